@@ -1,0 +1,22 @@
+// Settings store: INI switches and values by key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+bool cfg_is_on(const char* key, bool default_value = false);
+int cfg_get_int_value(const char* key, int default_value = 0);
+// The value's text, or null when the key is unset. Valid until the key changes.
+const char* cfg_get_value(const char* key);
+void cfg_set_on(const char* key);
+void cfg_set_off(const char* key);
+void cfg_set_value(const char* key, const char* value);
+bool cfg_is_set(const char* key);
+void cfg_unset(const char* key);
+void cfg_clear();
+
+// Loads an INI file (`key=value` lines, `#` or `;` comments, `[section]` headers
+// ignored). On a malformed line nothing is loaded and `error` names file and line.
+bool cfg_load_ini(const std::string& path, std::string& error);
+// Applies one `key=value` override; false with `error` when it is malformed.
+bool cfg_apply_override(const std::string& assignment, std::string& error);

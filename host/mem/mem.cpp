@@ -1,0 +1,187 @@
+#include "host/mem/mem.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <unordered_map>
+
+namespace {
+
+struct SITE_ENTRY {
+    std::string segment;
+    std::string name;
+    std::string file;
+    std::atomic<uint64_t> live_objects{0};
+    std::atomic<uint64_t> live_bytes{0};
+    std::atomic<uint64_t> total_objects{0};
+};
+
+constexpr uint64_t MEM_MAGIC = 0x46544b4d454d4844ull;
+constexpr uint64_t MEM_FREED = 0x46524545444d454dull;
+
+// Kept ahead of every block; its size keeps the block maximally aligned.
+struct alignas(alignof(std::max_align_t)) BLOCK_HEADER {
+    SITE_ENTRY* site;
+    size_t size;
+    uint64_t magic;
+};
+
+struct REGISTRY {
+    std::mutex mutex;
+    std::map<std::tuple<std::string, std::string, std::string>, SITE_ENTRY*> sites;
+    // Fast path by record address; dropped when a segment closes, since an unloaded
+    // library's records may be reused at the same addresses.
+    std::unordered_map<const MEM_ALLOC_SITE*, SITE_ENTRY*> by_record;
+    std::map<std::string, bool> segments;
+};
+
+REGISTRY& registry() {
+    // Never destroyed: allocations may be freed during static destruction.
+    static REGISTRY* s_registry = new REGISTRY;
+    return *s_registry;
+}
+
+SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
+    REGISTRY& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    auto cached = reg.by_record.find(site);
+    if (cached != reg.by_record.end() && cached->second->file == (file ? file : "")) return cached->second;
+    auto key = std::make_tuple(std::string(site && site->segment ? site->segment : "?"),
+                               std::string(site && site->name ? site->name : "?"), std::string(file ? file : ""));
+    SITE_ENTRY*& entry = reg.sites[key];
+    if (entry == nullptr) {
+        entry = new SITE_ENTRY;
+        entry->segment = std::get<0>(key);
+        entry->name = std::get<1>(key);
+        entry->file = std::get<2>(key);
+    }
+    if (site) reg.by_record[site] = entry;
+    return entry;
+}
+
+void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
+    SITE_ENTRY* entry = intern(site, file);
+    void* raw = std::malloc(sizeof(BLOCK_HEADER) + (size ? size : 1));
+    if (raw == nullptr) throw std::bad_alloc();
+    auto* header = static_cast<BLOCK_HEADER*>(raw);
+    header->site = entry;
+    header->size = size;
+    header->magic = MEM_MAGIC;
+    entry->live_objects.fetch_add(1, std::memory_order_relaxed);
+    entry->live_bytes.fetch_add(size, std::memory_order_relaxed);
+    entry->total_objects.fetch_add(1, std::memory_order_relaxed);
+    return header + 1;
+}
+
+}  // namespace
+
+void* mem_new_wrapper(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
+    return allocate(size, site, file);
+}
+
+void* mem_new_array_wrapper(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
+    return allocate(size, site, file);
+}
+
+void mem_delete_wrapper(void* p) {
+    if (p == nullptr) return;
+    BLOCK_HEADER* header = static_cast<BLOCK_HEADER*>(p) - 1;
+    if (header->magic != MEM_MAGIC) {
+        // Freeing foreign or already freed memory corrupts the heap: stop here.
+        std::fprintf(stderr, "mem_delete_wrapper: %p was not allocated by the host allocator or was freed twice\n", p);
+        std::abort();
+    }
+    header->magic = MEM_FREED;
+    header->site->live_objects.fetch_sub(1, std::memory_order_relaxed);
+    header->site->live_bytes.fetch_sub(header->size, std::memory_order_relaxed);
+    std::free(header);
+}
+
+MEM_MANAGER& MEM_MANAGER::get_default_segment() {
+    static MEM_MANAGER* s_manager = new MEM_MANAGER;
+    return *s_manager;
+}
+
+std::vector<MEM_SITE_USAGE> MEM_MANAGER::usage() const {
+    REGISTRY& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    std::vector<MEM_SITE_USAGE> result;
+    for (const auto& [key, entry] : reg.sites) {
+        MEM_SITE_USAGE u;
+        u.segment = entry->segment;
+        u.name = entry->name;
+        u.file = entry->file;
+        u.live_objects = entry->live_objects.load();
+        u.live_bytes = entry->live_bytes.load();
+        u.total_objects = entry->total_objects.load();
+        result.push_back(std::move(u));
+    }
+    return result;
+}
+
+uint64_t MEM_MANAGER::live_objects(const std::string& segment) const {
+    uint64_t total = 0;
+    for (const MEM_SITE_USAGE& u : usage())
+        if (u.segment == segment) total += u.live_objects;
+    return total;
+}
+
+uint64_t MEM_MANAGER::live_bytes(const std::string& segment) const {
+    uint64_t total = 0;
+    for (const MEM_SITE_USAGE& u : usage())
+        if (u.segment == segment) total += u.live_bytes;
+    return total;
+}
+
+std::vector<std::pair<std::string, bool>> MEM_MANAGER::segments() const {
+    REGISTRY& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    return {reg.segments.begin(), reg.segments.end()};
+}
+
+std::string MEM_MANAGER::report() const {
+    std::ostringstream out;
+    std::set<std::string> seen;
+    for (const auto& [segment, open] : segments()) seen.insert(segment);
+    std::vector<MEM_SITE_USAGE> all = usage();
+    for (const MEM_SITE_USAGE& u : all) seen.insert(u.segment);
+    for (const std::string& segment : seen) {
+        uint64_t objects = 0, bytes = 0;
+        for (const MEM_SITE_USAGE& u : all)
+            if (u.segment == segment) {
+                objects += u.live_objects;
+                bytes += u.live_bytes;
+            }
+        out << "segment " << segment << ": " << objects << " live objects, " << bytes << " bytes\n";
+        for (const MEM_SITE_USAGE& u : all)
+            if (u.segment == segment && u.live_objects != 0)
+                out << "  " << u.name << " (" << u.file << "): " << u.live_objects << " objects, " << u.live_bytes
+                    << " bytes\n";
+    }
+    return out.str();
+}
+
+void MEM_MANAGER::open_segment(const std::string& segment) {
+    REGISTRY& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    reg.segments[segment] = true;
+}
+
+void MEM_MANAGER::close_segment(const std::string& segment) {
+    REGISTRY& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    reg.segments[segment] = false;
+    reg.by_record.clear();
+}
+
+MEM_INITIALIZER::MEM_INITIALIZER(const char* segment) : m_segment(segment ? segment : "") {
+    MEM_MANAGER::get_default_segment().open_segment(m_segment);
+}
+
+MEM_INITIALIZER::~MEM_INITIALIZER() { MEM_MANAGER::get_default_segment().close_segment(m_segment); }

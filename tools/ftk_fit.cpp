@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("ftk-fit");
+    return 0;
+}
