@@ -1,6 +1,97 @@
-#include <cstdio>
+// ftk-fit: the stand-in host's command line. Loads the family back end and reports.
+#include <dlfcn.h>
+#include <unistd.h>
 
-int main() {
-    std::puts("ftk-fit");
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/cfg/cfg.h"
+#include "host/mem/mem.h"
+#include "host/msg/msg.h"
+
+namespace {
+
+struct OPTIONS {
+    std::string library;
+    std::string ini;
+    std::vector<std::string> sets;
+    int debug = -1;
+    bool profile = false;
+    bool mem_report = false;
+    std::string dump_dir = "ftk_dumps";
+};
+
+std::string default_library_path() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "libftk.so";
+    self[n] = '\0';
+    return (std::filesystem::path(self).parent_path() / "libftk.so").string();
+}
+
+void print_registered(const std::vector<std::vector<unsigned>>& before, const std::vector<std::vector<unsigned>>& after) {
+    std::vector<std::vector<unsigned>> added(after.begin() + std::min(before.size(), after.size()), after.end());
+    size_t total = 0;
+    for (const auto& group : added) total += group.size();
+    std::printf("messages registered at load: %zu classes, %zu numbers\n", added.size(), total);
+    for (const auto& group : added) {
+        if (group.empty()) continue;
+        auto [lo, hi] = std::minmax_element(group.begin(), group.end());
+        std::printf("  %u-%u: %zu\n", *lo, *hi, group.size());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OPTIONS opt;
+    CLI::App app{"ftk-fit: fits a design with the ftk family back end on the stand-in host"};
+    app.add_option("--library", opt.library, "path of libftk.so (default: next to ftk-fit)");
+    app.add_option("--ini", opt.ini, "settings file (key=value lines)");
+    app.add_option("--set", opt.sets, "setting override key=value (repeatable)");
+    app.add_option("--debug", opt.debug, "debug level for every debug area");
+    app.add_flag("--profile", opt.profile, "print the profile tree");
+    app.add_flag("--mem-report", opt.mem_report, "print what is left allocated after the library is unloaded");
+    app.add_option("--dump-dir", opt.dump_dir, "folder for debug dumps");
+    CLI11_PARSE(app, argc, argv);
+
+    std::string error;
+    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
+        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+        return 2;
+    }
+    for (const std::string& assignment : opt.sets) {
+        if (!cfg_apply_override(assignment, error)) {
+            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
+
+    std::string library = opt.library.empty() ? default_library_path() : opt.library;
+    auto before = MSG_INDEX::get_default_index().registered_groups();
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "ftk-fit: cannot load the library %s: %s\n", library.c_str(), dlerror());
+        return 2;
+    }
+    if (dlsym(handle, "ftk_execute") == nullptr) {
+        std::fprintf(stderr, "ftk-fit: %s has no entry point ftk_execute\n", library.c_str());
+        dlclose(handle);
+        return 2;
+    }
+    std::printf("library: %s\n", library.c_str());
+    print_registered(before, MSG_INDEX::get_default_index().registered_groups());
+
+    for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
+
+    dlclose(handle);
+    std::printf("library unloaded\n");
+    if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
     return 0;
 }
