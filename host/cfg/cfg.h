@@ -6,7 +6,8 @@
 
 bool cfg_is_on(const char* key, bool default_value = false);
 int cfg_get_int_value(const char* key, int default_value = 0);
-// The value's text, or null when the key is unset. Valid until the key changes.
+// The value's text; the empty string when the key is unset (never null).
+// Valid until the key changes.
 const char* cfg_get_value(const char* key);
 void cfg_set_on(const char* key);
 void cfg_set_off(const char* key);

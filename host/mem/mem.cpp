@@ -66,6 +66,7 @@ SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
 }
 
 void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
+    if (size > std::numeric_limits<size_t>::max() - sizeof(BLOCK_HEADER)) throw std::bad_alloc();
     SITE_ENTRY* entry = intern(site, file);
     void* raw = std::malloc(sizeof(BLOCK_HEADER) + (size ? size : 1));
     if (raw == nullptr) throw std::bad_alloc();

@@ -202,6 +202,10 @@ void MSG_D::set_area(const char* area, int level) {
 }
 
 void MSG_D::vformat(const char* format, va_list args) {
+    if (format == nullptr) {
+        m_text.clear();
+        return;
+    }
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -399,6 +403,12 @@ void msg_set_debug_level(const char* area, int level) {
     DEBUG_STATE& st = debug_state();
     std::lock_guard<std::mutex> lock(st.mutex);
     st.levels[area ? area : ""] = level;
+}
+
+void msg_unset_debug_level(const char* area) {
+    DEBUG_STATE& st = debug_state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    st.levels.erase(area ? area : "");
 }
 
 int msg_get_debug_level(const char* area) {

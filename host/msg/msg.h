@@ -225,6 +225,8 @@ using MSG_DEBUG_SINK = std::function<void(const char* area, int level, const std
 bool msg_local_vdebug(const char* area, int level, const char* format, va_list args);
 bool msg_local_debug(const char* area, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void msg_set_debug_level(const char* area, int level);
+// The area follows the "*" level again.
+void msg_unset_debug_level(const char* area);
 // -1 when the area is off.
 int msg_get_debug_level(const char* area);
 void msg_clear_debug_levels();

@@ -1,0 +1,216 @@
+#include "host/cfg/cfg.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+
+namespace {
+
+struct CFG_STORE {
+    std::shared_mutex mutex;
+    // Node-based, so a value's text stays put while other keys change.
+    std::map<std::string, std::string> values;
+};
+
+CFG_STORE& cfg_store() {
+    static CFG_STORE s_store;
+    return s_store;
+}
+
+bool cfg_equals_ignoring_case(const std::string& text, const char* word) {
+    size_t i = 0;
+    for (; i < text.size() && word[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    }
+    return i == text.size() && word[i] == '\0';
+}
+
+struct CFG_BOOL_WORD {
+    const char* word;
+    bool value;
+};
+
+const CFG_BOOL_WORD s_bool_words[] = {
+    {"on", true},   {"true", true},   {"1", true},  {"yes", true},
+    {"off", false}, {"false", false}, {"0", false}, {"no", false},
+};
+
+bool cfg_parse_bool(const std::string& text, bool& value) {
+    for (const CFG_BOOL_WORD& w : s_bool_words) {
+        if (cfg_equals_ignoring_case(text, w.word)) {
+            value = w.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cfg_parse_int(const std::string& text, int& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
+    if (parsed < INT_MIN || parsed > INT_MAX) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+std::string cfg_trim(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool cfg_is_valid_key(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key) {
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '=') return false;
+    }
+    return true;
+}
+
+// Splits "key = value"; the value may be empty and may itself contain '='.
+bool cfg_split_assignment(const std::string& text, std::string& key, std::string& value, std::string& problem) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) {
+        problem = "expected key=value";
+        return false;
+    }
+    key = cfg_trim(text.substr(0, eq));
+    value = cfg_trim(text.substr(eq + 1));
+    if (key.empty()) {
+        problem = "missing key before '='";
+        return false;
+    }
+    if (!cfg_is_valid_key(key)) {
+        problem = "key '" + key + "' contains white space";
+        return false;
+    }
+    return true;
+}
+
+bool cfg_lookup(const char* key, std::string& value) {
+    if (key == nullptr) return false;
+    CFG_STORE& store = cfg_store();
+    std::shared_lock lock(store.mutex);
+    auto it = store.values.find(key);
+    if (it == store.values.end()) return false;
+    value = it->second;
+    return true;
+}
+
+}  // namespace
+
+bool cfg_is_on(const char* key, bool default_value) {
+    std::string text;
+    bool value = default_value;
+    if (cfg_lookup(key, text) && cfg_parse_bool(cfg_trim(text), value)) return value;
+    return default_value;
+}
+
+int cfg_get_int_value(const char* key, int default_value) {
+    std::string text;
+    int value = default_value;
+    if (cfg_lookup(key, text) && cfg_parse_int(cfg_trim(text), value)) return value;
+    return default_value;
+}
+
+const char* cfg_get_value(const char* key) {
+    if (key == nullptr) return "";
+    CFG_STORE& store = cfg_store();
+    std::shared_lock lock(store.mutex);
+    auto it = store.values.find(key);
+    return it == store.values.end() ? "" : it->second.c_str();
+}
+
+void cfg_set_value(const char* key, const char* value) {
+    if (key == nullptr) return;
+    CFG_STORE& store = cfg_store();
+    std::unique_lock lock(store.mutex);
+    store.values[key] = value != nullptr ? value : "";
+}
+
+void cfg_set_on(const char* key) { cfg_set_value(key, "on"); }
+
+void cfg_set_off(const char* key) { cfg_set_value(key, "off"); }
+
+bool cfg_is_set(const char* key) {
+    if (key == nullptr) return false;
+    CFG_STORE& store = cfg_store();
+    std::shared_lock lock(store.mutex);
+    return store.values.count(key) != 0;
+}
+
+void cfg_unset(const char* key) {
+    if (key == nullptr) return;
+    CFG_STORE& store = cfg_store();
+    std::unique_lock lock(store.mutex);
+    store.values.erase(key);
+}
+
+void cfg_clear() {
+    CFG_STORE& store = cfg_store();
+    std::unique_lock lock(store.mutex);
+    store.values.clear();
+}
+
+bool cfg_load_ini(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open settings file";
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> loaded;
+    std::string line;
+    int line_number = 0;
+    while (std::getline(in, line)) {
+        ++line_number;
+        if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        std::string text = cfg_trim(line);
+        if (text.empty() || text[0] == '#' || text[0] == ';') continue;
+        if (text[0] == '[') {
+            if (text.back() != ']') {
+                error = path + ":" + std::to_string(line_number) + ": section header without closing ']'";
+                return false;
+            }
+            continue;
+        }
+        std::string key;
+        std::string value;
+        std::string problem;
+        if (!cfg_split_assignment(text, key, value, problem)) {
+            error = path + ":" + std::to_string(line_number) + ": " + problem;
+            return false;
+        }
+        loaded.emplace_back(std::move(key), std::move(value));
+    }
+    if (in.bad()) {
+        error = path + ": read error after line " + std::to_string(line_number);
+        return false;
+    }
+    CFG_STORE& store = cfg_store();
+    std::unique_lock lock(store.mutex);
+    for (auto& kv : loaded) store.values[kv.first] = std::move(kv.second);
+    return true;
+}
+
+bool cfg_apply_override(const std::string& assignment, std::string& error) {
+    std::string key;
+    std::string value;
+    std::string problem;
+    if (!cfg_split_assignment(assignment, key, value, problem)) {
+        error = "setting '" + assignment + "': " + problem;
+        return false;
+    }
+    cfg_set_value(key.c_str(), value.c_str());
+    return true;
+}
