@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/cfg/cfg.h"
+#include "host/gen/gen.h"
 #include "host/mem/mem.h"
 #include "host/msg/msg.h"
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
 
     dlclose(handle);
     std::printf("library unloaded\n");
+    if (opt.profile) std::printf("profile:\n%s", GEN_PROFILE_BINS::report().c_str());
     if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
     return 0;
 }

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct RUN_RESULT {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the built driver with fixed arguments (never design text) and captures both streams.
+RUN_RESULT run_driver(const std::string& arguments) {
+    std::string command = std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments + " 2>&1";
+    RUN_RESULT result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+}  // namespace
+
+TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
+    RUN_RESULT r = run_driver("--mem-report");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("messages registered at load: 7 classes, 172 numbers"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("184000-184053: 54"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("library unloaded"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("segment FTK: 0 live objects, 0 bytes"), std::string::npos) << r.output;
+}
+
+TEST(FtkFit, BadInputEndsWithStatusTwo) {
+    struct CASE {
+        const char* arguments;
+        const char* expected;
+    };
+    const CASE cases[] = {
+        {"--library /nonexistent/libftk.so", "cannot load the library /nonexistent/libftk.so"},
+        {"--set novalue", "setting 'novalue'"},
+        {"--ini /nonexistent/settings.ini", "/nonexistent/settings.ini"},
+    };
+    for (const CASE& c : cases) {
+        RUN_RESULT r = run_driver(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+}
+
+TEST(FtkFit, LibraryWithoutEntryPointIsRefused) {
+    // The host library loads but has no ftk_execute.
+    RUN_RESULT r = run_driver(std::string("--library ") + FTK_TEST_BIN_DIR + "/libftkhost.so");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("has no entry point ftk_execute"), std::string::npos) << r.output;
+}
