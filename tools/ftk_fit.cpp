@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
+    cfg_set_value("dump_dir", opt.dump_dir.c_str());
 
     std::string library = opt.library.empty() ? default_library_path() : opt.library;
     auto before = MSG_INDEX::get_default_index().registered_groups();

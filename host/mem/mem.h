@@ -105,3 +105,14 @@ void mem_stl_delete_all_pointers(CONTAINER& container) {
     for (auto* p : container) delete p;
     container.clear();
 }
+
+// The pointer form: deletes every element and nulls its slot, keeping the size;
+// a null container is ignored.
+template <class CONTAINER>
+void mem_stl_delete_all_pointers(CONTAINER* container) {
+    if (container == nullptr) return;
+    for (auto& p : *container) {
+        delete p;
+        p = nullptr;
+    }
+}

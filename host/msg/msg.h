@@ -18,6 +18,17 @@ enum MSG_D_LEVEL { MSG_D_LEVEL_0 = 0, MSG_D_LEVEL_1 = 1, MSG_D_LEVEL_2 = 2, MSG_
 // Opaque to the library: it always passes null.
 class MSG_REPORT;
 
+// Where a message or a region constraint comes from in the user's sources.
+class MSG_LOCATION {
+public:
+    MEM_CLASS_NEW_DELETE(MSG_LOCATION)
+    explicit MSG_LOCATION(std::string source) : m_source(std::move(source)) {}
+    const std::string& source() const { return m_source; }
+
+private:
+    std::string m_source;
+};
+
 // A posted message as the log keeps it: a copy, independent of the message object.
 struct MSG_RECORD {
     unsigned number = 0;

@@ -564,3 +564,11 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
 }
 
 }  // namespace
+
+TEST(FtkMsgsRegistration, SymbolTablesStartAsTheNullSymbol) {
+    for (const FPP_SYMBOL& symbol : FTK_HSSI_POWER_SUPPLY_SYMBOL) EXPECT_EQ(symbol, FPP_NULL);
+    for (const FPP_SYMBOL& symbol : FTK_DR_HSSI_POWER_SUPPLY_SYMBOL) EXPECT_EQ(symbol, FPP_NULL);
+    for (const FPP_SYMBOL& symbol : s_voltage_symbols) EXPECT_EQ(symbol, FPP_NULL);
+    for (const auto* table : {s_io_std_symbols, s_vccio_for_std, s_vref_for_std, s_vccpd_for_std})
+        for (int i = 0; i < FTK_IO_STD_SYMBOL_COUNT; ++i) EXPECT_EQ(table[i], FPP_NULL) << i;
+}

@@ -552,6 +552,11 @@ static constexpr std::array ftk_msg_ids = ftk_msg_numbers_of(s_msg_ftk);
 static constexpr std::array ftk_msg_id_types = ftk_msg_kinds_of(s_msg_ftk);
 static MSG_ID_REGISTRAR ftk_msg_id_registrar = ftk_msg_register(ftk_msg_ids, ftk_msg_id_types);
 
+// Symbol tables start as the null symbol; their readers intern the real symbols on first use.
+FPP_SYMBOL FTK_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT] = {FPP_NULL, FPP_NULL, FPP_NULL, FPP_NULL, FPP_NULL};
+FPP_SYMBOL FTK_DR_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT] = {FPP_NULL, FPP_NULL, FPP_NULL, FPP_NULL,
+                                                                          FPP_NULL};
+
 static const unsigned ftk_module_io_msg_ids[] = {
     179000, 179001, 179002, 179003, 179004, 179005, 179006, 179007, 179008, 179009, 179010, 179011, 179012, 179013,
 };
@@ -624,4 +629,10 @@ static MSG_ID_REGISTRAR ftk_module_oct_msg_id_registrar =
     ftk_msg_register(ftk_module_oct_msg_ids, ftk_module_oct_msg_id_types);
 
 std::string ftki;
+
+FPP_SYMBOL s_voltage_symbols[FTK_VOLTAGE_SYMBOL_COUNT];
+FPP_SYMBOL s_io_std_symbols[FTK_IO_STD_SYMBOL_COUNT];
+FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
+FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
+FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];
 int l_ftk_indent_level = 0;

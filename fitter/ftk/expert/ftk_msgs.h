@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "fitter/h/fpp_symbols_export.h"
 #include "host/msg/msg.h"
 
 #define FTK_IE_UNLESS_TEXT(cond, text)                                              \
@@ -147,3 +148,13 @@ void ftki_dn();
 int ftk_fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 const char* ftk_bool_str(bool success);
+
+// Load-time symbol tables, every entry the null symbol until its reader interns it.
+enum { FTK_HSSI_POWER_SUPPLY_COUNT = 5, FTK_VOLTAGE_SYMBOL_COUNT = 33, FTK_IO_STD_SYMBOL_COUNT = 94 };
+extern FPP_SYMBOL FTK_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT];
+extern FPP_SYMBOL FTK_DR_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT];
+extern FPP_SYMBOL s_voltage_symbols[FTK_VOLTAGE_SYMBOL_COUNT];
+extern FPP_SYMBOL s_io_std_symbols[FTK_IO_STD_SYMBOL_COUNT];
+extern FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
+extern FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
+extern FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];

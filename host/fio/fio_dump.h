@@ -1,0 +1,15 @@
+// The dump folder: the only place debug files are written.
+#pragma once
+
+#include <string>
+
+// The folder is the setting "dump_dir" (ftk-fit --dump-dir), default "ftk_dumps".
+std::string fio_get_dump_dir();
+
+// `name` reduced to letters, digits, '.', '-' and '_', without leading points; empty
+// when nothing is left.
+std::string fio_safe_file_name(const std::string& name);
+
+// The path of `file_name` (made safe) in the dump folder, which is created when
+// missing. Empty when no file may be written.
+std::string fio_dump_file_path(const std::string& file_name);

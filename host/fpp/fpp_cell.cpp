@@ -1,0 +1,204 @@
+#include "host/fpp/fpp_cell.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_symbol.h"
+
+FPP_CELL* FPP_CELL::create(FPP_DESIGN* design, FPP_MODULE* module) {
+    if (design == nullptr) MSG_INTERNAL_ERROR::report("design != NULL", "FPP", __FILE__, __LINE__);
+    return design->add_cell(module);
+}
+
+FPP_CELL::FPP_CELL(FPP_DESIGN* design, FPP_MODULE* module, int id)
+    : m_id(id),
+      m_type(FPP_NULL),
+      m_payload(FPP_UNUSED_CELL_PAYLOAD),
+      m_design(design),
+      m_module(module),
+      m_parent(nullptr),
+      m_region_constraint(nullptr) {}
+
+FPP_CELL::~FPP_CELL() {
+    delete m_region_constraint;
+}
+
+void FPP_CELL::set_type(FPP_SYMBOL type) {
+    const FPP_SYMBOL old_type = m_type;
+    m_type = type;
+    m_design->type_changed(this, old_type);
+}
+
+void FPP_CELL::set_payload(int64_t payload) {
+    const int64_t old_payload = m_payload;
+    m_payload = payload;
+    m_design->payload_changed(this, old_payload);
+}
+
+void FPP_CELL::add_child(FPP_CELL* child) {
+    if (child == nullptr) MSG_INTERNAL_ERROR::report("child != NULL", "FPP", __FILE__, __LINE__);
+    if (child->m_design != m_design)
+        MSG_INTERNAL_ERROR::report("child->design() == design()", "FPP", __FILE__, __LINE__);
+    if (child->m_parent == this) return;
+    if (child->m_parent != nullptr)
+        MSG_INTERNAL_ERROR::report("child->parent() == NULL", "FPP", __FILE__, __LINE__);
+    for (const FPP_CELL* up = this; up != nullptr; up = up->m_parent)
+        if (up == child) MSG_INTERNAL_ERROR::report("child is not an ancestor of its parent", "FPP", __FILE__, __LINE__);
+    child->m_parent = this;
+    m_children.push_back(child);
+}
+
+std::vector<FPP_CELL*> FPP_CELL::descendants(FPP_SYMBOL type) const {
+    std::vector<FPP_CELL*> result;
+    std::vector<const FPP_CELL*> stack(1, this);
+    while (!stack.empty()) {
+        const FPP_CELL* cell = stack.back();
+        stack.pop_back();
+        if (type.is_null() || cell->m_type == type) result.push_back(const_cast<FPP_CELL*>(cell));
+        for (std::vector<FPP_CELL*>::const_reverse_iterator it = cell->m_children.rbegin();
+             it != cell->m_children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return result;
+}
+
+FPP_CELL* FPP_CELL::ancestor(FPP_SYMBOL type) const {
+    for (const FPP_CELL* cell = this; cell != nullptr; cell = cell->m_parent)
+        if (type.is_null() || cell->m_type == type) return const_cast<FPP_CELL*>(cell);
+    return nullptr;
+}
+
+bool FPP_CELL::has_requirement(FPP_SYMBOL name) const {
+    for (const FPP_REQUIREMENT& requirement : m_requirements)
+        if (requirement.name() == name) return true;
+    return false;
+}
+
+FPP_REQUIREMENT FPP_CELL::requirement(FPP_SYMBOL name) const {
+    for (const FPP_REQUIREMENT& requirement : m_requirements)
+        if (requirement.name() == name) return requirement;
+    return FPP_REQUIREMENT();
+}
+
+void FPP_CELL::add_requirement(const FPP_REQUIREMENT& requirement) {
+    // A placed cell keeps its providers for the requirements it had when it was placed.
+    m_requirements.push_back(requirement);
+}
+
+std::vector<FPP_LINK> FPP_CELL::links(FPP_SYMBOL port) const {
+    std::vector<FPP_LINK> result;
+    for (const FPP_LINK* link : m_links)
+        if ((link->src() == this && link->src_port() == port) || (link->dst() == this && link->dst_port() == port))
+            result.push_back(*link);
+    return result;
+}
+
+bool FPP_CELL::has_link(FPP_SYMBOL port) const {
+    for (const FPP_LINK* link : m_links)
+        if ((link->src() == this && link->src_port() == port) || (link->dst() == this && link->dst_port() == port))
+            return true;
+    return false;
+}
+
+void FPP_CELL::set_port_signal(FPP_SYMBOL port, int signal) {
+    m_port_signals[port] = signal;
+}
+
+bool FPP_CELL::has_port_signal(FPP_SYMBOL port) const {
+    return m_port_signals.count(port) != 0;
+}
+
+int FPP_CELL::port_signal(FPP_SYMBOL port) const {
+    std::map<FPP_SYMBOL, int>::const_iterator it = m_port_signals.find(port);
+    if (it == m_port_signals.end()) MSG_INTERNAL_ERROR::report("has_port_signal(port)", "FPP", __FILE__, __LINE__);
+    return it->second;
+}
+
+void FPP_CELL::set_region_constraint(FPP_REGION_CONSTRAINT* constraint) {
+    if (constraint == m_region_constraint) return;
+    delete m_region_constraint;
+    m_region_constraint = constraint;
+}
+
+bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
+    int local_code = PLACE_OK;
+    int& result = code ? *code : local_code;
+    result = PLACE_OK;
+    if (location == nullptr) {
+        result = PLACE_NO_LOCATION;
+        return false;
+    }
+    if (location->device() != m_design->device()) {
+        result = PLACE_OTHER_DEVICE;
+        return false;
+    }
+    const FPP_LOCATION* current = this->location();
+    if (current == location) return true;
+    if (current != nullptr) {
+        result = PLACE_ALREADY_PLACED;
+        return false;
+    }
+    if (!location->has_type(m_type)) {
+        result = PLACE_WRONG_TYPE;
+        return false;
+    }
+    if (!location->get_cells().empty() && !location->is_shareable()) {
+        result = PLACE_OCCUPIED;
+        return false;
+    }
+    if (m_region_constraint != nullptr && !m_region_constraint->allows(location)) {
+        result = PLACE_OUTSIDE_REGION;
+        return false;
+    }
+    // Requirements take their resources one after another, so two requirements of one
+    // name cannot both count on the last unit; a failure gives back what was taken.
+    std::vector<FPP_RESOURCE*> providers;
+    for (const FPP_REQUIREMENT& requirement : m_requirements) {
+        FPP_RESOURCE* provider = nullptr;
+        for (FPP_RESOURCE* resource : location->resources()) {
+            if (resource->name() != requirement.name()) continue;
+            int status = FPP_REQUIREMENT::CODE_SATISFIED;
+            if (resource->satisfies(requirement, nullptr, &status)) {
+                provider = resource;
+                break;
+            }
+        }
+        if (provider == nullptr) {
+            for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
+            result = PLACE_REQUIREMENT;
+            return false;
+        }
+        provider->use(requirement);
+        providers.push_back(provider);
+    }
+    PLACEMENT& placement = m_placement.modify();
+    placement.location = location;
+    placement.providers = providers;
+    location->m_cells.modify().push_back(this);
+    return true;
+}
+
+void FPP_CELL::unplace() {
+    FPP_LOCATION* location = this->location();
+    if (location == nullptr) return;
+    const std::vector<FPP_RESOURCE*> providers = m_placement.get().providers;
+    for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
+    std::vector<FPP_CELL*>& cells = location->m_cells.modify();
+    cells.erase(std::find(cells.begin(), cells.end(), this));
+    PLACEMENT& placement = m_placement.modify();
+    placement.location = nullptr;
+    placement.providers.clear();
+}
+
+void FPP_CELL::print(std::ostream& out) const {
+    out << "cell " << m_id << " \"" << m_name << "\" type " << fpp_symbol_text(m_type) << " payload " << m_payload
+        << " parent " << (m_parent ? m_parent->m_id : -1);
+    const FPP_LOCATION* location = this->location();
+    if (location)
+        out << " location " << location->id() << " \"" << location->name() << "\"";
+    else
+        out << " unplaced";
+}

@@ -1,0 +1,110 @@
+#include "host/fpp/fpp_device.h"
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+
+#include "fitter/h/fpp_module_export.h"
+#include "host/fio/fio_dump.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/fpp/fpp_symbol.h"
+
+FPP_DEVICE::FPP_DEVICE() {}
+
+FPP_DEVICE::~FPP_DEVICE() {
+    mem_stl_delete_all_pointers(m_rr_nodes);
+    mem_stl_delete_all_pointers(m_locations);
+}
+
+std::vector<FPP_LOCATION*> FPP_DEVICE::locations(FPP_SYMBOL type) const {
+    if (type.is_null()) return m_locations;
+    std::map<FPP_SYMBOL, std::vector<FPP_LOCATION*>>::const_iterator it = m_locations_by_type.find(type);
+    return it == m_locations_by_type.end() ? std::vector<FPP_LOCATION*>() : it->second;
+}
+
+FPP_LOCATION* FPP_DEVICE::location_by_payload(int64_t payload, bool must_exist) const {
+    std::map<int64_t, std::vector<FPP_LOCATION*>>::const_iterator it = m_locations_by_payload.find(payload);
+    if (it != m_locations_by_payload.end() && !it->second.empty()) return it->second.front();
+    if (must_exist) MSG_INTERNAL_ERROR::report("location_by_payload(payload) != NULL", "FPP", __FILE__, __LINE__);
+    return nullptr;
+}
+
+FPP_RR_NODE* FPP_DEVICE::rr_node_by_payload(int64_t payload) const {
+    std::map<int64_t, std::vector<FPP_RR_NODE*>>::const_iterator it = m_rr_nodes_by_payload.find(payload);
+    return it == m_rr_nodes_by_payload.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void FPP_DEVICE::add_bundle(const std::vector<FPP_RR_NODE*>& nodes) {
+    for (const FPP_RR_NODE* node : nodes)
+        if (node == nullptr || node->device() != this)
+            MSG_INTERNAL_ERROR::report("bundle node of this device", "FPP", __FILE__, __LINE__);
+    m_bundles.push_back(nodes);
+}
+
+FPP_LOCATION* FPP_DEVICE::add_location() {
+    FPP_LOCATION* location = new FPP_LOCATION(this, static_cast<int>(m_locations.size()));
+    m_locations.push_back(location);
+    return location;
+}
+
+FPP_RR_NODE* FPP_DEVICE::add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port) {
+    FPP_RR_NODE* node = new FPP_RR_NODE(this, location, port, static_cast<int>(m_rr_nodes.size()));
+    m_rr_nodes.push_back(node);
+    return node;
+}
+
+void FPP_DEVICE::type_added(FPP_LOCATION* location, FPP_SYMBOL type) {
+    fpp_insert_by_id(m_locations_by_type[type], location);
+}
+
+void FPP_DEVICE::type_removed(FPP_LOCATION* location, FPP_SYMBOL type) {
+    fpp_erase_from(m_locations_by_type[type], location);
+}
+
+void FPP_DEVICE::location_payload_changed(FPP_LOCATION* location, int64_t old_payload) {
+    if (old_payload != -1) fpp_erase_from(m_locations_by_payload[old_payload], location);
+    if (location->payload() != -1) fpp_insert_by_id(m_locations_by_payload[location->payload()], location);
+}
+
+void FPP_DEVICE::rr_node_payload_changed(FPP_RR_NODE* node, int64_t old_payload) {
+    if (old_payload != -1) fpp_erase_from(m_rr_nodes_by_payload[old_payload], node);
+    if (node->payload() != -1) fpp_insert_by_id(m_rr_nodes_by_payload[node->payload()], node);
+}
+
+void FPP_DEVICE::write(std::ostream& out) const {
+    out << "periphery device: " << m_locations.size() << " locations, " << m_rr_nodes.size() << " routing nodes, "
+        << m_bundles.size() << " bundles\n";
+    for (const FPP_LOCATION* location : m_locations) {
+        location->print(out);
+        out << "\n  parents";
+        for (const FPP_LOCATION* parent : location->parents()) out << " " << parent->id();
+        out << "\n  children";
+        for (const FPP_LOCATION* child : location->children()) out << " " << child->id();
+        out << "\n";
+        for (FPP_RESOURCE* resource : location->resources()) {
+            out << "  resource " << fpp_symbol_text(resource->name()) << " owner "
+                << (resource->owner() ? resource->owner()->id() : -1) << "\n  ";
+            resource->write(out);
+        }
+    }
+    for (const FPP_RR_NODE* node : m_rr_nodes) {
+        node->print(out);
+        out << "\n";
+    }
+    for (size_t i = 0; i < m_bundles.size(); ++i) {
+        out << "bundle " << i;
+        for (const FPP_RR_NODE* node : m_bundles[i]) out << " " << node->id();
+        out << "\n";
+    }
+}
+
+bool FPP_DEVICE::write_to_file(const std::string& file_name) const {
+    const std::string path = fio_dump_file_path(file_name);
+    if (path.empty()) return false;
+    std::ofstream out(path.c_str());
+    if (!out) return false;
+    write(out);
+    return static_cast<bool>(out);
+}

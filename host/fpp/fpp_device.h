@@ -1,0 +1,62 @@
+// The periphery device: the locations and routing nodes that the modules' device stages
+// build, owned here and listed in creation order.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fitter/h/fpp_symbols_export.h"
+#include "host/mem/mem.h"
+
+class FPP_LOCATION;
+class FPP_RR_NODE;
+
+class FPP_DEVICE {
+public:
+    MEM_CLASS_NEW_DELETE(FPP_DEVICE)
+
+    FPP_DEVICE();
+    ~FPP_DEVICE();
+    FPP_DEVICE(const FPP_DEVICE&) = delete;
+    FPP_DEVICE& operator=(const FPP_DEVICE&) = delete;
+
+    const std::vector<FPP_LOCATION*>& locations() const { return m_locations; }
+    // The locations that have the type (FPP_NULL: all), by id.
+    std::vector<FPP_LOCATION*> locations(FPP_SYMBOL type) const;
+    // The location with the payload (the lowest id when several have it), or null;
+    // with `must_exist` a missing one is an internal error.
+    FPP_LOCATION* location_by_payload(int64_t payload, bool must_exist = false) const;
+
+    const std::vector<FPP_RR_NODE*>& rr_nodes() const { return m_rr_nodes; }
+    FPP_RR_NODE* rr_node_by_payload(int64_t payload) const;
+
+    // Routing nodes that the router treats as one bundle of parallel wires.
+    void add_bundle(const std::vector<FPP_RR_NODE*>& nodes);
+    const std::vector<std::vector<FPP_RR_NODE*>>& bundles() const { return m_bundles; }
+
+    // Every location with its resources and every routing node, one per line.
+    void write(std::ostream& out) const;
+    // The same into `file_name` in the dump folder; false when it cannot be written.
+    bool write_to_file(const std::string& file_name) const;
+
+private:
+    friend class FPP_LOCATION;
+    friend class FPP_RR_NODE;
+
+    FPP_LOCATION* add_location();
+    FPP_RR_NODE* add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port);
+    void type_added(FPP_LOCATION* location, FPP_SYMBOL type);
+    void type_removed(FPP_LOCATION* location, FPP_SYMBOL type);
+    void location_payload_changed(FPP_LOCATION* location, int64_t old_payload);
+    void rr_node_payload_changed(FPP_RR_NODE* node, int64_t old_payload);
+
+    std::vector<FPP_LOCATION*> m_locations;
+    std::vector<FPP_RR_NODE*> m_rr_nodes;
+    std::map<FPP_SYMBOL, std::vector<FPP_LOCATION*>> m_locations_by_type;
+    std::map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
+    std::map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
+    std::vector<std::vector<FPP_RR_NODE*>> m_bundles;
+};

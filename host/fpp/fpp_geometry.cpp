@@ -1,0 +1,36 @@
+#include "host/fpp/fpp_geometry.h"
+
+#include <algorithm>
+#include <climits>
+
+FPP_2D fpp_2d_min(const FPP_2D& a, const FPP_2D& b) {
+    return FPP_2D(std::min(a.x(), b.x()), std::min(a.y(), b.y()));
+}
+
+FPP_2D fpp_2d_max(const FPP_2D& a, const FPP_2D& b) {
+    return FPP_2D(std::max(a.x(), b.x()), std::max(a.y(), b.y()));
+}
+
+bool FPP_BBOX::is_valid() const {
+    return x0() != -1 && y0() != -1 && x1() != -1 && y1() != -1;
+}
+
+bool FPP_BBOX::is_ordered() const {
+    return is_valid() && fpp_2d_min(m_ll, m_ur) == m_ll;
+}
+
+bool FPP_BBOX::contains(const FPP_BBOX& inner) const {
+    return is_ordered() && inner.is_ordered() && fpp_2d_min(m_ll, inner.m_ll) == m_ll &&
+           fpp_2d_max(m_ur, inner.m_ur) == m_ur;
+}
+
+FPP_BBOX FPP_BBOX::united(const FPP_BBOX& other) const {
+    if (!is_valid()) return other;
+    if (!other.is_valid()) return *this;
+    return FPP_BBOX(fpp_2d_min(m_ll, other.m_ll), fpp_2d_max(m_ur, other.m_ur));
+}
+
+FPP_BBOX fpp_bbox_huge() {
+    // -1 marks an unset coordinate, so the plane starts at 0.
+    return FPP_BBOX(0, 0, INT_MAX, INT_MAX);
+}

@@ -1,0 +1,167 @@
+#include "host/fpp/fpp_location.h"
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+
+#include "fitter/h/fpp_module_export.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/fpp/fpp_symbol.h"
+
+FPP_LOCATION* FPP_LOCATION::create(FPP_DEVICE* device) {
+    if (device == nullptr) MSG_INTERNAL_ERROR::report("device != NULL", "FPP", __FILE__, __LINE__);
+    return device->add_location();
+}
+
+FPP_LOCATION::FPP_LOCATION(FPP_DEVICE* device, int id)
+    : m_id(id), m_device(device), m_payload(-1), m_x(-1), m_y(-1), m_z(-1), m_shareable(false) {}
+
+FPP_LOCATION::~FPP_LOCATION() {
+    mem_stl_delete_all_pointers(m_owned_resources);
+}
+
+bool FPP_LOCATION::has_type(FPP_SYMBOL type) const {
+    return std::find(m_types.begin(), m_types.end(), type) != m_types.end();
+}
+
+void FPP_LOCATION::set_types(const std::vector<FPP_SYMBOL>& types) {
+    const std::vector<FPP_SYMBOL> old_types = m_types;
+    m_types.clear();
+    for (const FPP_SYMBOL& type : old_types)
+        if (std::find(types.begin(), types.end(), type) == types.end()) m_device->type_removed(this, type);
+    for (const FPP_SYMBOL& type : types) add_type(type);
+}
+
+void FPP_LOCATION::add_type(FPP_SYMBOL type) {
+    if (has_type(type)) return;
+    m_types.push_back(type);
+    m_device->type_added(this, type);
+}
+
+void FPP_LOCATION::set_payload(int64_t payload) {
+    const int64_t old_payload = m_payload;
+    m_payload = payload;
+    m_device->location_payload_changed(this, old_payload);
+}
+
+void FPP_LOCATION::set_coordinates(int x, int y, int z) {
+    m_x = x;
+    m_y = y;
+    m_z = z;
+}
+
+FPP_BBOX FPP_LOCATION::bbox() const {
+    if (m_bbox.is_valid()) return m_bbox;
+    if (m_x != -1 && m_y != -1) return FPP_BBOX(m_x, m_y, m_x, m_y);
+    FPP_BBOX box;
+    for (const FPP_LOCATION* child : m_children) box = box.united(child->bbox());
+    return box;
+}
+
+bool FPP_LOCATION::is_below(const FPP_LOCATION* other) const {
+    for (const FPP_LOCATION* location : ancestors(FPP_NULL))
+        if (location == other) return true;
+    return false;
+}
+
+void FPP_LOCATION::add_child(FPP_LOCATION* child) {
+    if (child == nullptr) MSG_INTERNAL_ERROR::report("child != NULL", "FPP", __FILE__, __LINE__);
+    if (child->m_device != m_device)
+        MSG_INTERNAL_ERROR::report("child->device() == device()", "FPP", __FILE__, __LINE__);
+    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) return;
+    if (is_below(child))
+        MSG_INTERNAL_ERROR::report("child is not an ancestor of its parent", "FPP", __FILE__, __LINE__);
+    m_children.push_back(child);
+    child->m_parents.push_back(this);
+}
+
+std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors(FPP_SYMBOL type) const {
+    // Breadth first, so that nearer ancestors come first.
+    std::vector<FPP_LOCATION*> result;
+    std::vector<const FPP_LOCATION*> queue(1, this);
+    std::set<int> seen;
+    seen.insert(m_id);
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const FPP_LOCATION* location = queue[next];
+        if (type.is_null() || location->has_type(type)) result.push_back(const_cast<FPP_LOCATION*>(location));
+        for (FPP_LOCATION* parent : location->m_parents)
+            if (seen.insert(parent->m_id).second) queue.push_back(parent);
+    }
+    return result;
+}
+
+std::vector<FPP_LOCATION*> FPP_LOCATION::descendants(FPP_SYMBOL type) const {
+    std::vector<FPP_LOCATION*> result;
+    std::vector<const FPP_LOCATION*> stack(1, this);
+    std::set<int> seen;
+    while (!stack.empty()) {
+        const FPP_LOCATION* location = stack.back();
+        stack.pop_back();
+        if (!seen.insert(location->m_id).second) continue;
+        if (type.is_null() || location->has_type(type)) result.push_back(const_cast<FPP_LOCATION*>(location));
+        for (std::vector<FPP_LOCATION*>::const_reverse_iterator it = location->m_children.rbegin();
+             it != location->m_children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return result;
+}
+
+std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors_with_resource(FPP_SYMBOL name, FPP_SYMBOL value) const {
+    std::vector<FPP_LOCATION*> result;
+    for (FPP_LOCATION* location : ancestors(FPP_NULL))
+        if (location->resource(name, value) != nullptr) result.push_back(location);
+    return result;
+}
+
+std::vector<FPP_LOCATION*> FPP_LOCATION::children_of_type(FPP_SYMBOL type) const {
+    std::vector<FPP_LOCATION*> result;
+    for (FPP_LOCATION* child : m_children)
+        if (type.is_null() || child->has_type(type)) result.push_back(child);
+    return result;
+}
+
+std::vector<FPP_RESOURCE*> FPP_LOCATION::resources(FPP_SYMBOL name) const {
+    std::vector<FPP_RESOURCE*> result;
+    for (FPP_RESOURCE* resource : m_resources)
+        if (resource->name() == name) result.push_back(resource);
+    return result;
+}
+
+FPP_RESOURCE* FPP_LOCATION::resource(FPP_SYMBOL name, FPP_SYMBOL value) const {
+    for (FPP_RESOURCE* resource : m_resources)
+        if (resource->name() == name && (value.is_null() || resource->has_value(value))) return resource;
+    return nullptr;
+}
+
+bool FPP_LOCATION::has_resource(FPP_SYMBOL name) const {
+    for (FPP_RESOURCE* resource : m_resources)
+        if (resource->name() == name) return true;
+    return false;
+}
+
+void FPP_LOCATION::add_resource(FPP_RESOURCE* resource, bool own) {
+    if (resource == nullptr) MSG_INTERNAL_ERROR::report("resource != NULL", "FPP", __FILE__, __LINE__);
+    if (std::find(m_resources.begin(), m_resources.end(), resource) != m_resources.end())
+        MSG_INTERNAL_ERROR::report("resource added to a location once", "FPP", __FILE__, __LINE__);
+    m_resources.push_back(resource);
+    if (own) {
+        if (resource->owner() != nullptr)
+            MSG_INTERNAL_ERROR::report("resource->owner() == NULL", "FPP", __FILE__, __LINE__);
+        resource->set_owner(this);
+        m_owned_resources.push_back(resource);
+    }
+}
+
+FPP_RR_NODE* FPP_LOCATION::rr_node(FPP_SYMBOL port) const {
+    for (FPP_RR_NODE* node : m_rr_nodes)
+        if (node->port() == port) return node;
+    return nullptr;
+}
+
+void FPP_LOCATION::print(std::ostream& out) const {
+    out << "location " << m_id << " \"" << m_name << "\" types";
+    for (const FPP_SYMBOL& type : m_types) out << " " << fpp_symbol_text(type);
+    out << " payload " << m_payload << " xyz " << m_x << " " << m_y << " " << m_z
+        << (m_shareable ? " shareable" : " exclusive") << " cells " << get_cells().size();
+}

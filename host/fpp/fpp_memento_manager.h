@@ -1,0 +1,62 @@
+// The periphery placer's memento manager: records the state of registered mementos as it
+// was at each mark, so that the placer can undo an attempt or learn whether anything
+// changed since a mark.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "fitter/h/fpp_mementos_export.h"
+
+class FPP_MEMENTO_MANAGER : public FPP_MEMENTO_LISTENER {
+public:
+    static FPP_MEMENTO_MANAGER* get_instance();
+
+    // Starts listening to `memento`; a memento registered twice is tracked once.
+    void register_memento(FPP_MEMENTO* memento);
+    // Stops tracking `memento` and drops what was saved of it; its owner calls this
+    // before the memento goes away.
+    void unregister_memento(FPP_MEMENTO* memento);
+    bool is_registered(const FPP_MEMENTO* memento) const;
+
+    // A new mark; marks grow in the order they are taken.
+    int mark();
+    // Whether a registered memento changed since `mark` was taken.
+    bool changed_since(int mark) const;
+    // Puts every registered memento back to its state at `mark`. The mark stays usable;
+    // later marks are dropped. Rolling back to a mark that was dropped or never taken is
+    // an internal error.
+    void rollback(int mark);
+
+    // Drops every mark and everything saved; the mementos stay registered.
+    void forget_marks();
+
+    void memento_changing(FPP_MEMENTO* memento) override;
+    void memento_restored(FPP_MEMENTO* memento, FPP_MEMENTO* saved) override;
+
+    ~FPP_MEMENTO_MANAGER() override;
+
+private:
+    FPP_MEMENTO_MANAGER() = default;
+    FPP_MEMENTO_MANAGER(const FPP_MEMENTO_MANAGER&) = delete;
+    FPP_MEMENTO_MANAGER& operator=(const FPP_MEMENTO_MANAGER&) = delete;
+
+    struct ENTRY {
+        int mark;
+        FPP_MEMENTO* memento;
+        FPP_MEMENTO* saved;
+    };
+    struct TRACK {
+        int saved_at = -1;    // the mark of the memento's latest journal entry
+        int num_entries = 0;
+    };
+
+    int latest_mark() const { return m_marks.empty() ? -1 : m_marks.back(); }
+
+    // Keyed by address for look-up only; nothing iterates it.
+    std::unordered_map<const FPP_MEMENTO*, TRACK> m_tracks;
+    std::vector<ENTRY> m_journal;
+    std::vector<int> m_marks;  // the marks in force, ascending
+    int m_next_mark = 0;
+    bool m_rolling_back = false;
+};

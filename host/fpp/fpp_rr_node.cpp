@@ -1,0 +1,114 @@
+#include "host/fpp/fpp_rr_node.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_symbol.h"
+
+int FPP_RR_NODE::s_max_id = -1;
+
+FPP_RR_NODE* FPP_RR_NODE::create(FPP_DEVICE* device) {
+    if (device == nullptr) MSG_INTERNAL_ERROR::report("device != NULL", "FPP", __FILE__, __LINE__);
+    return device->add_rr_node(nullptr, FPP_NULL);
+}
+
+FPP_RR_NODE* FPP_RR_NODE::create(FPP_LOCATION* location, FPP_SYMBOL port) {
+    if (location == nullptr) MSG_INTERNAL_ERROR::report("location != NULL", "FPP", __FILE__, __LINE__);
+    if (location->rr_node(port) != nullptr)
+        MSG_INTERNAL_ERROR::report("location->rr_node(port) == NULL", "FPP", __FILE__, __LINE__);
+    FPP_RR_NODE* node = location->device()->add_rr_node(location, port);
+    node->m_name = location->name() + "." + fpp_symbol_text(port);
+    location->m_rr_nodes.push_back(node);
+    return node;
+}
+
+FPP_RR_NODE::FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL port, int id)
+    : m_id(id),
+      m_device(device),
+      m_location(location),
+      m_port(port),
+      m_payload(-1),
+      m_capacity(1),
+      m_default_route(false) {
+    if (id > s_max_id) s_max_id = id;
+}
+
+void FPP_RR_NODE::set_payload(int64_t payload) {
+    const int64_t old_payload = m_payload;
+    m_payload = payload;
+    m_device->rr_node_payload_changed(this, old_payload);
+}
+
+void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
+    if (to == nullptr) MSG_INTERNAL_ERROR::report("to != NULL", "FPP", __FILE__, __LINE__);
+    if (to->m_device != m_device) MSG_INTERNAL_ERROR::report("to->device() == device()", "FPP", __FILE__, __LINE__);
+    if (has_fanout(to)) return;
+    m_fanout.push_back(to);
+    to->m_fanin.push_back(this);
+}
+
+bool FPP_RR_NODE::has_fanout(const FPP_RR_NODE* to) const {
+    return std::find(m_fanout.begin(), m_fanout.end(), to) != m_fanout.end();
+}
+
+void FPP_RR_NODE::remove_fanout(FPP_RR_NODE* to) {
+    std::vector<FPP_RR_NODE*>::iterator it = std::find(m_fanout.begin(), m_fanout.end(), to);
+    if (it == m_fanout.end()) return;
+    m_fanout.erase(it);
+    to->m_fanin.erase(std::find(to->m_fanin.begin(), to->m_fanin.end(), this));
+}
+
+void FPP_RR_NODE::set_capacity(int capacity) {
+    if (capacity < 0) MSG_INTERNAL_ERROR::report("capacity >= 0", "FPP", __FILE__, __LINE__);
+    m_capacity = capacity;
+}
+
+void FPP_RR_NODE::set_cost(int cost) {
+    if (cost != m_routing.get().cost) m_routing.modify().cost = cost;
+}
+
+void FPP_RR_NODE::reset_cost() {
+    set_cost(1);
+}
+
+void FPP_RR_NODE::add_default_dest(FPP_RR_NODE* dest) {
+    if (dest == nullptr) MSG_INTERNAL_ERROR::report("dest != NULL", "FPP", __FILE__, __LINE__);
+    if (std::find(m_default_dests.begin(), m_default_dests.end(), dest) == m_default_dests.end())
+        m_default_dests.push_back(dest);
+}
+
+void FPP_RR_NODE::mark(FPP_SYMBOL symbol) {
+    if (!is_marked(symbol)) m_marks.push_back(symbol);
+}
+
+bool FPP_RR_NODE::is_marked(FPP_SYMBOL symbol) const {
+    return std::find(m_marks.begin(), m_marks.end(), symbol) != m_marks.end();
+}
+
+bool FPP_RR_NODE::is_source(const FPP_RR_NODE* source) const {
+    const std::vector<FPP_RR_NODE*>& sources = m_routing.get().sources;
+    return std::find(sources.begin(), sources.end(), source) != sources.end();
+}
+
+void FPP_RR_NODE::occupy(FPP_RR_NODE* source) {
+    if (source == nullptr) MSG_INTERNAL_ERROR::report("source != NULL", "FPP", __FILE__, __LINE__);
+    if (get_occupancy() >= m_capacity)
+        MSG_INTERNAL_ERROR::report("get_occupancy() < capacity()", "FPP", __FILE__, __LINE__);
+    m_routing.modify().sources.push_back(source);
+}
+
+void FPP_RR_NODE::release(FPP_RR_NODE* source) {
+    if (!is_source(source)) MSG_INTERNAL_ERROR::report("is_source(source)", "FPP", __FILE__, __LINE__);
+    std::vector<FPP_RR_NODE*>& sources = m_routing.modify().sources;
+    sources.erase(std::find(sources.begin(), sources.end(), source));
+}
+
+void FPP_RR_NODE::print(std::ostream& out) const {
+    out << "rr_node " << m_id << " \"" << m_name << "\" port " << fpp_symbol_text(m_port) << " location "
+        << (m_location ? m_location->id() : -1) << " payload " << m_payload << " capacity " << m_capacity << " cost "
+        << cost() << " fanout";
+    for (const FPP_RR_NODE* node : m_fanout) out << " " << node->m_id;
+    for (const FPP_SYMBOL& symbol : m_marks) out << " mark " << fpp_symbol_text(symbol);
+}

@@ -1,0 +1,117 @@
+// A routing node of the periphery device: a port of a location or a free wire, with its
+// edges, capacity and cost, and the routes that currently pass through it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "fitter/h/fpp_symbols_export.h"
+#include "host/fpp/fpp_tracked_value.h"
+#include "host/mem/mem.h"
+
+class FPP_DEVICE;
+class FPP_LOCATION;
+
+class FPP_RR_NODE {
+public:
+    MEM_CLASS_NEW_DELETE(FPP_RR_NODE)
+
+    // The largest id handed out so far, -1 before the first node.
+    static int s_max_id;
+
+    // A free node of `device` (no location, no port).
+    static FPP_RR_NODE* create(FPP_DEVICE* device);
+    // The node of `port` on `location`, named after both; a second node for one port of
+    // a location is an internal error.
+    static FPP_RR_NODE* create(FPP_LOCATION* location, FPP_SYMBOL port);
+
+    int id() const { return m_id; }
+    FPP_DEVICE* device() const { return m_device; }
+    const std::string& name() const { return m_name; }
+    const char* cname() const { return m_name.c_str(); }
+    void set_name(const std::string& name) { m_name = name; }
+    FPP_SYMBOL port() const { return m_port; }
+    FPP_LOCATION* location() const { return m_location; }
+    // The GID of the routing element, or -1.
+    int64_t payload() const { return m_payload; }
+    void set_payload(int64_t payload);
+
+    const std::vector<FPP_RR_NODE*>& fanin() const { return m_fanin; }
+    const std::vector<FPP_RR_NODE*>& fanout() const { return m_fanout; }
+    // Adds the edge from this node to `to`; an edge that exists is not added again.
+    void add_fanout(FPP_RR_NODE* to);
+    bool has_fanout(const FPP_RR_NODE* to) const;
+    void remove_fanout(FPP_RR_NODE* to);
+
+    // How many routes may pass through the node at once (1 unless set).
+    int capacity() const { return m_capacity; }
+    void set_capacity(int capacity);
+
+    int cost() const { return m_routing.get().cost; }
+    void set_cost(int cost);
+    // Back to the cost the node was created with.
+    void reset_cost();
+
+    // Where a route from this node goes when its net has no real destination.
+    const std::vector<FPP_RR_NODE*>& default_dests() const { return m_default_dests; }
+    void add_default_dest(FPP_RR_NODE* dest);
+    // The node lies on the default route of the ports it feeds.
+    bool is_default_route() const { return m_default_route; }
+    void set_default_route() { m_default_route = true; }
+
+    // A link that carries one of the node's marks may not be routed through it.
+    void mark(FPP_SYMBOL symbol);
+    bool is_marked(FPP_SYMBOL symbol) const;
+    const std::vector<FPP_SYMBOL>& marks() const { return m_marks; }
+
+    // Routes through the node: one source node per route, in the order they were taken.
+    int get_occupancy() const { return static_cast<int>(m_routing.get().sources.size()); }
+    const std::vector<FPP_RR_NODE*>& routed_sources() const { return m_routing.get().sources; }
+    bool is_source(const FPP_RR_NODE* source) const;
+    // A route from `source` passes through the node; beyond the capacity is an internal error.
+    void occupy(FPP_RR_NODE* source);
+    // One route from `source` leaves the node.
+    void release(FPP_RR_NODE* source);
+
+    // One line: id, name, port, location, payload, capacity, cost and fan-out ids.
+    void print(std::ostream& out) const;
+
+private:
+    friend class FPP_DEVICE;
+    template <class CONTAINER>
+    friend void mem_stl_delete_all_pointers(CONTAINER& container);
+
+    struct ROUTING {
+        int cost = 1;
+        std::vector<FPP_RR_NODE*> sources;
+    };
+
+    FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL port, int id);
+    ~FPP_RR_NODE() = default;
+    FPP_RR_NODE(const FPP_RR_NODE&) = delete;
+    FPP_RR_NODE& operator=(const FPP_RR_NODE&) = delete;
+
+    int m_id;
+    FPP_DEVICE* m_device;
+    FPP_LOCATION* m_location;
+    FPP_SYMBOL m_port;
+    std::string m_name;
+    int64_t m_payload;
+    std::vector<FPP_RR_NODE*> m_fanin;
+    std::vector<FPP_RR_NODE*> m_fanout;
+    int m_capacity;
+    std::vector<FPP_RR_NODE*> m_default_dests;
+    bool m_default_route;
+    std::vector<FPP_SYMBOL> m_marks;
+    FPP_TRACKED_VALUE<ROUTING> m_routing;
+};
+
+// Orders routing nodes by id.
+struct FPP_RR_NODE_LT {
+    bool operator()(const FPP_RR_NODE* a, const FPP_RR_NODE* b) const {
+        if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+        return a->id() < b->id();
+    }
+};

@@ -1,0 +1,43 @@
+// State of a placer object that the memento manager checkpoints: the owner reads it
+// with get() and changes it only through modify(), which first tells the manager.
+#pragma once
+
+#include "host/fpp/fpp_memento_manager.h"
+
+template <class T>
+class FPP_TRACKED_VALUE : public FPP_MEMENTO {
+public:
+    MEM_CLASS_NEW_DELETE(FPP_TRACKED_VALUE)
+
+    FPP_TRACKED_VALUE() : m_registered(true) { FPP_MEMENTO_MANAGER::get_instance()->register_memento(this); }
+    ~FPP_TRACKED_VALUE() override {
+        if (m_registered) FPP_MEMENTO_MANAGER::get_instance()->unregister_memento(this);
+    }
+    FPP_TRACKED_VALUE(const FPP_TRACKED_VALUE&) = delete;
+    FPP_TRACKED_VALUE& operator=(const FPP_TRACKED_VALUE&) = delete;
+
+    const T& get() const { return m_value; }
+    T& modify() {
+        for (FPP_MEMENTO_LISTENER* listener : m_listeners) listener->memento_changing(this);
+        return m_value;
+    }
+
+    void listen(FPP_MEMENTO_LISTENER* listener) override { m_listeners.push_back(listener); }
+    FPP_MEMENTO* clone() override { return new FPP_TRACKED_VALUE<T>(m_value); }
+    void restore(FPP_MEMENTO* saved) override {
+        FPP_TRACKED_VALUE<T>* other = dynamic_cast<FPP_TRACKED_VALUE<T>*>(saved);
+        if (other == nullptr) MSG_INTERNAL_ERROR::report("saved memento of the same kind", "FPP", __FILE__, __LINE__);
+        for (FPP_MEMENTO_LISTENER* listener : m_listeners) listener->memento_restored(this, saved);
+        if (other == this) return;
+        m_value = other->m_value;
+        delete other;
+    }
+
+private:
+    // A saved copy: not registered, nobody listens.
+    explicit FPP_TRACKED_VALUE(const T& value) : m_value(value), m_registered(false) {}
+
+    T m_value;
+    bool m_registered;
+    std::vector<FPP_MEMENTO_LISTENER*> m_listeners;
+};
