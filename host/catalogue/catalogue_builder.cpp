@@ -1,0 +1,264 @@
+#include "host/catalogue/catalogue_builder.h"
+
+#include "host/gen/gen.h"
+
+namespace {
+
+struct CATALOGUE_ELEMENT_TEXT {
+    DEV_ELEMENT_ENUM element;
+    const char* user_name;
+    const char* location_prefix;
+    bool composite;
+};
+
+constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
+    {DEV_ELEMENT_CORE_H_WIRE, "horizontal core wire", "H", false},
+    {DEV_ELEMENT_CORE_V_WIRE, "vertical core wire", "V", false},
+    {DEV_ELEMENT_IO, "I/O", "IO", true},
+    {DEV_ELEMENT_M10K, "M10K memory block", "M10K", false},
+    {DEV_ELEMENT_DSP, "DSP block", "DSP", false},
+    {DEV_ELEMENT_LEIM, "clock input from the core", "LEIM", false},
+    {DEV_ELEMENT_TBIOC, "I/O clock", "TBIOC", false},
+    {DEV_ELEMENT_LABC, "LAB clock", "LABC", false},
+    {DEV_ELEMENT_LAB, "logic array block", "LAB", false},
+    {DEV_ELEMENT_LAB_DATA_IN, "LAB input", "LABIN", false},
+    {DEV_ELEMENT_LAB_DATA_OUT, "LAB output", "LABOUT", false},
+    {DEV_ELEMENT_LAB_CLK_IN, "LAB clock input", "LABCLKIN", false},
+    {DEV_ELEMENT_M10K_DATA_IN, "M10K input", "M10KIN", false},
+    {DEV_ELEMENT_M10K_DATA_OUT, "M10K output", "M10KOUT", false},
+    {DEV_ELEMENT_DSP_DATA_IN, "DSP input", "DSPIN", false},
+    {DEV_ELEMENT_DSP_DATA_OUT, "DSP output", "DSPOUT", false},
+    {DEV_ELEMENT_IO_RE, "I/O input wire", "IORE", false},
+    {DEV_ELEMENT_IO_DATA_IN, "I/O output-buffer input", "IODATAIN", false},
+    {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
+    {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},
+    {DEV_ELEMENT_PLL_CLK_OUT, "PLL counter output", "PLLCLKOUT", false},
+    {DEV_ELEMENT_CLKENA_IN, "clock buffer input", "CLKIN", false},
+    {DEV_ELEMENT_CLKENA_OUT, "clock buffer output", "CLKOUT", false},
+    {DEV_ELEMENT_GCLK, "global clock", "GCLK", false},
+    {DEV_ELEMENT_PLL_FB_IN, "PLL feedback input", "PLLFBIN", false},
+    {DEV_ELEMENT_CLKENA, "clock buffer", "CLKCTRL", false},
+    {DEV_ELEMENT_HLE, "HLE logic element", "HLE", false},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, "input buffer", "IOIBUF", false},
+    {DEV_ELEMENT_IO_OUTPUT_BUFFER, "output buffer", "IOOBUF", false},
+    {DEV_ELEMENT_IO_PAD, "I/O pad", "IOPAD", false},
+    {DEV_ELEMENT_SCLK, "spine clock", "SCLK", false},
+    {DEV_ELEMENT_IO_OE_PATH, "I/O output-enable path", "IOOEPATH", false},
+    {DEV_ELEMENT_IO_OUTPUT_PATH, "I/O output path", "IOOUTPATH", false},
+    {DEV_ELEMENT_IO_INPUT_PATH, "I/O input path", "IOINPATH", false},
+    {DEV_ELEMENT_F_PLL_GROUP, "fractional PLL group", "FPLLGROUP", true},
+    {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},
+    {DEV_ELEMENT_FRACTIONAL_PLL, "fractional PLL", "FRACTIONALPLL", false},
+    {DEV_ELEMENT_PLL_OUTPUT_COUNTER, "PLL output counter", "PLLOUTPUTCOUNTER", false},
+};
+
+const CATALOGUE_ELEMENT_TEXT* find_element_text(DEV_ELEMENT_ENUM element) {
+    for (const CATALOGUE_ELEMENT_TEXT& text : s_element_texts) {
+        if (text.element == element) return &text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Checked before anything is allocated, so a refused part leaves nothing behind.
+const CATALOGUE_PART& CATALOGUE_BUILDER::checked(const CATALOGUE_PART& part) {
+    CATALOGUE_IE_UNLESS(part.family > DEV_FAMILY_INVALID && part.family < DEV_FAMILY_MAX);
+    CATALOGUE_IE_UNLESS(!part.name.empty());
+    CATALOGUE_IE_UNLESS(part.nx > 0 && part.ny > 0);
+    return part;
+}
+
+CATALOGUE_BUILDER::CATALOGUE_BUILDER(const CATALOGUE_PART& part)
+    : m_part(checked(part)),
+      m_basic_info(new DEV_BASIC_INFO(part.family, part.part, part.device, part.name)),
+      m_die(new DYGR_DIE_INFO(m_basic_info, part.nx, part.ny)),
+      m_pad_info(new DEV_PAD_INFO()),
+      m_pkg_info(new DEV_PKG_INFO()) {}
+
+CATALOGUE_BUILDER::~CATALOGUE_BUILDER() {
+    if (m_finished) return;
+    delete m_die;
+    delete m_pad_info;
+    delete m_pkg_info;
+    delete m_basic_info;
+}
+
+void CATALOGUE_BUILDER::check_open() const { CATALOGUE_IE_UNLESS(!m_finished); }
+
+DEV_ELEMENT_DESC* CATALOGUE_BUILDER::element(DEV_ELEMENT_ENUM element) {
+    check_open();
+    if (DEV_ELEMENT_DESC* desc = m_basic_info->get_element_by_enum(element)) return desc;
+    DEV_ELEMENT_DESC* desc = m_basic_info->add_element(element);
+    const CATALOGUE_ELEMENT_TEXT* text = find_element_text(element);
+    const char* debug_name = dev_element_debug_name(element);
+    const std::string fallback =
+        debug_name != nullptr ? debug_name : stl_sprintf("ELEMENT%d", static_cast<int>(element));
+    DEV_NUMBERED_DATA& data = desc->edit_data();
+    data.set_string(DEV_ELEMENT_DESC_STRING_USER_NAME, text != nullptr ? text->user_name : fallback);
+    data.set_string(DEV_ELEMENT_DESC_STRING_LOC_PREFIX, text != nullptr ? text->location_prefix : fallback);
+    data.set_bool(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, text != nullptr && text->composite);
+    return desc;
+}
+
+const DYGR_PHYS_IMPL_INFO* CATALOGUE_BUILDER::add_phys_impl(DEV_ELEMENT_ENUM element_type, DEV_PHYS_IMPL_ENUM impl,
+                                                            const DEV_VECTOR<CATALOGUE_PORT>& ports) {
+    check_open();
+    element(element_type);
+    DYGR_BLK_PORT_INFO_VECTOR port_infos;
+    for (const CATALOGUE_PORT& port : ports) {
+        CATALOGUE_IE_UNLESS(port.direction == DYGR_BLK_PORT_INFO::TYPE_OUTPUT ||
+                            port.direction == DYGR_BLK_PORT_INFO::TYPE_INPUT);
+        CATALOGUE_IE_UNLESS(port.width > 0 && port.base_index >= 0);
+        const bool routed = port.element != DEV_ELEMENT_INVALID;
+        for (const DYGR_BLK_PORT_INFO& other : port_infos) {
+            const bool overlap = other.get_element_enum() == port.element &&
+                                 port.base_index < other.get_element_base_index() + other.get_bus_width() &&
+                                 other.get_element_base_index() < port.base_index + port.width;
+            CATALOGUE_IE_UNLESS(!routed || !overlap);
+        }
+        if (routed) element(port.element);
+        port_infos.emplace_back(port.direction, port.port_type, port.element, port.base_index, port.width,
+                                routed ? DEV_ROUTE_TYPE_NORMAL : DEV_ROUTE_TYPE_NONE, port.identifier,
+                                port.matches_wysiwyg_port);
+    }
+    return m_die->get_place_info()->add_block_type(element_type)->add_physical_implementation(impl, port_infos);
+}
+
+DEV_GLOBAL_ID CATALOGUE_BUILDER::add_block(const DYGR_PHYS_IMPL_INFO* impl, int x, int y, int z, DEV_GLOBAL_ID parent) {
+    check_open();
+    CATALOGUE_IE_UNLESS(impl != nullptr);
+    const DEV_GLOBAL_ID gid = m_die->get_place_info()->add_block(impl->get_element_enum(), x, y, z, impl, parent);
+    for (const DYGR_BLK_PORT_INFO& port : impl->get_port_list()) {
+        if (port.get_element_enum() == DEV_ELEMENT_INVALID) continue;
+        for (int bit = 0; bit < port.get_bus_width(); ++bit) {
+            add_route_element(port.get_element_enum(), x, y, z, port.get_element_base_index() + bit, 0);
+        }
+    }
+    return gid;
+}
+
+void CATALOGUE_BUILDER::disable_block(DEV_GLOBAL_ID block) {
+    check_open();
+    m_die->get_place_info()->edit_place_block(block)->set_enabled(false);
+}
+
+DEV_GLOBAL_ID CATALOGUE_BUILDER::port_route_element(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction,
+                                                    int port_type, int bit) const {
+    const DYGR_PLACE_BLOCK* place_block = m_die->get_place_info()->get_place_block(block);
+    CATALOGUE_IE_UNLESS(place_block != nullptr && place_block->get_phys_impl_info() != nullptr);
+    for (const DYGR_BLK_PORT_INFO& port : place_block->get_phys_impl_info()->get_port_list()) {
+        if (port.get_type() != direction || port.get_port_type_index() != port_type) continue;
+        CATALOGUE_IE_UNLESS(port.get_element_enum() != DEV_ELEMENT_INVALID);
+        CATALOGUE_IE_UNLESS(bit >= 0 && bit < port.get_bus_width());
+        return m_die->get_route_info()->get_global_id(port.get_element_enum(), place_block->get_x(),
+                                                      place_block->get_y(), place_block->get_z(),
+                                                      port.get_element_base_index() + bit);
+    }
+    MSG_INTERNAL_ERROR::report(
+        stl_sprintf("Block %u has no port %d of direction %d", block, port_type, static_cast<int>(direction)).c_str(),
+        "CATALOGUE", __FILE__, __LINE__);
+}
+
+DEV_GLOBAL_ID CATALOGUE_BUILDER::add_route_element(DEV_ELEMENT_ENUM element_type, int x, int y, int z, int index,
+                                                   int length) {
+    check_open();
+    element(element_type);
+    return m_die->get_route_info()->add_route_element(element_type, x, y, z, index, length);
+}
+
+DEV_GLOBAL_ID CATALOGUE_BUILDER::find_route_element(DEV_ELEMENT_ENUM element_type, int x, int y, int z,
+                                                    int index) const {
+    return m_die->get_route_info()->get_global_id(element_type, x, y, z, index);
+}
+
+void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+    check_open();
+    m_die->get_route_info()->add_edge(from, to);
+}
+
+DEV_NUMBERED_DATA& CATALOGUE_BUILDER::gid_data(DEV_GLOBAL_ID gid) {
+    check_open();
+    CATALOGUE_IE_UNLESS(m_die->get_element_enum(gid) != DEV_ELEMENT_INVALID);
+    return m_die->get_gid_info_database()->edit_data(gid);
+}
+
+void CATALOGUE_BUILDER::add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_TYPES type, const std::string& name, int x0,
+                                         int y0, int x1, int y1, int signal_capacity) {
+    check_open();
+    CATALOGUE_IE_UNLESS(x1 < m_part.nx && y1 < m_part.ny);
+    m_die->get_place_info()->get_clock_region_info()->add_clock_region(type, name, x0, y0, x1, y1, signal_capacity);
+}
+
+int CATALOGUE_BUILDER::add_bank(const std::string& name) {
+    check_open();
+    CATALOGUE_IE_UNLESS(!name.empty());
+    for (const std::string& existing : m_bank_names) CATALOGUE_IE_UNLESS(existing != name);
+    m_bank_names.push_back(name);
+    return static_cast<int>(m_bank_names.size()) - 1;
+}
+
+DEV_IO_STANDARD_DESC* CATALOGUE_BUILDER::add_io_standard(DEV_IO_STANDARD_ENUM standard, const std::string& name,
+                                                         bool differential) {
+    check_open();
+    DEV_IO_STANDARD_DESC* desc = m_pad_info->add_io_standard_desc(standard, name);
+    desc->edit_data().set_bool(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL, differential);
+    return desc;
+}
+
+int CATALOGUE_BUILDER::add_pin(const std::string& name) {
+    check_open();
+    CATALOGUE_IE_UNLESS(!name.empty());
+    const int pin = m_pkg_info->add_pin();
+    m_pkg_info->edit_pin_data(pin).set_string(DEV_PIN_STRING_NAME, name);
+    m_pad_of_pin.push_back(-1);
+    return pin;
+}
+
+DEV_NUMBERED_DATA& CATALOGUE_BUILDER::pin_data(int pin) {
+    check_open();
+    return m_pkg_info->edit_pin_data(pin);
+}
+
+DEV_PAD* CATALOGUE_BUILDER::add_pad(DEV_GLOBAL_ID pad_block, int bank, int pin) {
+    check_open();
+    CATALOGUE_IE_UNLESS(m_die->get_element_enum(pad_block) == DEV_ELEMENT_IO_PAD);
+    CATALOGUE_IE_UNLESS(bank >= 0 && bank < static_cast<int>(m_bank_names.size()));
+    CATALOGUE_IE_UNLESS(pin >= 0 && pin < m_pkg_info->get_number_of_pins());
+    const bool pin_is_free = m_pad_of_pin[pin] == -1;
+    CATALOGUE_IE_UNLESS(pin_is_free);
+    DEV_PAD* pad = m_pad_info->add_pad();
+    m_pad_info->set_pad_global_id(pad, pad_block);
+    pad->edit_data().set_int(DEV_PAD_INT_IO_BANK_ID, bank);
+    pad->edit_data().set_int(DEV_PAD_INT_PACKAGE_PIN_INDEX, pin);
+    m_pad_of_pin[pin] = pad->get_id();
+    return pad;
+}
+
+DEV_DEVICE* CATALOGUE_BUILDER::finish() {
+    check_open();
+    DYGR_PLACE_INFO* place_info = m_die->get_place_info();
+    for (DEV_ELEMENT_ENUM element_type : place_info->get_block_element_enums()) {
+        element(element_type)
+            ->edit_data()
+            .set_int(DEV_ELEMENT_DESC_INT_NUM_BLOCKS, place_info->get_num_element(element_type));
+    }
+    // A composite block's type must say so, and only a composite may have children.
+    for (int i = 0; i < place_info->get_num_blocks(); ++i) {
+        const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(i);
+        const bool has_children = place_info->get_hierarchy_info()->get_first_child(gid) != DEV_ILLEGAL_GLOBAL_ID;
+        const bool is_composite = m_die->get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
+        CATALOGUE_IE_UNLESS(has_children == is_composite);
+    }
+    for (int pin = 0; pin < m_pkg_info->get_number_of_pins(); ++pin) {
+        const bool pin_has_pad = m_pad_of_pin[pin] != -1;
+        CATALOGUE_IE_UNLESS(pin_has_pad);
+    }
+    DEV_NUMBERED_DATA& pad_table = m_pad_info->edit_data();
+    pad_table.set_int(DEV_PAD_INFO_INT_IO_BANK_COUNT, static_cast<int>(m_bank_names.size()));
+    pad_table.set_vec_string(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES, m_bank_names);
+    place_info->set_data_loaded();
+    m_die->get_route_info()->set_data_loaded();
+    m_finished = true;
+    return new DEV_DEVICE(m_basic_info, m_die, m_pad_info, m_pkg_info);
+}

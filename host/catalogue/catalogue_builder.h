@@ -1,0 +1,99 @@
+// The one way devices are made: element descriptions, block types with their ports,
+// blocks and their hierarchy, routing elements and edges, per-GID die data, clock
+// regions, I/O banks and standards, package pins and pads. `finish` checks the whole
+// and hands the device over.
+#pragma once
+
+#include <string>
+
+#include "host/dev/dev_device.h"
+#include "host/dygr/dygr_clock_region_info.h"
+#include "host/dygr/dygr_die_info.h"
+
+#define CATALOGUE_IE_UNLESS(COND)                                                        \
+    do {                                                                                 \
+        if (!(COND)) MSG_INTERNAL_ERROR::report(#COND, "CATALOGUE", __FILE__, __LINE__); \
+    } while (0)
+
+struct CATALOGUE_PORT {
+    DYGR_BLK_PORT_INFO::TYPE direction;
+    int port_type;  // DB_INPUT_PORT_TYPE or DB_OUTPUT_PORT_TYPE
+    // Type of the routing elements behind the bits; DEV_ELEMENT_INVALID for a port
+    // without routing.
+    DEV_ELEMENT_ENUM element;
+    int base_index;
+    int width;
+    bool matches_wysiwyg_port;
+    const char* identifier;
+};
+
+struct CATALOGUE_PART {
+    DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    DEV_PART_ENUM part = DEV_PART_INVALID;
+    DEV_DEVICE_ENUM device = 0;
+    std::string name;
+    int nx = 0;
+    int ny = 0;
+};
+
+class CATALOGUE_BUILDER {
+public:
+    explicit CATALOGUE_BUILDER(const CATALOGUE_PART& part);
+    ~CATALOGUE_BUILDER();
+    CATALOGUE_BUILDER(const CATALOGUE_BUILDER&) = delete;
+    CATALOGUE_BUILDER& operator=(const CATALOGUE_BUILDER&) = delete;
+
+    // The description of an element type, created on first use with the element's user
+    // name, location prefix and composite flag from the catalogue's element table.
+    DEV_ELEMENT_DESC* element(DEV_ELEMENT_ENUM element);
+
+    // A physical implementation of a block type. The routed ports of one
+    // implementation must not share routing elements.
+    const DYGR_PHYS_IMPL_INFO* add_phys_impl(DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM impl,
+                                             const DEV_VECTOR<CATALOGUE_PORT>& ports);
+    // A block at (x, y, z), the last child of `parent` so far. Each bit of a routed port
+    // gets its routing element (length 0) at the block's position.
+    DEV_GLOBAL_ID add_block(const DYGR_PHYS_IMPL_INFO* impl, int x, int y, int z,
+                            DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID);
+    void disable_block(DEV_GLOBAL_ID block);
+    // The routing element of one bit of a block's routed port.
+    DEV_GLOBAL_ID port_route_element(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction, int port_type,
+                                     int bit) const;
+
+    DEV_GLOBAL_ID add_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index, int length);
+    // -1 when there is none.
+    DEV_GLOBAL_ID find_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const;
+    void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+
+    DEV_NUMBERED_DATA& gid_data(DEV_GLOBAL_ID gid);
+
+    void add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_TYPES type, const std::string& name, int x0, int y0, int x1,
+                          int y1, int signal_capacity);
+
+    // Bank ids count from 0 in the order of creation.
+    int add_bank(const std::string& name);
+    DEV_IO_STANDARD_DESC* add_io_standard(DEV_IO_STANDARD_ENUM standard, const std::string& name, bool differential);
+    // A package pin named `name`; its index.
+    int add_pin(const std::string& name);
+    DEV_NUMBERED_DATA& pin_data(int pin);
+    // A pad on the IO_PAD block `pad_block`, in `bank`, on `pin`; a pin carries one pad.
+    DEV_PAD* add_pad(DEV_GLOBAL_ID pad_block, int bank, int pin);
+
+    const DYGR_DIE_INFO* die() const { return m_die; }
+
+    // Checks the device and hands it over; the builder is spent afterwards.
+    DEV_DEVICE* finish();
+
+private:
+    static const CATALOGUE_PART& checked(const CATALOGUE_PART& part);
+    void check_open() const;
+
+    CATALOGUE_PART m_part;
+    DEV_BASIC_INFO* m_basic_info;
+    DYGR_DIE_INFO* m_die;
+    DEV_PAD_INFO* m_pad_info;
+    DEV_PKG_INFO* m_pkg_info;
+    DEV_STRING_VECTOR m_bank_names;
+    DEV_VECTOR<int> m_pad_of_pin;
+    bool m_finished = false;
+};

@@ -1,0 +1,448 @@
+#include "host/catalogue/catalogue_default_part.h"
+
+#include <string>
+
+#include "host/catalogue/catalogue_builder.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/dev/dev_family_manager.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+
+using REGION = DYGR_CLOCK_REGION_INFO;
+
+struct QUADRANT {
+    const char* name;
+    int x0, y0, x1, y1;
+    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+class DEFAULT_PART_LAYOUT {
+public:
+    DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
+    DEV_DEVICE* build();
+
+private:
+    static CATALOGUE_PART geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
+
+    void define_block_types();
+    void define_io_standards();
+    void build_io();
+    void build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive);
+    void build_core();
+    void build_core_routing();
+    void connect_block_to_core(DEV_GLOBAL_ID block, int x, int y);
+    void build_clock_regions();
+    void build_clock_network();
+    void build_pll();
+
+    DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
+        return m_builder.find_route_element(element, x, y, 0, 0);
+    }
+    bool is_core_tile(int x, int y) const { return x >= 1 && x <= m_nx - 2 && y >= 1 && y <= m_ny - 2; }
+
+    const CATALOGUE_FAMILY_DESC& m_family;
+    const std::string m_columns;
+    const int m_nx;
+    const int m_ny;
+    const int m_pads_per_bank;
+    CATALOGUE_BUILDER m_builder;
+
+    const DYGR_PHYS_IMPL_INFO* m_io = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_io_pad = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_ibuf = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_obuf = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_input_path = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_output_path = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_oe_path = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_lab = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_mlab = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_m10k = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_dsp = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_pll_group = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_pll = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_pll_counter = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_clkena = nullptr;
+
+    DEV_IO_STANDARD_DESC* m_single_ended_standards[3] = {};
+    DEV_IO_STANDARD_DESC* m_lvds = nullptr;
+
+    DEV_VECTOR<QUADRANT> m_quadrants;
+    // Per I/O tile row of each edge and z: the input path and the input buffer.
+    DEV_VECTOR<DEV_GLOBAL_ID> m_input_paths;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_ibufs;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_labs;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
+    // The input buffer of the first pad of each bank: the dedicated clock inputs.
+    DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
+};
+
+std::string repeat(const char* text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
+                                             int size) {
+    CATALOGUE_IE_UNLESS(size >= 1);
+    CATALOGUE_IE_UNLESS(family.banks >= 2 && family.banks % 2 == 0 && family.pads_per_bank % 2 == 0);
+    CATALOGUE_PART geometry;
+    geometry.family = family.family;
+    geometry.part = static_cast<DEV_PART_ENUM>(part.part);
+    geometry.device = family.device;
+    geometry.name = part.name;
+    geometry.nx = static_cast<int>(repeat(family.core_columns, size).size()) + 2;
+    geometry.ny = family.banks / 2 * (family.pads_per_bank * size / 2) + 2;
+    return geometry;
+}
+
+DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size)
+    : m_family(family),
+      m_columns(repeat(family.core_columns, size)),
+      m_nx(geometry(family, part, size).nx),
+      m_ny(geometry(family, part, size).ny),
+      m_pads_per_bank(family.pads_per_bank * size),
+      m_builder(geometry(family, part, size)) {
+    // The quadrants must be told apart by their corners, and the clock drivers fit on
+    // the top edge.
+    CATALOGUE_IE_UNLESS(m_nx >= 6 && m_ny >= 6);
+    CATALOGUE_IE_UNLESS(family.clocks >= 1 && family.clocks <= m_nx - 2);
+    CATALOGUE_IE_UNLESS(family.pll_output_counters >= 1);
+}
+
+DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
+    define_block_types();
+    define_io_standards();
+    build_clock_regions();
+    build_io();
+    build_core();
+    build_core_routing();
+    build_clock_network();
+    build_pll();
+    return m_builder.finish();
+}
+
+void DEFAULT_PART_LAYOUT::define_block_types() {
+    const int clocks = m_family.clocks;
+    m_io = m_builder.add_phys_impl(DEV_ELEMENT_IO, DEV_PHYS_IMPL_DEFAULT, {});
+    m_io_pad = m_builder.add_phys_impl(DEV_ELEMENT_IO_PAD, DEV_PHYS_IMPL_DEFAULT,
+                                       {{IN, DB_IPORT_PAD_IN, NOT_ROUTED, 0, 1, true, "padin"},
+                                        {OUT, DB_OPORT_PAD_OUT, NOT_ROUTED, 0, 1, true, "padout"}});
+    m_ibuf = m_builder.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+                                     {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
+                                      {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_RE, 0, 1, true, "o"}});
+    m_obuf = m_builder.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+                                     {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
+                                      {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
+                                      {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"}});
+    m_input_path = m_builder.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT,
+                                           {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, clocks, false, "clk"}});
+    m_output_path = m_builder.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_PATH, DEV_PHYS_IMPL_DEFAULT, {});
+    m_oe_path = m_builder.add_phys_impl(DEV_ELEMENT_IO_OE_PATH, DEV_PHYS_IMPL_DEFAULT, {});
+
+    const DEV_VECTOR<CATALOGUE_PORT> lab_ports = {
+        {IN, DB_IPORT_DATAA, DEV_ELEMENT_LAB_DATA_IN, 0, 2, true, "dataa"},
+        {IN, DB_IPORT_DATAB, DEV_ELEMENT_LAB_DATA_IN, 2, 2, true, "datab"},
+        {IN, DB_IPORT_CLK, DEV_ELEMENT_LAB_CLK_IN, 0, clocks, true, "clk"},
+        {OUT, DB_OPORT_COMBOUT, DEV_ELEMENT_LAB_DATA_OUT, 0, 2, true, "combout"},
+        {OUT, DB_OPORT_Q, DEV_ELEMENT_LAB_DATA_OUT, 2, 2, true, "q"},
+    };
+    m_lab = m_builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, lab_ports);
+    // LUT-RAM needs memory LABs.
+    if (DEV_FAMILY_MANAGER().test_trait_of(m_family.family, DEV_FAMILY_TRAIT_HAS_LUT_RAM)) {
+        m_mlab = m_builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_MLAB, lab_ports);
+    }
+    m_m10k =
+        m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT,
+                                {{IN, DB_IPORT_PORTADATAIN, DEV_ELEMENT_M10K_DATA_IN, 0, 2, true, "portadatain"},
+                                 {IN, DB_IPORT_PORTAADDR, DEV_ELEMENT_M10K_DATA_IN, 2, 2, true, "portaaddr"},
+                                 {IN, DB_IPORT_CLK0, NOT_ROUTED, 0, 1, true, "clk0"},
+                                 {OUT, DB_OPORT_PORTADATAOUT, DEV_ELEMENT_M10K_DATA_OUT, 0, 2, true, "portadataout"}});
+    m_dsp = m_builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT,
+                                    {{IN, DB_IPORT_AX, DEV_ELEMENT_DSP_DATA_IN, 0, 2, true, "ax"},
+                                     {IN, DB_IPORT_AY, DEV_ELEMENT_DSP_DATA_IN, 2, 2, true, "ay"},
+                                     {IN, DB_IPORT_CLK0, NOT_ROUTED, 0, 1, true, "clk0"},
+                                     {OUT, DB_OPORT_RESULTA, DEV_ELEMENT_DSP_DATA_OUT, 0, 2, true, "resulta"}});
+
+    m_pll_group = m_builder.add_phys_impl(DEV_ELEMENT_F_PLL_GROUP, DEV_PHYS_IMPL_DEFAULT, {});
+    m_pll = m_builder.add_phys_impl(DEV_ELEMENT_FRACTIONAL_PLL, DEV_PHYS_IMPL_DEFAULT,
+                                    {{IN, DB_IPORT_REFCLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
+                                     {IN, DB_IPORT_COREFBCLK, DEV_ELEMENT_PLL_FB_IN, 0, 1, true, "fbclkin"},
+                                     {OUT, DB_OPORT_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
+                                     {OUT, DB_OPORT_FBCLK, NOT_ROUTED, 0, 1, true, "fbclk"}});
+    m_pll_counter = m_builder.add_phys_impl(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DEV_PHYS_IMPL_DEFAULT,
+                                            {{IN, DB_IPORT_VCO0PH, NOT_ROUTED, 0, 8, true, "vco0ph"},
+                                             {OUT, DB_OPORT_DIVCLK, DEV_ELEMENT_PLL_CLK_OUT, 0, 1, true, "divclk"}});
+    m_clock_driver = m_builder.add_phys_impl(DEV_ELEMENT_CLOCK_DRIVER, DEV_PHYS_IMPL_DEFAULT, {});
+    // Clock buffer inputs: 0 a dedicated clock pin, 1 a PLL counter, 2 the core.
+    m_clkena = m_builder.add_phys_impl(DEV_ELEMENT_CLKENA, DEV_PHYS_IMPL_DEFAULT,
+                                       {{IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, 3, true, "inclk"},
+                                        {IN, DB_IPORT_ENA, NOT_ROUTED, 0, 1, true, "ena"},
+                                        {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_CLKENA_OUT, 0, 1, true, "outclk"}});
+}
+
+void DEFAULT_PART_LAYOUT::define_io_standards() {
+    m_single_ended_standards[0] = m_builder.add_io_standard(DEV_IO_STANDARD_LVTTL_3V3, "3.3-V LVTTL", false);
+    m_single_ended_standards[1] = m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, "SSTL-15", false);
+    m_single_ended_standards[2] =
+        m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, "Differential 1.5-V SSTL", true);
+    m_lvds = m_builder.add_io_standard(DEV_IO_STANDARD_LVDS, "LVDS", true);
+}
+
+void DEFAULT_PART_LAYOUT::build_clock_regions() {
+    const int clocks = m_family.clocks;
+    const int mx = m_nx / 2;
+    const int my = m_ny / 2;
+    m_builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, m_nx - 1, m_ny - 1, clocks);
+    m_quadrants = {{"SW", 0, 0, mx - 1, my - 1},
+                   {"SE", mx, 0, m_nx - 1, my - 1},
+                   {"NW", 0, my, mx - 1, m_ny - 1},
+                   {"NE", mx, my, m_nx - 1, m_ny - 1}};
+    for (const QUADRANT& q : m_quadrants) {
+        m_builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
+                                   clocks);
+        m_builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1, q.y1,
+                                   clocks);
+    }
+    // Row-clock regions tile each quadrant in bands of two rows.
+    for (const QUADRANT& q : m_quadrants) {
+        for (int y = q.y0, band = 0; y <= q.y1; y += 2, ++band) {
+            m_builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_%s_%d", q.name, band), q.x0, y,
+                                       q.x1, std::min(y + 1, q.y1), clocks);
+        }
+    }
+}
+
+void DEFAULT_PART_LAYOUT::build_io() {
+    const int banks_per_side = m_family.banks / 2;
+    const int rows_per_bank = m_pads_per_bank / 2;
+    DEV_VECTOR<DEV_PAD*> pads;
+    for (int bank = 0; bank < m_family.banks; ++bank) {
+        m_builder.add_bank(stl_sprintf("B%d", bank + 1));
+        const int x = bank < banks_per_side ? 0 : m_nx - 1;
+        const int first_row = 1 + (bank % banks_per_side) * rows_per_bank;
+        for (int j = 0; j < m_pads_per_bank; ++j) {
+            const int y = first_row + j / 2;
+            const int z = j % 2;
+            const DEV_GLOBAL_ID io = m_builder.add_block(m_io, x, y, z);
+            m_builder.gid_data(io).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank);
+            const DEV_GLOBAL_ID pad_block = m_builder.add_block(m_io_pad, x, y, z, io);
+            const DEV_GLOBAL_ID ibuf = m_builder.add_block(m_ibuf, x, y, z, io);
+            m_builder.add_block(m_obuf, x, y, z, io);
+            m_input_paths.push_back(m_builder.add_block(m_input_path, x, y, z, io));
+            m_builder.add_block(m_output_path, x, y, z, io);
+            m_builder.add_block(m_oe_path, x, y, z, io);
+            m_ibufs.push_back(ibuf);
+            if (j == 0) m_clock_pin_ibufs.push_back(ibuf);
+            build_pad(bank, j, pad_block, z == 0);
+        }
+    }
+}
+
+void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive) {
+    const std::string bank_name = stl_sprintf("B%d", bank + 1);
+    const std::string pin_name = stl_sprintf("%c%d", 'A' + bank, index_in_bank + 1);
+    const int pin = m_builder.add_pin(pin_name);
+    DEV_NUMBERED_DATA& pin_data = m_builder.pin_data(pin);
+    pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
+    pin_data.set_string(DEV_PIN_STRING_VCCPD_GROUP, "VCCPD" + bank_name);
+    pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{bank});
+
+    DEV_PAD* pad = m_builder.add_pad(pad_block, bank, pin);
+    DEV_NUMBERED_DATA& data = pad->edit_data();
+    data.set_string(DEV_PAD_STRING_NAME, "PIN_" + pin_name);
+    data.set_string(DEV_PAD_STRING_IC_DESIGN_NAME, pin_name);
+    data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
+    constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
+        DEV_PAD_BOOL_IS_HSSI_REFCLK, DEV_PAD_BOOL_IS_DQS_PAD,
+        DEV_PAD_BOOL_IS_DQS_B_PAD,   DEV_PAD_BOOL_IS_OCT_RZQ_PAD,
+        DEV_PAD_BOOL_IS_JTAG_PAD,    DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
+        DEV_PAD_BOOL_IS_HSSI_IN,     DEV_PAD_BOOL_IS_HSSI_OUT,
+        DEV_PAD_BOOL_IS_HSSI_POS,    DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
+    };
+    for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
+    data.set_bool(DEV_PAD_BOOL_IS_BONDED, true);
+    data.set_bool(DEV_PAD_BOOL_IS_GPIO, true);
+    // The two pads of a tile form a differential pair, the first one positive.
+    data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, positive);
+    data.set_bool(DEV_PAD_BOOL_IS_DIFF_IN, true);
+    data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER, true);
+    data.set_bool(DEV_PAD_BOOL_IS_DIFF_OUT, m_family.lvds_outputs);
+    data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER, m_family.lvds_outputs);
+    const int partner = positive ? pad->get_id() + 1 : pad->get_id() - 1;
+    data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, partner);
+    for (DEV_IO_STANDARD_DESC* standard : m_single_ended_standards) pad->add_io_standard_desc(standard);
+    pad->add_io_standard_desc(m_lvds);
+}
+
+void DEFAULT_PART_LAYOUT::build_core() {
+    int lab_column = 0;
+    const bool has_mlabs = m_mlab != nullptr;
+    for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+        const int x = c + 1;
+        const char kind = m_columns[c];
+        CATALOGUE_IE_UNLESS(kind == 'L' || kind == 'R' || kind == 'D');
+        const DYGR_PHYS_IMPL_INFO* impl = kind == 'R' ? m_m10k : kind == 'D' ? m_dsp : m_lab;
+        // Every other LAB column holds memory LABs where the family has them.
+        if (kind == 'L' && has_mlabs && lab_column++ % 2 == 1) impl = m_mlab;
+        for (int y = 1; y <= m_ny - 2; ++y) {
+            // A DSP block spans two rows.
+            if (kind == 'D' && (y - 1) % 2 != 0) continue;
+            const DEV_GLOBAL_ID block = m_builder.add_block(impl, x, y, 0);
+            if (kind == 'L') m_labs.push_back(block);
+        }
+    }
+}
+
+void DEFAULT_PART_LAYOUT::build_core_routing() {
+    for (int y = 1; y <= m_ny - 2; ++y) {
+        for (int x = 1; x <= m_nx - 2; ++x) {
+            m_builder.add_route_element(DEV_ELEMENT_CORE_H_WIRE, x, y, 0, 0, 1);
+            m_builder.add_route_element(DEV_ELEMENT_CORE_V_WIRE, x, y, 0, 0, 1);
+        }
+    }
+    constexpr int steps[][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int y = 1; y <= m_ny - 2; ++y) {
+        for (int x = 1; x <= m_nx - 2; ++x) {
+            const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, x, y);
+            const DEV_GLOBAL_ID v = wire(DEV_ELEMENT_CORE_V_WIRE, x, y);
+            for (const auto& step : steps) {
+                if (!is_core_tile(x + step[0], y + step[1])) continue;
+                const DEV_ELEMENT_ENUM type = step[1] == 0 ? DEV_ELEMENT_CORE_H_WIRE : DEV_ELEMENT_CORE_V_WIRE;
+                m_builder.connect(type == DEV_ELEMENT_CORE_H_WIRE ? h : v, wire(type, x + step[0], y + step[1]));
+            }
+            m_builder.connect(h, v);
+            m_builder.connect(v, h);
+        }
+    }
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    for (int i = 0; i < place_info->get_num_blocks(); ++i) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(static_cast<DEV_GLOBAL_ID>(i));
+        const DEV_ELEMENT_ENUM element = block->get_element_enum();
+        if (element == DEV_ELEMENT_LAB || element == DEV_ELEMENT_M10K || element == DEV_ELEMENT_DSP) {
+            connect_block_to_core(block->get_global_id(), block->get_x(), block->get_y());
+        }
+    }
+    // Edge I/Os reach the core through the horizontal wire of the next column.
+    for (DEV_GLOBAL_ID ibuf : m_ibufs) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(ibuf);
+        const int core_x = block->get_x() == 0 ? 1 : m_nx - 2;
+        const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, core_x, block->get_y());
+        m_builder.connect(m_builder.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), h);
+        const DEV_GLOBAL_ID obuf =
+            place_info->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER, block->get_x(), block->get_y(), block->get_z());
+        m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_BUFFER_IN, 0));
+        m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_OE, 0));
+    }
+}
+
+void DEFAULT_PART_LAYOUT::connect_block_to_core(DEV_GLOBAL_ID block, int x, int y) {
+    const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, x, y);
+    const DEV_GLOBAL_ID v = wire(DEV_ELEMENT_CORE_V_WIRE, x, y);
+    const DYGR_PLACE_BLOCK* place_block = m_builder.die()->get_place_info()->get_place_block(block);
+    for (const DYGR_BLK_PORT_INFO& port : place_block->get_phys_impl_info()->get_port_list()) {
+        // Clock inputs come from the clock network, not from core wires.
+        const DEV_ELEMENT_ENUM element = port.get_element_enum();
+        if (element == DEV_ELEMENT_INVALID || element == DEV_ELEMENT_LAB_CLK_IN) continue;
+        for (int bit = 0; bit < port.get_bus_width(); ++bit) {
+            const DEV_GLOBAL_ID re =
+                m_builder.port_route_element(block, port.get_type(), port.get_port_type_index(), bit);
+            if (port.get_type() == IN) {
+                m_builder.connect(h, re);
+            } else {
+                m_builder.connect(re, h);
+                m_builder.connect(re, v);
+            }
+        }
+    }
+}
+
+void DEFAULT_PART_LAYOUT::build_clock_network() {
+    const int clocks = m_family.clocks;
+    const int top = m_ny - 1;
+    for (int j = 0; j < clocks; ++j) {
+        const int x = 1 + j;
+        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0);
+        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 0, driver);
+        m_clkenas.push_back(clkena);
+        const DEV_GLOBAL_ID gclk = m_builder.add_route_element(DEV_ELEMENT_GCLK, x, top, 0, 0, m_nx);
+        m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), gclk);
+        const DEV_GLOBAL_ID dedicated_pin = m_clock_pin_ibufs[j % m_clock_pin_ibufs.size()];
+        m_builder.connect(m_builder.port_route_element(dedicated_pin, OUT, DB_OPORT_BUFFER_OUT, 0),
+                          m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
+        const DEV_GLOBAL_ID leim = m_builder.add_route_element(DEV_ELEMENT_LEIM, x, top, 0, 0, 1);
+        m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, top - 1), leim);
+        m_builder.connect(leim, m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 2));
+        for (const QUADRANT& q : m_quadrants) {
+            const DEV_GLOBAL_ID sclk = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1);
+            m_builder.connect(gclk, sclk);
+        }
+    }
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    auto spine = [&](int x, int y, int j) {
+        for (const QUADRANT& q : m_quadrants) {
+            if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
+        }
+        return DEV_ILLEGAL_GLOBAL_ID;
+    };
+    for (DEV_GLOBAL_ID lab : m_labs) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
+        for (int j = 0; j < clocks; ++j) {
+            const DEV_GLOBAL_ID labc =
+                m_builder.add_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, j, 1);
+            m_builder.connect(spine(block->get_x(), block->get_y(), j), labc);
+            m_builder.connect(labc, m_builder.port_route_element(lab, IN, DB_IPORT_CLK, j));
+        }
+    }
+    // One I/O clock per edge tile and clock feeds the input paths of both pads.
+    for (DEV_GLOBAL_ID path : m_input_paths) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(path);
+        for (int j = 0; j < clocks; ++j) {
+            DEV_GLOBAL_ID tbioc = m_builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j);
+            if (tbioc == DEV_ILLEGAL_GLOBAL_ID) {
+                tbioc = m_builder.add_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j, 1);
+                m_builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
+            }
+            m_builder.connect(tbioc, m_builder.port_route_element(path, IN, DB_IPORT_CLK, j));
+        }
+    }
+}
+
+void DEFAULT_PART_LAYOUT::build_pll() {
+    const DEV_GLOBAL_ID group = m_builder.add_block(m_pll_group, 0, 0, 0);
+    const DEV_GLOBAL_ID pll = m_builder.add_block(m_pll, 0, 0, 0, group);
+    m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[0], OUT, DB_OPORT_BUFFER_OUT, 0),
+                      m_builder.port_route_element(pll, IN, DB_IPORT_REFCLK, 0));
+    for (int k = 0; k < m_family.pll_output_counters; ++k) {
+        const DEV_GLOBAL_ID counter = m_builder.add_block(m_pll_counter, 0, 0, k, group);
+        const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
+        m_builder.connect(m_builder.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0),
+                          m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 1));
+    }
+    // Core clock feedback: the clock of the nearest LAB and of the nearest I/O row.
+    const DEV_GLOBAL_ID feedback = m_builder.port_route_element(pll, IN, DB_IPORT_COREFBCLK, 0);
+    const DYGR_PLACE_BLOCK* lab = m_builder.die()->get_place_info()->get_place_block(m_labs.front());
+    m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0), feedback);
+    m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_TBIOC, 0, 1, 0, 0), feedback);
+}
+
+}  // namespace
+
+DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size) {
+    const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
+    CATALOGUE_IE_UNLESS(family != nullptr);
+    DEFAULT_PART_LAYOUT layout(*family, part, size);
+    return layout.build();
+}
+
+DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size) {
+    const CATALOGUE_PART_DESC* part = catalogue_default_part_of(family);
+    CATALOGUE_IE_UNLESS(part != nullptr);
+    return catalogue_build_device(*part, size);
+}

@@ -1,0 +1,14 @@
+// The default part of each family, laid out from the family's row of the catalogue
+// table: I/O banks on the left and right edges, a core of LAB, M10K and DSP columns
+// joined by horizontal and vertical wires, a PLL in the lower-left corner and clock
+// drivers along the top edge feeding global, spine and LAB or I/O clocks.
+#pragma once
+
+#include "host/catalogue/catalogue_families.h"
+#include "host/dev/dev_device.h"
+
+// `size` (1 and up) multiplies the pads of each bank and repeats the core columns.
+// The caller owns the device.
+DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size = 1);
+// The default part of a family; an internal error for a family the catalogue lacks.
+DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size = 1);

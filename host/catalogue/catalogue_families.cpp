@@ -1,0 +1,91 @@
+#include "host/catalogue/catalogue_families.h"
+
+#include "host/dev/dev_family_manager.h"
+#include "host/dev/dev_part_manager.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+constexpr DEV_FAMILY_TRAIT_ENUM s_torvik_traits[] = {
+    DEV_FAMILY_TRAIT_HAS_SIGNAL_ROUTING_DEBUG,
+    DEV_FAMILY_TRAIT_HAS_VPR_IO_MOVES,
+    DEV_FAMILY_TRAIT_HAS_POST_FIT_CLOCK_SKEW_CHECK,
+    DEV_FAMILY_TRAIT_HAS_PLL_DELAY_CHAIN_TIMING,
+    DEV_FAMILY_TRAIT_HAS_LUT_RAM,
+    DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT,
+};
+
+constexpr DEV_FAMILY_TRAIT_ENUM s_dralen_traits[] = {
+    DEV_FAMILY_TRAIT_HAS_VPR_IO_MOVES,
+    DEV_FAMILY_TRAIT_HAS_PLL_DELAY_CHAIN_TIMING,
+    DEV_FAMILY_TRAIT_HAS_LUT_RAM,
+    DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT,
+    DEV_FAMILY_TRAIT_SKIPS_ECO_PREFIT_LCELL_CHECK,
+};
+
+constexpr DEV_FAMILY_TRAIT_ENUM s_mirtel_traits[] = {
+    DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT,
+    DEV_FAMILY_TRAIT_SKIPS_ECO_PREFIT_LCELL_CHECK,
+};
+
+constexpr CATALOGUE_FAMILY_DESC s_families[] = {
+    {DEV_FAMILY_DRALEN, "Dralen", s_dralen_traits, 120, 4, 6, "LLRDL", 4, 2, true, 2},
+    {DEV_FAMILY_MIRTEL, "Mirtel", s_mirtel_traits, 60, 4, 4, "LRLDL", 2, 2, false, 1},
+    {DEV_FAMILY_TORVIK, "Torvik", s_torvik_traits, 336, 6, 6, "LLRLDL", 4, 4, true, 3},
+};
+
+constexpr CATALOGUE_PART_DESC s_parts[] = {
+    {CATALOGUE_PART_DRALEN_DEFAULT, "DRL8A", DEV_FAMILY_DRALEN, "u24", false},
+    {CATALOGUE_PART_MIRTEL_DEFAULT, "MRT15A", DEV_FAMILY_MIRTEL, "u16", false},
+    {CATALOGUE_PART_TORVIK_DEFAULT, "TRV44A", DEV_FAMILY_TORVIK, "f36", false},
+    {CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE, "TRV44A-ES", DEV_FAMILY_TORVIK, "f36", true},
+};
+
+// The library reads family traits from its own static initialisation on.
+const bool s_defined = (catalogue_define_families_and_parts(), true);
+
+}  // namespace
+
+const CATALOGUE_FAMILY_DESC* catalogue_find_family(DEV_FAMILY_ENUM family) {
+    for (const CATALOGUE_FAMILY_DESC& desc : s_families) {
+        if (desc.family == family) return &desc;
+    }
+    return nullptr;
+}
+
+std::span<const CATALOGUE_FAMILY_DESC> catalogue_families() { return s_families; }
+
+std::span<const CATALOGUE_PART_DESC> catalogue_parts() { return s_parts; }
+
+const CATALOGUE_PART_DESC* catalogue_find_part_by_name(const std::string& name) {
+    for (const CATALOGUE_PART_DESC& desc : s_parts) {
+        if (gen_stricmp(desc.name, name.c_str()) == 0) return &desc;
+    }
+    return nullptr;
+}
+
+const CATALOGUE_PART_DESC* catalogue_default_part_of(DEV_FAMILY_ENUM family) {
+    for (const CATALOGUE_PART_DESC& desc : s_parts) {
+        if (desc.family == family && !desc.engineering_sample) return &desc;
+    }
+    return nullptr;
+}
+
+void catalogue_define_families_and_parts() {
+    for (const CATALOGUE_FAMILY_DESC& family : s_families) {
+        DEV_FAMILY_MANAGER::define_family(
+            family.family, family.name, DEV_VECTOR<DEV_FAMILY_TRAIT_ENUM>(family.traits.begin(), family.traits.end()));
+    }
+    for (const CATALOGUE_PART_DESC& part : s_parts) {
+        const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
+        DEV_PART_RECORD record;
+        record.part = static_cast<DEV_PART_ENUM>(part.part);
+        record.name = part.name;
+        record.family = part.family;
+        record.device = family->device;
+        record.pin_count = family->banks * family->pads_per_bank;
+        record.package_file_suffix = part.package_file_suffix;
+        if (part.engineering_sample) record.traits.push_back(DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE);
+        DEV_PART_MANAGER::define_part(record);
+    }
+}

@@ -1,0 +1,55 @@
+// The families and parts of the catalogue. The families differ only through this
+// table; one layout (catalogue_default_part) builds every part from its row.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "host/dev/dev_enums.h"
+
+enum CATALOGUE_PART_ENUM : int {
+    CATALOGUE_PART_TORVIK_DEFAULT = 4401,
+    CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE = 4402,
+    CATALOGUE_PART_DRALEN_DEFAULT = 801,
+    CATALOGUE_PART_MIRTEL_DEFAULT = 1501,
+};
+
+struct CATALOGUE_FAMILY_DESC {
+    DEV_FAMILY_ENUM family;
+    const char* name;
+    std::span<const DEV_FAMILY_TRAIT_ENUM> traits;
+    DEV_DEVICE_ENUM device;
+    // I/O banks, half of them on the left edge and half on the right, bottom to top.
+    int banks;
+    // Pads of a bank at size 1, two per I/O tile; the pads of a tile form a pair.
+    int pads_per_bank;
+    // Core columns from left to right at size 1: 'L' LAB, 'R' M10K, 'D' DSP.
+    const char* core_columns;
+    // Clock buffers, each with its clock driver, global clock and spine clocks.
+    int clocks;
+    int pll_output_counters;
+    // Pairs with true-differential output buffers, not only inputs.
+    bool lvds_outputs;
+    // Speed class of every pad: 1 slow, 2 medium, 3 fast.
+    int io_speed_class;
+};
+
+struct CATALOGUE_PART_DESC {
+    CATALOGUE_PART_ENUM part;
+    const char* name;
+    DEV_FAMILY_ENUM family;
+    const char* package_file_suffix;
+    bool engineering_sample;
+};
+
+// Null for a family the catalogue does not make.
+const CATALOGUE_FAMILY_DESC* catalogue_find_family(DEV_FAMILY_ENUM family);
+std::span<const CATALOGUE_FAMILY_DESC> catalogue_families();
+std::span<const CATALOGUE_PART_DESC> catalogue_parts();
+// Null when no part has that name (compared without letter case).
+const CATALOGUE_PART_DESC* catalogue_find_part_by_name(const std::string& name);
+const CATALOGUE_PART_DESC* catalogue_default_part_of(DEV_FAMILY_ENUM family);
+
+// Defines the catalogue's families (with their traits) and parts in the device
+// database; the library's static initialisation already finds them defined.
+void catalogue_define_families_and_parts();

@@ -1,0 +1,203 @@
+#include "host/cdb/cdb_atom_node.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/cdb/cdb_internal_error.h"
+#include "host/cdb/cdb_lcell_atoms.h"
+#include "host/cdb/cga_interface.h"
+#include "host/hdb/hdb_instance_name.h"
+
+namespace {
+
+const WYS_TYPE_DESC* known_type(CDB_WYSIWYG_TYPE type) {
+    const WYS_TYPE_DESC* desc = WYS_INFO::get_type_desc(type);
+    CDB_IE_UNLESS(desc != nullptr);
+    return desc;
+}
+
+// Terminals are kept in the order of the type's port list, then by bit.
+template <class TERM>
+bool term_before(const WYS_TYPE_DESC* type, const TERM* a, int b_position, unsigned short b_index);
+
+template <>
+bool term_before(const WYS_TYPE_DESC* type, const CDB_ATOM_ITERM* a, int b_position, unsigned short b_index) {
+    int a_position = type->input_position(a->get_port_type());
+    return a_position < b_position || (a_position == b_position && a->get_literal_index() < b_index);
+}
+
+template <>
+bool term_before(const WYS_TYPE_DESC* type, const CDB_ATOM_OTERM* a, int b_position, unsigned short b_index) {
+    int a_position = type->output_position(a->get_port_type());
+    return a_position < b_position || (a_position == b_position && a->get_literal_index() < b_index);
+}
+
+template <class VECTOR>
+typename VECTOR::const_iterator lower_bound_term(const WYS_TYPE_DESC* type, const VECTOR& terms, int position,
+                                                 unsigned short index) {
+    return std::lower_bound(terms.begin(), terms.end(), nullptr, [&](const auto* term, std::nullptr_t) {
+        return term_before(type, term, position, index);
+    });
+}
+
+using FAMILY_ATOM_FACTORY = CDB_ATOM_NODE* (*)(bool create_terminals);
+
+struct FAMILY_ATOM_CLASS {
+    CDB_WYSIWYG_TYPE type;
+    FAMILY_ATOM_FACTORY create;
+};
+
+// Types that have a class of their own.
+const FAMILY_ATOM_CLASS s_family_atom_classes[] = {
+    {CDB_TORVIK_LCELL_COMB_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_TORVIK_LCELL_COMB(create); }},
+    {CDB_DRALEN_LCELL_COMB_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_DRALEN_LCELL_COMB(create); }},
+};
+
+}  // namespace
+
+CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals) : m_type(known_type(type)) {
+    if (!create_terminals) return;
+    for (const WYS_PORT_DESC& port : m_type->outputs) {
+        for (unsigned short bit = 0; bit < port.size; ++bit) {
+            m_oterms.push_back(new CDB_ATOM_OTERM(this, static_cast<DB_OUTPUT_PORT_TYPE>(port.port_type), bit));
+        }
+    }
+}
+
+CDB_ATOM_NODE::~CDB_ATOM_NODE() {
+    for (CDB_ATOM_ITERM* iterm : m_iterms) delete iterm;
+    for (CDB_ATOM_OTERM* oterm : m_oterms) delete oterm;
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NODE::create_node(DEV_FAMILY_ENUM family, CDB_ATOM_BASIC_TYPE basic_type,
+                                          bool create_terminals, bool initialize) {
+    CDB_ATOM_TYPE atom_type = cdb_get_atom_type(family, basic_type, false);
+    if (atom_type == CDB_ATOM_INVALID_ENUM) return nullptr;
+    return create_node(family, cdb_get_wys_type(atom_type), create_terminals, initialize);
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NODE::create_node(DEV_FAMILY_ENUM family, CDB_WYSIWYG_TYPE type, bool create_terminals,
+                                          bool initialize) {
+    const WYS_TYPE_DESC* desc = WYS_INFO::get_type_desc(type);
+    if (!desc || !desc->is_for_family(family)) return nullptr;
+    CDB_ATOM_NODE* atom = nullptr;
+    for (const FAMILY_ATOM_CLASS& atom_class : s_family_atom_classes) {
+        if (atom_class.type == type) atom = atom_class.create(create_terminals);
+    }
+    if (!atom) atom = new CDB_ATOM_NODE(type, create_terminals);
+    if (initialize) atom->initialize();
+    return atom;
+}
+
+void CDB_ATOM_NODE::initialize() {
+    m_mode = m_type->default_mode;
+    if (m_type->lut_inputs > 0) {
+        cga_current_interface()->set_lutmask_data(this, CGA_LUTMASK_SUM, CDB_LUTMASK::get_gnd_mask(m_type->lut_inputs));
+    }
+}
+
+void CDB_ATOM_NODE::set_name(HDB_INSTANCE_NAME* name) {
+    m_name = name;
+    for (CDB_ATOM_OTERM* oterm : m_oterms) name_output_term(oterm);
+}
+
+void CDB_ATOM_NODE::name_output_term(CDB_ATOM_OTERM* oterm) {
+    if (!m_name || oterm == get_primary_output_term()) {
+        oterm->set_name(m_name);
+        return;
+    }
+    std::string suffix = get_output_port_name(oterm->get_port_type());
+    if (get_output_port_width(oterm->get_port_type()) > 1) {
+        suffix += "[" + std::to_string(oterm->get_literal_index()) + "]";
+    }
+    oterm->set_name(m_name->get_table()->create_synthesized(m_name, suffix.c_str()));
+}
+
+const char* CDB_ATOM_NODE::get_string_hpath() const { return m_name ? m_name->get_full_hpath() : ""; }
+
+bool CDB_ATOM_NODE::is_active_high(DB_INPUT_PORT_TYPE port_type) const {
+    const WYS_PORT_DESC* port = m_type->find_input(port_type);
+    return !port || (port->flags & WYS_PORT_ACTIVE_LOW) == 0;
+}
+
+bool CDB_ATOM_NODE::has_programmable_invert(DB_INPUT_PORT_TYPE port_type) const {
+    const WYS_PORT_DESC* port = m_type->find_input(port_type);
+    return port && (port->flags & WYS_PORT_PROGRAMMABLE_INVERT) != 0;
+}
+
+const char* CDB_ATOM_NODE::get_input_port_name(DB_INPUT_PORT_TYPE port_type) const {
+    const WYS_PORT_DESC* port = m_type->find_input(port_type);
+    return port ? port->name : nullptr;
+}
+
+const char* CDB_ATOM_NODE::get_output_port_name(DB_OUTPUT_PORT_TYPE port_type) const {
+    const WYS_PORT_DESC* port = m_type->find_output(port_type);
+    return port ? port->name : nullptr;
+}
+
+unsigned short CDB_ATOM_NODE::get_input_port_width(DB_INPUT_PORT_TYPE port_type) const {
+    const WYS_PORT_DESC* port = m_type->find_input(port_type);
+    return port ? port->size : 0;
+}
+
+unsigned short CDB_ATOM_NODE::get_output_port_width(DB_OUTPUT_PORT_TYPE port_type) const {
+    const WYS_PORT_DESC* port = m_type->find_output(port_type);
+    return port ? port->size : 0;
+}
+
+CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port_type,
+                                                      unsigned short literal_index) const {
+    int position = m_type->input_position(port_type);
+    if (position < 0) return nullptr;
+    auto found = lower_bound_term(m_type, m_iterms, position, literal_index);
+    if (found == m_iterms.end() || (*found)->get_port_type() != port_type ||
+        (*found)->get_literal_index() != literal_index) {
+        return nullptr;
+    }
+    return *found;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE port_type,
+                                                       unsigned short literal_index) const {
+    int position = m_type->output_position(port_type);
+    if (position < 0) return nullptr;
+    auto found = lower_bound_term(m_type, m_oterms, position, literal_index);
+    if (found == m_oterms.end() || (*found)->get_port_type() != port_type ||
+        (*found)->get_literal_index() != literal_index) {
+        return nullptr;
+    }
+    return *found;
+}
+
+CDB_ATOM_ITERM* CDB_ATOM_NODE::create_input_term(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index) {
+    CDB_IE_UNLESS(literal_index < get_input_port_width(port_type));
+    CDB_IE_UNLESS(get_input_term_by_type(port_type, literal_index) == nullptr);
+    auto where = lower_bound_term(m_type, m_iterms, m_type->input_position(port_type), literal_index);
+    CDB_ATOM_ITERM* iterm = new CDB_ATOM_ITERM(this, port_type, literal_index);
+    m_iterms.insert(where, iterm);
+    return iterm;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index) {
+    CDB_IE_UNLESS(literal_index < get_output_port_width(port_type));
+    CDB_IE_UNLESS(get_output_term_by_type(port_type, literal_index) == nullptr);
+    auto where = lower_bound_term(m_type, m_oterms, m_type->output_position(port_type), literal_index);
+    CDB_ATOM_OTERM* oterm = new CDB_ATOM_OTERM(this, port_type, literal_index);
+    bool becomes_primary = where == m_oterms.begin();
+    m_oterms.insert(where, oterm);
+    name_output_term(oterm);
+    if (becomes_primary && m_oterms.size() > 1) name_output_term(m_oterms[1]);
+    return oterm;
+}
+
+void CDB_ATOM_NODE::delete_input_term(CDB_ATOM_ITERM* iterm) {
+    CDB_IE_UNLESS(iterm != nullptr && iterm->get_my_node() == this);
+    m_iterms.erase(std::find(m_iterms.begin(), m_iterms.end(), iterm));
+    delete iterm;
+}
+
+void CDB_ATOM_NODE::delete_output_term(CDB_ATOM_OTERM* oterm) {
+    CDB_IE_UNLESS(oterm != nullptr && oterm->get_my_node() == this);
+    m_oterms.erase(std::find(m_oterms.begin(), m_oterms.end(), oterm));
+    delete oterm;
+}

@@ -1,0 +1,163 @@
+// An atom of the netlist: one primitive of a WYSIWYG type with its terminals,
+// parameters, instance name, mode and placement.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_atom_types.h"
+#include "host/cdb/cdb_lutmask.h"
+#include "host/cdb/wys_info.h"
+#include "host/dev/dev_enums.h"
+#include "host/mem/mem.h"
+
+class CDB_ATOM_NETLIST;
+class CGA_INTERFACE;
+class HDB_INSTANCE_NAME;
+
+// The id of an atom that belongs to no netlist.
+constexpr unsigned CDB_ILLEGAL_ATOM_ID = 0xFFFFFFFFu;
+
+// Orders pointers by their objects' ids, never by address.
+template <class T>
+struct LESS_PTR_BY_GET_ID {
+    bool operator()(const T* a, const T* b) const { return a->get_id() < b->get_id(); }
+};
+
+class CDB_ATOM_NODE {
+public:
+    MEM_CLASS_NEW_DELETE(CDB_ATOM_NODE)
+
+    using ITERM_VECTOR = std::vector<CDB_ATOM_ITERM*, MEM_STL_ALLOCATOR<CDB_ATOM_ITERM*>>;
+    using OTERM_VECTOR = std::vector<CDB_ATOM_OTERM*, MEM_STL_ALLOCATOR<CDB_ATOM_OTERM*>>;
+
+    // An atom of a known type, in no netlist, without name and, unless
+    // `create_terminals`, without terminals; with it, one output terminal for every
+    // bit of every output port. An unknown type is an internal error.
+    CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals);
+    virtual ~CDB_ATOM_NODE();
+    CDB_ATOM_NODE(const CDB_ATOM_NODE&) = delete;
+    CDB_ATOM_NODE& operator=(const CDB_ATOM_NODE&) = delete;
+
+    // The family's atom of a basic type, as the family's own class where there is
+    // one; null when the family has no such primitive. With `initialize` the atom
+    // gets its defaults (`initialize`).
+    static CDB_ATOM_NODE* create_node(DEV_FAMILY_ENUM family, CDB_ATOM_BASIC_TYPE basic_type, bool create_terminals,
+                                      bool initialize);
+    // The same for a WYSIWYG type; null for an unknown type or one of another family.
+    static CDB_ATOM_NODE* create_node(DEV_FAMILY_ENUM family, CDB_WYSIWYG_TYPE type, bool create_terminals,
+                                      bool initialize);
+
+    // Gives a new atom its type's defaults: the default mode and, for a LUT, a mask
+    // of the type's inputs that computes GND.
+    void initialize();
+
+    unsigned get_id() const { return m_id; }
+    CDB_ATOM_NETLIST* get_netlist() const { return m_netlist; }
+
+    CDB_WYSIWYG_TYPE get_wysiwyg_type() const { return m_type->wysiwyg_type; }
+    CDB_ATOM_TYPE get_atom_type() const { return m_type->atom_type; }
+    CDB_ATOM_BASIC_TYPE get_basic_type() const { return m_type->basic_type; }
+    DEV_ELEMENT_ENUM get_dev_element_enum() const { return m_type->element; }
+    const WYS_TYPE_DESC* get_type_desc() const { return m_type; }
+
+    // Physical implementation; registers have one of their own, others 0.
+    DEV_PHYS_IMPL_ENUM get_mode() const { return m_mode; }
+    void set_mode(DEV_PHYS_IMPL_ENUM mode) { m_mode = mode; }
+    bool is_modal() const { return m_type->default_mode != DEV_PHYS_IMPL_INVALID; }
+
+    // The GID of the block the atom is placed on; -1 when unplaced.
+    int get_location_index() const { return m_location_index; }
+    void set_location_index(int gid) { m_location_index = gid; }
+
+    HDB_INSTANCE_NAME* get_name() const { return m_name; }
+    // Names the output terminals too: the primary one shares the atom's name, each
+    // other one gets a name derived from it ("reg~cout", "pll~vcoph[3]"). Terminals
+    // created later are named the same way.
+    void set_name(HDB_INSTANCE_NAME* name);
+    // The name's full path; "" without a name.
+    const char* get_string_hpath() const;
+
+    bool is_lcell_comb() const { return is(CDB_ATOM_BASIC_LCELL_COMB); }
+    bool is_ff() const { return is(CDB_ATOM_BASIC_FF); }
+    bool is_io_pad() const { return is(CDB_ATOM_BASIC_IO_PAD); }
+    bool is_io_ibuf() const { return is(CDB_ATOM_BASIC_IO_IBUF); }
+    bool is_io_obuf() const { return is(CDB_ATOM_BASIC_IO_OBUF); }
+    bool is_ram() const { return is(CDB_ATOM_BASIC_RAM); }
+    bool is_mac() const { return is(CDB_ATOM_BASIC_MAC); }
+    bool is_fractional_pll() const { return is(CDB_ATOM_BASIC_FRACTIONAL_PLL); }
+    bool is_pll_output_counter() const { return is(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER); }
+    bool is_clkbuf() const { return is(CDB_ATOM_BASIC_CLKBUF); }
+    bool is_ddio_in() const { return is(CDB_ATOM_BASIC_DDIO_IN); }
+    bool is_ddio_out() const { return is(CDB_ATOM_BASIC_DDIO_OUT); }
+    bool is_delay_chain() const { return is(CDB_ATOM_BASIC_DELAY_CHAIN); }
+    bool is_dqs_delay_chain() const { return is(CDB_ATOM_BASIC_DQS_DELAY_CHAIN); }
+    bool is_dqs_config() const { return is(CDB_ATOM_BASIC_DQS_CONFIG); }
+    bool is_dqs_enable_ctrl() const { return is(CDB_ATOM_BASIC_DQS_ENABLE_CTRL); }
+    bool is_io_config() const { return is(CDB_ATOM_BASIC_IO_CONFIG); }
+    bool is_vfifo() const { return is(CDB_ATOM_BASIC_VFIFO); }
+    bool is_clk_phase_select() const { return is(CDB_ATOM_BASIC_CLK_PHASE_SELECT); }
+    bool is_read_fifo() const { return is(CDB_ATOM_BASIC_READ_FIFO); }
+    bool is_ir_fifo_userdes() const { return is(CDB_ATOM_BASIC_IR_FIFO_USERDES); }
+    bool is_duty_cycle_adjustment() const { return is(CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT); }
+    bool is_input_phase_alignment() const { return is(CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT); }
+    bool is_dll() const { return is(CDB_ATOM_BASIC_DLL); }
+    bool is_hssi_refclk_divider() const { return is(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER); }
+    bool is_mem_phy() const { return is(CDB_ATOM_BASIC_MEM_PHY); }
+    bool is_phy_clkbuf() const { return is(CDB_ATOM_BASIC_PHY_CLKBUF); }
+    bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }
+    bool is_pll_extclk_output() const { return is(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT); }
+
+    // Per input port of the type: active high unless the type says low; a port the
+    // type lacks counts as active high and not invertible.
+    bool is_active_high(DB_INPUT_PORT_TYPE port_type) const;
+    bool has_programmable_invert(DB_INPUT_PORT_TYPE port_type) const;
+    // The type's own names of its ports ("clk"); null for a port the type lacks.
+    const char* get_input_port_name(DB_INPUT_PORT_TYPE port_type) const;
+    const char* get_output_port_name(DB_OUTPUT_PORT_TYPE port_type) const;
+    // Width of a port of the type; 0 for a port the type lacks.
+    unsigned short get_input_port_width(DB_INPUT_PORT_TYPE port_type) const;
+    unsigned short get_output_port_width(DB_OUTPUT_PORT_TYPE port_type) const;
+
+    // Null when the atom has no such terminal.
+    CDB_ATOM_ITERM* get_input_term_by_type(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index = 0) const;
+    CDB_ATOM_OTERM* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index = 0) const;
+    // Terminals in the fixed order of the type's port list, then by bit.
+    const ITERM_VECTOR& get_input_terms() const { return m_iterms; }
+    const OTERM_VECTOR& get_output_terms() const { return m_oterms; }
+    // The first output terminal, which shares the atom's name; null without outputs.
+    CDB_ATOM_OTERM* get_primary_output_term() const { return m_oterms.empty() ? nullptr : m_oterms.front(); }
+
+    // New, unconnected terminals. A port the type lacks, a bit beyond its width and a
+    // terminal that exists already are internal errors.
+    CDB_ATOM_ITERM* create_input_term(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
+    CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
+    // Disconnect and destroy one of the atom's terminals; another atom's is an
+    // internal error.
+    void delete_input_term(CDB_ATOM_ITERM* iterm);
+    void delete_output_term(CDB_ATOM_OTERM* oterm);
+
+private:
+    friend class CDB_ATOM_NETLIST;
+    friend class CGA_INTERFACE;
+
+    bool is(CDB_ATOM_BASIC_TYPE basic_type) const { return m_type->basic_type == basic_type; }
+    void name_output_term(CDB_ATOM_OTERM* oterm);
+
+    template <class VALUE>
+    using PARAMETER_MAP = std::map<int, VALUE, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, VALUE>>>;
+
+    const WYS_TYPE_DESC* m_type;
+    unsigned m_id = CDB_ILLEGAL_ATOM_ID;
+    CDB_ATOM_NETLIST* m_netlist = nullptr;
+    DEV_PHYS_IMPL_ENUM m_mode = DEV_PHYS_IMPL_INVALID;
+    int m_location_index = -1;
+    HDB_INSTANCE_NAME* m_name = nullptr;
+    ITERM_VECTOR m_iterms;
+    OTERM_VECTOR m_oterms;
+    PARAMETER_MAP<bool> m_bool_parameters;
+    PARAMETER_MAP<int> m_int_parameters;
+    PARAMETER_MAP<int> m_enum_parameters;
+    PARAMETER_MAP<CDB_LUTMASK> m_lutmask_parameters;
+};

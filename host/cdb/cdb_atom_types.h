@@ -1,0 +1,128 @@
+// Atom kinds at three levels: the family-independent basic type, the atom type of a
+// family group, and the WYSIWYG type that names the primitive in a design.
+#pragma once
+
+#define CDB_ATOM_BASIC_TYPE_LIST(X)    \
+    X(LCELL_COMB, 1)                   \
+    X(FF, 2)                           \
+    X(IO_PAD, 3)                       \
+    X(IO_IBUF, 4)                      \
+    X(RAM, 5)                          \
+    X(MAC, 6)                          \
+    X(FRACTIONAL_PLL, 7)               \
+    X(PLL_OUTPUT_COUNTER, 8)           \
+    X(CLKBUF, 9)                       \
+    X(DDIO_IN, 10)                     \
+    X(DDIO_OUT, 11)                    \
+    X(DELAY_CHAIN, 12)                 \
+    X(DQS_DELAY_CHAIN, 13)             \
+    X(DQS_CONFIG, 14)                  \
+    X(DQS_ENABLE_CTRL, 15)             \
+    X(IO_CONFIG, 16)                   \
+    X(VFIFO, 17)                       \
+    X(CLK_PHASE_SELECT, 19)            \
+    X(READ_FIFO, 20)                   \
+    X(IR_FIFO_USERDES, 21)             \
+    X(DUTY_CYCLE_ADJUSTMENT, 22)       \
+    X(INPUT_PHASE_ALIGNMENT, 23)       \
+    X(DLL, 24)                         \
+    X(HSSI_REFCLK_DIVIDER, 102)        \
+    X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
+    X(IO_OBUF, 125)                    \
+    X(MEM_PHY, 160)                    \
+    X(PHY_CLKBUF, 174)                 \
+    X(PLL_DLL_OUTPUT, 177)             \
+    X(PLL_EXTCLK_OUTPUT, 179)
+
+enum CDB_ATOM_BASIC_TYPE : int {
+    CDB_ATOM_BASIC_INVALID = 0,
+#define CDB_ATOM_BASIC_ENUMERATOR(NAME, NUMBER) CDB_ATOM_BASIC_##NAME = NUMBER,
+    CDB_ATOM_BASIC_TYPE_LIST(CDB_ATOM_BASIC_ENUMERATOR)
+#undef CDB_ATOM_BASIC_ENUMERATOR
+};
+
+// Atom types of one family group (TORVIK_ or DRALEN_, the latter shared with Mirtel)
+// or of every family (no family in the name).
+#define CDB_ATOM_TYPE_LIST(X)                       \
+    X(DRALEN_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 444)   \
+    X(DRALEN_HSSI_PMA_RX_BUF, 446)                  \
+    X(IO_PAD, 501)                                  \
+    X(IO_IBUF, 502)                                 \
+    X(IO_OBUF, 503)                                 \
+    X(PHY_CLKBUF, 504)                              \
+    X(CLKBUF, 505)                                  \
+    X(PLL_OUTPUT_COUNTER, 506)                      \
+    X(PLL_DLL_OUTPUT, 507)                          \
+    X(DLL, 508)                                     \
+    X(DELAY_CHAIN, 509)                             \
+    X(DQS_DELAY_CHAIN, 510)                         \
+    X(DQS_CONFIG, 511)                              \
+    X(DQS_ENABLE_CTRL, 512)                         \
+    X(IO_CONFIG, 513)                               \
+    X(DDIO_IN, 514)                                 \
+    X(DDIO_OUT, 515)                                \
+    X(CLK_PHASE_SELECT, 516)                        \
+    X(INPUT_PHASE_ALIGNMENT, 517)                   \
+    X(READ_FIFO, 518)                               \
+    X(IR_FIFO_USERDES, 519)                         \
+    X(VFIFO, 520)                                   \
+    X(DUTY_CYCLE_ADJUSTMENT, 521)                   \
+    X(FRACTIONAL_PLL, 523)                          \
+    X(TORVIK_LCELL_COMB, 524)                       \
+    X(DRALEN_LCELL_COMB, 525)                       \
+    X(TORVIK_FF, 526)                               \
+    X(DRALEN_FF, 527)                               \
+    X(TORVIK_RAM_BLOCK, 528)                        \
+    X(DRALEN_RAM_BLOCK, 529)                        \
+    X(TORVIK_MAC, 530)                              \
+    X(DRALEN_MAC, 531)                              \
+    X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
+    X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
+    X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
+    X(TORVIK_HSSI_PMA_TX_CGB, 549)
+
+enum CDB_ATOM_TYPE : int {
+    CDB_ATOM_INVALID_ENUM = 0,
+#define CDB_ATOM_TYPE_ENUMERATOR(NAME, NUMBER) CDB_ATOM_##NAME##_ENUM = NUMBER,
+    CDB_ATOM_TYPE_LIST(CDB_ATOM_TYPE_ENUMERATOR)
+#undef CDB_ATOM_TYPE_ENUMERATOR
+};
+
+#define CDB_WYSIWYG_TYPE_LIST(X)        \
+    X(IO_PAD, 150)                      \
+    X(IO_IBUF, 151)                     \
+    X(IO_OBUF, 152)                     \
+    X(CLKBUF, 153)                      \
+    X(FRACTIONAL_PLL, 154)              \
+    X(PLL_OUTPUT_COUNTER, 155)          \
+    X(PLL_DLL_OUTPUT, 156)              \
+    X(DLL, 157)                         \
+    X(DELAY_CHAIN, 158)                 \
+    X(DQS_DELAY_CHAIN, 159)             \
+    X(DQS_CONFIG, 160)                  \
+    X(DQS_ENABLE_CTRL, 161)             \
+    X(IO_CONFIG, 162)                   \
+    X(DDIO_IN, 163)                     \
+    X(DDIO_OUT, 164)                    \
+    X(CLK_PHASE_SELECT, 165)            \
+    X(INPUT_PHASE_ALIGNMENT, 166)       \
+    X(READ_FIFO, 167)                   \
+    X(IR_FIFO_USERDES, 168)             \
+    X(VFIFO, 169)                       \
+    X(DUTY_CYCLE_ADJUSTMENT, 170)       \
+    X(TORVIK_LCELL_COMB, 190)           \
+    X(DRALEN_LCELL_COMB, 191)           \
+    X(TORVIK_FF, 192)                   \
+    X(DRALEN_FF, 193)                   \
+    X(TORVIK_RAM_BLOCK, 194)            \
+    X(DRALEN_RAM_BLOCK, 195)            \
+    X(TORVIK_MAC, 196)                  \
+    X(DRALEN_MAC, 197)                  \
+    X(PHY_CLKBUF, 218)
+
+enum CDB_WYSIWYG_TYPE : int {
+    CDB_WYSIWYG_INVALID_ENUM = 0,
+#define CDB_WYSIWYG_TYPE_ENUMERATOR(NAME, NUMBER) CDB_##NAME##_ENUM = NUMBER,
+    CDB_WYSIWYG_TYPE_LIST(CDB_WYSIWYG_TYPE_ENUMERATOR)
+#undef CDB_WYSIWYG_TYPE_ENUMERATOR
+};

@@ -1,0 +1,30 @@
+#include "host/cdb/cdb_lutmask.h"
+
+#include "host/cdb/cdb_internal_error.h"
+
+uint64_t CDB_LUTMASK::row_bits(unsigned num_inputs) {
+    CDB_IE_UNLESS(num_inputs <= MAX_INPUTS);
+    unsigned rows = 1u << num_inputs;
+    return rows == 64 ? ~uint64_t(0) : (uint64_t(1) << rows) - 1;
+}
+
+void CDB_LUTMASK::set_value(unsigned num_inputs, uint64_t value) {
+    m_value = value & row_bits(num_inputs);
+    m_num_inputs = num_inputs;
+}
+
+bool CDB_LUTMASK::is_independent_of(unsigned input) const {
+    if (input >= m_num_inputs) return true;
+    unsigned rows = 1u << m_num_inputs;
+    for (unsigned row = 0; row < rows; ++row) {
+        if (row & (1u << input)) continue;
+        bool low = (m_value >> row) & 1u;
+        bool high = (m_value >> (row | (1u << input))) & 1u;
+        if (low != high) return false;
+    }
+    return true;
+}
+
+CDB_LUTMASK CDB_LUTMASK::get_vcc_mask(unsigned num_inputs) { return CDB_LUTMASK(num_inputs, ~uint64_t(0)); }
+
+CDB_LUTMASK CDB_LUTMASK::get_gnd_mask(unsigned num_inputs) { return CDB_LUTMASK(num_inputs, 0); }

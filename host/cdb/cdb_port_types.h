@@ -1,0 +1,121 @@
+// Port types of atom terminals, and their printable names.
+#pragma once
+
+// Each named port type once: name and number. The unnamed numbers below the maximum
+// are valid port types too; they print as "IPORT_<n>" or "OPORT_<n>".
+#define DB_INPUT_PORT_TYPE_LIST(X)          \
+    X(ADATA, 0)                             \
+    X(CIN, 2)                               \
+    X(ACLR, 5)                              \
+    X(CLK, 6)                               \
+    X(ENA, 7)                               \
+    X(BUFFER_IN, 8)                         \
+    X(IBUF_IN, 9)                           \
+    X(DATAA, 11)                            \
+    X(DATAB, 12)                            \
+    X(DATAC, 13)                            \
+    X(DATAD, 14)                            \
+    X(DATAE, 15)                            \
+    X(DATAF, 16)                            \
+    X(DATAG, 17)                            \
+    X(DATAIN, 18)                           \
+    X(OE, 19)                               \
+    X(SCLR, 28)                             \
+    X(ASDATA, 29)                           \
+    X(SLOAD, 30)                            \
+    X(FIFO_DATAIN, 31)                      \
+    X(CLK0, 32)                             \
+    X(CLK1, 33)                             \
+    X(CLR0, 36)                             \
+    X(CLR1, 37)                             \
+    X(ENA0, 38)                             \
+    X(ENA1, 39)                             \
+    X(ENA2, 40)                             \
+    X(ENA3, 41)                             \
+    X(PORTADATAIN, 42)                      \
+    X(PORTAADDR, 43)                        \
+    X(PORTBDATAIN, 44)                      \
+    X(PORTBADDR, 45)                        \
+    X(AX, 46)                               \
+    X(AY, 47)                               \
+    X(REFCLK, 50)                           \
+    X(VCO0PH, 51)                           \
+    X(DATAINHI, 56)                         \
+    X(DATAINLO, 57)                         \
+    X(IN_CLK, 68)                           \
+    X(PORTAWE, 87)                          \
+    X(PORTARE, 88)                          \
+    X(PORTBWE, 99)                          \
+    X(PORTBRE, 100)                         \
+    X(PAD_IN, 116)                          \
+    X(DELAYCTRLIN, 268)                     \
+    X(DQSIN, 557)                           \
+    X(DYNAMICTERMINATIONCONTROL, 566)       \
+    X(PHASE_CLKIN, 3075)                    \
+    X(COREFBCLK, 3304)                      \
+    X(SNMMWRITEDATA, 3345)                  \
+    X(SNMMADDRESS, 3356)                    \
+    X(DQSIN_ALT, 3375)                      \
+    X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
+    X(LPBKDATAIN, 5626)
+
+#define DB_OUTPUT_PORT_TYPE_LIST(X)         \
+    X(COUT, 0)                              \
+    X(DATAOUT, 2)                           \
+    X(SUMOUT, 7)                            \
+    X(COMBOUT, 8)                           \
+    X(Q, 9)                                 \
+    X(CLOCK_OUT, 21)                        \
+    X(PORTADATAOUT, 60)                     \
+    X(PORTBDATAOUT, 61)                     \
+    X(RESULTA, 62)                          \
+    X(DELAYCTRLOUT, 63)                     \
+    X(CONFIGOUT, 64)                        \
+    X(REGOUTHI, 65)                         \
+    X(REGOUTLO, 66)                         \
+    X(BUFFER_OUT, 113)                      \
+    X(PAD_OUT, 115)                         \
+    X(SHAREOUT, 251)                        \
+    X(DQSBUSOUT, 259)                       \
+    X(PHASE_CLKOUT, 383)                    \
+    X(DQSENABLEOUT, 524)                    \
+    X(VCOPH, 4346)                          \
+    X(LVDSCLK, 4355)                        \
+    X(LOADEN, 4375)                         \
+    X(DIVCLK, 4423)                         \
+    X(CLKOUT, 4509)                         \
+    X(FBCLK, 4512)                          \
+    X(CLKCDR, 5106)                         \
+    X(REFCLKOUT, 5816)
+
+enum DB_INPUT_PORT_TYPE : int {
+#define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_IPORT_##NAME = NUMBER,
+    DB_INPUT_PORT_TYPE_LIST(DB_PORT_TYPE_ENUMERATOR)
+#undef DB_PORT_TYPE_ENUMERATOR
+    // Stands for "any input port" in queries and "none" in records.
+    DB_MAX_INPUT_PORT_TYPE = 6069
+};
+
+enum DB_OUTPUT_PORT_TYPE : int {
+#define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_OPORT_##NAME = NUMBER,
+    DB_OUTPUT_PORT_TYPE_LIST(DB_PORT_TYPE_ENUMERATOR)
+#undef DB_PORT_TYPE_ENUMERATOR
+    // Stands for "any output port" in queries and "none" in records.
+    DB_MAX_OUTPUT_PORT_TYPE = 6992
+};
+
+// Name table indexed by port number. A named port reads "IPORT_IN_CLK", an unnamed
+// one "IPORT_4001"; the maximum and anything outside the range read
+// "DB_MAX_INPUT_PORT_TYPE" (the output table likewise). Constant-initialised, so it
+// answers during static initialisation.
+class DB_PORT_TYPE_NAME_TABLE {
+public:
+    constexpr explicit DB_PORT_TYPE_NAME_TABLE(bool is_input) : m_is_input(is_input) {}
+    const char* operator[](int port_type) const;
+
+private:
+    bool m_is_input;
+};
+
+extern const DB_PORT_TYPE_NAME_TABLE DB_INPUT_PORT_TYPE_STRING;
+extern const DB_PORT_TYPE_NAME_TABLE DB_OUTPUT_PORT_TYPE_STRING;

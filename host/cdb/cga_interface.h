@@ -1,0 +1,99 @@
+// Atom parameters: boolean, integer, enumerated and LUT-mask values, each kind keyed by
+// its own enumeration. An atom carries a parameter once it has been set; reading one
+// the atom does not carry fails.
+#pragma once
+
+#include <vector>
+
+#include "host/cdb/cdb_lutmask.h"
+#include "host/mem/mem.h"
+
+class CDB_ATOM_NODE;
+
+#define CGA_BOOL_DATA_LIST(X)     \
+    X(USES_LOCAL_DELAY_CHAIN, 9)  \
+    X(HALF_RATE_MODE, 270)
+
+#define CGA_INT_DATA_LIST(X) X(DQS_NETWORK_WIDTH, 182)
+
+#define CGA_ENUM_DATA_LIST(X)                              \
+    X(TDC_PULSE_WIDTH, 72)                                 \
+    X(PHYSICAL_CLOCK_SOURCE, 134)                          \
+    X(SERDES_DPA_MODE, 191)                                \
+    X(DPA_TEST_SELECT_MODE, 192)                           \
+    X(MIMIC_FBCLK_TYPE, 2153)                              \
+    X(HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3436) \
+    X(X1_CLOCK_SOURCE_SEL, 3593)
+
+#define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
+
+enum CGA_BOOL_DATA_ENUM : int {
+#define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_BOOL_##NAME = NUMBER,
+    CGA_BOOL_DATA_LIST(CGA_DATA_ENUMERATOR)
+#undef CGA_DATA_ENUMERATOR
+    CGA_BOOL_DATA_MAX = 1024
+};
+
+enum CGA_INT_DATA_ENUM : int {
+#define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_INT_##NAME = NUMBER,
+    CGA_INT_DATA_LIST(CGA_DATA_ENUMERATOR)
+#undef CGA_DATA_ENUMERATOR
+    CGA_INT_DATA_MAX = 1024
+};
+
+enum CGA_ENUM_DATA_ENUM : int {
+#define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_ENUM_##NAME = NUMBER,
+    CGA_ENUM_DATA_LIST(CGA_DATA_ENUMERATOR)
+#undef CGA_DATA_ENUMERATOR
+    CGA_ENUM_DATA_MAX = 8192
+};
+
+enum CGA_LUTMASK_DATA_ENUM : int {
+#define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_LUTMASK_##NAME = NUMBER,
+    CGA_LUTMASK_DATA_LIST(CGA_DATA_ENUMERATOR)
+#undef CGA_DATA_ENUMERATOR
+    CGA_LUTMASK_DATA_MAX = 4
+};
+
+template <class KEY>
+using CGA_KEY_VECTOR = std::vector<KEY, MEM_STL_ALLOCATOR<KEY>>;
+
+// Every operation takes the atom and the key. A read returns false, leaving the
+// result alone, when the atom is null, the key is out of range or the atom does not
+// carry the parameter; a write returns false for a null atom or a key out of range.
+class CGA_INTERFACE {
+public:
+    bool get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM key, bool* value) const;
+    bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM key, bool value) const;
+    bool get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM key, int* value) const;
+    bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM key, int value) const;
+    bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, int* value) const;
+    // Into an enumeration holder with `get_value` and `set_value` (YTL_ENUM_TYPE).
+    template <class HOLDER>
+    bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, HOLDER* holder) const {
+        int value = 0;
+        if (!holder || !get_enum_data(atom, key, &value)) return false;
+        holder->set_value(static_cast<decltype(holder->get_value())>(value));
+        return true;
+    }
+    bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, int value) const;
+    bool get_lutmask_data(const CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, CDB_LUTMASK* value) const;
+    bool set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, const CDB_LUTMASK& value) const;
+
+    // The keys an atom carries, ascending; empty for a null atom.
+    CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM> get_bool_keys(const CDB_ATOM_NODE* atom) const;
+    CGA_KEY_VECTOR<CGA_INT_DATA_ENUM> get_int_keys(const CDB_ATOM_NODE* atom) const;
+    CGA_KEY_VECTOR<CGA_ENUM_DATA_ENUM> get_enum_keys(const CDB_ATOM_NODE* atom) const;
+    CGA_KEY_VECTOR<CGA_LUTMASK_DATA_ENUM> get_lutmask_keys(const CDB_ATOM_NODE* atom) const;
+
+    // Drops every parameter of the atom.
+    void clear_all_data(CDB_ATOM_NODE* atom) const;
+};
+
+// The process's interface; never null.
+CGA_INTERFACE* cga_current_interface();
+
+// One boolean: the atom's value, or `default_value` when it cannot be read.
+bool cut_cga_get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM key, bool default_value);
+bool cut_cga_set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM key, bool value);
+int cut_cga_get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM key, int default_value);

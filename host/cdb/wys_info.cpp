@@ -1,0 +1,386 @@
+#include "host/cdb/wys_info.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/cdb/cdb_internal_error.h"
+
+namespace {
+
+constexpr unsigned PI = WYS_PORT_PROGRAMMABLE_INVERT;
+constexpr unsigned LOW = WYS_PORT_ACTIVE_LOW;
+
+constexpr WYS_PORT_DESC s_pad_in[] = {{DB_IPORT_PAD_IN, 1, "padin", 0}};
+constexpr WYS_PORT_DESC s_pad_out[] = {{DB_OPORT_PAD_OUT, 1, "padout", 0}};
+
+constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "i", 0}};
+constexpr WYS_PORT_DESC s_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "o", 0}};
+
+constexpr WYS_PORT_DESC s_obuf_in[] = {
+    {DB_IPORT_BUFFER_IN, 1, "i", 0},
+    {DB_IPORT_OE, 1, "oe", PI},
+    {DB_IPORT_DYNAMICTERMINATIONCONTROL, 1, "dynamicterminationcontrol", 0},
+};
+
+constexpr WYS_PORT_DESC s_clkbuf_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}, {DB_IPORT_ENA, 1, "ena", PI}};
+constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "outclk", 0}};
+
+constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "refclkin", 0}, {DB_IPORT_COREFBCLK, 1, "fbclkin", 0}};
+constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "vcoph", 0}, {DB_OPORT_FBCLK, 1, "fbclk", 0}};
+
+constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCO0PH, 8, "vco0ph", 0}};
+constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "divclk", 0}};
+
+constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}};
+constexpr WYS_PORT_DESC s_pll_dll_output_out[] = {{DB_OPORT_CLKOUT, 1, "clkout", 0}};
+
+constexpr WYS_PORT_DESC s_dll_in[] = {{DB_IPORT_CLK, 1, "clk", 0}};
+constexpr WYS_PORT_DESC s_delayctrl_out[] = {{DB_OPORT_DELAYCTRLOUT, 7, "delayctrlout", 0}};
+
+constexpr WYS_PORT_DESC s_delay_chain_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0},
+                                              {DB_IPORT_DELAYCTRLIN, 7, "delayctrlin", 0}};
+constexpr WYS_PORT_DESC s_dataout[] = {{DB_OPORT_DATAOUT, 1, "dataout", 0}};
+
+constexpr WYS_PORT_DESC s_dqs_delay_chain_in[] = {{DB_IPORT_DQSIN, 1, "dqsin", 0},
+                                                  {DB_IPORT_DQSIN_ALT, 1, "dqsupdateen", 0}};
+constexpr WYS_PORT_DESC s_dqs_delay_chain_out[] = {{DB_OPORT_DQSBUSOUT, 1, "dqsbusout", 0}};
+
+constexpr WYS_PORT_DESC s_clocked_data_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0}, {DB_IPORT_CLK, 1, "clk", PI}};
+constexpr WYS_PORT_DESC s_dqs_config_out[] = {{DB_OPORT_CONFIGOUT, 4, "configout", 0}};
+constexpr WYS_PORT_DESC s_dqs_enable_ctrl_out[] = {{DB_OPORT_DQSENABLEOUT, 1, "dqsenableout", 0}};
+
+constexpr WYS_PORT_DESC s_ddio_in_out[] = {{DB_OPORT_REGOUTHI, 1, "regouthi", 0},
+                                           {DB_OPORT_REGOUTLO, 1, "regoutlo", 0}};
+constexpr WYS_PORT_DESC s_ddio_out_in[] = {
+    {DB_IPORT_DATAINHI, 1, "datainhi", 0},
+    {DB_IPORT_DATAINLO, 1, "datainlo", 0},
+    {DB_IPORT_CLK, 1, "clk", PI},
+};
+
+constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "clkin", 0}};
+constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "clkout", 0}};
+
+constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "datain", 0}, {DB_IPORT_CLK, 1, "clk", PI}};
+
+constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "clkin", 0}};
+constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_CLOCK_OUT, 1, "clkout", 0}};
+
+constexpr WYS_PORT_DESC s_lcell_in[] = {
+    {DB_IPORT_DATAA, 1, "dataa", 0}, {DB_IPORT_DATAB, 1, "datab", 0}, {DB_IPORT_DATAC, 1, "datac", 0},
+    {DB_IPORT_DATAD, 1, "datad", 0}, {DB_IPORT_DATAE, 1, "datae", 0}, {DB_IPORT_DATAF, 1, "dataf", 0},
+    {DB_IPORT_DATAG, 1, "datag", 0}, {DB_IPORT_CIN, 1, "cin", 0},
+};
+// combout first: the primary output names the cell.
+constexpr WYS_PORT_DESC s_lcell_out[] = {
+    {DB_OPORT_COMBOUT, 1, "combout", 0},
+    {DB_OPORT_SUMOUT, 1, "sumout", 0},
+    {DB_OPORT_COUT, 1, "cout", 0},
+    {DB_OPORT_SHAREOUT, 1, "shareout", 0},
+};
+
+constexpr WYS_PORT_DESC s_ff_in[] = {
+    {DB_IPORT_DATAIN, 1, "d", 0},     {DB_IPORT_CLK, 1, "clk", PI},     {DB_IPORT_ENA, 1, "ena", PI},
+    {DB_IPORT_ACLR, 1, "clrn", LOW | PI}, {DB_IPORT_SCLR, 1, "sclr", PI}, {DB_IPORT_SLOAD, 1, "sload", PI},
+    {DB_IPORT_ADATA, 1, "adata", 0},  {DB_IPORT_ASDATA, 1, "asdata", 0},
+};
+constexpr WYS_PORT_DESC s_ff_out[] = {{DB_OPORT_Q, 1, "q", 0}};
+
+#define RAM_PORTS_IN(DATA, ADDR)                                                           \
+    {DB_IPORT_PORTADATAIN, DATA, "portadatain", 0}, {DB_IPORT_PORTAADDR, ADDR, "portaaddr", 0}, \
+        {DB_IPORT_PORTAWE, 1, "portawe", PI}, {DB_IPORT_PORTARE, 1, "portare", PI},               \
+        {DB_IPORT_PORTBDATAIN, DATA, "portbdatain", 0}, {DB_IPORT_PORTBADDR, ADDR, "portbaddr", 0}, \
+        {DB_IPORT_PORTBWE, 1, "portbwe", PI}, {DB_IPORT_PORTBRE, 1, "portbre", PI},               \
+        {DB_IPORT_CLK0, 1, "clk0", PI}, {DB_IPORT_CLK1, 1, "clk1", PI}, {DB_IPORT_ENA0, 1, "ena0", PI}, \
+        {DB_IPORT_ENA1, 1, "ena1", PI}, {DB_IPORT_ENA2, 1, "ena2", PI}, {DB_IPORT_ENA3, 1, "ena3", PI}, \
+        {DB_IPORT_CLR0, 1, "clr0", PI}, {DB_IPORT_CLR1, 1, "clr1", PI}
+
+constexpr WYS_PORT_DESC s_torvik_ram_in[] = {RAM_PORTS_IN(20, 10)};
+constexpr WYS_PORT_DESC s_torvik_ram_out[] = {{DB_OPORT_PORTADATAOUT, 20, "portadataout", 0},
+                                              {DB_OPORT_PORTBDATAOUT, 20, "portbdataout", 0}};
+constexpr WYS_PORT_DESC s_dralen_ram_in[] = {RAM_PORTS_IN(10, 10)};
+constexpr WYS_PORT_DESC s_dralen_ram_out[] = {{DB_OPORT_PORTADATAOUT, 10, "portadataout", 0},
+                                              {DB_OPORT_PORTBDATAOUT, 10, "portbdataout", 0}};
+#undef RAM_PORTS_IN
+
+constexpr WYS_PORT_DESC s_torvik_mac_in[] = {
+    {DB_IPORT_AX, 27, "ax", 0}, {DB_IPORT_AY, 27, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
+    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI},
+};
+constexpr WYS_PORT_DESC s_torvik_mac_out[] = {{DB_OPORT_RESULTA, 64, "resulta", 0}};
+constexpr WYS_PORT_DESC s_dralen_mac_in[] = {
+    {DB_IPORT_AX, 18, "ax", 0}, {DB_IPORT_AY, 19, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
+    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI},
+};
+constexpr WYS_PORT_DESC s_dralen_mac_out[] = {{DB_OPORT_RESULTA, 37, "resulta", 0}};
+
+constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "inclk", 0}};
+constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "outclk", 0}};
+
+constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
+constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;
+constexpr WYS_FAMILY_GROUP DR = WYS_DRALEN_FAMILIES;
+constexpr DEV_PHYS_IMPL_ENUM NO_MODE = DEV_PHYS_IMPL_INVALID;
+
+// In ascending WYSIWYG number.
+constexpr WYS_TYPE_DESC s_types[] = {
+    {CDB_IO_PAD_ENUM, CDB_ATOM_IO_PAD_ENUM, CDB_ATOM_BASIC_IO_PAD, ALL, "io_pad", DEV_ELEMENT_IO_PAD, NO_MODE, 0,
+     s_pad_in, s_pad_out},
+    {CDB_IO_IBUF_ENUM, CDB_ATOM_IO_IBUF_ENUM, CDB_ATOM_BASIC_IO_IBUF, ALL, "io_ibuf", DEV_ELEMENT_IO_INPUT_BUFFER,
+     NO_MODE, 0, s_ibuf_in, s_buffer_out},
+    {CDB_IO_OBUF_ENUM, CDB_ATOM_IO_OBUF_ENUM, CDB_ATOM_BASIC_IO_OBUF, ALL, "io_obuf", DEV_ELEMENT_IO_OUTPUT_BUFFER,
+     NO_MODE, 0, s_obuf_in, s_buffer_out},
+    {CDB_CLKBUF_ENUM, CDB_ATOM_CLKBUF_ENUM, CDB_ATOM_BASIC_CLKBUF, ALL, "clkena", DEV_ELEMENT_CLKENA, NO_MODE, 0,
+     s_clkbuf_in, s_clock_out},
+    {CDB_FRACTIONAL_PLL_ENUM, CDB_ATOM_FRACTIONAL_PLL_ENUM, CDB_ATOM_BASIC_FRACTIONAL_PLL, ALL, "fractional_pll",
+     DEV_ELEMENT_FRACTIONAL_PLL, NO_MODE, 0, s_fpll_in, s_fpll_out},
+    {CDB_PLL_OUTPUT_COUNTER_ENUM, CDB_ATOM_PLL_OUTPUT_COUNTER_ENUM, CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, ALL,
+     "pll_output_counter", DEV_ELEMENT_PLL_OUTPUT_COUNTER, NO_MODE, 0, s_counter_in, s_counter_out},
+    {CDB_PLL_DLL_OUTPUT_ENUM, CDB_ATOM_PLL_DLL_OUTPUT_ENUM, CDB_ATOM_BASIC_PLL_DLL_OUTPUT, ALL, "pll_dll_output",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pll_dll_output_in, s_pll_dll_output_out},
+    {CDB_DLL_ENUM, CDB_ATOM_DLL_ENUM, CDB_ATOM_BASIC_DLL, ALL, "dll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dll_in,
+     s_delayctrl_out},
+    {CDB_DELAY_CHAIN_ENUM, CDB_ATOM_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_DELAY_CHAIN, ALL, "delay_chain",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_delay_chain_in, s_dataout},
+    {CDB_DQS_DELAY_CHAIN_ENUM, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_DQS_DELAY_CHAIN, ALL,
+     "dqs_delay_chain", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dqs_delay_chain_in, s_dqs_delay_chain_out},
+    {CDB_DQS_CONFIG_ENUM, CDB_ATOM_DQS_CONFIG_ENUM, CDB_ATOM_BASIC_DQS_CONFIG, ALL, "dqs_config",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dqs_config_out},
+    {CDB_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_BASIC_DQS_ENABLE_CTRL, ALL,
+     "dqs_enable_ctrl", DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dqs_enable_ctrl_out},
+    {CDB_IO_CONFIG_ENUM, CDB_ATOM_IO_CONFIG_ENUM, CDB_ATOM_BASIC_IO_CONFIG, ALL, "io_config", DEV_ELEMENT_INVALID,
+     NO_MODE, 0, s_clocked_data_in, s_delayctrl_out},
+    {CDB_DDIO_IN_ENUM, CDB_ATOM_DDIO_IN_ENUM, CDB_ATOM_BASIC_DDIO_IN, ALL, "ddio_in", DEV_ELEMENT_INVALID, NO_MODE,
+     0, s_clocked_data_in, s_ddio_in_out},
+    {CDB_DDIO_OUT_ENUM, CDB_ATOM_DDIO_OUT_ENUM, CDB_ATOM_BASIC_DDIO_OUT, ALL, "ddio_out", DEV_ELEMENT_INVALID,
+     NO_MODE, 0, s_ddio_out_in, s_dataout},
+    {CDB_CLK_PHASE_SELECT_ENUM, CDB_ATOM_CLK_PHASE_SELECT_ENUM, CDB_ATOM_BASIC_CLK_PHASE_SELECT, ALL,
+     "clk_phase_select", DEV_ELEMENT_INVALID, NO_MODE, 0, s_phase_select_in, s_phase_select_out},
+    {CDB_INPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_INPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, ALL,
+     "input_phase_alignment", DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dataout},
+    {CDB_READ_FIFO_ENUM, CDB_ATOM_READ_FIFO_ENUM, CDB_ATOM_BASIC_READ_FIFO, ALL, "read_fifo", DEV_ELEMENT_INVALID,
+     NO_MODE, 0, s_clocked_data_in, s_dataout},
+    {CDB_IR_FIFO_USERDES_ENUM, CDB_ATOM_IR_FIFO_USERDES_ENUM, CDB_ATOM_BASIC_IR_FIFO_USERDES, ALL,
+     "ir_fifo_userdes", DEV_ELEMENT_INVALID, NO_MODE, 0, s_ir_fifo_in, s_dataout},
+    {CDB_VFIFO_ENUM, CDB_ATOM_VFIFO_ENUM, CDB_ATOM_BASIC_VFIFO, ALL, "vfifo", DEV_ELEMENT_INVALID, NO_MODE, 0,
+     s_clocked_data_in, s_dataout},
+    {CDB_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, ALL,
+     "duty_cycle_adjustment", DEV_ELEMENT_INVALID, NO_MODE, 0, s_duty_cycle_in, s_duty_cycle_out},
+    {CDB_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, TK, "lcell_comb",
+     DEV_ELEMENT_LAB, NO_MODE, 6, s_lcell_in, s_lcell_out},
+    {CDB_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, DR, "lcell_comb",
+     DEV_ELEMENT_LAB, NO_MODE, 6, s_lcell_in, s_lcell_out},
+    {CDB_TORVIK_FF_ENUM, CDB_ATOM_TORVIK_FF_ENUM, CDB_ATOM_BASIC_FF, TK, "ff", DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, 0,
+     s_ff_in, s_ff_out},
+    {CDB_DRALEN_FF_ENUM, CDB_ATOM_DRALEN_FF_ENUM, CDB_ATOM_BASIC_FF, DR, "ff", DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, 0,
+     s_ff_in, s_ff_out},
+    {CDB_TORVIK_RAM_BLOCK_ENUM, CDB_ATOM_TORVIK_RAM_BLOCK_ENUM, CDB_ATOM_BASIC_RAM, TK, "ram_block",
+     DEV_ELEMENT_M10K, NO_MODE, 0, s_torvik_ram_in, s_torvik_ram_out},
+    {CDB_DRALEN_RAM_BLOCK_ENUM, CDB_ATOM_DRALEN_RAM_BLOCK_ENUM, CDB_ATOM_BASIC_RAM, DR, "ram_block",
+     DEV_ELEMENT_M10K, NO_MODE, 0, s_dralen_ram_in, s_dralen_ram_out},
+    {CDB_TORVIK_MAC_ENUM, CDB_ATOM_TORVIK_MAC_ENUM, CDB_ATOM_BASIC_MAC, TK, "mac", DEV_ELEMENT_DSP, NO_MODE, 0,
+     s_torvik_mac_in, s_torvik_mac_out},
+    {CDB_DRALEN_MAC_ENUM, CDB_ATOM_DRALEN_MAC_ENUM, CDB_ATOM_BASIC_MAC, DR, "mac", DEV_ELEMENT_DSP, NO_MODE, 0,
+     s_dralen_mac_in, s_dralen_mac_out},
+    {CDB_PHY_CLKBUF_ENUM, CDB_ATOM_PHY_CLKBUF_ENUM, CDB_ATOM_BASIC_PHY_CLKBUF, ALL, "phy_clkbuf",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_phy_clkbuf_in, s_phy_clkbuf_out},
+};
+
+constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
+
+constexpr bool ports_are_valid(std::span<const WYS_PORT_DESC> ports, int maximum) {
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].port_type < 0 || ports[i].port_type >= maximum || ports[i].size == 0) return false;
+        for (size_t j = 0; j < i; ++j) {
+            if (ports[j].port_type == ports[i].port_type) return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool table_is_valid() {
+    for (int i = 0; i < NUM_TYPES; ++i) {
+        if (i > 0 && s_types[i - 1].wysiwyg_type >= s_types[i].wysiwyg_type) return false;
+        for (int j = 0; j < i; ++j) {
+            if (s_types[j].atom_type == s_types[i].atom_type) return false;
+        }
+        if (!ports_are_valid(s_types[i].inputs, DB_MAX_INPUT_PORT_TYPE)) return false;
+        if (!ports_are_valid(s_types[i].outputs, DB_MAX_OUTPUT_PORT_TYPE)) return false;
+    }
+    return true;
+}
+
+static_assert(table_is_valid(),
+              "WYSIWYG types ascend, atom types are unique, ports are unique, sized and in range");
+
+struct FAMILY_PREFIX {
+    DEV_FAMILY_ENUM family;
+    const char* prefix;
+};
+
+constexpr FAMILY_PREFIX s_family_prefixes[] = {
+    {DEV_FAMILY_TORVIK, "torvik"},
+    {DEV_FAMILY_DRALEN, "dralen"},
+    {DEV_FAMILY_MIRTEL, "mirtel"},
+};
+constexpr int NUM_FAMILIES = static_cast<int>(sizeof(s_family_prefixes) / sizeof(s_family_prefixes[0]));
+
+int family_index(DEV_FAMILY_ENUM family) {
+    for (int i = 0; i < NUM_FAMILIES; ++i) {
+        if (s_family_prefixes[i].family == family) return i;
+    }
+    return -1;
+}
+
+// The family whose prefix names a type asked for `family`.
+DEV_FAMILY_ENUM naming_family(const WYS_TYPE_DESC& type, DEV_FAMILY_ENUM family) {
+    if (type.is_for_family(family) && family_index(family) >= 0) return family;
+    switch (type.families) {
+    case WYS_TORVIK_FAMILY:
+        return DEV_FAMILY_TORVIK;
+    case WYS_DRALEN_FAMILIES:
+        return DEV_FAMILY_DRALEN;
+    case WYS_ALL_FAMILIES:
+        break;
+    }
+    return DEV_FAMILY_INVALID;
+}
+
+constexpr int NAME_CAPACITY = 64;
+
+// Built once without the heap: names for each type and family, and the bare stem for
+// a family that has no prefix.
+struct TYPE_NAMES {
+    char names[NUM_TYPES][NUM_FAMILIES + 1][NAME_CAPACITY];
+
+    TYPE_NAMES() {
+        for (int t = 0; t < NUM_TYPES; ++t) {
+            for (int f = 0; f < NUM_FAMILIES; ++f) {
+                DEV_FAMILY_ENUM family = naming_family(s_types[t], s_family_prefixes[f].family);
+                std::snprintf(names[t][f], NAME_CAPACITY, "%s_%s", cdb_family_prefix(family), s_types[t].stem);
+            }
+            DEV_FAMILY_ENUM own = naming_family(s_types[t], DEV_FAMILY_INVALID);
+            if (own == DEV_FAMILY_INVALID) {
+                std::snprintf(names[t][NUM_FAMILIES], NAME_CAPACITY, "%s", s_types[t].stem);
+            } else {
+                std::snprintf(names[t][NUM_FAMILIES], NAME_CAPACITY, "%s_%s", cdb_family_prefix(own), s_types[t].stem);
+            }
+        }
+    }
+};
+
+const TYPE_NAMES& type_names() {
+    static const TYPE_NAMES s_names;
+    return s_names;
+}
+
+int type_index(CDB_WYSIWYG_TYPE type) {
+    int low = 0;
+    int high = NUM_TYPES - 1;
+    while (low <= high) {
+        int mid = (low + high) / 2;
+        if (s_types[mid].wysiwyg_type == type) return mid;
+        if (s_types[mid].wysiwyg_type < type) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return -1;
+}
+
+int find_position(std::span<const WYS_PORT_DESC> ports, int port_type) {
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].port_type == port_type) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int WYS_TYPE_DESC::input_position(int port_type) const { return find_position(inputs, port_type); }
+
+int WYS_TYPE_DESC::output_position(int port_type) const { return find_position(outputs, port_type); }
+
+const WYS_PORT_DESC* WYS_TYPE_DESC::find_input(int port_type) const {
+    int position = input_position(port_type);
+    return position < 0 ? nullptr : &inputs[position];
+}
+
+const WYS_PORT_DESC* WYS_TYPE_DESC::find_output(int port_type) const {
+    int position = output_position(port_type);
+    return position < 0 ? nullptr : &outputs[position];
+}
+
+bool WYS_TYPE_DESC::is_for_family(DEV_FAMILY_ENUM family) const {
+    switch (families) {
+    case WYS_ALL_FAMILIES:
+        return true;
+    case WYS_TORVIK_FAMILY:
+        return family == DEV_FAMILY_TORVIK;
+    case WYS_DRALEN_FAMILIES:
+        return family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL;
+    }
+    return false;
+}
+
+WYS_INPUT_PORT_MAP_VALUE WYS_INFO::get_input_port_map_value(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port,
+                                                            int phys_impl) {
+    (void)phys_impl;
+    const WYS_TYPE_DESC* desc = get_type_desc(type);
+    const WYS_PORT_DESC* found = desc ? desc->find_input(port) : nullptr;
+    if (!found) return {DB_MAX_INPUT_PORT_TYPE, 0};
+    return {port, found->size};
+}
+
+WYS_OUTPUT_PORT_MAP_VALUE WYS_INFO::get_output_port_map_value(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port,
+                                                              int phys_impl) {
+    (void)phys_impl;
+    const WYS_TYPE_DESC* desc = get_type_desc(type);
+    const WYS_PORT_DESC* found = desc ? desc->find_output(port) : nullptr;
+    if (!found) return {DB_MAX_OUTPUT_PORT_TYPE, 0};
+    return {port, found->size};
+}
+
+const char* WYS_INFO::get_wysiwyg_string_name(CDB_WYSIWYG_TYPE type, DEV_FAMILY_ENUM family) {
+    int t = type_index(type);
+    if (t < 0) return "UNKNOWN_WYSIWYG";
+    int f = family_index(family);
+    return type_names().names[t][f < 0 ? NUM_FAMILIES : f];
+}
+
+const WYS_TYPE_DESC* WYS_INFO::get_type_desc(CDB_WYSIWYG_TYPE type) {
+    int t = type_index(type);
+    return t < 0 ? nullptr : &s_types[t];
+}
+
+const WYS_TYPE_DESC* WYS_INFO::find_type_by_name(const char* name, DEV_FAMILY_ENUM family) {
+    if (!name) return nullptr;
+    for (const WYS_TYPE_DESC& type : s_types) {
+        if (type.is_for_family(family) && std::strcmp(get_wysiwyg_string_name(type.wysiwyg_type, family), name) == 0) {
+            return &type;
+        }
+    }
+    return nullptr;
+}
+
+std::span<const WYS_TYPE_DESC> WYS_INFO::all_types() { return s_types; }
+
+const char* cdb_family_prefix(DEV_FAMILY_ENUM family) {
+    int f = family_index(family);
+    return f < 0 ? nullptr : s_family_prefixes[f].prefix;
+}
+
+CDB_ATOM_TYPE cdb_get_atom_type(DEV_FAMILY_ENUM family, CDB_ATOM_BASIC_TYPE basic_type, bool must_exist) {
+    for (const WYS_TYPE_DESC& type : s_types) {
+        if (type.basic_type == basic_type && type.is_for_family(family)) return type.atom_type;
+    }
+    CDB_IE_UNLESS(!must_exist);
+    return CDB_ATOM_INVALID_ENUM;
+}
+
+CDB_WYSIWYG_TYPE cdb_get_wys_type(CDB_ATOM_TYPE atom_type) {
+    for (const WYS_TYPE_DESC& type : s_types) {
+        if (type.atom_type == atom_type) return type.wysiwyg_type;
+    }
+    return CDB_WYSIWYG_INVALID_ENUM;
+}

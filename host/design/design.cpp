@@ -1,0 +1,41 @@
+#include "host/design/design.h"
+
+#include <string_view>
+
+#include "host/cdb/wys_info.h"
+#include "host/gen/gen.h"
+#include "host/msg/msg.h"
+
+DESIGN::DESIGN(const char* name, DEV_FAMILY_ENUM family) : m_name(name ? name : ""), m_family(family) {}
+
+void DESIGN::set_location_assignment(const HDB_INSTANCE_NAME* name, const char* location) {
+    if (!name) MSG_INTERNAL_ERROR::report("name != nullptr", "DESIGN", __FILE__, __LINE__);
+    YTL_STL_STRING path = name->get_full_hpath();
+    if (!location || !*location) {
+        m_locations.erase(path);
+        return;
+    }
+    m_locations[path] = location;
+}
+
+const char* DESIGN::get_location_assignment(const HDB_INSTANCE_NAME* name) const {
+    if (!name) return nullptr;
+    auto found = m_locations.find(std::string_view(name->get_full_hpath()));
+    return found == m_locations.end() ? nullptr : found->second.c_str();
+}
+
+std::string design_format_summary(const DESIGN& design) {
+    std::map<CDB_WYSIWYG_TYPE, unsigned> counts;
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it)
+        ++counts[(*it)->get_wysiwyg_type()];
+    const char* family = cdb_family_prefix(design.get_family());
+    std::string text = stl_sprintf("Design %s (%s): %zu atoms\n", design.get_name(), family ? family : "unknown family",
+                                   netlist->get_node_count());
+    for (const auto& entry : counts) {
+        text += stl_sprintf("  %-32s %u\n", WYS_INFO::get_wysiwyg_string_name(entry.first, design.get_family()),
+                            entry.second);
+    }
+    text += stl_sprintf("  location assignments: %zu\n", design.get_location_assignments().size());
+    return text;
+}

@@ -1,0 +1,46 @@
+// A design: an atom netlist of one family with its name and the user's location
+// assignments, which name device locations by text ("PIN_A3", "LAB_X2_Y1_N0") and are
+// kept by instance name.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/dev/dev_enums.h"
+#include "host/mem/mem.h"
+#include "host/ytl/ytl_ops.h"
+
+class DESIGN {
+public:
+    MEM_CLASS_NEW_DELETE(DESIGN)
+
+    using ASSIGNMENT_MAP = std::map<YTL_STL_STRING, YTL_STL_STRING, std::less<>,
+                                    MEM_STL_ALLOCATOR<std::pair<const YTL_STL_STRING, YTL_STL_STRING>>>;
+
+    DESIGN(const char* name, DEV_FAMILY_ENUM family);
+    DESIGN(const DESIGN&) = delete;
+    DESIGN& operator=(const DESIGN&) = delete;
+
+    const char* get_name() const { return m_name.c_str(); }
+    DEV_FAMILY_ENUM get_family() const { return m_family; }
+    CDB_ATOM_NETLIST* get_netlist() { return &m_netlist; }
+    const CDB_ATOM_NETLIST* get_netlist() const { return &m_netlist; }
+
+    // An empty location removes the assignment; a null name is an internal error.
+    void set_location_assignment(const HDB_INSTANCE_NAME* name, const char* location);
+    // The location assigned to that name; null when there is none.
+    const char* get_location_assignment(const HDB_INSTANCE_NAME* name) const;
+    // By full hierarchical path, ascending.
+    const ASSIGNMENT_MAP& get_location_assignments() const { return m_locations; }
+
+private:
+    YTL_STL_STRING m_name;
+    DEV_FAMILY_ENUM m_family;
+    CDB_ATOM_NETLIST m_netlist;
+    ASSIGNMENT_MAP m_locations;
+};
+
+// A few lines for the driver: the design's name and family, its atom count, the
+// atoms of each WYSIWYG type (in ascending type number) and the assignment count.
+std::string design_format_summary(const DESIGN& design);

@@ -1,0 +1,691 @@
+#include "host/design/design_json.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/cdb/cga_interface.h"
+#include "host/cdb/wys_info.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+using JSON = nlohmann::json;
+using ORDERED_JSON = nlohmann::ordered_json;
+
+constexpr const char* FORMAT_NAME = "ftk-design";
+constexpr int FORMAT_VERSION = 1;
+
+const DEV_FAMILY_ENUM s_families[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
+
+DEV_FAMILY_ENUM family_by_name(const std::string& name) {
+    for (DEV_FAMILY_ENUM family : s_families) {
+        if (name == cdb_family_prefix(family)) return family;
+    }
+    return DEV_FAMILY_INVALID;
+}
+
+const char* json_kind(const JSON& value) {
+    switch (value.type()) {
+        case JSON::value_t::null:
+            return "null";
+        case JSON::value_t::object:
+            return "an object";
+        case JSON::value_t::array:
+            return "an array";
+        case JSON::value_t::string:
+            return "a string";
+        case JSON::value_t::boolean:
+            return "a boolean";
+        case JSON::value_t::number_integer:
+        case JSON::value_t::number_unsigned:
+            return "an integer";
+        case JSON::value_t::number_float:
+            return "a number with a fraction";
+        default:
+            return "something else";
+    }
+}
+
+// Line and column (from 1) of a byte offset.
+void line_and_column(const std::string& text, size_t offset, size_t* line, size_t* column) {
+    *line = 1;
+    *column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++*line;
+            *column = 1;
+        } else {
+            ++*column;
+        }
+    }
+}
+
+struct PENDING_ATOM {
+    const JSON* entry;
+    CDB_ATOM_NODE* atom;
+    std::string name;
+};
+
+// Validates as it builds; the first fault stops the read and is the error.
+class DESIGN_JSON_READER {
+public:
+    explicit DESIGN_JSON_READER(const std::string& source_name) : m_source(source_name) {}
+
+    DESIGN* read(const std::string& text, std::string* error);
+
+private:
+    bool fail(const std::string& field, const std::string& message);
+    bool check_keys(const JSON& object, const std::string& prefix, std::initializer_list<const char*> allowed);
+    bool get_integer(const JSON& value, const std::string& field, long long minimum, long long maximum,
+                     long long* result);
+    bool get_string(const JSON& value, const std::string& field, bool allow_empty, std::string* result);
+    bool optional_index(const JSON& object, const char* key, const std::string& prefix, unsigned short width,
+                        const char* what, unsigned short* index);
+
+    bool read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family);
+    bool create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
+                     PENDING_ATOM* pending);
+    bool read_outputs(const JSON& entry, CDB_ATOM_NODE* atom);
+    bool read_parameters(const JSON& entry, CDB_ATOM_NODE* atom);
+    bool read_lutmask(const JSON& value, const std::string& field, CDB_LUTMASK* mask);
+    bool read_inputs(const JSON& entry, CDB_ATOM_NODE* atom, const std::map<std::string, CDB_ATOM_NODE*>& by_name);
+
+    std::string m_source;
+    std::string m_error;
+    DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
+    int m_atom_index = -1;
+    std::string m_atom_name;
+};
+
+bool DESIGN_JSON_READER::fail(const std::string& field, const std::string& message) {
+    if (!m_error.empty()) return false;
+    m_error = m_source + ": ";
+    if (m_atom_index >= 0) {
+        if (m_atom_name.empty()) {
+            m_error += stl_sprintf("atom atoms[%d]: ", m_atom_index);
+        } else {
+            m_error += stl_sprintf("atom '%s' (atoms[%d]): ", m_atom_name.c_str(), m_atom_index);
+        }
+    }
+    m_error += "field '" + field + "': " + message;
+    return false;
+}
+
+bool DESIGN_JSON_READER::check_keys(const JSON& object, const std::string& prefix,
+                                    std::initializer_list<const char*> allowed) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool known = false;
+        for (const char* key : allowed) known = known || it.key() == key;
+        if (!known) return fail(prefix + it.key(), "unknown field");
+    }
+    return true;
+}
+
+bool DESIGN_JSON_READER::get_integer(const JSON& value, const std::string& field, long long minimum, long long maximum,
+                                     long long* result) {
+    if (!value.is_number_integer()) return fail(field, std::string("expected an integer, found ") + json_kind(value));
+    bool in_range;
+    if (value.is_number_unsigned()) {
+        uint64_t number = value.get<uint64_t>();
+        in_range = number <= static_cast<uint64_t>(maximum);
+        *result = in_range ? static_cast<long long>(number) : 0;
+    } else {
+        *result = value.get<long long>();
+        in_range = *result >= minimum && *result <= maximum;
+    }
+    if (!in_range)
+        return fail(field, stl_sprintf("%s is outside %lld to %lld", value.dump().c_str(), minimum, maximum));
+    return true;
+}
+
+bool DESIGN_JSON_READER::get_string(const JSON& value, const std::string& field, bool allow_empty,
+                                    std::string* result) {
+    if (!value.is_string()) return fail(field, std::string("expected a string, found ") + json_kind(value));
+    *result = value.get<std::string>();
+    if (!allow_empty && result->empty()) return fail(field, "must not be empty");
+    return true;
+}
+
+bool DESIGN_JSON_READER::optional_index(const JSON& object, const char* key, const std::string& prefix,
+                                        unsigned short width, const char* what, unsigned short* index) {
+    *index = 0;
+    auto found = object.find(key);
+    if (found == object.end()) return true;
+    long long value;
+    if (!get_integer(*found, prefix + key, 0, 65535, &value)) return false;
+    if (value >= width) {
+        return fail(prefix + key, stl_sprintf("bit %lld is beyond the width %u of %s", value, width, what));
+    }
+    *index = static_cast<unsigned short>(value);
+    return true;
+}
+
+bool DESIGN_JSON_READER::read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family) {
+    if (!root.is_object()) return fail("(top level)", std::string("expected an object, found ") + json_kind(root));
+    if (!check_keys(root, "", {"format", "version", "name", "family", "atoms"})) return false;
+    for (const char* key : {"format", "version", "name", "family", "atoms"}) {
+        if (!root.contains(key)) return fail(key, "missing");
+    }
+    std::string format;
+    if (!get_string(root["format"], "format", false, &format)) return false;
+    if (format != FORMAT_NAME)
+        return fail("format", "expected \"" + std::string(FORMAT_NAME) + "\", found \"" + format + "\"");
+    long long version;
+    if (!get_integer(root["version"], "version", 0, 1000000, &version)) return false;
+    if (version != FORMAT_VERSION)
+        return fail("version", stl_sprintf("version %lld is not supported (only %d)", version, FORMAT_VERSION));
+    if (!get_string(root["name"], "name", false, name)) return false;
+    std::string family_name;
+    if (!get_string(root["family"], "family", false, &family_name)) return false;
+    *family = family_by_name(family_name);
+    if (*family == DEV_FAMILY_INVALID) {
+        return fail("family", "unknown family \"" + family_name + "\" (torvik, dralen or mirtel)");
+    }
+    if (!root["atoms"].is_array())
+        return fail("atoms", std::string("expected an array, found ") + json_kind(root["atoms"]));
+    return true;
+}
+
+bool DESIGN_JSON_READER::create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
+                                     PENDING_ATOM* pending) {
+    if (!entry.is_object()) return fail("(atom)", std::string("expected an object, found ") + json_kind(entry));
+    if (!entry.contains("name")) return fail("name", "missing");
+    if (!get_string(entry["name"], "name", false, &m_atom_name)) return false;
+    if (!check_keys(entry, "", {"name", "type", "mode", "location", "outputs", "inputs", "parameters"})) return false;
+    if (by_name->count(m_atom_name)) {
+        return fail("name", stl_sprintf("duplicate name, first used by atom %u", (*by_name)[m_atom_name]->get_id()));
+    }
+    if (!entry.contains("type")) return fail("type", "missing");
+    std::string type_name;
+    if (!get_string(entry["type"], "type", false, &type_name)) return false;
+    const WYS_TYPE_DESC* type = WYS_INFO::find_type_by_name(type_name.c_str(), design->get_family());
+    if (!type) {
+        return fail("type",
+                    "unknown primitive \"" + type_name + "\" for family " + cdb_family_prefix(design->get_family()));
+    }
+
+    CDB_ATOM_NODE* atom = CDB_ATOM_NODE::create_node(design->get_family(), type->wysiwyg_type, false, false);
+    CDB_ATOM_NETLIST* netlist = design->get_netlist();
+    netlist->add_node(atom);
+    atom->set_name(netlist->get_name_table()->get_or_create(m_atom_name.c_str()));
+    atom->set_mode(type->default_mode);
+    (*by_name)[m_atom_name] = atom;
+    *pending = {&entry, atom, m_atom_name};
+
+    if (entry.contains("mode")) {
+        long long mode;
+        if (!get_integer(entry["mode"], "mode", 0, DEV_PHYS_IMPL_MAX - 1, &mode)) return false;
+        atom->set_mode(static_cast<DEV_PHYS_IMPL_ENUM>(mode));
+    }
+    if (entry.contains("location")) {
+        std::string location;
+        if (!get_string(entry["location"], "location", false, &location)) return false;
+        design->set_location_assignment(atom->get_name(), location.c_str());
+    }
+    return read_outputs(entry, atom) && read_parameters(entry, atom);
+}
+
+bool DESIGN_JSON_READER::read_outputs(const JSON& entry, CDB_ATOM_NODE* atom) {
+    auto outputs = entry.find("outputs");
+    if (outputs == entry.end()) return true;
+    if (!outputs->is_array()) return fail("outputs", std::string("expected an array, found ") + json_kind(*outputs));
+    for (size_t i = 0; i < outputs->size(); ++i) {
+        const JSON& output = (*outputs)[i];
+        std::string prefix = stl_sprintf("outputs[%zu].", i);
+        if (!output.is_object()) {
+            return fail(prefix.substr(0, prefix.size() - 1),
+                        std::string("expected an object, found ") + json_kind(output));
+        }
+        if (!check_keys(output, prefix, {"port", "index"})) return false;
+        if (!output.contains("port")) return fail(prefix + "port", "missing");
+        long long port;
+        if (!get_integer(output["port"], prefix + "port", 0, DB_MAX_OUTPUT_PORT_TYPE - 1, &port)) return false;
+        DB_OUTPUT_PORT_TYPE port_type = static_cast<DB_OUTPUT_PORT_TYPE>(port);
+        unsigned short width = atom->get_output_port_width(port_type);
+        if (width == 0) {
+            return fail(prefix + "port",
+                        stl_sprintf("%s has no output port %lld",
+                                    WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), m_family), port));
+        }
+        unsigned short index;
+        if (!optional_index(output, "index", prefix, width, "the output port", &index)) return false;
+        if (atom->get_output_term_by_type(port_type, index)) {
+            return fail(prefix + "port", stl_sprintf("output %lld[%u] is listed twice", port, index));
+        }
+        atom->create_output_term(port_type, index);
+    }
+    return true;
+}
+
+bool DESIGN_JSON_READER::read_lutmask(const JSON& value, const std::string& field, CDB_LUTMASK* mask) {
+    if (!value.is_object()) return fail(field, std::string("expected an object, found ") + json_kind(value));
+    if (!check_keys(value, field + ".", {"inputs", "mask"})) return false;
+    if (!value.contains("inputs")) return fail(field + ".inputs", "missing");
+    if (!value.contains("mask")) return fail(field + ".mask", "missing");
+    long long inputs;
+    if (!get_integer(value["inputs"], field + ".inputs", 0, CDB_LUTMASK::MAX_INPUTS, &inputs)) return false;
+    std::string text;
+    if (!get_string(value["mask"], field + ".mask", false, &text)) return false;
+    bool well_formed = text.size() > 2 && text.size() <= 18 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    for (size_t i = 2; well_formed && i < text.size(); ++i)
+        well_formed = std::isxdigit(static_cast<unsigned char>(text[i]));
+    if (!well_formed)
+        return fail(field + ".mask", "expected up to 16 hexadecimal digits after \"0x\", found \"" + text + "\"");
+    uint64_t bits = std::stoull(text.substr(2), nullptr, 16);
+    if (bits & ~CDB_LUTMASK::row_bits(static_cast<unsigned>(inputs))) {
+        return fail(field + ".mask",
+                    stl_sprintf("%s has bits beyond the %u rows of %lld inputs", text.c_str(), 1u << inputs, inputs));
+    }
+    mask->set_value(static_cast<unsigned>(inputs), bits);
+    return true;
+}
+
+bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom) {
+    auto parameters = entry.find("parameters");
+    if (parameters == entry.end()) return true;
+    if (!parameters->is_object()) {
+        return fail("parameters", std::string("expected an object, found ") + json_kind(*parameters));
+    }
+    if (!check_keys(*parameters, "parameters.", {"bool", "int", "enum", "lutmask"})) return false;
+    struct KIND {
+        const char* name;
+        int maximum;
+    };
+    const KIND kinds[] = {{"bool", CGA_BOOL_DATA_MAX},
+                          {"int", CGA_INT_DATA_MAX},
+                          {"enum", CGA_ENUM_DATA_MAX},
+                          {"lutmask", CGA_LUTMASK_DATA_MAX}};
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const KIND& kind : kinds) {
+        auto values = parameters->find(kind.name);
+        if (values == parameters->end()) continue;
+        std::string prefix = std::string("parameters.") + kind.name;
+        if (!values->is_object()) return fail(prefix, std::string("expected an object, found ") + json_kind(*values));
+        for (auto it = values->begin(); it != values->end(); ++it) {
+            std::string field = prefix + "." + it.key();
+            const std::string& key_text = it.key();
+            bool digits = !key_text.empty() && key_text.size() <= 9 && (key_text == "0" || key_text[0] != '0');
+            for (char c : key_text) digits = digits && c >= '0' && c <= '9';
+            int key = digits ? std::stoi(key_text) : -1;
+            if (key < 0 || key >= kind.maximum) {
+                return fail(field,
+                            stl_sprintf("unknown %s parameter key (a number below %d)", kind.name, kind.maximum));
+            }
+            const JSON& value = it.value();
+            if (kind.name == std::string_view("bool")) {
+                if (!value.is_boolean())
+                    return fail(field, std::string("expected a boolean, found ") + json_kind(value));
+                cga->set_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(key), value.get<bool>());
+            } else if (kind.name == std::string_view("lutmask")) {
+                CDB_LUTMASK mask;
+                if (!read_lutmask(value, field, &mask)) return false;
+                cga->set_lutmask_data(atom, static_cast<CGA_LUTMASK_DATA_ENUM>(key), mask);
+            } else {
+                long long number;
+                if (!get_integer(value, field, INT32_MIN, INT32_MAX, &number)) return false;
+                if (kind.name == std::string_view("int")) {
+                    cga->set_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(key), static_cast<int>(number));
+                } else {
+                    cga->set_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), static_cast<int>(number));
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool DESIGN_JSON_READER::read_inputs(const JSON& entry, CDB_ATOM_NODE* atom,
+                                     const std::map<std::string, CDB_ATOM_NODE*>& by_name) {
+    auto inputs = entry.find("inputs");
+    if (inputs == entry.end()) return true;
+    if (!inputs->is_array()) return fail("inputs", std::string("expected an array, found ") + json_kind(*inputs));
+    for (size_t i = 0; i < inputs->size(); ++i) {
+        const JSON& input = (*inputs)[i];
+        std::string prefix = stl_sprintf("inputs[%zu].", i);
+        if (!input.is_object()) {
+            return fail(prefix.substr(0, prefix.size() - 1),
+                        std::string("expected an object, found ") + json_kind(input));
+        }
+        if (!check_keys(input, prefix, {"port", "index", "source", "output", "output_index", "inverted", "tie"})) {
+            return false;
+        }
+        if (!input.contains("port")) return fail(prefix + "port", "missing");
+        long long port;
+        if (!get_integer(input["port"], prefix + "port", 0, DB_MAX_INPUT_PORT_TYPE - 1, &port)) return false;
+        DB_INPUT_PORT_TYPE port_type = static_cast<DB_INPUT_PORT_TYPE>(port);
+        unsigned short width = atom->get_input_port_width(port_type);
+        if (width == 0) {
+            return fail(prefix + "port",
+                        stl_sprintf("%s has no input port %lld",
+                                    WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), m_family), port));
+        }
+        unsigned short index;
+        if (!optional_index(input, "index", prefix, width, "the input port", &index)) return false;
+        if (atom->get_input_term_by_type(port_type, index)) {
+            return fail(prefix + "port", stl_sprintf("input %lld[%u] is listed twice", port, index));
+        }
+
+        bool inverted = false;
+        if (input.contains("inverted")) {
+            if (!input["inverted"].is_boolean()) {
+                return fail(prefix + "inverted",
+                            std::string("expected a boolean, found ") + json_kind(input["inverted"]));
+            }
+            inverted = input["inverted"].get<bool>();
+        }
+        bool has_source = input.contains("source");
+        if (input.contains("tie") && (has_source || input.contains("inverted"))) {
+            return fail(prefix + "tie", "a tie has neither a source nor an inversion of its own");
+        }
+        if (!has_source && (input.contains("output") || input.contains("output_index"))) {
+            return fail(prefix + (input.contains("output") ? "output" : "output_index"), "given without a source");
+        }
+
+        CDB_ATOM_OTERM* source = nullptr;
+        bool tie_to_gnd = false;
+        if (has_source) {
+            std::string source_name;
+            if (!get_string(input["source"], prefix + "source", false, &source_name)) return false;
+            auto found = by_name.find(source_name);
+            if (found == by_name.end()) return fail(prefix + "source", "unknown atom \"" + source_name + "\"");
+            CDB_ATOM_NODE* source_atom = found->second;
+            if (!input.contains("output")) return fail(prefix + "output", "missing");
+            long long output;
+            if (!get_integer(input["output"], prefix + "output", 0, DB_MAX_OUTPUT_PORT_TYPE - 1, &output)) return false;
+            DB_OUTPUT_PORT_TYPE output_port = static_cast<DB_OUTPUT_PORT_TYPE>(output);
+            unsigned short output_width = source_atom->get_output_port_width(output_port);
+            if (output_width == 0) {
+                return fail(prefix + "output",
+                            stl_sprintf("%s \"%s\" has no output port %lld",
+                                        WYS_INFO::get_wysiwyg_string_name(source_atom->get_wysiwyg_type(), m_family),
+                                        source_name.c_str(), output));
+            }
+            unsigned short output_index;
+            if (!optional_index(input, "output_index", prefix, output_width, "the source's output port",
+                                &output_index)) {
+                return false;
+            }
+            source = source_atom->get_output_term_by_type(output_port, output_index);
+            if (!source) {
+                return fail(prefix + "output", stl_sprintf("\"%s\" does not list output %lld[%u] among its outputs",
+                                                           source_name.c_str(), output, output_index));
+            }
+        } else if (input.contains("tie")) {
+            std::string tie;
+            if (!get_string(input["tie"], prefix + "tie", false, &tie)) return false;
+            if (tie != "vcc" && tie != "gnd")
+                return fail(prefix + "tie", "expected \"vcc\" or \"gnd\", found \"" + tie + "\"");
+            tie_to_gnd = tie == "gnd";
+        }
+
+        CDB_ATOM_ITERM* iterm = atom->create_input_term(port_type, index);
+        if (source) {
+            iterm->connect(source);
+            iterm->set_inverted(inverted);
+        } else if (input.contains("tie")) {
+            tie_to_gnd ? iterm->set_logical_gnd() : iterm->set_logical_vcc();
+        } else {
+            iterm->set_inverted(inverted);
+        }
+    }
+    return true;
+}
+
+DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
+    JSON root;
+    // The parser keeps the last of two equal keys; a design must not have them.
+    std::vector<std::vector<std::string>> open_objects;
+    std::string duplicate_key;
+    JSON::parser_callback_t check_duplicate_keys = [&](int, JSON::parse_event_t event, JSON& parsed) {
+        if (event == JSON::parse_event_t::object_start) {
+            open_objects.emplace_back();
+        } else if (event == JSON::parse_event_t::object_end) {
+            open_objects.pop_back();
+        } else if (event == JSON::parse_event_t::key && !open_objects.empty()) {
+            std::vector<std::string>& keys = open_objects.back();
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (duplicate_key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) duplicate_key = key;
+            keys.push_back(key);
+        }
+        return true;
+    };
+    try {
+        root = JSON::parse(text, check_duplicate_keys);
+    } catch (const JSON::parse_error& e) {
+        size_t line;
+        size_t column;
+        line_and_column(text, e.byte > 0 ? e.byte - 1 : 0, &line, &column);
+        const char* kind = e.byte >= text.size() ? "truncated JSON" : "malformed JSON";
+        // The parser's own text repeats the position before its first ": ".
+        std::string detail = e.what();
+        size_t position_end = detail.find(": ");
+        if (position_end != std::string::npos) detail.erase(0, position_end + 2);
+        *error = stl_sprintf("%s:%zu:%zu: %s: %s", m_source.c_str(), line, column, kind, detail.c_str());
+        return nullptr;
+    }
+
+    if (!duplicate_key.empty()) {
+        *error = m_source + ": the key \"" + duplicate_key + "\" appears twice in one object";
+        return nullptr;
+    }
+
+    std::string name;
+    if (!read_header(root, &name, &m_family)) {
+        *error = m_error;
+        return nullptr;
+    }
+    std::unique_ptr<DESIGN> design(new DESIGN(name.c_str(), m_family));
+    std::map<std::string, CDB_ATOM_NODE*> by_name;
+    std::vector<PENDING_ATOM> pending(root["atoms"].size());
+    bool ok = true;
+    for (size_t i = 0; ok && i < pending.size(); ++i) {
+        m_atom_index = static_cast<int>(i);
+        m_atom_name.clear();
+        ok = create_atom(root["atoms"][i], design.get(), &by_name, &pending[i]);
+    }
+    for (size_t i = 0; ok && i < pending.size(); ++i) {
+        m_atom_index = static_cast<int>(i);
+        m_atom_name = pending[i].name;
+        ok = read_inputs(*pending[i].entry, pending[i].atom, by_name);
+    }
+    if (!ok) {
+        *error = m_error;
+        return nullptr;
+    }
+    return design.release();
+}
+
+std::string hex_text(uint64_t value) { return stl_sprintf("0x%" PRIx64, value); }
+
+bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* entry, std::string* error) {
+    DEV_FAMILY_ENUM family = design.get_family();
+    (*entry)["name"] = atom->get_string_hpath();
+    (*entry)["type"] = WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), family);
+    if (atom->get_mode() != atom->get_type_desc()->default_mode) (*entry)["mode"] = static_cast<int>(atom->get_mode());
+    if (const char* location = design.get_location_assignment(atom->get_name())) (*entry)["location"] = location;
+
+    if (!atom->get_output_terms().empty()) {
+        ORDERED_JSON outputs = ORDERED_JSON::array();
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+            ORDERED_JSON output;
+            output["port"] = static_cast<int>(oterm->get_port_type());
+            if (oterm->get_literal_index() != 0) output["index"] = oterm->get_literal_index();
+            outputs.push_back(output);
+        }
+        (*entry)["outputs"] = outputs;
+    }
+
+    if (!atom->get_input_terms().empty()) {
+        ORDERED_JSON inputs = ORDERED_JSON::array();
+        for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+            ORDERED_JSON input;
+            input["port"] = static_cast<int>(iterm->get_port_type());
+            if (iterm->get_literal_index() != 0) input["index"] = iterm->get_literal_index();
+            const CDB_ATOM_OTERM* source = iterm->get_source();
+            if (cdb_is_connected(iterm)) {
+                const CDB_ATOM_NODE* source_atom = source->get_my_node();
+                if (source_atom->get_netlist() != design.get_netlist()) {
+                    *error = stl_sprintf("atom '%s': input %d[%u] is driven from outside the design",
+                                         atom->get_string_hpath(), iterm->get_port_type(), iterm->get_literal_index());
+                    return false;
+                }
+                input["source"] = source_atom->get_string_hpath();
+                input["output"] = static_cast<int>(source->get_port_type());
+                if (source->get_literal_index() != 0) input["output_index"] = source->get_literal_index();
+                if (iterm->is_inverted()) input["inverted"] = true;
+            } else if (iterm->is_vcc_or_gnd()) {
+                input["tie"] = iterm->is_logical_gnd() ? "gnd" : "vcc";
+            } else if (iterm->is_inverted()) {
+                input["inverted"] = true;
+            }
+            inputs.push_back(input);
+        }
+        (*entry)["inputs"] = inputs;
+    }
+
+    const CGA_INTERFACE* cga = cga_current_interface();
+    ORDERED_JSON parameters = ORDERED_JSON::object();
+    ORDERED_JSON bools = ORDERED_JSON::object();
+    for (CGA_BOOL_DATA_ENUM key : cga->get_bool_keys(atom)) {
+        bool value = false;
+        cga->get_bool_data(atom, key, &value);
+        bools[std::to_string(key)] = value;
+    }
+    ORDERED_JSON ints = ORDERED_JSON::object();
+    for (CGA_INT_DATA_ENUM key : cga->get_int_keys(atom)) {
+        int value = 0;
+        cga->get_int_data(atom, key, &value);
+        ints[std::to_string(key)] = value;
+    }
+    ORDERED_JSON enums = ORDERED_JSON::object();
+    for (CGA_ENUM_DATA_ENUM key : cga->get_enum_keys(atom)) {
+        int value = 0;
+        cga->get_enum_data(atom, key, &value);
+        enums[std::to_string(key)] = value;
+    }
+    ORDERED_JSON masks = ORDERED_JSON::object();
+    for (CGA_LUTMASK_DATA_ENUM key : cga->get_lutmask_keys(atom)) {
+        CDB_LUTMASK mask;
+        cga->get_lutmask_data(atom, key, &mask);
+        ORDERED_JSON value;
+        value["inputs"] = mask.get_num_inputs();
+        value["mask"] = hex_text(mask.get_value());
+        masks[std::to_string(key)] = value;
+    }
+    if (!bools.empty()) parameters["bool"] = bools;
+    if (!ints.empty()) parameters["int"] = ints;
+    if (!enums.empty()) parameters["enum"] = enums;
+    if (!masks.empty()) parameters["lutmask"] = masks;
+    if (!parameters.empty()) (*entry)["parameters"] = parameters;
+    return true;
+}
+
+// One atom, a field per line; the inputs one per line, everything else compact.
+void append_atom_text(const ORDERED_JSON& entry, std::string* text) {
+    *text += "    {";
+    bool first_field = true;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        *text += first_field ? "\n" : ",\n";
+        first_field = false;
+        *text += "      " + ORDERED_JSON(it.key()).dump() + ": ";
+        if (it.key() != "inputs") {
+            *text += it.value().dump();
+            continue;
+        }
+        *text += "[";
+        bool first_input = true;
+        for (const ORDERED_JSON& input : it.value()) {
+            *text += first_input ? "\n" : ",\n";
+            first_input = false;
+            *text += "        " + input.dump();
+        }
+        *text += "\n      ]";
+    }
+    *text += "\n    }";
+}
+
+}  // namespace
+
+DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error) {
+    std::string ignored;
+    DESIGN_JSON_READER reader(source_name);
+    return reader.read(text, error ? error : &ignored);
+}
+
+DESIGN* design_read_json_file(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
+        if (error) *error = path + ": cannot read the file";
+        return nullptr;
+    }
+    return design_read_json_text(text.str(), path, error);
+}
+
+bool design_write_json_text(const DESIGN& design, std::string* text, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    const char* family = cdb_family_prefix(design.get_family());
+    if (!family) {
+        *error = stl_sprintf("design '%s': family %d cannot be written", design.get_name(), design.get_family());
+        return false;
+    }
+    std::string result = "{\n";
+    result += "  \"format\": " + ORDERED_JSON(FORMAT_NAME).dump() + ",\n";
+    result += "  \"version\": " + ORDERED_JSON(FORMAT_VERSION).dump() + ",\n";
+    result += "  \"name\": " + ORDERED_JSON(design.get_name()).dump() + ",\n";
+    result += "  \"family\": " + ORDERED_JSON(family).dump() + ",\n";
+    result += "  \"atoms\": [";
+    bool first_atom = true;
+    std::map<std::string, unsigned> ids_by_name;
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        const CDB_ATOM_NODE* atom = *it;
+        std::string name = atom->get_string_hpath();
+        if (name.empty()) {
+            *error = stl_sprintf("atom %u has no name", atom->get_id());
+            return false;
+        }
+        auto inserted = ids_by_name.emplace(name, atom->get_id());
+        if (!inserted.second) {
+            *error = stl_sprintf("atoms %u and %u are both named '%s'", inserted.first->second, atom->get_id(),
+                                 name.c_str());
+            return false;
+        }
+        ORDERED_JSON entry;
+        if (!write_atom(design, atom, &entry, error)) return false;
+        result += first_atom ? "\n" : ",\n";
+        first_atom = false;
+        append_atom_text(entry, &result);
+    }
+    result += first_atom ? "]\n}\n" : "\n  ]\n}\n";
+    *text = result;
+    return true;
+}
+
+bool design_write_json_file(const DESIGN& design, const std::string& path, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    std::string text;
+    if (!design_write_json_text(design, &text, error)) return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file << text;
+    file.close();
+    if (!file) {
+        *error = path + ": cannot write the file";
+        return false;
+    }
+    return true;
+}

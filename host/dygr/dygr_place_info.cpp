@@ -1,0 +1,78 @@
+#include "host/dygr/dygr_place_info.h"
+
+DYGR_PLACE_INFO::DYGR_PLACE_INFO(int nx, int ny) : m_nx(nx), m_ny(ny) {
+    DEV_IE_UNLESS(nx > 0 && ny > 0);
+    m_hierarchy = new DYGR_PLACE_BLOCK_HIERARCHY_INFO(this);
+    m_clock_regions = new DYGR_CLOCK_REGION_INFO();
+}
+
+DYGR_PLACE_INFO::~DYGR_PLACE_INFO() {
+    delete m_clock_regions;
+    delete m_hierarchy;
+    mem_stl_delete_all_pointers(m_blocks);
+    for (auto& entry : m_block_types) delete entry.second;
+}
+
+int DYGR_PLACE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const {
+    auto it = m_blocks_by_element.find(element);
+    return it == m_blocks_by_element.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index) const {
+    auto it = m_blocks_by_element.find(element);
+    if (it == m_blocks_by_element.end() || index < 0 || index >= static_cast<int>(it->second.size())) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    return it->second[index];
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const {
+    auto it = m_blocks_by_position.find(std::make_tuple(static_cast<int>(element), x, y, z));
+    return it == m_blocks_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+}
+
+const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const {
+    return gid < m_blocks.size() ? m_blocks[gid] : nullptr;
+}
+
+const DYGR_BLK_TYPE_INFO* DYGR_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM element) const {
+    auto it = m_block_types.find(element);
+    return it == m_block_types.end() ? nullptr : it->second;
+}
+
+DEV_VECTOR<DEV_ELEMENT_ENUM> DYGR_PLACE_INFO::get_block_element_enums() const {
+    DEV_VECTOR<DEV_ELEMENT_ENUM> elements;
+    for (const auto& entry : m_blocks_by_element) elements.push_back(entry.first);
+    return elements;
+}
+
+DYGR_BLK_TYPE_INFO* DYGR_PLACE_INFO::add_block_type(DEV_ELEMENT_ENUM element) {
+    DEV_IE_UNLESS(element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX);
+    DYGR_BLK_TYPE_INFO*& type = m_block_types[element];
+    if (type == nullptr) type = new DYGR_BLK_TYPE_INFO(element);
+    return type;
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y, int z, const DYGR_PHYS_IMPL_INFO* impl,
+                                         DEV_GLOBAL_ID parent) {
+    DEV_IE_UNLESS(!m_data_loaded);
+    DEV_IE_UNLESS(element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX);
+    DEV_IE_UNLESS(x >= 0 && x < m_nx && y >= 0 && y < m_ny && z >= 0);
+    DEV_IE_UNLESS(impl == nullptr || impl->get_element_enum() == element);
+    DEV_IE_UNLESS(parent == DEV_ILLEGAL_GLOBAL_ID || get_place_block(parent) != nullptr);
+    const auto position = std::make_tuple(static_cast<int>(element), x, y, z);
+    const bool is_free_position = m_blocks_by_position.count(position) == 0;
+    DEV_IE_UNLESS(is_free_position);
+    const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
+    DEV_IE_UNLESS(dev_is_block_global_id(gid));
+    m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
+    m_blocks_by_element[element].push_back(gid);
+    m_blocks_by_position[position] = gid;
+    m_hierarchy->add_block(gid, parent);
+    return gid;
+}
+
+DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::edit_place_block(DEV_GLOBAL_ID gid) {
+    DEV_IE_UNLESS(gid < m_blocks.size());
+    return m_blocks[gid];
+}

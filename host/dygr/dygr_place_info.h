@@ -1,0 +1,86 @@
+// The placement grid of a die: its blocks, by GID, by element type and index, and by
+// element type and position.
+#pragma once
+
+#include <tuple>
+
+#include "host/dev/dev_enums.h"
+#include "host/dev/dev_types.h"
+#include "host/dygr/dygr_blk_type_info.h"
+#include "host/dygr/dygr_clock_region_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+
+class DYGR_PLACE_BLOCK {
+public:
+    MEM_CLASS_NEW_DELETE(DYGR_PLACE_BLOCK)
+
+    DYGR_PLACE_BLOCK(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM element, int x, int y, int z, const DYGR_PHYS_IMPL_INFO* impl)
+        : m_gid(gid), m_element(element), m_x(x), m_y(y), m_z(z), m_impl(impl) {}
+
+    DEV_GLOBAL_ID get_global_id() const { return m_gid; }
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+    int get_x() const { return m_x; }
+    int get_y() const { return m_y; }
+    int get_z() const { return m_z; }
+    // Null for a block without a physical implementation.
+    const DYGR_PHYS_IMPL_INFO* get_phys_impl_info() const { return m_impl; }
+    bool is_enabled() const { return m_enabled; }
+    void set_enabled(bool enabled) { m_enabled = enabled; }
+
+private:
+    DEV_GLOBAL_ID m_gid;
+    DEV_ELEMENT_ENUM m_element;
+    int m_x;
+    int m_y;
+    int m_z;
+    const DYGR_PHYS_IMPL_INFO* m_impl;
+    bool m_enabled = true;
+};
+
+class DYGR_PLACE_INFO {
+public:
+    MEM_CLASS_NEW_DELETE(DYGR_PLACE_INFO)
+
+    DYGR_PLACE_INFO(int nx, int ny);
+    ~DYGR_PLACE_INFO();
+    DYGR_PLACE_INFO(const DYGR_PLACE_INFO&) = delete;
+    DYGR_PLACE_INFO& operator=(const DYGR_PLACE_INFO&) = delete;
+
+    int get_nx() const { return m_nx; }
+    int get_ny() const { return m_ny; }
+    bool is_data_loaded() const { return m_data_loaded; }
+
+    int get_num_blocks() const { return static_cast<int>(m_blocks.size()); }
+    int get_num_element(DEV_ELEMENT_ENUM element) const;
+    // -1 when there is no such block.
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const;
+    // Null for a GID that is not a block of the die.
+    const DYGR_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
+    // Null for an element type without blocks.
+    const DYGR_BLK_TYPE_INFO* get_block_type(DEV_ELEMENT_ENUM element) const;
+    // Element types that have blocks, ascending.
+    DEV_VECTOR<DEV_ELEMENT_ENUM> get_block_element_enums() const;
+
+    DYGR_PLACE_BLOCK_HIERARCHY_INFO* get_hierarchy_info() const { return m_hierarchy; }
+    DYGR_CLOCK_REGION_INFO* get_clock_region_info() const { return m_clock_regions; }
+
+    // For the builder of the die. Blocks get consecutive GIDs from 0; a block joins
+    // its parent's children after the ones added before it.
+    DYGR_BLK_TYPE_INFO* add_block_type(DEV_ELEMENT_ENUM element);
+    DEV_GLOBAL_ID add_block(DEV_ELEMENT_ENUM element, int x, int y, int z, const DYGR_PHYS_IMPL_INFO* impl,
+                            DEV_GLOBAL_ID parent);
+    DYGR_PLACE_BLOCK* edit_place_block(DEV_GLOBAL_ID gid);
+    void set_data_loaded() { m_data_loaded = true; }
+
+private:
+    int m_nx;
+    int m_ny;
+    bool m_data_loaded = false;
+    DEV_VECTOR<DYGR_PLACE_BLOCK*> m_blocks;
+    DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
+    DEV_MAP<std::tuple<int, int, int, int>, DEV_GLOBAL_ID> m_blocks_by_position;
+    DEV_MAP<DEV_ELEMENT_ENUM, DYGR_BLK_TYPE_INFO*> m_block_types;
+    DYGR_PLACE_BLOCK_HIERARCHY_INFO* m_hierarchy = nullptr;
+    DYGR_CLOCK_REGION_INFO* m_clock_regions = nullptr;
+};

@@ -1,0 +1,77 @@
+#include "host/dygr/dygr_route_info.h"
+
+#include <algorithm>
+#include <limits>
+
+DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() { mem_stl_delete_all_pointers(m_elements); }
+
+int DYGR_ROUTE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const {
+    auto it = m_elements_by_type.find(element);
+    return it == m_elements_by_type.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index) const {
+    auto it = m_elements_by_type.find(element);
+    if (it == m_elements_by_type.end() || index < 0 || index >= static_cast<int>(it->second.size())) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    return it->second[index];
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const {
+    auto it = m_elements_by_position.find(std::make_tuple(static_cast<int>(element), x, y, z, index));
+    return it == m_elements_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+}
+
+const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) const {
+    if (!dev_is_route_element_global_id(gid)) return nullptr;
+    const DEV_GLOBAL_ID offset = gid - DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID;
+    return offset < m_elements.size() ? m_elements[offset] : nullptr;
+}
+
+DEV_VECTOR<DEV_ELEMENT_ENUM> DYGR_ROUTE_INFO::get_route_element_enums() const {
+    DEV_VECTOR<DEV_ELEMENT_ENUM> elements;
+    for (const auto& entry : m_elements_by_type) elements.push_back(entry.first);
+    return elements;
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::add_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index, int length) {
+    DEV_IE_UNLESS(!m_data_loaded);
+    DEV_IE_UNLESS(element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX);
+    DEV_IE_UNLESS(x >= 0 && x <= std::numeric_limits<short>::max() && y >= 0 && y <= std::numeric_limits<short>::max());
+    DEV_IE_UNLESS(z >= 0 && index >= 0 && length >= 0);
+    const auto position = std::make_tuple(static_cast<int>(element), x, y, z, index);
+    const bool is_new_element = m_elements_by_position.count(position) == 0;
+    DEV_IE_UNLESS(is_new_element);
+    const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(m_elements.size());
+    DEV_IE_UNLESS(dev_is_route_element_global_id(gid));
+    m_elements.push_back(
+        new DYGR_ROUTE_ELEMENT(gid, element, static_cast<short>(x), static_cast<short>(y), z, index, length));
+    m_elements_by_type[element].push_back(gid);
+    m_elements_by_position[position] = gid;
+    return gid;
+}
+
+DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::edit_route_element(DEV_GLOBAL_ID gid) {
+    DYGR_ROUTE_ELEMENT* re = const_cast<DYGR_ROUTE_ELEMENT*>(get_route_element(gid));
+    DEV_IE_UNLESS(re != nullptr);
+    return re;
+}
+
+void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+    DEV_IE_UNLESS(!m_data_loaded);
+    DEV_IE_UNLESS(from != to);
+    DYGR_ROUTE_ELEMENT* source = edit_route_element(from);
+    DYGR_ROUTE_ELEMENT* sink = edit_route_element(to);
+    const bool is_new_edge =
+        std::find(source->m_fanouts.begin(), source->m_fanouts.end(), to) == source->m_fanouts.end();
+    DEV_IE_UNLESS(is_new_edge);
+    source->m_fanouts.push_back(to);
+    sink->m_fanins.push_back(from);
+    ++m_num_edges;
+}
+
+void DYGR_ROUTE_INFO::set_data_loaded() {
+    for (DYGR_ROUTE_ELEMENT* re : m_elements) std::sort(re->m_fanins.begin(), re->m_fanins.end());
+    m_data_loaded = true;
+}

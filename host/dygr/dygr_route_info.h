@@ -1,0 +1,80 @@
+// The routing graph of a die: routing elements, by GID, by element type and index, and
+// by element type, position and index, with their fan-outs and fan-ins.
+#pragma once
+
+#include <tuple>
+
+#include "host/dev/dev_enums.h"
+#include "host/dev/dev_types.h"
+
+class DYGR_ROUTE_ELEMENT {
+public:
+    MEM_CLASS_NEW_DELETE(DYGR_ROUTE_ELEMENT)
+
+    DYGR_ROUTE_ELEMENT(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM element, short x, short y, int z, int index, int length)
+        : m_gid(gid), m_element(element), m_x(x), m_y(y), m_z(z), m_index(index), m_length(length) {}
+
+    DEV_GLOBAL_ID get_global_id() const { return m_gid; }
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+    short get_x() const { return m_x; }
+    short get_y() const { return m_y; }
+    int get_z() const { return m_z; }
+    int get_index() const { return m_index; }
+    // Grid steps the wire spans; 0 for the element of a block port.
+    int get_length() const { return m_length; }
+    // Fan-outs in the order they were connected; fan-ins in ascending GID order.
+    const DEV_GID_VECTOR& get_fanouts() const { return m_fanouts; }
+    const DEV_GID_VECTOR& get_fanins() const { return m_fanins; }
+
+private:
+    friend class DYGR_ROUTE_INFO;
+
+    DEV_GLOBAL_ID m_gid;
+    DEV_ELEMENT_ENUM m_element;
+    short m_x;
+    short m_y;
+    int m_z;
+    int m_index;
+    int m_length;
+    DEV_GID_VECTOR m_fanouts;
+    DEV_GID_VECTOR m_fanins;
+};
+
+class DYGR_ROUTE_INFO {
+public:
+    MEM_CLASS_NEW_DELETE(DYGR_ROUTE_INFO)
+
+    DYGR_ROUTE_INFO() = default;
+    ~DYGR_ROUTE_INFO();
+    DYGR_ROUTE_INFO(const DYGR_ROUTE_INFO&) = delete;
+    DYGR_ROUTE_INFO& operator=(const DYGR_ROUTE_INFO&) = delete;
+
+    bool is_data_loaded() const { return m_data_loaded; }
+
+    int get_num_route_elements() const { return static_cast<int>(m_elements.size()); }
+    int get_num_edges() const { return m_num_edges; }
+    int get_num_element(DEV_ELEMENT_ENUM element) const;
+    // -1 when there is no such routing element.
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const;
+    // Null for a GID that is not a routing element of the die.
+    const DYGR_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const;
+    // Element types that have routing elements, ascending.
+    DEV_VECTOR<DEV_ELEMENT_ENUM> get_route_element_enums() const;
+
+    // For the builder of the die. Routing elements get consecutive GIDs from 2^31.
+    DEV_GLOBAL_ID add_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index, int length);
+    // A second edge between the same two elements, or an edge from an element to
+    // itself, is an internal error.
+    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void set_data_loaded();
+
+private:
+    DYGR_ROUTE_ELEMENT* edit_route_element(DEV_GLOBAL_ID gid);
+
+    bool m_data_loaded = false;
+    int m_num_edges = 0;
+    DEV_VECTOR<DYGR_ROUTE_ELEMENT*> m_elements;
+    DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_elements_by_type;
+    DEV_MAP<std::tuple<int, int, int, int, int>, DEV_GLOBAL_ID> m_elements_by_position;
+};

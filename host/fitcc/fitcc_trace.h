@@ -1,0 +1,27 @@
+// The operation trace: every recording stand-in of a host algorithm that is out of
+// scope here (core placer, register packer, timing, ...) notes that it ran, and can be
+// made to fail by the setting "host_fail_ops" (a comma-separated list of names).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct FITCC_TRACE_ENTRY {
+    std::string op;
+    std::string args;
+    bool failed = false;
+};
+
+// Records the run of `op` and returns its success: false when `op` is listed in
+// "host_fail_ops". Thread-safe.
+bool fitcc_trace_run(const std::string& op, const std::string& args = std::string());
+// Records without a result (set-up and clean-up calls that cannot fail).
+void fitcc_trace_note(const std::string& op, const std::string& args = std::string());
+bool fitcc_trace_op_fails(const std::string& op);
+
+std::vector<FITCC_TRACE_ENTRY> fitcc_trace();
+// The names of the recorded operations, in order.
+std::vector<std::string> fitcc_trace_ops();
+void fitcc_trace_clear();
+// One line per entry: "op(args)" with " FAILED" when it failed.
+std::string fitcc_trace_format();

@@ -1,0 +1,137 @@
+// The default parts of the three families: where their traits make them differ, how
+// the size parameter scales them, and the summary the driver prints.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_summary.h"
+#include "host/dev/dev_family_manager.h"
+#include "host/dev/dev_part_manager.h"
+#include "host/dygr/dygr_die_info.h"
+
+namespace {
+
+std::unique_ptr<DEV_DEVICE> build(DEV_FAMILY_ENUM family, int size = 1) {
+    return std::unique_ptr<DEV_DEVICE>(catalogue_build_default_device(family, size));
+}
+
+int count_blocks_with_impl(const DEV_DEVICE& device, DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM impl) {
+    const DYGR_PLACE_INFO* place = device.get_die_info()->get_dygr_die_info()->get_place_info();
+    int count = 0;
+    for (int i = 0; i < place->get_num_element(element); ++i) {
+        count +=
+            place->get_place_block(place->get_global_id(element, i))->get_phys_impl_info()->get_phys_impl() == impl;
+    }
+    return count;
+}
+
+TEST(CatalogueFamilies, TraitsDifferByFamily) {
+    struct CASE {
+        DEV_FAMILY_TRAIT_ENUM trait;
+        bool torvik, dralen, mirtel;
+    };
+    const CASE cases[] = {
+        {DEV_FAMILY_TRAIT_HAS_SIGNAL_ROUTING_DEBUG, true, false, false},
+        {DEV_FAMILY_TRAIT_HAS_TECHNOLOGY_MIGRATION_SUPPORT, false, false, false},
+        {DEV_FAMILY_TRAIT_HAS_VPR_IO_MOVES, true, true, false},
+        {DEV_FAMILY_TRAIT_HAS_POST_FIT_CLOCK_SKEW_CHECK, true, false, false},
+        {DEV_FAMILY_TRAIT_HAS_PLL_DELAY_CHAIN_TIMING, true, true, false},
+        {DEV_FAMILY_TRAIT_HAS_LUT_RAM, true, true, false},
+        {DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT, true, true, true},
+        {DEV_FAMILY_TRAIT_SKIPS_ECO_PREFIT_LCELL_CHECK, false, true, true},
+    };
+    const DEV_FAMILY_MANAGER manager;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.trait);
+        EXPECT_EQ(manager.test_trait_of(DEV_FAMILY_TORVIK, c.trait), c.torvik);
+        EXPECT_EQ(manager.test_trait_of(DEV_FAMILY_DRALEN, c.trait), c.dralen);
+        EXPECT_EQ(manager.test_trait_of(DEV_FAMILY_MIRTEL, c.trait), c.mirtel);
+    }
+}
+
+TEST(CatalogueFamilies, MemoryLabsExistExactlyWhereTheFamilyHasLutRam) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        auto device = build(family);
+        const bool lut_ram = DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_LUT_RAM);
+        EXPECT_EQ(count_blocks_with_impl(*device, DEV_ELEMENT_LAB, DEV_PHYS_IMPL_MLAB) > 0, lut_ram);
+        EXPECT_GT(count_blocks_with_impl(*device, DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB), 0);
+    }
+}
+
+TEST(CatalogueFamilies, DefaultPartsAreTheFamiliesOwnParts) {
+    for (const CATALOGUE_FAMILY_DESC& family : catalogue_families()) {
+        SCOPED_TRACE(family.name);
+        auto device = build(family.family);
+        const DEV_BASIC_INFO* info = device->get_basic_info();
+        EXPECT_EQ(info->get_family_enum(), family.family);
+        EXPECT_EQ(info->get_device_enum(), family.device);
+        const DEV_PART_MANAGER parts;
+        EXPECT_EQ(parts.get_family_of(info->get_part_enum()), family.family);
+        EXPECT_EQ(parts.get_pin_count_of(info->get_part_enum()), device->get_pkg_info()->get_number_of_pins());
+        EXPECT_FALSE(parts.test_part_trait_of(info->get_part_enum(), DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE));
+        // Every default part has what the modules model: pads, a PLL, a RAM, a DSP block,
+        // LABs and clock buffers.
+        const DYGR_PLACE_INFO* place = device->get_die_info()->get_dygr_die_info()->get_place_info();
+        for (DEV_ELEMENT_ENUM element : {DEV_ELEMENT_IO, DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_M10K, DEV_ELEMENT_DSP,
+                                         DEV_ELEMENT_LAB, DEV_ELEMENT_CLKENA}) {
+            EXPECT_GT(place->get_num_element(element), 0) << element;
+        }
+    }
+    // The engineering-sample part builds the same die under its own part.
+    const CATALOGUE_PART_DESC* es = catalogue_find_part_by_name("TRV44A-ES");
+    ASSERT_NE(es, nullptr);
+    std::unique_ptr<DEV_DEVICE> device(catalogue_build_device(*es));
+    const DEV_PART_ENUM part = device->get_basic_info()->get_part_enum();
+    EXPECT_TRUE(DEV_PART_MANAGER().test_part_trait_of(part, DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE));
+    EXPECT_GE(device->get_basic_info()->get_device_enum(), 335);
+    EXPECT_LE(device->get_basic_info()->get_device_enum(), 344);
+}
+
+TEST(CatalogueFamilies, SizeScalesPadsAndBlocks) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        const CATALOGUE_SUMMARY one = catalogue_summarize(*build(family, 1));
+        const CATALOGUE_SUMMARY three = catalogue_summarize(*build(family, 3));
+        EXPECT_EQ(three.pads, 3 * one.pads);
+        EXPECT_EQ(three.pins, 3 * one.pins);
+        EXPECT_EQ(three.banks, one.banks);
+        // Three times the columns and three times the rows.
+        auto count = [](const CATALOGUE_SUMMARY& s, const char* name) {
+            for (const auto& entry : s.blocks_by_element) {
+                if (entry.first == name) return entry.second;
+            }
+            return 0;
+        };
+        EXPECT_EQ(count(three, "LAB"), 9 * count(one, "LAB"));
+        EXPECT_EQ(count(three, "M10K"), 9 * count(one, "M10K"));
+        EXPECT_EQ(count(three, "CLKENA"), count(one, "CLKENA"));
+        EXPECT_GT(three.routing_elements, 4 * one.routing_elements);
+    }
+}
+
+TEST(CatalogueFamilies, SummaryCountsWhatTheDeviceHolds) {
+    const CATALOGUE_SUMMARY summary = catalogue_summarize(*build(DEV_FAMILY_MIRTEL));
+    EXPECT_EQ(summary.device_name, "MRT15A");
+    EXPECT_EQ(summary.family_name, "Mirtel");
+    EXPECT_EQ(summary.pads, 16);
+    EXPECT_EQ(summary.bonded_pads, 16);
+    EXPECT_EQ(summary.banks, 4);
+    EXPECT_EQ(summary.pins, 16);
+    int blocks = 0;
+    for (const auto& entry : summary.blocks_by_element) blocks += entry.second;
+    EXPECT_EQ(blocks, summary.blocks);
+    int routing_elements = 0;
+    for (const auto& entry : summary.routing_elements_by_element) routing_elements += entry.second;
+    EXPECT_EQ(routing_elements, summary.routing_elements);
+    // Global, four quadrants, four spine-clock and eight row-clock regions.
+    EXPECT_EQ(summary.clock_regions, 17);
+
+    const std::string text = catalogue_format_summary(summary);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Device MRT15A: family Mirtel (15), die 60, grid 7 x 6");
+    EXPECT_NE(text.find("  pads 16 (16 bonded), banks 4, package pins 16\n"), std::string::npos);
+    EXPECT_NE(text.find("LAB 12"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Reading and writing designs as JSON: round trips and the rejection of bad input.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/cdb/cga_interface.h"
+#include "host/design/design_builder.h"
+#include "host/design/design_defaults.h"
+#include "host/design/design_json.h"
+#include "tests/support/ftk_test_capture.h"
+
+namespace {
+
+std::string write(const DESIGN& design) {
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(design_write_json_text(design, &text, &error)) << error;
+    return text;
+}
+
+// A design that uses every feature of the format; the builder connects the fan-out of
+// `src` out of order on purpose.
+DESIGN* build_feature_design() {
+    DESIGN_BUILDER b("features", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* src = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core:u0|src");
+    CDB_ATOM_NODE* reg = b.add_atom(CDB_ATOM_BASIC_FF, "core:u0|reg");
+    CDB_ATOM_NODE* ram = b.add_atom(CDB_ATOM_BASIC_RAM, "core:u0|ram");
+    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
+    b.connect(src, DB_OPORT_COMBOUT, 0, ram, DB_IPORT_PORTAADDR, 7);
+    b.connect(src, DB_OPORT_COMBOUT, reg, DB_IPORT_DATAIN, true);
+    b.connect(pll, DB_OPORT_VCOPH, 5, reg, DB_IPORT_CLK, 0);
+    b.tie_to_vcc(reg, DB_IPORT_ENA);
+    b.tie_to_gnd(reg, DB_IPORT_SCLR);
+    b.input(reg, DB_IPORT_ACLR)->set_inverted(true);
+    b.input(reg, DB_IPORT_SLOAD);
+    b.output(src, DB_OPORT_COUT);
+    b.set_mode(reg, DEV_PHYS_IMPL_IO_INPUT_FF);
+    b.set_location(reg, "LAB_X1_Y2_N3");
+    b.set_location(pll, "FRACTIONALPLL_X0_Y1_N0");
+    b.set_bool(ram, CGA_BOOL_HALF_RATE_MODE, true);
+    b.set_int(ram, CGA_INT_DQS_NETWORK_WIDTH, -9);
+    b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 2);
+    b.set_lutmask(src, CGA_LUTMASK_SUM, 6, 0x8000000000000001ull);
+    return b.take();
+}
+
+TEST(DesignJson, WrittenDesignReadsBackIdentical) {
+    std::unique_ptr<DESIGN> original(build_feature_design());
+    const std::string text = write(*original);
+    std::string error;
+    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "features.json", &error));
+    ASSERT_NE(copy, nullptr) << error;
+    EXPECT_EQ(write(*copy), text);
+
+    // And the copy is a real netlist, not only the same text.
+    EXPECT_EQ(copy->get_family(), DEV_FAMILY_DRALEN);
+    EXPECT_STREQ(copy->get_name(), "features");
+    const CDB_ATOM_NETLIST* netlist = copy->get_netlist();
+    CDB_ATOM_NODE* reg = netlist->find_node_by_name(netlist->get_name_table()->find("core:u0|reg"));
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->get_id(), 1u);
+    EXPECT_EQ(reg->get_mode(), DEV_PHYS_IMPL_IO_INPUT_FF);
+    EXPECT_STREQ(copy->get_location_assignment(reg->get_name()), "LAB_X1_Y2_N3");
+    CDB_ATOM_ITERM* d = reg->get_input_term_by_type(DB_IPORT_DATAIN);
+    ASSERT_TRUE(cdb_is_connected(d));
+    EXPECT_TRUE(d->is_inverted());
+    EXPECT_STREQ(d->get_source()->get_my_node()->get_string_hpath(), "core:u0|src");
+    EXPECT_EQ(reg->get_input_term_by_type(DB_IPORT_CLK)->get_source()->get_literal_index(), 5);
+    EXPECT_TRUE(reg->get_input_term_by_type(DB_IPORT_ENA)->is_logical_vcc());
+    EXPECT_TRUE(reg->get_input_term_by_type(DB_IPORT_SCLR)->is_logical_gnd());
+    CDB_ATOM_ITERM* clrn = reg->get_input_term_by_type(DB_IPORT_ACLR);
+    EXPECT_FALSE(clrn->is_marked_connected());
+    EXPECT_TRUE(clrn->is_inverted());
+    // Fan-out follows destination ids, not the builder's connection order.
+    const CDB_ATOM_OTERM* combout = d->get_source();
+    EXPECT_EQ(combout->get_first_fanout(), d);
+    EXPECT_TRUE(combout->get_last_fanout()->get_my_node()->is_ram());
+    CDB_LUTMASK mask;
+    CDB_ATOM_NODE* src = combout->get_my_node();
+    ASSERT_TRUE(cga_current_interface()->get_lutmask_data(src, CGA_LUTMASK_SUM, &mask));
+    EXPECT_EQ(mask, CDB_LUTMASK(6, 0x8000000000000001ull));
+    EXPECT_NE(src->get_output_term_by_type(DB_OPORT_COUT), nullptr);
+}
+
+TEST(DesignJson, DefaultDesignsAreInTheWritersOwnForm) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        std::unique_ptr<DESIGN> design(design_create_default(family));
+        ASSERT_NE(design, nullptr);
+        EXPECT_EQ(write(*design), design_default_json_text(family)) << family;
+    }
+}
+
+TEST(DesignJson, FilesRoundTripAndMissingFilesAreNamed) {
+    std::unique_ptr<DESIGN> original(build_feature_design());
+    const std::string path = testing::TempDir() + "design_json_round_trip.json";
+    std::string error;
+    ASSERT_TRUE(design_write_json_file(*original, path, &error)) << error;
+    std::unique_ptr<DESIGN> copy(design_read_json_file(path, &error));
+    ASSERT_NE(copy, nullptr) << error;
+    EXPECT_EQ(write(*copy), write(*original));
+
+    const std::string missing = testing::TempDir() + "no_such_design.json";
+    EXPECT_EQ(design_read_json_file(missing, &error), nullptr);
+    EXPECT_EQ(error, missing + ": cannot read the file");
+}
+
+struct BAD_INPUT {
+    const char* what;
+    std::string text;
+    std::string error;
+};
+
+std::string design_with(const std::string& atoms) {
+    return R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [)" + atoms + "]}";
+}
+
+const std::string PAD = R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 115}]})";
+
+TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
+    const BAD_INPUT cases[] = {
+        {"unknown atom referenced",
+         design_with(
+             PAD +
+             R"(, {"name": "b", "type": "mirtel_io_ibuf", "inputs": [{"port": 9, "source": "q", "output": 115}]})"),
+         "bad.json: atom 'b' (atoms[1]): field 'inputs[0].source': unknown atom \"q\""},
+        {"duplicate name", design_with(PAD + "," + PAD),
+         "bad.json: atom 'p' (atoms[1]): field 'name': duplicate name, first used by atom 0"},
+        {"unknown input port",
+         design_with(PAD + R"(, {"name": "b", "type": "mirtel_io_ibuf", "inputs": [{"port": 18}]})"),
+         "bad.json: atom 'b' (atoms[1]): field 'inputs[0].port': mirtel_io_ibuf has no input port 18"},
+        {"unknown output port", design_with(R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": 9}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'outputs[0].port': mirtel_io_pad has no output port 9"},
+        {"source output the source lacks",
+         design_with(
+             PAD +
+             R"(, {"name": "b", "type": "mirtel_io_ibuf", "inputs": [{"port": 9, "source": "p", "output": 113}]})"),
+         "bad.json: atom 'b' (atoms[1]): field 'inputs[0].output': mirtel_io_pad \"p\" has no output port 113"},
+        {"source output not declared",
+         design_with(
+             R"({"name": "p", "type": "mirtel_io_pad"}, {"name": "b", "type": "mirtel_io_ibuf", "inputs": [{"port": 9, "source": "p", "output": 115}]})"),
+         "bad.json: atom 'b' (atoms[1]): field 'inputs[0].output': \"p\" does not list output 115[0] among its "
+         "outputs"},
+        {"bit beyond the port",
+         design_with(R"({"name": "r", "type": "mirtel_ram_block", "inputs": [{"port": 43, "index": 10}]})"),
+         "bad.json: atom 'r' (atoms[0]): field 'inputs[0].index': bit 10 is beyond the width 10 of the input port"},
+        {"wrong field type", design_with(R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": "115"}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'outputs[0].port': expected an integer, found a string"},
+        {"wrong primitive type", design_with(R"({"name": "p", "type": "torvik_io_pad"})"),
+         "bad.json: atom 'p' (atoms[0]): field 'type': unknown primitive \"torvik_io_pad\" for family mirtel"},
+        {"unknown field", design_with(R"({"name": "p", "type": "mirtel_io_pad", "locaton": "PIN_A1"})"),
+         "bad.json: atom 'p' (atoms[0]): field 'locaton': unknown field"},
+        {"missing name", design_with(R"({"type": "mirtel_io_pad"})"), "bad.json: atom atoms[0]: field 'name': missing"},
+        {"tie with a source",
+         design_with(
+             PAD +
+             R"(, {"name": "b", "type": "mirtel_io_ibuf", "inputs": [{"port": 9, "source": "p", "output": 115, "tie": "vcc"}]})"),
+         "bad.json: atom 'b' (atoms[1]): field 'inputs[0].tie': a tie has neither a source nor an inversion of its "
+         "own"},
+        {"parameter key out of range",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "parameters": {"bool": {"1024": true}}})"),
+         "bad.json: atom 'p' (atoms[0]): field 'parameters.bool.1024': unknown bool parameter key (a number below "
+         "1024)"},
+        {"mask beyond its rows",
+         design_with(
+             R"({"name": "l", "type": "mirtel_lcell_comb", "parameters": {"lutmask": {"0": {"inputs": 2, "mask": "0x1F"}}}})"),
+         "bad.json: atom 'l' (atoms[0]): field 'parameters.lutmask.0.mask': 0x1F has bits beyond the 4 rows of 2 "
+         "inputs"},
+        {"unknown family",
+         R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "otherfamily", "atoms": []})",
+         "bad.json: field 'family': unknown family \"otherfamily\" (torvik, dralen or mirtel)"},
+        {"other version", R"({"format": "ftk-design", "version": 2, "name": "bad", "family": "mirtel", "atoms": []})",
+         "bad.json: field 'version': version 2 is not supported (only 1)"},
+        {"duplicate key", design_with(R"({"name": "p", "name": "q", "type": "mirtel_io_pad"})"),
+         "bad.json: the key \"name\" appears twice in one object"},
+    };
+    for (const BAD_INPUT& c : cases) {
+        std::string error;
+        DESIGN* design = design_read_json_text(c.text, "bad.json", &error);
+        EXPECT_EQ(design, nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        delete design;
+    }
+}
+
+TEST(DesignJson, TruncatedTextIsNamedWithItsPosition) {
+    const std::string text = design_with(PAD);
+    std::string error;
+    EXPECT_EQ(design_read_json_text(text.substr(0, text.size() - 5), "cut.json", &error), nullptr);
+    EXPECT_EQ(error.rfind("cut.json:1:", 0), 0u) << error;
+    EXPECT_NE(error.find("truncated JSON"), std::string::npos) << error;
+
+    EXPECT_EQ(design_read_json_text("{\n  \"format\": ftk\n}", "broken.json", &error), nullptr);
+    EXPECT_EQ(error,
+              "broken.json:2:14: malformed JSON: syntax error while parsing value - invalid literal; "
+              "last read: '\"format\": ft'");
+}
+
+TEST(DesignJson, ARejectedDesignLeavesNothingBehind) {
+    const MEM_MANAGER& memory = MEM_MANAGER::get_default_segment();
+    const uint64_t before = memory.live_objects("HOST");
+    // Everything but the last reference reads; all of it must go again.
+    std::string text = design_default_json_text(DEV_FAMILY_MIRTEL);
+    const std::string last_source = "\"source\":\"res~output\"";
+    const size_t at = text.rfind(last_source);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, last_source.size(), "\"source\":\"nobody\"");
+    std::string error;
+    EXPECT_EQ(design_read_json_text(text, "mirtel.json", &error), nullptr);
+    EXPECT_EQ(error, "mirtel.json: atom 'res' (atoms[20]): field 'inputs[0].source': unknown atom \"nobody\"");
+    EXPECT_EQ(memory.live_objects("HOST"), before);
+}
+
+TEST(DesignJson, DesignsThatCannotBeWrittenSayWhy) {
+    DESIGN design("unnamed", DEV_FAMILY_TORVIK);
+    design.get_netlist()->add_node(CDB_ATOM_NODE::create_node(DEV_FAMILY_TORVIK, CDB_ATOM_BASIC_FF, false, false));
+    std::string text;
+    std::string error;
+    EXPECT_FALSE(design_write_json_text(design, &text, &error));
+    EXPECT_EQ(error, "atom 0 has no name");
+
+    DESIGN twins("twins", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NETLIST* netlist = twins.get_netlist();
+    for (int i = 0; i < 2; ++i) {
+        CDB_ATOM_NODE* atom = CDB_ATOM_NODE::create_node(DEV_FAMILY_TORVIK, CDB_ATOM_BASIC_FF, false, false);
+        netlist->add_node(atom);
+        atom->set_name(netlist->get_name_table()->get_or_create("same"));
+    }
+    EXPECT_FALSE(design_write_json_text(twins, &text, &error));
+    EXPECT_EQ(error, "atoms 0 and 1 are both named 'same'");
+}
+
+}  // namespace

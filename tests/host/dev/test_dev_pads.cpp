@@ -1,0 +1,143 @@
+// Pads, banks, package pins and I/O standards as the device database answers for the
+// catalogue's default parts.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_die_info.h"
+#include "tests/support/ftk_test_capture.h"
+
+namespace {
+
+std::unique_ptr<DEV_DEVICE> build(DEV_FAMILY_ENUM family, int size = 1) {
+    return std::unique_ptr<DEV_DEVICE>(catalogue_build_default_device(family, size));
+}
+
+TEST(DevPads, PadsByIndexAndByGlobalIdAgree) {
+    auto device = build(DEV_FAMILY_TORVIK);
+    const DEV_PAD_INFO* pads = device->get_pad_info();
+    const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+    ASSERT_EQ(pads->get_number_of_pads(), 36);
+    EXPECT_EQ(pads->get_pad(-1), nullptr);
+    EXPECT_EQ(pads->get_pad(36), nullptr);
+    for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+        const DEV_PAD* pad = pads->get_pad(i);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->get_id(), i);
+        ASSERT_TRUE(pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+        const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+        EXPECT_EQ(die->get_element_enum(gid), DEV_ELEMENT_IO_PAD);
+        EXPECT_EQ(pads->get_pad_by_global_id(gid), pad);
+        EXPECT_EQ(pads->get_pad_id_by_global_id(gid), i);
+        // The pad's block sits in a composite I/O block.
+        const DEV_GLOBAL_ID parent = die->get_place_info()->get_hierarchy_info()->get_parent(gid);
+        EXPECT_EQ(die->get_element_enum(parent), DEV_ELEMENT_IO);
+    }
+    const DEV_GLOBAL_ID not_a_pad = die->get_place_info()->get_global_id(DEV_ELEMENT_LAB, 0);
+    EXPECT_EQ(pads->get_pad_by_global_id(not_a_pad), nullptr);
+    EXPECT_EQ(pads->get_pad_id_by_global_id(not_a_pad), DEV_ILLEGAL_PAD_ID);
+    EXPECT_EQ(pads->get_pad_by_global_id(DEV_ILLEGAL_GLOBAL_ID), nullptr);
+}
+
+TEST(DevPads, DataByNumberHasValidity) {
+    FTK_TEST_CAPTURE capture;
+    auto device = build(DEV_FAMILY_DRALEN);
+    const DEV_PAD* pad = device->get_pad_info()->get_pad(0);
+    EXPECT_TRUE(pad->is_valid_bool_enum(DEV_PAD_BOOL_IS_BONDED));
+    EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED));
+    EXPECT_TRUE(pad->is_valid_bool_enum(DEV_PAD_BOOL_IS_HSSI_IN));
+    EXPECT_FALSE(pad->get_bool_data(DEV_PAD_BOOL_IS_HSSI_IN));
+    EXPECT_EQ(pad->get_string_data(DEV_PAD_STRING_NAME), "PIN_A1");
+    EXPECT_EQ(pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME), "A1");
+    EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID), 0);
+    EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_IO_SPEED_CLASS), 2);
+    // The default parts have no transceivers: the channel id is not valid, and reading
+    // it anyway is a broken invariant.
+    EXPECT_FALSE(pad->is_valid_int_enum(DEV_PAD_INT_HSSI_CHANNEL_ID));
+    FTK_EXPECT_INTERNAL_ERROR(pad->get_int_data(DEV_PAD_INT_HSSI_CHANNEL_ID), "Device data has no integer datum 26");
+    FTK_EXPECT_INTERNAL_ERROR(pad->get_bool_data(static_cast<DEV_PAD_BOOL_DATA_ENUM>(200)),
+                              "Device data has no boolean datum 200");
+}
+
+TEST(DevPads, DifferentialPairsAreMutualAndFollowTheFamily) {
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        bool true_differential_outputs;
+    };
+    for (const CASE& c :
+         {CASE{DEV_FAMILY_TORVIK, true}, CASE{DEV_FAMILY_DRALEN, true}, CASE{DEV_FAMILY_MIRTEL, false}}) {
+        SCOPED_TRACE(c.family);
+        auto device = build(c.family);
+        const DEV_PAD_INFO* pads = device->get_pad_info();
+        for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+            const DEV_PAD* pad = pads->get_pad(i);
+            const DEV_PAD* partner = pads->get_pad(pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID));
+            ASSERT_NE(partner, nullptr);
+            EXPECT_EQ(partner->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID), i);
+            EXPECT_NE(pad->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS), partner->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS));
+            EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID), partner->get_int_data(DEV_PAD_INT_IO_BANK_ID));
+            EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_DIFF_IN) &&
+                        pad->get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER));
+            EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_IS_DIFF_OUT) &&
+                          pad->get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER),
+                      c.true_differential_outputs);
+        }
+    }
+}
+
+TEST(DevPads, BanksAndPackagePins) {
+    auto device = build(DEV_FAMILY_MIRTEL);
+    const DEV_PAD_INFO* pads = device->get_pad_info();
+    const DEV_PKG_INFO* pkg = device->get_pkg_info();
+    ASSERT_TRUE(pads->is_valid_int_enum(DEV_PAD_INFO_INT_IO_BANK_COUNT));
+    ASSERT_TRUE(pads->is_valid_vec_string_enum(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES));
+    EXPECT_EQ(pads->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT), 4);
+    const DEV_STRING_VECTOR& names = pads->get_vec_string_data(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), (std::vector<std::string>{"B1", "B2", "B3", "B4"}));
+
+    ASSERT_EQ(pkg->get_number_of_pins(), pads->get_number_of_pads());
+    int pads_in_bank[4] = {};
+    for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+        const DEV_PAD* pad = pads->get_pad(i);
+        const int pin = pad->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX);
+        const int bank = pad->get_int_data(DEV_PAD_INT_IO_BANK_ID);
+        ++pads_in_bank[bank];
+        EXPECT_EQ(pkg->get_pin_string_data(pin, DEV_PIN_STRING_NAME),
+                  pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME));
+        ASSERT_TRUE(pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_HAS_VCCPD_GROUP));
+        // The VCCPD group names its bank after five characters, and lists it.
+        EXPECT_EQ(pkg->get_pin_string_data(pin, DEV_PIN_STRING_VCCPD_GROUP).substr(5), names[bank]);
+        EXPECT_EQ(pkg->get_pin_vec_int_data(pin, DEV_PIN_VEC_INT_BANK_IDS), DEV_INT_VECTOR{bank});
+        EXPECT_FALSE(pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_IS_RESTRICTED));
+    }
+    for (int count : pads_in_bank) EXPECT_EQ(count, 4);
+    EXPECT_FALSE(pkg->is_valid_pin_bool_enum(-1, DEV_PIN_BOOL_HAS_VCCPD_GROUP));
+    EXPECT_FALSE(pkg->is_valid_pin_int_enum(pkg->get_number_of_pins(), DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID));
+}
+
+TEST(DevPads, IoStandardDescriptions) {
+    auto device = build(DEV_FAMILY_TORVIK);
+    const DEV_PAD_INFO* pads = device->get_pad_info();
+    const DEV_IO_STANDARD_DESC* lvds = pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_LVDS);
+    const DEV_IO_STANDARD_DESC* sstl = pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_SSTL_15);
+    ASSERT_NE(lvds, nullptr);
+    ASSERT_NE(sstl, nullptr);
+    EXPECT_EQ(pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_LVCMOS_2V5), nullptr);
+    EXPECT_TRUE(lvds->get_bool_data(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL));
+    EXPECT_FALSE(sstl->get_bool_data(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL));
+    const DEV_IO_STANDARD_DESC_VECTOR& descs = pads->get_pad(0)->get_io_standard_descs();
+    ASSERT_EQ(descs.size(), 4u);
+    EXPECT_EQ(descs[0]->get_io_standard(), DEV_IO_STANDARD_LVTTL_3V3);
+    EXPECT_EQ(descs[3], lvds);
+}
+
+TEST(DevPads, SizeScalesPadsPerBank) {
+    auto device = build(DEV_FAMILY_DRALEN, 3);
+    EXPECT_EQ(device->get_pad_info()->get_number_of_pads(), 4 * 6 * 3);
+    EXPECT_EQ(device->get_pad_info()->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT), 4);
+    EXPECT_EQ(device->get_pkg_info()->get_number_of_pins(), 4 * 6 * 3);
+}
+
+}  // namespace
