@@ -7,10 +7,20 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/catalogue/catalogue_summary.h"
 #include "host/cfg/cfg.h"
+#include "host/design/design.h"
+#include "host/design/design_defaults.h"
+#include "host/design/design_json.h"
+#include "host/dev/dev_family_manager.h"
+#include "host/dev/dloc_translator.h"
+#include "host/dev/dmgr_utility.h"
 #include "host/gen/gen.h"
 #include "host/mem/mem.h"
 #include "host/msg/msg.h"
@@ -18,6 +28,10 @@
 namespace {
 
 struct OPTIONS {
+    std::string family;
+    std::string device;
+    std::string design;
+    std::string write_design;
     std::string library;
     std::string ini;
     std::vector<std::string> sets;
@@ -47,11 +61,65 @@ void print_registered(const std::vector<std::vector<unsigned>>& before, const st
     }
 }
 
+// The device from the catalogue and the design from a file or the family's default.
+bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& device, std::unique_ptr<DESIGN>& design) {
+    const CATALOGUE_PART_DESC* part = nullptr;
+    DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    if (!opt.family.empty()) {
+        family = DEV_FAMILY_MANAGER().find_family_by_name(opt.family);
+        if (family == DEV_FAMILY_INVALID || catalogue_find_family(family) == nullptr) {
+            std::fprintf(stderr, "ftk-fit: unknown family '%s' (torvik, dralen or mirtel)\n", opt.family.c_str());
+            return false;
+        }
+    }
+    if (!opt.device.empty()) {
+        part = catalogue_find_part_by_name(opt.device);
+        if (part == nullptr) {
+            std::fprintf(stderr, "ftk-fit: unknown device '%s'\n", opt.device.c_str());
+            return false;
+        }
+        if (family != DEV_FAMILY_INVALID && part->family != family) {
+            std::fprintf(stderr, "ftk-fit: device '%s' is not of family '%s'\n", opt.device.c_str(), opt.family.c_str());
+            return false;
+        }
+    } else {
+        part = catalogue_default_part_of(family == DEV_FAMILY_INVALID ? DEV_FAMILY_TORVIK : family);
+    }
+    if (part == nullptr) {
+        std::fprintf(stderr, "ftk-fit: the catalogue has no device for this family\n");
+        return false;
+    }
+    family = part->family;
+
+    std::string error;
+    if (!opt.design.empty()) {
+        design.reset(design_read_json_file(opt.design, &error));
+        if (!design) {
+            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            return false;
+        }
+        if (design->get_family() != family) {
+            std::fprintf(stderr, "ftk-fit: %s: the design is for another family than device %s\n", opt.design.c_str(),
+                         part->name);
+            return false;
+        }
+    } else {
+        design.reset(design_create_default(family));
+    }
+    device.reset(catalogue_build_device(*part));
+    DMGR_UTILITY::set_current_device(device.get());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     OPTIONS opt;
     CLI::App app{"ftk-fit: fits a design with the ftk family back end on the stand-in host"};
+    app.add_option("--family", opt.family, "device family: torvik, dralen or mirtel (default torvik)");
+    app.add_option("--device", opt.device, "catalogue part (default: the family's default part)");
+    app.add_option("--design", opt.design, "design file (JSON; default: the family's embedded design)");
+    app.add_option("--write-design", opt.write_design, "write the design as JSON to this file");
     app.add_option("--library", opt.library, "path of libftk.so (default: next to ftk-fit)");
     app.add_option("--ini", opt.ini, "settings file (key=value lines)");
     app.add_option("--set", opt.sets, "setting override key=value (repeatable)");
@@ -75,6 +143,16 @@ int main(int argc, char** argv) {
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
     cfg_set_value("dump_dir", opt.dump_dir.c_str());
 
+    std::unique_ptr<DEV_DEVICE> device;
+    std::unique_ptr<DESIGN> design;
+    if (!load_device_and_design(opt, device, design)) return 2;
+    std::printf("%s", catalogue_format_summary(catalogue_summarize(*device)).c_str());
+    std::printf("%s", design_format_summary(*design).c_str());
+    if (!opt.write_design.empty() && !design_write_json_file(*design, opt.write_design, &error)) {
+        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+        return 2;
+    }
+
     std::string library = opt.library.empty() ? default_library_path() : opt.library;
     auto before = MSG_INDEX::get_default_index().registered_groups();
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -95,6 +173,10 @@ int main(int argc, char** argv) {
     dlclose(handle);
     std::printf("library unloaded\n");
     if (opt.profile) std::printf("profile:\n%s", GEN_PROFILE_BINS::report().c_str());
+    design.reset();
+    DMGR_UTILITY::set_current_device(nullptr);
+    device.reset();
+    dloc_delete_translators();
     if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
     return 0;
 }
