@@ -6,6 +6,7 @@
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_symbol.h"
 
 FPP_CELL* FPP_CELL::create(FPP_DESIGN* design, FPP_MODULE* module) {
@@ -184,6 +185,8 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
 void FPP_CELL::unplace() {
     FPP_LOCATION* location = this->location();
     if (location == nullptr) return;
+    // A route needs both of its cells where they are.
+    for (const FPP_LINK* link : m_links) fpp_unroute_link(link);
     const std::vector<FPP_RESOURCE*> providers = m_placement.get().providers;
     for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
     std::vector<FPP_CELL*>& cells = location->m_cells.modify();

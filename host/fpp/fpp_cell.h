@@ -91,7 +91,7 @@ public:
     // it, lies in its region and its resources satisfy every requirement, which they
     // then provide. Placing a cell again where it is succeeds and changes nothing.
     bool place(FPP_LOCATION* location, int* code = nullptr);
-    // Takes the cell off its location and gives its resources back.
+    // Takes the cell off its location, gives its resources back and unroutes its links.
     void unplace();
 
     // One line: id, name, type, payload and location.

@@ -10,15 +10,17 @@
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_order.h"
 #include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_symbol.h"
 
-FPP_DESIGN::FPP_DESIGN(FPP_DEVICE* device) : m_device(device) {
+FPP_DESIGN::FPP_DESIGN(FPP_DEVICE* device) : m_device(device), m_env(nullptr) {
     if (device == nullptr) MSG_INTERNAL_ERROR::report("device != NULL", "FPP", __FILE__, __LINE__);
 }
 
 FPP_DESIGN::~FPP_DESIGN() {
     // Undoing past the design's end would bring back cells that no longer exist.
     FPP_MEMENTO_MANAGER::get_instance()->forget_marks();
+    for (const FPP_LINK* link : m_links) fpp_unroute_link(link);
     for (std::vector<FPP_CELL*>::reverse_iterator it = m_cells.rbegin(); it != m_cells.rend(); ++it) (*it)->unplace();
     mem_stl_delete_all_pointers(m_links);
     mem_stl_delete_all_pointers(m_cells);

@@ -13,6 +13,7 @@
 
 class FPP_CELL;
 class FPP_DEVICE;
+class FPP_ENV;
 class FPP_LINK;
 class FPP_MODULE;
 
@@ -21,13 +22,19 @@ public:
     MEM_CLASS_NEW_DELETE(FPP_DESIGN)
 
     explicit FPP_DESIGN(FPP_DEVICE* device);
-    // Takes every placed cell off its location first, so the device outlives the design
-    // unchanged. Marks of the memento manager do not outlive the design they were taken in.
+    // Takes every placed cell off its location and every link's route off the device
+    // first, so the device outlives the design unchanged (default routes, which belong to
+    // the device's nodes, stay). Marks of the memento manager do not outlive the design
+    // they were taken in.
     ~FPP_DESIGN();
     FPP_DESIGN(const FPP_DESIGN&) = delete;
     FPP_DESIGN& operator=(const FPP_DESIGN&) = delete;
 
     FPP_DEVICE* device() const { return m_device; }
+    // The environment that built the design, whose modules the placer asks for error
+    // messages and whose seed it uses; null for a design built without one.
+    FPP_ENV* env() const { return m_env; }
+    void set_env(FPP_ENV* env) { m_env = env; }
 
     // The cells of the type (FPP_NULL: all), by id.
     std::vector<FPP_CELL*> get_cells(FPP_SYMBOL type = FPP_NULL) const;
@@ -53,6 +60,7 @@ private:
     void payload_changed(FPP_CELL* cell, int64_t old_payload);
 
     FPP_DEVICE* m_device;
+    FPP_ENV* m_env;
     std::vector<FPP_CELL*> m_cells;
     std::vector<FPP_LINK*> m_links;
     std::map<FPP_SYMBOL, std::vector<FPP_CELL*>> m_cells_by_type;

@@ -8,12 +8,14 @@
 #include "host/fio/fio_dump.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
 
-FPP_DEVICE::FPP_DEVICE() {}
+FPP_DEVICE::FPP_DEVICE() : m_node_search(nullptr) {}
 
 FPP_DEVICE::~FPP_DEVICE() {
+    delete m_node_search;
     mem_stl_delete_all_pointers(m_rr_nodes);
     mem_stl_delete_all_pointers(m_locations);
 }
@@ -41,6 +43,11 @@ void FPP_DEVICE::add_bundle(const std::vector<FPP_RR_NODE*>& nodes) {
         if (node == nullptr || node->device() != this)
             MSG_INTERNAL_ERROR::report("bundle node of this device", "FPP", __FILE__, __LINE__);
     m_bundles.push_back(nodes);
+}
+
+FPP_NODE_SEARCH* FPP_DEVICE::node_search() const {
+    if (m_node_search == nullptr) m_node_search = new FPP_NODE_SEARCH();
+    return m_node_search;
 }
 
 FPP_LOCATION* FPP_DEVICE::add_location() {

@@ -12,6 +12,7 @@
 #include "host/mem/mem.h"
 
 class FPP_LOCATION;
+class FPP_NODE_SEARCH;
 class FPP_RR_NODE;
 
 class FPP_DEVICE {
@@ -37,6 +38,9 @@ public:
     void add_bundle(const std::vector<FPP_RR_NODE*>& nodes);
     const std::vector<std::vector<FPP_RR_NODE*>>& bundles() const { return m_bundles; }
 
+    // The router's scratch space for this device's nodes.
+    FPP_NODE_SEARCH* node_search() const;
+
     // Every location with its resources and every routing node, one per line.
     void write(std::ostream& out) const;
     // The same into `file_name` in the dump folder; false when it cannot be written.
@@ -59,4 +63,5 @@ private:
     std::map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
     std::map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
     std::vector<std::vector<FPP_RR_NODE*>> m_bundles;
+    mutable FPP_NODE_SEARCH* m_node_search;
 };

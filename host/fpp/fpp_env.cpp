@@ -86,6 +86,7 @@ bool FPP_ENV::refresh_fpp_env() {
     }
     if (m_design == nullptr) {
         m_design = new FPP_DESIGN(m_device);
+        m_design->set_env(this);
         for (FPP_MODULE* module : m_modules) module->set_design(m_design);
         if (!run_stages(FPP_OP_CREATE_DESIGN, FPP_OP_ALTER_DESIGN)) {
             delete_design();

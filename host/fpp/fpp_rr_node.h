@@ -12,7 +12,17 @@
 #include "host/mem/mem.h"
 
 class FPP_DEVICE;
+class FPP_LINK;
 class FPP_LOCATION;
+class FPP_RR_NODE;
+
+// One route of the signal of a source node: the nodes from the source node to `dest`,
+// both included. A route made for no link (a null `link`) is a default route.
+struct FPP_ROUTE {
+    const FPP_LINK* link = nullptr;
+    FPP_RR_NODE* dest = nullptr;
+    std::vector<FPP_RR_NODE*> nodes;
+};
 
 class FPP_RR_NODE {
 public:
@@ -45,10 +55,11 @@ public:
     bool has_fanout(const FPP_RR_NODE* to) const;
     void remove_fanout(FPP_RR_NODE* to);
 
-    // How many routes may pass through the node at once (1 unless set).
+    // How many signals may pass through the node at once (1 unless set).
     int capacity() const { return m_capacity; }
     void set_capacity(int capacity);
 
+    // INT_MAX closes the node: no new route enters it.
     int cost() const { return m_routing.get().cost; }
     void set_cost(int cost);
     // Back to the cost the node was created with.
@@ -66,26 +77,32 @@ public:
     bool is_marked(FPP_SYMBOL symbol) const;
     const std::vector<FPP_SYMBOL>& marks() const { return m_marks; }
 
-    // Routes through the node: one source node per route, in the order they were taken.
+    // The signals routed through the node: one source node per signal, however many of
+    // its routes pass here, in the order they came (fpp_route.h).
     int get_occupancy() const { return static_cast<int>(m_routing.get().sources.size()); }
     const std::vector<FPP_RR_NODE*>& routed_sources() const { return m_routing.get().sources; }
     bool is_source(const FPP_RR_NODE* source) const;
-    // A route from `source` passes through the node; beyond the capacity is an internal error.
+    // The signal of `source` passes through the node; beyond the capacity is an internal error.
     void occupy(FPP_RR_NODE* source);
-    // One route from `source` leaves the node.
+    // The signal of `source` leaves the node.
     void release(FPP_RR_NODE* source);
+
+    // The routes of this node's own signal, in the order they were made.
+    const std::vector<FPP_ROUTE>& routes() const { return m_routing.get().routes; }
 
     // One line: id, name, port, location, payload, capacity, cost and fan-out ids.
     void print(std::ostream& out) const;
 
 private:
     friend class FPP_DEVICE;
+    friend class FPP_ROUTER;
     template <class CONTAINER>
     friend void mem_stl_delete_all_pointers(CONTAINER& container);
 
     struct ROUTING {
         int cost = 1;
         std::vector<FPP_RR_NODE*> sources;
+        std::vector<FPP_ROUTE> routes;
     };
 
     FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL port, int id);

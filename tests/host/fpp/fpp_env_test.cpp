@@ -95,6 +95,7 @@ TEST_F(FppEnvTest, RefreshRunsDeviceThenDesignStagesStageByStageInAddOrder) {
     EXPECT_NE(env.m_device_stamp, stamp);
     ASSERT_NE(env.get_device(), nullptr);
     ASSERT_NE(env.get_design(), nullptr);
+    EXPECT_EQ(env.get_design()->env(), &env);  // the placer's seed and modules
     EXPECT_EQ(env.get_device()->locations().size(), 2u);
     EXPECT_EQ(env.get_design()->get_cells().size(), 2u);
 

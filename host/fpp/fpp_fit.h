@@ -1,0 +1,43 @@
+// Whether a cell fits a location as things stand, links aside: the checks that
+// propagation, placement and the error reports share.
+#pragma once
+
+class FPP_CELL;
+class FPP_LOCATION;
+
+struct FPP_FIT {
+    enum RESULT {
+        FIT_OK = 0,
+        FIT_WRONG_TYPE = 1,
+        // An exclusive location that holds a cell, or a location that holds another cell
+        // of the same tree.
+        FIT_NO_ROOM = 2,
+        FIT_OUTSIDE_REGION = 3,
+        // Not below the location of the cell's placed parent, or not above the location of
+        // one of its placed descendants.
+        FIT_OUTSIDE_TREE = 4,
+        FIT_REQUIREMENT = 5,
+        FIT_PORT_SIGNAL = 6
+    };
+    int result = FIT_OK;
+    // FIT_REQUIREMENT: the index of the requirement no resource satisfies, and its
+    // FPP_REQUIREMENT::CODE. FIT_PORT_SIGNAL: the signal that the cells already there
+    // carry on the port where they disagree.
+    int requirement = -1;
+    int code = 0;
+    // The sum of the costs that the resources report for the requirements.
+    int cost = 0;
+
+    bool ok() const { return result == FIT_OK; }
+};
+
+// Type, room, region and requirements: what only depends on the kind of the cell.
+// Requirements are weighed one by one; placing checks them together.
+FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location);
+// fpp_fit_kind, then the cell's tree and the port signals of the cells already there.
+FPP_FIT fpp_fit(const FPP_CELL* cell, FPP_LOCATION* location);
+
+// The cell at the top of the cell's tree (the cell itself when it has no parent).
+FPP_CELL* fpp_top_cell(const FPP_CELL* cell);
+// Whether `upper` lies above `lower` in the location graph (not the same location).
+bool fpp_is_strictly_above(const FPP_LOCATION* upper, const FPP_LOCATION* lower);

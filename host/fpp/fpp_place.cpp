@@ -1,0 +1,639 @@
+#include "host/fpp/fpp_place.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_env.h"
+#include "host/fpp/fpp_fit.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_memento_manager.h"
+#include "host/fpp/fpp_place_errors.h"
+#include "host/fpp/fpp_propagate.h"
+#include "host/fpp/fpp_rand.h"
+#include "host/fpp/fpp_route.h"
+
+namespace {
+
+// The other end of `link` seen from `cell`; `cell` itself for a link of one cell.
+FPP_CELL* fpp_other_end(const FPP_LINK* link, const FPP_CELL* cell) {
+    return link->src() == cell ? link->dst() : link->src();
+}
+
+// Places the cell and routes its links to placed cells. A refusal leaves its reason in
+// `errors` and what was done for the caller to roll back.
+bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
+    const FPP_FIT fit = fpp_fit(cell, location);
+    if (!fit.ok()) {
+        errors->fit_failed(cell, location, fit);
+        return false;
+    }
+    if (!cell->place(location)) {
+        // Each requirement fits alone, so two of one name asked for more than is left.
+        const std::vector<FPP_REQUIREMENT>& requirements = cell->requirements();
+        for (size_t i = 0; i < requirements.size(); ++i)
+            for (size_t j = i + 1; j < requirements.size(); ++j)
+                if (requirements[i].name() == requirements[j].name()) {
+                    errors->requirement_failed(cell, requirements[j], FPP_REQUIREMENT::CODE_EXHAUSTED, location);
+                    return false;
+                }
+        errors->type_failed(cell, FPP_REQUIREMENT::CODE_EXHAUSTED, location);
+        return false;
+    }
+    for (const FPP_LINK* link : cell->links()) {
+        const FPP_CELL* other = fpp_other_end(link, cell);
+        if (other == nullptr || other->location() == nullptr) continue;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+        int code = FPP_LINK::CODE_ROUTED;
+        if (fpp_route_link(link, &code, &congested)) continue;
+        errors->link_failed(cell, link, code, congested);
+        return false;
+    }
+    return true;
+}
+
+bool fpp_tell_module(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
+    FPP_MODULE* module = cell->module();
+    if (module == nullptr) return true;
+    MSG_POST* message = nullptr;
+    if (module->move(cell, nullptr, location, &message)) {
+        delete message;
+        return true;
+    }
+    errors->module_refused(cell, message);
+    return false;
+}
+
+void fpp_tell_module_leaving(FPP_CELL* cell, FPP_LOCATION* location) {
+    if (cell->module() != nullptr) cell->module()->move(cell, location, nullptr, nullptr);
+}
+
+unsigned fpp_seed_of(const FPP_DESIGN* design) {
+    return design->env() ? design->env()->get_seed() : 1u;
+}
+
+// The backtracking search over the cells of a design, or below one placed cell.
+class FPP_PLACER {
+public:
+    FPP_PLACER(FPP_DESIGN* design, FPP_PLACE_ERRORS* errors)
+        : m_design(design),
+          m_device(design->device()),
+          m_cells(design->get_cells()),
+          m_errors(errors),
+          m_manager(FPP_MEMENTO_MANAGER::get_instance()),
+          m_propagation(design),
+          m_rand(fpp_seed_of(design)),
+          m_use_lists(false),
+          m_below_one_cell(false),
+          m_backtracks(0),
+          m_max_backtracks(FPP_PLACE_MAX_BACKTRACKS),
+          m_tries(0),
+          m_decisions(0),
+          m_next_dead_end(0),
+          m_culprit(nullptr) {}
+
+    bool place_design();
+    bool place_below(FPP_CELL* cell);
+    // The cell that explains a failure.
+    FPP_CELL* culprit() const;
+    int backtracks() const { return m_backtracks; }
+    int tries() const { return m_tries; }
+    int decisions() const { return m_decisions; }
+
+private:
+    struct UNIT {
+        FPP_CELL* top = nullptr;
+        std::vector<FPP_CELL*> cells;  // pre-order
+        int flexibility = 0;
+        bool queued = false;
+    };
+    struct ENTRY {
+        FPP_LOCATION* location;
+        int cost;
+        uint32_t tie;
+    };
+    struct DECISION {
+        FPP_CELL* cell = nullptr;
+        size_t unit = 0;
+        size_t position = 0;
+        bool starts_unit = false;
+        int mark = -1;
+        size_t trail = 0;
+        FPP_CANDIDATES_PTR list;
+        size_t scan = 0;
+        std::vector<ENTRY> window;
+        size_t next = 0;
+        bool saw_room = false;
+        FPP_LOCATION* placed = nullptr;
+        std::vector<std::pair<int, int>> equivalent;
+    };
+
+    bool search();
+    bool push_next();
+    void push_decision(size_t unit, size_t position, bool starts_unit);
+    FPP_CANDIDATES_PTR decision_list(FPP_CELL* cell);
+    bool advance(DECISION& decision);
+    void fill_window(DECISION& decision);
+    bool attempt(DECISION& decision, FPP_LOCATION* location);
+    bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
+    bool backtrack();
+    void undo_placement(DECISION& decision);
+    void pop_decision();
+    void restore_trail(size_t size);
+    bool excluded(const FPP_CELL* cell, const FPP_LOCATION* location) const;
+
+    void add_unit(FPP_CELL* top);
+    void queue_unit(size_t unit);
+    void unqueue_unit(size_t unit);
+    int flexibility(const UNIT& unit);
+    int choose_unit();
+    void refresh_linked_units(const FPP_CELL* cell);
+
+    FPP_DESIGN* m_design;
+    FPP_DEVICE* m_device;
+    const std::vector<FPP_CELL*> m_cells;
+    FPP_PLACE_ERRORS* m_errors;
+    FPP_MEMENTO_MANAGER* m_manager;
+    FPP_PROPAGATION m_propagation;
+    FPP_RAND m_rand;
+    bool m_use_lists;
+    bool m_below_one_cell;
+
+    std::vector<UNIT> m_units;
+    std::vector<int> m_unit_of_cell;
+    // (flexibility, top cell id) of the trees still to place.
+    std::set<std::pair<int, int>> m_queue;
+    // Their top cells, by id.
+    std::vector<FPP_CELL*> m_remaining;
+    std::vector<DECISION> m_stack;
+    // Candidate lists that placements narrowed: the cell and the list it had.
+    std::vector<std::pair<int, FPP_CANDIDATES_PTR>> m_trail;
+    // Per list, the first position that may have room: taken exclusive locations before it.
+    std::map<int, size_t> m_hints;
+    // (equivalence class, location id) pairs that failed, with their number of records.
+    std::map<std::pair<int, int>, int> m_equivalent;
+    // Per cell id: times it ran out of candidates, and the order of its first time.
+    std::map<int, std::pair<int, int>> m_dead_ends;
+
+    int m_backtracks;
+    int m_max_backtracks;
+    int m_tries;
+    int m_decisions;
+    int m_next_dead_end;
+    FPP_CELL* m_culprit;
+};
+
+void FPP_PLACER::add_unit(FPP_CELL* top) {
+    UNIT unit;
+    unit.top = top;
+    unit.cells = top->descendants(FPP_NULL);
+    bool open = false;
+    for (const FPP_CELL* cell : unit.cells) {
+        m_unit_of_cell[static_cast<size_t>(cell->id())] = static_cast<int>(m_units.size());
+        if (cell->location() == nullptr) open = true;
+    }
+    m_units.push_back(unit);
+    if (open) queue_unit(m_units.size() - 1);
+}
+
+int FPP_PLACER::flexibility(const UNIT& unit) {
+    int value = 1;
+    for (const FPP_CELL* cell : unit.cells)
+        if (cell->location() == nullptr) {
+            if (m_use_lists) value = static_cast<int>(m_propagation.candidates(cell)->ids.size());
+            break;
+        }
+    if (unit.top->module() != nullptr) unit.top->module()->adjust_flexibility(unit.top, value);
+    return value;
+}
+
+void FPP_PLACER::queue_unit(size_t index) {
+    UNIT& unit = m_units[index];
+    if (unit.queued) return;
+    unit.queued = true;
+    unit.flexibility = flexibility(unit);
+    m_queue.insert(std::make_pair(unit.flexibility, unit.top->id()));
+    m_remaining.insert(std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.top, FPP_CELL_SORTER()), unit.top);
+}
+
+void FPP_PLACER::unqueue_unit(size_t index) {
+    UNIT& unit = m_units[index];
+    if (!unit.queued) return;
+    unit.queued = false;
+    m_queue.erase(std::make_pair(unit.flexibility, unit.top->id()));
+    m_remaining.erase(std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.top, FPP_CELL_SORTER()));
+}
+
+void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
+    for (const FPP_LINK* link : cell->links()) {
+        const FPP_CELL* other = fpp_other_end(link, cell);
+        if (other == nullptr) continue;
+        const int index = m_unit_of_cell[static_cast<size_t>(other->id())];
+        if (index < 0 || !m_units[static_cast<size_t>(index)].queued) continue;
+        unqueue_unit(static_cast<size_t>(index));
+        queue_unit(static_cast<size_t>(index));
+    }
+}
+
+int FPP_PLACER::choose_unit() {
+    // Flexibilities go stale as placement goes on; the front one is checked before use.
+    for (size_t guard = m_queue.size() + 1; guard > 0 && !m_queue.empty(); --guard) {
+        const int index = m_unit_of_cell[static_cast<size_t>(m_queue.begin()->second)];
+        UNIT& unit = m_units[static_cast<size_t>(index)];
+        const int fresh = flexibility(unit);
+        if (fresh == unit.flexibility) break;
+        m_queue.erase(m_queue.begin());
+        unit.flexibility = fresh;
+        m_queue.insert(std::make_pair(fresh, unit.top->id()));
+    }
+    if (m_queue.empty()) return -1;
+    int index = m_unit_of_cell[static_cast<size_t>(m_queue.begin()->second)];
+    FPP_CELL* top = m_units[static_cast<size_t>(index)].top;
+    if (!m_below_one_cell && top->module() != nullptr) {
+        const FPP_CELL* named = top->module()->next_cell_to_place(top, m_remaining);
+        if (named != nullptr && named->design() == m_design) {
+            const int other = m_unit_of_cell[static_cast<size_t>(fpp_top_cell(named)->id())];
+            if (other >= 0 && m_units[static_cast<size_t>(other)].queued) index = other;
+        }
+    }
+    unqueue_unit(static_cast<size_t>(index));
+    return index;
+}
+
+FPP_CANDIDATES_PTR FPP_PLACER::decision_list(FPP_CELL* cell) {
+    const FPP_CELL* parent = cell->parent();
+    if (parent != nullptr && parent->location() != nullptr) {
+        std::vector<int> ids;
+        for (const FPP_LOCATION* below : parent->location()->descendants(cell->type()))
+            if (below != parent->location() && (!m_use_lists || m_propagation.candidates(cell)->contains(below->id())))
+                ids.push_back(below->id());
+        return m_propagation.intern(ids);
+    }
+    if (m_use_lists) return m_propagation.candidates(cell);
+    std::vector<int> none;
+    return m_propagation.intern(none);
+}
+
+void FPP_PLACER::push_decision(size_t unit, size_t position, bool starts_unit) {
+    DECISION decision;
+    decision.cell = m_units[unit].cells[position];
+    decision.unit = unit;
+    decision.position = position;
+    decision.starts_unit = starts_unit;
+    decision.mark = m_manager->mark();
+    decision.trail = m_trail.size();
+    decision.list = decision_list(decision.cell);
+    m_stack.push_back(decision);
+    ++m_decisions;
+}
+
+bool FPP_PLACER::push_next() {
+    if (!m_stack.empty()) {
+        const DECISION& last = m_stack.back();
+        const UNIT& unit = m_units[last.unit];
+        for (size_t position = last.position + 1; position < unit.cells.size(); ++position)
+            if (unit.cells[position]->location() == nullptr) {
+                push_decision(last.unit, position, false);
+                return true;
+            }
+    }
+    for (;;) {
+        const int index = choose_unit();
+        if (index < 0) return false;
+        const UNIT& unit = m_units[static_cast<size_t>(index)];
+        for (size_t position = 0; position < unit.cells.size(); ++position)
+            if (unit.cells[position]->location() == nullptr) {
+                push_decision(static_cast<size_t>(index), position, true);
+                return true;
+            }
+    }
+}
+
+bool FPP_PLACER::excluded(const FPP_CELL* cell, const FPP_LOCATION* location) const {
+    if (m_equivalent.empty() || cell->module() == nullptr) return false;
+    const int klass = cell->module()->get_equivalence_class(const_cast<FPP_CELL*>(cell));
+    return klass != -1 && m_equivalent.count(std::make_pair(klass, location->id())) != 0;
+}
+
+void FPP_PLACER::fill_window(DECISION& decision) {
+    decision.window.clear();
+    decision.next = 0;
+    FPP_CELL* cell = decision.cell;
+    FPP_MODULE* module = cell->module();
+    const std::vector<int>& ids = decision.list->ids;
+    size_t& hint = m_hints[decision.list->serial];
+    if (decision.scan < hint) decision.scan = hint;
+    while (decision.window.size() < FPP_PLACE_WINDOW && decision.scan < ids.size()) {
+        const size_t at = decision.scan++;
+        FPP_LOCATION* location = m_propagation.location(ids[at]);
+        if (!location->is_shareable() && !location->get_cells().empty()) {
+            if (hint == at) hint = at + 1;
+            continue;
+        }
+        decision.saw_room = true;
+        if (excluded(cell, location)) continue;
+        const FPP_FIT fit = fpp_fit(cell, location);
+        if (!fit.ok()) {
+            m_errors->fit_failed(cell, location, fit);
+            continue;
+        }
+        int cost = fit.cost;
+        if (module != nullptr) {
+            int extra = 0;
+            MSG_POST* message = nullptr;
+            if (!module->can_likely_place(cell, location, &extra, &message)) {
+                m_errors->module_refused(cell, message);
+                m_errors->type_failed(cell, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
+                continue;
+            }
+            delete message;
+            cost += extra;
+        }
+        decision.window.push_back(ENTRY{location, cost, m_rand.next()});
+    }
+    std::sort(decision.window.begin(), decision.window.end(), [](const ENTRY& a, const ENTRY& b) {
+        if (a.cost != b.cost) return a.cost < b.cost;
+        if (a.tie != b.tie) return a.tie < b.tie;
+        return a.location->id() < b.location->id();
+    });
+    if (module == nullptr || decision.window.empty()) return;
+    std::vector<FPP_LOCATION*> order;
+    for (const ENTRY& entry : decision.window) order.push_back(entry.location);
+    module->sort_locations(cell, order);
+    // The module reorders; anything it adds is ignored, anything it drops goes last.
+    std::vector<ENTRY> sorted;
+    std::vector<char> used(decision.window.size(), 0);
+    for (const FPP_LOCATION* location : order)
+        for (size_t i = 0; i < decision.window.size(); ++i)
+            if (!used[i] && decision.window[i].location == location) {
+                used[i] = 1;
+                sorted.push_back(decision.window[i]);
+                break;
+            }
+    for (size_t i = 0; i < decision.window.size(); ++i)
+        if (!used[i]) sorted.push_back(decision.window[i]);
+    decision.window.swap(sorted);
+}
+
+bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
+    for (const FPP_LINK* link : cell->links()) {
+        FPP_CELL* other = fpp_other_end(link, cell);
+        if (other == nullptr || other == cell || other->location() != nullptr) continue;
+        const std::vector<int>& ends = m_propagation.link_ends(location, *link, link->src() == cell);
+        const FPP_CANDIDATES_PTR current = m_propagation.candidates(other);
+        const FPP_CANDIDATES_PTR narrowed = m_propagation.intersect(current, ends);
+        if (narrowed->ids.empty()) {
+            m_errors->link_failed(cell, link, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
+            return false;
+        }
+        if (narrowed == current) continue;
+        m_trail.push_back(std::make_pair(other->id(), current));
+        m_propagation.set_candidates(other, narrowed);
+    }
+    for (const FPP_CELL* child : cell->children()) {
+        if (child->location() != nullptr) continue;
+        bool below = false;
+        for (const FPP_LOCATION* candidate : location->descendants(child->type()))
+            if (candidate != location && m_propagation.candidates(child)->contains(candidate->id())) {
+                below = true;
+                break;
+            }
+        if (below) continue;
+        m_errors->type_failed(const_cast<FPP_CELL*>(child), FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
+        return false;
+    }
+    return true;
+}
+
+bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
+    ++m_tries;
+    FPP_CELL* cell = decision.cell;
+    if (fpp_put(cell, location, m_errors) && (!m_use_lists || narrow_linked_cells(cell, location)) &&
+        fpp_tell_module(cell, location, m_errors))
+        return true;
+    m_manager->rollback(decision.mark);
+    restore_trail(decision.trail);
+    return false;
+}
+
+bool FPP_PLACER::advance(DECISION& decision) {
+    for (;;) {
+        if (decision.next >= decision.window.size()) {
+            fill_window(decision);
+            if (decision.window.empty()) {
+                if (!decision.saw_room)
+                    m_errors->type_failed(decision.cell,
+                                          decision.list->ids.empty() ? FPP_REQUIREMENT::CODE_NOT_OFFERED
+                                                                     : FPP_REQUIREMENT::CODE_EXHAUSTED,
+                                          nullptr);
+                return false;
+            }
+        }
+        FPP_LOCATION* location = decision.window[decision.next++].location;
+        if (excluded(decision.cell, location)) continue;
+        if (!attempt(decision, location)) continue;
+        decision.placed = location;
+        refresh_linked_units(decision.cell);
+        return true;
+    }
+}
+
+void FPP_PLACER::restore_trail(size_t size) {
+    while (m_trail.size() > size) {
+        m_propagation.set_candidates(m_cells[static_cast<size_t>(m_trail.back().first)], m_trail.back().second);
+        m_trail.pop_back();
+    }
+}
+
+void FPP_PLACER::undo_placement(DECISION& decision) {
+    FPP_LOCATION* location = decision.placed;
+    fpp_tell_module_leaving(decision.cell, location);
+    m_manager->rollback(decision.mark);
+    restore_trail(decision.trail);
+    m_hints.clear();
+    decision.placed = nullptr;
+    FPP_MODULE* module = decision.cell->module();
+    const int klass = module ? module->get_equivalence_class(decision.cell) : -1;
+    if (klass != -1) {
+        const std::pair<int, int> key(klass, location->id());
+        decision.equivalent.push_back(key);
+        ++m_equivalent[key];
+    }
+    refresh_linked_units(decision.cell);
+}
+
+void FPP_PLACER::pop_decision() {
+    DECISION& decision = m_stack.back();
+    restore_trail(decision.trail);
+    for (const std::pair<int, int>& key : decision.equivalent)
+        if (--m_equivalent[key] == 0) m_equivalent.erase(key);
+    const bool starts_unit = decision.starts_unit;
+    const size_t unit = decision.unit;
+    m_stack.pop_back();
+    if (starts_unit) queue_unit(unit);
+}
+
+bool FPP_PLACER::backtrack() {
+    const FPP_CELL* dead = m_stack.back().cell;
+    std::pair<int, int>& count = m_dead_ends[dead->id()];
+    if (count.first++ == 0) count.second = m_next_dead_end++;
+    pop_decision();
+    if (m_stack.empty()) return false;
+    if (++m_backtracks > m_max_backtracks) {
+        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
+        // What the search placed goes again, its modules told in reverse order.
+        while (!m_stack.empty()) {
+            DECISION& last = m_stack.back();
+            if (last.placed != nullptr) {
+                fpp_tell_module_leaving(last.cell, last.placed);
+                m_manager->rollback(last.mark);
+            }
+            restore_trail(last.trail);
+            m_stack.pop_back();
+        }
+        return false;
+    }
+    undo_placement(m_stack.back());
+    return true;
+}
+
+bool FPP_PLACER::search() {
+    for (;;) {
+        if (!m_stack.empty() && m_stack.back().placed == nullptr) {
+            if (advance(m_stack.back())) continue;
+            if (!backtrack()) return false;
+            continue;
+        }
+        if (!push_next()) return true;
+    }
+}
+
+FPP_CELL* FPP_PLACER::culprit() const {
+    int best = -1;
+    int best_count = 0;
+    int best_order = 0;
+    for (const std::pair<const int, std::pair<int, int>>& dead : m_dead_ends)
+        if (dead.second.first > best_count || (dead.second.first == best_count && dead.second.second < best_order)) {
+            best = dead.first;
+            best_count = dead.second.first;
+            best_order = dead.second.second;
+        }
+    return best < 0 ? m_culprit : m_cells[static_cast<size_t>(best)];
+}
+
+bool FPP_PLACER::place_design() {
+    if (!m_propagation.run(m_errors)) {
+        m_culprit = m_propagation.failed_cell();
+        return false;
+    }
+    m_use_lists = true;
+    for (const FPP_LINK* link : m_design->links()) {
+        if (link->src() == nullptr || link->dst() == nullptr || link->src()->location() == nullptr ||
+            link->dst()->location() == nullptr || fpp_is_link_routed(link))
+            continue;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+        int code = FPP_LINK::CODE_ROUTED;
+        if (fpp_route_link(link, &code, &congested)) continue;
+        m_culprit = link->dst();
+        m_errors->link_failed(link->dst(), link, code, congested);
+        return false;
+    }
+    m_unit_of_cell.assign(m_cells.size(), -1);
+    for (FPP_CELL* cell : m_cells)
+        if (cell->parent() == nullptr) add_unit(cell);
+    m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_cells.size());
+    if (!search()) return false;
+    for (FPP_RR_NODE* node : m_device->rr_nodes())
+        if (!node->default_dests().empty() && node->routes().empty()) fpp_route_default(node);
+    return true;
+}
+
+bool FPP_PLACER::place_below(FPP_CELL* cell) {
+    m_below_one_cell = true;
+    m_unit_of_cell.assign(m_cells.size(), -1);
+    add_unit(cell);
+    m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_units.front().cells.size());
+    return search();
+}
+
+}  // namespace
+
+bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors) {
+    if (design == nullptr) MSG_INTERNAL_ERROR::report("design != NULL", "FPP", __FILE__, __LINE__);
+    if (design->device() != device) MSG_INTERNAL_ERROR::report("design->device() == device", "FPP", __FILE__, __LINE__);
+    FPP_PLACE_ERRORS errors;
+    FPP_PLACER placer(design, &errors);
+    if (!placer.place_design()) {
+        FPP_CELL* culprit = placer.culprit();
+        if (culprit != nullptr) {
+            msg_local_debug("FPP", 2, "FPP: placement failed: cell %s (%d) has no location", culprit->cname(),
+                            culprit->id());
+            if (report_errors) errors.post(culprit, fpp_error_modules(design));
+        }
+        return false;
+    }
+    msg_local_debug("FPP", 2, "FPP: placement done: %d cells decided, %d tries, %d backtracks", placer.decisions(),
+                    placer.tries(), placer.backtracks());
+    return true;
+}
+
+bool fpp_place_cell_at(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const int mark = manager->mark();
+    if (fpp_put(cell, location, errors) && fpp_tell_module(cell, location, errors)) return true;
+    manager->rollback(mark);
+    return false;
+}
+
+bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, bool with_children) {
+    if (cell == nullptr) MSG_INTERNAL_ERROR::report("cell != NULL", "FPP", __FILE__, __LINE__);
+    if (location == nullptr) return false;
+    if (cell->location() != nullptr && cell->location() != location) {
+        msg_local_debug("FPP", 2, "FPP: cell %s (%d) is placed at %s already", cell->cname(), cell->id(),
+                        cell->location()->cname());
+        return false;
+    }
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    FPP_PLACE_ERRORS errors;
+    const int mark = manager->mark();
+    const bool arrives = cell->location() == nullptr;
+    bool ok = !arrives || (fpp_put(cell, location, &errors) && fpp_tell_module(cell, location, &errors));
+    FPP_CELL* culprit = cell;
+    if (ok && with_children) {
+        FPP_PLACER placer(cell->design(), &errors);
+        ok = placer.place_below(cell);
+        if (!ok) {
+            if (placer.culprit() != nullptr) culprit = placer.culprit();
+            if (arrives) fpp_tell_module_leaving(cell, location);
+        }
+    }
+    if (ok) return true;
+    manager->rollback(mark);
+    msg_local_debug("FPP", 2, "FPP: cell %s (%d) cannot be placed at %s", cell->cname(), cell->id(), location->cname());
+    if (report_errors) errors.post(culprit, fpp_error_modules(cell->design()));
+    return false;
+}
+
+bool fpp_std_unplace(FPP_CELL* cell, FPP_LOCATION* location) {
+    if (cell == nullptr) MSG_INTERNAL_ERROR::report("cell != NULL", "FPP", __FILE__, __LINE__);
+    FPP_LOCATION* from = cell->location();
+    if (from == nullptr) return location == nullptr;
+    if (location != nullptr && location != from) return false;
+    if (cell->module() != nullptr) {
+        MSG_POST* message = nullptr;
+        const bool left = cell->module()->move(cell, from, nullptr, &message);
+        delete message;
+        if (!left) return false;
+    }
+    std::vector<FPP_RR_NODE*> sources;
+    for (const FPP_LINK* link : cell->links())
+        if (fpp_is_link_routed(link)) sources.push_back(fpp_link_source_node(*link));
+    cell->unplace();
+    for (FPP_RR_NODE* source : sources)
+        if (source->routes().empty() && !source->default_dests().empty()) fpp_route_default(source);
+    return true;
+}

@@ -1,0 +1,83 @@
+// The periphery placer: places the cells of a periphery design on the locations of its
+// device, routes their links (fpp_route.h) and asks the modules' callbacks on the way.
+//
+// What the resources mean to the placer (fpp_resource.h makes them):
+// - A cell may go to a location that has the cell's type, has room, lies in the cell's
+//   region constraint, and whose resources satisfy every requirement of the cell, taken
+//   in turn (two requirements of one name cannot both count on the last unit).
+// - An exclusive location holds one cell. A shareable location holds as many cells as its
+//   resources allow; cells placed there together must agree on the signal of every port
+//   they both carry a port signal for. This is what keeps cells apart that must not
+//   merge: a constant resource takes one value at a time, so cells whose requirements
+//   name different values of it (partitions, "YIC_PARTITION_HARD") never share its
+//   location; a range-option resource takes at most its number of different values, so
+//   with one value it keeps apart cells of different merge groups; a cell resource takes
+//   the cells of one owner only; a consumable resource runs out.
+// - The cost of a location for a cell is the sum of the costs that the resources report
+//   for its requirements plus the cost that the module's can_likely_place reports.
+// - The cells of one tree (a top-level cell and everything below it) go to distinct
+//   locations, each strictly below the location of its parent.
+//
+// Placement of a design (fpp_std_place with a design):
+// 1. The narrowing of fpp_propagate.h gives each cell its candidates (it places nothing
+//    here); links whose two cells are already placed are routed.
+// 2. Trees are placed one at a time, every unplaced cell of a tree in pre-order, the top
+//    cell first. The next tree is the least flexible (fewest candidates for its first
+//    unplaced cell, as the module of its top cell adjusts them with adjust_flexibility;
+//    values are refreshed when a tree comes up and when a cell linked to it is placed),
+//    ties by the top cell's id; the module of that top cell may name another with
+//    next_cell_to_place, among the top cells of the trees still to place, in id order.
+// 3. A cell's candidates are looked at in windows of at most FPP_PLACE_WINDOW locations,
+//    in id order, skipping exclusive locations that are taken. A window is ordered by
+//    cost, equal costs in an order drawn from the environment's seed, and then by the
+//    module's sort_locations; locations that do not fit, or that can_likely_place
+//    refuses, are left out. The next window is only looked at when none of the current
+//    one takes the cell.
+// 4. Trying a location: the cell is placed, its links to placed cells are routed, the
+//    candidates of the unplaced cells linked to it are narrowed to what the routing graph
+//    reaches from there (none left refuses the location, as does a child without a
+//    candidate below it), and the module's move is told; the first refusal undoes the try
+//    through the memento manager.
+// 5. A cell that no candidate takes undoes the cell placed before it (its module's move is
+//    told that it leaves) and that cell tries its next candidate. Cells of one
+//    equivalence class (get_equivalence_class, -1 for none) are interchangeable: once
+//    everything below one of them at a location has failed, no cell of the class tries
+//    that location again until the search backs out past that point. Backtracking is
+//    bounded (FPP_PLACE_MAX_BACKTRACKS plus ten per cell); beyond the bound, or when the
+//    first cell runs out of candidates, the call fails: the cells it placed are taken off
+//    again (cells placed before the call, and by its propagation, stay) and the cell that
+//    ran out most often is explained (fpp_place_errors.h), with a message posted when
+//    `report_errors` is set.
+// 6. At the end every node with default destinations that carries no route is routed by
+//    default.
+// The same seed, design and device give the same placement.
+#pragma once
+
+#include <cstddef>
+
+class FPP_CELL;
+class FPP_DESIGN;
+class FPP_DEVICE;
+class FPP_LOCATION;
+class FPP_PLACE_ERRORS;
+
+const size_t FPP_PLACE_WINDOW = 64;
+const int FPP_PLACE_MAX_BACKTRACKS = 10000;
+
+// Places every unplaced cell of the design; true when all are placed.
+bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);
+
+// Places one cell at `location` (a cell already there is left as it is; one placed
+// elsewhere is refused), routes its links to placed cells and tells its module's move;
+// with `with_children` its unplaced descendants are placed below it too, as a design's
+// trees are. Nothing of a refused attempt stays. `report_errors` posts the explanation.
+bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, bool with_children);
+
+// Takes the cell off its location (when given, the location must be the cell's): its
+// module's move is told first and may refuse; its links are unrouted, and a source node
+// left without routes that has default destinations is routed by default. True when the
+// cell is unplaced afterwards.
+bool fpp_std_unplace(FPP_CELL* cell, FPP_LOCATION* location);
+
+// The single-cell placement without children, its reasons kept in `errors`.
+bool fpp_place_cell_at(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors);

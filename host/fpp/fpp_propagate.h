@@ -1,0 +1,128 @@
+// Constraint propagation of the periphery placer: each cell's candidate locations.
+//
+// A cell's first candidates are the locations that have its type, have room for it, lie
+// in its region and whose resources satisfy each of its requirements as things stand
+// (one by one; placing weighs them together). A placed cell's only candidate is its
+// location. The candidates are then narrowed until nothing changes:
+// - a cell of a cluster keeps a location only below a candidate of its parent, and a
+//   parent keeps a location only above a candidate of each child;
+// - a cell keeps a location only when, for each of its links, the routing graph leads
+//   from the link's port node there to the port node of a candidate of the cell at the
+//   other end (or from there, for the destination), over nodes that are open and not
+//   marked with the link's symbols. Capacity is the router's business: what is full now
+//   may be the same signal's later.
+// A link whose ends are one cell narrows nothing. Cells of one kind share their lists, so
+// a design of many like cells costs what its few kinds cost.
+//
+// fpp_propagate_constraints then asks each unplaced cell's module whether it can likely
+// place the cell on one of its candidates (can_likely_place, a quick filter that depends
+// on the placement so far). A cell left without candidate fails the call; its reasons are
+// explained as fpp_place_errors.h describes, and posted when `report_errors` is set. A
+// cell left with one candidate is placed there (fpp_std_place's single-cell form without
+// its children), and the narrowing runs again until no such cell is left, so the call may
+// place cells.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "fitter/h/fpp_module_export.h"
+
+class FPP_DESIGN;
+class FPP_DEVICE;
+class FPP_LOCATION;
+class FPP_PLACE_ERRORS;
+
+bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);
+
+// A candidate list: location ids in ascending order. Lists are shared and never change.
+struct FPP_CANDIDATES {
+    int serial = 0;
+    std::vector<int> ids;
+    bool contains(int id) const;
+};
+typedef std::shared_ptr<const FPP_CANDIDATES> FPP_CANDIDATES_PTR;
+
+class FPP_PROPAGATION {
+public:
+    MEM_CLASS_NEW_DELETE(FPP_PROPAGATION)
+
+    explicit FPP_PROPAGATION(FPP_DESIGN* design);
+    FPP_PROPAGATION(const FPP_PROPAGATION&) = delete;
+    FPP_PROPAGATION& operator=(const FPP_PROPAGATION&) = delete;
+
+    // Computes and narrows the candidates of every cell. False when a cell is left without;
+    // failed_cell() names it and `errors` holds its reasons.
+    bool run(FPP_PLACE_ERRORS* errors);
+    FPP_CELL* failed_cell() const { return m_failed_cell; }
+
+    const FPP_CANDIDATES_PTR& candidates(const FPP_CELL* cell) const;
+    void set_candidates(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list);
+
+    FPP_DESIGN* design() const { return m_design; }
+    FPP_LOCATION* location(int id) const;
+    // The shared list of these ids (sorted and made unique here).
+    FPP_CANDIDATES_PTR intern(std::vector<int>& ids);
+    // The ids of `list` that are also in `ids` (ascending).
+    FPP_CANDIDATES_PTR intersect(const FPP_CANDIDATES_PTR& list, const std::vector<int>& ids);
+    // The locations of the other end of `link` that the graph leads to from the link's
+    // port node at `location` (the source end when `from_source`, else the destination).
+    const std::vector<int>& link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source);
+
+private:
+    enum { CONSTRAINT_LINK = 0, CONSTRAINT_TREE = 1 };
+    struct CONSTRAINT {
+        int kind;
+        FPP_CELL* first;   // the link's source, or the parent
+        FPP_CELL* second;  // the link's destination, or the child
+        const FPP_LINK* link;
+    };
+    struct BASE_KEY {
+        FPP_SYMBOL type;
+        int region_location;
+        int box[4];
+        std::vector<FPP_SYMBOL> symbols;
+        std::vector<int> numbers;
+        bool operator<(const BASE_KEY& other) const;
+    };
+    struct PAIR_KEY {
+        int first;
+        int second;
+        FPP_SYMBOL src_port;
+        FPP_SYMBOL dst_port;
+        std::vector<FPP_SYMBOL> symbols;
+        bool operator<(const PAIR_KEY& other) const;
+    };
+    struct ENDS_KEY {
+        int node;
+        bool forward;
+        FPP_SYMBOL port;
+        std::vector<FPP_SYMBOL> symbols;
+        bool operator<(const ENDS_KEY& other) const;
+    };
+    typedef std::pair<FPP_CANDIDATES_PTR, FPP_CANDIDATES_PTR> LIST_PAIR;
+
+    FPP_CANDIDATES_PTR initial_candidates(FPP_CELL* cell);
+    bool apply(size_t index, FPP_PLACE_ERRORS* errors);
+    LIST_PAIR narrow_link(const CONSTRAINT& constraint, const FPP_CANDIDATES_PTR& sources,
+                          const FPP_CANDIDATES_PTR& dests);
+    LIST_PAIR narrow_tree(const FPP_CANDIDATES_PTR& parents, const FPP_CANDIDATES_PTR& children);
+    void update(FPP_CELL* cell, const FPP_CANDIDATES_PTR& list, size_t except);
+    void explain_first_candidates(FPP_CELL* cell, FPP_PLACE_ERRORS* errors);
+
+    FPP_DESIGN* m_design;
+    FPP_DEVICE* m_device;
+    std::vector<FPP_CANDIDATES_PTR> m_lists;
+    std::vector<CONSTRAINT> m_constraints;
+    std::vector<std::vector<size_t>> m_constraints_of_cell;
+    std::vector<char> m_queued;
+    std::vector<size_t> m_queue;
+    // Keyed by the content's hash for look-up only; nothing iterates it.
+    std::multimap<size_t, FPP_CANDIDATES_PTR> m_interned;
+    int m_next_serial;
+    std::map<BASE_KEY, FPP_CANDIDATES_PTR> m_base_lists;
+    std::map<PAIR_KEY, LIST_PAIR> m_narrowed;
+    std::map<ENDS_KEY, std::vector<int>> m_ends;
+    FPP_CELL* m_failed_cell;
+};

@@ -1,0 +1,343 @@
+#include "host/fpp/fpp_route.h"
+
+#include <algorithm>
+#include <climits>
+#include <queue>
+
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+
+namespace {
+
+bool fpp_marked_with_any(const FPP_RR_NODE* node, const std::vector<FPP_SYMBOL>& symbols) {
+    for (const FPP_SYMBOL& symbol : symbols)
+        if (node->is_marked(symbol)) return true;
+    return false;
+}
+
+bool fpp_route_passes(const FPP_ROUTE& route, const FPP_RR_NODE* node) {
+    return std::find(route.nodes.begin(), route.nodes.end(), node) != route.nodes.end();
+}
+
+struct FPP_QUEUE_ENTRY {
+    int64_t cost;
+    int hops;
+    int id;
+    // The priority queue pops the smallest entry.
+    bool operator<(const FPP_QUEUE_ENTRY& other) const {
+        if (cost != other.cost) return cost > other.cost;
+        if (hops != other.hops) return hops > other.hops;
+        return id > other.id;
+    }
+};
+
+bool fpp_same_link(const FPP_LINK& a, const FPP_LINK& b) {
+    return a.src() == b.src() && a.dst() == b.dst() && a.src_port() == b.src_port() && a.dst_port() == b.dst_port() &&
+           a.symbols() == b.symbols();
+}
+
+// The index of the route of `link` among the routes of `source`, or -1. A copy of a
+// design's link finds the route of the design's link that it equals.
+int fpp_find_link_route(const FPP_RR_NODE* source, const FPP_LINK& link) {
+    const std::vector<FPP_ROUTE>& routes = source->routes();
+    for (size_t i = 0; i < routes.size(); ++i)
+        if (routes[i].link == &link) return static_cast<int>(i);
+    for (size_t i = 0; i < routes.size(); ++i)
+        if (routes[i].link != nullptr && fpp_same_link(*routes[i].link, link)) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void FPP_NODE_SEARCH::begin(size_t num_nodes) {
+    if (m_stamp.size() < num_nodes) {
+        m_stamp.resize(num_nodes, 0);
+        m_cost.resize(num_nodes, 0);
+        m_hops.resize(num_nodes, 0);
+        m_prev.resize(num_nodes, -1);
+        m_start_route.resize(num_nodes, -1);
+        m_start_pos.resize(num_nodes, 0);
+        m_done.resize(num_nodes, 0);
+    }
+    if (++m_epoch == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0u);
+        m_epoch = 1;
+    }
+}
+
+bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* link,
+                       const std::vector<FPP_SYMBOL>& symbols, int* code,
+                       std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* congested) {
+    if (source == nullptr || dest == nullptr) MSG_INTERNAL_ERROR::report("source && dest", "FPP", __FILE__, __LINE__);
+    if (source->device() != dest->device())
+        MSG_INTERNAL_ERROR::report("source->device() == dest->device()", "FPP", __FILE__, __LINE__);
+    int local_code = FPP_LINK::CODE_ROUTED;
+    int& result = code ? *code : local_code;
+    result = FPP_LINK::CODE_ROUTED;
+
+    const FPP_DEVICE* device = source->device();
+    const std::vector<FPP_RR_NODE*>& nodes = device->rr_nodes();
+    FPP_NODE_SEARCH& search = *device->node_search();
+    search.begin(nodes.size());
+    std::priority_queue<FPP_QUEUE_ENTRY> queue;
+    std::vector<FPP_RR_NODE*> full;
+
+    const auto has_room = [source](const FPP_RR_NODE* node) {
+        return node->is_source(source) || node->get_occupancy() < node->capacity();
+    };
+    const auto seed = [&](FPP_RR_NODE* node, int route_index, int position) {
+        const int id = node->id();
+        if (search.visited(id)) return;
+        search.visit(id);
+        search.m_cost[static_cast<size_t>(id)] = 0;
+        search.m_hops[static_cast<size_t>(id)] = 0;
+        search.m_prev[static_cast<size_t>(id)] = -1;
+        search.m_start_route[static_cast<size_t>(id)] = route_index;
+        search.m_start_pos[static_cast<size_t>(id)] = position;
+        search.m_done[static_cast<size_t>(id)] = 0;
+        queue.push(FPP_QUEUE_ENTRY{0, 0, id});
+    };
+
+    // The signal's tree: a branch may leave it wherever its way from the source avoids
+    // the link's marked nodes.
+    const std::vector<FPP_ROUTE>& tree = source->routes();
+    if (tree.empty()) {
+        if (!has_room(source)) full.push_back(source);
+        else if (!fpp_marked_with_any(source, symbols)) seed(source, -1, 0);
+    }
+    for (size_t r = 0; r < tree.size(); ++r)
+        for (size_t k = 0; k < tree[r].nodes.size(); ++k) {
+            FPP_RR_NODE* node = tree[r].nodes[k];
+            if (fpp_marked_with_any(node, symbols)) break;
+            seed(node, static_cast<int>(r), static_cast<int>(k));
+        }
+
+    bool found = false;
+    while (!queue.empty()) {
+        const FPP_QUEUE_ENTRY entry = queue.top();
+        queue.pop();
+        const size_t at = static_cast<size_t>(entry.id);
+        if (search.m_done[at]) continue;
+        search.m_done[at] = 1;
+        if (entry.id == dest->id()) {
+            found = true;
+            break;
+        }
+        for (FPP_RR_NODE* next : nodes[at]->fanout()) {
+            const bool carries = next->is_source(source);
+            if ((next->cost() == INT_MAX && !carries) || fpp_marked_with_any(next, symbols)) continue;
+            if (!has_room(next)) {
+                full.push_back(next);
+                continue;
+            }
+            const size_t id = static_cast<size_t>(next->id());
+            const int64_t cost = entry.cost + (carries ? 0 : next->cost());
+            const int hops = entry.hops + (next->is_default_route() ? 0 : 1);
+            if (search.visited(next->id())) {
+                if (search.m_done[id]) continue;
+                if (cost > search.m_cost[id] || (cost == search.m_cost[id] && hops >= search.m_hops[id])) continue;
+            }
+            search.visit(next->id());
+            search.m_cost[id] = cost;
+            search.m_hops[id] = hops;
+            search.m_prev[id] = entry.id;
+            search.m_start_route[id] = -1;
+            search.m_done[id] = 0;
+            queue.push(FPP_QUEUE_ENTRY{cost, hops, next->id()});
+        }
+    }
+
+    if (!found) {
+        if (!has_room(dest)) {
+            result = FPP_LINK::CODE_CONGESTED;
+            if (congested) congested->insert(dest);
+            return false;
+        }
+        // Whether the way is only full or not there at all.
+        bool reachable = false;
+        if (!full.empty()) {
+            std::vector<FPP_RR_NODE*> reached;
+            fpp_reachable_nodes(source, true, symbols, reached);
+            reachable = std::find(reached.begin(), reached.end(), dest) != reached.end();
+        }
+        result = reachable ? FPP_LINK::CODE_OVER_CAPACITY : FPP_LINK::CODE_NO_PATH;
+        if (reachable && congested)
+            for (FPP_RR_NODE* node : full) congested->insert(node);
+        return false;
+    }
+
+    std::vector<FPP_RR_NODE*> branch;
+    int at = dest->id();
+    while (search.m_prev[static_cast<size_t>(at)] != -1) {
+        branch.push_back(nodes[static_cast<size_t>(at)]);
+        at = search.m_prev[static_cast<size_t>(at)];
+    }
+    FPP_ROUTE made;
+    made.link = link;
+    made.dest = dest;
+    const int start_route = search.m_start_route[static_cast<size_t>(at)];
+    if (start_route < 0) {
+        made.nodes.push_back(source);
+    } else {
+        const std::vector<FPP_RR_NODE*>& prefix = tree[static_cast<size_t>(start_route)].nodes;
+        made.nodes.assign(prefix.begin(), prefix.begin() + search.m_start_pos[static_cast<size_t>(at)] + 1);
+    }
+    made.nodes.insert(made.nodes.end(), branch.rbegin(), branch.rend());
+
+    for (FPP_RR_NODE* node : made.nodes)
+        if (!node->is_source(source)) node->occupy(source);
+    source->m_routing.modify().routes.push_back(made);
+    return true;
+}
+
+void FPP_ROUTER::unroute(FPP_RR_NODE* source, size_t index) {
+    if (index >= source->routes().size())
+        MSG_INTERNAL_ERROR::report("index < source->routes().size()", "FPP", __FILE__, __LINE__);
+    const FPP_ROUTE removed = source->routes()[index];
+    std::vector<FPP_ROUTE>& routes = source->m_routing.modify().routes;
+    routes.erase(routes.begin() + static_cast<std::ptrdiff_t>(index));
+    for (FPP_RR_NODE* node : removed.nodes) {
+        bool still_used = false;
+        for (const FPP_ROUTE& other : source->routes())
+            if (fpp_route_passes(other, node)) {
+                still_used = true;
+                break;
+            }
+        if (!still_used && node->is_source(source)) node->release(source);
+    }
+}
+
+FPP_RR_NODE* fpp_link_source_node(const FPP_LINK& link) {
+    const FPP_LOCATION* location = link.src() ? link.src()->location() : nullptr;
+    return location ? location->rr_node(link.src_port()) : nullptr;
+}
+
+FPP_RR_NODE* fpp_link_dest_node(const FPP_LINK& link) {
+    const FPP_LOCATION* location = link.dst() ? link.dst()->location() : nullptr;
+    return location ? location->rr_node(link.dst_port()) : nullptr;
+}
+
+bool fpp_route_link(const FPP_LINK* link, int* code, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* congested) {
+    int local_code = FPP_LINK::CODE_ROUTED;
+    int& result = code ? *code : local_code;
+    result = FPP_LINK::CODE_ROUTED;
+    if (link == nullptr) MSG_INTERNAL_ERROR::report("link != NULL", "FPP", __FILE__, __LINE__);
+    if (link->src() == nullptr || link->dst() == nullptr || link->src()->location() == nullptr ||
+        link->dst()->location() == nullptr) {
+        result = FPP_LINK::CODE_NO_PATH;
+        return false;
+    }
+    FPP_RR_NODE* source = fpp_link_source_node(*link);
+    FPP_RR_NODE* dest = fpp_link_dest_node(*link);
+    if (source == nullptr || dest == nullptr) {
+        result = FPP_LINK::CODE_INVALID_PORT;
+        return false;
+    }
+    if (fpp_find_link_route(source, *link) >= 0) return true;
+    const bool had_default = fpp_has_default_route(source);
+    fpp_unroute_default(source);
+    if (FPP_ROUTER::route(source, dest, link, link->symbols(), &result, congested)) return true;
+    if (had_default) fpp_route_default(source);
+    return false;
+}
+
+void fpp_unroute_link(const FPP_LINK* link) {
+    if (link == nullptr) return;
+    FPP_RR_NODE* source = fpp_link_source_node(*link);
+    if (source == nullptr) return;
+    const int index = fpp_find_link_route(source, *link);
+    if (index >= 0) FPP_ROUTER::unroute(source, static_cast<size_t>(index));
+}
+
+bool fpp_is_link_routed(const FPP_LINK* link) {
+    const FPP_RR_NODE* source = link ? fpp_link_source_node(*link) : nullptr;
+    return source != nullptr && fpp_find_link_route(source, *link) >= 0;
+}
+
+bool fpp_has_default_route(const FPP_RR_NODE* node) {
+    if (node == nullptr) return false;
+    for (const FPP_ROUTE& route : node->routes())
+        if (route.link == nullptr) return true;
+    return false;
+}
+
+bool fpp_route_default(FPP_RR_NODE* node) {
+    if (node == nullptr) MSG_INTERNAL_ERROR::report("node != NULL", "FPP", __FILE__, __LINE__);
+    if (node->default_dests().empty()) return false;
+    for (const FPP_ROUTE& route : node->routes())
+        if (route.link != nullptr) return false;
+    if (fpp_has_default_route(node)) return true;
+    const std::vector<FPP_SYMBOL> no_symbols;
+    for (FPP_RR_NODE* dest : node->default_dests()) {
+        if (FPP_ROUTER::route(node, dest, nullptr, no_symbols, nullptr, nullptr)) continue;
+        msg_local_debug("FPP", 2, "FPP: no default route from %s to %s", node->cname(), dest->cname());
+        fpp_unroute_default(node);
+        return false;
+    }
+    return true;
+}
+
+void fpp_unroute_default(FPP_RR_NODE* node) {
+    if (node == nullptr) return;
+    for (size_t i = node->routes().size(); i-- > 0;)
+        if (node->routes()[i].link == nullptr) FPP_ROUTER::unroute(node, i);
+}
+
+void fpp_get_route(const FPP_LINK& link, std::vector<FPP_RR_NODE*>& nodes, bool* found) {
+    nodes.clear();
+    const FPP_RR_NODE* source = fpp_link_source_node(link);
+    const int index = source ? fpp_find_link_route(source, link) : -1;
+    if (index >= 0) nodes = source->routes()[static_cast<size_t>(index)].nodes;
+    if (found) *found = index >= 0;
+}
+
+void fpp_get_route(FPP_RR_NODE* from, FPP_RR_NODE* to, std::vector<FPP_RR_NODE*>& nodes, bool* found) {
+    nodes.clear();
+    if (from != nullptr && to != nullptr) {
+        // A route that ends at `to` first, else the first that passes it.
+        for (const FPP_ROUTE& route : from->routes())
+            if (route.dest == to) {
+                nodes = route.nodes;
+                break;
+            }
+        if (nodes.empty())
+            for (const FPP_ROUTE& route : from->routes()) {
+                std::vector<FPP_RR_NODE*>::const_iterator it = std::find(route.nodes.begin(), route.nodes.end(), to);
+                if (it == route.nodes.end()) continue;
+                nodes.assign(route.nodes.begin(), it + 1);
+                break;
+            }
+    }
+    if (found) *found = !nodes.empty();
+}
+
+void fpp_get_routed_dests(FPP_RR_NODE* node, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& dests, bool* found) {
+    bool any = false;
+    if (node != nullptr)
+        for (const FPP_ROUTE& route : node->routes()) {
+            dests.insert(route.dest);
+            any = true;
+        }
+    if (found) *found = any;
+}
+
+void fpp_reachable_nodes(FPP_RR_NODE* start, bool forward, const std::vector<FPP_SYMBOL>& symbols,
+                         std::vector<FPP_RR_NODE*>& reached) {
+    reached.clear();
+    if (start == nullptr) return;
+    const FPP_DEVICE* device = start->device();
+    FPP_NODE_SEARCH& search = *device->node_search();
+    search.begin(device->rr_nodes().size());
+    search.visit(start->id());
+    reached.push_back(start);
+    for (size_t next = 0; next < reached.size(); ++next) {
+        const std::vector<FPP_RR_NODE*>& edges = forward ? reached[next]->fanout() : reached[next]->fanin();
+        for (FPP_RR_NODE* node : edges) {
+            if (search.visited(node->id())) continue;
+            if (node->cost() == INT_MAX || fpp_marked_with_any(node, symbols)) continue;
+            search.visit(node->id());
+            reached.push_back(node);
+        }
+    }
+}

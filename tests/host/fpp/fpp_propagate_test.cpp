@@ -1,0 +1,96 @@
+// Constraint propagation: candidates narrowed by regions, links and trees, cells with a
+// single candidate placed, failures explained, and an attempt undone by rollback.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "host/fpp/fpp_place.h"
+#include "host/fpp/fpp_propagate.h"
+#include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_route.h"
+#include "tests/host/fpp/fpp_placer_fixture.h"
+
+namespace {
+
+// Pads p0 and p1 feed buffer b0; pad p2 feeds buffer b1 through wire w.
+class FppPropagateTest : public FppPlacerTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"p0", "p1", "p2"}) pads.push_back(location(name, PAD));
+        for (const char* name : {"b0", "b1"}) buffers.push_back(location(name, BUF));
+        for (FPP_LOCATION* each : buffers) node(each, "IN");
+        w = wire("w");
+        node(pads[0], "OUT")->add_fanout(buffers[0]->rr_node(sym("IN")));
+        node(pads[1], "OUT")->add_fanout(buffers[0]->rr_node(sym("IN")));
+        node(pads[2], "OUT")->add_fanout(w);
+        w->add_fanout(buffers[1]->rr_node(sym("IN")));
+        a = cell("a", PAD);
+        x = cell("x", BUF);
+        y = cell("y", BUF);
+        joined = link(a, "OUT", x, "IN");
+    }
+
+    FPP_SYMBOL PAD = sym("PAD"), BUF = sym("BUF");
+    std::vector<FPP_LOCATION*> pads, buffers;
+    FPP_RR_NODE* w = nullptr;
+    FPP_CELL* a = nullptr;
+    FPP_CELL* x = nullptr;
+    FPP_CELL* y = nullptr;
+    FPP_LINK* joined = nullptr;
+};
+
+TEST_F(FppPropagateTest, NarrowingLeavesSingleCandidatesWhichArePlacedInTurn) {
+    a->set_region_constraint(new FPP_REGION_CONSTRAINT(pads[2], nullptr, "assigned to p2"));
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    // The region leaves "a" on p2, whose wire only reaches b1 for "x"; that leaves b0 to "y".
+    EXPECT_EQ(placement(), "a@p2 x@b1 y@b0");
+    EXPECT_EQ(module->moves, (std::vector<std::string>{"+a@p2", "+x@b1", "+y@b0"}));
+    EXPECT_TRUE(fpp_is_link_routed(joined));
+    EXPECT_TRUE(capture.has_debug_line_containing("placed 3 cells with a single candidate"));
+    // Nothing is left to place.
+    EXPECT_TRUE(fpp_std_place(design, &device, true));
+    EXPECT_EQ(module->moves.size(), 3u);
+}
+
+TEST_F(FppPropagateTest, ACellLeftWithoutCandidateIsExplainedForItsLinkOrItsTree) {
+    a->set_region_constraint(new FPP_REGION_CONSTRAINT(pads[2], nullptr, "assigned to p2"));
+    w->set_cost(INT_MAX);
+    EXPECT_FALSE(fpp_propagate_constraints(design, &device, true));
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"link x a.OUT>x.IN 3"});
+    EXPECT_EQ(placement(), "a@- x@- y@-");
+
+    // A child whose type the device lacks is asked of its cluster.
+    w->reset_cost();
+    MSG_LOG::get().clear();
+    FPP_CELL* cluster = cell("K", BUF);
+    cell("ghost", sym("GHOST"), cluster);
+    EXPECT_FALSE(fpp_propagate_constraints(design, &device, true));
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"requirement K TYPE GHOST 1"});
+}
+
+TEST_F(FppPropagateTest, AFailedAttemptFromEarlierPlacementsIsRolledBackExactly) {
+    // As a rapid recompile does: earlier placements that no longer route are tried quietly
+    // and undone.
+    const std::string before = state();
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const int mark = manager->mark();
+    ASSERT_TRUE(a->place(pads[0]));
+    ASSERT_TRUE(x->place(buffers[1]));
+    EXPECT_FALSE(fpp_propagate_constraints(design, &device, false));
+    EXPECT_FALSE(fpp_std_place(design, &device, false));
+    EXPECT_TRUE(capture.texts().empty());
+    manager->rollback(mark);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(placement(), "a@- x@- y@-");
+
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    std::vector<FPP_RR_NODE*> route;
+    fpp_get_route(*joined, route);
+    ASSERT_EQ(route.size() >= 2, true);
+    EXPECT_EQ(route.front()->location(), a->location());
+    EXPECT_EQ(route.back()->location(), x->location());
+    EXPECT_NE(x->location(), y->location());
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The periphery placer's router on an output-port rotation crossbar: routes, trees of one
+// signal, capacity, closed and marked nodes, default routes and the route queries.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "host/fpp/fpp_place.h"
+#include "host/fpp/fpp_route.h"
+#include "tests/host/fpp/fpp_placer_fixture.h"
+
+namespace {
+
+// Counters c0 and c1 drive d0 and d1 through their physical nodes P0 and P1, or through
+// their rotation nodes R0 and R1 across to the other physical node; U stands for a
+// counter that drives nothing.
+class FppRouteTest : public FppPlacerTest {
+protected:
+    void SetUp() override {
+        unconnected = node(location("u", sym("UNCONNECTED")), "UNCONNECTED_PORT");
+        unconnected->set_capacity(INT_MAX);
+        for (int i = 0; i < 2; ++i) {
+            const std::string n = std::to_string(i);
+            counters.push_back(location(("c" + n).c_str(), CNT));
+            dests.push_back(location(("d" + n).c_str(), DST));
+            logical.push_back(node(counters.back(), "OUT"));
+            physical.push_back(wire(("P" + n).c_str()));
+            rotated.push_back(wire(("R" + n).c_str()));
+            rotated.back()->mark(sym("SOURCE_ROTATOR"));
+            logical.back()->add_fanout(physical.back());
+            logical.back()->add_fanout(rotated.back());
+            physical.back()->add_fanout(node(dests.back(), "IN"));
+            physical.back()->add_fanout(unconnected);
+            logical.back()->add_default_dest(unconnected);
+        }
+        rotated[0]->add_fanout(physical[1]);
+        rotated[1]->add_fanout(physical[0]);
+    }
+    FPP_CELL* placed(const char* name, FPP_SYMBOL type, FPP_LOCATION* at) {
+        FPP_CELL* made = cell(name, type);
+        EXPECT_TRUE(made->place(at));
+        return made;
+    }
+    std::vector<FPP_RR_NODE*> route_of(const FPP_LINK* routed) {
+        std::vector<FPP_RR_NODE*> nodes;
+        fpp_get_route(*routed, nodes);
+        return nodes;
+    }
+
+    FPP_SYMBOL CNT = sym("CNT"), DST = sym("DST"), SOURCE_ROTATOR = sym("SOURCE_ROTATOR");
+    FPP_RR_NODE* unconnected = nullptr;
+    std::vector<FPP_LOCATION*> counters, dests;
+    std::vector<FPP_RR_NODE*> logical, physical, rotated;
+};
+
+TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark) {
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* e1 = placed("e1", DST, dests[1]);
+    FPP_LINK* across = link(k0, "OUT", e1, "IN");
+    ASSERT_TRUE(fpp_route_link(across));
+    EXPECT_EQ(names(route_of(across)), "c0.OUT R0 P1 d1.IN");
+    EXPECT_TRUE(rotated[0]->is_source(logical[0]));
+    EXPECT_TRUE(physical[1]->is_source(logical[0]));
+    fpp_unroute_link(across);
+    EXPECT_EQ(physical[1]->get_occupancy(), 0);
+    EXPECT_EQ(logical[0]->get_occupancy(), 0);
+
+    // A link whose source may not rotate stays off the marked rotation node.
+    FPP_LINK* locked = link(k0, "OUT", e1, "IN", {SOURCE_ROTATOR});
+    int code = -1;
+    EXPECT_FALSE(fpp_route_link(locked, &code));
+    EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
+    EXPECT_EQ(rotated[0]->get_occupancy(), 0);
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    FPP_LINK* straight = link(k0, "OUT", e0, "IN", {SOURCE_ROTATOR});
+    ASSERT_TRUE(fpp_route_link(straight));
+    EXPECT_EQ(names(route_of(straight)), "c0.OUT P0 d0.IN");
+
+    // A closed node is not entered either.
+    fpp_unroute_link(straight);
+    physical[0]->set_cost(INT_MAX);
+    EXPECT_FALSE(fpp_route_link(straight, &code));
+    EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
+    physical[0]->reset_cost();
+    EXPECT_TRUE(fpp_route_link(straight));
+}
+
+TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* k1 = placed("k1", CNT, counters[1]);
+    FPP_CELL* e1 = placed("e1", DST, dests[1]);
+    // A second input on d0's physical side lets one signal fan out over P0.
+    FPP_LOCATION* other = location("d0b", DST);
+    physical[0]->add_fanout(node(other, "IN"));
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    FPP_CELL* e0b = placed("e0b", DST, other);
+    FPP_LINK* first = link(k0, "OUT", e0, "IN");
+    FPP_LINK* second = link(k0, "OUT", e0b, "IN");
+    ASSERT_TRUE(fpp_route_link(first));
+    ASSERT_TRUE(fpp_route_link(second));
+    EXPECT_EQ(names(route_of(second)), "c0.OUT P0 d0b.IN");
+    EXPECT_EQ(physical[0]->get_occupancy(), 1);
+    EXPECT_EQ(logical[0]->routes().size(), 2u);
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> dests_reached;
+    fpp_get_routed_dests(logical[0], dests_reached);
+    EXPECT_EQ(dests_reached.size(), 2u);
+    // Taking one branch away keeps the shared part for the other.
+    fpp_unroute_link(first);
+    EXPECT_EQ(physical[0]->get_occupancy(), 1);
+    EXPECT_EQ(dests[0]->rr_node(sym("IN"))->get_occupancy(), 0);
+    ASSERT_TRUE(fpp_route_link(first));
+
+    // k1 can reach d1 only through P1 or, rotated, through P0, which carries k0's signal.
+    FPP_LINK* blocked = link(k1, "OUT", e1, "IN");
+    physical[1]->set_capacity(0);
+    int code = -1;
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+    EXPECT_FALSE(fpp_route_link(blocked, &code, &congested));
+    EXPECT_EQ(code, FPP_LINK::CODE_OVER_CAPACITY);
+    EXPECT_EQ(congested.count(physical[1]), 1u);
+    physical[1]->set_capacity(1);
+    ASSERT_TRUE(fpp_route_link(blocked));
+    EXPECT_EQ(names(route_of(blocked)), "c1.OUT P1 d1.IN");
+
+    // A destination port that carries another signal is congested itself.
+    FPP_LINK* taken = link(k0, "OUT", e1, "IN");
+    congested.clear();
+    EXPECT_FALSE(fpp_route_link(taken, &code, &congested));
+    EXPECT_EQ(code, FPP_LINK::CODE_CONGESTED);
+    EXPECT_EQ(congested.count(dests[1]->rr_node(sym("IN"))), 1u);
+}
+
+TEST_F(FppRouteTest, ADefaultRouteLeadsToTheDefaultDestinationUntilALinkIsRouted) {
+    EXPECT_FALSE(fpp_route_default(physical[0]));  // no default destination
+    ASSERT_TRUE(fpp_route_default(logical[0]));
+    EXPECT_TRUE(fpp_has_default_route(logical[0]));
+    std::vector<FPP_RR_NODE*> nodes;
+    bool found = false;
+    fpp_get_route(logical[0], unconnected, nodes, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(names(nodes), "c0.OUT P0 u.UNCONNECTED_PORT");
+    fpp_get_route(logical[0], physical[0], nodes, &found);
+    EXPECT_EQ(names(nodes), "c0.OUT P0");
+    fpp_get_route(logical[0], rotated[0], nodes, &found);
+    EXPECT_FALSE(found);
+
+    // A real link replaces the default route, and gives it back when it cannot route.
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* e1 = placed("e1", DST, dests[1]);
+    FPP_LINK* locked = link(k0, "OUT", e1, "IN", {SOURCE_ROTATOR});
+    EXPECT_FALSE(fpp_route_link(locked));
+    EXPECT_TRUE(unconnected->is_source(logical[0]));
+    FPP_LINK* across = link(k0, "OUT", e1, "IN");
+    ASSERT_TRUE(fpp_route_link(across));
+    EXPECT_FALSE(fpp_has_default_route(logical[0]));
+    EXPECT_FALSE(unconnected->is_source(logical[0]));
+    EXPECT_EQ(physical[0]->get_occupancy(), 0);
+    EXPECT_FALSE(fpp_route_default(logical[0]));  // its signal has a real destination
+
+    fpp_unroute_link(across);
+    ASSERT_TRUE(fpp_route_default(logical[0]));
+    fpp_unroute_default(logical[0]);
+    EXPECT_EQ(logical[0]->get_occupancy(), 0);
+    EXPECT_EQ(unconnected->get_occupancy(), 0);
+}
+
+TEST_F(FppRouteTest, APortKeptInPlaceIsRoutedByDefaultWithItsRotationClosed) {
+    // The steps a cell rotator takes for a cell placed before placement.
+    FPP_CELL* k0 = cell("k0", CNT);
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    FPP_LINK* joined = link(k0, "OUT", e0, "IN");
+    ASSERT_TRUE(fpp_std_place(k0, counters[0], true, false));
+    EXPECT_EQ(names(route_of(joined)), "c0.OUT P0 d0.IN");
+
+    ASSERT_TRUE(fpp_std_unplace(k0, nullptr));
+    EXPECT_FALSE(fpp_is_link_routed(joined));
+    EXPECT_TRUE(unconnected->is_source(logical[0]));  // left without a route: default
+    fpp_unroute_default(logical[0]);
+    rotated[0]->reset_cost();
+    physical[0]->reset_cost();
+    EXPECT_EQ(rotated[0]->get_occupancy(), 0);
+    rotated[0]->set_cost(INT_MAX);
+    ASSERT_TRUE(fpp_route_default(logical[0]));
+    EXPECT_EQ(physical[0]->get_occupancy(), 1);
+    EXPECT_EQ(rotated[0]->get_occupancy(), 0);
+    ASSERT_TRUE(fpp_std_place(k0, counters[0], true, false));
+    EXPECT_EQ(names(route_of(joined)), "c0.OUT P0 d0.IN");
+    EXPECT_FALSE(fpp_has_default_route(logical[0]));
+}
+
+TEST_F(FppRouteTest, PlacementRoutesEveryUnusedPortByDefaultOverWhatIsLeft) {
+    // k1 can only drive d0 by rotating onto P0; counter c0 stays empty.
+    link(cell("k1", CNT), "OUT", cell("e0", DST), "IN");
+    module->likely = [this](FPP_CELL* asked, FPP_LOCATION* at, int*, MSG_POST**) {
+        return at == (asked->type() == CNT ? counters[1] : dests[0]);
+    };
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    EXPECT_EQ(names(route_of(design->links().front())), "c1.OUT R1 P0 d0.IN");
+    // The unused port's default route takes the physical node left free.
+    std::vector<FPP_RR_NODE*> nodes;
+    fpp_get_route(logical[0], unconnected, nodes);
+    EXPECT_EQ(names(nodes), "c0.OUT R0 P1 u.UNCONNECTED_PORT");
+    EXPECT_EQ(logical[0]->get_occupancy(), 1);
+    EXPECT_EQ(logical[1]->routes().size(), 1u);  // a port with a real route gets none
+}
+
+}  // namespace
