@@ -21,6 +21,8 @@
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_trace.h"
 #include "host/gen/gen.h"
 #include "host/mem/mem.h"
 #include "host/msg/msg.h"
@@ -38,6 +40,7 @@ struct OPTIONS {
     int debug = -1;
     bool profile = false;
     bool mem_report = false;
+    bool trace = false;
     std::string dump_dir = "ftk_dumps";
 };
 
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
     app.add_option("--set", opt.sets, "setting override key=value (repeatable)");
     app.add_option("--debug", opt.debug, "debug level for every debug area");
     app.add_flag("--profile", opt.profile, "print the profile tree");
+    app.add_flag("--trace", opt.trace, "print the host's operation trace");
     app.add_flag("--mem-report", opt.mem_report, "print what is left allocated after the library is unloaded");
     app.add_option("--dump-dir", opt.dump_dir, "folder for debug dumps");
     CLI11_PARSE(app, argc, argv);
@@ -160,7 +164,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: cannot load the library %s: %s\n", library.c_str(), dlerror());
         return 2;
     }
-    if (dlsym(handle, "ftk_execute") == nullptr) {
+    using EXECUTE_FN = bool (*)(CMP_FACADE*);
+    auto execute = reinterpret_cast<EXECUTE_FN>(dlsym(handle, "ftk_execute"));
+    if (execute == nullptr) {
         std::fprintf(stderr, "ftk-fit: %s has no entry point ftk_execute\n", library.c_str());
         dlclose(handle);
         return 2;
@@ -168,7 +174,16 @@ int main(int argc, char** argv) {
     std::printf("library: %s\n", library.c_str());
     print_registered(before, MSG_INDEX::get_default_index().registered_groups());
 
+    bool fitted = false;
+    {
+        CMP_FACADE facade(device.get(), design.get(), design->get_name());
+        fitted = execute(&facade);
+    }
+    std::printf("messages:\n");
     for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
+    std::printf("fit: %s (%zu errors, %zu warnings)\n", fitted ? "succeeded" : "failed",
+                MSG_LOG::get().count(MSG_POST_TYPE_ERROR), MSG_LOG::get().count(MSG_POST_TYPE_WARNING));
+    if (opt.trace) std::printf("trace:\n%s", fitcc_trace_format().c_str());
 
     dlclose(handle);
     std::printf("library unloaded\n");
@@ -178,5 +193,5 @@ int main(int argc, char** argv) {
     device.reset();
     dloc_delete_translators();
     if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
-    return 0;
+    return fitted ? 0 : 1;
 }

@@ -108,12 +108,24 @@ void CDB_ATOM_NODE::name_output_term(CDB_ATOM_OTERM* oterm) {
     }
     std::string suffix = get_output_port_name(oterm->get_port_type());
     if (get_output_port_width(oterm->get_port_type()) > 1) {
-        suffix += "[" + std::to_string(oterm->get_literal_index()) + "]";
+        suffix += '[';
+        suffix += std::to_string(oterm->get_literal_index());
+        suffix += ']';
     }
     oterm->set_name(m_name->get_table()->create_synthesized(m_name, suffix.c_str()));
 }
 
 const char* CDB_ATOM_NODE::get_string_hpath() const { return m_name ? m_name->get_full_hpath() : ""; }
+
+bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS bit) const {
+    CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
+    return m_bits.test(static_cast<size_t>(bit));
+}
+
+void CDB_ATOM_NODE::set_bit(CDB_ATOM_BITS bit, bool on) {
+    CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
+    m_bits.set(static_cast<size_t>(bit), on);
+}
 
 bool CDB_ATOM_NODE::is_active_high(DB_INPUT_PORT_TYPE port_type) const {
     const WYS_PORT_DESC* port = m_type->find_input(port_type);

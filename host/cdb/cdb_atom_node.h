@@ -2,6 +2,7 @@
 // parameters, instance name, mode and placement.
 #pragma once
 
+#include <bitset>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,10 @@ class HDB_INSTANCE_NAME;
 
 // The id of an atom that belongs to no netlist.
 constexpr unsigned CDB_ILLEGAL_ATOM_ID = 0xFFFFFFFFu;
+
+// The mode of a register implemented in a LUT's combinational position (a LUT
+// register) rather than in a register position of its LAB.
+constexpr DEV_PHYS_IMPL_ENUM CDB_FF_MODE_LUT_REGISTER = static_cast<DEV_PHYS_IMPL_ENUM>(392);
 
 // Orders pointers by their objects' ids, never by address.
 template <class T>
@@ -82,10 +87,13 @@ public:
     bool is_lcell_comb() const { return is(CDB_ATOM_BASIC_LCELL_COMB); }
     bool is_ff() const { return is(CDB_ATOM_BASIC_FF); }
     bool is_io_pad() const { return is(CDB_ATOM_BASIC_IO_PAD); }
+    bool is_pin() const { return is_io_pad(); }
     bool is_io_ibuf() const { return is(CDB_ATOM_BASIC_IO_IBUF); }
     bool is_io_obuf() const { return is(CDB_ATOM_BASIC_IO_OBUF); }
     bool is_ram() const { return is(CDB_ATOM_BASIC_RAM); }
     bool is_mac() const { return is(CDB_ATOM_BASIC_MAC); }
+    bool is_mac_out() const { return is(CDB_ATOM_BASIC_MAC_OUT); }
+    bool is_lutram() const { return is(CDB_ATOM_BASIC_LUTRAM); }
     bool is_fractional_pll() const { return is(CDB_ATOM_BASIC_FRACTIONAL_PLL); }
     bool is_pll_output_counter() const { return is(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER); }
     bool is_clkbuf() const { return is(CDB_ATOM_BASIC_CLKBUF); }
@@ -108,6 +116,11 @@ public:
     bool is_phy_clkbuf() const { return is(CDB_ATOM_BASIC_PHY_CLKBUF); }
     bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }
     bool is_pll_extclk_output() const { return is(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT); }
+
+    // Flags of the atom, all clear on a new atom. A bit outside the range is an
+    // internal error.
+    bool test_bit(CDB_ATOM_BITS bit) const;
+    void set_bit(CDB_ATOM_BITS bit, bool on = true);
 
     // Per input port of the type: active high unless the type says low; a port the
     // type lacks counts as active high and not invertible.
@@ -153,6 +166,7 @@ private:
     CDB_ATOM_NETLIST* m_netlist = nullptr;
     DEV_PHYS_IMPL_ENUM m_mode = DEV_PHYS_IMPL_INVALID;
     int m_location_index = -1;
+    std::bitset<CDB_ATOM_BITS_MAX> m_bits;
     HDB_INSTANCE_NAME* m_name = nullptr;
     ITERM_VECTOR m_iterms;
     OTERM_VECTOR m_oterms;

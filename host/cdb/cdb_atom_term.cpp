@@ -131,3 +131,10 @@ void CDB_ATOM_OTERM::disconnect_all_fanouts() {
 }
 
 const char* CDB_ATOM_OTERM::get_string_hpath() const { return m_name ? m_name->get_full_hpath() : ""; }
+
+std::string CDB_ATOM_OTERM::get_very_short_string_name() const {
+    if (!m_name) return std::string();
+    std::string path = m_name->get_short_hpath(HDB_HPATH_FORMAT_INSTANCES);
+    size_t bar = path.rfind('|');
+    return bar == std::string::npos ? path : path.substr(bar + 1);
+}

@@ -8,6 +8,7 @@
 // set, VCC otherwise. Unmarked, it is unused whatever else it holds.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/cdb/cdb_port_types.h"
@@ -112,6 +113,9 @@ public:
     void set_name(HDB_INSTANCE_NAME* name) { m_name = name; }
     // The name's full path; "" without a name.
     const char* get_string_hpath() const;
+    // The last instance of the path without its entity ("u0|cnt~1" gives "cnt~1");
+    // "" without a name.
+    std::string get_very_short_string_name() const;
 
 private:
     friend class CDB_ATOM_NODE;

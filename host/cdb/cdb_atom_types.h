@@ -20,12 +20,14 @@
     X(DQS_ENABLE_CTRL, 15)             \
     X(IO_CONFIG, 16)                   \
     X(VFIFO, 17)                       \
+    X(LUTRAM, 18)                      \
     X(CLK_PHASE_SELECT, 19)            \
     X(READ_FIFO, 20)                   \
     X(IR_FIFO_USERDES, 21)             \
     X(DUTY_CYCLE_ADJUSTMENT, 22)       \
     X(INPUT_PHASE_ALIGNMENT, 23)       \
     X(DLL, 24)                         \
+    X(MAC_OUT, 25)                     \
     X(HSSI_REFCLK_DIVIDER, 102)        \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
     X(IO_OBUF, 125)                    \
@@ -76,6 +78,9 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(DRALEN_RAM_BLOCK, 529)                        \
     X(TORVIK_MAC, 530)                              \
     X(DRALEN_MAC, 531)                              \
+    X(TORVIK_MLAB_CELL, 532)                        \
+    X(DRALEN_MLAB_CELL, 533)                        \
+    X(MAC_OUT, 534)                                 \
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
@@ -118,6 +123,9 @@ enum CDB_ATOM_TYPE : int {
     X(DRALEN_RAM_BLOCK, 195)            \
     X(TORVIK_MAC, 196)                  \
     X(DRALEN_MAC, 197)                  \
+    X(TORVIK_MLAB_CELL, 198)            \
+    X(DRALEN_MLAB_CELL, 199)            \
+    X(MAC_OUT, 200)                     \
     X(PHY_CLKBUF, 218)
 
 enum CDB_WYSIWYG_TYPE : int {
@@ -125,4 +133,11 @@ enum CDB_WYSIWYG_TYPE : int {
 #define CDB_WYSIWYG_TYPE_ENUMERATOR(NAME, NUMBER) CDB_##NAME##_ENUM = NUMBER,
     CDB_WYSIWYG_TYPE_LIST(CDB_WYSIWYG_TYPE_ENUMERATOR)
 #undef CDB_WYSIWYG_TYPE_ENUMERATOR
+};
+
+// Flags an atom carries beside its parameters (CDB_ATOM_NODE::test_bit).
+enum CDB_ATOM_BITS : int {
+    CDB_ATOM_BITS_SHARED_ARITH = 43,  // a logic cell in shared-arithmetic mode
+    CDB_ATOM_BITS_EXTENDED_LUT = 44,  // a logic cell in extended_lut mode
+    CDB_ATOM_BITS_MAX = 64,
 };

@@ -13,6 +13,12 @@ void CDB_LUTMASK::set_value(unsigned num_inputs, uint64_t value) {
     m_num_inputs = num_inputs;
 }
 
+uint64_t CDB_LUTMASK::get_full_value() const {
+    uint64_t value = m_value;
+    for (unsigned rows = 1u << m_num_inputs; rows < 64; rows *= 2) value |= value << rows;
+    return value;
+}
+
 bool CDB_LUTMASK::is_independent_of(unsigned input) const {
     if (input >= m_num_inputs) return true;
     unsigned rows = 1u << m_num_inputs;

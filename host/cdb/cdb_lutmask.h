@@ -15,6 +15,9 @@ public:
     void set_value(unsigned num_inputs, uint64_t value);
     unsigned get_num_inputs() const { return m_num_inputs; }
     uint64_t get_value() const { return m_value; }
+    // The same function as a mask of MAX_INPUTS inputs: the rows repeat over the
+    // inputs beyond the mask's count, which it ignores.
+    uint64_t get_full_value() const;
 
     // True when flipping input `input` never changes the output; an input beyond the
     // mask's count is never read, so the mask is independent of it.

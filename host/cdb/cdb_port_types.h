@@ -49,9 +49,11 @@
     X(PORTBRE, 100)                         \
     X(PAD_IN, 116)                          \
     X(DELAYCTRLIN, 268)                     \
+    X(SHAREIN, 270)                         \
     X(DQSIN, 557)                           \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
+    X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \
     X(SNMMWRITEDATA, 3345)                  \
     X(SNMMADDRESS, 3356)                    \
@@ -73,6 +75,8 @@
     X(CONFIGOUT, 64)                        \
     X(REGOUTHI, 65)                         \
     X(REGOUTLO, 66)                         \
+    X(CHAINOUT, 105)                        \
+    X(SCANOUT, 106)                         \
     X(BUFFER_OUT, 113)                      \
     X(PAD_OUT, 115)                         \
     X(SHAREOUT, 251)                        \

@@ -31,7 +31,7 @@ constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "vcoph", 0}, {DB_OPO
 constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCO0PH, 8, "vco0ph", 0}};
 constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "divclk", 0}};
 
-constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}};
+constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}, {DB_IPORT_CLKIN, 1, "clkin", 0}};
 constexpr WYS_PORT_DESC s_pll_dll_output_out[] = {{DB_OPORT_CLKOUT, 1, "clkout", 0}};
 
 constexpr WYS_PORT_DESC s_dll_in[] = {{DB_IPORT_CLK, 1, "clk", 0}};
@@ -68,7 +68,7 @@ constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_CLOCK_OUT, 1, "clkout", 
 constexpr WYS_PORT_DESC s_lcell_in[] = {
     {DB_IPORT_DATAA, 1, "dataa", 0}, {DB_IPORT_DATAB, 1, "datab", 0}, {DB_IPORT_DATAC, 1, "datac", 0},
     {DB_IPORT_DATAD, 1, "datad", 0}, {DB_IPORT_DATAE, 1, "datae", 0}, {DB_IPORT_DATAF, 1, "dataf", 0},
-    {DB_IPORT_DATAG, 1, "datag", 0}, {DB_IPORT_CIN, 1, "cin", 0},
+    {DB_IPORT_DATAG, 1, "datag", 0}, {DB_IPORT_CIN, 1, "cin", 0},     {DB_IPORT_SHAREIN, 1, "sharein", 0},
 };
 // combout first: the primary output names the cell.
 constexpr WYS_PORT_DESC s_lcell_out[] = {
@@ -106,12 +106,31 @@ constexpr WYS_PORT_DESC s_torvik_mac_in[] = {
     {DB_IPORT_AX, 27, "ax", 0}, {DB_IPORT_AY, 27, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
     {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI},
 };
-constexpr WYS_PORT_DESC s_torvik_mac_out[] = {{DB_OPORT_RESULTA, 64, "resulta", 0}};
+// The cascade outputs feed the next DSP block without routing.
+constexpr WYS_PORT_DESC s_torvik_mac_out[] = {
+    {DB_OPORT_RESULTA, 64, "resulta", 0}, {DB_OPORT_CHAINOUT, 64, "chainout", 0}, {DB_OPORT_SCANOUT, 27, "scanouta", 0}};
 constexpr WYS_PORT_DESC s_dralen_mac_in[] = {
     {DB_IPORT_AX, 18, "ax", 0}, {DB_IPORT_AY, 19, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
     {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI},
 };
-constexpr WYS_PORT_DESC s_dralen_mac_out[] = {{DB_OPORT_RESULTA, 37, "resulta", 0}};
+constexpr WYS_PORT_DESC s_dralen_mac_out[] = {
+    {DB_OPORT_RESULTA, 37, "resulta", 0}, {DB_OPORT_CHAINOUT, 37, "chainout", 0}, {DB_OPORT_SCANOUT, 18, "scanouta", 0}};
+
+// A LUT-RAM cell: one bit of a memory built from a memory LAB's LUTs.
+#define MLAB_CELL_PORTS_IN(ADDR)                                                                     \
+    {DB_IPORT_PORTADATAIN, 1, "portadatain", 0}, {DB_IPORT_PORTAADDR, ADDR, "portaaddr", 0},           \
+        {DB_IPORT_PORTBADDR, ADDR, "portbaddr", 0}, {DB_IPORT_CLK0, 1, "clk0", PI}, {DB_IPORT_ENA0, 1, "ena0", PI}
+constexpr WYS_PORT_DESC s_torvik_mlab_cell_in[] = {MLAB_CELL_PORTS_IN(6)};
+constexpr WYS_PORT_DESC s_dralen_mlab_cell_in[] = {MLAB_CELL_PORTS_IN(5)};
+#undef MLAB_CELL_PORTS_IN
+constexpr WYS_PORT_DESC s_mlab_cell_out[] = {{DB_OPORT_PORTBDATAOUT, 1, "portbdataout", 0}};
+
+// The output stage of a DSP block, fed by the multiplier atom.
+constexpr WYS_PORT_DESC s_mac_out_in[] = {
+    {DB_IPORT_DATAIN, 64, "datain", 0}, {DB_IPORT_CLK0, 1, "clk0", PI}, {DB_IPORT_ENA0, 1, "ena0", PI},
+    {DB_IPORT_CLR0, 1, "aclr0", PI},
+};
+constexpr WYS_PORT_DESC s_mac_out_out[] = {{DB_OPORT_DATAOUT, 64, "dataout", 0}};
 
 constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "inclk", 0}};
 constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "outclk", 0}};
@@ -181,6 +200,12 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_torvik_mac_in, s_torvik_mac_out},
     {CDB_DRALEN_MAC_ENUM, CDB_ATOM_DRALEN_MAC_ENUM, CDB_ATOM_BASIC_MAC, DR, "mac", DEV_ELEMENT_DSP, NO_MODE, 0,
      s_dralen_mac_in, s_dralen_mac_out},
+    {CDB_TORVIK_MLAB_CELL_ENUM, CDB_ATOM_TORVIK_MLAB_CELL_ENUM, CDB_ATOM_BASIC_LUTRAM, TK, "mlab_cell",
+     DEV_ELEMENT_LAB, NO_MODE, 0, s_torvik_mlab_cell_in, s_mlab_cell_out},
+    {CDB_DRALEN_MLAB_CELL_ENUM, CDB_ATOM_DRALEN_MLAB_CELL_ENUM, CDB_ATOM_BASIC_LUTRAM, DR, "mlab_cell",
+     DEV_ELEMENT_LAB, NO_MODE, 0, s_dralen_mlab_cell_in, s_mlab_cell_out},
+    {CDB_MAC_OUT_ENUM, CDB_ATOM_MAC_OUT_ENUM, CDB_ATOM_BASIC_MAC_OUT, ALL, "mac_out", DEV_ELEMENT_DSP, NO_MODE, 0,
+     s_mac_out_in, s_mac_out_out},
     {CDB_PHY_CLKBUF_ENUM, CDB_ATOM_PHY_CLKBUF_ENUM, CDB_ATOM_BASIC_PHY_CLKBUF, ALL, "phy_clkbuf",
      DEV_ELEMENT_INVALID, NO_MODE, 0, s_phy_clkbuf_in, s_phy_clkbuf_out},
 };

@@ -1,5 +1,7 @@
 #include "host/mem/mem.h"
 
+#include "host/msg/msg.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,37 @@ struct SITE_ENTRY {
 constexpr uint64_t MEM_MAGIC = 0x46544b4d454d4844ull;
 constexpr uint64_t MEM_FREED = 0x46524545444d454dull;
 
-// Kept ahead of every block; its size keeps the block maximally aligned.
+// Kept ahead of every block; its size keeps the block maximally aligned. Live blocks
+// are linked so that their guards can be checked; a tail guard follows the user bytes.
 struct alignas(alignof(std::max_align_t)) BLOCK_HEADER {
     SITE_ENTRY* site;
     size_t size;
+    BLOCK_HEADER* prev;
+    BLOCK_HEADER* next;
     uint64_t magic;
 };
+
+constexpr uint64_t MEM_TAIL_GUARD = 0x5441494c47554152ull;
+
+struct LIVE_LIST {
+    std::mutex mutex;
+    BLOCK_HEADER* head = nullptr;
+};
+
+LIVE_LIST& live_list() {
+    static LIVE_LIST* s_list = new LIVE_LIST;
+    return *s_list;
+}
+
+void write_tail_guard(BLOCK_HEADER* header) {
+    std::memcpy(reinterpret_cast<char*>(header + 1) + header->size, &MEM_TAIL_GUARD, sizeof MEM_TAIL_GUARD);
+}
+
+bool tail_guard_intact(const BLOCK_HEADER* header) {
+    uint64_t tail;
+    std::memcpy(&tail, reinterpret_cast<const char*>(header + 1) + header->size, sizeof tail);
+    return tail == MEM_TAIL_GUARD;
+}
 
 struct REGISTRY {
     std::mutex mutex;
@@ -66,14 +93,24 @@ SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
 }
 
 void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
-    if (size > std::numeric_limits<size_t>::max() - sizeof(BLOCK_HEADER)) throw std::bad_alloc();
+    if (size > std::numeric_limits<size_t>::max() - sizeof(BLOCK_HEADER) - sizeof(MEM_TAIL_GUARD))
+        throw std::bad_alloc();
     SITE_ENTRY* entry = intern(site, file);
-    void* raw = std::malloc(sizeof(BLOCK_HEADER) + (size ? size : 1));
+    void* raw = std::malloc(sizeof(BLOCK_HEADER) + size + sizeof(MEM_TAIL_GUARD));
     if (raw == nullptr) throw std::bad_alloc();
     auto* header = static_cast<BLOCK_HEADER*>(raw);
     header->site = entry;
     header->size = size;
     header->magic = MEM_MAGIC;
+    header->prev = nullptr;
+    write_tail_guard(header);
+    {
+        LIVE_LIST& live = live_list();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        header->next = live.head;
+        if (live.head) live.head->prev = header;
+        live.head = header;
+    }
     entry->live_objects.fetch_add(1, std::memory_order_relaxed);
     entry->live_bytes.fetch_add(size, std::memory_order_relaxed);
     entry->total_objects.fetch_add(1, std::memory_order_relaxed);
@@ -98,10 +135,31 @@ void mem_delete_wrapper(void* p) {
         std::fprintf(stderr, "mem_delete_wrapper: %p was not allocated by the host allocator or was freed twice\n", p);
         std::abort();
     }
+    {
+        LIVE_LIST& live = live_list();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        if (header->prev) header->prev->next = header->next;
+        else live.head = header->next;
+        if (header->next) header->next->prev = header->prev;
+    }
     header->magic = MEM_FREED;
     header->site->live_objects.fetch_sub(1, std::memory_order_relaxed);
     header->site->live_bytes.fetch_sub(header->size, std::memory_order_relaxed);
     std::free(header);
+}
+
+bool MEM_MANAGER::check_memory_guards() {
+    std::string broken;
+    {
+        LIVE_LIST& live = live_list();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        for (const BLOCK_HEADER* header = live.head; header != nullptr && broken.empty(); header = header->next)
+            if (header->magic != MEM_MAGIC || !tail_guard_intact(header))
+                broken = "memory guard overwritten: " + header->site->segment + " " + header->site->name + " (" +
+                         header->site->file + ")";
+    }
+    if (!broken.empty()) MSG_INTERNAL_ERROR::report(broken.c_str(), "MEM", __FILE__, __LINE__);
+    return true;
 }
 
 MEM_MANAGER& MEM_MANAGER::get_default_segment() {

@@ -49,6 +49,10 @@ class MEM_MANAGER {
 public:
     static MEM_MANAGER& get_default_segment();
 
+    // Checks the guard words around every live block: a write past a block's ends is an
+    // internal error naming the block's site.
+    static bool check_memory_guards();
+
     // Usage per site, ordered by segment, name and file.
     std::vector<MEM_SITE_USAGE> usage() const;
     uint64_t live_objects(const std::string& segment) const;

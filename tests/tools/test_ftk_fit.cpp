@@ -78,7 +78,21 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
         EXPECT_EQ(r.status, 0) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.device_line), std::string::npos) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.design_line), std::string::npos) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << c.arguments << "\n" << r.output;
     }
+}
+
+TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
+    RUN_RESULT ok = run_driver("--trace");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* op : {"FSAC_PRE_FIT_NETLIST_ADJUST_OP", "core placer", "fitter_post_cleanup"})
+        EXPECT_NE(ok.output.find(op), std::string::npos) << op << "\n" << ok.output;
+
+    RUN_RESULT failed = run_driver("--trace --set host_fail_ops=FSAC_JTAG_PLACE_OP");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_NE(failed.output.find("fit: failed"), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("FSAC_JTAG_PLACE_OP() FAILED"), std::string::npos) << failed.output;
+    EXPECT_EQ(failed.output.find("core placer"), std::string::npos) << failed.output;
 }
 
 TEST(FtkFit, DesignWrittenAndReadBackIsIdentical) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/mem/mem.h"
+#include "host/msg/msg.h"
 
 namespace {
 
@@ -218,3 +219,20 @@ TEST(Mem, ConcurrentAllocationsKeepExactCounts) {
 }
 
 }  // namespace
+
+TEST(Mem, OverwrittenGuardIsAnInternalErrorNamingTheSite) {
+    static const MEM_ALLOC_SITE s_site = {"HOST", "guard_test"};
+    char* block = static_cast<char*>(mem_new_wrapper(8, &s_site, "guard_file"));
+    EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
+    char saved = block[8];
+    block[8] = static_cast<char>(saved ^ 0x5a);  // one byte past the end: the tail guard
+    try {
+        MEM_MANAGER::check_memory_guards();
+        ADD_FAILURE() << "no internal error";
+    } catch (const HOST_INTERNAL_ERROR& e) {
+        EXPECT_EQ(e.condition(), "memory guard overwritten: HOST guard_test (guard_file)");
+    }
+    block[8] = saved;
+    EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
+    mem_delete_wrapper(block);
+}

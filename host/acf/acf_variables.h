@@ -1,0 +1,38 @@
+// Numbered assignment variables: the project options and per-instance assignments the
+// back end reads, with the names the user sees.
+#pragma once
+
+#define ACF_VARIABLE_TYPE_LIST(X)                                           \
+    X(FITTER_SEED, 629, "Fitter Initial Placement Seed")                    \
+    X(GLOBAL_SIGNAL, 633, "Global Signal")                                  \
+    X(BUS_HOLD, 643, "Enable Bus-Hold Circuitry")                           \
+    X(INPUT_TERMINATION, 644, "Input Termination")                          \
+    X(CURRENT_STRENGTH, 665, "Current Strength")                            \
+    X(SLEW_RATE, 666, "Slew Rate")                                          \
+    X(IO_STANDARD, 667, "I/O Standard")                                     \
+    X(OUTPUT_TERMINATION, 671, "Output Termination")                        \
+    X(WEAK_PULL_UP, 672, "Weak Pull-Up Resistor")                           \
+    X(MEMORY_CONTROL_GLOBAL, 673, "Allow Memory Control Signals On Globals") \
+    X(DELAY_CHAIN_PULSE_WIDTH, 675, "Delay Chain Pulse Width")              \
+    X(LOCAL_LINE_DELAY_CHAIN, 676, "Use Local Line Delay Chain")            \
+    X(FAST_SYNTHESIS_LOG_FILE, 720, "Fast Synthesis Log File")              \
+    X(PLACER_IO_MOVES, 731, "Allow I/O Moves During Core Placement")        \
+    X(AUTO_GLOBAL_PROMOTION, 767, "Auto Global Clock Promotion")            \
+    X(AUTO_GLOBAL_REGISTER_CONTROL, 769, "Auto Global Register Controls")   \
+    X(MAX_GLOBAL_CLOCKS, 863, "Maximum Global Clocks Allowed")              \
+    X(MAX_QUADRANT_CLOCKS, 864, "Maximum Quadrant Clocks Allowed")          \
+    X(MAX_PERIPHERY_CLOCKS, 865, "Maximum Periphery Clocks Allowed")        \
+    X(MAX_CLOCKS, 866, "Maximum Clocks Allowed")                            \
+    X(SUB_LOCATION_INDEX, 896, "Sub-Location Index")
+
+enum ACF_VARIABLE_TYPE_ENUM : int {
+    ACF_VARIABLE_INVALID = -1,
+#define ACF_VARIABLE_ENUMERATOR(NAME, NUMBER, UI_NAME) ACF_##NAME = NUMBER,
+    ACF_VARIABLE_TYPE_LIST(ACF_VARIABLE_ENUMERATOR)
+#undef ACF_VARIABLE_ENUMERATOR
+    ACF_VARIABLE_MAX = 1024
+};
+
+// The name the user sees ("I/O Standard"); "Variable <n>" for a number without one.
+// Valid for the whole process.
+const char* acf_get_variable_ui_name_string(ACF_VARIABLE_TYPE_ENUM variable);

@@ -1,0 +1,83 @@
+// The atom-modification utility: netlist edits for one algorithm run — creating,
+// duplicating, merging and deleting atoms, and moving input connections — each edit
+// recorded in the run's RDB table (or reported to the environment at once).
+#pragma once
+
+#include <vector>
+
+#include "host/cdb/cdb_atom_types.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/mem/mem.h"
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
+class FITCC_ENV;
+class FITCC_RDB_TABLE;
+
+// One input connection: the source output (atom, port type, bit) and the
+// destination input. No source atom means a tie: to GND when inverted, else to VCC.
+struct AMM_CONNECTION {
+    CDB_ATOM_NODE* src_atom = nullptr;
+    DB_OUTPUT_PORT_TYPE src_port_type = DB_MAX_OUTPUT_PORT_TYPE;
+    unsigned short src_port_index = 0;
+    CDB_ATOM_NODE* dst_atom = nullptr;
+    DB_INPUT_PORT_TYPE dst_port_type = DB_MAX_INPUT_PORT_TYPE;
+    unsigned short dst_port_index = 0;
+    bool inverted = false;
+};
+
+using AMM_ATOM_VECTOR = std::vector<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>;
+
+class AMM_ATOM_MOD_UTILITY {
+public:
+    MEM_CLASS_NEW_DELETE(AMM_ATOM_MOD_UTILITY)
+
+    AMM_ATOM_MOD_UTILITY(FITCC_ENV* env, int algorithm, FITCC_RDB_TABLE* table);
+    AMM_ATOM_MOD_UTILITY(const AMM_ATOM_MOD_UTILITY&) = delete;
+    AMM_ATOM_MOD_UTILITY& operator=(const AMM_ATOM_MOD_UTILITY&) = delete;
+
+    int get_algorithm() const { return m_algorithm; }
+
+    // A new atom of the compile's family and of that basic type, with the output
+    // terminals of `port`, named after `related_atom` with `name_suffix` (made unique)
+    // and added to the netlist. Null when the family has no such primitive or the
+    // primitive lacks the port.
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE type, DB_OUTPUT_PORT_TYPE port, const CDB_ATOM_NODE* related_atom,
+                               const char* name_suffix);
+
+    // Disconnects a driven or tied input, its old connection into `old_connection`.
+    // False for a null or unused input.
+    bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection);
+    // Makes the destination input (created when missing) a fan-out of the source
+    // output (created when missing), or ties it. False when an atom lacks the port or
+    // bit, or the destination has no atom.
+    bool connect_iterm(const AMM_CONNECTION& connection);
+    bool connect_oterm_to_iterm(CDB_ATOM_NODE* src_atom, DB_OUTPUT_PORT_TYPE src_port, unsigned short src_index,
+                                CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port, unsigned short dst_index);
+    // Gives `atom` an input of that port and bit connected like `iterm`.
+    bool copy_iterm(const CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index);
+
+    // One copy of each source atom (same primitive, mode, parameters and inputs),
+    // named "<source>~DUP<n>", which takes over the inputs of the destination atoms
+    // that the source drove. With `only_driving_dst`, a source that drives none of
+    // the destination atoms is not copied. The copies go to `dup_atoms` in source
+    // order. False, with nothing changed, when a source is null or outside the netlist.
+    bool duplicate_atoms(const AMM_ATOM_VECTOR& src_atoms, AMM_ATOM_VECTOR& dup_atoms, const AMM_ATOM_VECTOR& dst_atoms,
+                         bool only_driving_dst);
+    // Merges atoms of one primitive into the preferred atom (or the first): every
+    // fan-out of the others moves to the survivor's output of the same port and bit,
+    // and the others are deleted. False, with nothing changed, for no atom, a null
+    // atom, mixed primitives or a preferred atom outside the list.
+    bool merge_atoms(const AMM_ATOM_VECTOR& atoms, CDB_ATOM_NODE* preferred_atom, const void* reserved,
+                     CDB_ATOM_NODE** merged_atom);
+    // Deletes the atom from the netlist; its fan-outs lose their source.
+    bool delete_atom(CDB_ATOM_NODE* atom);
+
+private:
+    void record(unsigned atom_id, int change);
+    CDB_ATOM_NODE* copy_atom(const CDB_ATOM_NODE* source, const char* suffix);
+
+    FITCC_ENV* m_env;
+    int m_algorithm;
+    FITCC_RDB_TABLE* m_table;
+};

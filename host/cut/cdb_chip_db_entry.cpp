@@ -1,0 +1,20 @@
+#include "host/cut/cdb_chip_db_entry.h"
+
+#include "host/cut/cut_internal_error.h"
+
+CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY(DEV_PART_ENUM part) : m_part(part) {}
+
+void CDB_CHIP_DB_ENTRY::set_power_region_voltage(DEV_POWER_SUPPLY_ENUM supply, int region, int voltage, int die) {
+    CUT_IE_UNLESS(supply > DEV_POWER_SUPPLY_INVALID && supply < DEV_POWER_SUPPLY_MAX);
+    CUT_IE_UNLESS(region >= 0 && die >= 0);
+    m_voltages[REGION_KEY(supply, region, die)] = voltage;
+}
+
+int CDB_CHIP_DB_ENTRY::get_power_region_voltage(DEV_POWER_SUPPLY_ENUM supply, int region, int die) const {
+    auto found = m_voltages.find(REGION_KEY(supply, region, die));
+    return found == m_voltages.end() ? -1 : found->second;
+}
+
+bool CDB_CHIP_DB_ENTRY::has_power_region_voltage(DEV_POWER_SUPPLY_ENUM supply, int region, int die) const {
+    return m_voltages.count(REGION_KEY(supply, region, die)) != 0;
+}

@@ -1,0 +1,46 @@
+// Netlist walks shared by the fitter's operations: from an atom through one of its
+// terminals to the atom on the other side.
+#pragma once
+
+#include <vector>
+
+#include "host/cdb/cdb_atom_node.h"
+#include "host/mem/mem.h"
+
+// Accepts or rejects the atom a walk reaches.
+class CUT_ATOM_FILTER {
+public:
+    virtual ~CUT_ATOM_FILTER() = default;
+    virtual bool accept(const CDB_ATOM_NODE* atom) const = 0;
+};
+
+using CUT_ATOM_VECTOR = std::vector<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>;
+
+class CUT_ATOM_UTIL {
+public:
+    // Null when the atom is null or has no such terminal.
+    static CDB_ATOM_ITERM* get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                                  unsigned short index = 0);
+    static CDB_ATOM_OTERM* get_output_term_by_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                                                   unsigned short index = 0);
+
+    // The atom driving the atom's input `iport` (bit `index`); null when that input is
+    // missing, not driven or tied to a constant, or when the filter rejects the driver.
+    static CDB_ATOM_NODE* get_atom_via_atom_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
+                                                  unsigned short index = 0, const CUT_ATOM_FILTER* filter = nullptr);
+    // The same, only when the driving output terminal is of port type `oport`
+    // (DB_MAX_OUTPUT_PORT_TYPE: any). With `match_usage` the terminal's usages count
+    // instead of the port it is filed under.
+    static CDB_ATOM_NODE* get_atom_via_atom_iterm_oterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
+                                                        DB_OUTPUT_PORT_TYPE oport, unsigned short index = 0,
+                                                        bool match_usage = false,
+                                                        const CUT_ATOM_FILTER* filter = nullptr);
+    // The first atom, in fan-out order, that the atom's output `oport` (bit `index`)
+    // drives and the filter accepts; null when there is none.
+    static CDB_ATOM_NODE* get_atom_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                                  unsigned short index = 0, const CUT_ATOM_FILTER* filter = nullptr);
+    // Every such atom, in fan-out order, each once.
+    static CUT_ATOM_VECTOR get_atoms_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                                    unsigned short index = 0,
+                                                    const CUT_ATOM_FILTER* filter = nullptr);
+};

@@ -1,0 +1,94 @@
+#include "host/fiomgr/fiomgr_io_manager.h"
+
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_trace.h"
+#include "host/fsac/fsac_op.h"
+#include "host/hdb/hdb_option.h"
+
+namespace {
+
+// The I/O settings a pin may carry.
+constexpr ACF_VARIABLE_TYPE_ENUM s_io_setting_variables[] = {
+    ACF_IO_STANDARD,   ACF_CURRENT_STRENGTH, ACF_SLEW_RATE, ACF_INPUT_TERMINATION,
+    ACF_OUTPUT_TERMINATION, ACF_WEAK_PULL_UP, ACF_BUS_HOLD,
+};
+
+bool has_io_setting(const CDB_ATOM_NODE* pad) {
+    const HDB_OPTION_INTERFACE* assignments = HDB_INSTANCE_ASSIGNMENTS::find(pad->get_name());
+    if (!assignments) return false;
+    for (ACF_VARIABLE_TYPE_ENUM variable : s_io_setting_variables) {
+        if (assignments->is_assigned(variable)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings(FITCC_MSGR* /*msgr*/) {
+    m_num_pins_with_io_settings = 0;
+    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    if (netlist) {
+        for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+            if ((*it)->is_io_pad() && has_io_setting(*it)) ++m_num_pins_with_io_settings;
+        }
+    }
+    return fsac_record("FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings",
+                       fsac_trace_args(m_num_pins_with_io_settings));
+}
+
+bool FIOMGR_IO_MANAGER::is_all_io_atom_legal(FITCC_MSGR* /*msgr*/) {
+    return fsac_record("FIOMGR_IO_MANAGER::is_all_io_atom_legal");
+}
+
+bool FIOMGR_IO_MANAGER::legality_check(FITCC_MSGR* /*msgr*/) {
+    return fsac_record("FIOMGR_IO_MANAGER::legality_check");
+}
+
+bool FIOMGR_IO_MANAGER::post_fit_legality_check(FITCC_ENV* /*env*/, FITCC_MSGR* /*msgr*/, bool post_fit) {
+    return fsac_record("FIOMGR_IO_MANAGER::post_fit_legality_check", fsac_trace_args(post_fit));
+}
+
+bool FIOMGR_IO_MANAGER::warnings_check(FITCC_MSGR* /*msgr*/) {
+    return fsac_record("FIOMGR_IO_MANAGER::warnings_check");
+}
+
+void FIOMGR_IO_MANAGER::report_user_location_assignment_information_on_pins(FITCC_ENV* /*env*/) {
+    fitcc_trace_note("FIOMGR_IO_MANAGER::report_user_location_assignment_information_on_pins");
+}
+
+void FIOMGR_IO_MANAGER::translate_current_strengths(bool use_defaults) {
+    fitcc_trace_note("FIOMGR_IO_MANAGER::translate_current_strengths", fsac_trace_args(use_defaults));
+}
+
+void FIOMGR_IO_MANAGER::reset_device(bool keep_assignments) {
+    fitcc_trace_note("FIOMGR_IO_MANAGER::reset_device", fsac_trace_args(keep_assignments));
+}
+
+void FIOMGR_IO_MANAGER::set_chip_entry() { fitcc_trace_note("FIOMGR_IO_MANAGER::set_chip_entry"); }
+
+void FIOMGR_IO_MANAGER::report_io_rules(bool verbose) {
+    fitcc_trace_note("FIOMGR_IO_MANAGER::report_io_rules", fsac_trace_args(verbose));
+}
+
+bool FIOMGR_IO_MANAGER::fix_io_std_for_programming_pins() {
+    return fsac_record("FIOMGR_IO_MANAGER::fix_io_std_for_programming_pins");
+}
+
+int FIOMGR_IO_MANAGER::get_io_id_at_atom(const CDB_ATOM_NODE* atom) const {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!atom || !device || !device->get_pad_info() || atom->get_location_index() < 0) return -1;
+    return device->get_pad_info()->get_pad_id_by_global_id(static_cast<DEV_GLOBAL_ID>(atom->get_location_index()));
+}
+
+DEV_PAD* FIOMGR_IO_MANAGER::get_dev_pad(int io_id) const {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device && device->get_pad_info() && io_id >= 0 ? device->get_pad_info()->get_pad(io_id) : nullptr;
+}
+
+bool FIOMGR_IO_MANAGER::is_io_standard_asgn_specified(const CDB_ATOM_NODE* atom) const {
+    const HDB_OPTION_INTERFACE* assignments = atom ? HDB_INSTANCE_ASSIGNMENTS::find(atom->get_name()) : nullptr;
+    return assignments && assignments->is_assigned(ACF_IO_STANDARD);
+}

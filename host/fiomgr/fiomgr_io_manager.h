@@ -1,0 +1,60 @@
+// The I/O manager of a compile: the user's I/O settings, the I/O-standard rules and
+// the I/O legality checks. One exists between FSAC_IO_MANAGER::create_manager and
+// destroy_manager. Its rule checks are recording stand-ins; the settings it reads
+// are the per-instance assignments of the design's pins.
+#pragma once
+
+#include "host/mem/mem.h"
+
+class CDB_ATOM_NODE;
+class DEV_PAD;
+class FITCC_ENV;
+class FITCC_MSGR;
+
+class FIOMGR_IO_MANAGER {
+public:
+    MEM_CLASS_NEW_DELETE(FIOMGR_IO_MANAGER)
+
+    // Null when no I/O manager exists.
+    static FIOMGR_IO_MANAGER* get_manager();
+
+    FITCC_ENV* get_env() const { return m_env; }
+
+    // Reads the I/O assignments (I/O standard, current strength, slew rate,
+    // terminations, pull-up, bus hold) of every pin of the netlist; messages go to
+    // the collector, which may be null.
+    bool read_all_user_assigned_io_settings(FITCC_MSGR* msgr);
+    // The number of pins with at least one I/O assignment, as of the last read.
+    unsigned get_num_pins_with_io_settings() const { return m_num_pins_with_io_settings; }
+
+    bool is_all_io_atom_legal(FITCC_MSGR* msgr);
+    bool legality_check(FITCC_MSGR* msgr);
+    bool post_fit_legality_check(FITCC_ENV* env, FITCC_MSGR* msgr, bool post_fit);
+    bool warnings_check(FITCC_MSGR* msgr);
+    static void report_user_location_assignment_information_on_pins(FITCC_ENV* env);
+
+    void translate_current_strengths(bool use_defaults);
+    void reset_device(bool keep_assignments);
+    // Takes the chip database entry of the manager's environment.
+    void set_chip_entry();
+    void report_io_rules(bool verbose);
+    bool fix_io_std_for_programming_pins();
+
+    // Pins and their pads. An I/O id is the id of the device pad at the atom's
+    // location; -1 for an atom that is not placed on a pad.
+    int get_io_id_at_atom(const CDB_ATOM_NODE* atom) const;
+    // Null for an id without a pad.
+    DEV_PAD* get_dev_pad(int io_id) const;
+    // Whether the user assigned the atom's I/O standard.
+    bool is_io_standard_asgn_specified(const CDB_ATOM_NODE* atom) const;
+    // The compile preserves no partition, so no atom's properties are frozen.
+    bool atom_property_change_allowed_by_qid(const CDB_ATOM_NODE* atom) const { return atom != nullptr; }
+
+private:
+    friend class FSAC_IO_MANAGER;
+    explicit FIOMGR_IO_MANAGER(FITCC_ENV* env) : m_env(env) {}
+    ~FIOMGR_IO_MANAGER() = default;
+
+    FITCC_ENV* m_env;
+    unsigned m_num_pins_with_io_settings = 0;
+};

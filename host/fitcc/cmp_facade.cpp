@@ -1,0 +1,55 @@
+#include "host/fitcc/cmp_facade.h"
+
+#include <string>
+
+#include "host/dev/dev_device.h"
+
+namespace {
+
+const char* const s_bool_texts[2] = {"OFF", "ON"};
+
+}  // namespace
+
+void CMP_PROJECT_OPTIONS::set_int_option(int number, int value) {
+    m_values[number] = VALUE{CMP_OPTION_INT, value, YTL_STL_STRING(std::to_string(value).c_str())};
+}
+
+void CMP_PROJECT_OPTIONS::set_enum_option(int number, int value) {
+    m_values[number] = VALUE{CMP_OPTION_ENUM, value, YTL_STL_STRING(std::to_string(value).c_str())};
+}
+
+void CMP_PROJECT_OPTIONS::set_bool_option(int number, bool value) {
+    m_values[number] = VALUE{CMP_OPTION_BOOL, value ? 1 : 0, YTL_STL_STRING(s_bool_texts[value ? 1 : 0])};
+}
+
+void CMP_PROJECT_OPTIONS::set_string_option(int number, const char* value) {
+    m_values[number] = VALUE{CMP_OPTION_STRING, 0, YTL_STL_STRING(value != nullptr ? value : "")};
+}
+
+void CMP_PROJECT_OPTIONS::unset_option(int number) { m_values.erase(number); }
+
+bool CMP_PROJECT_OPTIONS::is_set(int number) const { return m_values.count(number) != 0; }
+
+CMP_OPTION_KIND CMP_PROJECT_OPTIONS::get_kind(int number) const {
+    auto it = m_values.find(number);
+    return it == m_values.end() ? CMP_OPTION_STRING : it->second.kind;
+}
+
+int CMP_PROJECT_OPTIONS::get_int_value(int number) const {
+    auto it = m_values.find(number);
+    return it == m_values.end() ? 0 : it->second.number;
+}
+
+bool CMP_PROJECT_OPTIONS::get_bool_value(int number) const { return get_int_value(number) != 0; }
+
+const char* CMP_PROJECT_OPTIONS::get_value_text(int number) const {
+    auto it = m_values.find(number);
+    return it == m_values.end() ? "" : it->second.text.c_str();
+}
+
+CMP_FACADE::CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_name)
+    : m_device(device), m_design(design), m_compile_name(compile_name != nullptr ? compile_name : "") {}
+
+DEV_FAMILY_ENUM CMP_FACADE::get_family() const {
+    return m_device != nullptr ? m_device->get_basic_info()->get_family_enum() : DEV_FAMILY_INVALID;
+}

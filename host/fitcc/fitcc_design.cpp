@@ -1,0 +1,159 @@
+#include "host/fitcc/fitcc_design.h"
+
+#include <string>
+#include <string_view>
+
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/design/design.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dloc_translator.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fitcc/fitcc_msgs.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+const FMAIN_LOCATION_CONSTRAINT& empty_constraint() {
+    static const FMAIN_LOCATION_CONSTRAINT s_empty;
+    return s_empty;
+}
+
+using LOCATION_MAP =
+    std::map<std::string, DEV_GLOBAL_ID, std::less<>, MEM_STL_ALLOCATOR<std::pair<const std::string, DEV_GLOBAL_ID>>>;
+
+// The user's names of the device's blocks, as the part's location translator gives them.
+LOCATION_MAP block_location_names(const DEV_DEVICE* device) {
+    LOCATION_MAP names;
+    const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+    DLOC_TRANSLATOR translator(device->get_basic_info()->get_part_enum());
+    const int num_blocks = die->get_place_info()->get_num_blocks();
+    for (int i = 0; i < num_blocks; ++i) {
+        const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(i);
+        std::string name;
+        if (translator.get_location_name(die->get_element_enum(gid), gid, name, 0, 0)) names.emplace(name, gid);
+    }
+    return names;
+}
+
+}  // namespace
+
+FITCC_DESIGN::FITCC_DESIGN(FITCC_ENV* env, DESIGN* design, const DEV_DEVICE* device) : m_env(env), m_design(design) {
+    load_location_assignments(device);
+}
+
+// Names are translated on the selected device; a design view built without it keeps
+// no user constraints.
+void FITCC_DESIGN::load_location_assignments(const DEV_DEVICE* device) {
+    const DESIGN::ASSIGNMENT_MAP& assignments = m_design->get_location_assignments();
+    if (assignments.empty() || device == nullptr) return;
+    const LOCATION_MAP locations = block_location_names(device);
+    const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+    const HDB_INSTANCE_NAME_TABLE* names = get_atom_netlist()->get_name_table();
+    FITCC_MSGR msgr(m_env);
+    for (const auto& [path, location] : assignments) {
+        const HDB_INSTANCE_NAME* name = names->find(path.c_str());
+        const CDB_ATOM_NODE* atom = name != nullptr ? get_atom_netlist()->find_node_by_name(name) : nullptr;
+        if (atom == nullptr) {
+            msgr.add_msg(fitcc_msg_unknown_assignment_atom(path.c_str()));
+            continue;
+        }
+        auto found = locations.find(std::string_view(location.c_str()));
+        DEV_LOCATION place;
+        if (found == locations.end() || !die->get_location(found->second, place)) {
+            msgr.add_msg(fitcc_msg_unknown_assignment_location(location.c_str(), path.c_str()), atom);
+            continue;
+        }
+        const FMAIN_LOCKED_CONSTRAINT locked(die->get_element_enum(found->second), place[DEV_LOCATION_X],
+                                             place[DEV_LOCATION_Y], place[DEV_LOCATION_SUB_LOCATION]);
+        m_constraints[static_cast<int>(atom->get_id())].set_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE);
+    }
+    msgr.post();
+}
+
+CDB_ATOM_NETLIST* FITCC_DESIGN::get_atom_netlist() const { return m_design->get_netlist(); }
+
+CDB_ATOM_NODE* FITCC_DESIGN::get_cdb_atom_node(int atom_id) const {
+    return atom_id < 0 ? nullptr : get_atom_netlist()->get_node(static_cast<unsigned>(atom_id));
+}
+
+int FITCC_DESIGN::get_max_atom_id() const { return static_cast<int>(get_atom_netlist()->get_id_bound()) - 1; }
+
+int FITCC_DESIGN::get_num_atoms() const { return static_cast<int>(get_atom_netlist()->get_node_count()); }
+
+const char* FITCC_DESIGN::get_atom_name(int atom_id) const {
+    const CDB_ATOM_NODE* atom = get_cdb_atom_node(atom_id);
+    return atom != nullptr ? atom->get_string_hpath() : "";
+}
+
+HDB_INSTANCE_NAME* FITCC_DESIGN::get_hdb_instance_name(int atom_id) const {
+    const CDB_ATOM_NODE* atom = get_cdb_atom_node(atom_id);
+    return atom != nullptr ? atom->get_name() : nullptr;
+}
+
+const FMAIN_LOCATION_CONSTRAINT& FITCC_DESIGN::get_atom_location_constraint(int atom_id) const {
+    auto found = m_constraints.find(atom_id);
+    return found == m_constraints.end() ? empty_constraint() : found->second;
+}
+
+void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
+                                                const FMAIN_CONSTRAINT_SOURCE& source) {
+    if (get_cdb_atom_node(atom_id) == nullptr) {
+        MSG_INTERNAL_ERROR::report("get_cdb_atom_node(atom_id) != NULL", "FITCC", __FILE__, __LINE__);
+    }
+    m_constraints[atom_id].merge(constraint, source);
+}
+
+void FITCC_DESIGN::remove_atom_location_constraint(int atom_id, const FMAIN_CONSTRAINT_SOURCE& source) {
+    auto found = m_constraints.find(atom_id);
+    if (found == m_constraints.end()) return;
+    found->second.clear_source(source);
+    if (found->second.is_empty()) m_constraints.erase(found);
+}
+
+unsigned FITCC_DESIGN::insert_atom(CDB_ATOM_NODE* atom, bool notify) {
+    const unsigned id = get_atom_netlist()->add_node(atom);
+    if (notify) bump_cookie();
+    return id;
+}
+
+void FITCC_DESIGN::delete_atom(CDB_ATOM_NODE* atom) {
+    if (atom == nullptr || atom->get_netlist() != get_atom_netlist()) {
+        MSG_INTERNAL_ERROR::report("atom && atom->get_netlist() == get_atom_netlist()", "FITCC", __FILE__, __LINE__);
+    }
+    m_constraints.erase(static_cast<int>(atom->get_id()));
+    get_atom_netlist()->delete_node(atom);
+    bump_cookie();
+}
+
+HDB_INSTANCE_NAME* FITCC_DESIGN::create_unique_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix,
+                                                                bool notify) {
+    if (parent == nullptr || suffix == nullptr) return nullptr;
+    HDB_INSTANCE_NAME_TABLE* table = parent->get_table();
+    const std::string base = HDB_INSTANCE_NAME_TABLE::synthesized_path(parent, suffix);
+    std::string path = base;
+    for (int n = 1; table->find(path.c_str()) != nullptr; ++n) path = stl_sprintf("%s~%d", base.c_str(), n);
+    if (notify) bump_cookie();
+    return table->get_or_create(path.c_str());
+}
+
+void FITCC_DESIGN::disconnect_iterm(CDB_ATOM_ITERM* iterm) {
+    if (iterm == nullptr) return;
+    iterm->disconnect();
+    bump_cookie();
+}
+
+void FITCC_DESIGN::insert_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* source) {
+    if (iterm == nullptr || source == nullptr) {
+        MSG_INTERNAL_ERROR::report("iterm && source", "FITCC", __FILE__, __LINE__);
+    }
+    iterm->connect(source);
+    bump_cookie();
+}
+
+bool FITCC_DESIGN::break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm) {
+    if (iterm == nullptr || oterm == nullptr || iterm->get_source() != oterm) return false;
+    iterm->disconnect();
+    bump_cookie();
+    return true;
+}

@@ -1,0 +1,82 @@
+// The compile's view of the design: atoms by id, their names and location
+// constraints, netlist edits, and a cookie that moves on with every edit. The user's
+// location assignments become constraints of source FMAIN_USER_ASSIGNMENT_SOURCE
+// when the design view is built.
+#pragma once
+
+#include <map>
+
+#include "host/cdb/cdb_port_types.h"
+#include "host/fitcc/fmain_location_constraint.h"
+#include "host/mem/mem.h"
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class DESIGN;
+class DEV_DEVICE;
+class FITCC_ENV;
+class FITCC_LCELL_ATOM_UTIL;
+class HDB_INSTANCE_NAME;
+
+class FITCC_DESIGN {
+public:
+    MEM_CLASS_NEW_DELETE(FITCC_DESIGN)
+
+    // An assignment whose atom or location is unknown is posted as a warning and
+    // left out.
+    FITCC_DESIGN(FITCC_ENV* env, DESIGN* design, const DEV_DEVICE* device);
+    FITCC_DESIGN(const FITCC_DESIGN&) = delete;
+    FITCC_DESIGN& operator=(const FITCC_DESIGN&) = delete;
+
+    FITCC_ENV* get_env() const { return m_env; }
+    DESIGN* get_design_data() const { return m_design; }
+    CDB_ATOM_NETLIST* get_atom_netlist() const;
+
+    // Null for an id without an atom.
+    CDB_ATOM_NODE* get_cdb_atom_node(int atom_id) const;
+    CDB_ATOM_NODE* get_atom(int atom_id) const { return get_cdb_atom_node(atom_id); }
+    // The largest id given so far; -1 before the first atom.
+    int get_max_atom_id() const;
+    int get_num_atoms() const;
+    // "" for an id without an atom or without a name.
+    const char* get_atom_name(int atom_id) const;
+    HDB_INSTANCE_NAME* get_hdb_instance_name(int atom_id) const;
+
+    // An empty constraint for an atom without one.
+    const FMAIN_LOCATION_CONSTRAINT& get_atom_location_constraint(int atom_id) const;
+    // The parts of `constraint` become the atom's parts of `source`.
+    void add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
+                                      const FMAIN_CONSTRAINT_SOURCE& source);
+    void remove_atom_location_constraint(int atom_id, const FMAIN_CONSTRAINT_SOURCE& source);
+
+    // Moves on with every netlist edit.
+    unsigned long long get_cookie() const { return m_cookie; }
+    void bump_cookie() { ++m_cookie; }
+
+    // Adds a new atom to the netlist and returns its id; a named atom keeps its name.
+    unsigned insert_atom(CDB_ATOM_NODE* atom, bool notify);
+    // Deletes an atom of the netlist with its constraints.
+    void delete_atom(CDB_ATOM_NODE* atom);
+    // A name under `parent`'s path with `suffix`, made unique by "~%d" when taken.
+    HDB_INSTANCE_NAME* create_unique_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix, bool notify);
+    void disconnect_iterm(CDB_ATOM_ITERM* iterm);
+    void insert_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* source);
+    // Disconnects `iterm` when `oterm` drives it; false otherwise.
+    bool break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm);
+
+    void set_lcell_atom_util(FITCC_LCELL_ATOM_UTIL* util) { m_lcell_atom_util = util; }
+    FITCC_LCELL_ATOM_UTIL* get_lcell_atom_util() const { return m_lcell_atom_util; }
+
+private:
+    void load_location_assignments(const DEV_DEVICE* device);
+
+    FITCC_ENV* m_env;
+    DESIGN* m_design;
+    unsigned long long m_cookie = 1;
+    FITCC_LCELL_ATOM_UTIL* m_lcell_atom_util = nullptr;
+    std::map<int, FMAIN_LOCATION_CONSTRAINT, std::less<int>,
+             MEM_STL_ALLOCATOR<std::pair<const int, FMAIN_LOCATION_CONSTRAINT>>>
+        m_constraints;
+};

@@ -1,0 +1,94 @@
+#include "host/fitcc/fitcc_expert.h"
+
+#include "host/dev/dev_family_manager.h"
+#include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_family_expert.h"
+#include "host/fitcc/fitcc_msgs.h"
+#include "host/fitcc/fitcc_trace.h"
+#include "host/fitcc/fmain_env.h"
+#include "host/fitcc/fmain_fpp_lifecycle_util.h"
+#include "host/fitcc/fmain_vpr_facade.h"
+#include "host/msg/msg.h"
+
+FITCC_EXPERT::FITCC_EXPERT(CMP_FACADE* cmp, int mode) : m_env(nullptr), m_mode(mode) {
+    m_env = new FITCC_ENV(cmp);
+    FITCC_ENV::s_env = m_env;
+}
+
+FITCC_EXPERT::~FITCC_EXPERT() {
+    if (FITCC_ENV::s_env == m_env) FITCC_ENV::s_env = nullptr;
+    delete m_env;
+}
+
+bool FITCC_EXPERT::run_core_placer() {
+    FMAIN_FPP_LIFECYCLE_UTIL* lifecycle = FMAIN_ENV::get_fpp_lifecycle_util();
+    bool placed = true;
+    if (lifecycle != nullptr) {
+        fitcc_trace_note("load_fpp_for_vpr");
+        placed = lifecycle->load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT_VPR);
+    }
+    if (placed) {
+        FMAIN_VPR_FACADE* facade = FMAIN_ENV::get_vpr_facade();
+        FMAIN_VPR_FACADE default_facade;
+        placed = (facade != nullptr ? facade : &default_facade)->place(m_env);
+        if (!placed) fitcc_msg_core_placement_failed()->post();
+    }
+    if (lifecycle != nullptr) {
+        fitcc_trace_note("free_fpp_after_vpr", placed ? "placed" : "not placed");
+        lifecycle->free_fpp_after_vpr(placed);
+    }
+    return placed;
+}
+
+bool FITCC_EXPERT::run_stages() {
+    const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
+    bool ok;
+    if (m_env->get_cmp()->is_io_smart_recompile()) {
+        fitcc_trace_note("io_smart_recompile");
+        ok = expert->io_smart_recompile();
+    } else {
+        fitcc_trace_note("fitter_preparation");
+        ok = expert->fitter_preparation();
+        if (!ok) {
+            fitcc_trace_note("fitter_retry_preparation");
+            ok = expert->fitter_retry_preparation();
+        }
+    }
+    if (ok) ok = run_core_placer();
+    if (ok) {
+        fitcc_trace_note("fitter_post_operations");
+        ok = expert->fitter_post_operations();
+    }
+    if (ok) {
+        fitcc_trace_note("fitter_post_check");
+        ok = expert->fitter_post_check();
+    }
+    return ok;
+}
+
+bool FITCC_EXPERT::invoke_fitter() {
+    const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
+    if (expert == nullptr) {
+        const std::string family = DEV_FAMILY_MANAGER().get_family_name(m_env->get_internal_family_code());
+        fitcc_msg_no_family_expert(family.empty() ? "(unknown)" : family.c_str())->post();
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = run_stages();
+    } catch (const HOST_INTERNAL_ERROR& error) {
+        fitcc_msg_internal_error(error.condition().c_str())->post();
+        ok = false;
+    }
+    // Clean-up runs after a failure too, so that nothing the stages built is left;
+    // an internal error here ends the run.
+    try {
+        fitcc_trace_note("fitter_post_cleanup");
+        if (!expert->fitter_post_cleanup()) ok = false;
+    } catch (const HOST_INTERNAL_ERROR& error) {
+        fitcc_msg_internal_error(error.condition().c_str())->post();
+        ok = false;
+    }
+    return ok;
+}

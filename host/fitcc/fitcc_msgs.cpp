@@ -1,0 +1,65 @@
+#include "host/fitcc/fitcc_msgs.h"
+
+#include "host/fitcc/fitcc_enums.h"
+
+namespace {
+
+const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
+                              FITCC_MSG_NO_FAMILY_EXPERT,
+                              FITCC_MSG_CORE_PLACEMENT_FAILED,
+                              FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM,
+                              FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION,
+                              FITCC_MSG_ATOM_MOD_REFUSED};
+const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,
+                                 MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR};
+const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
+
+template <class MSG>
+MSG* make_message(unsigned number, const char* text, ...) {
+    MSG* msg = new MSG;
+    msg->set_number(number);
+    va_list args;
+    va_start(args, text);
+    msg->fill_args_v(text, args);
+    va_end(args);
+    return msg;
+}
+
+}  // namespace
+
+MSG_E* fitcc_msg_internal_error(const char* condition) {
+    return make_message<MSG_E>(FITCC_MSG_INTERNAL_ERROR, "Internal Error: %1!s!/EFITCC_INTERNAL_ERROR", condition);
+}
+
+MSG_E* fitcc_msg_no_family_expert(const char* family) {
+    return make_message<MSG_E>(FITCC_MSG_NO_FAMILY_EXPERT,
+                               "No family expert is registered for the device family %1!s!/EFITCC_NO_FAMILY_EXPERT",
+                               family);
+}
+
+MSG_E* fitcc_msg_core_placement_failed() {
+    return make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_FAILED, "Core placement failed/EFITCC_CORE_PLACEMENT_FAILED");
+}
+
+MSG_W* fitcc_msg_unknown_assignment_atom(const char* name) {
+    if (MSG_INDEX::get_default_index().is_suppressed(FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM)) return new MSG_W_NULL;
+    return make_message<MSG_W>(FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM,
+                               "Location assignment to %1!s! ignored: the design has no such "
+                               "atom/WFITCC_UNKNOWN_ASSIGNMENT_ATOM",
+                               name);
+}
+
+MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* name) {
+    if (MSG_INDEX::get_default_index().is_suppressed(FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION)) return new MSG_W_NULL;
+    return make_message<MSG_W>(FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION,
+                               "Location assignment %1!s! of %2!s! ignored: the device has no such "
+                               "location/WFITCC_UNKNOWN_ASSIGNMENT_LOCATION",
+                               location, name);
+}
+
+MSG_E* fitcc_msg_atom_mod_refused(int atom_id, const char* operation) {
+    return make_message<MSG_E>(FITCC_MSG_ATOM_MOD_REFUSED,
+                               "Atom %1!d! cannot be modified by %2!s!: the netlist has no such "
+                               "atom/EFITCC_ATOM_MOD_REFUSED",
+                               atom_id, operation);
+}

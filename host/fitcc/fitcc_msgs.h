@@ -1,0 +1,17 @@
+// The fitter environment's own messages.
+#pragma once
+
+#include "host/msg/msg.h"
+
+// "Internal Error: <condition>".
+MSG_E* fitcc_msg_internal_error(const char* condition);
+// "No family expert is registered for the device family <family>".
+MSG_E* fitcc_msg_no_family_expert(const char* family);
+// "Core placement failed".
+MSG_E* fitcc_msg_core_placement_failed();
+// "Location assignment to <name> ignored: the design has no such atom".
+MSG_W* fitcc_msg_unknown_assignment_atom(const char* name);
+// "Location assignment <location> of <name> ignored: the device has no such location".
+MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* name);
+// "Atom <id> cannot be modified by <operation>: the netlist has no such atom".
+MSG_E* fitcc_msg_atom_mod_refused(int atom_id, const char* operation);

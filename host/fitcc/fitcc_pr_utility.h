@@ -1,0 +1,28 @@
+// Partial reconfiguration: the check of its assignments and the insertion of boundary
+// logic at the partitions, recording stand-ins ("PR check assignments", "PR insert
+// boundary logic"). The environment owns the compile's utility.
+#pragma once
+
+#include "host/mem/mem.h"
+
+class FITCC_ENV;
+
+enum FITCC_PR_BOUNDARY_DIRECTION : int { FITCC_PR_BOUNDARY_INPUT = 0, FITCC_PR_BOUNDARY_OUTPUT = 1 };
+
+class FITCC_PR_UTILITY {
+public:
+    MEM_CLASS_NEW_DELETE(FITCC_PR_UTILITY)
+
+    // The running compile's utility, which its environment holds from the start; null
+    // outside a compile. `create` asks for one to be built when missing.
+    static FITCC_PR_UTILITY* get_instance(bool create);
+
+    explicit FITCC_PR_UTILITY(FITCC_ENV* env) : m_env(env) {}
+
+    FITCC_ENV* get_env() const { return m_env; }
+    bool check_all_assignments(bool post_messages);
+    bool insert_boundary_logic(int direction);
+
+private:
+    FITCC_ENV* m_env;
+};

@@ -1,0 +1,246 @@
+// The host's fitter run: the order of the family expert's stages around the core
+// placer, what a failure skips, and internal errors that fail the compile cleanly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_enums.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_expert.h"
+#include "host/fitcc/fitcc_family_expert.h"
+#include "host/fitcc/fitcc_trace.h"
+#include "host/fitcc/fmain_env.h"
+#include "host/fitcc/fmain_fpp_lifecycle_util.h"
+#include "host/fitcc/fmain_vpr_facade.h"
+#include "tests/support/ftk_test_compile.h"
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+void note(const std::string& call) {
+    if (g_calls != nullptr) g_calls->push_back(call);
+}
+
+// A family expert whose stages note their calls; `fail` names a stage that returns
+// false, `raise` one that raises an internal error.
+class TOY_EXPERT : public FITCC_FAMILY_EXPERT {
+public:
+    std::string fail;
+    std::string raise;
+    bool retry_result = false;
+
+    bool fitter_preparation() const override { return stage("fitter_preparation"); }
+    bool fitter_retry_preparation() const override {
+        note("fitter_retry_preparation");
+        return retry_result;
+    }
+    bool io_smart_recompile() const override { return stage("io_smart_recompile"); }
+    bool fitter_post_operations() const override { return stage("fitter_post_operations"); }
+    bool fitter_post_check() const override { return stage("fitter_post_check"); }
+    bool fitter_post_cleanup() const override { return stage("fitter_post_cleanup"); }
+
+private:
+    bool stage(const std::string& name) const {
+        note(name);
+        if (raise == name) MSG_INTERNAL_ERROR::report(("broken in " + name).c_str(), "TOY", __FILE__, __LINE__);
+        return fail != name;
+    }
+};
+
+class TOY_LIFECYCLE : public FMAIN_FPP_LIFECYCLE_UTIL {
+public:
+    bool load_result = true;
+    bool load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT context) override {
+        note(context == FPP_ENV::FPP_CONTEXT_VPR ? "load_fpp_for_vpr" : "load_fpp_for_fitter");
+        return load_result;
+    }
+    void free_fpp_after_vpr(bool placed) override {
+        note(placed ? "free_fpp_after_vpr(placed)" : "free_fpp_after_vpr");
+    }
+};
+
+class FitccExpertTest : public ::testing::Test {
+protected:
+    FTK_TEST_COMPILE compile{DEV_FAMILY_TORVIK};
+    std::vector<std::string> calls;
+    TOY_EXPERT expert;
+    TOY_LIFECYCLE lifecycle;
+
+    void SetUp() override { g_calls = &calls; }
+    void TearDown() override { g_calls = nullptr; }
+
+    bool fit() {
+        FITCC_EXPERT host(compile.facade(), 0);
+        FITCC_ENV::set_family_expert(&expert);
+        FMAIN_ENV::set_fpp_lifecycle_util(&lifecycle);
+        return host.invoke_fitter();
+    }
+
+    std::vector<unsigned> message_numbers() {
+        std::vector<unsigned> numbers;
+        for (const MSG_RECORD& record : compile.capture().records()) numbers.push_back(record.number);
+        return numbers;
+    }
+};
+
+const std::vector<std::string> s_full_calls = {"fitter_preparation",         "load_fpp_for_vpr",
+                                               "free_fpp_after_vpr(placed)", "fitter_post_operations",
+                                               "fitter_post_check",          "fitter_post_cleanup"};
+const std::vector<std::string> s_full_trace = {"fitter_preparation", "load_fpp_for_vpr",       "core placer",
+                                               "free_fpp_after_vpr", "fitter_post_operations", "fitter_post_check",
+                                               "fitter_post_cleanup"};
+
+TEST_F(FitccExpertTest, RunsTheStagesInOrderAroundTheCorePlacer) {
+    EXPECT_TRUE(fit());
+    EXPECT_EQ(calls, s_full_calls);
+    EXPECT_EQ(fitcc_trace_ops(), s_full_trace);
+    EXPECT_TRUE(compile.capture().records().empty());
+}
+
+struct FAILURE_CASE {
+    const char* name;
+    const char* fail_stage;
+    const char* host_fail_ops;
+    bool load_result;
+    std::vector<std::string> calls;
+    std::vector<std::string> trace;
+    std::vector<unsigned> messages;
+    friend void PrintTo(const FAILURE_CASE& c, std::ostream* os) { *os << c.name; }
+};
+
+class FitccExpertFailureTest : public FitccExpertTest, public ::testing::WithParamInterface<FAILURE_CASE> {};
+
+TEST_P(FitccExpertFailureTest, SkipsTheLaterStagesButCleansUp) {
+    const FAILURE_CASE& c = GetParam();
+    expert.fail = c.fail_stage;
+    lifecycle.load_result = c.load_result;
+    if (*c.host_fail_ops) compile.set_setting("host_fail_ops", c.host_fail_ops);
+    EXPECT_FALSE(fit());
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(fitcc_trace_ops(), c.trace);
+    EXPECT_EQ(message_numbers(), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitccExpertFailureTest,
+    ::testing::Values(
+        FAILURE_CASE{"Preparation",
+                     "fitter_preparation",
+                     "",
+                     true,
+                     {"fitter_preparation", "fitter_retry_preparation", "fitter_post_cleanup"},
+                     {"fitter_preparation", "fitter_retry_preparation", "fitter_post_cleanup"},
+                     {}},
+        FAILURE_CASE{"LoadPeriphery",
+                     "",
+                     "",
+                     false,
+                     {"fitter_preparation", "load_fpp_for_vpr", "free_fpp_after_vpr", "fitter_post_cleanup"},
+                     {"fitter_preparation", "load_fpp_for_vpr", "free_fpp_after_vpr", "fitter_post_cleanup"},
+                     {}},
+        FAILURE_CASE{
+            "CorePlacer",
+            "",
+            "core placer",
+            true,
+            {"fitter_preparation", "load_fpp_for_vpr", "free_fpp_after_vpr", "fitter_post_cleanup"},
+            {"fitter_preparation", "load_fpp_for_vpr", "core placer", "free_fpp_after_vpr", "fitter_post_cleanup"},
+            {FITCC_MSG_CORE_PLACEMENT_FAILED}},
+        FAILURE_CASE{"PostOperations",
+                     "fitter_post_operations",
+                     "",
+                     true,
+                     {"fitter_preparation", "load_fpp_for_vpr", "free_fpp_after_vpr(placed)", "fitter_post_operations",
+                      "fitter_post_cleanup"},
+                     {"fitter_preparation", "load_fpp_for_vpr", "core placer", "free_fpp_after_vpr",
+                      "fitter_post_operations", "fitter_post_cleanup"},
+                     {}},
+        FAILURE_CASE{"PostCheck", "fitter_post_check", "", true, s_full_calls, s_full_trace, {}},
+        FAILURE_CASE{"Cleanup", "fitter_post_cleanup", "", true, s_full_calls, s_full_trace, {}}),
+    [](const ::testing::TestParamInfo<FAILURE_CASE>& info) { return std::string(info.param.name); });
+
+TEST_F(FitccExpertTest, ASuccessfulRetryGoesOnToPlacement) {
+    expert.fail = "fitter_preparation";
+    expert.retry_result = true;
+    EXPECT_TRUE(fit());
+    EXPECT_EQ(calls.front(), "fitter_preparation");
+    EXPECT_EQ(calls[1], "fitter_retry_preparation");
+    EXPECT_EQ(calls.back(), "fitter_post_cleanup");
+}
+
+TEST_F(FitccExpertTest, IoSmartRecompileReplacesPreparation) {
+    compile.facade()->set_io_smart_recompile(true);
+    EXPECT_TRUE(fit());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "io_smart_recompile");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fitter_preparation"), 0);
+}
+
+TEST_F(FitccExpertTest, InternalErrorFailsTheCompileAndStillCleansUp) {
+    expert.raise = "fitter_post_operations";
+    EXPECT_FALSE(fit());
+    EXPECT_EQ(calls.back(), "fitter_post_cleanup");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fitter_post_check"), 0);
+    std::vector<MSG_RECORD> records = compile.capture().records_with_number(FITCC_MSG_INTERNAL_ERROR);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, MSG_POST_TYPE_ERROR);
+    EXPECT_EQ(records[0].text, "Internal Error: broken in fitter_post_operations");
+    ASSERT_EQ(MSG_INTERNAL_ERROR::reports().size(), 1u);
+}
+
+TEST_F(FitccExpertTest, AnInternalErrorInCleanupIsRecordedAndEndsTheRun) {
+    expert.raise = "fitter_post_cleanup";
+    EXPECT_FALSE(fit());
+    EXPECT_EQ(calls, s_full_calls);
+    EXPECT_EQ(compile.capture().texts(), std::vector<std::string>{"Internal Error: broken in fitter_post_cleanup"});
+}
+
+TEST_F(FitccExpertTest, SecondInternalErrorAfterAFirstOne) {
+    struct RAISING_CLEANUP : TOY_EXPERT {
+        bool fitter_post_cleanup() const override {
+            note("fitter_post_cleanup");
+            MSG_INTERNAL_ERROR::report("cleanup broken", "TOY", __FILE__, __LINE__);
+        }
+    } raising;
+    raising.raise = "fitter_preparation";
+    FITCC_EXPERT host(compile.facade(), 0);
+    FITCC_ENV::set_family_expert(&raising);
+    EXPECT_FALSE(host.invoke_fitter());
+    EXPECT_EQ(calls, (std::vector<std::string>{"fitter_preparation", "fitter_post_cleanup"}));
+    EXPECT_EQ(compile.capture().texts(), (std::vector<std::string>{"Internal Error: broken in fitter_preparation",
+                                                                   "Internal Error: cleanup broken"}));
+    EXPECT_EQ(MSG_INTERNAL_ERROR::reports().size(), 2u);
+}
+
+TEST_F(FitccExpertTest, NoFamilyExpertIsAFailure) {
+    FITCC_EXPERT host(compile.facade(), 0);
+    EXPECT_FALSE(host.invoke_fitter());
+    std::vector<MSG_RECORD> records = compile.capture().records_with_number(FITCC_MSG_NO_FAMILY_EXPERT);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].text.find("Torvik"), std::string::npos) << records[0].text;
+    EXPECT_TRUE(fitcc_trace_ops().empty());
+}
+
+TEST_F(FitccExpertTest, TheEnvironmentLivesWithTheFitterExpert) {
+    ASSERT_EQ(FITCC_ENV::s_env, nullptr);
+    {
+        FITCC_EXPERT host(compile.facade(), 0);
+        EXPECT_EQ(FITCC_ENV::s_env, host.get_env());
+        EXPECT_EQ(FITCC_ENV::get_env()->get_cmp(), compile.facade());
+        EXPECT_EQ(host.get_env()->get_internal_family_code(), DEV_FAMILY_TORVIK);
+        FITCC_ENV::set_family_expert(&expert);
+        FMAIN_ENV::set_fpp_lifecycle_util(&lifecycle);
+        FMAIN_ENV::set_vpr20k_facade();
+    }
+    // Registrations end with the compile; the facade the registry made is deleted.
+    EXPECT_EQ(FITCC_ENV::s_env, nullptr);
+    EXPECT_EQ(FITCC_ENV::get_family_expert(), nullptr);
+    EXPECT_EQ(FMAIN_ENV::get_fpp_lifecycle_util(), nullptr);
+    EXPECT_EQ(FMAIN_ENV::get_vpr_facade(), nullptr);
+}
+
+}  // namespace
