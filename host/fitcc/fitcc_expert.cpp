@@ -1,5 +1,6 @@
 #include "host/fitcc/fitcc_expert.h"
 
+#include "host/cut/cut_torvik_hssi_pma_util.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_env.h"
@@ -17,6 +18,8 @@ FITCC_EXPERT::FITCC_EXPERT(CMP_FACADE* cmp, int mode) : m_env(nullptr), m_mode(m
 }
 
 FITCC_EXPERT::~FITCC_EXPERT() {
+    // A preparation that ended early never released the per-compile transceiver utility.
+    if (CUT_TORVIK_HSSI_PMA_UTIL::util_exists()) CUT_TORVIK_HSSI_PMA_UTIL::destroy_util();
     if (FITCC_ENV::s_env == m_env) FITCC_ENV::s_env = nullptr;
     delete m_env;
 }
