@@ -1,7 +1,11 @@
 # The whole set-up: `make run` fits the embedded default, `make test` runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps
+# The tests of the parallel post-fit checks and of the host's parallel job, built
+# with ThreadSanitizer in a folder of their own; a reported race fails them.
+TSAN_TESTS := PutSpmdJob|FtkPostCheckParallel
+
+.PHONY: run test tsan deps
 
 deps:
 	@bash scripts/install-deps.sh
@@ -9,9 +13,14 @@ deps:
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@./build/release/bin/ftk-fit
+	@./build/release/bin/ftk-fit --trace
 
 test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+tsan: deps
+	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_TSAN=ON >/dev/null
+	@cmake --build build/tsan -j $(JOBS) --target test_host_put test_expert
+	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

@@ -118,9 +118,10 @@ const DYGR_PHYS_IMPL_INFO* CATALOGUE_BUILDER::add_phys_impl(DEV_ELEMENT_ENUM ele
             CATALOGUE_IE_UNLESS(!routed || !overlap);
         }
         if (routed) element(port.element);
-        port_infos.emplace_back(port.direction, port.port_type, port.element, port.base_index, port.width,
-                                routed ? DEV_ROUTE_TYPE_NORMAL : DEV_ROUTE_TYPE_NONE, port.identifier,
-                                port.matches_wysiwyg_port);
+        const DEV_ROUTE_TYPE_ENUM route_type =
+            port.route_type.value_or(routed ? DEV_ROUTE_TYPE_NORMAL : DEV_ROUTE_TYPE_NONE);
+        port_infos.emplace_back(port.direction, port.port_type, port.element, port.base_index, port.width, route_type,
+                                port.identifier, port.matches_wysiwyg_port);
     }
     return m_die->get_place_info()->add_block_type(element_type)->add_physical_implementation(impl, port_infos);
 }

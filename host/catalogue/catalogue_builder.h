@@ -4,6 +4,7 @@
 // and hands the device over.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/dev/dev_device.h"
@@ -25,6 +26,8 @@ struct CATALOGUE_PORT {
     int width;
     bool matches_wysiwyg_port;
     const char* identifier;
+    // Normal for a port with routing elements, none for one without, unless given.
+    std::optional<DEV_ROUTE_TYPE_ENUM> route_type = std::nullopt;
 };
 
 struct CATALOGUE_PART {

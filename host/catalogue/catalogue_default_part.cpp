@@ -379,9 +379,17 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
         const DEV_GLOBAL_ID leim = m_builder.add_route_element(DEV_ELEMENT_LEIM, x, top, 0, 0, 1);
         m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, top - 1), leim);
         m_builder.connect(leim, m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 2));
+        DEV_VECTOR<DEV_GLOBAL_ID> sclks;
         for (const QUADRANT& q : m_quadrants) {
-            const DEV_GLOBAL_ID sclk = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1);
-            m_builder.connect(gclk, sclk);
+            sclks.push_back(m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1));
+            m_builder.connect(gclk, sclks.back());
+        }
+        // The spines of the two lower quadrants, and of the two upper ones, drive each
+        // other, so that one spine can clock a whole half (a dual-regional clock). These
+        // are the only loops of the clock network.
+        for (size_t west = 0; west + 1 < sclks.size(); west += 2) {
+            m_builder.connect(sclks[west], sclks[west + 1]);
+            m_builder.connect(sclks[west + 1], sclks[west]);
         }
     }
     const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();

@@ -1,7 +1,8 @@
 // The default part of each family, laid out from the family's row of the catalogue
 // table: I/O banks on the left and right edges, a core of LAB, M10K and DSP columns
 // joined by horizontal and vertical wires, a PLL in the lower-left corner and clock
-// drivers along the top edge feeding global, spine and LAB or I/O clocks.
+// drivers along the top edge feeding global, spine and LAB or I/O clocks. The spines
+// of the lower two quadrants, and of the upper two, drive each other both ways.
 #pragma once
 
 #include "host/catalogue/catalogue_families.h"

@@ -213,3 +213,49 @@ void CDB_ATOM_NODE::delete_output_term(CDB_ATOM_OTERM* oterm) {
     m_oterms.erase(std::find(m_oterms.begin(), m_oterms.end(), oterm));
     delete oterm;
 }
+
+namespace {
+
+struct CDB_DRIVE {
+    bool connected = false;
+    bool inverted = false;
+    CDB_ATOM_OTERM* source = nullptr;
+};
+
+CDB_DRIVE drive_of(const CDB_ATOM_ITERM* iterm) {
+    if (iterm == nullptr) return CDB_DRIVE();
+    return CDB_DRIVE{iterm->is_marked_connected(), iterm->is_inverted(), iterm->get_source()};
+}
+
+// The LUT input a data port feeds; -1 for another port.
+int lut_input_of(const WYS_TYPE_DESC* type, DB_INPUT_PORT_TYPE port) {
+    const int input = static_cast<int>(port) - static_cast<int>(DB_IPORT_DATAA);
+    return port >= DB_IPORT_DATAA && input < static_cast<int>(type->lut_inputs) ? input : -1;
+}
+
+}  // namespace
+
+void CDB_ATOM_NODE::swap_iterms_connected_to_ports(DB_INPUT_PORT_TYPE port1, DB_INPUT_PORT_TYPE port2) {
+    CDB_IE_UNLESS(m_type->find_input(port1) != nullptr && m_type->find_input(port2) != nullptr);
+    const CDB_DRIVE drives[2] = {drive_of(get_input_term_by_type(port1)), drive_of(get_input_term_by_type(port2))};
+    const DB_INPUT_PORT_TYPE ports[2] = {port2, port1};
+    for (int k = 0; k < 2; ++k) {
+        CDB_ATOM_ITERM* iterm = get_input_term_by_type(ports[k]);
+        if (iterm == nullptr && !drives[k].connected) continue;
+        if (iterm == nullptr) iterm = create_input_term(ports[k]);
+        iterm->disconnect();
+        if (drives[k].source != nullptr) {
+            iterm->connect(drives[k].source);
+        } else if (drives[k].connected) {
+            if (drives[k].inverted) iterm->set_logical_gnd();
+            else iterm->set_logical_vcc();
+        }
+        iterm->set_inverted(drives[k].inverted);
+    }
+    const int input1 = lut_input_of(m_type, port1);
+    const int input2 = lut_input_of(m_type, port2);
+    CDB_LUTMASK mask;
+    if (input1 < 0 || input2 < 0 || !cga_current_interface()->get_lutmask_data(this, CGA_LUTMASK_SUM, &mask)) return;
+    cga_current_interface()->set_lutmask_data(
+        this, CGA_LUTMASK_SUM, mask.with_inputs_swapped(static_cast<unsigned>(input1), static_cast<unsigned>(input2)));
+}

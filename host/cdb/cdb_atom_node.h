@@ -146,6 +146,11 @@ public:
     // terminal that exists already are internal errors.
     CDB_ATOM_ITERM* create_input_term(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
     CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
+    // Exchanges what drives two input ports (source, tie and inversion), creating a
+    // missing terminal where the other port is connected. A LUT's mask swaps the two
+    // inputs with them, so the cell computes the same function of its signals. A port
+    // the type lacks is an internal error.
+    void swap_iterms_connected_to_ports(DB_INPUT_PORT_TYPE port1, DB_INPUT_PORT_TYPE port2);
     // Disconnect and destroy one of the atom's terminals; another atom's is an
     // internal error.
     void delete_input_term(CDB_ATOM_ITERM* iterm);

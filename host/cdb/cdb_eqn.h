@@ -1,4 +1,4 @@
-// Logic equations of atom outputs: a sequence of cells, each a piece of text, a named
+// Logic equations of atom outputs: a sequence of cells, each a text, a named
 // sub-equation or a reference to the output terminal of an atom. An equation owns its
 // cells and each sub-equation cell owns its equation.
 #pragma once

@@ -1,5 +1,7 @@
 #include "host/cdb/cdb_lutmask.h"
 
+#include <algorithm>
+
 #include "host/cdb/cdb_internal_error.h"
 
 uint64_t CDB_LUTMASK::row_bits(unsigned num_inputs) {
@@ -34,3 +36,17 @@ bool CDB_LUTMASK::is_independent_of(unsigned input) const {
 CDB_LUTMASK CDB_LUTMASK::get_vcc_mask(unsigned num_inputs) { return CDB_LUTMASK(num_inputs, ~uint64_t(0)); }
 
 CDB_LUTMASK CDB_LUTMASK::get_gnd_mask(unsigned num_inputs) { return CDB_LUTMASK(num_inputs, 0); }
+
+CDB_LUTMASK CDB_LUTMASK::with_inputs_swapped(unsigned a, unsigned b) const {
+    CDB_IE_UNLESS(a < MAX_INPUTS && b < MAX_INPUTS);
+    const unsigned num_inputs = std::max({m_num_inputs, a + 1, b + 1});
+    const uint64_t full = get_full_value();
+    uint64_t value = 0;
+    for (unsigned row = 0; row < (1u << num_inputs); ++row) {
+        unsigned from = row & ~((1u << a) | (1u << b));
+        if (row & (1u << a)) from |= 1u << b;
+        if (row & (1u << b)) from |= 1u << a;
+        if ((full >> from) & 1u) value |= uint64_t(1) << row;
+    }
+    return CDB_LUTMASK(num_inputs, value);
+}

@@ -22,6 +22,10 @@ public:
     // True when flipping input `input` never changes the output; an input beyond the
     // mask's count is never read, so the mask is independent of it.
     bool is_independent_of(unsigned input) const;
+    // The mask that reads input `a` where this one reads `b` and the reverse: the same
+    // function once the two inputs' signals are exchanged. It has enough inputs for
+    // both; an input beyond MAX_INPUTS is an internal error.
+    CDB_LUTMASK with_inputs_swapped(unsigned a, unsigned b) const;
 
     static CDB_LUTMASK get_vcc_mask(unsigned num_inputs);
     static CDB_LUTMASK get_gnd_mask(unsigned num_inputs);

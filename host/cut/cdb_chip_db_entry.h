@@ -10,6 +10,8 @@
 #include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
 
+class CDB_RE_NETLIST;
+class U2B_BCM_NETLIST;
 class U2B_CONFIG_DB;
 
 class CDB_CHIP_DB_ENTRY {
@@ -17,7 +19,7 @@ public:
     MEM_CLASS_NEW_DELETE(CDB_CHIP_DB_ENTRY)
 
     explicit CDB_CHIP_DB_ENTRY(DEV_PART_ENUM part);
-    ~CDB_CHIP_DB_ENTRY() = default;
+    ~CDB_CHIP_DB_ENTRY();
     CDB_CHIP_DB_ENTRY(const CDB_CHIP_DB_ENTRY&) = delete;
     CDB_CHIP_DB_ENTRY& operator=(const CDB_CHIP_DB_ENTRY&) = delete;
 
@@ -36,6 +38,16 @@ public:
     U2B_CONFIG_DB* get_u2b_config_db() const { return m_u2b_config_db; }
     void set_u2b_config_db(U2B_CONFIG_DB* db) { m_u2b_config_db = db; }
 
+    // The BCM netlist built from the records, owned by the entry; setting another
+    // deletes the one held. Null until one is built.
+    U2B_BCM_NETLIST* get_bcm_netlist() const { return m_bcm_netlist; }
+    void set_bcm_netlist(U2B_BCM_NETLIST* netlist);
+
+    // The routing of the placed design, owned by the entry; setting another deletes the
+    // one held. Null until the design is routed.
+    CDB_RE_NETLIST* get_re_netlist() const { return m_re_netlist; }
+    void set_re_netlist(CDB_RE_NETLIST* netlist);
+
 private:
     // Supply, region, die.
     using REGION_KEY = std::tuple<int, int, int>;
@@ -45,4 +57,6 @@ private:
     DEV_PART_ENUM m_part;
     VOLTAGE_MAP m_voltages;
     U2B_CONFIG_DB* m_u2b_config_db = nullptr;
+    U2B_BCM_NETLIST* m_bcm_netlist = nullptr;
+    CDB_RE_NETLIST* m_re_netlist = nullptr;
 };

@@ -52,6 +52,19 @@ void append_parameters(std::string& text, const CDB_ATOM_NODE* atom) {
     }
 }
 
+void append_atom(std::string& text, const CDB_ATOM_NODE* atom, bool with_terminals) {
+    text += stl_sprintf("atom %u %s type %d mode %d location %d name \"%s\"\n", atom->get_id(),
+                        atom->get_type_desc()->stem, static_cast<int>(atom->get_atom_type()),
+                        static_cast<int>(atom->get_mode()), atom->get_location_index(), atom->get_string_hpath());
+    if (!with_terminals) return;
+    append_parameters(text, atom);
+    for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) append_iterm(text, iterm);
+    for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+        text += stl_sprintf("  out %s[%u] fanout %u\n", DB_OUTPUT_PORT_TYPE_STRING[oterm->get_port_type()],
+                            static_cast<unsigned>(oterm->get_literal_index()), oterm->get_number_of_fanout());
+    }
+}
+
 }  // namespace
 
 std::string CUT_ATOM_DUMPER::format_atom_netlist(const CDB_ATOM_NETLIST* netlist, bool with_terminals) {
@@ -59,31 +72,36 @@ std::string CUT_ATOM_DUMPER::format_atom_netlist(const CDB_ATOM_NETLIST* netlist
     if (!netlist) return text;
     text += stl_sprintf("atoms %zu\n", netlist->get_node_count());
     for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
-        const CDB_ATOM_NODE* atom = *it;
-        text += stl_sprintf("atom %u %s type %d mode %d location %d name \"%s\"\n", atom->get_id(),
-                            atom->get_type_desc()->stem, static_cast<int>(atom->get_atom_type()),
-                            static_cast<int>(atom->get_mode()), atom->get_location_index(), atom->get_string_hpath());
-        if (!with_terminals) continue;
-        append_parameters(text, atom);
-        for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) append_iterm(text, iterm);
-        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
-            text += stl_sprintf("  out %s[%u] fanout %u\n", DB_OUTPUT_PORT_TYPE_STRING[oterm->get_port_type()],
-                                static_cast<unsigned>(oterm->get_literal_index()), oterm->get_number_of_fanout());
-        }
+        append_atom(text, *it, with_terminals);
     }
     return text;
 }
 
-bool CUT_ATOM_DUMPER::dump_atom_netlist(const CDB_ATOM_NETLIST* netlist, const std::string& file_name,
-                                        bool with_terminals) const {
-    if (!netlist) return false;
+std::string CUT_ATOM_DUMPER::format_atom_list(std::span<CDB_ATOM_NODE* const> atoms, bool with_terminals) {
+    std::string text = stl_sprintf("atoms %zu\n", atoms.size());
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        if (atom) append_atom(text, atom, with_terminals);
+    }
+    return text;
+}
+
+bool CUT_ATOM_DUMPER::write_dump(const std::string& file_name, const std::string& text) {
     const std::string path = fio_dump_file_path(file_name);
     if (path.empty()) return false;
     FILE* file = std::fopen(path.c_str(), "w");
     if (!file) return false;
-    const std::string text = format_atom_netlist(netlist, with_terminals);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
+}
+
+bool CUT_ATOM_DUMPER::dump_atom_netlist(const CDB_ATOM_NETLIST* netlist, const std::string& file_name,
+                                        bool with_terminals) const {
+    return netlist && write_dump(file_name, format_atom_netlist(netlist, with_terminals));
+}
+
+bool CUT_ATOM_DUMPER::dump_atom_list(std::span<CDB_ATOM_NODE* const> atoms, const std::string& file_name,
+                                     bool with_terminals) const {
+    return write_dump(file_name, format_atom_list(atoms, with_terminals));
 }
 
 bool CUT_ATOM_DUMPER::dump_current_atom_netlist(const std::string& file_name, bool with_terminals) const {

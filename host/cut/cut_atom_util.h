@@ -28,6 +28,10 @@ public:
     // missing, not driven or tied to a constant, or when the filter rejects the driver.
     static CDB_ATOM_NODE* get_atom_via_atom_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
                                                   unsigned short index = 0, const CUT_ATOM_FILTER* filter = nullptr);
+    // The same through any output; `match_usage` as in get_atom_via_atom_iterm_oterm.
+    static CDB_ATOM_NODE* get_atom_via_atom_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
+                                                  unsigned short index, bool match_usage,
+                                                  const CUT_ATOM_FILTER* filter);
     // The same, only when the driving output terminal is of port type `oport`
     // (DB_MAX_OUTPUT_PORT_TYPE: any). With `match_usage` the terminal's usages count
     // instead of the port it is filed under.
@@ -43,4 +47,27 @@ public:
     static CUT_ATOM_VECTOR get_atoms_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
                                                     unsigned short index = 0,
                                                     const CUT_ATOM_FILTER* filter = nullptr);
+
+    // The first atom, in fan-out order, fed by `oterm` through an input terminal used as
+    // `iport` (DB_MAX_INPUT_PORT_TYPE: any) that the filter accepts; null when there is
+    // none or the terminal is null.
+    static CDB_ATOM_NODE* get_atom_via_oterm_iterm(const CDB_ATOM_OTERM* oterm, DB_INPUT_PORT_TYPE iport,
+                                                   const CUT_ATOM_FILTER* filter = nullptr);
+    // The atom whose output, used as `oport` (DB_MAX_OUTPUT_PORT_TYPE: any), drives the
+    // terminal; null when the terminal is null, not driven or driven otherwise.
+    static CDB_ATOM_NODE* get_atom_via_iterm_oterm(const CDB_ATOM_ITERM* iterm, DB_OUTPUT_PORT_TYPE oport);
+
+    // For a logic cell whose LUT passes or inverts exactly one data input: the atom
+    // driving that input. Null for any other atom and for an undriven input.
+    static CDB_ATOM_NODE* get_atom_driving_wirelut_or_inverter_lut(const CDB_ATOM_NODE* atom);
+
+    // Appends the series of atoms that the filter accepts and that contains `seed`, first
+    // to last: each member's output `oport` (bit `oport_index`) drives the next member's
+    // input `iport` (bit `iport_index`). Downstream the first accepted fan-out continues
+    // the series; an atom already in the series ends it, so a loop is listed once.
+    // A null seed or vector is an internal error.
+    static void get_atoms_of_same_type_connected_in_series(CDB_ATOM_NODE* seed, DB_INPUT_PORT_TYPE iport,
+                                                           DB_OUTPUT_PORT_TYPE oport, CUT_ATOM_VECTOR* series,
+                                                           unsigned short iport_index, unsigned short oport_index,
+                                                           const CUT_ATOM_FILTER* filter);
 };

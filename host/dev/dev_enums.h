@@ -220,6 +220,8 @@ enum DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM : int {
 
 // Entries of a device location record.
 enum DEV_LOCATION_ENUM : int {
+    // The index of a routing element among those of its type at its position.
+    DEV_LOCATION_INDEX = 1,
     DEV_LOCATION_ELEMENT = 12,
     DEV_LOCATION_X = 13,
     DEV_LOCATION_Y = 14,

@@ -70,7 +70,7 @@ bool DYGR_DIE_INFO::get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) cons
         return true;
     }
     if (const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid)) {
-        location = DEV_LOCATION(re->get_element_enum(), re->get_x(), re->get_y(), re->get_z());
+        location = DEV_LOCATION(re->get_element_enum(), re->get_x(), re->get_y(), re->get_z(), re->get_index());
         return true;
     }
     return false;

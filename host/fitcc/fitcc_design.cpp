@@ -157,3 +157,9 @@ bool FITCC_DESIGN::break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oter
     bump_cookie();
     return true;
 }
+
+void FITCC_DESIGN::swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port1,
+                                                  DB_INPUT_PORT_TYPE port2) {
+    atom->swap_iterms_connected_to_ports(port1, port2);
+    bump_cookie();
+}

@@ -54,6 +54,8 @@ public:
     // Moves on with every netlist edit.
     unsigned long long get_cookie() const { return m_cookie; }
     void bump_cookie() { ++m_cookie; }
+    // Swaps what drives two input ports of the atom, keeping its function.
+    void swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port1, DB_INPUT_PORT_TYPE port2);
 
     // Adds a new atom to the netlist and returns its id; a named atom keeps its name.
     unsigned insert_atom(CDB_ATOM_NODE* atom, bool notify);

@@ -34,6 +34,30 @@ enum FITCC_MSG_NUMBER : unsigned {
     FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM = 170003,
     FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION = 170004,
     FITCC_MSG_ATOM_MOD_REFUSED = 170005,
+    FITCC_MSG_CORE_PLACEMENT_NO_ROOM = 170006,
+};
+
+// Kinds of the core sub-locations of the compile's device view. A LAB holds ten ALMs
+// of six sub-locations each: a LUT, two registers, a second LUT and two positions
+// without a slot; the LUT positions of a memory LAB can also hold LUT-RAM.
+enum FITCC_PHYSICAL_LOCATION_TYPE : int {
+    FITCC_PHYSICAL_LOCATION_NONE = 0,
+    FITCC_PHYSICAL_LOCATION_M10K = 594,
+    FITCC_PHYSICAL_LOCATION_DSP = 595,
+    FITCC_PHYSICAL_LOCATION_LAB_REGISTER = 596,
+    FITCC_PHYSICAL_LOCATION_LAB_LOGIC = 597,
+    FITCC_PHYSICAL_LOCATION_MLAB_LOGIC = 598,
+};
+
+// What a core atom occupies; FITCC_CORE_SITE_NONE for an atom the core placer does not
+// place (the periphery's).
+enum FITCC_CORE_SITE_KIND : int {
+    FITCC_CORE_SITE_NONE = 0,
+    FITCC_CORE_SITE_LOGIC = 1,     // a LUT position: logic cells, LUT registers
+    FITCC_CORE_SITE_REGISTER = 2,  // a register position of a LAB
+    FITCC_CORE_SITE_LUTRAM = 3,    // a LUT position of a memory LAB
+    FITCC_CORE_SITE_M10K = 4,      // a whole M10K block
+    FITCC_CORE_SITE_DSP = 5,       // a whole DSP block
 };
 
 // Algorithms that ask for an atom-modification utility.

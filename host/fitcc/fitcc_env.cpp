@@ -1,6 +1,7 @@
 #include "host/fitcc/fitcc_env.h"
 
 #include "host/amm/amm_atom_mod_utility.h"
+#include "host/cfg/cfg.h"
 #include "host/cut/cdb_chip_db_entry.h"
 #include "host/cut/cut_atom_io.h"
 #include "host/design/design.h"
@@ -50,9 +51,8 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp) : m_cmp(cmp), m_family(DEV_FAMILY_INVALID)
     FITCC_IE_UNLESS(cmp != nullptr && cmp->get_device() != nullptr && cmp->get_design() != nullptr);
     m_family = cmp->get_family();
     m_eco = new FITCC_ECO(cmp);
-    m_u2b_config_db = new U2B_CONFIG_DB;
     m_chip_db_entry = new CDB_CHIP_DB_ENTRY(cmp->get_device()->get_basic_info()->get_part_enum());
-    m_chip_db_entry->set_u2b_config_db(m_u2b_config_db);
+    m_chip_db_entry->set_u2b_config_db(new U2B_CONFIG_DB);
     m_design = new FITCC_DESIGN(this, cmp->get_design(), cmp->get_device());
     FITCC_DEVICE_FACTORY_FN factory = registry().device_factory_fn;
     m_device = factory != nullptr ? factory(this) : new FITCC_DEVICE(cmp->get_device());
@@ -82,12 +82,17 @@ FITCC_ENV::~FITCC_ENV() {
     delete m_fpp_env;
     delete m_device;
     delete m_design;
+    U2B_CONFIG_DB* config_db = m_chip_db_entry->get_u2b_config_db();
     delete m_chip_db_entry;
-    delete m_u2b_config_db;
+    delete config_db;
     delete m_eco;
 }
 
 CDB_ATOM_NETLIST* FITCC_ENV::get_atom_netlist() const { return m_design->get_atom_netlist(); }
+
+U2B_CONFIG_DB* FITCC_ENV::get_u2b_config_db() const { return m_chip_db_entry->get_u2b_config_db(); }
+
+bool FITCC_ENV::tdc_is_on() const { return cfg_is_on("fitter_timing_driven_compile", true); }
 
 CUT_ATOM_IO* FITCC_ENV::get_cut_atom_io() {
     if (m_cut_atom_io == nullptr) m_cut_atom_io = CUT_ATOM_IO::create_util(m_family);

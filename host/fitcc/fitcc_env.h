@@ -59,9 +59,12 @@ public:
 
     FITCC_ECO* get_eco() const { return m_eco; }
     FPP_ENV* get_fpp_env() const { return m_fpp_env; }
-    // The chip's database entry, holding the environment's configuration-record database.
+    // The chip's database entry, holding the configuration-record database the
+    // environment made. Whoever takes that database out of the entry deletes it;
+    // whatever the entry holds at the end, the environment deletes.
     CDB_CHIP_DB_ENTRY* get_chip_db_entry() const { return m_chip_db_entry; }
-    U2B_CONFIG_DB* get_u2b_config_db() const { return m_u2b_config_db; }
+    // The database the chip entry holds; null once it was taken out.
+    U2B_CONFIG_DB* get_u2b_config_db() const;
     FITCC_ATOM_MOD_DRC* get_atom_mod_drc() const { return m_atom_mod_drc; }
     // Built on first use, owned by the environment.
     CUT_ATOM_IO* get_cut_atom_io();
@@ -111,6 +114,9 @@ public:
                                                                 bool incremental);
     void free_atom_mod_utility_for_algorithm(AMM_ATOM_MOD_UTILITY* util);
 
+    // Timing-driven compilation: the setting "fitter_timing_driven_compile", default on.
+    bool tdc_is_on() const;
+
     // Notes a milestone in the operation trace ("fitter status").
     void report_fitter_status(int status, int detail);
     // The netlist changed: the design's cookie moves on.
@@ -125,7 +131,6 @@ private:
     FITCC_ECO* m_eco = nullptr;
     FPP_ENV* m_fpp_env = nullptr;
     CDB_CHIP_DB_ENTRY* m_chip_db_entry = nullptr;
-    U2B_CONFIG_DB* m_u2b_config_db = nullptr;
     FITCC_ATOM_MOD_DRC* m_atom_mod_drc = nullptr;
     CUT_ATOM_IO* m_cut_atom_io = nullptr;
     FITCC_PR_UTILITY* m_pr_utility = nullptr;

@@ -3,6 +3,7 @@
 #include "host/cut/cut_torvik_hssi_pma_util.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_core_router.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_family_expert.h"
 #include "host/fitcc/fitcc_msgs.h"
@@ -35,6 +36,8 @@ bool FITCC_EXPERT::run_core_placer() {
         FMAIN_VPR_FACADE* facade = FMAIN_ENV::get_vpr_facade();
         FMAIN_VPR_FACADE default_facade;
         placed = (facade != nullptr ? facade : &default_facade)->place(m_env);
+        // Routing belongs to the same stand-in run as the placement it follows.
+        if (placed) placed = FITCC_CORE_ROUTER(m_env).route();
         if (!placed) fitcc_msg_core_placement_failed()->post();
     }
     if (lifecycle != nullptr) {

@@ -9,9 +9,11 @@ const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
                               FITCC_MSG_CORE_PLACEMENT_FAILED,
                               FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM,
                               FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION,
-                              FITCC_MSG_ATOM_MOD_REFUSED};
-const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,
-                                 MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR};
+                              FITCC_MSG_ATOM_MOD_REFUSED,
+                              FITCC_MSG_CORE_PLACEMENT_NO_ROOM};
+const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
+                                 MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
+                                 MSG_POST_TYPE_ERROR};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 template <class MSG>
@@ -35,6 +37,13 @@ MSG_E* fitcc_msg_no_family_expert(const char* family) {
     return make_message<MSG_E>(FITCC_MSG_NO_FAMILY_EXPERT,
                                "No family expert is registered for the device family %1!s!/EFITCC_NO_FAMILY_EXPERT",
                                family);
+}
+
+MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name) {
+    return make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_NO_ROOM,
+                               "Core placement cannot place %1!s! \"%2!s!\": no legal location is left on the "
+                               "device/EFITCC_CORE_PLACEMENT_NO_ROOM",
+                               kind, name);
 }
 
 MSG_E* fitcc_msg_core_placement_failed() {

@@ -9,6 +9,8 @@ MSG_E* fitcc_msg_internal_error(const char* condition);
 MSG_E* fitcc_msg_no_family_expert(const char* family);
 // "Core placement failed".
 MSG_E* fitcc_msg_core_placement_failed();
+// "Core placement cannot place <kind> "<name>": no legal location is left on the device".
+MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name);
 // "Location assignment to <name> ignored: the design has no such atom".
 MSG_W* fitcc_msg_unknown_assignment_atom(const char* name);
 // "Location assignment <location> of <name> ignored: the device has no such location".

@@ -12,6 +12,8 @@ bool FITCC_PR_UTILITY::check_all_assignments(bool post_messages) {
     return fitcc_trace_run("PR check assignments", post_messages ? "post" : "quiet");
 }
 
+bool FITCC_PR_UTILITY::post_fit_operations() { return fitcc_trace_run("PR post fit operations"); }
+
 bool FITCC_PR_UTILITY::insert_boundary_logic(int direction) {
     return fitcc_trace_run("PR insert boundary logic", direction == FITCC_PR_BOUNDARY_INPUT ? "input" : "output");
 }

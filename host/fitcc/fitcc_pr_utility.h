@@ -1,6 +1,7 @@
-// Partial reconfiguration: the check of its assignments and the insertion of boundary
-// logic at the partitions, recording stand-ins ("PR check assignments", "PR insert
-// boundary logic"). The environment owns the compile's utility.
+// Partial reconfiguration: the check of its assignments, the insertion of boundary
+// logic at the partitions and the post-fit operations, recording stand-ins ("PR check
+// assignments", "PR insert boundary logic", "PR post fit operations"). The environment
+// owns the compile's utility.
 #pragma once
 
 #include "host/mem/mem.h"
@@ -22,6 +23,7 @@ public:
     FITCC_ENV* get_env() const { return m_env; }
     bool check_all_assignments(bool post_messages);
     bool insert_boundary_logic(int direction);
+    bool post_fit_operations();
 
 private:
     FITCC_ENV* m_env;

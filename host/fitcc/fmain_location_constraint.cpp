@@ -90,7 +90,7 @@ bool FMAIN_LOCATION_CONSTRAINT::get_floating_constraint(FMAIN_FLOATING_CONSTRAIN
 }
 
 void FMAIN_LOCATION_CONSTRAINT::set(const PART& part) {
-    if (part.source.get_value() == 0 || part.source.is_in_force_selector()) return;
+    if (part.source.get_value() == 0) return;
     PART entry = part;
     entry.serial = m_next_serial++;
     for (PART& existing : m_parts) {
@@ -122,6 +122,14 @@ void FMAIN_LOCATION_CONSTRAINT::set_floating_constraint(const FMAIN_FLOATING_CON
 
 void FMAIN_LOCATION_CONSTRAINT::clear_source(const FMAIN_CONSTRAINT_SOURCE& source) {
     std::erase_if(m_parts, [&](const PART& part) { return part.source == source; });
+}
+
+void FMAIN_LOCATION_CONSTRAINT::add_constraint(const FMAIN_LOCATION_CONSTRAINT& other,
+                                               const FMAIN_CONSTRAINT_SOURCE& source) {
+    std::vector<PART, MEM_STL_ALLOCATOR<PART>> parts(other.m_parts.begin(), other.m_parts.end());
+    std::sort(parts.begin(), parts.end(), [](const PART& a, const PART& b) { return a.serial < b.serial; });
+    for (const PART& part : parts)
+        if (source.selects(part.source)) set(part);
 }
 
 void FMAIN_LOCATION_CONSTRAINT::merge(const FMAIN_LOCATION_CONSTRAINT& other, const FMAIN_CONSTRAINT_SOURCE& source) {

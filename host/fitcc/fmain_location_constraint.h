@@ -109,10 +109,14 @@ public:
     bool has_floating_constraint(const FMAIN_CONSTRAINT_SOURCE& source) const;
     bool get_floating_constraint(FMAIN_FLOATING_CONSTRAINT& floating, const FMAIN_CONSTRAINT_SOURCE& source) const;
 
-    // Replace the part of that source (the in-force selector is no source).
+    // Replace the part of that source. A part set under the in-force value is a part
+    // of its own that only in-force queries see.
     void set_locked_constraint(const FMAIN_LOCKED_CONSTRAINT& locked, const FMAIN_CONSTRAINT_SOURCE& source);
     void set_floating_constraint(const FMAIN_FLOATING_CONSTRAINT& floating, const FMAIN_CONSTRAINT_SOURCE& source);
     void clear_source(const FMAIN_CONSTRAINT_SOURCE& source);
+    // Takes the parts of `other` that `source` selects, each keeping its source and
+    // replacing this constraint's part of that kind and source.
+    void add_constraint(const FMAIN_LOCATION_CONSTRAINT& other, const FMAIN_CONSTRAINT_SOURCE& source);
     // Takes the parts of `other` as parts of `source`, each replacing this
     // constraint's part of that kind and source.
     void merge(const FMAIN_LOCATION_CONSTRAINT& other, const FMAIN_CONSTRAINT_SOURCE& source);

@@ -39,6 +39,8 @@ CDB_ATOM_NODE* FSAC_GND_LCELL_MANAGER::find_gnd_lcell() const {
     return nullptr;
 }
 
+bool FSAC_GND_LCELL_MANAGER::post_fit_processing() { return record_step("post_fit_processing"); }
+
 CDB_ATOM_NODE* FSAC_GND_LCELL_MANAGER::find_or_create_gnd_lcell() {
     if (!record_step("find_or_create_gnd_lcell")) return nullptr;
     FITCC_ENV* env = env_or_current(get_env());

@@ -17,6 +17,8 @@ public:
     CDB_ATOM_NODE* find_or_create_gnd_lcell();
     // The ground cell of lowest id; null when the netlist has none.
     CDB_ATOM_NODE* find_gnd_lcell() const;
+    // After placement; recorded as "FSAC_GND_LCELL_MANAGER post_fit_processing".
+    bool post_fit_processing();
 
     static bool is_gnd_lcell(const CDB_ATOM_NODE* atom);
 };

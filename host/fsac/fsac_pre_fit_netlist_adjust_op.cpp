@@ -2,7 +2,7 @@
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/fitcc/fitcc_env.h"
-#include "host/u2b/u2b_config_db.h"
+#include "host/u2b/u2b_config_tk_lab.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool FSAC_PRE_FIT_NETLIST_ADJUST_OP::create_logic_block_configs() {
 
     bool ok = true;
     auto add_record = [&](const U2B_ATOM_LIST& atoms) {
-        if (config_db->add_config(atoms, new U2B_CONFIG(U2B_CONFIG_TYPE_LAB)))
+        if (config_db->add_config(atoms, new U2B_CONFIG_TK_LAB))
             ++m_num_created_configs;
         else
             ok = false;

@@ -4,7 +4,99 @@
 // `free_permanent_data`.
 #pragma once
 
+#include <vector>
+
+#include "host/cdb/cdb_port_types.h"
 #include "host/fsac/fsac_op.h"
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class FITCC_DESIGN;
+
+class FSAC_IO_REGISTER_PACKER_OP {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_IO_REGISTER_PACKER_OP)
+    FSAC_IO_REGISTER_PACKER_OP(FITCC_ENV* env, FITCC_DESIGN* design) : m_env(env), m_design(design) {}
+    virtual ~FSAC_IO_REGISTER_PACKER_OP() = default;
+    FITCC_ENV* get_env() const { return m_env; }
+    FITCC_DESIGN* get_design() const { return m_design; }
+
+private:
+    FITCC_ENV* m_env;
+    FITCC_DESIGN* m_design;
+};
+
+class FSAC_OMBREL_IO_REGISTER_PACKER_OP : public FSAC_IO_REGISTER_PACKER_OP {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_OMBREL_IO_REGISTER_PACKER_OP)
+    FSAC_OMBREL_IO_REGISTER_PACKER_OP(FITCC_ENV* env, FITCC_DESIGN* design) : FSAC_IO_REGISTER_PACKER_OP(env, design) {}
+};
+
+class FSAC_FF_RAM_REGISTER_PACKER {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_FF_RAM_REGISTER_PACKER)
+    explicit FSAC_FF_RAM_REGISTER_PACKER(FITCC_ENV* env) : m_env(env) {}
+    FITCC_ENV* get_env() const { return m_env; }
+
+private:
+    FITCC_ENV* m_env;
+};
+
+class FSAC_YDSP_REGISTER_PACKER {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_YDSP_REGISTER_PACKER)
+    explicit FSAC_YDSP_REGISTER_PACKER(FITCC_ENV* env) : m_env(env) {}
+    FITCC_ENV* get_env() const { return m_env; }
+
+private:
+    FITCC_ENV* m_env;
+};
+
+class FSAC_YDSP_REGISTER_PACKER_INTERFACE {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_YDSP_REGISTER_PACKER_INTERFACE)
+    explicit FSAC_YDSP_REGISTER_PACKER_INTERFACE(FITCC_ENV* env) : m_env(env) {}
+    virtual ~FSAC_YDSP_REGISTER_PACKER_INTERFACE() = default;
+    virtual FSAC_YDSP_REGISTER_PACKER* get_register_packer() { return new FSAC_YDSP_REGISTER_PACKER(m_env); }
+    virtual void delete_register_packer(FSAC_YDSP_REGISTER_PACKER* packer) { delete packer; }
+
+private:
+    FITCC_ENV* m_env;
+};
+
+class FSAC_TK_YDSP_REGISTER_PACKER_INTERFACE : public FSAC_YDSP_REGISTER_PACKER_INTERFACE {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_TK_YDSP_REGISTER_PACKER_INTERFACE)
+    explicit FSAC_TK_YDSP_REGISTER_PACKER_INTERFACE(FITCC_ENV* env) : FSAC_YDSP_REGISTER_PACKER_INTERFACE(env) {}
+};
+
+class FSAC_DRALEN_YDSP_REGISTER_PACKER_INTERFACE : public FSAC_YDSP_REGISTER_PACKER_INTERFACE {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_DRALEN_YDSP_REGISTER_PACKER_INTERFACE)
+    explicit FSAC_DRALEN_YDSP_REGISTER_PACKER_INTERFACE(FITCC_ENV* env) : FSAC_YDSP_REGISTER_PACKER_INTERFACE(env) {}
+};
+
+struct FSAC_REGPACK_CANDIDATE_PAIR {
+    CDB_ATOM_NODE* reg = nullptr;
+    CDB_ATOM_NODE* target = nullptr;
+};
+
+enum FSAC_IO_RP_REGISTER_TYPE : int { FSAC_IO_RP_INPUT_REGISTER, FSAC_IO_RP_OUTPUT_REGISTER, FSAC_IO_RP_OE_REGISTER };
+
+class FSAC_RP_EXPLANATION;
+
+class FSAC_REGISTER_PACKER_LEGALITY_CHECK_LISTENER {
+public:
+    MEM_CLASS_NEW_DELETE(FSAC_REGISTER_PACKER_LEGALITY_CHECK_LISTENER)
+    virtual ~FSAC_REGISTER_PACKER_LEGALITY_CHECK_LISTENER() = default;
+    virtual bool is_io_packing_feasible(const FSAC_REGPACK_CANDIDATE_PAIR&, FSAC_IO_RP_REGISTER_TYPE,
+                                        FSAC_RP_EXPLANATION*) const {
+        return true;
+    }
+    virtual bool is_ram_packing_feasible(const FSAC_REGPACK_CANDIDATE_PAIR&, FSAC_RP_EXPLANATION*) const { return true; }
+    virtual bool is_dsp_packing_feasible(const FSAC_REGPACK_CANDIDATE_PAIR&, FSAC_RP_EXPLANATION*) const { return true; }
+};
 
 class FSAC_FF_REGISTER_PACKER_OP_INTERFACE {
 public:
@@ -13,6 +105,21 @@ public:
     virtual ~FSAC_FF_REGISTER_PACKER_OP_INTERFACE() = default;
     FSAC_FF_REGISTER_PACKER_OP_INTERFACE(const FSAC_FF_REGISTER_PACKER_OP_INTERFACE&) = delete;
     FSAC_FF_REGISTER_PACKER_OP_INTERFACE& operator=(const FSAC_FF_REGISTER_PACKER_OP_INTERFACE&) = delete;
+
+    virtual FSAC_IO_REGISTER_PACKER_OP* create_io_register_packer(FITCC_ENV* env, FITCC_DESIGN* design) = 0;
+    virtual FSAC_FF_RAM_REGISTER_PACKER* create_ram_register_packer(FITCC_ENV* env) = 0;
+    virtual FSAC_YDSP_REGISTER_PACKER* create_mac_register_packer(FITCC_ENV* env) = 0;
+    virtual void create_register_packer_legality_listeners(
+        std::vector<FSAC_REGISTER_PACKER_LEGALITY_CHECK_LISTENER*>& listeners) = 0;
+    virtual void delete_register_packers() = 0;
+    virtual int get_delay_for_connection(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm,
+                                         bool* direct) const = 0;
+    virtual void get_packing_input_ports_for_register(std::vector<DB_INPUT_PORT_TYPE>& ports) = 0;
+
+protected:
+    FSAC_IO_REGISTER_PACKER_OP* m_io_register_packer = nullptr;
+    FSAC_FF_RAM_REGISTER_PACKER* m_ram_register_packer = nullptr;
+    FSAC_YDSP_REGISTER_PACKER* m_dsp_register_packer = nullptr;
 };
 
 class FSAC_FF_REGISTER_PACKER_OP : public FSAC_OP {

@@ -3,10 +3,38 @@
 #include <algorithm>
 
 #include "host/cdb/cdb_atom_netlist.h"
+#include "host/cdb/cga_interface.h"
 
 bool U2B_CONFIG::collect_atoms(U2B_ATOM_LIST& atoms) const {
     if (m_atoms.empty()) return false;
     atoms.insert(atoms.end(), m_atoms.begin(), m_atoms.end());
+    return true;
+}
+
+void U2B_CONFIG::update_pulse_width_and_delay_chain_properties() {
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const CDB_ATOM_NODE* atom : m_atoms) {
+        int pulse_width = -1;
+        if (cga->get_enum_data(atom, CGA_ENUM_TDC_PULSE_WIDTH, &pulse_width) && pulse_width > m_pulse_width) {
+            m_pulse_width = pulse_width;
+        }
+        bool local_delay_chain = false;
+        if (cga->get_bool_data(atom, CGA_BOOL_USES_LOCAL_DELAY_CHAIN, &local_delay_chain) && local_delay_chain) {
+            m_uses_local_delay_chain = true;
+        }
+    }
+    ++m_num_timing_updates;
+}
+
+bool U2B_CONFIG::update_atom_locations() {
+    m_atom_locations.clear();
+    for (const CDB_ATOM_NODE* atom : m_atoms) {
+        if (atom == nullptr || atom->get_netlist() == nullptr) {
+            m_atom_locations.clear();
+            return false;
+        }
+        m_atom_locations.push_back(atom->get_location_index());
+    }
     return true;
 }
 
@@ -57,6 +85,8 @@ void U2B_CONFIG_DB::synch_database_to_atom_netlist(const CDB_ATOM_NETLIST* netli
             const unsigned id = config->m_atom_ids[i];
             if (netlist->get_node(id) == config->m_atoms[i]) continue;
             m_by_atom.erase(id);
+            config->on_atom_dropped(i);
+            config->m_atom_locations.clear();
             config->m_atoms.erase(config->m_atoms.begin() + static_cast<std::ptrdiff_t>(i));
             config->m_atom_ids.erase(config->m_atom_ids.begin() + static_cast<std::ptrdiff_t>(i));
         }

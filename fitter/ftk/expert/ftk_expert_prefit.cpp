@@ -9,6 +9,7 @@
 #include "fitter/ftk/expert/ftk_opportunistic_power_down_op.h"
 #include "fitter/ftk/expert/ftk_prefit_netlist_check_op.h"
 #include "fitter/ftk/expert/ftk_u2b_prefit.h"
+#include "fitter/ftk/logic/ftk_check_lcell_legality_op.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_io_assignment_legality.h"
@@ -411,7 +412,8 @@ bool FTK_EXPERT::fitter_preparation() const {
                         }
                         ftk_msg_debug("Starting FTK_CHECK_LCELL_LEGALITY_OP::check_netlist_lcells_prefit at end of "
                                       "pre-fitter");
-                        return ftk_logic_op_unavailable("FTK_CHECK_LCELL_LEGALITY_OP");
+                        FTK_CHECK_LCELL_LEGALITY_OP op(m_env);
+                        return op.check_netlist_lcells_prefit();
                     });
     ftk_prefit_step(flag, !mac_merge_skip && !check_ios_only, "MAC Merge Op", nullptr,
                     [] { return ftk_logic_op_unavailable("FTK_MAC_MERGE_OP"); });

@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/logic/ftk_register_packer_op_interface.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_lcell_atoms.h"
 #include "host/cdb/cga_interface.h"
@@ -25,15 +26,10 @@
 
 namespace {
 
-// The logic classes these stand for come with the logic issues; until then the host
-// runs without them.
+// The LUT-RAM conversion class comes with the logic issues; until then the host runs
+// without it.
 FITCC_LUT_RAM_CONVERSION_UTIL* ftk_create_lut_ram_conversion_util() {
     ftk_msg_debug("FTK_LUT_RAM_CONVERSION_UTIL not available: skipped");
-    return nullptr;
-}
-
-FSAC_FF_REGISTER_PACKER_OP_INTERFACE* ftk_register_packer_op_interface() {
-    ftk_msg_debug("FTK_REGISTER_PACKER_OP_INTERFACE not available: skipped");
     return nullptr;
 }
 
@@ -108,7 +104,8 @@ extern "C" bool ftk_execute(CMP_FACADE* facade) {
     FTK_CLOCK_REGION_CHECKER_ATOM_UTIL crc_atom_util;
     FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(&crc_atom_util);
 
-    FSAC_FF_REGISTER_PACKER_OP::set_op_interface(ftk_register_packer_op_interface());
+    FTK_REGISTER_PACKER_OP_INTERFACE register_packer_op_interface;
+    FSAC_FF_REGISTER_PACKER_OP::set_op_interface(&register_packer_op_interface);
 
     FMAIN_ENV::set_vpr20k_facade();
 

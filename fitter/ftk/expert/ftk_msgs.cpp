@@ -3,6 +3,8 @@
 #include <array>
 #include <new>
 
+#include "fitter/ftk/expert/ftk_utils.h"
+
 namespace {
 
 constexpr FTK_MSG_DESCRIPTOR s_msg_ftk[] = {
@@ -635,4 +637,12 @@ FPP_SYMBOL s_io_std_symbols[FTK_IO_STD_SYMBOL_COUNT];
 FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
 FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
 FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];
+
+// The port maps answer before any device is selected; only the message of a missing
+// port would ask for one, and names the type without a family when there is none.
+const uint16_t NUM_PHYCLK_ATOM_INPUTS = ftk_get_port_size(CDB_PHY_CLKBUF_ENUM, DB_IPORT_IN_CLK);
+const uint16_t NUM_PHYCLK_ATOM_OUTPUTS = ftk_get_port_size(CDB_PHY_CLKBUF_ENUM, DB_OPORT_CLOCK_OUT);
+
+FTK_IDXN_TO_PAD_MMAP s_saved_idxn_to_pad_mmap;
+
 int l_ftk_indent_level = 0;

@@ -1,0 +1,41 @@
+#include "host/astr/astr_enum_strings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/cdb/cga_interface.h"
+
+namespace {
+
+struct ASTR_ENUM_NAME {
+    const char* name;
+    int key;
+};
+
+constexpr ASTR_ENUM_NAME s_enum_data_names[] = {
+#define ASTR_ENUM_NAME_ENTRY(NAME, NUMBER) {#NAME, NUMBER},
+    CGA_ENUM_DATA_LIST(ASTR_ENUM_NAME_ENTRY)
+#undef ASTR_ENUM_NAME_ENTRY
+};
+
+}  // namespace
+
+int astr_get_cga_enum_data_enum_by_string(const char* name) {
+    if (name == nullptr) return -1;
+    for (const ASTR_ENUM_NAME& entry : s_enum_data_names) {
+        if (std::strcmp(entry.name, name) == 0) return entry.key;
+    }
+    return -1;
+}
+
+int astr_get_enum_data_by_string(int key, const char* setting) {
+    bool known = false;
+    for (const ASTR_ENUM_NAME& entry : s_enum_data_names) known = known || entry.key == key;
+    if (!known || setting == nullptr || *setting < '0' || *setting > '9') return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(setting, &end, 10);
+    if (errno != 0 || *end != '\0' || value > 0x7fffffffL) return -1;
+    return static_cast<int>(value);
+}

@@ -1,0 +1,10 @@
+// Atom-parameter keys and values by their names.
+#pragma once
+
+// The key of an enumerated atom parameter by its name ("TDC_PULSE_WIDTH"); -1 for a
+// name that names none.
+int astr_get_cga_enum_data_enum_by_string(const char* name);
+// The value of an enumerated parameter by its setting's name: the value's decimal
+// text. -1 for a key that names no enumerated parameter or a setting that is not a
+// non-negative decimal number.
+int astr_get_enum_data_by_string(int key, const char* setting);

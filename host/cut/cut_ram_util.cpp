@@ -1,0 +1,25 @@
+#include "host/cut/cut_ram_util.h"
+
+#include "h/ytl_bool_vector_sys.h"
+#include "host/cdb/cdb_atom_node.h"
+
+bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag) {
+    YTL_BOOL_VECTOR flags;
+    if (!cga_get_ram_flags(cga_current_interface(), atom, false, port, flags)) return false;
+    return flag >= 0 && static_cast<unsigned>(flag) < flags.size() && flags.test(flag);
+}
+
+CDB_RAM_PORT_ENUM CUT_RAM_UTIL::get_physical_port(const CDB_ATOM_NODE* atom) {
+    bool on_port_b = false;
+    if (atom && atom->is_ram()) {
+        cga_current_interface()->get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(CGA_BOOL_RAM_ON_PHYSICAL_PORT_B),
+                                               &on_port_b);
+    }
+    return on_port_b ? CDB_RAM_PORT_B : CDB_RAM_PORT_A;
+}
+
+bool CUT_RAM_UTIL::set_physical_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+    if (!atom || !atom->is_ram() || (port != CDB_RAM_PORT_A && port != CDB_RAM_PORT_B)) return false;
+    return cga_current_interface()->set_bool_data(
+        atom, static_cast<CGA_BOOL_DATA_ENUM>(CGA_BOOL_RAM_ON_PHYSICAL_PORT_B), port == CDB_RAM_PORT_B);
+}

@@ -1,0 +1,18 @@
+// Queries of RAM atoms: their logical modes and the physical port a placed
+// single-port RAM uses.
+#pragma once
+
+#include "host/cdb/cdb_ram_flags.h"
+
+class CDB_ATOM_NODE;
+
+class CUT_RAM_UTIL {
+public:
+    // Whether logical flag `flag` of `port` is set; false for an atom that is not a RAM.
+    static bool ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag);
+    // The physical port of the RAM block that the placed RAM uses: port B only when its
+    // placement put it there, port A otherwise (every RAM that uses both ports).
+    static CDB_RAM_PORT_ENUM get_physical_port(const CDB_ATOM_NODE* atom);
+    // For the placer. False for an atom that is not a RAM or a port other than A and B.
+    static bool set_physical_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+};

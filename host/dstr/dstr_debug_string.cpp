@@ -1,0 +1,22 @@
+#include "host/dstr/dstr_debug_string.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string name_or_number(const char* name, const char* prefix, int number) {
+    if (name) return name;
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "%s_%d", prefix, number);
+    return buffer;
+}
+
+}  // namespace
+
+std::string dstr_get_debug_string(DEV_ELEMENT_ENUM element) {
+    return name_or_number(dev_element_debug_name(element), "DEV_ELEMENT", element);
+}
+
+std::string dstr_get_debug_string(DEV_PHYS_IMPL_ENUM impl) {
+    return name_or_number(dev_phys_impl_debug_name(impl), "DEV_PHYS_IMPL", impl);
+}
