@@ -18,6 +18,15 @@ class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 class HDB_INSTANCE_NAME;
 
+// How the signal on an input reaches it: chosen automatically, over local routing, or
+// over a global or a regional clock network.
+enum CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM : int {
+    CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO = 0,
+    CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL = 1,
+    CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL = 2,
+    CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL = 3,
+};
+
 class CDB_ATOM_ITERM {
 public:
     MEM_CLASS_NEW_DELETE(CDB_ATOM_ITERM)
@@ -48,6 +57,9 @@ public:
     bool is_logical_gnd() const { return m_connected && !m_source && m_inverted; }
     bool is_vcc_or_gnd() const { return m_connected && !m_source; }
 
+    CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM get_global_type() const { return m_global_type; }
+    void set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type) { m_global_type = global_type; }
+
     // The next and previous terminal on the same source; null at the ends.
     CDB_ATOM_ITERM* get_next_fanout() const { return m_next_fanout; }
     CDB_ATOM_ITERM* get_prev_fanout() const { return m_prev_fanout; }
@@ -76,6 +88,7 @@ private:
     unsigned short m_literal_index;
     bool m_connected = false;
     bool m_inverted = false;
+    CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM m_global_type = CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO;
     CDB_ATOM_OTERM* m_source = nullptr;
     CDB_ATOM_ITERM* m_next_fanout = nullptr;
     CDB_ATOM_ITERM* m_prev_fanout = nullptr;

@@ -33,9 +33,7 @@
     X(ENA2, 40)                             \
     X(ENA3, 41)                             \
     X(PORTADATAIN, 42)                      \
-    X(PORTAADDR, 43)                        \
     X(PORTBDATAIN, 44)                      \
-    X(PORTBADDR, 45)                        \
     X(AX, 46)                               \
     X(AY, 47)                               \
     X(REFCLK, 50)                           \
@@ -47,7 +45,10 @@
     X(PORTARE, 88)                          \
     X(PORTBWE, 99)                          \
     X(PORTBRE, 100)                         \
+    X(PORTAADDR, 106)                       \
+    X(PORTBADDR, 107)                       \
     X(PAD_IN, 116)                          \
+    X(BYTEENA, 170)                         \
     X(DELAYCTRLIN, 268)                     \
     X(SHAREIN, 270)                         \
     X(DQSIN, 557)                           \

@@ -43,8 +43,8 @@ CDB_RE_ITERM* CDB_RE_NETLIST::route_atom_input(const CDB_ATOM_ITERM* iterm, CDB_
 
 CDB_RE_ITERM* CDB_RE_NETLIST::get_equivalent_re_iterm(const CDB_ATOM_ITERM* iterm) const {
     if (iterm == nullptr) return nullptr;
-    auto found =
-        m_atom_iterms.find(TERM_KEY(iterm->get_my_node()->get_id(), iterm->get_port_type(), iterm->get_literal_index()));
+    const TERM_KEY key(iterm->get_my_node()->get_id(), iterm->get_port_type(), iterm->get_literal_index());
+    auto found = m_atom_iterms.find(key);
     return found == m_atom_iterms.end() ? nullptr : found->second;
 }
 

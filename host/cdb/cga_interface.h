@@ -15,7 +15,15 @@ class CDB_ATOM_NODE;
     X(ALM_FRACTURED_MODE, 90)     \
     X(HALF_RATE_MODE, 270)
 
-#define CGA_INT_DATA_LIST(X) X(DQS_NETWORK_WIDTH, 182)
+#define CGA_INT_DATA_LIST(X)            \
+    X(LUTRAM_ADDRESS_WIDTH, 128)        \
+    X(DQS_NETWORK_WIDTH, 182)           \
+    X(MAC_BASIC_MODE, 183)              \
+    X(MAC_MODE_SUB_LOCATION, 184)       \
+    X(RAM_PORT_A_ADDRESS_WIDTH, 185)    \
+    X(RAM_PORT_B_ADDRESS_WIDTH, 186)    \
+    X(RAM_PORT_A_DATA_WIDTH, 187)       \
+    X(RAM_PORT_A_BYTE_ENABLE_WIDTH, 188)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(TDC_PULSE_WIDTH, 72)                                 \

@@ -104,17 +104,21 @@ constexpr WYS_PORT_DESC s_dralen_ram_out[] = {{DB_OPORT_PORTADATAOUT, 10, "porta
 
 constexpr WYS_PORT_DESC s_torvik_mac_in[] = {
     {DB_IPORT_AX, 27, "ax", 0}, {DB_IPORT_AY, 27, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
-    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI},
+    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI}, {DB_IPORT_CIN, 64, "cascadein", 0},
 };
 // The cascade outputs feed the next DSP block without routing.
-constexpr WYS_PORT_DESC s_torvik_mac_out[] = {
-    {DB_OPORT_RESULTA, 64, "resulta", 0}, {DB_OPORT_CHAINOUT, 64, "chainout", 0}, {DB_OPORT_SCANOUT, 27, "scanouta", 0}};
+constexpr WYS_PORT_DESC s_torvik_mac_out[] = {{DB_OPORT_RESULTA, 64, "resulta", 0},
+                                              {DB_OPORT_CHAINOUT, 64, "chainout", 0},
+                                              {DB_OPORT_SCANOUT, 27, "scanouta", 0},
+                                              {DB_OPORT_COUT, 64, "cascadeout", 0}};
 constexpr WYS_PORT_DESC s_dralen_mac_in[] = {
     {DB_IPORT_AX, 18, "ax", 0}, {DB_IPORT_AY, 19, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
-    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI},
+    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI}, {DB_IPORT_CIN, 37, "cascadein", 0},
 };
-constexpr WYS_PORT_DESC s_dralen_mac_out[] = {
-    {DB_OPORT_RESULTA, 37, "resulta", 0}, {DB_OPORT_CHAINOUT, 37, "chainout", 0}, {DB_OPORT_SCANOUT, 18, "scanouta", 0}};
+constexpr WYS_PORT_DESC s_dralen_mac_out[] = {{DB_OPORT_RESULTA, 37, "resulta", 0},
+                                              {DB_OPORT_CHAINOUT, 37, "chainout", 0},
+                                              {DB_OPORT_SCANOUT, 18, "scanouta", 0},
+                                              {DB_OPORT_COUT, 37, "cascadeout", 0}};
 
 // A LUT-RAM cell: one bit of a memory built from a memory LAB's LUTs.
 #define MLAB_CELL_PORTS_IN(ADDR)                                                                     \

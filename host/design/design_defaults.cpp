@@ -150,8 +150,8 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":60}],
       "inputs": [
         {"port":42,"source":"din~input","output":113},
-        {"port":43,"source":"core:u_core|cnt[0]","output":9},
-        {"port":43,"index":1,"source":"core:u_core|cnt[1]","output":9},
+        {"port":106,"source":"core:u_core|cnt[0]","output":9},
+        {"port":106,"index":1,"source":"core:u_core|cnt[1]","output":9},
         {"port":87,"tie":"vcc"},
         {"port":32,"source":"clocks:u_clocks|gclk","output":21}
       ]

@@ -2,6 +2,7 @@
 // element type and position.
 #pragma once
 
+#include <set>
 #include <tuple>
 
 #include "host/dev/dev_enums.h"
@@ -37,6 +38,13 @@ private:
     bool m_enabled = true;
 };
 
+// Properties of a core column at (x, y), set by the device and read by the carry-chain
+// rules.
+enum DYGR_LOCATION_PROPERTY : int {
+    DYGR_LOCATION_PROPERTY_EARLY_EXIT = 0,  // a carry chain may leave the LAB half-way, downwards
+    DYGR_LOCATION_PROPERTY_LATE_ENTRY = 1,  // a carry chain may enter the LAB half-way, from above
+};
+
 class DYGR_PLACE_INFO {
 public:
     MEM_CLASS_NEW_DELETE(DYGR_PLACE_INFO)
@@ -65,6 +73,18 @@ public:
     DYGR_PLACE_BLOCK_HIERARCHY_INFO* get_hierarchy_info() const { return m_hierarchy; }
     DYGR_CLOCK_REGION_INFO* get_clock_region_info() const { return m_clock_regions; }
 
+    // False for a position the device gives no such property.
+    bool test_property(DYGR_LOCATION_PROPERTY property, int x, int y) const {
+        return m_properties.count(std::make_tuple(static_cast<int>(property), x, y)) != 0;
+    }
+    void set_property(DYGR_LOCATION_PROPERTY property, int x, int y, bool on = true) {
+        if (on) {
+            m_properties.insert(std::make_tuple(static_cast<int>(property), x, y));
+        } else {
+            m_properties.erase(std::make_tuple(static_cast<int>(property), x, y));
+        }
+    }
+
     // For the builder of the die. Blocks get consecutive GIDs from 0; a block joins
     // its parent's children after the ones added before it.
     DYGR_BLK_TYPE_INFO* add_block_type(DEV_ELEMENT_ENUM element);
@@ -83,4 +103,7 @@ private:
     DEV_MAP<DEV_ELEMENT_ENUM, DYGR_BLK_TYPE_INFO*> m_block_types;
     DYGR_PLACE_BLOCK_HIERARCHY_INFO* m_hierarchy = nullptr;
     DYGR_CLOCK_REGION_INFO* m_clock_regions = nullptr;
+    std::set<std::tuple<int, int, int>, std::less<std::tuple<int, int, int>>,
+             MEM_STL_ALLOCATOR<std::tuple<int, int, int>>>
+        m_properties;
 };

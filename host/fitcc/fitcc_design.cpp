@@ -1,14 +1,17 @@
 #include "host/fitcc/fitcc_design.h"
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "host/cdb/cdb_atom_netlist.h"
+#include "host/cut/cut_atom_dumper.h"
 #include "host/design/design.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_msgr.h"
+#include "host/fio/fio_dump.h"
 #include "host/fitcc/fitcc_msgs.h"
 #include "host/gen/gen.h"
 
@@ -162,4 +165,26 @@ void FITCC_DESIGN::swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_
                                                   DB_INPUT_PORT_TYPE port2) {
     atom->swap_iterms_connected_to_ports(port1, port2);
     bump_cookie();
+}
+
+void FITCC_DESIGN::replace_this_atoms_constraints_in_a_dangerous_manner(int atom_id,
+                                                                         const FMAIN_LOCATION_CONSTRAINT& constraint) {
+    if (get_cdb_atom_node(atom_id) == nullptr) {
+        MSG_INTERNAL_ERROR::report("get_cdb_atom_node(atom_id) != NULL", "FITCC", __FILE__, __LINE__);
+    }
+    if (constraint.is_empty()) {
+        m_constraints.erase(atom_id);
+    } else {
+        m_constraints.insert_or_assign(atom_id, constraint);
+    }
+}
+
+bool FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const std::string& file_name) const {
+    const std::string path = fio_dump_file_path(file_name);
+    if (path.empty()) return false;
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return false;
+    out << "ATM netlist, " << get_num_atoms() << " atoms\n";
+    out << CUT_ATOM_DUMPER::format_atom_netlist(get_atom_netlist(), true);
+    return static_cast<bool>(out);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "host/cdb/cdb_port_types.h"
 #include "host/fitcc/fmain_location_constraint.h"
@@ -50,6 +51,13 @@ public:
     void add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
                                       const FMAIN_CONSTRAINT_SOURCE& source);
     void remove_atom_location_constraint(int atom_id, const FMAIN_CONSTRAINT_SOURCE& source);
+    // Puts `constraint` in place of all the atom's parts, whatever their sources.
+    void replace_this_atoms_constraints_in_a_dangerous_manner(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint);
+
+    // The current netlist as an ATM text file of that name (made safe) in the dump
+    // folder: a header line, then the netlist with its terminals. False when it
+    // cannot be written.
+    bool dump_current_atom_netlist_to_atm_file(const std::string& file_name) const;
 
     // Moves on with every netlist edit.
     unsigned long long get_cookie() const { return m_cookie; }

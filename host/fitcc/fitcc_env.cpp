@@ -8,8 +8,11 @@
 #include "host/dev/dev_device.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_atom_mod_drc.h"
+#include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_clock_region_checker.h"
 #include "host/fitcc/fitcc_clock_region_checker_atom_util.h"
+#include "host/fitcc/fitcc_constraint_reuse_manager.h"
+#include "host/fitcc/fmain_xacto_region_list.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_eco.h"
@@ -72,12 +75,15 @@ FITCC_ENV::~FITCC_ENV() {
     FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(nullptr);
     FITCC_PLACEMENT_DIRECTOR::destroy_director();
 
+    delete m_xacto_region_list;
+    delete m_constraint_reuse_manager;
     delete m_netlist_reuse_utility;
     delete m_fsyn_expert;
     delete m_rp_hints;
     delete m_clock_region_checker;
     delete m_pr_utility;
     delete m_cut_atom_io;
+    delete m_boundary_port_manager;
     delete m_atom_mod_drc;
     delete m_fpp_env;
     delete m_device;
@@ -91,6 +97,12 @@ FITCC_ENV::~FITCC_ENV() {
 CDB_ATOM_NETLIST* FITCC_ENV::get_atom_netlist() const { return m_design->get_atom_netlist(); }
 
 U2B_CONFIG_DB* FITCC_ENV::get_u2b_config_db() const { return m_chip_db_entry->get_u2b_config_db(); }
+
+FITCC_BOUNDARY_PORT_MANAGER* FITCC_ENV::get_boundary_port_manager() {
+    if (m_boundary_port_manager == nullptr)
+        m_boundary_port_manager = FITCC_BOUNDARY_PORT_MANAGER::create_from_settings();
+    return m_boundary_port_manager;
+}
 
 bool FITCC_ENV::tdc_is_on() const { return cfg_is_on("fitter_timing_driven_compile", true); }
 
@@ -147,6 +159,12 @@ void FITCC_ENV::set_netlist_reuse_utility(FITCC_INCREMENTAL_UTILITY* util) {
     if (util == m_netlist_reuse_utility) return;
     delete m_netlist_reuse_utility;
     m_netlist_reuse_utility = util;
+}
+
+void FITCC_ENV::set_constraint_reuse_manager(FITCC_CONSTRAINT_REUSE_MANAGER* manager) {
+    if (manager == m_constraint_reuse_manager) return;
+    delete m_constraint_reuse_manager;
+    m_constraint_reuse_manager = manager;
 }
 
 AMM_ATOM_MOD_UTILITY* FITCC_ENV::create_atom_mod_utility_for_algorithm(int algorithm, FITCC_RDB_TABLE* table,

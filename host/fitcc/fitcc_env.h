@@ -14,6 +14,7 @@ class CUT_ATOM_IO;
 class FITCC_ATOM_MOD_DRC;
 class FITCC_BOUNDARY_PORT_MANAGER;
 class FITCC_CLOCK_REGION_CHECKER;
+class FITCC_CONSTRAINT_REUSE_MANAGER;
 class FITCC_DESIGN;
 class FITCC_DEVICE;
 class FITCC_ECO;
@@ -26,6 +27,7 @@ class FITCC_PR_UTILITY;
 class FITCC_RDB_TABLE;
 class FITCC_REGISTER_PACKING_HINTS_FOR_VPR;
 class FPP_ENV;
+class FMAIN_XACTO_REGION_LIST;
 class FSAC_ATOM_DUP_UTILITY;
 class U2B_CONFIG_DB;
 
@@ -68,8 +70,9 @@ public:
     FITCC_ATOM_MOD_DRC* get_atom_mod_drc() const { return m_atom_mod_drc; }
     // Built on first use, owned by the environment.
     CUT_ATOM_IO* get_cut_atom_io();
-    // Null: the compile has no partitions.
-    FITCC_BOUNDARY_PORT_MANAGER* get_boundary_port_manager() const { return nullptr; }
+    // Built on first use from the settings, owned by the environment; null while the
+    // compile has no partitions.
+    FITCC_BOUNDARY_PORT_MANAGER* get_boundary_port_manager();
     FITCC_PR_UTILITY* get_pr_utility() const { return m_pr_utility; }
 
     // Registrations of the back end's services. The registrant keeps ownership.
@@ -106,6 +109,12 @@ public:
     // is given.
     FITCC_INCREMENTAL_UTILITY* get_netlist_reuse_utility() const { return m_netlist_reuse_utility; }
     void set_netlist_reuse_utility(FITCC_INCREMENTAL_UTILITY* util);
+    // Null unless the compile reuses a previous compile's constraints; owned likewise.
+    FITCC_CONSTRAINT_REUSE_MANAGER* get_constraint_reuse_manager() const { return m_constraint_reuse_manager; }
+    void set_constraint_reuse_manager(FITCC_CONSTRAINT_REUSE_MANAGER* manager);
+    // Null unless the design has floor-plan regions; owned likewise.
+    FMAIN_XACTO_REGION_LIST* get_xacto_region_list() const { return m_xacto_region_list; }
+    void set_xacto_region_list(FMAIN_XACTO_REGION_LIST* list);
 
     // A utility whose edits are recorded in `table` (may be null: then each edit is
     // reported to the environment at once). Hand it back with
@@ -133,11 +142,14 @@ private:
     CDB_CHIP_DB_ENTRY* m_chip_db_entry = nullptr;
     FITCC_ATOM_MOD_DRC* m_atom_mod_drc = nullptr;
     CUT_ATOM_IO* m_cut_atom_io = nullptr;
+    FITCC_BOUNDARY_PORT_MANAGER* m_boundary_port_manager = nullptr;
     FITCC_PR_UTILITY* m_pr_utility = nullptr;
     FITCC_CLOCK_REGION_CHECKER* m_clock_region_checker = nullptr;
     FITCC_REGISTER_PACKING_HINTS_FOR_VPR* m_rp_hints = nullptr;
     FITCC_FSYN_EXPERT* m_fsyn_expert = nullptr;
     FITCC_INCREMENTAL_UTILITY* m_netlist_reuse_utility = nullptr;
+    FITCC_CONSTRAINT_REUSE_MANAGER* m_constraint_reuse_manager = nullptr;
+    FMAIN_XACTO_REGION_LIST* m_xacto_region_list = nullptr;
     bool m_has_pre_early_fsyn_netlist = false;
     unsigned char m_early_fsyn_state = 0;
     int m_live_atom_mod_utilities = 0;

@@ -150,3 +150,8 @@ std::string FMAIN_LOCATION_CONSTRAINT::get_descriptive_location_string() const {
     }
     return stl_sprintf("X%d Y%d N%d", locked.get_x(), locked.get_y(), locked.get_sub_location());
 }
+
+void FMAIN_LOCATION_CONSTRAINT::clear_pkr_constraint() {
+    m_parts.erase(std::remove_if(m_parts.begin(), m_parts.end(), [](const PART& part) { return !part.locked; }),
+                  m_parts.end());
+}

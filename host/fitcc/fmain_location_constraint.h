@@ -114,6 +114,8 @@ public:
     void set_locked_constraint(const FMAIN_LOCKED_CONSTRAINT& locked, const FMAIN_CONSTRAINT_SOURCE& source);
     void set_floating_constraint(const FMAIN_FLOATING_CONSTRAINT& floating, const FMAIN_CONSTRAINT_SOURCE& source);
     void clear_source(const FMAIN_CONSTRAINT_SOURCE& source);
+    // Drops every region membership (the floating parts), whatever their sources.
+    void clear_pkr_constraint();
     // Takes the parts of `other` that `source` selects, each keeping its source and
     // replacing this constraint's part of that kind and source.
     void add_constraint(const FMAIN_LOCATION_CONSTRAINT& other, const FMAIN_CONSTRAINT_SOURCE& source);

@@ -70,8 +70,9 @@ public:
     const U2B_CONFIG_DR_M10K* get_dr_m10k_config() const override { return this; }
 
     // Puts a RAM atom into an empty slice, before the record goes to the database; the
-    // record's atoms are then its slices' atoms in slice order. False for a null atom, an atom that is not a RAM, a slice
-    // out of range or taken, and an atom that is in the other slice.
+    // record's atoms are then its slices' atoms in slice order. False for a null atom,
+    // an atom that is not a RAM, a slice out of range or taken, and an atom that is in
+    // the other slice.
     bool add_atom_to_config(CDB_ATOM_NODE* atom, int slice);
     // Null for an empty slice or a slice out of range.
     CDB_ATOM_NODE* get_slice_atom(int slice) const;

@@ -46,7 +46,8 @@ private:
     int m_ip_type;
     U2B_BCM_NODE_VECTOR m_nodes;
     std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>> m_atom_ids;
-    std::map<unsigned, CDB_ATOM_NODE*, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, CDB_ATOM_NODE*>>>
+    std::map<unsigned, CDB_ATOM_NODE*, std::less<unsigned>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned, CDB_ATOM_NODE*>>>
         m_node_by_atom;
 };
 

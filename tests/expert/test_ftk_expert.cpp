@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_expert.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/cfg/cfg.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fitcc/cmp_facade.h"
@@ -384,7 +385,7 @@ TEST(FtkExpert, CleanUpChecksIoWarningsOnlyWithAnIoManager) {
                                                        "FSAC_IO_MANAGER::destroy_manager"}
                                                : TEXTS{};
         EXPECT_EQ(ops, expected);
-        EXPECT_TRUE(compile.capture().has_debug_line_containing("destroy_singleton"));
+        EXPECT_FALSE(FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created());
         EXPECT_EQ(FIOMGR_IO_MANAGER::get_manager(), nullptr);
     }
 }

@@ -44,19 +44,36 @@ const char* const HSSI = "FTK_HSSI_LEGALITY_CHECKER::are_coreclk_connections_val
 const char* const HSSI_SKIPPED = "FTK_HSSI_LEGALITY_CHECKER not available: skipped";
 const char* const FINAL = "Final postfit netlist check succeeded";
 const char* const RAM_STUB = "TODO Stub: FTK_EXPERT::check_rams_are_legal()";
-const char* const MAC = "FTK_MAC_LOCATION_CHECK('post_check') not available: skipped";
+const char* const MAC = "FTK_MAC_LOCATION_CHECK('post_check') passed";
 const char* const LCELL = "TODO: ~~~ TORVIK ~~~ FTK_CHECK_LCELL_LEGALITY_OP has no post-fit logic-cell check yet";
 const char* const LAB = "TODO: ~~~ TORVIK ~~~ FTK_POST_FIT_CHECKER checks LAB control signals and carry chains only";
-const char* const LAB_SKIPPED = "FTK_POST_FIT_CHECKER not available: skipped";
+const char* const LAB_CHAINS = "FTK_POST_FIT_CHECKER::check_carry_chains()";
 const char* const LUTRAM_TODO =
     "TODO: ~~~ TORVIK ~~~ The post-fit LUT-RAM legality check runs on this thread, before any queued check";
 const char* const LUTRAM = "Starting FTK_CHECK_LUTRAM_LEGALITY_OP::check() during fitter post-check";
-const char* const LUTRAM_SKIPPED = "FTK_CHECK_LUTRAM_LEGALITY_OP not available: skipped";
+const char* const LUTRAM_DONE = "Done with postfit netlist LUTRAM legality check.";
 // Written with a line break, which the debug channel drops.
 const char* const PARALLEL = "FTK Parallel checks running";
 
 const char* const IO_CHECK = "FIOMGR_IO_MANAGER::post_fit_legality_check";
 const char* const NETLIST_CHECK = "FSAC_NETLIST_CHECK_OP";
+const char* const FINAL_FAILED = "Final postfit netlist check failed";
+
+// The checks' own detail lines (counts, times, banners); the stage's step lines stay.
+bool is_detail_line(const std::string& text) {
+    static const char* const s_prefixes[] = {"****",
+                                             "\t",
+                                             "START Location Check: ",
+                                             "Using ",
+                                             "Number of ",
+                                             "End check_",
+                                             "FTK_POST_FIT_CHECKER::check_labs_are_legal()",
+                                             "Checking netlist LUTRAM legality postfit...",
+                                             "0 GND dummy heads"};
+    for (const char* prefix : s_prefixes)
+        if (text.rfind(prefix, 0) == 0) return true;
+    return false;
+}
 
 // The family expert on a compile's environment after the pre-fit records and the core
 // placement, with an I/O manager unless asked otherwise; its stages are called one by one.
@@ -86,10 +103,8 @@ public:
     // The stage's own debug lines, without the hack banners.
     TEXTS lines() {
         TEXTS texts;
-        for (const std::string& text : m_compile.capture().debug_texts("FTK")) {
-            if (text.rfind("****", 0) == 0 || text.rfind("\t", 0) == 0) continue;
-            texts.push_back(text);
-        }
+        for (const std::string& text : m_compile.capture().debug_texts("FTK"))
+            if (!is_detail_line(text)) texts.push_back(text);
         return texts;
     }
     size_t banners() { return m_compile.capture().debug_lines_containing("****** HACK WARNING ******").size(); }
@@ -107,7 +122,7 @@ TEST(FtkPostCheck, RunsTheChecksAtOnceInTheDefaultOrder) {
     EXPECT_TRUE(stage.expert().fitter_post_check());
 
     EXPECT_EQ(stage.lines(), (TEXTS{"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, MAC,
-                                    LCELL, LAB, LAB_SKIPPED, LUTRAM_TODO, LUTRAM, LUTRAM_SKIPPED}));
+                                    LCELL, LAB, LAB_CHAINS, LUTRAM_TODO, LUTRAM, LUTRAM_DONE}));
     EXPECT_EQ(stage.compile().trace_ops(), (TEXTS{NETLIST_CHECK, IO_CHECK}));
     // The stage's banner and those of the logic-cell and LAB checks, each once per process.
     EXPECT_EQ(stage.banners(), 3u);
@@ -122,7 +137,7 @@ TEST(FtkPostCheck, TheIoCheckComesLastBeforeTheLutRamCheck) {
     stage.compile().set_setting("host_fail_ops", IO_CHECK);
     FTK_EXPECT_INTERNAL_ERROR(stage.expert().fitter_post_check(), "Fitter generated an invalid I/O placement");
     const TEXTS lines = stage.lines();
-    EXPECT_TRUE(in_order(lines, {FINAL, MAC, LCELL, LAB_SKIPPED}));
+    EXPECT_TRUE(in_order(lines, {FINAL, MAC, LCELL, LAB_CHAINS}));
     EXPECT_FALSE(contains(lines, LUTRAM_TODO));
 }
 
@@ -177,11 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Even with every check switched on, an HLE device skips the LAB, global-signal
         // and LUT-RAM checks.
+        // The test device has no DSP block, so its DSP check stays off.
         SKIP_CASE{"HleDevice",
-                  {{"ftk_enable_postfit_globals_check", "on"}},
+                  {{"ftk_enable_postfit_globals_check", "on"}, {"ftk_skip_postfit_mac_check", "on"}},
                   true,
                   true,
-                  {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, MAC, LCELL, LUTRAM_TODO},
+                  {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, LCELL, LUTRAM_TODO},
                   {NETLIST_CHECK, IO_CHECK}},
         SKIP_CASE{"SkipSettings",
                   {{"ftk_skip_hssi_post_fit_check", "on"},
@@ -198,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, MAC, LCELL, LAB,
-                   LAB_SKIPPED, LUTRAM_TODO, LUTRAM, LUTRAM_SKIPPED},
+                   LAB_CHAINS, LUTRAM_TODO, LUTRAM, LUTRAM_DONE},
                   {NETLIST_CHECK, "FSAC_POST_FIT_GLOBAL_CHECKER_OP"}}),
     [](const ::testing::TestParamInfo<SKIP_CASE>& info) { return std::string(info.param.name); });
 
@@ -240,18 +256,18 @@ INSTANTIATE_TEST_SUITE_P(
         PARALLEL_CASE{"AllChecks",
                       {"ftk_parallize_allchecks"},
                       {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, RAM_STUB, LUTRAM_TODO, LUTRAM,
-                       LUTRAM_SKIPPED},
-                      {FINAL, MAC, LCELL, LAB, LAB_SKIPPED}},
+                       LUTRAM_DONE},
+                      {FINAL, MAC, LCELL, LAB, LAB_CHAINS}},
         PARALLEL_CASE{"OnlyTheFinalCheck",
                       {"ftk_parallize_final_check"},
-                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, RAM_STUB, MAC, LCELL, LAB, LAB_SKIPPED,
-                       LUTRAM_TODO, LUTRAM, LUTRAM_SKIPPED},
+                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, RAM_STUB, MAC, LCELL, LAB, LAB_CHAINS,
+                       LUTRAM_TODO, LUTRAM, LUTRAM_DONE},
                       {FINAL}},
         PARALLEL_CASE{"OwnKeys",
                       {"ftk_parallize_mac_check", "ftk_parallize_lab_check", "ftk_parallize_io_legality_check"},
                       {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, LCELL, LUTRAM_TODO,
-                       LUTRAM, LUTRAM_SKIPPED},
-                      {MAC, LAB, LAB_SKIPPED}}),
+                       LUTRAM, LUTRAM_DONE},
+                      {MAC, LAB, LAB_CHAINS}}),
     [](const ::testing::TestParamInfo<PARALLEL_CASE>& info) { return std::string(info.param.name); });
 
 TEST(FtkPostCheckParallel, QueuedChecksReachTheHostFromTheJob) {
@@ -276,8 +292,8 @@ TEST(FtkPostCheckParallel, AnInternalErrorOnAWorkerReachesTheCallingThread) {
     EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("FTK"), library_objects);
     // The job still ran the other checks and joined its workers.
     EXPECT_TRUE(contains(stage.compile().trace_ops(), IO_CHECK));
-    EXPECT_TRUE(contains(stage.lines(), LAB_SKIPPED));
-    EXPECT_TRUE(contains(stage.lines(), "Final postfit netlist check failed"));
+    EXPECT_TRUE(contains(stage.lines(), LAB_CHAINS));
+    EXPECT_TRUE(contains(stage.lines(), FINAL_FAILED));
 }
 
 TEST(FtkPostCheckParallel, AWholeCompileFailsWithTheWorkersInternalError) {

@@ -73,7 +73,9 @@ TEST_P(FtkPrefitFailingStep, SkipsLaterWorkAndRunsTheAlwaysSteps) {
     if (step.failure_text) {
         EXPECT_TRUE(capture.has_debug_line_containing(step.failure_text));
     }
-    EXPECT_TRUE(capture.has_debug_line_containing("destroy_atom_mod_util skipped"));
+    // The atom-modification utility lent to the periphery operations is handed back.
+    EXPECT_EQ(std::count(all_ops.begin(), all_ops.end(), "create atom mod utility"),
+              std::count(all_ops.begin(), all_ops.end(), "free atom mod utility"));
     EXPECT_FALSE(capture.has_debug_line_containing("num_lcells_after_prefit"));
     EXPECT_TRUE(capture.internal_errors().empty());
     EXPECT_EQ(compile.library_objects_left(), 0u);

@@ -158,7 +158,8 @@ TEST_P(FtkU2bPostfitMissingRecord, OnlyLabLutsAndRegistersMustHaveARecord) {
     if (c.is_error) {
         FTK_EXPECT_INTERNAL_ERROR(builder_under_test.check_u2b_configs_for_conflicts(),
                                   "Atom not found in configuration - see debug messages");
-        EXPECT_TRUE(has_line(compile, "FTK", "Atom 1 appears to be a LAB LUT or FF, but was not found in a configuration"));
+        EXPECT_TRUE(
+            has_line(compile, "FTK", "Atom 1 appears to be a LAB LUT or FF, but was not found in a configuration"));
     } else {
         builder_under_test.check_u2b_configs_for_conflicts();
         EXPECT_TRUE(compile.capture().internal_errors().empty());

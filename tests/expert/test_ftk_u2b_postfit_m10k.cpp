@@ -258,9 +258,12 @@ TEST_P(FtkU2bM10kCoupling, ResolvesAConstantFromItsCoupledInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, FtkU2bM10kCoupling,
-    testing::Values(COUPLING_CASE{DB_IPORT_ENA0, 57, 44, 17, nullptr}, COUPLING_CASE{DB_IPORT_ENA0, 56, 46, 19, nullptr},
-                    COUPLING_CASE{DB_IPORT_ENA0, 57, 58, 16, nullptr}, COUPLING_CASE{DB_IPORT_ENA0, 56, 47, 18, nullptr},
-                    COUPLING_CASE{DB_IPORT_ENA1, 56, 16, 47, nullptr}, COUPLING_CASE{DB_IPORT_ENA3, 57, 23, 48, nullptr},
+    testing::Values(COUPLING_CASE{DB_IPORT_ENA0, 57, 44, 17, nullptr},
+                    COUPLING_CASE{DB_IPORT_ENA0, 56, 46, 19, nullptr},
+                    COUPLING_CASE{DB_IPORT_ENA0, 57, 58, 16, nullptr},
+                    COUPLING_CASE{DB_IPORT_ENA0, 56, 47, 18, nullptr},
+                    COUPLING_CASE{DB_IPORT_ENA1, 56, 16, 47, nullptr},
+                    COUPLING_CASE{DB_IPORT_ENA3, 57, 23, 48, nullptr},
                     COUPLING_CASE{DB_IPORT_PORTAWE, 56, 58, 13, nullptr},
                     COUPLING_CASE{DB_IPORT_PORTAWE, 57, 42, 11, nullptr},
                     COUPLING_CASE{DB_IPORT_PORTBRE, 57, 5, 33, nullptr},

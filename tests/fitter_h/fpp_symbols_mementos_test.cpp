@@ -118,8 +118,11 @@ private:
     std::vector<std::string>* m_log;
 };
 
+// The memento templates are compiled both into the library's objects and into this
+// test, so their allocations may count in either segment.
 uint64_t live_mementos() {
-    return MEM_MANAGER::get_default_segment().live_objects(MEM_SEGMENT_NAME);
+    const MEM_MANAGER& manager = MEM_MANAGER::get_default_segment();
+    return manager.live_objects("FTK") + manager.live_objects(MEM_SEGMENT_NAME);
 }
 
 TEST(FppSimpleMemento, CloneCopiesTheValueAndRestoreTellsListenersThenConsumesTheSaved) {

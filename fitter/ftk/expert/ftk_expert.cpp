@@ -3,6 +3,8 @@
 #include <span>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/logic/ftk_ram_enable_conversion_util.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
@@ -29,25 +31,23 @@ namespace {
 
 const int FTK_PROFILE_LEVEL = 0x7fffffff;
 
-// The periphery placement utility, the RAM enable conversion utility and the I/O
-// services below come with the periphery and logic issues. Until then each says on
-// the debug channel what did not run and does not fail the step.
-void ftk_expert_create_pp_util() { ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL not available: skipped"); }
-
-void ftk_expert_destroy_pp_util() {
-    ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL not available: destroy_singleton skipped");
+void ftk_expert_create_pp_util() {
+    FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+    FTK_PERIPHERY_PLACEMENT_UTIL* pp_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
+    FTK_IE_UNLESS(pp_util);
 }
 
 bool ftk_expert_do_auto_promote_io_std(bool first, bool second) {
-    ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL not available: do_auto_promote_io_std(%s, %s) skipped",
-                  first ? "true" : "false", second ? "true" : "false");
-    return true;
+    FTK_PERIPHERY_PLACEMENT_UTIL* pp_util =
+        FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
+    FTK_IE_UNLESS(pp_util != NULL);
+    return pp_util->do_auto_promote_io_std(first, second);
 }
 
-void ftk_expert_create_ram_enable_conversion_util() {
-    ftk_msg_debug("FTK_RAM_ENABLE_CONVERSION_UTIL not available: skipped");
-}
+void ftk_expert_create_ram_enable_conversion_util() { FTK_RAM_ENABLE_CONVERSION_UTIL::create_utility(); }
 
+// The I/O services below come with the I/O issues. Until then each says on the debug
+// channel what did not run and does not fail the step.
 bool ftk_expert_check_legality_for_pseudo_diff_out(FITCC_ENV*) {
     ftk_msg_debug("ftk_check_legality_for_pseudo_diff_out not available: skipped");
     return true;
@@ -465,7 +465,7 @@ bool FTK_EXPERT::fitter_post_cleanup() const {
 
     if (m_env->get_register_packing_hints_for_vpr() != nullptr) m_env->free_register_packing_hints_for_vpr();
 
-    ftk_expert_destroy_pp_util();
+    FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_u2b_postfit.h"
+#include "fitter/ftk/logic/ftk_check_lutram_legality_op.h"
+#include "fitter/ftk/logic/ftk_mac_location_check.h"
+#include "fitter/ftk/logic/ftk_post_fit_legality_op.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cdb_chip_db_entry.h"
 #include "host/cut/cut_atom_dumper.h"
@@ -38,16 +41,6 @@ const int FTK_NUM_CHECK_WORKERS = 4;
 // debug channel that it did not run.
 void ftk_hssi_legality_checker_unavailable() {
     ftk_msg_debug("FTK_HSSI_LEGALITY_CHECKER not available: skipped");
-}
-
-void ftk_mac_location_check_unavailable(const char* phase) {
-    ftk_msg_debug("FTK_MAC_LOCATION_CHECK('%s') not available: skipped", phase);
-}
-
-void ftk_post_fit_checker_unavailable() { ftk_msg_debug("FTK_POST_FIT_CHECKER not available: skipped"); }
-
-void ftk_lutram_legality_check_unavailable() {
-    ftk_msg_debug("FTK_CHECK_LUTRAM_LEGALITY_OP not available: skipped");
 }
 
 // Once per process per flag; the flags of the checks may be reached on a worker.
@@ -88,17 +81,32 @@ void ftk_final_check(FITCC_ENV* env) {
     FTK_IE("Final postfit netlist check failed");
 }
 
-void ftk_postfit_mac_check(FITCC_ENV*) { ftk_mac_location_check_unavailable("post_check"); }
+void ftk_postfit_mac_check(FITCC_ENV* env) {
+    bool passed = false;
+    {
+        FTK_MAC_LOCATION_CHECK check(env, "post_check");
+        passed = check.work(true);
+    }
+    if (passed) {
+        ftk_msg_debug("FTK_MAC_LOCATION_CHECK('post_check') passed");
+        return;
+    }
+    ftk_msg_debug("FTK_MAC_LOCATION_CHECK('post_check') failed");
+    FTK_IE("Post Fit Check of MAC failed");
+}
 
 void ftk_postfit_lcell_check(FITCC_ENV*) {
     ftk_msg_debug("TODO: ~~~ TORVIK ~~~ FTK_CHECK_LCELL_LEGALITY_OP has no post-fit logic-cell check yet");
     ftk_postfit_hack_banner(s_lcell_check_banner_shown, __LINE__, "the post-fit logic-cell check");
 }
 
-void ftk_postfit_lab_check(FITCC_ENV*) {
+void ftk_postfit_lab_check(FITCC_ENV* env) {
     ftk_msg_debug("TODO: ~~~ TORVIK ~~~ FTK_POST_FIT_CHECKER checks LAB control signals and carry chains only");
     ftk_postfit_hack_banner(s_lab_check_banner_shown, __LINE__, "the post-fit LAB check");
-    ftk_post_fit_checker_unavailable();
+    // Each violation is already an internal error inside the checks.
+    const FTK_POST_FIT_CHECKER checker(env);
+    checker.check_labs_are_legal();
+    checker.check_carry_chains();
 }
 
 void ftk_postfit_globals_check(FITCC_ENV* env) {
@@ -280,7 +288,8 @@ bool FTK_EXPERT::fitter_post_check() const {
 
     if (!is_hle_device && !skip_lutram_check) {
         ftk_msg_debug("Starting FTK_CHECK_LUTRAM_LEGALITY_OP::check() during fitter post-check");
-        ftk_lutram_legality_check_unavailable();
+        FTK_CHECK_LUTRAM_LEGALITY_OP lutram_check(m_env);
+        if (!lutram_check.check()) ftk_msg_debug("FTK_CHECK_LUTRAM_LEGALITY_OP postfit operation failed");
     }
 
     if (!tasks.empty()) {

@@ -9,7 +9,9 @@
 #include "fitter/ftk/expert/ftk_opportunistic_power_down_op.h"
 #include "fitter/ftk/expert/ftk_prefit_netlist_check_op.h"
 #include "fitter/ftk/expert/ftk_u2b_prefit.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/logic/ftk_check_lcell_legality_op.h"
+#include "fitter/ftk/logic/ftk_mac_location_check.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_io_assignment_legality.h"
@@ -85,14 +87,14 @@ void ftk_prefit_hack_banner(bool& printed, int line, const char* fixer) {
     ftk_msg_debug("**** END HACK WARNING ****");
 }
 
-// The periphery placement utility comes with the periphery issues; until then each
-// of its pre-fit operations is named here as not run and counts as done.
-bool ftk_periphery_placement_util_unavailable(const char* operation) {
-    ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL not available: %s skipped", operation);
-    return true;
+// Null until the step "Init Periphery Placement Utility" made it.
+FTK_PERIPHERY_PLACEMENT_UTIL* ftk_pp_util_if_created() {
+    return FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()
+                                                                : nullptr;
 }
 
-// Likewise the logic, LUT-RAM and DSP classes, which come with the logic issues.
+// The logic, LUT-RAM and DSP classes come with the logic issues; until then each of
+// their pre-fit operations is named here as not run and counts as done.
 bool ftk_logic_op_unavailable(const char* operation) {
     ftk_msg_debug("%s not available: skipped", operation);
     return true;
@@ -283,7 +285,7 @@ bool FTK_EXPERT::fitter_preparation() const {
     // Location checks, delay chains and chain assignments.
     if (flag && !check_ios_only && !mac_location_check_skip) {
         ftk_prefit_step(flag, true, "MAC Loc Check", "FTK_MAC_LOCATION_CHECK('first') failed",
-                        [] { return ftk_logic_op_unavailable("FTK_MAC_LOCATION_CHECK('first')"); });
+                        [&] { return FTK_MAC_LOCATION_CHECK(m_env, "first").work(false); });
     } else {
         ftk_msg_debug("skipping FTK_MAC_LOCATION_CHECK('first')");
     }
@@ -320,7 +322,11 @@ bool FTK_EXPERT::fitter_preparation() const {
     ftk_prefit_step(flag, !dr_skip_fpp, nullptr, nullptr, [] { return ftk_do_constraint_propagation(true); });
 
     // Always, so that an existing utility gives its atom-modification utility back.
-    ftk_periphery_placement_util_unavailable("destroy_atom_mod_util");
+    if (FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) {
+        FTK_PERIPHERY_PLACEMENT_UTIL* pp_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
+        FTK_IE_UNLESS(pp_util);
+        pp_util->destroy_atom_mod_util();
+    }
     const bool enable_sin_legality_checker = cfg_is_on("enable_sin_legality_checker", true);
 
     // Legality, DSP power and user packing, then the periphery placement.
@@ -344,7 +350,7 @@ bool FTK_EXPERT::fitter_preparation() const {
     });
     ftk_prefit_step(flag, true, nullptr, nullptr, [&] { return ftk_do_user_register_packing(m_env); });
     ftk_prefit_step(flag, FIOMGR_IO_MANAGER::get_manager() != nullptr && !dr_skip_fpp, "FPP Placement", nullptr,
-                    [] { return ftk_periphery_placement_util_unavailable("do_placement"); });
+                    [] { return FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->do_placement(); });
 
     FSAC_CLOCK_MANAGER::destroy_impl();
     FSAC_CLOCK_REGION_CHECKER_MANAGER::destroy_impl();
@@ -421,7 +427,7 @@ bool FTK_EXPERT::fitter_preparation() const {
                     [] { return ftk_logic_op_unavailable("FTK_MAC_SIGN_EXTENSION"); });
     if (flag && !mac_location_check_skip && !check_ios_only) {
         ftk_prefit_step(flag, true, "MAC Loc Check", "FSAC_MAC_LOCATION_CHECK('last') failed",
-                        [] { return ftk_logic_op_unavailable("FTK_MAC_LOCATION_CHECK('last')"); });
+                        [&] { return FTK_MAC_LOCATION_CHECK(m_env, "last").work(true); });
     } else {
         ftk_msg_debug("skipping FSAC_MAC_LOCATION_CHECK('last')");
     }
@@ -457,7 +463,9 @@ bool FTK_EXPERT::fitter_preparation() const {
                         return false;
                     });
     ftk_prefit_step(flag, !dr_skip_fpp, nullptr, nullptr, [] {
-        return ftk_periphery_placement_util_unavailable("cleanup_pennark_membership_for_periphery_atoms");
+        FTK_PERIPHERY_PLACEMENT_UTIL* pp_util = ftk_pp_util_if_created();
+        FTK_IE_UNLESS(pp_util != NULL);
+        return pp_util->cleanup_pennark_membership_for_periphery_atoms(true);
     });
 
     // Bookkeeping and releases, most of them whatever the flag.
@@ -618,7 +626,8 @@ void ftk_dump_working_placement(FITCC_ENV* env, const char* setting, const char*
 
 bool ftk_do_constraint_propagation(bool lock_all) {
     return ftk_profiled("Constraint Propagation", [lock_all] {
-        return ftk_periphery_placement_util_unavailable(lock_all ? "do_constraint_propagation(lock all)"
-                                                                 : "do_constraint_propagation");
+        FTK_PERIPHERY_PLACEMENT_UTIL* pp_util = ftk_pp_util_if_created();
+        FTK_IE_UNLESS(pp_util);
+        return pp_util->do_constraint_propagation(lock_all);
     });
 }

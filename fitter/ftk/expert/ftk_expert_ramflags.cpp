@@ -189,7 +189,9 @@ void FTK_EXPERT::process_ram_physical_mode() const {
                 copy_ram_flags(b, pb);
             }
         }
-        if ((a.test(FTK_RAM_LF_MODE_4) || a.test(FTK_RAM_LF_MODE_1)) && a.test(FTK_RAM_LF_ALSO_PORT_B)) copy_ram_flags(a, pb);
+        if ((a.test(FTK_RAM_LF_MODE_4) || a.test(FTK_RAM_LF_MODE_1)) && a.test(FTK_RAM_LF_ALSO_PORT_B)) {
+            copy_ram_flags(a, pb);
+        }
 
         const bool b_single_port = b.test(FTK_RAM_LF_SINGLE_PORT);
         const bool a_clock_in = !b_single_port && a.test(FTK_RAM_LF_CLOCK_EXCHANGE);

@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/logic/ftk_lut_ram_conversion_util.h"
 #include "fitter/ftk/logic/ftk_register_packer_op_interface.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_lcell_atoms.h"
@@ -25,13 +26,6 @@
 #include "host/fsac/fsac_register_packer.h"
 
 namespace {
-
-// The LUT-RAM conversion class comes with the logic issues; until then the host runs
-// without it.
-FITCC_LUT_RAM_CONVERSION_UTIL* ftk_create_lut_ram_conversion_util() {
-    ftk_msg_debug("FTK_LUT_RAM_CONVERSION_UTIL not available: skipped");
-    return nullptr;
-}
 
 struct FTK_LCELL_COMB_FACTORY {
     DEV_FAMILY_ENUM m_family;
@@ -88,7 +82,7 @@ extern "C" bool ftk_execute(CMP_FACADE* facade) {
     FSAC_ATOM_DUP_UTILITY* atom_dup_util = new FSAC_ATOM_DUP_UTILITY();
     FITCC_ENV::set_atom_dup_util(atom_dup_util);
 
-    FITCC_LUT_RAM_CONVERSION_UTIL* lut_ram_conversion_util = ftk_create_lut_ram_conversion_util();
+    FITCC_LUT_RAM_CONVERSION_UTIL* lut_ram_conversion_util = new FTK_LUT_RAM_CONVERSION_UTIL();
     FITCC_ENV::set_lut_ram_conversion_util(lut_ram_conversion_util);
 
     FMAIN_ENV::set_delay_chain_util(new FSAC_DELAY_CHAIN_UTIL_BODY(facade->get_family()));

@@ -143,7 +143,7 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
          "bad.json: atom 'b' (atoms[1]): field 'inputs[0].output': \"p\" does not list output 115[0] among its "
          "outputs"},
         {"bit beyond the port",
-         design_with(R"({"name": "r", "type": "mirtel_ram_block", "inputs": [{"port": 43, "index": 10}]})"),
+         design_with(R"({"name": "r", "type": "mirtel_ram_block", "inputs": [{"port": 106, "index": 10}]})"),
          "bad.json: atom 'r' (atoms[0]): field 'inputs[0].index': bit 10 is beyond the width 10 of the input port"},
         {"wrong field type", design_with(R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": "115"}]})"),
          "bad.json: atom 'p' (atoms[0]): field 'outputs[0].port': expected an integer, found a string"},

@@ -1,0 +1,72 @@
+#include "host/fitcc/fitcc_boundary_port_manager.h"
+
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cfg/cfg.h"
+#include "host/hdb/hdb_instance_name.h"
+
+namespace {
+
+const char* const s_setting = "fitcc_design_partitions";
+const char* const s_top_name = "Top";
+const char* const s_open_name = "(no partition)";
+
+}  // namespace
+
+FITCC_BOUNDARY_PORT_MANAGER::PARTITION_LIST FITCC_BOUNDARY_PORT_MANAGER::parse_partition_list(
+    const std::string& text) {
+    PARTITION_LIST partitions;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string entry = text.substr(start, end - start);
+        const size_t equal = entry.find('=');
+        if (equal != std::string::npos && equal > 0 && equal + 1 < entry.size())
+            partitions.emplace_back(entry.substr(0, equal), entry.substr(equal + 1));
+        start = end + 1;
+    }
+    return partitions;
+}
+
+FITCC_BOUNDARY_PORT_MANAGER* FITCC_BOUNDARY_PORT_MANAGER::create_from_settings() {
+    const PARTITION_LIST partitions = parse_partition_list(cfg_get_value(s_setting));
+    if (partitions.empty()) return nullptr;
+    return new FITCC_BOUNDARY_PORT_MANAGER(partitions);
+}
+
+FITCC_BOUNDARY_PORT_MANAGER::FITCC_BOUNDARY_PORT_MANAGER(const PARTITION_LIST& partitions)
+    : m_partitions(partitions) {}
+
+int FITCC_BOUNDARY_PORT_MANAGER::get_partition_id(const CDB_ATOM_NODE* atom) const {
+    if (atom == nullptr || atom->get_name() == nullptr) return 0;
+    const std::string path = atom->get_name()->get_short_hpath();
+    int best = 0;
+    size_t best_length = 0;
+    for (size_t i = 0; i < m_partitions.size(); ++i) {
+        const std::string& hierarchy = m_partitions[i].second;
+        if (path.size() > hierarchy.size() && path.compare(0, hierarchy.size(), hierarchy) == 0 &&
+            path[hierarchy.size()] == '|' && hierarchy.size() > best_length) {
+            best = static_cast<int>(i) + 1;
+            best_length = hierarchy.size();
+        }
+    }
+    return best;
+}
+
+int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_id(const CDB_ATOM_ITERM* iterm) {
+    if (iterm == nullptr || !cdb_is_connected(iterm)) return BPM_OPEN;
+    const CDB_ATOM_OTERM* source = iterm->get_source();
+    const CDB_ATOM_NODE* source_atom = source->get_my_node();
+    if (get_partition_id(source_atom) == get_partition_id(iterm->get_my_node())) return BPM_OPEN;
+    const std::tuple<unsigned, int, unsigned short> key(source_atom->get_id(), source->get_port_type(),
+                                                        source->get_literal_index());
+    const int next = static_cast<int>(m_port_ids.size()) + 1;
+    return m_port_ids.emplace(key, next).first->second;
+}
+
+std::string FITCC_BOUNDARY_PORT_MANAGER::get_partition_name(int partition_id) const {
+    if (partition_id == 0) return s_top_name;
+    if (partition_id < 0 || partition_id > static_cast<int>(m_partitions.size())) return s_open_name;
+    return m_partitions[static_cast<size_t>(partition_id) - 1].first;
+}

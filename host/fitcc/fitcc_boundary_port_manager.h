@@ -1,0 +1,63 @@
+// The compile's incremental-compilation partitions and their boundary ports.
+//
+// The user names partitions in the setting "fitcc_design_partitions": a comma-separated
+// list of `name=hierarchy` entries, the hierarchy being an instance path without entity
+// qualifiers ("u_top|u_core"). Partition 0, "Top", holds every atom that no listed
+// hierarchy contains; the listed partitions follow in list order from 1. An atom belongs
+// to the deepest listed hierarchy its instance path lies in.
+//
+// An input terminal is a boundary port when its source atom lies in another partition
+// than its own atom. Every source output that crosses a partition boundary gets its own
+// boundary port number, from 1 upwards in the order the numbers are first asked for;
+// terminals fed by the same crossing output share the number. Signal 0 stands for "no
+// boundary port", so cells merged on one location keep a boundary port apart from plain
+// terminals and from other boundary signals.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "host/mem/mem.h"
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
+
+// The partition number that stands for no partition.
+constexpr int BPM_OPEN = -1;
+
+class FITCC_BOUNDARY_PORT_MANAGER {
+public:
+    MEM_CLASS_NEW_DELETE(FITCC_BOUNDARY_PORT_MANAGER)
+
+    using PARTITION_LIST = std::vector<std::pair<std::string, std::string>>;
+
+    // The manager of the partitions the setting names; null when it names none.
+    // Entries without a name or a hierarchy are ignored.
+    static FITCC_BOUNDARY_PORT_MANAGER* create_from_settings();
+    // Reads a setting's text; ignored entries are left out.
+    static PARTITION_LIST parse_partition_list(const std::string& text);
+
+    // `partitions`: (name, hierarchy) of the listed partitions, numbered from 1.
+    explicit FITCC_BOUNDARY_PORT_MANAGER(const PARTITION_LIST& partitions);
+    FITCC_BOUNDARY_PORT_MANAGER(const FITCC_BOUNDARY_PORT_MANAGER&) = delete;
+    FITCC_BOUNDARY_PORT_MANAGER& operator=(const FITCC_BOUNDARY_PORT_MANAGER&) = delete;
+
+    // "Top" included.
+    int get_num_partitions() const { return static_cast<int>(m_partitions.size()) + 1; }
+    // A null atom or one without a name is in "Top".
+    int get_partition_id(const CDB_ATOM_NODE* atom) const;
+    // BPM_OPEN (-1) when the terminal is no boundary port.
+    int get_boundary_port_id(const CDB_ATOM_ITERM* iterm);
+    // The signal of a terminal that is no boundary port.
+    int get_default_signal() const { return 0; }
+    // "(no partition)" for BPM_OPEN and any number that names no partition.
+    std::string get_partition_name(int partition_id) const;
+
+private:
+    PARTITION_LIST m_partitions;
+    // Source output (atom id, port type, bit) to its boundary port number.
+    std::map<std::tuple<unsigned, int, unsigned short>, int> m_port_ids;
+};
