@@ -73,6 +73,16 @@ public:
     // Deletes the atom from the netlist; its fan-outs lose their source.
     bool delete_atom(CDB_ATOM_NODE* atom);
 
+    // Moves the input connection of one terminal onto another input (created when
+    // missing), which loses its own. False when the source input is unused or the
+    // destination atom lacks the port or bit.
+    bool move_iterm(CDB_ATOM_NODE* from_atom, DB_INPUT_PORT_TYPE from_port, unsigned short from_index,
+                    CDB_ATOM_NODE* to_atom, DB_INPUT_PORT_TYPE to_port, unsigned short to_index);
+    // Moves every fan-out of one output onto another output (created when missing).
+    // False when the destination atom lacks the port or bit.
+    bool move_oterm(CDB_ATOM_NODE* from_atom, DB_OUTPUT_PORT_TYPE from_port, unsigned short from_index,
+                    CDB_ATOM_NODE* to_atom, DB_OUTPUT_PORT_TYPE to_port, unsigned short to_index);
+
 private:
     void record(unsigned atom_id, int change);
     CDB_ATOM_NODE* copy_atom(const CDB_ATOM_NODE* source, const char* suffix);

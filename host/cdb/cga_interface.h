@@ -23,10 +23,20 @@ class CDB_ATOM_NODE;
     X(RAM_PORT_A_ADDRESS_WIDTH, 185)    \
     X(RAM_PORT_B_ADDRESS_WIDTH, 186)    \
     X(RAM_PORT_A_DATA_WIDTH, 187)       \
-    X(RAM_PORT_A_BYTE_ENABLE_WIDTH, 188)
+    X(RAM_PORT_A_BYTE_ENABLE_WIDTH, 188) \
+    X(MAC_DATAA0_WIDTH, 700)        \
+    X(MAC_DATAB0_WIDTH, 701)        \
+    X(MAC_DATAA1_WIDTH, 702)        \
+    X(MAC_DATAB1_WIDTH, 703)        \
+    X(MAC_DATAC0_WIDTH, 704)        \
+    X(MAC_DATAC1_WIDTH, 705)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(TDC_PULSE_WIDTH, 72)                                 \
+    X(OPERAND_SOURCE_MAY, 150)                             \
+    X(OPERAND_SOURCE_MBY, 155)                             \
+    X(OPERAND_SOURCE_MAX, 161)                             \
+    X(OPERAND_SOURCE_MBX, 162)                             \
     X(PHYSICAL_CLOCK_SOURCE, 134)                          \
     X(SERDES_DPA_MODE, 191)                                \
     X(DPA_TEST_SELECT_MODE, 192)                           \

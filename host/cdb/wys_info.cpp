@@ -102,23 +102,37 @@ constexpr WYS_PORT_DESC s_dralen_ram_out[] = {{DB_OPORT_PORTADATAOUT, 10, "porta
                                               {DB_OPORT_PORTBDATAOUT, 10, "portbdataout", 0}};
 #undef RAM_PORTS_IN
 
+// The operands of the two multipliers, their coefficient select, the shared
+// asynchronous clear and the clocks with their enables (clock n is bit n-1).
+#define MAC_MULT_PORTS_IN(WIDTH)                                                              \
+    {405, WIDTH, "dataa0", PI}, {406, WIDTH, "datab0", PI}, {407, WIDTH, "dataa1", PI},         \
+        {408, WIDTH, "datab1", PI}, {3037, WIDTH, "datac0", PI}, {3358, WIDTH, "datac1", PI},    \
+        {3039, 3, "coefsela", 0}, {3042, 3, "coefselb", 0}, {DB_IPORT_ACLR, 2, "aclr", PI},   \
+        {DB_IPORT_CLK, 4, "clk", PI}, {DB_IPORT_ENA, 4, "ena", PI}
 constexpr WYS_PORT_DESC s_torvik_mac_in[] = {
     {DB_IPORT_AX, 27, "ax", 0}, {DB_IPORT_AY, 27, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
     {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI}, {DB_IPORT_CIN, 64, "cascadein", 0},
+    MAC_MULT_PORTS_IN(27),
 };
 // The cascade outputs feed the next DSP block without routing.
 constexpr WYS_PORT_DESC s_torvik_mac_out[] = {{DB_OPORT_RESULTA, 64, "resulta", 0},
+                                              {362, 64, "result0", 0},
+                                              {363, 64, "result1", 0},
                                               {DB_OPORT_CHAINOUT, 64, "chainout", 0},
                                               {DB_OPORT_SCANOUT, 27, "scanouta", 0},
                                               {DB_OPORT_COUT, 64, "cascadeout", 0}};
 constexpr WYS_PORT_DESC s_dralen_mac_in[] = {
     {DB_IPORT_AX, 18, "ax", 0}, {DB_IPORT_AY, 19, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
     {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI}, {DB_IPORT_CIN, 37, "cascadein", 0},
+    MAC_MULT_PORTS_IN(27),
 };
 constexpr WYS_PORT_DESC s_dralen_mac_out[] = {{DB_OPORT_RESULTA, 37, "resulta", 0},
+                                              {362, 64, "result0", 0},
+                                              {363, 64, "result1", 0},
                                               {DB_OPORT_CHAINOUT, 37, "chainout", 0},
                                               {DB_OPORT_SCANOUT, 18, "scanouta", 0},
                                               {DB_OPORT_COUT, 37, "cascadeout", 0}};
+#undef MAC_MULT_PORTS_IN
 
 // A LUT-RAM cell: one bit of a memory built from a memory LAB's LUTs.
 #define MLAB_CELL_PORTS_IN(ADDR)                                                                     \

@@ -2,9 +2,12 @@
 // netlist (timing) after modifications.
 #pragma once
 
+#include <vector>
+
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/mem/mem.h"
 
+class CDB_ATOM_NODE;
 class FITCC_ENV;
 
 class FITCC_ATOM_MOD_DRC {
@@ -23,6 +26,10 @@ public:
     // Refreshes ("timing refresh" in the operation trace) when the design changed
     // since the last refresh; true when it refreshed.
     bool refresh_if_necessary();
+    // The atoms may become one: at least one atom, each may be modified and all are
+    // of one primitive.
+    bool atoms_are_compatible_for_merge(
+        const std::vector<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>& atoms) const;
 
 private:
     FITCC_ENV* m_env;

@@ -22,6 +22,14 @@ public:
     FITCC_ENV* get_env() const { return m_env; }
     FITCC_DESIGN* get_design() const { return m_design; }
 
+    // Both inputs see the same signal: both unused, tied alike, or driven by the same
+    // output with the same inversion.
+    static bool iterms_are_identical(const CDB_ATOM_ITERM* iterm1, const CDB_ATOM_ITERM* iterm2);
+    // Both inputs are driven, with the same inversion, by the outputs of two different
+    // registers whose inputs are identical bit by bit.
+    static bool iterms_are_from_different_but_equivalent_registers(const CDB_ATOM_ITERM* iterm1,
+                                                                   const CDB_ATOM_ITERM* iterm2);
+
 private:
     FITCC_ENV* m_env;
     FITCC_DESIGN* m_design;

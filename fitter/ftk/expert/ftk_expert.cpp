@@ -65,12 +65,7 @@ bool ftk_expert_check_legality_for_true_diff(FITCC_ENV*) {
 
 // Written once per process per banner flag.
 void ftk_expert_hack_banner(bool& shown, int line, const char* author, const char* fix_by) {
-    if (shown) return;
-    shown = true;
-    ftk_msg_debug("****** HACK WARNING ******");
-    ftk_msg_debug("\t%s(%d) contains a hack by %s.", "ftk_expert.cpp", line, author);
-    ftk_msg_debug("\tIt should be fixed by %s.", fix_by);
-    ftk_msg_debug("**** END HACK WARNING ****");
+    ftk_hack_banner(shown, "ftk_expert.cpp", line, author, fix_by);
 }
 
 template <class T, T* (*GET)()>

@@ -12,6 +12,8 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/logic/ftk_check_lcell_legality_op.h"
 #include "fitter/ftk/logic/ftk_mac_location_check.h"
+#include "fitter/ftk/logic/ftk_mac_merge_op.h"
+#include "fitter/ftk/logic/ftk_mac_sign_extension.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_io_assignment_legality.h"
@@ -79,25 +81,13 @@ void ftk_prefit_step(bool& flag, bool enabled, const char* title, const char* fa
 }
 
 void ftk_prefit_hack_banner(bool& printed, int line, const char* fixer) {
-    if (printed) return;
-    printed = true;
-    ftk_msg_debug("****** HACK WARNING ******");
-    ftk_msg_debug("\t%s(%d) contains a hack by %s.", "ftk_expert_prefit.cpp", line, "the FTK team");
-    ftk_msg_debug("\tIt should be fixed by %s.", fixer);
-    ftk_msg_debug("**** END HACK WARNING ****");
+    ftk_hack_banner(printed, "ftk_expert_prefit.cpp", line, "the FTK team", fixer);
 }
 
 // Null until the step "Init Periphery Placement Utility" made it.
 FTK_PERIPHERY_PLACEMENT_UTIL* ftk_pp_util_if_created() {
     return FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()
                                                                 : nullptr;
-}
-
-// The logic, LUT-RAM and DSP classes come with the logic issues; until then each of
-// their pre-fit operations is named here as not run and counts as done.
-bool ftk_logic_op_unavailable(const char* operation) {
-    ftk_msg_debug("%s not available: skipped", operation);
-    return true;
 }
 
 // Delay-chain steps run in order, each only after the previous one succeeded.
@@ -422,9 +412,14 @@ bool FTK_EXPERT::fitter_preparation() const {
                         return op.check_netlist_lcells_prefit();
                     });
     ftk_prefit_step(flag, !mac_merge_skip && !check_ios_only, "MAC Merge Op", nullptr,
-                    [] { return ftk_logic_op_unavailable("FTK_MAC_MERGE_OP"); });
+                    [&] { return FTK_MAC_MERGE_OP(m_env).work(); });
     ftk_prefit_step(flag, !mac_width_adjust_skip && !check_ios_only, "MAC Sign Extension", nullptr,
-                    [] { return ftk_logic_op_unavailable("FTK_MAC_SIGN_EXTENSION"); });
+                    [&] {
+                        FTK_MAC_SIGN_EXTENSION* op = new FTK_MAC_SIGN_EXTENSION(m_env);
+                        const bool ok = op->work();
+                        delete op;
+                        return ok;
+                    });
     if (flag && !mac_location_check_skip && !check_ios_only) {
         ftk_prefit_step(flag, true, "MAC Loc Check", "FSAC_MAC_LOCATION_CHECK('last') failed",
                         [&] { return FTK_MAC_LOCATION_CHECK(m_env, "last").work(true); });

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 
 namespace {
 
@@ -529,6 +530,15 @@ int ftk_fprintf(FILE* stream, const char* format, ...) {
 
 const char* ftk_bool_str(bool success) { return success ? "-" : "-FAIL"; }
 
+void ftk_hack_banner(bool& shown, const char* file, int line, const char* author, const char* fix_by) {
+    if (shown) return;
+    shown = true;
+    ftk_msg_debug("****** HACK WARNING ******");
+    ftk_msg_debug("\t%s(%d) contains a hack by %s.", file, line, author);
+    ftk_msg_debug("\tIt should be fixed by %s.", fix_by);
+    ftk_msg_debug("**** END HACK WARNING ****");
+}
+
 namespace {
 
 // Both arrays must have the same length; the types say so.
@@ -644,5 +654,8 @@ const uint16_t NUM_PHYCLK_ATOM_INPUTS = ftk_get_port_size(CDB_PHY_CLKBUF_ENUM, D
 const uint16_t NUM_PHYCLK_ATOM_OUTPUTS = ftk_get_port_size(CDB_PHY_CLKBUF_ENUM, DB_OPORT_CLOCK_OUT);
 
 FTK_IDXN_TO_PAD_MMAP s_saved_idxn_to_pad_mmap;
+
+FPP_SYMBOL FTK_PORT_ROTATION_UTIL::SOURCE_ROTATOR = FPP_NULL;
+FPP_SYMBOL FTK_PORT_ROTATION_UTIL::DEST_ROTATOR = FPP_NULL;
 
 int l_ftk_indent_level = 0;

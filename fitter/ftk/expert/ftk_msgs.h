@@ -149,6 +149,9 @@ int ftk_fprintf(FILE* stream, const char* format, ...) __attribute__((format(pri
 
 const char* ftk_bool_str(bool success);
 
+// The once-only hack banner: four debug lines the first time `shown` is false.
+void ftk_hack_banner(bool& shown, const char* file, int line, const char* author, const char* fix_by);
+
 // Load-time symbol tables, every entry the null symbol until its reader interns it.
 enum { FTK_HSSI_POWER_SUPPLY_COUNT = 5, FTK_VOLTAGE_SYMBOL_COUNT = 33, FTK_IO_STD_SYMBOL_COUNT = 94 };
 extern FPP_SYMBOL FTK_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT];

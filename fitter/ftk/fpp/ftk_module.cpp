@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <map>
-#include <sstream>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -156,44 +155,6 @@ std::string FTK_MODULE::user_location_description(FPP_LOCATION* location) {
 bool FTK_MODULE::lock_placed_cells(FPP_CELL* cell) {
     (void)cell;
     return true;
-}
-
-FPP_CELL* FTK_MODULE::create_cell(FPP_SYMBOL type, CDB_ATOM_NODE* atom) {
-    FTK_IE_UNLESS_TEXT(atom != NULL, "atom");
-    const int atom_id = static_cast<int>(atom->get_id());
-    FPP_CELL* existing = m_fpp_design->get_cell_by_payload(atom_id);
-    if (existing) {
-        ftk_msg_debug("Error: Can't create a cell for atom %d because it already has a cell", atom_id);
-        ftk_msg_debug("Printing exsting cell:");
-        std::ostringstream printout;
-        existing->print(printout);
-        std::string line = printout.str();
-        while (!line.empty() && line.back() == '\n') line.pop_back();
-        ftk_msg_debug("%s", line.c_str());
-        FTK_IE("FPP_CELL clustering error - Trying to cluster atom into more than one cell");
-    }
-    FPP_CELL* cell = FPP_CELL::create(m_fpp_design, this);
-    cell->set_type(type);
-    cell->set_name(get_atom_name(atom_id));
-    cell->set_payload(static_cast<int64_t>(static_cast<uint32_t>(atom_id)));
-    return cell;
-}
-
-FPP_CELL* FTK_MODULE::create_cell(FPP_SYMBOL type, std::string name) {
-    FPP_CELL* cell = FPP_CELL::create(m_fpp_design, this);
-    cell->set_type(type);
-    cell->set_name(name);
-    return cell;
-}
-
-FPP_CELL* FTK_MODULE::clone_cell(FPP_CELL* cell) {
-    FTK_IE_UNLESS_TEXT(cell != NULL, "cell");
-    if (!cell->children().empty()) FTK_IE("Recursive cloning is not supported");
-    if (cell->payload() == FPP_UNUSED_CELL_PAYLOAD) FTK_IE("Cloning a cell with no payload is not supported");
-    // The copy of the atom comes from the running periphery operation's atom
-    // modification utility, which only the periphery placement utility hands out.
-    FTK_IE("ftk_pp_util");
-    return nullptr;
 }
 
 FPP_SYMBOL FTK_MODULE::dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const {

@@ -48,6 +48,7 @@ class FPP_ENV;
 class FPP_LOCATION;
 class FPP_RR_NODE;
 class FTK_PERIPHERY_PLACEMENT_UTIL;
+class MSG_POST;
 
 // One input of a cell without an atom: the atom output that drives it.
 struct FTK_NON_ATOM_ITERM {
@@ -125,6 +126,25 @@ public:
     int get_io_bank_id_from_name(const std::string& name);
     // The "IO_CLUSTER" cell holding the atom's cell; null without either.
     FPP_CELL* get_io_cluster(CDB_ATOM_NODE* atom);
+
+    // Cells and links
+    static bool link_exists(FPP_CELL* src, FPP_CELL* dst, FPP_SYMBOL src_port, FPP_SYMBOL dst_port, bool any_ports);
+    // A second call for the same cells and ports creates nothing.
+    static void create_link_unless_exists(FPP_CELL* src, FPP_SYMBOL src_port, FPP_CELL* dst, FPP_SYMBOL dst_port);
+    // Appends the far end of every link on the port, once per link.
+    void get_linked_cells_through_port(FPP_CELL* cell, FPP_SYMBOL port, std::vector<FPP_CELL*>& linked_cells);
+    // Appends the atoms of the cell and of every cell below it, in pre-order.
+    void get_all_atoms_in_hierarchy(FPP_CELL* cell, std::vector<CDB_ATOM_NODE*>& atoms) const;
+    // Appends, in pre-order, the payload of every cell that has an atom.
+    void get_all_payloads(const FPP_CELL* cell, std::vector<int64_t>& payloads);
+    FPP_CELL* get_top_parent(FPP_CELL* cell);
+    // One sub-message per end of an unroutable link: where that end was placed, or
+    // that it found no location.
+    void add_unplaced_link_error_submsg(MSG_POST& msg, FPP_LINK* link, FPP_CELL* failing_cell);
+    // Copies of the source atoms for the destination atoms, through the running
+    // operation's atom-modification utility; `dup_atom_vec` must be empty.
+    void duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& src_atoms, const std::vector<CDB_ATOM_NODE*>& dst_atoms,
+                         bool ignore_atoms_not_driving_dst, std::vector<CDB_ATOM_NODE*>& dup_atom_vec);
 
     // Device GIDs, block ports and routing elements.
     static DEV_GLOBAL_ID get_gid_from_fpp_rr_node(FPP_RR_NODE* fpp_rr_node);

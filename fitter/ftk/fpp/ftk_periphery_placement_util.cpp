@@ -200,14 +200,8 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT context
     if (device == nullptr || design == nullptr) return false;
 
     static bool was_printed = false;
-    if (!was_printed) {
-        was_printed = true;
-        ftk_msg_debug("****** HACK WARNING ******");
-        ftk_msg_debug("\t%s(%d) contains a hack by %s.", "ftk_periphery_placement_util.cpp", __LINE__,
-                      "the FPP team");
-        ftk_msg_debug("\tIt should be fixed by %s.", "a periphery placement that the core placer keeps");
-        ftk_msg_debug("**** END HACK WARNING ****");
-    }
+    ftk_hack_banner(was_printed, "ftk_periphery_placement_util.cpp", __LINE__, "the FPP team",
+                    "a periphery placement that the core placer keeps");
 
     load_cell_constraints_from_netlist();
     dump_fpp_netlists("fpp_dump_netlist_before_vpr", "before_vpr_prep", device, design, 0);

@@ -237,14 +237,8 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_placement() {
     if (result && cfg_is_on("ftk_exit_after_fpp", false)) {
         result = false;
     } else if (result && m_second_placement_requested) {
-        if (!was_printed) {
-            was_printed = true;
-            ftk_msg_debug("****** HACK WARNING ******");
-            ftk_msg_debug("\t%s(%d) contains a hack by %s.", "ftk_periphery_placement_util_ops.cpp", __LINE__,
-                          "the FPP team");
-            ftk_msg_debug("\tIt should be fixed by %s.", "modules that leave the netlist placeable in one pass");
-            ftk_msg_debug("**** END HACK WARNING ****");
-        }
+        ftk_hack_banner(was_printed, "ftk_periphery_placement_util_ops.cpp", __LINE__, "the FPP team",
+                        "modules that leave the netlist placeable in one pass");
         m_second_placement_requested = false;
         if (num_extra_placement_tries == 0) {
             ftk_msg_debug("~~~~~~~~~~~~~~~~~~~~~~~~~~~~");

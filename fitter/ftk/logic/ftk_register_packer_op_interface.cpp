@@ -129,13 +129,8 @@ int scaled_delay(int picoseconds) { return picoseconds * 208 / 1000; }
 
 void write_hack_banner_once() {
     static bool s_banner_written = false;
-    if (s_banner_written) return;
-    s_banner_written = true;
-    ftk_msg_debug("****** HACK WARNING ******");
-    ftk_msg_debug("\t%s(%d) contains a hack by %s.", "ftk_register_packer_op_interface.cpp", __LINE__,
-                  "the logic team");
-    ftk_msg_debug("\tIt should be fixed by %s.", "a delay model read from the device's timing data");
-    ftk_msg_debug("**** END HACK WARNING ****");
+    ftk_hack_banner(s_banner_written, "ftk_register_packer_op_interface.cpp", __LINE__, "the logic team",
+                    "a delay model read from the device's timing data");
 }
 
 }  // namespace
