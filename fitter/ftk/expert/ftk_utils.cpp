@@ -48,12 +48,6 @@ bool ftk_is_dralen_or_mirtel_device() {
     return family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL;
 }
 
-FPP_SYMBOL ftk_symbol(const char* text) {
-    FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
-    if (symbol == FPP_NULL) symbol = FPP_SYMBOL::create(text, 0);
-    return symbol;
-}
-
 // Only the message needs a family, so a port map asked at load without a device names
 // the type without one.
 const char* ftk_wysiwyg_name_for_message(CDB_WYSIWYG_TYPE type) {
@@ -64,6 +58,12 @@ const char* ftk_wysiwyg_name_for_message(CDB_WYSIWYG_TYPE type) {
 }
 
 }  // namespace
+
+FPP_SYMBOL ftk_symbol(const std::string& text) {
+    FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
+    if (symbol == FPP_NULL) symbol = FPP_SYMBOL::create(text, 0);
+    return symbol;
+}
 
 CDB_ATOM_NODE* get_atom_via_atom_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
     return CUT_ATOM_UTIL::get_atom_via_atom_oterm(atom, port, 0, nullptr);

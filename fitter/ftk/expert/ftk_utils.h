@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,9 @@ uint16_t ftk_get_port_size(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port);
 uint16_t ftk_get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port);
 
 FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location);
+
+// The periphery symbol of a text, created on first use.
+FPP_SYMBOL ftk_symbol(const std::string& text);
 
 // Built at load: the PHY clock buffer's input and output widths.
 extern const uint16_t NUM_PHYCLK_ATOM_INPUTS;

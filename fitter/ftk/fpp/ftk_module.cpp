@@ -4,6 +4,7 @@
 #include <map>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/wys_info.h"
@@ -329,7 +330,5 @@ FPP_CELL* FTK_MODULE::get_io_cluster(CDB_ATOM_NODE* atom) {
     FTK_IE_UNLESS(atom != NULL);
     FPP_CELL* cell = m_fpp_design->get_cell_by_payload(static_cast<int64_t>(atom->get_id()));
     if (!cell) return nullptr;
-    FPP_SYMBOL io_cluster = FPP_SYMBOL::lookup("IO_CLUSTER");
-    if (io_cluster == FPP_NULL) io_cluster = FPP_SYMBOL::create("IO_CLUSTER", 0);
-    return cell->ancestor(io_cluster);
+    return cell->ancestor(ftk_symbol("IO_CLUSTER"));
 }

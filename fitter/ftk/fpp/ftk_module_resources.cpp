@@ -4,6 +4,7 @@
 #include <set>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
@@ -18,10 +19,6 @@ const char* const s_loc_index_name = "LOC_INDEX";
 // Indexed by FTK_LOC_IDX_TYPE.
 const char* const s_high_low_suffixes[FTK_LOC_IDX_TYPE_MAX] = {"_HIGH", "_LOW"};
 
-FPP_SYMBOL ftk_symbol_of(const std::string& text) {
-    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
-    return symbol != FPP_NULL ? symbol : FPP_SYMBOL::create(text, 0);
-}
 
 }  // namespace
 
@@ -34,13 +31,13 @@ FPP_SYMBOL get_high_low_symbol(const FPP_SYMBOL& base_type, FTK_LOC_IDX_TYPE loc
     } else {
         FTK_IE("Illegal FTK_LOC_IDX_TYPE");
     }
-    return ftk_symbol_of(name);
+    return ftk_symbol(name);
 }
 
 void FTK_MODULE::add_index_resource_to_location(FPP_LOCATION* loc, int index) {
     FTK_IE_UNLESS(loc);
     FTK_IE_UNLESS(index >= 0);
-    const FPP_SYMBOL loc_index = ftk_symbol_of(s_loc_index_name);
+    const FPP_SYMBOL loc_index = ftk_symbol(s_loc_index_name);
     FTK_IE_UNLESS_TEXT(!loc->has_resource(loc_index), "Location already has index resource");
     loc->add_resource(FPP_RESOURCE::create_consumable(loc_index, FPP_SYMBOL(index), 1, 1), true);
 }
@@ -48,7 +45,7 @@ void FTK_MODULE::add_index_resource_to_location(FPP_LOCATION* loc, int index) {
 void FTK_MODULE::add_index_requirement_to_cell(FPP_CELL* cell, int index) {
     FTK_IE_UNLESS(cell);
     FTK_IE_UNLESS(index >= 0);
-    const FPP_SYMBOL loc_index = ftk_symbol_of(s_loc_index_name);
+    const FPP_SYMBOL loc_index = ftk_symbol(s_loc_index_name);
     FTK_IE_UNLESS_TEXT(!cell->has_requirement(loc_index), "Cell already has index requirement");
     cell->add_requirement(FPP_REQUIREMENT(loc_index, FPP_SYMBOL(index), 1, 0));
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/dbs/dbs_translator.h"
@@ -37,11 +38,6 @@ private:
     const char* m_title;
 };
 
-FPP_SYMBOL ftk_yic_symbol(const char* text) {
-    FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
-    if (symbol == FPP_NULL) symbol = FPP_SYMBOL::create(text, 0);
-    return symbol;
-}
 
 FPP_REQUIREMENT ftk_yic_requirement(FPP_SYMBOL name, FPP_SYMBOL value) { return FPP_REQUIREMENT(name, value, 1, 0); }
 
@@ -132,9 +128,9 @@ FTK_MODULE_YIC_IMPL::FTK_MODULE_YIC_IMPL()
       m_num_hard_constraints(0),
       m_num_soft_constraints(0) {
     m_boundary_port_manager = m_env->get_boundary_port_manager();
-    m_yic_hard_symbol = ftk_yic_symbol("YIC_PARTITION_HARD");
-    m_yic_soft_symbol = ftk_yic_symbol("YIC_PARTITION_SOFT");
-    m_clk_region_symbol = ftk_yic_symbol("CLK_REGION");
+    m_yic_hard_symbol = ftk_symbol("YIC_PARTITION_HARD");
+    m_yic_soft_symbol = ftk_symbol("YIC_PARTITION_SOFT");
+    m_clk_region_symbol = ftk_symbol("CLK_REGION");
 }
 
 FTK_MODULE_YIC_IMPL::~FTK_MODULE_YIC_IMPL() {
