@@ -163,6 +163,23 @@ constexpr int FTK_ALM_MAX_LUT_INPUTS = 8;
 constexpr int FTK_ALM_MAX_ARITH_INPUTS = 4;
 constexpr int FTK_LUTREG_MAX_COMB_INPUTS = 2;
 
+// Register position 0 of an ALM and of an HLE: a register in LAB mode, or the test ends.
+template <class FAIL>
+bool ff0_is_lab_register(const CDB_ATOM_NODE* ff0, FAIL& fail) {
+    if (!ff0->is_ff()) {
+        FTK_ALM_DEBUG("ALM Legality Check: Non-ff atom placed in ff0 position");
+        fail("node in ALM register position 0 is not a register node");
+        return false;
+    }
+    FTK_IE_UNLESS_TEXT(ff0->is_modal(), "ble_ff_0->is_modal()");
+    if (ff0->get_mode() != DEV_PHYS_IMPL_LAB) {
+        FTK_ALM_DEBUG("ALM Legality Check: Non-LAB mode ff atom placed in ff0 position");
+        fail("register node in ALM register position 0 is illegal");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 FTK_LCELL_LEGALITY::FTK_LCELL_LEGALITY(FITCC_ENV* env) : m_env(env), m_cut_atom_checker(nullptr) {
@@ -260,17 +277,7 @@ bool FTK_LCELL_LEGALITY::ale_is_legal(CDB_ATOM_NODE* ble_comb_0, CDB_ATOM_NODE* 
     }
 
     if (ff0) {
-        if (!ff0->is_ff()) {
-            FTK_ALM_DEBUG("ALM Legality Check: Non-ff atom placed in ff0 position");
-            fail("node in ALM register position 0 is not a register node");
-            return false;
-        }
-        FTK_IE_UNLESS(ble_ff_0->is_modal());
-        if (ff0->get_mode() != DEV_PHYS_IMPL_LAB) {
-            FTK_ALM_DEBUG("ALM Legality Check: Non-LAB mode ff atom placed in ff0 position");
-            fail("register node in ALM register position 0 is illegal");
-            return false;
-        }
+        if (!ff0_is_lab_register(ff0, fail)) return false;
         if (!check_atom(ff0)) fail("register node in ALM register position 0 is illegal");
         const FTK_FF_TERMS terms(ff0);
         if (!(prefit && !is_connected(terms.asdata)) && is_connected(terms.d)) {
@@ -624,17 +631,7 @@ bool FTK_LCELL_LEGALITY::hle_is_legal(CDB_ATOM_NODE* ble_comb_0, CDB_ATOM_NODE* 
     }
 
     if (ff0) {
-        if (!ff0->is_ff()) {
-            FTK_ALM_DEBUG("ALM Legality Check: Non-ff atom placed in ff0 position");
-            fail("node in ALM register position 0 is not a register node");
-            return false;
-        }
-        FTK_IE_UNLESS(ble_ff_0->is_modal());
-        if (ff0->get_mode() != DEV_PHYS_IMPL_LAB) {
-            FTK_ALM_DEBUG("ALM Legality Check: Non-LAB mode ff atom placed in ff0 position");
-            fail("register node in ALM register position 0 is illegal");
-            return false;
-        }
+        if (!ff0_is_lab_register(ff0, fail)) return false;
         if (!check_atom(ff0)) fail("register node in ALM register position 0 is illegal");
         const FTK_FF_TERMS terms(ff0);
         if (!(prefit && !is_connected(terms.asdata)) && is_connected(terms.d)) {
