@@ -40,8 +40,6 @@ const DB_OUTPUT_PORT_TYPE s_unsupported_oports[] = {static_cast<DB_OUTPUT_PORT_T
 const DB_INPUT_PORT_TYPE s_unsupported_cascade_iports[] = {static_cast<DB_INPUT_PORT_TYPE>(3193), FTK_MAC_IPORT_CHAIN0};
 const DB_OUTPUT_PORT_TYPE s_unsupported_cascade_oports[] = {FTK_MAC_OPORT_CHAIN0};
 
-constexpr CGA_ENUM_DATA_ENUM FTK_CGA_ENUM_OPERAND_SOURCE_MAX = static_cast<CGA_ENUM_DATA_ENUM>(161);
-constexpr CGA_ENUM_DATA_ENUM FTK_CGA_ENUM_OPERAND_SOURCE_MAY = static_cast<CGA_ENUM_DATA_ENUM>(150);
 constexpr CGA_BOOL_DATA_ENUM FTK_CGA_BOOL_TK_UNMERGEABLE = static_cast<CGA_BOOL_DATA_ENUM>(478);
 
 constexpr int FTK_MAC_MODE_NON_MERGEABLE = -1;
@@ -336,13 +334,13 @@ bool FTK_YDSP_MERGE_UTIL_BASE::check_misc_mac_settings(CDB_ATOM_NODE* mac1, CDB_
     int op_may_1 = 0;
     int op_max_2 = 0;
     int op_may_2 = 0;
-    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac1, FTK_CGA_ENUM_OPERAND_SOURCE_MAX, &op_max_1),
+    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac1, CGA_ENUM_OPERAND_SOURCE_MAX, &op_max_1),
                        "m_cga_interface->get_enum_data(mac1, CGA_ENUM_OPERAND_SOURCE_MAX, &op_max_1)");
-    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac1, FTK_CGA_ENUM_OPERAND_SOURCE_MAY, &op_may_1),
+    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac1, CGA_ENUM_OPERAND_SOURCE_MAY, &op_may_1),
                        "m_cga_interface->get_enum_data(mac1, CGA_ENUM_OPERAND_SOURCE_MAY, &op_may_1)");
-    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac2, FTK_CGA_ENUM_OPERAND_SOURCE_MAX, &op_max_2),
+    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac2, CGA_ENUM_OPERAND_SOURCE_MAX, &op_max_2),
                        "m_cga_interface->get_enum_data(mac2, CGA_ENUM_OPERAND_SOURCE_MAX, &op_max_2)");
-    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac2, FTK_CGA_ENUM_OPERAND_SOURCE_MAY, &op_may_2),
+    FTK_IE_UNLESS_TEXT(m_cga_interface->get_enum_data(mac2, CGA_ENUM_OPERAND_SOURCE_MAY, &op_may_2),
                        "m_cga_interface->get_enum_data(mac2, CGA_ENUM_OPERAND_SOURCE_MAY, &op_may_2)");
     return op_max_1 == 1 && op_may_1 == 1 && op_max_2 == 1 && op_may_2 == 1;
 }
