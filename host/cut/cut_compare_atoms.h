@@ -16,6 +16,9 @@ class CUT_MSGR;
 
 enum CUT_COMPARE_CHECK_TYPE : int {
     CUT_COMPARE_CHECK_MERGE = 0,
+    // The inputs that a post-placement merge makes identical on all the atoms before
+    // it merges them: those the comparer leaves out.
+    CUT_COMPARE_CHECK_MERGE_REWIRE = 3,
 };
 
 // The parameter kinds in the order of the comparer's hooks.

@@ -11,6 +11,16 @@ const char* const s_setting = "fitcc_design_partitions";
 const char* const s_top_name = "Top";
 const char* const s_open_name = "(no partition)";
 
+std::tuple<unsigned, int, unsigned short> source_key(const CDB_ATOM_OTERM* source) {
+    return std::tuple<unsigned, int, unsigned short>(source->get_my_node()->get_id(), source->get_port_type(),
+                                                     source->get_literal_index());
+}
+
+std::tuple<unsigned, int, unsigned short> input_key(const CDB_ATOM_ITERM* iterm) {
+    return std::tuple<unsigned, int, unsigned short>(iterm->get_my_node()->get_id(), iterm->get_port_type(),
+                                                     iterm->get_literal_index());
+}
+
 }  // namespace
 
 FITCC_BOUNDARY_PORT_MANAGER::PARTITION_LIST FITCC_BOUNDARY_PORT_MANAGER::parse_partition_list(
@@ -57,12 +67,16 @@ int FITCC_BOUNDARY_PORT_MANAGER::get_partition_id(const CDB_ATOM_NODE* atom) con
 int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_id(const CDB_ATOM_ITERM* iterm) {
     if (iterm == nullptr || !cdb_is_connected(iterm)) return BPM_OPEN;
     const CDB_ATOM_OTERM* source = iterm->get_source();
-    const CDB_ATOM_NODE* source_atom = source->get_my_node();
-    if (get_partition_id(source_atom) == get_partition_id(iterm->get_my_node())) return BPM_OPEN;
-    const std::tuple<unsigned, int, unsigned short> key(source_atom->get_id(), source->get_port_type(),
-                                                        source->get_literal_index());
+    const auto set = m_set_port_ids.find(input_key(iterm));
+    if (set != m_set_port_ids.end() && set->second.second == source_key(source)) return set->second.first;
+    if (get_partition_id(source->get_my_node()) == get_partition_id(iterm->get_my_node())) return BPM_OPEN;
     const int next = static_cast<int>(m_port_ids.size()) + 1;
-    return m_port_ids.emplace(key, next).first->second;
+    return m_port_ids.emplace(source_key(source), next).first->second;
+}
+
+void FITCC_BOUNDARY_PORT_MANAGER::set_boundary_port_id(const CDB_ATOM_ITERM* iterm, int boundary_port_id) {
+    if (iterm == nullptr || !cdb_is_connected(iterm)) return;
+    m_set_port_ids[input_key(iterm)] = std::make_pair(boundary_port_id, source_key(iterm->get_source()));
 }
 
 std::string FITCC_BOUNDARY_PORT_MANAGER::get_partition_name(int partition_id) const {

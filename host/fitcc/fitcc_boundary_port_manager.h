@@ -51,6 +51,11 @@ public:
     int get_partition_id(const CDB_ATOM_NODE* atom) const;
     // BPM_OPEN (-1) when the terminal is no boundary port.
     int get_boundary_port_id(const CDB_ATOM_ITERM* iterm);
+    // Puts a driven terminal on the boundary port given (BPM_OPEN: none) in place of
+    // the one its source implies, for as long as it keeps that source: a terminal
+    // rewired to another atom's source joins that atom's port, whatever partition its
+    // own atom lies in. Nothing happens for a terminal that is not driven.
+    void set_boundary_port_id(const CDB_ATOM_ITERM* iterm, int boundary_port_id);
     // The signal of a terminal that is no boundary port.
     int get_default_signal() const { return 0; }
     // "(no partition)" for BPM_OPEN and any number that names no partition.
@@ -58,6 +63,11 @@ public:
 
 private:
     PARTITION_LIST m_partitions;
-    // Source output (atom id, port type, bit) to its boundary port number.
-    std::map<std::tuple<unsigned, int, unsigned short>, int> m_port_ids;
+    // An atom's output or input: atom id, port type, bit.
+    using TERM_KEY = std::tuple<unsigned, int, unsigned short>;
+
+    // Source output to its boundary port number.
+    std::map<TERM_KEY, int> m_port_ids;
+    // Input terminal to the boundary port set on it and the source it had then.
+    std::map<TERM_KEY, std::pair<int, TERM_KEY>> m_set_port_ids;
 };

@@ -351,6 +351,7 @@ TEST(FtkPeripheryPlacementOps, SecondPlacementRunsOnce) {
     EXPECT_EQ(capture.debug_lines_containing("request for another one ignored").size(), 1u);
     // The end message comes after both passes.
     const std::vector<MSG_RECORD> records = capture.records();
+    ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().number, 184021u);
 }
 

@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 class CDB_CHIP_DB_ENTRY;
 class CUT_ATOM_IO;
+class CUT_COMPARE_ATOMS;
 class DEV_BASIC_INFO;
 class DEV_DEVICE;
 class DEV_DIE_INFO;
@@ -47,6 +49,7 @@ class FPP_DEVICE;
 class FPP_ENV;
 class FPP_LOCATION;
 class FPP_RR_NODE;
+class FTK_MERGE_LOG;
 class FTK_PERIPHERY_PLACEMENT_UTIL;
 class MSG_POST;
 
@@ -70,6 +73,54 @@ struct FTK_NON_ATOM_CELL_CONNECTIONS {
 };
 
 using FTK_NON_ATOM_CELL_MAP = std::map<FPP_CELL*, FTK_NON_ATOM_CELL_CONNECTIONS, FPP_CELL_SORTER>;
+
+// A source cell type driving, from an output port, an input port of a destination
+// cell type. Index 0xFFFF and input port DB_MAX_INPUT_PORT_TYPE match any.
+class FTK_CLUSTERING_CONNECTION {
+public:
+    FTK_CLUSTERING_CONNECTION(FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port, unsigned short src_port_index,
+                              FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, unsigned short dest_port_index,
+                              bool create_link = false, bool single_cell_cluster = false)
+        : m_src_type(src_type),
+          m_src_port(src_port),
+          m_src_port_index(src_port_index),
+          m_dest_type(dest_type),
+          m_dest_port(dest_port),
+          m_dest_port_index(dest_port_index),
+          m_create_link(create_link),
+          m_single_cell_cluster(single_cell_cluster) {}
+
+    FPP_SYMBOL src_type() const { return m_src_type; }
+    FPP_SYMBOL dest_type() const { return m_dest_type; }
+    std::string debug_string() const;
+
+    FPP_SYMBOL m_src_type;
+    DB_OUTPUT_PORT_TYPE m_src_port;
+    unsigned short m_src_port_index;
+    FPP_SYMBOL m_dest_type;
+    DB_INPUT_PORT_TYPE m_dest_port;
+    unsigned short m_dest_port_index;
+    bool m_create_link;
+    bool m_single_cell_cluster;
+};
+
+// A cluster type of FPP_NULL makes only the links of the patterns that ask for them.
+struct FTK_CLUSTER_INFO {
+    FPP_SYMBOL cluster_type;
+    std::vector<FTK_CLUSTERING_CONNECTION> connections;
+};
+
+using FTK_CLUSTER_VECTOR = std::vector<std::vector<FPP_CELL*>>;
+using FTK_CELL_CLUSTER_MAP = std::unordered_map<int, unsigned>;
+using FTK_NON_ATOM_OTERM_SOURCE = std::pair<FPP_CELL*, const FTK_NON_ATOM_OTERM*>;
+using FTK_ATOM_ITERM_TO_NON_ATOM_OTERM_MAP = std::unordered_map<CDB_ATOM_ITERM*, FTK_NON_ATOM_OTERM_SOURCE>;
+
+void ftk_add_cells_to_clusters(FTK_CLUSTER_VECTOR* clusters, FTK_CELL_CLUSTER_MAP* cell_cluster_map, FPP_CELL* cell1,
+                               FPP_CELL* cell2);
+void ftk_add_single_cell_cluster(FTK_CLUSTER_VECTOR* clusters, FTK_CELL_CLUSTER_MAP* cell_cluster_map,
+                                 FPP_CELL* cell1);
+void ftk_build_atom_iterm_to_non_atom_oterm_map(const FTK_NON_ATOM_CELL_MAP& non_atom_cells,
+                                                FTK_ATOM_ITERM_TO_NON_ATOM_OTERM_MAP* atom_iterm_to_non_atom_oterm_map);
 
 class FTK_MODULE : public FPP_MODULE {
 public:
@@ -145,6 +196,28 @@ public:
     // operation's atom-modification utility; `dup_atom_vec` must be empty.
     void duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& src_atoms, const std::vector<CDB_ATOM_NODE*>& dst_atoms,
                          bool ignore_atoms_not_driving_dst, std::vector<CDB_ATOM_NODE*>& dup_atom_vec);
+    // The cell's atom (with `whole_hierarchy`, every atom below it) for the atoms below
+    // the destination cells.
+    void duplicate_atoms(FPP_CELL* orig_cell, std::vector<FPP_CELL*>* dup_dest_cells, bool ignore_atoms_not_driving_dst,
+                         bool whole_hierarchy, std::vector<CDB_ATOM_NODE*>& dup_atom_vec);
+
+    // Clustering and post-placement merging
+    // Always true; every failure is an internal error.
+    bool cluster_cells(const FTK_CLUSTER_INFO& cluster_info);
+    void cluster_pair(FPP_CELL* source_cell, DB_OUTPUT_PORT_TYPE src_port, unsigned short src_index,
+                      FPP_CELL* dest_cell, DB_INPUT_PORT_TYPE dest_port, unsigned short dest_index,
+                      const FPP_SYMBOL& cluster_type, const FTK_CLUSTERING_CONNECTION& conn_info,
+                      FTK_CLUSTER_VECTOR* clusters, FTK_CELL_CLUSTER_MAP* cell_cluster_map);
+    // The survivor.
+    CDB_ATOM_NODE* merge_atoms(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* preferred_atom);
+    // The cell whose atom survived; the cells themselves are left as they are.
+    FPP_CELL* merge_atoms(const std::vector<FPP_CELL*>& cells_to_merge, FPP_CELL* preferred_cell);
+    // Makes the inputs the checker leaves out of the comparison identical on every atom
+    // and returns the preferred cell.
+    FPP_CELL* merge_custom_compared_iterms(const std::vector<FPP_CELL*>& cells, CUT_COMPARE_ATOMS* merge_checker);
+    void merge_atoms_with_custom_checker(const FPP_SYMBOL& location_type, CUT_COMPARE_ATOMS* merge_checker,
+                                         FTK_MERGE_LOG* merge_log, FPP_LOCATION* skip_location,
+                                         bool use_preferred_cell);
 
     // Device GIDs, block ports and routing elements.
     static DEV_GLOBAL_ID get_gid_from_fpp_rr_node(FPP_RR_NODE* fpp_rr_node);
