@@ -116,19 +116,20 @@ bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTIO
     return true;
 }
 
-bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection) {
+bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection, bool replace_existing) {
     const CDB_ATOM_NETLIST* netlist = m_env->get_design()->get_atom_netlist();
     CDB_ATOM_NODE* dst = connection.dst_atom;
     if (!in_netlist(dst, netlist) || dst->get_input_port_width(connection.dst_port_type) <= connection.dst_port_index) {
         return false;
     }
+    CDB_ATOM_ITERM* iterm = dst->get_input_term_by_type(connection.dst_port_type, connection.dst_port_index);
+    if (iterm != nullptr && iterm->is_marked_connected() && !replace_existing) return false;
     CDB_ATOM_OTERM* source = nullptr;
     if (connection.src_atom != nullptr) {
         if (!in_netlist(connection.src_atom, netlist)) return false;
         source = find_or_create_output(connection.src_atom, connection.src_port_type, connection.src_port_index);
         if (source == nullptr) return false;
     }
-    CDB_ATOM_ITERM* iterm = dst->get_input_term_by_type(connection.dst_port_type, connection.dst_port_index);
     if (iterm == nullptr) iterm = dst->create_input_term(connection.dst_port_type, connection.dst_port_index);
     if (source != nullptr) {
         iterm->connect(source);

@@ -50,8 +50,10 @@ public:
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection);
     // Makes the destination input (created when missing) a fan-out of the source
     // output (created when missing), or ties it. False when an atom lacks the port or
-    // bit, or the destination has no atom.
-    bool connect_iterm(const AMM_CONNECTION& connection);
+    // bit, or the destination has no atom. Without `replace_existing` an input that
+    // is driven or tied already keeps its connection and the call fails, so that an
+    // edit that meant to free the input first cannot silently drop a signal.
+    bool connect_iterm(const AMM_CONNECTION& connection, bool replace_existing = true);
     bool connect_oterm_to_iterm(CDB_ATOM_NODE* src_atom, DB_OUTPUT_PORT_TYPE src_port, unsigned short src_index,
                                 CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port, unsigned short dst_index);
     // Gives `atom` an input of that port and bit connected like `iterm`.

@@ -204,8 +204,13 @@ TEST_F(FtkPortRotation, OutputRoutesThatContradictTheGraphAreInternalErrors) {
     EXPECT_TRUE(FTK_EXPECT_INTERNAL_ERROR(base()->get_physical_idx_of_logical_idx(1),
                                           "m_physical_ports[log_idx]->is_source(log_port)")
                     .has_value());
-    // Without debug, no line.
-    EXPECT_TRUE(capture.debug_texts("FTK").empty());
+    // Without debug no "Por rot:" line; the inconsistency still dumps the three locations.
+    const std::vector<std::string> lines = capture.debug_texts("FTK");
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_NE(lines[k].find("c" + std::to_string(k)), std::string::npos) << lines[k];
+        EXPECT_EQ(lines[k].find("Por rot:"), std::string::npos) << lines[k];
+    }
 }
 
 TEST_F(FtkPortRotation, InputRoutesReadBackAsThePermutation) {

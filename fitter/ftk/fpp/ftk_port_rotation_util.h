@@ -97,12 +97,19 @@ public:
     FTK_PORT_ROTATION_UTIL_CELLS(const std::vector<FPP_RR_NODE*>& ports, const std::vector<FPP_LOCATION*>& locations,
                                  bool is_output);
 
+    // Cells placed before placement keep their port: its rotation node is closed.
+    bool pre_placement_legality_checks() override;
     bool process_routing(bool& placement_changed) override;
     void rotation_error(int logical_idx, int physical_idx_a, int physical_idx_b) override;
 
     const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*>>& locations() const { return m_locations; }
 
 private:
+    void reset_port_costs(int idx);
+    bool place_moved_cell(FPP_CELL* cell, FPP_LOCATION* location);
+    void put_back_unlinked_cell(FPP_CELL* cell);
+    void describe_unrotated_port(int idx, int phys_idx);
+
     std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*>> m_locations;
 };
 
