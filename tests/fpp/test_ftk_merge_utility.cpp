@@ -19,6 +19,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_location.h"
 #include "host/logdb/logdb_database.h"
+#include "tests/support/ftk_test_checkers.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -67,22 +68,6 @@ protected:
     CUT_COMPARE_ATOMS m_base_checker{nullptr, nullptr, nullptr, "CUT", "base", nullptr};
 };
 
-// Refuses any set holding both of two named atoms.
-class APART_CHECKER : public CUT_COMPARE_ATOMS {
-public:
-    APART_CHECKER(std::string first, std::string second)
-        : CUT_COMPARE_ATOMS(nullptr, nullptr, nullptr, "CUT", "apart", nullptr), m_first(first), m_second(second) {}
-    bool are_atoms_equivalent_custom(std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR*) const override {
-        std::set<std::string> names;
-        for (CDB_ATOM_NODE* atom : atoms) names.insert(atom->get_string_hpath());
-        return !(names.count(m_first) && names.count(m_second));
-    }
-
-private:
-    std::string m_first;
-    std::string m_second;
-};
-
 // Leaves the data input out of the comparison.
 class NO_DATAIN_CHECKER : public CUT_COMPARE_ATOMS {
 public:
@@ -121,7 +106,7 @@ public:
 
 TEST_F(FtkMerge, FirstAcceptingGroupWinsAndNumbersStartAfterTheReserved) {
     const std::vector<DEV_ELEMENT_ENUM> table = elements_of({"reg_a"});
-    APART_CHECKER checker("reg_a", "reg_b");
+    FTK_TEST_APART_CHECKER checker("reg_a", "reg_b");
     FTK_MERGE_ATOM_GROUPS groups("REG", &checker, table.data(), table.data() + table.size(), 3);
     EXPECT_EQ(groups.add(atom("reg_a")), 3);
     EXPECT_EQ(groups.add(atom("reg_b")), 4);
@@ -150,9 +135,9 @@ TEST_F(FtkMerge, FirstAcceptingGroupWinsAndNumbersStartAfterTheReserved) {
 TEST_F(FtkMerge, ThirdAtomJoinsTheFirstGroupThatAccepts) {
     // {A, C} and {B, C} may merge, {A, B} may not; A, B and C are reg_a, reg_b, and
     // reg_c with its input left out of the comparison.
-    class CHECKER : public APART_CHECKER {
+    class CHECKER : public FTK_TEST_APART_CHECKER {
     public:
-        CHECKER() : APART_CHECKER("reg_a", "reg_b") {}
+        CHECKER() : FTK_TEST_APART_CHECKER("reg_a", "reg_b") {}
         bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE, unsigned short,
                                   CUT_COMPARE_CHECK_TYPE) const override {
             return false;

@@ -30,6 +30,7 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/logdb/logdb_database.h"
+#include "tests/support/ftk_test_checkers.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -116,22 +117,6 @@ public:
 
 private:
     std::set<DB_INPUT_PORT_TYPE> m_excluded;
-};
-
-// Refuses any set holding both of two named atoms.
-class APART_CHECKER : public CUT_COMPARE_ATOMS {
-public:
-    APART_CHECKER(std::string first, std::string second)
-        : CUT_COMPARE_ATOMS(nullptr, nullptr, nullptr, "CUT", "apart", nullptr), m_first(first), m_second(second) {}
-    bool are_atoms_equivalent_custom(std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR*) const override {
-        std::set<std::string> names;
-        for (CDB_ATOM_NODE* atom : atoms) names.insert(atom->get_string_hpath());
-        return !(names.count(m_first) && names.count(m_second));
-    }
-
-private:
-    std::string m_first;
-    std::string m_second;
 };
 
 class RECORDING_LOG : public FTK_MERGE_LOG {
@@ -630,7 +615,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FtkModuleMergePlaced,
 // Merge groups keep two atoms that may not merge off the one location both are
 // constrained to: the placement fails and the module explains it with error 184030.
 TEST(FtkModuleMerge, UnmergeableAtomsFailThePlacementWithTheMergeError) {
-    APART_CHECKER checker("ra", "rb");
+    FTK_TEST_APART_CHECKER checker("ra", "rb");
     PLACED_MERGE_FIXTURE f([&checker](FTK_TEST_MODULE& module) {
         const DEV_ELEMENT_ENUM table[] = {DEV_ELEMENT_LAB};
         FTK_MERGE_ATOM_GROUPS groups("SHARED", &checker, table, table + 1, 1);
