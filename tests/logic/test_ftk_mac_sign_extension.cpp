@@ -194,6 +194,32 @@ TEST_F(MacSignExtension, DralenCoefficientSelectStopsAtFirstUnconnectedBit) {
     EXPECT_TRUE(capture().has_debug_line_containing("FTK_MAC_DUP: Copy iterm to MAC 0, Port 3042, Iterm 1"));
 }
 
+TEST_F(MacSignExtension, DralenCoefficientSelectTakesClockAOnlyWhenBHasNone) {
+    struct CASE {
+        int clock_b;
+        int expected_b;
+        bool internal_error;
+    };
+    for (const CASE& c : {CASE{0, 3, false}, CASE{3, 3, false}, CASE{2, 2, true}}) {
+        SCOPED_TRACE(c.clock_b);
+        start(DEV_FAMILY_DRALEN, CUT_MAC_BASIC_MODE_27X27);
+        m_builder->set_enum(m_mac, CGA_ENUM_OPERAND_SOURCE_MAX, 0);
+        m_builder->set_enum(m_mac, CGA_ENUM_OPERAND_SOURCE_MAY, 0);
+        for (unsigned short b = 0; b < 3; ++b) drive(COEFSELA, b);
+        const CUT_MAC_UNIFIED_UTIL mac(DEV_FAMILY_DRALEN);
+        ASSERT_TRUE(mac.set_input_port_clock(m_mac, COEFSELA, 3));
+        ASSERT_TRUE(mac.set_input_port_clock(m_mac, COEFSELB, c.clock_b));
+        if (c.internal_error) {
+            FTK_EXPECT_INTERNAL_ERROR(run(), "27x27 mode needs to copy coef sel clock A to B, but the B clock is "
+                                             "already defined (and wasn't the same as coef sel a's clock");
+        } else {
+            ASSERT_TRUE(run());
+            for (unsigned short b = 0; b < 3; ++b) EXPECT_EQ(source_of(COEFSELB, b), m_regs[b]) << b;
+        }
+        EXPECT_EQ(mac.get_input_port_clock(m_mac, COEFSELB), c.expected_b);
+    }
+}
+
 TEST_F(MacSignExtension, DralenChainedModeIsCountedButNotChanged) {
     start(DEV_FAMILY_DRALEN, CUT_MAC_BASIC_MODE_CHAINED);
     drive(DATAB0, 0);
