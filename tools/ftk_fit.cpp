@@ -186,7 +186,14 @@ int main(int argc, char** argv) {
     if (opt.trace) std::printf("trace:\n%s", fitcc_trace_format().c_str());
 
     dlclose(handle);
-    std::printf("library unloaded\n");
+    // A library that stays mapped would keep its file-level objects past the unload.
+    void* still_loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (still_loaded != nullptr) {
+        dlclose(still_loaded);
+        std::printf("library still loaded after dlclose\n");
+    } else {
+        std::printf("library unloaded\n");
+    }
     if (opt.profile) std::printf("profile:\n%s", GEN_PROFILE_BINS::report().c_str());
     design.reset();
     DMGR_UTILITY::set_current_device(nullptr);

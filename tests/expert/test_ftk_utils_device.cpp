@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/h/fpp_module_export.h"
 #include "host/catalogue/catalogue_builder.h"
@@ -162,6 +163,10 @@ TEST(FtkUtilsPortSize, LoadTimeSizesAndTheMissingPortError) {
     EXPECT_EQ(NUM_PHYCLK_ATOM_INPUTS, 4);
     EXPECT_EQ(NUM_PHYCLK_ATOM_OUTPUTS, 4);
     EXPECT_TRUE(s_saved_idxn_to_pad_mmap.empty());
+    EXPECT_EQ(s_io_std_descriptions.size(), 0u);
+    EXPECT_EQ(MEM_MAP_FILE_POSTFIX, "db/reconfig_map_");
+    EXPECT_EQ(RECONFIG_IP_MAP_RAM_STR, "tk_xrbasic_lif:lif");
+    EXPECT_EQ(REGTEST_MODE_STR, "REGTEST_MODE");
     EXPECT_EQ(ftk_get_port_size(CDB_DELAY_CHAIN_ENUM, DB_IPORT_DELAYCTRLIN), 7);
     EXPECT_EQ(ftk_get_port_size(CDB_TORVIK_MAC_ENUM, DB_OPORT_RESULTA), 64);
 

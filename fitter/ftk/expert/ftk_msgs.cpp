@@ -593,6 +593,11 @@ static const MSG_POST_TYPE ftk_module_hssi_msg_id_types[] = {
 static MSG_ID_REGISTRAR ftk_module_hssi_msg_id_registrar =
     ftk_msg_register(ftk_module_hssi_msg_ids, ftk_module_hssi_msg_id_types);
 
+const std::string RECONFIG_IP_MAP_RAM_STR = "tk_xrbasic_lif:lif";
+const std::string RECONFIG_IP_CHANNEL_PIF_STR = "tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif";
+const std::string MEM_MAP_FILE_POSTFIX = "db/reconfig_map_";
+const std::string REGTEST_MODE_STR = "REGTEST_MODE";
+
 static const unsigned ftk_module_lvds_msg_ids[] = {180000, 180001, 180002, 180003};
 static const MSG_POST_TYPE ftk_module_lvds_msg_id_types[4] = {};
 static MSG_ID_REGISTRAR ftk_module_lvds_msg_id_registrar =
@@ -644,6 +649,7 @@ std::string ftki;
 
 FPP_SYMBOL s_voltage_symbols[FTK_VOLTAGE_SYMBOL_COUNT];
 FPP_SYMBOL s_io_std_symbols[FTK_IO_STD_SYMBOL_COUNT];
+FTK_IO_STD_DESCRIPTION_MAP s_io_std_descriptions;
 FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
 FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
 FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fitter/h/fpp_symbols_export.h"
+#include "h/ytl_hash_sys.h"
 #include "host/msg/msg.h"
 
 #define FTK_IE_UNLESS_TEXT(cond, text)                                              \
@@ -161,3 +162,18 @@ extern FPP_SYMBOL s_io_std_symbols[FTK_IO_STD_SYMBOL_COUNT];
 extern FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
 extern FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
 extern FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];
+
+class FTK_FPP_SYMBOL_OPS {
+public:
+    unsigned hash(const FPP_SYMBOL& symbol) const { return static_cast<unsigned>(FPP_SYMBOL_HASH()(symbol)); }
+    bool equal(const FPP_SYMBOL& a, const FPP_SYMBOL& b) const { return a == b; }
+};
+// Filled by its reader on first use.
+using FTK_IO_STD_DESCRIPTION_MAP = YTL_HASH<FPP_SYMBOL, YTL_STL_STRING, FTK_FPP_SYMBOL_OPS>;
+extern FTK_IO_STD_DESCRIPTION_MAP s_io_std_descriptions;
+
+// Names in the transceiver reconfiguration controller's netlist and files.
+extern const std::string RECONFIG_IP_MAP_RAM_STR;
+extern const std::string RECONFIG_IP_CHANNEL_PIF_STR;
+extern const std::string MEM_MAP_FILE_POSTFIX;
+extern const std::string REGTEST_MODE_STR;
