@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     bool fitted = false;
     {
         CMP_FACADE facade(device.get(), design.get(), design->get_name());
+        facade.get_option_interface()->set_project_defaults();
         fitted = execute(&facade);
     }
     std::printf("messages:\n");

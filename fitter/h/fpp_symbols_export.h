@@ -52,6 +52,9 @@ public:
     }
 
     static FPP_SYMBOL lookup(const std::string& text);
+    // The text symbol of `text`, created with the value 0 when missing; a symbol of that
+    // text must carry the value 0.
+    static FPP_SYMBOL get_or_create(const std::string& text);
 
     std::string name() const;
     // The name as C text, valid for the next 49 calls.
@@ -100,6 +103,13 @@ inline FPP_SYMBOL FPP_SYMBOL::lookup(const std::string& text) {
     const int id = it->second;
     if (id < 1) MSG_INTERNAL_ERROR::report("id>=1", "FPP", __FILE__, __LINE__);
     return s_symbols[static_cast<size_t>(id - 1)];
+}
+
+inline FPP_SYMBOL FPP_SYMBOL::get_or_create(const std::string& text) {
+    const FPP_SYMBOL s = lookup(text);
+    if (s == FPP_NULL) return create(text, 0);
+    if (s.value().i != 0) MSG_INTERNAL_ERROR::report("s.value().i == 0", "FPP", __FILE__, __LINE__);
+    return s;
 }
 
 inline std::string FPP_SYMBOL::name() const {

@@ -1,5 +1,6 @@
 #include "host/catalogue/catalogue_builder.h"
 
+#include "host/dstr/dstr_debug_string.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -199,11 +200,14 @@ int CATALOGUE_BUILDER::add_bank(const std::string& name) {
     return static_cast<int>(m_bank_names.size()) - 1;
 }
 
-DEV_IO_STANDARD_DESC* CATALOGUE_BUILDER::add_io_standard(DEV_IO_STANDARD_ENUM standard, const std::string& name,
-                                                         bool differential) {
+DEV_IO_STANDARD_DESC* CATALOGUE_BUILDER::add_io_standard(DEV_IO_STANDARD_ENUM standard, bool differential,
+                                                         DEV_VOLTAGE_ENUM voltage, DEV_VOLTAGE_ENUM vref_voltage) {
     check_open();
-    DEV_IO_STANDARD_DESC* desc = m_pad_info->add_io_standard_desc(standard, name);
+    CATALOGUE_IE_UNLESS(voltage > DEV_VOLTAGE_INVALID && voltage < DEV_VOLTAGE_MAX);
+    CATALOGUE_IE_UNLESS(vref_voltage >= DEV_VOLTAGE_INVALID && vref_voltage < DEV_VOLTAGE_MAX);
+    DEV_IO_STANDARD_DESC* desc = m_pad_info->add_io_standard_desc(standard, dstr_get_user_string(standard));
     desc->edit_data().set_bool(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL, differential);
+    desc->set_voltages(voltage, DEV_VOLTAGE_INVALID, vref_voltage);
     return desc;
 }
 

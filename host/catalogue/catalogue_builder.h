@@ -75,7 +75,10 @@ public:
 
     // Bank ids count from 0 in the order of creation.
     int add_bank(const std::string& name);
-    DEV_IO_STANDARD_DESC* add_io_standard(DEV_IO_STANDARD_ENUM standard, const std::string& name, bool differential);
+    // The device's description of a standard, named by the standard's user text, with its
+    // supply voltage and its reference voltage (DEV_VOLTAGE_INVALID for none).
+    DEV_IO_STANDARD_DESC* add_io_standard(DEV_IO_STANDARD_ENUM standard, bool differential, DEV_VOLTAGE_ENUM voltage,
+                                          DEV_VOLTAGE_ENUM vref_voltage);
     // A package pin named `name`; its index.
     int add_pin(const std::string& name);
     DEV_NUMBERED_DATA& pin_data(int pin);

@@ -188,11 +188,13 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
 }
 
 void DEFAULT_PART_LAYOUT::define_io_standards() {
-    m_single_ended_standards[0] = m_builder.add_io_standard(DEV_IO_STANDARD_LVTTL_3V3, "3.3-V LVTTL", false);
-    m_single_ended_standards[1] = m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, "SSTL-15", false);
+    m_single_ended_standards[0] =
+        m_builder.add_io_standard(DEV_IO_STANDARD_LVTTL_3V3, false, DEV_VOLTAGE_3V3, DEV_VOLTAGE_INVALID);
+    m_single_ended_standards[1] =
+        m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, false, DEV_VOLTAGE_1V5, DEV_VOLTAGE_0V75);
     m_single_ended_standards[2] =
-        m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, "Differential 1.5-V SSTL", true);
-    m_lvds = m_builder.add_io_standard(DEV_IO_STANDARD_LVDS, "LVDS", true);
+        m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, true, DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID);
+    m_lvds = m_builder.add_io_standard(DEV_IO_STANDARD_LVDS, true, DEV_VOLTAGE_2V5, DEV_VOLTAGE_INVALID);
 }
 
 void DEFAULT_PART_LAYOUT::build_clock_regions() {

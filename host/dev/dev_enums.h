@@ -1,7 +1,8 @@
 // Enumerations of the device database. Numbers the library tests keep the values it
-// relies on; the others (the LAB and the routing elements numbered 301 to 318, the
-// I/O-standard numbers, the bounds) are this database's own. Element types and physical
-// implementations are listed once, with their debug names, in the two lists below.
+// relies on; the others (the LAB and the routing elements numbered 301 to 318, what
+// each voltage and I/O-standard number stands for, the bounds) are this database's
+// own. Element types, physical implementations, voltages and I/O standards are listed
+// once, with their names, in the lists below.
 #pragma once
 
 enum DEV_FAMILY_ENUM : int {
@@ -37,48 +38,68 @@ enum DEV_PART_TRAIT_ENUM : int {
 // Device (die) enumerations are plain numbers of the catalogue's parts.
 using DEV_DEVICE_ENUM = int;
 
-#define DEV_ELEMENT_LIST(X)     \
-    X(INVALID, 0)               \
-    X(CORE_H_WIRE, 46)          \
-    X(CORE_V_WIRE, 47)          \
-    X(IO, 163)                  \
-    X(IO_BANK, 247)             \
-    X(M10K, 260)                \
-    X(DSP, 262)                 \
-    X(LEIM, 276)                \
-    X(TBIOC, 294)               \
-    X(LABC, 298)                \
-    X(LAB, 301)                 \
-    X(LAB_DATA_IN, 302)         \
-    X(LAB_DATA_OUT, 303)        \
-    X(LAB_CLK_IN, 305)          \
-    X(M10K_DATA_IN, 306)        \
-    X(M10K_DATA_OUT, 307)       \
-    X(DSP_DATA_IN, 308)         \
-    X(DSP_DATA_OUT, 309)        \
-    X(IO_RE, 310)               \
-    X(IO_DATA_IN, 311)          \
-    X(IO_CLK_IN, 312)           \
-    X(PLL_REFCLK_IN, 313)       \
-    X(PLL_CLK_OUT, 314)         \
-    X(CLKENA_IN, 315)           \
-    X(CLKENA_OUT, 316)          \
-    X(GCLK, 317)                \
-    X(PLL_FB_IN, 318)           \
-    X(CLKENA, 511)              \
-    X(HLE, 547)                 \
-    X(IO_INPUT_BUFFER, 599)     \
-    X(IO_OUTPUT_BUFFER, 600)    \
-    X(IO_PAD, 602)              \
-    X(SCLK, 612)                \
-    X(DQS_LOGIC_BLOCK, 835)     \
-    X(IO_OE_PATH, 840)          \
-    X(IO_OUTPUT_PATH, 841)      \
-    X(IO_INPUT_PATH, 842)       \
-    X(F_PLL_GROUP, 876)         \
-    X(CLOCK_DRIVER, 1022)       \
-    X(FRACTIONAL_PLL, 1231)     \
-    X(PLL_OUTPUT_COUNTER, 1258) \
+#define DEV_ELEMENT_LIST(X)              \
+    X(INVALID, 0)                        \
+    X(CORE_H_WIRE, 46)                   \
+    X(CORE_V_WIRE, 47)                   \
+    X(IO, 163)                           \
+    X(IO_BANK, 247)                      \
+    X(M10K, 260)                         \
+    X(DSP, 262)                          \
+    X(LEIM, 276)                         \
+    X(TBIOC, 294)                        \
+    X(LABC, 298)                         \
+    X(LAB, 301)                          \
+    X(LAB_DATA_IN, 302)                  \
+    X(LAB_DATA_OUT, 303)                 \
+    X(LAB_CLK_IN, 305)                   \
+    X(M10K_DATA_IN, 306)                 \
+    X(M10K_DATA_OUT, 307)                \
+    X(DSP_DATA_IN, 308)                  \
+    X(DSP_DATA_OUT, 309)                 \
+    X(IO_RE, 310)                        \
+    X(IO_DATA_IN, 311)                   \
+    X(IO_CLK_IN, 312)                    \
+    X(PLL_REFCLK_IN, 313)                \
+    X(PLL_CLK_OUT, 314)                  \
+    X(CLKENA_IN, 315)                    \
+    X(CLKENA_OUT, 316)                   \
+    X(GCLK, 317)                         \
+    X(PLL_FB_IN, 318)                    \
+    X(CLKENA, 511)                       \
+    X(HLE, 547)                          \
+    X(FF, 596)                           \
+    X(IO_INPUT_BUFFER, 599)              \
+    X(IO_OUTPUT_BUFFER, 600)             \
+    X(IO_PAD, 602)                       \
+    X(DDIO_IN, 603)                      \
+    X(DDIO_OUT, 604)                     \
+    X(DDIO_OE, 605)                      \
+    X(MP_DDIO_IN, 606)                   \
+    X(MP_DDIO_OUT, 607)                  \
+    X(MP_DDIO_OE, 608)                   \
+    X(SCLK, 612)                         \
+    X(DELAY_CHAIN, 630)                  \
+    X(IO_CLOCK_DIVIDER, 631)             \
+    X(INPUT_PHASE_ALIGNMENT, 632)        \
+    X(HALF_RATE_INPUT, 634)              \
+    X(IO_CONFIG, 635)                    \
+    X(DQS_CONFIG, 636)                   \
+    X(OUTPUT_PHASE_ALIGNMENT, 638)       \
+    X(PSEUDO_DIFF_OUT, 676)              \
+    X(DQS_LOGIC_BLOCK, 835)              \
+    X(DUTY_CYCLE_ADJUSTMENT, 837)        \
+    X(OUTPUT_ALIGNMENT, 838)             \
+    X(READ_FIFO, 839)                    \
+    X(IO_OE_PATH, 840)                   \
+    X(IO_OUTPUT_PATH, 841)               \
+    X(IO_INPUT_PATH, 842)                \
+    X(F_PLL_GROUP, 876)                  \
+    X(CLOCK_DRIVER, 1022)                \
+    X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
+    X(FRACTIONAL_PLL, 1231)              \
+    X(IR_FIFO_USERDES, 1252)             \
+    X(PLL_OUTPUT_COUNTER, 1258)          \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,
@@ -204,15 +225,151 @@ enum DEV_DIE_INFO_2D_INT_DATA_ENUM : int {
     DEV_DIE_INFO_2D_INT_IO_BANK_IDS = 2,
 };
 
+// Supply and reference voltages, with the texts users see ("2.5V"). Numbers 1 to 31 are
+// named; 0 is none.
+#define DEV_VOLTAGE_LIST(X) \
+    X(0V6, 1, "0.6V")       \
+    X(0V675, 2, "0.675V")   \
+    X(0V75, 3, "0.75V")     \
+    X(0V84, 4, "0.84V")     \
+    X(0V9, 5, "0.9V")       \
+    X(1V0, 6, "1.0V")       \
+    X(1V05, 7, "1.05V")     \
+    X(1V1, 8, "1.1V")       \
+    X(1V12, 9, "1.12V")     \
+    X(1V15, 10, "1.15V")    \
+    X(1V2, 11, "1.2V")      \
+    X(1V25, 12, "1.25V")    \
+    X(1V3, 13, "1.3V")      \
+    X(1V35, 14, "1.35V")    \
+    X(1V4, 15, "1.4V")      \
+    X(1V425, 16, "1.425V")  \
+    X(1V45, 17, "1.45V")    \
+    X(1V5, 18, "1.5V")      \
+    X(1V6, 19, "1.6V")      \
+    X(1V65, 20, "1.65V")    \
+    X(1V75, 21, "1.75V")    \
+    X(1V8, 22, "1.8V")      \
+    X(2V0, 23, "2.0V")      \
+    X(2V5, 24, "2.5V")      \
+    X(3V0, 25, "3.0V")      \
+    X(3V3, 26, "3.3V")      \
+    X(0V95, 27, "0.95V")    \
+    X(0V8, 28, "0.8V")      \
+    X(0V85, 29, "0.85V")    \
+    X(0V7, 30, "0.7V")      \
+    X(0V65, 31, "0.65V")
+
+#define DEV_VOLTAGE_ENUMERATOR(NAME, NUMBER, USER) DEV_VOLTAGE_##NAME = NUMBER,
+enum DEV_VOLTAGE_ENUM : int { DEV_VOLTAGE_INVALID = 0, DEV_VOLTAGE_LIST(DEV_VOLTAGE_ENUMERATOR) DEV_VOLTAGE_MAX = 32 };
+#undef DEV_VOLTAGE_ENUMERATOR
+
+// I/O standards with the texts users see ("3.3-V LVTTL"). Numbers 1 to 92 are named.
+#define DEV_IO_STANDARD_LIST(X)                                        \
+    X(LVTTL_3V0, 1, "3.0-V LVTTL")                                     \
+    X(LVCMOS_3V0, 2, "3.0-V LVCMOS")                                   \
+    X(LVTTL_3V3, 3, "3.3-V LVTTL")                                     \
+    X(LVCMOS_3V3, 4, "3.3-V LVCMOS")                                   \
+    X(LVCMOS_2V5, 5, "2.5-V LVCMOS")                                   \
+    X(LVCMOS_1V8, 6, "1.8-V LVCMOS")                                   \
+    X(LVCMOS_1V5, 7, "1.5-V LVCMOS")                                   \
+    X(LVCMOS_1V2, 8, "1.2-V LVCMOS")                                   \
+    X(PCI_3V0, 9, "3.0-V PCI")                                         \
+    X(PCIX_3V0, 10, "3.0-V PCI-X")                                     \
+    X(SSTL_2_CLASS_I, 11, "SSTL-2 Class I")                            \
+    X(SSTL_2_CLASS_II, 12, "SSTL-2 Class II")                          \
+    X(SSTL_18_CLASS_I, 13, "SSTL-18 Class I")                          \
+    X(SSTL_18_CLASS_II, 14, "SSTL-18 Class II")                        \
+    X(SSTL_15_CLASS_I, 15, "SSTL-15 Class I")                          \
+    X(SSTL_15_CLASS_II, 16, "SSTL-15 Class II")                        \
+    X(SSTL_135, 17, "SSTL-135")                                        \
+    X(SSTL_125, 18, "SSTL-125")                                        \
+    X(SSTL_12, 19, "SSTL-12")                                          \
+    X(SSTL_15, 20, "SSTL-15")                                          \
+    X(DIFF_SSTL_15, 21, "Differential 1.5-V SSTL")                     \
+    X(HSTL_18_CLASS_I, 22, "1.8-V HSTL Class I")                       \
+    X(HSTL_18_CLASS_II, 23, "1.8-V HSTL Class II")                     \
+    X(HSTL_15_CLASS_I, 24, "1.5-V HSTL Class I")                       \
+    X(HSTL_15_CLASS_II, 25, "1.5-V HSTL Class II")                     \
+    X(DIFF_SSTL_2_CLASS_I, 26, "Differential 2.5-V SSTL Class I")      \
+    X(DIFF_SSTL_2_CLASS_II, 27, "Differential 2.5-V SSTL Class II")    \
+    X(DIFF_SSTL_18_CLASS_I, 28, "Differential 1.8-V SSTL Class I")     \
+    X(DIFF_SSTL_18_CLASS_II, 29, "Differential 1.8-V SSTL Class II")   \
+    X(DIFF_SSTL_15_CLASS_I, 30, "Differential 1.5-V SSTL Class I")     \
+    X(DIFF_SSTL_15_CLASS_II, 31, "Differential 1.5-V SSTL Class II")   \
+    X(DIFF_SSTL_135, 32, "Differential 1.35-V SSTL")                   \
+    X(DIFF_SSTL_125, 33, "Differential 1.25-V SSTL")                   \
+    X(DIFF_SSTL_12, 34, "Differential 1.2-V SSTL")                     \
+    X(DIFF_HSTL_18_CLASS_I, 35, "Differential 1.8-V HSTL Class I")     \
+    X(HSTL_12_CLASS_I, 36, "1.2-V HSTL Class I")                       \
+    X(DIFF_HSTL_18_CLASS_II, 37, "Differential 1.8-V HSTL Class II")   \
+    X(DIFF_HSTL_15_CLASS_I, 38, "Differential 1.5-V HSTL Class I")     \
+    X(HSTL_12_CLASS_II, 39, "1.2-V HSTL Class II")                     \
+    X(LVDS, 40, "LVDS")                                                \
+    X(DIFF_HSTL_15_CLASS_II, 41, "Differential 1.5-V HSTL Class II")   \
+    X(DIFF_HSTL_12_CLASS_I, 42, "Differential 1.2-V HSTL Class I")     \
+    X(HSUL_12, 43, "1.2-V HSUL")                                       \
+    X(DIFF_HSTL_12_CLASS_II, 44, "Differential 1.2-V HSTL Class II")   \
+    X(DIFF_HSUL_12, 45, "Differential 1.2-V HSUL")                     \
+    X(DIFF_POD_12, 46, "Differential 1.2-V POD")                       \
+    X(DIFF_POD_135, 47, "Differential 1.35-V POD")                     \
+    X(POD_12, 48, "1.2-V POD")                                         \
+    X(POD_135, 49, "1.35-V POD")                                       \
+    X(MINI_LVDS, 50, "mini-LVDS")                                      \
+    X(RSDS, 51, "RSDS")                                                \
+    X(BLVDS, 52, "Bus LVDS")                                           \
+    X(SLVS, 53, "SLVS")                                                \
+    X(SUB_LVDS, 54, "Sub-LVDS")                                        \
+    X(LVPECL, 55, "LVPECL")                                            \
+    X(LVCMOS_1V0, 56, "1.0-V LVCMOS")                                  \
+    X(HCSL, 57, "HCSL")                                                \
+    X(LVTTL_2V5, 58, "2.5-V LVTTL")                                    \
+    X(TMDS, 59, "TMDS")                                                \
+    X(PPDS, 60, "PPDS")                                                \
+    X(SLVS_400, 61, "SLVS-400")                                        \
+    X(HISPI, 62, "HiSpi")                                              \
+    X(SCHMITT_3V3, 63, "3.3-V Schmitt Trigger")                        \
+    X(DIFF_HSTL_15_CLASS_III, 64, "Differential 1.5-V HSTL Class III") \
+    X(DIFF_HSTL_15_CLASS_IV, 65, "Differential 1.5-V HSTL Class IV")   \
+    X(DIFF_HSTL_18_CLASS_III, 66, "Differential 1.8-V HSTL Class III") \
+    X(HSTL_15_CLASS_III, 67, "1.5-V HSTL Class III")                   \
+    X(DIFF_HSTL_18_CLASS_IV, 68, "Differential 1.8-V HSTL Class IV")   \
+    X(DIFF_SSTL_135_CLASS_I, 69, "Differential 1.35-V SSTL Class I")   \
+    X(DIFF_SSTL_135_CLASS_II, 70, "Differential 1.35-V SSTL Class II") \
+    X(DIFF_SSTL_125_CLASS_I, 71, "Differential 1.25-V SSTL Class I")   \
+    X(DIFF_SSTL_125_CLASS_II, 72, "Differential 1.25-V SSTL Class II") \
+    X(DIFF_SSTL_12_CLASS_I, 73, "Differential 1.2-V SSTL Class I")     \
+    X(DIFF_SSTL_12_CLASS_II, 74, "Differential 1.2-V SSTL Class II")   \
+    X(DIFF_HSTL_12_CLASS_III, 75, "Differential 1.2-V HSTL Class III") \
+    X(DIFF_HSTL_12_CLASS_IV, 76, "Differential 1.2-V HSTL Class IV")   \
+    X(DIFF_POD_15, 77, "Differential 1.5-V POD")                       \
+    X(HSTL_15_CLASS_IV, 78, "1.5-V HSTL Class IV")                     \
+    X(HSTL_18_CLASS_III, 79, "1.8-V HSTL Class III")                   \
+    X(HSTL_18_CLASS_IV, 80, "1.8-V HSTL Class IV")                     \
+    X(HSTL_12_CLASS_III, 81, "1.2-V HSTL Class III")                   \
+    X(HSTL_12_CLASS_IV, 82, "1.2-V HSTL Class IV")                     \
+    X(POD_15, 83, "1.5-V POD")                                         \
+    X(SSTL_135_CLASS_I, 84, "SSTL-135 Class I")                        \
+    X(SSTL_125_CLASS_I, 85, "SSTL-125 Class I")                        \
+    X(SSTL_12_CLASS_I, 86, "SSTL-12 Class I")                          \
+    X(PCML_1V2, 87, "1.2-V PCML")                                      \
+    X(PCML_1V4, 88, "1.4-V PCML")                                      \
+    X(PCML_1V5, 89, "1.5-V PCML")                                      \
+    X(PCML_2V5, 90, "2.5-V PCML")                                      \
+    X(SSTL_18, 91, "SSTL-18")                                          \
+    X(SSTL_2, 92, "SSTL-2")
+
+#define DEV_IO_STANDARD_ENUMERATOR(NAME, NUMBER, USER) DEV_IO_STANDARD_##NAME = NUMBER,
 enum DEV_IO_STANDARD_ENUM : int {
     DEV_IO_STANDARD_INVALID = -1,
-    DEV_IO_STANDARD_LVTTL_3V3 = 3,
-    DEV_IO_STANDARD_LVCMOS_2V5 = 5,
-    DEV_IO_STANDARD_SSTL_15 = 20,
-    DEV_IO_STANDARD_DIFF_SSTL_15 = 21,
-    DEV_IO_STANDARD_LVDS = 40,
-    DEV_IO_STANDARD_MAX = 94,
+    DEV_IO_STANDARD_LIST(DEV_IO_STANDARD_ENUMERATOR) DEV_IO_STANDARD_MAX = 94
 };
+#undef DEV_IO_STANDARD_ENUMERATOR
+
+// Null for a number without a name.
+const char* dev_voltage_user_name(DEV_VOLTAGE_ENUM voltage);
+const char* dev_io_standard_debug_name(DEV_IO_STANDARD_ENUM standard);
+const char* dev_io_standard_user_name(DEV_IO_STANDARD_ENUM standard);
 
 enum DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM : int {
     DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL = 10,

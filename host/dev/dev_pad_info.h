@@ -15,6 +15,17 @@ public:
 
     DEV_IO_STANDARD_ENUM get_io_standard() const { return m_standard; }
     const std::string& get_name() const { return m_name; }
+    // The standard's I/O supply voltage; a separate voltage of the I/O circuits where
+    // they differ from it; the reference voltage of a voltage-referenced standard.
+    // DEV_VOLTAGE_INVALID where the standard has none.
+    DEV_VOLTAGE_ENUM get_voltage_enum() const { return m_voltage; }
+    DEV_VOLTAGE_ENUM get_vio_voltage_enum() const { return m_vio_voltage; }
+    DEV_VOLTAGE_ENUM get_vref_voltage_enum() const { return m_vref_voltage; }
+    void set_voltages(DEV_VOLTAGE_ENUM voltage, DEV_VOLTAGE_ENUM vio_voltage, DEV_VOLTAGE_ENUM vref_voltage) {
+        m_voltage = voltage;
+        m_vio_voltage = vio_voltage;
+        m_vref_voltage = vref_voltage;
+    }
     bool is_valid_bool_enum(DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM key) const { return m_data.is_valid_bool(key); }
     bool get_bool_data(DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM key) const { return m_data.get_bool(key); }
 
@@ -23,6 +34,9 @@ public:
 private:
     DEV_IO_STANDARD_ENUM m_standard;
     std::string m_name;
+    DEV_VOLTAGE_ENUM m_voltage = DEV_VOLTAGE_INVALID;
+    DEV_VOLTAGE_ENUM m_vio_voltage = DEV_VOLTAGE_INVALID;
+    DEV_VOLTAGE_ENUM m_vref_voltage = DEV_VOLTAGE_INVALID;
     DEV_NUMBERED_DATA m_data;
 };
 

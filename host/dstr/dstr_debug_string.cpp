@@ -20,3 +20,17 @@ std::string dstr_get_debug_string(DEV_ELEMENT_ENUM element) {
 std::string dstr_get_debug_string(DEV_PHYS_IMPL_ENUM impl) {
     return name_or_number(dev_phys_impl_debug_name(impl), "DEV_PHYS_IMPL", impl);
 }
+
+std::string dstr_get_debug_string(DEV_IO_STANDARD_ENUM standard) {
+    return name_or_number(dev_io_standard_debug_name(standard), "DEV_IO_STANDARD", standard);
+}
+
+std::string dstr_get_user_string(DEV_VOLTAGE_ENUM voltage) {
+    return name_or_number(dev_voltage_user_name(voltage), "DEV_VOLTAGE", voltage);
+}
+
+std::string dstr_get_user_string(DEV_IO_STANDARD_ENUM standard) {
+    return name_or_number(dev_io_standard_user_name(standard), "DEV_IO_STANDARD", standard);
+}
+
+std::string dstr_get_user_string(DEV_PHYS_IMPL_ENUM impl) { return dstr_get_debug_string(impl); }

@@ -1,4 +1,5 @@
-// Debug names of device enumerations, for debug text and fallback names.
+// Debug and user names of device enumerations, for debug text, messages and fallback
+// names.
 #pragma once
 
 #include <string>
@@ -9,3 +10,10 @@
 // number without a name ("DEV_ELEMENT_1100").
 std::string dstr_get_debug_string(DEV_ELEMENT_ENUM element);
 std::string dstr_get_debug_string(DEV_PHYS_IMPL_ENUM impl);
+std::string dstr_get_debug_string(DEV_IO_STANDARD_ENUM standard);
+
+// The text users see ("2.5V", "3.3-V LVTTL"); the same fallback as the debug names.
+// Physical implementations have no names of their own for users: their debug names.
+std::string dstr_get_user_string(DEV_VOLTAGE_ENUM voltage);
+std::string dstr_get_user_string(DEV_IO_STANDARD_ENUM standard);
+std::string dstr_get_user_string(DEV_PHYS_IMPL_ENUM impl);

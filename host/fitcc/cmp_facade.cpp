@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/acf/acf_variables.h"
 #include "host/dev/dev_device.h"
 
 namespace {
@@ -21,6 +22,8 @@ void CMP_PROJECT_OPTIONS::set_enum_option(int number, int value) {
 void CMP_PROJECT_OPTIONS::set_bool_option(int number, bool value) {
     m_values[number] = VALUE{CMP_OPTION_BOOL, value ? 1 : 0, YTL_STL_STRING(s_bool_texts[value ? 1 : 0])};
 }
+
+void CMP_PROJECT_OPTIONS::set_project_defaults() { set_bool_option(ACF_PLACER_IO_MOVES, true); }
 
 void CMP_PROJECT_OPTIONS::set_string_option(int number, const char* value) {
     m_values[number] = VALUE{CMP_OPTION_STRING, 0, YTL_STL_STRING(value != nullptr ? value : "")};

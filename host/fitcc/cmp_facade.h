@@ -25,6 +25,8 @@ public:
     void set_bool_option(int number, bool value);
     void set_string_option(int number, const char* value);
     void unset_option(int number);
+    // The values a new project starts with: I/O moves during core placement allowed.
+    void set_project_defaults();
 
     bool is_set(int number) const;
     // For an unset option: CMP_OPTION_STRING, 0, false and "".

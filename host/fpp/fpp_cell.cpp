@@ -52,6 +52,13 @@ void FPP_CELL::add_child(FPP_CELL* child) {
     m_children.push_back(child);
 }
 
+std::vector<FPP_CELL*> FPP_CELL::children(FPP_SYMBOL type) const {
+    std::vector<FPP_CELL*> result;
+    for (FPP_CELL* child : m_children)
+        if (type.is_null() || child->m_type == type) result.push_back(child);
+    return result;
+}
+
 std::vector<FPP_CELL*> FPP_CELL::descendants(FPP_SYMBOL type) const {
     std::vector<FPP_CELL*> result;
     std::vector<const FPP_CELL*> stack(1, this);

@@ -56,6 +56,8 @@ public:
 
     FPP_CELL* parent() const { return m_parent; }
     const std::vector<FPP_CELL*>& children() const { return m_children; }
+    // The children of the type (FPP_NULL: every child), in the order they were added.
+    std::vector<FPP_CELL*> children(FPP_SYMBOL type) const;
     // Makes `child` a child of this cell; adding a child again changes nothing.
     void add_child(FPP_CELL* child);
     // This cell and the cells below it, in pre-order, of the type (FPP_NULL: every type).

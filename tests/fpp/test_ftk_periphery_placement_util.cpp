@@ -166,25 +166,27 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 3}, CASE{false, 2}}) {
+    for (const CASE& c : {CASE{true, 4}, CASE{false, 3}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
         pp.create();
+        // After the test module and the probe.
         const std::vector<FPP_MODULE*>& modules = pp.fpp_env()->modules();
         ASSERT_EQ(modules.size(), c.num_modules);
+        EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
-        const std::vector<std::string> skipped = {"FTK_MODULE_IO not available: skipped",
-                                                  "FTK_MODULE_CLOCKS not available: skipped",
+        const std::vector<std::string> skipped = {"FTK_MODULE_CLOCKS not available: skipped",
                                                   "FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
                                                   "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK not available: skipped",
                                                   "FTK_MODULE_OCT not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
-            if (text.find("FTK_MODULE_") != std::string::npos) lines.push_back(text);
+            if (text.rfind("FTK_MODULE_", 0) == 0 && text.find("not available") != std::string::npos)
+                lines.push_back(text);
         }
         EXPECT_EQ(lines, skipped);
     }
@@ -335,6 +337,7 @@ TEST(FtkPeripheryPlacementOps, PromotionPropagationAndPlacementWriteTheNetlist) 
 TEST(FtkPeripheryPlacementOps, SecondPlacementRunsOnce) {
     PP_FIXTURE pp;
     FTK_PERIPHERY_PLACEMENT_UTIL* util = pp.create();
+    pp.capture().clear_debug_lines();
     // Every pass asks for another one.
     pp.probe()->m_hook = [&](FPP_ENV::FPP_OP op) {
         if (op == FPP_ENV::FPP_OP_MODIFY_PLACEMENT) util->request_second_placement();

@@ -11,6 +11,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fsac/fsac_io_manager.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -23,12 +24,13 @@ struct DUMP_FIXTURE {
                  ("ftk_pp_dumps_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         std::filesystem::remove_all(folder);
         compile.set_setting("dump_dir", folder.string().c_str());
-        compile.setup();
+        FSAC_IO_MANAGER::create_manager(compile.setup());
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
     }
     ~DUMP_FIXTURE() {
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        FSAC_IO_MANAGER::destroy_manager();
         std::filesystem::remove_all(folder);
     }
 

@@ -30,6 +30,7 @@ void FTK_TEST_COMPILE::init(DEV_FAMILY_ENUM family, DESIGN* design, const char* 
     m_device = catalogue_build_default_device(family);
     DMGR_UTILITY::set_current_device(m_device);
     m_facade = new CMP_FACADE(m_device, m_design, compile_name);
+    m_facade->get_option_interface()->set_project_defaults();
     // After the fixture's own objects, whatever segment their allocations count in.
     m_library_objects_before = MEM_MANAGER::get_default_segment().live_objects("FTK");
     m_library_bytes_before = MEM_MANAGER::get_default_segment().live_bytes("FTK");

@@ -11,6 +11,7 @@
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_expert.h"
+#include "host/fsac/fsac_io_manager.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
@@ -153,6 +154,7 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
                                                  DESIGN* design) {
     m_compile = design ? std::make_unique<FTK_TEST_COMPILE>(family, design) : std::make_unique<FTK_TEST_COMPILE>(family);
     m_env = m_compile->setup();
+    FSAC_IO_MANAGER::create_manager(m_env);
     add_module(desc);
 }
 
@@ -163,8 +165,10 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
     m_own_device = device;
     DMGR_UTILITY::set_current_device(m_own_device);
     m_own_facade = new CMP_FACADE(m_own_device, m_compile->design(), "top");
+    m_own_facade->get_option_interface()->set_project_defaults();
     m_own_expert = new FITCC_EXPERT(m_own_facade, 0);
     m_env = m_own_expert->get_env();
+    FSAC_IO_MANAGER::create_manager(m_env);
     if (with_module) add_module(desc);
 }
 
@@ -174,6 +178,7 @@ void FTK_TEST_MODULE_FIXTURE::add_module(const FTK_TEST_MODULE_DESC& desc) {
 }
 
 FTK_TEST_MODULE_FIXTURE::~FTK_TEST_MODULE_FIXTURE() {
+    FSAC_IO_MANAGER::destroy_manager();
     if (m_own_expert) {
         delete m_own_expert;
         delete m_own_facade;

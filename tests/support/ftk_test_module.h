@@ -146,8 +146,9 @@ private:
 // The symbol of a text, created when missing.
 FPP_SYMBOL ftk_test_symbol(const std::string& text);
 
-// A compile with the test module in its periphery placer environment. The host owns
-// the module; the fixture only runs the environment.
+// A compile with the test module in its periphery placer environment and the host's
+// I/O manager, which the expert creates before the periphery placement utility. The
+// host owns the module; the fixture only runs the environment.
 class FTK_TEST_MODULE_FIXTURE {
 public:
     // The family's catalogue device, and `design` (taken over; the family's default

@@ -5,6 +5,7 @@
 
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
+#include "fitter/ftk/io/ftk_module_io_msgs.h"
 
 namespace {
 
@@ -569,14 +570,8 @@ FPP_SYMBOL FTK_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT] = {FPP_NULL
 FPP_SYMBOL FTK_DR_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT] = {FPP_NULL, FPP_NULL, FPP_NULL, FPP_NULL,
                                                                           FPP_NULL};
 
-static const unsigned ftk_module_io_msg_ids[] = {
-    179000, 179001, 179002, 179003, 179004, 179005, 179006, 179007, 179008, 179009, 179010, 179011, 179012, 179013,
-};
-static const MSG_POST_TYPE ftk_module_io_msg_id_types[] = {
-    MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO,  MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_INFO,  MSG_POST_TYPE_INFO,
-};
+static constexpr std::array ftk_module_io_msg_ids = ftk_msg_numbers_of(s_msg_ftk_module_io);
+static constexpr std::array ftk_module_io_msg_id_types = ftk_msg_kinds_of(s_msg_ftk_module_io);
 static MSG_ID_REGISTRAR ftk_module_io_msg_id_registrar =
     ftk_msg_register(ftk_module_io_msg_ids, ftk_module_io_msg_id_types);
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "fitter/h/fpp_symbols_export.h"
-#include "h/ytl_hash_sys.h"
 #include "host/msg/msg.h"
 
 #define FTK_IE_UNLESS_TEXT(cond, text)                                              \
@@ -163,13 +163,10 @@ extern FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
 extern FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
 extern FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];
 
-class FTK_FPP_SYMBOL_OPS {
-public:
-    unsigned hash(const FPP_SYMBOL& symbol) const { return static_cast<unsigned>(FPP_SYMBOL_HASH()(symbol)); }
-    bool equal(const FPP_SYMBOL& a, const FPP_SYMBOL& b) const { return a == b; }
-};
-// Filled by its reader on first use.
-using FTK_IO_STD_DESCRIPTION_MAP = YTL_HASH<FPP_SYMBOL, YTL_STL_STRING, FTK_FPP_SYMBOL_OPS>;
+// The user text of each I/O-standard symbol, filled by the I/O module. It lives until
+// the library is unloaded, past every compile, so it stays out of the host allocator's
+// per-compile accounting.
+using FTK_IO_STD_DESCRIPTION_MAP = std::unordered_map<FPP_SYMBOL, std::string, FPP_SYMBOL_HASH>;
 extern FTK_IO_STD_DESCRIPTION_MAP s_io_std_descriptions;
 
 // Names in the transceiver reconfiguration controller's netlist and files.

@@ -5,6 +5,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/io/ftk_module_io.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_die_info.h"
@@ -41,7 +42,8 @@ struct FTK_PP_MODULE_STEP {
 
 // The I/O module comes first: later modules look its symbols up by name.
 const FTK_PP_MODULE_STEP s_module_steps[] = {
-    {nullptr, false, FTK_PP_ROLE_OTHER, "FTK_MODULE_IO", nullptr},
+    {nullptr, false, FTK_PP_ROLE_OTHER, "FTK_MODULE_IO",
+     [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_io_module(); }},
     {"ftk_periphery_placement_module_clocks_enable", false, FTK_PP_ROLE_CLOCKS, "FTK_MODULE_CLOCKS", nullptr},
     {"ftk_periphery_placement_module_hssi_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_HSSI", nullptr},
     {"ftk_periphery_placement_module_lvds_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_LVDS", nullptr},

@@ -1,0 +1,176 @@
+// The I/O module: the device's pads, I/O clusters, I/O banks and bank voltages as
+// periphery locations, and the design's I/O atoms as I/O cluster cells. It is created
+// before every other module, which look its symbols up by their texts.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "h/ytl_hash_lite_sys.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/dev/dev_enums.h"
+#include "host/mem/mem.h"
+
+class FIOMGR_IO_MANAGER;
+class FPP_CELL;
+class FPP_LOCATION;
+class FTK_MODULE_CLOCKS;
+class MSG_POST;
+
+class FTK_MODULE_IO : public FTK_MODULE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_IO)
+
+    // The number of element kinds that composite I/O locations and I/O paths are built
+    // from; an element symbol's index is its kind's index in that table.
+    static constexpr int s_io_dev_element_size = 25;
+
+    FTK_MODULE_IO();
+    ~FTK_MODULE_IO() override;
+    FTK_MODULE_IO(const FTK_MODULE_IO&) = delete;
+    FTK_MODULE_IO& operator=(const FTK_MODULE_IO&) = delete;
+
+    const std::string& name() const override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+    using FTK_MODULE::user_error_requirement;
+    // The message is the caller's; `handled` is set where the placer needs no words.
+    MSG_POST* user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code, bool* handled) override;
+
+    const FPP_SYMBOL& get_symbol_by_dev_element_enum(DEV_ELEMENT_ENUM element) const;
+    // DEV_ELEMENT_INVALID for a symbol that is no element symbol.
+    DEV_ELEMENT_ENUM get_dev_element_by_symbol(const FPP_SYMBOL& symbol) const;
+    bool is_input_powered_by_vccpd(DEV_IO_STANDARD_ENUM io_std) const;
+    DEV_VOLTAGE_ENUM get_vccpd_for_vccio(DEV_VOLTAGE_ENUM vccio) const;
+
+    // The pad cells of an I/O cluster cell; either output may be null.
+    void get_pad_io_cells(const FPP_CELL* io_cluster_cell, FPP_CELL** pos_pad, FPP_CELL** neg_pad) const;
+    // Null when the cluster has no pad cell.
+    FPP_CELL* get_pos_pad_io_cell(const FPP_CELL* io_cluster_cell) const;
+
+    // Each symbol's text is its member's name; the element symbols' texts are the
+    // host's debug names of their element kinds.
+    FPP_SYMBOL TYPE;
+    FPP_SYMBOL IO_CLUSTER;
+    FPP_SYMBOL CLKMUX_GROUP;
+    FPP_SYMBOL PLL_REFCLK_SELECT;
+    FPP_SYMBOL PLL_REFCLK_SELECT_N;
+    FPP_SYMBOL IO_OE_PATH;
+    FPP_SYMBOL IO_OUTPUT_PATH;
+    FPP_SYMBOL IO_INPUT_PATH;
+    FPP_SYMBOL IO_PAD;
+    FPP_SYMBOL IO_OUTPUT_BUFFER;
+    FPP_SYMBOL IO_INPUT_BUFFER;
+    FPP_SYMBOL IO_CONFIG;
+    FPP_SYMBOL MP_DDIO_IN;
+    FPP_SYMBOL DDIO_IN;
+    FPP_SYMBOL HALF_RATE_INPUT;
+    FPP_SYMBOL INPUT_PHASE_ALIGNMENT;
+    FPP_SYMBOL READ_FIFO;
+    FPP_SYMBOL READ_FIFO_READ_CLOCK_SELECT;
+    FPP_SYMBOL IR_FIFO_USERDES;
+    FPP_SYMBOL MP_DDIO_OUT;
+    FPP_SYMBOL DDIO_OUT;
+    FPP_SYMBOL PSEUDO_DIFF_OUT;
+    FPP_SYMBOL OUTPUT_ALIGNMENT;
+    FPP_SYMBOL MP_DDIO_OE;
+    FPP_SYMBOL DDIO_OE;
+    FPP_SYMBOL OUTPUT_PHASE_ALIGNMENT;
+    FPP_SYMBOL DUTY_CYCLE_ADJUSTMENT;
+    FPP_SYMBOL DELAY_CHAIN;
+    FPP_SYMBOL FF;
+    FPP_SYMBOL OPORT_BUFFEROUT;
+    FPP_SYMBOL IO_BANK;
+    FPP_SYMBOL VCCPD_GROUP;
+    FPP_SYMBOL SE_IO;
+    FPP_SYMBOL DIFF_IO_IN;
+    FPP_SYMBOL DIFF_IO_OUT;
+    FPP_SYMBOL NEGATIVE_PAD;
+    FPP_SYMBOL NEGATIVE_OBUF;
+    FPP_SYMBOL PSEUDO_DIFF_IO_OUT;
+    FPP_SYMBOL GPIO;
+    FPP_SYMBOL HSSI;
+    FPP_SYMBOL HSSI_REFCLK;
+    FPP_SYMBOL LVDS;
+    FPP_SYMBOL GPIO_HSSI;
+    FPP_SYMBOL BONDED_IO_PAD;
+    FPP_SYMBOL OCT_RZQ_PAD;
+    FPP_SYMBOL PROGRAMMING_PAD;
+    FPP_SYMBOL DUAL_PURPOSE_PROGRAMMING_PAD;
+    FPP_SYMBOL JTAG_PAD;
+    FPP_SYMBOL HALF_RATE;
+    FPP_SYMBOL FULL_RATE;
+    FPP_SYMBOL OE_FF;
+    FPP_SYMBOL OUT_FF;
+    FPP_SYMBOL OUT_2X_FF;
+    FPP_SYMBOL OE_2X_FF;
+    FPP_SYMBOL T1;
+    FPP_SYMBOL T7;
+    FPP_SYMBOL T8;
+    FPP_SYMBOL T9;
+    FPP_SYMBOL T10;
+    FPP_SYMBOL T11;
+    FPP_SYMBOL TRF;
+    FPP_SYMBOL OCT_LOGIC_BLOCK;
+    FPP_SYMBOL OCT_CAL_BLOCK;
+    FPP_SYMBOL IOSTD;
+    FPP_SYMBOL VCCIO;
+    FPP_SYMBOL VREF;
+    FPP_SYMBOL VCCPD;
+    FPP_SYMBOL HSSI_TX_CHANNEL_CLUSTER;
+    FPP_SYMBOL HSSI_RX_CHANNEL_CLUSTER;
+    FPP_SYMBOL HSSI_TX_ATT_CHANNEL_CLUSTER;
+    FPP_SYMBOL HSSI_RX_ATT_CHANNEL_CLUSTER;
+    FPP_SYMBOL HSSI_REFCLK_CLUSTER;
+
+protected:
+    using FTK_ATOM_BY_ID_MAP = YTL_HASH_LITE<unsigned int, CDB_ATOM_NODE*, YTL_OPS<unsigned int> >;
+    using FTK_ATOM_TO_ATOM_MAP = std::map<CDB_ATOM_NODE*, CDB_ATOM_NODE*, LESS_PTR_BY_GET_ID<CDB_ATOM_NODE>,
+                                          MEM_STL_ALLOCATOR<std::pair<CDB_ATOM_NODE* const, CDB_ATOM_NODE*> > >;
+    using FTK_ELEMENT_INDEX_MAP = std::map<DEV_ELEMENT_ENUM, int, std::less<DEV_ELEMENT_ENUM>,
+                                           MEM_STL_ALLOCATOR<std::pair<const DEV_ELEMENT_ENUM, int> > >;
+
+    // Whether the core placer may still move placed I/O pins.
+    bool m_vpr_io_moves_enabled;
+    std::map<unsigned int, FPP_LOCATION*, std::less<unsigned int>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned int, FPP_LOCATION*> > >
+        m_pad_to_io_loc_map;
+    // By bank index.
+    std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> > m_io_bank_locations;
+    std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> > m_vccpd_group_locations;
+    // Ordered, despite its name.
+    std::map<unsigned int, FPP_CELL*, std::less<unsigned int>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned int, FPP_CELL*> > >
+        m_pad_atom_id_to_cell_hash;
+    // Clusters that feed a PLL or clock-buffer reference clock.
+    std::set<FPP_CELL*, FPP_CELL_SORTER, MEM_STL_ALLOCATOR<FPP_CELL*> > m_refclk_io_cells;
+    FTK_ATOM_BY_ID_MAP m_pad_atom_hash;
+    FTK_ATOM_BY_ID_MAP m_unclustered_io_atom_hash;
+    // Output buffer to its duty-cycle-adjustment atom.
+    FTK_ATOM_TO_ATOM_MAP m_obuf_to_dca_map;
+    FTK_ELEMENT_INDEX_MAP m_io_dev_element_index_map;
+    // Element kinds left out of composite I/O locations.
+    FTK_ELEMENT_INDEX_MAP m_io_dev_element_ignored_map;
+    FPP_SYMBOL m_io_dev_element_symbols[s_io_dev_element_size];
+    FIOMGR_IO_MANAGER* m_fio_mgr;
+    FTK_MODULE_CLOCKS* m_clocks_module;
+    int m_num_move_place_calls;
+    int m_num_move_place_failures;
+    int m_num_move_unplace_calls;
+    int m_num_skipped_pad_atoms;
+    bool m_skip_fpp_vccio_checking_for_inputs;
+
+private:
+    void initialize_io_std_tables(DEV_IO_STANDARD_ENUM io_std);
+};
+
+// The I/O module; a second call while it lives is an internal error. The caller hands
+// it to the periphery placer's environment.
+FTK_MODULE_IO* ftk_create_io_module();
+
+// Whether the core placer may move I/O pins after the periphery placement; decided once
+// per process.
+bool ftk_are_vpr_io_moves_enabled();
