@@ -31,6 +31,17 @@ TEST(FppSymbol, LookupFindsCreatedTextsAndNullForTheRest) {
     FTK_EXPECT_INTERNAL_ERROR(FPP_SYMBOL::lookup("broken"), "id>=1");
 }
 
+TEST(FppSymbol, GetOrCreateReusesPlainTextSymbolsOnly) {
+    FTK_TEST_CAPTURE capture;
+    const FPP_SYMBOL made = FPP_SYMBOL::get_or_create("1.8V");
+    EXPECT_EQ(made.name(), "1.8V");
+    EXPECT_EQ(made.value().i, 0);
+    EXPECT_EQ(FPP_SYMBOL::get_or_create("1.8V"), made);
+    EXPECT_EQ(FPP_SYMBOL::lookup("1.8V"), made);
+    FPP_SYMBOL::create("group 3", 3);
+    FTK_EXPECT_INTERNAL_ERROR(FPP_SYMBOL::get_or_create("group 3"), "s.value().i == 0");
+}
+
 TEST(FppSymbol, CreateWidensTheIntAndEqualityIsIdentityAndValue) {
     const FPP_SYMBOL group = FPP_SYMBOL::create("7", 7);
     EXPECT_EQ(group.value().i, 7);

@@ -6,6 +6,7 @@
 
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_die_info.h"
 #include "tests/support/ftk_test_capture.h"
 
@@ -127,6 +128,13 @@ TEST(DevPads, IoStandardDescriptions) {
     EXPECT_EQ(pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_LVCMOS_2V5), nullptr);
     EXPECT_TRUE(lvds->get_bool_data(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL));
     EXPECT_FALSE(sstl->get_bool_data(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL));
+    // Named by the standard's user text, with the supply and reference voltages.
+    EXPECT_EQ(sstl->get_name(), "SSTL-15");
+    EXPECT_EQ(sstl->get_voltage_enum(), DEV_VOLTAGE_1V5);
+    EXPECT_EQ(sstl->get_vref_voltage_enum(), DEV_VOLTAGE_0V75);
+    EXPECT_EQ(sstl->get_vio_voltage_enum(), DEV_VOLTAGE_INVALID);
+    EXPECT_EQ(lvds->get_voltage_enum(), DEV_VOLTAGE_2V5);
+    EXPECT_EQ(lvds->get_vref_voltage_enum(), DEV_VOLTAGE_INVALID);
     const DEV_IO_STANDARD_DESC_VECTOR& descs = pads->get_pad(0)->get_io_standard_descs();
     ASSERT_EQ(descs.size(), 4u);
     EXPECT_EQ(descs[0]->get_io_standard(), DEV_IO_STANDARD_LVTTL_3V3);
@@ -141,3 +149,17 @@ TEST(DevPads, SizeScalesPadsPerBank) {
 }
 
 }  // namespace
+
+TEST(DevPads, EnumerationTexts) {
+    EXPECT_EQ(dstr_get_user_string(DEV_VOLTAGE_2V5), "2.5V");
+    EXPECT_EQ(dstr_get_user_string(static_cast<DEV_VOLTAGE_ENUM>(31)), "0.65V");
+    EXPECT_EQ(dstr_get_user_string(DEV_VOLTAGE_INVALID), "DEV_VOLTAGE_0");
+    EXPECT_EQ(dstr_get_debug_string(DEV_IO_STANDARD_LVTTL_3V3), "LVTTL_3V3");
+    EXPECT_EQ(dstr_get_user_string(DEV_IO_STANDARD_LVTTL_3V3), "3.3-V LVTTL");
+    EXPECT_EQ(dstr_get_user_string(static_cast<DEV_IO_STANDARD_ENUM>(92)), "SSTL-2");
+    EXPECT_EQ(dstr_get_debug_string(static_cast<DEV_IO_STANDARD_ENUM>(93)), "DEV_IO_STANDARD_93");
+    EXPECT_EQ(dstr_get_user_string(DEV_PHYS_IMPL_IO_OE_FF), "IO_OE_FF");
+    EXPECT_EQ(dstr_get_debug_string(DEV_ELEMENT_IO_CLOCK_DIVIDER), "IO_CLOCK_DIVIDER");
+    EXPECT_EQ(dstr_get_debug_string(DEV_ELEMENT_IO_CONFIG), "IO_CONFIG");
+    EXPECT_EQ(dstr_get_debug_string(DEV_ELEMENT_DQS_CONFIG), "DQS_CONFIG");
+}

@@ -74,6 +74,11 @@ TEST(FitccEnv, ProjectOptionsKeepTextAndValue) {
     EXPECT_STREQ(options.get_value_text(1), "");
     options.unset_option(629);
     EXPECT_FALSE(options.is_set(629));
+
+    CMP_PROJECT_OPTIONS project;
+    project.set_project_defaults();
+    EXPECT_STREQ(project.get_value_text(731), "ON");
+    EXPECT_EQ(project.get_kind(731), CMP_OPTION_BOOL);
 }
 
 // Reserves the position (x, y) of the atom's id for every atom with a driven input,

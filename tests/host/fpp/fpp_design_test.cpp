@@ -269,6 +269,21 @@ TEST_F(FppDesignTest, RollbackToAMarkRestoresPlacementAndResources) {
     FTK_EXPECT_INTERNAL_ERROR(manager->rollback(later), "rollback to a mark in force");
 }
 
+TEST_F(FppDesignTest, ChildrenOfATypeAreTheDirectOnesInOrder) {
+    FPP_CELL* cluster = cell("cluster", CLUSTER);
+    FPP_CELL* inner = cell("inner", CLUSTER);
+    FPP_CELL* b = cell("b", PAD);
+    FPP_CELL* a = cell("a", PAD);
+    cluster->add_child(b);
+    cluster->add_child(inner);
+    cluster->add_child(a);
+    inner->add_child(cell("deep", PAD));
+    EXPECT_EQ(cluster->children(PAD), (std::vector<FPP_CELL*>{b, a}));
+    EXPECT_EQ(cluster->children(FPP_NULL), (std::vector<FPP_CELL*>{b, inner, a}));
+    EXPECT_EQ(cluster->children(CLUSTER), (std::vector<FPP_CELL*>{inner}));
+    EXPECT_TRUE(a->children(FPP_NULL).empty());
+}
+
 TEST_F(FppDesignTest, CellsFormTreesAndCarryRequirementsLinksAndSignals) {
     FPP_CELL* cluster = cell("cluster", CLUSTER);
     FPP_CELL* a = cell("a", PAD, 7);
