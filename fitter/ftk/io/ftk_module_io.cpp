@@ -56,7 +56,8 @@ const int FTK_LAST_VOLTAGE = 31;
 const int FTK_FIRST_IO_STD = 1;
 const int FTK_LAST_IO_STD = 92;
 
-// Standards whose pads take no bank VCCIO; the last five take no VCCPD either.
+// Standards whose pads take no bank VCCIO of their own (the first one may still have
+// one implied by its VCCPD), and those that take no VCCPD either.
 const DEV_IO_STANDARD_ENUM s_io_stds_without_vccio[] = {
     DEV_IO_STANDARD_LVPECL,   DEV_IO_STANDARD_HCSL,     DEV_IO_STANDARD_PCML_1V2,
     DEV_IO_STANDARD_PCML_1V4, DEV_IO_STANDARD_PCML_1V5, DEV_IO_STANDARD_PCML_2V5,
