@@ -28,7 +28,7 @@ constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "outclk", 0}};
 constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "refclkin", 0}, {DB_IPORT_COREFBCLK, 1, "fbclkin", 0}};
 constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "vcoph", 0}, {DB_OPORT_FBCLK, 1, "fbclk", 0}};
 
-constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCO0PH, 8, "vco0ph", 0}};
+constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCOPH0, 8, "vco0ph", 0}};
 constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "divclk", 0}};
 
 constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}, {DB_IPORT_CLKIN, 1, "clkin", 0}};

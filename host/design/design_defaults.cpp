@@ -73,7 +73,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_pll_output_counter",
       "outputs": [{"port":4423}],
       "inputs": [
-        {"port":51,"source":"clocks:u_clocks|pll","output":4346}
+        {"port":4967,"source":"clocks:u_clocks|pll","output":4346}
       ]
     },
     {

@@ -137,7 +137,8 @@ TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     EXPECT_TRUE(FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created());
     EXPECT_EQ(FMAIN_ENV::get_fpp_lifecycle_util(), util);
     EXPECT_EQ(pp.module()->util(), util);
-    EXPECT_EQ(util->get_clocks_module(), nullptr);
+    ASSERT_NE(util->get_clocks_module(), nullptr);
+    EXPECT_EQ(util->get_clocks_module()->name(), "FTK_MODULE_CLOCKS");
     EXPECT_EQ(util->get_io_bank_util(), nullptr);
     FTK_EXPECT_INTERNAL_ERROR(FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton(),
                               "FTK_PERIPHERY_PLACEMENT_UTIL is a singleton class.  Do not call "
@@ -166,7 +167,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 4}, CASE{false, 3}}) {
+    for (const CASE& c : {CASE{true, 5}, CASE{false, 4}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
@@ -175,11 +176,11 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         const std::vector<FPP_MODULE*>& modules = pp.fpp_env()->modules();
         ASSERT_EQ(modules.size(), c.num_modules);
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
+        EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
-        const std::vector<std::string> skipped = {"FTK_MODULE_CLOCKS not available: skipped",
-                                                  "FTK_MODULE_HSSI not available: skipped",
+        const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
                                                   "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK not available: skipped",
                                                   "FTK_MODULE_OCT not available: skipped"};

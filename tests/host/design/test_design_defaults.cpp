@@ -45,7 +45,7 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
         const CDB_ATOM_NODE* reg = netlist->find_node_by_name(netlist->get_name_table()->find("core:u_core|cnt[1]"));
         ASSERT_NE(reg, nullptr);
         const CDB_ATOM_NODE* atom = reg;
-        const DB_INPUT_PORT_TYPE path[] = {DB_IPORT_CLK, DB_IPORT_IN_CLK, DB_IPORT_VCO0PH, DB_IPORT_REFCLK,
+        const DB_INPUT_PORT_TYPE path[] = {DB_IPORT_CLK, DB_IPORT_IN_CLK, DB_IPORT_VCOPH0, DB_IPORT_REFCLK,
                                            DB_IPORT_IBUF_IN};
         for (DB_INPUT_PORT_TYPE port : path) {
             const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port);
