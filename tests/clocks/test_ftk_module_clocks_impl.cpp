@@ -118,6 +118,16 @@ TEST(FtkModuleClocksTranslation, OutputPorts) {
                               "CLOCKS: Unknown oport type OPORT_COMBOUT");
 }
 
+// Until the device stage has found the location types of other modules, no input port
+// translates but a row clock's.
+TEST(FtkModuleClocksTranslation, InputPortsNeedTheDeviceStage) {
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = f.create();
+    EXPECT_EQ(text(m->iport_enum_to_symbol(m->ROWCLK_REGION, DB_IPORT_CLK, 0)), "ROWCLK_REGION IPORT_ROWCLK");
+    FTK_EXPECT_INTERNAL_ERROR(m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0),
+                              "!this->m_preinitialized_location_types.empty()");
+}
+
 // Allowed, an unknown output port is a debug line, and then the empty result fails.
 TEST(FtkModuleClocksTranslation, UnsupportedOutputPortAllowedStillFails) {
     FTK_TEST_CLOCK_MODULE_FIXTURE f;

@@ -270,6 +270,9 @@ public:
     FTK_SYMBOL_VECTOR AUTO_CLOCK_PREFERENCES;
     FTK_SYMBOL_VECTOR NOT_CLOCK_TYPES;
     std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE> > m_pll_refclk_select_clk_input_types;
+
+private:
+    const FTK_SYMBOL_VECTOR& get_iport_bus_symbols(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
 };
 
 // Writes the line on the debug channel; with ftk_module_clocks_pedantic on it is also an

@@ -191,8 +191,8 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_CLOCKS::iport_enum_to_symbol(FPP_SY
     return result;
 }
 
-FPP_SYMBOL FTK_MODULE_CLOCKS::iport_enum_to_symbol_helper(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port,
-                                                          unsigned short index) const {
+const FTK_MODULE_CLOCKS::FTK_SYMBOL_VECTOR& FTK_MODULE_CLOCKS::get_iport_bus_symbols(FPP_SYMBOL type,
+                                                                                DB_INPUT_PORT_TYPE port) const {
     const auto block = IPORT_SYMBOLS.find(type);
     if (block == IPORT_SYMBOLS.end()) {
         FTK_IE(stl_sprintf("CLOCKS: Unknown atom type %s", type.cname()).c_str());
@@ -203,23 +203,18 @@ FPP_SYMBOL FTK_MODULE_CLOCKS::iport_enum_to_symbol_helper(FPP_SYMBOL type, DB_IN
                            type.cname())
                    .c_str());
     }
-    const FTK_SYMBOL_VECTOR& bus_symbols = bus->second;
+    return bus->second;
+}
+
+FPP_SYMBOL FTK_MODULE_CLOCKS::iport_enum_to_symbol_helper(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port,
+                                                          unsigned short index) const {
+    const FTK_SYMBOL_VECTOR& bus_symbols = get_iport_bus_symbols(type, port);
     FTK_IE_UNLESS(index < bus_symbols.size());
     return bus_symbols[index];
 }
 
 int FTK_MODULE_CLOCKS::iport_max_width(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const {
-    const auto block = IPORT_SYMBOLS.find(type);
-    if (block == IPORT_SYMBOLS.end()) {
-        FTK_IE(stl_sprintf("CLOCKS: Unknown atom type %s", type.cname()).c_str());
-    }
-    const auto bus = block->second.find(port);
-    if (bus == block->second.end()) {
-        FTK_IE(stl_sprintf("CLOCKS: Unknown iport type %s for atom type %s", DB_INPUT_PORT_TYPE_STRING[port],
-                           type.cname())
-                   .c_str());
-    }
-    return static_cast<int>(bus->second.size());
+    return static_cast<int>(get_iport_bus_symbols(type, port).size());
 }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_CLOCKS::oport_enum_to_symbol(FPP_SYMBOL type, DB_OUTPUT_PORT_TYPE oport,
