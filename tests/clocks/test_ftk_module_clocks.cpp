@@ -214,6 +214,9 @@ TEST(FtkModuleClocks, VocabularyTablesAndClockTypes) {
     EXPECT_EQ(m->get_not_clock_type(m->PCLK), m->NOT_PCLK);
     EXPECT_EQ(m->get_not_clock_type(m->FAKECLK), m->PHYSICAL_CLKENA);
     FTK_EXPECT_INTERNAL_ERROR(m->get_not_clock_type(m->AUTOCLK), "clock_type.value().i != 0");
+    FTK_EXPECT_INTERNAL_ERROR(m->get_not_clock_type(FPP_SYMBOL(-1)), "clock_type.value().i > 0");
+    FTK_EXPECT_INTERNAL_ERROR(m->get_not_clock_type(FPP_SYMBOL(6)),
+                              "clock_type.value().i < static_cast<int>(NOT_CLOCK_TYPES.size())");
     EXPECT_TRUE(m->is_clkmux_atom_cell_type(m->CLKBURST));
     EXPECT_FALSE(m->is_clkmux_atom_cell_type(m->FRACTIONAL_PLL));
     EXPECT_TRUE(m->is_pll_atom_cell_type(m->PLL_DLL_OUTPUT));

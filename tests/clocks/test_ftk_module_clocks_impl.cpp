@@ -198,6 +198,8 @@ TEST(FtkModuleClocksTranslation, ReferenceClockSourceSettings) {
     EXPECT_EQ(ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_IPORT_IQTXRXCLK, 1), CDB_PLL_CLKIN_0_SRC_IQTXRXCLK_1);
     EXPECT_EQ(ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_IPORT_CLKIN, 4), -1);
     EXPECT_EQ(ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_IPORT_COREFBCLK, 0), -1);
+    // The settings that tie the input off do not make "no port" a clock input.
+    EXPECT_EQ(ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_MAX_INPUT_PORT_TYPE, 0), -1);
     const auto portless = ftk_clocks_get_pll_refclk_select_clkin_src_iport_and_index(CDB_PLL_CLKIN_0_SRC_VSS);
     EXPECT_EQ(portless.first, DB_MAX_INPUT_PORT_TYPE);
     const auto cascade = ftk_clocks_get_pll_refclk_select_clkin_src_iport_and_index(CDB_PLL_CLKIN_0_SRC_CASCADE_CLK);

@@ -31,6 +31,8 @@ std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_pll_refclk_select_c
 }
 
 int ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index) {
+    // "No port" is no clock input, although the settings that tie the input off say so.
+    if (port == DB_MAX_INPUT_PORT_TYPE) return -1;
     for (int v = 0; v < CDB_PLL_CLKIN_0_SRC_MAX; ++v) {
         const std::pair<DB_INPUT_PORT_TYPE, unsigned short> selected =
             ftk_clocks_get_pll_refclk_select_clkin_src_iport_and_index(static_cast<CDB_PLL_CLKIN_0_SRC_ENUM>(v));
