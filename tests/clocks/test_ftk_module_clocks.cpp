@@ -44,7 +44,9 @@ TEST(FtkModuleClocks, SettingDefaultsPerFamilyAndAnExplicitKeyWins) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::to_string(c.family) + " " + (c.is_prototype ? c.is_prototype : "unset"));
-        CLOCK_FIXTURE f(device_of(c.family));
+        FTK_TEST_CLOCK_DEVICE part = device_of(c.family);
+        part.default_part = true;
+        CLOCK_FIXTURE f(part);
         if (c.is_prototype != nullptr) f.compile.set_setting("ftk_module_clocks_is_prototype", c.is_prototype);
         const FTK_MODULE_CLOCKS* m = f.create();
         EXPECT_EQ(m->m_is_prototype, c.expected_prototype);

@@ -1,9 +1,11 @@
 #include "tests/support/ftk_test_clock_device.h"
 
 #include "host/catalogue/catalogue_clock_blocks.h"
+#include "host/catalogue/catalogue_default_part.h"
 #include "host/gen/gen.h"
 
 DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
+    if (default_part) return catalogue_build_default_device(family);
     CATALOGUE_PART part;
     part.family = family;
     part.part = DEV_PART_GENERIC;

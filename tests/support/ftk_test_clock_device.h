@@ -16,6 +16,8 @@
 
 struct FTK_TEST_CLOCK_DEVICE {
     DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK;
+    // The family's default part instead; the fields below are then unused.
+    bool default_part = false;
     int sclk_regions = 4;
     std::set<DEV_ELEMENT_ENUM> left_out;
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> ports;
