@@ -8,6 +8,10 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_device.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/fsac/fsac_op.h"
 #include "host/hdb/hdb_instance_name.h"
 
@@ -28,14 +32,28 @@ public:
     bool accept(const CDB_ATOM_NODE* atom) const override { return atom->is_io_obuf(); }
 };
 
-// The device pad a pin is placed on; null for an unplaced pin or one off the pads.
+// The block of the pin: where it is placed, else where the user's location
+// assignment puts it; -1 when neither says.
+DEV_GLOBAL_ID pin_block(const CDB_ATOM_NODE* pad) {
+    if (pad->get_location_index() >= 0) return static_cast<DEV_GLOBAL_ID>(pad->get_location_index());
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    FMAIN_LOCKED_CONSTRAINT locked;
+    if (env == nullptr || env->get_design() == nullptr || env->get_device() == nullptr ||
+        !env->get_design()
+             ->get_atom_location_constraint(static_cast<int>(pad->get_id()))
+             .get_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE) ||
+        !locked.is_specified_exactly()) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    return env->get_device()->get_gid_for_atom(pad, locked.get_x(), locked.get_y(), locked.get_sub_location());
+}
+
+// The device pad of a pin; null for a pin without one.
 const DEV_PAD* placed_dev_pad(const CDB_ATOM_NODE* pad) {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (pad == nullptr || !pad->is_io_pad() || pad->get_location_index() < 0 || device == nullptr ||
-        device->get_pad_info() == nullptr) {
-        return nullptr;
-    }
-    return device->get_pad_info()->get_pad_by_global_id(static_cast<DEV_GLOBAL_ID>(pad->get_location_index()));
+    if (pad == nullptr || !pad->is_io_pad() || device == nullptr || device->get_pad_info() == nullptr) return nullptr;
+    const DEV_GLOBAL_ID gid = pin_block(pad);
+    return gid == DEV_ILLEGAL_GLOBAL_ID ? nullptr : device->get_pad_info()->get_pad_by_global_id(gid);
 }
 
 bool pad_bool(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
@@ -167,11 +185,11 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_io(const CDB_ATOM_NODE* pad) {
     if (dev_pad == nullptr || !dev_pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)) return nullptr;
     const DEV_PAD* other = device->get_pad_info()->get_pad(dev_pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID));
     if (other == nullptr || !other->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID)) return nullptr;
-    const int gid = other->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID);
+    const DEV_GLOBAL_ID gid = other->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID);
     const CDB_ATOM_NETLIST* netlist = pad->get_netlist();
     if (netlist == nullptr) return nullptr;
     for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
-        if ((*it)->is_io_pad() && (*it)->get_location_index() == gid) return *it;
+        if ((*it)->is_io_pad() && pin_block(*it) == gid) return *it;
     }
     return nullptr;
 }

@@ -56,12 +56,12 @@ public:
     static bool is_output_pin(const CDB_ATOM_NODE* pad);
     static bool is_bidir_pin(const CDB_ATOM_NODE* pad);
 
-    // Transceiver pads: pins placed on a transceiver pad of the current device, the
-    // positive or the negative one of its pair.
+    // Transceiver pads: pins placed, or assigned by the user, on a transceiver pad of
+    // the current device, the positive or the negative one of its pair.
     static bool is_hssi_pos(const CDB_ATOM_NODE* pad);
     static bool is_hssi_neg(const CDB_ATOM_NODE* pad);
-    // The pin of the netlist placed on the other pad of the pin's device pair; null
-    // when there is none.
+    // The pin of the netlist on the other pad of the pin's device pair; null when
+    // there is none.
     static CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* pad);
 
     // The other pin of a differential pair: the pair defined for the pad, else the pin

@@ -33,11 +33,12 @@ std::vector<std::string> trace_args(const std::string& op) {
     return args;
 }
 
-// Output pins "tx_p" and "tx_n" on the device's first pad pair, made transceiver pads.
+// Output pins "tx_p" and "tx_n" on the device's first pad pair, made transceiver pads:
+// "tx_n" by the user's location assignment, "tx_p" placed there.
 DESIGN* hssi_design() {
     DESIGN_BUILDER b("hssi", DEV_FAMILY_TORVIK);
     ftk_test_add_output_pin(b, "tx_p", DEV_IO_STANDARD_PCML_1V5);
-    ftk_test_add_output_pin(b, "tx_n");
+    b.set_location(ftk_test_add_output_pin(b, "tx_n"), "PIN_A2");
     return b.take();
 }
 
@@ -49,7 +50,6 @@ struct HSSI_FIXTURE : FTK_TEST_IO_PINS {
             data.set_bool(DEV_PAD_BOOL_IS_HSSI_POS, pad == 0);
         }
         place("tx_p", 0);
-        place("tx_n", 1);
         HDB_INSTANCE_ASSIGNMENTS::set_value("tx_p", ACF_OUTPUT_TERMINATION, "Series 50 Ohm");
         HDB_INSTANCE_ASSIGNMENTS::set_value("tx_n", ACF_SLEW_RATE, "0");
     }
@@ -89,8 +89,8 @@ TEST(FtkComplementPins, FrozenTransceiverPadIsOnlyVerified) {
 
 TEST(FtkComplementPins, TransceiverPadWithoutItsPartnerIsAnInternalError) {
     HSSI_FIXTURE f;
-    f.atom("tx_n")->set_location_index(-1);
-    FTK_EXPECT_INTERNAL_ERROR(ftk_create_complement_pin(f.env(), f.atom("tx_p"), nullptr), "complement_atom != NULL");
+    f.atom("tx_p")->set_location_index(-1);
+    FTK_EXPECT_INTERNAL_ERROR(ftk_create_complement_pin(f.env(), f.atom("tx_n"), nullptr), "complement_atom != NULL");
 }
 
 namespace {
