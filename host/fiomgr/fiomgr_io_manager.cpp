@@ -155,9 +155,12 @@ bool FIOMGR_IO_MANAGER::copy_or_verify_io_assignments(const CDB_ATOM_NODE* from,
         return CUT_ATOM_IO::get_atom_io_std_using_cga(from) == CUT_ATOM_IO::get_atom_io_std_using_cga(to);
     }
     if (!atom_property_change_allowed_by_qid(to) || to->get_string_hpath()[0] == '\0') return false;
-    HDB_OPTION_INTERFACE* target = HDB_INSTANCE_ASSIGNMENTS::get_or_create(to->get_string_hpath());
-    for (ACF_VARIABLE_TYPE_ENUM variable : s_io_setting_variables) {
-        target->set_value(variable, source ? source->get_value(variable) : nullptr);
+    // A pin without settings of its own gets no empty record.
+    if (source != nullptr || HDB_INSTANCE_ASSIGNMENTS::find(to->get_name()) != nullptr) {
+        HDB_OPTION_INTERFACE* target = HDB_INSTANCE_ASSIGNMENTS::get_or_create(to->get_string_hpath());
+        for (ACF_VARIABLE_TYPE_ENUM variable : s_io_setting_variables) {
+            target->set_value(variable, source ? source->get_value(variable) : nullptr);
+        }
     }
     return CUT_ATOM_IO::set_atom_io_std_using_cga(to, CUT_ATOM_IO::get_atom_io_std_using_cga(from));
 }
