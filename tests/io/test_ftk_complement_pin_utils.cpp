@@ -306,6 +306,13 @@ TEST(FtkComplementPins, WholeCompileCreatesTheDefaultDesignsComplement) {
         EXPECT_EQ(groups[0].sub_messages[0].atom_names, (std::vector<std::string>{"lvds_in", "lvds_in(n)"}));
         const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
         EXPECT_NE(netlist->find_node_by_name(netlist->get_name_table()->find("lvds_in(n)")), nullptr);
+        // The promotion step posted its (empty) collector; nothing of this was skipped.
+        EXPECT_EQ(compile.capture().count_with_number(184027) + compile.capture().count_with_number(184029), 0u);
+        for (const char* skipped : {"FTK_CHANGE_IO_STD_UTIL", "ftk_create_complement_pins",
+                                    "ftk_check_legality_for_true_diff", "ftk_check_legality_for_pseudo_diff_out"}) {
+            EXPECT_FALSE(compile.capture().has_debug_line_containing(std::string(skipped) + " not available"));
+        }
+        EXPECT_TRUE(compile.capture().has_debug_line_containing("FTK_PERIPHERY_PLACEMENT_UTIL::auto_promote_io_std()"));
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }
