@@ -12,6 +12,7 @@
     X(ENA, 7)                               \
     X(BUFFER_IN, 8)                         \
     X(IBUF_IN, 9)                           \
+    X(IBUF_INBAR, 10)                       \
     X(DATAA, 11)                            \
     X(DATAB, 12)                            \
     X(DATAC, 13)                            \
@@ -89,6 +90,7 @@
     X(CHAINOUT, 105)                        \
     X(SCANOUT, 106)                         \
     X(BUFFER_OUT, 113)                      \
+    X(BUFFER_OUT_BAR, 114)                  \
     X(PAD_OUT, 115)                         \
     X(SHAREOUT, 251)                        \
     X(DQSBUSOUT, 259)                       \
