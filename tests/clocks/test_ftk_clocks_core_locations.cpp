@@ -77,6 +77,29 @@ WRAPPER* wrapper_at(const FTK_CLOCKS_CORE_LOCATIONS& core, FPP_SYMBOL type, int 
     return nullptr;
 }
 
+// The region model of the 16-spine device and its four quadrants.
+struct QUADRANT_MODEL {
+    FTK_MODULE_CLOCKS* m;
+    FTK_CLOCKS_CORE_LOCATIONS* core;
+    WRAPPER* sw;
+    WRAPPER* se;
+    WRAPPER* nw;
+    WRAPPER* ne;
+};
+
+QUADRANT_MODEL build_quadrant_model(CLOCK_FIXTURE& f) {
+    FTK_MODULE_CLOCKS* m = build_region_model(f);
+    const FTK_CLOCKS_CORE_LOCATIONS& core = *m->m_core_locations;
+    QUADRANT_MODEL model = {m,
+                            m->m_core_locations,
+                            wrapper_at(core, m->QCLK, 0, 0, 3, 3),
+                            wrapper_at(core, m->QCLK, 4, 0, 7, 3),
+                            wrapper_at(core, m->QCLK, 0, 4, 3, 7),
+                            wrapper_at(core, m->QCLK, 4, 4, 7, 7)};
+    EXPECT_TRUE(model.sw && model.se && model.nw && model.ne);
+    return model;
+}
+
 // A composite of two regions with its location, as the side clocks are made.
 WRAPPER* make_sideclock(FTK_MODULE_CLOCKS* m, WRAPPER* first, WRAPPER* second) {
     WRAPPER* sideclock = m->m_core_locations->create_clk_region_wrapper(m->SIDECLK, nullptr);
@@ -111,13 +134,8 @@ TEST(FtkClocksCoreLocations, RegionAndSideClockNames) {
 
 TEST(FtkClocksCoreLocations, WrapperListKeepsSideClocksAfterTheGlobalRegion) {
     CLOCK_FIXTURE f(sixteen_sclk_device());
-    FTK_MODULE_CLOCKS* m = build_region_model(f);
-    FTK_CLOCKS_CORE_LOCATIONS& core = *m->m_core_locations;
-    WRAPPER* sw = wrapper_at(core, m->QCLK, 0, 0, 3, 3);
-    WRAPPER* se = wrapper_at(core, m->QCLK, 4, 0, 7, 3);
-    WRAPPER* nw = wrapper_at(core, m->QCLK, 0, 4, 3, 7);
-    WRAPPER* ne = wrapper_at(core, m->QCLK, 4, 4, 7, 7);
-    ASSERT_TRUE(sw && se && nw && ne);
+    const auto [m, model_core, sw, se, nw, ne] = build_quadrant_model(f);
+    FTK_CLOCKS_CORE_LOCATIONS& core = *model_core;
     WRAPPER* south = make_sideclock(m, se, sw);
     WRAPPER* north = make_sideclock(m, nw, ne);
 
@@ -272,10 +290,8 @@ TEST(FtkClocksCoreLocations, RegionLocationsCarryTheirResourcesNodesAndBoxes) {
 
 TEST(FtkClocksCoreLocations, RegionInputPortsOfASpineWire) {
     CLOCK_FIXTURE f(sixteen_sclk_device());
-    FTK_MODULE_CLOCKS* m = build_region_model(f);
-    FTK_CLOCKS_CORE_LOCATIONS& core = *m->m_core_locations;
-    WRAPPER* sw = wrapper_at(core, m->QCLK, 0, 0, 3, 3);
-    WRAPPER* se = wrapper_at(core, m->QCLK, 4, 0, 7, 3);
+    [[maybe_unused]] const auto [m, model_core, sw, se, nw, ne] = build_quadrant_model(f);
+    FTK_CLOCKS_CORE_LOCATIONS& core = *model_core;
     const WRAPPER* south = make_sideclock(m, sw, se);
     const FPP_LOCATION* gclk = core.get_gclk_region_wrapper()->m_location;
     const FPP_LOCATION* bottom = wrapper_at(core, m->PCLK, 0, 0, 7, 0)->m_location;
@@ -377,6 +393,15 @@ TEST(FtkClocksCoreLocations, RowClockRegionsDownstreamOfANode) {
         return FPP_RR_NODE::create(location, m->IPORT_ROWCLK);
     };
     auto free_node = [device]() { return FPP_RR_NODE::create(device); };
+    // Two wires from `top` that meet again at `bottom`; the two wires.
+    auto diamond_between = [&](FPP_RR_NODE* top, FPP_RR_NODE* bottom) {
+        std::vector<FPP_RR_NODE*> sides = {free_node(), free_node()};
+        for (FPP_RR_NODE* side : sides) {
+            top->add_fanout(side);
+            side->add_fanout(bottom);
+        }
+        return sides;
+    };
     auto walk = [m](FPP_RR_NODE* start, YTL_BOOL_VECTOR* visited) {
         FTK_MODULE_CLOCKS::FTK_LOCATION_SET regions;
         m->get_rowclk_regions_downstream(&regions, start, visited);
@@ -391,13 +416,7 @@ TEST(FtkClocksCoreLocations, RowClockRegionsDownstreamOfANode) {
     FPP_RR_NODE* row_c = rowclk_node("ROW_C");
     row_a->add_fanout(row_c);
     FPP_RR_NODE* diamond = free_node();
-    FPP_RR_NODE* left = free_node();
-    FPP_RR_NODE* right = free_node();
-    diamond->add_fanout(left);
-    diamond->add_fanout(right);
-    left->add_fanout(row_a);
-    right->add_fanout(row_a);
-    right->add_fanout(row_b);
+    diamond_between(diamond, row_a).back()->add_fanout(row_b);
 
     // A cycle of wires with a region off it.
     FPP_RR_NODE* cycle = free_node();
@@ -411,14 +430,10 @@ TEST(FtkClocksCoreLocations, RowClockRegionsDownstreamOfANode) {
     std::vector<FPP_RR_NODE*> chain_nodes = {chain};
     FPP_RR_NODE* joint = chain;
     for (int i = 0; i < 20; ++i) {
-        FPP_RR_NODE* upper = free_node();
-        FPP_RR_NODE* lower = free_node();
         FPP_RR_NODE* next = free_node();
-        joint->add_fanout(upper);
-        joint->add_fanout(lower);
-        upper->add_fanout(next);
-        lower->add_fanout(next);
-        chain_nodes.insert(chain_nodes.end(), {upper, lower, next});
+        const std::vector<FPP_RR_NODE*> sides = diamond_between(joint, next);
+        chain_nodes.insert(chain_nodes.end(), sides.begin(), sides.end());
+        chain_nodes.push_back(next);
         joint = next;
     }
     joint->add_fanout(row_c);
@@ -494,10 +509,8 @@ TEST(FtkClocksCoreLocations, MissingObjectsAreReportedAndLeaveNoResult) {
 
 TEST(FtkClocksCoreLocations, BrokenWrappersAreInternalErrors) {
     CLOCK_FIXTURE f(sixteen_sclk_device());
-    FTK_MODULE_CLOCKS* m = build_region_model(f);
-    FTK_CLOCKS_CORE_LOCATIONS& core = *m->m_core_locations;
-    WRAPPER* sw = wrapper_at(core, m->QCLK, 0, 0, 3, 3);
-    WRAPPER* se = wrapper_at(core, m->QCLK, 4, 0, 7, 3);
+    [[maybe_unused]] const auto [m, model_core, sw, se, nw, ne] = build_quadrant_model(f);
+    FTK_CLOCKS_CORE_LOCATIONS& core = *model_core;
     const DYGR_CLOCK_REGION backwards("B", {3, 0}, {1, 0}, 16);
     const DYGR_ROUTE_ELEMENT* wire =
         f.compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_route_element(
