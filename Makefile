@@ -10,10 +10,13 @@ TSAN_TESTS := PutSpmdJob|FtkPostCheckParallel
 deps:
 	@bash scripts/install-deps.sh
 
+# Fits the embedded design of every part of the catalogue (each family's default part
+# and any further part); fails when one fit fails.
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@./build/release/bin/ftk-fit --trace
+	@set -e; for part in $$(./build/release/bin/ftk-fit --list-parts); do \
+		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace; done
 
 test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null

@@ -143,3 +143,84 @@ TEST(FtkFit, BadDeviceOrDesignEndsWithStatusTwo) {
     }
     std::remove(bad.c_str());
 }
+
+TEST(FtkFit, CommandLineMistakesEndWithStatusTwoAndOneLine) {
+    struct CASE {
+        const char* arguments;
+        const char* expected;
+    };
+    const CASE cases[] = {
+        {"--bogus", "--bogus"},
+        {"stray", "stray"},
+        {"--family", "--family"},
+        {"--debug abc", "abc"},
+        {"--dump-dir /dev/null/dumps", "dump folder '/dev/null/dumps' cannot be created"},
+        {"--dump-dir /dev/null", "dump folder '/dev/null' is not a folder"},
+    };
+    for (const CASE& c : cases) {
+        RUN_RESULT r = run_driver(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.arguments << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("ftk-fit: ", 0), 0u) << c.arguments << "\n" << r.output;
+    }
+}
+
+TEST(FtkFit, UnknownSettingWarnsAndUnknownFailureNameIsAnError) {
+    RUN_RESULT warned = run_driver("--set ftk_no_such_switch=on --set fpp_randomize=on");
+    EXPECT_EQ(warned.status, 0) << warned.output;
+    EXPECT_NE(warned.output.find("warning: unknown setting 'ftk_no_such_switch'"), std::string::npos) << warned.output;
+    EXPECT_EQ(warned.output.find("'fpp_randomize'"), std::string::npos) << warned.output;
+
+    RUN_RESULT unknown = run_driver("--set host_fail_ops=FSAC_NO_SUCH_OP");
+    EXPECT_EQ(unknown.status, 2) << unknown.output;
+    EXPECT_NE(unknown.output.find("host_fail_ops: unknown operation 'FSAC_NO_SUCH_OP'"), std::string::npos)
+        << unknown.output;
+    EXPECT_EQ(unknown.output.find("warning: unknown setting"), std::string::npos) << unknown.output;
+}
+
+TEST(FtkFit, FailedFitNamesItsStageAndOperation) {
+    struct CASE {
+        const char* fail;
+        const char* summary;
+    };
+    const CASE cases[] = {
+        {"FSAC_JTAG_PLACE_OP", "in stage fitter preparation, at operation FSAC_JTAG_PLACE_OP"},
+        {"core placer", "in stage core placement and routing, at operation core placer"},
+    };
+    for (const CASE& c : cases) {
+        RUN_RESULT r = run_driver(std::string("--set 'host_fail_ops=") + c.fail + "'");
+        EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string("fit: failed (")), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.summary), std::string::npos) << c.fail << "\n" << r.output;
+    }
+}
+
+TEST(FtkFit, UnplacedAtomsAreListedByTypeAfterTheStatus) {
+    RUN_RESULT r = run_driver("");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t status = r.output.find("fit: succeeded");
+    const size_t unplaced = r.output.find("unplaced atoms: ");
+    ASSERT_NE(unplaced, std::string::npos) << r.output;
+    EXPECT_LT(status, unplaced) << r.output;
+    EXPECT_NE(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
+}
+
+TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {
+    const std::string file = "ftk_fit_test_mirtel.json";
+    RUN_RESULT w = run_driver("--family mirtel --write-design " + file);
+    ASSERT_EQ(w.status, 0) << w.output;
+    RUN_RESULT r = run_driver("--design " + file);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Device MRT15A: family Mirtel (15)"), std::string::npos) << r.output;
+    RUN_RESULT clash = run_driver("--family torvik --design " + file);
+    EXPECT_EQ(clash.status, 2) << clash.output;
+    std::remove(file.c_str());
+}
+
+TEST(FtkFit, ListsEveryCataloguePart) {
+    RUN_RESULT r = run_driver("--list-parts");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n"})
+        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
