@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fitter/h/fpp_module_export.h"
+#include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -116,5 +117,55 @@ void BM_fpp_place_design(benchmark::State& state) {
 }
 
 BENCHMARK(BM_fpp_place_design)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A chain of N slots and N cells: slot j offers the values j and j + 1 of one resource
+// and cell k asks for value k, so cell k may sit at slot k - 1 or k and cell 0 only at
+// slot 0. Each placement leaves the next cell a single candidate: propagation places the
+// whole chain one cell at a time.
+void bench_build_chain(FPP_DEVICE* device, FPP_DESIGN* design, int cells) {
+    const FPP_SYMBOL slot_value = bench_symbol("SLOT");
+    for (int j = 0; j < cells; ++j) {
+        FPP_LOCATION* slot = bench_location(device, "slot" + std::to_string(j), "SLOT", nullptr);
+        slot->add_resource(FPP_RESOURCE::create_constant(slot_value, {FPP_SYMBOL(j), FPP_SYMBOL(j + 1)}, 1), true);
+    }
+    for (int k = 0; k < cells; ++k) {
+        FPP_CELL* cell = FPP_CELL::create(design, nullptr);
+        cell->set_name("c" + std::to_string(k));
+        cell->set_type(bench_symbol("SLOT"));
+        cell->add_requirement(FPP_REQUIREMENT(slot_value, FPP_SYMBOL(k), 1, 0));
+    }
+}
+
+void BM_fpp_propagate_chain(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        FPP_DEVICE device;
+        FPP_DESIGN* design = new FPP_DESIGN(&device);
+        bench_build_chain(&device, design, cells);
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        bool placed = fpp_propagate_constraints(design, &device, true);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        for (const FPP_CELL* cell : design->get_cells()) placed = placed && cell->location() != nullptr;
+        state.SetIterationTime(spent.count());
+        seconds += spent.count();
+        delete design;
+        if (!placed) {
+            state.SkipWithError("propagation left the chain unplaced");
+            break;
+        }
+    }
+    if (state.iterations() > 0)
+        state.counters["us_per_cell"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * cells);
+}
+
+BENCHMARK(BM_fpp_propagate_chain)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
