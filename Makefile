@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # with ThreadSanitizer in a folder of their own; a reported race fails them.
 TSAN_TESTS := PutSpmdJob|FtkPostCheckParallel
 
-.PHONY: run test tsan deps
+.PHONY: run test test-binaries tsan deps
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,13 @@ test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# As CI runs them: each test binary whole, as one process, then on its own each test that
+# needs a fresh process (the list is in tests/support/ftk_test_main.cpp).
+test-binaries: deps
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@bash scripts/run-test-binaries.sh build/test/bin $(JOBS)
 
 tsan: deps
 	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_TSAN=ON >/dev/null
