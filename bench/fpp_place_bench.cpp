@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,28 +93,44 @@ void bench_build_design(FPP_DESIGN* design, int cells) {
     }
 }
 
-void BM_fpp_place_design(benchmark::State& state) {
-    const int cells = static_cast<int>(state.range(0));
-    const int units = (cells + 2) / 3;
+// Times `run` on a device and design that `build` makes afresh for each iteration, and
+// reports the time per cell.
+void bench_time_per_cell(benchmark::State& state, int cells,
+                         const std::function<void(FPP_DEVICE*, FPP_DESIGN*)>& build,
+                         const std::function<bool(FPP_DEVICE*, FPP_DESIGN*)>& run, const char* failure) {
     double seconds = 0;
     for (auto _ : state) {
         FPP_DEVICE device;
-        bench_build_device(&device, units + units / 4 + BENCH_BANKS);
         FPP_DESIGN* design = new FPP_DESIGN(&device);
-        bench_build_design(design, cells);
+        build(&device, design);
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        const bool placed = fpp_propagate_constraints(design, &device, true) && fpp_std_place(design, &device, true);
+        const bool done = run(&device, design);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(spent.count());
         seconds += spent.count();
         delete design;
-        if (!placed) {
-            state.SkipWithError("placement failed");
+        if (!done) {
+            state.SkipWithError(failure);
             break;
         }
     }
     if (state.iterations() > 0)
-        state.counters["us_per_cell"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * units * 3);
+        state.counters["us_per_cell"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * cells);
+}
+
+void BM_fpp_place_design(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    const int units = (cells + 2) / 3;
+    bench_time_per_cell(
+        state, units * 3,
+        [&](FPP_DEVICE* device, FPP_DESIGN* design) {
+            bench_build_device(device, units + units / 4 + BENCH_BANKS);
+            bench_build_design(design, cells);
+        },
+        [](FPP_DEVICE* device, FPP_DESIGN* design) {
+            return fpp_propagate_constraints(design, device, true) && fpp_std_place(design, device, true);
+        },
+        "placement failed");
 }
 
 BENCHMARK(BM_fpp_place_design)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -138,25 +155,14 @@ void bench_build_chain(FPP_DEVICE* device, FPP_DESIGN* design, int cells) {
 
 void BM_fpp_propagate_chain(benchmark::State& state) {
     const int cells = static_cast<int>(state.range(0));
-    double seconds = 0;
-    for (auto _ : state) {
-        FPP_DEVICE device;
-        FPP_DESIGN* design = new FPP_DESIGN(&device);
-        bench_build_chain(&device, design, cells);
-        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        bool placed = fpp_propagate_constraints(design, &device, true);
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        for (const FPP_CELL* cell : design->get_cells()) placed = placed && cell->location() != nullptr;
-        state.SetIterationTime(spent.count());
-        seconds += spent.count();
-        delete design;
-        if (!placed) {
-            state.SkipWithError("propagation left the chain unplaced");
-            break;
-        }
-    }
-    if (state.iterations() > 0)
-        state.counters["us_per_cell"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * cells);
+    bench_time_per_cell(
+        state, cells, [&](FPP_DEVICE* device, FPP_DESIGN* design) { bench_build_chain(device, design, cells); },
+        [](FPP_DEVICE* device, FPP_DESIGN* design) {
+            bool placed = fpp_propagate_constraints(design, device, true);
+            for (const FPP_CELL* cell : design->get_cells()) placed = placed && cell->location() != nullptr;
+            return placed;
+        },
+        "propagation left the chain unplaced");
 }
 
 BENCHMARK(BM_fpp_propagate_chain)

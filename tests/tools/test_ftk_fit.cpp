@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,24 @@ RUN_RESULT run_driver(const std::string& arguments) {
     return result;
 }
 
+struct BAD_INPUT {
+    std::string arguments;
+    const char* expected;
+};
+
+// Each run ends with status 2 and says what was wrong; with `one_line`, in one line of
+// the driver's own before anything else is printed.
+void expect_bad_input(const std::vector<BAD_INPUT>& cases, bool one_line) {
+    for (const BAD_INPUT& c : cases) {
+        RUN_RESULT r = run_driver(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
+        if (!one_line) continue;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.arguments << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("ftk-fit: ", 0), 0u) << c.arguments << "\n" << r.output;
+    }
+}
+
 }  // namespace
 
 TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
@@ -38,20 +57,10 @@ TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
 }
 
 TEST(FtkFit, BadInputEndsWithStatusTwo) {
-    struct CASE {
-        const char* arguments;
-        const char* expected;
-    };
-    const CASE cases[] = {
-        {"--library /nonexistent/libftk.so", "cannot load the library /nonexistent/libftk.so"},
-        {"--set novalue", "setting 'novalue'"},
-        {"--ini /nonexistent/settings.ini", "/nonexistent/settings.ini"},
-    };
-    for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
-        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
-    }
+    expect_bad_input({{"--library /nonexistent/libftk.so", "cannot load the library /nonexistent/libftk.so"},
+                      {"--set novalue", "setting 'novalue'"},
+                      {"--ini /nonexistent/settings.ini", "/nonexistent/settings.ini"}},
+                     false);
 }
 
 TEST(FtkFit, LibraryWithoutEntryPointIsRefused) {
@@ -125,45 +134,23 @@ TEST(FtkFit, BadDeviceOrDesignEndsWithStatusTwo) {
     ASSERT_NE(f, nullptr);
     std::fputs("{\"format\": ", f);
     std::fclose(f);
-    struct CASE {
-        std::string arguments;
-        const char* expected;
-    };
-    const CASE cases[] = {
-        {"--family norvane", "unknown family 'norvane'"},
-        {"--device NOPE1", "unknown device 'NOPE1'"},
-        {"--family torvik --device MRT15A", "is not of family"},
-        {"--design " + bad, bad.c_str()},
-        {"--family mirtel --design /nonexistent/design.json", "/nonexistent/design.json"},
-    };
-    for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
-        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
-    }
+    expect_bad_input({{"--family norvane", "unknown family 'norvane'"},
+                      {"--device NOPE1", "unknown device 'NOPE1'"},
+                      {"--family torvik --device MRT15A", "is not of family"},
+                      {"--design " + bad, bad.c_str()},
+                      {"--family mirtel --design /nonexistent/design.json", "/nonexistent/design.json"}},
+                     false);
     std::remove(bad.c_str());
 }
 
 TEST(FtkFit, CommandLineMistakesEndWithStatusTwoAndOneLine) {
-    struct CASE {
-        const char* arguments;
-        const char* expected;
-    };
-    const CASE cases[] = {
-        {"--bogus", "--bogus"},
-        {"stray", "stray"},
-        {"--family", "--family"},
-        {"--debug abc", "abc"},
-        {"--dump-dir /dev/null/dumps", "dump folder '/dev/null/dumps' cannot be created"},
-        {"--dump-dir /dev/null", "dump folder '/dev/null' is not a folder"},
-    };
-    for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
-        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
-        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.arguments << "\n" << r.output;
-        EXPECT_EQ(r.output.rfind("ftk-fit: ", 0), 0u) << c.arguments << "\n" << r.output;
-    }
+    expect_bad_input({{"--bogus", "--bogus"},
+                      {"stray", "stray"},
+                      {"--family", "--family"},
+                      {"--debug abc", "abc"},
+                      {"--dump-dir /dev/null/dumps", "dump folder '/dev/null/dumps' cannot be created"},
+                      {"--dump-dir /dev/null", "dump folder '/dev/null' is not a folder"}},
+                     true);
 }
 
 TEST(FtkFit, UnknownSettingWarnsAndUnknownFailureNameIsAnError) {
