@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     ::testing::UnitTest::GetInstance()->listeners().Append(new FTK_TEST_RESET_LISTENER);
-    if (GTEST_FLAG_GET(filter) == "*") GTEST_FLAG_SET(filter, "*-" + ftk_test_fresh_patterns());
+    // A listing names every test, so that ctest still runs each of them in its own process.
+    if (GTEST_FLAG_GET(filter) == "*" && !GTEST_FLAG_GET(list_tests))
+        GTEST_FLAG_SET(filter, "*-" + ftk_test_fresh_patterns());
     return RUN_ALL_TESTS();
 }
