@@ -112,8 +112,10 @@ WRAPPER* make_sideclock(FTK_MODULE_CLOCKS* m, WRAPPER* first, WRAPPER* second) {
 }  // namespace
 
 TEST(FtkClocksCoreLocations, RegionAndSideClockNames) {
+    CLOCK_FIXTURE f;
+    const FTK_MODULE_CLOCKS* m = f.create();
     const DYGR_CLOCK_REGION region("R", {0, 0}, {9, 19}, 16);
-    const WRAPPER wrapper(FPP_SYMBOL::get_or_create("QCLK"), &region);
+    const WRAPPER wrapper(m->QCLK, &region);
     EXPECT_EQ(wrapper.debug_string(), "CLK_REGION_X0Y0_TO_X9Y19");
     EXPECT_EQ(wrapper.bbox_area(), 200);
 
