@@ -29,7 +29,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_M10K_DATA_OUT, "M10K output", "M10KOUT", false},
     {DEV_ELEMENT_DSP_DATA_IN, "DSP input", "DSPIN", false},
     {DEV_ELEMENT_DSP_DATA_OUT, "DSP output", "DSPOUT", false},
-    {DEV_ELEMENT_IO_RE, "I/O input wire", "IORE", false},
+    {DEV_ELEMENT_IO_WIRE, "I/O input wire", "IORE", false},
     {DEV_ELEMENT_IO_DATA_IN, "I/O output-buffer input", "IODATAIN", false},
     {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
     {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},

@@ -136,7 +136,7 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
                                         {OUT, DB_OPORT_PAD_OUT, NOT_ROUTED, 0, 1, true, "padout"}});
     m_ibuf = m_builder.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
                                      {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
-                                      {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_RE, 0, 1, true, "o"}});
+                                      {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
     m_obuf = m_builder.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
                                      {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
                                       {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
@@ -262,7 +262,7 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_string(DEV_PAD_STRING_IC_DESIGN_NAME, pin_name);
     data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
     constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
-        DEV_PAD_BOOL_IS_HSSI_REFCLK, DEV_PAD_BOOL_IS_DQS_PAD,
+        DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_DQS_PAD,
         DEV_PAD_BOOL_IS_DQS_B_PAD,   DEV_PAD_BOOL_IS_OCT_RZQ_PAD,
         DEV_PAD_BOOL_IS_JTAG_PAD,    DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
         DEV_PAD_BOOL_IS_HSSI_IN,     DEV_PAD_BOOL_IS_HSSI_OUT,

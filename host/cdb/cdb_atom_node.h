@@ -126,7 +126,7 @@ public:
     // type lacks counts as active high and not invertible.
     bool is_active_high(DB_INPUT_PORT_TYPE port_type) const;
     bool has_programmable_invert(DB_INPUT_PORT_TYPE port_type) const;
-    // The type's own names of its ports ("clk"); null for a port the type lacks.
+    // The type's own names of its ports ("CLK"); null for a port the type lacks.
     const char* get_input_port_name(DB_INPUT_PORT_TYPE port_type) const;
     const char* get_output_port_name(DB_OUTPUT_PORT_TYPE port_type) const;
     // Width of a port of the type; 0 for a port the type lacks.
