@@ -5,6 +5,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
+#include "host/fitcc/fitcc_device.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -61,6 +62,7 @@ private:
     const DYGR_PHYS_IMPL_INFO* m_oe_path = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_lab = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_mlab = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_lab_cell = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_m10k = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_dsp = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_pll_group = nullptr;
@@ -158,6 +160,8 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
     if (DEV_FAMILY_MANAGER().test_trait_of(m_family.family, DEV_FAMILY_TRAIT_HAS_LUT_RAM)) {
         m_mlab = m_builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_MLAB, lab_ports);
     }
+    m_builder.set_hierarchy_level(DEV_ELEMENT_LAB, DYGR_HIERARCHY_LEVEL_LAB);
+    m_lab_cell = m_builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
     m_m10k =
         m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT,
                                 {{IN, DB_IPORT_PORTADATAIN, DEV_ELEMENT_M10K_DATA_IN, 0, 2, true, "portadatain"},
@@ -297,7 +301,11 @@ void DEFAULT_PART_LAYOUT::build_core() {
             // A DSP block spans two rows.
             if (kind == 'D' && (y - 1) % 2 != 0) continue;
             const DEV_GLOBAL_ID block = m_builder.add_block(impl, x, y, 0);
-            if (kind == 'L') m_labs.push_back(block);
+            if (kind != 'L') continue;
+            m_labs.push_back(block);
+            // Each sub-location of a LAB is a logic cell of its own, numbered by the
+            // sub-location.
+            for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) m_builder.add_block(m_lab_cell, x, y, cell, block);
         }
     }
 }

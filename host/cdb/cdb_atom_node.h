@@ -72,9 +72,13 @@ public:
     void set_mode(DEV_PHYS_IMPL_ENUM mode) { m_mode = mode; }
     bool is_modal() const { return m_type->default_mode != DEV_PHYS_IMPL_INVALID; }
 
-    // The GID of the block the atom is placed on; -1 when unplaced.
+    // The GID of the block the atom is placed on; -1 when unplaced. Setting it tells
+    // the atom's class (`location_set`).
     int get_location_index() const { return m_location_index; }
-    void set_location_index(int gid) { m_location_index = gid; }
+    void set_location_index(int gid) {
+        m_location_index = gid;
+        location_set();
+    }
 
     HDB_INSTANCE_NAME* get_name() const { return m_name; }
     // Names the output terminals too: the primary one shares the atom's name, each
@@ -155,6 +159,10 @@ public:
     // internal error.
     void delete_input_term(CDB_ATOM_ITERM* iterm);
     void delete_output_term(CDB_ATOM_OTERM* oterm);
+
+protected:
+    // Called after every change of the location; the registers tell their listener.
+    virtual void location_set() {}
 
 private:
     friend class CDB_ATOM_NETLIST;

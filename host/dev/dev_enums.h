@@ -66,6 +66,7 @@ using DEV_DEVICE_ENUM = int;
     X(CLKENA_OUT, 316)                   \
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
+    X(LAB_CELL, 319)                     \
     X(CLKENA, 511)                       \
     X(HLE, 547)                          \
     X(FF, 596)                           \

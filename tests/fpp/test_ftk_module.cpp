@@ -118,7 +118,8 @@ DEV_DEVICE* one_lab_device(DEV_FAMILY_ENUM family, DEV_PART_ENUM part_enum) {
     part.nx = 2;
     part.ny = 2;
     CATALOGUE_BUILDER builder(part);
-    builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, {}), 1, 1, 0);
+    builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0,
+                      builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, {}), 1, 1, 0));
     return builder.finish();
 }
 
