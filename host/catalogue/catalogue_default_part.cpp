@@ -1,5 +1,6 @@
 #include "host/catalogue/catalogue_default_part.h"
 
+#include <span>
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
@@ -36,6 +37,7 @@ private:
     void build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive);
     void build_core();
     void build_core_routing();
+    void add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y);
     void connect_block_to_core(DEV_GLOBAL_ID block, int x, int y);
     void build_clock_regions();
     void build_clock_network();
@@ -310,6 +312,25 @@ void DEFAULT_PART_LAYOUT::build_core() {
     }
 }
 
+namespace {
+
+// The core inputs (LEIMs) of a core block, by index, through which signals from the
+// core reach its control inputs: clocks and clears through 0; a RAM's enables, and its
+// read and write enables of either port, through the others.
+constexpr int s_m10k_core_inputs[] = {0, 17, 18, 19, 20, 38, 39, 40, 41};
+constexpr int s_control_core_inputs[] = {0, 18, 19};
+
+}  // namespace
+
+void DEFAULT_PART_LAYOUT::add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y) {
+    const std::span<const int> indices =
+        element == DEV_ELEMENT_M10K ? std::span<const int>(s_m10k_core_inputs) : std::span<const int>(s_control_core_inputs);
+    for (int index : indices) {
+        m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, y),
+                          m_builder.add_route_element(DEV_ELEMENT_LEIM, x, y, 0, index, 1));
+    }
+}
+
 void DEFAULT_PART_LAYOUT::build_core_routing() {
     for (int y = 1; y <= m_ny - 2; ++y) {
         for (int x = 1; x <= m_nx - 2; ++x) {
@@ -337,6 +358,7 @@ void DEFAULT_PART_LAYOUT::build_core_routing() {
         const DEV_ELEMENT_ENUM element = block->get_element_enum();
         if (element == DEV_ELEMENT_LAB || element == DEV_ELEMENT_M10K || element == DEV_ELEMENT_DSP) {
             connect_block_to_core(block->get_global_id(), block->get_x(), block->get_y());
+            add_core_inputs(element, block->get_x(), block->get_y());
         }
     }
     // Edge I/Os reach the core through the horizontal wire of the next column.
