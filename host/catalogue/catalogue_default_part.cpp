@@ -307,7 +307,9 @@ void DEFAULT_PART_LAYOUT::build_core() {
             m_labs.push_back(block);
             // Each sub-location of a LAB is a logic cell of its own, numbered by the
             // sub-location.
-            for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) m_builder.add_block(m_lab_cell, x, y, cell, block);
+            for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) {
+                m_builder.add_block(m_lab_cell, x, y, cell, block);
+            }
         }
     }
 }
@@ -323,8 +325,8 @@ constexpr int s_control_core_inputs[] = {0, 18, 19};
 }  // namespace
 
 void DEFAULT_PART_LAYOUT::add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y) {
-    const std::span<const int> indices =
-        element == DEV_ELEMENT_M10K ? std::span<const int>(s_m10k_core_inputs) : std::span<const int>(s_control_core_inputs);
+    const std::span<const int> indices = element == DEV_ELEMENT_M10K ? std::span<const int>(s_m10k_core_inputs)
+                                                                      : std::span<const int>(s_control_core_inputs);
     for (int index : indices) {
         m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, y),
                           m_builder.add_route_element(DEV_ELEMENT_LEIM, x, y, 0, index, 1));

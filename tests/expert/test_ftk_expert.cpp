@@ -483,13 +483,7 @@ TEST(FtkExpert, TheLocationListenerMakesARegistersModeFollowItsLocation) {
 }
 
 TEST(FtkExpert, ALocationListenerOfAnotherFamilyIsAnInternalError) {
-    CATALOGUE_PART part;
-    part.family = static_cast<DEV_FAMILY_ENUM>(20);
-    part.part = DEV_PART_GENERIC;
-    part.name = "other";
-    part.nx = 2;
-    part.ny = 2;
-    CATALOGUE_BUILDER builder(part);
+    CATALOGUE_BUILDER builder(CATALOGUE_PART{static_cast<DEV_FAMILY_ENUM>(20), DEV_PART_GENERIC, 1, "other", 2, 2});
     builder.add_block(builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
     FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_TORVIK, {}, builder.finish(), nullptr, false);
     FTK_EXPERT expert(fixture.env());

@@ -676,15 +676,10 @@ TEST_F(LcellLegality, PlacedMemoryLabQueryAsksTheCellsLabParent) {
 }
 
 TEST(LcellLegalityDevice, ACellUnderAnotherBlockKindIsAnUnexpectedLab) {
-    CATALOGUE_PART part;
-    part.family = DEV_FAMILY_TORVIK;
-    part.part = DEV_PART_GENERIC;
-    part.name = "dsp_cells";
-    part.nx = 2;
-    part.ny = 2;
-    CATALOGUE_BUILDER builder(part);
+    CATALOGUE_BUILDER builder(CATALOGUE_PART{DEV_FAMILY_TORVIK, DEV_PART_GENERIC, 1, "dsp_cells", 2, 2});
     builder.element(DEV_ELEMENT_DSP)->edit_data().set_bool(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, true);
-    const DEV_GLOBAL_ID dsp = builder.add_block(builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
+    const DEV_GLOBAL_ID dsp =
+        builder.add_block(builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
     builder.set_hierarchy_level(DEV_ELEMENT_DSP, DYGR_HIERARCHY_LEVEL_LAB);
     const DEV_GLOBAL_ID cell =
         builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0, dsp);

@@ -117,8 +117,9 @@ TEST(FitccCoreRouter, LogicDrivenControlInputsEnterThroughTheBlocksCoreInputs) {
         const int num_m10k = die->get_place_info()->get_num_element(DEV_ELEMENT_M10K);
         ASSERT_GT(num_m10k, 0);
         // The last M10K block, so that a route through the first one's elements shows.
+        const DYGR_PLACE_INFO* place_info = die->get_place_info();
         const DYGR_PLACE_BLOCK* block =
-            die->get_place_info()->get_place_block(die->get_place_info()->get_global_id(DEV_ELEMENT_M10K, num_m10k - 1));
+            place_info->get_place_block(place_info->get_global_id(DEV_ELEMENT_M10K, num_m10k - 1));
         env_atom(env, "ram")->set_location_index(static_cast<int>(block->get_global_id()));
 
         ASSERT_TRUE(FITCC_CORE_ROUTER(env).route());
@@ -144,14 +145,9 @@ TEST(FitccCoreRouter, LogicDrivenControlInputsEnterThroughTheBlocksCoreInputs) {
 // A device whose M10K block has no core inputs: the router refuses the route and says
 // which atom, input and why.
 TEST(FitccCoreRouter, AMissingCoreInputIsARoutingFailure) {
-    CATALOGUE_PART part;
-    part.family = DEV_FAMILY_DRALEN;
-    part.part = DEV_PART_GENERIC;
-    part.name = "bare_m10k";
-    part.nx = 3;
-    part.ny = 3;
-    CATALOGUE_BUILDER device(part);
-    const DEV_GLOBAL_ID m10k = device.add_block(device.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
+    CATALOGUE_BUILDER device(CATALOGUE_PART{DEV_FAMILY_DRALEN, DEV_PART_GENERIC, 1, "bare_m10k", 3, 3});
+    const DEV_GLOBAL_ID m10k =
+        device.add_block(device.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
     DESIGN_BUILDER builder("routed", DEV_FAMILY_DRALEN);
     CDB_ATOM_NODE* lut = builder.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lut");
     CDB_ATOM_NODE* ram = builder.add_atom(CDB_ATOM_BASIC_RAM, "ram");
