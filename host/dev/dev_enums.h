@@ -1,8 +1,8 @@
 // Enumerations of the device database. Numbers the library tests keep the values it
 // relies on; the others (the LAB, its cells and the routing elements numbered 301 to
 // 319, what each voltage and I/O-standard number stands for, the bounds) are this
-// database's own. Element types, physical implementations, voltages and I/O standards are listed
-// once, with their names, in the lists below.
+// database's own. Element types, physical implementations, voltages and I/O standards
+// are listed once, with their names, in the lists below.
 #pragma once
 
 enum DEV_FAMILY_ENUM : int {
