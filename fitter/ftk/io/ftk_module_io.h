@@ -3,6 +3,7 @@
 // before every other module, which look its symbols up by their texts.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 class FIOMGR_IO_MANAGER;
 class FPP_CELL;
 class FPP_LOCATION;
+class FPP_RESOURCE;
+class DEV_PAD;
 class FTK_MODULE_CLOCKS;
 class MSG_POST;
 
@@ -34,6 +37,11 @@ public:
     FTK_MODULE_IO& operator=(const FTK_MODULE_IO&) = delete;
 
     const std::string& name() const override;
+    // The periphery device's I/O banks, VCCPD groups and I/O clusters with the blocks of
+    // each pad's composite I/O block below them; rebuilt with every periphery device.
+    bool create_device() override;
+    // Forgets the module's indexes of the locations; the locations stay the device's.
+    bool cleanup_device() override;
     std::string user_cell_description(const FPP_CELL* cell) override;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     using FTK_MODULE::user_error_requirement;
@@ -50,6 +58,9 @@ public:
     void get_pad_io_cells(const FPP_CELL* io_cluster_cell, FPP_CELL** pos_pad, FPP_CELL** neg_pad) const;
     // Null when the cluster has no pad cell.
     FPP_CELL* get_pos_pad_io_cell(const FPP_CELL* io_cluster_cell) const;
+
+    // The delay-chain kind of an implementation; the NULL symbol after an internal error.
+    static FPP_SYMBOL get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);
 
     // Each symbol's text is its member's name; the element symbols' texts are the
     // host's debug names of their element kinds.
@@ -163,8 +174,30 @@ protected:
     int m_num_skipped_pad_atoms;
     bool m_skip_fpp_vccio_checking_for_inputs;
 
+    void create_io_banks();
+    void create_vccpd_groups();
+    void create_io_locations(bool second_pass);
+    void create_io_location(unsigned int pad_index, bool second_pass);
+    // Null when the pad gets no cluster in this pass; the composite block's GID goes
+    // through `parent_gid` when given.
+    FPP_LOCATION* create_io_cluster_location(unsigned int pad_index, DEV_GLOBAL_ID* parent_gid, bool second_pass);
+    // Null for a block the model leaves out.
+    FPP_LOCATION* create_io_child_location(FPP_LOCATION* parent_loc, unsigned int gid);
+    void create_voltage_resources();
+    std::vector<FPP_SYMBOL> get_vccpds_for_family();
+
 private:
+    friend struct FTK_TEST_IO_MODULE_PEER;
+
     void initialize_io_std_tables(DEV_IO_STANDARD_ENUM io_std);
+    void add_pad_role(FPP_LOCATION* cluster, const FPP_SYMBOL& role);
+    void link_negative_pad(FPP_LOCATION* diff_cluster, FPP_LOCATION* pos_pad_loc, DEV_PAD* pad,
+                           std::vector<FPP_RESOURCE*>& bonded_resources);
+    void add_bonded_resource(FPP_LOCATION* location, std::vector<FPP_RESOURCE*>& bonded_resources);
+    // The block location the first pass made below a single-ended cluster; null when
+    // there is none. Other modules may model the same blocks.
+    FPP_LOCATION* first_pass_location(FPP_LOCATION* se_loc, DEV_GLOBAL_ID gid) const;
+    void add_voltage_resources_to_bank(FPP_LOCATION* bank_loc, FILE* dump);
 };
 
 // The I/O module; a second call while it lives is an internal error. The caller hands
