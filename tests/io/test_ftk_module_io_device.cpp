@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dstr/dstr_debug_string.h"
@@ -50,6 +52,9 @@ TEST(FtkModuleIoDevice, BanksGroupsAndClusters) {
     FTK_MODULE_IO* io = f.module();
     ASSERT_NE(io, nullptr);
     EXPECT_TRUE(f.capture().has_debug_line_containing("Creating 3 banks"));
+    EXPECT_EQ(static_cast<FPP_MODULE*>(FTK_TEST_IO_MODULE_PEER::clocks_module(io)),
+              FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+    EXPECT_NE(FTK_TEST_IO_MODULE_PEER::clocks_module(io), nullptr);
 
     // The banks are the device's first locations, in bank order.
     const auto& banks = FTK_TEST_IO_MODULE_PEER::banks(io);

@@ -1,6 +1,7 @@
 #include "tests/support/ftk_test_io_device.h"
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_pad_info.h"
@@ -112,6 +113,9 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
     CATALOGUE_BUILDER b(part);
     const CATALOGUE_IO_BLOCK_TYPES types = catalogue_define_io_block_types(b, 1);
     const DYGR_PHYS_IMPL_INFO* dqs_config = b.add_phys_impl(DEV_ELEMENT_DQS_CONFIG, DEV_PHYS_IMPL_DEFAULT, {});
+    // The clock module needs every clock block type, placed or not.
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(family))
+        b.add_phys_impl(block.element, block.impl, block.ports);
     for (const char* bank : {"3A", "3B", "4A"}) b.add_bank(bank);
     if (options.lone_pad_bank) b.add_bank("8A");
 
