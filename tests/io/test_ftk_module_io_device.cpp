@@ -219,6 +219,24 @@ TEST(FtkModuleIoDevice, PadWithoutPairFlagsIsAnInternalError) {
     FTK_EXPECT_INTERNAL_ERROR(f.refresh(), "lvds_pos_valid || hssi_pos_valid");
 }
 
+TEST(FtkModuleIoDevice, NegativePadOfTwoPairsIsAnInternalError) {
+    FTK_TEST_IO_DEVICE_OPTIONS options;
+    options.shared_negative_pad = true;
+    FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK, options);
+    // The pad locations made before the error give the names the text holds.
+    EXPECT_THROW(f.refresh(), HOST_INTERNAL_ERROR);
+    const std::string neg = blocks(f, f.location("PIN_P1"), DEV_ELEMENT_IO_PAD).front()->name();
+    const std::string pos0 = blocks(f, f.location("PIN_P0"), DEV_ELEMENT_IO_PAD).front()->name();
+    const std::string pos11 = blocks(f, f.location("PIN_P11"), DEV_ELEMENT_IO_PAD).front()->name();
+    const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = f.capture().internal_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    // The holders are listed by input, then by output: a pair that is both counts twice.
+    EXPECT_EQ(errors[0].condition, "Error: trying to make " + neg +
+                                       " the negative pad in cluster PIN_P11~DIFF with pos pad " + pos11 +
+                                       ", but it's already the negative pad of PIN_P0~DIFF (pad " + pos0 +
+                                       ") and 1 others");
+}
+
 TEST(FtkModuleIoDevice, VoltageResources) {
     FTK_TEST_IO_DEVICE_FIXTURE f;
     ASSERT_TRUE(f.refresh());

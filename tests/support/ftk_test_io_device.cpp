@@ -154,6 +154,11 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
             pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, false);
         }
         DEV_PAD* pad = b.add_pad(blocks.pad, spec.bank, pin);
+        if (options.shared_negative_pad && index == 11) {
+            describe_pad(pad, FTK_TEST_PAD{spec.bank, PAD_LVDS_POS, true}, index, standards, true);
+            pad->edit_data().set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, 1);
+            continue;
+        }
         describe_pad(pad, spec, index, standards, !(options.pad_without_pair_flags && index == 11));
     }
     return b.finish();

@@ -30,6 +30,9 @@ struct FTK_TEST_IO_DEVICE_OPTIONS {
     // Pad 11 says neither whether it is the positive pad of an LVDS pair nor of a
     // transceiver pair.
     bool pad_without_pair_flags = false;
+    // Pad 11 is the positive pad of an LVDS pair whose negative pad is pad 1, which
+    // pad 0's pair already holds.
+    bool shared_negative_pad = false;
     // Bank "8A" with one pad, alone in its VCCPD group.
     bool lone_pad_bank = false;
 };
