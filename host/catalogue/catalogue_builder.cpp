@@ -45,9 +45,23 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IO_OUTPUT_BUFFER, "output buffer", "IOOBUF", false},
     {DEV_ELEMENT_IO_PAD, "I/O pad", "IOPAD", false},
     {DEV_ELEMENT_SCLK, "spine clock", "SCLK", false},
-    {DEV_ELEMENT_IO_OE_PATH, "I/O output-enable path", "IOOEPATH", false},
-    {DEV_ELEMENT_IO_OUTPUT_PATH, "I/O output path", "IOOUTPATH", false},
-    {DEV_ELEMENT_IO_INPUT_PATH, "I/O input path", "IOINPATH", false},
+    {DEV_ELEMENT_IO_OE_PATH, "I/O output-enable path", "IOOEPATH", true},
+    {DEV_ELEMENT_IO_OUTPUT_PATH, "I/O output path", "IOOUTPATH", true},
+    {DEV_ELEMENT_IO_INPUT_PATH, "I/O input path", "IOINPATH", true},
+    {DEV_ELEMENT_FF, "I/O register", "FF", false},
+    {DEV_ELEMENT_DDIO_IN, "DDIO input", "DDIOIN", false},
+    {DEV_ELEMENT_DDIO_OUT, "DDIO output", "DDIOOUT", false},
+    {DEV_ELEMENT_DDIO_OE, "DDIO output enable", "DDIOOE", false},
+    {DEV_ELEMENT_MP_DDIO_IN, "multi-purpose DDIO input", "MPDDIOIN", false},
+    {DEV_ELEMENT_MP_DDIO_OUT, "multi-purpose DDIO output", "MPDDIOOUT", false},
+    {DEV_ELEMENT_MP_DDIO_OE, "multi-purpose DDIO output enable", "MPDDIOOE", false},
+    {DEV_ELEMENT_DELAY_CHAIN, "delay chain", "DELAYCHAIN", false},
+    {DEV_ELEMENT_IO_CLOCK_DIVIDER, "I/O clock divider", "IOCLKDIV", false},
+    {DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, "input phase alignment", "INPHASEALIGN", false},
+    {DEV_ELEMENT_DQS_CONFIG, "DQS configuration", "DQSCONFIG", false},
+    {DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, "duty-cycle adjustment", "DCA", false},
+    {DEV_ELEMENT_OUTPUT_ALIGNMENT, "output alignment", "OUTALIGN", false},
+    {DEV_ELEMENT_READ_FIFO, "read FIFO", "READFIFO", false},
     {DEV_ELEMENT_F_PLL_GROUP, "fractional PLL group", "FPLLGROUP", true},
     {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},
     {DEV_ELEMENT_FRACTIONAL_PLL, "fractional PLL", "FRACTIONALPLL", false},
@@ -255,12 +269,13 @@ DEV_DEVICE* CATALOGUE_BUILDER::finish() {
             ->edit_data()
             .set_int(DEV_ELEMENT_DESC_INT_NUM_BLOCKS, place_info->get_num_element(element_type));
     }
-    // A composite block's type must say so, and only a composite may have children.
+    // Only a composite may have children; a block of a composite type may be empty (an
+    // I/O path of a small test device).
     for (int i = 0; i < place_info->get_num_blocks(); ++i) {
         const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(i);
         const bool has_children = place_info->get_hierarchy_info()->get_first_child(gid) != DEV_ILLEGAL_GLOBAL_ID;
         const bool is_composite = m_die->get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
-        CATALOGUE_IE_UNLESS(has_children == is_composite);
+        CATALOGUE_IE_UNLESS(!has_children || is_composite);
     }
     for (int pin = 0; pin < m_pkg_info->get_number_of_pins(); ++pin) {
         const bool pin_has_pad = m_pad_of_pin[pin] != -1;

@@ -137,6 +137,22 @@ enum DEV_ELEMENT_ENUM : int { DEV_ELEMENT_LIST(DEV_ELEMENT_ENUMERATOR) };
     X(IO_INPUT_FF, 394)       \
     X(IO_OUTPUT_FF, 395)      \
     X(IO_OE_FF, 396)          \
+    X(DDIO_OUT_FULL_RATE, 435) \
+    X(DELAY_CHAIN_T1, 445)    \
+    X(DELAY_CHAIN_T7, 446)    \
+    X(DELAY_CHAIN_T8, 447)    \
+    X(DELAY_CHAIN_T9, 448)    \
+    X(DELAY_CHAIN_T2, 449)    \
+    X(DELAY_CHAIN_T3, 450)    \
+    X(DELAY_CHAIN_T4, 451)    \
+    X(DELAY_CHAIN_T10, 452)   \
+    X(DELAY_CHAIN_T5, 453)    \
+    X(DELAY_CHAIN_T6, 454)    \
+    X(DELAY_CHAIN_T12, 455)   \
+    X(DELAY_CHAIN_T11, 456)   \
+    X(DELAY_CHAIN_TRF, 457)   \
+    X(DDIO_OUT_HALF_RATE, 539) \
+    X(IO_RESERVED, 547)       \
     X(MAX, 1024)
 
 #define DEV_PHYS_IMPL_ENUMERATOR(NAME, NUMBER) DEV_PHYS_IMPL_##NAME = NUMBER,
@@ -162,10 +178,17 @@ const char* dev_route_type_debug_name(DEV_ROUTE_TYPE_ENUM route_type);
 
 enum DEV_ELEMENT_DESC_BOOL_DATA_ENUM : int {
     DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE = 5,
+    // The blocks also serve as the element types of DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS.
+    DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS = 29,
 };
 
 enum DEV_ELEMENT_DESC_INT_DATA_ENUM : int {
     DEV_ELEMENT_DESC_INT_NUM_BLOCKS = 2,
+};
+
+// Rows of (element type, physical implementation of that use).
+enum DEV_ELEMENT_DESC_2D_INT_DATA_ENUM : int {
+    DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS = 29,
 };
 
 enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : int {

@@ -129,7 +129,7 @@ TEST(CatalogueBuilder, RefusesInconsistentDevices) {
              t.builder.add_block(t.pad_impl, 1, 1, 0, t.cell_a);
              t.builder.finish();
          },
-         "has_children == is_composite"},
+         "!has_children || is_composite"},
         {"a bank name twice", [](TINY_DEVICE& t) { t.builder.add_bank("B1"); }, "existing != name"},
     };
     for (const CASE& c : cases) {

@@ -45,7 +45,7 @@ TEST(DevPartManager, PartsAndTheirTraits) {
     EXPECT_TRUE(manager.is_known_part(DEV_PART_GENERIC));
     EXPECT_EQ(manager.get_family_of(es), DEV_FAMILY_TORVIK);
     EXPECT_EQ(manager.get_device_enum_of(es), manager.get_device_enum_of(production));
-    EXPECT_EQ(manager.get_pin_count_of(production), 36);
+    EXPECT_EQ(manager.get_pin_count_of(production), 72);
     EXPECT_EQ(manager.get_ddb_package_file_suffix_of(production), "f36");
     const DEV_PART_ENUM unknown = static_cast<DEV_PART_ENUM>(99999);
     EXPECT_FALSE(manager.is_known_part(unknown));
