@@ -136,6 +136,10 @@ CDB_ATOM_NODE* new_complement_pad(CDB_ATOM_NODE* pad) {
 
 DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom) {
     int value = CUT_ATOM_IO_DEFAULT_IO_STANDARD;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_PAD_INFO* pad_info = device ? device->get_pad_info() : nullptr;
+    if (pad_info != nullptr && pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD))
+        value = pad_info->get_int_data(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD);
     cga_current_interface()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &value);
     return static_cast<DEV_IO_STANDARD_ENUM>(value);
 }
