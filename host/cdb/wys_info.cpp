@@ -102,7 +102,7 @@ constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKO
 constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
 
 constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}};
-constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_CLOCK_OUT, 1, "CLKOUT", 0}};
+constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_lcell_in[] = {
     {DB_IPORT_DATAA, 1, "DATAA", 0}, {DB_IPORT_DATAB, 1, "DATAB", 0}, {DB_IPORT_DATAC, 1, "DATAC", 0},

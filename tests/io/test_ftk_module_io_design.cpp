@@ -172,3 +172,54 @@ TEST(FtkModuleIoDesign, SkippedValidationPassesAtOnce) {
     EXPECT_TRUE(t.f.refresh());
     EXPECT_EQ(t.f.capture().count_with_number(184018), 0u);
 }
+
+TEST(FtkModuleIoDesign, VoltageRequirementsFollowHowThePadIsUsed) {
+    for (const bool skip_inputs : {false, true}) {
+        SCOPED_TRACE(skip_inputs);
+        DESIGN_BUILDER b("voltages", DEV_FAMILY_TORVIK);
+        ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+        ftk_test_add_output_pin(b, "out", DEV_IO_STANDARD_SSTL_15);
+        DESIGN_FIXTURE t(b.take());
+        if (skip_inputs) t.f.compile().set_on("skip_fpp_vccio_checking_for_inputs");
+        ASSERT_TRUE(t.f.refresh());
+        std::vector<std::string> in = {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
+                                       "VREF=0.75V", "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"};
+        if (skip_inputs) in.erase(in.begin() + 3);
+        EXPECT_EQ(requirements(cell_named(t.f.design(), "in~CLUSTER")), in);
+        // Not used as an input: no reference voltage.
+        EXPECT_EQ(requirements(cell_named(t.f.design(), "out~CLUSTER")),
+                  (std::vector<std::string>{"TYPE=IO_OUTPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
+                                            "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"}));
+    }
+}
+
+TEST(FtkModuleIoDesign, TwoDifferentConfigurationAtomsAreAnInternalError) {
+    DESIGN_BUILDER b("config", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+    b.add_atom(CDB_ATOM_BASIC_IO_CONFIG, "cfg1");
+    b.add_atom(CDB_ATOM_BASIC_IO_CONFIG, "cfg2");
+    DESIGN_FIXTURE t(b.take());
+    t.f.compile().set_on("ftk_module_io_skip_validate_design");
+    ASSERT_TRUE(t.f.refresh());
+    FITCC_DESIGN* design = FITCC_ENV::get_env()->get_design();
+    CDB_ATOM_NODE* configs[2] = {};
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        const std::string name = design->get_atom_name(id);
+        if (name == "cfg1") configs[0] = design->get_cdb_atom_node(id);
+        if (name == "cfg2") configs[1] = design->get_cdb_atom_node(id);
+    }
+    FPP_CELL* cluster = cell_named(t.f.design(), "in~CLUSTER");
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], configs[0]));
+    EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], nullptr));
+    const std::string text = "More than one IO_CONFIG primitive is associated with I/O \"in~CLUSTER\".  I/O config #1=" +
+                             std::to_string(configs[0]->get_id()) + ", #2=" + std::to_string(configs[1]->get_id());
+    FTK_EXPECT_INTERNAL_ERROR(t.f.module()->do_io_config_conflict_check(cluster, configs[0], configs[1]), text);
+}
+
+TEST(FtkModuleIoDesign, ADutyCycleAdjustmentReachingNoOutputBufferIsAnInternalError) {
+    DESIGN_BUILDER stray("dca", DEV_FAMILY_TORVIK);
+    stray.output(stray.add_atom(CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, "dca"), DB_OPORT_PHASE_CLKOUT);
+    DESIGN_FIXTURE s(stray.take());
+    FTK_EXPECT_INTERNAL_ERROR(s.f.refresh(), "Couldn't relate duty_cycle_adjustment to any IO Pad");
+}
