@@ -55,11 +55,6 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
     ~FTK_TEST_CLOCK_MODULE_FIXTURE() {
-        // The device clean-up's share: the region model goes with the periphery device.
-        for (const std::unique_ptr<FTK_MODULE_CLOCKS>& module : modules) {
-            delete module->m_core_locations;
-            module->m_core_locations = nullptr;
-        }
         modules.clear();
         fpp_device.reset();
         io_module.reset();
