@@ -21,7 +21,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_LEIM, "clock input from the core", "LEIM", false},
     {DEV_ELEMENT_TBIOC, "I/O clock", "TBIOC", false},
     {DEV_ELEMENT_LABC, "LAB clock", "LABC", false},
-    {DEV_ELEMENT_LAB, "logic array block", "LAB", false},
+    {DEV_ELEMENT_LAB, "logic array block", "LAB", true},
     {DEV_ELEMENT_LAB_DATA_IN, "LAB input", "LABIN", false},
     {DEV_ELEMENT_LAB_DATA_OUT, "LAB output", "LABOUT", false},
     {DEV_ELEMENT_LAB_CLK_IN, "LAB clock input", "LABCLKIN", false},
@@ -29,7 +29,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_M10K_DATA_OUT, "M10K output", "M10KOUT", false},
     {DEV_ELEMENT_DSP_DATA_IN, "DSP input", "DSPIN", false},
     {DEV_ELEMENT_DSP_DATA_OUT, "DSP output", "DSPOUT", false},
-    {DEV_ELEMENT_IO_RE, "I/O input wire", "IORE", false},
+    {DEV_ELEMENT_IO_WIRE, "I/O input wire", "IORE", false},
     {DEV_ELEMENT_IO_DATA_IN, "I/O output-buffer input", "IODATAIN", false},
     {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
     {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},
@@ -38,15 +38,30 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_CLKENA_OUT, "clock buffer output", "CLKOUT", false},
     {DEV_ELEMENT_GCLK, "global clock", "GCLK", false},
     {DEV_ELEMENT_PLL_FB_IN, "PLL feedback input", "PLLFBIN", false},
+    {DEV_ELEMENT_LAB_CELL, "logic cell", "LABCELL", false},
     {DEV_ELEMENT_CLKENA, "clock buffer", "CLKCTRL", false},
     {DEV_ELEMENT_HLE, "HLE logic element", "HLE", false},
     {DEV_ELEMENT_IO_INPUT_BUFFER, "input buffer", "IOIBUF", false},
     {DEV_ELEMENT_IO_OUTPUT_BUFFER, "output buffer", "IOOBUF", false},
     {DEV_ELEMENT_IO_PAD, "I/O pad", "IOPAD", false},
     {DEV_ELEMENT_SCLK, "spine clock", "SCLK", false},
-    {DEV_ELEMENT_IO_OE_PATH, "I/O output-enable path", "IOOEPATH", false},
-    {DEV_ELEMENT_IO_OUTPUT_PATH, "I/O output path", "IOOUTPATH", false},
-    {DEV_ELEMENT_IO_INPUT_PATH, "I/O input path", "IOINPATH", false},
+    {DEV_ELEMENT_IO_OE_PATH, "I/O output-enable path", "IOOEPATH", true},
+    {DEV_ELEMENT_IO_OUTPUT_PATH, "I/O output path", "IOOUTPATH", true},
+    {DEV_ELEMENT_IO_INPUT_PATH, "I/O input path", "IOINPATH", true},
+    {DEV_ELEMENT_FF, "I/O register", "FF", false},
+    {DEV_ELEMENT_DDIO_IN, "DDIO input", "DDIOIN", false},
+    {DEV_ELEMENT_DDIO_OUT, "DDIO output", "DDIOOUT", false},
+    {DEV_ELEMENT_DDIO_OE, "DDIO output enable", "DDIOOE", false},
+    {DEV_ELEMENT_MP_DDIO_IN, "multi-purpose DDIO input", "MPDDIOIN", false},
+    {DEV_ELEMENT_MP_DDIO_OUT, "multi-purpose DDIO output", "MPDDIOOUT", false},
+    {DEV_ELEMENT_MP_DDIO_OE, "multi-purpose DDIO output enable", "MPDDIOOE", false},
+    {DEV_ELEMENT_DELAY_CHAIN, "delay chain", "DELAYCHAIN", false},
+    {DEV_ELEMENT_IO_CLOCK_DIVIDER, "I/O clock divider", "IOCLKDIV", false},
+    {DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, "input phase alignment", "INPHASEALIGN", false},
+    {DEV_ELEMENT_DQS_CONFIG, "DQS configuration", "DQSCONFIG", false},
+    {DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, "duty-cycle adjustment", "DCA", false},
+    {DEV_ELEMENT_OUTPUT_ALIGNMENT, "output alignment", "OUTALIGN", false},
+    {DEV_ELEMENT_READ_FIFO, "read FIFO", "READFIFO", false},
     {DEV_ELEMENT_F_PLL_GROUP, "fractional PLL group", "FPLLGROUP", true},
     {DEV_ELEMENT_FFPLL_GROUP, "PLL group", "PLLGROUP", true},
     {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},
@@ -126,6 +141,12 @@ const DYGR_PHYS_IMPL_INFO* CATALOGUE_BUILDER::add_phys_impl(DEV_ELEMENT_ENUM ele
                                 port.identifier, port.matches_wysiwyg_port);
     }
     return m_die->get_place_info()->add_block_type(element_type)->add_physical_implementation(impl, port_infos);
+}
+
+void CATALOGUE_BUILDER::set_hierarchy_level(DEV_ELEMENT_ENUM element, int level) {
+    check_open();
+    CATALOGUE_IE_UNLESS(m_die->get_place_info()->get_block_type(element) != nullptr && level >= 0);
+    m_die->get_place_info()->add_block_type(element)->set_hierarchy_level(level);
 }
 
 DEV_GLOBAL_ID CATALOGUE_BUILDER::add_block(const DYGR_PHYS_IMPL_INFO* impl, int x, int y, int z, DEV_GLOBAL_ID parent) {
@@ -249,12 +270,13 @@ DEV_DEVICE* CATALOGUE_BUILDER::finish() {
             ->edit_data()
             .set_int(DEV_ELEMENT_DESC_INT_NUM_BLOCKS, place_info->get_num_element(element_type));
     }
-    // A composite block's type must say so, and only a composite may have children.
+    // Only a composite may have children; a block of a composite type may be empty (an
+    // I/O path of a small test device).
     for (int i = 0; i < place_info->get_num_blocks(); ++i) {
         const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(i);
         const bool has_children = place_info->get_hierarchy_info()->get_first_child(gid) != DEV_ILLEGAL_GLOBAL_ID;
         const bool is_composite = m_die->get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
-        CATALOGUE_IE_UNLESS(has_children == is_composite);
+        CATALOGUE_IE_UNLESS(!has_children || is_composite);
     }
     for (int pin = 0; pin < m_pkg_info->get_number_of_pins(); ++pin) {
         const bool pin_has_pad = m_pad_of_pin[pin] != -1;

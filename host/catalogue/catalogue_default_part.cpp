@@ -1,11 +1,15 @@
 #include "host/catalogue/catalogue_default_part.h"
 
+#include <iterator>
+#include <span>
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
+#include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
+#include "host/fitcc/fitcc_device.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -22,6 +26,32 @@ struct QUADRANT {
     bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
+enum PAD_ROLE {
+    PAD_ROLE_GPIO,
+    PAD_ROLE_JTAG,
+    PAD_ROLE_PROGRAMMING,
+    PAD_ROLE_DUAL_PURPOSE_PROGRAMMING,
+    PAD_ROLE_RZQ,
+    PAD_ROLE_UNBONDED,
+    PAD_ROLE_PSEUDO_DIFFERENTIAL,
+};
+
+// By pad of the last bank; its first pad stays a dedicated clock input.
+constexpr PAD_ROLE s_last_bank_roles[] = {
+    PAD_ROLE_GPIO,
+    PAD_ROLE_GPIO,
+    PAD_ROLE_JTAG,
+    PAD_ROLE_PROGRAMMING,
+    PAD_ROLE_DUAL_PURPOSE_PROGRAMMING,
+    PAD_ROLE_RZQ,
+    PAD_ROLE_UNBONDED,
+    PAD_ROLE_GPIO,
+    PAD_ROLE_PSEUDO_DIFFERENTIAL,
+    PAD_ROLE_PSEUDO_DIFFERENTIAL,
+    PAD_ROLE_GPIO,
+    PAD_ROLE_GPIO,
+};
+
 class DEFAULT_PART_LAYOUT {
 public:
     DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
@@ -36,6 +66,7 @@ private:
     void build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive);
     void build_core();
     void build_core_routing();
+    void add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y);
     void connect_block_to_core(DEV_GLOBAL_ID block, int x, int y);
     void build_clock_regions();
     void build_clock_network();
@@ -53,15 +84,10 @@ private:
     const int m_pads_per_bank;
     CATALOGUE_BUILDER m_builder;
 
-    const DYGR_PHYS_IMPL_INFO* m_io = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_io_pad = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_ibuf = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_obuf = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_input_path = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_output_path = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_oe_path = nullptr;
+    CATALOGUE_IO_BLOCK_TYPES m_io_types;
     const DYGR_PHYS_IMPL_INFO* m_lab = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_mlab = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_lab_cell = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_m10k = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_dsp = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
@@ -128,21 +154,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
 
 void DEFAULT_PART_LAYOUT::define_block_types() {
     const int clocks = m_family.clocks;
-    m_io = m_builder.add_phys_impl(DEV_ELEMENT_IO, DEV_PHYS_IMPL_DEFAULT, {});
-    m_io_pad = m_builder.add_phys_impl(DEV_ELEMENT_IO_PAD, DEV_PHYS_IMPL_DEFAULT,
-                                       {{IN, DB_IPORT_PAD_IN, NOT_ROUTED, 0, 1, true, "padin"},
-                                        {OUT, DB_OPORT_PAD_OUT, NOT_ROUTED, 0, 1, true, "padout"}});
-    m_ibuf = m_builder.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
-                                     {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
-                                      {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_RE, 0, 1, true, "o"}});
-    m_obuf = m_builder.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
-                                     {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
-                                      {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
-                                      {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"}});
-    m_input_path = m_builder.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT,
-                                           {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, clocks, false, "clk"}});
-    m_output_path = m_builder.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_PATH, DEV_PHYS_IMPL_DEFAULT, {});
-    m_oe_path = m_builder.add_phys_impl(DEV_ELEMENT_IO_OE_PATH, DEV_PHYS_IMPL_DEFAULT, {});
+    m_io_types = catalogue_define_io_block_types(m_builder, clocks);
 
     const DEV_VECTOR<CATALOGUE_PORT> lab_ports = {
         {IN, DB_IPORT_DATAA, DEV_ELEMENT_LAB_DATA_IN, 0, 2, true, "dataa"},
@@ -156,6 +168,8 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
     if (DEV_FAMILY_MANAGER().test_trait_of(m_family.family, DEV_FAMILY_TRAIT_HAS_LUT_RAM)) {
         m_mlab = m_builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_MLAB, lab_ports);
     }
+    m_builder.set_hierarchy_level(DEV_ELEMENT_LAB, DYGR_HIERARCHY_LEVEL_LAB);
+    m_lab_cell = m_builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
     m_m10k =
         m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT,
                                 {{IN, DB_IPORT_PORTADATAIN, DEV_ELEMENT_M10K_DATA_IN, 0, 2, true, "portadatain"},
@@ -221,17 +235,11 @@ void DEFAULT_PART_LAYOUT::build_io() {
         for (int j = 0; j < m_pads_per_bank; ++j) {
             const int y = first_row + j / 2;
             const int z = j % 2;
-            const DEV_GLOBAL_ID io = m_builder.add_block(m_io, x, y, z);
-            m_builder.gid_data(io).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank);
-            const DEV_GLOBAL_ID pad_block = m_builder.add_block(m_io_pad, x, y, z, io);
-            const DEV_GLOBAL_ID ibuf = m_builder.add_block(m_ibuf, x, y, z, io);
-            m_builder.add_block(m_obuf, x, y, z, io);
-            m_input_paths.push_back(m_builder.add_block(m_input_path, x, y, z, io));
-            m_builder.add_block(m_output_path, x, y, z, io);
-            m_builder.add_block(m_oe_path, x, y, z, io);
-            m_ibufs.push_back(ibuf);
-            if (j == 0) m_clock_pin_ibufs.push_back(ibuf);
-            build_pad(bank, j, pad_block, z == 0);
+            const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_builder, m_io_types, x, y, z, bank);
+            m_input_paths.push_back(io.input_path);
+            m_ibufs.push_back(io.ibuf);
+            if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);
+            build_pad(bank, j, io.pad, z == 0);
         }
     }
 }
@@ -243,7 +251,8 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     DEV_NUMBERED_DATA& pin_data = m_builder.pin_data(pin);
     pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
     pin_data.set_string(DEV_PIN_STRING_VCCPD_GROUP, "VCCPD" + bank_name);
-    pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{bank});
+    // The pins of every other bank name their bank only through the group's name.
+    if (bank % 2 == 0) pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{bank});
 
     DEV_PAD* pad = m_builder.add_pad(pad_block, bank, pin);
     DEV_NUMBERED_DATA& data = pad->edit_data();
@@ -251,15 +260,11 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_string(DEV_PAD_STRING_IC_DESIGN_NAME, pin_name);
     data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
     constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
-        DEV_PAD_BOOL_IS_HSSI_REFCLK, DEV_PAD_BOOL_IS_DQS_PAD,
-        DEV_PAD_BOOL_IS_DQS_B_PAD,   DEV_PAD_BOOL_IS_OCT_RZQ_PAD,
-        DEV_PAD_BOOL_IS_JTAG_PAD,    DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
-        DEV_PAD_BOOL_IS_HSSI_IN,     DEV_PAD_BOOL_IS_HSSI_OUT,
-        DEV_PAD_BOOL_IS_HSSI_POS,    DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
+        DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_DQS_PAD,
+        DEV_PAD_BOOL_IS_DQS_B_PAD, DEV_PAD_BOOL_IS_HSSI_IN,
+        DEV_PAD_BOOL_IS_HSSI_OUT,  DEV_PAD_BOOL_IS_HSSI_POS,
     };
     for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
-    data.set_bool(DEV_PAD_BOOL_IS_BONDED, true);
-    data.set_bool(DEV_PAD_BOOL_IS_GPIO, true);
     // The two pads of a tile form a differential pair, the first one positive.
     data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, positive);
     data.set_bool(DEV_PAD_BOOL_IS_DIFF_IN, true);
@@ -269,6 +274,28 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     const int partner = positive ? pad->get_id() + 1 : pad->get_id() - 1;
     data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, partner);
     for (DEV_IO_STANDARD_DESC* standard : m_single_ended_standards) pad->add_io_standard_desc(standard);
+
+    // The last bank holds the special pads, away from the pins the default designs use.
+    const bool special = bank == m_family.banks - 1 && index_in_bank < static_cast<int>(std::size(s_last_bank_roles));
+    const PAD_ROLE role = special ? s_last_bank_roles[index_in_bank] : PAD_ROLE_GPIO;
+    const bool dedicated = role == PAD_ROLE_JTAG || role == PAD_ROLE_PROGRAMMING;
+    data.set_bool(DEV_PAD_BOOL_IS_GPIO, !dedicated);
+    data.set_bool(DEV_PAD_BOOL_IS_JTAG_PAD, role == PAD_ROLE_JTAG);
+    data.set_bool(DEV_PAD_BOOL_IS_PROGRAMMING_PAD, role == PAD_ROLE_PROGRAMMING);
+    data.set_bool(DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD, role == PAD_ROLE_DUAL_PURPOSE_PROGRAMMING);
+    data.set_bool(DEV_PAD_BOOL_IS_OCT_RZQ_PAD, role == PAD_ROLE_RZQ);
+    data.set_bool(DEV_PAD_BOOL_IS_BONDED, role != PAD_ROLE_UNBONDED);
+    // A pair is bonded as a whole, so the unbonded pad pairs with none.
+    const bool unpaired = dedicated || role == PAD_ROLE_UNBONDED;
+    if (unpaired || role == PAD_ROLE_PSEUDO_DIFFERENTIAL) {
+        // No true differential buffers; a pseudo-differential pair keeps its
+        // differential standard, and so its pseudo-differential output.
+        data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, positive && !unpaired);
+        for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_DIFF_IN, DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER,
+                                           DEV_PAD_BOOL_IS_DIFF_OUT, DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER})
+            data.set_bool(key, false);
+        return;
+    }
     pad->add_io_standard_desc(m_lvds);
 }
 
@@ -286,8 +313,33 @@ void DEFAULT_PART_LAYOUT::build_core() {
             // A DSP block spans two rows.
             if (kind == 'D' && (y - 1) % 2 != 0) continue;
             const DEV_GLOBAL_ID block = m_builder.add_block(impl, x, y, 0);
-            if (kind == 'L') m_labs.push_back(block);
+            if (kind != 'L') continue;
+            m_labs.push_back(block);
+            // Each sub-location of a LAB is a logic cell of its own, numbered by the
+            // sub-location.
+            for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) {
+                m_builder.add_block(m_lab_cell, x, y, cell, block);
+            }
         }
+    }
+}
+
+namespace {
+
+// The core inputs (LEIMs) of a core block, by index, through which signals from the
+// core reach its control inputs: clocks and clears through 0; a RAM's enables, and its
+// read and write enables of either port, through the others.
+constexpr int s_m10k_core_inputs[] = {0, 17, 18, 19, 20, 38, 39, 40, 41};
+constexpr int s_control_core_inputs[] = {0, 18, 19};
+
+}  // namespace
+
+void DEFAULT_PART_LAYOUT::add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y) {
+    const std::span<const int> indices = element == DEV_ELEMENT_M10K ? std::span<const int>(s_m10k_core_inputs)
+                                                                      : std::span<const int>(s_control_core_inputs);
+    for (int index : indices) {
+        m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, y),
+                          m_builder.add_route_element(DEV_ELEMENT_LEIM, x, y, 0, index, 1));
     }
 }
 
@@ -318,6 +370,7 @@ void DEFAULT_PART_LAYOUT::build_core_routing() {
         const DEV_ELEMENT_ENUM element = block->get_element_enum();
         if (element == DEV_ELEMENT_LAB || element == DEV_ELEMENT_M10K || element == DEV_ELEMENT_DSP) {
             connect_block_to_core(block->get_global_id(), block->get_x(), block->get_y());
+            add_core_inputs(element, block->get_x(), block->get_y());
         }
     }
     // Edge I/Os reach the core through the horizontal wire of the next column.

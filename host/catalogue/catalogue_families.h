@@ -21,7 +21,8 @@ struct CATALOGUE_FAMILY_DESC {
     DEV_DEVICE_ENUM device;
     // I/O banks, half of them on the left edge and half on the right, bottom to top.
     int banks;
-    // Pads of a bank at size 1, two per I/O tile; the pads of a tile form a pair.
+    // Pads of a bank at size 1, two per I/O tile; the pads of a tile form a pair. Twelve
+    // hold two x4 or one x8/x9 memory-interface group.
     int pads_per_bank;
     // Core columns from left to right at size 1: 'L' LAB, 'R' M10K, 'D' DSP.
     const char* core_columns;

@@ -1,8 +1,8 @@
 // Enumerations of the device database. Numbers the library tests keep the values it
-// relies on; the others (the LAB and the routing elements numbered 301 to 318, what
-// each voltage and I/O-standard number stands for, the bounds) are this database's
-// own. Element types, physical implementations, voltages and I/O standards are listed
-// once, with their names, in the lists below.
+// relies on; the others (the LAB, its cells and the routing elements numbered 301 to
+// 319, what each voltage and I/O-standard number stands for, the bounds) are this
+// database's own. Element types, physical implementations, voltages and I/O standards
+// are listed once, with their names, in the lists below.
 #pragma once
 
 enum DEV_FAMILY_ENUM : int {
@@ -47,8 +47,8 @@ using DEV_DEVICE_ENUM = int;
     X(M10K, 260)                         \
     X(DSP, 262)                          \
     X(LEIM, 276)                         \
-    X(TBIOC, 294)                        \
-    X(LABC, 298)                         \
+    X(LABC, 294)                         \
+    X(TBIOC, 298)                        \
     X(LAB, 301)                          \
     X(LAB_DATA_IN, 302)                  \
     X(LAB_DATA_OUT, 303)                 \
@@ -57,7 +57,7 @@ using DEV_DEVICE_ENUM = int;
     X(M10K_DATA_OUT, 307)                \
     X(DSP_DATA_IN, 308)                  \
     X(DSP_DATA_OUT, 309)                 \
-    X(IO_RE, 310)                        \
+    X(IO_WIRE, 310)                      \
     X(IO_DATA_IN, 311)                   \
     X(IO_CLK_IN, 312)                    \
     X(PLL_REFCLK_IN, 313)                \
@@ -66,6 +66,7 @@ using DEV_DEVICE_ENUM = int;
     X(CLKENA_OUT, 316)                   \
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
+    X(LAB_CELL, 319)                     \
     X(CLKENA, 511)                       \
     X(PERIPHERY_CLOCK_FEED, 519)         \
     X(LEIM_ROW, 532)                     \
@@ -101,6 +102,7 @@ using DEV_DEVICE_ENUM = int;
     X(IO_OE_PATH, 840)                   \
     X(IO_OUTPUT_PATH, 841)               \
     X(IO_INPUT_PATH, 842)                \
+    X(IO_RE, 850)                        \
     X(F_PLL_GROUP, 876)                  \
     X(IQTXRXCLK, 878)                    \
     X(LEIM_COLUMN, 1012)                 \
@@ -135,6 +137,22 @@ enum DEV_ELEMENT_ENUM : int { DEV_ELEMENT_LIST(DEV_ELEMENT_ENUMERATOR) };
     X(IO_INPUT_FF, 394)       \
     X(IO_OUTPUT_FF, 395)      \
     X(IO_OE_FF, 396)          \
+    X(DDIO_OUT_FULL_RATE, 435) \
+    X(DELAY_CHAIN_T1, 445)    \
+    X(DELAY_CHAIN_T7, 446)    \
+    X(DELAY_CHAIN_T8, 447)    \
+    X(DELAY_CHAIN_T9, 448)    \
+    X(DELAY_CHAIN_T2, 449)    \
+    X(DELAY_CHAIN_T3, 450)    \
+    X(DELAY_CHAIN_T4, 451)    \
+    X(DELAY_CHAIN_T10, 452)   \
+    X(DELAY_CHAIN_T5, 453)    \
+    X(DELAY_CHAIN_T6, 454)    \
+    X(DELAY_CHAIN_T12, 455)   \
+    X(DELAY_CHAIN_T11, 456)   \
+    X(DELAY_CHAIN_TRF, 457)   \
+    X(DDIO_OUT_HALF_RATE, 539) \
+    X(IO_RESERVED, 547)       \
     X(MAX, 1024)
 
 #define DEV_PHYS_IMPL_ENUMERATOR(NAME, NUMBER) DEV_PHYS_IMPL_##NAME = NUMBER,
@@ -160,10 +178,17 @@ const char* dev_route_type_debug_name(DEV_ROUTE_TYPE_ENUM route_type);
 
 enum DEV_ELEMENT_DESC_BOOL_DATA_ENUM : int {
     DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE = 5,
+    // The blocks also serve as the element types of DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS.
+    DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS = 29,
 };
 
 enum DEV_ELEMENT_DESC_INT_DATA_ENUM : int {
     DEV_ELEMENT_DESC_INT_NUM_BLOCKS = 2,
+};
+
+// Rows of (element type, physical implementation of that use).
+enum DEV_ELEMENT_DESC_2D_INT_DATA_ENUM : int {
+    DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS = 29,
 };
 
 enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : int {
@@ -174,7 +199,7 @@ enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : int {
 enum DEV_PAD_BOOL_DATA_ENUM : int {
     DEV_PAD_BOOL_IS_BONDED = 0,
     DEV_PAD_BOOL_IS_GPIO = 6,
-    DEV_PAD_BOOL_IS_HSSI_REFCLK = 9,
+    DEV_PAD_BOOL_IS_CLOCK_PAD = 9,
     DEV_PAD_BOOL_IS_DQS_PAD = 24,
     DEV_PAD_BOOL_IS_DQS_B_PAD = 25,
     DEV_PAD_BOOL_IS_OCT_RZQ_PAD = 35,

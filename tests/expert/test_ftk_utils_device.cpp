@@ -104,8 +104,9 @@ TEST(FtkUtilsPads, PseudoDifferentialOutputSupportsADifferentialStandard) {
 }
 
 TEST(FtkUtilsPads, CatalogueDevicePadsAnswerFromTheirData) {
-    // Every pad of a default part is a differential pair member that supports LVDS;
-    // Dralen's pairs have true-differential outputs, Mirtel's only inputs.
+    // Every pad of a default part supports a differential standard; all but five of the
+    // last bank (JTAG, programming, unbonded and a pseudo-differential pair) are LVDS
+    // pair members; Dralen's pairs have true-differential outputs, Mirtel's only inputs.
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         FTK_TEST_COMPILE compile(family);
         const DEV_PAD_INFO* pads = compile.device()->get_pad_info();
@@ -122,8 +123,9 @@ TEST(FtkUtilsPads, CatalogueDevicePadsAnswerFromTheirData) {
             hssi += is_pad_hssi_in(pad) + is_pad_hssi_out(pad);
         }
         EXPECT_GT(count, 0);
-        EXPECT_EQ(true_diff_in, count) << family;
-        EXPECT_EQ(true_diff_out, family == DEV_FAMILY_DRALEN ? count : 0) << family;
+        const int without_true_buffers = 5;
+        EXPECT_EQ(true_diff_in, count - without_true_buffers) << family;
+        EXPECT_EQ(true_diff_out, family == DEV_FAMILY_DRALEN ? count - without_true_buffers : 0) << family;
         EXPECT_EQ(pseudo_diff_out, count) << family;
         EXPECT_EQ(hssi, 0) << family;
     }

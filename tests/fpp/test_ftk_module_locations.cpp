@@ -467,7 +467,7 @@ TEST_P(FtkModuleClusterDepth, FindsDestinationsUpToDepthPlusOneEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FtkModuleClusterDepth,
-                         ::testing::Values(FPP_RR_DEPTH_CASE{2, 0}, FPP_RR_DEPTH_CASE{3, 16}),
+                         ::testing::Values(FPP_RR_DEPTH_CASE{2, 0}, FPP_RR_DEPTH_CASE{3, 48}),
                          [](const ::testing::TestParamInfo<FPP_RR_DEPTH_CASE>& info) {
                              return "Depth" + std::to_string(info.param.max_rr_depth);
                          });

@@ -65,13 +65,14 @@ DESIGN* pp_io_design(DEV_FAMILY_ENUM family) {
 
 FTK_TEST_MODULE_DESC pp_io_desc() {
     FTK_TEST_MODULE_DESC desc;
-    desc.elements = {{DEV_ELEMENT_IO, {"IO_CLUSTER"}},
-                     {DEV_ELEMENT_IO_PAD, {"IO_PAD"}},
+    // Types of their own: the I/O module models the same blocks.
+    desc.elements = {{DEV_ELEMENT_IO, {"PP_SITE"}},
+                     {DEV_ELEMENT_IO_PAD, {"PP_PAD"}},
                      {DEV_ELEMENT_IO_INPUT_BUFFER, {"IBUF"}},
                      {DEV_ELEMENT_IO_OUTPUT_BUFFER, {"OBUF"}}};
     desc.trees = {{DEV_ELEMENT_IO, true, false, 2}};
-    desc.cells = {{"IO_CLUSTER_0", "IO_CLUSTER", false, ""},
-                  {"din", "IO_PAD", true, "IO_CLUSTER_0"},
+    desc.cells = {{"IO_CLUSTER_0", "PP_SITE", false, ""},
+                  {"din", "PP_PAD", true, "IO_CLUSTER_0"},
                   {"din~input", "IBUF", true, "IO_CLUSTER_0"}};
     return desc;
 }
@@ -275,10 +276,10 @@ TEST(FtkPeripheryPlacementUtil, FullyPlacedClusters) {
     FPP_CELL* cluster = module->cell("IO_CLUSTER_0");
     FPP_CELL* pad = module->cell("din");
     FPP_CELL* ibuf = module->cell("din~input");
-    FPP_LOCATION* io = pp.fpp_env()->get_device()->locations(ftk_test_symbol("IO_CLUSTER")).front();
+    FPP_LOCATION* io = pp.fpp_env()->get_device()->locations(ftk_test_symbol("PP_SITE")).front();
     EXPECT_FALSE(ftk_check_all_cells_and_containing_clusters_are_fully_placed({pad}));
     ASSERT_TRUE(cluster->place(io));
-    ASSERT_TRUE(pad->place(io->descendants(ftk_test_symbol("IO_PAD")).front()));
+    ASSERT_TRUE(pad->place(io->descendants(ftk_test_symbol("PP_PAD")).front()));
     // The pad's parent is placed, its sibling is not.
     EXPECT_FALSE(ftk_check_cell_and_containing_cluster_is_fully_placed(pad));
     ASSERT_TRUE(ibuf->place(io->descendants(ftk_test_symbol("IBUF")).front()));
@@ -390,7 +391,7 @@ TEST(FtkPeripheryPlacementOps, SecondPlacementRunsOnce) {
     EXPECT_EQ(pp.capture().count_with_number(184021), 1u);
     FTK_TEST_CAPTURE& capture = pp.capture();
     EXPECT_EQ(capture.debug_lines_containing("performing second FPP placement attempt").size(), 1u);
-    EXPECT_EQ(capture.debug_lines_containing("****** HACK WARNING ******").size(), 1u);
+    EXPECT_EQ(capture.debug_lines_containing("modules that leave the netlist placeable in one pass").size(), 1u);
     EXPECT_EQ(capture.debug_lines_containing("request for another one ignored").size(), 1u);
     // The end message comes after both passes.
     const std::vector<MSG_RECORD> records = capture.records();
@@ -497,9 +498,9 @@ TEST_P(FtkPeripheryPlacementRapidRecompile, PreviousLocationsFirst) {
     FTK_PERIPHERY_PLACEMENT_UTIL* util = pp.create();
     FTK_TEST_MODULE* module = pp.module();
     ASSERT_TRUE(pp.fixture().refresh());
-    const std::vector<FPP_LOCATION*> ios = pp.fpp_env()->get_device()->locations(ftk_test_symbol("IO_CLUSTER"));
+    const std::vector<FPP_LOCATION*> ios = pp.fpp_env()->get_device()->locations(ftk_test_symbol("PP_SITE"));
     ASSERT_EQ(ios.size(), 2u);
-    const int64_t pad_gid = ios[1]->descendants(ftk_test_symbol("IO_PAD")).front()->payload();
+    const int64_t pad_gid = ios[1]->descendants(ftk_test_symbol("PP_PAD")).front()->payload();
     const int64_t ibuf_gid = ios[c.same_cluster ? 1 : 0]->descendants(ftk_test_symbol("IBUF")).front()->payload();
     pp.fpp_env()->delete_design();
 

@@ -161,7 +161,8 @@ TEST(FtkModuleIoMsgs, TypeDescriptions) {
         {io->TRF, "Trf delay chain", true},
         // Element symbols: the device's user name of the element, else its debug name.
         {io->IO_PAD, "I/O pad", true},
-        {io->DELAY_CHAIN, "DELAY_CHAIN", true},
+        {io->DELAY_CHAIN, "delay chain", true},
+        {io->IO_CONFIG, "IO_CONFIG", true},
         {io->OE_FF, "untouched", false},
         {io->GPIO, "untouched", false},
     };
@@ -245,7 +246,7 @@ TEST(FtkModuleIoMsgs, UnmetRequirements) {
          "There were not enough jtag pin locations available", false},
         {"pad diff out", SE_BIDIR, true, io->DIFF_IO_OUT, FPP_NULL, 2, 0, nullptr, true},
         {"pad delay chain", SE_BIDIR, true, io->DELAY_CHAIN, FPP_NULL, 2, 179007,
-         "Not enough I/O pin locations available with sub-components of type \"DELAY_CHAIN\"", false},
+         "Not enough I/O pin locations available with sub-components of type \"delay chain\"", false},
         {"vccio", SE_BIDIR, false, io->VCCIO, s_voltage_symbols[DEV_VOLTAGE_2V5], 2, 179008,
          "Could not find enough available I/O pin locations that can be configured to use a VCCIO voltage of 2.5V",
          false},

@@ -54,6 +54,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleIo.DebugLinesOfTheConstruction",
     "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",
     "FtkModuleIo.VoltageAndStandardTextsMustBePlainSymbols",
+    "FtkModuleIoDevice.RebuildAndDumpOnce",
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",

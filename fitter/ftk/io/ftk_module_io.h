@@ -3,6 +3,7 @@
 // before every other module, which look its symbols up by their texts.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@
 class FIOMGR_IO_MANAGER;
 class FPP_CELL;
 class FPP_LOCATION;
+class FPP_RESOURCE;
+class DEV_PAD;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
 class FTK_MODULE_CLOCKS;
 class MSG_POST;
 
@@ -34,6 +39,11 @@ public:
     FTK_MODULE_IO& operator=(const FTK_MODULE_IO&) = delete;
 
     const std::string& name() const override;
+    // The periphery device's I/O banks, VCCPD groups and I/O clusters with the blocks of
+    // each pad's composite I/O block below them; rebuilt with every periphery device.
+    bool create_device() override;
+    // Forgets the module's indexes of the locations; the locations stay the device's.
+    bool cleanup_device() override;
     std::string user_cell_description(const FPP_CELL* cell) override;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     using FTK_MODULE::user_error_requirement;
@@ -50,6 +60,21 @@ public:
     void get_pad_io_cells(const FPP_CELL* io_cluster_cell, FPP_CELL** pos_pad, FPP_CELL** neg_pad) const;
     // Null when the cluster has no pad cell.
     FPP_CELL* get_pos_pad_io_cell(const FPP_CELL* io_cluster_cell) const;
+
+    // The delay-chain kind of an implementation; the NULL symbol after an internal error.
+    static FPP_SYMBOL get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);
+    // The kind of a delay-chain atom, from the atom that controls it and the family of
+    // the I/O module, which must exist.
+    static FPP_SYMBOL get_delay_chain_symbol(CDB_ATOM_NODE* delay_chain_atom);
+    // One forward step of an input path over a delay chain that an I/O configuration
+    // atom controls; the cursor moves to the chain's output. The out-pointers may be null.
+    bool parse_input_delay_chain(CDB_ATOM_OTERM** ibuf_path_oterm, CDB_ATOM_NODE** delay_chain_atom,
+                                 CDB_ATOM_NODE** io_config_atom);
+    // One backward step of an output or output-enable path; the cursor moves to the
+    // chain's data input. Chain 0 is the one next to the buffer.
+    bool parse_output_delay_chain(int delay_chain_number, CDB_ATOM_ITERM** obuf_path_iterm,
+                                  CDB_ATOM_NODE** delay_chain_atom, CDB_ATOM_NODE** io_config_atom, bool is_oe_path);
+    void add_delay_chain_requirements(FPP_CELL* delay_chain_cell);
 
     // Each symbol's text is its member's name; the element symbols' texts are the
     // host's debug names of their element kinds.
@@ -163,9 +188,38 @@ protected:
     int m_num_skipped_pad_atoms;
     bool m_skip_fpp_vccio_checking_for_inputs;
 
+    void create_io_banks();
+    void create_vccpd_groups();
+    void create_io_locations(bool second_pass);
+    void create_io_location(unsigned int pad_index, bool second_pass);
+    // Null when the pad gets no cluster in this pass; the composite block's GID goes
+    // through `parent_gid` when given.
+    FPP_LOCATION* create_io_cluster_location(unsigned int pad_index, DEV_GLOBAL_ID* parent_gid, bool second_pass);
+    // Null for a block the model leaves out.
+    FPP_LOCATION* create_io_child_location(FPP_LOCATION* parent_loc, unsigned int gid);
+    void create_voltage_resources();
+    std::vector<FPP_SYMBOL> get_vccpds_for_family();
+
 private:
+    friend struct FTK_TEST_IO_MODULE_PEER;
+
     void initialize_io_std_tables(DEV_IO_STANDARD_ENUM io_std);
+    void add_pad_role(FPP_LOCATION* cluster, const FPP_SYMBOL& role);
+    void link_negative_pad(FPP_LOCATION* diff_cluster, FPP_LOCATION* pos_pad_loc, DEV_PAD* pad,
+                           std::vector<FPP_RESOURCE*>& bonded_resources);
+    void add_bonded_resource(FPP_LOCATION* location, std::vector<FPP_RESOURCE*>& bonded_resources);
+    // The block location the first pass made below a single-ended cluster; null when
+    // there is none. Other modules may model the same blocks.
+    FPP_LOCATION* first_pass_location(FPP_LOCATION* se_loc, DEV_GLOBAL_ID gid) const;
+    void add_voltage_resources_to_bank(FPP_LOCATION* bank_loc, FILE* dump);
 };
+
+// The kind of a delay chain of that implementation, for the memory-interface module.
+FPP_SYMBOL ftk_module_io_get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);
+// The I/O module's requirements of a delay-chain cell; the module must exist.
+void ftk_module_add_delay_chain_requirements(FPP_CELL* delay_chain_cell);
+// Null when no I/O module lives.
+FTK_MODULE_IO* ftk_get_io_module();
 
 // The I/O module; a second call while it lives is an internal error. The caller hands
 // it to the periphery placer's environment.

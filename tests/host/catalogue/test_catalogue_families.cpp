@@ -115,23 +115,24 @@ TEST(CatalogueFamilies, SummaryCountsWhatTheDeviceHolds) {
     const CATALOGUE_SUMMARY summary = catalogue_summarize(*build(DEV_FAMILY_MIRTEL));
     EXPECT_EQ(summary.device_name, "MRT15A");
     EXPECT_EQ(summary.family_name, "Mirtel");
-    EXPECT_EQ(summary.pads, 16);
-    EXPECT_EQ(summary.bonded_pads, 16);
+    EXPECT_EQ(summary.pads, 48);
+    // One pad of the last bank is unbonded.
+    EXPECT_EQ(summary.bonded_pads, 47);
     EXPECT_EQ(summary.banks, 4);
-    EXPECT_EQ(summary.pins, 16);
+    EXPECT_EQ(summary.pins, 48);
     int blocks = 0;
     for (const auto& entry : summary.blocks_by_element) blocks += entry.second;
     EXPECT_EQ(blocks, summary.blocks);
     int routing_elements = 0;
     for (const auto& entry : summary.routing_elements_by_element) routing_elements += entry.second;
     EXPECT_EQ(routing_elements, summary.routing_elements);
-    // Global, four quadrants, four spine-clock and eight row-clock regions.
-    EXPECT_EQ(summary.clock_regions, 17);
+    // Global, four quadrants, four spine-clock and sixteen row-clock regions.
+    EXPECT_EQ(summary.clock_regions, 25);
 
     const std::string text = catalogue_format_summary(summary);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Device MRT15A: family Mirtel (15), die 60, grid 7 x 6");
-    EXPECT_NE(text.find("  pads 16 (16 bonded), banks 4, package pins 16\n"), std::string::npos);
-    EXPECT_NE(text.find("LAB 12"), std::string::npos);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Device MRT15A: family Mirtel (15), die 60, grid 7 x 14");
+    EXPECT_NE(text.find("  pads 48 (47 bonded), banks 4, package pins 48\n"), std::string::npos);
+    EXPECT_NE(text.find("LAB 36"), std::string::npos);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(DevPartManager, PartsAndTheirTraits) {
     EXPECT_TRUE(manager.is_known_part(DEV_PART_GENERIC));
     EXPECT_EQ(manager.get_family_of(es), DEV_FAMILY_TORVIK);
     EXPECT_EQ(manager.get_device_enum_of(es), manager.get_device_enum_of(production));
-    EXPECT_EQ(manager.get_pin_count_of(production), 36);
+    EXPECT_EQ(manager.get_pin_count_of(production), 72);
     EXPECT_EQ(manager.get_ddb_package_file_suffix_of(production), "f36");
     const DEV_PART_ENUM unknown = static_cast<DEV_PART_ENUM>(99999);
     EXPECT_FALSE(manager.is_known_part(unknown));
@@ -101,6 +101,11 @@ TEST(DevDevice, DebugNamesOfElementsAndImplementations) {
     EXPECT_STREQ(dev_element_debug_name(DEV_ELEMENT_IO_PAD), "IO_PAD");
     EXPECT_EQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(1000)), nullptr);
     EXPECT_STREQ(dev_phys_impl_debug_name(DEV_PHYS_IMPL_MLAB), "MLAB");
+    // The library reads these by number.
+    EXPECT_STREQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(294)), "LABC");
+    EXPECT_STREQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(298)), "TBIOC");
+    EXPECT_STREQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(850)), "IO_RE");
+    EXPECT_EQ(DEV_PAD_BOOL_IS_CLOCK_PAD, 9);
 }
 
 TEST(DevLocationTranslator, NamesLocationsOfTheSelectedPart) {

@@ -20,9 +20,9 @@ TEST(DevPads, PadsByIndexAndByGlobalIdAgree) {
     auto device = build(DEV_FAMILY_TORVIK);
     const DEV_PAD_INFO* pads = device->get_pad_info();
     const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
-    ASSERT_EQ(pads->get_number_of_pads(), 36);
+    ASSERT_EQ(pads->get_number_of_pads(), 72);
     EXPECT_EQ(pads->get_pad(-1), nullptr);
-    EXPECT_EQ(pads->get_pad(36), nullptr);
+    EXPECT_EQ(pads->get_pad(72), nullptr);
     for (int i = 0; i < pads->get_number_of_pads(); ++i) {
         const DEV_PAD* pad = pads->get_pad(i);
         ASSERT_NE(pad, nullptr);
@@ -72,11 +72,14 @@ TEST(DevPads, DifferentialPairsAreMutualAndFollowTheFamily) {
         SCOPED_TRACE(c.family);
         auto device = build(c.family);
         const DEV_PAD_INFO* pads = device->get_pad_info();
+        const int last_bank = pads->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT) - 1;
         for (int i = 0; i < pads->get_number_of_pads(); ++i) {
             const DEV_PAD* pad = pads->get_pad(i);
             const DEV_PAD* partner = pads->get_pad(pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID));
             ASSERT_NE(partner, nullptr);
             EXPECT_EQ(partner->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID), i);
+            // The special pads of the last bank are checked on their own.
+            if (pad->get_int_data(DEV_PAD_INT_IO_BANK_ID) == last_bank) continue;
             EXPECT_NE(pad->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS), partner->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS));
             EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID), partner->get_int_data(DEV_PAD_INT_IO_BANK_ID));
             EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_DIFF_IN) &&
@@ -108,12 +111,16 @@ TEST(DevPads, BanksAndPackagePins) {
         EXPECT_EQ(pkg->get_pin_string_data(pin, DEV_PIN_STRING_NAME),
                   pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME));
         ASSERT_TRUE(pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_HAS_VCCPD_GROUP));
-        // The VCCPD group names its bank after five characters, and lists it.
+        // The VCCPD group names its bank after five characters; the pins of every other
+        // bank also list it.
         EXPECT_EQ(pkg->get_pin_string_data(pin, DEV_PIN_STRING_VCCPD_GROUP).substr(5), names[bank]);
-        EXPECT_EQ(pkg->get_pin_vec_int_data(pin, DEV_PIN_VEC_INT_BANK_IDS), DEV_INT_VECTOR{bank});
+        ASSERT_EQ(pkg->is_valid_pin_vec_int_enum(pin, DEV_PIN_VEC_INT_BANK_IDS), bank % 2 == 0);
+        if (bank % 2 == 0) {
+            EXPECT_EQ(pkg->get_pin_vec_int_data(pin, DEV_PIN_VEC_INT_BANK_IDS), DEV_INT_VECTOR{bank});
+        }
         EXPECT_FALSE(pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_IS_RESTRICTED));
     }
-    for (int count : pads_in_bank) EXPECT_EQ(count, 4);
+    for (int count : pads_in_bank) EXPECT_EQ(count, 12);
     EXPECT_FALSE(pkg->is_valid_pin_bool_enum(-1, DEV_PIN_BOOL_HAS_VCCPD_GROUP));
     EXPECT_FALSE(pkg->is_valid_pin_int_enum(pkg->get_number_of_pins(), DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID));
 }
@@ -143,9 +150,51 @@ TEST(DevPads, IoStandardDescriptions) {
 
 TEST(DevPads, SizeScalesPadsPerBank) {
     auto device = build(DEV_FAMILY_DRALEN, 3);
-    EXPECT_EQ(device->get_pad_info()->get_number_of_pads(), 4 * 6 * 3);
+    EXPECT_EQ(device->get_pad_info()->get_number_of_pads(), 4 * 12 * 3);
     EXPECT_EQ(device->get_pad_info()->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT), 4);
-    EXPECT_EQ(device->get_pkg_info()->get_number_of_pins(), 4 * 6 * 3);
+    EXPECT_EQ(device->get_pkg_info()->get_number_of_pins(), 4 * 12 * 3);
+}
+
+// The last bank of every default part holds one pad of each special kind; every bonded
+// pad is general purpose or dedicated to JTAG or programming.
+TEST(DevPads, LastBankHoldsTheSpecialPads) {
+    struct ROLE {
+        int index_in_bank;
+        DEV_PAD_BOOL_DATA_ENUM flag;
+        bool gpio;
+    };
+    const ROLE roles[] = {
+        {2, DEV_PAD_BOOL_IS_JTAG_PAD, false},
+        {3, DEV_PAD_BOOL_IS_PROGRAMMING_PAD, false},
+        {4, DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD, true},
+        {5, DEV_PAD_BOOL_IS_OCT_RZQ_PAD, true},
+    };
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        auto device = build(family);
+        const DEV_PAD_INFO* pads = device->get_pad_info();
+        const int first = pads->get_number_of_pads() - 12;
+        for (const ROLE& role : roles) {
+            const DEV_PAD* pad = pads->get_pad(first + role.index_in_bank);
+            EXPECT_TRUE(pad->get_bool_data(role.flag));
+            EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_IS_GPIO), role.gpio);
+        }
+        EXPECT_FALSE(pads->get_pad(first + 6)->get_bool_data(DEV_PAD_BOOL_IS_BONDED));
+        EXPECT_FALSE(pads->get_pad(first + 6)->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS));
+        // A pair with neither true differential buffer but a differential standard.
+        const DEV_PAD* pseudo = pads->get_pad(first + 8);
+        EXPECT_TRUE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS));
+        EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_IN));
+        EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_OUT));
+        EXPECT_EQ(pseudo->get_io_standard_descs().size(), 3u);
+        for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+            const DEV_PAD* pad = pads->get_pad(i);
+            if (!pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED)) continue;
+            EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_GPIO) || pad->get_bool_data(DEV_PAD_BOOL_IS_JTAG_PAD) ||
+                        pad->get_bool_data(DEV_PAD_BOOL_IS_PROGRAMMING_PAD))
+                << i;
+        }
+    }
 }
 
 }  // namespace

@@ -60,16 +60,29 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
     const DEV_GLOBAL_ID io = f.place->get_global_id(DEV_ELEMENT_IO, 0, 1, 1);
     ASSERT_NE(io, DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(f.hierarchy->get_parent(io), DEV_ILLEGAL_GLOBAL_ID);
-    std::vector<DEV_ELEMENT_ENUM> children;
-    for (DEV_GLOBAL_ID c = f.hierarchy->get_first_child(io); c != DEV_ILLEGAL_GLOBAL_ID;
-         c = f.hierarchy->get_next_sibling(c)) {
-        EXPECT_EQ(f.hierarchy->get_parent(c), io);
-        EXPECT_EQ(f.hierarchy->get_first_child(c), DEV_ILLEGAL_GLOBAL_ID);
-        children.push_back(f.place->get_place_block(c)->get_element_enum());
-    }
-    EXPECT_EQ(children, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_IO_PAD, DEV_ELEMENT_IO_INPUT_BUFFER,
-                                                       DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_ELEMENT_IO_INPUT_PATH,
-                                                       DEV_ELEMENT_IO_OUTPUT_PATH, DEV_ELEMENT_IO_OE_PATH}));
+    // Each block's element, and its children's elements for the paths.
+    auto children_of = [&](DEV_GLOBAL_ID parent) {
+        std::vector<DEV_ELEMENT_ENUM> children;
+        for (DEV_GLOBAL_ID c = f.hierarchy->get_first_child(parent); c != DEV_ILLEGAL_GLOBAL_ID;
+             c = f.hierarchy->get_next_sibling(c)) {
+            EXPECT_EQ(f.hierarchy->get_parent(c), parent);
+            children.push_back(f.place->get_place_block(c)->get_element_enum());
+        }
+        return children;
+    };
+    EXPECT_EQ(children_of(io), (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_IO_PAD, DEV_ELEMENT_IO_INPUT_BUFFER,
+                                                             DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_ELEMENT_IO_INPUT_PATH,
+                                                             DEV_ELEMENT_IO_OUTPUT_PATH, DEV_ELEMENT_IO_OE_PATH}));
+    const DEV_GID_VECTOR paths = f.hierarchy->get_child_blocks(io, DEV_ELEMENT_INVALID, false);
+    EXPECT_EQ(f.hierarchy->get_first_child(paths[0]), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(children_of(paths[3]),
+              (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_DDIO_IN, DEV_ELEMENT_INPUT_PHASE_ALIGNMENT,
+                                             DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, DEV_ELEMENT_READ_FIFO,
+                                             DEV_ELEMENT_DELAY_CHAIN, DEV_ELEMENT_IO_CLOCK_DIVIDER}));
+    EXPECT_EQ(children_of(paths[4]),
+              (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_DDIO_OUT, DEV_ELEMENT_OUTPUT_ALIGNMENT, DEV_ELEMENT_FF}));
+    EXPECT_EQ(children_of(paths[5]),
+              (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_MP_DDIO_OE, DEV_ELEMENT_FF, DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT}));
     const DEV_GLOBAL_ID pad = f.place->get_global_id(DEV_ELEMENT_IO_PAD, 0, 1, 1);
     EXPECT_EQ(f.hierarchy->find_parent(pad, DEV_ELEMENT_IO), io);
     EXPECT_EQ(f.hierarchy->find_parent(io, DEV_ELEMENT_IO), DEV_ILLEGAL_GLOBAL_ID);

@@ -149,7 +149,7 @@ TEST(DygrRoute, ClockBuffersDriveEveryLabAndIoClockThroughGlobalAndSpineClocks) 
         }
         // The three clock-buffer inputs: a dedicated clock pin, the PLL counters of that
         // index of every PLL group, the core.
-        const DEV_ELEMENT_ENUM sources[] = {DEV_ELEMENT_IO_RE, DEV_ELEMENT_PLL_CLK_OUT, DEV_ELEMENT_LEIM};
+        const DEV_ELEMENT_ENUM sources[] = {DEV_ELEMENT_IO_WIRE, DEV_ELEMENT_PLL_CLK_OUT, DEV_ELEMENT_LEIM};
         const size_t groups = static_cast<size_t>(f.place->get_num_element(DEV_ELEMENT_FFPLL_GROUP));
         for (int bit = 0; bit < 3; ++bit) {
             const DEV_GID_VECTOR& fanins =

@@ -80,7 +80,13 @@ int expect_legal_core_placement(FITCC_ENV* env) {
             ADD_FAILURE() << "no block at location index " << atom->get_location_index();
             continue;
         }
-        EXPECT_EQ(block->get_element_enum(), location.element);
+        // An atom of a LAB sits on the cell of its sub-location.
+        if (location.element == DEV_ELEMENT_LAB) {
+            EXPECT_EQ(block->get_element_enum(), DEV_ELEMENT_LAB_CELL);
+            EXPECT_EQ(block->get_z(), location.sub_location);
+        } else {
+            EXPECT_EQ(block->get_element_enum(), location.element);
+        }
         EXPECT_EQ(std::make_pair(block->get_x(), block->get_y()), std::make_pair(location.x, location.y));
         if (location.element == DEV_ELEMENT_LAB) labs[{location.x, location.y}].push_back(atom);
     }
@@ -295,16 +301,16 @@ TEST_P(CorePlacerTooSmall, FailsWithAMessageAndPlacesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorePlacerTooSmall,
     ::testing::Values(
-        // The default Torvik part has one M10K column of nine blocks.
+        // The default Torvik part has one M10K column of eighteen blocks.
         TOO_SMALL_CASE{"RamBlocks", DEV_FAMILY_TORVIK,
                        [] {
                            DESIGN_BUILDER b("rams", DEV_FAMILY_TORVIK);
-                           for (int i = 0; i < 10; ++i) b.add_atom(CDB_ATOM_BASIC_RAM, stl_sprintf("ram%d", i).c_str());
+                           for (int i = 0; i < 19; ++i) b.add_atom(CDB_ATOM_BASIC_RAM, stl_sprintf("ram%d", i).c_str());
                            return b.take();
                        },
-                       "Core placement cannot place RAM block \"ram9\": no legal location is left on the device"},
-        // A column of nine LABs holds a chain of 180 cells at most.
-        TOO_SMALL_CASE{"CarryChain", DEV_FAMILY_TORVIK, [] { return stress_design(181); },
+                       "Core placement cannot place RAM block \"ram18\": no legal location is left on the device"},
+        // A column of eighteen LABs holds a chain of 360 cells at most.
+        TOO_SMALL_CASE{"CarryChain", DEV_FAMILY_TORVIK, [] { return stress_design(361); },
                        "Core placement cannot place carry chain \"add[0]\": no legal location is left on the device"},
         // Mirtel parts have no memory LABs.
         TOO_SMALL_CASE{"LutRam", DEV_FAMILY_MIRTEL,

@@ -1,0 +1,112 @@
+#include "host/catalogue/catalogue_io_blocks.h"
+
+#include "host/cdb/cdb_port_types.h"
+
+namespace {
+
+constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+
+// Every block of a path has its data ports and a clock, none of them routed. Made per
+// call: the host counts a device's allocations until the device is gone.
+DEV_VECTOR<CATALOGUE_PORT> clocked_data_ports() {
+    return {{IN, DB_IPORT_DATAIN, NOT_ROUTED, 0, 1, true, "datain"},
+            {IN, DB_IPORT_CLK, NOT_ROUTED, 0, 1, true, "clk"},
+            {OUT, DB_OPORT_DATAOUT, NOT_ROUTED, 0, 1, true, "dataout"}};
+}
+
+DEV_VECTOR<CATALOGUE_PORT> delay_chain_ports() {
+    return {{IN, DB_IPORT_DATAIN, NOT_ROUTED, 0, 1, true, "datain"},
+            {IN, DB_IPORT_DELAYCTRLIN, NOT_ROUTED, 0, 1, true, "delayctrlin"},
+            {OUT, DB_OPORT_DATAOUT, NOT_ROUTED, 0, 1, true, "dataout"}};
+}
+
+constexpr DEV_PHYS_IMPL_ENUM s_delay_chain_impls[] = {
+    DEV_PHYS_IMPL_DELAY_CHAIN_T1,  DEV_PHYS_IMPL_DELAY_CHAIN_T7,  DEV_PHYS_IMPL_DELAY_CHAIN_T8,
+    DEV_PHYS_IMPL_DELAY_CHAIN_T9,  DEV_PHYS_IMPL_DELAY_CHAIN_T2,  DEV_PHYS_IMPL_DELAY_CHAIN_T3,
+    DEV_PHYS_IMPL_DELAY_CHAIN_T4,  DEV_PHYS_IMPL_DELAY_CHAIN_T10, DEV_PHYS_IMPL_DELAY_CHAIN_T5,
+    DEV_PHYS_IMPL_DELAY_CHAIN_T6,  DEV_PHYS_IMPL_DELAY_CHAIN_T12, DEV_PHYS_IMPL_DELAY_CHAIN_T11,
+    DEV_PHYS_IMPL_DELAY_CHAIN_TRF,
+};
+
+void also_serves_as(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element, DEV_ELEMENT_ENUM other) {
+    DEV_NUMBERED_DATA& data = builder.element(element)->edit_data();
+    data.set_bool(DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS, true);
+    data.set_2d_int(DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS, DEV_INT_2D_VECTOR{{other, DEV_PHYS_IMPL_DEFAULT}});
+}
+
+}  // namespace
+
+CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, int clocks) {
+    CATALOGUE_IO_BLOCK_TYPES t;
+    t.io = b.add_phys_impl(DEV_ELEMENT_IO, DEV_PHYS_IMPL_DEFAULT, {});
+    t.pad = b.add_phys_impl(DEV_ELEMENT_IO_PAD, DEV_PHYS_IMPL_DEFAULT,
+                            {{IN, DB_IPORT_PAD_IN, NOT_ROUTED, 0, 1, true, "padin"},
+                             {OUT, DB_OPORT_PAD_OUT, NOT_ROUTED, 0, 1, true, "padout"}});
+    t.ibuf = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+                             {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
+                              {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
+    t.obuf = b.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+                             {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
+                              {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
+                              {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"}});
+    t.input_path = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT,
+                                   {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, clocks, false, "clk"}});
+    t.output_path = b.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_PATH, DEV_PHYS_IMPL_DEFAULT, {});
+    t.oe_path = b.add_phys_impl(DEV_ELEMENT_IO_OE_PATH, DEV_PHYS_IMPL_DEFAULT, {});
+
+    t.ddio_in = b.add_phys_impl(DEV_ELEMENT_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.phase_alignment = b.add_phys_impl(DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.read_fifo = b.add_phys_impl(DEV_ELEMENT_READ_FIFO, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    for (DEV_PHYS_IMPL_ENUM impl : s_delay_chain_impls) {
+        const DYGR_PHYS_IMPL_INFO* info = b.add_phys_impl(DEV_ELEMENT_DELAY_CHAIN, impl, delay_chain_ports());
+        if (impl == DEV_PHYS_IMPL_DELAY_CHAIN_T1) t.input_delay_chain = info;
+    }
+    t.ddio_out = b.add_phys_impl(DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DDIO_OUT_FULL_RATE, clocked_data_ports());
+    t.half_rate_ddio_out = b.add_phys_impl(DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DDIO_OUT_HALF_RATE, clocked_data_ports());
+    t.output_alignment = b.add_phys_impl(DEV_ELEMENT_OUTPUT_ALIGNMENT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.io_register = b.add_phys_impl(DEV_ELEMENT_FF, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.ddio_oe = b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.duty_cycle_adjustment =
+        b.add_phys_impl(DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.clock_divider = b.add_phys_impl(DEV_ELEMENT_IO_CLOCK_DIVIDER, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.reserved = b.add_phys_impl(DEV_ELEMENT_HALF_RATE_INPUT, DEV_PHYS_IMPL_IO_RESERVED, {});
+    // Every location type under an I/O cluster has a block type with ports, the
+    // multi-purpose ones included, though no block is of their type.
+    b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    also_serves_as(b, DEV_ELEMENT_DDIO_IN, DEV_ELEMENT_MP_DDIO_IN);
+    also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, DEV_ELEMENT_DDIO_OE);
+    return t;
+}
+
+CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGUE_IO_BLOCK_TYPES& t, int x, int y,
+                                            int z, int bank) {
+    // Blocks of one element inside one composite block sit at sub-locations of their own.
+    const int first = 2 * z;
+    const int second = 2 * z + 1;
+    CATALOGUE_IO_BLOCKS blocks;
+    blocks.io = b.add_block(t.io, x, y, z);
+    b.gid_data(blocks.io).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank);
+    blocks.pad = b.add_block(t.pad, x, y, z, blocks.io);
+    blocks.ibuf = b.add_block(t.ibuf, x, y, z, blocks.io);
+    blocks.obuf = b.add_block(t.obuf, x, y, z, blocks.io);
+    blocks.input_path = b.add_block(t.input_path, x, y, z, blocks.io);
+    b.add_block(t.ddio_in, x, y, z, blocks.input_path);
+    b.add_block(t.phase_alignment, x, y, first, blocks.input_path);
+    b.add_block(t.phase_alignment, x, y, second, blocks.input_path);
+    b.add_block(t.read_fifo, x, y, z, blocks.input_path);
+    b.add_block(t.input_delay_chain, x, y, z, blocks.input_path);
+    b.add_block(t.clock_divider, x, y, z, blocks.input_path);
+    blocks.output_path = b.add_block(t.output_path, x, y, z, blocks.io);
+    b.add_block(t.ddio_out, x, y, z, blocks.output_path);
+    b.add_block(t.output_alignment, x, y, z, blocks.output_path);
+    b.add_block(t.io_register, x, y, first, blocks.output_path);
+    blocks.oe_path = b.add_block(t.oe_path, x, y, z, blocks.io);
+    b.add_block(t.ddio_oe, x, y, z, blocks.oe_path);
+    b.add_block(t.io_register, x, y, second, blocks.oe_path);
+    b.add_block(t.duty_cycle_adjustment, x, y, z, blocks.oe_path);
+    return blocks;
+}

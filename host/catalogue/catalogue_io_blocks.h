@@ -1,0 +1,47 @@
+// The composite I/O block of a pad, one layout for every part: the pad and its buffers,
+// and the input, output and output-enable paths with the registers, DDIO blocks, phase
+// alignment, FIFO and delay chain inside them. The block types are defined once per
+// device; each pad then gets its own composite block.
+#pragma once
+
+#include "host/catalogue/catalogue_builder.h"
+
+struct CATALOGUE_IO_BLOCK_TYPES {
+    const DYGR_PHYS_IMPL_INFO* io = nullptr;
+    const DYGR_PHYS_IMPL_INFO* pad = nullptr;
+    const DYGR_PHYS_IMPL_INFO* ibuf = nullptr;
+    const DYGR_PHYS_IMPL_INFO* obuf = nullptr;
+    const DYGR_PHYS_IMPL_INFO* input_path = nullptr;
+    const DYGR_PHYS_IMPL_INFO* output_path = nullptr;
+    const DYGR_PHYS_IMPL_INFO* oe_path = nullptr;
+    const DYGR_PHYS_IMPL_INFO* ddio_in = nullptr;
+    const DYGR_PHYS_IMPL_INFO* phase_alignment = nullptr;
+    const DYGR_PHYS_IMPL_INFO* read_fifo = nullptr;
+    const DYGR_PHYS_IMPL_INFO* input_delay_chain = nullptr;
+    const DYGR_PHYS_IMPL_INFO* ddio_out = nullptr;
+    const DYGR_PHYS_IMPL_INFO* half_rate_ddio_out = nullptr;
+    const DYGR_PHYS_IMPL_INFO* output_alignment = nullptr;
+    const DYGR_PHYS_IMPL_INFO* io_register = nullptr;
+    const DYGR_PHYS_IMPL_INFO* ddio_oe = nullptr;
+    const DYGR_PHYS_IMPL_INFO* duty_cycle_adjustment = nullptr;
+    const DYGR_PHYS_IMPL_INFO* clock_divider = nullptr;
+    // A block the periphery model leaves out, whatever its element.
+    const DYGR_PHYS_IMPL_INFO* reserved = nullptr;
+};
+
+struct CATALOGUE_IO_BLOCKS {
+    DEV_GLOBAL_ID io = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID pad = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID ibuf = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID obuf = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID input_path = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID output_path = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID oe_path = DEV_ILLEGAL_GLOBAL_ID;
+};
+
+// The input path has `clocks` routed clock inputs. Also describes the DDIO blocks that
+// serve as multi-purpose ones, and defines every delay-chain implementation.
+CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& builder, int clocks);
+// The composite I/O block at (x, y, z) with all its children; its bank is `bank`.
+CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types, int x,
+                                            int y, int z, int bank);
