@@ -9,13 +9,17 @@
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
+#include "host/catalogue/catalogue_default_part.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_clock_device.h"
+#include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -609,23 +613,49 @@ TEST(FtkModuleClocksLocations, FakeClockDriverGroupInputFedByTheCoreSupernode) {
     EXPECT_EQ(inclk->port(), m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second);
 }
 
+// The steps in the device stage's order, on the periphery device the I/O module built.
 TEST(FtkModuleClocksLocations, LocationStepsRunOnEveryDefaultPart) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
-        FTK_TEST_CLOCK_DEVICE device;
-        device.family = family;
-        device.default_part = true;
-        CLOCK_FIXTURE f(device);
-        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        FTK_TEST_MODULE_FIXTURE f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr,
+                                  false);
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        f.fpp_env()->m_changed = true;
+        ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
+        FTK_MODULE_CLOCKS* m =
+            dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+        ASSERT_NE(m, nullptr);
+        m->load_preinitialized_locations();
+        EXPECT_EQ(m->get_ioclk_destinations().count(m->IO_INPUT_BUFFER), 1u);
         build_clkmux_groups(m);
         build_pll_groups(m);
         m->identify_gppll_locations();
         m->create_resources_on_mergeable_locations();
+        FPP_DEVICE* device = f.device();
         size_t gpplls = 0;
-        for (FPP_LOCATION* group : f.fpp_device->locations(m->FFPLL_GROUP)) gpplls += group->has_resource(m->GPPLL);
+        for (FPP_LOCATION* group : device->locations(m->FFPLL_GROUP)) gpplls += group->has_resource(m->GPPLL);
         EXPECT_EQ(gpplls, family == DEV_FAMILY_TORVIK ? 16u : family == DEV_FAMILY_DRALEN ? 10u : 1u);
-        EXPECT_EQ(f.fpp_device->locations(m->CLKMUX_GROUP).size(),
-                  static_cast<size_t>(place_info(f)->get_num_element(DEV_ELEMENT_CLOCK_DRIVER)));
-        EXPECT_TRUE(f.compile.capture().internal_errors().empty());
+        const DYGR_PLACE_INFO* place = f.compile().device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        EXPECT_EQ(device->locations(m->CLKMUX_GROUP).size(),
+                  static_cast<size_t>(place->get_num_element(DEV_ELEMENT_CLOCK_DRIVER)));
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        EXPECT_TRUE(m->cleanup_device());
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }
+}
+
+TEST(FtkModuleClocksLocations, PreinitializedTypesOfTheIoDeviceModel) {
+    FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK);
+    ASSERT_TRUE(f.refresh());
+    FTK_MODULE_CLOCKS* m = FTK_TEST_IO_MODULE_PEER::clocks_module(f.module());
+    ASSERT_NE(m, nullptr);
+    m->load_preinitialized_locations();
+    const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types = m->get_ioclk_destinations();
+    // The leaf blocks of the clusters, never the clusters, banks or voltage groups.
+    for (FPP_SYMBOL type : {m->IO_PAD, m->IO_INPUT_BUFFER, m->IO_OUTPUT_BUFFER}) EXPECT_EQ(types.count(type), 1u) << type.name();
+    for (const FPP_SYMBOL& type : types) {
+        for (FPP_LOCATION* location : f.device()->locations(type)) EXPECT_FALSE(location->has_type(m->IO_CLUSTER));
+    }
+    EXPECT_TRUE(m->is_preinitialized_location_type(m->IO_INPUT_BUFFER));
+    EXPECT_FALSE(m->is_preinitialized_location_type(m->IO_CLUSTER));
 }
