@@ -190,6 +190,14 @@ FPP_LOCATION* ftk_clocks_first_descendant(const FPP_LOCATION* location, FPP_SYMB
     return nullptr;
 }
 
+// A new exclusive location of `type` named after the child, holding it.
+FPP_LOCATION* ftk_clocks_create_parent_location(FTK_MODULE_CLOCKS* module, FPP_LOCATION* child, FPP_SYMBOL type,
+                                                const char* name_prefix) {
+    FPP_LOCATION* parent = module->create_location(type, std::string(name_prefix) + child->name(), true);
+    parent->add_child(child);
+    return parent;
+}
+
 }  // namespace
 
 FPP_SYMBOL FTK_MODULE_CLOCKS::dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const {
@@ -400,9 +408,7 @@ void FTK_MODULE_CLOCKS::create_locations_from_blocks(FPP_SYMBOL symbol, bool exc
 void FTK_MODULE_CLOCKS::on_create_clkena_location_callback(FPP_LOCATION* new_location, int index) {
     (void)index;
     FTK_IE_UNLESS(new_location->type() == CLKENA);
-    FPP_LOCATION* clkmux_group =
-        create_location(CLKMUX_GROUP, stl_sprintf("CLKMUXGROUP_%s", new_location->cname()), true);
-    clkmux_group->add_child(new_location);
+    FPP_LOCATION* clkmux_group = ftk_clocks_create_parent_location(this, new_location, CLKMUX_GROUP, "CLKMUXGROUP_");
     clkmux_group->add_resource(FPP_RESOURCE::create_consumable(UNMERGEABLE_CLKENA, FPP_NULL, 1, 1), true);
 
     const DEV_GLOBAL_ID clkena_gid = get_gid_from_fpp_location(new_location);
@@ -584,9 +590,7 @@ void FTK_MODULE_CLOCKS::identify_gppll_locations() {
 void FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback(FPP_LOCATION* new_location, int index) {
     (void)index;
     FTK_IE_UNLESS(new_location->type() == HSSI_REFCLK_DIVIDER);
-    FPP_LOCATION* cluster =
-        create_location(HSSI_REFCLK_CLUSTER, stl_sprintf("HSSI_REFCLK_CLUSTER_%s", new_location->cname()), true);
-    cluster->add_child(new_location);
+    ftk_clocks_create_parent_location(this, new_location, HSSI_REFCLK_CLUSTER, "HSSI_REFCLK_CLUSTER_");
 }
 
 void FTK_MODULE_CLOCKS::connect_fake_clkena_fanins() {
