@@ -44,9 +44,8 @@ int position_in_group(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID block, DEV_EL
 }  // namespace
 
 int CUT_FFPLL_LOC_INFO::get_fractional_pll_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid) {
-    const DEV_GLOBAL_ID half = die_info == nullptr ? DEV_ILLEGAL_GLOBAL_ID
-                                                   : die_info->get_place_info()->get_hierarchy_info()->find_parent(
-                                                         gid, DEV_ELEMENT_F_PLL_GROUP);
+    if (die_info == nullptr || die_info->get_element_enum(gid) != DEV_ELEMENT_FRACTIONAL_PLL) return -1;
+    const DEV_GLOBAL_ID half = die_info->get_place_info()->get_hierarchy_info()->find_parent(gid, DEV_ELEMENT_F_PLL_GROUP);
     return position_in_group(die_info, gid, DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_F_PLL_GROUP, half);
 }
 
