@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/design/design_builder.h"
@@ -139,7 +140,9 @@ TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     EXPECT_EQ(FMAIN_ENV::get_fpp_lifecycle_util(), util);
     EXPECT_EQ(pp.module()->util(), util);
     EXPECT_EQ(util->get_clocks_module(), nullptr);
-    EXPECT_EQ(util->get_io_bank_util(), nullptr);
+    // The bank utility waits for the first periphery device.
+    ASSERT_NE(util->get_io_bank_util(), nullptr);
+    EXPECT_FALSE(util->get_io_bank_util()->is_initialized());
     FTK_EXPECT_INTERNAL_ERROR(FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton(),
                               "FTK_PERIPHERY_PLACEMENT_UTIL is a singleton class.  Do not call "
                               "FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton() multiple times");

@@ -9,7 +9,8 @@
 // pins of 3A and 3B belong to the VCCPD group "VCCPD3", which lists both banks; 4A is
 // in no group. Pad 9's composite block also holds a half-rate DDIO output outside its
 // output path, and its input path a DQS configuration block and a block of the
-// implementation that the periphery model leaves out.
+// implementation that the periphery model leaves out. Four quadrant regions quarter the
+// grid.
 #pragma once
 
 #include <memory>
