@@ -386,7 +386,7 @@ void FTK_IO_BANK_UTIL::find_bank_edge(FTK_IO_BANK_INFO* bank_info) {
 
 FTK_BANK_EDGE_POS_TYPE FTK_IO_BANK_UTIL::find_bank_edge_pos(FTK_IO_BANK_INFO* bank_info) {
     // By quadrant, then edge (top, bottom, left, right).
-    static const FTK_BANK_EDGE_POS_TYPE EDGE_POS_MAP[16] = {
+    static const FTK_BANK_EDGE_POS_TYPE EDGE_POS_MAP[FTK_MAX_QUADRANT_TYPE * static_cast<int>(FTK_MAX_EDGE_TYPE)] = {
         FTK_TOP_EDGE_LEFT,         FTK_ILLEGAL_BANK_EDGE_POS, FTK_LEFT_EDGE_TOP,         FTK_ILLEGAL_BANK_EDGE_POS,
         FTK_TOP_EDGE_RIGHT,        FTK_ILLEGAL_BANK_EDGE_POS, FTK_ILLEGAL_BANK_EDGE_POS, FTK_RIGHT_EDGE_TOP,
         FTK_ILLEGAL_BANK_EDGE_POS, FTK_BOTTOM_EDGE_LEFT,      FTK_LEFT_EDGE_BOTTOM,      FTK_ILLEGAL_BANK_EDGE_POS,
@@ -396,7 +396,7 @@ FTK_BANK_EDGE_POS_TYPE FTK_IO_BANK_UTIL::find_bank_edge_pos(FTK_IO_BANK_INFO* ba
     const FTK_EDGE_TYPE edge = bank_info->m_edge;
     FTK_IE_UNLESS(quad != FTK_MAX_QUADRANT_TYPE);
     FTK_IE_UNLESS(edge != FTK_MAX_EDGE_TYPE);
-    const FTK_BANK_EDGE_POS_TYPE edge_pos = EDGE_POS_MAP[static_cast<int>(quad) * 4 + static_cast<int>(edge)];
+    const FTK_BANK_EDGE_POS_TYPE edge_pos = EDGE_POS_MAP[quad * static_cast<int>(FTK_MAX_EDGE_TYPE) + edge];
     FTK_IE_UNLESS(edge_pos != FTK_ILLEGAL_BANK_EDGE_POS);
     m_banks_by_edge_pos[edge_pos].insert(bank_info->m_bank_loc);
     bank_info->m_edge_pos = edge_pos;
