@@ -51,6 +51,7 @@
     X(BYTEENA, 170)                         \
     X(DELAYCTRLIN, 268)                     \
     X(SHAREIN, 270)                         \
+    X(CLKN, 549)                            \
     X(DQSIN, 557)                           \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
@@ -59,6 +60,7 @@
     X(SNMMWRITEDATA, 3345)                  \
     X(SNMMADDRESS, 3356)                    \
     X(DQSIN_ALT, 3375)                      \
+    X(DQSENABLEIN, 3404)                    \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(LPBKDATAIN, 5626)
 
@@ -84,12 +86,32 @@
     X(DQSBUSOUT, 259)                       \
     X(PHASE_CLKOUT, 383)                    \
     X(DQSENABLEOUT, 524)                    \
+    X(PADTOINPUTREGISTERDELAYSETTING, 527)  \
+    X(OUTPUTDELAYSETTING2, 528)             \
+    X(OUTPUTDELAYSETTING1, 529)             \
+    X(DQSBUSOUTDELAYSETTING, 535)           \
+    X(DQSENABLECTRLDELAYSETTING, 541)       \
+    X(OCTDELAYSETTING1, 542)                \
+    X(OCTDELAYSETTING2, 543)                \
     X(VCOPH, 4346)                          \
     X(LVDSCLK, 4355)                        \
     X(LOADEN, 4375)                         \
     X(DIVCLK, 4423)                         \
     X(CLKOUT, 4509)                         \
     X(FBCLK, 4512)                          \
+    X(INCLKDELAYSETTING, 4519)              \
+    X(PADTOINPUTREGISTERRISEFALLDELAY, 4520) \
+    X(INCLKRISEFALLDELAY, 4521)             \
+    X(DQSBUSOUTFINEDELAYSETTING, 4591)      \
+    X(DQSENABLEDELAYSETTING, 4593)          \
+    X(DQSDISABLEDELAYSETTING, 4594)         \
+    X(DQSENABLECTRLFINEDELAYSETTING, 4611)  \
+    X(DQSBUSOUTDELAYSETTING2, 4613)         \
+    X(OUTPUTENABLEDELAYSETTING, 4647)       \
+    X(OUTPUTDELAYSETTING, 4648)             \
+    X(DELAYCHAINSETTING0, 4658)             \
+    X(DELAYCHAINSETTING1, 4659)             \
+    X(DELAYCHAINSETTING2, 4660)             \
     X(CLKCDR, 5106)                         \
     X(REFCLKOUT, 5816)
 

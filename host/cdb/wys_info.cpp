@@ -46,8 +46,42 @@ constexpr WYS_PORT_DESC s_dqs_delay_chain_in[] = {{DB_IPORT_DQSIN, 1, "dqsin", 0
 constexpr WYS_PORT_DESC s_dqs_delay_chain_out[] = {{DB_OPORT_DQSBUSOUT, 1, "dqsbusout", 0}};
 
 constexpr WYS_PORT_DESC s_clocked_data_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0}, {DB_IPORT_CLK, 1, "clk", PI}};
-constexpr WYS_PORT_DESC s_dqs_config_out[] = {{DB_OPORT_CONFIGOUT, 4, "configout", 0}};
-constexpr WYS_PORT_DESC s_dqs_enable_ctrl_out[] = {{DB_OPORT_DQSENABLEOUT, 1, "dqsenableout", 0}};
+// The delay settings drive the delay-control inputs of the delay chains.
+constexpr WYS_PORT_DESC s_io_config_out[] = {
+    {DB_OPORT_DELAYCTRLOUT, 7, "delayctrlout", 0},
+    {DB_OPORT_PADTOINPUTREGISTERDELAYSETTING, 1, "padtoinputregisterdelaysetting", 0},
+    {DB_OPORT_OUTPUTDELAYSETTING2, 1, "outputdelaysetting2", 0},
+    {DB_OPORT_OUTPUTDELAYSETTING1, 1, "outputdelaysetting1", 0},
+    {DB_OPORT_INCLKDELAYSETTING, 1, "inclkdelaysetting", 0},
+    {DB_OPORT_PADTOINPUTREGISTERRISEFALLDELAY, 1, "padtoinputregisterrisefalldelay", 0},
+    {DB_OPORT_INCLKRISEFALLDELAY, 1, "inclkrisefalldelay", 0},
+    {DB_OPORT_OUTPUTENABLEDELAYSETTING, 1, "outputenabledelaysetting", 0},
+    {DB_OPORT_OUTPUTDELAYSETTING, 1, "outputdelaysetting", 0},
+};
+constexpr WYS_PORT_DESC s_dqs_config_out[] = {
+    {DB_OPORT_CONFIGOUT, 4, "configout", 0},
+    {DB_OPORT_DQSBUSOUTDELAYSETTING, 1, "dqsbusoutdelaysetting", 0},
+    {DB_OPORT_DQSENABLECTRLDELAYSETTING, 1, "dqsenablectrldelaysetting", 0},
+    {DB_OPORT_OCTDELAYSETTING1, 1, "octdelaysetting1", 0},
+    {DB_OPORT_OCTDELAYSETTING2, 1, "octdelaysetting2", 0},
+    {DB_OPORT_DQSBUSOUTFINEDELAYSETTING, 1, "dqsbusoutfinedelaysetting", 0},
+    {DB_OPORT_DQSENABLEDELAYSETTING, 1, "dqsenabledelaysetting", 0},
+    {DB_OPORT_DQSDISABLEDELAYSETTING, 1, "dqsdisabledelaysetting", 0},
+    {DB_OPORT_DQSENABLECTRLFINEDELAYSETTING, 1, "dqsenablectrlfinedelaysetting", 0},
+    {DB_OPORT_DQSBUSOUTDELAYSETTING2, 1, "dqsbusoutdelaysetting2", 0},
+};
+constexpr WYS_PORT_DESC s_dqs_enable_ctrl_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0},
+                                                  {DB_IPORT_CLK, 1, "clk", PI},
+                                                  {DB_IPORT_DQSENABLEIN, 1, "dqsenablein", 0}};
+constexpr WYS_PORT_DESC s_dqs_enable_ctrl_out[] = {
+    {DB_OPORT_DQSENABLEOUT, 1, "dqsenableout", 0},
+    {DB_OPORT_DELAYCHAINSETTING0, 1, "delaychainsetting0", 0},
+    {DB_OPORT_DELAYCHAINSETTING1, 1, "delaychainsetting1", 0},
+    {DB_OPORT_DELAYCHAINSETTING2, 1, "delaychainsetting2", 0},
+};
+constexpr WYS_PORT_DESC s_ddio_in_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0},
+                                          {DB_IPORT_CLK, 1, "clk", PI},
+                                          {DB_IPORT_CLKN, 1, "clkn", PI}};
 
 constexpr WYS_PORT_DESC s_ddio_in_out[] = {{DB_OPORT_REGOUTHI, 1, "regouthi", 0},
                                            {DB_OPORT_REGOUTLO, 1, "regoutlo", 0}};
@@ -183,11 +217,11 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_DQS_CONFIG_ENUM, CDB_ATOM_DQS_CONFIG_ENUM, CDB_ATOM_BASIC_DQS_CONFIG, ALL, "dqs_config",
      DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dqs_config_out},
     {CDB_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_BASIC_DQS_ENABLE_CTRL, ALL,
-     "dqs_enable_ctrl", DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dqs_enable_ctrl_out},
+     "dqs_enable_ctrl", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dqs_enable_ctrl_in, s_dqs_enable_ctrl_out},
     {CDB_IO_CONFIG_ENUM, CDB_ATOM_IO_CONFIG_ENUM, CDB_ATOM_BASIC_IO_CONFIG, ALL, "io_config", DEV_ELEMENT_INVALID,
-     NO_MODE, 0, s_clocked_data_in, s_delayctrl_out},
+     NO_MODE, 0, s_clocked_data_in, s_io_config_out},
     {CDB_DDIO_IN_ENUM, CDB_ATOM_DDIO_IN_ENUM, CDB_ATOM_BASIC_DDIO_IN, ALL, "ddio_in", DEV_ELEMENT_INVALID, NO_MODE,
-     0, s_clocked_data_in, s_ddio_in_out},
+     0, s_ddio_in_in, s_ddio_in_out},
     {CDB_DDIO_OUT_ENUM, CDB_ATOM_DDIO_OUT_ENUM, CDB_ATOM_BASIC_DDIO_OUT, ALL, "ddio_out", DEV_ELEMENT_INVALID,
      NO_MODE, 0, s_ddio_out_in, s_dataout},
     {CDB_CLK_PHASE_SELECT_ENUM, CDB_ATOM_CLK_PHASE_SELECT_ENUM, CDB_ATOM_BASIC_CLK_PHASE_SELECT, ALL,

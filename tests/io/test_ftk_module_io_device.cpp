@@ -353,6 +353,9 @@ TEST(FtkModuleIoDevice, RebuildAndDumpOnce) {
     EXPECT_EQ(FTK_TEST_IO_MODULE_PEER::pad_entries(f.module()), 20u);
     EXPECT_EQ(f.io_location_of_pad(7), f.location("UNNAMED_IO_CLUSTER_7~DIFF"));
     EXPECT_EQ(f.capture().debug_lines_containing("Creating 3 banks").size(), 2u);
+    // The VCCPD voltages' banner, once in the process.
+    EXPECT_EQ(f.capture().debug_lines_containing("device data that lists the VCCPD voltages of each family").size(),
+              1u);
     EXPECT_FALSE(std::filesystem::exists(file));
     std::filesystem::remove_all(dir);
 }

@@ -168,9 +168,9 @@ FPP_LOCATION* FTK_TEST_IO_MODULE_PEER::io_location_of_pad(const FTK_MODULE_IO* m
 }
 
 FTK_TEST_IO_DEVICE_FIXTURE::FTK_TEST_IO_DEVICE_FIXTURE(DEV_FAMILY_ENUM family,
-                                                       const FTK_TEST_IO_DEVICE_OPTIONS& options)
+                                                       const FTK_TEST_IO_DEVICE_OPTIONS& options, DESIGN* design)
     : m_device(ftk_test_build_io_device(family, options)),
-      m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false)) {}
+      m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, design, false)) {}
 
 FTK_TEST_IO_DEVICE_FIXTURE::~FTK_TEST_IO_DEVICE_FIXTURE() {
     FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();

@@ -54,8 +54,9 @@ struct FTK_TEST_IO_MODULE_PEER {
 
 class FTK_TEST_IO_DEVICE_FIXTURE {
 public:
+    // Takes `design` over (an empty design when null).
     explicit FTK_TEST_IO_DEVICE_FIXTURE(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK,
-                                        const FTK_TEST_IO_DEVICE_OPTIONS& options = {});
+                                        const FTK_TEST_IO_DEVICE_OPTIONS& options = {}, DESIGN* design = nullptr);
     ~FTK_TEST_IO_DEVICE_FIXTURE();
     FTK_TEST_IO_DEVICE_FIXTURE(const FTK_TEST_IO_DEVICE_FIXTURE&) = delete;
     FTK_TEST_IO_DEVICE_FIXTURE& operator=(const FTK_TEST_IO_DEVICE_FIXTURE&) = delete;

@@ -219,6 +219,8 @@ bool s_vccpd_input_banner_shown = false;
 
 }  // namespace
 
+FTK_MODULE_IO* ftk_get_io_module() { return s_ftk_module_io; }
+
 FTK_MODULE_IO* ftk_create_io_module() {
     FTK_IE_UNLESS(s_ftk_module_io == NULL);
     s_ftk_module_io = new FTK_MODULE_IO();

@@ -20,6 +20,8 @@ class FPP_CELL;
 class FPP_LOCATION;
 class FPP_RESOURCE;
 class DEV_PAD;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
 class FTK_MODULE_CLOCKS;
 class MSG_POST;
 
@@ -61,6 +63,18 @@ public:
 
     // The delay-chain kind of an implementation; the NULL symbol after an internal error.
     static FPP_SYMBOL get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);
+    // The kind of a delay-chain atom, from the atom that controls it and the family of
+    // the I/O module, which must exist.
+    static FPP_SYMBOL get_delay_chain_symbol(CDB_ATOM_NODE* delay_chain_atom);
+    // One forward step of an input path over a delay chain that an I/O configuration
+    // atom controls; the cursor moves to the chain's output. The out-pointers may be null.
+    bool parse_input_delay_chain(CDB_ATOM_OTERM** ibuf_path_oterm, CDB_ATOM_NODE** delay_chain_atom,
+                                 CDB_ATOM_NODE** io_config_atom);
+    // One backward step of an output or output-enable path; the cursor moves to the
+    // chain's data input. Chain 0 is the one next to the buffer.
+    bool parse_output_delay_chain(int delay_chain_number, CDB_ATOM_ITERM** obuf_path_iterm,
+                                  CDB_ATOM_NODE** delay_chain_atom, CDB_ATOM_NODE** io_config_atom, bool is_oe_path);
+    void add_delay_chain_requirements(FPP_CELL* delay_chain_cell);
 
     // Each symbol's text is its member's name; the element symbols' texts are the
     // host's debug names of their element kinds.
@@ -199,6 +213,13 @@ private:
     FPP_LOCATION* first_pass_location(FPP_LOCATION* se_loc, DEV_GLOBAL_ID gid) const;
     void add_voltage_resources_to_bank(FPP_LOCATION* bank_loc, FILE* dump);
 };
+
+// The kind of a delay chain of that implementation, for the memory-interface module.
+FPP_SYMBOL ftk_module_io_get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);
+// The I/O module's requirements of a delay-chain cell; the module must exist.
+void ftk_module_add_delay_chain_requirements(FPP_CELL* delay_chain_cell);
+// Null when no I/O module lives.
+FTK_MODULE_IO* ftk_get_io_module();
 
 // The I/O module; a second call while it lives is an internal error. The caller hands
 // it to the periphery placer's environment.

@@ -545,20 +545,3 @@ void FTK_MODULE_IO::add_voltage_resources_to_bank(FPP_LOCATION* bank, FILE* dump
         io->add_resource(vref_rsc, false);
     }
 }
-
-FPP_SYMBOL FTK_MODULE_IO::get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl) {
-    struct FTK_DELAY_CHAIN_KIND {
-        DEV_PHYS_IMPL_ENUM impl;
-        const char* kind;
-    };
-    static const FTK_DELAY_CHAIN_KIND s_kinds[] = {
-        {DEV_PHYS_IMPL_DELAY_CHAIN_T1, "T1"},   {DEV_PHYS_IMPL_DELAY_CHAIN_T7, "T7"},
-        {DEV_PHYS_IMPL_DELAY_CHAIN_T8, "T8"},   {DEV_PHYS_IMPL_DELAY_CHAIN_T9, "T9"},
-        {DEV_PHYS_IMPL_DELAY_CHAIN_T10, "T10"}, {DEV_PHYS_IMPL_DELAY_CHAIN_T11, "T11"},
-        {DEV_PHYS_IMPL_DELAY_CHAIN_TRF, "TRF"},
-    };
-    for (const FTK_DELAY_CHAIN_KIND& row : s_kinds)
-        if (row.impl == impl) return ftk_symbol(row.kind);
-    FTK_IE(stl_sprintf("Illegal Delay Chain PHYS_IMPL: Type: %s", dstr_get_user_string(impl).c_str()).c_str());
-    return FPP_NULL;
-}
