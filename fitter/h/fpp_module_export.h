@@ -30,8 +30,8 @@ public:
     enum CODE {
         CODE_SATISFIED = 0,
         CODE_NOT_OFFERED = 1,
-        CODE_EXHAUSTED = 2,
-        CODE_VALUE_CONFLICT = 3,
+        CODE_VALUE_CONFLICT = 2,
+        CODE_EXHAUSTED = 3,
         CODE_NO_RESOURCE = 4,
         CODE_MAX = 5
     };

@@ -39,3 +39,15 @@ int astr_get_enum_data_by_string(int key, const char* setting) {
     if (errno != 0 || *end != '\0' || value > 0x7fffffffL) return -1;
     return static_cast<int>(value);
 }
+
+std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value) {
+    switch (value) {
+#define ASTR_CLKIN_SRC_CASE(NAME, NUMBER) \
+    case CDB_PLL_CLKIN_0_SRC_##NAME:      \
+        return #NAME;
+        CDB_PLL_CLKIN_0_SRC_LIST(ASTR_CLKIN_SRC_CASE)
+#undef ASTR_CLKIN_SRC_CASE
+    default:
+        return "CDB_PLL_CLKIN_0_SRC_" + std::to_string(static_cast<int>(value));
+    }
+}

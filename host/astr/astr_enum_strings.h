@@ -8,3 +8,11 @@ int astr_get_cga_enum_data_enum_by_string(const char* name);
 // text. -1 for a key that names no enumerated parameter or a setting that is not a
 // non-negative decimal number.
 int astr_get_enum_data_by_string(int key, const char* setting);
+
+#include <string>
+
+#include "host/cdb/cdb_clock_enums.h"
+
+// The value's name without its prefix ("CLK_0"); "<prefix>_<number>" for a number
+// without a name.
+std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
+#include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
@@ -178,21 +179,15 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
                                      {IN, DB_IPORT_CLK0, NOT_ROUTED, 0, 1, true, "clk0"},
                                      {OUT, DB_OPORT_RESULTA, DEV_ELEMENT_DSP_DATA_OUT, 0, 2, true, "resulta"}});
 
-    m_pll_group = m_builder.add_phys_impl(DEV_ELEMENT_F_PLL_GROUP, DEV_PHYS_IMPL_DEFAULT, {});
-    m_pll = m_builder.add_phys_impl(DEV_ELEMENT_FRACTIONAL_PLL, DEV_PHYS_IMPL_DEFAULT,
-                                    {{IN, DB_IPORT_REFCLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
-                                     {IN, DB_IPORT_COREFBCLK, DEV_ELEMENT_PLL_FB_IN, 0, 1, true, "fbclkin"},
-                                     {OUT, DB_OPORT_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
-                                     {OUT, DB_OPORT_FBCLK, NOT_ROUTED, 0, 1, true, "fbclk"}});
-    m_pll_counter = m_builder.add_phys_impl(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DEV_PHYS_IMPL_DEFAULT,
-                                            {{IN, DB_IPORT_VCO0PH, NOT_ROUTED, 0, 8, true, "vco0ph"},
-                                             {OUT, DB_OPORT_DIVCLK, DEV_ELEMENT_PLL_CLK_OUT, 0, 1, true, "divclk"}});
-    m_clock_driver = m_builder.add_phys_impl(DEV_ELEMENT_CLOCK_DRIVER, DEV_PHYS_IMPL_DEFAULT, {});
-    // Clock buffer inputs: 0 a dedicated clock pin, 1 a PLL counter, 2 the core.
-    m_clkena = m_builder.add_phys_impl(DEV_ELEMENT_CLKENA, DEV_PHYS_IMPL_DEFAULT,
-                                       {{IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, 3, true, "inclk"},
-                                        {IN, DB_IPORT_ENA, NOT_ROUTED, 0, 1, true, "ena"},
-                                        {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_CLKENA_OUT, 0, 1, true, "outclk"}});
+    // Every PLL and clock-driver kind has its block type, placed or not.
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(m_family.family)) {
+        const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
+        if (block.element == DEV_ELEMENT_F_PLL_GROUP) m_pll_group = impl;
+        if (block.element == DEV_ELEMENT_FRACTIONAL_PLL) m_pll = impl;
+        if (block.element == DEV_ELEMENT_PLL_OUTPUT_COUNTER) m_pll_counter = impl;
+        if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;
+        if (block.element == DEV_ELEMENT_CLKENA) m_clkena = impl;
+    }
 }
 
 void DEFAULT_PART_LAYOUT::define_io_standards() {

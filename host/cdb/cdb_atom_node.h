@@ -90,6 +90,7 @@ public:
     bool is_pin() const { return is_io_pad(); }
     bool is_io_ibuf() const { return is(CDB_ATOM_BASIC_IO_IBUF); }
     bool is_io_obuf() const { return is(CDB_ATOM_BASIC_IO_OBUF); }
+    bool is_pseudo_diff_out() const { return is(CDB_ATOM_BASIC_PSEUDO_DIFF_OUT); }
     bool is_ram() const { return is(CDB_ATOM_BASIC_RAM); }
     bool is_mac() const { return is(CDB_ATOM_BASIC_MAC); }
     bool is_mac_out() const { return is(CDB_ATOM_BASIC_MAC_OUT); }

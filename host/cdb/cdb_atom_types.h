@@ -28,6 +28,7 @@
     X(INPUT_PHASE_ALIGNMENT, 23)       \
     X(DLL, 24)                         \
     X(MAC_OUT, 25)                     \
+    X(PSEUDO_DIFF_OUT, 26)             \
     X(HSSI_REFCLK_DIVIDER, 102)        \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
     X(IO_OBUF, 125)                    \
@@ -69,6 +70,7 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(IR_FIFO_USERDES, 519)                         \
     X(VFIFO, 520)                                   \
     X(DUTY_CYCLE_ADJUSTMENT, 521)                   \
+    X(PSEUDO_DIFF_OUT, 522)                         \
     X(FRACTIONAL_PLL, 523)                          \
     X(TORVIK_LCELL_COMB, 524)                       \
     X(DRALEN_LCELL_COMB, 525)                       \
@@ -115,6 +117,7 @@ enum CDB_ATOM_TYPE : int {
     X(IR_FIFO_USERDES, 168)             \
     X(VFIFO, 169)                       \
     X(DUTY_CYCLE_ADJUSTMENT, 170)       \
+    X(PSEUDO_DIFF_OUT, 171)             \
     X(TORVIK_LCELL_COMB, 190)           \
     X(DRALEN_LCELL_COMB, 191)           \
     X(TORVIK_FF, 192)                   \

@@ -5,12 +5,14 @@
 // are valid port types too; they print as "IPORT_<n>" or "OPORT_<n>".
 #define DB_INPUT_PORT_TYPE_LIST(X)          \
     X(ADATA, 0)                             \
+    X(ALOAD, 1)                             \
     X(CIN, 2)                               \
     X(ACLR, 5)                              \
     X(CLK, 6)                               \
     X(ENA, 7)                               \
     X(BUFFER_IN, 8)                         \
     X(IBUF_IN, 9)                           \
+    X(IBUF_INBAR, 10)                       \
     X(DATAA, 11)                            \
     X(DATAB, 12)                            \
     X(DATAC, 13)                            \
@@ -37,7 +39,6 @@
     X(AX, 46)                               \
     X(AY, 47)                               \
     X(REFCLK, 50)                           \
-    X(VCO0PH, 51)                           \
     X(DATAINHI, 56)                         \
     X(DATAINLO, 57)                         \
     X(IN_CLK, 68)                           \
@@ -55,13 +56,23 @@
     X(DQSIN, 557)                           \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
+    X(CNTCLKIN, 3249)                       \
+    X(CLKSELECT, 3288)                      \
     X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \
     X(SNMMWRITEDATA, 3345)                  \
     X(SNMMADDRESS, 3356)                    \
     X(DQSIN_ALT, 3375)                      \
     X(DQSENABLEIN, 3404)                    \
+    X(ADJPLLIN, 4041)                       \
+    X(CASCADEIN, 4042)                      \
+    X(CORECLKIN, 4043)                      \
+    X(REFIQCLK, 4044)                       \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
+    X(DPA_VCOPH, 4954)                      \
+    X(VCOPH0, 4967)                         \
+    X(VCOPH1, 4968)                         \
+    X(IQTXRXCLK, 4984)                      \
     X(LPBKDATAIN, 5626)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
@@ -81,6 +92,7 @@
     X(CHAINOUT, 105)                        \
     X(SCANOUT, 106)                         \
     X(BUFFER_OUT, 113)                      \
+    X(BUFFER_OUT_BAR, 114)                  \
     X(PAD_OUT, 115)                         \
     X(SHAREOUT, 251)                        \
     X(DQSBUSOUT, 259)                       \
@@ -97,6 +109,7 @@
     X(LVDSCLK, 4355)                        \
     X(LOADEN, 4375)                         \
     X(DIVCLK, 4423)                         \
+    X(EXTCLK, 4435)                         \
     X(CLKOUT, 4509)                         \
     X(FBCLK, 4512)                          \
     X(INCLKDELAYSETTING, 4519)              \

@@ -13,6 +13,7 @@ class CDB_ATOM_NODE;
 #define CGA_BOOL_DATA_LIST(X)     \
     X(USES_LOCAL_DELAY_CHAIN, 9)  \
     X(ALM_FRACTURED_MODE, 90)     \
+    X(DIFFERENTIAL_MODE, 91)      \
     X(HALF_RATE_MODE, 270)
 
 #define CGA_INT_DATA_LIST(X)            \
@@ -40,6 +41,7 @@ class CDB_ATOM_NODE;
     X(PHYSICAL_CLOCK_SOURCE, 134)                          \
     X(SERDES_DPA_MODE, 191)                                \
     X(DPA_TEST_SELECT_MODE, 192)                           \
+    X(IO_STANDARD, 667)                                    \
     X(MIMIC_FBCLK_TYPE, 2153)                              \
     X(HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3436) \
     X(X1_CLOCK_SOURCE_SEL, 3593)

@@ -13,8 +13,13 @@ constexpr unsigned LOW = WYS_PORT_ACTIVE_LOW;
 constexpr WYS_PORT_DESC s_pad_in[] = {{DB_IPORT_PAD_IN, 1, "padin", 0}};
 constexpr WYS_PORT_DESC s_pad_out[] = {{DB_OPORT_PAD_OUT, 1, "padout", 0}};
 
-constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "i", 0}};
+// A differential input buffer takes its negative pad on "ibar"; a differential output
+// buffer, and the splitter of a pseudo-differential output, drive theirs from "obar".
+constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "i", 0}, {DB_IPORT_IBUF_INBAR, 1, "ibar", 0}};
 constexpr WYS_PORT_DESC s_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "o", 0}};
+constexpr WYS_PORT_DESC s_diff_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "o", 0},
+                                               {DB_OPORT_BUFFER_OUT_BAR, 1, "obar", 0}};
+constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_DATAIN, 1, "i", 0}};
 
 constexpr WYS_PORT_DESC s_obuf_in[] = {
     {DB_IPORT_BUFFER_IN, 1, "i", 0},
@@ -28,7 +33,7 @@ constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "outclk", 0}};
 constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "refclkin", 0}, {DB_IPORT_COREFBCLK, 1, "fbclkin", 0}};
 constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "vcoph", 0}, {DB_OPORT_FBCLK, 1, "fbclk", 0}};
 
-constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCO0PH, 8, "vco0ph", 0}};
+constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCOPH0, 8, "vco0ph", 0}};
 constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "divclk", 0}};
 
 constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}, {DB_IPORT_CLKIN, 1, "clkin", 0}};
@@ -199,7 +204,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_IO_IBUF_ENUM, CDB_ATOM_IO_IBUF_ENUM, CDB_ATOM_BASIC_IO_IBUF, ALL, "io_ibuf", DEV_ELEMENT_IO_INPUT_BUFFER,
      NO_MODE, 0, s_ibuf_in, s_buffer_out},
     {CDB_IO_OBUF_ENUM, CDB_ATOM_IO_OBUF_ENUM, CDB_ATOM_BASIC_IO_OBUF, ALL, "io_obuf", DEV_ELEMENT_IO_OUTPUT_BUFFER,
-     NO_MODE, 0, s_obuf_in, s_buffer_out},
+     NO_MODE, 0, s_obuf_in, s_diff_buffer_out},
     {CDB_CLKBUF_ENUM, CDB_ATOM_CLKBUF_ENUM, CDB_ATOM_BASIC_CLKBUF, ALL, "clkena", DEV_ELEMENT_CLKENA, NO_MODE, 0,
      s_clkbuf_in, s_clock_out},
     {CDB_FRACTIONAL_PLL_ENUM, CDB_ATOM_FRACTIONAL_PLL_ENUM, CDB_ATOM_BASIC_FRACTIONAL_PLL, ALL, "fractional_pll",
@@ -236,6 +241,8 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_clocked_data_in, s_dataout},
     {CDB_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, ALL,
      "duty_cycle_adjustment", DEV_ELEMENT_INVALID, NO_MODE, 0, s_duty_cycle_in, s_duty_cycle_out},
+    {CDB_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, ALL, "pseudo_diff_out",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_splitter_in, s_diff_buffer_out},
     {CDB_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, TK, "lcell_comb",
      DEV_ELEMENT_LAB, NO_MODE, 6, s_lcell_in, s_lcell_out},
     {CDB_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, DR, "lcell_comb",

@@ -1,7 +1,19 @@
 #include "host/cut/cut_atom_io.h"
 
+#include <string>
+
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/cdb/cga_interface.h"
 #include "host/cut/cut_atom_util.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_device.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/fsac/fsac_op.h"
+#include "host/hdb/hdb_instance_name.h"
 
 namespace {
 
@@ -20,7 +32,307 @@ public:
     bool accept(const CDB_ATOM_NODE* atom) const override { return atom->is_io_obuf(); }
 };
 
+// The block of the pin: where it is placed, else where the user's location
+// assignment puts it; -1 when neither says.
+DEV_GLOBAL_ID pin_block(const CDB_ATOM_NODE* pad) {
+    if (pad->get_location_index() >= 0) return static_cast<DEV_GLOBAL_ID>(pad->get_location_index());
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    FMAIN_LOCKED_CONSTRAINT locked;
+    if (env == nullptr || env->get_design() == nullptr || env->get_device() == nullptr ||
+        !env->get_design()
+             ->get_atom_location_constraint(static_cast<int>(pad->get_id()))
+             .get_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE) ||
+        !locked.is_specified_exactly()) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    return env->get_device()->get_gid_for_atom(pad, locked.get_x(), locked.get_y(), locked.get_sub_location());
+}
+
+// The device pad of a pin; null for a pin without one.
+const DEV_PAD* placed_dev_pad(const CDB_ATOM_NODE* pad) {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (pad == nullptr || !pad->is_io_pad() || device == nullptr || device->get_pad_info() == nullptr) return nullptr;
+    const DEV_GLOBAL_ID gid = pin_block(pad);
+    return gid == DEV_ILLEGAL_GLOBAL_ID ? nullptr : device->get_pad_info()->get_pad_by_global_id(gid);
+}
+
+bool pad_bool(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
+    return pad != nullptr && pad->is_valid_bool_enum(key) && pad->get_bool_data(key);
+}
+
+bool is_hssi_pad(const DEV_PAD* pad) {
+    return pad_bool(pad, DEV_PAD_BOOL_IS_HSSI_IN) || pad_bool(pad, DEV_PAD_BOOL_IS_HSSI_OUT);
+}
+
+CDB_ATOM_NODE* first_fanout_atom(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, const CUT_ATOM_FILTER& filter) {
+    const CDB_ATOM_OTERM* oterm = atom ? atom->get_output_term_by_type(port) : nullptr;
+    for (const CDB_ATOM_ITERM* fanout = oterm ? oterm->get_first_fanout() : nullptr; fanout != nullptr;
+         fanout = fanout->get_next_fanout()) {
+        if (filter.accept(fanout->get_my_node())) return fanout->get_my_node();
+    }
+    return nullptr;
+}
+
+// The input buffer and the port of it that the pad drives.
+CDB_ATOM_NODE* driven_input_buffer(const CDB_ATOM_NODE* pad, DB_INPUT_PORT_TYPE* port) {
+    const CDB_ATOM_OTERM* oterm = pad ? pad->get_output_term_by_type(DB_OPORT_PAD_OUT) : nullptr;
+    for (const CDB_ATOM_ITERM* fanout = oterm ? oterm->get_first_fanout() : nullptr; fanout != nullptr;
+         fanout = fanout->get_next_fanout()) {
+        if (fanout->get_my_node()->is_io_ibuf()) {
+            *port = fanout->get_port_type();
+            return fanout->get_my_node();
+        }
+    }
+    return nullptr;
+}
+
+// The output buffer and its output port that drive the pad.
+CDB_ATOM_NODE* driving_output_buffer(const CDB_ATOM_NODE* pad, DB_OUTPUT_PORT_TYPE* port) {
+    const CDB_ATOM_ITERM* iterm = pad ? pad->get_input_term_by_type(DB_IPORT_PAD_IN) : nullptr;
+    const CDB_ATOM_OTERM* source = cdb_is_connected(iterm) ? iterm->get_source() : nullptr;
+    if (source == nullptr || !source->get_my_node()->is_io_obuf()) return nullptr;
+    *port = source->get_port_type();
+    return source->get_my_node();
+}
+
+CDB_ATOM_NODE* pad_driven_by(const CDB_ATOM_NODE* obuf, DB_OUTPUT_PORT_TYPE port) {
+    IS_PAD_FILTER pad;
+    return first_fanout_atom(obuf, port, pad);
+}
+
+DB_OUTPUT_PORT_TYPE other_side(DB_OUTPUT_PORT_TYPE port) {
+    return port == DB_OPORT_BUFFER_OUT ? DB_OPORT_BUFFER_OUT_BAR : DB_OPORT_BUFFER_OUT;
+}
+
+// The splitter that drives the pad's output buffer, and which of its sides.
+CDB_ATOM_NODE* driving_splitter(const CDB_ATOM_NODE* pad, DB_OUTPUT_PORT_TYPE* side) {
+    DB_OUTPUT_PORT_TYPE obuf_port = DB_MAX_OUTPUT_PORT_TYPE;
+    const CDB_ATOM_NODE* obuf = driving_output_buffer(pad, &obuf_port);
+    const CDB_ATOM_ITERM* in = obuf ? obuf->get_input_term_by_type(DB_IPORT_BUFFER_IN) : nullptr;
+    const CDB_ATOM_OTERM* source = cdb_is_connected(in) ? in->get_source() : nullptr;
+    if (source == nullptr || !source->get_my_node()->is_pseudo_diff_out()) return nullptr;
+    *side = source->get_port_type();
+    return source->get_my_node();
+}
+
+// A pin of the pad's netlist, not yet in it: "<pad>(n)", made unique, with the pad's
+// standard and differential mode.
+CDB_ATOM_NODE* new_complement_pad(CDB_ATOM_NODE* pad) {
+    CDB_ATOM_NODE* complement = new CDB_ATOM_NODE(pad->get_wysiwyg_type(), false);
+    complement->initialize();
+    HDB_INSTANCE_NAME* name = pad->get_name();
+    if (name != nullptr) {
+        HDB_INSTANCE_NAME_TABLE* table = name->get_table();
+        const std::string base = std::string(pad->get_string_hpath()) + "(n)";
+        std::string path = base;
+        for (int n = 1; table->find(path.c_str()) != nullptr; ++n) path = base + "~" + std::to_string(n);
+        complement->set_name(table->get_or_create(path.c_str()));
+    }
+    CUT_ATOM_IO::set_atom_io_std_using_cga(complement, CUT_ATOM_IO::get_atom_io_std_using_cga(pad));
+    return complement;
+}
+
 }  // namespace
+
+DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom) {
+    int value = CUT_ATOM_IO_DEFAULT_IO_STANDARD;
+    cga_current_interface()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &value);
+    return static_cast<DEV_IO_STANDARD_ENUM>(value);
+}
+
+bool CUT_ATOM_IO::set_atom_io_std_using_cga(CDB_ATOM_NODE* atom, DEV_IO_STANDARD_ENUM io_std) {
+    if (io_std <= DEV_IO_STANDARD_INVALID || io_std >= DEV_IO_STANDARD_MAX) return false;
+    return cga_current_interface()->set_enum_data(atom, CGA_ENUM_IO_STANDARD, io_std);
+}
+
+void CUT_ATOM_IO::find_default_io_std_descriptor(DEV_IO_STANDARD_DESC* descriptors[DEV_IO_STANDARD_MAX],
+                                                 const DEV_PAD_INFO* pad_info) {
+    if (pad_info == nullptr) {
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        pad_info = device ? device->get_pad_info() : nullptr;
+    }
+    for (int s = 0; s < DEV_IO_STANDARD_MAX; ++s) {
+        descriptors[s] =
+            pad_info ? pad_info->get_default_desc_for_io_standard(static_cast<DEV_IO_STANDARD_ENUM>(s)) : nullptr;
+    }
+}
+
+bool CUT_ATOM_IO::is_input_pin(const CDB_ATOM_NODE* pad) {
+    return get_input_buffer(pad) != nullptr && get_output_buffer(pad) == nullptr;
+}
+
+bool CUT_ATOM_IO::is_output_pin(const CDB_ATOM_NODE* pad) {
+    return get_input_buffer(pad) == nullptr && get_output_buffer(pad) != nullptr;
+}
+
+bool CUT_ATOM_IO::is_bidir_pin(const CDB_ATOM_NODE* pad) {
+    return get_input_buffer(pad) != nullptr && get_output_buffer(pad) != nullptr;
+}
+
+bool CUT_ATOM_IO::is_hssi_pos(const CDB_ATOM_NODE* pad) {
+    const DEV_PAD* dev_pad = placed_dev_pad(pad);
+    return is_hssi_pad(dev_pad) && pad_bool(dev_pad, DEV_PAD_BOOL_IS_HSSI_POS);
+}
+
+bool CUT_ATOM_IO::is_hssi_neg(const CDB_ATOM_NODE* pad) {
+    const DEV_PAD* dev_pad = placed_dev_pad(pad);
+    return is_hssi_pad(dev_pad) && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_HSSI_POS);
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_io(const CDB_ATOM_NODE* pad) {
+    const DEV_PAD* dev_pad = placed_dev_pad(pad);
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (dev_pad == nullptr || !dev_pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)) return nullptr;
+    const DEV_PAD* other = device->get_pad_info()->get_pad(dev_pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID));
+    if (other == nullptr || !other->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID)) return nullptr;
+    const DEV_GLOBAL_ID gid = other->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID);
+    const CDB_ATOM_NETLIST* netlist = pad->get_netlist();
+    if (netlist == nullptr) return nullptr;
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        if ((*it)->is_io_pad() && pin_block(*it) == gid) return *it;
+    }
+    return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad, bool* complement_first) const {
+    if (complement_first) *complement_first = false;
+    bool partner_first = false;
+    if (CDB_ATOM_NODE* partner = get_differential_pair_partner(pad, &partner_first)) {
+        if (complement_first) *complement_first = partner_first;
+        return partner;
+    }
+    IS_PAD_FILTER is_pad;
+    DB_INPUT_PORT_TYPE ibuf_port = DB_MAX_INPUT_PORT_TYPE;
+    if (const CDB_ATOM_NODE* ibuf = driven_input_buffer(pad, &ibuf_port)) {
+        const bool negative = ibuf_port == DB_IPORT_IBUF_INBAR;
+        CDB_ATOM_NODE* other = CUT_ATOM_UTIL::get_atom_via_atom_iterm(
+            ibuf, negative ? DB_IPORT_IBUF_IN : DB_IPORT_IBUF_INBAR, 0, &is_pad);
+        if (other != nullptr) {
+            if (complement_first) *complement_first = negative;
+            return other;
+        }
+    }
+    DB_OUTPUT_PORT_TYPE obuf_port = DB_MAX_OUTPUT_PORT_TYPE;
+    if (const CDB_ATOM_NODE* obuf = driving_output_buffer(pad, &obuf_port)) {
+        CDB_ATOM_NODE* other = pad_driven_by(obuf, other_side(obuf_port));
+        if (other != nullptr) {
+            if (complement_first) *complement_first = obuf_port == DB_OPORT_BUFFER_OUT_BAR;
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_pad_atom_for_pseudo_diff_output_if_exists(
+    MEM_MANAGER& /*segment*/, CDB_ATOM_NODE* pad, bool* complement_first, bool* result, bool* legalize,
+    CUT_ATOM_NODE_LIST& /*new_atoms*/) {
+    *complement_first = false;
+    *legalize = false;
+    DB_OUTPUT_PORT_TYPE side = DB_MAX_OUTPUT_PORT_TYPE;
+    const CDB_ATOM_NODE* splitter = driving_splitter(pad, &side);
+    if (splitter == nullptr) {
+        *result = false;
+        return nullptr;
+    }
+    *complement_first = side == DB_OPORT_BUFFER_OUT_BAR;
+    IS_OBUF_FILTER is_obuf;
+    const CDB_ATOM_NODE* other_obuf = first_fanout_atom(splitter, other_side(side), is_obuf);
+    if (other_obuf == nullptr) return nullptr;
+    CDB_ATOM_NODE* other = pad_driven_by(other_obuf, DB_OPORT_BUFFER_OUT);
+    if (other == nullptr) *legalize = true;
+    return other;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::legalize_splitter_missing_complement_pad(MEM_MANAGER& /*segment*/, CDB_ATOM_NODE* pad,
+                                                                    bool /*complement_first*/,
+                                                                    CUT_ATOM_NODE_LIST& new_atoms) {
+    DB_OUTPUT_PORT_TYPE side = DB_MAX_OUTPUT_PORT_TYPE;
+    const CDB_ATOM_NODE* splitter = driving_splitter(pad, &side);
+    IS_OBUF_FILTER is_obuf;
+    CDB_ATOM_NODE* other_obuf = splitter ? first_fanout_atom(splitter, other_side(side), is_obuf) : nullptr;
+    if (other_obuf == nullptr || pad_driven_by(other_obuf, DB_OPORT_BUFFER_OUT) != nullptr) return nullptr;
+    CDB_ATOM_NODE* complement = new_complement_pad(pad);
+    CDB_ATOM_OTERM* out = other_obuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT);
+    if (out == nullptr) out = other_obuf->create_output_term(DB_OPORT_BUFFER_OUT);
+    complement->create_input_term(DB_IPORT_PAD_IN)->connect(out);
+    new_atoms.push_back(complement);
+    return complement;
+}
+
+void CUT_ATOM_IO::set_differential_mode(CDB_ATOM_NODE* pad, bool differential) {
+    for (CDB_ATOM_NODE* buffer : {get_input_buffer(pad), get_output_buffer(pad)}) {
+        if (buffer != nullptr) cut_cga_set_bool_data(buffer, CGA_BOOL_DIFFERENTIAL_MODE, differential);
+    }
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::create_lvds_complement_atom(MEM_MANAGER& /*segment*/, CDB_ATOM_NODE* pad,
+                                                        bool true_differential, CUT_ATOM_NODE_LIST& new_atoms) {
+    if (pad == nullptr || !pad->is_io_pad()) return nullptr;
+    DB_INPUT_PORT_TYPE ibuf_port = DB_MAX_INPUT_PORT_TYPE;
+    CDB_ATOM_NODE* ibuf = driven_input_buffer(pad, &ibuf_port);
+    DB_OUTPUT_PORT_TYPE obuf_port = DB_MAX_OUTPUT_PORT_TYPE;
+    CDB_ATOM_NODE* obuf = driving_output_buffer(pad, &obuf_port);
+    DB_OUTPUT_PORT_TYPE side = DB_MAX_OUTPUT_PORT_TYPE;
+    CDB_ATOM_NODE* splitter = obuf && !true_differential ? driving_splitter(pad, &side) : nullptr;
+
+    // Everything is checked before anything is made, so a refusal leaves no atoms.
+    if (ibuf == nullptr && obuf == nullptr) return nullptr;
+    if (ibuf != nullptr && (ibuf_port != DB_IPORT_IBUF_IN || ibuf->get_input_term_by_type(DB_IPORT_IBUF_INBAR))) {
+        return nullptr;
+    }
+    if (obuf != nullptr) {
+        if (obuf_port != DB_OPORT_BUFFER_OUT) return nullptr;
+        if (true_differential && cdb_is_connected(obuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR))) {
+            return nullptr;
+        }
+        if (!true_differential &&
+            (splitter == nullptr || side != DB_OPORT_BUFFER_OUT ||
+             cdb_is_connected(splitter->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR)))) {
+            return nullptr;
+        }
+    }
+
+    CDB_ATOM_NODE* complement = new_complement_pad(pad);
+    new_atoms.push_back(complement);
+    if (ibuf != nullptr) {
+        complement->create_output_term(DB_OPORT_PAD_OUT);
+        ibuf->create_input_term(DB_IPORT_IBUF_INBAR)->connect(complement->get_output_term_by_type(DB_OPORT_PAD_OUT));
+    }
+    if (obuf != nullptr) {
+        CDB_ATOM_ITERM* pad_in = complement->create_input_term(DB_IPORT_PAD_IN);
+        if (true_differential) {
+            CDB_ATOM_OTERM* bar = obuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR);
+            pad_in->connect(bar ? bar : obuf->create_output_term(DB_OPORT_BUFFER_OUT_BAR));
+        } else {
+            CDB_ATOM_NODE* bar_obuf = new CDB_ATOM_NODE(obuf->get_wysiwyg_type(), false);
+            bar_obuf->initialize();
+            if (complement->get_name() != nullptr) {
+                bar_obuf->set_name(
+                    complement->get_name()->get_table()->create_synthesized(complement->get_name(), "output"));
+            }
+            CDB_ATOM_OTERM* bar = splitter->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR);
+            bar_obuf->create_input_term(DB_IPORT_BUFFER_IN)
+                ->connect(bar ? bar : splitter->create_output_term(DB_OPORT_BUFFER_OUT_BAR));
+            pad_in->connect(bar_obuf->create_output_term(DB_OPORT_BUFFER_OUT));
+            new_atoms.push_back(bar_obuf);
+        }
+    }
+    return complement;
+}
+
+void CUT_ATOM_IO::define_differential_pair(CDB_ATOM_NODE* first, CDB_ATOM_NODE* second) {
+    if (first == nullptr || second == nullptr || first == second) return;
+    m_differential_pairs[first->get_id()] = PAIR_END{second, false};
+    m_differential_pairs[second->get_id()] = PAIR_END{first, true};
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_differential_pair_partner(const CDB_ATOM_NODE* pad, bool* partner_first) const {
+    if (partner_first) *partner_first = false;
+    const auto found = pad ? m_differential_pairs.find(pad->get_id()) : m_differential_pairs.end();
+    if (found == m_differential_pairs.end()) return nullptr;
+    if (partner_first) *partner_first = found->second.partner_first;
+    return found->second.partner;
+}
 
 CUT_ATOM_IO::CUT_ATOM_IO(DEV_FAMILY_ENUM family) : m_family(family) {}
 

@@ -2,9 +2,20 @@
 // the core.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "host/cdb/cdb_atom_node.h"
 #include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
+
+class DEV_IO_STANDARD_DESC;
+class DEV_PAD;
+class DEV_PAD_INFO;
+
+using CUT_ATOM_NODE_LIST = std::vector<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>;
+
+constexpr DEV_IO_STANDARD_ENUM CUT_ATOM_IO_DEFAULT_IO_STANDARD = DEV_IO_STANDARD_LVTTL_3V3;
 
 class CUT_ATOM_IO {
 public:
@@ -29,10 +40,71 @@ public:
     // With `must_be_pad` a driver or load that is no pad does not count.
     static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool must_be_pad = true);
 
+    // The pin's I/O standard, carried as its atom parameter; a pin nobody gave one has
+    // the device default, CUT_ATOM_IO_DEFAULT_IO_STANDARD.
+    static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
+    // False for a null atom or a standard out of range.
+    static bool set_atom_io_std_using_cga(CDB_ATOM_NODE* atom, DEV_IO_STANDARD_ENUM io_std);
+    // Entry s: the device's description of standard s, null where it has none. Without
+    // pad information, the current device's.
+    static void find_default_io_std_descriptor(DEV_IO_STANDARD_DESC* descriptors[DEV_IO_STANDARD_MAX],
+                                               const DEV_PAD_INFO* pad_info);
+
+    // How a pad is used: an input drives an input buffer only, an output is driven by
+    // an output buffer only, a bidirectional pin has both.
+    static bool is_input_pin(const CDB_ATOM_NODE* pad);
+    static bool is_output_pin(const CDB_ATOM_NODE* pad);
+    static bool is_bidir_pin(const CDB_ATOM_NODE* pad);
+
+    // Transceiver pads: pins placed, or assigned by the user, on a transceiver pad of
+    // the current device, the positive or the negative one of its pair.
+    static bool is_hssi_pos(const CDB_ATOM_NODE* pad);
+    static bool is_hssi_neg(const CDB_ATOM_NODE* pad);
+    // The pin of the netlist on the other pad of the pin's device pair; null when
+    // there is none.
+    static CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* pad);
+
+    // The other pin of a differential pair: the pair defined for the pad, else the pin
+    // on the other side of its differential buffer. `complement_first` is set when the
+    // complement is the positive pin.
+    CDB_ATOM_NODE* get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad, bool* complement_first) const;
+    // The same for an output pin of a pseudo-differential standard, whose two output
+    // buffers hang on the two sides of a splitter. `result` is cleared when no splitter
+    // drives the pin; `legalize` is set when the other side has its buffer but no pad.
+    CDB_ATOM_NODE* get_complement_pad_atom_for_pseudo_diff_output_if_exists(MEM_MANAGER& segment,
+                                                                          CDB_ATOM_NODE* pad,
+                                                                          bool* complement_first, bool* result,
+                                                                          bool* legalize,
+                                                                          CUT_ATOM_NODE_LIST& new_atoms);
+    // Creates the missing pad of the splitter's other side; null when that side has no
+    // output buffer without a pad. New atoms, outside the netlist, go to `new_atoms`.
+    CDB_ATOM_NODE* legalize_splitter_missing_complement_pad(MEM_MANAGER& segment, CDB_ATOM_NODE* pad,
+                                                           bool complement_first, CUT_ATOM_NODE_LIST& new_atoms);
+    // Puts the pad's buffers into (or out of) differential mode.
+    static void set_differential_mode(CDB_ATOM_NODE* pad, bool differential);
+    // Creates the negative pin of `pad` with its standard and ties it in: on the
+    // input buffer's "ibar", on a true-differential output buffer's "obar", or
+    // through a new output buffer on the free side of a pseudo-differential splitter.
+    // Null, creating nothing, when the pad has no free place for a complement. New
+    // atoms, outside the netlist, go to `new_atoms`.
+    CDB_ATOM_NODE* create_lvds_complement_atom(MEM_MANAGER& segment, CDB_ATOM_NODE* pad, bool true_differential,
+                                               CUT_ATOM_NODE_LIST& new_atoms);
+    // Records the two pins as one differential pair, the positive one first.
+    void define_differential_pair(CDB_ATOM_NODE* first, CDB_ATOM_NODE* second);
+    // The partner of a defined pair; null when the pin is in none.
+    CDB_ATOM_NODE* get_differential_pair_partner(const CDB_ATOM_NODE* pad, bool* partner_first = nullptr) const;
+
     // Differential-pin legality; recording stand-ins until the I/O rules are modelled.
     bool check_legality_for_true_diff(const CDB_ATOM_NODE* buffer, bool post_messages) const;
     bool check_legality_for_pseudo_diff_out(const CDB_ATOM_NODE* buffer, bool post_messages) const;
 
 private:
+    struct PAIR_END {
+        CDB_ATOM_NODE* partner;
+        bool partner_first;
+    };
+
     DEV_FAMILY_ENUM m_family;
+    std::map<unsigned, PAIR_END, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, PAIR_END>>>
+        m_differential_pairs;
 };

@@ -9,7 +9,8 @@ namespace {
 
 // Every family's design: clock, reset and data pads with their buffers, a PLL with an
 // output counter driving a clock buffer, a two-bit counter and a gated output register
-// in logic cells and registers, a RAM and a DSP block, and two output pads.
+// in logic cells and registers, a RAM and a DSP block, two output pads, and an LVDS
+// input (standard 40) whose negative pin the fitter has to create.
 // "@FAMILY@" stands for the family name.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
@@ -73,7 +74,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_pll_output_counter",
       "outputs": [{"port":4423}],
       "inputs": [
-        {"port":51,"source":"clocks:u_clocks|pll","output":4346}
+        {"port":4967,"source":"clocks:u_clocks|pll","output":4346}
       ]
     },
     {
@@ -198,6 +199,21 @@ const char* const s_default_template = R"json({
       "location": "PIN_B2",
       "inputs": [
         {"port":116,"source":"res~output","output":113}
+      ]
+    },
+    {
+      "name": "lvds_in",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_C1",
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":40}}
+    },
+    {
+      "name": "lvds_in~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"lvds_in","output":115}
       ]
     }
   ]

@@ -67,6 +67,8 @@ using DEV_DEVICE_ENUM = int;
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
     X(CLKENA, 511)                       \
+    X(PERIPHERY_CLOCK_FEED, 519)         \
+    X(LEIM_ROW, 532)                     \
     X(HLE, 547)                          \
     X(FF, 596)                           \
     X(IO_INPUT_BUFFER, 599)              \
@@ -79,6 +81,9 @@ using DEV_DEVICE_ENUM = int;
     X(MP_DDIO_OUT, 607)                  \
     X(MP_DDIO_OE, 608)                   \
     X(SCLK, 612)                         \
+    X(GCLK_FEEDBACK, 613)                \
+    X(QCLK_FEEDBACK, 614)                \
+    X(CLKSELECT, 619)                    \
     X(DELAY_CHAIN, 630)                  \
     X(IO_CLOCK_DIVIDER, 631)             \
     X(INPUT_PHASE_ALIGNMENT, 632)        \
@@ -86,7 +91,9 @@ using DEV_DEVICE_ENUM = int;
     X(IO_CONFIG, 635)                    \
     X(DQS_CONFIG, 636)                   \
     X(OUTPUT_PHASE_ALIGNMENT, 638)       \
+    X(CORE_CLOCK_FEED, 659)              \
     X(PSEUDO_DIFF_OUT, 676)              \
+    X(FFPLL_GROUP, 811)                  \
     X(DQS_LOGIC_BLOCK, 835)              \
     X(DUTY_CYCLE_ADJUSTMENT, 837)        \
     X(OUTPUT_ALIGNMENT, 838)             \
@@ -95,11 +102,22 @@ using DEV_DEVICE_ENUM = int;
     X(IO_OUTPUT_PATH, 841)               \
     X(IO_INPUT_PATH, 842)                \
     X(F_PLL_GROUP, 876)                  \
+    X(IQTXRXCLK, 878)                    \
+    X(LEIM_COLUMN, 1012)                 \
+    X(PLL_COUNTER_DEST, 1021)            \
     X(CLOCK_DRIVER, 1022)                \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
+    X(CLKBURST, 1230)                    \
     X(FRACTIONAL_PLL, 1231)              \
+    X(HSSI_REFCLK_DIVIDER, 1247)         \
     X(IR_FIFO_USERDES, 1252)             \
+    X(PLL_DLL_OUTPUT, 1254)              \
+    X(PLL_DPA_OUTPUT, 1255)              \
+    X(PLL_EXTCLK_OUTPUT, 1256)           \
+    X(PLL_LVDS_OUTPUT, 1257)             \
     X(PLL_OUTPUT_COUNTER, 1258)          \
+    X(PLL_RECONFIG, 1259)                \
+    X(PLL_REFCLK_SELECT, 1260)           \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,
@@ -109,6 +127,9 @@ enum DEV_ELEMENT_ENUM : int { DEV_ELEMENT_LIST(DEV_ELEMENT_ENUMERATOR) };
 #define DEV_PHYS_IMPL_LIST(X) \
     X(INVALID, 0)             \
     X(DEFAULT, 1)             \
+    X(CLKENA_GCLK, 45)        \
+    X(CLKENA_QCLK, 48)        \
+    X(CLKENA_PCLK, 49)        \
     X(LAB, 390)               \
     X(MLAB, 391)              \
     X(IO_INPUT_FF, 394)       \
@@ -141,10 +162,17 @@ enum DEV_PHYS_IMPL_ENUM : int { DEV_PHYS_IMPL_LIST(DEV_PHYS_IMPL_ENUMERATOR) };
 const char* dev_element_debug_name(DEV_ELEMENT_ENUM element);
 const char* dev_phys_impl_debug_name(DEV_PHYS_IMPL_ENUM impl);
 
-enum DEV_ROUTE_TYPE_ENUM : int {
-    DEV_ROUTE_TYPE_NONE = 0,
-    DEV_ROUTE_TYPE_NORMAL = 4,
-};
+#define DEV_ROUTE_TYPE_LIST(X) \
+    X(NONE, 0)                 \
+    X(DEDICATED, 2)            \
+    X(NORMAL, 4)
+
+#define DEV_ROUTE_TYPE_ENUMERATOR(NAME, NUMBER) DEV_ROUTE_TYPE_##NAME = NUMBER,
+enum DEV_ROUTE_TYPE_ENUM : int { DEV_ROUTE_TYPE_LIST(DEV_ROUTE_TYPE_ENUMERATOR) };
+#undef DEV_ROUTE_TYPE_ENUMERATOR
+
+// Null for a number without a name.
+const char* dev_route_type_debug_name(DEV_ROUTE_TYPE_ENUM route_type);
 
 enum DEV_ELEMENT_DESC_BOOL_DATA_ENUM : int {
     DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE = 5,

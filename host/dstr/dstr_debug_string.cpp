@@ -25,6 +25,10 @@ std::string dstr_get_debug_string(DEV_IO_STANDARD_ENUM standard) {
     return name_or_number(dev_io_standard_debug_name(standard), "DEV_IO_STANDARD", standard);
 }
 
+std::string dstr_get_debug_string(DEV_ROUTE_TYPE_ENUM route_type) {
+    return name_or_number(dev_route_type_debug_name(route_type), "DEV_ROUTE_TYPE", route_type);
+}
+
 std::string dstr_get_user_string(DEV_VOLTAGE_ENUM voltage) {
     return name_or_number(dev_voltage_user_name(voltage), "DEV_VOLTAGE", voltage);
 }

@@ -11,6 +11,7 @@
 std::string dstr_get_debug_string(DEV_ELEMENT_ENUM element);
 std::string dstr_get_debug_string(DEV_PHYS_IMPL_ENUM impl);
 std::string dstr_get_debug_string(DEV_IO_STANDARD_ENUM standard);
+std::string dstr_get_debug_string(DEV_ROUTE_TYPE_ENUM route_type);
 
 // The text users see ("2.5V", "3.3-V LVTTL"); the same fallback as the debug names.
 // Physical implementations have no names of their own for users: their debug names.

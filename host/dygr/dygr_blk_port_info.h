@@ -31,8 +31,16 @@ public:
     DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
     int get_element_base_index() const { return m_base_index; }
     int get_bus_width() const { return m_bus_width; }
-    // Every bit of a port is routed alike.
-    DEV_ROUTE_TYPE_ENUM get_route_type(int /*bit*/) const { return m_route_type; }
+    // The port's route type, unless the bit was given its own.
+    DEV_ROUTE_TYPE_ENUM get_route_type(int bit) const {
+        return bit >= 0 && bit < static_cast<int>(m_bit_route_types.size()) ? m_bit_route_types[bit] : m_route_type;
+    }
+    // For the builder of the die: a bus whose bits are not all routed alike.
+    void set_route_type(int bit, DEV_ROUTE_TYPE_ENUM route_type) {
+        if (bit < 0 || bit >= m_bus_width) return;
+        if (m_bit_route_types.empty()) m_bit_route_types.assign(static_cast<size_t>(m_bus_width), m_route_type);
+        m_bit_route_types[static_cast<size_t>(bit)] = route_type;
+    }
     const std::string& get_identifier() const { return m_identifier; }
     // False for a port that no netlist atom port stands for.
     bool matches_wysiwyg_port() const { return m_matches_wysiwyg_port; }
@@ -44,6 +52,7 @@ private:
     int m_base_index;
     int m_bus_width;
     DEV_ROUTE_TYPE_ENUM m_route_type;
+    DEV_VECTOR<DEV_ROUTE_TYPE_ENUM> m_bit_route_types;
     std::string m_identifier;
     bool m_matches_wysiwyg_port;
 };

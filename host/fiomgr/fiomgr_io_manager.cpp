@@ -1,8 +1,10 @@
 #include "host/fiomgr/fiomgr_io_manager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/cdb/cdb_atom_netlist.h"
+#include "host/cut/cut_atom_io.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dmgr_utility.h"
@@ -127,6 +129,74 @@ DEV_PAD* FIOMGR_IO_MANAGER::get_dev_pad(int io_id) const {
 bool FIOMGR_IO_MANAGER::is_io_standard_asgn_specified(const CDB_ATOM_NODE* atom) const {
     const HDB_OPTION_INTERFACE* assignments = atom ? HDB_INSTANCE_ASSIGNMENTS::find(atom->get_name()) : nullptr;
     return assignments && assignments->is_assigned(ACF_IO_STANDARD);
+}
+
+bool FIOMGR_IO_MANAGER::atom_property_change_allowed_by_qid(const CDB_ATOM_NODE* atom) const {
+    return atom != nullptr && m_frozen_atom_ids.count(atom->get_id()) == 0;
+}
+
+void FIOMGR_IO_MANAGER::set_atom_property_change_allowed(const CDB_ATOM_NODE* atom, bool allowed) {
+    if (atom == nullptr) return;
+    if (allowed) {
+        m_frozen_atom_ids.erase(atom->get_id());
+    } else {
+        m_frozen_atom_ids.insert(atom->get_id());
+    }
+}
+
+bool FIOMGR_IO_MANAGER::change_io_std(CDB_ATOM_NODE* atom, DEV_IO_STANDARD_ENUM io_std, FITCC_MSGR* /*msgr*/) {
+    if (io_std <= DEV_IO_STANDARD_INVALID || io_std >= DEV_IO_STANDARD_MAX) return false;
+    if (atom == nullptr || !atom->is_io_pad() || !atom_property_change_allowed_by_qid(atom)) return false;
+    return CUT_ATOM_IO::set_atom_io_std_using_cga(atom, io_std);
+}
+
+bool FIOMGR_IO_MANAGER::is_differential_io_std(const CDB_ATOM_NODE* atom) const {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (atom == nullptr || device == nullptr || device->get_pad_info() == nullptr) return false;
+    const DEV_IO_STANDARD_DESC* desc =
+        device->get_pad_info()->get_default_desc_for_io_standard(CUT_ATOM_IO::get_atom_io_std_using_cga(atom));
+    return desc != nullptr && desc->is_valid_bool_enum(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL) &&
+           desc->get_bool_data(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL);
+}
+
+bool FIOMGR_IO_MANAGER::is_true_differential_io_std(const CDB_ATOM_NODE* atom) const {
+    // Standards of current-mode differential buffers; the differential SSTL, HSTL,
+    // HSUL and POD standards pair two single-ended buffers.
+    static constexpr DEV_IO_STANDARD_ENUM s_true_differential[] = {
+        DEV_IO_STANDARD_LVDS,   DEV_IO_STANDARD_MINI_LVDS, DEV_IO_STANDARD_RSDS,     DEV_IO_STANDARD_BLVDS,
+        DEV_IO_STANDARD_SLVS,   DEV_IO_STANDARD_SUB_LVDS,  DEV_IO_STANDARD_LVPECL,   DEV_IO_STANDARD_HCSL,
+        DEV_IO_STANDARD_TMDS,   DEV_IO_STANDARD_PPDS,      DEV_IO_STANDARD_SLVS_400, DEV_IO_STANDARD_HISPI,
+        DEV_IO_STANDARD_PCML_1V2, DEV_IO_STANDARD_PCML_1V4, DEV_IO_STANDARD_PCML_1V5, DEV_IO_STANDARD_PCML_2V5,
+    };
+    if (!is_differential_io_std(atom)) return false;
+    const DEV_IO_STANDARD_ENUM io_std = CUT_ATOM_IO::get_atom_io_std_using_cga(atom);
+    for (DEV_IO_STANDARD_ENUM standard : s_true_differential) {
+        if (standard == io_std) return true;
+    }
+    return false;
+}
+
+bool FIOMGR_IO_MANAGER::copy_or_verify_io_assignments(const CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, bool verify_only) {
+    if (from == nullptr || to == nullptr) return false;
+    const HDB_OPTION_INTERFACE* source = HDB_INSTANCE_ASSIGNMENTS::find(from->get_name());
+    if (verify_only) {
+        const HDB_OPTION_INTERFACE* target = HDB_INSTANCE_ASSIGNMENTS::find(to->get_name());
+        for (ACF_VARIABLE_TYPE_ENUM variable : s_io_setting_variables) {
+            const char* a = source ? source->get_value(variable) : nullptr;
+            const char* b = target ? target->get_value(variable) : nullptr;
+            if ((a == nullptr) != (b == nullptr) || (a != nullptr && std::strcmp(a, b) != 0)) return false;
+        }
+        return CUT_ATOM_IO::get_atom_io_std_using_cga(from) == CUT_ATOM_IO::get_atom_io_std_using_cga(to);
+    }
+    if (!atom_property_change_allowed_by_qid(to) || to->get_string_hpath()[0] == '\0') return false;
+    // A pin without settings of its own gets no empty record.
+    if (source != nullptr || HDB_INSTANCE_ASSIGNMENTS::find(to->get_name()) != nullptr) {
+        HDB_OPTION_INTERFACE* target = HDB_INSTANCE_ASSIGNMENTS::get_or_create(to->get_string_hpath());
+        for (ACF_VARIABLE_TYPE_ENUM variable : s_io_setting_variables) {
+            target->set_value(variable, source ? source->get_value(variable) : nullptr);
+        }
+    }
+    return CUT_ATOM_IO::set_atom_io_std_using_cga(to, CUT_ATOM_IO::get_atom_io_std_using_cga(from));
 }
 
 int FIOMGR_IO_MANAGER::get_xmin(int bank_id) const { return bank_box(bank_id).x0; }

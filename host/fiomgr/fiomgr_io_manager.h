@@ -4,6 +4,9 @@
 // are the per-instance assignments of the design's pins.
 #pragma once
 
+#include <set>
+
+#include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_NODE;
@@ -54,8 +57,23 @@ public:
     DEV_PAD* get_dev_pad(int io_id) const;
     // Whether the user assigned the atom's I/O standard.
     bool is_io_standard_asgn_specified(const CDB_ATOM_NODE* atom) const;
-    // The compile preserves no partition, so no atom's properties are frozen.
-    bool atom_property_change_allowed_by_qid(const CDB_ATOM_NODE* atom) const { return atom != nullptr; }
+    // False for a null atom and for one whose properties a preserved partition froze.
+    bool atom_property_change_allowed_by_qid(const CDB_ATOM_NODE* atom) const;
+    // Freezes (false) or releases (true) the atom's properties.
+    void set_atom_property_change_allowed(const CDB_ATOM_NODE* atom, bool allowed);
+
+    // Gives the pin the standard; false, leaving it alone, for a standard out of
+    // range, a pin that is no pad, or a frozen one. Messages go to the collector,
+    // which may be null.
+    bool change_io_std(CDB_ATOM_NODE* atom, DEV_IO_STANDARD_ENUM io_std, FITCC_MSGR* msgr);
+    // Whether the pin's current standard is differential on the current device, and
+    // whether it is one whose buffers are truly differential rather than a pair of
+    // single-ended buffers driven in opposition.
+    bool is_differential_io_std(const CDB_ATOM_NODE* atom) const;
+    bool is_true_differential_io_std(const CDB_ATOM_NODE* atom) const;
+    // Copies the I/O settings (assignments and standard) of one pin to the other, or
+    // with `verify_only` compares them; true when they were copied or agree.
+    bool copy_or_verify_io_assignments(const CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, bool verify_only);
 
 private:
     friend class FSAC_IO_MANAGER;
@@ -64,4 +82,5 @@ private:
 
     FITCC_ENV* m_env;
     unsigned m_num_pins_with_io_settings = 0;
+    std::set<unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<unsigned>> m_frozen_atom_ids;
 };

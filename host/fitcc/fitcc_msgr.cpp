@@ -52,6 +52,17 @@ void FITCC_MSGR::combine_msgs() {
     m_msgs.swap(kept);
 }
 
+void FITCC_MSGR::combine_msgs(MSG_POST* group, const CDB_ATOM_NODE* atom1, const CDB_ATOM_NODE* atom2) {
+    FITCC_MSG_VECTOR held = take_all_messages();
+    if (group == nullptr || group->is_null()) {
+        mem_stl_delete_all_pointers(held);
+        delete group;
+        return;
+    }
+    for (MSG_POST* msg : held) group->add_sub_message(msg);
+    add_msg(group, atom1, atom2);
+}
+
 void FITCC_MSGR::splice(FITCC_MSGR& other) {
     if (&other == this) return;
     m_msgs.insert(m_msgs.end(), other.m_msgs.begin(), other.m_msgs.end());

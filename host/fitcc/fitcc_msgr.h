@@ -28,6 +28,10 @@ public:
     // Messages of one number and text become the first of them, with the atoms of
     // the others added.
     void combine_msgs();
+    // Every held message becomes, in order, a sub-message of `group`, which is then the
+    // only message held, with the atoms (either may be null) as its locations. A null
+    // group (a suppressed number) drops them all.
+    void combine_msgs(MSG_POST* group, const CDB_ATOM_NODE* atom1, const CDB_ATOM_NODE* atom2);
     // Moves the messages of `other` to the end of this one.
     void splice(FITCC_MSGR& other);
     // Hands the messages over, in order; the collector is empty afterwards.

@@ -32,7 +32,12 @@ std::set<int> add_transceiver_pads(DEV_DEVICE* device) {
         DEV_PAD* pad = pads->get_pad(index);
         const int bank = pad->get_int_data(DEV_PAD_INT_IO_BANK_ID);
         if (banks.count(bank)) continue;
-        pad->edit_data().set_bool(DEV_PAD_BOOL_IS_HSSI_IN, true);
+        // Transceiver pads come in pairs, the first one positive.
+        for (int pair : {0, 1}) {
+            DEV_NUMBERED_DATA& data = pads->get_pad(index + pair)->edit_data();
+            data.set_bool(DEV_PAD_BOOL_IS_HSSI_IN, true);
+            data.set_bool(DEV_PAD_BOOL_IS_HSSI_POS, pair == 0);
+        }
         banks.insert(bank);
     }
     return banks;

@@ -63,9 +63,10 @@ FTK_CLUSTERING_CONNECTION single(const char* type) {
 class CLUSTERING_FIXTURE {
 public:
     explicit CLUSTERING_FIXTURE(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK,
-                                const FTK_TEST_MODULE_DESC& desc = clustering_desc())
+                                const FTK_TEST_MODULE_DESC& desc = clustering_desc(), bool clocks = true)
         : m_fixture(family, desc, clustering_design(family)) {
         EXPECT_TRUE(m_fixture.refresh());
+        if (!clocks) m_fixture.compile().set_off("ftk_periphery_placement_module_clocks_enable");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         m_fixture.capture().clear_debug_lines();
     }
@@ -106,9 +107,7 @@ TEST(FtkModuleClustering, ClustersJoinedLaterKeepTheFirstNumberAndMemberOrder) {
     EXPECT_EQ(f.design()->get_cells().size(), cells_before + 1);
     EXPECT_EQ(f.cell("e")->parent(), nullptr);
     EXPECT_TRUE(f.design()->links().empty());
-    EXPECT_EQ(
-        f.capture().debug_texts("FTK"),
-        (std::vector<std::string>{"cluster_cells: no clock module: no non-atom cells", "Created 1 clusters of CLU"}));
+    EXPECT_EQ(f.capture().debug_texts("FTK"), (std::vector<std::string>{"Created 1 clusters of CLU"}));
 }
 
 TEST(FtkModuleClustering, NullClusterTypeOnlyLinks) {
@@ -224,6 +223,13 @@ TEST(FtkModuleClustering, SecondRequestNestsOrRefusesClusteredCells) {
     }
 }
 
+// Clustering always asks the clock module for its cells without atoms.
+TEST(FtkModuleClustering, ClockModuleSwitchedOffIsAnInternalError) {
+    CLUSTERING_FIXTURE f(DEV_FAMILY_TORVIK, clustering_desc(), false);
+    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({sym("CLU"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
+                              "clocks_module != NULL");
+}
+
 TEST(FtkModuleClustering, DestinationWithoutAtomIsAHackOnlyForTheSmallerFamilies) {
     const FTK_TEST_MODULE_DESC desc = clustering_desc({{"x", "DST", false, ""}});
     // The banner shows once per process: the second family passes silently.
@@ -235,15 +241,13 @@ TEST(FtkModuleClustering, DestinationWithoutAtomIsAHackOnlyForTheSmallerFamilies
         f.module()->cluster_cells({sym("L"), {src_to_dst(DB_IPORT_DATAIN)}});
         std::vector<std::string> lines = f.capture().debug_texts("FTK");
         if (banner_expected) {
-            ASSERT_EQ(lines.size(), 8u);
-            EXPECT_EQ(lines[1], "****** HACK WARNING ******");
-            EXPECT_EQ(lines[2].rfind("\tftk_module_clustering.cpp(", 0), 0u) << lines[2];
-            EXPECT_EQ(lines[4], "**** END HACK WARNING ****");
-            lines.erase(lines.begin() + 1, lines.begin() + 5);
+            ASSERT_EQ(lines.size(), 6u);
+            EXPECT_EQ(lines[0], "****** HACK WARNING ******");
+            EXPECT_EQ(lines[1].rfind("\tftk_module_clustering.cpp(", 0), 0u) << lines[1];
+            EXPECT_EQ(lines[3], "**** END HACK WARNING ****");
+            lines.erase(lines.begin(), lines.begin() + 4);
         }
-        const char* no_clocks = "cluster_cells: no clock module: no non-atom cells";
-        EXPECT_EQ(lines, (std::vector<std::string>{no_clocks, "Created 2 clusters of K", no_clocks,
-                                                   "Created 2 clusters of L"}));
+        EXPECT_EQ(lines, (std::vector<std::string>{"Created 2 clusters of K", "Created 2 clusters of L"}));
         EXPECT_EQ(f.cell("x")->parent(), nullptr);
         banner_expected = false;
     }

@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cut/cut_atom_io.h"
+#include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/design/design_builder.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_incremental_utility.h"
 #include "host/fitcc/fmain_env.h"
+#include "host/fsac/fsac_io_manager.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
@@ -139,7 +143,8 @@ TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     EXPECT_TRUE(FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created());
     EXPECT_EQ(FMAIN_ENV::get_fpp_lifecycle_util(), util);
     EXPECT_EQ(pp.module()->util(), util);
-    EXPECT_EQ(util->get_clocks_module(), nullptr);
+    ASSERT_NE(util->get_clocks_module(), nullptr);
+    EXPECT_EQ(util->get_clocks_module()->name(), "FTK_MODULE_CLOCKS");
     // The bank utility waits for the first periphery device.
     ASSERT_NE(util->get_io_bank_util(), nullptr);
     EXPECT_FALSE(util->get_io_bank_util()->is_initialized());
@@ -170,7 +175,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 4}, CASE{false, 3}}) {
+    for (const CASE& c : {CASE{true, 5}, CASE{false, 4}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
@@ -179,11 +184,11 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         const std::vector<FPP_MODULE*>& modules = pp.fpp_env()->modules();
         ASSERT_EQ(modules.size(), c.num_modules);
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
+        EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
-        const std::vector<std::string> skipped = {"FTK_MODULE_CLOCKS not available: skipped",
-                                                  "FTK_MODULE_HSSI not available: skipped",
+        const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
                                                   "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK not available: skipped",
                                                   "FTK_MODULE_OCT not available: skipped"};
@@ -336,6 +341,41 @@ TEST(FtkPeripheryPlacementOps, PromotionPropagationAndPlacementWriteTheNetlist) 
     EXPECT_EQ(pp.capture().count_with_number(184021), 1u);
     EXPECT_TRUE(pp.capture().has_debug_line_containing("Netlist cookie before FPP placement: "));
     EXPECT_FALSE(pp.capture().has_debug_line_containing("rapid recompile"));
+}
+
+// The modules' promotion stages change standards through the collector; the step
+// posts what they collected, fails on a refused change and starts the next pass empty.
+TEST(FtkPeripheryPlacementOps, PromotionPostsTheCollectedChanges) {
+    PP_FIXTURE pp;
+    FSAC_IO_MANAGER::create_manager(pp.compile().env());
+    FTK_PERIPHERY_PLACEMENT_UTIL* util = pp.create();
+    CDB_ATOM_NODE* din = pp.module()->atom("din");
+    bool frozen = false;
+    DEV_IO_STANDARD_ENUM target = DEV_IO_STANDARD_SSTL_15;
+    pp.probe()->m_hook = [&](FPP_ENV::FPP_OP op) {
+        if (op == FPP_ENV::FPP_OP_AUTO_PROMOTE_IO_STD) {
+            FIOMGR_IO_MANAGER::get_manager()->set_atom_property_change_allowed(din, !frozen);
+            FTK_CHANGE_IO_STD_UTIL::get_util()->change_default_io_std(din, target);
+        }
+        return true;
+    };
+
+    EXPECT_TRUE(util->do_auto_promote_io_std(true, true));
+    EXPECT_EQ(pp.capture().count_with_number(184027), 1u);
+    EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(din), DEV_IO_STANDARD_SSTL_15);
+
+    frozen = true;
+    target = DEV_IO_STANDARD_LVDS;
+    EXPECT_FALSE(util->do_auto_promote_io_std(true, true));
+    EXPECT_EQ(pp.capture().count_with_number(184029), 1u);
+    EXPECT_EQ(pp.capture().count_with_number(184027), 1u);
+
+    // Nothing carried over: a pass without changes posts nothing and succeeds.
+    pp.probe()->m_hook = nullptr;
+    EXPECT_TRUE(util->do_auto_promote_io_std(true, true));
+    EXPECT_EQ(pp.capture().records().size(), 2u);
+    EXPECT_FALSE(pp.capture().has_debug_line_containing("FTK_CHANGE_IO_STD_UTIL not available"));
+    FSAC_IO_MANAGER::destroy_manager();
 }
 
 TEST(FtkPeripheryPlacementOps, SecondPlacementRunsOnce) {

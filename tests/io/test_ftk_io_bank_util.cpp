@@ -25,6 +25,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "host/gen/gen.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -64,6 +65,7 @@ DEV_DEVICE* build_device(const DEVICE_SPEC& spec) {
     part.ny = GRID;
     CATALOGUE_BUILDER b(part);
     const CATALOGUE_IO_BLOCK_TYPES types = catalogue_define_io_block_types(b, 1);
+    ftk_test_add_clock_block_types(b, part.family);
     for (const std::string& bank : spec.banks) b.add_bank(bank);
     DEV_IO_STANDARD_DESC* lvttl =
         b.add_io_standard(DEV_IO_STANDARD_LVTTL_3V3, false, DEV_VOLTAGE_3V3, DEV_VOLTAGE_INVALID);

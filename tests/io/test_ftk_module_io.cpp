@@ -259,7 +259,7 @@ TEST_P(FtkModuleIoWholeCompile, EveryCompileCreatesTheModule) {
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
         const int io = ftk_trace_index_of(lines, c.vpr_line);
         EXPECT_NE(io, -1);
-        EXPECT_LT(io, ftk_trace_index_of(lines, "FTK_MODULE_CLOCKS not available: skipped"));
+        EXPECT_LT(io, ftk_trace_index_of(lines, "FTK_MODULE_HSSI not available: skipped"));
         EXPECT_EQ(ftk_trace_index_of(lines, "FTK_MODULE_IO not available: skipped"), -1);
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }

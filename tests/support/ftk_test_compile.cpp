@@ -22,12 +22,16 @@ FTK_TEST_COMPILE::FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DESIGN* design, const
     init(family, design, compile_name);
 }
 
-void FTK_TEST_COMPILE::init(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name) {
+FTK_TEST_COMPILE::FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DEV_DEVICE* device) {
+    init(family, design_create_default(family), "top", device);
+}
+
+void FTK_TEST_COMPILE::init(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name, DEV_DEVICE* device) {
     m_family = family;
     m_capture = std::make_unique<FTK_TEST_CAPTURE>(std::vector<std::pair<std::string, int>>{{"FTK", 4}});
     fitcc_trace_clear();
     m_design = design;
-    m_device = catalogue_build_default_device(family);
+    m_device = device != nullptr ? device : catalogue_build_default_device(family);
     DMGR_UTILITY::set_current_device(m_device);
     m_facade = new CMP_FACADE(m_device, m_design, compile_name);
     m_facade->get_option_interface()->set_project_defaults();

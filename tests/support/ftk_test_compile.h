@@ -30,6 +30,9 @@ public:
     explicit FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, const char* compile_name = "top");
     // Takes `design` over (made with DESIGN_BUILDER, for instance).
     FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name = "top");
+    // Takes `device` over (of `family`, made with the catalogue builder) in place of the
+    // family's default part, with the family's default design.
+    FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DEV_DEVICE* device);
     // Tears down whatever is left: the environment, the facade, the design and the
     // device; then restores the settings.
     ~FTK_TEST_COMPILE();
@@ -69,7 +72,7 @@ public:
     std::vector<std::string> trace_ops() const;
 
 private:
-    void init(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name);
+    void init(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name, DEV_DEVICE* device = nullptr);
 
     DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
     std::unique_ptr<FTK_TEST_CAPTURE> m_capture;

@@ -4,6 +4,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/io/ftk_complement_pin_utils.h"
 #include "fitter/ftk/logic/ftk_ram_enable_conversion_util.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
@@ -45,23 +46,6 @@ bool ftk_expert_do_auto_promote_io_std(bool first, bool second) {
 }
 
 void ftk_expert_create_ram_enable_conversion_util() { FTK_RAM_ENABLE_CONVERSION_UTIL::create_utility(); }
-
-// The I/O services below come with the I/O issues. Until then each says on the debug
-// channel what did not run and does not fail the step.
-bool ftk_expert_check_legality_for_pseudo_diff_out(FITCC_ENV*) {
-    ftk_msg_debug("ftk_check_legality_for_pseudo_diff_out not available: skipped");
-    return true;
-}
-
-bool ftk_expert_create_complement_pins(FITCC_ENV*) {
-    ftk_msg_debug("ftk_create_complement_pins not available: skipped");
-    return true;
-}
-
-bool ftk_expert_check_legality_for_true_diff(FITCC_ENV*) {
-    ftk_msg_debug("ftk_check_legality_for_true_diff not available: skipped");
-    return true;
-}
 
 // Written once per process per banner flag.
 void ftk_expert_hack_banner(bool& shown, int line, const char* author, const char* fix_by) {
@@ -384,7 +368,7 @@ bool FTK_EXPERT::create_and_initialize_utilities() const {
 
 bool FTK_EXPERT::auto_promote_io_std_and_create_complement_pins(bool refresh_first, bool second) const {
     const bool dr_skip_fpp = cfg_is_on("dr_skip_fpp", false);
-    if (!ftk_expert_check_legality_for_pseudo_diff_out(m_env)) {
+    if (!ftk_check_legality_for_pseudo_diff_out(m_env)) {
         ftk_msg_debug("ftk_check_legality_for_pseudo_diff_out failed before negative pin creation");
         return false;
     }
@@ -392,15 +376,15 @@ bool FTK_EXPERT::auto_promote_io_std_and_create_complement_pins(bool refresh_fir
 
     const bool enable_complement_pin_creation = cfg_is_on("enable_complement_pin_creation", true);
     if (FIOMGR_IO_MANAGER::get_manager() != nullptr && enable_complement_pin_creation &&
-        !ftk_expert_create_complement_pins(m_env)) {
+        !ftk_create_complement_pins(m_env)) {
         ftk_msg_debug("FTK_CREATE_COMPLEMENT_PINS failed");
         return false;
     }
-    if (!ftk_expert_check_legality_for_pseudo_diff_out(m_env)) {
+    if (!ftk_check_legality_for_pseudo_diff_out(m_env)) {
         ftk_msg_debug("ftk_check_legality_for_pseudo_diff_out failed after negative pin creation");
         return false;
     }
-    const bool true_diff_legal = ftk_expert_check_legality_for_true_diff(m_env);
+    const bool true_diff_legal = ftk_check_legality_for_true_diff(m_env);
     if (!true_diff_legal) ftk_msg_debug("ftk_check_legality_for_true_diff failed");
     return true_diff_legal;
 }

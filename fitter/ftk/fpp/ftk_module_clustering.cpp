@@ -184,11 +184,8 @@ bool FTK_MODULE::cluster_cells(const FTK_CLUSTER_INFO& cluster_info) {
     FTK_IE_UNLESS(peri_util != NULL);
     FTK_NON_ATOM_CELL_MAP non_atom_cells;
     FTK_MODULE* clocks_module = dynamic_cast<FTK_MODULE*>(peri_util->get_clocks_module());
-    if (clocks_module != nullptr) {
-        clocks_module->get_non_atom_cells(&non_atom_cells);
-    } else {
-        ftk_msg_debug("cluster_cells: no clock module: no non-atom cells");
-    }
+    FTK_IE_UNLESS(clocks_module != NULL);
+    clocks_module->get_non_atom_cells(&non_atom_cells);
     FTK_ATOM_ITERM_TO_NON_ATOM_OTERM_MAP atom_iterm_to_non_atom_oterm_map;
     ftk_build_atom_iterm_to_non_atom_oterm_map(non_atom_cells, &atom_iterm_to_non_atom_oterm_map);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
@@ -41,11 +42,13 @@ struct FTK_PP_MODULE_STEP {
     FTK_PP_MODULE_FACTORY factory;
 };
 
-// The I/O module comes first: later modules look its symbols up by name.
+// The I/O module comes first: later modules look its symbols up by name; the clock
+// module right after it.
 const FTK_PP_MODULE_STEP s_module_steps[] = {
     {nullptr, false, FTK_PP_ROLE_OTHER, "FTK_MODULE_IO",
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_io_module(); }},
-    {"ftk_periphery_placement_module_clocks_enable", false, FTK_PP_ROLE_CLOCKS, "FTK_MODULE_CLOCKS", nullptr},
+    {"ftk_periphery_placement_module_clocks_enable", false, FTK_PP_ROLE_CLOCKS, "FTK_MODULE_CLOCKS",
+     [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_clocks_module(); }},
     {"ftk_periphery_placement_module_hssi_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_HSSI", nullptr},
     {"ftk_periphery_placement_module_lvds_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_LVDS", nullptr},
     {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER,

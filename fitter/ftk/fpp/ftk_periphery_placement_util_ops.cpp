@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "host/cfg/cfg.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fpp/fpp_cell.h"
@@ -28,11 +29,14 @@ void ftk_pp_set_oct_skip_create_design(FPP_ENV* fpp, bool skip) {
     ftk_msg_debug("ftk_module_oct_set_skip_create_design(%s) not available: skipped", skip ? "true" : "false");
 }
 
-// Refused I/O-standard changes are collected by the I/O subsystem, which is not part
-// of the library yet; without it nothing can have been refused.
+// Posts what the modules' promotion stages collected and ends the pass; true when a
+// change was refused.
 bool ftk_pp_post_io_std_changes() {
-    ftk_msg_debug("FTK_CHANGE_IO_STD_UTIL not available: skipped");
-    return false;
+    FTK_CHANGE_IO_STD_UTIL* change_io_std_util = FTK_CHANGE_IO_STD_UTIL::get_util();
+    const bool refused = change_io_std_util->has_errors();
+    change_io_std_util->post();
+    FTK_CHANGE_IO_STD_UTIL::destroy_util();
+    return refused;
 }
 
 }  // namespace

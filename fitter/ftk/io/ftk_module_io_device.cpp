@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
@@ -71,7 +72,10 @@ bool FTK_MODULE_IO::create_device() {
                                                       ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()
                                                       : nullptr;
         FTK_IE_UNLESS(peri_util != NULL);
-        if (peri_util->get_clocks_module() != NULL) ftk_msg_debug("FTK_MODULE_CLOCKS not available: skipped");
+        if (peri_util->get_clocks_module() != NULL) {
+            m_clocks_module = dynamic_cast<FTK_MODULE_CLOCKS*>(peri_util->get_clocks_module());
+            FTK_IE_UNLESS(m_clocks_module != NULL);
+        }
     }
     GEN_PROFILE_BINS::close(FTK_CREATE_DEVICE_TITLE);
     return true;

@@ -36,7 +36,7 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
                 EXPECT_TRUE(iterm->is_marked_connected()) << atom->get_string_hpath();
             }
         }
-        EXPECT_EQ(pads, 5);
+        EXPECT_EQ(pads, 6);
         EXPECT_EQ(rams, 1);
         EXPECT_EQ(macs, 1);
         EXPECT_EQ(plls, 1);
@@ -45,7 +45,7 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
         const CDB_ATOM_NODE* reg = netlist->find_node_by_name(netlist->get_name_table()->find("core:u_core|cnt[1]"));
         ASSERT_NE(reg, nullptr);
         const CDB_ATOM_NODE* atom = reg;
-        const DB_INPUT_PORT_TYPE path[] = {DB_IPORT_CLK, DB_IPORT_IN_CLK, DB_IPORT_VCO0PH, DB_IPORT_REFCLK,
+        const DB_INPUT_PORT_TYPE path[] = {DB_IPORT_CLK, DB_IPORT_IN_CLK, DB_IPORT_VCOPH0, DB_IPORT_REFCLK,
                                            DB_IPORT_IBUF_IN};
         for (DB_INPUT_PORT_TYPE port : path) {
             const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port);
@@ -61,10 +61,10 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
 TEST(DesignDefaults, SummaryCountsAtomsByType) {
     std::unique_ptr<DESIGN> design(design_create_default(DEV_FAMILY_DRALEN));
     const std::string summary = design_format_summary(*design);
-    EXPECT_EQ(summary.rfind("Design dralen_default (dralen): 21 atoms\n", 0), 0u) << summary;
-    EXPECT_NE(summary.find("  dralen_io_pad                    5\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.rfind("Design dralen_default (dralen): 23 atoms\n", 0), 0u) << summary;
+    EXPECT_NE(summary.find("  dralen_io_pad                    6\n"), std::string::npos) << summary;
     EXPECT_NE(summary.find("  dralen_ff                        3\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("  location assignments: 5\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("  location assignments: 6\n"), std::string::npos) << summary;
 }
 
 TEST(DesignBuilder, MisuseIsAnInternalError) {

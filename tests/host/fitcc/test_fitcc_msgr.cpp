@@ -87,3 +87,26 @@ TEST_F(FitccMsgrTest, DeletesWhatItHoldsUnposted) {
 }
 
 }  // namespace
+
+TEST_F(FitccMsgrTest, CombinesUnderAGroupMessage) {
+    FITCC_MSGR msgr(env);
+    msgr.add_msg(message(11, "one/EONE"), atom0);
+    msgr.add_msg(message(12, "two/ETWO"), atom1);
+    msgr.combine_msgs(message(13, "group/EGROUP"), atom1, nullptr);
+    ASSERT_EQ(msgr.get_msg_count(), 1u);
+    msgr.post();
+    const std::vector<MSG_RECORD> records = compile.capture().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 13u);
+    EXPECT_EQ(records[0].atom_ids, std::vector<unsigned>{atom1->get_id()});
+    ASSERT_EQ(records[0].sub_messages.size(), 2u);
+    EXPECT_EQ(records[0].sub_messages[0].number, 11u);
+    EXPECT_EQ(records[0].sub_messages[1].atom_ids, std::vector<unsigned>{atom1->get_id()});
+
+    // A suppressed group takes its members with it.
+    const uint64_t before = MEM_MANAGER::get_default_segment().live_objects("HOST");
+    msgr.add_msg(message(14, "dropped/EDROPPED"));
+    msgr.combine_msgs(new MSG_W_NULL, nullptr, nullptr);
+    EXPECT_EQ(msgr.get_msg_count(), 0u);
+    EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("HOST"), before);
+}

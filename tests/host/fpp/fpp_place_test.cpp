@@ -133,7 +133,7 @@ TEST_F(FppPlaceTest, AMergeGroupThatCannotShareFailsWithTheModulesMessage) {
     EXPECT_FALSE(fpp_std_place(design, &device, true));
     ASSERT_EQ(capture.texts().size(), 1u);
     // The buffer that could not join the other group's location is explained.
-    EXPECT_EQ(capture.texts()[0], "requirement y MERGE_GROUP 2 3");
+    EXPECT_EQ(capture.texts()[0], "requirement y MERGE_GROUP 2 2");
     EXPECT_EQ(capture.records()[0].number, 990001u);
 }
 
@@ -370,10 +370,12 @@ TEST_F(FppPlacerTest, AConstantResourceKeepsPartitionsApartOnAShareableLocation)
     EXPECT_EQ(cells[1]->location(), cells[3]->location());
     EXPECT_NE(cells[0]->location(), cells[1]->location());
 
-    // A third partition finds no location and the module answers for the hard requirement.
+    // A third partition finds no location and the module answers for the hard requirement:
+    // the value is held by another partition's cell, code 2.
     cell("c4", BUF)->add_requirement(FPP_REQUIREMENT(HARD, FPP_SYMBOL(-1), 1, 0));
     EXPECT_FALSE(fpp_std_place(design, &device, true));
-    EXPECT_EQ(capture.texts(), std::vector<std::string>{"requirement c4 YIC_PARTITION_HARD -1 3"});
+    EXPECT_EQ(FPP_REQUIREMENT::CODE_VALUE_CONFLICT, 2);
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"requirement c4 YIC_PARTITION_HARD -1 2"});
 }
 
 TEST_F(FppPlacerTest, AClusterGoesAboveItsPlacedChildAndItsOtherChildrenBelowOnDistinctLocations) {
@@ -406,7 +408,7 @@ TEST_F(FppPlacerTest, AClusterGoesAboveItsPlacedChildAndItsOtherChildrenBelowOnD
     EXPECT_TRUE(fpp_propagate_constraints(design, &device, true));
     EXPECT_FALSE(fpp_std_place(design, &device, true));
     ASSERT_EQ(capture.texts().size(), 1u);
-    EXPECT_EQ(capture.texts()[0], "requirement K TYPE PAD 2");
+    EXPECT_EQ(capture.texts()[0], "requirement K TYPE PAD 3");
 }
 
 TEST_F(FppPlacerTest, ASingleCellPlacementRoutesItsLinksAndAFailedOneLeavesNothing) {
@@ -429,7 +431,7 @@ TEST_F(FppPlacerTest, ASingleCellPlacementRoutesItsLinksAndAFailedOneLeavesNothi
     EXPECT_EQ(state(), before);
     EXPECT_EQ(placement(), "src@s K@- sink@- extra@-");
     EXPECT_EQ(module->moves.back(), "-K@g");
-    EXPECT_EQ(capture.texts(), std::vector<std::string>{"requirement K TYPE DST 2"});
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"requirement K TYPE DST 3"});
 
     EXPECT_FALSE(fpp_std_place(cluster, d, false, false));  // the wrong type
     EXPECT_EQ(extra->location(), nullptr);

@@ -1,0 +1,283 @@
+// The clock module: the device's clock network (PLLs, clock drivers, clock regions and
+// clock routing) as periphery locations and routing nodes, and the design's clock atoms
+// as placer cells. It is created right after the I/O module, whose symbols it borrows.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/clocks/ftk_clocks_clkreg_cell_desc.h"
+#include "fitter/ftk/clocks/ftk_clocks_core_locations.h"
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "h/ytl_hash_lite_sys.h"
+#include "h/ytl_hash_set_lite_sys.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_clock_enums.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/cut/cut_compare_atoms.h"
+#include "host/dev/dev_enums.h"
+#include "host/dygr/dygr_clock_region_info.h"
+#include "host/mem/mem.h"
+#include "host/ytl/ytl_ops.h"
+
+class FITCC_TDC_UTILITY;
+class FPP_RR_NODE;
+class FTK_PORT_ROTATION_UTIL;
+
+// An automatically promoted clock buffer that has no atom yet: the signal it will carry
+// and the destinations that move onto it.
+struct FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS {
+    CDB_ATOM_OTERM* source_oterm = nullptr;
+    std::vector<CDB_ATOM_ITERM*> promotable_iterms;
+    // Their inversion flag is toggled when they move.
+    std::vector<CDB_ATOM_ITERM*> promotable_if_inverted_iterms;
+};
+
+// The merge policy of clock buffers; every hook keeps the base's answer for now.
+class FTK_CLOCKS_CLKENA_MERGE_LEGALITY : public CUT_COMPARE_ATOMS {
+public:
+    FTK_CLOCKS_CLKENA_MERGE_LEGALITY()
+        : CUT_COMPARE_ATOMS("ftk_clocks_merge_legality_debug_msg", "ftk_clocks_merge_legality_enable_output_csv",
+                            "ftk_clocks_merge_legality_enable_ytl_profiler", "FDTK", "ftk_clocks_merge_legality",
+                            nullptr) {}
+};
+
+class FTK_MODULE_CLOCKS : public FTK_MODULE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_CLOCKS)
+
+    using FTK_SYMBOL_SET = std::set<FPP_SYMBOL, std::less<FPP_SYMBOL>, MEM_STL_ALLOCATOR<FPP_SYMBOL> >;
+    using FTK_SYMBOL_VECTOR = std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL> >;
+    using FTK_IPORT_SYMBOL_MAP =
+        std::map<DB_INPUT_PORT_TYPE, FTK_SYMBOL_VECTOR, std::less<DB_INPUT_PORT_TYPE>,
+                 MEM_STL_ALLOCATOR<std::pair<const DB_INPUT_PORT_TYPE, FTK_SYMBOL_VECTOR> > >;
+    using FTK_BLOCK_IPORT_SYMBOL_MAP =
+        std::map<FPP_SYMBOL, FTK_IPORT_SYMBOL_MAP, std::less<FPP_SYMBOL>,
+                 MEM_STL_ALLOCATOR<std::pair<const FPP_SYMBOL, FTK_IPORT_SYMBOL_MAP> > >;
+    using FTK_ELEMENT_SYMBOL_MAP = std::map<DEV_ELEMENT_ENUM, FPP_SYMBOL, std::less<DEV_ELEMENT_ENUM>,
+                                            MEM_STL_ALLOCATOR<std::pair<const DEV_ELEMENT_ENUM, FPP_SYMBOL> > >;
+    using FTK_SYMBOL_ELEMENT_MAP = std::map<FPP_SYMBOL, DEV_ELEMENT_ENUM, std::less<FPP_SYMBOL>,
+                                            MEM_STL_ALLOCATOR<std::pair<const FPP_SYMBOL, DEV_ELEMENT_ENUM> > >;
+    using FTK_CLKBUF_TYPE_SYMBOL_MAP =
+        std::map<CDB_CLKBUF_CLOCK_TYPE_ENUM, FPP_SYMBOL, std::less<CDB_CLKBUF_CLOCK_TYPE_ENUM>,
+                 MEM_STL_ALLOCATOR<std::pair<const CDB_CLKBUF_CLOCK_TYPE_ENUM, FPP_SYMBOL> > >;
+    using FTK_ROTATOR_VECTOR = std::vector<FTK_PORT_ROTATION_UTIL*, MEM_STL_ALLOCATOR<FTK_PORT_ROTATION_UTIL*> >;
+    using FTK_CELL_VECTOR = std::vector<FPP_CELL*, MEM_STL_ALLOCATOR<FPP_CELL*> >;
+
+    // The device element kinds whose atoms may share one fractional-PLL group.
+    static constexpr DEV_ELEMENT_ENUM FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES[] = {
+        DEV_ELEMENT_PLL_REFCLK_SELECT, DEV_ELEMENT_PLL_RECONFIG,     DEV_ELEMENT_FRACTIONAL_PLL,
+        DEV_ELEMENT_PLL_DPA_OUTPUT,    DEV_ELEMENT_PLL_OUTPUT_COUNTER, DEV_ELEMENT_PLL_LVDS_OUTPUT,
+        DEV_ELEMENT_CLKENA,
+    };
+    static constexpr const DEV_ELEMENT_ENUM* FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES_END =
+        FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES +
+        sizeof(FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES) / sizeof(FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES[0]);
+
+    FTK_MODULE_CLOCKS();
+    ~FTK_MODULE_CLOCKS() override;
+    FTK_MODULE_CLOCKS(const FTK_MODULE_CLOCKS&) = delete;
+    FTK_MODULE_CLOCKS& operator=(const FTK_MODULE_CLOCKS&) = delete;
+
+    const std::string& name() const override;
+
+    FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_enum_to_symbol(FPP_SYMBOL type, DB_OUTPUT_PORT_TYPE oport,
+                                                           unsigned short index) const override;
+    void get_non_atom_cells(FTK_NON_ATOM_CELL_MAP* non_atom_cells) override;
+
+    // Vocabulary.
+    void initialize_symbols(FTK_SYMBOL_VECTOR* symbols, const char* prefix, int count);
+    void initialize_symbol_to_dev_element_enum_map();
+    void initialize_pll_refclk_select_clock_input_types();
+    void initialize_iport_symbols(const FTK_SYMBOL_SET& block_symbols);
+    const FTK_SYMBOL_SET& get_pll_destinations() const;
+    const FTK_SYMBOL_SET& get_clkmux_destinations() const;
+    const FTK_SYMBOL_SET& get_ioclk_destinations() const;
+
+    // Translation between element kinds, ports and symbols.
+    DEV_ELEMENT_ENUM symbol_to_dev_element_enum(FPP_SYMBOL symbol) const;
+    DEV_ELEMENT_ENUM dev_element_enum_for_gid(DEV_GLOBAL_ID gid) const;
+    FPP_SYMBOL type_symbol_for_gid(DEV_GLOBAL_ID gid) const;
+    bool is_preinitialized_location_type(FPP_SYMBOL type) const;
+    FPP_SYMBOL iport_enum_to_symbol_helper(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port, unsigned short index) const;
+    int iport_max_width(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
+    // Whether one symbol stands for the whole bus; `modelled_port` (may be null) gets the
+    // port type the port is modelled under, DB_MAX_INPUT_PORT_TYPE for none.
+    bool is_summarized_iport(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port, DB_INPUT_PORT_TYPE* modelled_port) const;
+    bool is_input_blk_port_info(const DYGR_BLK_PORT_INFO& port) const;
+    bool is_output_blk_port_info(const DYGR_BLK_PORT_INFO& port) const;
+
+    // Clock types.
+    FPP_SYMBOL get_not_clock_type(FPP_SYMBOL clock_type) const;
+    int get_num_sclk_regions_for_clock_type(FPP_SYMBOL clock_type) const;
+    int get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_TYPES region_type) const;
+    bool is_clkmux_atom_cell_type(FPP_SYMBOL type) const;
+    bool is_pll_atom_cell_type(FPP_SYMBOL type) const;
+
+    bool m_netlist_edits_done;
+    bool m_auto_promotion_done;
+    bool m_pll_feedback_done;
+    bool m_ioclk_iport_symbols_done;
+    bool m_check_clock_path_iterms;
+    bool m_allow_unsupported_oport_types;
+    bool m_skip_user_clkena_insertion;
+    bool m_skip_missing_clkena_insertion;
+    bool m_skip_clkena_clock_type_adjustment_for_location_asgs;
+    bool m_always_rerun_auto_promotion;
+    bool m_skip_clkena_clock_type_post_processing;
+    bool m_do_detailed_routing_to_ios;
+    bool m_check_re_pruning;
+    bool m_verify_rr_nodes;
+    bool m_do_not_connect_io_to_clkmux_through_core;
+    bool m_verbose_pre_proc;
+    bool m_verbose_post_proc;
+    bool m_fpp_place_verbose;
+    bool m_is_prototype;
+    bool m_dump;
+    bool m_dump_gids;
+    bool m_dump_pads;
+    bool m_show_mcf_routing;
+    bool m_disable_gclk_lvds_output_sharing;
+    bool m_enable_merging;
+    int m_dump_re_fanout_depth;
+    bool m_enable_clkbuf_refclk_io_preference;
+    int m_core_supernode_base_cost;
+    YTL_HASH_LITE<int, unsigned int> m_oterm_promotion_weights;
+    YTL_HASH_LITE<int, unsigned int> m_cell_promotion_weights;
+    int m_global_promotion_clk_weight;
+    int m_global_promotion_async_weight;
+    int m_global_promotion_sync_weight;
+    int m_min_weight_for_global_promotion;
+    int m_min_weight_for_hssi_pll_reset_reg_clear_input_global_promotion;
+    FTK_ELEMENT_SYMBOL_MAP m_dev_element_to_symbol;
+    FTK_SYMBOL_ELEMENT_MAP m_symbol_to_dev_element;
+    FTK_CLKBUF_TYPE_SYMBOL_MAP m_clkbuf_clock_type_to_symbol;
+    YTL_HASH_SET_LITE<CDB_ATOM_OTERM*> m_auto_promoted_oterms;
+    YTL_HASH_LITE<CDB_ATOM_ITERM*, FPP_CELL*> m_atom_iterm_to_non_atom_clkena_map;
+    std::map<FPP_CELL*, FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS, FPP_CELL_SORTER,
+             MEM_STL_ALLOCATOR<std::pair<FPP_CELL* const, FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS> > >
+        m_auto_promoted_clkenas;
+    FTK_CELL_VECTOR m_user_clkmux_group_cells;
+    FTK_CELL_VECTOR m_auto_clkmux_group_cells;
+    YTL_HASH_LITE<YTL_STL_STRING, FPP_LOCATION*, YTL_STL_STRING_OPS> m_sideclk_clk_regions_by_name;
+    YTL_HASH_LITE<unsigned int, FPP_RR_NODE*> m_gid_to_rr_node;
+    FTK_SYMBOL_SET m_preinitialized_location_types;
+    FTK_SYMBOL_SET m_clkmux_atom_cell_types;
+    FTK_SYMBOL_SET m_pll_atom_cell_types;
+
+    FPP_SYMBOL TYPE;
+    FPP_SYMBOL CLKMUX_GROUP;
+    FPP_SYMBOL CLKENA;
+    FPP_SYMBOL CLKSELECT;
+    FPP_SYMBOL CLKBURST;
+    FPP_SYMBOL FFPLL_GROUP;
+    FPP_SYMBOL F_PLL_GROUP;
+    FPP_SYMBOL PLL_REFCLK_SELECT;
+    FPP_SYMBOL PLL_REFCLK_SELECT_N;
+    FPP_SYMBOL FRACTIONAL_PLL;
+    FPP_SYMBOL PLL_RECONFIG;
+    FPP_SYMBOL PLL_EXTCLK_OUTPUT;
+    FPP_SYMBOL PLL_OUTPUT_COUNTER;
+    FPP_SYMBOL PLL_LVDS_OUTPUT;
+    FPP_SYMBOL PLL_DPA_OUTPUT;
+    FPP_SYMBOL PLL_DLL_OUTPUT;
+    FPP_SYMBOL HSSI_REFCLK_DIVIDER;
+    FPP_SYMBOL HSSI_REFCLK_CLUSTER;
+    FPP_SYMBOL CLK_REGION;
+    FPP_SYMBOL ROWCLK_REGION;
+    FPP_SYMBOL INTERNAL_GLOBAL_SOURCE;
+    FPP_SYMBOL OPORT_BUFFEROUT;
+    FPP_SYMBOL IPORT_IOCLK;
+    FPP_SYMBOL CLKENA_IPORT_INCLK2;
+    FPP_SYMBOL CLKENA_OPORT_OUTCLK;
+    FPP_SYMBOL OPORT_MCNTOUT;
+    FPP_SYMBOL OPORT_GCLK_MCNTOUT;
+    FPP_SYMBOL OPORT_QCLK_MCNTOUT;
+    FPP_SYMBOL OPORT_VCOPH;
+    FPP_SYMBOL OPORT_EXTCLK;
+    FPP_SYMBOL OPORT_DIVCLK;
+    FPP_SYMBOL OPORT_REFCLKOUT;
+    FPP_SYMBOL IPORT_ROWCLK;
+    FPP_SYMBOL OPORT_CORE_ROUTING;
+    FPP_SYMBOL HALF_FFPLL_GROUP;
+    FPP_SYMBOL GPPLL;
+    FPP_SYMBOL HAS_SHARED_GCLK_COUNTER;
+    FPP_SYMBOL UNMERGEABLE_CLKENA;
+    FPP_SYMBOL PHYSICAL_CLKENA;
+    FPP_SYMBOL GCLK;
+    FPP_SYMBOL SIDECLK;
+    FPP_SYMBOL QCLK;
+    FPP_SYMBOL PCLK;
+    FPP_SYMBOL FAKECLK;
+    FPP_SYMBOL AUTOCLK;
+    FPP_SYMBOL NOT_GCLK;
+    FPP_SYMBOL NOT_SIDECLK;
+    FPP_SYMBOL NOT_QCLK;
+    FPP_SYMBOL NOT_PCLK;
+    FPP_SYMBOL FFPLL_MERGE_GROUP;
+    FPP_SYMBOL CELL_ID;
+    FPP_SYMBOL SUB_LOCATION_INDEX;
+    FPP_SYMBOL IO_CLUSTER;
+    FPP_SYMBOL SE_IO;
+    FPP_SYMBOL DIFF_IO_IN;
+    FPP_SYMBOL BONDED_IO_PAD;
+    FPP_SYMBOL IO_INPUT_BUFFER;
+    FPP_SYMBOL IO_OUTPUT_BUFFER;
+    FPP_SYMBOL IO_PAD;
+    FPP_SYMBOL MP_DDIO_IN;
+    FPP_SYMBOL DDIO_IN;
+    FPP_SYMBOL HALF_RATE_INPUT;
+    FPP_SYMBOL INPUT_PHASE_ALIGNMENT;
+    FPP_SYMBOL READ_FIFO;
+    FPP_SYMBOL READ_FIFO_READ_CLOCK_SELECT;
+    FPP_SYMBOL IR_FIFO_USERDES;
+    FPP_SYMBOL MP_DDIO_OUT;
+    FPP_SYMBOL DDIO_OUT;
+    FPP_SYMBOL PSEUDO_DIFF_OUT;
+    FPP_SYMBOL OUTPUT_ALIGNMENT;
+    FPP_SYMBOL MP_DDIO_OE;
+    FPP_SYMBOL DDIO_OE;
+    FPP_SYMBOL DUTY_CYCLE_ADJUSTMENT;
+    FPP_SYMBOL DELAY_CHAIN;
+    FPP_SYMBOL FF;
+
+    FTK_BLOCK_IPORT_SYMBOL_MAP IPORT_SYMBOLS;
+    FTK_SYMBOL_VECTOR IPORT_REGIONCLK;
+    FTK_CLOCKS_CLKENA_MERGE_LEGALITY m_clkena_merge_legality;
+    FTK_CLOCKS_CORE_LOCATIONS* m_core_locations;
+    FPP_RR_NODE* m_core_routing_supernode;
+    FPP_RR_NODE* m_fake_clkmux_group_clkout;
+    FPP_CELL* m_gclk_region_cell;
+    YTL_HASH_LITE<int, FPP_LOCATION*> m_qclk_clkreg_cache;
+    std::vector<FTK_CLOCKS_CLKREG_CELL_DESCRIPTION, MEM_STL_ALLOCATOR<FTK_CLOCKS_CLKREG_CELL_DESCRIPTION> >
+        m_clkreg_descriptions;
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int> > m_clk_region_unconstrained_atom_ids;
+    YTL_HASH_SET_LITE<CDB_ATOM_ITERM*> m_clock_path_iterms;
+    YTL_HASH_SET_LITE<CDB_ATOM_NODE*> m_clock_path_atoms;
+    FITCC_TDC_UTILITY* m_tdc_utility;
+    std::map<FTK_CLOCKS_CLK_REGION_WRAPPER*, FPP_CELL*, FTK_LESS_PTR_BY_LOCATION_ID,
+             MEM_STL_ALLOCATOR<std::pair<FTK_CLOCKS_CLK_REGION_WRAPPER* const, FPP_CELL*> > >
+        m_fixed_rowclk_region_cells;
+    FTK_ROTATOR_VECTOR m_output_port_rotators;
+    FTK_ROTATOR_VECTOR m_input_port_rotators;
+    FTK_ROTATOR_VECTOR m_all_port_rotators;
+    FTK_SYMBOL_VECTOR AUTO_CLOCK_PREFERENCES;
+    FTK_SYMBOL_VECTOR NOT_CLOCK_TYPES;
+    std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE> > m_pll_refclk_select_clk_input_types;
+
+private:
+    const FTK_SYMBOL_VECTOR& get_iport_bus_symbols(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
+};
+
+// Writes the line on the debug channel; with ftk_module_clocks_pedantic on it is also an
+// internal error.
+void l_ftk_module_clocks_critical_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A new module on every call; the caller hands it to the periphery placer's environment.
+FTK_MODULE_CLOCKS* ftk_create_clocks_module();

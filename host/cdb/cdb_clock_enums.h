@@ -1,0 +1,35 @@
+// Enumerated parameter values of clock atoms: the clock type of a clock buffer and the
+// reference-clock source of a PLL reference-clock selector.
+#pragma once
+
+enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
+    CDB_CLKBUF_CLOCK_TYPE_INVALID = -1,
+    CDB_CLKBUF_CLOCK_TYPE_AUTO = 0,
+    CDB_CLKBUF_CLOCK_TYPE_GLOBAL = 1,
+    CDB_CLKBUF_CLOCK_TYPE_REGIONAL = 2,
+    CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL = 4,
+    CDB_CLKBUF_CLOCK_TYPE_PERIPHERY = 6,
+};
+
+// Settings 0 to 12 are the selector's sources; the last two tie the input off.
+#define CDB_PLL_CLKIN_0_SRC_LIST(X) \
+    X(CLK_0, 0)                     \
+    X(CLK_1, 1)                     \
+    X(CLK_2, 2)                     \
+    X(CLK_3, 3)                     \
+    X(ADJ_PLL_CLK, 4)               \
+    X(CASCADE_CLK, 5)               \
+    X(CORE_CLK, 6)                  \
+    X(IQTXRXCLK_0, 7)               \
+    X(IQTXRXCLK_1, 8)               \
+    X(REF_IQCLK_0, 9)               \
+    X(REF_IQCLK_1, 10)              \
+    X(VSS, 11)                      \
+    X(VCC, 12)
+
+#define CDB_PLL_CLKIN_0_SRC_ENUMERATOR(NAME, NUMBER) CDB_PLL_CLKIN_0_SRC_##NAME = NUMBER,
+enum CDB_PLL_CLKIN_0_SRC_ENUM : int {
+    CDB_PLL_CLKIN_0_SRC_INVALID = -1,
+    CDB_PLL_CLKIN_0_SRC_LIST(CDB_PLL_CLKIN_0_SRC_ENUMERATOR) CDB_PLL_CLKIN_0_SRC_MAX = 13
+};
+#undef CDB_PLL_CLKIN_0_SRC_ENUMERATOR

@@ -1,0 +1,128 @@
+// Pins and their I/O standards, differential buffers and pairs, and the I/O manager's
+// rules for changing and copying I/O settings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/acf/acf_variables.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/hdb/hdb_option.h"
+#include "tests/support/ftk_test_io_pins.h"
+
+namespace {
+
+DESIGN* pins_design() {
+    DESIGN_BUILDER b("pins", DEV_FAMILY_DRALEN);
+    ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_LVDS);
+    ftk_test_add_output_pin(b, "out", DEV_IO_STANDARD_DIFF_SSTL_15);
+    ftk_test_add_input_pin(b, "plain");
+    CDB_ATOM_NODE* both = ftk_test_add_output_pin(b, "both", DEV_IO_STANDARD_LVDS);
+    b.connect(both, DB_OPORT_PAD_OUT, b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "both~input"), DB_IPORT_IBUF_IN);
+    // The output side of "both" is taken already, so it has no room for a complement.
+    CDB_ATOM_NODE* taken = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "taken");
+    b.connect(b.atom("both~output"), DB_OPORT_BUFFER_OUT_BAR, taken, DB_IPORT_PAD_IN);
+    b.add_atom(CDB_ATOM_BASIC_FF, "reg");
+    return b.take();
+}
+
+}  // namespace
+
+TEST(CutAtomIoPins, StandardsKindsAndDescriptors) {
+    FTK_TEST_IO_PINS f(pins_design(), DEV_FAMILY_DRALEN);
+    EXPECT_EQ(f.io_std("plain"), CUT_ATOM_IO_DEFAULT_IO_STANDARD);
+    EXPECT_EQ(f.io_std("in"), DEV_IO_STANDARD_LVDS);
+
+    FIOMGR_IO_MANAGER* io = f.io_manager();
+    struct CASE {
+        const char* pin;
+        bool differential;
+        bool true_differential;
+    };
+    for (const CASE& c : {CASE{"in", true, true}, CASE{"out", true, false}, CASE{"plain", false, false}}) {
+        SCOPED_TRACE(c.pin);
+        EXPECT_EQ(io->is_differential_io_std(f.atom(c.pin)), c.differential);
+        EXPECT_EQ(io->is_true_differential_io_std(f.atom(c.pin)), c.true_differential);
+    }
+    EXPECT_TRUE(CUT_ATOM_IO::is_input_pin(f.atom("in")));
+    EXPECT_TRUE(CUT_ATOM_IO::is_output_pin(f.atom("out")));
+    EXPECT_TRUE(CUT_ATOM_IO::is_bidir_pin(f.atom("both")));
+    EXPECT_FALSE(CUT_ATOM_IO::is_input_pin(f.atom("both")));
+
+    DEV_IO_STANDARD_DESC* descriptors[DEV_IO_STANDARD_MAX];
+    CUT_ATOM_IO::find_default_io_std_descriptor(descriptors, nullptr);
+    EXPECT_EQ(descriptors[DEV_IO_STANDARD_LVDS],
+              f.compile.device()->get_pad_info()->get_default_desc_for_io_standard(DEV_IO_STANDARD_LVDS));
+    EXPECT_EQ(descriptors[DEV_IO_STANDARD_HSUL_12], nullptr);
+    EXPECT_EQ(descriptors[0], nullptr);
+}
+
+TEST(CutAtomIoPins, ChangingAStandardNeedsAChangeablePad) {
+    FTK_TEST_IO_PINS f(pins_design(), DEV_FAMILY_DRALEN);
+    FIOMGR_IO_MANAGER* io = f.io_manager();
+    EXPECT_TRUE(io->change_io_std(f.atom("plain"), DEV_IO_STANDARD_SSTL_15, nullptr));
+    EXPECT_EQ(f.io_std("plain"), DEV_IO_STANDARD_SSTL_15);
+    EXPECT_FALSE(io->change_io_std(f.atom("plain"), DEV_IO_STANDARD_MAX, nullptr));
+    EXPECT_FALSE(io->change_io_std(f.atom("reg"), DEV_IO_STANDARD_SSTL_15, nullptr));
+    f.freeze("plain");
+    EXPECT_FALSE(io->atom_property_change_allowed_by_qid(f.atom("plain")));
+    EXPECT_FALSE(io->change_io_std(f.atom("plain"), DEV_IO_STANDARD_LVDS, nullptr));
+    EXPECT_EQ(f.io_std("plain"), DEV_IO_STANDARD_SSTL_15);
+    EXPECT_FALSE(io->atom_property_change_allowed_by_qid(nullptr));
+}
+
+TEST(CutAtomIoPins, CopyingOrVerifyingSettings) {
+    FTK_TEST_IO_PINS f(pins_design(), DEV_FAMILY_DRALEN);
+    FIOMGR_IO_MANAGER* io = f.io_manager();
+    HDB_INSTANCE_ASSIGNMENTS::set_value("in", ACF_INPUT_TERMINATION, "Differential");
+    HDB_INSTANCE_ASSIGNMENTS::set_value("plain", ACF_WEAK_PULL_UP, "On");
+    EXPECT_FALSE(io->copy_or_verify_io_assignments(f.atom("in"), f.atom("plain"), true));
+    EXPECT_TRUE(io->copy_or_verify_io_assignments(f.atom("in"), f.atom("plain"), false));
+    const HDB_OPTION_INTERFACE* plain = HDB_INSTANCE_ASSIGNMENTS::find("plain");
+    EXPECT_STREQ(plain->get_value(ACF_INPUT_TERMINATION), "Differential");
+    EXPECT_EQ(plain->get_value(ACF_WEAK_PULL_UP), nullptr);
+    EXPECT_EQ(f.io_std("plain"), DEV_IO_STANDARD_LVDS);
+    EXPECT_TRUE(io->copy_or_verify_io_assignments(f.atom("in"), f.atom("plain"), true));
+    // A frozen pin takes nothing.
+    f.freeze("out");
+    EXPECT_FALSE(io->copy_or_verify_io_assignments(f.atom("in"), f.atom("out"), false));
+    EXPECT_EQ(f.io_std("out"), DEV_IO_STANDARD_DIFF_SSTL_15);
+}
+
+TEST(CutAtomIoPins, ComplementsAndPairs) {
+    FTK_TEST_IO_PINS f(pins_design(), DEV_FAMILY_DRALEN);
+    CUT_ATOM_IO* cut_io = f.env()->get_cut_atom_io();
+    MEM_MANAGER& segment = MEM_MANAGER::get_default_segment();
+    CUT_ATOM_NODE_LIST new_atoms;
+
+    // The output side of "both" has its negative pad: found from both ends.
+    bool first = true;
+    EXPECT_EQ(cut_io->get_complement_pad_atom_if_exists(f.atom("both"), &first), f.atom("taken"));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(cut_io->get_complement_pad_atom_if_exists(f.atom("taken"), &first), f.atom("both"));
+    EXPECT_TRUE(first);
+    // Nothing is made where one side has no room.
+    EXPECT_EQ(cut_io->create_lvds_complement_atom(segment, f.atom("both"), true, new_atoms), nullptr);
+    EXPECT_TRUE(new_atoms.empty());
+    EXPECT_EQ(f.atom("both~input")->get_input_term_by_type(DB_IPORT_IBUF_INBAR), nullptr);
+    // A pseudo-differential output without a splitter has no place for one either.
+    EXPECT_EQ(cut_io->create_lvds_complement_atom(segment, f.atom("out"), false, new_atoms), nullptr);
+    EXPECT_EQ(cut_io->create_lvds_complement_atom(segment, f.atom("reg"), true, new_atoms), nullptr);
+    EXPECT_TRUE(new_atoms.empty());
+
+    CDB_ATOM_NODE* in_n = cut_io->create_lvds_complement_atom(segment, f.atom("in"), true, new_atoms);
+    ASSERT_NE(in_n, nullptr);
+    ASSERT_EQ(new_atoms.size(), 1u);
+    EXPECT_EQ(new_atoms[0], in_n);
+    EXPECT_STREQ(in_n->get_string_hpath(), "in(n)");
+    EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(in_n), DEV_IO_STANDARD_LVDS);
+    f.env()->get_design()->insert_atom(in_n, false);
+    EXPECT_EQ(cut_io->get_complement_pad_atom_if_exists(f.atom("in"), &first), in_n);
+    EXPECT_FALSE(first);
+
+    // A defined pair wins over the buffers and keeps its order.
+    cut_io->define_differential_pair(f.atom("plain"), f.atom("in"));
+    EXPECT_EQ(cut_io->get_complement_pad_atom_if_exists(f.atom("in"), &first), f.atom("plain"));
+    EXPECT_TRUE(first);
+    EXPECT_EQ(cut_io->get_differential_pair_partner(f.atom("plain"), &first), f.atom("in"));
+    EXPECT_FALSE(first);
+}
