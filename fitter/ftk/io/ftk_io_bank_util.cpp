@@ -5,6 +5,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/io/ftk_module_io.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_die_info.h"
@@ -238,12 +239,7 @@ void FTK_IO_BANK_UTIL::allocate_bank_info_data(const LOCATION_VECTOR& io_bank_lo
     FTK_IE_UNLESS(m_io_bank_info_map.empty());
     m_io_banks.insert(io_bank_locations.begin(), io_bank_locations.end());
 
-    FTK_IE_UNLESS(m_pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_IO_BANK_COUNT));
-    FTK_IE_UNLESS(m_pad_info->is_valid_vec_string_enum(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES));
-    const int num_banks = m_pad_info->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT);
-    const DEV_STRING_VECTOR& bank_names = m_pad_info->get_vec_string_data(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES);
-    FTK_IE_UNLESS_TEXT(bank_names.size() == static_cast<unsigned int>(num_banks),
-                       "bank_names.size() == (unsigned int)num_banks");
+    const DEV_STRING_VECTOR& bank_names = ftk_module_io_get_io_bank_names(m_pad_info);
 
     for (FPP_LOCATION* io_bank : io_bank_locations) {
         FTK_IE_UNLESS(io_bank->type() == IO_BANK);
