@@ -38,6 +38,8 @@ struct PAD_SPEC {
     int x;
     int y;
     int speed_class;
+    // The pad says it lies on no edge.
+    bool no_edge = false;
 };
 
 struct REGION_SPEC {
@@ -89,6 +91,11 @@ DEV_DEVICE* build_device(const DEVICE_SPEC& spec) {
               DEV_PAD_BOOL_IS_PROGRAMMING_PAD})
             data.set_bool(key, false);
         if (p.speed_class != NO_SPEED) data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, p.speed_class);
+        if (p.no_edge) {
+            for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_ON_TOP_EDGE, DEV_PAD_BOOL_IS_ON_BOTTOM_EDGE,
+                                               DEV_PAD_BOOL_IS_ON_LEFT_EDGE, DEV_PAD_BOOL_IS_ON_RIGHT_EDGE})
+                data.set_bool(key, false);
+        }
         pad->add_io_standard_desc(lvttl);
     }
     return b.finish();
@@ -249,6 +256,65 @@ DEVICE_SPEC one_bank_device(const std::vector<REGION_SPEC>& regions) {
     spec.pads = {{0, 0, 9, NO_SPEED}, {0, 0, 10, NO_SPEED}};
     spec.regions = regions;
     return spec;
+}
+
+struct BANK_FAULT_CASE {
+    const char* name;
+    DEVICE_SPEC spec;
+    const char* condition;
+};
+
+void PrintTo(const BANK_FAULT_CASE& c, std::ostream* out) { *out << c.name; }
+
+class FtkIoBankUtilBankFaults : public ::testing::TestWithParam<BANK_FAULT_CASE> {};
+
+TEST_P(FtkIoBankUtilBankFaults, InitialisationStops) {
+    BANK_FIXTURE f(GetParam().spec);
+    FTK_EXPECT_INTERNAL_ERROR(f.refresh(), GetParam().condition);
+}
+
+// Quadrant boxes in the corners of the grid only, leaving its middle rows to none.
+const std::vector<REGION_SPEC> CORNERS = {
+    {"SW", 0, 0, 2, 2}, {"SE", 9, 0, 11, 2}, {"NW", 0, 9, 2, 11}, {"NE", 9, 9, 11, 11}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtkIoBankUtilBankFaults,
+    ::testing::Values(
+        BANK_FAULT_CASE{"PadOnNoEdge",
+                        {{"B"}, {{0, 0, 1, NO_SPEED}, {0, 0, 2, NO_SPEED, true}}},
+                        "pad_edge_type != FTK_MAX_EDGE_TYPE"},
+        BANK_FAULT_CASE{"LeftAndRight",
+                        {{"B"}, {{0, 0, 1, NO_SPEED}, {0, 11, 1, NO_SPEED}}},
+                        "Found I/O Bank with pads on more than one edge of the chip"},
+        BANK_FAULT_CASE{"OutsideEveryQuadrant",
+                        {{"B"}, {{0, 0, 5, NO_SPEED}}, CORNERS},
+                        "Couldn't determine quadrant of I/O Bank"},
+        // Without pads a bank has no box, and so no quadrant before it has no edge.
+        BANK_FAULT_CASE{"BankWithoutPads",
+                        {{"B", "EMPTY"}, {{0, 0, 1, NO_SPEED}}},
+                        "Couldn't determine quadrant of I/O Bank"}),
+    [](const ::testing::TestParamInfo<BANK_FAULT_CASE>& info) { return std::string(info.param.name); });
+
+// With its debug switch the utility logs the banks of each speed and the banks it
+// places by their larger overlap.
+TEST(FtkIoBankUtil, DebugLinesOfTheSpeedsAndGuesses) {
+    BANK_FIXTURE f(classification_device());
+    cfg_set_on("ftk_io_bank_util_debug");
+    ASSERT_TRUE(f.refresh());
+    std::vector<std::string> lines;
+    for (const std::string& line : f.capture().debug_texts("FTK")) {
+        if (line.rfind("Bank Speed Type", 0) == 0 || line.rfind("Bank: ", 0) == 0 || line.rfind("Warning", 0) == 0)
+            lines.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "Bank Speed Type: 0 - Num Banks 5 ", "Bank: LEFTHIGH", "Bank: TIE_NS", "Bank: TIE_WE", "Bank: TIE_EAST",
+        "Bank: CORNER", "Bank Speed Type: 1 - Num Banks 1 ", "Bank: BOTRIGHT", "Bank Speed Type: 2 - Num Banks 1 ",
+        "Bank: TOPLEFT", "Bank Speed Type: 3 - Num Banks 1 ", "Bank: STRADDLE",
+        "Warning: I/O Bank: STRADDLE spans multiple quadrants.  Guessing which one to use ",
+        "Warning: I/O Bank: TIE_NS spans multiple quadrants.  Guessing which one to use ",
+        "Warning: I/O Bank: TIE_WE spans multiple quadrants.  Guessing which one to use ",
+        "Warning: I/O Bank: TIE_EAST spans multiple quadrants.  Guessing which one to use "};
+    EXPECT_EQ(lines, expected);
 }
 
 // A region touching the left and bottom borders is SOUTH_WEST whatever else it touches.
