@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dstr/dstr_debug_string.h"
@@ -50,6 +52,9 @@ TEST(FtkModuleIoDevice, BanksGroupsAndClusters) {
     FTK_MODULE_IO* io = f.module();
     ASSERT_NE(io, nullptr);
     EXPECT_TRUE(f.capture().has_debug_line_containing("Creating 3 banks"));
+    EXPECT_EQ(static_cast<FPP_MODULE*>(FTK_TEST_IO_MODULE_PEER::clocks_module(io)),
+              FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+    EXPECT_NE(FTK_TEST_IO_MODULE_PEER::clocks_module(io), nullptr);
 
     // The banks are the device's first locations, in bank order.
     const auto& banks = FTK_TEST_IO_MODULE_PEER::banks(io);
@@ -212,6 +217,24 @@ TEST(FtkModuleIoDevice, PadWithoutPairFlagsIsAnInternalError) {
     options.pad_without_pair_flags = true;
     FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK, options);
     FTK_EXPECT_INTERNAL_ERROR(f.refresh(), "lvds_pos_valid || hssi_pos_valid");
+}
+
+TEST(FtkModuleIoDevice, NegativePadOfTwoPairsIsAnInternalError) {
+    FTK_TEST_IO_DEVICE_OPTIONS options;
+    options.shared_negative_pad = true;
+    FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK, options);
+    // The pad locations made before the error give the names the text holds.
+    EXPECT_THROW(f.refresh(), HOST_INTERNAL_ERROR);
+    const std::string neg = blocks(f, f.location("PIN_P1"), DEV_ELEMENT_IO_PAD).front()->name();
+    const std::string pos0 = blocks(f, f.location("PIN_P0"), DEV_ELEMENT_IO_PAD).front()->name();
+    const std::string pos11 = blocks(f, f.location("PIN_P11"), DEV_ELEMENT_IO_PAD).front()->name();
+    const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = f.capture().internal_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    // The holders are listed by input, then by output: a pair that is both counts twice.
+    EXPECT_EQ(errors[0].condition, "Error: trying to make " + neg +
+                                       " the negative pad in cluster PIN_P11~DIFF with pos pad " + pos11 +
+                                       ", but it's already the negative pad of PIN_P0~DIFF (pad " + pos0 +
+                                       ") and 1 others");
 }
 
 TEST(FtkModuleIoDevice, VoltageResources) {

@@ -127,9 +127,10 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
     part.ny = num_pads + 2;
     CATALOGUE_BUILDER b(part);
     ftk_test_add_quadrant_regions(b, part);
-    ftk_test_add_clock_block_types(b, family);
     const CATALOGUE_IO_BLOCK_TYPES types = catalogue_define_io_block_types(b, 1);
     const DYGR_PHYS_IMPL_INFO* dqs_config = b.add_phys_impl(DEV_ELEMENT_DQS_CONFIG, DEV_PHYS_IMPL_DEFAULT, {});
+    // The clock module needs every clock block type, placed or not.
+    ftk_test_add_clock_block_types(b, family);
     for (const char* bank : {"3A", "3B", "4A"}) b.add_bank(bank);
     if (options.lone_pad_bank) b.add_bank("8A");
 
@@ -168,6 +169,11 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
             pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, false);
         }
         DEV_PAD* pad = b.add_pad(blocks.pad, spec.bank, pin);
+        if (options.shared_negative_pad && index == 11) {
+            describe_pad(pad, FTK_TEST_PAD{spec.bank, PAD_LVDS_POS, true}, index, standards, true);
+            pad->edit_data().set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, 1);
+            continue;
+        }
         describe_pad(pad, spec, index, standards, !(options.pad_without_pair_flags && index == 11));
     }
     return b.finish();

@@ -32,6 +32,9 @@ struct FTK_TEST_IO_DEVICE_OPTIONS {
     // Pad 11 says neither whether it is the positive pad of an LVDS pair nor of a
     // transceiver pair.
     bool pad_without_pair_flags = false;
+    // Pad 11 is the positive pad of an LVDS pair whose negative pad is pad 1, which
+    // pad 0's pair already holds.
+    bool shared_negative_pad = false;
     // Bank "8A" with one pad, alone in its VCCPD group.
     bool lone_pad_bank = false;
 };
@@ -50,6 +53,7 @@ struct FTK_TEST_IO_MODULE_PEER {
     // Null when the pad has no entry.
     static FPP_LOCATION* io_location_of_pad(const FTK_MODULE_IO* module, unsigned int pad_index);
     static size_t pad_entries(const FTK_MODULE_IO* module) { return module->m_pad_to_io_loc_map.size(); }
+    static FTK_MODULE_CLOCKS* clocks_module(const FTK_MODULE_IO* module) { return module->m_clocks_module; }
     static const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> >& banks(const FTK_MODULE_IO* module) {
         return module->m_io_bank_locations;
     }
