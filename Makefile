@@ -5,20 +5,30 @@ JOBS ?= $(shell nproc)
 # with ThreadSanitizer in a folder of their own; a reported race fails them.
 TSAN_TESTS := PutSpmdJob|FtkPostCheckParallel
 
-.PHONY: run test tsan deps
+.PHONY: run test test-binaries tsan deps
 
 deps:
 	@bash scripts/install-deps.sh
 
+# Fits the embedded design of every part of the catalogue (each family's default part
+# and any further part); fails when one fit fails.
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@./build/release/bin/ftk-fit --trace
+	@set -e; for part in $$(./build/release/bin/ftk-fit --list-parts); do \
+		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace; done
 
 test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# As CI runs them: each test binary whole, as one process, then on its own each test that
+# needs a fresh process (the list is in tests/support/ftk_test_main.cpp).
+test-binaries: deps
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@bash scripts/run-test-binaries.sh build/test/bin $(JOBS)
 
 tsan: deps
 	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_TSAN=ON >/dev/null

@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fitter/h/fpp_module_export.h"
+#include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -91,30 +93,85 @@ void bench_build_design(FPP_DESIGN* design, int cells) {
     }
 }
 
-void BM_fpp_place_design(benchmark::State& state) {
-    const int cells = static_cast<int>(state.range(0));
-    const int units = (cells + 2) / 3;
+// Times `run` on a device and design that `build` makes afresh for each iteration, and
+// reports the time per cell.
+void bench_time_per_cell(benchmark::State& state, int cells,
+                         const std::function<void(FPP_DEVICE*, FPP_DESIGN*)>& build,
+                         const std::function<bool(FPP_DEVICE*, FPP_DESIGN*)>& run, const char* failure) {
     double seconds = 0;
     for (auto _ : state) {
         FPP_DEVICE device;
-        bench_build_device(&device, units + units / 4 + BENCH_BANKS);
         FPP_DESIGN* design = new FPP_DESIGN(&device);
-        bench_build_design(design, cells);
+        build(&device, design);
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        const bool placed = fpp_propagate_constraints(design, &device, true) && fpp_std_place(design, &device, true);
+        const bool done = run(&device, design);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(spent.count());
         seconds += spent.count();
         delete design;
-        if (!placed) {
-            state.SkipWithError("placement failed");
+        if (!done) {
+            state.SkipWithError(failure);
             break;
         }
     }
     if (state.iterations() > 0)
-        state.counters["us_per_cell"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * units * 3);
+        state.counters["us_per_cell"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * cells);
+}
+
+void BM_fpp_place_design(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    const int units = (cells + 2) / 3;
+    bench_time_per_cell(
+        state, units * 3,
+        [&](FPP_DEVICE* device, FPP_DESIGN* design) {
+            bench_build_device(device, units + units / 4 + BENCH_BANKS);
+            bench_build_design(design, cells);
+        },
+        [](FPP_DEVICE* device, FPP_DESIGN* design) {
+            return fpp_propagate_constraints(design, device, true) && fpp_std_place(design, device, true);
+        },
+        "placement failed");
 }
 
 BENCHMARK(BM_fpp_place_design)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A chain of N slots and N cells: slot j offers the values j and j + 1 of one resource
+// and cell k asks for value k, so cell k may sit at slot k - 1 or k and cell 0 only at
+// slot 0. Each placement leaves the next cell a single candidate: propagation places the
+// whole chain one cell at a time.
+void bench_build_chain(FPP_DEVICE* device, FPP_DESIGN* design, int cells) {
+    const FPP_SYMBOL slot_value = bench_symbol("SLOT");
+    for (int j = 0; j < cells; ++j) {
+        FPP_LOCATION* slot = bench_location(device, "slot" + std::to_string(j), "SLOT", nullptr);
+        slot->add_resource(FPP_RESOURCE::create_constant(slot_value, {FPP_SYMBOL(j), FPP_SYMBOL(j + 1)}, 1), true);
+    }
+    for (int k = 0; k < cells; ++k) {
+        FPP_CELL* cell = FPP_CELL::create(design, nullptr);
+        cell->set_name("c" + std::to_string(k));
+        cell->set_type(bench_symbol("SLOT"));
+        cell->add_requirement(FPP_REQUIREMENT(slot_value, FPP_SYMBOL(k), 1, 0));
+    }
+}
+
+void BM_fpp_propagate_chain(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    bench_time_per_cell(
+        state, cells, [&](FPP_DEVICE* device, FPP_DESIGN* design) { bench_build_chain(device, design, cells); },
+        [](FPP_DEVICE* device, FPP_DESIGN* design) {
+            bool placed = fpp_propagate_constraints(design, device, true);
+            for (const FPP_CELL* cell : design->get_cells()) placed = placed && cell->location() != nullptr;
+            return placed;
+        },
+        "propagation left the chain unplaced");
+}
+
+BENCHMARK(BM_fpp_propagate_chain)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

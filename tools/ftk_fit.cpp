@@ -21,7 +21,9 @@
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/cdb/wys_info.h"
 #include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_fit_report.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/gen/gen.h"
 #include "host/mem/mem.h"
@@ -41,6 +43,7 @@ struct OPTIONS {
     bool profile = false;
     bool mem_report = false;
     bool trace = false;
+    bool list_parts = false;
     std::string dump_dir = "ftk_dumps";
 };
 
@@ -68,6 +71,14 @@ void print_registered(const std::vector<std::vector<unsigned>>& before, const st
 bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& device, std::unique_ptr<DESIGN>& design) {
     const CATALOGUE_PART_DESC* part = nullptr;
     DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    std::string error;
+    if (!opt.design.empty()) {
+        design.reset(design_read_json_file(opt.design, &error));
+        if (!design) {
+            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            return false;
+        }
+    }
     if (!opt.family.empty()) {
         family = DEV_FAMILY_MANAGER().find_family_by_name(opt.family);
         if (family == DEV_FAMILY_INVALID || catalogue_find_family(family) == nullptr) {
@@ -86,6 +97,8 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
             return false;
         }
     } else {
+        // Without a family or device, a design file chooses its own family's part.
+        if (family == DEV_FAMILY_INVALID && design) family = design->get_family();
         part = catalogue_default_part_of(family == DEV_FAMILY_INVALID ? DEV_FAMILY_TORVIK : family);
     }
     if (part == nullptr) {
@@ -94,13 +107,7 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     }
     family = part->family;
 
-    std::string error;
-    if (!opt.design.empty()) {
-        design.reset(design_read_json_file(opt.design, &error));
-        if (!design) {
-            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
-            return false;
-        }
+    if (design) {
         if (design->get_family() != family) {
             std::fprintf(stderr, "ftk-fit: %s: the design is for another family than device %s\n", opt.design.c_str(),
                          part->name);
@@ -112,6 +119,79 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     device.reset(catalogue_build_device(*part));
     DMGR_UTILITY::set_current_device(device.get());
     return true;
+}
+
+// The dump folder must be a writable folder, or one that can be made in a writable
+// parent; checked before the fit so that no dump is lost halfway.
+bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
+    std::error_code ec;
+    std::filesystem::path path = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+    if (std::filesystem::exists(path, ec)) {
+        if (!std::filesystem::is_directory(path, ec)) {
+            problem = "is not a folder";
+            return false;
+        }
+        if (access(path.c_str(), W_OK | X_OK) != 0) {
+            problem = "is not writable";
+            return false;
+        }
+        return true;
+    }
+    std::filesystem::path parent = std::filesystem::absolute(path, ec).parent_path();
+    while (!parent.empty() && !std::filesystem::exists(parent, ec)) {
+        if (parent == parent.parent_path()) break;
+        parent = parent.parent_path();
+    }
+    if (!std::filesystem::is_directory(parent, ec) || access(parent.c_str(), W_OK | X_OK) != 0) {
+        problem = "cannot be created";
+        return false;
+    }
+    return true;
+}
+
+void print_fit_status(bool fitted, const DESIGN& design) {
+    std::string status = fitted ? "succeeded" : "failed";
+    std::printf("fit: %s (%zu errors, %zu warnings)", status.c_str(), MSG_LOG::get().count(MSG_POST_TYPE_ERROR),
+                MSG_LOG::get().count(MSG_POST_TYPE_WARNING));
+    const FITCC_FIT_REPORT& report = fitcc_fit_report();
+    if (!fitted && !report.failed_stage.empty()) {
+        std::printf(" in stage %s", report.failed_stage.c_str());
+        for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
+            if (!entry.failed) continue;
+            std::printf(", at operation %s", entry.op.c_str());
+            break;
+        }
+    }
+    std::printf("\n");
+    unsigned unplaced = 0;
+    for (const auto& entry : report.unplaced_by_type) unplaced += entry.second;
+    if (unplaced == 0) return;
+    std::printf("unplaced atoms: %u\n", unplaced);
+    for (const auto& entry : report.unplaced_by_type)
+        std::printf("  %-32s %u\n", WYS_INFO::get_wysiwyg_string_name(entry.first, design.get_family()), entry.second);
+}
+
+// Settings and failure names that nothing in the fit asked for are mistakes of the
+// command line: a setting is warned about, a failure name that no operation of a
+// completed fit has is an error (status 2).
+bool check_unused_settings(const OPTIONS& opt, bool fitted) {
+    for (const std::string& assignment : opt.sets) {
+        std::string key = cfg_override_key(assignment);
+        if (!key.empty() && !cfg_was_read(key))
+            std::fprintf(stderr, "ftk-fit: warning: unknown setting '%s' (nothing in the fit reads it)\n", key.c_str());
+    }
+    bool ok = true;
+    for (const std::string& name : fitcc_trace_fail_op_names()) {
+        if (fitcc_trace_op_was_consulted(name)) continue;
+        if (fitted) {
+            std::fprintf(stderr, "ftk-fit: host_fail_ops: unknown operation '%s'\n", name.c_str());
+            ok = false;
+        } else {
+            std::fprintf(stderr, "ftk-fit: host_fail_ops: operation '%s' not reached before the fit stopped\n",
+                         name.c_str());
+        }
+    }
+    return ok;
 }
 
 }  // namespace
@@ -131,7 +211,21 @@ int main(int argc, char** argv) {
     app.add_flag("--trace", opt.trace, "print the host's operation trace");
     app.add_flag("--mem-report", opt.mem_report, "print what is left allocated after the library is unloaded");
     app.add_option("--dump-dir", opt.dump_dir, "folder for debug dumps");
-    CLI11_PARSE(app, argc, argv);
+    app.add_flag("--list-parts", opt.list_parts, "print the catalogue's parts, one name a line, and stop");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);
+        // One line, and the status of every other bad input.
+        std::string text = e.what();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::fprintf(stderr, "ftk-fit: %s (see --help)\n", text.c_str());
+        return 2;
+    }
+    if (opt.list_parts) {
+        for (const CATALOGUE_PART_DESC& part : catalogue_parts()) std::printf("%s\n", part.name);
+        return 0;
+    }
 
     std::string error;
     if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
@@ -145,6 +239,11 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
+    std::string problem;
+    if (!dump_dir_is_usable(opt.dump_dir, problem)) {
+        std::fprintf(stderr, "ftk-fit: dump folder '%s' %s\n", opt.dump_dir.c_str(), problem.c_str());
+        return 2;
+    }
     cfg_set_value("dump_dir", opt.dump_dir.c_str());
 
     std::unique_ptr<DEV_DEVICE> device;
@@ -182,8 +281,8 @@ int main(int argc, char** argv) {
     }
     std::printf("messages:\n");
     for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
-    std::printf("fit: %s (%zu errors, %zu warnings)\n", fitted ? "succeeded" : "failed",
-                MSG_LOG::get().count(MSG_POST_TYPE_ERROR), MSG_LOG::get().count(MSG_POST_TYPE_WARNING));
+    print_fit_status(fitted, *design);
+    bool settings_ok = check_unused_settings(opt, fitted);
     if (opt.trace) std::printf("trace:\n%s", fitcc_trace_format().c_str());
 
     dlclose(handle);
@@ -201,5 +300,6 @@ int main(int argc, char** argv) {
     device.reset();
     dloc_delete_translators();
     if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
+    if (!settings_ok) return 2;
     return fitted ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <utility>
 
@@ -21,6 +22,23 @@ struct CFG_STORE {
 CFG_STORE& cfg_store() {
     static CFG_STORE s_store;
     return s_store;
+}
+
+// Every key asked for, set or not, so that a driver can tell a key nothing reads.
+struct CFG_READ_KEYS {
+    std::mutex mutex;
+    std::set<std::string> keys;
+};
+
+CFG_READ_KEYS& cfg_read_keys() {
+    static CFG_READ_KEYS s_read;
+    return s_read;
+}
+
+void cfg_note_read(const char* key) {
+    CFG_READ_KEYS& read = cfg_read_keys();
+    std::lock_guard<std::mutex> lock(read.mutex);
+    read.keys.emplace(key);
 }
 
 bool cfg_equals_ignoring_case(const std::string& text, const char* word) {
@@ -100,6 +118,7 @@ bool cfg_split_assignment(const std::string& text, std::string& key, std::string
 
 bool cfg_lookup(const char* key, std::string& value) {
     if (key == nullptr) return false;
+    cfg_note_read(key);
     CFG_STORE& store = cfg_store();
     std::shared_lock lock(store.mutex);
     auto it = store.values.find(key);
@@ -126,6 +145,7 @@ int cfg_get_int_value(const char* key, int default_value) {
 
 const char* cfg_get_value(const char* key) {
     if (key == nullptr) return "";
+    cfg_note_read(key);
     CFG_STORE& store = cfg_store();
     std::shared_lock lock(store.mutex);
     auto it = store.values.find(key);
@@ -145,6 +165,7 @@ void cfg_set_off(const char* key) { cfg_set_value(key, "off"); }
 
 bool cfg_is_set(const char* key) {
     if (key == nullptr) return false;
+    cfg_note_read(key);
     CFG_STORE& store = cfg_store();
     std::shared_lock lock(store.mutex);
     return store.values.count(key) != 0;
@@ -213,4 +234,17 @@ bool cfg_apply_override(const std::string& assignment, std::string& error) {
     }
     cfg_set_value(key.c_str(), value.c_str());
     return true;
+}
+
+bool cfg_was_read(const std::string& key) {
+    CFG_READ_KEYS& read = cfg_read_keys();
+    std::lock_guard<std::mutex> lock(read.mutex);
+    return read.keys.count(key) != 0;
+}
+
+std::string cfg_override_key(const std::string& assignment) {
+    std::string key;
+    std::string value;
+    std::string problem;
+    return cfg_split_assignment(assignment, key, value, problem) ? key : std::string();
 }

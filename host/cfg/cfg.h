@@ -21,3 +21,7 @@ void cfg_clear();
 bool cfg_load_ini(const std::string& path, std::string& error);
 // Applies one `key=value` override; false with `error` when it is malformed.
 bool cfg_apply_override(const std::string& assignment, std::string& error);
+// True once any cfg_ query asked for the key (whether it was set or not).
+bool cfg_was_read(const std::string& key);
+// The key of a `key=value` override; empty when it is malformed.
+std::string cfg_override_key(const std::string& assignment);

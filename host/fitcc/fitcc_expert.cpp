@@ -6,6 +6,7 @@
 #include "host/fitcc/fitcc_core_router.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_family_expert.h"
+#include "host/fitcc/fitcc_fit_report.h"
 #include "host/fitcc/fitcc_msgs.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/fitcc/fmain_env.h"
@@ -51,31 +52,42 @@ bool FITCC_EXPERT::run_stages() {
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     bool ok;
     if (m_env->get_cmp()->is_io_smart_recompile()) {
+        m_stage = "I/O smart recompile";
         fitcc_trace_note("io_smart_recompile");
         ok = expert->io_smart_recompile();
     } else {
+        m_stage = "fitter preparation";
         fitcc_trace_note("fitter_preparation");
         ok = expert->fitter_preparation();
+        // A failed retry still reports the preparation as the stage that failed.
         if (!ok) {
             fitcc_trace_note("fitter_retry_preparation");
             ok = expert->fitter_retry_preparation();
         }
     }
-    if (ok) ok = run_core_placer();
     if (ok) {
+        m_stage = "core placement and routing";
+        ok = run_core_placer();
+    }
+    if (ok) {
+        m_stage = "fitter post operations";
         fitcc_trace_note("fitter_post_operations");
         ok = expert->fitter_post_operations();
     }
     if (ok) {
+        m_stage = "fitter post check";
         fitcc_trace_note("fitter_post_check");
         ok = expert->fitter_post_check();
     }
+    if (!ok) fitcc_fit_report_set_failed_stage(m_stage);
     return ok;
 }
 
 bool FITCC_EXPERT::invoke_fitter() {
+    fitcc_fit_report_clear();
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     if (expert == nullptr) {
+        fitcc_fit_report_set_failed_stage("family expert look-up");
         const std::string family = DEV_FAMILY_MANAGER().get_family_name(m_env->get_internal_family_code());
         fitcc_msg_no_family_expert(family.empty() ? "(unknown)" : family.c_str())->post();
         return false;
@@ -85,16 +97,23 @@ bool FITCC_EXPERT::invoke_fitter() {
         ok = run_stages();
     } catch (const HOST_INTERNAL_ERROR& error) {
         fitcc_msg_internal_error(error.condition().c_str())->post();
+        fitcc_fit_report_set_failed_stage(m_stage);
         ok = false;
     }
     // Clean-up runs after a failure too, so that nothing the stages built is left;
     // an internal error here ends the run.
     try {
+        m_stage = "fitter post cleanup";
         fitcc_trace_note("fitter_post_cleanup");
-        if (!expert->fitter_post_cleanup()) ok = false;
+        if (!expert->fitter_post_cleanup()) {
+            fitcc_fit_report_set_failed_stage(m_stage);
+            ok = false;
+        }
     } catch (const HOST_INTERNAL_ERROR& error) {
         fitcc_msg_internal_error(error.condition().c_str())->post();
+        fitcc_fit_report_set_failed_stage(m_stage);
         ok = false;
     }
+    fitcc_fit_report_count_unplaced(m_env);
     return ok;
 }

@@ -24,7 +24,8 @@ public:
     // Preparation (or the I/O smart recompile), the core placer between the periphery
     // life-cycle callbacks, post operations, post check, and always the clean-up. An
     // internal error fails the compile with "Internal Error: <condition>" posted; the
-    // clean-up still runs. True when the fit succeeded.
+    // clean-up still runs. True when the fit succeeded. Leaves the failed stage and
+    // the unplaced atoms in fitcc_fit_report().
     bool invoke_fitter();
 
 private:
@@ -33,4 +34,6 @@ private:
 
     FITCC_ENV* m_env;
     int m_mode;
+    // The stage running, for the report of a failed fit.
+    const char* m_stage = "";
 };

@@ -1,6 +1,7 @@
 #include "host/fitcc/fitcc_trace.h"
 
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "host/cfg/cfg.h"
@@ -10,6 +11,8 @@ namespace {
 struct TRACE_STATE {
     std::mutex mutex;
     std::vector<FITCC_TRACE_ENTRY> entries;
+    // Every operation name asked whether it fails, run or not.
+    std::set<std::string> consulted;
 };
 
 TRACE_STATE& trace_state() {
@@ -26,13 +29,13 @@ void record(const std::string& op, const std::string& args, bool failed) {
 }  // namespace
 
 bool fitcc_trace_op_fails(const std::string& op) {
-    std::istringstream list(cfg_get_value("host_fail_ops"));
-    std::string name;
-    while (std::getline(list, name, ',')) {
-        size_t b = name.find_first_not_of(" \t");
-        size_t e = name.find_last_not_of(" \t");
-        if (b != std::string::npos && name.substr(b, e - b + 1) == op) return true;
+    {
+        TRACE_STATE& st = trace_state();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        st.consulted.insert(op);
     }
+    for (const std::string& name : fitcc_trace_fail_op_names())
+        if (name == op) return true;
     return false;
 }
 
@@ -60,6 +63,25 @@ void fitcc_trace_clear() {
     TRACE_STATE& st = trace_state();
     std::lock_guard<std::mutex> lock(st.mutex);
     st.entries.clear();
+    st.consulted.clear();
+}
+
+bool fitcc_trace_op_was_consulted(const std::string& op) {
+    TRACE_STATE& st = trace_state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return st.consulted.count(op) != 0;
+}
+
+std::vector<std::string> fitcc_trace_fail_op_names() {
+    std::vector<std::string> names;
+    std::istringstream list(cfg_get_value("host_fail_ops"));
+    std::string name;
+    while (std::getline(list, name, ',')) {
+        size_t b = name.find_first_not_of(" \t");
+        size_t e = name.find_last_not_of(" \t");
+        if (b != std::string::npos) names.push_back(name.substr(b, e - b + 1));
+    }
+    return names;
 }
 
 std::string fitcc_trace_format() {

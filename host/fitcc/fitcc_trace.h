@@ -18,6 +18,10 @@ bool fitcc_trace_run(const std::string& op, const std::string& args = std::strin
 // Records without a result (set-up and clean-up calls that cannot fail).
 void fitcc_trace_note(const std::string& op, const std::string& args = std::string());
 bool fitcc_trace_op_fails(const std::string& op);
+// True once fitcc_trace_op_fails was asked about `op` since the last clear.
+bool fitcc_trace_op_was_consulted(const std::string& op);
+// The names listed in "host_fail_ops", trimmed.
+std::vector<std::string> fitcc_trace_fail_op_names();
 
 std::vector<FITCC_TRACE_ENTRY> fitcc_trace();
 // The names of the recorded operations, in order.

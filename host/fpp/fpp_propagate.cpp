@@ -1,6 +1,7 @@
 #include "host/fpp/fpp_propagate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 
 #include "host/fpp/fpp_cell.h"
@@ -11,6 +12,7 @@
 #include "host/fpp/fpp_place.h"
 #include "host/fpp/fpp_place_errors.h"
 #include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_route.h"
 
 namespace {
@@ -48,7 +50,9 @@ bool FPP_PROPAGATION::ENDS_KEY::operator<(const ENDS_KEY& other) const {
 }
 
 FPP_PROPAGATION::FPP_PROPAGATION(FPP_DESIGN* design)
-    : m_design(design), m_device(design->device()), m_next_serial(1), m_failed_cell(nullptr) {}
+    : m_design(design), m_device(design->device()), m_next_serial(1), m_failed_cell(nullptr) {
+    m_lists_at.resize(m_device->locations().size());
+}
 
 FPP_LOCATION* FPP_PROPAGATION::location(int id) const {
     return m_device->locations()[static_cast<size_t>(id)];
@@ -59,7 +63,43 @@ const FPP_CANDIDATES_PTR& FPP_PROPAGATION::candidates(const FPP_CELL* cell) cons
 }
 
 void FPP_PROPAGATION::set_candidates(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list) {
-    m_lists[static_cast<size_t>(cell->id())] = list;
+    assign(cell, list);
+}
+
+void FPP_PROPAGATION::assign(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list) {
+    const size_t id = static_cast<size_t>(cell->id());
+    FPP_CANDIDATES_PTR& current = m_lists[id];
+    if (current == list) return;
+    const int kind = id < m_kind_of_cell.size() ? m_kind_of_cell[id] : -1;
+    if (kind >= 0 && current) release(current->serial, kind, cell->id());
+    current = list;
+    if (kind >= 0 && list) hold(list->serial, kind, cell->id());
+}
+
+void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
+    if (static_cast<size_t>(serial) >= m_holdings.size()) m_holdings.resize(static_cast<size_t>(serial) + 1);
+    std::vector<HOLDING>& holdings = m_holdings[static_cast<size_t>(serial)];
+    HOLDING* holding = nullptr;
+    for (HOLDING& each : holdings)
+        if (each.kind == kind) holding = &each;
+    if (holding == nullptr) {
+        holdings.push_back(HOLDING{kind, std::vector<int>()});
+        holding = &holdings.back();
+    }
+    m_held_at[static_cast<size_t>(cell_id)] = holding->cells.size();
+    holding->cells.push_back(cell_id);
+}
+
+void FPP_PROPAGATION::release(int serial, int kind, int cell_id) {
+    for (HOLDING& holding : m_holdings[static_cast<size_t>(serial)]) {
+        if (holding.kind != kind) continue;
+        const size_t at = m_held_at[static_cast<size_t>(cell_id)];
+        const int moved = holding.cells.back();
+        holding.cells[at] = moved;
+        m_held_at[static_cast<size_t>(moved)] = at;
+        holding.cells.pop_back();
+        return;
+    }
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::intern(std::vector<int>& ids) {
@@ -72,6 +112,10 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::intern(std::vector<int>& ids) {
     made->serial = m_next_serial++;
     made->ids.swap(ids);
     m_interned.emplace(hash, made);
+    for (int id : made->ids) {
+        if (static_cast<size_t>(id) >= m_lists_at.size()) m_lists_at.resize(static_cast<size_t>(id) + 1);
+        m_lists_at[static_cast<size_t>(id)].push_back(made->serial);
+    }
     return made;
 }
 
@@ -101,6 +145,7 @@ const std::vector<int>& FPP_PROPAGATION::link_ends(FPP_LOCATION* location, const
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     std::vector<int> ids;
+    m_kind_of_cell[static_cast<size_t>(cell->id())] = -1;
     if (cell->location() != nullptr) {
         ids.push_back(cell->location()->id());
         return intern(ids);
@@ -122,15 +167,50 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
         key.numbers.push_back(requirement.amount());
         key.numbers.push_back(requirement.kind());
     }
-    std::map<BASE_KEY, FPP_CANDIDATES_PTR>::iterator it = m_base_lists.find(key);
-    if (it != m_base_lists.end()) return it->second;
-    const std::vector<FPP_LOCATION*> sources =
-        region && region->location() ? region->location()->descendants(cell->type()) : m_device->locations(cell->type());
-    for (FPP_LOCATION* location : sources)
-        if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
+    std::map<BASE_KEY, BASE_LIST>::iterator it = m_base_lists.find(key);
+    if (it != m_base_lists.end()) {
+        m_kind_of_cell[static_cast<size_t>(cell->id())] = it->second.kind;
+        return it->second.list;
+    }
+    if (region && region->location()) {
+        for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
+            if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
+    } else if (!cell->requirements().empty()) {
+        // Cells of many kinds would each scan the whole device otherwise.
+        for (int id : offering(cell->requirements().front()))
+            if (fpp_fit_kind(cell, location(id)).ok()) ids.push_back(id);
+    } else {
+        for (FPP_LOCATION* location : m_device->locations(cell->type()))
+            if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
+    }
     FPP_CANDIDATES_PTR list = intern(ids);
-    m_base_lists.emplace(key, list);
+    const int kind = static_cast<int>(m_base_lists.size());
+    m_base_lists.emplace(key, BASE_LIST{kind, list});
+    m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
     return list;
+}
+
+std::vector<int> FPP_PROPAGATION::offering(const FPP_REQUIREMENT& requirement) {
+    if (!m_offering_built) {
+        m_offering_built = true;
+        for (const FPP_LOCATION* each : m_device->locations())
+            for (FPP_RESOURCE* resource : each->resources()) {
+                const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+                if (host == nullptr || !host->lists_values()) {
+                    m_open_offering[resource->name()].push_back(each->id());
+                    continue;
+                }
+                for (const FPP_SYMBOL& value : resource->values())
+                    m_offering[std::make_pair(resource->name(), value)].push_back(each->id());
+            }
+    }
+    std::vector<int> ids;
+    const auto listed = m_offering.find(std::make_pair(requirement.name(), requirement.value()));
+    if (listed != m_offering.end()) ids = listed->second;
+    const auto open = m_open_offering.find(requirement.name());
+    if (open != m_open_offering.end()) ids.insert(ids.end(), open->second.begin(), open->second.end());
+    fpp_sort_unique(ids);
+    return ids;
 }
 
 void FPP_PROPAGATION::explain_first_candidates(FPP_CELL* cell, FPP_PLACE_ERRORS* errors) {
@@ -210,9 +290,13 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_tree(const FPP_CANDIDATES_PTR
 }
 
 void FPP_PROPAGATION::update(FPP_CELL* cell, const FPP_CANDIDATES_PTR& list, size_t except) {
-    FPP_CANDIDATES_PTR& current = m_lists[static_cast<size_t>(cell->id())];
-    if (current == list) return;
-    current = list;
+    const size_t id = static_cast<size_t>(cell->id());
+    if (m_lists[id] == list) return;
+    assign(cell, list);
+    if (!m_changed_flag[id]) {
+        m_changed_flag[id] = 1;
+        m_changed.push_back(cell->id());
+    }
     for (size_t index : m_constraints_of_cell[static_cast<size_t>(cell->id())]) {
         if (index == except || m_queued[index]) continue;
         m_queued[index] = 1;
@@ -252,9 +336,16 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_constraints.clear();
     m_constraints_of_cell.assign(cells.size(), std::vector<size_t>());
     m_failed_cell = nullptr;
+    m_cells.assign(cells.size(), nullptr);
+    m_kind_of_cell.assign(cells.size(), -1);
+    m_held_at.assign(cells.size(), 0);
+    m_holdings.clear();
+    m_changed_flag.assign(cells.size(), 0);
+    m_changed.clear();
 
     for (FPP_CELL* cell : cells) {
-        m_lists[static_cast<size_t>(cell->id())] = initial_candidates(cell);
+        m_cells[static_cast<size_t>(cell->id())] = cell;
+        assign(cell, initial_candidates(cell));
         if (!candidates(cell)->ids.empty()) continue;
         m_failed_cell = cell;
         explain_first_candidates(cell, errors);
@@ -275,15 +366,117 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_queued.assign(m_constraints.size(), 1);
     m_queue.clear();
     for (size_t i = 0; i < m_constraints.size(); ++i) m_queue.push_back(i);
+    if (!drain(errors)) return false;
+    for (int id : m_changed) m_changed_flag[static_cast<size_t>(id)] = 0;
+    m_changed.clear();
+    return true;
+}
+
+bool FPP_PROPAGATION::drain(FPP_PLACE_ERRORS* errors) {
     for (size_t next = 0; next < m_queue.size(); ++next) {
         const size_t index = m_queue[next];
         m_queued[index] = 0;
         if (!apply(index, errors)) return false;
     }
+    m_queue.clear();
     return true;
 }
 
+void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location, std::vector<int>& touched) {
+    if (!m_sharers_built) {
+        m_sharers_built = true;
+        for (const FPP_LOCATION* each : m_device->locations())
+            for (FPP_RESOURCE* resource : each->resources()) {
+                m_sharers[resource].push_back(each->id());
+                const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+                if (host == nullptr) continue;
+                for (const FPP_RESOURCE* part : host->parts()) m_sharers[part].push_back(each->id());
+            }
+    }
+    touched.push_back(location->id());
+    for (FPP_RESOURCE* resource : location->resources()) {
+        std::vector<const FPP_RESOURCE*> reached{resource};
+        const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+        if (host != nullptr) reached.insert(reached.end(), host->parts().begin(), host->parts().end());
+        for (const FPP_RESOURCE* each : reached) {
+            const std::vector<int>& sharers = m_sharers[each];
+            touched.insert(touched.end(), sharers.begin(), sharers.end());
+        }
+    }
+}
+
+bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
+    FPP_LOCATION* at = location(location_id);
+    // Lists made here never hold this location, so the index may grow behind the loop.
+    for (size_t k = 0; k < m_lists_at[static_cast<size_t>(location_id)].size(); ++k) {
+        const size_t serial = static_cast<size_t>(m_lists_at[static_cast<size_t>(location_id)][k]);
+        if (serial >= m_holdings.size()) continue;
+        for (size_t h = 0; h < m_holdings[serial].size(); ++h) {
+            if (m_holdings[serial][h].cells.empty()) continue;
+            std::vector<int> held = m_holdings[serial][h].cells;
+            std::sort(held.begin(), held.end());
+            FPP_CELL* first = m_cells[static_cast<size_t>(held.front())];
+            // Cells of one kind fit a location alike.
+            if (fpp_fit_kind(first, at).ok()) continue;
+            std::vector<int> ids;
+            for (int id : m_lists[static_cast<size_t>(first->id())]->ids)
+                if (id != location_id) ids.push_back(id);
+            if (ids.empty()) {
+                m_failed_cell = first;
+                explain_first_candidates(first, errors);
+                return false;
+            }
+            const FPP_CANDIDATES_PTR narrowed = intern(ids);
+            for (int id : held) update(m_cells[static_cast<size_t>(id)], narrowed, SIZE_MAX);
+        }
+    }
+    return true;
+}
+
+bool FPP_PROPAGATION::refresh(const std::vector<FPP_CELL*>& placed, FPP_PLACE_ERRORS* errors,
+                              std::vector<FPP_CELL*>& changed) {
+    changed.clear();
+    std::vector<int> touched;
+    for (FPP_CELL* cell : placed) {
+        const size_t id = static_cast<size_t>(cell->id());
+        if (m_kind_of_cell[id] >= 0) {
+            release(m_lists[id]->serial, m_kind_of_cell[id], cell->id());
+            m_kind_of_cell[id] = -1;
+        }
+        std::vector<int> here{cell->location()->id()};
+        update(cell, intern(here), SIZE_MAX);
+        add_touched(cell->location(), touched);
+    }
+    fpp_sort_unique(touched);
+    bool ok = true;
+    for (int id : touched)
+        if (ok && !drop_unfit(id, errors)) ok = false;
+    if (ok) ok = drain(errors);
+    std::sort(m_changed.begin(), m_changed.end());
+    for (int id : m_changed) {
+        m_changed_flag[static_cast<size_t>(id)] = 0;
+        if (m_cells[static_cast<size_t>(id)]->location() == nullptr) changed.push_back(m_cells[static_cast<size_t>(id)]);
+    }
+    m_changed.clear();
+    return ok;
+}
+
 namespace {
+
+// The modules' answers may depend on what was placed next to a cell: its linked and
+// clustered cells are asked again. `cells` stays in id order without repeats.
+void fpp_add_neighbours(const std::vector<FPP_CELL*>& placed, std::vector<FPP_CELL*>& cells) {
+    for (FPP_CELL* cell : placed) {
+        for (const FPP_LINK* link : cell->links()) {
+            FPP_CELL* other = link->src() == cell ? link->dst() : link->src();
+            if (other != nullptr) cells.push_back(other);
+        }
+        if (cell->parent() != nullptr) cells.push_back(cell->parent());
+        for (FPP_CELL* child : cell->children()) cells.push_back(child);
+    }
+    std::sort(cells.begin(), cells.end(), [](const FPP_CELL* a, const FPP_CELL* b) { return a->id() < b->id(); });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
 
 // Whether the cell's module accepts one of its candidates; the refusals' messages and
 // locations become the cell's reasons.
@@ -313,14 +506,12 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
     FPP_PLACE_ERRORS errors;
     FPP_CELL* failed = nullptr;
     int placed = 0;
-    for (;;) {
-        FPP_PROPAGATION propagation(design);
-        if (!propagation.run(&errors)) {
-            failed = propagation.failed_cell();
-            break;
-        }
+    FPP_PROPAGATION propagation(design);
+    if (!propagation.run(&errors)) failed = propagation.failed_cell();
+    std::vector<FPP_CELL*> work = failed == nullptr ? design->get_cells() : std::vector<FPP_CELL*>();
+    while (failed == nullptr) {
         std::vector<FPP_CELL*> single;
-        for (FPP_CELL* cell : design->get_cells()) {
+        for (FPP_CELL* cell : work) {
             if (cell->location() != nullptr) continue;
             if (!fpp_likely_placeable(cell, propagation, &errors)) {
                 failed = cell;
@@ -329,6 +520,7 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
             if (propagation.candidates(cell)->ids.size() == 1) single.push_back(cell);
         }
         if (failed != nullptr) break;
+        std::vector<FPP_CELL*> placed_now;
         for (FPP_CELL* cell : single) {
             if (cell->location() != nullptr) continue;
             FPP_LOCATION* location = propagation.location(propagation.candidates(cell)->ids.front());
@@ -336,9 +528,15 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
                 failed = cell;
                 break;
             }
+            placed_now.push_back(cell);
             ++placed;
         }
-        if (failed != nullptr || single.empty()) break;
+        if (failed != nullptr || placed_now.empty()) break;
+        if (!propagation.refresh(placed_now, &errors, work)) {
+            failed = propagation.failed_cell();
+            break;
+        }
+        fpp_add_neighbours(placed_now, work);
     }
     if (failed != nullptr) {
         msg_local_debug("FPP", 2, "FPP: constraint propagation left cell %s (%d) without a location", failed->cname(),

@@ -19,12 +19,17 @@
 // on the placement so far). A cell left without candidate fails the call; its reasons are
 // explained as fpp_place_errors.h describes, and posted when `report_errors` is set. A
 // cell left with one candidate is placed there (fpp_std_place's single-cell form without
-// its children), and the narrowing runs again until no such cell is left, so the call may
-// place cells.
+// its children), and the narrowing goes on until no such cell is left, so the call may
+// place cells. It goes on incrementally: a placement re-checks only the candidate lists
+// holding its location or a location sharing one of its resources, the narrowing follows
+// only the cells whose lists changed, and the modules are asked again only about those
+// cells and the cells linked or clustered with the cells just placed; so forced
+// placements that arrive one at a time cost about linear time.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "fitter/h/fpp_module_export.h"
@@ -55,6 +60,10 @@ public:
     // Computes and narrows the candidates of every cell. False when a cell is left without;
     // failed_cell() names it and `errors` holds its reasons.
     bool run(FPP_PLACE_ERRORS* errors);
+    // After `placed` were placed since the last run or refresh: drops the candidates the
+    // placements made unfit and narrows again. `changed` gets the unplaced cells whose
+    // lists changed, by id. False as run() fails.
+    bool refresh(const std::vector<FPP_CELL*>& placed, FPP_PLACE_ERRORS* errors, std::vector<FPP_CELL*>& changed);
     FPP_CELL* failed_cell() const { return m_failed_cell; }
 
     const FPP_CANDIDATES_PTR& candidates(const FPP_CELL* cell) const;
@@ -102,6 +111,15 @@ private:
         bool operator<(const ENDS_KEY& other) const;
     };
     typedef std::pair<FPP_CANDIDATES_PTR, FPP_CANDIDATES_PTR> LIST_PAIR;
+    struct BASE_LIST {
+        int kind;
+        FPP_CANDIDATES_PTR list;
+    };
+    // The unplaced cells of one kind (one BASE_KEY) that hold one list.
+    struct HOLDING {
+        int kind;
+        std::vector<int> cells;
+    };
 
     FPP_CANDIDATES_PTR initial_candidates(FPP_CELL* cell);
     bool apply(size_t index, FPP_PLACE_ERRORS* errors);
@@ -110,9 +128,21 @@ private:
     LIST_PAIR narrow_tree(const FPP_CANDIDATES_PTR& parents, const FPP_CANDIDATES_PTR& children);
     void update(FPP_CELL* cell, const FPP_CANDIDATES_PTR& list, size_t except);
     void explain_first_candidates(FPP_CELL* cell, FPP_PLACE_ERRORS* errors);
+    bool drain(FPP_PLACE_ERRORS* errors);
+    void assign(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list);
+    void hold(int serial, int kind, int cell_id);
+    void release(int serial, int kind, int cell_id);
+    // The locations whose fit a placement at `location` may change: itself and those
+    // sharing one of its resources or their parts.
+    void add_touched(const FPP_LOCATION* location, std::vector<int>& touched);
+    bool drop_unfit(int location_id, FPP_PLACE_ERRORS* errors);
+    // The ids of the locations that may satisfy `requirement`: those with a resource of
+    // its name listing its value, and those with a resource of its name open to any.
+    std::vector<int> offering(const FPP_REQUIREMENT& requirement);
 
     FPP_DESIGN* m_design;
     FPP_DEVICE* m_device;
+    std::vector<FPP_CELL*> m_cells;  // by id
     std::vector<FPP_CANDIDATES_PTR> m_lists;
     std::vector<CONSTRAINT> m_constraints;
     std::vector<std::vector<size_t>> m_constraints_of_cell;
@@ -121,7 +151,23 @@ private:
     // Keyed by the content's hash for look-up only; nothing iterates it.
     std::multimap<size_t, FPP_CANDIDATES_PTR> m_interned;
     int m_next_serial;
-    std::map<BASE_KEY, FPP_CANDIDATES_PTR> m_base_lists;
+    std::map<BASE_KEY, BASE_LIST> m_base_lists;
+    // Per cell id: its kind, -1 once placed; its index in its holding.
+    std::vector<int> m_kind_of_cell;
+    std::vector<size_t> m_held_at;
+    // Per list serial, the cells holding it; per location id, the serials of the lists
+    // that contain it.
+    std::vector<std::vector<HOLDING>> m_holdings;
+    std::vector<std::vector<int>> m_lists_at;
+    // Per resource, the ids of the locations holding it or a sum of it; built on first use.
+    // Keyed by address for look-up only; nothing iterates it.
+    std::unordered_map<const FPP_RESOURCE*, std::vector<int>> m_sharers;
+    bool m_sharers_built = false;
+    std::map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>> m_offering;
+    std::map<FPP_SYMBOL, std::vector<int>> m_open_offering;
+    bool m_offering_built = false;
+    std::vector<char> m_changed_flag;
+    std::vector<int> m_changed;
     std::map<PAIR_KEY, LIST_PAIR> m_narrowed;
     std::map<ENDS_KEY, std::vector<int>> m_ends;
     FPP_CELL* m_failed_cell;

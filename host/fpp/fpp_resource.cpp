@@ -23,6 +23,11 @@ void fpp_write_owner(std::ostream& out, FPP_RESOURCE* resource) {
 
 }  // namespace
 
+const std::vector<FPP_RESOURCE*>& FPP_HOST_RESOURCE::parts() const {
+    static const std::vector<FPP_RESOURCE*> s_none;
+    return s_none;
+}
+
 FPP_SYMBOL FPP_HOST_RESOURCE::value(int index) {
     if (index < 0 || static_cast<size_t>(index) >= m_values.size())
         MSG_INTERNAL_ERROR::report("index < values().size()", "FPP", __FILE__, __LINE__);

@@ -26,6 +26,10 @@ public:
     void unuse(const FPP_REQUIREMENT& requirement) override;
     // The text is for people; the host never reads a device back.
     void read(std::istream& in) override { (void)in; }
+    // The resources a sum draws on; none for the others.
+    virtual const std::vector<FPP_RESOURCE*>& parts() const;
+    // Whether has_value is true of the listed values() alone.
+    virtual bool lists_values() const { return true; }
 
 protected:
     FPP_HOST_RESOURCE(FPP_SYMBOL name, const std::vector<FPP_SYMBOL>& values)
@@ -86,6 +90,7 @@ public:
     MEM_CLASS_NEW_DELETE(FPP_SUM_RESOURCE)
     FPP_SUM_RESOURCE(const std::vector<FPP_RESOURCE*>& resources, FPP_SYMBOL value);
     int get_remaining(FPP_SYMBOL value) override;
+    const std::vector<FPP_RESOURCE*>& parts() const override { return m_parts; }
     void write(std::ostream& out) override;
 
 protected:
@@ -104,6 +109,7 @@ public:
     MEM_CLASS_NEW_DELETE(FPP_SUM_CONSTANT_RESOURCE)
     FPP_SUM_CONSTANT_RESOURCE(const std::vector<FPP_RESOURCE*>& resources, FPP_SYMBOL name);
     bool has_value(FPP_SYMBOL value) override;
+    const std::vector<FPP_RESOURCE*>& parts() const override { return m_parts; }
     int get_remaining(FPP_SYMBOL value) override;
     void write(std::ostream& out) override;
 
@@ -122,6 +128,7 @@ public:
     FPP_RANGE_OPTION_RESOURCE(FPP_SYMBOL name, int low, int high, int cost, int max_values);
     FPP_SYMBOL value(int index) override;
     bool has_value(FPP_SYMBOL value) override;
+    bool lists_values() const override { return false; }
     int cost() override { return m_cost; }
     int get_remaining(FPP_SYMBOL value) override;
     void write(std::ostream& out) override;
@@ -144,6 +151,7 @@ public:
     MEM_CLASS_NEW_DELETE(FPP_CELL_RESOURCE)
     explicit FPP_CELL_RESOURCE(FPP_SYMBOL name);
     bool has_value(FPP_SYMBOL value) override { return !value.is_null(); }
+    bool lists_values() const override { return false; }
     int get_remaining(FPP_SYMBOL value) override;
     void write(std::ostream& out) override;
 

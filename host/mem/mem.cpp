@@ -184,6 +184,12 @@ std::vector<MEM_SITE_USAGE> MEM_MANAGER::usage() const {
     return result;
 }
 
+void MEM_MANAGER::reset_totals() {
+    REGISTRY& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    for (auto& entry : reg.sites) entry.second->total_objects.store(0);
+}
+
 uint64_t MEM_MANAGER::live_objects(const std::string& segment) const {
     uint64_t total = 0;
     for (const MEM_SITE_USAGE& u : usage())

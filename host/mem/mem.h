@@ -57,6 +57,9 @@ public:
     std::vector<MEM_SITE_USAGE> usage() const;
     uint64_t live_objects(const std::string& segment) const;
     uint64_t live_bytes(const std::string& segment) const;
+    // Starts every site's count of objects ever allocated again from zero (live counts
+    // stay), so that a test counts its own allocations.
+    void reset_totals();
     // Segments named by a MEM_INITIALIZER, with whether that initializer still lives.
     std::vector<std::pair<std::string, bool>> segments() const;
     // Printable report of the sites that still hold memory.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,24 @@ RUN_RESULT run_driver(const std::string& arguments) {
     return result;
 }
 
+struct BAD_INPUT {
+    std::string arguments;
+    const char* expected;
+};
+
+// Each run ends with status 2 and says what was wrong; with `one_line`, in one line of
+// the driver's own before anything else is printed.
+void expect_bad_input(const std::vector<BAD_INPUT>& cases, bool one_line) {
+    for (const BAD_INPUT& c : cases) {
+        RUN_RESULT r = run_driver(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
+        if (!one_line) continue;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.arguments << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("ftk-fit: ", 0), 0u) << c.arguments << "\n" << r.output;
+    }
+}
+
 }  // namespace
 
 TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
@@ -38,20 +57,10 @@ TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
 }
 
 TEST(FtkFit, BadInputEndsWithStatusTwo) {
-    struct CASE {
-        const char* arguments;
-        const char* expected;
-    };
-    const CASE cases[] = {
-        {"--library /nonexistent/libftk.so", "cannot load the library /nonexistent/libftk.so"},
-        {"--set novalue", "setting 'novalue'"},
-        {"--ini /nonexistent/settings.ini", "/nonexistent/settings.ini"},
-    };
-    for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
-        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
-    }
+    expect_bad_input({{"--library /nonexistent/libftk.so", "cannot load the library /nonexistent/libftk.so"},
+                      {"--set novalue", "setting 'novalue'"},
+                      {"--ini /nonexistent/settings.ini", "/nonexistent/settings.ini"}},
+                     false);
 }
 
 TEST(FtkFit, LibraryWithoutEntryPointIsRefused) {
@@ -125,21 +134,80 @@ TEST(FtkFit, BadDeviceOrDesignEndsWithStatusTwo) {
     ASSERT_NE(f, nullptr);
     std::fputs("{\"format\": ", f);
     std::fclose(f);
+    expect_bad_input({{"--family norvane", "unknown family 'norvane'"},
+                      {"--device NOPE1", "unknown device 'NOPE1'"},
+                      {"--family torvik --device MRT15A", "is not of family"},
+                      {"--design " + bad, bad.c_str()},
+                      {"--family mirtel --design /nonexistent/design.json", "/nonexistent/design.json"}},
+                     false);
+    std::remove(bad.c_str());
+}
+
+TEST(FtkFit, CommandLineMistakesEndWithStatusTwoAndOneLine) {
+    expect_bad_input({{"--bogus", "--bogus"},
+                      {"stray", "stray"},
+                      {"--family", "--family"},
+                      {"--debug abc", "abc"},
+                      {"--dump-dir /dev/null/dumps", "dump folder '/dev/null/dumps' cannot be created"},
+                      {"--dump-dir /dev/null", "dump folder '/dev/null' is not a folder"}},
+                     true);
+}
+
+TEST(FtkFit, UnknownSettingWarnsAndUnknownFailureNameIsAnError) {
+    RUN_RESULT warned = run_driver("--set ftk_no_such_switch=on --set fpp_randomize=on");
+    EXPECT_EQ(warned.status, 0) << warned.output;
+    EXPECT_NE(warned.output.find("warning: unknown setting 'ftk_no_such_switch'"), std::string::npos) << warned.output;
+    EXPECT_EQ(warned.output.find("'fpp_randomize'"), std::string::npos) << warned.output;
+
+    RUN_RESULT unknown = run_driver("--set host_fail_ops=FSAC_NO_SUCH_OP");
+    EXPECT_EQ(unknown.status, 2) << unknown.output;
+    EXPECT_NE(unknown.output.find("host_fail_ops: unknown operation 'FSAC_NO_SUCH_OP'"), std::string::npos)
+        << unknown.output;
+    EXPECT_EQ(unknown.output.find("warning: unknown setting"), std::string::npos) << unknown.output;
+}
+
+TEST(FtkFit, FailedFitNamesItsStageAndOperation) {
     struct CASE {
-        std::string arguments;
-        const char* expected;
+        const char* fail;
+        const char* summary;
     };
     const CASE cases[] = {
-        {"--family norvane", "unknown family 'norvane'"},
-        {"--device NOPE1", "unknown device 'NOPE1'"},
-        {"--family torvik --device MRT15A", "is not of family"},
-        {"--design " + bad, bad.c_str()},
-        {"--family mirtel --design /nonexistent/design.json", "/nonexistent/design.json"},
+        {"FSAC_JTAG_PLACE_OP", "in stage fitter preparation, at operation FSAC_JTAG_PLACE_OP"},
+        {"core placer", "in stage core placement and routing, at operation core placer"},
     };
     for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
-        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
+        RUN_RESULT r = run_driver(std::string("--set 'host_fail_ops=") + c.fail + "'");
+        EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string("fit: failed (")), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.summary), std::string::npos) << c.fail << "\n" << r.output;
     }
-    std::remove(bad.c_str());
+}
+
+TEST(FtkFit, UnplacedAtomsAreListedByTypeAfterTheStatus) {
+    RUN_RESULT r = run_driver("");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t status = r.output.find("fit: succeeded");
+    const size_t unplaced = r.output.find("unplaced atoms: ");
+    ASSERT_NE(unplaced, std::string::npos) << r.output;
+    EXPECT_LT(status, unplaced) << r.output;
+    EXPECT_NE(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
+}
+
+TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {
+    const std::string file = "ftk_fit_test_mirtel.json";
+    RUN_RESULT w = run_driver("--family mirtel --write-design " + file);
+    ASSERT_EQ(w.status, 0) << w.output;
+    RUN_RESULT r = run_driver("--design " + file);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Device MRT15A: family Mirtel (15)"), std::string::npos) << r.output;
+    RUN_RESULT clash = run_driver("--family torvik --design " + file);
+    EXPECT_EQ(clash.status, 2) << clash.output;
+    std::remove(file.c_str());
+}
+
+TEST(FtkFit, ListsEveryCataloguePart) {
+    RUN_RESULT r = run_driver("--list-parts");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n"})
+        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
 }

@@ -3,10 +3,12 @@
 // rollback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 
 #include "host/fpp/fpp_place.h"
+#include "host/fpp/fpp_place_errors.h"
 #include "host/fpp/fpp_propagate.h"
 #include "host/fpp/fpp_route.h"
 #include "tests/host/fpp/fpp_placer_fixture.h"
@@ -453,6 +455,79 @@ TEST_F(FppPlacerTest, ASingleCellPlacementRoutesItsLinksAndAFailedOneLeavesNothi
     EXPECT_FALSE(fpp_is_link_routed(joined));
     EXPECT_EQ(out->get_occupancy(), 0);
     EXPECT_EQ(module->moves.back(), "-sink@g.d");
+}
+
+}  // namespace
+
+namespace {
+
+// Faults of the search that a lucky order hides: each fixture leaves one order only.
+class FppPlaceOrderTest : public FppPlacerTest {};
+
+TEST_F(FppPlaceOrderTest, TheWindowTriesTheCheapestLocationsFirstWhateverTheSeed) {
+    // Eight like locations; each cell is cheap on one of them alone, so only an order by
+    // cost puts every cell there.
+    const FPP_SYMBOL SLOT = sym("SLOT");
+    std::vector<FPP_LOCATION*> slots;
+    for (int i = 0; i < 8; ++i) slots.push_back(location(("S" + std::to_string(i)).c_str(), SLOT));
+    std::vector<FPP_CELL*> cells;
+    for (int i = 0; i < 4; ++i) cells.push_back(cell(("c" + std::to_string(i)).c_str(), SLOT));
+    module->likely = [&](FPP_CELL* asked, FPP_LOCATION* at, int* cost, MSG_POST**) {
+        const size_t index = static_cast<size_t>(std::find(cells.begin(), cells.end(), asked) - cells.begin());
+        *cost = at == slots[2 * index + 1] ? 0 : 7;
+        return true;
+    };
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        env.set_seed(seed);
+        const int mark = FPP_MEMENTO_MANAGER::get_instance()->mark();
+        ASSERT_TRUE(fpp_std_place(design, &device, true)) << seed;
+        EXPECT_EQ(placement(), "c0@S1 c1@S3 c2@S5 c3@S7") << seed;
+        FPP_MEMENTO_MANAGER::get_instance()->rollback(mark);
+    }
+}
+
+TEST_F(FppPlaceOrderTest, AFailedAttemptGivesBackTheCandidatesItsLinksNarrowed) {
+    // "x" is tried on A first (cheaper) and refused there by its module after its link
+    // narrowed "y" to YA; on B, "y" must again have YB.
+    const FPP_SYMBOL X = sym("X"), Y = sym("Y");
+    FPP_LOCATION* place_a = location("A", X);
+    FPP_LOCATION* place_b = location("B", X);
+    FPP_LOCATION* ya = location("YA", Y);
+    FPP_LOCATION* yb = location("YB", Y);
+    node(place_a, "OUT")->add_fanout(node(ya, "IN"));
+    node(place_b, "OUT")->add_fanout(node(yb, "IN"));
+    FPP_CELL* x = cell("x", X);
+    cell("y", Y);
+    link(x, "OUT", design->get_cells()[1], "IN");
+    module->likely = [&](FPP_CELL*, FPP_LOCATION* at, int* cost, MSG_POST**) {
+        *cost = at == place_b ? 3 : 0;
+        return true;
+    };
+    module->allow_move = [&](FPP_CELL* moved, FPP_LOCATION*, FPP_LOCATION* to) { return !(moved == x && to == place_a); };
+    ASSERT_TRUE(fpp_std_place(design, &device, true)) << capture.texts().size();
+    EXPECT_EQ(placement(), "x@B y@YB");
+    EXPECT_EQ(module->moves.front(), "!x@A");
+}
+
+// Narrowing one link once, from the shorter side: a source location that reaches no
+// candidate of the destination goes, even while the destination side keeps several.
+TEST_F(FppPlaceOrderTest, ALinkDropsTheSourceLocationsThatReachNoDestinationCandidate) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST");
+    FPP_LOCATION* supported = location("A", SRC);
+    FPP_LOCATION* stranded = location("B", SRC);
+    std::vector<FPP_LOCATION*> dests;
+    for (const char* name : {"D0", "D1", "D2"}) dests.push_back(location(name, DST));
+    for (FPP_LOCATION* each : dests) node(each, "IN");
+    node(supported, "OUT")->add_fanout(dests[0]->rr_node(sym("IN")));
+    node(stranded, "OUT")->add_fanout(wire("dead_end"));
+    FPP_CELL* source = cell("s", SRC);
+    FPP_CELL* dest = cell("d", DST);
+    link(source, "OUT", dest, "IN");
+    FPP_PROPAGATION propagation(design);
+    FPP_PLACE_ERRORS errors;
+    ASSERT_TRUE(propagation.run(&errors));
+    EXPECT_EQ(propagation.candidates(source)->ids, std::vector<int>{supported->id()});
+    EXPECT_EQ(propagation.candidates(dest)->ids, std::vector<int>{dests[0]->id()});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host/fpp/fpp_propagate.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/fpp/fpp_route.h"
+#include "host/fpp/fpp_resource.h"
 #include "tests/host/fpp/fpp_placer_fixture.h"
 
 namespace {
@@ -91,6 +92,40 @@ TEST_F(FppPropagateTest, AFailedAttemptFromEarlierPlacementsIsRolledBackExactly)
     EXPECT_EQ(route.front()->location(), a->location());
     EXPECT_EQ(route.back()->location(), x->location());
     EXPECT_NE(x->location(), y->location());
+}
+
+// Forced placements that arrive one at a time: slot j offers values j and j + 1, cell k asks
+// for k, so each placement leaves the next cell one slot.
+TEST_F(FppPlacerTest, ForcedPlacementsFollowAChainOneCellAtATime) {
+    const FPP_SYMBOL SLOT = sym("SLOT");
+    for (int j = 0; j < 5; ++j)
+        location(("S" + std::to_string(j)).c_str(), SLOT)
+            ->add_resource(FPP_RESOURCE::create_constant(SLOT, {FPP_SYMBOL(j), FPP_SYMBOL(j + 1)}, 1), true);
+    for (int k = 4; k >= 0; --k)
+        cell(("c" + std::to_string(k)).c_str(), SLOT)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(k), 1, 0));
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    EXPECT_EQ(placement(), "c4@S4 c3@S3 c2@S2 c1@S1 c0@S0");
+    EXPECT_EQ(module->moves, (std::vector<std::string>{"+c0@S0", "+c1@S1", "+c2@S2", "+c3@S3", "+c4@S4"}));
+    EXPECT_TRUE(capture.has_debug_line_containing("placed 5 cells with a single candidate"));
+}
+
+// A placement that settles a resource shared by other locations takes them from the cells
+// that cannot agree with it.
+TEST_F(FppPlacerTest, APlacementThatSettlesASharedResourceNarrowsTheOtherLocationsOfIt) {
+    const FPP_SYMBOL PAD = sym("PAD"), VCCIO = sym("VCCIO"), LOW = sym("1.8V"), HIGH = sym("2.5V");
+    FPP_LOCATION* bank = location("bank0", sym("BANK"));
+    FPP_RESOURCE* shared = FPP_RESOURCE::create_constant(VCCIO, {LOW, HIGH}, 1);
+    bank->add_resource(shared, true);
+    FPP_LOCATION* p0 = location("p0", PAD, bank);
+    p0->add_resource(shared, false);
+    location("p1", PAD, bank)->add_resource(shared, false);
+    location("p2", PAD)->add_resource(FPP_RESOURCE::create_constant(VCCIO, {LOW, HIGH}, 1), true);
+    FPP_CELL* high = cell("high", PAD);
+    high->add_requirement(FPP_REQUIREMENT(VCCIO, HIGH, 1, 0));
+    high->set_region_constraint(new FPP_REGION_CONSTRAINT(p0, nullptr, "assigned to p0"));
+    cell("low", PAD)->add_requirement(FPP_REQUIREMENT(VCCIO, LOW, 1, 0));
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    EXPECT_EQ(placement(), "high@p0 low@p2");
 }
 
 }  // namespace

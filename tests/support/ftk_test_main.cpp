@@ -1,0 +1,116 @@
+// The main of every test binary. Each test starts with the harness's process-wide
+// counters at zero (allocations ever made per site, the operation trace). Run whole, a
+// binary leaves out the tests that need a fresh process because what they check happens
+// once per process (settings read once, call counters that number dumps, once-only
+// warnings, symbols made at load); ctest runs every test in its own process, and
+// scripts/run-test-binaries.sh runs those apart after the whole binary.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/fitcc/fitcc_trace.h"
+#include "host/mem/mem.h"
+
+namespace {
+
+// gtest patterns of the tests that need a fresh process.
+const char* const s_fresh_process_tests[] = {
+    "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/NoTraitNoOption",
+    "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/NoTraitOptionOn",
+    "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/TraitOptionOff",
+    "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/TraitOptionOnLocked",
+    "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/TraitRemovedOptionOn",
+    "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/TraitWithoutOption",
+    "Cases/FtkPeripheryPlacementRapidRecompile.PreviousLocationsFirst/0",
+    "Cases/FtkPeripheryPlacementRapidRecompile.PreviousLocationsFirst/1",
+    "Cases/FtkPostOperations.RunTheStepsTheirConditionsAllow/Mirtel",
+    "Cases/FtkPostOperations.RunTheStepsTheirConditionsAllow/SwitchedOff",
+    "Cases/FtkPostOperations.RunTheStepsTheirConditionsAllow/Torvik",
+    "Cases/FtkPostOperations.RunTheStepsTheirConditionsAllow/WithoutTimingDrivenCompilation",
+    "Families/FtkModuleFamily.ConstructorCachesTheHostDatabases/family15",
+    "Families/FtkModuleFamily.ConstructorCachesTheHostDatabases/family44",
+    "Families/FtkModuleIoWholeCompile.EveryCompileCreatesTheModule/Mirtel",
+    "Families/FtkPrefitFamily.RunsTheFamilysTransceiverAndPllSteps/2",
+    "FppSymbolTable.CreateInternsEachTextOnceWithIdsInCreationOrder",
+    "FtkChangeIoStdUtil.GroupOfAStandardTheDeviceLacks",
+    "FtkChangeIoStdUtil.WarningsAloneAreNoErrors",
+    "FtkChangeIoStdUtil.WarningsGroupPerStandardAfterTheErrors",
+    "FtkComplementPins.WithoutCopyingThePairIsStillDefined",
+    "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/Dralen",
+    "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/DralenIgnoresTheMirtelKey",
+    "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/MirtelKeepsTheUsersKeys",
+    "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/MirtelWithDefaultMasterKeys",
+    "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/MirtelWithItsOwnOverrides",
+    "FtkIniHacks.AMirtelCompileLogsExactlyTheDralenOverrides",
+    "FtkIniHacks.ATorvikCompileChangesNoSetting",
+    "FtkInitPeripheryPlacementUtility.RunsTheIoStepsInOrderUntilOneFails/OctBeforeIoLegality",
+    "FtkInitPeripheryPlacementUtility.RunsTheIoStepsInOrderUntilOneFails/WithoutOctPlacer",
+    "FtkInitPeripheryPlacementUtility.RunsTheIoStepsInOrderUntilOneFails/WithoutPrefitOps",
+    "FtkModuleClocks.AClockTypeWithAnotherValueIsAnInternalError",
+    "FtkModuleClocks.PedanticCriticalWarningWritesItsLineFirst",
+    "FtkModuleClocks.TheIoModulesSymbolsMustExistInOrder",
+    "FtkModuleIo.DebugLinesOfTheConstruction",
+    "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",
+    "FtkModuleIo.VoltageAndStandardTextsMustBePlainSymbols",
+    "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
+    "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
+    "FtkModuleMerge.PreferenceDebugLines",
+    "FtkModuleYic.APortSymbolOfAnotherPortTypeIsAnInternalError",
+    "FtkModuleYic.InputsOfMonitoredAtomCellsCarryBoundaryPortSignals",
+    "FtkMsgsRegistration.SymbolTablesStartAsTheNullSymbol",
+    "FtkPeripheryPlacementOps.DieAfterFpp",
+    "FtkPeripheryPlacementOps.EarlyReturnsHandTheUtilityBack",
+    "FtkPeripheryPlacementOps.ExitAfterFppFailsAfterAllStages",
+    "FtkPeripheryPlacementOps.FailedStagesCleanUp",
+    "FtkPeripheryPlacementOps.InternalErrorOnFailedOperation",
+    "FtkPeripheryPlacementOps.PromotionPropagationAndPlacementWriteTheNetlist",
+    "FtkPeripheryPlacementOps.SecondPlacementRunsOnce",
+    "FtkPeripheryPlacementOps.WholeCompilePlacesThePeriphery",
+    "FtkPortRotation.OutputRoutesThatContradictTheGraphAreInternalErrors",
+    "FtkPortRotation.RotatorSymbolsAreCreatedOnceAndReuseExistingOnes",
+    "FtkPortRotationApply.InputRotationErrorDescribesTheCell",
+    "FtkPortRotationApply.InputRotationMovesTheConnectionAndTheGroundTie",
+    "FtkPortRotationApply.PrePlacedCellClosesItsRotationNode",
+    "FtkPortRotationApply.SwappedOutputPortsMoveBothCells",
+    "FtkPostCheck.RunsTheChecksAtOnceInTheDefaultOrder",
+    "FtkPostOperations.FailedStepsAreLoggedOrRaised",
+    "FtkPpDumps.AlwaysRebuildingWritesANumberedDeviceWithEverySet",
+    "FtkPpDumps.NeverDumpingTheDeviceWinsOverRebuilding",
+    "FtkPrefit.CheckIoModeSkipsLogicWorkAndEndsWithThePostFitIoCheck",
+    "FtkRegisterPacking.CheckIoModeSeenAtTheFirstCallPacksNothing",
+    "FtkRegisterPacking.MigrationPackingReproducesThePackingsAndDumpsThePlacement",
+    "FtkRegisterPacking.PackingSwitchedOffPacksNothing",
+    "FtkUtilsPortSize.LoadTimeSizesAndTheMissingPortError",
+    "SkipPowerDown/FtkPrefitPowerDownStep.PowersDownUnlessSkipped/0",
+    "Steps/FtkPrefitFailingStep.SkipsLaterWorkAndRunsTheAlwaysSteps/2",
+};
+
+class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        MEM_MANAGER::get_default_segment().reset_totals();
+        fitcc_trace_clear();
+    }
+};
+
+std::string ftk_test_fresh_patterns() {
+    std::string patterns;
+    for (const char* pattern : s_fresh_process_tests) patterns += (patterns.empty() ? "" : ":") + std::string(pattern);
+    return patterns;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (std::getenv("FTK_TEST_LIST_FRESH") != nullptr) {
+        std::printf("%s\n", ftk_test_fresh_patterns().c_str());
+        return 0;
+    }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FTK_TEST_RESET_LISTENER);
+    // A listing names every test, so that ctest still runs each of them in its own process.
+    if (GTEST_FLAG_GET(filter) == "*" && !GTEST_FLAG_GET(list_tests))
+        GTEST_FLAG_SET(filter, "*-" + ftk_test_fresh_patterns());
+    return RUN_ALL_TESTS();
+}
