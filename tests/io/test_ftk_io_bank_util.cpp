@@ -17,7 +17,6 @@
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_io_blocks.h"
-#include "host/cfg/cfg.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
@@ -114,6 +113,8 @@ public:
     }
 
     FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
+    // Restored when the fixture ends.
+    void set_setting(const char* key, const char* value) { m_fixture->compile().set_setting(key, value); }
     FTK_PERIPHERY_PLACEMENT_UTIL* pp() {
         if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         return FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
@@ -236,7 +237,7 @@ TEST_P(FtkIoBankUtilSplitEdges, TopAndBottomPads) {
     spec.pads = {{0, 3, 0, NO_SPEED}, {0, 3, 11, NO_SPEED}};
     BANK_FIXTURE f(spec);
     if (GetParam().hacks) {
-        cfg_set_on("fitter_enable_mirtel_device_hacks");
+        f.set_setting("fitter_enable_mirtel_device_hacks", "on");
         ASSERT_TRUE(f.refresh());
         expect_bank(f, {"SPLIT", FTK_NORTH_WEST, FTK_TOP_EDGE, FTK_TOP_EDGE_LEFT, FTK_IO_SPEED_DEFAULT});
         return;
@@ -299,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 // places by their larger overlap.
 TEST(FtkIoBankUtil, DebugLinesOfTheSpeedsAndGuesses) {
     BANK_FIXTURE f(classification_device());
-    cfg_set_on("ftk_io_bank_util_debug");
+    f.set_setting("ftk_io_bank_util_debug", "on");
     ASSERT_TRUE(f.refresh());
     std::vector<std::string> lines;
     for (const std::string& line : f.capture().debug_texts("FTK")) {
@@ -321,7 +322,7 @@ TEST(FtkIoBankUtil, DebugLinesOfTheSpeedsAndGuesses) {
 TEST(FtkIoBankUtil, TallWestRegionIsSouthWest) {
     BANK_FIXTURE f(one_bank_device(
         {{"TALL", 0, 0, 1, 11}, {"NW", 2, 6, 5, 11}, {"SE", 6, 0, 11, 5}, {"NE", 6, 6, 11, 11}}));
-    cfg_set_on("ftk_io_bank_util_debug");
+    f.set_setting("ftk_io_bank_util_debug", "on");
     ASSERT_TRUE(f.refresh());
     EXPECT_TRUE(f.capture().has_debug_line_containing("FTK_IO_BANK_UTIL: Quadrant TALL: (0, 0) -> (1, 11) "));
     expect_bank(f, {"B", FTK_SOUTH_WEST, FTK_LEFT_EDGE, FTK_LEFT_EDGE_BOTTOM, FTK_IO_SPEED_DEFAULT});
@@ -477,8 +478,8 @@ TEST(FtkIoBankUtil, DetailsFileOnlyOnTheFirstInitialisation) {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "ftk_io_bank_details_dumps";
     std::filesystem::remove_all(folder);
     BANK_FIXTURE f(classification_device());
-    cfg_set_value("dump_dir", folder.string().c_str());
-    cfg_set_on("ftk_fpp_debug");
+    f.set_setting("dump_dir", folder.string().c_str());
+    f.set_setting("ftk_fpp_debug", "on");
     ASSERT_TRUE(f.refresh());
     EXPECT_FALSE(f.capture().has_debug_line_containing("Bank TOPLEFT,"));
     std::ifstream file(folder / "ftk_io_bank_details.txt");
@@ -496,7 +497,6 @@ TEST(FtkIoBankUtil, DetailsFileOnlyOnTheFirstInitialisation) {
     ASSERT_TRUE(f.refresh());
     EXPECT_FALSE(std::filesystem::exists(folder / "ftk_io_bank_details.txt"));
     EXPECT_TRUE(f.capture().has_debug_line_containing("Bank TOPLEFT,"));
-    cfg_unset("dump_dir");
     std::filesystem::remove_all(folder);
 }
 
