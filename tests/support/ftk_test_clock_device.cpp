@@ -2,7 +2,33 @@
 
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_route_info.h"
 #include "host/gen/gen.h"
+
+namespace {
+
+using REGION = DYGR_CLOCK_REGION_INFO;
+
+struct FTK_TEST_QUADRANT {
+    const char* name;
+    FTK_TEST_CLOCK_BOX box;
+};
+
+constexpr int MX = FTK_TEST_CLOCK_DEVICE::NX / 2;
+constexpr int MY = FTK_TEST_CLOCK_DEVICE::NY / 2;
+constexpr int TOP = FTK_TEST_CLOCK_DEVICE::NY - 1;
+constexpr int RIGHT = FTK_TEST_CLOCK_DEVICE::NX - 1;
+
+const FTK_TEST_QUADRANT s_quadrants[] = {
+    {"SW", {0, 0, MX - 1, MY - 1}},
+    {"SE", {MX, 0, RIGHT, MY - 1}},
+    {"NW", {0, MY, MX - 1, TOP}},
+    {"NE", {MX, MY, RIGHT, TOP}},
+};
+
+}  // namespace
 
 DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     if (default_part) return catalogue_build_default_device(family);
@@ -10,8 +36,8 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     part.family = family;
     part.part = DEV_PART_GENERIC;
     part.name = "CLOCKS";
-    part.nx = 8;
-    part.ny = 8;
+    part.nx = NX;
+    part.ny = NY;
     CATALOGUE_BUILDER builder(part);
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> extra = ports;
     for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(family)) {
@@ -21,10 +47,57 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
         if (left_out.count(block.element) == 0) builder.add_phys_impl(block.element, block.impl, block_ports);
     }
     for (const auto& entry : extra) builder.add_phys_impl(entry.first, DEV_PHYS_IMPL_DEFAULT, entry.second);
-    builder.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_GLOBAL, "GLOBAL", 0, 0, 7, 7, 16);
-    for (int i = 0; i < sclk_regions; ++i) {
-        builder.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK, stl_sprintf("SCLK_%d", i), 0, 0, 7, 7,
-                                 16);
+
+    builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, RIGHT, TOP, 16);
+    for (const FTK_TEST_QUADRANT& q : s_quadrants) {
+        builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.box.x0, q.box.y0,
+                                 q.box.x1, q.box.y1, 16);
+    }
+    const int bands = sclk_regions % 4 == 0 && sclk_regions <= 4 * MY ? sclk_regions / 4 : 0;
+    if (bands == 0) {
+        for (int i = 0; i < sclk_regions; ++i) {
+            builder.add_clock_region(REGION::REGION_SPINE_CLOCK, stl_sprintf("SCLK_%d", i), 0, 0, RIGHT, TOP, 16);
+        }
+    }
+    for (int qi = 0; bands > 0 && qi < 4; ++qi) {
+        const FTK_TEST_QUADRANT& q = s_quadrants[qi];
+        for (int band = 0; band < bands; ++band) {
+            const int y0 = q.box.y0 + band * MY / bands;
+            const int y1 = q.box.y0 + (band + 1) * MY / bands - 1;
+            builder.add_clock_region(REGION::REGION_SPINE_CLOCK, stl_sprintf("SCLK_%s_%d", q.name, band), q.box.x0,
+                                     y0, q.box.x1, y1, 16);
+        }
+    }
+    if (periphery_regions) {
+        builder.add_clock_region(REGION::REGION_PERIPHERY_CLOCK, "PERIPHERY_BOTTOM", 0, 0, RIGHT, 0, 16);
+        builder.add_clock_region(REGION::REGION_PERIPHERY_CLOCK, "PERIPHERY_TOP", 0, TOP, RIGHT, TOP, 16);
+    }
+    for (const FTK_TEST_QUADRANT& q : s_quadrants) {
+        for (int y = q.box.y0; y <= q.box.y1; ++y) {
+            for (int x = q.box.x0; x <= q.box.x1;) {
+                if (rowclk_gaps.count({x, y}) != 0) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < q.box.x1 && rowclk_gaps.count({end + 1, y}) == 0) ++end;
+                builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_X%dY%d", x, y), x, y, end, y,
+                                         16);
+                x = end + 1;
+            }
+        }
+    }
+    for (const FTK_TEST_CLOCK_BOX& box : extra_rowclk_regions) {
+        builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_EXTRA_X%dY%d", box.x0, box.y0), box.x0,
+                                 box.y0, box.x1, box.y1, 16);
+    }
+    for (const std::pair<int, int>& cell : spine_wires) {
+        builder.add_route_element(DEV_ELEMENT_SCLK, cell.first, cell.second, 0, 0, 1);
     }
     return builder.finish();
+}
+
+DEV_GLOBAL_ID FTK_TEST_CLOCK_MODULE_FIXTURE::spine_wire(int x, int y) const {
+    return compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_global_id(DEV_ELEMENT_SCLK, x,
+                                                                                                  y, 0, 0);
 }

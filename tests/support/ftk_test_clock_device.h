@@ -1,24 +1,45 @@
-// A small device for the clock module's tests: the catalogue's PLL and clock-driver
-// block types of a family (less the ones left out, with the ports of `ports` in place of
-// theirs; other kinds of `ports` are added), a global clock region and a chosen number
-// of spine-clock regions; no blocks. Built into
-// a compile whose I/O module can be created first.
+// A small device for the clock module's tests: an 8 x 8 grid with the catalogue's PLL
+// and clock-driver block types of a family (less the ones left out, with the ports of
+// `ports` in place of theirs; other kinds of `ports` are added), the clock regions of a
+// global region, four quadrants (SW, SE, NW, NE), a chosen number of spine-clock
+// regions, optional periphery regions and row-clock regions of one row of a quadrant
+// each; no blocks. Built into a compile whose I/O module can be created first.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "host/catalogue/catalogue_builder.h"
+#include "host/fpp/fpp_device.h"
 #include "tests/support/ftk_test_io_module.h"
 
+struct FTK_TEST_CLOCK_BOX {
+    int x0, y0, x1, y1;
+};
+
 struct FTK_TEST_CLOCK_DEVICE {
+    static constexpr int NX = 8;
+    static constexpr int NY = 8;
+
     DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK;
     // The family's default part instead; the fields below are then unused.
     bool default_part = false;
+    // A multiple of four up to 16 splits each quadrant into row bands, listed quadrant by
+    // quadrant; any other count covers the whole grid with each region.
     int sclk_regions = 4;
+    // Periphery regions on the bottom and the top row (the clock module needs 16 spine
+    // regions then).
+    bool periphery_regions = false;
+    // Cells no row-clock region covers: a row of a quadrant is split around them.
+    std::set<std::pair<int, int>> rowclk_gaps;
+    // Row-clock regions listed after the tiling.
+    std::vector<FTK_TEST_CLOCK_BOX> extra_rowclk_regions;
+    // One spine-clock routing element (index 0) at each of these cells.
+    std::vector<std::pair<int, int>> spine_wires;
     std::set<DEV_ELEMENT_ENUM> left_out;
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> ports;
 
@@ -34,7 +55,13 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
     ~FTK_TEST_CLOCK_MODULE_FIXTURE() {
+        // The device clean-up's share: the region model goes with the periphery device.
+        for (const std::unique_ptr<FTK_MODULE_CLOCKS>& module : modules) {
+            delete module->m_core_locations;
+            module->m_core_locations = nullptr;
+        }
         modules.clear();
+        fpp_device.reset();
         io_module.reset();
         FSAC_IO_MANAGER::destroy_manager();
     }
@@ -46,9 +73,21 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
         modules.emplace_back(ftk_create_clocks_module());
         return modules.back().get();
     }
+    // A module on a new periphery device with an empty region model, as the device stage
+    // starts it.
+    FTK_MODULE_CLOCKS* create_for_device() {
+        FTK_MODULE_CLOCKS* module = create();
+        if (fpp_device == nullptr) fpp_device.reset(new FPP_DEVICE());
+        module->set_device(fpp_device.get());
+        module->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
+        return module;
+    }
     std::vector<std::string> debug_texts() { return compile.capture().debug_texts("FTK"); }
+    // The spine-clock routing element at a cell of `spine_wires`.
+    DEV_GLOBAL_ID spine_wire(int x, int y) const;
 
     FTK_TEST_COMPILE compile;
     std::unique_ptr<FTK_MODULE_IO> io_module;
+    std::unique_ptr<FPP_DEVICE> fpp_device;
     std::vector<std::unique_ptr<FTK_MODULE_CLOCKS>> modules;
 };

@@ -12,6 +12,7 @@
 #include "fitter/ftk/clocks/ftk_clocks_clkreg_cell_desc.h"
 #include "fitter/ftk/clocks/ftk_clocks_core_locations.h"
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "h/ytl_bool_vector_sys.h"
 #include "h/ytl_hash_lite_sys.h"
 #include "h/ytl_hash_set_lite_sys.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -20,6 +21,7 @@
 #include "host/cut/cut_compare_atoms.h"
 #include "host/dev/dev_enums.h"
 #include "host/dygr/dygr_clock_region_info.h"
+#include "host/fpp/fpp_order.h"
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
 
@@ -66,6 +68,9 @@ public:
                  MEM_STL_ALLOCATOR<std::pair<const CDB_CLKBUF_CLOCK_TYPE_ENUM, FPP_SYMBOL> > >;
     using FTK_ROTATOR_VECTOR = std::vector<FTK_PORT_ROTATION_UTIL*, MEM_STL_ALLOCATOR<FTK_PORT_ROTATION_UTIL*> >;
     using FTK_CELL_VECTOR = std::vector<FPP_CELL*, MEM_STL_ALLOCATOR<FPP_CELL*> >;
+    using FTK_RR_NODE_VECTOR = std::vector<FPP_RR_NODE*, MEM_STL_ALLOCATOR<FPP_RR_NODE*> >;
+    using FTK_LOCATION_SET =
+        std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>, MEM_STL_ALLOCATOR<FPP_LOCATION*> >;
 
     // The device element kinds whose atoms may share one fractional-PLL group.
     static constexpr DEV_ELEMENT_ENUM FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES[] = {
@@ -119,6 +124,19 @@ public:
     int get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_TYPES region_type) const;
     bool is_clkmux_atom_cell_type(FPP_SYMBOL type) const;
     bool is_pll_atom_cell_type(FPP_SYMBOL type) const;
+
+    // Core clock regions. The grid sizes both the row-clock grid and the location grid.
+    void add_all_locations_to_xy(FTK_CLOCKS_XY_TO_LOCATIONS* xy);
+    void create_core_region_locations();
+    void create_location_for_clk_region(FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper);
+    // Appends the region's input ports that the routing element drives when it feeds a
+    // region of `clock_type`.
+    void get_clk_region_iports(DEV_GLOBAL_ID gid, const FPP_LOCATION* clk_region_location, FPP_SYMBOL clock_type,
+                               FTK_RR_NODE_VECTOR* iports) const;
+    // The row-clock region locations reachable from the node without passing another;
+    // `visited` covers every node id and keeps the nodes walked.
+    void get_rowclk_regions_downstream(FTK_LOCATION_SET* rowclk_regions, FPP_RR_NODE* rr_node,
+                                       YTL_BOOL_VECTOR* visited) const;
 
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
