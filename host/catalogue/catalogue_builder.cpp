@@ -21,7 +21,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_LEIM, "clock input from the core", "LEIM", false},
     {DEV_ELEMENT_TBIOC, "I/O clock", "TBIOC", false},
     {DEV_ELEMENT_LABC, "LAB clock", "LABC", false},
-    {DEV_ELEMENT_LAB, "logic array block", "LAB", false},
+    {DEV_ELEMENT_LAB, "logic array block", "LAB", true},
     {DEV_ELEMENT_LAB_DATA_IN, "LAB input", "LABIN", false},
     {DEV_ELEMENT_LAB_DATA_OUT, "LAB output", "LABOUT", false},
     {DEV_ELEMENT_LAB_CLK_IN, "LAB clock input", "LABCLKIN", false},
@@ -29,7 +29,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_M10K_DATA_OUT, "M10K output", "M10KOUT", false},
     {DEV_ELEMENT_DSP_DATA_IN, "DSP input", "DSPIN", false},
     {DEV_ELEMENT_DSP_DATA_OUT, "DSP output", "DSPOUT", false},
-    {DEV_ELEMENT_IO_RE, "I/O input wire", "IORE", false},
+    {DEV_ELEMENT_IO_WIRE, "I/O input wire", "IORE", false},
     {DEV_ELEMENT_IO_DATA_IN, "I/O output-buffer input", "IODATAIN", false},
     {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
     {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},
@@ -38,6 +38,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_CLKENA_OUT, "clock buffer output", "CLKOUT", false},
     {DEV_ELEMENT_GCLK, "global clock", "GCLK", false},
     {DEV_ELEMENT_PLL_FB_IN, "PLL feedback input", "PLLFBIN", false},
+    {DEV_ELEMENT_LAB_CELL, "logic cell", "LABCELL", false},
     {DEV_ELEMENT_CLKENA, "clock buffer", "CLKCTRL", false},
     {DEV_ELEMENT_HLE, "HLE logic element", "HLE", false},
     {DEV_ELEMENT_IO_INPUT_BUFFER, "input buffer", "IOIBUF", false},
@@ -139,6 +140,12 @@ const DYGR_PHYS_IMPL_INFO* CATALOGUE_BUILDER::add_phys_impl(DEV_ELEMENT_ENUM ele
                                 port.identifier, port.matches_wysiwyg_port);
     }
     return m_die->get_place_info()->add_block_type(element_type)->add_physical_implementation(impl, port_infos);
+}
+
+void CATALOGUE_BUILDER::set_hierarchy_level(DEV_ELEMENT_ENUM element, int level) {
+    check_open();
+    CATALOGUE_IE_UNLESS(m_die->get_place_info()->get_block_type(element) != nullptr && level >= 0);
+    m_die->get_place_info()->add_block_type(element)->set_hierarchy_level(level);
 }
 
 DEV_GLOBAL_ID CATALOGUE_BUILDER::add_block(const DYGR_PHYS_IMPL_INFO* impl, int x, int y, int z, DEV_GLOBAL_ID parent) {

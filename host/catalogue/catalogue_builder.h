@@ -59,6 +59,8 @@ public:
     DEV_GLOBAL_ID add_block(const DYGR_PHYS_IMPL_INFO* impl, int x, int y, int z,
                             DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID);
     void disable_block(DEV_GLOBAL_ID block);
+    // The hierarchy level of a block type added before (0, a leaf, by default).
+    void set_hierarchy_level(DEV_ELEMENT_ENUM element, int level);
     // The routing element of one bit of a block's routed port.
     DEV_GLOBAL_ID port_route_element(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction, int port_type,
                                      int bit) const;

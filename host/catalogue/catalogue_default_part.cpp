@@ -1,6 +1,7 @@
 #include "host/catalogue/catalogue_default_part.h"
 
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
@@ -8,6 +9,7 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
+#include "host/fitcc/fitcc_device.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -64,6 +66,7 @@ private:
     void build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive);
     void build_core();
     void build_core_routing();
+    void add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y);
     void connect_block_to_core(DEV_GLOBAL_ID block, int x, int y);
     void build_clock_regions();
     void build_clock_network();
@@ -84,6 +87,7 @@ private:
     CATALOGUE_IO_BLOCK_TYPES m_io_types;
     const DYGR_PHYS_IMPL_INFO* m_lab = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_mlab = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_lab_cell = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_m10k = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_dsp = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_pll_group = nullptr;
@@ -167,6 +171,8 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
     if (DEV_FAMILY_MANAGER().test_trait_of(m_family.family, DEV_FAMILY_TRAIT_HAS_LUT_RAM)) {
         m_mlab = m_builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_MLAB, lab_ports);
     }
+    m_builder.set_hierarchy_level(DEV_ELEMENT_LAB, DYGR_HIERARCHY_LEVEL_LAB);
+    m_lab_cell = m_builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
     m_m10k =
         m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT,
                                 {{IN, DB_IPORT_PORTADATAIN, DEV_ELEMENT_M10K_DATA_IN, 0, 2, true, "portadatain"},
@@ -260,9 +266,11 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_string(DEV_PAD_STRING_IC_DESIGN_NAME, pin_name);
     data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
     constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
-        DEV_PAD_BOOL_IS_HSSI_REFCLK, DEV_PAD_BOOL_IS_DQS_PAD,
-        DEV_PAD_BOOL_IS_DQS_B_PAD, DEV_PAD_BOOL_IS_HSSI_IN,
-        DEV_PAD_BOOL_IS_HSSI_OUT,  DEV_PAD_BOOL_IS_HSSI_POS,
+        DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_DQS_PAD,
+        DEV_PAD_BOOL_IS_DQS_B_PAD,   DEV_PAD_BOOL_IS_OCT_RZQ_PAD,
+        DEV_PAD_BOOL_IS_JTAG_PAD,    DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
+        DEV_PAD_BOOL_IS_HSSI_IN,     DEV_PAD_BOOL_IS_HSSI_OUT,
+        DEV_PAD_BOOL_IS_HSSI_POS,    DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
     };
     for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
     // The two pads of a tile form a differential pair, the first one positive.
@@ -313,8 +321,33 @@ void DEFAULT_PART_LAYOUT::build_core() {
             // A DSP block spans two rows.
             if (kind == 'D' && (y - 1) % 2 != 0) continue;
             const DEV_GLOBAL_ID block = m_builder.add_block(impl, x, y, 0);
-            if (kind == 'L') m_labs.push_back(block);
+            if (kind != 'L') continue;
+            m_labs.push_back(block);
+            // Each sub-location of a LAB is a logic cell of its own, numbered by the
+            // sub-location.
+            for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) {
+                m_builder.add_block(m_lab_cell, x, y, cell, block);
+            }
         }
+    }
+}
+
+namespace {
+
+// The core inputs (LEIMs) of a core block, by index, through which signals from the
+// core reach its control inputs: clocks and clears through 0; a RAM's enables, and its
+// read and write enables of either port, through the others.
+constexpr int s_m10k_core_inputs[] = {0, 17, 18, 19, 20, 38, 39, 40, 41};
+constexpr int s_control_core_inputs[] = {0, 18, 19};
+
+}  // namespace
+
+void DEFAULT_PART_LAYOUT::add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y) {
+    const std::span<const int> indices = element == DEV_ELEMENT_M10K ? std::span<const int>(s_m10k_core_inputs)
+                                                                      : std::span<const int>(s_control_core_inputs);
+    for (int index : indices) {
+        m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, y),
+                          m_builder.add_route_element(DEV_ELEMENT_LEIM, x, y, 0, index, 1));
     }
 }
 
@@ -345,6 +378,7 @@ void DEFAULT_PART_LAYOUT::build_core_routing() {
         const DEV_ELEMENT_ENUM element = block->get_element_enum();
         if (element == DEV_ELEMENT_LAB || element == DEV_ELEMENT_M10K || element == DEV_ELEMENT_DSP) {
             connect_block_to_core(block->get_global_id(), block->get_x(), block->get_y());
+            add_core_inputs(element, block->get_x(), block->get_y());
         }
     }
     // Edge I/Os reach the core through the horizontal wire of the next column.

@@ -46,7 +46,7 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
                              {OUT, DB_OPORT_PAD_OUT, NOT_ROUTED, 0, 1, true, "padout"}});
     t.ibuf = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
                              {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
-                              {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_RE, 0, 1, true, "o"}});
+                              {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
     t.obuf = b.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
                              {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
                               {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},

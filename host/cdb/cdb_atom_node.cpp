@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/cdb/cdb_internal_error.h"
+#include "host/cdb/cdb_ff_atoms.h"
 #include "host/cdb/cdb_lcell_atoms.h"
 #include "host/cdb/cga_interface.h"
 #include "host/hdb/hdb_instance_name.h"
@@ -51,6 +52,8 @@ struct FAMILY_ATOM_CLASS {
 const FAMILY_ATOM_CLASS s_family_atom_classes[] = {
     {CDB_TORVIK_LCELL_COMB_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_TORVIK_LCELL_COMB(create); }},
     {CDB_DRALEN_LCELL_COMB_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_DRALEN_LCELL_COMB(create); }},
+    {CDB_TORVIK_FF_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_TORVIK_FF(create); }},
+    {CDB_DRALEN_FF_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_DRALEN_FF(create); }},
 };
 
 }  // namespace

@@ -72,9 +72,13 @@ public:
     void set_mode(DEV_PHYS_IMPL_ENUM mode) { m_mode = mode; }
     bool is_modal() const { return m_type->default_mode != DEV_PHYS_IMPL_INVALID; }
 
-    // The GID of the block the atom is placed on; -1 when unplaced.
+    // The GID of the block the atom is placed on; -1 when unplaced. Setting it tells
+    // the atom's class (`location_set`).
     int get_location_index() const { return m_location_index; }
-    void set_location_index(int gid) { m_location_index = gid; }
+    void set_location_index(int gid) {
+        m_location_index = gid;
+        location_set();
+    }
 
     HDB_INSTANCE_NAME* get_name() const { return m_name; }
     // Names the output terminals too: the primary one shares the atom's name, each
@@ -127,7 +131,7 @@ public:
     // type lacks counts as active high and not invertible.
     bool is_active_high(DB_INPUT_PORT_TYPE port_type) const;
     bool has_programmable_invert(DB_INPUT_PORT_TYPE port_type) const;
-    // The type's own names of its ports ("clk"); null for a port the type lacks.
+    // The type's own names of its ports ("CLK"); null for a port the type lacks.
     const char* get_input_port_name(DB_INPUT_PORT_TYPE port_type) const;
     const char* get_output_port_name(DB_OUTPUT_PORT_TYPE port_type) const;
     // Width of a port of the type; 0 for a port the type lacks.
@@ -156,6 +160,10 @@ public:
     // internal error.
     void delete_input_term(CDB_ATOM_ITERM* iterm);
     void delete_output_term(CDB_ATOM_OTERM* oterm);
+
+protected:
+    // Called after every change of the location; the registers tell their listener.
+    virtual void location_set() {}
 
 private:
     friend class CDB_ATOM_NETLIST;

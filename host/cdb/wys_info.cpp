@@ -10,187 +10,188 @@ namespace {
 constexpr unsigned PI = WYS_PORT_PROGRAMMABLE_INVERT;
 constexpr unsigned LOW = WYS_PORT_ACTIVE_LOW;
 
-constexpr WYS_PORT_DESC s_pad_in[] = {{DB_IPORT_PAD_IN, 1, "padin", 0}};
-constexpr WYS_PORT_DESC s_pad_out[] = {{DB_OPORT_PAD_OUT, 1, "padout", 0}};
+constexpr WYS_PORT_DESC s_pad_in[] = {{DB_IPORT_PAD_IN, 1, "PADIN", 0}};
+constexpr WYS_PORT_DESC s_pad_out[] = {{DB_OPORT_PAD_OUT, 1, "PADOUT", 0}};
 
-// A differential input buffer takes its negative pad on "ibar"; a differential output
-// buffer, and the splitter of a pseudo-differential output, drive theirs from "obar".
-constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "i", 0}, {DB_IPORT_IBUF_INBAR, 1, "ibar", 0}};
-constexpr WYS_PORT_DESC s_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "o", 0}};
-constexpr WYS_PORT_DESC s_diff_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "o", 0},
-                                               {DB_OPORT_BUFFER_OUT_BAR, 1, "obar", 0}};
-constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_DATAIN, 1, "i", 0}};
+// A differential input buffer takes its negative pad on "IBAR"; a differential output
+// buffer, and the splitter of a pseudo-differential output, drive theirs from "OBAR".
+constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "I", 0}, {DB_IPORT_IBUF_INBAR, 1, "IBAR", 0}};
+constexpr WYS_PORT_DESC s_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "O", 0}};
+constexpr WYS_PORT_DESC s_diff_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "O", 0},
+                                               {DB_OPORT_BUFFER_OUT_BAR, 1, "OBAR", 0}};
+constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_DATAIN, 1, "I", 0}};
 
 constexpr WYS_PORT_DESC s_obuf_in[] = {
-    {DB_IPORT_BUFFER_IN, 1, "i", 0},
-    {DB_IPORT_OE, 1, "oe", PI},
-    {DB_IPORT_DYNAMICTERMINATIONCONTROL, 1, "dynamicterminationcontrol", 0},
+    {DB_IPORT_BUFFER_IN, 1, "I", 0},
+    {DB_IPORT_OE, 1, "OE", PI},
+    {DB_IPORT_DYNAMICTERMINATIONCONTROL, 1, "DYNAMICTERMINATIONCONTROL", 0},
 };
 
-constexpr WYS_PORT_DESC s_clkbuf_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}, {DB_IPORT_ENA, 1, "ena", PI}};
-constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "outclk", 0}};
+constexpr WYS_PORT_DESC s_clkbuf_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_ENA, 1, "ENA", PI}};
+constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "OUTCLK", 0}};
 
-constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "refclkin", 0}, {DB_IPORT_COREFBCLK, 1, "fbclkin", 0}};
-constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "vcoph", 0}, {DB_OPORT_FBCLK, 1, "fbclk", 0}};
+constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "REFCLKIN", 0}, {DB_IPORT_COREFBCLK, 1, "FBCLKIN", 0}};
+constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "VCOPH", 0}, {DB_OPORT_FBCLK, 1, "FBCLK", 0}};
 
-constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCOPH0, 8, "vco0ph", 0}};
-constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "divclk", 0}};
+constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCOPH0, 8, "VCO0PH", 0}};
+constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "DIVCLK", 0}};
 
-constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "inclk", 0}, {DB_IPORT_CLKIN, 1, "clkin", 0}};
-constexpr WYS_PORT_DESC s_pll_dll_output_out[] = {{DB_OPORT_CLKOUT, 1, "clkout", 0}};
+constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_CLKIN, 1, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_pll_dll_output_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
 
-constexpr WYS_PORT_DESC s_dll_in[] = {{DB_IPORT_CLK, 1, "clk", 0}};
-constexpr WYS_PORT_DESC s_delayctrl_out[] = {{DB_OPORT_DELAYCTRLOUT, 7, "delayctrlout", 0}};
+constexpr WYS_PORT_DESC s_dll_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
+constexpr WYS_PORT_DESC s_delayctrl_out[] = {{DB_OPORT_DELAYCTRLOUT, 7, "DELAYCTRLOUT", 0}};
 
-constexpr WYS_PORT_DESC s_delay_chain_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0},
-                                              {DB_IPORT_DELAYCTRLIN, 7, "delayctrlin", 0}};
-constexpr WYS_PORT_DESC s_dataout[] = {{DB_OPORT_DATAOUT, 1, "dataout", 0}};
+constexpr WYS_PORT_DESC s_delay_chain_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                              {DB_IPORT_DELAYCTRLIN, 7, "DELAYCTRLIN", 0}};
+constexpr WYS_PORT_DESC s_dataout[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}};
 
-constexpr WYS_PORT_DESC s_dqs_delay_chain_in[] = {{DB_IPORT_DQSIN, 1, "dqsin", 0},
-                                                  {DB_IPORT_DQSIN_ALT, 1, "dqsupdateen", 0}};
-constexpr WYS_PORT_DESC s_dqs_delay_chain_out[] = {{DB_OPORT_DQSBUSOUT, 1, "dqsbusout", 0}};
+constexpr WYS_PORT_DESC s_dqs_delay_chain_in[] = {{DB_IPORT_DQSIN, 1, "DQSIN", 0},
+                                                  {DB_IPORT_DQSIN_ALT, 1, "DQSUPDATEEN", 0}};
+constexpr WYS_PORT_DESC s_dqs_delay_chain_out[] = {{DB_OPORT_DQSBUSOUT, 1, "DQSBUSOUT", 0}};
 
-constexpr WYS_PORT_DESC s_clocked_data_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0}, {DB_IPORT_CLK, 1, "clk", PI}};
+constexpr WYS_PORT_DESC s_clocked_data_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
 // The delay settings drive the delay-control inputs of the delay chains.
 constexpr WYS_PORT_DESC s_io_config_out[] = {
-    {DB_OPORT_DELAYCTRLOUT, 7, "delayctrlout", 0},
-    {DB_OPORT_PADTOINPUTREGISTERDELAYSETTING, 1, "padtoinputregisterdelaysetting", 0},
-    {DB_OPORT_OUTPUTDELAYSETTING2, 1, "outputdelaysetting2", 0},
-    {DB_OPORT_OUTPUTDELAYSETTING1, 1, "outputdelaysetting1", 0},
-    {DB_OPORT_INCLKDELAYSETTING, 1, "inclkdelaysetting", 0},
-    {DB_OPORT_PADTOINPUTREGISTERRISEFALLDELAY, 1, "padtoinputregisterrisefalldelay", 0},
-    {DB_OPORT_INCLKRISEFALLDELAY, 1, "inclkrisefalldelay", 0},
-    {DB_OPORT_OUTPUTENABLEDELAYSETTING, 1, "outputenabledelaysetting", 0},
-    {DB_OPORT_OUTPUTDELAYSETTING, 1, "outputdelaysetting", 0},
+    {DB_OPORT_DELAYCTRLOUT, 7, "DELAYCTRLOUT", 0},
+    {DB_OPORT_PADTOINPUTREGISTERDELAYSETTING, 1, "PADTOINPUTREGISTERDELAYSETTING", 0},
+    {DB_OPORT_OUTPUTDELAYSETTING2, 1, "OUTPUTDELAYSETTING2", 0},
+    {DB_OPORT_OUTPUTDELAYSETTING1, 1, "OUTPUTDELAYSETTING1", 0},
+    {DB_OPORT_INCLKDELAYSETTING, 1, "INCLKDELAYSETTING", 0},
+    {DB_OPORT_PADTOINPUTREGISTERRISEFALLDELAY, 1, "PADTOINPUTREGISTERRISEFALLDELAY", 0},
+    {DB_OPORT_INCLKRISEFALLDELAY, 1, "INCLKRISEFALLDELAY", 0},
+    {DB_OPORT_OUTPUTENABLEDELAYSETTING, 1, "OUTPUTENABLEDELAYSETTING", 0},
+    {DB_OPORT_OUTPUTDELAYSETTING, 1, "OUTPUTDELAYSETTING", 0},
 };
 constexpr WYS_PORT_DESC s_dqs_config_out[] = {
-    {DB_OPORT_CONFIGOUT, 4, "configout", 0},
-    {DB_OPORT_DQSBUSOUTDELAYSETTING, 1, "dqsbusoutdelaysetting", 0},
-    {DB_OPORT_DQSENABLECTRLDELAYSETTING, 1, "dqsenablectrldelaysetting", 0},
-    {DB_OPORT_OCTDELAYSETTING1, 1, "octdelaysetting1", 0},
-    {DB_OPORT_OCTDELAYSETTING2, 1, "octdelaysetting2", 0},
-    {DB_OPORT_DQSBUSOUTFINEDELAYSETTING, 1, "dqsbusoutfinedelaysetting", 0},
-    {DB_OPORT_DQSENABLEDELAYSETTING, 1, "dqsenabledelaysetting", 0},
-    {DB_OPORT_DQSDISABLEDELAYSETTING, 1, "dqsdisabledelaysetting", 0},
-    {DB_OPORT_DQSENABLECTRLFINEDELAYSETTING, 1, "dqsenablectrlfinedelaysetting", 0},
-    {DB_OPORT_DQSBUSOUTDELAYSETTING2, 1, "dqsbusoutdelaysetting2", 0},
+    {DB_OPORT_CONFIGOUT, 4, "CONFIGOUT", 0},
+    {DB_OPORT_DQSBUSOUTDELAYSETTING, 1, "DQSBUSOUTDELAYSETTING", 0},
+    {DB_OPORT_DQSENABLECTRLDELAYSETTING, 1, "DQSENABLECTRLDELAYSETTING", 0},
+    {DB_OPORT_OCTDELAYSETTING1, 1, "OCTDELAYSETTING1", 0},
+    {DB_OPORT_OCTDELAYSETTING2, 1, "OCTDELAYSETTING2", 0},
+    {DB_OPORT_DQSBUSOUTFINEDELAYSETTING, 1, "DQSBUSOUTFINEDELAYSETTING", 0},
+    {DB_OPORT_DQSENABLEDELAYSETTING, 1, "DQSENABLEDELAYSETTING", 0},
+    {DB_OPORT_DQSDISABLEDELAYSETTING, 1, "DQSDISABLEDELAYSETTING", 0},
+    {DB_OPORT_DQSENABLECTRLFINEDELAYSETTING, 1, "DQSENABLECTRLFINEDELAYSETTING", 0},
+    {DB_OPORT_DQSBUSOUTDELAYSETTING2, 1, "DQSBUSOUTDELAYSETTING2", 0},
 };
-constexpr WYS_PORT_DESC s_dqs_enable_ctrl_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0},
-                                                  {DB_IPORT_CLK, 1, "clk", PI},
-                                                  {DB_IPORT_DQSENABLEIN, 1, "dqsenablein", 0}};
+constexpr WYS_PORT_DESC s_dqs_enable_ctrl_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                                  {DB_IPORT_CLK, 1, "CLK", PI},
+                                                  {DB_IPORT_DQSENABLEIN, 1, "DQSENABLEIN", 0}};
 constexpr WYS_PORT_DESC s_dqs_enable_ctrl_out[] = {
-    {DB_OPORT_DQSENABLEOUT, 1, "dqsenableout", 0},
-    {DB_OPORT_DELAYCHAINSETTING0, 1, "delaychainsetting0", 0},
-    {DB_OPORT_DELAYCHAINSETTING1, 1, "delaychainsetting1", 0},
-    {DB_OPORT_DELAYCHAINSETTING2, 1, "delaychainsetting2", 0},
+    {DB_OPORT_DQSENABLEOUT, 1, "DQSENABLEOUT", 0},
+    {DB_OPORT_DELAYCHAINSETTING0, 1, "DELAYCHAINSETTING0", 0},
+    {DB_OPORT_DELAYCHAINSETTING1, 1, "DELAYCHAINSETTING1", 0},
+    {DB_OPORT_DELAYCHAINSETTING2, 1, "DELAYCHAINSETTING2", 0},
 };
-constexpr WYS_PORT_DESC s_ddio_in_in[] = {{DB_IPORT_DATAIN, 1, "datain", 0},
-                                          {DB_IPORT_CLK, 1, "clk", PI},
-                                          {DB_IPORT_CLKN, 1, "clkn", PI}};
+constexpr WYS_PORT_DESC s_ddio_in_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                          {DB_IPORT_CLK, 1, "CLK", PI},
+                                          {DB_IPORT_CLKN, 1, "CLKN", PI}};
 
-constexpr WYS_PORT_DESC s_ddio_in_out[] = {{DB_OPORT_REGOUTHI, 1, "regouthi", 0},
-                                           {DB_OPORT_REGOUTLO, 1, "regoutlo", 0}};
+
+constexpr WYS_PORT_DESC s_ddio_in_out[] = {{DB_OPORT_REGOUTHI, 1, "REGOUTHI", 0},
+                                           {DB_OPORT_REGOUTLO, 1, "REGOUTLO", 0}};
 constexpr WYS_PORT_DESC s_ddio_out_in[] = {
-    {DB_IPORT_DATAINHI, 1, "datainhi", 0},
-    {DB_IPORT_DATAINLO, 1, "datainlo", 0},
-    {DB_IPORT_CLK, 1, "clk", PI},
+    {DB_IPORT_DATAINHI, 1, "DATAINHI", 0},
+    {DB_IPORT_DATAINLO, 1, "DATAINLO", 0},
+    {DB_IPORT_CLK, 1, "CLK", PI},
 };
 
-constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "clkin", 0}};
-constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "clkout", 0}};
+constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
-constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "datain", 0}, {DB_IPORT_CLK, 1, "clk", PI}};
+constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
 
-constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "clkin", 0}};
-constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_CLOCK_OUT, 1, "clkout", 0}};
+constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_CLOCK_OUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_lcell_in[] = {
-    {DB_IPORT_DATAA, 1, "dataa", 0}, {DB_IPORT_DATAB, 1, "datab", 0}, {DB_IPORT_DATAC, 1, "datac", 0},
-    {DB_IPORT_DATAD, 1, "datad", 0}, {DB_IPORT_DATAE, 1, "datae", 0}, {DB_IPORT_DATAF, 1, "dataf", 0},
-    {DB_IPORT_DATAG, 1, "datag", 0}, {DB_IPORT_CIN, 1, "cin", 0},     {DB_IPORT_SHAREIN, 1, "sharein", 0},
+    {DB_IPORT_DATAA, 1, "DATAA", 0}, {DB_IPORT_DATAB, 1, "DATAB", 0}, {DB_IPORT_DATAC, 1, "DATAC", 0},
+    {DB_IPORT_DATAD, 1, "DATAD", 0}, {DB_IPORT_DATAE, 1, "DATAE", 0}, {DB_IPORT_DATAF, 1, "DATAF", 0},
+    {DB_IPORT_DATAG, 1, "DATAG", 0}, {DB_IPORT_CIN, 1, "CIN", 0},     {DB_IPORT_SHAREIN, 1, "SHAREIN", 0},
 };
 // combout first: the primary output names the cell.
 constexpr WYS_PORT_DESC s_lcell_out[] = {
-    {DB_OPORT_COMBOUT, 1, "combout", 0},
-    {DB_OPORT_SUMOUT, 1, "sumout", 0},
-    {DB_OPORT_COUT, 1, "cout", 0},
-    {DB_OPORT_SHAREOUT, 1, "shareout", 0},
+    {DB_OPORT_COMBOUT, 1, "COMBOUT", 0},
+    {DB_OPORT_SUMOUT, 1, "SUMOUT", 0},
+    {DB_OPORT_COUT, 1, "COUT", 0},
+    {DB_OPORT_SHAREOUT, 1, "SHAREOUT", 0},
 };
 
 constexpr WYS_PORT_DESC s_ff_in[] = {
-    {DB_IPORT_DATAIN, 1, "d", 0},     {DB_IPORT_CLK, 1, "clk", PI},     {DB_IPORT_ENA, 1, "ena", PI},
-    {DB_IPORT_ACLR, 1, "clrn", LOW | PI}, {DB_IPORT_SCLR, 1, "sclr", PI}, {DB_IPORT_SLOAD, 1, "sload", PI},
-    {DB_IPORT_ADATA, 1, "adata", 0},  {DB_IPORT_ASDATA, 1, "asdata", 0},
+    {DB_IPORT_DATAIN, 1, "D", 0},     {DB_IPORT_CLK, 1, "CLK", PI},     {DB_IPORT_ENA, 1, "ENA", PI},
+    {DB_IPORT_ACLR, 1, "CLRN", LOW | PI}, {DB_IPORT_SCLR, 1, "SCLR", PI}, {DB_IPORT_SLOAD, 1, "SLOAD", PI},
+    {DB_IPORT_ADATA, 1, "ADATA", 0},  {DB_IPORT_ASDATA, 1, "ASDATA", 0},
 };
-constexpr WYS_PORT_DESC s_ff_out[] = {{DB_OPORT_Q, 1, "q", 0}};
+constexpr WYS_PORT_DESC s_ff_out[] = {{DB_OPORT_Q, 1, "Q", 0}};
 
 #define RAM_PORTS_IN(DATA, ADDR)                                                           \
-    {DB_IPORT_PORTADATAIN, DATA, "portadatain", 0}, {DB_IPORT_PORTAADDR, ADDR, "portaaddr", 0}, \
-        {DB_IPORT_PORTAWE, 1, "portawe", PI}, {DB_IPORT_PORTARE, 1, "portare", PI},               \
-        {DB_IPORT_PORTBDATAIN, DATA, "portbdatain", 0}, {DB_IPORT_PORTBADDR, ADDR, "portbaddr", 0}, \
-        {DB_IPORT_PORTBWE, 1, "portbwe", PI}, {DB_IPORT_PORTBRE, 1, "portbre", PI},               \
-        {DB_IPORT_CLK0, 1, "clk0", PI}, {DB_IPORT_CLK1, 1, "clk1", PI}, {DB_IPORT_ENA0, 1, "ena0", PI}, \
-        {DB_IPORT_ENA1, 1, "ena1", PI}, {DB_IPORT_ENA2, 1, "ena2", PI}, {DB_IPORT_ENA3, 1, "ena3", PI}, \
-        {DB_IPORT_CLR0, 1, "clr0", PI}, {DB_IPORT_CLR1, 1, "clr1", PI}
+    {DB_IPORT_PORTADATAIN, DATA, "PORTADATAIN", 0}, {DB_IPORT_PORTAADDR, ADDR, "PORTAADDR", 0}, \
+        {DB_IPORT_PORTAWE, 1, "PORTAWE", PI}, {DB_IPORT_PORTARE, 1, "PORTARE", PI},               \
+        {DB_IPORT_PORTBDATAIN, DATA, "PORTBDATAIN", 0}, {DB_IPORT_PORTBADDR, ADDR, "PORTBADDR", 0}, \
+        {DB_IPORT_PORTBWE, 1, "PORTBWE", PI}, {DB_IPORT_PORTBRE, 1, "PORTBRE", PI},               \
+        {DB_IPORT_CLK0, 1, "CLK0", PI}, {DB_IPORT_CLK1, 1, "CLK1", PI}, {DB_IPORT_ENA0, 1, "ENA0", PI}, \
+        {DB_IPORT_ENA1, 1, "ENA1", PI}, {DB_IPORT_ENA2, 1, "ENA2", PI}, {DB_IPORT_ENA3, 1, "ENA3", PI}, \
+        {DB_IPORT_CLR0, 1, "CLR0", PI}, {DB_IPORT_CLR1, 1, "CLR1", PI}
 
 constexpr WYS_PORT_DESC s_torvik_ram_in[] = {RAM_PORTS_IN(20, 10)};
-constexpr WYS_PORT_DESC s_torvik_ram_out[] = {{DB_OPORT_PORTADATAOUT, 20, "portadataout", 0},
-                                              {DB_OPORT_PORTBDATAOUT, 20, "portbdataout", 0}};
+constexpr WYS_PORT_DESC s_torvik_ram_out[] = {{DB_OPORT_PORTADATAOUT, 20, "PORTADATAOUT", 0},
+                                              {DB_OPORT_PORTBDATAOUT, 20, "PORTBDATAOUT", 0}};
 constexpr WYS_PORT_DESC s_dralen_ram_in[] = {RAM_PORTS_IN(10, 10)};
-constexpr WYS_PORT_DESC s_dralen_ram_out[] = {{DB_OPORT_PORTADATAOUT, 10, "portadataout", 0},
-                                              {DB_OPORT_PORTBDATAOUT, 10, "portbdataout", 0}};
+constexpr WYS_PORT_DESC s_dralen_ram_out[] = {{DB_OPORT_PORTADATAOUT, 10, "PORTADATAOUT", 0},
+                                              {DB_OPORT_PORTBDATAOUT, 10, "PORTBDATAOUT", 0}};
 #undef RAM_PORTS_IN
 
 // The operands of the two multipliers, their coefficient select, the shared
 // asynchronous clear and the clocks with their enables (clock n is bit n-1).
 #define MAC_MULT_PORTS_IN(WIDTH)                                                              \
-    {405, WIDTH, "dataa0", PI}, {406, WIDTH, "datab0", PI}, {407, WIDTH, "dataa1", PI},         \
-        {408, WIDTH, "datab1", PI}, {3037, WIDTH, "datac0", PI}, {3358, WIDTH, "datac1", PI},    \
-        {3039, 3, "coefsela", 0}, {3042, 3, "coefselb", 0}, {DB_IPORT_ACLR, 2, "aclr", PI},   \
-        {DB_IPORT_CLK, 4, "clk", PI}, {DB_IPORT_ENA, 4, "ena", PI}
+    {405, WIDTH, "DATAA0", PI}, {406, WIDTH, "DATAB0", PI}, {407, WIDTH, "DATAA1", PI},         \
+        {408, WIDTH, "DATAB1", PI}, {3037, WIDTH, "DATAC0", PI}, {3358, WIDTH, "DATAC1", PI},    \
+        {3039, 3, "COEFSELA", 0}, {3042, 3, "COEFSELB", 0}, {DB_IPORT_ACLR, 2, "ACLR", PI},   \
+        {DB_IPORT_CLK, 4, "CLK", PI}, {DB_IPORT_ENA, 4, "ENA", PI}
 constexpr WYS_PORT_DESC s_torvik_mac_in[] = {
-    {DB_IPORT_AX, 27, "ax", 0}, {DB_IPORT_AY, 27, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
-    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI}, {DB_IPORT_CIN, 64, "cascadein", 0},
+    {DB_IPORT_AX, 27, "AX", 0}, {DB_IPORT_AY, 27, "AY", 0}, {DB_IPORT_CLK0, 1, "CLK0", PI},
+    {DB_IPORT_ENA0, 1, "ENA0", PI}, {DB_IPORT_CLR0, 1, "ACLR0", PI}, {DB_IPORT_CIN, 64, "CASCADEIN", 0},
     MAC_MULT_PORTS_IN(27),
 };
 // The cascade outputs feed the next DSP block without routing.
-constexpr WYS_PORT_DESC s_torvik_mac_out[] = {{DB_OPORT_RESULTA, 64, "resulta", 0},
-                                              {362, 64, "result0", 0},
-                                              {363, 64, "result1", 0},
-                                              {DB_OPORT_CHAINOUT, 64, "chainout", 0},
-                                              {DB_OPORT_SCANOUT, 27, "scanouta", 0},
-                                              {DB_OPORT_COUT, 64, "cascadeout", 0}};
+constexpr WYS_PORT_DESC s_torvik_mac_out[] = {{DB_OPORT_RESULTA, 64, "RESULTA", 0},
+                                              {362, 64, "RESULT0", 0},
+                                              {363, 64, "RESULT1", 0},
+                                              {DB_OPORT_CHAINOUT, 64, "CHAINOUT", 0},
+                                              {DB_OPORT_SCANOUT, 27, "SCANOUTA", 0},
+                                              {DB_OPORT_COUT, 64, "CASCADEOUT", 0}};
 constexpr WYS_PORT_DESC s_dralen_mac_in[] = {
-    {DB_IPORT_AX, 18, "ax", 0}, {DB_IPORT_AY, 19, "ay", 0}, {DB_IPORT_CLK0, 1, "clk0", PI},
-    {DB_IPORT_ENA0, 1, "ena0", PI}, {DB_IPORT_CLR0, 1, "aclr0", PI}, {DB_IPORT_CIN, 37, "cascadein", 0},
+    {DB_IPORT_AX, 18, "AX", 0}, {DB_IPORT_AY, 19, "AY", 0}, {DB_IPORT_CLK0, 1, "CLK0", PI},
+    {DB_IPORT_ENA0, 1, "ENA0", PI}, {DB_IPORT_CLR0, 1, "ACLR0", PI}, {DB_IPORT_CIN, 37, "CASCADEIN", 0},
     MAC_MULT_PORTS_IN(27),
 };
-constexpr WYS_PORT_DESC s_dralen_mac_out[] = {{DB_OPORT_RESULTA, 37, "resulta", 0},
-                                              {362, 64, "result0", 0},
-                                              {363, 64, "result1", 0},
-                                              {DB_OPORT_CHAINOUT, 37, "chainout", 0},
-                                              {DB_OPORT_SCANOUT, 18, "scanouta", 0},
-                                              {DB_OPORT_COUT, 37, "cascadeout", 0}};
+constexpr WYS_PORT_DESC s_dralen_mac_out[] = {{DB_OPORT_RESULTA, 37, "RESULTA", 0},
+                                              {362, 64, "RESULT0", 0},
+                                              {363, 64, "RESULT1", 0},
+                                              {DB_OPORT_CHAINOUT, 37, "CHAINOUT", 0},
+                                              {DB_OPORT_SCANOUT, 18, "SCANOUTA", 0},
+                                              {DB_OPORT_COUT, 37, "CASCADEOUT", 0}};
 #undef MAC_MULT_PORTS_IN
 
 // A LUT-RAM cell: one bit of a memory built from a memory LAB's LUTs.
 #define MLAB_CELL_PORTS_IN(ADDR)                                                                     \
-    {DB_IPORT_PORTADATAIN, 1, "portadatain", 0}, {DB_IPORT_PORTAADDR, ADDR, "portaaddr", 0},           \
-        {DB_IPORT_PORTBADDR, ADDR, "portbaddr", 0}, {DB_IPORT_CLK0, 1, "clk0", PI}, {DB_IPORT_ENA0, 1, "ena0", PI}
+    {DB_IPORT_PORTADATAIN, 1, "PORTADATAIN", 0}, {DB_IPORT_PORTAADDR, ADDR, "PORTAADDR", 0},           \
+        {DB_IPORT_PORTBADDR, ADDR, "PORTBADDR", 0}, {DB_IPORT_CLK0, 1, "CLK0", PI}, {DB_IPORT_ENA0, 1, "ENA0", PI}
 constexpr WYS_PORT_DESC s_torvik_mlab_cell_in[] = {MLAB_CELL_PORTS_IN(6)};
 constexpr WYS_PORT_DESC s_dralen_mlab_cell_in[] = {MLAB_CELL_PORTS_IN(5)};
 #undef MLAB_CELL_PORTS_IN
-constexpr WYS_PORT_DESC s_mlab_cell_out[] = {{DB_OPORT_PORTBDATAOUT, 1, "portbdataout", 0}};
+constexpr WYS_PORT_DESC s_mlab_cell_out[] = {{DB_OPORT_PORTBDATAOUT, 1, "PORTBDATAOUT", 0}};
 
 // The output stage of a DSP block, fed by the multiplier atom.
 constexpr WYS_PORT_DESC s_mac_out_in[] = {
-    {DB_IPORT_DATAIN, 64, "datain", 0}, {DB_IPORT_CLK0, 1, "clk0", PI}, {DB_IPORT_ENA0, 1, "ena0", PI},
-    {DB_IPORT_CLR0, 1, "aclr0", PI},
+    {DB_IPORT_DATAIN, 64, "DATAIN", 0}, {DB_IPORT_CLK0, 1, "CLK0", PI}, {DB_IPORT_ENA0, 1, "ENA0", PI},
+    {DB_IPORT_CLR0, 1, "ACLR0", PI},
 };
-constexpr WYS_PORT_DESC s_mac_out_out[] = {{DB_OPORT_DATAOUT, 64, "dataout", 0}};
+constexpr WYS_PORT_DESC s_mac_out_out[] = {{DB_OPORT_DATAOUT, 64, "DATAOUT", 0}};
 
-constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "inclk", 0}};
-constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "outclk", 0}};
+constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}};
+constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "OUTCLK", 0}};
 
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
 constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;

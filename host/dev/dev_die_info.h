@@ -32,6 +32,9 @@ public:
     virtual std::string get_name(DEV_GLOBAL_ID gid) const = 0;
     // Fills the location record of a block or routing element; false for an unknown GID.
     virtual bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) const = 0;
+    // The nearest ancestor of the block whose block type has that hierarchy level; false
+    // when there is none.
+    virtual bool get_parent_at_level(DEV_GLOBAL_ID gid, int level, DEV_GLOBAL_ID& parent) const = 0;
 
     // Data the die keeps per block; false when the GID has no such datum.
     virtual bool get_bool_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_BOOL_DATA_ENUM key, bool& value) const = 0;

@@ -1,8 +1,8 @@
 // Enumerations of the device database. Numbers the library tests keep the values it
-// relies on; the others (the LAB and the routing elements numbered 301 to 318, what
-// each voltage and I/O-standard number stands for, the bounds) are this database's
-// own. Element types, physical implementations, voltages and I/O standards are listed
-// once, with their names, in the lists below.
+// relies on; the others (the LAB, its cells and the routing elements numbered 301 to
+// 319, what each voltage and I/O-standard number stands for, the bounds) are this
+// database's own. Element types, physical implementations, voltages and I/O standards
+// are listed once, with their names, in the lists below.
 #pragma once
 
 enum DEV_FAMILY_ENUM : int {
@@ -47,8 +47,8 @@ using DEV_DEVICE_ENUM = int;
     X(M10K, 260)                         \
     X(DSP, 262)                          \
     X(LEIM, 276)                         \
-    X(TBIOC, 294)                        \
-    X(LABC, 298)                         \
+    X(LABC, 294)                         \
+    X(TBIOC, 298)                        \
     X(LAB, 301)                          \
     X(LAB_DATA_IN, 302)                  \
     X(LAB_DATA_OUT, 303)                 \
@@ -57,7 +57,7 @@ using DEV_DEVICE_ENUM = int;
     X(M10K_DATA_OUT, 307)                \
     X(DSP_DATA_IN, 308)                  \
     X(DSP_DATA_OUT, 309)                 \
-    X(IO_RE, 310)                        \
+    X(IO_WIRE, 310)                      \
     X(IO_DATA_IN, 311)                   \
     X(IO_CLK_IN, 312)                    \
     X(PLL_REFCLK_IN, 313)                \
@@ -66,6 +66,7 @@ using DEV_DEVICE_ENUM = int;
     X(CLKENA_OUT, 316)                   \
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
+    X(LAB_CELL, 319)                     \
     X(CLKENA, 511)                       \
     X(PERIPHERY_CLOCK_FEED, 519)         \
     X(LEIM_ROW, 532)                     \
@@ -101,6 +102,7 @@ using DEV_DEVICE_ENUM = int;
     X(IO_OE_PATH, 840)                   \
     X(IO_OUTPUT_PATH, 841)               \
     X(IO_INPUT_PATH, 842)                \
+    X(IO_RE, 850)                        \
     X(F_PLL_GROUP, 876)                  \
     X(IQTXRXCLK, 878)                    \
     X(LEIM_COLUMN, 1012)                 \
@@ -202,7 +204,7 @@ enum DEV_PAD_BOOL_DATA_ENUM : int {
     DEV_PAD_BOOL_IS_ON_LEFT_EDGE = 3,
     DEV_PAD_BOOL_IS_ON_RIGHT_EDGE = 4,
     DEV_PAD_BOOL_IS_GPIO = 6,
-    DEV_PAD_BOOL_IS_HSSI_REFCLK = 9,
+    DEV_PAD_BOOL_IS_CLOCK_PAD = 9,
     DEV_PAD_BOOL_IS_DQS_PAD = 24,
     DEV_PAD_BOOL_IS_DQS_B_PAD = 25,
     DEV_PAD_BOOL_IS_OCT_RZQ_PAD = 35,

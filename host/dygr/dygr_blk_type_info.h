@@ -27,6 +27,9 @@ private:
 
 using DYGR_PHYS_IMPL_INFO_VECTOR = DEV_VECTOR<DYGR_PHYS_IMPL_INFO*>;
 
+// The hierarchy level of the LAB block type, whose children are its logic cells.
+constexpr int DYGR_HIERARCHY_LEVEL_LAB = 4;
+
 class DYGR_BLK_TYPE_INFO {
 public:
     MEM_CLASS_NEW_DELETE(DYGR_BLK_TYPE_INFO)
@@ -38,6 +41,10 @@ public:
 
     DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
     const DYGR_PHYS_IMPL_INFO_VECTOR& get_physical_implementation_list() const { return m_impls; }
+    // 0 for a leaf block type; a type whose blocks contain others has the level of
+    // its place in the die's hierarchy.
+    int get_hierarchy_level() const { return m_hierarchy_level; }
+    void set_hierarchy_level(int level) { m_hierarchy_level = level; }
 
     // For the builder of the die; the new implementation's id is its list position.
     DYGR_PHYS_IMPL_INFO* add_physical_implementation(DEV_PHYS_IMPL_ENUM impl, const DYGR_BLK_PORT_INFO_VECTOR& ports) {
@@ -48,4 +55,5 @@ public:
 private:
     DEV_ELEMENT_ENUM m_element;
     DYGR_PHYS_IMPL_INFO_VECTOR m_impls;
+    int m_hierarchy_level = 0;
 };

@@ -76,6 +76,20 @@ bool DYGR_DIE_INFO::get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) cons
     return false;
 }
 
+bool DYGR_DIE_INFO::get_parent_at_level(DEV_GLOBAL_ID gid, int level, DEV_GLOBAL_ID& parent) const {
+    if (m_place_info->get_place_block(gid) == nullptr) return false;
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = m_place_info->get_hierarchy_info();
+    for (DEV_GLOBAL_ID p = hierarchy->get_parent(gid); p != DEV_ILLEGAL_GLOBAL_ID; p = hierarchy->get_parent(p)) {
+        const DEV_ELEMENT_ENUM element = m_place_info->get_place_block(p)->get_element_enum();
+        const DYGR_BLK_TYPE_INFO* type = m_place_info->get_block_type(element);
+        if (type != nullptr && type->get_hierarchy_level() == level) {
+            parent = p;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool DYGR_DIE_INFO::get_bool_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_BOOL_DATA_ENUM key, bool& value) const {
     if (!m_gid_info_database->is_bool_data_valid(gid, key)) return false;
     value = m_gid_info_database->get_bool_data(gid, key);

@@ -36,6 +36,7 @@ public:
     // "<prefix>:X<x>Y<y>S<z>" for a block, with "I<index>" appended for a routing element.
     std::string get_name(DEV_GLOBAL_ID gid) const override;
     bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) const override;
+    bool get_parent_at_level(DEV_GLOBAL_ID gid, int level, DEV_GLOBAL_ID& parent) const override;
     bool get_bool_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_BOOL_DATA_ENUM key, bool& value) const override;
     bool get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM key, int& value) const override;
     bool get_string_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_STRING_DATA_ENUM key, std::string& value) const override;

@@ -4,6 +4,7 @@
 
 #include "host/acf/acf_variables.h"
 #include "host/dev/dev_device.h"
+#include "host/hdb/hdb_cmp_action_pt_instance.h"
 
 namespace {
 
@@ -51,7 +52,18 @@ const char* CMP_PROJECT_OPTIONS::get_value_text(int number) const {
 }
 
 CMP_FACADE::CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_name)
-    : m_device(device), m_design(design), m_compile_name(compile_name != nullptr ? compile_name : "") {}
+    : m_device(device),
+      m_design(design),
+      m_compile_name(compile_name != nullptr ? compile_name : ""),
+      m_action_instance(new HDB_CMP_ACTION_PT_INSTANCE("fitter", m_compile_name.c_str())) {}
+
+CMP_FACADE::~CMP_FACADE() { delete m_action_instance; }
+
+void CMP_FACADE::set_cmp_action_pt_instance(HDB_CMP_ACTION_PT_INSTANCE* instance) {
+    if (instance == m_action_instance) return;
+    delete m_action_instance;
+    m_action_instance = instance;
+}
 
 DEV_FAMILY_ENUM CMP_FACADE::get_family() const {
     return m_device != nullptr ? m_device->get_basic_info()->get_family_enum() : DEV_FAMILY_INVALID;

@@ -11,6 +11,7 @@
 
 class DEV_DEVICE;
 class DESIGN;
+class HDB_CMP_ACTION_PT_INSTANCE;
 
 enum CMP_OPTION_KIND : int { CMP_OPTION_INT = 0, CMP_OPTION_BOOL = 1, CMP_OPTION_STRING = 2, CMP_OPTION_ENUM = 3 };
 
@@ -50,6 +51,7 @@ public:
 
     // Neither the device nor the design is taken over.
     CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_name);
+    ~CMP_FACADE();
     CMP_FACADE(const CMP_FACADE&) = delete;
     CMP_FACADE& operator=(const CMP_FACADE&) = delete;
 
@@ -59,6 +61,12 @@ public:
     DEV_FAMILY_ENUM get_family() const;
     // The revision the compile writes its files under.
     const char* get_compile_name() const { return m_compile_name.c_str(); }
+
+    // The fitter action's run on the compile's revision, owned by the facade; null for a
+    // facade that runs outside a compile action.
+    HDB_CMP_ACTION_PT_INSTANCE* get_cmp_action_pt_instance() const { return m_action_instance; }
+    // Takes over `instance` (null allowed) and deletes the one held before.
+    void set_cmp_action_pt_instance(HDB_CMP_ACTION_PT_INSTANCE* instance);
 
     bool is_check_ios_only() const { return m_check_ios_only; }
     void set_check_ios_only(bool on) { m_check_ios_only = on; }
@@ -78,6 +86,7 @@ private:
     DEV_DEVICE* m_device;
     DESIGN* m_design;
     YTL_STL_STRING m_compile_name;
+    HDB_CMP_ACTION_PT_INSTANCE* m_action_instance;
     bool m_check_ios_only = false;
     bool m_io_smart_recompile = false;
     bool m_eco_compile = false;

@@ -1,5 +1,7 @@
 #include "host/fitcc/fitcc_core_router.h"
 
+#include <string>
+
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_ram_flags.h"
 #include "host/cdb/cdb_re_node.h"
@@ -9,6 +11,8 @@
 #include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_msgs.h"
+#include "host/gen/gen.h"
 #include "host/msg/msg.h"
 
 namespace {
@@ -45,38 +49,38 @@ class ROUTER {
 public:
     ROUTER(CDB_RE_NETLIST* routing, const DYGR_DIE_INFO* die) : m_routing(routing), m_die(die) {}
 
-    // False when the device has no routing element the input needs.
-    bool route_input(const CDB_ATOM_NODE* ram, const DYGR_PLACE_BLOCK* block, const CONTROL_INPUT& control) {
-        const CDB_ATOM_ITERM* iterm = ram->get_input_term_by_type(control.input);
-        if (iterm == nullptr || iterm->get_source() == nullptr) return true;
-        const bool global = iterm->get_source()->get_my_node()->is_clkbuf();
+    // The core input (LEIM) of the block that the input enters through, -1 when it
+    // needs none (a global signal into a clock, clear, read or write input).
+    int leim_index(const CDB_ATOM_NODE* ram, const CONTROL_INPUT& control, bool global) const {
+        if (global && control.kind != ROUTE_ENABLE) return -1;
+        if (control.kind == ROUTE_CLOCK_OR_CLEAR) return 0;
         const bool on_port_b = CUT_RAM_UTIL::ram_mode_is(ram, CDB_RAM_PORT_A, CDB_RAM_FLAG_SINGLE_PORT) &&
                                CUT_RAM_UTIL::get_physical_port(ram) == CDB_RAM_PORT_B;
-        const int index = on_port_b ? control.leim_index_on_port_b : control.leim_index;
+        return on_port_b ? control.leim_index_on_port_b : control.leim_index;
+    }
+
+    // Empty when routed (or nothing to route); otherwise why the input cannot be. A
+    // refused input leaves the routing as it was.
+    std::string route_input(const CDB_ATOM_NODE* ram, const DYGR_PLACE_BLOCK* block, const CONTROL_INPUT& control) {
+        const CDB_ATOM_ITERM* iterm = ram->get_input_term_by_type(control.input);
+        if (iterm == nullptr || iterm->get_source() == nullptr) return std::string();
+        const bool global = iterm->get_source()->get_my_node()->is_clkbuf();
+        const int index = leim_index(ram, control, global);
+        const DEV_GLOBAL_ID core_input = index >= 0 ? leim(block, index) : DEV_ILLEGAL_GLOBAL_ID;
+        if (index >= 0 && core_input == DEV_ILLEGAL_GLOBAL_ID) {
+            return stl_sprintf("the device has no core input %d at %s", index,
+                               m_die->get_name(block->get_global_id()).c_str());
+        }
         CDB_RE_NODE* last = node(CDB_RE_M10K_INPUT);
-        switch (control.kind) {
-            case ROUTE_CLOCK_OR_CLEAR:
-                chain(last, node(CDB_RE_GLOBAL_LOCAL_SEL));
-                chain(last, global ? node(CDB_RE_ROWCLKSEL) : node(CDB_RE_LEIM_ENUM, leim(block, 0)));
-                break;
-            case ROUTE_ENABLE:
-                chain(last, node(CDB_RE_LEIMSEL));
-                if (leim(block, index) == DEV_ILLEGAL_GLOBAL_ID) return false;
-                chain(last, node(CDB_RE_LEIM_ENUM, leim(block, index)));
-                break;
-            case ROUTE_READ_WRITE:
-                chain(last, node(CDB_RE_GLOBAL_LOCAL_SEL));
-                if (global) {
-                    chain(last, node(CDB_RE_ROWCLKSEL));
-                    break;
-                }
-                chain(last, node(CDB_RE_LEIMSEL));
-                if (leim(block, index) == DEV_ILLEGAL_GLOBAL_ID) return false;
-                chain(last, node(CDB_RE_LEIM_ENUM, leim(block, index)));
-                break;
+        if (control.kind != ROUTE_ENABLE) chain(last, node(CDB_RE_GLOBAL_LOCAL_SEL));
+        if (index < 0) {
+            chain(last, node(CDB_RE_ROWCLKSEL));
+        } else {
+            if (control.kind != ROUTE_CLOCK_OR_CLEAR) chain(last, node(CDB_RE_LEIMSEL));
+            chain(last, node(CDB_RE_LEIM_ENUM, core_input));
         }
         m_routing->route_atom_input(iterm, m_first);
-        return true;
+        return std::string();
     }
 
 private:
@@ -117,9 +121,12 @@ bool FITCC_CORE_ROUTER::route() const {
             die->get_place_info()->get_place_block(static_cast<DEV_GLOBAL_ID>(ram->get_location_index()));
         if (block == nullptr || block->get_element_enum() != DEV_ELEMENT_M10K) continue;
         for (const CONTROL_INPUT& control : s_control_inputs) {
-            if (router.route_input(ram, block, control)) continue;
-            msg_local_debug("FITCC", MSG_D_LEVEL_2, "core router: no LEIM for input %d of RAM %s",
-                            static_cast<int>(control.input), ram->get_string_hpath());
+            const std::string reason = router.route_input(ram, block, control);
+            if (reason.empty()) continue;
+            const char* port = ram->get_input_port_name(control.input);
+            fitcc_msg_core_routing_failed(ram->get_id(), ram->get_string_hpath(), port != nullptr ? port : "",
+                                          reason.c_str())
+                ->post();
             delete routing;
             return false;
         }

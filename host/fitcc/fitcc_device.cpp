@@ -18,8 +18,10 @@ DEV_ELEMENT_ENUM FITCC_DEVICE::get_element_enum(DEV_GLOBAL_ID gid) const {
 
 DEV_GLOBAL_ID FITCC_DEVICE::get_gid_for_atom(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const {
     if (atom == nullptr || atom->get_dev_element_enum() == DEV_ELEMENT_INVALID) return DEV_ILLEGAL_GLOBAL_ID;
-    return m_device->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(atom->get_dev_element_enum(),
-                                                                                          x, y, sub_location);
+    // An atom of a LAB sits on one of its cells.
+    const DEV_ELEMENT_ENUM element =
+        atom->get_dev_element_enum() == DEV_ELEMENT_LAB ? DEV_ELEMENT_LAB_CELL : atom->get_dev_element_enum();
+    return m_device->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(element, x, y, sub_location);
 }
 
 namespace {

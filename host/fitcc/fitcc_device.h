@@ -31,7 +31,8 @@ public:
     DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const;
     // The entry of a DEV_LOCATION that holds the sub-location.
     DEV_LOCATION_ENUM get_sub_location_index() const { return DEV_LOCATION_SUB_LOCATION; }
-    // The block of the atom's element type at that position; -1 when there is none.
+    // The block of the atom's element type at that position (for a LAB's atom, the LAB's
+    // cell of that sub-location); -1 when there is none.
     DEV_GLOBAL_ID get_gid_for_atom(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
 
     // Core sub-locations of the tile at (x, y): those of an enabled LAB, one for an

@@ -37,9 +37,10 @@ bool FITCC_EXPERT::run_core_placer() {
         FMAIN_VPR_FACADE* facade = FMAIN_ENV::get_vpr_facade();
         FMAIN_VPR_FACADE default_facade;
         placed = (facade != nullptr ? facade : &default_facade)->place(m_env);
-        // Routing belongs to the same stand-in run as the placement it follows.
-        if (placed) placed = FITCC_CORE_ROUTER(m_env).route();
         if (!placed) fitcc_msg_core_placement_failed()->post();
+        // Routing belongs to the same stand-in run as the placement it follows; it
+        // reports its own failure.
+        if (placed) placed = FITCC_CORE_ROUTER(m_env).route();
     }
     if (lifecycle != nullptr) {
         fitcc_trace_note("free_fpp_after_vpr", placed ? "placed" : "not placed");

@@ -10,10 +10,15 @@ const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
                               FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM,
                               FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION,
                               FITCC_MSG_ATOM_MOD_REFUSED,
-                              FITCC_MSG_CORE_PLACEMENT_NO_ROOM};
+                              FITCC_MSG_CORE_PLACEMENT_NO_ROOM,
+                              FITCC_MSG_CORE_ROUTING_FAILED,
+                              FITCC_MSG_CORE_ROUTING_ATOM,
+                              FITCC_MSG_CORE_ROUTING_INPUT,
+                              FITCC_MSG_CORE_ROUTING_REASON};
 const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
-                                 MSG_POST_TYPE_ERROR};
+                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_INFO,
+                                 MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 template <class MSG>
@@ -48,6 +53,19 @@ MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name) {
 
 MSG_E* fitcc_msg_core_placement_failed() {
     return make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_FAILED, "Core placement failed/EFITCC_CORE_PLACEMENT_FAILED");
+}
+
+MSG_E* fitcc_msg_core_routing_failed(unsigned atom_id, const char* atom_name, const char* input,
+                                     const char* reason) {
+    MSG_E* msg = make_message<MSG_E>(FITCC_MSG_CORE_ROUTING_FAILED, "Core routing failed/EFITCC_CORE_ROUTING_FAILED");
+    msg->add_atom_location(atom_id, atom_name);
+    msg->add_sub_message(
+        make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_ATOM, "Atom: %1!s!/IFITCC_CORE_ROUTING_ATOM", atom_name));
+    msg->add_sub_message(
+        make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_INPUT, "Input: %1!s!/IFITCC_CORE_ROUTING_INPUT", input));
+    msg->add_sub_message(
+        make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_REASON, "Reason: %1!s!/IFITCC_CORE_ROUTING_REASON", reason));
+    return msg;
 }
 
 MSG_W* fitcc_msg_unknown_assignment_atom(const char* name) {

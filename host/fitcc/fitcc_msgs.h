@@ -11,6 +11,9 @@ MSG_E* fitcc_msg_no_family_expert(const char* family);
 MSG_E* fitcc_msg_core_placement_failed();
 // "Core placement cannot place <kind> "<name>": no legal location is left on the device".
 MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name);
+// "Core routing failed", with the atom, the input and the reason as sub-messages
+// ("Atom: <name>", "Input: <port>", "Reason: <reason>").
+MSG_E* fitcc_msg_core_routing_failed(unsigned atom_id, const char* atom_name, const char* input, const char* reason);
 // "Location assignment to <name> ignored: the design has no such atom".
 MSG_W* fitcc_msg_unknown_assignment_atom(const char* name);
 // "Location assignment <location> of <name> ignored: the device has no such location".

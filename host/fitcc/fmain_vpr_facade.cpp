@@ -295,7 +295,9 @@ bool FMAIN_CORE_PLACER::no_room(const char* what, const CDB_ATOM_NODE* atom) con
 void FMAIN_CORE_PLACER::take(const CDB_ATOM_NODE* atom, LAB_SITE& lab, int sub_location) {
     lab.m_taken[sub_location] = true;
     ++lab.m_num_atoms;
-    m_placed[atom->get_id()] = {lab.m_gid, DEV_ELEMENT_LAB, lab.m_x, lab.m_y, sub_location};
+    // The atom's location is its logic cell; its constraint names the LAB position.
+    const DEV_GLOBAL_ID cell = m_place_info->get_global_id(DEV_ELEMENT_LAB_CELL, lab.m_x, lab.m_y, sub_location);
+    m_placed[atom->get_id()] = {cell, DEV_ELEMENT_LAB, lab.m_x, lab.m_y, sub_location};
 }
 
 LAB_SITE* FMAIN_CORE_PLACER::lab_below(const LAB_SITE& lab) {
@@ -424,7 +426,7 @@ void FMAIN_CORE_PLACER::commit() const {
         const FITCC_CORE_SITE_KIND kind = FITCC_DEVICE::get_core_site_kind(atom->get_atom_type(), atom->get_mode());
         const bool lab_logic = kind == FITCC_CORE_SITE_LOGIC || kind == FITCC_CORE_SITE_REGISTER;
         if (config_db != nullptr && lab_logic && config_db->lookup_config(atom) == nullptr) {
-            unrecorded[placed.m_gid].push_back(atom);
+            unrecorded[m_place_info->get_global_id(DEV_ELEMENT_LAB, placed.m_x, placed.m_y, 0)].push_back(atom);
         }
     }
     // Cells made after the pre-fit records (the ground cell), or kept from an earlier

@@ -8,9 +8,14 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "host/catalogue/catalogue_builder.h"
+#include "host/cdb/cdb_ff_atoms.h"
 #include "host/cfg/cfg.h"
+#include "host/cut/cut_modal.h"
+#include "host/design/design_builder.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_lut_ram_utility.h"
 #include "host/fitcc/fitcc_pdc_utility.h"
@@ -28,6 +33,8 @@
 #include "host/fsac/fsac_ram_merge.h"
 #include "host/mem/mem.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_logic_fixtures.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -436,5 +443,50 @@ TEST(FtkExpert, VantelPreparationRunsThePreparation) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "FTK_EXPERT::vantel_fitter_preparation()");
     EXPECT_EQ(lines[1], "FTK_EXPERT::fitter_preparation()");
+    expert.fitter_post_cleanup();
+}
+
+TEST(FtkExpert, TheLocationListenerMakesARegistersModeFollowItsLocation) {
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        CDB_LOCATION_LISTENER (*installed)();
+    };
+    const CASE cases[] = {
+        {DEV_FAMILY_TORVIK, CDB_ATOM_TORVIK_FF::get_location_listener},
+        {DEV_FAMILY_DRALEN, CDB_ATOM_DRALEN_FF::get_location_listener},
+        {DEV_FAMILY_MIRTEL, CDB_ATOM_DRALEN_FF::get_location_listener},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.family);
+        DESIGN_BUILDER design("listener", c.family);
+        const unsigned id = design.add_atom(CDB_ATOM_BASIC_FF, "reg")->get_id();
+        FTK_TEST_COMPILE compile(c.family, design.take());
+        FITCC_ENV* env = compile.setup();
+        CDB_ATOM_NODE* reg = env->get_design()->get_cdb_atom_node(static_cast<int>(id));
+        const DEV_GLOBAL_ID lab = ftk_test_lab_gid(false);
+
+        // Before the listener is installed the netlist tells nobody.
+        CDB_ATOM_TORVIK_FF::set_location_listener(nullptr);
+        CDB_ATOM_DRALEN_FF::set_location_listener(nullptr);
+        reg->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(lab, 0)));
+        EXPECT_EQ(reg->get_mode(), DEV_PHYS_IMPL_LAB);
+
+        FTK_EXPERT expert(env);
+        expert.set_location_listener();
+        EXPECT_EQ(c.installed(), &cut_modal_update_mode_on_location_set);
+        reg->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(lab, 0)));
+        EXPECT_EQ(reg->get_mode(), CDB_FF_MODE_LUT_REGISTER);
+        reg->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(lab, 1)));
+        EXPECT_EQ(reg->get_mode(), DEV_PHYS_IMPL_LAB);
+        expert.fitter_post_cleanup();
+    }
+}
+
+TEST(FtkExpert, ALocationListenerOfAnotherFamilyIsAnInternalError) {
+    CATALOGUE_BUILDER builder(CATALOGUE_PART{static_cast<DEV_FAMILY_ENUM>(20), DEV_PART_GENERIC, 1, "other", 2, 2});
+    builder.add_block(builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_TORVIK, {}, builder.finish(), nullptr, false);
+    FTK_EXPERT expert(fixture.env());
+    FTK_EXPECT_INTERNAL_ERROR(expert.set_location_listener(), "Unknown family");
     expert.fitter_post_cleanup();
 }

@@ -16,6 +16,7 @@
 #include "host/dev/dmgr_utility.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_enums.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/fitcc/fmain_env.h"
@@ -425,3 +426,20 @@ INSTANTIATE_TEST_SUITE_P(, FtkLcellAtomUtil,
                          ::testing::Values(std::make_pair(DEV_FAMILY_TORVIK, CDB_ATOM_TORVIK_LCELL_COMB_ENUM),
                                            std::make_pair(DEV_FAMILY_DRALEN, CDB_ATOM_DRALEN_LCELL_COMB_ENUM),
                                            std::make_pair(DEV_FAMILY_MIRTEL, CDB_ATOM_DRALEN_LCELL_COMB_ENUM)));
+
+// A whole fit of a RAM with logic-driven control inputs succeeds on every family.
+TEST(FtkMain, AWholeFitRoutesLogicDrivenRamControlInputsOnEveryFamily) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DESIGN_BUILDER builder("routed", family);
+        CDB_ATOM_NODE* lut = builder.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lut");
+        CDB_ATOM_NODE* ram = builder.add_atom(CDB_ATOM_BASIC_RAM, "ram");
+        for (DB_INPUT_PORT_TYPE port : {DB_IPORT_PORTAWE, DB_IPORT_ENA0, DB_IPORT_CLK0, DB_IPORT_CLR0}) {
+            builder.connect(lut, DB_OPORT_COMBOUT, ram, port);
+        }
+        FTK_TEST_COMPILE compile(family, builder.take());
+        EXPECT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().records_with_number(FITCC_MSG_CORE_PLACEMENT_FAILED).empty());
+        EXPECT_TRUE(compile.capture().records_with_number(FITCC_MSG_CORE_ROUTING_FAILED).empty());
+    }
+}

@@ -273,7 +273,8 @@ DEV_DEVICE* dqs_device() {
     builder.add_block(dqs, 0, 2, 0);
     builder.add_block(ibuf, 0, 1, 0, builder.add_block(io, 0, 1, 0));
     builder.add_block(ibuf, 0, 4, 0, builder.add_block(io, 0, 4, 0));
-    builder.add_block(lab, 1, 1, 0);
+    builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0,
+                      builder.add_block(lab, 1, 1, 0));
     return builder.finish();
 }
 
@@ -295,7 +296,8 @@ TEST(FtkU2bPostfit, DqsGroupRecordsAndTheirDumps) {
         static_cast<int>(place_info->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, 0, 1, 0)));
     env_atom(env, "far")->set_location_index(
         static_cast<int>(place_info->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, 0, 4, 0)));
-    env_atom(env, "lut")->set_location_index(static_cast<int>(place_info->get_global_id(DEV_ELEMENT_LAB, 1, 1, 0)));
+    env_atom(env, "lut")->set_location_index(
+        static_cast<int>(place_info->get_global_id(DEV_ELEMENT_LAB_CELL, 1, 1, 0)));
     env_atom(env, "pad")->set_location_index(
         static_cast<int>(place_info->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 0, 1, 0)));
 

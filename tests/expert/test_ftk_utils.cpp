@@ -583,11 +583,11 @@ TEST(FtkUtilsPseudoDifferential, TwoOutputBuffersOfOppositeInversion) {
         EXPECT_EQ(is_pseudo_differential_framework(q), c.expected) << c.what;
 
         std::vector<std::string> expected_lines = {
-            "BIN            ::is_pseudo_differential_framework  [0 [0 torvik_ff]](q)---"};
+            "BIN            ::is_pseudo_differential_framework  [0 [0 torvik_ff]](Q)---"};
         if (c.loads.size() == 2) {
             expected_lines.push_back(
-                c.loads[1] == OBUF ? "BIN               ---(i)[1 [1 torvik_io_obuf]]  ---(i)[2 [2 torvik_io_obuf]]"
-                                   : "BIN               ---(i)[1 [1 torvik_io_obuf]]  ---(d)[2 [2 torvik_ff]]");
+                c.loads[1] == OBUF ? "BIN               ---(I)[1 [1 torvik_io_obuf]]  ---(I)[2 [2 torvik_io_obuf]]"
+                                   : "BIN               ---(I)[1 [1 torvik_io_obuf]]  ---(D)[2 [2 torvik_ff]]");
         }
         expected_lines.push_back(std::string("BIN               ") + (c.expected ? "Y" : "N") +
                                  " --::is_pseudo_differential_framework");

@@ -118,7 +118,8 @@ DEV_DEVICE* one_lab_device(DEV_FAMILY_ENUM family, DEV_PART_ENUM part_enum) {
     part.nx = 2;
     part.ny = 2;
     CATALOGUE_BUILDER builder(part);
-    builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, {}), 1, 1, 0);
+    builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0,
+                      builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB, {}), 1, 1, 0));
     return builder.finish();
 }
 
@@ -263,8 +264,8 @@ TEST(FtkModule, AtomQueries) {
     FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE::atom_to_string(-1), "atom_id != FTK_ILLEGAL_ATOM_ID");
     FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE::atom_to_string(static_cast<CDB_ATOM_NODE*>(nullptr)), "atom != 0");
 
-    EXPECT_EQ(FTK_MODULE::get_port_str(ibuf->get_input_term_by_type(DB_IPORT_IBUF_IN)), "i");
-    EXPECT_EQ(FTK_MODULE::get_port_str(ibuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT)), "o");
+    EXPECT_EQ(FTK_MODULE::get_port_str(ibuf->get_input_term_by_type(DB_IPORT_IBUF_IN)), "I");
+    EXPECT_EQ(FTK_MODULE::get_port_str(ibuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT)), "O");
     FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE::get_port_str(static_cast<CDB_ATOM_ITERM*>(nullptr)), "iterm != 0");
     FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE::get_port_str(static_cast<CDB_ATOM_OTERM*>(nullptr)), "oterm != 0");
 

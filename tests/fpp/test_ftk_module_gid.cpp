@@ -46,12 +46,12 @@ GID_DEVICE build_gid_device() {
         b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT,
                         {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_IO_DATA_IN, 16, 8, true, "datain"},
                          {IN, DB_IPORT_CLK, DEV_ELEMENT_INVALID, 0, 1, true, "clk"},
-                         {OUT, DB_OPORT_Q, DEV_ELEMENT_IO_RE, 0, 2, true, "q"},
+                         {OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 0, 2, true, "q"},
                          {OUT, DB_OPORT_COMBOUT, DEV_ELEMENT_INVALID, 0, 1, true, "combout"}});
     const DYGR_PHYS_IMPL_INFO* twin_outputs =
         b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_IO_INPUT_FF,
-                        {{OUT, DB_OPORT_Q, DEV_ELEMENT_IO_RE, 0, 1, true, "q0"},
-                         {OUT, DB_OPORT_Q, DEV_ELEMENT_IO_RE, 1, 1, true, "q1"}});
+                        {{OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 0, 1, true, "q0"},
+                         {OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 1, 1, true, "q1"}});
     const DYGR_PHYS_IMPL_INFO* oe = b.add_phys_impl(DEV_ELEMENT_IO_OE_PATH, DEV_PHYS_IMPL_DEFAULT, {});
     GID_DEVICE d;
     d.io = b.add_block(io, 1, 1, 0);
@@ -151,17 +151,17 @@ TEST_F(FtkModuleGid, PortElementQueries) {
 
     EXPECT_TRUE(m_module->is_blk_input_re_dev_type(m_device.a1, DEV_ELEMENT_IO_DATA_IN));
     EXPECT_FALSE(m_module->is_blk_output_re_dev_type(m_device.a1, DEV_ELEMENT_IO_DATA_IN));
-    EXPECT_TRUE(m_module->is_blk_output_re_dev_type(m_device.a1, DEV_ELEMENT_IO_RE));
+    EXPECT_TRUE(m_module->is_blk_output_re_dev_type(m_device.a1, DEV_ELEMENT_IO_WIRE));
     FTK_EXPECT_INTERNAL_ERROR(m_module->is_blk_input_re_dev_type(m_device.a1, DEV_ELEMENT_INVALID),
                               "re_dev_type != DEV_ELEMENT_INVALID");
-    FTK_EXPECT_INTERNAL_ERROR(m_module->is_blk_input_re_dev_type(DEV_ILLEGAL_GLOBAL_ID, DEV_ELEMENT_IO_RE),
+    FTK_EXPECT_INTERNAL_ERROR(m_module->is_blk_input_re_dev_type(DEV_ILLEGAL_GLOBAL_ID, DEV_ELEMENT_IO_WIRE),
                               "dst_blk_gid != DEV_ILLEGAL_GLOBAL_ID");
 
     EXPECT_EQ(m_module->get_oport_re_gid_from_block_gid(m_device.a1, DB_OPORT_RESULTA), DEV_ILLEGAL_GLOBAL_ID);
     FTK_EXPECT_INTERNAL_ERROR(m_module->get_oport_re_gid_from_block_gid(DEV_ILLEGAL_GLOBAL_ID, DB_OPORT_Q),
                               "Expect a valid block GID argument.");
-    const DEV_GLOBAL_ID q0 = m_module->m_route_info->get_global_id(DEV_ELEMENT_IO_RE, 1, 1, 3, 0);
-    const DEV_GLOBAL_ID q1 = m_module->m_route_info->get_global_id(DEV_ELEMENT_IO_RE, 1, 1, 3, 1);
+    const DEV_GLOBAL_ID q0 = m_module->m_route_info->get_global_id(DEV_ELEMENT_IO_WIRE, 1, 1, 3, 0);
+    const DEV_GLOBAL_ID q1 = m_module->m_route_info->get_global_id(DEV_ELEMENT_IO_WIRE, 1, 1, 3, 1);
     FTK_EXPECT_INTERNAL_ERROR(m_module->get_oport_re_gid_from_block_gid(m_device.other, DB_OPORT_Q),
                               "MCF - More than one matching RE block for the GID=" + std::to_string(m_device.other) +
                                   " at X1Y1Z3, oport=q1 (Found RE #1=" + std::to_string(q0) +

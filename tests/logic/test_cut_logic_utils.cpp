@@ -74,7 +74,7 @@ TEST(CutEqnUtil, AdderOutputsAndLoopsOfCells) {
     const std::vector<CDB_ATOM_NODE*> chain = design.add_carry_chain("s", 2);
     CDB_EQN_INFO sum;
     CUT_EQN_UTIL::fill_in_eqn(chain[1]->get_output_term_by_type(DB_OPORT_SUMOUT), sum, DB_MAX_INPUT_PORT_TYPE, -1, 0);
-    EXPECT_EQ(text_of(sum), "((s_a[1] & !s_b) # (!s_a[1] & s_b)) $ <s[0]~cout>");
+    EXPECT_EQ(text_of(sum), "((s_a[1] & !s_b) # (!s_a[1] & s_b)) $ <s[0]~COUT>");
     EXPECT_EQ(text_of(*first_subeq(sum)), "((s_a[0] & !s_b) # (!s_a[0] & s_b)) & GND");
 
     // A cell feeding itself is referenced, not expanded again.

@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "fitter/ftk/logic/ftk_lcell_legality.h"
+#include "host/catalogue/catalogue_builder.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/design/design_builder.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_blk_type_info.h"
+#include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/dev/dev_device.h"
 #include "host/gen/gen.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_logic_fixtures.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -164,7 +172,7 @@ struct RULE_CASE {
 };
 
 void place_in(CDB_ATOM_NODE* atom, bool memory_lab) {
-    atom->set_location_index(static_cast<int>(ftk_test_lab_gid(memory_lab)));
+    atom->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(ftk_test_lab_gid(memory_lab))));
 }
 
 const RULE_CASE s_rule_cases[] = {
@@ -643,9 +651,52 @@ TEST_F(LcellLegality, PrefitMemoryLabQueryNeedsALockedConstraint) {
 
     EXPECT_TRUE(legality.ale_located_in_mlab(constrained, die_info, true));
     FTK_EXPECT_INTERNAL_ERROR(legality.ale_located_in_mlab(ff, die_info, true), "gid!=DEV_ILLEGAL_GLOBAL_ID");
-    ff->set_location_index(static_cast<int>(ftk_test_lab_gid(false)));
+    ff->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(ftk_test_lab_gid(false), 1)));
     EXPECT_FALSE(legality.ale_located_in_mlab(ff, die_info, false));
     FTK_EXPECT_INTERNAL_ERROR(legality.ale_located_in_mlab(ff, nullptr, false), "die_info != 0");
 }
 
 }  // namespace
+
+TEST_F(LcellLegality, PlacedMemoryLabQueryAsksTheCellsLabParent) {
+    CDB_ATOM_NODE* in_mlab = m_netlist.cell();
+    CDB_ATOM_NODE* in_lab = m_netlist.cell();
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, m_design.take());
+    FTK_LCELL_LEGALITY legality(compile.setup());
+    DEV_DIE_INFO* die_info = compile.device()->get_die_info();
+    const DEV_GLOBAL_ID mlab = ftk_test_lab_gid(true);
+    in_mlab->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(mlab, 3)));
+    in_lab->set_location_index(static_cast<int>(ftk_test_lab_cell_gid(ftk_test_lab_gid(false), 9)));
+
+    EXPECT_TRUE(legality.ale_located_in_mlab(in_mlab, die_info, false));
+    EXPECT_FALSE(legality.ale_located_in_mlab(in_lab, die_info, false));
+    // A LAB is no cell: it has no parent at the LAB's level.
+    in_lab->set_location_index(static_cast<int>(mlab));
+    FTK_EXPECT_INTERNAL_ERROR(legality.ale_located_in_mlab(in_lab, die_info, false), "has_parent");
+}
+
+TEST(LcellLegalityDevice, ACellUnderAnotherBlockKindIsAnUnexpectedLab) {
+    CATALOGUE_BUILDER builder(CATALOGUE_PART{DEV_FAMILY_TORVIK, DEV_PART_GENERIC, 1, "dsp_cells", 2, 2});
+    builder.element(DEV_ELEMENT_DSP)->edit_data().set_bool(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, true);
+    const DEV_GLOBAL_ID dsp =
+        builder.add_block(builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
+    builder.set_hierarchy_level(DEV_ELEMENT_DSP, DYGR_HIERARCHY_LEVEL_LAB);
+    const DEV_GLOBAL_ID cell =
+        builder.add_block(builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0, dsp);
+    DESIGN_BUILDER design("dsp_cells", DEV_FAMILY_TORVIK);
+    const unsigned id = design.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lut")->get_id();
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_TORVIK, {}, builder.finish(), design.take(), false);
+    CDB_ATOM_NODE* lut = fixture.env()->get_design()->get_cdb_atom_node(static_cast<int>(id));
+    lut->set_location_index(static_cast<int>(cell));
+    FTK_LCELL_LEGALITY legality(fixture.env());
+    FTK_EXPECT_INTERNAL_ERROR(
+        legality.ale_located_in_mlab(lut, DMGR_UTILITY::get_current_device()->get_die_info(), false),
+        "Unexpected LAB type");
+}
+
+TEST_F(LcellLegality, AFacadeWithoutCompileActionInstanceIsAnInternalError) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, m_design.take());
+    FITCC_ENV* env = compile.setup();
+    compile.facade()->set_cmp_action_pt_instance(nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(FTK_LCELL_LEGALITY legality(env), "cap!=0");
+}

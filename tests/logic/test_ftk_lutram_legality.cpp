@@ -25,7 +25,8 @@ void place(FITCC_ENV* env, unsigned atom_id, DEV_GLOBAL_ID lab, int sub_location
     const DYGR_PLACE_BLOCK* block =
         DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_place_block(lab);
     ASSERT_NE(block, nullptr);
-    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(lab);
+    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(
+        static_cast<int>(ftk_test_lab_cell_gid(lab, sub_location)));
     const FMAIN_LOCATION_CONSTRAINT constraint(
         FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_LAB, block->get_x(), block->get_y(), sub_location),
         FMAIN_FITTER_PLACEMENT_SOURCE);
@@ -71,6 +72,26 @@ TEST(FtkCheckLutramLegality, MlabRules) {
              cells[1]->get_input_term_by_type(DB_IPORT_CLK0)->disconnect();
          },
          "cdb_is_connected (iterm2)"},
+        {"address bit 0 tied to VCC in one cell and to GND in the other",
+         {{true, 0, 5}, {true, 6, 5}},
+         [](FTK_TEST_LOGIC_DESIGN& d, const std::vector<CDB_ATOM_NODE*>& cells) {
+             d.builder().tie_to_vcc(cells[0], DB_IPORT_PORTAADDR, 0);
+             d.builder().tie_to_gnd(cells[1], DB_IPORT_PORTAADDR, 0);
+         },
+         "iterm1->is_inverted() == iterm2->is_inverted()"},
+        {"address bit 0 tied to VCC in one cell and driven in the other",
+         {{true, 0, 5}, {true, 6, 5}},
+         [](FTK_TEST_LOGIC_DESIGN& d, const std::vector<CDB_ATOM_NODE*>& cells) {
+             d.builder().tie_to_vcc(cells[0], DB_IPORT_PORTAADDR, 0);
+         },
+         "iterm1->get_source() == iterm2->get_source()"},
+        {"address bit 0 tied to GND in both cells",
+         {{true, 0, 5}, {true, 6, 5}},
+         [](FTK_TEST_LOGIC_DESIGN& d, const std::vector<CDB_ATOM_NODE*>& cells) {
+             d.builder().tie_to_gnd(cells[0], DB_IPORT_PORTAADDR, 0);
+             d.builder().tie_to_gnd(cells[1], DB_IPORT_PORTAADDR, 0);
+         },
+         ""},
         {"six address bits alone in the lower LUT", {{true, 0, 6}}, nullptr, ""},
         {"six address bits in the upper LUT", {{true, 3, 6}}, nullptr, "addr_width <= 5"},
         {"two cells of five bits share an ALM", {{true, 0, 5}, {true, 3, 5}}, nullptr, ""},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_element_desc.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
@@ -388,3 +390,24 @@ TEST_F(MacMerge, FamilyTablesOfMergeParameters) {
 }
 
 }  // namespace
+
+// The floorplan finds the DSP columns through the physical location type, which is the
+// DSP block element's number.
+TEST_F(MacMerge, TheFloorplanFindsEveryDspBlockByItsElementNumber) {
+    FITCC_ENV* env = compile();
+    const DYGR_PLACE_INFO* place_info =
+        DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info();
+    std::set<std::pair<int, int>> blocks;
+    for (int i = 0; i < place_info->get_num_element(DEV_ELEMENT_DSP); ++i) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(place_info->get_global_id(DEV_ELEMENT_DSP, i));
+        blocks.insert({block->get_x(), block->get_y()});
+    }
+    std::set<std::pair<int, int>> typed;
+    for (int x = 0; x < place_info->get_nx(); ++x) {
+        for (int y = 0; y < place_info->get_ny(); ++y) {
+            if (env->get_device()->get_physical_location_type(x, y, 0) == 262) typed.insert({x, y});
+        }
+    }
+    EXPECT_FALSE(blocks.empty());
+    EXPECT_EQ(typed, blocks);
+}

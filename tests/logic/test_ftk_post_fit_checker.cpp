@@ -33,7 +33,8 @@ DYGR_PLACE_INFO* place_info() {
 void place(FITCC_ENV* env, unsigned atom_id, DEV_GLOBAL_ID lab, int sub_location) {
     const DYGR_PLACE_BLOCK* block = place_info()->get_place_block(lab);
     ASSERT_NE(block, nullptr);
-    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(lab);
+    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(
+        static_cast<int>(ftk_test_lab_cell_gid(lab, sub_location)));
     const FMAIN_LOCATION_CONSTRAINT constraint(
         FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_LAB, block->get_x(), block->get_y(), sub_location),
         FMAIN_FITTER_PLACEMENT_SOURCE);

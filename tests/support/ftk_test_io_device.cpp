@@ -83,7 +83,7 @@ void describe_pad(DEV_PAD* pad, const FTK_TEST_PAD& spec, int index, const FTK_T
         data.set_bool(key, lvds);
     data.set_bool(DEV_PAD_BOOL_IS_HSSI_IN, is_hssi(kind));
     data.set_bool(DEV_PAD_BOOL_IS_HSSI_OUT, kind == PAD_HSSI_POS || kind == PAD_HSSI_NEG);
-    data.set_bool(DEV_PAD_BOOL_IS_HSSI_REFCLK, kind == PAD_REFCLK_POS || kind == PAD_REFCLK_NEG);
+    data.set_bool(DEV_PAD_BOOL_IS_CLOCK_PAD, kind == PAD_REFCLK_POS || kind == PAD_REFCLK_NEG);
     if (pair_flags) {
         data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, is_positive(kind) && !is_hssi(kind));
         data.set_bool(DEV_PAD_BOOL_IS_HSSI_POS, is_positive(kind) && is_hssi(kind));

@@ -96,6 +96,15 @@ DEV_GLOBAL_ID ftk_test_lab_gid(bool memory_lab, int index) {
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
+DEV_GLOBAL_ID ftk_test_lab_cell_gid(DEV_GLOBAL_ID lab, int sub_location) {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (device == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    const DYGR_PLACE_INFO* place_info = device->get_die_info()->get_dygr_die_info()->get_place_info();
+    const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
+    if (block == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    return place_info->get_global_id(DEV_ELEMENT_LAB_CELL, block->get_x(), block->get_y(), sub_location);
+}
+
 std::string ftk_test_lab_location_name(DEV_GLOBAL_ID lab) {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     if (device == nullptr) return std::string();

@@ -53,5 +53,8 @@ private:
 // The `index`-th LAB block (a memory LAB with `memory_lab`) of the selected device in
 // GID order; -1 when there is none.
 DEV_GLOBAL_ID ftk_test_lab_gid(bool memory_lab, int index = 0);
+// The LAB's logic cell of that sub-location, where the core placer puts an atom; -1
+// when there is none.
+DEV_GLOBAL_ID ftk_test_lab_cell_gid(DEV_GLOBAL_ID lab, int sub_location = 0);
 // The user's name of a LAB block ("LAB_X1_Y2_N0"); empty for an unknown GID.
 std::string ftk_test_lab_location_name(DEV_GLOBAL_ID lab);

@@ -7,7 +7,9 @@
 #include "fitter/ftk/io/ftk_complement_pin_utils.h"
 #include "fitter/ftk/logic/ftk_ram_enable_conversion_util.h"
 #include "host/acf/acf_variables.h"
+#include "host/cdb/cdb_ff_atoms.h"
 #include "host/cfg/cfg.h"
+#include "host/cut/cut_modal.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_env.h"
@@ -236,21 +238,13 @@ bool ftk_is_family_in(std::span<const DEV_FAMILY_ENUM> families, DEV_FAMILY_ENUM
 // compiler utilities, which update the register's mode.
 struct FTK_LOCATION_LISTENER {
     DEV_FAMILY_ENUM m_family;
-    void (*m_install)();
+    void (*m_install)(CDB_LOCATION_LISTENER);
 };
 
-void ftk_install_dralen_ff_location_listener() {
-    ftk_msg_debug("CDB_ATOM_DRALEN_FF::set_location_listener not available: skipped");
-}
-
-void ftk_install_torvik_ff_location_listener() {
-    ftk_msg_debug("CDB_ATOM_TORVIK_FF::set_location_listener not available: skipped");
-}
-
 const FTK_LOCATION_LISTENER s_location_listeners[] = {
-    {DEV_FAMILY_DRALEN, ftk_install_dralen_ff_location_listener},
-    {DEV_FAMILY_MIRTEL, ftk_install_dralen_ff_location_listener},
-    {DEV_FAMILY_TORVIK, ftk_install_torvik_ff_location_listener},
+    {DEV_FAMILY_DRALEN, CDB_ATOM_DRALEN_FF::set_location_listener},
+    {DEV_FAMILY_MIRTEL, CDB_ATOM_DRALEN_FF::set_location_listener},
+    {DEV_FAMILY_TORVIK, CDB_ATOM_TORVIK_FF::set_location_listener},
 };
 
 // The variables an I/O smart recompile processes, in the order the user sees them.
@@ -296,7 +290,7 @@ void FTK_EXPERT::set_location_listener() const {
     const DEV_FAMILY_ENUM family = FITCC_ENV::s_env->get_base_family_code();
     for (const FTK_LOCATION_LISTENER& listener : s_location_listeners) {
         if (listener.m_family == family) {
-            listener.m_install();
+            listener.m_install(cut_modal_update_mode_on_location_set);
             return;
         }
     }

@@ -253,7 +253,7 @@ void FTK_MODULE_IO::create_io_location(unsigned int pad_index, bool second_pass)
             if (element == DEV_ELEMENT_IO_PAD) {
                 link_negative_pad(io_loc, child_loc, pad, bonded_resources);
                 if (get_safe_bool(pad, DEV_PAD_BOOL_IS_HSSI_IN) || get_safe_bool(pad, DEV_PAD_BOOL_IS_HSSI_OUT))
-                    add_pad_role(io_loc, get_safe_bool(pad, DEV_PAD_BOOL_IS_HSSI_REFCLK) ? HSSI_REFCLK : HSSI);
+                    add_pad_role(io_loc, get_safe_bool(pad, DEV_PAD_BOOL_IS_CLOCK_PAD) ? HSSI_REFCLK : HSSI);
                 if (get_safe_bool(pad, DEV_PAD_BOOL_IS_DIFF_IN) || get_safe_bool(pad, DEV_PAD_BOOL_IS_DIFF_OUT))
                     add_pad_role(io_loc, LVDS);
             }

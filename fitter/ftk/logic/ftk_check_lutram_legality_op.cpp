@@ -10,7 +10,6 @@
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
-#include "host/fitcc/fitcc_working_placement.h"
 #include "host/fitcc/fmain_location_constraint.h"
 
 namespace {
@@ -46,7 +45,7 @@ void secondary_source(const CDB_ATOM_ITERM* iterm, int& id, bool& inverted) {
 }  // namespace
 
 FTK_CHECK_LUTRAM_LEGALITY_OP::FTK_CHECK_LUTRAM_LEGALITY_OP(FITCC_ENV* env)
-    : m_env(env), m_design(nullptr), m_die_info(nullptr), m_placement(nullptr) {
+    : m_env(env), m_design(nullptr), m_die_info(nullptr) {
     reset_secondary();
     FTK_IE_UNLESS_TEXT(m_env != 0, "m_env!=0");
     if (m_env == nullptr) return;
@@ -57,7 +56,7 @@ FTK_CHECK_LUTRAM_LEGALITY_OP::FTK_CHECK_LUTRAM_LEGALITY_OP(FITCC_ENV* env)
     FTK_IE_UNLESS_TEXT(m_die_info != 0, "m_die_info!=0");
 }
 
-FTK_CHECK_LUTRAM_LEGALITY_OP::~FTK_CHECK_LUTRAM_LEGALITY_OP() { delete m_placement; }
+FTK_CHECK_LUTRAM_LEGALITY_OP::~FTK_CHECK_LUTRAM_LEGALITY_OP() = default;
 
 void FTK_CHECK_LUTRAM_LEGALITY_OP::reset_secondary() {
     for (int i = 0; i < s_num_secondary_clks; ++i) {
@@ -74,10 +73,6 @@ bool FTK_CHECK_LUTRAM_LEGALITY_OP::check() {
     ftk_msg_debug("Checking netlist LUTRAM legality postfit...");
     FTK_IE_UNLESS_TEXT(m_design != 0, "m_design!=0");
     if (m_design == nullptr) return true;
-
-    delete m_placement;
-    m_placement = new FITCC_WORKING_PLACEMENT(m_env, FMAIN_IN_FORCE_SOURCE);
-    m_placement->load_post_fitter_placement();
 
     FTK_LUTRAM_BLE_LIST list;
     fill_ble_list(list);
@@ -114,13 +109,6 @@ bool FTK_CHECK_LUTRAM_LEGALITY_OP::get_location_constraint(CDB_ATOM_NODE* atom, 
     location.x = dev_location[DEV_LOCATION_X];
     location.y = dev_location[DEV_LOCATION_Y];
     location.z = dev_location[m_env->get_device()->get_sub_location_index()];
-    // A LAB's block stands for all its cells; the cell's own sub-location is in the
-    // placement.
-    FITCC_ATOM_LOCATION placed;
-    if (m_placement != nullptr && m_placement->get_atom_location(static_cast<int>(atom->get_id()), placed) &&
-        placed.x == location.x && placed.y == location.y) {
-        location.z = placed.sub_location;
-    }
     location.atom_id = static_cast<int>(atom->get_id());
 
     if (location_is_legal_for_atom_type_and_mode(atom, location.x, location.y, location.z)) return true;
@@ -302,8 +290,9 @@ void FTK_CHECK_LUTRAM_LEGALITY_OP::check_lutram_pair(CDB_ATOM_NODE* atom1, CDB_A
 }
 
 void FTK_CHECK_LUTRAM_LEGALITY_OP::check_iterm_pair(CDB_ATOM_ITERM* iterm1, CDB_ATOM_ITERM* iterm2) {
-    const bool connected1 = cdb_is_connected(iterm1);
-    const bool connected2 = cdb_is_connected(iterm2);
+    // A tie to a constant counts as connected: its inversion names the constant.
+    const bool connected1 = iterm1 != nullptr && iterm1->is_marked_connected();
+    const bool connected2 = iterm2 != nullptr && iterm2->is_marked_connected();
     if (!connected1 && !connected2) return;
     if (!connected1) {
         FTK_IE("cdb_is_connected (iterm1)");

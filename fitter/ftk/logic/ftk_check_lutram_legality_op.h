@@ -14,7 +14,6 @@ class CDB_ATOM_NODE;
 class DEV_DIE_INFO;
 class FITCC_DESIGN;
 class FITCC_ENV;
-class FITCC_WORKING_PLACEMENT;
 
 // Where a LUT-RAM, logic cell or LAB register sits; compared by position only.
 struct ATOM_LOC_LUTRAM {
@@ -70,6 +69,4 @@ private:
     bool m_secondary_clk_inverted[s_num_secondary_clks];
     int m_secondary_ena_ids[s_num_secondary_enas];
     bool m_secondary_ena_inverted[s_num_secondary_enas];
-    // The sub-locations of LAB cells; the die's location of a LAB is the whole LAB.
-    FITCC_WORKING_PLACEMENT* m_placement;
 };

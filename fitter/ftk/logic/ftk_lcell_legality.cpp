@@ -11,6 +11,7 @@
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/hdb/hdb_cmp_action_pt_instance.h"
 
 namespace {
 
@@ -187,9 +188,10 @@ FTK_LCELL_LEGALITY::FTK_LCELL_LEGALITY(FITCC_ENV* env) : m_env(env), m_cut_atom_
     const FITCC_DESIGN* design = m_env->get_design();
     CMP_FACADE* facade = m_env->get_cmp();
     FTK_IE_UNLESS_TEXT(design != nullptr && facade != nullptr, "m_design!=0 && facade!=0");
+    HDB_CMP_ACTION_PT_INSTANCE* instance = facade->get_cmp_action_pt_instance();
+    FTK_IE_UNLESS_TEXT(instance != 0, "cap!=0");
     const DEV_FAMILY_ENUM family = facade->get_family();
-    // The host's facade names no compile-action instance, and the per-atom rules read none.
-    m_cut_atom_checker = new CUT_ATOM_LEGALITY(nullptr, family);
+    m_cut_atom_checker = new CUT_ATOM_LEGALITY(instance, family);
     ftk_msg_debug("FTK_LCELL_LEGALITY: per-atom legality checker built for family %d", static_cast<int>(family));
     FTK_IE_UNLESS_TEXT(m_cut_atom_checker != 0, "m_cut_atom_checker!=0");
 }
@@ -360,12 +362,12 @@ bool FTK_LCELL_LEGALITY::ale_is_legal(CDB_ATOM_NODE* ble_comb_0, CDB_ATOM_NODE* 
             const CDB_ATOM_OTERM* ff1_q = ff1->get_output_term_by_type(DB_OPORT_Q);
             bool shares = connected_iterms_share_source(terms.asdata, comb1_load) ||
                           connected_iterms_share_source(terms.asdata, comb0_dataf) || driver_is(comb1_load, ff1_q);
-            // The cascade test comes last: its MLAB query needs comb1 placed, so it is
-            // asked only when the driver could be the cascade.
+            // The LUT cascade: the MLAB question comes before the driver's.
             if (!shares && fractured) {
-                shares = (driver_is(comb1_load, lut_oterm(comb0, DB_OPORT_COMBOUT)) ||
-                          driver_is(comb1_load, lut_oterm(comb0, DB_OPORT_SUMOUT))) &&
-                         !ale_located_in_mlab(comb1, die_info, false);
+                shares = comb1_load != nullptr && comb1_load->get_source() != nullptr &&
+                         !ale_located_in_mlab(comb1, die_info, false) &&
+                         (driver_is(comb1_load, lut_oterm(comb0, DB_OPORT_COMBOUT)) ||
+                          driver_is(comb1_load, lut_oterm(comb0, DB_OPORT_SUMOUT)));
             }
             if (!shares) {
                 if (fractured) {
@@ -688,15 +690,11 @@ bool FTK_LCELL_LEGALITY::ale_located_in_mlab(CDB_ATOM_NODE* atom, DEV_DIE_INFO* 
         gid = static_cast<DEV_GLOBAL_ID>(atom->get_location_index());
     }
     FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "gid!=DEV_ILLEGAL_GLOBAL_ID");
+    DEV_GLOBAL_ID lab = DEV_ILLEGAL_GLOBAL_ID;
+    const bool has_parent = die_info->get_parent_at_level(gid, DYGR_HIERARCHY_LEVEL_LAB, lab);
+    FTK_IE_UNLESS(has_parent);
     const DYGR_PLACE_INFO* place_info = dygr_die_info->get_place_info();
     FTK_IE_UNLESS(place_info != 0);
-    // The LAB that holds the location: the block itself when it is one.
-    DEV_GLOBAL_ID lab = gid;
-    if (dygr_die_info->get_element_enum(gid) != DEV_ELEMENT_LAB) {
-        lab = place_info->get_hierarchy_info()->find_parent(gid, DEV_ELEMENT_LAB);
-    }
-    const bool has_parent = lab != DEV_ILLEGAL_GLOBAL_ID;
-    FTK_IE_UNLESS(has_parent);
     const DYGR_PLACE_BLOCK* place_block = place_info->get_place_block(lab);
     FTK_IE_UNLESS(place_block != 0);
     const DYGR_PHYS_IMPL_INFO* impl = place_block->get_phys_impl_info();

@@ -95,7 +95,7 @@ FTK_MAC_MERGE_OP::FTK_MAC_MERGE_OP(FITCC_ENV* env)
         m_die_info->get_dygr_die_info() != nullptr ? m_die_info->get_dygr_die_info()->get_place_info() : nullptr;
     FTK_IE_UNLESS_TEXT(m_place_info != nullptr, "m_place_info!=0");
 
-    switch (m_env->get_internal_family_code()) {
+    switch (m_env->get_base_family_code()) {
         case DEV_FAMILY_DRALEN:
         case DEV_FAMILY_MIRTEL:
             m_merge_util = new FTK_YDSP_MERGE_UTIL_DRALEN(m_env);
@@ -439,17 +439,18 @@ void FTK_MAC_MERGE_OP::dump_debug_info_to_file() const {
             if (here == nullptr || here->slot[0] == nullptr || here->slot[1] == nullptr) continue;
             const int merge_mode = get_mergeable_mode_id(here->slot[0]->mode);
             FTK_IE_UNLESS(merge_mode != -1);
+            const bool one_location = num_dsp_locs_per_merge_type[merge_mode] == 1;
+            const FTK_MAC_TRIO* upper = !one_location && y < m_num_rows - 1 ? trio(x, y + 1) : nullptr;
+            // A two-location site whose upper half is missing is no merge site.
+            if (!one_location && (upper == nullptr || upper->slot[0] == nullptr || upper->slot[1] != here->slot[1])) {
+                continue;
+            }
             const FTK_MAC_MODE_LABEL* label = find_mode_label(here->slot[0]->mode);
             std::fprintf(file, "%s", label != nullptr ? label->merge_label : "");
-            if (num_dsp_locs_per_merge_type[merge_mode] == 1) {
+            if (one_location) {
                 std::fprintf(file, "%u\t%u", here->slot[0]->atom->get_id(), here->slot[1]->atom->get_id());
                 if (here->slot[2] != nullptr) std::fprintf(file, "\t%u", here->slot[2]->atom->get_id());
             } else {
-                const FTK_MAC_TRIO* upper = y < m_num_rows - 1 ? trio(x, y + 1) : nullptr;
-                if (upper == nullptr || upper->slot[0] == nullptr || upper->slot[1] != here->slot[1]) {
-                    std::fprintf(file, "\n");
-                    continue;
-                }
                 std::fprintf(file, "%u\t%u\t%u", here->slot[0]->atom->get_id(), upper->slot[0]->atom->get_id(),
                              here->slot[1]->atom->get_id());
             }

@@ -339,15 +339,6 @@ bool FTK_POST_FIT_CHECKER::get_cell_location(const CDB_ATOM_NODE* atom, int& x, 
     x = location[DEV_LOCATION_X];
     y = location[DEV_LOCATION_Y];
     sub_location = location[DEV_LOCATION_SUB_LOCATION];
-    // A LAB's block stands for all its cells; the cell's own sub-location is in the
-    // placement.
-    FMAIN_LOCKED_CONSTRAINT locked;
-    const int atom_id = static_cast<int>(atom->get_id());
-    if (m_env->get_design()->get_atom_location_constraint(atom_id).get_locked_constraint(locked,
-                                                                                         FMAIN_IN_FORCE_SOURCE) &&
-        locked.is_specified_exactly() && locked.get_x() == x && locked.get_y() == y) {
-        sub_location = locked.get_sub_location();
-    }
     return true;
 }
 

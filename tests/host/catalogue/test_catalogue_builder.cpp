@@ -34,8 +34,11 @@ struct TINY_DEVICE {
                                           {OUT, DB_OPORT_COMBOUT, DEV_ELEMENT_LAB_DATA_OUT, 0, 1, true, "combout"}});
         io_impl = builder.add_phys_impl(DEV_ELEMENT_IO, DEV_PHYS_IMPL_DEFAULT, {});
         pad_impl = builder.add_phys_impl(DEV_ELEMENT_IO_PAD, DEV_PHYS_IMPL_DEFAULT, {});
+        cell_impl = builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
         lab_a = builder.add_block(lab_impl, 1, 1, 0);
+        cell_a = builder.add_block(cell_impl, 1, 1, 0, lab_a);
         lab_b = builder.add_block(lab_impl, 2, 1, 0);
+        builder.add_block(cell_impl, 2, 1, 0, lab_b);
         io = builder.add_block(io_impl, 0, 1, 0);
         pad_block = builder.add_block(pad_impl, 0, 1, 0, io);
         wire = builder.add_route_element(DEV_ELEMENT_CORE_H_WIRE, 1, 1, 0, 0, 1);
@@ -47,9 +50,10 @@ struct TINY_DEVICE {
 
     CATALOGUE_BUILDER builder;
     const DYGR_PHYS_IMPL_INFO* lab_impl;
+    const DYGR_PHYS_IMPL_INFO* cell_impl;
     const DYGR_PHYS_IMPL_INFO* io_impl;
     const DYGR_PHYS_IMPL_INFO* pad_impl;
-    DEV_GLOBAL_ID lab_a, lab_b, io, pad_block, wire;
+    DEV_GLOBAL_ID lab_a, cell_a, lab_b, io, pad_block, wire;
     int bank, pin;
 };
 
@@ -62,7 +66,7 @@ TEST(CatalogueBuilder, BuildsWhatItIsGiven) {
     std::unique_ptr<DEV_DEVICE> device(t.builder.finish());
 
     const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
-    EXPECT_EQ(die->get_place_info()->get_num_blocks(), 4);
+    EXPECT_EQ(die->get_place_info()->get_num_blocks(), 6);
     EXPECT_EQ(die->get_route_info()->get_num_route_elements(), 2 + 1 + 2 + 1 + 1);
     EXPECT_TRUE(die->is_global_id_enabled(t.lab_a));
     EXPECT_FALSE(die->is_global_id_enabled(t.lab_b));
@@ -122,7 +126,7 @@ TEST(CatalogueBuilder, RefusesInconsistentDevices) {
         {"children under a block that is no composite",
          [](TINY_DEVICE& t) {
              t.builder.add_pad(t.pad_block, t.bank, t.pin);
-             t.builder.add_block(t.pad_impl, 1, 1, 0, t.lab_a);
+             t.builder.add_block(t.pad_impl, 1, 1, 0, t.cell_a);
              t.builder.finish();
          },
          "!has_children || is_composite"},

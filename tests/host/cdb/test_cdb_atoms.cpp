@@ -103,8 +103,8 @@ TEST(CdbAtoms, PortPropertiesComeFromTheType) {
     EXPECT_FALSE(ff->has_programmable_invert(DB_IPORT_DATAIN));
     EXPECT_TRUE(ff->is_active_high(DB_IPORT_IN_CLK));
     EXPECT_FALSE(ff->has_programmable_invert(DB_IPORT_IN_CLK));
-    EXPECT_STREQ(ff->get_input_port_name(DB_IPORT_ACLR), "clrn");
-    EXPECT_STREQ(ff->get_output_port_name(DB_OPORT_Q), "q");
+    EXPECT_STREQ(ff->get_input_port_name(DB_IPORT_ACLR), "CLRN");
+    EXPECT_STREQ(ff->get_output_port_name(DB_OPORT_Q), "Q");
     EXPECT_EQ(ff->get_input_port_name(DB_IPORT_IN_CLK), nullptr);
     EXPECT_EQ(ff->get_dev_element_enum(), DEV_ELEMENT_LAB);
 }

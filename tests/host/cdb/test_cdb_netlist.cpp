@@ -208,9 +208,9 @@ TEST_F(CdbNetlist, OutputTerminalsAreNamedAfterTheirAtom) {
     CDB_ATOM_OTERM* vcoph3 = pll->create_output_term(DB_OPORT_VCOPH, 3);
     EXPECT_EQ(pll->get_primary_output_term(), vcoph3);
     EXPECT_EQ(vcoph3->get_name(), pll->get_name());
-    EXPECT_STREQ(fbclk->get_string_hpath(), "clocks:u_clocks|pll~fbclk");
+    EXPECT_STREQ(fbclk->get_string_hpath(), "clocks:u_clocks|pll~FBCLK");
     CDB_ATOM_OTERM* vcoph5 = pll->create_output_term(DB_OPORT_VCOPH, 5);
-    EXPECT_STREQ(vcoph5->get_string_hpath(), "clocks:u_clocks|pll~vcoph[5]");
+    EXPECT_STREQ(vcoph5->get_string_hpath(), "clocks:u_clocks|pll~VCOPH[5]");
 
     EXPECT_EQ(pll->get_name()->get_short_hpath(), "u_clocks|pll");
     EXPECT_EQ(pll->get_name()->get_short_hpath(HDB_HPATH_FORMAT_FULL), "clocks:u_clocks|pll");

@@ -101,6 +101,11 @@ TEST(DevDevice, DebugNamesOfElementsAndImplementations) {
     EXPECT_STREQ(dev_element_debug_name(DEV_ELEMENT_IO_PAD), "IO_PAD");
     EXPECT_EQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(1000)), nullptr);
     EXPECT_STREQ(dev_phys_impl_debug_name(DEV_PHYS_IMPL_MLAB), "MLAB");
+    // The library reads these by number.
+    EXPECT_STREQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(294)), "LABC");
+    EXPECT_STREQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(298)), "TBIOC");
+    EXPECT_STREQ(dev_element_debug_name(static_cast<DEV_ELEMENT_ENUM>(850)), "IO_RE");
+    EXPECT_EQ(DEV_PAD_BOOL_IS_CLOCK_PAD, 9);
 }
 
 TEST(DevLocationTranslator, NamesLocationsOfTheSelectedPart) {

@@ -148,7 +148,7 @@ TEST(DygrRoute, ClockBuffersDriveEveryLabAndIoClockThroughGlobalAndSpineClocks) 
             EXPECT_EQ(reached.count(f.port_bit(path, DB_IPORT_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, j)), 1u);
         }
         // The three clock-buffer inputs: a dedicated clock pin, a PLL counter, the core.
-        const DEV_ELEMENT_ENUM sources[] = {DEV_ELEMENT_IO_RE, DEV_ELEMENT_PLL_CLK_OUT, DEV_ELEMENT_LEIM};
+        const DEV_ELEMENT_ENUM sources[] = {DEV_ELEMENT_IO_WIRE, DEV_ELEMENT_PLL_CLK_OUT, DEV_ELEMENT_LEIM};
         for (int bit = 0; bit < 3; ++bit) {
             const DEV_GID_VECTOR& fanins =
                 f.die->get_fanins(f.port_bit(clkena, DB_IPORT_IN_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, bit));

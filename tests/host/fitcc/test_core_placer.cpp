@@ -80,7 +80,13 @@ int expect_legal_core_placement(FITCC_ENV* env) {
             ADD_FAILURE() << "no block at location index " << atom->get_location_index();
             continue;
         }
-        EXPECT_EQ(block->get_element_enum(), location.element);
+        // An atom of a LAB sits on the cell of its sub-location.
+        if (location.element == DEV_ELEMENT_LAB) {
+            EXPECT_EQ(block->get_element_enum(), DEV_ELEMENT_LAB_CELL);
+            EXPECT_EQ(block->get_z(), location.sub_location);
+        } else {
+            EXPECT_EQ(block->get_element_enum(), location.element);
+        }
         EXPECT_EQ(std::make_pair(block->get_x(), block->get_y()), std::make_pair(location.x, location.y));
         if (location.element == DEV_ELEMENT_LAB) labs[{location.x, location.y}].push_back(atom);
     }

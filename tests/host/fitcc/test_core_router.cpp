@@ -2,16 +2,24 @@
 // block's routing elements, and a clean failure when the device lacks one.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "host/catalogue/catalogue_builder.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_re_node.h"
 #include "host/cut/cdb_chip_db_entry.h"
 #include "host/design/design_builder.h"
 #include "host/dev/dev_device.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_core_router.h"
+#include "host/fitcc/fitcc_enums.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_expert.h"
+#include "host/msg/msg.h"
 #include "tests/support/ftk_test_compile.h"
 
 namespace {
@@ -83,15 +91,86 @@ TEST(FitccCoreRouter, UnplacedRamsAreNotRouted) {
     EXPECT_TRUE(route_of(env_atom(env, "ram")->get_input_term_by_type(DB_IPORT_CLK0)).empty());
 }
 
-// The default device has no LEIM of a clock enable's index at its M10K blocks.
-TEST(FitccCoreRouter, FailsWithoutTheLeimAnEnableNeeds) {
-    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, ram_design(true));
-    compile.capture().enable_debug("FITCC", 4);
-    FITCC_ENV* env = compile.setup();
-    place_ram_on_m10k(compile, env);
+// Write enable, clock enable, clock and clear driven from logic enter a RAM through the
+// core inputs of its own M10K block, on every family.
+TEST(FitccCoreRouter, LogicDrivenControlInputsEnterThroughTheBlocksCoreInputs) {
+    struct INPUT {
+        DB_INPUT_PORT_TYPE port;
+        int core_input;
+        std::vector<CDB_RE_TYPE> route;
+    };
+    const std::vector<INPUT> inputs = {
+        {DB_IPORT_PORTAWE, 17, {CDB_RE_M10K_INPUT, CDB_RE_GLOBAL_LOCAL_SEL, CDB_RE_LEIMSEL, CDB_RE_LEIM_ENUM}},
+        {DB_IPORT_ENA0, 18, {CDB_RE_M10K_INPUT, CDB_RE_LEIMSEL, CDB_RE_LEIM_ENUM}},
+        {DB_IPORT_CLK0, 0, {CDB_RE_M10K_INPUT, CDB_RE_GLOBAL_LOCAL_SEL, CDB_RE_LEIM_ENUM}},
+        {DB_IPORT_CLR0, 0, {CDB_RE_M10K_INPUT, CDB_RE_GLOBAL_LOCAL_SEL, CDB_RE_LEIM_ENUM}},
+    };
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DESIGN_BUILDER builder("routed", family);
+        CDB_ATOM_NODE* lut = builder.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lut");
+        CDB_ATOM_NODE* ram = builder.add_atom(CDB_ATOM_BASIC_RAM, "ram");
+        for (const INPUT& input : inputs) builder.connect(lut, DB_OPORT_COMBOUT, ram, input.port);
+        FTK_TEST_COMPILE compile(family, builder.take());
+        FITCC_ENV* env = compile.setup();
+        const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
+        const int num_m10k = die->get_place_info()->get_num_element(DEV_ELEMENT_M10K);
+        ASSERT_GT(num_m10k, 0);
+        // The last M10K block, so that a route through the first one's elements shows.
+        const DYGR_PLACE_INFO* place_info = die->get_place_info();
+        const DYGR_PLACE_BLOCK* block =
+            place_info->get_place_block(place_info->get_global_id(DEV_ELEMENT_M10K, num_m10k - 1));
+        env_atom(env, "ram")->set_location_index(static_cast<int>(block->get_global_id()));
 
-    EXPECT_FALSE(FITCC_CORE_ROUTER(env).route());
+        ASSERT_TRUE(FITCC_CORE_ROUTER(env).route());
 
-    EXPECT_EQ(env->get_chip_db_entry()->get_re_netlist(), nullptr);
-    EXPECT_TRUE(compile.capture().has_debug_line_containing("core router: no LEIM for input 38 of RAM ram"));
+        const CDB_ATOM_NODE* placed = env_atom(env, "ram");
+        for (const INPUT& input : inputs) {
+            SCOPED_TRACE(input.port);
+            const CDB_ATOM_ITERM* iterm = placed->get_input_term_by_type(input.port);
+            EXPECT_EQ(route_of(iterm), input.route);
+            const CDB_RE_NODE* core_input = cdb_get_equivalent_re_iterm(iterm)->get_source();
+            while (core_input != nullptr && core_input->get_re_type() != CDB_RE_LEIM_ENUM) {
+                core_input = core_input->get_single_iterm()->get_source();
+            }
+            ASSERT_NE(core_input, nullptr);
+            EXPECT_EQ(core_input->get_global_id(),
+                      die->get_route_info()->get_global_id(DEV_ELEMENT_LEIM, block->get_x(), block->get_y(), 0,
+                                                           input.core_input));
+            EXPECT_NE(core_input->get_global_id(), DEV_ILLEGAL_GLOBAL_ID);
+        }
+    }
+}
+
+// A device whose M10K block has no core inputs: the router refuses the route and says
+// which atom, input and why.
+TEST(FitccCoreRouter, AMissingCoreInputIsARoutingFailure) {
+    CATALOGUE_BUILDER device(CATALOGUE_PART{DEV_FAMILY_DRALEN, DEV_PART_GENERIC, 1, "bare_m10k", 3, 3});
+    const DEV_GLOBAL_ID m10k =
+        device.add_block(device.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {}), 1, 1, 0);
+    DESIGN_BUILDER builder("routed", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* lut = builder.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lut");
+    CDB_ATOM_NODE* ram = builder.add_atom(CDB_ATOM_BASIC_RAM, "ram");
+    builder.connect(lut, DB_OPORT_COMBOUT, ram, DB_IPORT_CLK0);
+    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, builder.take());
+    const std::unique_ptr<DEV_DEVICE> bare(device.finish());
+    DMGR_UTILITY::set_current_device(bare.get());
+    {
+        CMP_FACADE facade(bare.get(), compile.design(), "top");
+        FITCC_EXPERT expert(&facade, 0);
+        FITCC_ENV* env = expert.get_env();
+        env_atom(env, "ram")->set_location_index(static_cast<int>(m10k));
+
+        EXPECT_FALSE(FITCC_CORE_ROUTER(env).route());
+        EXPECT_EQ(env->get_chip_db_entry()->get_re_netlist(), nullptr);
+    }
+    DMGR_UTILITY::set_current_device(compile.device());
+    const std::vector<MSG_RECORD> errors = compile.capture().records_with_number(FITCC_MSG_CORE_ROUTING_FAILED);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Core routing failed");
+    EXPECT_EQ(errors[0].atom_names, (std::vector<std::string>{"ram"}));
+    std::vector<std::string> subs;
+    for (const MSG_RECORD& sub : errors[0].sub_messages) subs.push_back(sub.text);
+    EXPECT_EQ(subs, (std::vector<std::string>{"Atom: ram", "Input: CLK0",
+                                              "Reason: the device has no core input 0 at M10K:X1Y1S0"}));
 }
