@@ -267,10 +267,8 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
     constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
         DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_DQS_PAD,
-        DEV_PAD_BOOL_IS_DQS_B_PAD,   DEV_PAD_BOOL_IS_OCT_RZQ_PAD,
-        DEV_PAD_BOOL_IS_JTAG_PAD,    DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
-        DEV_PAD_BOOL_IS_HSSI_IN,     DEV_PAD_BOOL_IS_HSSI_OUT,
-        DEV_PAD_BOOL_IS_HSSI_POS,    DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
+        DEV_PAD_BOOL_IS_DQS_B_PAD, DEV_PAD_BOOL_IS_HSSI_IN,
+        DEV_PAD_BOOL_IS_HSSI_OUT,  DEV_PAD_BOOL_IS_HSSI_POS,
     };
     for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
     // The two pads of a tile form a differential pair, the first one positive.

@@ -88,7 +88,6 @@ constexpr WYS_PORT_DESC s_ddio_in_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                           {DB_IPORT_CLK, 1, "CLK", PI},
                                           {DB_IPORT_CLKN, 1, "CLKN", PI}};
 
-
 constexpr WYS_PORT_DESC s_ddio_in_out[] = {{DB_OPORT_REGOUTHI, 1, "REGOUTHI", 0},
                                            {DB_OPORT_REGOUTLO, 1, "REGOUTLO", 0}};
 constexpr WYS_PORT_DESC s_ddio_out_in[] = {
