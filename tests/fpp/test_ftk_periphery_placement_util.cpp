@@ -9,6 +9,7 @@
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
+#include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cut/cut_atom_io.h"
@@ -144,7 +145,9 @@ TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     EXPECT_EQ(pp.module()->util(), util);
     ASSERT_NE(util->get_clocks_module(), nullptr);
     EXPECT_EQ(util->get_clocks_module()->name(), "FTK_MODULE_CLOCKS");
-    EXPECT_EQ(util->get_io_bank_util(), nullptr);
+    // The bank utility waits for the first periphery device.
+    ASSERT_NE(util->get_io_bank_util(), nullptr);
+    EXPECT_FALSE(util->get_io_bank_util()->is_initialized());
     FTK_EXPECT_INTERNAL_ERROR(FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton(),
                               "FTK_PERIPHERY_PLACEMENT_UTIL is a singleton class.  Do not call "
                               "FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton() multiple times");

@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
@@ -152,12 +153,17 @@ FTK_PERIPHERY_PLACEMENT_UTIL::FTK_PERIPHERY_PLACEMENT_UTIL()
     FTK_IE_UNLESS(FMAIN_ENV::get_fpp_lifecycle_util() == NULL);
     FMAIN_ENV::set_fpp_lifecycle_util(this);
 
-    ftk_msg_debug("FTK_IO_BANK_UTIL not available: skipped");
+    m_io_bank_util = new FTK_IO_BANK_UTIL();
 }
 
 FTK_PERIPHERY_PLACEMENT_UTIL::~FTK_PERIPHERY_PLACEMENT_UTIL() {
     // The host must not call back into a deleted utility.
     if (FMAIN_ENV::get_fpp_lifecycle_util() == this) FMAIN_ENV::set_fpp_lifecycle_util(nullptr);
+    if (m_io_bank_util != nullptr) {
+        m_io_bank_util->cleanup();
+        delete m_io_bank_util;
+        m_io_bank_util = nullptr;
+    }
 }
 
 void FTK_PERIPHERY_PLACEMENT_UTIL::setup_atom_mod_util() {
@@ -186,7 +192,10 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::setup_non_module_data_structures() { return m
 bool FTK_PERIPHERY_PLACEMENT_UTIL::refresh_fpp_env() {
     const int stamp = m_fpp->m_device_stamp;
     const bool result = m_fpp->refresh_fpp_env();
-    if (m_fpp->m_device_stamp != stamp) ftk_msg_debug("FTK_IO_BANK_UTIL not available: initalize skipped");
+    if (m_fpp->m_device_stamp != stamp) {
+        m_io_bank_util->cleanup();
+        m_io_bank_util->initalize(m_fpp->get_device());
+    }
     return result;
 }
 
