@@ -175,7 +175,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 5}, CASE{false, 4}}) {
+    for (const CASE& c : {CASE{true, 6}, CASE{false, 5}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
@@ -185,12 +185,16 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         ASSERT_EQ(modules.size(), c.num_modules);
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
+        EXPECT_EQ(modules[4]->name(), "FTK_MODULE_MINT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
         const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
-                                                  "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK not available: skipped",
+                                                  "FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped",
+                                                  "FTK_MODULE_MINT pad maps not available: skipped",
+                                                  "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped",
+                                                  "FTK_MODULE_MINT_PHYCLK not available: skipped",
                                                   "FTK_MODULE_OCT not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
