@@ -22,12 +22,24 @@ public:
 
 class FPP_MEMENTO {
 public:
+    FPP_MEMENTO() {}
+    // A copy starts untracked: the manager's record belongs to the original.
+    FPP_MEMENTO(const FPP_MEMENTO&) {}
+    FPP_MEMENTO& operator=(const FPP_MEMENTO&) { return *this; }
     virtual ~FPP_MEMENTO() {}
     virtual void listen(FPP_MEMENTO_LISTENER* listener) = 0;
     // A copy of the state, with no listeners.
     virtual FPP_MEMENTO* clone() = 0;
     // Takes back the state of `saved` and deletes it.
     virtual void restore(FPP_MEMENTO* saved) = 0;
+
+private:
+    friend class FPP_MEMENTO_MANAGER;
+    // The memento manager's record of this memento, kept here so that a change costs no
+    // look-up: whether it is tracked, the mark of its latest saved state, how many it has.
+    bool m_tracked = false;
+    int m_saved_at = -1;
+    int m_num_saved = 0;
 };
 
 // A memento whose state is one copyable value.

@@ -63,6 +63,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_OUTPUT_ALIGNMENT, "output alignment", "OUTALIGN", false},
     {DEV_ELEMENT_READ_FIFO, "read FIFO", "READFIFO", false},
     {DEV_ELEMENT_F_PLL_GROUP, "fractional PLL group", "FPLLGROUP", true},
+    {DEV_ELEMENT_FFPLL_GROUP, "PLL group", "PLLGROUP", true},
     {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},
     {DEV_ELEMENT_FRACTIONAL_PLL, "fractional PLL", "FRACTIONALPLL", false},
     {DEV_ELEMENT_PLL_OUTPUT_COUNTER, "PLL output counter", "PLLOUTPUTCOUNTER", false},
@@ -263,6 +264,13 @@ DEV_PAD* CATALOGUE_BUILDER::add_pad(DEV_GLOBAL_ID pad_block, int bank, int pin) 
     m_pad_info->set_pad_global_id(pad, pad_block);
     pad->edit_data().set_int(DEV_PAD_INT_IO_BANK_ID, bank);
     pad->edit_data().set_int(DEV_PAD_INT_PACKAGE_PIN_INDEX, pin);
+    // A pad lies on the edge its block borders; a corner block borders two.
+    const DYGR_PLACE_BLOCK* block = m_die->get_place_info()->get_place_block(pad_block);
+    DEV_NUMBERED_DATA& data = pad->edit_data();
+    data.set_bool(DEV_PAD_BOOL_IS_ON_TOP_EDGE, block->get_y() == m_part.ny - 1);
+    data.set_bool(DEV_PAD_BOOL_IS_ON_BOTTOM_EDGE, block->get_y() == 0);
+    data.set_bool(DEV_PAD_BOOL_IS_ON_LEFT_EDGE, block->get_x() == 0);
+    data.set_bool(DEV_PAD_BOOL_IS_ON_RIGHT_EDGE, block->get_x() == m_part.nx - 1);
     m_pad_of_pin[pin] = pad->get_id();
     return pad;
 }

@@ -87,6 +87,7 @@ public:
     int add_pin(const std::string& name);
     DEV_NUMBERED_DATA& pin_data(int pin);
     // A pad on the IO_PAD block `pad_block`, in `bank`, on `pin`; a pin carries one pad.
+    // Its edge flags say which borders of the grid the block lies on.
     DEV_PAD* add_pad(DEV_GLOBAL_ID pad_block, int bank, int pin);
 
     const DYGR_DIE_INFO* die() const { return m_die; }

@@ -8,24 +8,55 @@ constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
 constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
 constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
 
-// The low-cost family's output counters take the VCO phases of one PLL only.
+// The low-cost family's output counters take the VCO phases of one PLL only, and its
+// PLL groups hold one PLL.
 struct CATALOGUE_CLOCK_FAMILY {
     DEV_FAMILY_ENUM family;
     bool counter_has_second_vco_input;
+    int f_pll_groups;
+    // The default part's groups, as the general-purpose PLL rules of the family want
+    // them: on the mid-range family 4 half groups on the left and 2 on the right, on the
+    // high-end family 6 on each side, on both 4 on the bottom and top edges; the low-cost
+    // family takes any number and has one.
+    CATALOGUE_PLL_SIDES default_groups;
 };
 
 constexpr CATALOGUE_CLOCK_FAMILY s_clock_families[] = {
-    {DEV_FAMILY_TORVIK, true},
-    {DEV_FAMILY_DRALEN, true},
-    {DEV_FAMILY_MIRTEL, false},
+    {DEV_FAMILY_TORVIK, true, 2, {3, 3, 2}},
+    {DEV_FAMILY_DRALEN, true, 2, {2, 1, 2}},
+    {DEV_FAMILY_MIRTEL, false, 1, {1, 0, 0}},
 };
 
-bool counter_has_second_vco_input(DEV_FAMILY_ENUM family) {
+const CATALOGUE_CLOCK_FAMILY* find_clock_family(DEV_FAMILY_ENUM family) {
     for (const CATALOGUE_CLOCK_FAMILY& row : s_clock_families) {
-        if (row.family == family) return row.counter_has_second_vco_input;
+        if (row.family == family) return &row;
     }
-    return false;
+    return nullptr;
 }
+
+bool counter_has_second_vco_input(DEV_FAMILY_ENUM family) {
+    const CATALOGUE_CLOCK_FAMILY* row = find_clock_family(family);
+    return row != nullptr && row->counter_has_second_vco_input;
+}
+
+const DYGR_PHYS_IMPL_INFO* first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element) {
+    const DYGR_BLK_TYPE_INFO* type = builder.die()->get_place_info()->get_block_type(element);
+    CATALOGUE_IE_UNLESS(type != nullptr && !type->get_physical_implementation_list().empty());
+    return type->get_physical_implementation_list().front();
+}
+
+constexpr DEV_ELEMENT_ENUM s_half_group_blocks[] = {
+    DEV_ELEMENT_FRACTIONAL_PLL,
+    DEV_ELEMENT_PLL_REFCLK_SELECT,
+    DEV_ELEMENT_PLL_RECONFIG,
+};
+
+constexpr DEV_ELEMENT_ENUM s_other_outputs[] = {
+    DEV_ELEMENT_PLL_EXTCLK_OUTPUT,
+    DEV_ELEMENT_PLL_LVDS_OUTPUT,
+    DEV_ELEMENT_PLL_DPA_OUTPUT,
+    DEV_ELEMENT_PLL_DLL_OUTPUT,
+};
 
 }  // namespace
 
@@ -35,14 +66,17 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
         counter_ports.push_back({IN, DB_IPORT_VCOPH1, NOT_ROUTED, 0, 8, true, "vco1ph"});
     }
     counter_ports.push_back({OUT, DB_OPORT_DIVCLK, DEV_ELEMENT_PLL_CLK_OUT, 0, 1, true, "divclk"});
+    // Global, regional and periphery clock buffers differ only in what they drive.
+    const DEV_VECTOR<CATALOGUE_PORT> clkena_ports = {
+        {IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, CATALOGUE_CLKENA_CLOCK_INPUTS, true, "inclk"},
+        {IN, DB_IPORT_ENA, NOT_ROUTED, 0, 1, true, "ena"},
+        {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_CLKENA_OUT, 0, 1, true, "outclk"}};
 
     return {
         {DEV_ELEMENT_CLOCK_DRIVER, DEV_PHYS_IMPL_DEFAULT, {}},
-        {DEV_ELEMENT_CLKENA,
-         DEV_PHYS_IMPL_CLKENA_GCLK,
-         {{IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, CATALOGUE_CLKENA_CLOCK_INPUTS, true, "inclk"},
-          {IN, DB_IPORT_ENA, NOT_ROUTED, 0, 1, true, "ena"},
-          {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_CLKENA_OUT, 0, 1, true, "outclk"}}},
+        {DEV_ELEMENT_CLKENA, DEV_PHYS_IMPL_CLKENA_GCLK, clkena_ports},
+        {DEV_ELEMENT_CLKENA, DEV_PHYS_IMPL_CLKENA_QCLK, clkena_ports},
+        {DEV_ELEMENT_CLKENA, DEV_PHYS_IMPL_CLKENA_PCLK, clkena_ports},
         {DEV_ELEMENT_CLKSELECT,
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_IN_CLK, NOT_ROUTED, 0, 4, true, "inclk"},
@@ -96,4 +130,38 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
           {IN, DB_IPORT_CLKIN, NOT_ROUTED, 0, 1, true, "clkin"},
           {OUT, DB_OPORT_CLKOUT, NOT_ROUTED, 0, 1, true, "clkout"}}},
     };
+}
+
+int catalogue_f_pll_groups_per_group(DEV_FAMILY_ENUM family) {
+    const CATALOGUE_CLOCK_FAMILY* row = find_clock_family(family);
+    CATALOGUE_IE_UNLESS(row != nullptr);
+    return row->f_pll_groups;
+}
+
+CATALOGUE_PLL_SIDES catalogue_default_pll_groups(DEV_FAMILY_ENUM family) {
+    const CATALOGUE_CLOCK_FAMILY* row = find_clock_family(family);
+    CATALOGUE_IE_UNLESS(row != nullptr);
+    return row->default_groups;
+}
+
+CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family, int x, int y, int dx,
+                                            int dy, int counters) {
+    CATALOGUE_PLL_GROUP result;
+    result.group = builder.add_block(first_impl(builder, DEV_ELEMENT_FFPLL_GROUP), x, y, 0);
+    for (int h = 0; h < catalogue_f_pll_groups_per_group(family); ++h) {
+        const int hx = x + h * dx;
+        const int hy = y + h * dy;
+        const DEV_GLOBAL_ID half = builder.add_block(first_impl(builder, DEV_ELEMENT_F_PLL_GROUP), hx, hy, 0, result.group);
+        result.half_groups.push_back(half);
+        for (DEV_ELEMENT_ENUM element : s_half_group_blocks) {
+            const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, element), hx, hy, 0, half);
+            if (element == DEV_ELEMENT_FRACTIONAL_PLL) result.plls.push_back(block);
+        }
+    }
+    for (int k = 0; k < counters; ++k) {
+        result.counters.push_back(
+            builder.add_block(first_impl(builder, DEV_ELEMENT_PLL_OUTPUT_COUNTER), x, y, k, result.group));
+    }
+    for (DEV_ELEMENT_ENUM element : s_other_outputs) builder.add_block(first_impl(builder, element), x, y, 0, result.group);
+    return result;
 }

@@ -16,3 +16,32 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
 
 // The clock-buffer clock input bus: 0 a dedicated clock pin, 1 a PLL counter, 2 the core.
 constexpr int CATALOGUE_CLKENA_CLOCK_INPUTS = 3;
+
+// Half groups (F_PLL_GROUP blocks) of one fractional-PLL group (FFPLL_GROUP block): one
+// on the low-cost family, two on the others.
+int catalogue_f_pll_groups_per_group(DEV_FAMILY_ENUM family);
+
+// Fractional-PLL groups of a family's default part on the left and the right edge
+// (half groups on rows of their own) and on the bottom and top edges together.
+struct CATALOGUE_PLL_SIDES {
+    int left;
+    int right;
+    int bottom_top;
+};
+CATALOGUE_PLL_SIDES catalogue_default_pll_groups(DEV_FAMILY_ENUM family);
+
+// The blocks of one fractional-PLL group: its half groups, each holding its fractional
+// PLL, reference-clock selector and reconfiguration block; below the group itself its
+// output counters and one block of each other PLL output kind.
+struct CATALOGUE_PLL_GROUP {
+    DEV_GLOBAL_ID group = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_VECTOR<DEV_GLOBAL_ID> half_groups;
+    DEV_VECTOR<DEV_GLOBAL_ID> plls;
+    DEV_VECTOR<DEV_GLOBAL_ID> counters;
+};
+
+// A fractional-PLL group at (x, y) of the family's number of half groups; the half
+// group h and its blocks sit at (x + h * dx, y + h * dy), the counters at (x, y) with
+// their index as z. The block types must be defined.
+CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family, int x, int y, int dx,
+                                            int dy, int counters);

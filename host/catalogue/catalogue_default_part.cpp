@@ -90,9 +90,6 @@ private:
     const DYGR_PHYS_IMPL_INFO* m_lab_cell = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_m10k = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_dsp = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_pll_group = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_pll = nullptr;
-    const DYGR_PHYS_IMPL_INFO* m_pll_counter = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clkena = nullptr;
 
@@ -188,11 +185,8 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
     // Every PLL and clock-driver kind has its block type, placed or not.
     for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(m_family.family)) {
         const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
-        if (block.element == DEV_ELEMENT_F_PLL_GROUP) m_pll_group = impl;
-        if (block.element == DEV_ELEMENT_FRACTIONAL_PLL) m_pll = impl;
-        if (block.element == DEV_ELEMENT_PLL_OUTPUT_COUNTER) m_pll_counter = impl;
         if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;
-        if (block.element == DEV_ELEMENT_CLKENA) m_clkena = impl;
+        if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) m_clkena = impl;
     }
 }
 
@@ -476,18 +470,40 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
 }
 
 void DEFAULT_PART_LAYOUT::build_pll() {
-    const DEV_GLOBAL_ID group = m_builder.add_block(m_pll_group, 0, 0, 0);
-    const DEV_GLOBAL_ID pll = m_builder.add_block(m_pll, 0, 0, 0, group);
-    m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[0], OUT, DB_OPORT_BUFFER_OUT, 0),
-                      m_builder.port_route_element(pll, IN, DB_IPORT_REFCLK, 0));
-    for (int k = 0; k < m_family.pll_output_counters; ++k) {
-        const DEV_GLOBAL_ID counter = m_builder.add_block(m_pll_counter, 0, 0, k, group);
-        const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
-        m_builder.connect(m_builder.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0),
-                          m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 1));
+    // Side groups stack their half groups on rows of their own from the bottom corner,
+    // so the first PLL sits at (0, 0); edge groups lie side by side on the bottom and
+    // top rows, away from the corners.
+    const CATALOGUE_PLL_SIDES sides = catalogue_default_pll_groups(m_family.family);
+    const int halves = catalogue_f_pll_groups_per_group(m_family.family);
+    struct PLACEMENT {
+        int x, y, dx, dy;
+    };
+    DEV_VECTOR<PLACEMENT> placements;
+    for (int i = 0; i < sides.left; ++i) placements.push_back({0, i * halves, 0, 1});
+    for (int i = 0; i < sides.right; ++i) placements.push_back({m_nx - 1, i * halves, 0, 1});
+    for (int i = 0; i < sides.bottom_top; ++i) {
+        placements.push_back(i % 2 == 0 ? PLACEMENT{1, 0, 1, 0} : PLACEMENT{m_nx - 1 - halves, m_ny - 1, 1, 0});
     }
-    // Core clock feedback: the clock of the nearest LAB and of the nearest I/O row.
-    const DEV_GLOBAL_ID feedback = m_builder.port_route_element(pll, IN, DB_IPORT_COREFBCLK, 0);
+    DEV_VECTOR<DEV_GLOBAL_ID> plls;
+    for (const PLACEMENT& p : placements) {
+        CATALOGUE_IE_UNLESS(p.y + (halves - 1) * p.dy < m_ny);
+        const CATALOGUE_PLL_GROUP group =
+            catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy, m_family.pll_output_counters);
+        plls.insert(plls.end(), group.plls.begin(), group.plls.end());
+        for (size_t k = 0; k < group.counters.size(); ++k) {
+            const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
+            m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
+                              m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 1));
+        }
+    }
+    for (size_t i = 0; i < plls.size(); ++i) {
+        m_builder.connect(
+            m_builder.port_route_element(m_clock_pin_ibufs[i % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
+            m_builder.port_route_element(plls[i], IN, DB_IPORT_REFCLK, 0));
+    }
+    // Core clock feedback of the first PLL: the clock of the nearest LAB and of the
+    // nearest I/O row.
+    const DEV_GLOBAL_ID feedback = m_builder.port_route_element(plls.front(), IN, DB_IPORT_COREFBCLK, 0);
     const DYGR_PLACE_BLOCK* lab = m_builder.die()->get_place_info()->get_place_block(m_labs.front());
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0), feedback);
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_TBIOC, 0, 1, 0, 0), feedback);

@@ -123,6 +123,7 @@ public:
     bool is_hssi_refclk_divider() const { return is(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER); }
     bool is_mem_phy() const { return is(CDB_ATOM_BASIC_MEM_PHY); }
     bool is_phy_clkbuf() const { return is(CDB_ATOM_BASIC_PHY_CLKBUF); }
+    bool is_leveling_delay_chain() const { return is(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN); }
     bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }
     bool is_pll_extclk_output() const { return is(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT); }
 

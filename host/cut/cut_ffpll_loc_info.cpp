@@ -1,5 +1,9 @@
 #include "host/cut/cut_ffpll_loc_info.h"
 
+#include <algorithm>
+
+#include "host/dygr/dygr_die_info.h"
+
 namespace {
 
 struct CUT_CLKIN_SRC_PORT {
@@ -24,7 +28,30 @@ constexpr CUT_CLKIN_SRC_PORT s_clkin_src_ports[] = {
     {CDB_PLL_CLKIN_0_SRC_VCC, DB_MAX_INPUT_PORT_TYPE, 0},
 };
 
+// The position of `member` among the children of `element` of the PLL group above
+// `block`; -1 when `block` is not of `block_element` or has no such group.
+int position_in_group(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID block, DEV_ELEMENT_ENUM block_element,
+                      DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID member) {
+    if (die_info == nullptr || die_info->get_element_enum(block) != block_element) return -1;
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = die_info->get_place_info()->get_hierarchy_info();
+    const DEV_GLOBAL_ID group = hierarchy->find_parent(block, DEV_ELEMENT_FFPLL_GROUP);
+    if (group == DEV_ILLEGAL_GLOBAL_ID || member == DEV_ILLEGAL_GLOBAL_ID) return -1;
+    const DEV_GID_VECTOR members = hierarchy->get_child_blocks(group, element, false);
+    const auto it = std::find(members.begin(), members.end(), member);
+    return it == members.end() ? -1 : static_cast<int>(it - members.begin());
+}
+
 }  // namespace
+
+int CUT_FFPLL_LOC_INFO::get_fractional_pll_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid) {
+    if (die_info == nullptr || die_info->get_element_enum(gid) != DEV_ELEMENT_FRACTIONAL_PLL) return -1;
+    const DEV_GLOBAL_ID half = die_info->get_place_info()->get_hierarchy_info()->find_parent(gid, DEV_ELEMENT_F_PLL_GROUP);
+    return position_in_group(die_info, gid, DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_F_PLL_GROUP, half);
+}
+
+int CUT_FFPLL_LOC_INFO::get_pll_output_counter_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid) {
+    return position_in_group(die_info, gid, DEV_ELEMENT_PLL_OUTPUT_COUNTER, DEV_ELEMENT_PLL_OUTPUT_COUNTER, gid);
+}
 
 void CUT_FFPLL_LOC_INFO::get_pll_refclk_select_clkin_src_iport_and_index(CDB_PLL_CLKIN_0_SRC_ENUM value,
                                                                          DB_INPUT_PORT_TYPE* port,

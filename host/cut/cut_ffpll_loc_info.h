@@ -1,9 +1,13 @@
 // Location information of fractional PLLs: which input of a PLL reference-clock
-// selector each reference-clock source setting selects.
+// selector each reference-clock source setting selects, and where in its PLL group a
+// fractional PLL or an output counter lies.
 #pragma once
 
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/dev/dev_types.h"
+
+class DYGR_DIE_INFO;
 
 class CUT_FFPLL_LOC_INFO {
 public:
@@ -11,4 +15,10 @@ public:
     // for a setting without an input, or one outside 0 to 12.
     static void get_pll_refclk_select_clkin_src_iport_and_index(CDB_PLL_CLKIN_0_SRC_ENUM value,
                                                                 DB_INPUT_PORT_TYPE* port, unsigned short* index);
+    // The position of the fractional PLL's half group among the half groups of its PLL
+    // group; -1 for a GID that is no fractional PLL of a group.
+    static int get_fractional_pll_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid);
+    // The position of the output counter among the counters of its PLL group; -1 for a
+    // GID that is no counter of a group.
+    static int get_pll_output_counter_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid);
 };

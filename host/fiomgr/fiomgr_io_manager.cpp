@@ -1,11 +1,15 @@
 #include "host/fiomgr/fiomgr_io_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cut/cut_atom_io.h"
+#include "host/dev/dev_die_info.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/fsac/fsac_op.h"
@@ -26,6 +30,36 @@ bool has_io_setting(const CDB_ATOM_NODE* pad) {
         if (assignments->is_assigned(variable)) return true;
     }
     return false;
+}
+
+struct FIOMGR_BANK_BOX {
+    int x0 = -1;
+    int y0 = -1;
+    int x1 = -1;
+    int y1 = -1;
+};
+
+FIOMGR_BANK_BOX bank_box(int bank_id) {
+    FIOMGR_BANK_BOX box;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!device || !device->get_pad_info() || !device->get_die_info()) return box;
+    const DEV_PAD_INFO* pad_info = device->get_pad_info();
+    const DYGR_PLACE_INFO* place_info = device->get_die_info()->get_dygr_die_info()->get_place_info();
+    for (int index = 0; index < pad_info->get_number_of_pads(); ++index) {
+        const DEV_PAD* pad = pad_info->get_pad(index);
+        if (!pad->is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID) || pad->get_int_data(DEV_PAD_INT_IO_BANK_ID) != bank_id ||
+            !pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID))
+            continue;
+        const DYGR_PLACE_BLOCK* block =
+            place_info->get_place_block(static_cast<DEV_GLOBAL_ID>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
+        if (!block) continue;
+        const bool first = box.x0 == -1;
+        box.x0 = first ? block->get_x() : std::min(box.x0, block->get_x());
+        box.y0 = first ? block->get_y() : std::min(box.y0, block->get_y());
+        box.x1 = first ? block->get_x() : std::max(box.x1, block->get_x());
+        box.y1 = first ? block->get_y() : std::max(box.y1, block->get_y());
+    }
+    return box;
 }
 
 }  // namespace
@@ -164,3 +198,11 @@ bool FIOMGR_IO_MANAGER::copy_or_verify_io_assignments(const CDB_ATOM_NODE* from,
     }
     return CUT_ATOM_IO::set_atom_io_std_using_cga(to, CUT_ATOM_IO::get_atom_io_std_using_cga(from));
 }
+
+int FIOMGR_IO_MANAGER::get_xmin(int bank_id) const { return bank_box(bank_id).x0; }
+
+int FIOMGR_IO_MANAGER::get_ymin(int bank_id) const { return bank_box(bank_id).y0; }
+
+int FIOMGR_IO_MANAGER::get_xmax(int bank_id) const { return bank_box(bank_id).x1; }
+
+int FIOMGR_IO_MANAGER::get_ymax(int bank_id) const { return bank_box(bank_id).y1; }

@@ -43,6 +43,13 @@ public:
     void report_io_rules(bool verbose);
     bool fix_io_std_for_programming_pins();
 
+    // The box of the blocks of a bank's pads on the placement grid, corner by corner;
+    // -1 for a bank without pads.
+    int get_xmin(int bank_id) const;
+    int get_ymin(int bank_id) const;
+    int get_xmax(int bank_id) const;
+    int get_ymax(int bank_id) const;
+
     // Pins and their pads. An I/O id is the id of the device pad at the atom's
     // location; -1 for an atom that is not placed on a pad.
     int get_io_id_at_atom(const CDB_ATOM_NODE* atom) const;

@@ -30,6 +30,12 @@ FPP_BBOX FPP_BBOX::united(const FPP_BBOX& other) const {
     return FPP_BBOX(fpp_2d_min(m_ll, other.m_ll), fpp_2d_max(m_ur, other.m_ur));
 }
 
+FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b) {
+    if (!a.is_ordered() || !b.is_ordered()) return FPP_BBOX();
+    const FPP_BBOX common(fpp_2d_max(a.lower_left(), b.lower_left()), fpp_2d_min(a.upper_right(), b.upper_right()));
+    return common.is_ordered() ? common : FPP_BBOX();
+}
+
 FPP_BBOX fpp_bbox_huge() {
     // -1 marks an unset coordinate, so the plane starts at 0.
     return FPP_BBOX(0, 0, INT_MAX, INT_MAX);

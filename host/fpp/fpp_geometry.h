@@ -50,5 +50,9 @@ private:
     FPP_2D m_ur;
 };
 
+// The common part of two ordered boxes; an invalid box when either is not ordered or
+// they share no point.
+FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b);
+
 // The box that stands for "anywhere": it contains every ordered box of the device plane.
 FPP_BBOX fpp_bbox_huge();

@@ -94,11 +94,12 @@ std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors(FPP_SYMBOL type) const {
 std::vector<FPP_LOCATION*> FPP_LOCATION::descendants(FPP_SYMBOL type) const {
     std::vector<FPP_LOCATION*> result;
     std::vector<const FPP_LOCATION*> stack(1, this);
+    // Only a location of several parents can be met twice; most have one.
     std::set<int> seen;
     while (!stack.empty()) {
         const FPP_LOCATION* location = stack.back();
         stack.pop_back();
-        if (!seen.insert(location->m_id).second) continue;
+        if (location->m_parents.size() > 1 && !seen.insert(location->m_id).second) continue;
         if (type.is_null() || location->has_type(type)) result.push_back(const_cast<FPP_LOCATION*>(location));
         for (std::vector<FPP_LOCATION*>::const_reverse_iterator it = location->m_children.rbegin();
              it != location->m_children.rend(); ++it)

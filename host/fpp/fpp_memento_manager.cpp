@@ -13,15 +13,16 @@ FPP_MEMENTO_MANAGER::~FPP_MEMENTO_MANAGER() {
 
 void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
     if (memento == nullptr) MSG_INTERNAL_ERROR::report("memento != NULL", "FPP", __FILE__, __LINE__);
-    if (m_tracks.count(memento) != 0) return;
-    m_tracks[memento] = TRACK();
+    if (!m_registered.insert(memento).second) return;
+    memento->m_tracked = true;
+    memento->m_saved_at = -1;
+    memento->m_num_saved = 0;
     memento->listen(this);
 }
 
 void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
-    std::unordered_map<const FPP_MEMENTO*, TRACK>::iterator it = m_tracks.find(memento);
-    if (it == m_tracks.end()) return;
-    if (it->second.num_entries > 0) {
+    if (m_registered.erase(memento) == 0) return;
+    if (memento->m_num_saved > 0) {
         std::vector<ENTRY> kept;
         kept.reserve(m_journal.size());
         for (ENTRY& entry : m_journal) {
@@ -32,11 +33,13 @@ void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
         }
         m_journal.swap(kept);
     }
-    m_tracks.erase(it);
+    memento->m_tracked = false;
+    memento->m_saved_at = -1;
+    memento->m_num_saved = 0;
 }
 
 bool FPP_MEMENTO_MANAGER::is_registered(const FPP_MEMENTO* memento) const {
-    return m_tracks.count(memento) != 0;
+    return m_registered.count(memento) != 0;
 }
 
 int FPP_MEMENTO_MANAGER::mark() {
@@ -57,20 +60,44 @@ void FPP_MEMENTO_MANAGER::rollback(int mark) {
     while (!m_journal.empty() && m_journal.back().mark >= mark) {
         ENTRY entry = m_journal.back();
         m_journal.pop_back();
-        TRACK& track = m_tracks[entry.memento];
-        --track.num_entries;
-        track.saved_at = -1;
+        --entry.memento->m_num_saved;
+        entry.memento->m_saved_at = entry.previous;
         entry.memento->restore(entry.saved);
     }
     m_rolling_back = false;
     while (m_marks.back() != mark) m_marks.pop_back();
 }
 
+void FPP_MEMENTO_MANAGER::commit(int mark) {
+    const std::vector<int>::iterator at = std::lower_bound(m_marks.begin(), m_marks.end(), mark);
+    if (at == m_marks.end() || *at != mark)
+        MSG_INTERNAL_ERROR::report("commit of a mark in force", "FPP", __FILE__, __LINE__);
+    const int before = at == m_marks.begin() ? -1 : *(at - 1);
+    m_marks.erase(at, m_marks.end());
+    size_t first = m_journal.size();
+    while (first > 0 && m_journal[first - 1].mark >= mark) --first;
+    size_t kept = first;
+    for (size_t i = first; i < m_journal.size(); ++i) {
+        ENTRY entry = m_journal[i];
+        // The state at `before` is the oldest one saved since: a memento that has it
+        // already needs no later one.
+        if (before < 0 || entry.previous >= before) {
+            delete entry.saved;
+            --entry.memento->m_num_saved;
+            entry.memento->m_saved_at = before < 0 ? -1 : before;
+            continue;
+        }
+        entry.mark = before;
+        entry.memento->m_saved_at = before;
+        m_journal[kept++] = entry;
+    }
+    m_journal.resize(kept);
+}
+
 void FPP_MEMENTO_MANAGER::forget_marks() {
     for (ENTRY& entry : m_journal) {
-        TRACK& track = m_tracks[entry.memento];
-        track.saved_at = -1;
-        track.num_entries = 0;
+        entry.memento->m_saved_at = -1;
+        entry.memento->m_num_saved = 0;
         delete entry.saved;
     }
     m_journal.clear();
@@ -78,15 +105,13 @@ void FPP_MEMENTO_MANAGER::forget_marks() {
 }
 
 void FPP_MEMENTO_MANAGER::memento_changing(FPP_MEMENTO* memento) {
-    if (m_marks.empty() || m_rolling_back) return;
-    std::unordered_map<const FPP_MEMENTO*, TRACK>::iterator it = m_tracks.find(memento);
-    if (it == m_tracks.end()) return;
+    if (m_marks.empty() || m_rolling_back || !memento->m_tracked) return;
     const int mark = latest_mark();
-    if (it->second.saved_at == mark) return;
-    ENTRY entry = {mark, memento, memento->clone()};
+    if (memento->m_saved_at == mark) return;
+    ENTRY entry = {mark, memento->m_saved_at, memento, memento->clone()};
     m_journal.push_back(entry);
-    it->second.saved_at = mark;
-    ++it->second.num_entries;
+    memento->m_saved_at = mark;
+    ++memento->m_num_saved;
 }
 
 void FPP_MEMENTO_MANAGER::memento_restored(FPP_MEMENTO* memento, FPP_MEMENTO* saved) {

@@ -3,7 +3,7 @@
 // changed since a mark.
 #pragma once
 
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fitter/h/fpp_mementos_export.h"
@@ -27,6 +27,10 @@ public:
     // later marks are dropped. Rolling back to a mark that was dropped or never taken is
     // an internal error.
     void rollback(int mark);
+    // Keeps what changed since `mark`: drops it and the later marks. What was saved under
+    // them now belongs to the mark before, or is let go when no mark is left in force.
+    // Committing a mark that was dropped or never taken is an internal error.
+    void commit(int mark);
 
     // Drops every mark and everything saved; the mementos stay registered.
     void forget_marks();
@@ -43,18 +47,15 @@ private:
 
     struct ENTRY {
         int mark;
+        int previous;  // the mark of the memento's entry before this one, -1 if none
         FPP_MEMENTO* memento;
         FPP_MEMENTO* saved;
-    };
-    struct TRACK {
-        int saved_at = -1;    // the mark of the memento's latest journal entry
-        int num_entries = 0;
     };
 
     int latest_mark() const { return m_marks.empty() ? -1 : m_marks.back(); }
 
     // Keyed by address for look-up only; nothing iterates it.
-    std::unordered_map<const FPP_MEMENTO*, TRACK> m_tracks;
+    std::unordered_set<const FPP_MEMENTO*> m_registered;
     std::vector<ENTRY> m_journal;
     std::vector<int> m_marks;  // the marks in force, ascending
     int m_next_mark = 0;

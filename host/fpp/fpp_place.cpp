@@ -133,6 +133,8 @@ private:
     };
 
     bool search();
+    // search() whose decisions' marks go once it is over: what it placed stays.
+    bool search_kept();
     bool push_next();
     void push_decision(size_t unit, size_t position, bool starts_unit);
     FPP_CANDIDATES_PTR decision_list(FPP_CELL* cell);
@@ -501,6 +503,13 @@ bool FPP_PLACER::backtrack() {
     return true;
 }
 
+bool FPP_PLACER::search_kept() {
+    const int base = m_manager->mark();
+    const bool done = search();
+    m_manager->commit(base);
+    return done;
+}
+
 bool FPP_PLACER::search() {
     for (;;) {
         if (!m_stack.empty() && m_stack.back().placed == nullptr) {
@@ -546,7 +555,7 @@ bool FPP_PLACER::place_design() {
     for (FPP_CELL* cell : m_cells)
         if (cell->parent() == nullptr) add_unit(cell);
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_cells.size());
-    if (!search()) return false;
+    if (!search_kept()) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes())
         if (!node->default_dests().empty() && node->routes().empty()) fpp_route_default(node);
     return true;
@@ -557,7 +566,7 @@ bool FPP_PLACER::place_below(FPP_CELL* cell) {
     m_unit_of_cell.assign(m_cells.size(), -1);
     add_unit(cell);
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_units.front().cells.size());
-    return search();
+    return search_kept();
 }
 
 }  // namespace
@@ -584,7 +593,10 @@ bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors) {
 bool fpp_place_cell_at(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
     FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
     const int mark = manager->mark();
-    if (fpp_put(cell, location, errors) && fpp_tell_module(cell, location, errors)) return true;
+    if (fpp_put(cell, location, errors) && fpp_tell_module(cell, location, errors)) {
+        manager->commit(mark);
+        return true;
+    }
     manager->rollback(mark);
     return false;
 }
@@ -611,7 +623,10 @@ bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, b
             if (arrives) fpp_tell_module_leaving(cell, location);
         }
     }
-    if (ok) return true;
+    if (ok) {
+        manager->commit(mark);
+        return true;
+    }
     manager->rollback(mark);
     msg_local_debug("FPP", 2, "FPP: cell %s (%d) cannot be placed at %s", cell->cname(), cell->id(), location->cname());
     if (report_errors) errors.post(culprit, fpp_error_modules(cell->design()));

@@ -23,6 +23,15 @@ size_t fpp_hash_ids(const std::vector<int>& ids) {
     return h;
 }
 
+size_t fpp_hash_mix(size_t h, size_t value) {
+    return h * 1000003u ^ value;
+}
+
+size_t fpp_hash_symbols(size_t h, const std::vector<FPP_SYMBOL>& symbols) {
+    for (const FPP_SYMBOL& symbol : symbols) h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(symbol));
+    return h;
+}
+
 void fpp_sort_unique(std::vector<int>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -34,19 +43,43 @@ bool FPP_CANDIDATES::contains(int id) const {
     return std::binary_search(ids.begin(), ids.end(), id);
 }
 
-bool FPP_PROPAGATION::BASE_KEY::operator<(const BASE_KEY& other) const {
-    return std::tie(type, region_location, box[0], box[1], box[2], box[3], symbols, numbers) <
+bool FPP_PROPAGATION::BASE_KEY::operator==(const BASE_KEY& other) const {
+    return std::tie(type, region_location, box[0], box[1], box[2], box[3], symbols, numbers) ==
            std::tie(other.type, other.region_location, other.box[0], other.box[1], other.box[2], other.box[3],
                     other.symbols, other.numbers);
 }
 
-bool FPP_PROPAGATION::PAIR_KEY::operator<(const PAIR_KEY& other) const {
-    return std::tie(first, second, src_port, dst_port, symbols) <
+size_t FPP_PROPAGATION::BASE_KEY_HASH::operator()(const BASE_KEY& key) const {
+    size_t h = fpp_hash_mix(FPP_SYMBOL_HASH()(key.type), static_cast<size_t>(key.region_location));
+    for (int value : key.box) h = fpp_hash_mix(h, static_cast<size_t>(value));
+    for (int value : key.numbers) h = fpp_hash_mix(h, static_cast<size_t>(value));
+    return fpp_hash_symbols(h, key.symbols);
+}
+
+bool FPP_PROPAGATION::PAIR_KEY::operator==(const PAIR_KEY& other) const {
+    return std::tie(first, second, src_port, dst_port, symbols) ==
            std::tie(other.first, other.second, other.src_port, other.dst_port, other.symbols);
 }
 
-bool FPP_PROPAGATION::ENDS_KEY::operator<(const ENDS_KEY& other) const {
-    return std::tie(node, forward, port, symbols) < std::tie(other.node, other.forward, other.port, other.symbols);
+size_t FPP_PROPAGATION::PAIR_KEY_HASH::operator()(const PAIR_KEY& key) const {
+    size_t h = fpp_hash_mix(static_cast<size_t>(key.first), static_cast<size_t>(key.second));
+    h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.src_port));
+    h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.dst_port));
+    return fpp_hash_symbols(h, key.symbols);
+}
+
+bool FPP_PROPAGATION::ENDS_KEY::operator==(const ENDS_KEY& other) const {
+    return std::tie(node, forward, port, symbols) == std::tie(other.node, other.forward, other.port, other.symbols);
+}
+
+size_t FPP_PROPAGATION::ENDS_KEY_HASH::operator()(const ENDS_KEY& key) const {
+    size_t h = fpp_hash_mix(static_cast<size_t>(key.node), key.forward ? 1u : 0u);
+    h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.port));
+    return fpp_hash_symbols(h, key.symbols);
+}
+
+size_t FPP_PROPAGATION::SYMBOL_PAIR_HASH::operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const {
+    return fpp_hash_mix(FPP_SYMBOL_HASH()(key.first), FPP_SYMBOL_HASH()(key.second));
 }
 
 FPP_PROPAGATION::FPP_PROPAGATION(FPP_DESIGN* design)
@@ -105,10 +138,12 @@ void FPP_PROPAGATION::release(int serial, int kind, int cell_id) {
 FPP_CANDIDATES_PTR FPP_PROPAGATION::intern(std::vector<int>& ids) {
     fpp_sort_unique(ids);
     const size_t hash = fpp_hash_ids(ids);
-    for (std::multimap<size_t, FPP_CANDIDATES_PTR>::const_iterator it = m_interned.lower_bound(hash);
-         it != m_interned.end() && it->first == hash; ++it)
+    typedef std::unordered_multimap<size_t, FPP_CANDIDATES_PTR>::const_iterator ITERATOR;
+    const std::pair<ITERATOR, ITERATOR> range = m_interned.equal_range(hash);
+    for (ITERATOR it = range.first; it != range.second; ++it)
         if (it->second->ids == ids) return it->second;
-    std::shared_ptr<FPP_CANDIDATES> made = std::make_shared<FPP_CANDIDATES>();
+    m_made.emplace_back();
+    FPP_CANDIDATES* made = &m_made.back();
     made->serial = m_next_serial++;
     made->ids.swap(ids);
     m_interned.emplace(hash, made);
@@ -132,12 +167,11 @@ const std::vector<int>& FPP_PROPAGATION::link_ends(FPP_LOCATION* location, const
     FPP_RR_NODE* start = location->rr_node(from_source ? link.src_port() : link.dst_port());
     if (start == nullptr) return s_none;
     ENDS_KEY key{start->id(), from_source, from_source ? link.dst_port() : link.src_port(), link.symbols()};
-    std::map<ENDS_KEY, std::vector<int>>::iterator it = m_ends.find(key);
+    const auto it = m_ends.find(key);
     if (it != m_ends.end()) return it->second;
-    std::vector<FPP_RR_NODE*> reached;
-    fpp_reachable_nodes(start, from_source, link.symbols(), reached);
+    fpp_reachable_nodes(start, from_source, link.symbols(), m_reached);
     std::vector<int> ends;
-    for (const FPP_RR_NODE* node : reached)
+    for (const FPP_RR_NODE* node : m_reached)
         if (node->port() == key.port && node->location() != nullptr) ends.push_back(node->location()->id());
     fpp_sort_unique(ends);
     return m_ends.emplace(key, ends).first->second;
@@ -167,7 +201,7 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
         key.numbers.push_back(requirement.amount());
         key.numbers.push_back(requirement.kind());
     }
-    std::map<BASE_KEY, BASE_LIST>::iterator it = m_base_lists.find(key);
+    const auto it = m_base_lists.find(key);
     if (it != m_base_lists.end()) {
         m_kind_of_cell[static_cast<size_t>(cell->id())] = it->second.kind;
         return it->second.list;
@@ -225,7 +259,7 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
                                                         const FPP_CANDIDATES_PTR& dests) {
     const FPP_LINK& link = *constraint.link;
     PAIR_KEY key{sources->serial, dests->serial, link.src_port(), link.dst_port(), link.symbols()};
-    std::map<PAIR_KEY, LIST_PAIR>::iterator it = m_narrowed.find(key);
+    const auto it = m_narrowed.find(key);
     if (it != m_narrowed.end()) return it->second;
     // Search from the shorter side; the other side keeps what the searches met.
     const bool from_source = sources->ids.size() <= dests->ids.size();
@@ -253,7 +287,7 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
 FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_tree(const FPP_CANDIDATES_PTR& parents,
                                                         const FPP_CANDIDATES_PTR& children) {
     PAIR_KEY key{parents->serial, children->serial, FPP_NULL, FPP_NULL, std::vector<FPP_SYMBOL>()};
-    std::map<PAIR_KEY, LIST_PAIR>::iterator it = m_narrowed.find(key);
+    const auto it = m_narrowed.find(key);
     if (it != m_narrowed.end()) return it->second;
     std::vector<int> parents_kept;
     std::vector<int> children_kept;
@@ -297,7 +331,8 @@ void FPP_PROPAGATION::update(FPP_CELL* cell, const FPP_CANDIDATES_PTR& list, siz
         m_changed_flag[id] = 1;
         m_changed.push_back(cell->id());
     }
-    for (size_t index : m_constraints_of_cell[static_cast<size_t>(cell->id())]) {
+    for (size_t at = m_constraint_start[id]; at < m_constraint_start[id + 1]; ++at) {
+        const size_t index = m_constraint_index[at];
         if (index == except || m_queued[index]) continue;
         m_queued[index] = 1;
         m_queue.push_back(index);
@@ -334,7 +369,6 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     const std::vector<FPP_CELL*> cells = m_design->get_cells();
     m_lists.assign(cells.size(), FPP_CANDIDATES_PTR());
     m_constraints.clear();
-    m_constraints_of_cell.assign(cells.size(), std::vector<size_t>());
     m_failed_cell = nullptr;
     m_cells.assign(cells.size(), nullptr);
     m_kind_of_cell.assign(cells.size(), -1);
@@ -342,6 +376,8 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_holdings.clear();
     m_changed_flag.assign(cells.size(), 0);
     m_changed.clear();
+    // About a list per cell and per forced placement: grow the table once, not as they come.
+    m_interned.reserve(m_interned.size() + 2 * cells.size());
 
     for (FPP_CELL* cell : cells) {
         m_cells[static_cast<size_t>(cell->id())] = cell;
@@ -358,9 +394,18 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     for (const FPP_LINK* link : m_design->links())
         if (link->src() != nullptr && link->dst() != nullptr && link->src() != link->dst())
             m_constraints.push_back(CONSTRAINT{CONSTRAINT_LINK, link->src(), link->dst(), link});
+    // Each cell's constraints in one array, by constraint index.
+    m_constraint_start.assign(cells.size() + 1, 0);
+    for (const CONSTRAINT& constraint : m_constraints) {
+        ++m_constraint_start[static_cast<size_t>(constraint.first->id()) + 1];
+        ++m_constraint_start[static_cast<size_t>(constraint.second->id()) + 1];
+    }
+    for (size_t id = 0; id < cells.size(); ++id) m_constraint_start[id + 1] += m_constraint_start[id];
+    m_constraint_index.resize(m_constraint_start.back());
+    std::vector<size_t> filled(m_constraint_start.begin(), m_constraint_start.end() - 1);
     for (size_t i = 0; i < m_constraints.size(); ++i) {
-        m_constraints_of_cell[static_cast<size_t>(m_constraints[i].first->id())].push_back(i);
-        m_constraints_of_cell[static_cast<size_t>(m_constraints[i].second->id())].push_back(i);
+        m_constraint_index[filled[static_cast<size_t>(m_constraints[i].first->id())]++] = i;
+        m_constraint_index[filled[static_cast<size_t>(m_constraints[i].second->id())]++] = i;
     }
 
     m_queued.assign(m_constraints.size(), 1);

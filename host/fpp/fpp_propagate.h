@@ -27,9 +27,9 @@
 // placements that arrive one at a time cost about linear time.
 #pragma once
 
-#include <map>
-#include <memory>
+#include <deque>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fitter/h/fpp_module_export.h"
@@ -41,13 +41,14 @@ class FPP_PLACE_ERRORS;
 
 bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);
 
-// A candidate list: location ids in ascending order. Lists are shared and never change.
+// A candidate list: location ids in ascending order. Lists are shared and never change;
+// the propagation that made them owns them all and frees them together.
 struct FPP_CANDIDATES {
     int serial = 0;
     std::vector<int> ids;
     bool contains(int id) const;
 };
-typedef std::shared_ptr<const FPP_CANDIDATES> FPP_CANDIDATES_PTR;
+typedef const FPP_CANDIDATES* FPP_CANDIDATES_PTR;
 
 class FPP_PROPAGATION {
 public:
@@ -93,7 +94,10 @@ private:
         int box[4];
         std::vector<FPP_SYMBOL> symbols;
         std::vector<int> numbers;
-        bool operator<(const BASE_KEY& other) const;
+        bool operator==(const BASE_KEY& other) const;
+    };
+    struct BASE_KEY_HASH {
+        size_t operator()(const BASE_KEY& key) const;
     };
     struct PAIR_KEY {
         int first;
@@ -101,14 +105,23 @@ private:
         FPP_SYMBOL src_port;
         FPP_SYMBOL dst_port;
         std::vector<FPP_SYMBOL> symbols;
-        bool operator<(const PAIR_KEY& other) const;
+        bool operator==(const PAIR_KEY& other) const;
+    };
+    struct PAIR_KEY_HASH {
+        size_t operator()(const PAIR_KEY& key) const;
     };
     struct ENDS_KEY {
         int node;
         bool forward;
         FPP_SYMBOL port;
         std::vector<FPP_SYMBOL> symbols;
-        bool operator<(const ENDS_KEY& other) const;
+        bool operator==(const ENDS_KEY& other) const;
+    };
+    struct ENDS_KEY_HASH {
+        size_t operator()(const ENDS_KEY& key) const;
+    };
+    struct SYMBOL_PAIR_HASH {
+        size_t operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const;
     };
     typedef std::pair<FPP_CANDIDATES_PTR, FPP_CANDIDATES_PTR> LIST_PAIR;
     struct BASE_LIST {
@@ -145,13 +158,19 @@ private:
     std::vector<FPP_CELL*> m_cells;  // by id
     std::vector<FPP_CANDIDATES_PTR> m_lists;
     std::vector<CONSTRAINT> m_constraints;
-    std::vector<std::vector<size_t>> m_constraints_of_cell;
+    // The constraints of cell id k are m_constraint_index[m_constraint_start[k] ..
+    // m_constraint_start[k + 1]).
+    std::vector<size_t> m_constraint_start;
+    std::vector<size_t> m_constraint_index;
     std::vector<char> m_queued;
     std::vector<size_t> m_queue;
-    // Keyed by the content's hash for look-up only; nothing iterates it.
-    std::multimap<size_t, FPP_CANDIDATES_PTR> m_interned;
+    // Every list made, in the order made; addresses stay put as it grows.
+    std::deque<FPP_CANDIDATES> m_made;
+    // The look-up tables below are keyed for look-up only; nothing iterates them. This one
+    // is keyed by the content's hash.
+    std::unordered_multimap<size_t, FPP_CANDIDATES_PTR> m_interned;
     int m_next_serial;
-    std::map<BASE_KEY, BASE_LIST> m_base_lists;
+    std::unordered_map<BASE_KEY, BASE_LIST, BASE_KEY_HASH> m_base_lists;
     // Per cell id: its kind, -1 once placed; its index in its holding.
     std::vector<int> m_kind_of_cell;
     std::vector<size_t> m_held_at;
@@ -163,12 +182,13 @@ private:
     // Keyed by address for look-up only; nothing iterates it.
     std::unordered_map<const FPP_RESOURCE*, std::vector<int>> m_sharers;
     bool m_sharers_built = false;
-    std::map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>> m_offering;
-    std::map<FPP_SYMBOL, std::vector<int>> m_open_offering;
+    std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_offering;
+    std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_offering;
     bool m_offering_built = false;
     std::vector<char> m_changed_flag;
     std::vector<int> m_changed;
-    std::map<PAIR_KEY, LIST_PAIR> m_narrowed;
-    std::map<ENDS_KEY, std::vector<int>> m_ends;
+    std::unordered_map<PAIR_KEY, LIST_PAIR, PAIR_KEY_HASH> m_narrowed;
+    std::unordered_map<ENDS_KEY, std::vector<int>, ENDS_KEY_HASH> m_ends;
+    std::vector<FPP_RR_NODE*> m_reached;  // link_ends' scratch
     FPP_CELL* m_failed_cell;
 };

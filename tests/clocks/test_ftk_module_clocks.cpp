@@ -5,6 +5,7 @@
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "tests/support/ftk_test_clock_device.h"
 
 namespace {
@@ -274,5 +275,94 @@ TEST(FtkModuleClocks, EveryFamilysCompileBuildsTheModule) {
         EXPECT_LT(clocks, ftk_trace_index_of(lines, "FTK_MODULE_HSSI not available: skipped"));
         EXPECT_EQ(ftk_trace_index_of(lines, "FTK_MODULE_CLOCKS not available: skipped"), -1);
         EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
+}
+
+namespace {
+
+// Counts its own destruction, so a rotator freed twice or never shows.
+class COUNTED_ROTATOR : public FTK_PORT_ROTATION_UTIL {
+public:
+    explicit COUNTED_ROTATOR(int* destroyed) : m_destroyed(destroyed) {}
+    ~COUNTED_ROTATOR() override { ++*m_destroyed; }
+    MSG_POST* generate_error_message(FPP_CELL*, FPP_LINK, int, bool*) override { return nullptr; }
+    bool pre_placement_legality_checks() override { return true; }
+    bool process_routing(bool&) override { return true; }
+
+private:
+    int* m_destroyed;
+};
+
+// A device stage's share of the device-side state: the region model, two rotators
+// (one in each view) and the caches.
+void hold_device_state(FTK_MODULE_CLOCKS* m, int* destroyed) {
+    if (m->m_core_locations == nullptr) m->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
+    m->m_all_port_rotators = {new COUNTED_ROTATOR(destroyed), new COUNTED_ROTATOR(destroyed)};
+    m->m_output_port_rotators = {m->m_all_port_rotators[0]};
+    m->m_input_port_rotators = {m->m_all_port_rotators[1]};
+    m->m_qclk_clkreg_cache.insert(3, nullptr);
+    m->m_sideclk_clk_regions_by_name.insert("SIDECLK~A~B", nullptr);
+}
+
+}  // namespace
+
+TEST(FtkModuleClocksCleanup, DeviceCleanupReleasesTheDeviceSideAndKeepsTheVocabulary) {
+    // An I/O register for the input-port symbols of a pre-initialized type.
+    FTK_TEST_CLOCK_DEVICE device;
+    device.ports[DEV_ELEMENT_FF] = {{DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_CLK, DEV_ELEMENT_INVALID, 0, 1, true, "clk"}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create();
+    // Never through a device stage.
+    EXPECT_TRUE(m->cleanup_device());
+    EXPECT_EQ(m->m_core_locations, nullptr);
+    EXPECT_TRUE(m->m_all_port_rotators.empty());
+
+    m->m_preinitialized_location_types.insert(m->FF);
+    m->initialize_iport_symbols(m->m_preinitialized_location_types);
+    m->m_ioclk_iport_symbols_done = true;
+    const auto iport_symbols = m->IPORT_SYMBOLS;
+    const auto element_symbols = m->m_dev_element_to_symbol;
+    const auto regionclk = m->IPORT_REGIONCLK;
+    int destroyed = 0;
+    hold_device_state(m, &destroyed);
+    m->m_core_routing_supernode = reinterpret_cast<FPP_RR_NODE*>(m);
+    m->m_fake_clkmux_group_clkout = reinterpret_cast<FPP_RR_NODE*>(m);
+
+    EXPECT_TRUE(m->cleanup_device());
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(m->m_core_locations, nullptr);
+    EXPECT_EQ(m->m_core_routing_supernode, nullptr);
+    EXPECT_EQ(m->m_fake_clkmux_group_clkout, nullptr);
+    EXPECT_TRUE(m->m_all_port_rotators.empty() && m->m_output_port_rotators.empty() &&
+                m->m_input_port_rotators.empty());
+    EXPECT_EQ(m->m_qclk_clkreg_cache.begin(), m->m_qclk_clkreg_cache.end());
+    EXPECT_EQ(m->m_sideclk_clk_regions_by_name.begin(), m->m_sideclk_clk_regions_by_name.end());
+    EXPECT_TRUE(m->m_preinitialized_location_types.empty());
+    EXPECT_EQ(m->IPORT_SYMBOLS, iport_symbols);
+    EXPECT_EQ(m->m_dev_element_to_symbol, element_symbols);
+    EXPECT_EQ(m->IPORT_REGIONCLK, regionclk);
+    EXPECT_TRUE(m->m_ioclk_iport_symbols_done);
+    FTK_EXPECT_INTERNAL_ERROR(m->get_ioclk_destinations(), "!this->m_preinitialized_location_types.empty()");
+
+    // A second device's state goes the same way.
+    hold_device_state(m, &destroyed);
+    EXPECT_TRUE(m->cleanup_device());
+    EXPECT_EQ(destroyed, 4);
+}
+
+TEST(FtkModuleClocksCleanup, DestructionFreesWhatTheModuleStillHoldsOnce) {
+    for (bool cleaned_up : {false, true}) {
+        SCOPED_TRACE(cleaned_up);
+        int destroyed = 0;
+        {
+            CLOCK_FIXTURE f;
+            FTK_MODULE_CLOCKS* m = f.create();
+            hold_device_state(m, &destroyed);
+            if (cleaned_up) {
+                EXPECT_TRUE(m->cleanup_device());
+            }
+            f.modules.clear();
+        }
+        EXPECT_EQ(destroyed, 2);
     }
 }

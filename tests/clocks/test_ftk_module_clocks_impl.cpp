@@ -1,13 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_clock_device.h"
+#include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -258,4 +270,392 @@ TEST(FtkModuleClocksTranslation, ElementKindsOfGids) {
         EXPECT_EQ(m->type_symbol_for_gid(lab), FPP_NULL);
     }
     FSAC_IO_MANAGER::destroy_manager();
+}
+
+namespace {
+
+using CLOCK_FIXTURE = FTK_TEST_CLOCK_MODULE_FIXTURE;
+
+std::vector<std::string> resource_texts(const FPP_LOCATION* location, FPP_SYMBOL only = FPP_NULL) {
+    std::vector<std::string> result;
+    for (FPP_RESOURCE* resource : location->resources()) {
+        if (only != FPP_NULL && resource->name() != only) continue;
+        std::ostringstream text;
+        resource->write(text);
+        const std::string written = text.str();
+        result.push_back(resource->name().name() + " " + written.substr(0, written.find('\n')));
+    }
+    return result;
+}
+
+std::vector<std::string> names_of(const std::vector<FPP_LOCATION*>& locations) {
+    std::vector<std::string> result;
+    for (const FPP_LOCATION* location : locations) result.push_back(location->name());
+    return result;
+}
+
+const DYGR_PLACE_INFO* place_info(const CLOCK_FIXTURE& f) {
+    return f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+}
+
+FPP_LOCATION* clkena_location(CLOCK_FIXTURE& f, int index) {
+    return f.fpp_device->location_by_payload(place_info(f)->get_global_id(DEV_ELEMENT_CLKENA, index));
+}
+
+void build_clkmux_groups(FTK_MODULE_CLOCKS* m) {
+    m->create_locations_from_blocks(m->CLKENA, m->m_enable_merging, &FTK_MODULE_CLOCKS::on_create_clkena_location_callback);
+    m->cluster_clkmux_group_locations();
+}
+
+void build_pll_groups(FTK_MODULE_CLOCKS* m) {
+    m->create_locations_from_blocks(m->FFPLL_GROUP, false, &FTK_MODULE_CLOCKS::on_create_ffpll_location_callback);
+}
+
+FTK_TEST_CLOCK_DEVICE clock_driver_device() {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.clock_drivers = {{1, 7, 1, DEV_PHYS_IMPL_CLKENA_GCLK, true},
+                            {2, 7, 1, DEV_PHYS_IMPL_CLKENA_QCLK},
+                            {3, 7, 1, DEV_PHYS_IMPL_CLKENA_PCLK},
+                            {4, 7, 1, DEV_PHYS_IMPL_DEFAULT}};
+    return device;
+}
+
+}  // namespace
+
+TEST(FtkModuleClocksLocations, ClockDriverGroupsGetTheResourcesOfTheirClockType) {
+    struct CASE {
+        const char* name;
+        bool merging;
+        bool refclk_io_preference;
+    };
+    const CASE cases[] = {{"default", true, false}, {"no merging", false, false}, {"refclk preference", true, true}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLOCK_FIXTURE f(clock_driver_device());
+        f.compile.set_setting("ftk_module_clocks_enable_merging", c.merging ? "on" : "off");
+        f.compile.set_setting("ftk_module_clocks_enable_clkbuf_refclk_io_preference",
+                              c.refclk_io_preference ? "on" : "off");
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        build_clkmux_groups(m);
+
+        const std::vector<std::string> exclusions[] = {
+            {"NOT_SIDECLK", "NOT_QCLK", "NOT_PCLK", "PHYSICAL_CLKENA"},
+            {"NOT_GCLK", "NOT_SIDECLK", "NOT_PCLK", "PHYSICAL_CLKENA"},
+            {"NOT_GCLK", "NOT_SIDECLK", "NOT_QCLK", "PHYSICAL_CLKENA"},
+            {},
+        };
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            FPP_LOCATION* clkena = clkena_location(f, k);
+            ASSERT_NE(clkena, nullptr);
+            ASSERT_EQ(clkena->parents().size(), 1u);
+            FPP_LOCATION* group = clkena->parents().front();
+            EXPECT_EQ(group->name(), "CLKMUXGROUP_" + clkena->name());
+            EXPECT_TRUE(group->has_type(m->CLKMUX_GROUP));
+            std::vector<std::string> expected = {"UNMERGEABLE_CLKENA consumable NULL count 1 capacity 1 used 0 by 0"};
+            if (c.merging) expected.push_back("FFPLL_MERGE_GROUP range_option 0 2147483647 cost 0 values 1");
+            for (const std::string& name : exclusions[k]) expected.push_back(name + " constant count 1 values NULL");
+            if (k == 0 && c.refclk_io_preference) expected.push_back("GCLK constant count 1 values NULL");
+            EXPECT_EQ(resource_texts(group), expected);
+        }
+        // The first driver's clock selector joins its group.
+        const FPP_LOCATION* first_group = clkena_location(f, 0)->parents().front();
+        ASSERT_EQ(first_group->children().size(), 2u);
+        EXPECT_TRUE(first_group->children()[1]->has_type(m->CLKSELECT));
+        const std::vector<std::string> debug = f.debug_texts();
+        EXPECT_EQ(std::count(debug.begin(), debug.end(),
+                             "CLOCKS: CLKENA Phys impl DEFAULT currently not supported for " + clkena_location(f, 3)->name()),
+                  1);
+    }
+}
+
+TEST(FtkModuleClocksLocations, ClockDriverBlocksHoldExactlyOneClockBuffer) {
+    {
+        CLOCK_FIXTURE f;
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        build_clkmux_groups(m);
+        EXPECT_TRUE(f.fpp_device->locations().empty());
+    }
+    struct CASE {
+        int clkenas;
+        const char* condition;
+    };
+    for (const CASE& c : {CASE{0, "clkena_gid != DEV_ILLEGAL_GLOBAL_ID"}, CASE{2, "clkena_gid == DEV_ILLEGAL_GLOBAL_ID"}}) {
+        SCOPED_TRACE(c.clkenas);
+        FTK_TEST_CLOCK_DEVICE device;
+        // A clock selector keeps the driver a composite block when it has no clock buffer.
+        device.clock_drivers = {{1, 7, c.clkenas, DEV_PHYS_IMPL_CLKENA_GCLK, true}};
+        CLOCK_FIXTURE f(device);
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        FTK_EXPECT_INTERNAL_ERROR(build_clkmux_groups(m), c.condition);
+    }
+}
+
+TEST(FtkModuleClocksLocations, HalfGroupsShareTheirGroupsOutputsAndCarrySubLocationIndexes) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.family = DEV_FAMILY_DRALEN;
+    device.pll_groups = {{0, 1, 0, 1}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+
+    const std::vector<FPP_LOCATION*> groups = f.fpp_device->locations(m->FFPLL_GROUP);
+    ASSERT_EQ(groups.size(), 3u);
+    FPP_LOCATION* block_group = groups[0];
+    EXPECT_EQ(names_of({groups[1], groups[2]}),
+              (std::vector<std::string>{block_group->name() + "_FPLL0", block_group->name() + "_FPLL1"}));
+    const std::vector<FPP_LOCATION*> block_children = block_group->children();
+    ASSERT_EQ(block_children.size(), 2u + 2u + 4u);
+    for (int h = 0; h < 2; ++h) {
+        SCOPED_TRACE(h);
+        FPP_LOCATION* half = groups[1 + h];
+        EXPECT_EQ(resource_texts(half), std::vector<std::string>{"HALF_FFPLL_GROUP constant count 1 values NULL"});
+        // The shared children first, then the half group's own F_PLL_GROUP.
+        std::vector<FPP_LOCATION*> expected(block_children.begin() + 2, block_children.end());
+        expected.push_back(block_children[h]);
+        EXPECT_EQ(half->children(), expected);
+        const std::vector<FPP_LOCATION*> plls = block_children[h]->children_of_type(m->FRACTIONAL_PLL);
+        ASSERT_EQ(plls.size(), 1u);
+        EXPECT_EQ(resource_texts(plls[0]), std::vector<std::string>{"SUB_LOCATION_INDEX range_option " +
+                                                                    std::to_string(h) + " " + std::to_string(h) +
+                                                                    " cost 0 values 1"});
+    }
+    const std::vector<FPP_LOCATION*> counters = block_group->children_of_type(m->PLL_OUTPUT_COUNTER);
+    ASSERT_EQ(counters.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(counters[k]->parents().size(), 3u);
+        EXPECT_EQ(resource_texts(counters[k]), std::vector<std::string>{"SUB_LOCATION_INDEX range_option " +
+                                                                        std::to_string(k) + " " + std::to_string(k) +
+                                                                        " cost 0 values 1"});
+    }
+}
+
+TEST(FtkModuleClocksLocations, GeneralPurposePllsByFamilyAndSide) {
+    using POSITION = std::pair<int, int>;
+    // Edge groups lie on the bottom and top rows; side groups stack their halves.
+    const std::vector<FTK_TEST_PLL_GROUP> edges = {{2, 0, 1, 0}, {2, 7, 1, 0}};
+    auto with_edges = [&edges](std::vector<FTK_TEST_PLL_GROUP> sides) {
+        sides.insert(sides.begin(), edges.begin(), edges.end());
+        return sides;
+    };
+    const std::vector<POSITION> edge_positions = {{2, 0}, {3, 0}, {2, 7}, {3, 7}};
+    struct CASE {
+        const char* name;
+        DEV_FAMILY_ENUM family;
+        std::vector<FTK_TEST_PLL_GROUP> groups;
+        std::vector<POSITION> left;
+        std::vector<POSITION> right;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"dralen 4 + 2", DEV_FAMILY_DRALEN, with_edges({{0, 1, 0, 1}, {0, 4, 0, 1}, {7, 2, 0, 1}}),
+         {{0, 1}, {0, 2}, {0, 4}, {0, 5}}, {{7, 2}, {7, 3}}, nullptr},
+        {"dralen 4 + 4", DEV_FAMILY_DRALEN, with_edges({{0, 1, 0, 1}, {0, 4, 0, 1}, {7, 0, 0, 1}, {7, 4, 0, 1}}),
+         {{0, 1}, {0, 2}, {0, 4}, {0, 5}}, {{7, 0}, {7, 1}, {7, 4}, {7, 5}}, nullptr},
+        // Of six on a side the mid-range family takes the ends and the middle.
+        {"dralen 6 + 2", DEV_FAMILY_DRALEN, with_edges({{0, 0, 0, 1}, {0, 2, 0, 1}, {0, 4, 0, 1}, {7, 2, 0, 1}}),
+         {{0, 0}, {0, 2}, {0, 3}, {0, 5}}, {{7, 2}, {7, 3}}, nullptr},
+        {"torvik 6 + 6", DEV_FAMILY_TORVIK,
+         with_edges({{0, 0, 0, 1}, {0, 2, 0, 1}, {0, 4, 0, 1}, {7, 1, 0, 1}, {7, 3, 0, 1}, {7, 5, 0, 1}}),
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}, {{7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}}, nullptr},
+        {"dralen right too short", DEV_FAMILY_DRALEN, with_edges({{0, 1, 0, 1}, {0, 4, 0, 1}}), {}, {},
+         "iside==0 ? num_plls >= 4 : num_plls >= 2"},
+        {"torvik too few", DEV_FAMILY_TORVIK, with_edges({{0, 0, 0, 1}, {0, 2, 0, 1}, {7, 0, 0, 1}, {7, 2, 0, 1}}), {},
+         {}, "num_plls >= 6"},
+        {"one edge group", DEV_FAMILY_DRALEN, {{2, 0, 1, 0}, {0, 1, 0, 1}, {0, 4, 0, 1}, {7, 2, 0, 1}}, {}, {},
+         "gpplls.size() == 4"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        FTK_TEST_CLOCK_DEVICE device;
+        device.family = c.family;
+        device.pll_groups = c.groups;
+        CLOCK_FIXTURE f(device);
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        build_pll_groups(m);
+        if (c.condition != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(m->identify_gppll_locations(), c.condition);
+            continue;
+        }
+        m->identify_gppll_locations();
+        std::vector<std::string> expected = {"Identified the following GPPLLs (t/b first, then left, then right):"};
+        std::vector<POSITION> order = edge_positions;
+        order.insert(order.end(), c.left.begin(), c.left.end());
+        order.insert(order.end(), c.right.begin(), c.right.end());
+        size_t gpplls = 0;
+        for (const POSITION& position : order) {
+            for (FPP_LOCATION* half : f.fpp_device->locations(m->FFPLL_GROUP)) {
+                if (!half->has_resource(m->HALF_FFPLL_GROUP)) continue;
+                const FPP_LOCATION* pll = half->descendants(m->FRACTIONAL_PLL).front();
+                if (POSITION(pll->x(), pll->y()) == position) expected.push_back("   " + half->name());
+            }
+        }
+        for (FPP_LOCATION* half : f.fpp_device->locations(m->FFPLL_GROUP)) gpplls += half->has_resource(m->GPPLL);
+        EXPECT_EQ(gpplls, order.size());
+        const std::vector<std::string> debug = f.debug_texts();
+        const auto header = std::find(debug.begin(), debug.end(), expected.front());
+        EXPECT_EQ(std::vector<std::string>(header, debug.end()), expected);
+    }
+}
+
+TEST(FtkModuleClocksLocations, EveryHalfGroupIsGeneralPurposeOnTheLowCostFamily) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.family = DEV_FAMILY_MIRTEL;
+    device.pll_groups = {{0, 3, 0, 1}, {5, 7, 1, 0}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+    m->identify_gppll_locations();
+    std::vector<std::string> gpplls;
+    for (FPP_LOCATION* group : f.fpp_device->locations(m->FFPLL_GROUP)) {
+        EXPECT_EQ(group->has_resource(m->GPPLL), group->has_resource(m->HALF_FFPLL_GROUP));
+        if (group->has_resource(m->GPPLL)) gpplls.push_back(group->name());
+    }
+    EXPECT_EQ(gpplls.size(), 2u);
+    for (const std::string& line : f.debug_texts()) EXPECT_EQ(line.find("GPPLL"), std::string::npos) << line;
+}
+
+TEST(FtkModuleClocksLocations, ReferenceClockDividersGetClusters) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.refclk_dividers = 2;
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
+                                    &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+    const std::vector<FPP_LOCATION*> dividers = f.fpp_device->locations(m->HSSI_REFCLK_DIVIDER);
+    const std::vector<FPP_LOCATION*> clusters = f.fpp_device->locations(m->HSSI_REFCLK_CLUSTER);
+    ASSERT_EQ(dividers.size(), 2u);
+    ASSERT_EQ(clusters.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(clusters[i]->name(), "HSSI_REFCLK_CLUSTER_" + dividers[i]->name());
+        EXPECT_EQ(clusters[i]->children(), std::vector<FPP_LOCATION*>{dividers[i]});
+    }
+    FTK_EXPECT_INTERNAL_ERROR(m->create_locations_from_blocks(m->GCLK, true, nullptr),
+                              "dev_element_enum != DEV_ELEMENT_INVALID");
+}
+
+TEST(FtkModuleClocksLocations, PreinitializedTypesAreTheLeafTypesUnderIoClusters) {
+    CLOCK_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    FTK_EXPECT_INTERNAL_ERROR(m->load_preinitialized_locations(), "!locations.empty()");
+
+    // Stand-ins for the I/O module's clusters: leaves with a block and a position.
+    auto leaf = [&](FPP_SYMBOL type, FPP_LOCATION* parent, int x) {
+        FPP_LOCATION* location = m->create_location(type, type.name(), true);
+        location->set_payload(0);
+        location->set_coordinates(x, 1, 0);
+        if (parent != nullptr) parent->add_child(location);
+        return location;
+    };
+    FPP_LOCATION* cluster = m->create_location(m->IO_CLUSTER, "cluster", true);
+    leaf(m->IO_INPUT_BUFFER, cluster, 0);
+    leaf(m->DDIO_IN, nullptr, 0);
+    FPP_LOCATION* with_child = leaf(m->FF, cluster, 0);
+    leaf(m->DELAY_CHAIN, with_child, 0);
+    leaf(m->IO_PAD, cluster, -1);
+    FPP_LOCATION* without_block = leaf(m->READ_FIFO, cluster, 0);
+    without_block->set_payload(-1);
+    FPP_LOCATION* deep = m->create_location(m->TYPE, "middle", true);
+    cluster->add_child(deep);
+    leaf(m->DDIO_OUT, deep, 2);
+
+    m->load_preinitialized_locations();
+    EXPECT_EQ(m->m_preinitialized_location_types,
+              (FTK_MODULE_CLOCKS::FTK_SYMBOL_SET{m->IO_INPUT_BUFFER, m->DELAY_CHAIN, m->DDIO_OUT}));
+    FTK_EXPECT_INTERNAL_ERROR(m->load_preinitialized_locations(), "this->m_preinitialized_location_types.empty()");
+}
+
+TEST(FtkModuleClocksLocations, MergeRangesOnMergeableLocationsAndTheirAncestors) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.family = DEV_FAMILY_DRALEN;
+    device.pll_groups = {{0, 1, 0, 1}};
+    device.clock_drivers = {{1, 7}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_clkmux_groups(m);
+    build_pll_groups(m);
+    m->create_resources_on_mergeable_locations();
+
+    const std::string from_zero = "FFPLL_MERGE_GROUP range_option 0 2147483647 cost 0 values 1";
+    const std::string from_one = "FFPLL_MERGE_GROUP range_option 1 2147483647 cost 0 values 1";
+    for (FPP_LOCATION* location : f.fpp_device->locations()) {
+        SCOPED_TRACE(location->name());
+        const std::vector<std::string> ranges = resource_texts(location, m->FFPLL_MERGE_GROUP);
+        if (location->has_type(m->PLL_EXTCLK_OUTPUT) || location->has_type(m->PLL_DLL_OUTPUT)) {
+            EXPECT_TRUE(ranges.empty());
+            EXPECT_FALSE(location->is_shareable());
+            continue;
+        }
+        EXPECT_TRUE(location->is_shareable());
+        const bool pll_kind = location->has_type(m->PLL_REFCLK_SELECT) || location->has_type(m->PLL_RECONFIG) ||
+                              location->has_type(m->FRACTIONAL_PLL) || location->has_type(m->PLL_DPA_OUTPUT) ||
+                              location->has_type(m->PLL_OUTPUT_COUNTER) || location->has_type(m->PLL_LVDS_OUTPUT);
+        EXPECT_EQ(ranges, std::vector<std::string>{pll_kind ? from_one : from_zero});
+    }
+}
+
+TEST(FtkModuleClocksLocations, FakeClockDriverGroupInputFedByTheCoreSupernode) {
+    CLOCK_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->m_preinitialized_location_types.insert(m->FF);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_fake_clkena_fanins(), "this->m_core_routing_supernode != NULL");
+    m->m_core_routing_supernode = FPP_RR_NODE::create(f.fpp_device.get());
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_fake_clkena_fanins(), "this->fake_clkmux_group_exists()");
+
+    FPP_LOCATION* fake_group = m->create_location(m->CLKMUX_GROUP, "CLKMUXGROUP_FAKE", true);
+    m->m_fake_clkmux_group_clkout = FPP_RR_NODE::create(fake_group, m->CLKENA_OPORT_OUTCLK);
+    m->connect_fake_clkena_fanins();
+    ASSERT_EQ(m->m_core_routing_supernode->fanout().size(), 1u);
+    const FPP_RR_NODE* inclk = m->m_core_routing_supernode->fanout().front();
+    EXPECT_EQ(inclk->name(), "CLKENA_FAKE.inclk");
+    EXPECT_EQ(inclk->capacity(), INT_MAX);
+    EXPECT_EQ(inclk->location(), fake_group);
+    EXPECT_EQ(inclk->port(), m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second);
+}
+
+// The steps in the device stage's order, on the periphery device the I/O module built.
+TEST(FtkModuleClocksLocations, LocationStepsRunOnEveryDefaultPart) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        FTK_TEST_MODULE_FIXTURE f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr,
+                                  false);
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        f.fpp_env()->m_changed = true;
+        ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
+        FTK_MODULE_CLOCKS* m =
+            dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+        ASSERT_NE(m, nullptr);
+        m->load_preinitialized_locations();
+        EXPECT_EQ(m->get_ioclk_destinations().count(m->IO_INPUT_BUFFER), 1u);
+        build_clkmux_groups(m);
+        build_pll_groups(m);
+        m->identify_gppll_locations();
+        m->create_resources_on_mergeable_locations();
+        FPP_DEVICE* device = f.device();
+        size_t gpplls = 0;
+        for (FPP_LOCATION* group : device->locations(m->FFPLL_GROUP)) gpplls += group->has_resource(m->GPPLL);
+        EXPECT_EQ(gpplls, family == DEV_FAMILY_TORVIK ? 16u : family == DEV_FAMILY_DRALEN ? 10u : 1u);
+        const DYGR_PLACE_INFO* place = f.compile().device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        EXPECT_EQ(device->locations(m->CLKMUX_GROUP).size(),
+                  static_cast<size_t>(place->get_num_element(DEV_ELEMENT_CLOCK_DRIVER)));
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        EXPECT_TRUE(m->cleanup_device());
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    }
+}
+
+TEST(FtkModuleClocksLocations, PreinitializedTypesOfTheIoDeviceModel) {
+    FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK);
+    ASSERT_TRUE(f.refresh());
+    FTK_MODULE_CLOCKS* m = FTK_TEST_IO_MODULE_PEER::clocks_module(f.module());
+    ASSERT_NE(m, nullptr);
+    m->load_preinitialized_locations();
+    const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types = m->get_ioclk_destinations();
+    // The leaf blocks of the clusters, never the clusters, banks or voltage groups.
+    for (FPP_SYMBOL type : {m->IO_PAD, m->IO_INPUT_BUFFER, m->IO_OUTPUT_BUFFER}) EXPECT_EQ(types.count(type), 1u) << type.name();
+    for (const FPP_SYMBOL& type : types) {
+        for (FPP_LOCATION* location : f.device()->locations(type)) EXPECT_FALSE(location->has_type(m->IO_CLUSTER));
+    }
+    EXPECT_TRUE(m->is_preinitialized_location_type(m->IO_INPUT_BUFFER));
+    EXPECT_FALSE(m->is_preinitialized_location_type(m->IO_CLUSTER));
 }

@@ -9,6 +9,7 @@
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
+#include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cut/cut_atom_io.h"
@@ -145,7 +146,9 @@ TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     EXPECT_EQ(pp.module()->util(), util);
     ASSERT_NE(util->get_clocks_module(), nullptr);
     EXPECT_EQ(util->get_clocks_module()->name(), "FTK_MODULE_CLOCKS");
-    EXPECT_EQ(util->get_io_bank_util(), nullptr);
+    // The bank utility waits for the first periphery device.
+    ASSERT_NE(util->get_io_bank_util(), nullptr);
+    EXPECT_FALSE(util->get_io_bank_util()->is_initialized());
     FTK_EXPECT_INTERNAL_ERROR(FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton(),
                               "FTK_PERIPHERY_PLACEMENT_UTIL is a singleton class.  Do not call "
                               "FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton() multiple times");
@@ -173,7 +176,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 5}, CASE{false, 4}}) {
+    for (const CASE& c : {CASE{true, 6}, CASE{false, 5}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
@@ -183,12 +186,16 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         ASSERT_EQ(modules.size(), c.num_modules);
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
+        EXPECT_EQ(modules[4]->name(), "FTK_MODULE_MINT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
         const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
-                                                  "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK not available: skipped",
+                                                  "FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped",
+                                                  "FTK_MODULE_MINT pad maps not available: skipped",
+                                                  "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped",
+                                                  "FTK_MODULE_MINT_PHYCLK not available: skipped",
                                                   "FTK_MODULE_OCT not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {

@@ -3,6 +3,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/dev/dev_die_info.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_route_info.h"
 #include "host/gen/gen.h"
@@ -47,6 +48,28 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
         if (left_out.count(block.element) == 0) builder.add_phys_impl(block.element, block.impl, block_ports);
     }
     for (const auto& entry : extra) builder.add_phys_impl(entry.first, DEV_PHYS_IMPL_DEFAULT, entry.second);
+    for (const FTK_TEST_PLL_GROUP& g : pll_groups) catalogue_add_pll_group(builder, family, g.x, g.y, g.dx, g.dy, 2);
+    const DYGR_PLACE_INFO* place_info = builder.die()->get_place_info();
+    // An implementation the catalogue does not define is added without ports.
+    auto impl_of = [place_info, &builder](DEV_ELEMENT_ENUM element,
+                                          DEV_PHYS_IMPL_ENUM impl) -> const DYGR_PHYS_IMPL_INFO* {
+        for (const DYGR_PHYS_IMPL_INFO* info : place_info->get_block_type(element)->get_physical_implementation_list())
+            if (info->get_phys_impl() == impl) return info;
+        return builder.add_phys_impl(element, impl, {});
+    };
+    for (const FTK_TEST_CLOCK_DRIVER& d : clock_drivers) {
+        const DEV_GLOBAL_ID driver = builder.add_block(impl_of(DEV_ELEMENT_CLOCK_DRIVER, DEV_PHYS_IMPL_DEFAULT), d.x, d.y, 0);
+        for (int k = 0; k < d.clkenas; ++k) builder.add_block(impl_of(DEV_ELEMENT_CLKENA, d.impl), d.x, d.y, k, driver);
+        if (d.with_clkselect) {
+            builder.add_block(impl_of(DEV_ELEMENT_CLKSELECT, DEV_PHYS_IMPL_DEFAULT), d.x, d.y, 0, driver);
+        }
+    }
+    if (refclk_dividers > 0) {
+        const DYGR_PHYS_IMPL_INFO* divider = builder.add_phys_impl(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT,
+                                                                   {{DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_REFCLKOUT,
+                                                                     DEV_ELEMENT_INVALID, 0, 1, true, "refclkout"}});
+        for (int i = 0; i < refclk_dividers; ++i) builder.add_block(divider, 1 + i, 0, 0);
+    }
 
     builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, RIGHT, TOP, 16);
     for (const FTK_TEST_QUADRANT& q : s_quadrants) {

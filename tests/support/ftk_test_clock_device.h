@@ -21,6 +21,20 @@ struct FTK_TEST_CLOCK_BOX {
     int x0, y0, x1, y1;
 };
 
+// A fractional-PLL group at (x, y) with its half groups (h at x + h * dx, y + h * dy).
+struct FTK_TEST_PLL_GROUP {
+    int x, y, dx, dy;
+};
+
+// A clock-driver block at (x, y) holding `clkenas` clock buffers of one physical
+// implementation and, when asked, a clock selector after them.
+struct FTK_TEST_CLOCK_DRIVER {
+    int x, y;
+    int clkenas = 1;
+    DEV_PHYS_IMPL_ENUM impl = DEV_PHYS_IMPL_CLKENA_GCLK;
+    bool with_clkselect = false;
+};
+
 struct FTK_TEST_CLOCK_DEVICE {
     static constexpr int NX = 8;
     static constexpr int NY = 8;
@@ -40,6 +54,11 @@ struct FTK_TEST_CLOCK_DEVICE {
     std::vector<FTK_TEST_CLOCK_BOX> extra_rowclk_regions;
     // One spine-clock routing element (index 0) at each of these cells.
     std::vector<std::pair<int, int>> spine_wires;
+    // Blocks, each built as the catalogue builds them (two output counters per group).
+    std::vector<FTK_TEST_PLL_GROUP> pll_groups;
+    std::vector<FTK_TEST_CLOCK_DRIVER> clock_drivers;
+    // Transceiver reference-clock dividers along the bottom row.
+    int refclk_dividers = 0;
     std::set<DEV_ELEMENT_ENUM> left_out;
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> ports;
 
@@ -55,11 +74,6 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
     ~FTK_TEST_CLOCK_MODULE_FIXTURE() {
-        // The device clean-up's share: the region model goes with the periphery device.
-        for (const std::unique_ptr<FTK_MODULE_CLOCKS>& module : modules) {
-            delete module->m_core_locations;
-            module->m_core_locations = nullptr;
-        }
         modules.clear();
         fpp_device.reset();
         io_module.reset();

@@ -102,20 +102,35 @@ void describe_pad(DEV_PAD* pad, const FTK_TEST_PAD& spec, int index, const FTK_T
 
 }  // namespace
 
+void ftk_test_add_quadrant_regions(CATALOGUE_BUILDER& b, const CATALOGUE_PART& part) {
+    const int mx = part.nx / 2;
+    const int my = part.ny / 2;
+    b.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_QUADRANT, "SW", 0, 0, mx - 1, my - 1, 1);
+    b.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_QUADRANT, "SE", mx, 0, part.nx - 1, my - 1, 1);
+    b.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_QUADRANT, "NW", 0, my, mx - 1, part.ny - 1, 1);
+    b.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_QUADRANT, "NE", mx, my, part.nx - 1, part.ny - 1, 1);
+}
+
+void ftk_test_add_clock_block_types(CATALOGUE_BUILDER& b, DEV_FAMILY_ENUM family) {
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(family))
+        b.add_phys_impl(block.element, block.impl, block.ports);
+}
+
 DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_DEVICE_OPTIONS& options) {
     const int num_pads = static_cast<int>(std::size(s_pads)) + (options.lone_pad_bank ? 1 : 0);
     CATALOGUE_PART part;
     part.family = family;
     part.part = DEV_PART_GENERIC;
     part.name = "iofixture";
-    part.nx = 3;
+    // Wide enough for four quadrants that their corners tell apart.
+    part.nx = 8;
     part.ny = num_pads + 2;
     CATALOGUE_BUILDER b(part);
+    ftk_test_add_quadrant_regions(b, part);
     const CATALOGUE_IO_BLOCK_TYPES types = catalogue_define_io_block_types(b, 1);
     const DYGR_PHYS_IMPL_INFO* dqs_config = b.add_phys_impl(DEV_ELEMENT_DQS_CONFIG, DEV_PHYS_IMPL_DEFAULT, {});
     // The clock module needs every clock block type, placed or not.
-    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(family))
-        b.add_phys_impl(block.element, block.impl, block.ports);
+    ftk_test_add_clock_block_types(b, family);
     for (const char* bank : {"3A", "3B", "4A"}) b.add_bank(bank);
     if (options.lone_pad_bank) b.add_bank("8A");
 

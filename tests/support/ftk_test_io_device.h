@@ -9,13 +9,15 @@
 // pins of 3A and 3B belong to the VCCPD group "VCCPD3", which lists both banks; 4A is
 // in no group. Pad 9's composite block also holds a half-rate DDIO output outside its
 // output path, and its input path a DQS configuration block and a block of the
-// implementation that the periphery model leaves out.
+// implementation that the periphery model leaves out. Four quadrant regions quarter the
+// grid, and the clock module's block types are there.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "fitter/ftk/io/ftk_module_io.h"
+#include "host/catalogue/catalogue_builder.h"
 #include "host/dev/dev_device.h"
 #include "tests/support/ftk_test_module.h"
 
@@ -37,6 +39,12 @@ struct FTK_TEST_IO_DEVICE_OPTIONS {
     // Bank "8A" with one pad, alone in its VCCPD group.
     bool lone_pad_bank = false;
 };
+
+// What the periphery placement utility reads of any device besides its I/O: four
+// quadrant regions quartering the grid (at least 6 by 6), and the block types the clock
+// module's construction looks up.
+void ftk_test_add_quadrant_regions(CATALOGUE_BUILDER& b, const CATALOGUE_PART& part);
+void ftk_test_add_clock_block_types(CATALOGUE_BUILDER& b, DEV_FAMILY_ENUM family);
 
 // The fixture device of `family`; the caller owns it.
 DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_DEVICE_OPTIONS& options = {});

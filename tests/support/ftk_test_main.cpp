@@ -48,6 +48,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkInitPeripheryPlacementUtility.RunsTheIoStepsInOrderUntilOneFails/OctBeforeIoLegality",
     "FtkInitPeripheryPlacementUtility.RunsTheIoStepsInOrderUntilOneFails/WithoutOctPlacer",
     "FtkInitPeripheryPlacementUtility.RunsTheIoStepsInOrderUntilOneFails/WithoutPrefitOps",
+    "FtkIoBankUtil.DetailsFileOnlyOnTheFirstInitialisation",
     "FtkModuleClocks.AClockTypeWithAnotherValueIsAnInternalError",
     "FtkModuleClocks.PedanticCriticalWarningWritesItsLineFirst",
     "FtkModuleClocks.TheIoModulesSymbolsMustExistInOrder",
@@ -84,6 +85,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkRegisterPacking.MigrationPackingReproducesThePackingsAndDumpsThePlacement",
     "FtkRegisterPacking.PackingSwitchedOffPacksNothing",
     "FtkUtilsPortSize.LoadTimeSizesAndTheMissingPortError",
+    "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/Off",
+    "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/On",
     "SkipPowerDown/FtkPrefitPowerDownStep.PowersDownUnlessSkipped/0",
     "Steps/FtkPrefitFailingStep.SkipsLaterWorkAndRunsTheAlwaysSteps/2",
 };

@@ -399,8 +399,34 @@ FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS()
 }
 
 FTK_MODULE_CLOCKS::~FTK_MODULE_CLOCKS() {
+    IPORT_REGIONCLK.clear();
+    m_dev_element_to_symbol.clear();
+    m_symbol_to_dev_element.clear();
+    // A module destroyed while it still holds a device's state must not leak it.
+    release_device_state();
+}
+
+bool FTK_MODULE_CLOCKS::cleanup_device() {
+    m_preinitialized_location_types.clear();
+    release_device_state();
+    return true;
+}
+
+void FTK_MODULE_CLOCKS::release_device_state() {
+    delete m_core_locations;
+    m_core_locations = nullptr;
+    m_core_routing_supernode = nullptr;
+    m_fake_clkmux_group_clkout = nullptr;
+    m_sideclk_clk_regions_by_name.clear(false, false);
+    m_qclk_clkreg_cache.clear(false, false);
     // The other two rotator vectors only refer to these.
-    mem_stl_delete_all_pointers(m_all_port_rotators);
+    for (FTK_PORT_ROTATION_UTIL*& rotator : m_all_port_rotators) {
+        delete rotator;
+        rotator = nullptr;
+    }
+    FTK_ROTATOR_VECTOR().swap(m_all_port_rotators);
+    FTK_ROTATOR_VECTOR().swap(m_output_port_rotators);
+    FTK_ROTATOR_VECTOR().swap(m_input_port_rotators);
 }
 
 const std::string& FTK_MODULE_CLOCKS::name() const {

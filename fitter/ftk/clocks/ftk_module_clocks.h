@@ -88,6 +88,8 @@ public:
     FTK_MODULE_CLOCKS& operator=(const FTK_MODULE_CLOCKS&) = delete;
 
     const std::string& name() const override;
+    // Discards the device-side state of one periphery device; the vocabulary stays.
+    bool cleanup_device() override;
 
     FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port,
@@ -124,6 +126,21 @@ public:
     int get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_TYPES region_type) const;
     bool is_clkmux_atom_cell_type(FPP_SYMBOL type) const;
     bool is_pll_atom_cell_type(FPP_SYMBOL type) const;
+
+    // Clock locations from device blocks and the choice of general-purpose PLLs.
+    using FTK_LOCATION_CALLBACK = void (FTK_MODULE_CLOCKS::*)(FPP_LOCATION* new_location, int index);
+    void load_preinitialized_locations();
+    void create_locations_from_blocks(FPP_SYMBOL symbol, bool exclusive, FTK_LOCATION_CALLBACK callback);
+    void on_create_clkena_location_callback(FPP_LOCATION* new_location, int index);
+    void cluster_clkmux_group_locations();
+    void on_create_ffpll_location_callback(FPP_LOCATION* ffpll_location, int index);
+    void identify_gppll_locations();
+    void on_create_hssi_refclk_divider_location_callback(FPP_LOCATION* new_location, int index);
+    // The constants that forbid every other clock type.
+    void add_clkmux_resources_for_clock_type(FPP_LOCATION* clkmux_group, FPP_SYMBOL clock_type);
+    bool fake_clkmux_group_exists() const { return m_fake_clkmux_group_clkout != NULL; }
+    void connect_fake_clkena_fanins();
+    void create_resources_on_mergeable_locations();
 
     // Core clock regions. The grid sizes both the row-clock grid and the location grid.
     void add_all_locations_to_xy(FTK_CLOCKS_XY_TO_LOCATIONS* xy);
@@ -290,6 +307,9 @@ public:
     std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE> > m_pll_refclk_select_clk_input_types;
 
 private:
+    // Frees the region model and the port rotators and forgets the device's nodes and
+    // caches; safe to call again, so clean-up and destruction share it.
+    void release_device_state();
     const FTK_SYMBOL_VECTOR& get_iport_bus_symbols(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
 };
 

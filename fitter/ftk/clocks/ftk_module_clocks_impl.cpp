@@ -1,10 +1,20 @@
+#include <climits>
+#include <map>
+
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "host/cut/cut_ffpll_loc_info.h"
 #include "host/dev/dev_element_desc.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dstr/dstr_debug_string.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "host/gen/gen.h"
+#include "host/gen/gen_profile_bins.h"
 
 namespace {
 
@@ -103,6 +113,90 @@ const FTK_CLOCKS_FF_PORT_REWRITE s_ff_port_rewrites[] = {
     {DB_IPORT_SLOAD, DB_IPORT_SCLR},
     {DB_IPORT_ALOAD, DB_IPORT_ACLR},
 };
+
+// The clock type a clock buffer's physical implementation gives its clock-driver group.
+struct FTK_CLOCKS_CLKENA_PHYS_IMPL {
+    DEV_PHYS_IMPL_ENUM impl;
+    SYMBOL_MEMBER clock_type;
+};
+
+const FTK_CLOCKS_CLKENA_PHYS_IMPL s_clkena_phys_impls[] = {
+    {DEV_PHYS_IMPL_CLKENA_GCLK, &FTK_MODULE_CLOCKS::GCLK},
+    {DEV_PHYS_IMPL_CLKENA_QCLK, &FTK_MODULE_CLOCKS::QCLK},
+    {DEV_PHYS_IMPL_CLKENA_PCLK, &FTK_MODULE_CLOCKS::PCLK},
+};
+
+// Which side PLLs are general-purpose: positions counted from the start of the side's
+// list in ascending rows, from its middle (n / 2) or from its end (n).
+enum FTK_CLOCKS_GPPLL_ANCHOR { FTK_CLOCKS_GPPLL_FIRST, FTK_CLOCKS_GPPLL_MIDDLE, FTK_CLOCKS_GPPLL_END };
+
+struct FTK_CLOCKS_GPPLL_PICK {
+    FTK_CLOCKS_GPPLL_ANCHOR anchor;
+    int offset;
+    // Taken only when the side has more than two PLLs.
+    bool beyond_two;
+};
+
+struct FTK_CLOCKS_GPPLL_RULE {
+    DEV_FAMILY_ENUM family;
+    int min_plls[2];
+    const char* min_condition;
+    FTK_CLOCKS_GPPLL_PICK picks[6];
+    int num_picks;
+    int totals[2];
+    const char* total_condition;
+};
+
+const FTK_CLOCKS_GPPLL_RULE s_gppll_rules[] = {
+    {DEV_FAMILY_DRALEN,
+     {4, 2},
+     "iside==0 ? num_plls >= 4 : num_plls >= 2",
+     {{FTK_CLOCKS_GPPLL_FIRST, 0, true},
+      {FTK_CLOCKS_GPPLL_MIDDLE, -1, false},
+      {FTK_CLOCKS_GPPLL_MIDDLE, 0, false},
+      {FTK_CLOCKS_GPPLL_END, -1, true}},
+     4,
+     {10, 12},
+     "gpplls.size() == 10 || gpplls.size() == 12"},
+    {DEV_FAMILY_TORVIK,
+     {6, 6},
+     "num_plls >= 6",
+     {{FTK_CLOCKS_GPPLL_FIRST, 0, false},
+      {FTK_CLOCKS_GPPLL_FIRST, 1, false},
+      {FTK_CLOCKS_GPPLL_MIDDLE, -1, false},
+      {FTK_CLOCKS_GPPLL_MIDDLE, 0, false},
+      {FTK_CLOCKS_GPPLL_END, -2, false},
+      {FTK_CLOCKS_GPPLL_END, -1, false}},
+     6,
+     {16, 16},
+     "gpplls.size() == 16"},
+};
+
+const char* const s_gppll_families_only =
+    "FTK_MODULE_CLOCKS::identify_gppll_locations() only supports Mirtel, Dralen, and Torvik";
+
+const FTK_CLOCKS_GPPLL_RULE* ftk_clocks_gppll_rule(DEV_FAMILY_ENUM family) {
+    for (const FTK_CLOCKS_GPPLL_RULE& rule : s_gppll_rules) {
+        if (rule.family == family) return &rule;
+    }
+    return nullptr;
+}
+
+// The location's first descendant of the type (itself excluded), or null.
+FPP_LOCATION* ftk_clocks_first_descendant(const FPP_LOCATION* location, FPP_SYMBOL type) {
+    for (FPP_LOCATION* descendant : location->descendants(type)) {
+        if (descendant != location) return descendant;
+    }
+    return nullptr;
+}
+
+// A new exclusive location of `type` named after the child, holding it.
+FPP_LOCATION* ftk_clocks_create_parent_location(FTK_MODULE_CLOCKS* module, FPP_LOCATION* child, FPP_SYMBOL type,
+                                                const char* name_prefix) {
+    FPP_LOCATION* parent = module->create_location(type, std::string(name_prefix) + child->name(), true);
+    parent->add_child(child);
+    return parent;
+}
 
 }  // namespace
 
@@ -278,4 +372,280 @@ bool FTK_MODULE_CLOCKS::is_output_blk_port_info(const DYGR_BLK_PORT_INFO& port) 
         ftk_msg_debug("WARNING: %s", text.c_str());
     }
     return port.get_route_type(0) == DEV_ROUTE_TYPE_NORMAL;
+}
+
+void FTK_MODULE_CLOCKS::load_preinitialized_locations() {
+    const std::vector<FPP_LOCATION*> locations = m_fpp_device->locations(FPP_NULL);
+    FTK_IE_UNLESS(!locations.empty());
+    FTK_IE_UNLESS(this->m_preinitialized_location_types.empty());
+    for (auto loc_iter = locations.begin(); loc_iter != locations.end(); ++loc_iter) {
+        const FPP_LOCATION* loc = *loc_iter;
+        if (loc->x() < 0 || loc->y() < 0 || !loc->children().empty() || loc->payload() < 0) continue;
+        bool under_io_cluster = false;
+        for (const FPP_LOCATION* ancestor : loc->ancestors(IO_CLUSTER)) under_io_cluster |= ancestor != loc;
+        if (!under_io_cluster) continue;
+        FTK_IE_UNLESS(loc->id() == static_cast<int>(loc_iter - locations.begin()));
+        for (const FPP_SYMBOL& type : loc->types()) m_preinitialized_location_types.insert(type);
+    }
+}
+
+void FTK_MODULE_CLOCKS::create_locations_from_blocks(FPP_SYMBOL symbol, bool exclusive,
+                                                     FTK_LOCATION_CALLBACK callback) {
+    const DEV_ELEMENT_ENUM dev_element_enum = symbol_to_dev_element_enum(symbol);
+    FTK_IE_UNLESS(dev_element_enum != DEV_ELEMENT_INVALID);
+    const int num_blocks = m_place_info->get_num_element(dev_element_enum);
+    for (int i = 0; i < num_blocks; ++i) {
+        const DEV_GLOBAL_ID gid = m_place_info->get_global_id(dev_element_enum, i);
+        FPP_LOCATION* loc = create_location_recursively(gid, exclusive, true, true);
+        if (loc == NULL) {
+            FTK_IE("loc != NULL");
+            continue;
+        }
+        if (callback != nullptr) (this->*callback)(loc, i);
+    }
+}
+
+void FTK_MODULE_CLOCKS::on_create_clkena_location_callback(FPP_LOCATION* new_location, int index) {
+    (void)index;
+    FTK_IE_UNLESS(new_location->type() == CLKENA);
+    FPP_LOCATION* clkmux_group = ftk_clocks_create_parent_location(this, new_location, CLKMUX_GROUP, "CLKMUXGROUP_");
+    clkmux_group->add_resource(FPP_RESOURCE::create_consumable(UNMERGEABLE_CLKENA, FPP_NULL, 1, 1), true);
+
+    const DEV_GLOBAL_ID clkena_gid = get_gid_from_fpp_location(new_location);
+    FTK_IE_UNLESS(clkena_gid != DEV_ILLEGAL_GLOBAL_ID);
+    const DYGR_PLACE_BLOCK* block = m_place_info->get_place_block(clkena_gid);
+    if (block == NULL || block->get_phys_impl_info() == NULL) {
+        FTK_IE("block != NULL");
+        return;
+    }
+    const DEV_PHYS_IMPL_ENUM phys_impl = block->get_phys_impl_info()->get_phys_impl();
+    if (m_enable_merging) {
+        clkmux_group->add_resource(FPP_RESOURCE::create_range_option(FFPLL_MERGE_GROUP, 0, INT_MAX, 0, 1), true);
+    }
+    for (const FTK_CLOCKS_CLKENA_PHYS_IMPL& entry : s_clkena_phys_impls) {
+        if (entry.impl != phys_impl) continue;
+        add_clkmux_resources_for_clock_type(clkmux_group, this->*entry.clock_type);
+        return;
+    }
+    ftk_msg_debug("CLOCKS: CLKENA Phys impl %s currently not supported for %s", dstr_get_debug_string(phys_impl).c_str(),
+                  new_location->cname());
+}
+
+void FTK_MODULE_CLOCKS::add_clkmux_resources_for_clock_type(FPP_LOCATION* clkmux_group, FPP_SYMBOL clock_type) {
+    if (clkmux_group == NULL) {
+        FTK_IE("clkmux_group != NULL");
+        return;
+    }
+    for (const FPP_SYMBOL& other : AUTO_CLOCK_PREFERENCES) {
+        if (other == clock_type) continue;
+        clkmux_group->add_resource(FPP_RESOURCE::create_constant(get_not_clock_type(other), FPP_NULL, 1), true);
+    }
+    if (m_enable_clkbuf_refclk_io_preference && clock_type == GCLK) {
+        clkmux_group->add_resource(FPP_RESOURCE::create_constant(GCLK, FPP_NULL, 1), true);
+    }
+}
+
+void FTK_MODULE_CLOCKS::cluster_clkmux_group_locations() {
+    const int num_drivers = m_place_info->get_num_element(DEV_ELEMENT_CLOCK_DRIVER);
+    for (int i = 0; i < num_drivers; ++i) {
+        const DEV_GLOBAL_ID driver_gid = m_place_info->get_global_id(DEV_ELEMENT_CLOCK_DRIVER, i);
+        DEV_GLOBAL_ID clkena_gid = DEV_ILLEGAL_GLOBAL_ID;
+        std::vector<DEV_GLOBAL_ID> other_children;
+        for (DEV_GLOBAL_ID child = m_block_hierarchy_info->get_first_child(driver_gid); child != DEV_ILLEGAL_GLOBAL_ID;
+             child = m_block_hierarchy_info->get_next_sibling(child)) {
+            const DEV_ELEMENT_DESC* child_dev_element_desc = m_die_info->get_element_desc(child);
+            if (child_dev_element_desc == NULL) {
+                FTK_IE("child_dev_element_desc");
+                continue;
+            }
+            const DEV_ELEMENT_ENUM child_dev_element_enum = child_dev_element_desc->get_element_enum();
+            FTK_IE_UNLESS(child_dev_element_enum != DEV_ELEMENT_INVALID);
+            if (child_dev_element_enum == DEV_ELEMENT_CLKENA) {
+                FTK_IE_UNLESS(clkena_gid == DEV_ILLEGAL_GLOBAL_ID);
+                clkena_gid = child;
+            } else {
+                other_children.push_back(child);
+            }
+        }
+        if (clkena_gid == DEV_ILLEGAL_GLOBAL_ID) {
+            FTK_IE("clkena_gid != DEV_ILLEGAL_GLOBAL_ID");
+            continue;
+        }
+        FPP_LOCATION* clkena_loc = m_fpp_device->location_by_payload(clkena_gid);
+        if (clkena_loc == NULL) {
+            FTK_IE("clkena_loc != NULL");
+            continue;
+        }
+        FPP_LOCATION* clkmux_group_loc = clkena_loc->parents().empty() ? NULL : clkena_loc->parents().front();
+        if (clkmux_group_loc == NULL) {
+            FTK_IE("clkmux_group_loc != NULL");
+            continue;
+        }
+        FTK_IE_UNLESS(clkmux_group_loc->has_type(CLKMUX_GROUP));
+        for (DEV_GLOBAL_ID child : other_children) {
+            FPP_LOCATION* child_loc = create_location_recursively(child, true, true);
+            if (child_loc != NULL) clkmux_group_loc->add_child(child_loc);
+        }
+    }
+}
+
+void FTK_MODULE_CLOCKS::on_create_ffpll_location_callback(FPP_LOCATION* ffpll_location, int index) {
+    (void)index;
+    FTK_IE_UNLESS(ffpll_location->type() == FFPLL_GROUP);
+    std::vector<FPP_LOCATION*> f_pll_groups;
+    for (FPP_LOCATION* descendant : ffpll_location->descendants(F_PLL_GROUP)) {
+        if (descendant != ffpll_location) f_pll_groups.push_back(descendant);
+    }
+    FTK_IE_UNLESS(f_pll_groups.size() == static_cast<size_t>(ftk_get_f_pll_groups_size()));
+    const std::vector<FPP_LOCATION*> group_children = ffpll_location->children();
+    for (FPP_LOCATION* f_pll_group : f_pll_groups) {
+        FPP_LOCATION* fpll = ftk_clocks_first_descendant(f_pll_group, FRACTIONAL_PLL);
+        if (fpll == NULL) {
+            FTK_IE("fpll");
+            continue;
+        }
+        const int fpll_index = CUT_FFPLL_LOC_INFO::get_fractional_pll_index(m_die_info, get_gid_from_fpp_location(fpll));
+        fpll->add_resource(FPP_RESOURCE::create_range_option(SUB_LOCATION_INDEX, fpll_index, fpll_index, 0, 1), true);
+        FPP_LOCATION* half_group = create_location(
+            FFPLL_GROUP, stl_sprintf("%s_FPLL%u", ffpll_location->cname(), static_cast<unsigned>(fpll_index)), true);
+        half_group->add_resource(FPP_RESOURCE::create_constant(HALF_FFPLL_GROUP, FPP_NULL, 1), true);
+        for (FPP_LOCATION* child : group_children) {
+            if (!child->has_type(F_PLL_GROUP)) half_group->add_child(child);
+        }
+        half_group->add_child(f_pll_group);
+    }
+    for (FPP_LOCATION* child : group_children) {
+        if (!child->has_type(PLL_OUTPUT_COUNTER)) continue;
+        const int counter_index =
+            CUT_FFPLL_LOC_INFO::get_pll_output_counter_index(m_die_info, get_gid_from_fpp_location(child));
+        child->add_resource(FPP_RESOURCE::create_range_option(SUB_LOCATION_INDEX, counter_index, counter_index, 0, 1),
+                            true);
+    }
+}
+
+void FTK_MODULE_CLOCKS::identify_gppll_locations() {
+    const DEV_FAMILY_ENUM family = m_env->get_internal_family_code();
+    const std::vector<FPP_LOCATION*> ffpll_groups = m_fpp_device->locations(FFPLL_GROUP);
+    if (family == DEV_FAMILY_MIRTEL) {
+        for (FPP_LOCATION* group : ffpll_groups) {
+            if (group->has_resource(HALF_FFPLL_GROUP)) {
+                group->add_resource(FPP_RESOURCE::create_constant(GPPLL, FPP_NULL, 1), true);
+            }
+        }
+        return;
+    }
+    const DEV_FAMILY_ENUM base_family = m_env->get_base_family_code();
+    if (base_family != DEV_FAMILY_TORVIK && base_family != DEV_FAMILY_DRALEN) FTK_IE(s_gppll_families_only);
+
+    const int max_x = m_place_info->get_nx() - 1;
+    std::vector<FPP_LOCATION*> gpplls;
+    std::map<int, FPP_LOCATION*> sides[2];
+    for (FPP_LOCATION* half_group : ffpll_groups) {
+        if (!half_group->has_resource(HALF_FFPLL_GROUP)) continue;
+        const FPP_LOCATION* fpll = ftk_clocks_first_descendant(half_group, FRACTIONAL_PLL);
+        if (fpll == NULL) {
+            FTK_IE("fpll");
+            continue;
+        }
+        if (fpll->x() != 0 && fpll->x() != max_x) {
+            gpplls.push_back(half_group);
+        } else {
+            sides[fpll->x() == 0 ? 0 : 1][fpll->y()] = half_group;
+        }
+    }
+    FTK_IE_UNLESS(gpplls.size() == 4);
+
+    const FTK_CLOCKS_GPPLL_RULE* rule = ftk_clocks_gppll_rule(family);
+    for (int iside = 0; iside < 2; ++iside) {
+        std::vector<FPP_LOCATION*> plls;
+        int max_y = -1;
+        for (auto it = sides[iside].begin(); it != sides[iside].end(); ++it) {
+            FTK_IE_UNLESS(it->first > max_y);
+            max_y = it->first;
+            plls.push_back(it->second);
+        }
+        if (rule == nullptr) FTK_IE(s_gppll_families_only);
+        const int num_plls = static_cast<int>(plls.size());
+        FTK_IE_UNLESS(num_plls % 2 == 0);
+        FTK_IE_UNLESS_TEXT(num_plls >= rule->min_plls[iside], rule->min_condition);
+        for (int p = 0; p < rule->num_picks; ++p) {
+            const FTK_CLOCKS_GPPLL_PICK& pick = rule->picks[p];
+            if (pick.beyond_two && num_plls <= 2) continue;
+            const int base = pick.anchor == FTK_CLOCKS_GPPLL_FIRST    ? 0
+                             : pick.anchor == FTK_CLOCKS_GPPLL_MIDDLE ? num_plls / 2
+                                                                      : num_plls;
+            gpplls.push_back(plls[static_cast<size_t>(base + pick.offset)]);
+        }
+    }
+    const int num_gpplls = static_cast<int>(gpplls.size());
+    FTK_IE_UNLESS_TEXT(num_gpplls == rule->totals[0] || num_gpplls == rule->totals[1], rule->total_condition);
+
+    ftk_msg_debug("Identified the following GPPLLs (t/b first, then left, then right):");
+    for (FPP_LOCATION* gppll : gpplls) {
+        gppll->add_resource(FPP_RESOURCE::create_constant(GPPLL, FPP_NULL, 1), true);
+        ftk_msg_debug("   %s", gppll->cname());
+    }
+}
+
+void FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback(FPP_LOCATION* new_location, int index) {
+    (void)index;
+    FTK_IE_UNLESS(new_location->type() == HSSI_REFCLK_DIVIDER);
+    ftk_clocks_create_parent_location(this, new_location, HSSI_REFCLK_CLUSTER, "HSSI_REFCLK_CLUSTER_");
+}
+
+void FTK_MODULE_CLOCKS::connect_fake_clkena_fanins() {
+    FTK_IE_UNLESS(this->m_core_routing_supernode != NULL);
+    FTK_IE_UNLESS(this->fake_clkmux_group_exists());
+    FTK_IE_UNLESS_TEXT(m_fake_clkmux_group_clkout != NULL, "m_fake_clkmux_group_clkout");
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> inclk_type_port = iport_enum_to_symbol(CLKENA, DB_IPORT_IN_CLK, 0);
+    FPP_LOCATION* fake_clkmux_group_location = m_fake_clkmux_group_clkout->location();
+    if (fake_clkmux_group_location == NULL) {
+        FTK_IE("fake_clkmux_group_location != NULL");
+        return;
+    }
+    FTK_IE_UNLESS(fake_clkmux_group_location->has_type(inclk_type_port.first));
+    FPP_RR_NODE* inclk = FPP_RR_NODE::create(fake_clkmux_group_location, inclk_type_port.second);
+    inclk->set_capacity(INT_MAX);
+    inclk->set_name("CLKENA_FAKE.inclk");
+    m_core_routing_supernode->add_fanout(inclk);
+}
+
+void FTK_MODULE_CLOCKS::create_resources_on_mergeable_locations() {
+    static const char* const s_title = "FTK_MODULE_CLOCKS::create_resources_on_mergeable_locations";
+    GEN_PROFILE_BINS::open("FTK", s_title, 0x7fffffff);
+    std::vector<FPP_LOCATION*> work_list;
+    for (const DEV_ELEMENT_ENUM* it = FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES;
+         it != FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES_END; ++it) {
+        const FPP_SYMBOL location_symbol = dev_element_enum_to_symbol(*it);
+        if (location_symbol == FPP_NULL) {
+            FTK_IE("location_symbol != FPP_NULL");
+            continue;
+        }
+        const int low = *it == DEV_ELEMENT_CLKENA ? 0 : 1;
+        for (FPP_LOCATION* location : m_fpp_device->locations(location_symbol)) {
+            location->set_shareable(true);
+            location->add_resource(FPP_RESOURCE::create_range_option(FFPLL_MERGE_GROUP, low, INT_MAX, 0, 1), true);
+            work_list.insert(work_list.end(), location->parents().begin(), location->parents().end());
+        }
+    }
+    while (!work_list.empty()) {
+        std::vector<FPP_LOCATION*> next_list;
+        for (FPP_LOCATION* parent : work_list) {
+            if (!parent->is_shareable()) {
+                for (const FPP_LOCATION* child : parent->children()) {
+                    if (child->is_shareable()) {
+                        parent->set_shareable(true);
+                        break;
+                    }
+                }
+            }
+            if (!parent->is_shareable()) continue;
+            if (!parent->has_resource(FFPLL_MERGE_GROUP)) {
+                parent->add_resource(FPP_RESOURCE::create_range_option(FFPLL_MERGE_GROUP, 0, INT_MAX, 0, 1), true);
+            }
+            next_list.insert(next_list.end(), parent->parents().begin(), parent->parents().end());
+        }
+        work_list.swap(next_list);
+    }
+    GEN_PROFILE_BINS::close(s_title);
 }

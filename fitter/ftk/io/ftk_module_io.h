@@ -257,6 +257,9 @@ FPP_SYMBOL ftk_module_io_get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);
 void ftk_module_add_delay_chain_requirements(FPP_CELL* delay_chain_cell);
 // Null when no I/O module lives.
 FTK_MODULE_IO* ftk_get_io_module();
+// The device's I/O bank names, in bank id order; they must be given and match the bank
+// count.
+const DEV_STRING_VECTOR& ftk_module_io_get_io_bank_names(const DEV_PAD_INFO* pad_info);
 
 // The I/O module; a second call while it lives is an internal error. The caller hands
 // it to the periphery placer's environment.

@@ -88,13 +88,21 @@ bool FTK_MODULE_IO::cleanup_device() {
     return true;
 }
 
-void FTK_MODULE_IO::create_io_banks() {
-    FTK_IE_UNLESS(m_pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_IO_BANK_COUNT));
-    FTK_IE_UNLESS(m_pad_info->is_valid_vec_string_enum(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES));
-    const int num_banks = m_pad_info->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT);
-    const DEV_STRING_VECTOR& bank_names = m_pad_info->get_vec_string_data(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES);
+const DEV_STRING_VECTOR& ftk_module_io_get_io_bank_names(const DEV_PAD_INFO* pad_info) {
+    FTK_IE_UNLESS_TEXT(pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_IO_BANK_COUNT),
+                       "m_pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_IO_BANK_COUNT)");
+    FTK_IE_UNLESS_TEXT(pad_info->is_valid_vec_string_enum(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES),
+                       "m_pad_info->is_valid_vec_string_enum(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES)");
+    const int num_banks = pad_info->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT);
+    const DEV_STRING_VECTOR& bank_names = pad_info->get_vec_string_data(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES);
     FTK_IE_UNLESS_TEXT(bank_names.size() == static_cast<unsigned int>(num_banks),
                        "bank_names.size() == (unsigned int)num_banks");
+    return bank_names;
+}
+
+void FTK_MODULE_IO::create_io_banks() {
+    const DEV_STRING_VECTOR& bank_names = ftk_module_io_get_io_bank_names(m_pad_info);
+    const int num_banks = static_cast<int>(bank_names.size());
 
     ftk_msg_debug("Creating %d banks", num_banks);
     for (int ibank = 0; ibank < num_banks; ++ibank) {

@@ -269,6 +269,40 @@ TEST_F(FppDesignTest, RollbackToAMarkRestoresPlacementAndResources) {
     FTK_EXPECT_INTERNAL_ERROR(manager->rollback(later), "rollback to a mark in force");
 }
 
+TEST_F(FppDesignTest, ACommittedMarkHandsItsChangesToTheMarkBeforeOrLetsThemGo) {
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    FPP_LOCATION* p0 = location("p0", PAD);
+    FPP_LOCATION* p1 = location("p1", PAD);
+    FPP_CELL* a = cell("a", PAD);
+    FPP_CELL* b = cell("b", PAD);
+
+    const int outer = manager->mark();
+    ASSERT_TRUE(a->place(p0));
+    const int inner = manager->mark();
+    a->unplace();
+    ASSERT_TRUE(a->place(p1));
+    ASSERT_TRUE(b->place(p0));
+    manager->commit(inner);
+    EXPECT_EQ(a->location(), p1);
+    EXPECT_EQ(b->location(), p0);
+    EXPECT_TRUE(manager->changed_since(outer));
+    FTK_EXPECT_INTERNAL_ERROR(manager->rollback(inner), "rollback to a mark in force");
+    manager->rollback(outer);
+    EXPECT_EQ(a->location(), nullptr);
+    EXPECT_EQ(b->location(), nullptr);
+    EXPECT_TRUE(p0->get_cells().empty());
+    EXPECT_TRUE(p1->get_cells().empty());
+
+    // With no mark before it, nothing is kept to roll back.
+    manager->forget_marks();
+    const int only = manager->mark();
+    ASSERT_TRUE(a->place(p0));
+    manager->commit(only);
+    EXPECT_FALSE(manager->changed_since(only));
+    EXPECT_EQ(a->location(), p0);
+    FTK_EXPECT_INTERNAL_ERROR(manager->commit(only), "commit of a mark in force");
+}
+
 TEST_F(FppDesignTest, ChildrenOfATypeAreTheDirectOnesInOrder) {
     FPP_CELL* cluster = cell("cluster", CLUSTER);
     FPP_CELL* inner = cell("inner", CLUSTER);

@@ -66,6 +66,16 @@ TEST(FppGeometry, MinMaxAndContainment) {
     EXPECT_TRUE(fpp_bbox_huge().contains(outer));
 }
 
+TEST(FppGeometry, IntersectionOfOrderedBoxes) {
+    EXPECT_EQ(fpp_bbox_intersect(FPP_BBOX(0, 0, 5, 5), FPP_BBOX(3, 4, 9, 9)), FPP_BBOX(3, 4, 5, 5));
+    // Boxes sharing one column meet in it.
+    EXPECT_EQ(fpp_bbox_intersect(FPP_BBOX(0, 0, 5, 5), FPP_BBOX(5, 0, 11, 5)), FPP_BBOX(5, 0, 5, 5));
+    EXPECT_FALSE(fpp_bbox_intersect(FPP_BBOX(0, 0, 5, 5), FPP_BBOX(6, 6, 9, 9)).is_valid());
+    EXPECT_FALSE(fpp_bbox_intersect(FPP_BBOX(0, 0, 5, 5), FPP_BBOX(6, 0, 9, 9)).is_valid());
+    EXPECT_FALSE(fpp_bbox_intersect(FPP_BBOX(0, 0, 5, 5), FPP_BBOX(4, 4, 2, 2)).is_valid());
+    EXPECT_FALSE(fpp_bbox_intersect(FPP_BBOX(), FPP_BBOX(0, 0, 5, 5)).is_valid());
+}
+
 class FppDeviceTest : public ::testing::Test {
 protected:
     FTK_TEST_CAPTURE capture;

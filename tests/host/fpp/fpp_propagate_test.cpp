@@ -103,10 +103,15 @@ TEST_F(FppPlacerTest, ForcedPlacementsFollowAChainOneCellAtATime) {
             ->add_resource(FPP_RESOURCE::create_constant(SLOT, {FPP_SYMBOL(j), FPP_SYMBOL(j + 1)}, 1), true);
     for (int k = 4; k >= 0; --k)
         cell(("c" + std::to_string(k)).c_str(), SLOT)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(k), 1, 0));
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const int mark = manager->mark();
     ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
     EXPECT_EQ(placement(), "c4@S4 c3@S3 c2@S2 c1@S1 c0@S0");
     EXPECT_EQ(module->moves, (std::vector<std::string>{"+c0@S0", "+c1@S1", "+c2@S2", "+c3@S3", "+c4@S4"}));
     EXPECT_TRUE(capture.has_debug_line_containing("placed 5 cells with a single candidate"));
+    // Each forced placement's own mark is gone; what they placed still rolls back.
+    manager->rollback(mark);
+    EXPECT_EQ(placement(), "c4@- c3@- c2@- c1@- c0@-");
 }
 
 // A placement that settles a resource shared by other locations takes them from the cells
