@@ -8,6 +8,7 @@
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/dev/dev_enums.h"
+#include "host/hdb/hdb_sections_col.h"
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
 
@@ -34,11 +35,16 @@ public:
     // By full hierarchical path, ascending.
     const ASSIGNMENT_MAP& get_location_assignments() const { return m_locations; }
 
+    // The section assignments (an I/O bank's VCCIO, for instance).
+    HDB_SECTIONS_COL* get_sections() { return &m_sections; }
+    const HDB_SECTIONS_COL* get_sections() const { return &m_sections; }
+
 private:
     YTL_STL_STRING m_name;
     DEV_FAMILY_ENUM m_family;
     CDB_ATOM_NETLIST m_netlist;
     ASSIGNMENT_MAP m_locations;
+    HDB_SECTIONS_COL m_sections;
 };
 
 // A few lines for the driver: the design's name and family, its atom count, the

@@ -94,6 +94,7 @@ private:
                         const char* what, unsigned short* index);
 
     bool read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family);
+    bool read_sections(const JSON& root, DESIGN* design);
     bool create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
                      PENDING_ATOM* pending);
     bool read_outputs(const JSON& entry, CDB_ATOM_NODE* atom);
@@ -173,7 +174,7 @@ bool DESIGN_JSON_READER::optional_index(const JSON& object, const char* key, con
 
 bool DESIGN_JSON_READER::read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family) {
     if (!root.is_object()) return fail("(top level)", std::string("expected an object, found ") + json_kind(root));
-    if (!check_keys(root, "", {"format", "version", "name", "family", "atoms"})) return false;
+    if (!check_keys(root, "", {"format", "version", "name", "family", "atoms", "sections"})) return false;
     for (const char* key : {"format", "version", "name", "family", "atoms"}) {
         if (!root.contains(key)) return fail(key, "missing");
     }
@@ -194,6 +195,47 @@ bool DESIGN_JSON_READER::read_header(const JSON& root, std::string* name, DEV_FA
     }
     if (!root["atoms"].is_array())
         return fail("atoms", std::string("expected an array, found ") + json_kind(root["atoms"]));
+    return true;
+}
+
+bool DESIGN_JSON_READER::read_sections(const JSON& root, DESIGN* design) {
+    if (!root.contains("sections")) return true;
+    const JSON& sections = root["sections"];
+    if (!sections.is_array()) return fail("sections", std::string("expected an array, found ") + json_kind(sections));
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const JSON& section = sections[i];
+        const std::string prefix = stl_sprintf("sections[%zu].", i);
+        if (!section.is_object())
+            return fail(stl_sprintf("sections[%zu]", i), std::string("expected an object, found ") + json_kind(section));
+        if (!check_keys(section, prefix, {"type", "name", "assignments"})) return false;
+        for (const char* key : {"type", "name", "assignments"}) {
+            if (!section.contains(key)) return fail(prefix + key, "missing");
+        }
+        long long type;
+        if (!get_integer(section["type"], prefix + "type", 0, 1000000, &type)) return false;
+        std::string name;
+        if (!get_string(section["name"], prefix + "name", false, &name)) return false;
+        const JSON& assignments = section["assignments"];
+        if (!assignments.is_array())
+            return fail(prefix + "assignments", std::string("expected an array, found ") + json_kind(assignments));
+        HDB_ASGN_CONTAINER* container = design->get_sections()->get_or_create_section(static_cast<int>(type), name.c_str());
+        for (size_t j = 0; j < assignments.size(); ++j) {
+            const JSON& assignment = assignments[j];
+            const std::string field = prefix + stl_sprintf("assignments[%zu].", j);
+            if (!assignment.is_object())
+                return fail(field, std::string("expected an object, found ") + json_kind(assignment));
+            if (!check_keys(assignment, field, {"variable", "value"})) return false;
+            for (const char* key : {"variable", "value"}) {
+                if (!assignment.contains(key)) return fail(field + key, "missing");
+            }
+            long long variable;
+            if (!get_integer(assignment["variable"], field + "variable", 0, ACF_VARIABLE_MAX - 1, &variable))
+                return false;
+            std::string value;
+            if (!get_string(assignment["value"], field + "value", true, &value)) return false;
+            container->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(variable), value.c_str());
+        }
+    }
     return true;
 }
 
@@ -486,6 +528,10 @@ DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
         return nullptr;
     }
     std::unique_ptr<DESIGN> design(new DESIGN(name.c_str(), m_family));
+    if (!read_sections(root, design.get())) {
+        *error = m_error;
+        return nullptr;
+    }
     std::map<std::string, CDB_ATOM_NODE*> by_name;
     std::vector<PENDING_ATOM> pending(root["atoms"].size());
     bool ok = true;
@@ -670,7 +716,30 @@ bool design_write_json_text(const DESIGN& design, std::string* text, std::string
         first_atom = false;
         append_atom_text(entry, &result);
     }
-    result += first_atom ? "]\n}\n" : "\n  ]\n}\n";
+    result += first_atom ? "]" : "\n  ]";
+    const HDB_SECTIONS_COL* sections = design.get_sections();
+    if (!sections->empty()) {
+        result += ",\n  \"sections\": [";
+        bool first_section = true;
+        for (const HDB_ASGN_CONTAINER* section : sections->get_sections()) {
+            ORDERED_JSON entry;
+            entry["type"] = section->get_type();
+            entry["name"] = section->get_name();
+            ORDERED_JSON assignments = ORDERED_JSON::array();
+            for (const HDB_ASSIGNMENT& assignment : section->get_assignments()) {
+                ORDERED_JSON item;
+                item["variable"] = static_cast<int>(assignment.get_variable());
+                item["value"] = assignment.get_value_str();
+                assignments.push_back(item);
+            }
+            entry["assignments"] = assignments;
+            result += first_section ? "\n    " : ",\n    ";
+            first_section = false;
+            result += entry.dump();
+        }
+        result += "\n  ]";
+    }
+    result += "\n}\n";
     *text = result;
     return true;
 }

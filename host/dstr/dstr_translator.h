@@ -12,6 +12,11 @@ public:
     // The same text as dstr_get_debug_string.
     std::string get_debug_string(DEV_ELEMENT_ENUM element) const;
 
+    // Voltages by their user text ("3.3V"), exact and case-sensitive.
+    bool exists_dev_voltage_enum_by_string(const char* text) const;
+    // DEV_VOLTAGE_INVALID for a text that names no voltage.
+    DEV_VOLTAGE_ENUM get_dev_voltage_enum_by_string(const char* text) const;
+
 private:
     DSTR_TRANSLATOR() = default;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/acf/acf_variables.h"
+#include "host/design/design.h"
 #include "host/dev/dev_device.h"
 #include "host/hdb/hdb_cmp_action_pt_instance.h"
 
@@ -55,7 +56,8 @@ CMP_FACADE::CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_n
     : m_device(device),
       m_design(design),
       m_compile_name(compile_name != nullptr ? compile_name : ""),
-      m_action_instance(new HDB_CMP_ACTION_PT_INSTANCE("fitter", m_compile_name.c_str())) {}
+      m_action_instance(new HDB_CMP_ACTION_PT_INSTANCE("fitter", m_compile_name.c_str(),
+                                                       design != nullptr ? design->get_sections() : nullptr)) {}
 
 CMP_FACADE::~CMP_FACADE() { delete m_action_instance; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/cdb/cga_interface.h"
@@ -12,6 +13,9 @@
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_region_constraint.h"
+#include "host/hdb/hdb_sections_col.h"
 #include "tests/support/ftk_test_checkers.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
@@ -222,4 +226,55 @@ TEST(FtkModuleIoDesign, ADutyCycleAdjustmentReachingNoOutputBufferIsAnInternalEr
     stray.output(stray.add_atom(CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, "dca"), DB_OPORT_PHASE_CLKOUT);
     DESIGN_FIXTURE s(stray.take());
     FTK_EXPECT_INTERNAL_ERROR(s.f.refresh(), "Couldn't relate duty_cycle_adjustment to any IO Pad");
+}
+
+namespace {
+
+// One input pin with I/O bank sections of (type, bank, VCCIO text or null for none).
+DESIGN* banks_design(const std::vector<std::tuple<int, const char*, const char*>>& sections) {
+    DESIGN_BUILDER b("banks", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+    DESIGN* design = b.take();
+    for (const auto& [type, bank, vccio] : sections) {
+        HDB_ASGN_CONTAINER* section = design->get_sections()->get_or_create_section(type, bank);
+        if (vccio != nullptr) section->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542), vccio);
+        section->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(541), "ON");
+    }
+    return design;
+}
+
+}  // namespace
+
+TEST(FtkModuleIoDesign, BankCellsForUserVccioAssignmentsAreConfinedToTheirBank) {
+    DESIGN_FIXTURE t(banks_design({{22, "4A", "1.8V"}, {22, "3A", nullptr}, {21, "3B", "3.3V"}, {22, "3B", "2.5V"}}));
+    ASSERT_TRUE(t.f.refresh());
+    std::vector<std::string> banks;
+    for (const FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) {
+        if (std::string(cell->type().cname()) != "IO_BANK") continue;
+        banks.push_back(cell->name());
+        ASSERT_NE(cell->region_constraint(), nullptr);
+        EXPECT_EQ(cell->region_constraint()->location()->name() + "~VCCIO_REQ", cell->name());
+        EXPECT_STREQ(cell->region_constraint()->location()->type().cname(), "IO_BANK");
+    }
+    std::sort(banks.begin(), banks.end());
+    EXPECT_EQ(banks, (std::vector<std::string>{"3B~VCCIO_REQ", "4A~VCCIO_REQ"}));
+    EXPECT_EQ(requirements(cell_named(t.f.design(), "4A~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=1.8V"}));
+    EXPECT_EQ(requirements(cell_named(t.f.design(), "3B~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=2.5V"}));
+}
+
+TEST(FtkModuleIoDesign, BankVccioAssignmentFailures) {
+    const struct {
+        const char* bank;
+        const char* vccio;
+        const char* condition;
+    } cases[] = {
+        {"9Z", "1.8V", "iobank_it != end"},
+        {"3a", "1.8V", "iobank_it != end"},
+        {"3A", "1.8 V", "DSTR_TRANSLATOR::get_instance()-> exists_dev_voltage_enum_by_string(voltage.c_str())"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        DESIGN_FIXTURE t(banks_design({{22, c.bank, c.vccio}}));
+        FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), c.condition);
+    }
 }

@@ -12,14 +12,19 @@
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_atom_util.h"
 #include "host/dstr/dstr_debug_string.h"
+#include "host/dstr/dstr_translator.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
+#include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fmain_location_constraint.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/gen/gen_profile_bins.h"
+#include "host/hdb/hdb_cmp_action_pt_instance.h"
+#include "host/hdb/hdb_sections_col.h"
 #include "host/msg/msg.h"
 
 namespace {
@@ -30,6 +35,10 @@ const int FTK_CREATE_DESIGN_PROFILE_LEVEL = 0x7fffffff;
 // I/O input, output, output-enable and 2X registers.
 const DEV_PHYS_IMPL_ENUM FTK_FIRST_IO_FF_IMPL = static_cast<DEV_PHYS_IMPL_ENUM>(394);
 const DEV_PHYS_IMPL_ENUM FTK_LAST_IO_FF_IMPL = static_cast<DEV_PHYS_IMPL_ENUM>(397);
+
+// The host's section type of I/O banks and its variable of a bank's VCCIO.
+const int FTK_IO_BANK_SECTION_TYPE = 22;
+const ACF_VARIABLE_TYPE_ENUM FTK_IO_BANK_VCCIO_VARIABLE = static_cast<ACF_VARIABLE_TYPE_ENUM>(542);
 
 constexpr FMAIN_CONSTRAINT_SOURCE FTK_LOCKED_PART_SELECTOR(FMAIN_CONSTRAINT_SOURCE_IN_FORCE, 0);
 
@@ -495,5 +504,29 @@ bool FTK_MODULE_IO::cleanup_design() {
 }
 
 void FTK_MODULE_IO::create_io_bank_cells() {
-    if (m_debug) ftk_msg_debug("FTK_MODULE_IO: I/O bank assignments not available: skipped");
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    CMP_FACADE* cmp = env != nullptr ? env->get_cmp() : nullptr;
+    const HDB_CMP_ACTION_PT_INSTANCE* action = cmp != nullptr ? cmp->get_cmp_action_pt_instance() : nullptr;
+    const HDB_SECTIONS_COL* sections_col = action != nullptr ? action->get_sections_col() : nullptr;
+    if (sections_col == nullptr) return;
+    const std::vector<const HDB_ASGN_CONTAINER*> sections = sections_col->find_sections(FTK_IO_BANK_SECTION_TYPE);
+    if (sections.empty()) return;
+    DSTR_TRANSLATOR* translator = DSTR_TRANSLATOR::get_instance();
+    for (const HDB_ASGN_CONTAINER* section : sections) {
+        const HDB_ASSIGNMENT* assignment = section->find_assignment(FTK_IO_BANK_VCCIO_VARIABLE);
+        if (assignment == nullptr) continue;
+        const std::string voltage = assignment->get_value_str();
+        FTK_IE_UNLESS_TEXT(translator->exists_dev_voltage_enum_by_string(voltage.c_str()),
+                           "DSTR_TRANSLATOR::get_instance()-> exists_dev_voltage_enum_by_string(voltage.c_str())");
+        const DEV_VOLTAGE_ENUM v = translator->get_dev_voltage_enum_by_string(voltage.c_str());
+        const std::string bank_name = section->get_name();
+        FPP_CELL* cell = create_cell(IO_BANK, bank_name + "~VCCIO_REQ");
+        cell->add_requirement(ftk_requirement(VCCIO, s_voltage_symbols[v]));
+        auto iobank_it = m_io_bank_locations.begin();
+        const auto end = m_io_bank_locations.end();
+        while (iobank_it != end && (*iobank_it)->name() != bank_name) ++iobank_it;
+        FTK_IE_UNLESS_TEXT(iobank_it != end, "iobank_it != end");
+        if (iobank_it == end) continue;
+        cell->set_region_constraint(new FPP_REGION_CONSTRAINT(*iobank_it, nullptr, std::string()));
+    }
 }

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "host/design/design_builder.h"
 #include "host/design/design_defaults.h"
 #include "host/design/design_json.h"
+#include "host/hdb/hdb_sections_col.h"
 #include "tests/support/ftk_test_capture.h"
 
 namespace {
@@ -43,7 +45,12 @@ DESIGN* build_feature_design() {
     b.set_int(ram, CGA_INT_DQS_NETWORK_WIDTH, -9);
     b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 2);
     b.set_lutmask(src, CGA_LUTMASK_SUM, 6, 0x8000000000000001ull);
-    return b.take();
+    DESIGN* design = b.take();
+    HDB_ASGN_CONTAINER* bank = design->get_sections()->get_or_create_section(22, "3B");
+    bank->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "2.5V");
+    bank->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(7), "");
+    design->get_sections()->get_or_create_section(21, "3B");
+    return design;
 }
 
 TEST(DesignJson, WrittenDesignReadsBackIdentical) {
@@ -70,6 +77,13 @@ TEST(DesignJson, WrittenDesignReadsBackIdentical) {
     EXPECT_EQ(reg->get_input_term_by_type(DB_IPORT_CLK)->get_source()->get_literal_index(), 5);
     EXPECT_TRUE(reg->get_input_term_by_type(DB_IPORT_ENA)->is_logical_vcc());
     EXPECT_TRUE(reg->get_input_term_by_type(DB_IPORT_SCLR)->is_logical_gnd());
+    const std::vector<const HDB_ASGN_CONTAINER*> banks = copy->get_sections()->find_sections(22);
+    ASSERT_EQ(banks.size(), 1u);
+    EXPECT_STREQ(banks[0]->get_name(), "3B");
+    ASSERT_NE(banks[0]->find_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542)), nullptr);
+    EXPECT_STREQ(banks[0]->find_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542))->get_value_str(), "2.5V");
+    EXPECT_EQ(banks[0]->find_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(543)), nullptr);
+    EXPECT_EQ(copy->get_sections()->find_sections(21).size(), 1u);
     CDB_ATOM_ITERM* clrn = reg->get_input_term_by_type(DB_IPORT_ACLR);
     EXPECT_FALSE(clrn->is_marked_connected());
     EXPECT_TRUE(clrn->is_inverted());
@@ -172,6 +186,12 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
          "bad.json: field 'family': unknown family \"otherfamily\" (torvik, dralen or mirtel)"},
         {"other version", R"({"format": "ftk-design", "version": 2, "name": "bad", "family": "mirtel", "atoms": []})",
          "bad.json: field 'version': version 2 is not supported (only 1)"},
+        {"section without a name",
+         R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "", "assignments": []}]})",
+         "bad.json: field 'sections[0].name': must not be empty"},
+        {"assignment variable out of range",
+         R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 1024, "value": "2.5V"}]}]})",
+         "bad.json: field 'sections[0].assignments[0].variable': 1024 is outside 0 to 1023"},
         {"duplicate key", design_with(R"({"name": "p", "name": "q", "type": "mirtel_io_pad"})"),
          "bad.json: the key \"name\" appears twice in one object"},
     };
