@@ -11,7 +11,8 @@ namespace {
 // output counter driving a clock buffer, a two-bit counter and a gated output register
 // in logic cells and registers, a RAM and a DSP block, two output pads, and an LVDS
 // input (standard 40) whose negative pin the fitter has to create, and a true
-// differential input pair with both pins; every other pin is SSTL-15 (20).
+// differential input pair with both pins; every other pin is SSTL-15 (20). The bank of
+// the three input pins, B1, has the user's VCCIO of 1.5 V that SSTL-15 needs.
 // "@FAMILY@" stands for the family name.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
@@ -245,6 +246,9 @@ const char* const s_default_template = R"json({
         {"port":10,"source":"diff_in(n)","output":115}
       ]
     }
+  ],
+  "sections": [
+    {"type":22,"name":"B1","assignments":[{"variable":542,"value":"1.5V"}]}
   ]
 }
 )json";
