@@ -9,6 +9,7 @@
 
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_defaults.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
@@ -17,6 +18,7 @@
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/hdb/hdb_sections_col.h"
 #include "tests/support/ftk_test_checkers.h"
+#include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
 
@@ -276,5 +278,21 @@ TEST(FtkModuleIoDesign, BankVccioAssignmentFailures) {
         SCOPED_TRACE(c.bank);
         DESIGN_FIXTURE t(banks_design({{22, c.bank, c.vccio}}));
         FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), c.condition);
+    }
+}
+
+TEST(FtkModuleIoDesign, ABankVccioTheBanksPinsCannotUseFailsTheFit) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DESIGN* design = design_create_default(family);
+        ASSERT_NE(design, nullptr);
+        // The SSTL-15 input pins of bank B1 need 1.5 V.
+        design->get_sections()->get_or_create_section(22, "B1")->set_assignment(
+            static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "2.5V");
+        FTK_TEST_COMPILE compile(family, design);
+        EXPECT_FALSE(compile.run());
+        const std::vector<MSG_RECORD> errors = compile.capture().records_with_number(179008);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].text.find("VCCIO voltage of 1.5V"), std::string::npos) << errors[0].text;
     }
 }
