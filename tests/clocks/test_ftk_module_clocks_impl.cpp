@@ -14,9 +14,11 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_module.h"
@@ -658,4 +660,184 @@ TEST(FtkModuleClocksLocations, PreinitializedTypesOfTheIoDeviceModel) {
     }
     EXPECT_TRUE(m->is_preinitialized_location_type(m->IO_INPUT_BUFFER));
     EXPECT_FALSE(m->is_preinitialized_location_type(m->IO_CLUSTER));
+}
+
+namespace {
+
+// A routing graph: a diamond A->{B,C}->D with a dead end E and a core wire H that also
+// reaches D, a cycle F<->G with G->D, and zero-length elements for the pruning rule.
+const FTK_TEST_CLOCK_RE RE_A{DEV_ELEMENT_SCLK, 1, 1, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_B{DEV_ELEMENT_SCLK, 1, 1, 0, 1, 1};
+const FTK_TEST_CLOCK_RE RE_C{DEV_ELEMENT_SCLK, 1, 1, 0, 2, 1};
+const FTK_TEST_CLOCK_RE RE_D{DEV_ELEMENT_LABC, 2, 2, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_E{DEV_ELEMENT_SCLK, 1, 1, 0, 3, 1};
+const FTK_TEST_CLOCK_RE RE_H{DEV_ELEMENT_CORE_H_WIRE, 3, 3, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_F{DEV_ELEMENT_SCLK, 1, 1, 0, 4, 1};
+const FTK_TEST_CLOCK_RE RE_G{DEV_ELEMENT_SCLK, 1, 1, 0, 5, 1};
+const FTK_TEST_CLOCK_RE RE_ZERO_EDGE_X{DEV_ELEMENT_SCLK, 0, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_LAST_ROW{DEV_ELEMENT_SCLK, 3, FTK_TEST_CLOCK_DEVICE::NY - 1, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_INSIDE{DEV_ELEMENT_SCLK, 3, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_519{DEV_ELEMENT_PERIPHERY_CLOCK_FEED, 3, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_659{DEV_ELEMENT_CORE_CLOCK_FEED, 3, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_CORE_V{DEV_ELEMENT_CORE_V_WIRE, 0, 0, 0, 0, 1};
+
+// A block with a three-bit input port based at index 4, and an input and an output port
+// whose bases are negative.
+const DEV_ELEMENT_ENUM PORT_BLOCK = DEV_ELEMENT_FF;
+
+FTK_TEST_CLOCK_DEVICE routing_device() {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.route_elements = {RE_A, RE_B, RE_C, RE_D, RE_E, RE_H, RE_F, RE_G, RE_ZERO_EDGE_X, RE_ZERO_LAST_ROW,
+                             RE_ZERO_INSIDE, RE_ZERO_519, RE_ZERO_659, RE_CORE_V};
+    device.route_edges = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {0, 4}, {0, 5}, {5, 3}, {6, 7}, {7, 6}, {7, 3}};
+    device.ports[PORT_BLOCK] = {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_SCLK, 4, 3, true, "d"},
+                                {IN, DB_IPORT_CLK, DEV_ELEMENT_SCLK, -2, 1, true, "clk"},
+                                {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_SCLK, -1, 1, true, "q"}};
+    device.blocks = {{PORT_BLOCK, 5, 5, 0}};
+    return device;
+}
+
+struct ROUTING_FIXTURE {
+    ROUTING_FIXTURE() : f(routing_device()), m(f.create_for_device()) {}
+    DEV_GLOBAL_ID gid(const FTK_TEST_CLOCK_RE& re) const { return f.route_element(re); }
+    FPP_RR_NODE* node(const FTK_TEST_CLOCK_RE& re) const { return m->get_rr_node_for_gid(gid(re)); }
+    DEV_GLOBAL_ID block() const {
+        return f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(PORT_BLOCK, 5, 5,
+                                                                                                        0);
+    }
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRrGraph, NodeBookkeeping) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    EXPECT_EQ(t.node(RE_A), nullptr);
+    FPP_RR_NODE* a = m->create_rr_node_if_needed(t.gid(RE_A));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->payload(), static_cast<int64_t>(t.gid(RE_A)));
+    EXPECT_EQ(a->name(), "SCLK:X1Y1S0I0");
+    EXPECT_EQ(a->location(), nullptr);
+    EXPECT_EQ(m->create_rr_node_if_needed(t.gid(RE_A)), a);
+
+    // Without the verify setting a second registration silently replaces the first.
+    FPP_RR_NODE* again = m->create_rr_node(t.gid(RE_A));
+    EXPECT_EQ(t.node(RE_A), again);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+
+    m->m_verify_rr_nodes = true;
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node(t.gid(RE_A)),
+                              "RR node for RE GID " + std::to_string(t.gid(RE_A)) + " already created!");
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_if_needed(static_cast<DEV_GLOBAL_ID>(-1)),
+                              "gid != DEV_ILLEGAL_GLOBAL_ID");
+}
+
+TEST(FtkModuleClocksRrGraph, RePredicates) {
+    struct CASE {
+        const FTK_TEST_CLOCK_RE* re;
+        bool check_pruning;
+        bool can_feed_periphery;
+        bool core;
+    };
+    const CASE cases[] = {
+        {&RE_ZERO_EDGE_X, false, true, false},   {&RE_ZERO_LAST_ROW, false, true, false},
+        {&RE_ZERO_INSIDE, false, false, false},  {&RE_ZERO_519, false, true, false},
+        {&RE_ZERO_659, false, true, false},      {&RE_ZERO_INSIDE, true, true, false},
+        {&RE_H, false, false, true},             {&RE_CORE_V, false, false, true},
+        {&RE_A, false, true, false},
+    };
+    ROUTING_FIXTURE t;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        t.m->m_check_re_pruning = c.check_pruning;
+        EXPECT_EQ(t.m->can_feed_periphery(t.gid(*c.re)), c.can_feed_periphery);
+        EXPECT_EQ(t.m->does_re_go_to_core_routing(t.gid(*c.re)), c.core);
+    }
+    EXPECT_TRUE(t.m->is_rowclk_re(t.gid(RE_D)));
+    EXPECT_FALSE(t.m->is_rowclk_re(t.gid(RE_A)));
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, BlockPortRoutingElements) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    const DEV_GLOBAL_ID block = t.block();
+    ASSERT_NE(block, static_cast<DEV_GLOBAL_ID>(-1));
+    FTK_MODULE_CLOCKS::FTK_GID_VECTOR gids;
+    m->get_input_re_gids(block, DB_IPORT_DATAIN, &gids);
+    std::vector<unsigned int> expected;
+    for (int bit = 4; bit < 7; ++bit) expected.push_back(t.gid({DEV_ELEMENT_SCLK, 5, 5, 0, bit, 0}));
+    EXPECT_EQ(std::vector<unsigned int>(gids.begin(), gids.end()), expected);
+
+    gids.clear();
+    m->get_output_re_gids(block, DB_OPORT_CLOCK_OUT, &gids);
+    EXPECT_TRUE(gids.empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+
+    gids.clear();
+    FTK_EXPECT_INTERNAL_ERROR(m->get_input_re_gids(block, DB_IPORT_CLK, &gids), "port_index >= 0");
+}
+
+TEST(FtkModuleClocksRrGraph, CollectingWalkKeepsEveryPath) {
+    ROUTING_FIXTURE t;
+    const unsigned int d = t.gid(RE_D);
+    struct CASE {
+        const FTK_TEST_CLOCK_RE* start;
+        int hops;
+        std::vector<unsigned int> found;
+    };
+    const CASE cases[] = {
+        {&RE_A, 2, {d, d, d}}, {&RE_A, 1, {}}, {&RE_D, 0, {d}}, {&RE_F, 3, {d}}, {&RE_F, 4, {d, d}},
+    };
+    for (const CASE& c : cases) {
+        FTK_MODULE_CLOCKS::FTK_GID_VECTOR out;
+        t.m->get_re_destinations_of_type(&out, t.gid(*c.start), DEV_ELEMENT_LABC, c.hops);
+        EXPECT_EQ(std::vector<unsigned int>(out.begin(), out.end()), c.found) << c.hops;
+    }
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 0u);
+}
+
+TEST(FtkModuleClocksRrGraph, TypeWalk) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    EXPECT_EQ(m->connect_re_to_res_of_type_by_mcf(t.gid(RE_A), DEV_ELEMENT_LABC, 0), nullptr);
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 0u);
+
+    FPP_RR_NODE* a = m->connect_re_to_res_of_type_by_mcf(t.gid(RE_A), DEV_ELEMENT_LABC, 2);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, t.node(RE_A));
+    EXPECT_EQ(t.node(RE_E), nullptr);
+    FPP_RR_NODE* d = t.node(RE_D);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->fanout().empty());
+    EXPECT_EQ(a->fanout(), (std::vector<FPP_RR_NODE*>{t.node(RE_B), t.node(RE_C), t.node(RE_H)}));
+    for (const FTK_TEST_CLOCK_RE* re : {&RE_B, &RE_C, &RE_H}) {
+        EXPECT_EQ(t.node(*re)->fanout(), std::vector<FPP_RR_NODE*>{d});
+    }
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 5u);
+    EXPECT_EQ(m->connect_re_to_res_of_type_by_mcf(t.gid(RE_D), DEV_ELEMENT_LABC, 5), d);
+
+    // Around the cycle: F->G->D, and G's way back to F reaches nothing in time.
+    FPP_RR_NODE* src = FPP_RR_NODE::create(t.f.fpp_device.get());
+    FTK_MODULE_CLOCKS::FTK_GID_VECTOR starts;
+    starts.push_back(t.gid(RE_F));
+    starts.push_back(t.gid(RE_F));
+    m->connect_routing_res_to_res_of_type_by_mcf(src, starts, DEV_ELEMENT_LABC, 3);
+    EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{t.node(RE_F)});
+    EXPECT_EQ(t.node(RE_F)->fanout(), std::vector<FPP_RR_NODE*>{t.node(RE_G)});
+    EXPECT_EQ(t.node(RE_G)->fanout(), std::vector<FPP_RR_NODE*>{d});
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, MissingRoutingElementEndsTheBranch) {
+    ROUTING_FIXTURE t;
+    const DEV_GLOBAL_ID block = t.block();
+    EXPECT_EQ(t.m->connect_re_to_res_of_type_by_mcf(block, DEV_ELEMENT_LABC, 3), nullptr);
+    FTK_MODULE_CLOCKS::FTK_GID_VECTOR out;
+    t.m->get_re_destinations_of_type(&out, block, DEV_ELEMENT_LABC, 3);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID " +
+                                                                std::to_string(block)));
 }
