@@ -680,20 +680,28 @@ const FTK_TEST_CLOCK_RE RE_ZERO_INSIDE{DEV_ELEMENT_SCLK, 3, 3, 0, 0, 0};
 const FTK_TEST_CLOCK_RE RE_ZERO_519{DEV_ELEMENT_PERIPHERY_CLOCK_FEED, 3, 3, 0, 0, 0};
 const FTK_TEST_CLOCK_RE RE_ZERO_659{DEV_ELEMENT_CORE_CLOCK_FEED, 3, 3, 0, 0, 0};
 const FTK_TEST_CLOCK_RE RE_CORE_V{DEV_ELEMENT_CORE_V_WIRE, 0, 0, 0, 0, 1};
+// The register's clock input at (6, 6) and a core wire and a plain wire that feed it.
+const FTK_TEST_CLOCK_RE RE_FF_CLK{DEV_ELEMENT_LABC, 6, 6, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_TO_FF{DEV_ELEMENT_SCLK, 6, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_CORE_TO_FF{DEV_ELEMENT_CORE_H_WIRE, 6, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_S{DEV_ELEMENT_SCLK, 6, 4, 0, 0, 1};
 
 // A block with a three-bit input port based at index 4, and an input and an output port
 // whose bases are negative.
-const DEV_ELEMENT_ENUM PORT_BLOCK = DEV_ELEMENT_FF;
+const DEV_ELEMENT_ENUM PORT_BLOCK = DEV_ELEMENT_LAB;
 
 FTK_TEST_CLOCK_DEVICE routing_device() {
     FTK_TEST_CLOCK_DEVICE device;
     device.route_elements = {RE_A, RE_B, RE_C, RE_D, RE_E, RE_H, RE_F, RE_G, RE_ZERO_EDGE_X, RE_ZERO_LAST_ROW,
-                             RE_ZERO_INSIDE, RE_ZERO_519, RE_ZERO_659, RE_CORE_V};
-    device.route_edges = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {0, 4}, {0, 5}, {5, 3}, {6, 7}, {7, 6}, {7, 3}};
+                             RE_ZERO_INSIDE, RE_ZERO_519, RE_ZERO_659, RE_CORE_V, RE_FF_CLK, RE_TO_FF, RE_CORE_TO_FF, RE_S};
+    device.route_edges = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {0, 4}, {0, 5}, {5, 3}, {6, 7}, {7, 6}, {7, 3},
+                          {15, 14}, {16, 14}, {17, 15}, {17, 16}, {17, 1}};
+    device.ports[DEV_ELEMENT_FF] = {{IN, DB_IPORT_CLK, DEV_ELEMENT_LABC, 0, 1, true, "clk"},
+                                    {IN, DB_IPORT_DATAIN, DEV_ELEMENT_INVALID, 0, 1, true, "d"}};
     device.ports[PORT_BLOCK] = {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_SCLK, 4, 3, true, "d"},
                                 {IN, DB_IPORT_CLK, DEV_ELEMENT_SCLK, -2, 1, true, "clk"},
                                 {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_SCLK, -1, 1, true, "q"}};
-    device.blocks = {{PORT_BLOCK, 5, 5, 0}};
+    device.blocks = {{PORT_BLOCK, 5, 5, 0}, {DEV_ELEMENT_FF, 6, 6, 0}};
     return device;
 }
 
@@ -840,4 +848,55 @@ TEST(FtkModuleClocksRrGraph, MissingRoutingElementEndsTheBranch) {
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID " +
                                                                 std::to_string(block)));
+}
+
+TEST(FtkModuleClocksRrGraph, DestinationWalk) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    m->m_preinitialized_location_types.insert(m->FF);
+    m->initialize_iport_symbols(m->m_preinitialized_location_types);
+    const DEV_GLOBAL_ID ff = t.f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(
+        DEV_ELEMENT_FF, 6, 6, 0);
+    FPP_LOCATION* ff_location = m->create_location_with_gid(m->FF, ff, true);
+    ASSERT_NE(ff_location, nullptr);
+    FPP_LOCATION* cluster = FPP_LOCATION::create(t.f.fpp_device.get());
+    cluster->add_type(m->IO_CLUSTER);
+    cluster->add_child(ff_location);
+    std::vector<FPP_LOCATION*> reached;
+
+    // A core wire that is no hit is examined but not expanded.
+    EXPECT_EQ(m->connect_re_to_destinations_by_mcf(t.gid(RE_CORE_TO_FF), DEV_ELEMENT_FF, DB_IPORT_CLK, 3, &reached),
+              nullptr);
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 0u);
+
+    m->m_show_mcf_routing = true;
+    // Limit 0 on the port's own element is a hit.
+    FPP_RR_NODE* port_rr =
+        m->connect_re_to_destinations_by_mcf(t.gid(RE_FF_CLK), DEV_ELEMENT_FF, DB_IPORT_CLK, 0, &reached);
+    ASSERT_NE(port_rr, nullptr);
+    // The register's clock port is summarized: the RE keeps a node of its own that feeds
+    // the cluster's port node.
+    EXPECT_EQ(port_rr->location(), nullptr);
+    ASSERT_EQ(port_rr->fanout().size(), 1u);
+    EXPECT_EQ(port_rr->fanout()[0]->location(), cluster);
+    EXPECT_EQ(t.node(RE_FF_CLK), port_rr);
+    EXPECT_EQ(reached, std::vector<FPP_LOCATION*>{ff_location});
+
+    FPP_RR_NODE* s = m->connect_re_to_destinations_by_mcf(t.gid(RE_S), DEV_ELEMENT_FF, DB_IPORT_CLK, 2, &reached);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(reached, std::vector<FPP_LOCATION*>{ff_location});
+    EXPECT_EQ(s->fanout(), std::vector<FPP_RR_NODE*>{t.node(RE_TO_FF)});
+    EXPECT_EQ(t.node(RE_TO_FF)->fanout(), std::vector<FPP_RR_NODE*>{port_rr});
+    // Nodes only on the path to the hit.
+    for (const FTK_TEST_CLOCK_RE* re : {&RE_B, &RE_D, &RE_CORE_TO_FF}) EXPECT_EQ(t.node(*re), nullptr);
+    // Indented by 20 - 2h after the budget.
+    const std::vector<std::string> lines = t.f.debug_texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "CLOCKS: mcf routing [ 0] " + std::string(20, ' ') + " @ LABC x6 y6 z0 i0 FF"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "CLOCKS: mcf routing [ 2] " + std::string(16, ' ') + "   SCLK x6 y4 z0 i0 "),
+              lines.end());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
 }

@@ -120,7 +120,10 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     }
     std::vector<DEV_GLOBAL_ID> route_gids;
     for (const FTK_TEST_CLOCK_RE& re : route_elements) {
-        route_gids.push_back(builder.add_route_element(re.element, re.x, re.y, re.z, re.index, re.length));
+        const DEV_GLOBAL_ID port_re = builder.find_route_element(re.element, re.x, re.y, re.z, re.index);
+        route_gids.push_back(port_re != DEV_ILLEGAL_GLOBAL_ID
+                                 ? port_re
+                                 : builder.add_route_element(re.element, re.x, re.y, re.z, re.index, re.length));
     }
     for (const std::pair<int, int>& edge : route_edges) builder.connect(route_gids[edge.first], route_gids[edge.second]);
     return builder.finish();
