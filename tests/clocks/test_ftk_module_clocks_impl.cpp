@@ -900,3 +900,15 @@ TEST(FtkModuleClocksRrGraph, DestinationWalk) {
               lines.end());
     EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
 }
+
+TEST(FtkModuleClocksRrGraph, LocationWalk) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_LOCATION* source = m->create_location_with_gid(m->FF, t.block(), true);
+    ASSERT_NE(source, nullptr);
+    source->set_types({m->FF});
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_to_locations_by_mcf(source, DB_OPORT_COMBOUT, m->FF, DB_IPORT_CLK, 3),
+                              "Cannot find RE GIDs mapped to block GID " + std::to_string(t.block()) + " (" +
+                                  dev_element_debug_name(PORT_BLOCK) + "[0]) output port " +
+                                  DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_COMBOUT]);
+}
