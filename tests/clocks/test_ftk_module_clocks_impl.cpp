@@ -912,3 +912,42 @@ TEST(FtkModuleClocksRrGraph, LocationWalk) {
                                   dev_element_debug_name(PORT_BLOCK) + "[0]) output port " +
                                   DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_COMBOUT]);
 }
+
+TEST(FtkModuleClocksRrGraph, GidCache) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.clock_drivers = {{1, 1, 1, DEV_PHYS_IMPL_CLKENA_GCLK, true}, {2, 2, 2}};
+    device.hierarchy_levels[DEV_ELEMENT_CLOCK_DRIVER] = 1;
+    FTK_TEST_CLOCK_MODULE_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    const DYGR_PLACE_INFO* place_info = f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+    auto gids_of = [place_info](DEV_ELEMENT_ENUM element) {
+        std::vector<unsigned int> gids;
+        for (int i = 0; i < place_info->get_num_element(element); ++i)
+            gids.push_back(static_cast<unsigned int>(place_info->get_global_id(element, i)));
+        return gids;
+    };
+    const std::vector<unsigned int> clkenas = gids_of(DEV_ELEMENT_CLKENA);
+    const std::vector<unsigned int> clkselects = gids_of(DEV_ELEMENT_CLKSELECT);
+    ASSERT_EQ(clkenas.size(), 3u);
+    ASSERT_EQ(clkselects.size(), 1u);
+
+    FTK_CLOCKS_GID_CACHE by_type;
+    by_type.set_block_gids(m, {m->CLKENA, m->CLKSELECT});
+    std::vector<unsigned int> expected = clkenas;
+    expected.insert(expected.end(), clkselects.begin(), clkselects.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_NE(expected.back(), clkselects.front());
+    EXPECT_EQ(std::vector<unsigned int>(by_type.m_gids.begin(), by_type.m_gids.end()), expected);
+
+    // The drivers are not leaves: their clock buffers and selector are listed, and the
+    // buffers' own entries stay as duplicates.
+    FTK_CLOCKS_GID_CACHE leaves;
+    leaves.insert_dest_gids(place_info, DEV_ELEMENT_CLKENA);
+    leaves.insert_dest_gids_recursively(place_info, DEV_ELEMENT_CLOCK_DRIVER);
+    expected.insert(expected.end(), clkenas.begin(), clkenas.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<unsigned int>(leaves.m_gids.begin(), leaves.m_gids.end()), expected);
+    EXPECT_TRUE(f.compile.capture().has_debug_line_containing("CLOCKS: 7 dest GIDs for block type CLOCK_DRIVER"));
+
+    FTK_EXPECT_INTERNAL_ERROR(by_type.set_block_gids(m, {m->CLKENA}), "this->num_gids() == 0");
+}

@@ -118,6 +118,7 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     for (const std::pair<int, int>& cell : spine_wires) {
         builder.add_route_element(DEV_ELEMENT_SCLK, cell.first, cell.second, 0, 0, 1);
     }
+    for (const auto& level : hierarchy_levels) builder.set_hierarchy_level(level.first, level.second);
     std::vector<DEV_GLOBAL_ID> route_gids;
     for (const FTK_TEST_CLOCK_RE& re : route_elements) {
         const DEV_GLOBAL_ID port_re = builder.find_route_element(re.element, re.x, re.y, re.z, re.index);

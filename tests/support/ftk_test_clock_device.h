@@ -72,6 +72,8 @@ struct FTK_TEST_CLOCK_DEVICE {
     // Transceiver reference-clock dividers along the bottom row.
     int refclk_dividers = 0;
     std::vector<FTK_TEST_CLOCK_BLOCK> blocks;
+    // Hierarchy levels of block types (0, a leaf, otherwise).
+    std::map<DEV_ELEMENT_ENUM, int> hierarchy_levels;
     // Routing elements added after the blocks' port elements (one of those when it is
     // there already), and edges between them (positions in `route_elements`).
     std::vector<FTK_TEST_CLOCK_RE> route_elements;

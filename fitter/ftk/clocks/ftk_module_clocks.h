@@ -28,6 +28,7 @@
 class FITCC_TDC_UTILITY;
 class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
+class FTK_CLOCKS_GID_CACHE;
 
 // An automatically promoted clock buffer that has no atom yet: the signal it will carry
 // and the destinations that move onto it.
@@ -350,6 +351,7 @@ public:
     std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE> > m_pll_refclk_select_clk_input_types;
 
 private:
+    friend class FTK_CLOCKS_GID_CACHE;
     // Frees the region model and the port rotators and forgets the device's nodes and
     // caches; safe to call again, so clean-up and destruction share it.
     void release_device_state();
@@ -362,5 +364,26 @@ void l_ftk_module_clocks_critical_warning(const char* format, ...) __attribute__
 
 // A new module on every call; the caller hands it to the periphery placer's environment.
 FTK_MODULE_CLOCKS* ftk_create_clocks_module();
+
+// The destination blocks a group of walks may stop at, kept sorted for binary search
+// (duplicates stay), and the routing elements those walks have visited.
+class FTK_CLOCKS_GID_CACHE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_CLOCKS_GID_CACHE)
+    using FTK_GID_VECTOR = FTK_MODULE_CLOCKS::FTK_GID_VECTOR;
+
+    FTK_CLOCKS_GID_CACHE() = default;
+    FTK_CLOCKS_GID_CACHE(const FTK_CLOCKS_GID_CACHE&) = delete;
+    FTK_CLOCKS_GID_CACHE& operator=(const FTK_CLOCKS_GID_CACHE&) = delete;
+
+    unsigned int num_gids() const { return static_cast<unsigned int>(m_gids.size()); }
+    void set_block_gids(const FTK_MODULE_CLOCKS* module, const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types);
+    void insert_dest_gids(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM block_enum);
+    void insert_dest_gids_recursively(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM block_enum);
+    void insert_leaf_gids(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid);
+
+    FTK_GID_VECTOR m_gids;
+    std::set<unsigned int, std::less<unsigned int>, MEM_STL_ALLOCATOR<unsigned int> > m_visited_re_gids;
+};
 
 bool ftk_clocks_rr_fanout_exists(const FPP_RR_NODE* src_rr, const FPP_RR_NODE* dest_rr);

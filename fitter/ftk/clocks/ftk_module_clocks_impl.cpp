@@ -17,6 +17,7 @@
 #include "host/fpp/fpp_symbol.h"
 #include "host/cfg/cfg.h"
 #include "host/dygr/dygr_route_info.h"
+#include "host/dygr/dygr_blk_type_info.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/gen/gen.h"
 #include "host/gen/gen_profile_bins.h"
@@ -1122,4 +1123,66 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_rowclk_re_to_destinations_by_mcf(DEV_GLO
     }
     re_gid_rr->add_fanout(region_iport_rr);
     return re_gid_rr;
+}
+
+void FTK_CLOCKS_GID_CACHE::set_block_gids(const FTK_MODULE_CLOCKS* module,
+                                          const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types) {
+    if (module == NULL) {
+        FTK_IE("module != NULL");
+        return;
+    }
+    FTK_IE_UNLESS_TEXT(num_gids() == 0, "this->num_gids() == 0");
+    for (const FPP_SYMBOL type : types) {
+        insert_dest_gids(module->m_place_info, module->symbol_to_dev_element_enum(type));
+    }
+    std::stable_sort(m_gids.begin(), m_gids.end());
+}
+
+void FTK_CLOCKS_GID_CACHE::insert_dest_gids(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM block_enum) {
+    if (block_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("block_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    const int num_blocks = place_info->get_num_element(block_enum);
+    if (num_blocks < 0) {
+        FTK_IE("num_blocks >= 0");
+        return;
+    }
+    m_gids.reserve(m_gids.size() + static_cast<size_t>(num_blocks));
+    for (int i = 0; i < num_blocks; ++i) {
+        m_gids.push_back(static_cast<unsigned int>(place_info->get_global_id(block_enum, i)));
+    }
+}
+
+void FTK_CLOCKS_GID_CACHE::insert_dest_gids_recursively(const DYGR_PLACE_INFO* place_info,
+                                                        DEV_ELEMENT_ENUM block_enum) {
+    if (block_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("block_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    const int num_blocks = place_info->get_num_element(block_enum);
+    if (num_blocks < 0) {
+        FTK_IE("num_blocks >= 0");
+        return;
+    }
+    for (int i = 0; i < num_blocks; ++i) insert_leaf_gids(place_info, place_info->get_global_id(block_enum, i));
+    std::stable_sort(m_gids.begin(), m_gids.end());
+    ftk_msg_debug("CLOCKS: %u dest GIDs for block type %s", num_gids(), dev_element_debug_name(block_enum));
+}
+
+void FTK_CLOCKS_GID_CACHE::insert_leaf_gids(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid) {
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_IE("gid != DEV_ILLEGAL_GLOBAL_ID");
+        return;
+    }
+    const DYGR_PLACE_BLOCK* block = place_info->get_place_block(gid);
+    const DYGR_BLK_TYPE_INFO* block_type = block != NULL ? place_info->get_block_type(block->get_element_enum()) : NULL;
+    if (block_type != NULL && block_type->get_hierarchy_level() != 0) {
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place_info->get_hierarchy_info();
+        for (DEV_GLOBAL_ID child = hierarchy->get_first_child(gid); child != DEV_ILLEGAL_GLOBAL_ID;
+             child = hierarchy->get_next_sibling(child))
+            insert_leaf_gids(place_info, child);
+        return;
+    }
+    m_gids.push_back(static_cast<unsigned int>(gid));
 }
