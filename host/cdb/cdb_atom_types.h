@@ -29,6 +29,7 @@
     X(DLL, 24)                         \
     X(MAC_OUT, 25)                     \
     X(PSEUDO_DIFF_OUT, 26)             \
+    X(LEVELING_DELAY_CHAIN, 27)        \
     X(HSSI_REFCLK_DIVIDER, 102)        \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
     X(IO_OBUF, 125)                    \
@@ -83,6 +84,7 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(TORVIK_MLAB_CELL, 532)                        \
     X(DRALEN_MLAB_CELL, 533)                        \
     X(MAC_OUT, 534)                                 \
+    X(LEVELING_DELAY_CHAIN, 535)                    \
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
@@ -118,6 +120,7 @@ enum CDB_ATOM_TYPE : int {
     X(VFIFO, 169)                       \
     X(DUTY_CYCLE_ADJUSTMENT, 170)       \
     X(PSEUDO_DIFF_OUT, 171)             \
+    X(LEVELING_DELAY_CHAIN, 172)        \
     X(TORVIK_LCELL_COMB, 190)           \
     X(DRALEN_LCELL_COMB, 191)           \
     X(TORVIK_FF, 192)                   \

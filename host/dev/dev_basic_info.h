@@ -5,6 +5,7 @@
 
 #include "host/dev/dev_element_desc.h"
 #include "host/dev/dev_enums.h"
+#include "host/dev/dev_numbered_data.h"
 
 class DEV_BASIC_INFO {
 public:
@@ -25,10 +26,16 @@ public:
     // For the builder of the device: the description of `element`, created when missing.
     DEV_ELEMENT_DESC* add_element(DEV_ELEMENT_ENUM element);
 
+    bool is_valid_bool_enum(DEV_BASIC_INFO_BOOL_DATA_ENUM key) const { return m_data.is_valid_bool(key); }
+    bool get_bool_data(DEV_BASIC_INFO_BOOL_DATA_ENUM key) const { return m_data.get_bool(key); }
+    // For the builder of the device.
+    DEV_NUMBERED_DATA& edit_data() { return m_data; }
+
 private:
     DEV_FAMILY_ENUM m_family;
     DEV_PART_ENUM m_part;
     DEV_DEVICE_ENUM m_device;
     std::string m_device_name;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_ELEMENT_DESC*> m_elements;
+    DEV_NUMBERED_DATA m_data;
 };

@@ -67,6 +67,8 @@ using DEV_DEVICE_ENUM = int;
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
     X(LAB_CELL, 319)                     \
+    X(DLL, 394)                          \
+    X(DLL_GROUP, 395)                    \
     X(CLKENA, 511)                       \
     X(PERIPHERY_CLOCK_FEED, 519)         \
     X(LEIM_ROW, 532)                     \
@@ -85,6 +87,9 @@ using DEV_DEVICE_ENUM = int;
     X(GCLK_FEEDBACK, 613)                \
     X(QCLK_FEEDBACK, 614)                \
     X(CLKSELECT, 619)                    \
+    X(DLL_OFFSET_CTRL, 626)              \
+    X(DQS_DELAY_CHAIN, 627)              \
+    X(DQS_ENABLE_CTRL, 629)              \
     X(DELAY_CHAIN, 630)                  \
     X(IO_CLOCK_DIVIDER, 631)             \
     X(INPUT_PHASE_ALIGNMENT, 632)        \
@@ -94,7 +99,10 @@ using DEV_DEVICE_ENUM = int;
     X(OUTPUT_PHASE_ALIGNMENT, 638)       \
     X(CORE_CLOCK_FEED, 659)              \
     X(PSEUDO_DIFF_OUT, 676)              \
+    X(LEVELING_DELAY_CHAIN, 743)         \
+    X(LEVELING_DELAY_CHAIN_GROUP, 744)   \
     X(FFPLL_GROUP, 811)                  \
+    X(CLK_PHASE_SELECT, 834)             \
     X(DQS_LOGIC_BLOCK, 835)              \
     X(DUTY_CYCLE_ADJUSTMENT, 837)        \
     X(OUTPUT_ALIGNMENT, 838)             \
@@ -102,17 +110,31 @@ using DEV_DEVICE_ENUM = int;
     X(IO_OE_PATH, 840)                   \
     X(IO_OUTPUT_PATH, 841)               \
     X(IO_INPUT_PATH, 842)                \
+    X(DQSLB_DYNAMIC_OCT_CONTROL_PATH, 843) \
+    X(DQSLB_LMUX_PATH, 844)              \
+    X(DQSLB_POSTAMBLE_PATH, 845)         \
+    X(DQSLB_DELAY_CHAIN_PATH, 846)       \
+    X(DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, 847) \
+    X(DQSLB_FIFO_CONTROL_PATH, 848)      \
     X(IO_RE, 850)                        \
     X(F_PLL_GROUP, 876)                  \
     X(IQTXRXCLK, 878)                    \
     X(LEIM_COLUMN, 1012)                 \
     X(PLL_COUNTER_DEST, 1021)            \
     X(CLOCK_DRIVER, 1022)                \
+    X(READ_FIFO_READ_ENABLE, 1046)       \
+    X(PHY_CLKBUF, 1047)                  \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
+    X(LFIFO, 1131)                       \
+    X(DQSLB_LFIFO_PATH, 1138)            \
+    X(HMCPHY, 1204)                      \
+    X(DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, 1208) \
     X(CLKBURST, 1230)                    \
     X(FRACTIONAL_PLL, 1231)              \
+    X(HMC, 1233)                         \
     X(HSSI_REFCLK_DIVIDER, 1247)         \
     X(IR_FIFO_USERDES, 1252)             \
+    X(HPHY, 1253)                        \
     X(PLL_DLL_OUTPUT, 1254)              \
     X(PLL_DPA_OUTPUT, 1255)              \
     X(PLL_EXTCLK_OUTPUT, 1256)           \
@@ -120,6 +142,7 @@ using DEV_DEVICE_ENUM = int;
     X(PLL_OUTPUT_COUNTER, 1258)          \
     X(PLL_RECONFIG, 1259)                \
     X(PLL_REFCLK_SELECT, 1260)           \
+    X(VFIFO, 1261)                       \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,
@@ -198,6 +221,11 @@ enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : int {
     DEV_ELEMENT_DESC_STRING_LOC_PREFIX = 3,
 };
 
+// Read by the memory-interface module, which only records it.
+enum DEV_BASIC_INFO_BOOL_DATA_ENUM : int {
+    DEV_BASIC_INFO_BOOL_MEMINT_FEATURE = 112,
+};
+
 enum DEV_PAD_BOOL_DATA_ENUM : int {
     DEV_PAD_BOOL_IS_BONDED = 0,
     // The chip edge the pad lies on.
@@ -241,6 +269,8 @@ enum DEV_PAD_STRING_DATA_ENUM : int {
 
 enum DEV_PAD_INFO_INT_DATA_ENUM : int {
     DEV_PAD_INFO_INT_IO_BANK_COUNT = 4,
+    // The standard of a pin nobody gave one.
+    DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD = 5,
 };
 
 enum DEV_PAD_INFO_VEC_STRING_DATA_ENUM : int {

@@ -53,14 +53,15 @@ private:
     }
 };
 
-// Pad and input buffer of "din" in one I/O cluster.
+// "din" and its buffer in one I/O cluster, stood for by core atoms: the I/O module
+// clusters every real pad itself.
 DESIGN* pp_io_design(DEV_FAMILY_ENUM family) {
     DESIGN_BUILDER b("pp", family);
-    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "din");
-    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "din~input");
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_FF, "din");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "din~input");
     CDB_ATOM_NODE* reg = b.add_atom(CDB_ATOM_BASIC_FF, "reg");
-    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
-    b.connect(ibuf, DB_OPORT_BUFFER_OUT, reg, DB_IPORT_DATAIN);
+    b.connect(pad, DB_OPORT_Q, ibuf, DB_IPORT_DATAA);
+    b.connect(ibuf, DB_OPORT_COMBOUT, reg, DB_IPORT_DATAIN);
     return b.take();
 }
 
@@ -175,7 +176,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 5}, CASE{false, 4}}) {
+    for (const CASE& c : {CASE{true, 6}, CASE{false, 5}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
@@ -185,12 +186,16 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         ASSERT_EQ(modules.size(), c.num_modules);
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
+        EXPECT_EQ(modules[4]->name(), "FTK_MODULE_MINT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
         const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
-                                                  "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK not available: skipped",
+                                                  "FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped",
+                                                  "FTK_MODULE_MINT pad maps not available: skipped",
+                                                  "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped",
+                                                  "FTK_MODULE_MINT_PHYCLK not available: skipped",
                                                   "FTK_MODULE_OCT not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {

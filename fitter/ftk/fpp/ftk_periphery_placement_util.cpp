@@ -8,6 +8,7 @@
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
+#include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_die_info.h"
@@ -51,8 +52,11 @@ const FTK_PP_MODULE_STEP s_module_steps[] = {
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_clocks_module(); }},
     {"ftk_periphery_placement_module_hssi_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_HSSI", nullptr},
     {"ftk_periphery_placement_module_lvds_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_LVDS", nullptr},
-    {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER,
-     "FTK_MODULE_MINT and FTK_MODULE_MINT_PHYCLK", nullptr},
+    {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER, "FTK_MODULE_MINT",
+     [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_mint_module(); }},
+    // Bound to the memory-interface module made by the step before.
+    {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER, "FTK_MODULE_MINT_PHYCLK",
+     [](DEV_FAMILY_ENUM family) -> FPP_MODULE* { return ftk_create_mint_phyclk_module(family); }},
     {nullptr, true, FTK_PP_ROLE_OTHER, "FTK_MODULE_OCT", nullptr},
     {"ftk_periphery_placement_module_yic_enable", false, FTK_PP_ROLE_YIC, "FTK_MODULE_YIC",
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_yic_module(); }},
@@ -84,6 +88,13 @@ FTK_PERIPHERY_PLACEMENT_UTIL* FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() {
 }
 
 bool FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() { return s_singleton != nullptr; }
+
+unsigned FTK_PERIPHERY_PLACEMENT_UTIL::project_seed(FITCC_ENV* env) {
+    const HDB_INT_OPTION* seed_option =
+        HDB_INT_OPTION::get_int_option(env->get_cmp()->get_option_interface(), ACF_FITTER_SEED);
+    if (seed_option == nullptr) return 1;
+    return static_cast<unsigned>(std::strtol(seed_option->get_value_str_for_internal_read(), nullptr, 10));
+}
 
 void FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton() {
     if (s_singleton == nullptr) return;
@@ -126,20 +137,14 @@ FTK_PERIPHERY_PLACEMENT_UTIL::FTK_PERIPHERY_PLACEMENT_UTIL()
             continue;
         }
         FPP_MODULE* module = step.factory(family);
+        // A factory whose family module is not part of the library yet said so and made none.
+        if (module == nullptr) continue;
         m_fpp->add_module(module);
         if (step.role == FTK_PP_ROLE_CLOCKS) m_clocks_module = module;
         if (step.role == FTK_PP_ROLE_YIC) m_yic_module = module;
     }
 
-    if (cfg_is_on("fpp_randomize", true)) {
-        const HDB_INT_OPTION* seed_option =
-            HDB_INT_OPTION::get_int_option(m_env->get_cmp()->get_option_interface(), ACF_FITTER_SEED);
-        unsigned seed = 1;
-        if (seed_option != nullptr) {
-            seed = static_cast<unsigned>(std::strtol(seed_option->get_value_str_for_internal_read(), nullptr, 10));
-        }
-        m_fpp->set_seed(seed);
-    }
+    if (cfg_is_on("fpp_randomize", true)) m_fpp->set_seed(project_seed(m_env));
 
     DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
     FTK_IE_UNLESS(dev_device != NULL);

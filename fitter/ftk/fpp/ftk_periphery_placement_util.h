@@ -34,6 +34,8 @@ public:
     static FTK_PERIPHERY_PLACEMENT_UTIL* get_singleton();
     static bool is_singleton_created();
     static void destroy_singleton();
+    // The project's placer seed option, 1 when it is not set.
+    static unsigned project_seed(FITCC_ENV* env);
 
     ~FTK_PERIPHERY_PLACEMENT_UTIL() override;
     FTK_PERIPHERY_PLACEMENT_UTIL(const FTK_PERIPHERY_PLACEMENT_UTIL&) = delete;

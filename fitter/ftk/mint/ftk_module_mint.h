@@ -1,0 +1,214 @@
+// The periphery module of external-memory interfaces: DLLs, leveling delay chains, DQS
+// logic blocks, DQ groups, clock phase selects, address/command groups and the hard
+// memory controller and PHY.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/mint/ftk_module_mint_arch.h"
+#include "fitter/ftk/mint/ftk_module_mint_impl.h"
+#include "host/fpp/fpp_order.h"
+
+class FIOMGR_IO_MANAGER;
+class FPP_RAND;
+class FTK_LEVELING_MUX_MGR;
+class FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR;
+class FTK_MODULE_MINT_ADD_CMD_MGR;
+
+class FTK_MODULE_MINT : public FTK_MODULE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_MINT)
+
+    static constexpr unsigned HPHY_RDATA_VALID_WIDTH = 5;
+
+    template <class T>
+    using FTK_VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
+    template <class K, class V, class LESS = std::less<K>>
+    using FTK_MAP = std::map<K, V, LESS, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
+    template <class K, class V, class LESS = std::less<K>>
+    using FTK_MULTIMAP = std::multimap<K, V, LESS, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
+    using FTK_DUP_GROUP_MAP = FTK_MAP<unsigned, FTK_DUP_ATOM_GROUP*>;
+
+    FTK_MODULE_MINT();
+    ~FTK_MODULE_MINT() override;
+
+    bool cleanup_device() override;
+    const std::string& name() const override;
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+
+    void get_cell_type_symbols_from_dev_element(DEV_ELEMENT_ENUM element, std::vector<FPP_SYMBOL>& symbols) override;
+    // The one type of the element's locations; FPP_NULL when the module has none.
+    FPP_SYMBOL dev_element_to_symbol(DEV_ELEMENT_ENUM element);
+    FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_enum_to_symbol(FPP_SYMBOL atom_type, DB_OUTPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
+
+    // The classes working on the module read and write these directly.
+    FIOMGR_IO_MANAGER* m_fio_mgr;
+    FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;
+    FTK_VECTOR<FPP_CELL*> m_dqslb_cells;
+    FTK_VECTOR<FPP_CELL*> m_dll_cells;
+    FTK_VECTOR<FPP_LOCATION*> m_dqslb_locs;
+    FTK_VECTOR<FPP_LOCATION*> m_ldc_locs;
+    FTK_MAP<int, FPP_LOCATION*> m_bank_to_ldc_group_locs_map;
+    FTK_MAP<FPP_LOCATION*, FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>> m_dqslb_to_ldc_group_locs_map;
+    FTK_MULTIMAP<std::string, DEV_PAD*> m_io_pnum_to_pad_mmap;
+    FTK_MULTIMAP<DEV_PAD*, DEV_PAD*, FTK_DEV_PAD_LESS_BY_ID> m_x4dqs_to_pin_mmap;
+    FTK_MAP<DEV_PAD*, DEV_PAD*, FTK_DEV_PAD_LESS_BY_ID> m_pin_to_x4dqs_map;
+    // The device's basic-information boolean 112, valid and true; nothing reads it yet.
+    bool m_has_memint_feature;
+    bool m_do_all_device_checks;
+    bool m_netlist_scanned;
+    bool m_post_placement_drc_done;
+    bool m_is_required;
+    FTK_LEVELING_MUX_MGR* m_lvl_mux_mgr;
+    FTK_MODULE_MINT_ADD_CMD_MGR* m_add_cmd_mgr;
+    FTK_MODULE_MINT_ARCH* m_arch;
+    FPP_RAND* m_rand;
+    FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR* m_optimization_group_mgr;
+    int m_num_io_banks;
+    FTK_VECTOR<FPP_RR_NODE*> m_bank_to_delayctrl_rr_node_vec;
+    FTK_VECTOR<FPP_RR_NODE*> m_bank_to_offsetctrl_rr_node_vec;
+    FTK_MAP<unsigned, CDB_ATOM_NODE*> m_unclustered_mint_atom_map;
+    bool m_allow_ldc_merge;
+    bool m_allow_phy_clkbuf_merge;
+    bool m_allow_memint_group_placement_optimization;
+    FITCC_MSGR* m_dbg_msgr;
+    FTK_DUP_GROUP_MAP m_cps_atom_to_dup_group;
+    bool m_atoms_duplicated;
+    FTK_DUP_GROUP_MAP m_ldc_atom_to_dup_group;
+    bool m_ldc_duplication_done;
+
+    // Types, ports, resources and requirements; the pad type is the host's name of the pad element.
+    FPP_SYMBOL TYPE;
+    FPP_SYMBOL DLL_GROUP;
+    FPP_SYMBOL DLL;
+    FPP_SYMBOL DLL_OFFSET_CTRL;
+    FPP_SYMBOL LEVELING_DELAY_CHAIN_GROUP;
+    FPP_SYMBOL LEVELING_DELAY_CHAIN;
+    FPP_SYMBOL DQ_GROUP;
+    FPP_SYMBOL ADD_CMD_GROUP;
+    FPP_SYMBOL DQS_LOGIC_BLOCK;
+    FPP_SYMBOL DQSLB_LMUX_PATH;
+    FPP_SYMBOL DQSLB_POSTAMBLE_PATH;
+    FPP_SYMBOL DQSLB_DYNAMIC_OCT_CONTROL_PATH;
+    FPP_SYMBOL DQSLB_MULTI_RANK_WRITE_CONTROL_PATH;
+    FPP_SYMBOL DQSLB_IP_SCAN_CHAIN_CONTROL_PATH;
+    FPP_SYMBOL DQSLB_DELAY_CHAIN_PATH;
+    FPP_SYMBOL DQSLB_FIFO_CONTROL_PATH;
+    FPP_SYMBOL DQSLB_LFIFO_PATH;
+    FPP_SYMBOL DQSLB_VFIFO_PATH;
+    FPP_SYMBOL CLK_PHASE_SELECT;
+    FPP_SYMBOL OUTPUT_ALIGNMENT;
+    FPP_SYMBOL DDIO_OUT;
+    FPP_SYMBOL MP_DDIO_OE;
+    FPP_SYMBOL IO_CLOCK_DIVIDER;
+    FPP_SYMBOL DQS_ENABLE_CTRL;
+    FPP_SYMBOL DELAY_CHAIN;
+    FPP_SYMBOL FF;
+    FPP_SYMBOL OCT_FF;
+    FPP_SYMBOL OCT_2X_FF;
+    FPP_SYMBOL DQS_DELAY_CHAIN;
+    FPP_SYMBOL IO_CLUSTER;
+    FPP_SYMBOL IO_PAD;
+    FPP_SYMBOL IO_OUTPUT_BUFFER;
+    FPP_SYMBOL DQS_CONFIG;
+    FPP_SYMBOL IO_CONFIG;
+    FPP_SYMBOL READ_FIFO;
+    FPP_SYMBOL IR_FIFO_USERDES;
+    FPP_SYMBOL READ_FIFO_READ_ENABLE;
+    FPP_SYMBOL LFIFO;
+    FPP_SYMBOL VFIFO;
+    FPP_SYMBOL PLL_DLL_OUTPUT;
+    FPP_SYMBOL CLKENA;
+    FPP_SYMBOL CLKMUX_GROUP;
+    FPP_SYMBOL PHY_CLKBUF;
+    FPP_SYMBOL HMCPHY;
+    FPP_SYMBOL HPHY;
+    FPP_SYMBOL HMC;
+    FPP_SYMBOL FFPLL_GROUP;
+    FPP_SYMBOL F_PLL_GROUP;
+    FPP_SYMBOL GPPLL;
+    FPP_SYMBOL MEMINT_OPT_GROUP;
+    FPP_SYMBOL MINT_HIGH_SPEED_PLL;
+    FPP_SYMBOL MINT_WHOLE_FFPLL_GROUP;
+    FPP_SYMBOL FFPLL_MERGE_GROUP;
+    FPP_SYMBOL PLL_OUTPUT_COUNTER;
+    FPP_SYMBOL DELAYCTRL;
+    FPP_SYMBOL OFFSETCTRL;
+    FPP_SYMBOL OFFSETCTRLOUT;
+    FPP_SYMBOL DLLIN;
+    FPP_SYMBOL DQSSIGS;
+    FPP_SYMBOL DQSSIGSINTIN;
+    FPP_SYMBOL DQSSIGSINTOUT;
+    FPP_SYMBOL DQSBUS;
+    FPP_SYMBOL N_DQSBUS;
+    FPP_SYMBOL DQSIN;
+    FPP_SYMBOL N_DQSIN;
+    FPP_SYMBOL CLKOUT;
+    FPP_SYMBOL CLKIN;
+    FPP_SYMBOL IO_CONFIG_CLKIN;
+    FPP_SYMBOL DQS_CONFIG_CLKIN;
+    FPP_SYMBOL IPORT_LEVELING_DELAY_CLKIN;
+    FPP_SYMBOL IPORT_IOCLK;
+    FPP_SYMBOL CLKENA_OPORT_OUTCLK;
+    FPP_SYMBOL DATAOUT;
+    FPP_SYMBOL DLLOUT;
+    FPP_SYMBOL RDATA_VALID;
+    FPP_SYMBOL HPHY_SIG;
+    // Bit i of each hard-PHY port towards the I/Os, and of the read-data-valid port.
+    FPP_SYMBOL HPHY_CK[4];
+    FPP_SYMBOL HPHY_CKN[4];
+    FPP_SYMBOL HPHY_CKE[8];
+    FPP_SYMBOL HPHY_CS[8];
+    FPP_SYMBOL HPHY_CAS[4];
+    FPP_SYMBOL HPHY_RAS[4];
+    FPP_SYMBOL HPHY_WE[4];
+    FPP_SYMBOL HPHY_BA[12];
+    FPP_SYMBOL HPHY_A[64];
+    FPP_SYMBOL HPHY_ODT[8];
+    FPP_SYMBOL HPHY_RESET[4];
+    FPP_SYMBOL HPHY_DQS[20];
+    FPP_SYMBOL HPHY_DQSN[20];
+    FPP_SYMBOL HPHY_DQ[180];
+    FPP_SYMBOL HPHY_DM[20];
+    FPP_SYMBOL HPHY_RDATA_VALID[HPHY_RDATA_VALID_WIDTH];
+    FPP_SYMBOL HALF_RATE;
+    FPP_SYMBOL FULL_RATE;
+    FPP_SYMBOL FIFO_CTRL_FF;
+    FPP_SYMBOL SE_IO;
+    FPP_SYMBOL DQ_X4;
+    FPP_SYMBOL DQ_X9;
+    FPP_SYMBOL DQ_X18;
+    FPP_SYMBOL DQ_X36;
+    FPP_SYMBOL DQS_X4_IO;
+    FPP_SYMBOL DQS_X9_IO;
+    FPP_SYMBOL DQS_X18_IO;
+    FPP_SYMBOL DQS_X36_IO;
+    FPP_SYMBOL CQB_X4_IO;
+    FPP_SYMBOL CQB_X9_IO;
+    FPP_SYMBOL CQB_X18_IO;
+    FPP_SYMBOL CQB_X36_IO;
+    FPP_SYMBOL BONDED_IO_PAD;
+    FPP_SYMBOL NEGATIVE_PAD;
+    FPP_SYMBOL OCT_CAL_BLOCK_ID;
+    FPP_SYMBOL OCT_LOGIC_BLOCK;
+    FPP_SYMBOL DQS_IO_ID_POS;
+    FPP_SYMBOL DQS_IO_ID_NEG;
+    FPP_SYMBOL CQB_IO_ID_POS;
+    FPP_SYMBOL CQB_IO_ID_NEG;
+    FPP_SYMBOL LDC_TYPE;
+
+private:
+    void intern_symbols();
+};
+
+// The process's one module; a second call while it lives is an internal error.
+FTK_MODULE_MINT* ftk_create_mint_module();
+// The family's PHY-clock module, bound to the memory-interface module.
+FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family);

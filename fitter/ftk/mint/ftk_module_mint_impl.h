@@ -1,0 +1,31 @@
+// Records shared by the memory-interface module and the classes that work on it.
+#pragma once
+
+#include <functional>
+#include <set>
+
+#include "host/dev/dev_pad_info.h"
+#include "host/mem/mem.h"
+
+// Atoms that are copies of each other: the atom the group started from and its copies.
+class FTK_DUP_ATOM_GROUP {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_DUP_ATOM_GROUP)
+
+    using ATOM_ID_SET = std::set<unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<unsigned>>;
+
+    explicit FTK_DUP_ATOM_GROUP(unsigned orig_atom_id) : m_orig_atom_id(orig_atom_id) {
+        m_atom_ids.insert(orig_atom_id);
+    }
+
+    size_t size() const { return m_atom_ids.size(); }
+    bool is_orig(unsigned atom_id) const { return atom_id == m_orig_atom_id; }
+
+    unsigned m_orig_atom_id;
+    ATOM_ID_SET m_atom_ids;
+};
+
+// Pads are keyed by id so that no order ever comes from an address.
+struct FTK_DEV_PAD_LESS_BY_ID {
+    bool operator()(const DEV_PAD* a, const DEV_PAD* b) const { return a->get_id() < b->get_id(); }
+};
