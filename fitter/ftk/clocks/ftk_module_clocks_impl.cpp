@@ -659,6 +659,28 @@ void FTK_MODULE_CLOCKS::create_resources_on_mergeable_locations() {
 namespace {
 
 
+const DYGR_PLACE_BLOCK* l_ftk_clocks_place_block_with_impl(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid) {
+    const DYGR_PLACE_BLOCK* place_block = place_info->get_place_block(gid);
+    if (place_block == NULL) {
+        FTK_IE("place_block != NULL");
+        return NULL;
+    }
+    if (place_block->get_phys_impl_info() == NULL) {
+        FTK_IE("phys_impl != NULL");
+        return NULL;
+    }
+    return place_block;
+}
+
+void l_ftk_clocks_append_port_re_gids(const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_BLOCK* place_block,
+                                      const DYGR_BLK_PORT_INFO& port_info, FTK_MODULE_CLOCKS::FTK_GID_VECTOR* re_gids) {
+    const int base = port_info.get_element_base_index();
+    for (int bit = base; bit < base + port_info.get_bus_width(); ++bit) {
+        re_gids->push_back(static_cast<unsigned int>(route_info->get_global_id(
+            port_info.get_element_enum(), place_block->get_x(), place_block->get_y(), place_block->get_z(), bit)));
+    }
+}
+
 void l_ftk_clocks_missing_re(DEV_GLOBAL_ID gid) {
     ftk_msg_debug("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(gid));
 }
@@ -720,16 +742,9 @@ void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT
     FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
     if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
     FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
-    const DYGR_PLACE_BLOCK* place_block = m_place_info->get_place_block(block_gid);
-    if (place_block == NULL) {
-        FTK_IE("place_block != NULL");
-        return;
-    }
+    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
+    if (place_block == NULL) return;
     const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    if (phys_impl == NULL) {
-        FTK_IE("phys_impl != NULL");
-        return;
-    }
     const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
     for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
         if (!is_input_blk_port_info(port_info)) continue;
@@ -742,10 +757,7 @@ void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT
             FTK_IE("port_index >= 0");
             continue;
         }
-        for (int bit = port_index; bit < port_index + port_info.get_bus_width(); ++bit) {
-            re_gids->push_back(static_cast<unsigned int>(route_info->get_global_id(
-                port_dev_enum, place_block->get_x(), place_block->get_y(), place_block->get_z(), bit)));
-        }
+        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
     }
 }
 
@@ -756,16 +768,9 @@ void FTK_MODULE_CLOCKS::get_output_re_gids(DEV_GLOBAL_ID block_gid, DB_OUTPUT_PO
     FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
     if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
     FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
-    const DYGR_PLACE_BLOCK* place_block = m_place_info->get_place_block(block_gid);
-    if (place_block == NULL) {
-        FTK_IE("place_block != NULL");
-        return;
-    }
+    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
+    if (place_block == NULL) return;
     const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    if (phys_impl == NULL) {
-        FTK_IE("phys_impl != NULL");
-        return;
-    }
     const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
     for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
         if (!is_output_blk_port_info(port_info)) continue;
@@ -774,10 +779,7 @@ void FTK_MODULE_CLOCKS::get_output_re_gids(DEV_GLOBAL_ID block_gid, DB_OUTPUT_PO
         if (port_dev_enum == DEV_ELEMENT_INVALID || port_index < 0) continue;
         if (port_info.get_port_type_index() != oport_type) continue;
         FTK_IE_UNLESS(re_gids->empty());
-        for (int bit = port_index; bit < port_index + port_info.get_bus_width(); ++bit) {
-            re_gids->push_back(static_cast<unsigned int>(route_info->get_global_id(
-                port_dev_enum, place_block->get_x(), place_block->get_y(), place_block->get_z(), bit)));
-        }
+        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
     }
 }
 
