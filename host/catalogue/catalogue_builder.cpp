@@ -112,6 +112,8 @@ DEV_ELEMENT_DESC* CATALOGUE_BUILDER::element(DEV_ELEMENT_ENUM element) {
     const std::string fallback =
         debug_name != nullptr ? debug_name : stl_sprintf("ELEMENT%d", static_cast<int>(element));
     DEV_NUMBERED_DATA& data = desc->edit_data();
+    data.set_string(DEV_ELEMENT_DESC_STRING_NAME, fallback);
+    data.set_string(DEV_ELEMENT_DESC_STRING_SHORT_NAME, fallback);
     data.set_string(DEV_ELEMENT_DESC_STRING_USER_NAME, text != nullptr ? text->user_name : fallback);
     data.set_string(DEV_ELEMENT_DESC_STRING_LOC_PREFIX, text != nullptr ? text->location_prefix : fallback);
     data.set_bool(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, text != nullptr && text->composite);
@@ -126,10 +128,10 @@ const DYGR_PHYS_IMPL_INFO* CATALOGUE_BUILDER::add_phys_impl(DEV_ELEMENT_ENUM ele
     for (const CATALOGUE_PORT& port : ports) {
         CATALOGUE_IE_UNLESS(port.direction == DYGR_BLK_PORT_INFO::TYPE_OUTPUT ||
                             port.direction == DYGR_BLK_PORT_INFO::TYPE_INPUT);
-        CATALOGUE_IE_UNLESS(port.width > 0 && port.base_index >= 0);
+        CATALOGUE_IE_UNLESS(port.width > 0);
         const bool routed = port.element != DEV_ELEMENT_INVALID;
         for (const DYGR_BLK_PORT_INFO& other : port_infos) {
-            const bool overlap = other.get_element_enum() == port.element &&
+            const bool overlap = other.get_element_enum() == port.element && port.base_index >= 0 &&
                                  port.base_index < other.get_element_base_index() + other.get_bus_width() &&
                                  other.get_element_base_index() < port.base_index + port.width;
             CATALOGUE_IE_UNLESS(!routed || !overlap);
@@ -154,7 +156,7 @@ DEV_GLOBAL_ID CATALOGUE_BUILDER::add_block(const DYGR_PHYS_IMPL_INFO* impl, int 
     CATALOGUE_IE_UNLESS(impl != nullptr);
     const DEV_GLOBAL_ID gid = m_die->get_place_info()->add_block(impl->get_element_enum(), x, y, z, impl, parent);
     for (const DYGR_BLK_PORT_INFO& port : impl->get_port_list()) {
-        if (port.get_element_enum() == DEV_ELEMENT_INVALID) continue;
+        if (port.get_element_enum() == DEV_ELEMENT_INVALID || port.get_element_base_index() < 0) continue;
         for (int bit = 0; bit < port.get_bus_width(); ++bit) {
             add_route_element(port.get_element_enum(), x, y, z, port.get_element_base_index() + bit, 0);
         }

@@ -22,6 +22,7 @@ struct CATALOGUE_PORT {
     // Type of the routing elements behind the bits; DEV_ELEMENT_INVALID for a port
     // without routing.
     DEV_ELEMENT_ENUM element;
+    // Negative: the bits have no routing elements at the block.
     int base_index;
     int width;
     bool matches_wysiwyg_port;

@@ -21,6 +21,16 @@ DEV_ELEMENT_ENUM DYGR_DIE_INFO::get_element_enum(DEV_GLOBAL_ID gid) const {
     return DEV_ELEMENT_INVALID;
 }
 
+int DYGR_DIE_INFO::get_index(DEV_GLOBAL_ID gid) const {
+    if (const DYGR_PLACE_BLOCK* block = m_place_info->get_place_block(gid)) {
+        const int count = m_place_info->get_num_element(block->get_element_enum());
+        for (int i = 0; i < count; ++i)
+            if (m_place_info->get_global_id(block->get_element_enum(), i) == gid) return i;
+    }
+    if (const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid)) return re->get_index();
+    return -1;
+}
+
 const DEV_GID_VECTOR& DYGR_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const {
     static const DEV_GID_VECTOR s_none;
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);

@@ -27,6 +27,9 @@ public:
 
     // Element type of a block or routing element; DEV_ELEMENT_INVALID for an unknown GID.
     DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const;
+    // The position of a block among the blocks of its element type, a routing element's
+    // index; -1 for an unknown GID.
+    int get_index(DEV_GLOBAL_ID gid) const;
     // Routing-graph neighbours of a routing element; empty for any other GID.
     const DEV_GID_VECTOR& get_fanouts(DEV_GLOBAL_ID gid) const;
     const DEV_GID_VECTOR& get_fanins(DEV_GLOBAL_ID gid) const;

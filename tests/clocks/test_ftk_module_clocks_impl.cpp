@@ -14,9 +14,11 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_module.h"
@@ -658,4 +660,294 @@ TEST(FtkModuleClocksLocations, PreinitializedTypesOfTheIoDeviceModel) {
     }
     EXPECT_TRUE(m->is_preinitialized_location_type(m->IO_INPUT_BUFFER));
     EXPECT_FALSE(m->is_preinitialized_location_type(m->IO_CLUSTER));
+}
+
+namespace {
+
+// A routing graph: a diamond A->{B,C}->D with a dead end E and a core wire H that also
+// reaches D, a cycle F<->G with G->D, and zero-length elements for the pruning rule.
+const FTK_TEST_CLOCK_RE RE_A{DEV_ELEMENT_SCLK, 1, 1, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_B{DEV_ELEMENT_SCLK, 1, 1, 0, 1, 1};
+const FTK_TEST_CLOCK_RE RE_C{DEV_ELEMENT_SCLK, 1, 1, 0, 2, 1};
+const FTK_TEST_CLOCK_RE RE_D{DEV_ELEMENT_LABC, 2, 2, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_E{DEV_ELEMENT_SCLK, 1, 1, 0, 3, 1};
+const FTK_TEST_CLOCK_RE RE_H{DEV_ELEMENT_CORE_H_WIRE, 3, 3, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_F{DEV_ELEMENT_SCLK, 1, 1, 0, 4, 1};
+const FTK_TEST_CLOCK_RE RE_G{DEV_ELEMENT_SCLK, 1, 1, 0, 5, 1};
+const FTK_TEST_CLOCK_RE RE_ZERO_EDGE_X{DEV_ELEMENT_SCLK, 0, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_LAST_ROW{DEV_ELEMENT_SCLK, 3, FTK_TEST_CLOCK_DEVICE::NY - 1, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_INSIDE{DEV_ELEMENT_SCLK, 3, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_519{DEV_ELEMENT_PERIPHERY_CLOCK_FEED, 3, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_ZERO_659{DEV_ELEMENT_CORE_CLOCK_FEED, 3, 3, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_CORE_V{DEV_ELEMENT_CORE_V_WIRE, 0, 0, 0, 0, 1};
+// The register's clock input at (6, 6) and a core wire and a plain wire that feed it.
+const FTK_TEST_CLOCK_RE RE_FF_CLK{DEV_ELEMENT_LABC, 6, 6, 0, 0, 0};
+const FTK_TEST_CLOCK_RE RE_TO_FF{DEV_ELEMENT_SCLK, 6, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_CORE_TO_FF{DEV_ELEMENT_CORE_H_WIRE, 6, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE RE_S{DEV_ELEMENT_SCLK, 6, 4, 0, 0, 1};
+
+// A block with a three-bit input port based at index 4, and an input and an output port
+// whose bases are negative.
+const DEV_ELEMENT_ENUM PORT_BLOCK = DEV_ELEMENT_LAB;
+
+FTK_TEST_CLOCK_DEVICE routing_device() {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.route_elements = {RE_A, RE_B, RE_C, RE_D, RE_E, RE_H, RE_F, RE_G, RE_ZERO_EDGE_X, RE_ZERO_LAST_ROW,
+                             RE_ZERO_INSIDE, RE_ZERO_519, RE_ZERO_659, RE_CORE_V, RE_FF_CLK, RE_TO_FF, RE_CORE_TO_FF, RE_S};
+    device.route_edges = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {0, 4}, {0, 5}, {5, 3}, {6, 7}, {7, 6}, {7, 3},
+                          {15, 14}, {16, 14}, {17, 15}, {17, 16}, {17, 1}};
+    device.ports[DEV_ELEMENT_FF] = {{IN, DB_IPORT_CLK, DEV_ELEMENT_LABC, 0, 1, true, "clk"},
+                                    {IN, DB_IPORT_DATAIN, DEV_ELEMENT_INVALID, 0, 1, true, "d"}};
+    device.ports[PORT_BLOCK] = {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_SCLK, 4, 3, true, "d"},
+                                {IN, DB_IPORT_CLK, DEV_ELEMENT_SCLK, -2, 1, true, "clk"},
+                                {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_SCLK, -1, 1, true, "q"}};
+    device.blocks = {{PORT_BLOCK, 5, 5, 0}, {DEV_ELEMENT_FF, 6, 6, 0}};
+    return device;
+}
+
+struct ROUTING_FIXTURE {
+    ROUTING_FIXTURE() : f(routing_device()), m(f.create_for_device()) {}
+    DEV_GLOBAL_ID gid(const FTK_TEST_CLOCK_RE& re) const { return f.route_element(re); }
+    FPP_RR_NODE* node(const FTK_TEST_CLOCK_RE& re) const { return m->get_rr_node_for_gid(gid(re)); }
+    DEV_GLOBAL_ID block() const {
+        return f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(PORT_BLOCK, 5, 5,
+                                                                                                        0);
+    }
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRrGraph, NodeBookkeeping) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    EXPECT_EQ(t.node(RE_A), nullptr);
+    FPP_RR_NODE* a = m->create_rr_node_if_needed(t.gid(RE_A));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->payload(), static_cast<int64_t>(t.gid(RE_A)));
+    EXPECT_EQ(a->name(), "SCLK:X1Y1S0I0");
+    EXPECT_EQ(a->location(), nullptr);
+    EXPECT_EQ(m->create_rr_node_if_needed(t.gid(RE_A)), a);
+
+    // Without the verify setting a second registration silently replaces the first.
+    FPP_RR_NODE* again = m->create_rr_node(t.gid(RE_A));
+    EXPECT_EQ(t.node(RE_A), again);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+
+    m->m_verify_rr_nodes = true;
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node(t.gid(RE_A)),
+                              "RR node for RE GID " + std::to_string(t.gid(RE_A)) + " already created!");
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_if_needed(static_cast<DEV_GLOBAL_ID>(-1)),
+                              "gid != DEV_ILLEGAL_GLOBAL_ID");
+}
+
+TEST(FtkModuleClocksRrGraph, RePredicates) {
+    struct CASE {
+        const FTK_TEST_CLOCK_RE* re;
+        bool check_pruning;
+        bool can_feed_periphery;
+        bool core;
+    };
+    const CASE cases[] = {
+        {&RE_ZERO_EDGE_X, false, true, false},   {&RE_ZERO_LAST_ROW, false, true, false},
+        {&RE_ZERO_INSIDE, false, false, false},  {&RE_ZERO_519, false, true, false},
+        {&RE_ZERO_659, false, true, false},      {&RE_ZERO_INSIDE, true, true, false},
+        {&RE_H, false, false, true},             {&RE_CORE_V, false, false, true},
+        {&RE_A, false, true, false},
+    };
+    ROUTING_FIXTURE t;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        t.m->m_check_re_pruning = c.check_pruning;
+        EXPECT_EQ(t.m->can_feed_periphery(t.gid(*c.re)), c.can_feed_periphery);
+        EXPECT_EQ(t.m->does_re_go_to_core_routing(t.gid(*c.re)), c.core);
+    }
+    EXPECT_TRUE(t.m->is_rowclk_re(t.gid(RE_D)));
+    EXPECT_FALSE(t.m->is_rowclk_re(t.gid(RE_A)));
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, BlockPortRoutingElements) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    const DEV_GLOBAL_ID block = t.block();
+    ASSERT_NE(block, static_cast<DEV_GLOBAL_ID>(-1));
+    FTK_MODULE_CLOCKS::FTK_GID_VECTOR gids;
+    m->get_input_re_gids(block, DB_IPORT_DATAIN, &gids);
+    std::vector<unsigned int> expected;
+    for (int bit = 4; bit < 7; ++bit) expected.push_back(t.gid({DEV_ELEMENT_SCLK, 5, 5, 0, bit, 0}));
+    EXPECT_EQ(std::vector<unsigned int>(gids.begin(), gids.end()), expected);
+
+    gids.clear();
+    m->get_output_re_gids(block, DB_OPORT_CLOCK_OUT, &gids);
+    EXPECT_TRUE(gids.empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+
+    gids.clear();
+    FTK_EXPECT_INTERNAL_ERROR(m->get_input_re_gids(block, DB_IPORT_CLK, &gids), "port_index >= 0");
+}
+
+TEST(FtkModuleClocksRrGraph, CollectingWalkKeepsEveryPath) {
+    ROUTING_FIXTURE t;
+    const unsigned int d = t.gid(RE_D);
+    struct CASE {
+        const FTK_TEST_CLOCK_RE* start;
+        int hops;
+        std::vector<unsigned int> found;
+    };
+    const CASE cases[] = {
+        {&RE_A, 2, {d, d, d}}, {&RE_A, 1, {}}, {&RE_D, 0, {d}}, {&RE_F, 3, {d}}, {&RE_F, 4, {d, d}},
+    };
+    for (const CASE& c : cases) {
+        FTK_MODULE_CLOCKS::FTK_GID_VECTOR out;
+        t.m->get_re_destinations_of_type(&out, t.gid(*c.start), DEV_ELEMENT_LABC, c.hops);
+        EXPECT_EQ(std::vector<unsigned int>(out.begin(), out.end()), c.found) << c.hops;
+    }
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 0u);
+}
+
+TEST(FtkModuleClocksRrGraph, TypeWalk) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    EXPECT_EQ(m->connect_re_to_res_of_type_by_mcf(t.gid(RE_A), DEV_ELEMENT_LABC, 0), nullptr);
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 0u);
+
+    FPP_RR_NODE* a = m->connect_re_to_res_of_type_by_mcf(t.gid(RE_A), DEV_ELEMENT_LABC, 2);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, t.node(RE_A));
+    EXPECT_EQ(t.node(RE_E), nullptr);
+    FPP_RR_NODE* d = t.node(RE_D);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->fanout().empty());
+    EXPECT_EQ(a->fanout(), (std::vector<FPP_RR_NODE*>{t.node(RE_B), t.node(RE_C), t.node(RE_H)}));
+    for (const FTK_TEST_CLOCK_RE* re : {&RE_B, &RE_C, &RE_H}) {
+        EXPECT_EQ(t.node(*re)->fanout(), std::vector<FPP_RR_NODE*>{d});
+    }
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 5u);
+    EXPECT_EQ(m->connect_re_to_res_of_type_by_mcf(t.gid(RE_D), DEV_ELEMENT_LABC, 5), d);
+
+    // Around the cycle: F->G->D, and G's way back to F reaches nothing in time.
+    FPP_RR_NODE* src = FPP_RR_NODE::create(t.f.fpp_device.get());
+    FTK_MODULE_CLOCKS::FTK_GID_VECTOR starts;
+    starts.push_back(t.gid(RE_F));
+    starts.push_back(t.gid(RE_F));
+    m->connect_routing_res_to_res_of_type_by_mcf(src, starts, DEV_ELEMENT_LABC, 3);
+    EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{t.node(RE_F)});
+    EXPECT_EQ(t.node(RE_F)->fanout(), std::vector<FPP_RR_NODE*>{t.node(RE_G)});
+    EXPECT_EQ(t.node(RE_G)->fanout(), std::vector<FPP_RR_NODE*>{d});
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, MissingRoutingElementEndsTheBranch) {
+    ROUTING_FIXTURE t;
+    const DEV_GLOBAL_ID block = t.block();
+    EXPECT_EQ(t.m->connect_re_to_res_of_type_by_mcf(block, DEV_ELEMENT_LABC, 3), nullptr);
+    FTK_MODULE_CLOCKS::FTK_GID_VECTOR out;
+    t.m->get_re_destinations_of_type(&out, block, DEV_ELEMENT_LABC, 3);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID " +
+                                                                std::to_string(block)));
+}
+
+TEST(FtkModuleClocksRrGraph, DestinationWalk) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    m->m_preinitialized_location_types.insert(m->FF);
+    m->initialize_iport_symbols(m->m_preinitialized_location_types);
+    const DEV_GLOBAL_ID ff = t.f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(
+        DEV_ELEMENT_FF, 6, 6, 0);
+    FPP_LOCATION* ff_location = m->create_location_with_gid(m->FF, ff, true);
+    ASSERT_NE(ff_location, nullptr);
+    FPP_LOCATION* cluster = FPP_LOCATION::create(t.f.fpp_device.get());
+    cluster->add_type(m->IO_CLUSTER);
+    cluster->add_child(ff_location);
+    std::vector<FPP_LOCATION*> reached;
+
+    // A core wire that is no hit is examined but not expanded.
+    EXPECT_EQ(m->connect_re_to_destinations_by_mcf(t.gid(RE_CORE_TO_FF), DEV_ELEMENT_FF, DB_IPORT_CLK, 3, &reached),
+              nullptr);
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), 0u);
+
+    m->m_show_mcf_routing = true;
+    // Limit 0 on the port's own element is a hit.
+    FPP_RR_NODE* port_rr =
+        m->connect_re_to_destinations_by_mcf(t.gid(RE_FF_CLK), DEV_ELEMENT_FF, DB_IPORT_CLK, 0, &reached);
+    ASSERT_NE(port_rr, nullptr);
+    // The register's clock port is summarized: the RE keeps a node of its own that feeds
+    // the cluster's port node.
+    EXPECT_EQ(port_rr->location(), nullptr);
+    ASSERT_EQ(port_rr->fanout().size(), 1u);
+    EXPECT_EQ(port_rr->fanout()[0]->location(), cluster);
+    EXPECT_EQ(t.node(RE_FF_CLK), port_rr);
+    EXPECT_EQ(reached, std::vector<FPP_LOCATION*>{ff_location});
+
+    FPP_RR_NODE* s = m->connect_re_to_destinations_by_mcf(t.gid(RE_S), DEV_ELEMENT_FF, DB_IPORT_CLK, 2, &reached);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(reached, std::vector<FPP_LOCATION*>{ff_location});
+    EXPECT_EQ(s->fanout(), std::vector<FPP_RR_NODE*>{t.node(RE_TO_FF)});
+    EXPECT_EQ(t.node(RE_TO_FF)->fanout(), std::vector<FPP_RR_NODE*>{port_rr});
+    // Nodes only on the path to the hit.
+    for (const FTK_TEST_CLOCK_RE* re : {&RE_B, &RE_D, &RE_CORE_TO_FF}) EXPECT_EQ(t.node(*re), nullptr);
+    // Indented by 20 - 2h after the budget.
+    const std::vector<std::string> lines = t.f.debug_texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "CLOCKS: mcf routing [ 0] " + std::string(20, ' ') + " @ LABC x6 y6 z0 i0 FF"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "CLOCKS: mcf routing [ 2] " + std::string(16, ' ') + "   SCLK x6 y4 z0 i0 "),
+              lines.end());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, LocationWalk) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_LOCATION* source = m->create_location_with_gid(m->FF, t.block(), true);
+    ASSERT_NE(source, nullptr);
+    source->set_types({m->FF});
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_to_locations_by_mcf(source, DB_OPORT_COMBOUT, m->FF, DB_IPORT_CLK, 3),
+                              "Cannot find RE GIDs mapped to block GID " + std::to_string(t.block()) + " (" +
+                                  dev_element_debug_name(PORT_BLOCK) + "[0]) output port " +
+                                  DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_COMBOUT]);
+}
+
+TEST(FtkModuleClocksRrGraph, GidCache) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.clock_drivers = {{1, 1, 1, DEV_PHYS_IMPL_CLKENA_GCLK, true}, {2, 2, 2}};
+    device.hierarchy_levels[DEV_ELEMENT_CLOCK_DRIVER] = 1;
+    FTK_TEST_CLOCK_MODULE_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    const DYGR_PLACE_INFO* place_info = f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+    auto gids_of = [place_info](DEV_ELEMENT_ENUM element) {
+        std::vector<unsigned int> gids;
+        for (int i = 0; i < place_info->get_num_element(element); ++i)
+            gids.push_back(static_cast<unsigned int>(place_info->get_global_id(element, i)));
+        return gids;
+    };
+    const std::vector<unsigned int> clkenas = gids_of(DEV_ELEMENT_CLKENA);
+    const std::vector<unsigned int> clkselects = gids_of(DEV_ELEMENT_CLKSELECT);
+    ASSERT_EQ(clkenas.size(), 3u);
+    ASSERT_EQ(clkselects.size(), 1u);
+
+    FTK_CLOCKS_GID_CACHE by_type;
+    by_type.set_block_gids(m, {m->CLKENA, m->CLKSELECT});
+    std::vector<unsigned int> expected = clkenas;
+    expected.insert(expected.end(), clkselects.begin(), clkselects.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_NE(expected.back(), clkselects.front());
+    EXPECT_EQ(std::vector<unsigned int>(by_type.m_gids.begin(), by_type.m_gids.end()), expected);
+
+    // The drivers are not leaves: their clock buffers and selector are listed, and the
+    // buffers' own entries stay as duplicates.
+    FTK_CLOCKS_GID_CACHE leaves;
+    leaves.insert_dest_gids(place_info, DEV_ELEMENT_CLKENA);
+    leaves.insert_dest_gids_recursively(place_info, DEV_ELEMENT_CLOCK_DRIVER);
+    expected.insert(expected.end(), clkenas.begin(), clkenas.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<unsigned int>(leaves.m_gids.begin(), leaves.m_gids.end()), expected);
+    EXPECT_TRUE(f.compile.capture().has_debug_line_containing("CLOCKS: 7 dest GIDs for block type CLOCK_DRIVER"));
+
+    FTK_EXPECT_INTERNAL_ERROR(by_type.set_block_gids(m, {m->CLKENA}), "this->num_gids() == 0");
 }

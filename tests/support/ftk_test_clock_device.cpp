@@ -64,6 +64,7 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
             builder.add_block(impl_of(DEV_ELEMENT_CLKSELECT, DEV_PHYS_IMPL_DEFAULT), d.x, d.y, 0, driver);
         }
     }
+    for (const FTK_TEST_CLOCK_BLOCK& b : blocks) builder.add_block(impl_of(b.element, DEV_PHYS_IMPL_DEFAULT), b.x, b.y, b.z);
     if (refclk_dividers > 0) {
         const DYGR_PHYS_IMPL_INFO* divider = builder.add_phys_impl(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT,
                                                                    {{DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_REFCLKOUT,
@@ -117,10 +118,24 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     for (const std::pair<int, int>& cell : spine_wires) {
         builder.add_route_element(DEV_ELEMENT_SCLK, cell.first, cell.second, 0, 0, 1);
     }
+    for (const auto& level : hierarchy_levels) builder.set_hierarchy_level(level.first, level.second);
+    std::vector<DEV_GLOBAL_ID> route_gids;
+    for (const FTK_TEST_CLOCK_RE& re : route_elements) {
+        const DEV_GLOBAL_ID port_re = builder.find_route_element(re.element, re.x, re.y, re.z, re.index);
+        route_gids.push_back(port_re != DEV_ILLEGAL_GLOBAL_ID
+                                 ? port_re
+                                 : builder.add_route_element(re.element, re.x, re.y, re.z, re.index, re.length));
+    }
+    for (const std::pair<int, int>& edge : route_edges) builder.connect(route_gids[edge.first], route_gids[edge.second]);
     return builder.finish();
 }
 
 DEV_GLOBAL_ID FTK_TEST_CLOCK_MODULE_FIXTURE::spine_wire(int x, int y) const {
     return compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_global_id(DEV_ELEMENT_SCLK, x,
                                                                                                   y, 0, 0);
+}
+
+DEV_GLOBAL_ID FTK_TEST_CLOCK_MODULE_FIXTURE::route_element(const FTK_TEST_CLOCK_RE& re) const {
+    return compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_global_id(re.element, re.x, re.y,
+                                                                                                  re.z, re.index);
 }

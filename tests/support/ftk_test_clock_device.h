@@ -35,6 +35,18 @@ struct FTK_TEST_CLOCK_DRIVER {
     bool with_clkselect = false;
 };
 
+// A routing element of the die's routing graph.
+struct FTK_TEST_CLOCK_RE {
+    DEV_ELEMENT_ENUM element;
+    int x, y, z, index, length;
+};
+
+// A block of a type with its default implementation (`ports` may give its ports).
+struct FTK_TEST_CLOCK_BLOCK {
+    DEV_ELEMENT_ENUM element;
+    int x, y, z;
+};
+
 struct FTK_TEST_CLOCK_DEVICE {
     static constexpr int NX = 8;
     static constexpr int NY = 8;
@@ -59,6 +71,13 @@ struct FTK_TEST_CLOCK_DEVICE {
     std::vector<FTK_TEST_CLOCK_DRIVER> clock_drivers;
     // Transceiver reference-clock dividers along the bottom row.
     int refclk_dividers = 0;
+    std::vector<FTK_TEST_CLOCK_BLOCK> blocks;
+    // Hierarchy levels of block types (0, a leaf, otherwise).
+    std::map<DEV_ELEMENT_ENUM, int> hierarchy_levels;
+    // Routing elements added after the blocks' port elements (one of those when it is
+    // there already), and edges between them (positions in `route_elements`).
+    std::vector<FTK_TEST_CLOCK_RE> route_elements;
+    std::vector<std::pair<int, int>> route_edges;
     std::set<DEV_ELEMENT_ENUM> left_out;
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> ports;
 
@@ -99,6 +118,7 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
     std::vector<std::string> debug_texts() { return compile.capture().debug_texts("FTK"); }
     // The spine-clock routing element at a cell of `spine_wires`.
     DEV_GLOBAL_ID spine_wire(int x, int y) const;
+    DEV_GLOBAL_ID route_element(const FTK_TEST_CLOCK_RE& re) const;
 
     FTK_TEST_COMPILE compile;
     std::unique_ptr<FTK_MODULE_IO> io_module;

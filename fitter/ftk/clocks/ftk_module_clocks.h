@@ -28,6 +28,7 @@
 class FITCC_TDC_UTILITY;
 class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
+class FTK_CLOCKS_GID_CACHE;
 
 // An automatically promoted clock buffer that has no atom yet: the signal it will carry
 // and the destinations that move onto it.
@@ -45,6 +46,13 @@ public:
         : CUT_COMPARE_ATOMS("ftk_clocks_merge_legality_debug_msg", "ftk_clocks_merge_legality_enable_output_csv",
                             "ftk_clocks_merge_legality_enable_ytl_profiler", "FDTK", "ftk_clocks_merge_legality",
                             nullptr) {}
+};
+
+// A kind of spine-clock source and the hop budget of the walk from its output.
+struct FTK_SCLK_SOURCE {
+    FPP_SYMBOL source_type;
+    DB_OUTPUT_PORT_TYPE output_port;
+    int max_hops;
 };
 
 class FTK_MODULE_CLOCKS : public FTK_MODULE {
@@ -154,6 +162,42 @@ public:
     // `visited` covers every node id and keeps the nodes walked.
     void get_rowclk_regions_downstream(FTK_LOCATION_SET* rowclk_regions, FPP_RR_NODE* rr_node,
                                        YTL_BOOL_VECTOR* visited) const;
+
+    // The clock routing graph: nodes of routing elements (by GID) and of location ports,
+    // made lazily by bounded walks over the die's routing graph.
+    using FTK_GID_VECTOR = std::vector<unsigned int, MEM_STL_ALLOCATOR<unsigned int> >;
+    FPP_RR_NODE* get_rr_node_for_gid(DEV_GLOBAL_ID gid) const;
+    void set_rr_node_gid(FPP_RR_NODE* node, DEV_GLOBAL_ID gid);
+    FPP_RR_NODE* create_rr_node(DEV_GLOBAL_ID gid);
+    FPP_RR_NODE* create_rr_node(DEV_GLOBAL_ID gid, FPP_LOCATION* location, FPP_SYMBOL port);
+    FPP_RR_NODE* create_rr_node_if_needed(DEV_GLOBAL_ID gid);
+    void get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT_TYPE iport_type, FTK_GID_VECTOR* re_gids) const;
+    void get_output_re_gids(DEV_GLOBAL_ID block_gid, DB_OUTPUT_PORT_TYPE oport_type, FTK_GID_VECTOR* re_gids) const;
+    bool does_re_go_to_core_routing(DEV_GLOBAL_ID gid) const;
+    bool is_rowclk_re(DEV_GLOBAL_ID gid) const;
+    bool can_feed_periphery(DEV_GLOBAL_ID gid) const;
+    // Continues past a match and keeps no visited set: a GID reached twice is listed twice.
+    void get_re_destinations_of_type(FTK_GID_VECTOR* out, DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type,
+                                     int max_hops) const;
+    FPP_RR_NODE* connect_re_to_res_of_type_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type, int max_hops);
+    void connect_routing_res_to_res_of_type_by_mcf(FPP_RR_NODE* src, const FTK_GID_VECTOR& re_gids,
+                                                   DEV_ELEMENT_ENUM type, int max_hops);
+    void get_sclk_sources(std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> >* out) const;
+    FPP_RR_NODE* create_rr_node_for_output_gid_if_needed(FPP_LOCATION* location, DB_OUTPUT_PORT_TYPE oport_type,
+                                                         unsigned short index, DEV_GLOBAL_ID re_gid);
+    // Null when no type of the location has the port.
+    FPP_RR_NODE* create_rr_node_for_input_gid_if_needed(FPP_LOCATION* location, DB_INPUT_PORT_TYPE iport_type,
+                                                        unsigned short index, DEV_GLOBAL_ID re_gid);
+    void connect_rr_node_to_iports(FPP_RR_NODE* src_rr, FPP_LOCATION* location, DB_INPUT_PORT_TYPE iport_type,
+                                   unsigned short index);
+    // The RE's node when a destination was reached; reached locations are appended once.
+    FPP_RR_NODE* connect_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM dest_type,
+                                                   DB_INPUT_PORT_TYPE dest_port, int max_hops,
+                                                   std::vector<FPP_LOCATION*>* dest_locations);
+    std::vector<FPP_LOCATION*> connect_to_locations_by_mcf(FPP_LOCATION* src_location, DB_OUTPUT_PORT_TYPE src_port,
+                                                           FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port,
+                                                           int max_hops);
+    FPP_RR_NODE* connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid);
 
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
@@ -307,6 +351,7 @@ public:
     std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE> > m_pll_refclk_select_clk_input_types;
 
 private:
+    friend class FTK_CLOCKS_GID_CACHE;
     // Frees the region model and the port rotators and forgets the device's nodes and
     // caches; safe to call again, so clean-up and destruction share it.
     void release_device_state();
@@ -319,3 +364,26 @@ void l_ftk_module_clocks_critical_warning(const char* format, ...) __attribute__
 
 // A new module on every call; the caller hands it to the periphery placer's environment.
 FTK_MODULE_CLOCKS* ftk_create_clocks_module();
+
+// The destination blocks a group of walks may stop at, kept sorted for binary search
+// (duplicates stay), and the routing elements those walks have visited.
+class FTK_CLOCKS_GID_CACHE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_CLOCKS_GID_CACHE)
+    using FTK_GID_VECTOR = FTK_MODULE_CLOCKS::FTK_GID_VECTOR;
+
+    FTK_CLOCKS_GID_CACHE() = default;
+    FTK_CLOCKS_GID_CACHE(const FTK_CLOCKS_GID_CACHE&) = delete;
+    FTK_CLOCKS_GID_CACHE& operator=(const FTK_CLOCKS_GID_CACHE&) = delete;
+
+    unsigned int num_gids() const { return static_cast<unsigned int>(m_gids.size()); }
+    void set_block_gids(const FTK_MODULE_CLOCKS* module, const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types);
+    void insert_dest_gids(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM block_enum);
+    void insert_dest_gids_recursively(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM block_enum);
+    void insert_leaf_gids(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid);
+
+    FTK_GID_VECTOR m_gids;
+    std::set<unsigned int, std::less<unsigned int>, MEM_STL_ALLOCATOR<unsigned int> > m_visited_re_gids;
+};
+
+bool ftk_clocks_rr_fanout_exists(const FPP_RR_NODE* src_rr, const FPP_RR_NODE* dest_rr);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -13,6 +14,11 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "host/fpp/fpp_symbol.h"
+#include "host/cfg/cfg.h"
+#include "host/dygr/dygr_route_info.h"
+#include "host/dygr/dygr_blk_type_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/gen/gen.h"
 #include "host/gen/gen_profile_bins.h"
 
@@ -648,4 +654,537 @@ void FTK_MODULE_CLOCKS::create_resources_on_mergeable_locations() {
         work_list.swap(next_list);
     }
     GEN_PROFILE_BINS::close(s_title);
+}
+
+namespace {
+
+
+const DYGR_PLACE_BLOCK* l_ftk_clocks_place_block_with_impl(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid) {
+    const DYGR_PLACE_BLOCK* place_block = place_info->get_place_block(gid);
+    if (place_block == NULL) {
+        FTK_IE("place_block != NULL");
+        return NULL;
+    }
+    if (place_block->get_phys_impl_info() == NULL) {
+        FTK_IE("phys_impl != NULL");
+        return NULL;
+    }
+    return place_block;
+}
+
+void l_ftk_clocks_append_port_re_gids(const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_BLOCK* place_block,
+                                      const DYGR_BLK_PORT_INFO& port_info, FTK_MODULE_CLOCKS::FTK_GID_VECTOR* re_gids) {
+    const int base = port_info.get_element_base_index();
+    for (int bit = base; bit < base + port_info.get_bus_width(); ++bit) {
+        re_gids->push_back(static_cast<unsigned int>(route_info->get_global_id(
+            port_info.get_element_enum(), place_block->get_x(), place_block->get_y(), place_block->get_z(), bit)));
+    }
+}
+
+void l_ftk_clocks_missing_re(DEV_GLOBAL_ID gid) {
+    ftk_msg_debug("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(gid));
+}
+
+}  // namespace
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::get_rr_node_for_gid(DEV_GLOBAL_ID gid) const {
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_IE("gid != DEV_ILLEGAL_GLOBAL_ID");
+        return NULL;
+    }
+    const auto it = m_gid_to_rr_node.find(static_cast<unsigned int>(gid));
+    return it == m_gid_to_rr_node.end() ? NULL : it.value();
+}
+
+void FTK_MODULE_CLOCKS::set_rr_node_gid(FPP_RR_NODE* node, DEV_GLOBAL_ID gid) {
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_IE("gid != DEV_ILLEGAL_GLOBAL_ID");
+        return;
+    }
+    node->set_payload(static_cast<int64_t>(static_cast<unsigned int>(gid)));
+    m_gid_to_rr_node[static_cast<unsigned int>(gid)] = node;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node(DEV_GLOBAL_ID gid) {
+    if (m_verify_rr_nodes && get_rr_node_for_gid(gid) != NULL) {
+        FTK_IE(stl_sprintf("RR node for RE GID %u already created!", static_cast<unsigned>(gid)).c_str());
+    }
+    FPP_RR_NODE* node = FPP_RR_NODE::create(m_fpp_device);
+    set_rr_node_gid(node, gid);
+    node->set_name(m_die_info->get_name(gid));
+    return node;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node(DEV_GLOBAL_ID gid, FPP_LOCATION* location, FPP_SYMBOL port) {
+    if (m_verify_rr_nodes && get_rr_node_for_gid(gid) != NULL) {
+        FTK_IE(stl_sprintf("RR node for RE GID %u already created! (RR node for location %s port %s)",
+                           static_cast<unsigned>(gid), location->cname(), fpp_symbol_text(port).c_str())
+                   .c_str());
+    }
+    FPP_RR_NODE* node = FPP_RR_NODE::create(location, port);
+    set_rr_node_gid(node, gid);
+    return node;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node_if_needed(DEV_GLOBAL_ID gid) {
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_IE("gid != DEV_ILLEGAL_GLOBAL_ID");
+        return NULL;
+    }
+    FPP_RR_NODE* node = get_rr_node_for_gid(gid);
+    return node != NULL ? node : create_rr_node(gid);
+}
+
+void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT_TYPE iport_type,
+                                          FTK_GID_VECTOR* re_gids) const {
+    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
+    FTK_IE_UNLESS_TEXT(iport_type != DB_MAX_INPUT_PORT_TYPE, "iport_type != DB_MAX_INPUT_PORT_TYPE");
+    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
+    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
+    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
+    if (place_block == NULL) return;
+    const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
+        if (!is_input_blk_port_info(port_info)) continue;
+        const DEV_ELEMENT_ENUM port_dev_enum = port_info.get_element_enum();
+        FTK_IE_UNLESS(port_dev_enum != DEV_ELEMENT_INVALID);
+        if (port_info.get_port_type_index() != iport_type) continue;
+        FTK_IE_UNLESS(re_gids->empty());
+        const int port_index = port_info.get_element_base_index();
+        if (port_index < 0) {
+            FTK_IE("port_index >= 0");
+            continue;
+        }
+        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
+    }
+}
+
+void FTK_MODULE_CLOCKS::get_output_re_gids(DEV_GLOBAL_ID block_gid, DB_OUTPUT_PORT_TYPE oport_type,
+                                           FTK_GID_VECTOR* re_gids) const {
+    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
+    FTK_IE_UNLESS_TEXT(oport_type != DB_MAX_OUTPUT_PORT_TYPE, "oport_type != DB_MAX_OUTPUT_PORT_TYPE");
+    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
+    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
+    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
+    if (place_block == NULL) return;
+    const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
+        if (!is_output_blk_port_info(port_info)) continue;
+        const DEV_ELEMENT_ENUM port_dev_enum = port_info.get_element_enum();
+        const int port_index = port_info.get_element_base_index();
+        if (port_dev_enum == DEV_ELEMENT_INVALID || port_index < 0) continue;
+        if (port_info.get_port_type_index() != oport_type) continue;
+        FTK_IE_UNLESS(re_gids->empty());
+        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
+    }
+}
+
+bool FTK_MODULE_CLOCKS::does_re_go_to_core_routing(DEV_GLOBAL_ID gid) const {
+    const DEV_ELEMENT_DESC* desc = m_die_info->get_element_desc(gid);
+    if (desc == NULL) return false;
+    const DEV_ELEMENT_ENUM element = desc->get_element_enum();
+    return element == DEV_ELEMENT_CORE_H_WIRE || element == DEV_ELEMENT_CORE_V_WIRE;
+}
+
+bool FTK_MODULE_CLOCKS::is_rowclk_re(DEV_GLOBAL_ID gid) const {
+    const DEV_ELEMENT_DESC* desc = m_die_info->get_element_desc(gid);
+    if (desc == NULL) return false;
+    const DEV_ELEMENT_ENUM element = desc->get_element_enum();
+    return element == DEV_ELEMENT_LABC || element == DEV_ELEMENT_TBIOC;
+}
+
+bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(gid);
+    if (re == NULL) {
+        FTK_IE("re != NULL");
+        return false;
+    }
+    const DEV_ELEMENT_DESC* re_desc = m_die_info->get_element_desc(gid);
+    if (re_desc == NULL) {
+        FTK_IE("re_desc != NULL");
+        return false;
+    }
+    const DEV_ELEMENT_ENUM element = re_desc->get_element_enum();
+    const bool interior = re->get_y() != 0 && re->get_y() != m_place_info->get_ny() - 1 && re->get_x() != 0 &&
+                          re->get_x() != m_place_info->get_nx() - 1;
+    if (re->get_length() == 0 && element != DEV_ELEMENT_CORE_CLOCK_FEED &&
+        element != DEV_ELEMENT_PERIPHERY_CLOCK_FEED && interior && !m_check_re_pruning)
+        return false;
+    return !does_re_go_to_core_routing(gid);
+}
+
+void FTK_MODULE_CLOCKS::get_re_destinations_of_type(FTK_GID_VECTOR* out, DEV_GLOBAL_ID re_gid,
+                                                    DEV_ELEMENT_ENUM type, int max_hops) const {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return;
+    }
+    if (re->get_element_enum() == type) out->push_back(static_cast<unsigned int>(re_gid));
+    if (max_hops == 0) return;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) get_re_destinations_of_type(out, fanout, type, max_hops - 1);
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_res_of_type_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type,
+                                                                 int max_hops) {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return NULL;
+    }
+    if (re->get_element_enum() == type) return create_rr_node_if_needed(re_gid);
+    FPP_RR_NODE* re_rr = NULL;
+    if (max_hops == 0) return NULL;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        FPP_RR_NODE* fanout_rr = connect_re_to_res_of_type_by_mcf(fanout, type, max_hops - 1);
+        if (fanout_rr == NULL) continue;
+        re_rr = create_rr_node_if_needed(re_gid);
+        if (re_rr == NULL) return NULL;
+        re_rr->add_fanout(fanout_rr);
+    }
+    return re_rr;
+}
+
+void FTK_MODULE_CLOCKS::connect_routing_res_to_res_of_type_by_mcf(FPP_RR_NODE* src, const FTK_GID_VECTOR& re_gids,
+                                                                  DEV_ELEMENT_ENUM type, int max_hops) {
+    for (const unsigned int gid : re_gids) {
+        FPP_RR_NODE* rr = connect_re_to_res_of_type_by_mcf(gid, type, max_hops);
+        if (rr != NULL && !src->has_fanout(rr)) src->add_fanout(rr);
+    }
+}
+
+void FTK_MODULE_CLOCKS::get_sclk_sources(std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> >* out) const {
+    static const int max_clkena_to_rowclk_region_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8);
+    out->push_back(FTK_SCLK_SOURCE{CLKENA, DB_OPORT_CLOCK_OUT, max_clkena_to_rowclk_region_re_hops});
+}
+
+bool ftk_clocks_rr_fanout_exists(const FPP_RR_NODE* src_rr, const FPP_RR_NODE* dest_rr) {
+    return src_rr->has_fanout(dest_rr);
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node_for_output_gid_if_needed(FPP_LOCATION* location,
+                                                                        DB_OUTPUT_PORT_TYPE oport_type,
+                                                                        unsigned short index, DEV_GLOBAL_ID re_gid) {
+    if (location == NULL) {
+        FTK_IE("location != NULL");
+        return NULL;
+    }
+    if (location->types().size() != 1) {
+        FTK_IE("location->types().size() == 1");
+        return NULL;
+    }
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> port = oport_enum_to_symbol(location->type(), oport_type, index);
+    const std::vector<FPP_LOCATION*> link_src_locations = location->ancestors(port.first);
+    if (link_src_locations.empty()) {
+        FTK_IE("!link_src_locations.empty()");
+        return NULL;
+    }
+    FPP_RR_NODE* port_rr = link_src_locations.front()->rr_node(port.second);
+    if (re_gid == DEV_ILLEGAL_GLOBAL_ID) {
+        if (link_src_locations.size() != 1) {
+            FTK_IE("link_src_locations.size() == 1");
+            return NULL;
+        }
+        return port_rr != NULL ? port_rr : FPP_RR_NODE::create(link_src_locations.front(), port.second);
+    }
+    FPP_RR_NODE* re_rr = port_rr != NULL ? get_rr_node_for_gid(re_gid) : create_rr_node_if_needed(re_gid);
+    if (re_rr == NULL) {
+        FTK_IE("re_rr != NULL");
+        return NULL;
+    }
+    for (FPP_LOCATION* source : link_src_locations) {
+        FPP_RR_NODE* source_rr = port_rr != NULL ? source->rr_node(port.second) : FPP_RR_NODE::create(source, port.second);
+        if (source_rr != NULL) source_rr->add_fanout(re_rr);
+    }
+    return re_rr;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node_for_input_gid_if_needed(FPP_LOCATION* location,
+                                                                       DB_INPUT_PORT_TYPE iport_type,
+                                                                       unsigned short index, DEV_GLOBAL_ID re_gid) {
+    if (location == NULL) {
+        FTK_IE("location != NULL");
+        return NULL;
+    }
+    FPP_RR_NODE* re_rr = NULL;
+    for (const FPP_SYMBOL type : location->types()) {
+        DB_INPUT_PORT_TYPE port_type = iport_type;
+        unsigned short port_index = index;
+        const bool summarized = is_summarized_iport(type, iport_type, NULL);
+        if (!ftk_clocks_get_mapped_iport(type, &port_type, &port_index) && !summarized) continue;
+        const std::pair<FPP_SYMBOL, FPP_SYMBOL> port = iport_enum_to_symbol(type, port_type, port_index);
+        const std::vector<FPP_LOCATION*> link_dest_locations = location->ancestors(port.first);
+        if (link_dest_locations.empty()) {
+            FTK_IE(stl_sprintf("Cannot find ancestor of type %s for locations %s", fpp_symbol_text(port.first).c_str(),
+                               location->cname())
+                       .c_str());
+            return NULL;
+        }
+        if (port.first == FFPLL_GROUP || summarized || location->types().size() >= 2) {
+            if (re_gid == DEV_ILLEGAL_GLOBAL_ID) {
+                FTK_IE("port_gid != DEV_ILLEGAL_GLOBAL_ID");
+                return NULL;
+            }
+            if (re_rr != NULL) {
+                FTK_IE_UNLESS_TEXT(get_rr_node_for_gid(re_gid) == re_rr, "this->get_rr_node_for_gid(port_gid) == re_rr");
+            } else {
+                re_rr = create_rr_node_if_needed(re_gid);
+                if (re_rr == NULL) return NULL;
+            }
+            for (FPP_LOCATION* destination : link_dest_locations) {
+                FPP_RR_NODE* port_rr = destination->rr_node(port.second);
+                if (port_rr == NULL) {
+                    re_rr->add_fanout(FPP_RR_NODE::create(destination, port.second));
+                } else if (!ftk_clocks_rr_fanout_exists(re_rr, port_rr)) {
+                    port_rr->set_capacity(port_rr->capacity() + 1);
+                    re_rr->add_fanout(port_rr);
+                }
+            }
+            continue;
+        }
+        if (link_dest_locations.size() != 1) {
+            FTK_IE("link_dest_locations.size() == 1");
+            return NULL;
+        }
+        if (location->types().size() != 1) {
+            FTK_IE("location->types().size() == 1");
+            return NULL;
+        }
+        FPP_LOCATION* destination = link_dest_locations.front();
+        FPP_RR_NODE* port_rr = destination->rr_node(port.second);
+        if (port_rr == NULL) {
+            port_rr = re_gid != DEV_ILLEGAL_GLOBAL_ID ? create_rr_node(re_gid, destination, port.second)
+                                                      : FPP_RR_NODE::create(destination, port.second);
+        } else if (re_gid != DEV_ILLEGAL_GLOBAL_ID && m_verify_rr_nodes) {
+            FPP_RR_NODE* registered = get_rr_node_for_gid(re_gid);
+            FTK_IE_UNLESS_TEXT(registered == NULL || registered == port_rr, "port_rr == re_rr");
+        }
+        re_rr = port_rr;
+    }
+    return re_rr;
+}
+
+void FTK_MODULE_CLOCKS::connect_rr_node_to_iports(FPP_RR_NODE* src_rr, FPP_LOCATION* location,
+                                                  DB_INPUT_PORT_TYPE iport_type, unsigned short index) {
+    if (src_rr == NULL) {
+        FTK_IE("src_rr != NULL");
+        return;
+    }
+    if (location == NULL) {
+        FTK_IE("location != NULL");
+        return;
+    }
+    for (const FPP_SYMBOL type : location->types()) {
+        DB_INPUT_PORT_TYPE port_type = iport_type;
+        unsigned short port_index = index;
+        if (!ftk_clocks_get_mapped_iport(type, &port_type, &port_index) && !is_summarized_iport(type, iport_type, NULL))
+            continue;
+        const std::pair<FPP_SYMBOL, FPP_SYMBOL> port = iport_enum_to_symbol(type, port_type, port_index);
+        const std::vector<FPP_LOCATION*> link_dest_locations = location->ancestors(port.first);
+        if (link_dest_locations.empty()) {
+            FTK_IE(stl_sprintf("Cannot find ancestor of type %s for locations %s", fpp_symbol_text(port.first).c_str(),
+                               location->cname())
+                       .c_str());
+            return;
+        }
+        for (FPP_LOCATION* destination : link_dest_locations) {
+            FPP_RR_NODE* iport_rr = destination->rr_node(port.second);
+            if (iport_rr == NULL) {
+                iport_rr = FPP_RR_NODE::create(destination, port.second);
+                if (iport_rr == NULL) {
+                    FTK_IE("iport_rr");
+                    return;
+                }
+                iport_rr->set_capacity(INT_MAX);
+            }
+            if (iport_rr == src_rr || ftk_clocks_rr_fanout_exists(src_rr, iport_rr)) continue;
+            if (src_rr->location() != NULL) {
+                FTK_IE(stl_sprintf("CLOCKS: src_rr %d gid %u has fanout!", src_rr->id(),
+                                   static_cast<unsigned>(src_rr->payload()))
+                           .c_str());
+                return;
+            }
+            FTK_IE_UNLESS(iport_rr->capacity() == INT_MAX);
+            src_rr->add_fanout(iport_rr);
+        }
+    }
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM dest_type,
+                                                                  DB_INPUT_PORT_TYPE dest_port, int max_hops,
+                                                                  std::vector<FPP_LOCATION*>* dest_locations) {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return NULL;
+    }
+    FPP_RR_NODE* result = NULL;
+    bool hit = false;
+    const DEV_GLOBAL_ID block = m_place_info->get_global_id(dest_type, re->get_x(), re->get_y(), re->get_z());
+    if (block != DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_GID_VECTOR port_gids;
+        get_input_re_gids(block, dest_port, &port_gids);
+        for (size_t i = 0; i < port_gids.size() && !hit; ++i) {
+            if (port_gids[i] != static_cast<unsigned int>(re_gid)) continue;
+            hit = true;
+            FPP_LOCATION* dest_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(block));
+            if (dest_loc == NULL) {
+                FTK_IE("dest_loc != NULL");
+                return NULL;
+            }
+            result = create_rr_node_for_input_gid_if_needed(dest_loc, dest_port, static_cast<unsigned short>(i), re_gid);
+            if (std::find(dest_locations->begin(), dest_locations->end(), dest_loc) == dest_locations->end())
+                dest_locations->push_back(dest_loc);
+        }
+    }
+    if (m_show_mcf_routing) {
+        const DEV_ELEMENT_DESC* re_desc = m_die_info->get_element_desc(re_gid);
+        const DEV_ELEMENT_DESC* block_desc = hit ? m_die_info->get_element_desc(block) : NULL;
+        const int width = 20 - 2 * max_hops;
+        ftk_msg_debug("CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d %s", max_hops, width < 0 ? 0 : width, "",
+                      hit ? "@" : " ",
+                      re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str() : "",
+                      re->get_x(), re->get_y(), re->get_z(), re->get_index(),
+                      block_desc != NULL ? block_desc->get_string_data(DEV_ELEMENT_DESC_STRING_NAME).c_str() : "");
+    }
+    if (hit || max_hops == 0 || does_re_go_to_core_routing(re_gid)) return result;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        FPP_RR_NODE* fanout_rr = connect_re_to_destinations_by_mcf(fanout, dest_type, dest_port, max_hops - 1,
+                                                                   dest_locations);
+        if (fanout_rr == NULL) continue;
+        result = create_rr_node_if_needed(re_gid);
+        if (result == NULL) return NULL;
+        result->add_fanout(fanout_rr);
+    }
+    return result;
+}
+
+std::vector<FPP_LOCATION*> FTK_MODULE_CLOCKS::connect_to_locations_by_mcf(FPP_LOCATION* src_location,
+                                                                          DB_OUTPUT_PORT_TYPE src_port,
+                                                                          FPP_SYMBOL dest_type,
+                                                                          DB_INPUT_PORT_TYPE dest_port, int max_hops) {
+    std::vector<FPP_LOCATION*> dest_locations;
+    const DEV_ELEMENT_ENUM dest_element_enum = symbol_to_dev_element_enum(dest_type);
+    if (dest_element_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("dest_element_enum != DEV_ELEMENT_INVALID");
+        return dest_locations;
+    }
+    if (src_location == NULL) {
+        FTK_IE("src_location != NULL");
+        return dest_locations;
+    }
+    const DEV_GLOBAL_ID src_gid = get_gid_from_fpp_location(src_location);
+    FTK_GID_VECTOR re_gids;
+    get_output_re_gids(src_gid, src_port, &re_gids);
+    if (re_gids.empty()) {
+        FTK_IE(stl_sprintf("Cannot find RE GIDs mapped to block GID %u (%s[%d]) output port %s",
+                           static_cast<unsigned>(src_gid), dev_element_debug_name(m_die_info->get_element_enum(src_gid)),
+                           m_die_info->get_index(src_gid), DB_OUTPUT_PORT_TYPE_STRING[src_port])
+                   .c_str());
+        return dest_locations;
+    }
+    for (size_t i = 0; i < re_gids.size(); ++i) {
+        if (connect_re_to_destinations_by_mcf(re_gids[i], dest_element_enum, dest_port, max_hops, &dest_locations) ==
+            NULL)
+            continue;
+        create_rr_node_for_output_gid_if_needed(src_location, src_port, static_cast<unsigned short>(i), re_gids[i]);
+    }
+    return dest_locations;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid) {
+    FTK_IE_UNLESS_TEXT(is_rowclk_re(re_gid), "this->is_rowclk_re(re_gid)");
+    FPP_RR_NODE* re_gid_rr = create_rr_node_if_needed(re_gid);
+    if (re_gid_rr == NULL) {
+        FTK_IE("re_gid_rr != NULL");
+        return NULL;
+    }
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    FTK_CLOCKS_CLK_REGION_WRAPPER* rowclk_region_wrapper =
+        re != NULL && m_core_locations != NULL ? m_core_locations->rowclk_region_for_xy(re->get_x(), re->get_y())
+                                               : NULL;
+    if (rowclk_region_wrapper == NULL) {
+        FTK_IE("rowclk_region_wrapper != NULL");
+        return NULL;
+    }
+    FTK_IE_UNLESS(rowclk_region_wrapper->clk_region_type() == ROWCLK_REGION);
+    FPP_LOCATION* location = rowclk_region_wrapper->m_location;
+    if (location == NULL) {
+        FTK_IE("location != NULL");
+        return NULL;
+    }
+    FPP_RR_NODE* region_iport_rr = location->rr_node(IPORT_ROWCLK);
+    if (region_iport_rr == NULL) {
+        FTK_IE("region_iport_rr != NULL");
+        return NULL;
+    }
+    re_gid_rr->add_fanout(region_iport_rr);
+    return re_gid_rr;
+}
+
+void FTK_CLOCKS_GID_CACHE::set_block_gids(const FTK_MODULE_CLOCKS* module,
+                                          const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types) {
+    if (module == NULL) {
+        FTK_IE("module != NULL");
+        return;
+    }
+    FTK_IE_UNLESS_TEXT(num_gids() == 0, "this->num_gids() == 0");
+    for (const FPP_SYMBOL type : types) {
+        insert_dest_gids(module->m_place_info, module->symbol_to_dev_element_enum(type));
+    }
+    std::stable_sort(m_gids.begin(), m_gids.end());
+}
+
+void FTK_CLOCKS_GID_CACHE::insert_dest_gids(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM block_enum) {
+    if (block_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("block_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    const int num_blocks = place_info->get_num_element(block_enum);
+    if (num_blocks < 0) {
+        FTK_IE("num_blocks >= 0");
+        return;
+    }
+    m_gids.reserve(m_gids.size() + static_cast<size_t>(num_blocks));
+    for (int i = 0; i < num_blocks; ++i) {
+        m_gids.push_back(static_cast<unsigned int>(place_info->get_global_id(block_enum, i)));
+    }
+}
+
+void FTK_CLOCKS_GID_CACHE::insert_dest_gids_recursively(const DYGR_PLACE_INFO* place_info,
+                                                        DEV_ELEMENT_ENUM block_enum) {
+    if (block_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("block_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    const int num_blocks = place_info->get_num_element(block_enum);
+    if (num_blocks < 0) {
+        FTK_IE("num_blocks >= 0");
+        return;
+    }
+    for (int i = 0; i < num_blocks; ++i) insert_leaf_gids(place_info, place_info->get_global_id(block_enum, i));
+    std::stable_sort(m_gids.begin(), m_gids.end());
+    ftk_msg_debug("CLOCKS: %u dest GIDs for block type %s", num_gids(), dev_element_debug_name(block_enum));
+}
+
+void FTK_CLOCKS_GID_CACHE::insert_leaf_gids(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid) {
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_IE("gid != DEV_ILLEGAL_GLOBAL_ID");
+        return;
+    }
+    const DYGR_PLACE_BLOCK* block = place_info->get_place_block(gid);
+    const DYGR_BLK_TYPE_INFO* block_type = block != NULL ? place_info->get_block_type(block->get_element_enum()) : NULL;
+    if (block_type != NULL && block_type->get_hierarchy_level() != 0) {
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place_info->get_hierarchy_info();
+        for (DEV_GLOBAL_ID child = hierarchy->get_first_child(gid); child != DEV_ILLEGAL_GLOBAL_ID;
+             child = hierarchy->get_next_sibling(child))
+            insert_leaf_gids(place_info, child);
+        return;
+    }
+    m_gids.push_back(static_cast<unsigned int>(gid));
 }
