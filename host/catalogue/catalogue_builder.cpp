@@ -233,6 +233,12 @@ DEV_IO_STANDARD_DESC* CATALOGUE_BUILDER::add_io_standard(DEV_IO_STANDARD_ENUM st
     return desc;
 }
 
+void CATALOGUE_BUILDER::set_default_io_standard(DEV_IO_STANDARD_ENUM standard) {
+    check_open();
+    CATALOGUE_IE_UNLESS(m_pad_info->get_default_desc_for_io_standard(standard) != nullptr);
+    m_pad_info->edit_data().set_int(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD, standard);
+}
+
 int CATALOGUE_BUILDER::add_pin(const std::string& name) {
     check_open();
     CATALOGUE_IE_UNLESS(!name.empty());

@@ -81,6 +81,8 @@ public:
     // supply voltage and its reference voltage (DEV_VOLTAGE_INVALID for none).
     DEV_IO_STANDARD_DESC* add_io_standard(DEV_IO_STANDARD_ENUM standard, bool differential, DEV_VOLTAGE_ENUM voltage,
                                           DEV_VOLTAGE_ENUM vref_voltage);
+    // The standard of pins that name none; it must be described already.
+    void set_default_io_standard(DEV_IO_STANDARD_ENUM standard);
     // A package pin named `name`; its index.
     int add_pin(const std::string& name);
     DEV_NUMBERED_DATA& pin_data(int pin);

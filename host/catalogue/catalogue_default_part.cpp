@@ -199,6 +199,9 @@ void DEFAULT_PART_LAYOUT::define_io_standards() {
     m_single_ended_standards[2] =
         m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, true, DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID);
     m_lvds = m_builder.add_io_standard(DEV_IO_STANDARD_LVDS, true, DEV_VOLTAGE_2V5, DEV_VOLTAGE_INVALID);
+    // Torvik banks have no 3.3-V VCCPD, which the 3.3-V standard needs.
+    if (m_family.family == DEV_FAMILY_TORVIK)
+        m_builder.set_default_io_standard(DEV_IO_STANDARD_SSTL_15);
 }
 
 void DEFAULT_PART_LAYOUT::build_clock_regions() {

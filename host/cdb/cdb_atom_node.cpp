@@ -262,3 +262,12 @@ void CDB_ATOM_NODE::swap_iterms_connected_to_ports(DB_INPUT_PORT_TYPE port1, DB_
     cga_current_interface()->set_lutmask_data(
         this, CGA_LUTMASK_SUM, mask.with_inputs_swapped(static_cast<unsigned>(input1), static_cast<unsigned>(input2)));
 }
+
+bool CDB_ATOM_NODE::is_used_as_input() const {
+    const CDB_ATOM_OTERM* out = is_io_pad() ? get_output_term_by_type(DB_OPORT_PAD_OUT) : nullptr;
+    return out != nullptr && out->get_first_fanout() != nullptr;
+}
+
+bool CDB_ATOM_NODE::is_used_as_output() const {
+    return is_io_pad() && cdb_is_connected(get_input_term_by_type(DB_IPORT_PAD_IN));
+}

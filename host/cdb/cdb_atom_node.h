@@ -92,6 +92,10 @@ public:
     bool is_ff() const { return is(CDB_ATOM_BASIC_FF); }
     bool is_io_pad() const { return is(CDB_ATOM_BASIC_IO_PAD); }
     bool is_pin() const { return is_io_pad(); }
+    // A pin is used as an input when its pad output drives something, as an output
+    // when its pad input is driven; false for other atoms.
+    bool is_used_as_input() const;
+    bool is_used_as_output() const;
     bool is_io_ibuf() const { return is(CDB_ATOM_BASIC_IO_IBUF); }
     bool is_io_obuf() const { return is(CDB_ATOM_BASIC_IO_OBUF); }
     bool is_pseudo_diff_out() const { return is(CDB_ATOM_BASIC_PSEUDO_DIFF_OUT); }

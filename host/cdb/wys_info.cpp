@@ -102,7 +102,7 @@ constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKO
 constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
 
 constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}};
-constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_CLOCK_OUT, 1, "CLKOUT", 0}};
+constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_lcell_in[] = {
     {DB_IPORT_DATAA, 1, "DATAA", 0}, {DB_IPORT_DATAB, 1, "DATAB", 0}, {DB_IPORT_DATAC, 1, "DATAC", 0},
@@ -243,7 +243,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, ALL,
      "duty_cycle_adjustment", DEV_ELEMENT_INVALID, NO_MODE, 0, s_duty_cycle_in, s_duty_cycle_out},
     {CDB_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, ALL, "pseudo_diff_out",
-     DEV_ELEMENT_INVALID, NO_MODE, 0, s_splitter_in, s_diff_buffer_out},
+     DEV_ELEMENT_PSEUDO_DIFF_OUT, NO_MODE, 0, s_splitter_in, s_diff_buffer_out},
     {CDB_LEVELING_DELAY_CHAIN_ENUM, CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, ALL,
      "leveling_delay_chain", DEV_ELEMENT_INVALID, NO_MODE, 0, s_leveling_delay_chain_in, s_clock_out},
     {CDB_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, TK, "lcell_comb",

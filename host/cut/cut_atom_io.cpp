@@ -136,6 +136,10 @@ CDB_ATOM_NODE* new_complement_pad(CDB_ATOM_NODE* pad) {
 
 DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom) {
     int value = CUT_ATOM_IO_DEFAULT_IO_STANDARD;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_PAD_INFO* pad_info = device ? device->get_pad_info() : nullptr;
+    if (pad_info != nullptr && pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD))
+        value = pad_info->get_int_data(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD);
     cga_current_interface()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &value);
     return static_cast<DEV_IO_STANDARD_ENUM>(value);
 }
@@ -341,24 +345,46 @@ CUT_ATOM_IO* CUT_ATOM_IO::create_util(DEV_FAMILY_ENUM family) { return new CUT_A
 CDB_ATOM_NODE* CUT_ATOM_IO::get_input_buffer(const CDB_ATOM_NODE* pad, bool* negative) {
     if (negative) *negative = false;
     if (!pad || !pad->is_io_pad()) return nullptr;
-    IS_IBUF_FILTER ibuf;
-    return CUT_ATOM_UTIL::get_atom_via_atom_oterm(pad, DB_OPORT_PAD_OUT, 0, &ibuf);
+    DB_INPUT_PORT_TYPE port = DB_MAX_INPUT_PORT_TYPE;
+    CDB_ATOM_NODE* ibuf = driven_input_buffer(pad, &port);
+    if (ibuf && negative) *negative = port == DB_IPORT_IBUF_INBAR;
+    return ibuf;
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad, bool* negative) {
     if (negative) *negative = false;
     if (!pad || !pad->is_io_pad()) return nullptr;
-    IS_OBUF_FILTER obuf;
-    return CUT_ATOM_UTIL::get_atom_via_atom_iterm(pad, DB_IPORT_PAD_IN, 0, &obuf);
+    DB_OUTPUT_PORT_TYPE port = DB_MAX_OUTPUT_PORT_TYPE;
+    CDB_ATOM_NODE* obuf = driving_output_buffer(pad, &port);
+    if (obuf && negative) *negative = port == DB_OPORT_BUFFER_OUT_BAR;
+    return obuf;
 }
 
-CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool must_be_pad) {
+CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool positive) {
     if (!buffer) return nullptr;
     IS_PAD_FILTER pad;
-    const CUT_ATOM_FILTER* filter = must_be_pad ? &pad : nullptr;
-    if (buffer->is_io_ibuf()) return CUT_ATOM_UTIL::get_atom_via_atom_iterm(buffer, DB_IPORT_IBUF_IN, 0, filter);
-    if (buffer->is_io_obuf()) return CUT_ATOM_UTIL::get_atom_via_atom_oterm(buffer, DB_OPORT_BUFFER_OUT, 0, filter);
+    if (buffer->is_io_ibuf())
+        return CUT_ATOM_UTIL::get_atom_via_atom_iterm(buffer, positive ? DB_IPORT_IBUF_IN : DB_IPORT_IBUF_INBAR, 0,
+                                                      &pad);
+    if (buffer->is_io_obuf())
+        return pad_driven_by(buffer, positive ? DB_OPORT_BUFFER_OUT : DB_OPORT_BUFFER_OUT_BAR);
     return nullptr;
+}
+
+bool CUT_ATOM_IO::is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND kind) {
+    const DEV_PAD* dev_pad = placed_dev_pad(pad);
+    if (dev_pad == nullptr) return false;
+    const bool programming = pad_bool(dev_pad, DEV_PAD_BOOL_IS_PROGRAMMING_PAD);
+    const bool jtag = pad_bool(dev_pad, DEV_PAD_BOOL_IS_JTAG_PAD);
+    switch (kind) {
+    case CUT_ATOM_IO_PAD_KIND_PROGRAMMING:
+        return programming;
+    case CUT_ATOM_IO_PAD_KIND_JTAG:
+        return jtag;
+    case CUT_ATOM_IO_PAD_KIND_DEDICATED:
+        return !programming && !jtag && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_GPIO);
+    }
+    return false;
 }
 
 bool CUT_ATOM_IO::check_legality_for_true_diff(const CDB_ATOM_NODE* buffer, bool post_messages) const {

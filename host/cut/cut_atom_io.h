@@ -15,6 +15,14 @@ class DEV_PAD_INFO;
 
 using CUT_ATOM_NODE_LIST = std::vector<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>;
 
+// Pad kinds the I/O atom utility tells apart; a dedicated pad is any pad that is no
+// general-purpose, programming or JTAG pad.
+enum CUT_ATOM_IO_PAD_KIND : int {
+    CUT_ATOM_IO_PAD_KIND_PROGRAMMING = 2,
+    CUT_ATOM_IO_PAD_KIND_JTAG = 4,
+    CUT_ATOM_IO_PAD_KIND_DEDICATED = 5,
+};
+
 constexpr DEV_IO_STANDARD_ENUM CUT_ATOM_IO_DEFAULT_IO_STANDARD = DEV_IO_STANDARD_LVTTL_3V3;
 
 class CUT_ATOM_IO {
@@ -31,17 +39,21 @@ public:
     DEV_FAMILY_ENUM get_family() const { return m_family; }
 
     // The input buffer the pad drives; null when there is none. `negative`, when
-    // given, is set to false: a single-ended pad has no complementary buffer.
+    // given, says whether the pad drives the buffer's complementary input.
     static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* negative = nullptr);
-    // The output buffer that drives the pad; null when there is none.
+    // The output buffer that drives the pad; null when there is none. `negative`, when
+    // given, says whether the pad hangs on the buffer's complementary output.
     static CDB_ATOM_NODE* get_output_buffer(const CDB_ATOM_NODE* pad, bool* negative = nullptr);
-    // The pad of an input buffer (the atom driving its input) or of an output buffer
-    // (the pad its output drives); null for another atom or an unconnected buffer.
-    // With `must_be_pad` a driver or load that is no pad does not count.
-    static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool must_be_pad = true);
+    // The positive pad of an input buffer (driving its true input) or of an output
+    // buffer (on its true output), or with `positive` false the negative one (the
+    // complementary input or output); null for another atom or when there is none.
+    static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool positive = true);
+    // Whether the pad's device pad (where it is placed, else where the user put it)
+    // is of that kind; false for a pad without a device pad.
+    static bool is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND kind);
 
     // The pin's I/O standard, carried as its atom parameter; a pin nobody gave one has
-    // the device default, CUT_ATOM_IO_DEFAULT_IO_STANDARD.
+    // the current device's default, else CUT_ATOM_IO_DEFAULT_IO_STANDARD.
     static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
     // False for a null atom or a standard out of range.
     static bool set_atom_io_std_using_cga(CDB_ATOM_NODE* atom, DEV_IO_STANDARD_ENUM io_std);

@@ -10,7 +10,8 @@ namespace {
 // Every family's design: clock, reset and data pads with their buffers, a PLL with an
 // output counter driving a clock buffer, a two-bit counter and a gated output register
 // in logic cells and registers, a RAM and a DSP block, two output pads, and an LVDS
-// input (standard 40) whose negative pin the fitter has to create.
+// input (standard 40) whose negative pin the fitter has to create, and a true
+// differential input pair with both pins; every other pin is SSTL-15 (20).
 // "@FAMILY@" stands for the family name.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
@@ -22,7 +23,8 @@ const char* const s_default_template = R"json({
       "name": "clk",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A1",
-      "outputs": [{"port":115}]
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":20}}
     },
     {
       "name": "clk~input",
@@ -36,7 +38,8 @@ const char* const s_default_template = R"json({
       "name": "rst",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A2",
-      "outputs": [{"port":115}]
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":20}}
     },
     {
       "name": "rst~input",
@@ -50,7 +53,8 @@ const char* const s_default_template = R"json({
       "name": "din",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A3",
-      "outputs": [{"port":115}]
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":20}}
     },
     {
       "name": "din~input",
@@ -182,7 +186,8 @@ const char* const s_default_template = R"json({
       "location": "PIN_B1",
       "inputs": [
         {"port":116,"source":"dout~output","output":113}
-      ]
+      ],
+      "parameters": {"enum":{"667":20}}
     },
     {
       "name": "res~output",
@@ -199,7 +204,8 @@ const char* const s_default_template = R"json({
       "location": "PIN_B2",
       "inputs": [
         {"port":116,"source":"res~output","output":113}
-      ]
+      ],
+      "parameters": {"enum":{"667":20}}
     },
     {
       "name": "lvds_in",
@@ -214,6 +220,29 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":9,"source":"lvds_in","output":115}
+      ]
+    },
+    {
+      "name": "diff_in",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_C3",
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":40}}
+    },
+    {
+      "name": "diff_in(n)",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_C4",
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":40}}
+    },
+    {
+      "name": "diff_in~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"diff_in","output":115},
+        {"port":10,"source":"diff_in(n)","output":115}
       ]
     }
   ]

@@ -267,6 +267,8 @@ enum DEV_PAD_STRING_DATA_ENUM : int {
 
 enum DEV_PAD_INFO_INT_DATA_ENUM : int {
     DEV_PAD_INFO_INT_IO_BANK_COUNT = 4,
+    // The standard of a pin nobody gave one.
+    DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD = 5,
 };
 
 enum DEV_PAD_INFO_VEC_STRING_DATA_ENUM : int {

@@ -99,6 +99,11 @@ const FMAIN_LOCATION_CONSTRAINT& FITCC_DESIGN::get_atom_location_constraint(int 
     return found == m_constraints.end() ? empty_constraint() : found->second;
 }
 
+bool FITCC_DESIGN::get_pre_or_post_fit_location_constraint(int atom_id, FMAIN_LOCATION_CONSTRAINT& constraint) const {
+    constraint = get_atom_location_constraint(atom_id);
+    return !constraint.is_empty();
+}
+
 void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
                                                 const FMAIN_CONSTRAINT_SOURCE& source) {
     if (get_cdb_atom_node(atom_id) == nullptr) {

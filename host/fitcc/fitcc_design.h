@@ -47,6 +47,9 @@ public:
 
     // An empty constraint for an atom without one.
     const FMAIN_LOCATION_CONSTRAINT& get_atom_location_constraint(int atom_id) const;
+    // The atom's constraint from every source, the user's before the fit and the
+    // fitter's placement after it; false, with `constraint` emptied, when it has none.
+    bool get_pre_or_post_fit_location_constraint(int atom_id, FMAIN_LOCATION_CONSTRAINT& constraint) const;
     // The parts of `constraint` become the atom's parts of `source`.
     void add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
                                       const FMAIN_CONSTRAINT_SOURCE& source);

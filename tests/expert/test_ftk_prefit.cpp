@@ -201,6 +201,8 @@ TEST(FtkPrefit, DebugStopAfterPrefitFailsAfterTheLogicCellCounts) {
     logic.builder().set_mode(io_reg, DEV_PHYS_IMPL_IO_INPUT_FF);
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, logic.take());
     compile.set_on("debug_stop_after_prefit");
+    // No I/O path takes the I/O register up.
+    compile.set_on("ftk_module_io_skip_validate_design");
 
     EXPECT_FALSE(compile.run());
 

@@ -53,14 +53,15 @@ private:
     }
 };
 
-// Pad and input buffer of "din" in one I/O cluster.
+// "din" and its buffer in one I/O cluster, stood for by core atoms: the I/O module
+// clusters every real pad itself.
 DESIGN* pp_io_design(DEV_FAMILY_ENUM family) {
     DESIGN_BUILDER b("pp", family);
-    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "din");
-    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "din~input");
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_FF, "din");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "din~input");
     CDB_ATOM_NODE* reg = b.add_atom(CDB_ATOM_BASIC_FF, "reg");
-    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
-    b.connect(ibuf, DB_OPORT_BUFFER_OUT, reg, DB_IPORT_DATAIN);
+    b.connect(pad, DB_OPORT_Q, ibuf, DB_IPORT_DATAA);
+    b.connect(ibuf, DB_OPORT_COMBOUT, reg, DB_IPORT_DATAIN);
     return b.take();
 }
 

@@ -21,15 +21,16 @@ constexpr int ORDINARY_REGION = 3;
 constexpr int OTHER_REGION = 4;
 constexpr int LOCKED_REGION = 9;
 
+// Core atoms stand for the pins: the I/O module clusters every real pad itself.
 DESIGN* group_design() {
     DESIGN_BUILDER b("pennark", DEV_FAMILY_TORVIK);
-    CDB_ATOM_NODE* pad_a = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "din");
-    CDB_ATOM_NODE* ibuf_a = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "din~input");
-    CDB_ATOM_NODE* pad_b = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dout");
-    CDB_ATOM_NODE* ibuf_b = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "dout~input");
-    b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "lone~input");
-    b.connect(pad_a, DB_OPORT_PAD_OUT, ibuf_a, DB_IPORT_IBUF_IN);
-    b.connect(pad_b, DB_OPORT_PAD_OUT, ibuf_b, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* pad_a = b.add_atom(CDB_ATOM_BASIC_FF, "din");
+    CDB_ATOM_NODE* ibuf_a = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "din~input");
+    CDB_ATOM_NODE* pad_b = b.add_atom(CDB_ATOM_BASIC_FF, "dout");
+    CDB_ATOM_NODE* ibuf_b = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "dout~input");
+    b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lone~input");
+    b.connect(pad_a, DB_OPORT_Q, ibuf_a, DB_IPORT_DATAA);
+    b.connect(pad_b, DB_OPORT_Q, ibuf_b, DB_IPORT_DATAA);
     return b.take();
 }
 
@@ -38,7 +39,7 @@ FTK_TEST_MODULE_DESC group_desc() {
     FTK_TEST_MODULE_DESC desc;
     desc.elements = {
         {DEV_ELEMENT_IO, {"IO_CLUSTER"}}, {DEV_ELEMENT_IO_PAD, {"IO_PAD"}}, {DEV_ELEMENT_IO_INPUT_BUFFER, {"IBUF"}}};
-    desc.atom_types = {{CDB_ATOM_BASIC_IO_PAD, "IO_PAD"}, {CDB_ATOM_BASIC_IO_IBUF, "IBUF"}};
+    desc.atom_types = {{CDB_ATOM_BASIC_FF, "IO_PAD"}, {CDB_ATOM_BASIC_LCELL_COMB, "IBUF"}};
     desc.trees = {{DEV_ELEMENT_IO, true, true, 2}};
     desc.cells = {{"cluster_a", "IO_CLUSTER", false, ""},
                   {"din", "IO_PAD", true, "cluster_a"},

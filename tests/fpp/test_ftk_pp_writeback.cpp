@@ -21,14 +21,15 @@ namespace {
 
 constexpr FMAIN_CONSTRAINT_SOURCE PLACEMENT_SOURCE(0, 1);
 
+// Core atoms stand for the pins: the I/O module clusters every real pad itself.
 DESIGN* two_pin_design(DEV_FAMILY_ENUM family) {
     DESIGN_BUILDER b("writeback", family);
-    CDB_ATOM_NODE* pad_a = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "din");
-    CDB_ATOM_NODE* ibuf_a = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "din~input");
-    CDB_ATOM_NODE* pad_b = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dout");
-    CDB_ATOM_NODE* ibuf_b = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "dout~input");
-    b.connect(pad_a, DB_OPORT_PAD_OUT, ibuf_a, DB_IPORT_IBUF_IN);
-    b.connect(pad_b, DB_OPORT_PAD_OUT, ibuf_b, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* pad_a = b.add_atom(CDB_ATOM_BASIC_FF, "din");
+    CDB_ATOM_NODE* ibuf_a = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "din~input");
+    CDB_ATOM_NODE* pad_b = b.add_atom(CDB_ATOM_BASIC_FF, "dout");
+    CDB_ATOM_NODE* ibuf_b = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "dout~input");
+    b.connect(pad_a, DB_OPORT_Q, ibuf_a, DB_IPORT_DATAA);
+    b.connect(pad_b, DB_OPORT_Q, ibuf_b, DB_IPORT_DATAA);
     return b.take();
 }
 
@@ -39,7 +40,7 @@ FTK_TEST_MODULE_DESC two_cluster_desc() {
                      {DEV_ELEMENT_IO_PAD, {"IO_PAD"}},
                      {DEV_ELEMENT_IO_INPUT_BUFFER, {"IBUF"}},
                      {DEV_ELEMENT_IO_OUTPUT_BUFFER, {"OBUF"}}};
-    desc.atom_types = {{CDB_ATOM_BASIC_IO_PAD, "IO_PAD"}, {CDB_ATOM_BASIC_IO_IBUF, "IBUF"}};
+    desc.atom_types = {{CDB_ATOM_BASIC_FF, "IO_PAD"}, {CDB_ATOM_BASIC_LCELL_COMB, "IBUF"}};
     desc.trees = {{DEV_ELEMENT_IO, true, true, 4}};
     desc.cells = {{"cluster_a", "IO_CLUSTER", false, ""},   {"din", "IO_PAD", true, "cluster_a"},
                   {"din~input", "IBUF", true, "cluster_a"}, {"cluster_b", "IO_CLUSTER", false, ""},

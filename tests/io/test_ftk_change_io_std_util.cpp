@@ -14,13 +14,14 @@ namespace {
 const char* const PINS[] = {"p0", "p1", "p2", "p3", "p4", "p5"};
 
 DESIGN* change_design() {
-    DESIGN_BUILDER b("change", DEV_FAMILY_TORVIK);
+    // A family whose device default is 3.3-V LVTTL.
+    DESIGN_BUILDER b("change", DEV_FAMILY_DRALEN);
     for (const char* pin : PINS) ftk_test_add_input_pin(b, pin);
     return b.take();
 }
 
 struct CHANGE_FIXTURE : FTK_TEST_IO_PINS {
-    CHANGE_FIXTURE() : FTK_TEST_IO_PINS(change_design()) {}
+    CHANGE_FIXTURE() : FTK_TEST_IO_PINS(change_design(), DEV_FAMILY_DRALEN) {}
     ~CHANGE_FIXTURE() { FTK_CHANGE_IO_STD_UTIL::destroy_util(); }
 
     bool change(const char* pin, DEV_IO_STANDARD_ENUM io_std) {

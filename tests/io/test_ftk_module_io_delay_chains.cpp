@@ -23,7 +23,11 @@ namespace {
 // The fixture device with `design`, refreshed so that the I/O module and a periphery
 // design exist.
 struct DC_FIXTURE {
-    DC_FIXTURE(DEV_FAMILY_ENUM family, DESIGN_BUILDER& b) : f(family, {}, b.take()) { ok = f.refresh(); }
+    // The path walks that would cluster the chains are not run here.
+    DC_FIXTURE(DEV_FAMILY_ENUM family, DESIGN_BUILDER& b) : f(family, {}, b.take()) {
+        f.compile().set_on("ftk_module_io_skip_validate_design");
+        ok = f.refresh();
+    }
 
     CDB_ATOM_NODE* atom(const char* name) const {
         FITCC_DESIGN* design = FITCC_ENV::get_env()->get_design();

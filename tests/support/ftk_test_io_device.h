@@ -21,6 +21,7 @@
 #include "host/dev/dev_device.h"
 #include "tests/support/ftk_test_module.h"
 
+class FPP_DESIGN;
 class FPP_DEVICE;
 class FPP_LOCATION;
 
@@ -79,6 +80,7 @@ public:
     bool refresh();
     FTK_MODULE_IO* module() const;
     FPP_DEVICE* device() const { return m_fixture->device(); }
+    FPP_DESIGN* design() const { return m_fixture->design(); }
     const DEV_DEVICE* dev_device() const { return m_device; }
     // The first location of that name; null when there is none.
     FPP_LOCATION* location(const std::string& name) const;

@@ -1,5 +1,7 @@
 #include "tests/support/ftk_test_logic_fixtures.h"
 
+#include <string>
+
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/gen/gen.h"
@@ -8,7 +10,10 @@ FTK_TEST_LOGIC_DESIGN::FTK_TEST_LOGIC_DESIGN(DEV_FAMILY_ENUM family, const char*
     : m_family(family), m_builder(name, family) {}
 
 CDB_ATOM_NODE* FTK_TEST_LOGIC_DESIGN::add_input(const char* name) {
+    // A whole pin: the I/O module clusters buffers with their pads only.
+    CDB_ATOM_NODE* pad = m_builder.add_atom(CDB_ATOM_BASIC_IO_PAD, (std::string(name) + "~pad").c_str());
     CDB_ATOM_NODE* ibuf = m_builder.add_atom(CDB_ATOM_BASIC_IO_IBUF, name);
+    m_builder.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
     m_builder.output(ibuf, DB_OPORT_BUFFER_OUT);
     return ibuf;
 }

@@ -17,7 +17,7 @@ public:
     DEV_FAMILY_ENUM family() const { return m_family; }
     CDB_ATOM_NODE* atom(const char* name) const { return m_builder.atom(name); }
 
-    // A design input: an input buffer whose output drives logic.
+    // A design input: a pad and its input buffer, whose output drives logic.
     CDB_ATOM_NODE* add_input(const char* name);
     // A combinational cell computing `mask` over its first `lut_inputs` data inputs.
     CDB_ATOM_NODE* add_lcell(const char* name, unsigned lut_inputs = 2, uint64_t mask = 0x8);

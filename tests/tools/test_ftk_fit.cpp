@@ -190,7 +190,8 @@ TEST(FtkFit, UnplacedAtomsAreListedByTypeAfterTheStatus) {
     const size_t unplaced = r.output.find("unplaced atoms: ");
     ASSERT_NE(unplaced, std::string::npos) << r.output;
     EXPECT_LT(status, unplaced) << r.output;
-    EXPECT_NE(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("fractional_pll", unplaced), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
 }
 
 TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {

@@ -44,6 +44,11 @@ public:
     bool create_device() override;
     // Forgets the module's indexes of the locations; the locations stay the device's.
     bool cleanup_device() override;
+    // One I/O cluster cell per positive pad, with member cells and requirements.
+    bool create_design() override;
+    // Every I/O atom must have a cell; also collects the reference-clock I/O cells.
+    bool validate_design() override;
+    bool cleanup_design() override;
     std::string user_cell_description(const FPP_CELL* cell) override;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     using FTK_MODULE::user_error_requirement;
@@ -75,6 +80,15 @@ public:
     bool parse_output_delay_chain(int delay_chain_number, CDB_ATOM_ITERM** obuf_path_iterm,
                                   CDB_ATOM_NODE** delay_chain_atom, CDB_ATOM_NODE** io_config_atom, bool is_oe_path);
     void add_delay_chain_requirements(FPP_CELL* delay_chain_cell);
+
+    // The member cell of one atom under a cluster or path cell.
+    FPP_CELL* create_io_member_cell(FPP_CELL* parent, CDB_ATOM_NODE* atom);
+    // Null for an empty list.
+    FPP_CELL* create_io_path_cell(FPP_CELL* parent, DEV_ELEMENT_ENUM path_kind,
+                                  const std::vector<CDB_ATOM_NODE*>& atoms);
+    // Internal error when a cluster meets two different configuration atoms.
+    bool do_io_config_conflict_check(FPP_CELL* io_parent_cell, CDB_ATOM_NODE* config1, CDB_ATOM_NODE* config2);
+    bool is_pll_or_clkbuf_refclk_io_cell(const FPP_CELL* cell) const;
 
     // Each symbol's text is its member's name; the element symbols' texts are the
     // host's debug names of their element kinds.
@@ -199,6 +213,29 @@ protected:
     FPP_LOCATION* create_io_child_location(FPP_LOCATION* parent_loc, unsigned int gid);
     void create_voltage_resources();
     std::vector<FPP_SYMBOL> get_vccpds_for_family();
+
+    void create_io_bank_cells();
+    void scan_netlist_for_io_atoms();
+    void create_io_cluster_cell(CDB_ATOM_NODE* pad);
+    // False for a negative pad, which joins its positive pad's cluster.
+    bool load_positive_buffers(CDB_ATOM_NODE* pad, CDB_ATOM_NODE** ibuf, CDB_ATOM_NODE** obuf);
+    // Whether the pad's output buffer hangs on a pseudo-differential splitter; the
+    // out-pointers may be null.
+    bool load_pseudo_differential_atoms(CDB_ATOM_NODE* pad, CDB_ATOM_NODE** neg_pad, CDB_ATOM_NODE** neg_obuf,
+                                        CDB_ATOM_NODE** pseudo);
+    FPP_CELL* create_basic_io_cluster_cell(CDB_ATOM_NODE* pad, CDB_ATOM_NODE* ibuf, CDB_ATOM_NODE* obuf);
+    // The negative pad's cell, or null for a single-ended buffer.
+    FPP_CELL* add_diff_input(FPP_CELL* cluster, CDB_ATOM_NODE* pad, CDB_ATOM_NODE* ibuf);
+    FPP_CELL* add_diff_output(FPP_CELL* cluster, CDB_ATOM_NODE* pad, CDB_ATOM_NODE* obuf);
+    CDB_ATOM_NODE* get_obuf_from_duty_cycle_adjustment(CDB_ATOM_NODE* dca);
+    void add_iostd_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad);
+    // The NULL symbol when the pad imposes no such voltage on its bank.
+    FPP_SYMBOL get_vccio_requirement_for_pad(CDB_ATOM_NODE* pad);
+    FPP_SYMBOL get_vref_requirement_for_pad(CDB_ATOM_NODE* pad);
+    FPP_SYMBOL get_vccpd_requirement_for_pad(CDB_ATOM_NODE* pad);
+    void add_bonded_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad);
+    void add_programming_pad_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad);
+    void add_jtag_pad_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad);
 
 private:
     friend struct FTK_TEST_IO_MODULE_PEER;

@@ -126,3 +126,43 @@ TEST(CutAtomIoPins, ComplementsAndPairs) {
     EXPECT_EQ(cut_io->get_differential_pair_partner(f.atom("plain"), &first), f.atom("in"));
     EXPECT_FALSE(first);
 }
+
+TEST(CutAtomIoPins, DifferentialBuffersTellTheirPadsApart) {
+    DESIGN_BUILDER b("diff", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* p = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "p");
+    CDB_ATOM_NODE* n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "n");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "ibuf");
+    b.connect(p, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    b.connect(n, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_INBAR);
+    CDB_ATOM_NODE* q = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "q");
+    CDB_ATOM_NODE* qn = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "qn");
+    CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "obuf");
+    b.connect(obuf, DB_OPORT_BUFFER_OUT, q, DB_IPORT_PAD_IN);
+    b.connect(obuf, DB_OPORT_BUFFER_OUT_BAR, qn, DB_IPORT_PAD_IN);
+    FTK_TEST_IO_PINS f(b.take(), DEV_FAMILY_DRALEN);
+
+    const struct {
+        const char* pad;
+        const char* ibuf;
+        const char* obuf;
+        bool negative;
+    } cases[] = {{"p", "ibuf", nullptr, false},
+                 {"n", "ibuf", nullptr, true},
+                 {"q", nullptr, "obuf", false},
+                 {"qn", nullptr, "obuf", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pad);
+        bool in_negative = !c.negative;
+        bool out_negative = !c.negative;
+        EXPECT_EQ(CUT_ATOM_IO::get_input_buffer(f.atom(c.pad), &in_negative), c.ibuf ? f.atom(c.ibuf) : nullptr);
+        EXPECT_EQ(CUT_ATOM_IO::get_output_buffer(f.atom(c.pad), &out_negative), c.obuf ? f.atom(c.obuf) : nullptr);
+        EXPECT_EQ(c.ibuf ? in_negative : out_negative, c.negative);
+        EXPECT_EQ(f.atom(c.pad)->is_used_as_input(), c.ibuf != nullptr);
+        EXPECT_EQ(f.atom(c.pad)->is_used_as_output(), c.obuf != nullptr);
+    }
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(f.atom("ibuf"), true), f.atom("p"));
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(f.atom("ibuf"), false), f.atom("n"));
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(f.atom("obuf"), true), f.atom("q"));
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(f.atom("obuf"), false), f.atom("qn"));
+    EXPECT_FALSE(f.atom("ibuf")->is_used_as_input());
+}

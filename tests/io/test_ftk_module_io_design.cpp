@@ -1,0 +1,225 @@
+// The I/O module's design model on the fixture device: cluster cells with their
+// members and requirements, bank cells, validation and the failures of the scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/cdb/cga_interface.h"
+#include "host/design/design_builder.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_design.h"
+#include "tests/support/ftk_test_checkers.h"
+#include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_io_pins.h"
+
+namespace {
+
+FPP_CELL* cell_named(FPP_DESIGN* design, const std::string& name) {
+    for (FPP_CELL* cell : design->get_cells(FPP_NULL))
+        if (cell->name() == name) return cell;
+    return nullptr;
+}
+
+// "NAME=VALUE" with "*N" for an amount other than 1, in the cell's order.
+std::vector<std::string> requirements(const FPP_CELL* cell) {
+    std::vector<std::string> texts;
+    for (const FPP_REQUIREMENT& r : cell->requirements()) {
+        std::string text = std::string(r.name().cname()) + "=" + r.value().cname();
+        if (r.amount() != 1) text += "*" + std::to_string(r.amount());
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::string> children(const FPP_CELL* cell) {
+    std::vector<std::string> names;
+    for (const FPP_CELL* child : cell->children()) names.push_back(child->name() + ":" + child->type().cname());
+    return names;
+}
+
+DESIGN* clusters_design() {
+    DESIGN_BUILDER b("clusters", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "se", DEV_IO_STANDARD_SSTL_15);
+
+    CDB_ATOM_NODE* p = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dp");
+    CDB_ATOM_NODE* n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dn");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "d~input");
+    b.connect(p, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    b.connect(n, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_INBAR);
+    b.output(ibuf, DB_OPORT_BUFFER_OUT);
+    for (CDB_ATOM_NODE* pad : {p, n}) b.set_enum(pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVDS);
+
+    CDB_ATOM_NODE* bp = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "bp");
+    CDB_ATOM_NODE* bn = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "bn");
+    CDB_ATOM_NODE* bibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "b~input");
+    CDB_ATOM_NODE* bobuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "b~output");
+    b.connect(bp, DB_OPORT_PAD_OUT, bibuf, DB_IPORT_IBUF_IN);
+    b.connect(bn, DB_OPORT_PAD_OUT, bibuf, DB_IPORT_IBUF_INBAR);
+    b.connect(bobuf, DB_OPORT_BUFFER_OUT, bp, DB_IPORT_PAD_IN);
+    b.connect(bobuf, DB_OPORT_BUFFER_OUT_BAR, bn, DB_IPORT_PAD_IN);
+    b.output(bibuf, DB_OPORT_BUFFER_OUT);
+
+    CDB_ATOM_NODE* q = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "q");
+    CDB_ATOM_NODE* qn = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "qn");
+    CDB_ATOM_NODE* split = b.add_atom(CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, "q~split");
+    CDB_ATOM_NODE* qobuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "q~output");
+    CDB_ATOM_NODE* qnobuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "qn~output");
+    b.connect(split, DB_OPORT_BUFFER_OUT, qobuf, DB_IPORT_BUFFER_IN);
+    b.connect(split, DB_OPORT_BUFFER_OUT_BAR, qnobuf, DB_IPORT_BUFFER_IN);
+    b.connect(qobuf, DB_OPORT_BUFFER_OUT, q, DB_IPORT_PAD_IN);
+    b.connect(qnobuf, DB_OPORT_BUFFER_OUT, qn, DB_IPORT_PAD_IN);
+
+    for (const char* pin : {"jtag", "prog", "hssi"}) ftk_test_add_input_pin(b, pin, DEV_IO_STANDARD_SSTL_15);
+    return b.take();
+}
+
+struct DESIGN_FIXTURE {
+    explicit DESIGN_FIXTURE(DESIGN* design) : f(DEV_FAMILY_TORVIK, {}, design) {}
+    // Places the pin on the fixture pad of that index.
+    void place(const char* pin, int pad_index) {
+        FITCC_DESIGN* design = FITCC_ENV::get_env()->get_design();
+        const DEV_PAD* pad = f.dev_device()->get_pad_info()->get_pad(pad_index);
+        for (int id = 0; id <= design->get_max_atom_id(); ++id)
+            if (pin == std::string(design->get_atom_name(id)))
+                design->get_cdb_atom_node(id)->set_location_index(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+    }
+    FTK_TEST_IO_DEVICE_FIXTURE f;
+};
+
+}  // namespace
+
+TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
+    DESIGN_FIXTURE t(clusters_design());
+    // JTAG, programming and transceiver pads.
+    t.place("jtag", 2);
+    t.place("prog", 3);
+    t.place("hssi", 16);
+    ASSERT_TRUE(t.f.refresh());
+    const struct {
+        const char* cluster;
+        std::vector<std::string> members;
+        std::vector<std::string> requirements;
+    } cases[] = {
+        {"se~CLUSTER",
+         {"se:IO_PAD", "se~input:IO_INPUT_BUFFER"},
+         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V", "VREF=0.75V", "VCCPD=2.5V",
+          "BONDED_IO_PAD=NULL", "GPIO=NULL"}},
+        {"dp~CLUSTER",
+         {"dp:IO_PAD", "d~input:IO_INPUT_BUFFER", "dn:IO_PAD"},
+         {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "IOSTD=LVDS", "VCCIO=2.5V", "VCCPD=2.5V",
+          "BONDED_IO_PAD=NULL*2", "GPIO=NULL"}},
+        {"bp~CLUSTER",
+         {"bp:IO_PAD", "b~input:IO_INPUT_BUFFER", "bn:IO_PAD", "b~output:IO_OUTPUT_BUFFER"},
+         {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "TYPE=IO_OUTPUT_BUFFER", "DIFF_IO_OUT=NULL",
+          "IOSTD=LVTTL_3V3", "VCCIO=3.3V", "VCCPD=3.3V", "BONDED_IO_PAD=NULL*2", "GPIO=NULL"}},
+        {"q~CLUSTER",
+         {"q:IO_PAD", "q~output:IO_OUTPUT_BUFFER", "qn:IO_PAD", "q~split:PSEUDO_DIFF_OUT",
+          "qn~output:IO_OUTPUT_BUFFER"},
+         {"TYPE=IO_OUTPUT_BUFFER", "PSEUDO_DIFF_IO_OUT=NULL", "IOSTD=LVTTL_3V3", "VCCIO=3.3V", "VCCPD=3.3V",
+          "BONDED_IO_PAD=NULL*2", "GPIO=NULL"}},
+        {"jtag~CLUSTER",
+         {"jtag:IO_PAD", "jtag~input:IO_INPUT_BUFFER"},
+         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "JTAG_PAD=NULL"}},
+        {"prog~CLUSTER",
+         {"prog:IO_PAD", "prog~input:IO_INPUT_BUFFER"},
+         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "PROGRAMMING_PAD=NULL"}},
+        {"hssi~CLUSTER",
+         {"hssi:IO_PAD", "hssi~input:IO_INPUT_BUFFER"},
+         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "GPIO=NULL"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cluster);
+        const FPP_CELL* cluster = cell_named(t.f.design(), c.cluster);
+        ASSERT_NE(cluster, nullptr);
+        EXPECT_EQ(children(cluster), c.members);
+        EXPECT_EQ(requirements(cluster), c.requirements);
+    }
+    for (const char* negative : {"dn", "bn", "qn"})
+        EXPECT_EQ(requirements(cell_named(t.f.design(), negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
+    EXPECT_EQ(requirements(cell_named(t.f.design(), "qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
+    EXPECT_EQ(cell_named(t.f.design(), "dn~CLUSTER"), nullptr);
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 10 pads; clustered 7 and skipped 3"));
+}
+
+DESIGN* stray_buffer_design() {
+    DESIGN_BUILDER b("stray", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+    b.output(b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "stray~input"), DB_OPORT_BUFFER_OUT);
+    // A core register is no I/O atom.
+    b.add_atom(CDB_ATOM_BASIC_FF, "core_reg");
+    return b.take();
+}
+
+TEST(FtkModuleIoDesign, AnUnclusteredAtomFailsValidation) {
+    DESIGN_FIXTURE t(stray_buffer_design());
+    EXPECT_FALSE(t.f.refresh());
+    const std::vector<MSG_RECORD> errors = t.f.capture().records_with_number(184018);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors[0].sub_messages.size(), 1u);
+    EXPECT_EQ(errors[0].sub_messages[0].number, 184019u);
+    EXPECT_NE(errors[0].sub_messages[0].text.find("stray~input"), std::string::npos) << errors[0].sub_messages[0].text;
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing(
+        "FTK_MODULE_IO::create_design: Finished with 1 unclustered I/O atoms:"));
+}
+
+TEST(FtkModuleIoDesign, SkippedValidationPassesAtOnce) {
+    DESIGN_FIXTURE t(stray_buffer_design());
+    t.f.compile().set_on("ftk_module_io_skip_validate_design");
+    EXPECT_TRUE(t.f.refresh());
+    EXPECT_EQ(t.f.capture().count_with_number(184018), 0u);
+}
+
+TEST(FtkModuleIoDesign, VoltageRequirementsFollowHowThePadIsUsed) {
+    for (const bool skip_inputs : {false, true}) {
+        SCOPED_TRACE(skip_inputs);
+        DESIGN_BUILDER b("voltages", DEV_FAMILY_TORVIK);
+        ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+        ftk_test_add_output_pin(b, "out", DEV_IO_STANDARD_SSTL_15);
+        DESIGN_FIXTURE t(b.take());
+        if (skip_inputs) t.f.compile().set_on("skip_fpp_vccio_checking_for_inputs");
+        ASSERT_TRUE(t.f.refresh());
+        std::vector<std::string> in = {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
+                                       "VREF=0.75V", "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"};
+        if (skip_inputs) in.erase(in.begin() + 3);
+        EXPECT_EQ(requirements(cell_named(t.f.design(), "in~CLUSTER")), in);
+        // Not used as an input: no reference voltage.
+        EXPECT_EQ(requirements(cell_named(t.f.design(), "out~CLUSTER")),
+                  (std::vector<std::string>{"TYPE=IO_OUTPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
+                                            "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"}));
+    }
+}
+
+TEST(FtkModuleIoDesign, TwoDifferentConfigurationAtomsAreAnInternalError) {
+    DESIGN_BUILDER b("config", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+    b.add_atom(CDB_ATOM_BASIC_IO_CONFIG, "cfg1");
+    b.add_atom(CDB_ATOM_BASIC_IO_CONFIG, "cfg2");
+    DESIGN_FIXTURE t(b.take());
+    t.f.compile().set_on("ftk_module_io_skip_validate_design");
+    ASSERT_TRUE(t.f.refresh());
+    FITCC_DESIGN* design = FITCC_ENV::get_env()->get_design();
+    CDB_ATOM_NODE* configs[2] = {};
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        const std::string name = design->get_atom_name(id);
+        if (name == "cfg1") configs[0] = design->get_cdb_atom_node(id);
+        if (name == "cfg2") configs[1] = design->get_cdb_atom_node(id);
+    }
+    FPP_CELL* cluster = cell_named(t.f.design(), "in~CLUSTER");
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], configs[0]));
+    EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], nullptr));
+    const std::string text = "More than one IO_CONFIG primitive is associated with I/O \"in~CLUSTER\".  I/O config #1=" +
+                             std::to_string(configs[0]->get_id()) + ", #2=" + std::to_string(configs[1]->get_id());
+    FTK_EXPECT_INTERNAL_ERROR(t.f.module()->do_io_config_conflict_check(cluster, configs[0], configs[1]), text);
+}
+
+TEST(FtkModuleIoDesign, ADutyCycleAdjustmentReachingNoOutputBufferIsAnInternalError) {
+    DESIGN_BUILDER stray("dca", DEV_FAMILY_TORVIK);
+    stray.output(stray.add_atom(CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, "dca"), DB_OPORT_PHASE_CLKOUT);
+    DESIGN_FIXTURE s(stray.take());
+    FTK_EXPECT_INTERNAL_ERROR(s.f.refresh(), "Couldn't relate duty_cycle_adjustment to any IO Pad");
+}
