@@ -266,6 +266,10 @@ DEV_PAD* CATALOGUE_BUILDER::add_pad(DEV_GLOBAL_ID pad_block, int bank, int pin) 
     m_pad_info->set_pad_global_id(pad, pad_block);
     pad->edit_data().set_int(DEV_PAD_INT_IO_BANK_ID, bank);
     pad->edit_data().set_int(DEV_PAD_INT_PACKAGE_PIN_INDEX, pin);
+    // Every bonded-out pad answers to its pin's number; builders may rename it.
+    if (m_pkg_info->is_valid_pin_string_enum(pin, DEV_PIN_STRING_NAME)) {
+        pad->edit_data().set_string(DEV_PAD_STRING_IC_DESIGN_NAME, m_pkg_info->get_pin_string_data(pin, DEV_PIN_STRING_NAME));
+    }
     // A pad lies on the edge its block borders; a corner block borders two.
     const DYGR_PLACE_BLOCK* block = m_die->get_place_info()->get_place_block(pad_block);
     DEV_NUMBERED_DATA& data = pad->edit_data();

@@ -64,6 +64,7 @@ private:
     void define_io_standards();
     void build_io();
     void build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive);
+    void build_dqs_data(int bank, int index_in_bank, DEV_PAD* pad, DEV_NUMBERED_DATA& pin_data);
     void build_core();
     void build_core_routing();
     void add_core_inputs(DEV_ELEMENT_ENUM element, int x, int y);
@@ -247,6 +248,27 @@ void DEFAULT_PART_LAYOUT::build_io() {
     }
 }
 
+// Memory-interface groups, away from the special pads of the last bank. Torvik groups six
+// pads into x4 groups and two of them into an x8/x9 group; Dralen and Mirtel group
+// twelve pads into x8/x9 groups and the first groups of banks 1 and 2 into an x16/x18
+// group. A group's first pair is its DQS/DQSn pair.
+void DEFAULT_PART_LAYOUT::build_dqs_data(int bank, int index_in_bank, DEV_PAD* pad, DEV_NUMBERED_DATA& pin_data) {
+    DEV_NUMBERED_DATA& data = pad->edit_data();
+    const int id = pad->get_id();
+    const bool torvik = m_family.family == DEV_FAMILY_TORVIK;
+    const int primitive_size = torvik ? 6 : 12;
+    const int offset = index_in_bank % primitive_size;
+    data.set_bool(DEV_PAD_BOOL_IS_DQS_PAD, offset == 0);
+    data.set_bool(DEV_PAD_BOOL_IS_DQS_B_PAD, offset == 1);
+    if (offset == 0) data.set_int(DEV_PAD_INT_DQS_B_PAD_ID, id + 1);
+    const int x9_dqs = id - index_in_bank % 12;
+    if (torvik) data.set_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID, id - offset);
+    pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID, x9_dqs);
+    if (!torvik && bank < 2 && index_in_bank < 12) {
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X18_DQS_PAD_ID, bank == 0 ? x9_dqs : x9_dqs - m_pads_per_bank);
+    }
+}
+
 void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID pad_block, bool positive) {
     const std::string bank_name = stl_sprintf("B%d", bank + 1);
     const std::string pin_name = stl_sprintf("%c%d", 'A' + bank, index_in_bank + 1);
@@ -277,6 +299,7 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     const int partner = positive ? pad->get_id() + 1 : pad->get_id() - 1;
     data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, partner);
     for (DEV_IO_STANDARD_DESC* standard : m_single_ended_standards) pad->add_io_standard_desc(standard);
+    if (bank < m_family.banks - 1) build_dqs_data(bank, index_in_bank, pad, pin_data);
 
     // The last bank holds the special pads, away from the pins the default designs use.
     const bool special = bank == m_family.banks - 1 && index_in_bank < static_cast<int>(std::size(s_last_bank_roles));

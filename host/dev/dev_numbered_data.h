@@ -19,6 +19,8 @@ public:
     bool is_valid_int(int key) const { return m_ints.count(key) != 0; }
     int get_int(int key) const;
     void set_int(int key, int value) { m_ints[key] = value; }
+    // For builders that take a value back out of a device.
+    void erase_int(int key) { m_ints.erase(key); }
 
     bool is_valid_string(int key) const { return m_strings.count(key) != 0; }
     const std::string& get_string(int key) const;

@@ -11,6 +11,10 @@
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_basic_info.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dev/dev_pkg_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fpp/fpp_location.h"
 #include "host/dstr/dstr_debug_string.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_rand.h"
@@ -240,7 +244,7 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
     }
 
     ftk_msg_debug("FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped");
-    ftk_msg_debug("FTK_MODULE_MINT pad maps not available: skipped");
+    if (m_arch != nullptr) build_pad_maps();
 
     m_allow_ldc_merge = cfg_is_on("ftk_allow_ldc_merge", true);
     if (!m_allow_ldc_merge) {
@@ -427,4 +431,249 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_MINT::oport_enum_to_symbol(FPP_SYMB
     FTK_IE_UNLESS(atom_type == CLKENA);
     FTK_IE_UNLESS(index == 0);
     return {CLKMUX_GROUP, CLKENA_OPORT_OUTCLK};
+}
+
+namespace {
+
+bool ftk_mint_pad_bool(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
+    return pad->is_valid_bool_enum(key) && pad->get_bool_data(key);
+}
+
+int ftk_mint_pad_int(const DEV_PAD* pad, DEV_PAD_INT_DATA_ENUM key) {
+    return pad->is_valid_int_enum(key) ? pad->get_int_data(key) : -1;
+}
+
+}  // namespace
+
+bool FTK_MODULE_MINT::is_pad_bonded(const DEV_PAD* pad) const {
+    FTK_IE_UNLESS_TEXT(pad != nullptr, "pad != 0");
+    return pad != nullptr && ftk_mint_pad_bool(pad, DEV_PAD_BOOL_IS_BONDED);
+}
+
+bool FTK_MODULE_MINT::is_pad_dqs(const DEV_PAD* pad) const {
+    FTK_IE_UNLESS_TEXT(pad != nullptr, "pad != 0");
+    return pad != nullptr && ftk_mint_pad_bool(pad, DEV_PAD_BOOL_IS_DQS_PAD);
+}
+
+bool FTK_MODULE_MINT::is_pad_dqs_b(const DEV_PAD* pad) const {
+    FTK_IE_UNLESS_TEXT(pad != nullptr, "pad != 0");
+    return pad != nullptr && ftk_mint_pad_bool(pad, DEV_PAD_BOOL_IS_DQS_B_PAD);
+}
+
+int FTK_MODULE_MINT::get_gid_of_pad(const DEV_PAD* pad) const {
+    FTK_IE_UNLESS_TEXT(pad != nullptr, "pad != 0");
+    return pad == nullptr ? -1 : ftk_mint_pad_int(pad, DEV_PAD_INT_ELEMENT_GLOBAL_ID);
+}
+
+int FTK_MODULE_MINT::get_io_bank_id_of_pad(const DEV_PAD* pad) const {
+    FTK_IE_UNLESS_TEXT(pad != nullptr, "pad != 0");
+    return pad == nullptr ? -1 : ftk_mint_pad_int(pad, DEV_PAD_INT_IO_BANK_ID);
+}
+
+int FTK_MODULE_MINT::get_dqs_b_pad_id_for_dqs_pad(const DEV_PAD* dqs_pad) const {
+    FTK_IE_UNLESS_TEXT(dqs_pad != nullptr, "dqs_pad != 0");
+    return dqs_pad == nullptr ? -1 : ftk_mint_pad_int(dqs_pad, DEV_PAD_INT_DQS_B_PAD_ID);
+}
+
+bool FTK_MODULE_MINT::is_pad_dqs_dq_usable(const DEV_PAD* pad) const {
+    FTK_IE_UNLESS_TEXT(pad != nullptr, "pad != 0");
+    if (pad == nullptr || !ftk_mint_pad_bool(pad, DEV_PAD_BOOL_IS_BONDED)) return false;
+    const int pin = pad->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX);
+    return !(m_pkg_info->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_IS_RESTRICTED) &&
+             m_pkg_info->get_pin_bool_data(pin, DEV_PIN_BOOL_IS_RESTRICTED));
+}
+
+bool FTK_MODULE_MINT::is_dq_pad_cq_b_in_mode(const DEV_PAD* dq_pad, FTK_DQS_MODE mode) const {
+    FTK_IE_UNLESS_TEXT(dq_pad != nullptr, "dq_pad != 0");
+    if (dq_pad == nullptr) return false;
+    const int pin = dq_pad->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX);
+    auto pin_bool = [&](DEV_PIN_BOOL_DATA_ENUM key) {
+        return m_pkg_info->is_valid_pin_bool_enum(pin, key) && m_pkg_info->get_pin_bool_data(pin, key);
+    };
+    switch (mode) {
+        case FTK_DQS_MODE_X4:
+            return false;
+        case FTK_DQS_MODE_X9:
+            return pin_bool(DEV_PIN_BOOL_IS_CQ_B_X9);
+        case FTK_DQS_MODE_X18:
+            return pin_bool(DEV_PIN_BOOL_IS_CQ_B_X18) || pin_bool(DEV_PIN_BOOL_IS_CQ_B_X18_ALT);
+        case FTK_DQS_MODE_X36:
+            return pin_bool(DEV_PIN_BOOL_IS_CQ_B_X36);
+        default:
+            FTK_IE_UNLESS_TEXT(mode != FTK_DQS_MODE_INVALID, "dq_mode != FTK_DQS_MODE_INVALID");
+            FTK_IE("Unexpected DQS mode!");
+            return false;
+    }
+}
+
+int FTK_MODULE_MINT::get_dqs_pad_id_for_io(const DEV_PAD* dq_pad, FTK_DQS_MODE mode, bool* via_alternative) const {
+    FTK_IE_UNLESS_TEXT(dq_pad != nullptr, "dq_pad != 0");
+    if (dq_pad == nullptr) return -1;
+    if (mode < FTK_DQS_MODE_X4 || mode > FTK_DQS_MODE_X36) {
+        FTK_IE_UNLESS_TEXT(mode != FTK_DQS_MODE_INVALID, "dq_mode != FTK_DQS_MODE_INVALID");
+        FTK_IE(stl_sprintf("Unexpected DQS mode: %d", static_cast<int>(mode)).c_str());
+        FTK_IE("dq_mode == FTK_DQS_MODE_X4");
+        mode = FTK_DQS_MODE_X4;
+    }
+    if (mode == FTK_DQS_MODE_X4) {
+        if (!dq_pad->is_valid_int_enum(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID)) return -1;
+        const int dqs_pad_id_int = dq_pad->get_int_data(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
+        if (dqs_pad_id_int == -1) {
+            FTK_IE("dqs_pad_id_int != DEV_PAD_INT_DATA_INVALID");
+            return -1;
+        }
+        FTK_IE_UNLESS(dqs_pad_id_int >= 0);
+        return dqs_pad_id_int;
+    }
+    const int pin = dq_pad->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX);
+    if (pin == -1) return -1;
+    auto pin_int = [&](DEV_PIN_INT_DATA_ENUM key) {
+        return m_pkg_info->is_valid_pin_int_enum(pin, key) ? m_pkg_info->get_pin_int_data(pin, key) : -1;
+    };
+    const DEV_PIN_INT_DATA_ENUM key = mode == FTK_DQS_MODE_X9    ? DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID
+                                      : mode == FTK_DQS_MODE_X18 ? DEV_PIN_INT_CORRESPONDING_X18_DQS_PAD_ID
+                                                                 : DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID;
+    int dqs_pad_id_int = pin_int(key);
+    if (dqs_pad_id_int == -1 && mode == FTK_DQS_MODE_X18) {
+        dqs_pad_id_int = pin_int(DEV_PIN_INT_ALTERNATIVE_X18_DQS_PAD_ID);
+        if (dqs_pad_id_int != -1 && via_alternative != nullptr) *via_alternative = true;
+    }
+    if (dqs_pad_id_int == -1) return -1;
+    FTK_IE_UNLESS(dqs_pad_id_int >= 0);
+    return dqs_pad_id_int;
+}
+
+int FTK_MODULE_MINT::get_pad_id_from_fpp_location(FPP_LOCATION* io_loc) const {
+    const FPP_SYMBOL io_cluster = ftk_symbol("IO_CLUSTER");
+    const FPP_SYMBOL se_io = ftk_symbol("SE_IO");
+    FTK_IE_UNLESS(io_loc);
+    if (io_loc == nullptr) return -1;
+    FTK_IE_UNLESS_TEXT(io_loc->type() == io_cluster, "io_loc->type() == IO_CLUSTER");
+    FTK_IE_UNLESS_TEXT(io_loc->has_resource(se_io), "io_loc->has_resource(SE_IO)");
+    const DEV_GLOBAL_ID gid = get_gid_from_fpp_location(io_loc);
+    FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
+    const DEV_PAD* io_pad = m_pad_info->get_pad_by_global_id(gid);
+    FTK_IE_UNLESS(io_pad);
+    return io_pad == nullptr ? -1 : io_pad->get_id();
+}
+
+int FTK_MODULE_MINT::get_dqs_pad_id_for_dqslb(DEV_GLOBAL_ID dqslb_gid) const {
+    FTK_IE_UNLESS_TEXT(dqslb_gid != DEV_ILLEGAL_GLOBAL_ID, "dqslb_gid != DEV_ILLEGAL_GLOBAL_ID");
+    if (dqslb_gid == DEV_ILLEGAL_GLOBAL_ID) return -1;
+    std::string pin_number;
+    const bool has_dqs_io = m_die_info->get_string_data(dqslb_gid, DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, pin_number);
+    FTK_IE_UNLESS(has_dqs_io);
+    if (!has_dqs_io) return -1;
+    auto it = m_io_pnum_to_pad_mmap.find(pin_number);
+    FTK_IE_UNLESS(it != m_io_pnum_to_pad_mmap.end());
+    if (it == m_io_pnum_to_pad_mmap.end()) return -1;
+    const auto query = m_io_pnum_to_pad_mmap.equal_range(pin_number);
+    it = query.first;
+    const DEV_PAD* dqs_pad = it->second;
+    FTK_IE_UNLESS(dqs_pad && dqs_pad->get_id() != DEV_ILLEGAL_PAD_ID);
+    if (dqs_pad == nullptr) return -1;
+    ++it;
+    FTK_IE_UNLESS(it == query.second);
+    FTK_IE_UNLESS(is_pad_dqs(dqs_pad));
+    return dqs_pad->get_id();
+}
+
+int FTK_MODULE_MINT::get_dqs_pad_id_for_dqslb(FPP_LOCATION* dqslb_loc) const {
+    FTK_IE_UNLESS(dqslb_loc);
+    if (dqslb_loc == nullptr) return -1;
+    FTK_IE_UNLESS(dqslb_loc->type() == DQS_LOGIC_BLOCK);
+    return get_dqs_pad_id_for_dqslb(get_gid_from_fpp_location(dqslb_loc));
+}
+
+int FTK_MODULE_MINT::get_io_bank_id_of_dqslb_loc(FPP_LOCATION* dqslb_loc) const {
+    FTK_IE_UNLESS(dqslb_loc && dqslb_loc->type() == DQS_LOGIC_BLOCK);
+    if (dqslb_loc == nullptr) return -1;
+    const int dqs_pad_id = get_dqs_pad_id_for_dqslb(dqslb_loc);
+    FTK_IE_UNLESS(dqs_pad_id != DEV_ILLEGAL_PAD_ID);
+    const DEV_PAD* dqs_pad = m_pad_info->get_pad(dqs_pad_id);
+    FTK_IE_UNLESS_TEXT(dqs_pad != nullptr, "dqs_pad != NULL");
+    return dqs_pad == nullptr ? -1 : get_io_bank_id_of_pad(dqs_pad);
+}
+
+void FTK_MODULE_MINT::get_pads_for_dqslb(DEV_GLOBAL_ID dqslb_gid, std::vector<DEV_PAD*>& pads) const {
+    FTK_IE_UNLESS_TEXT(dqslb_gid != DEV_ILLEGAL_GLOBAL_ID, "dqslb_gid != DEV_ILLEGAL_GLOBAL_ID");
+    FTK_IE_UNLESS(pads.empty());
+    const int dqs_pad_id = get_dqs_pad_id_for_dqslb(dqslb_gid);
+    FTK_IE_UNLESS(dqs_pad_id != DEV_ILLEGAL_PAD_ID);
+    DEV_PAD* dqs_pad = m_pad_info->get_pad(dqs_pad_id);
+    FTK_IE_UNLESS(dqs_pad);
+    if (dqs_pad == nullptr) return;
+    const auto range = m_x4dqs_to_pin_mmap.equal_range(dqs_pad);
+    for (auto it = range.first; it != range.second; ++it) pads.push_back(it->second);
+}
+
+int FTK_MODULE_MINT::get_x4_dqs_pad_id_for_io(FPP_LOCATION* io_cluster_loc) const {
+    FTK_IE_UNLESS(io_cluster_loc);
+    if (io_cluster_loc == nullptr) return -1;
+    FTK_IE_UNLESS(io_cluster_loc->type() == IO_CLUSTER);
+    int golden_pad_id = -1;
+    for (FPP_LOCATION* io_pad_loc : io_cluster_loc->children_of_type(IO_PAD)) {
+        const DEV_GLOBAL_ID io_pad_gid = get_gid_from_fpp_location(io_pad_loc);
+        FTK_IE_UNLESS_TEXT(io_pad_gid != DEV_ILLEGAL_GLOBAL_ID, "io_pad_gid != DEV_ILLEGAL_PAD_ID");
+        DEV_PAD* io_pad = m_pad_info->get_pad_by_global_id(io_pad_gid);
+        const auto query = m_pin_to_x4dqs_map.find(io_pad);
+        FTK_IE_UNLESS(query != m_pin_to_x4dqs_map.end());
+        const int x4_dqs_pad_id = query == m_pin_to_x4dqs_map.end() ? -1 : query->second->get_id();
+        FTK_IE_UNLESS(x4_dqs_pad_id != DEV_ILLEGAL_PAD_ID);
+        if (golden_pad_id == -1) {
+            golden_pad_id = x4_dqs_pad_id;
+        } else {
+            FTK_IE_UNLESS(golden_pad_id == x4_dqs_pad_id);
+        }
+    }
+    return golden_pad_id;
+}
+
+FPP_LOCATION* FTK_MODULE_MINT::get_primitive_dqslb_location(FPP_LOCATION* io_cluster_loc) const {
+    FTK_IE_UNLESS(io_cluster_loc);
+    if (io_cluster_loc == nullptr) return nullptr;
+    FTK_IE_UNLESS(io_cluster_loc->type() == IO_CLUSTER);
+    const int dqs_pad_id_of_io = get_x4_dqs_pad_id_for_io(io_cluster_loc);
+    FTK_IE_UNLESS(dqs_pad_id_of_io != DEV_ILLEGAL_PAD_ID);
+    FPP_LOCATION* golden_dqslb_loc = nullptr;
+    for (FPP_LOCATION* dqslb_loc : m_dqslb_locs) {
+        const int dqs_pad_id_of_dqslb = get_dqs_pad_id_for_dqslb(dqslb_loc);
+        FTK_IE_UNLESS(dqs_pad_id_of_dqslb != DEV_ILLEGAL_PAD_ID);
+        if (dqs_pad_id_of_dqslb != dqs_pad_id_of_io) continue;
+        FTK_IE_UNLESS(golden_dqslb_loc == NULL);
+        golden_dqslb_loc = dqslb_loc;
+    }
+    FTK_IE_UNLESS(golden_dqslb_loc);
+    return golden_dqslb_loc;
+}
+
+void FTK_MODULE_MINT::build_pad_maps() {
+    const FTK_DQS_MODE primitive_mode = m_arch->dqs_modes(0);
+    for (int i = 0; i < m_pad_info->get_number_of_pads(); ++i) {
+        DEV_PAD* dev_pad = m_pad_info->get_pad(i);
+        FTK_IE_UNLESS(dev_pad);
+        if (dev_pad == nullptr) continue;
+        const bool has_p_num = dev_pad->is_valid_string_enum(DEV_PAD_STRING_IC_DESIGN_NAME);
+        FTK_IE_UNLESS(has_p_num);
+        if (has_p_num) m_io_pnum_to_pad_mmap.emplace(dev_pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME), dev_pad);
+        const int dqs_pad_id = get_dqs_pad_id_for_io(dev_pad, primitive_mode);
+        if (dqs_pad_id != -1) {
+            DEV_PAD* dqs_x4_pad = m_pad_info->get_pad(dqs_pad_id);
+            FTK_IE_UNLESS(dqs_x4_pad);
+            if (dqs_x4_pad == nullptr || !is_pad_bonded(dqs_x4_pad)) continue;
+            m_x4dqs_to_pin_mmap.emplace(dqs_x4_pad, dev_pad);
+            m_pin_to_x4dqs_map[dev_pad] = dqs_x4_pad;
+        } else if (is_pad_dqs(dev_pad) && is_pad_bonded(dev_pad)) {
+            const int dqs_b_pad_id = get_dqs_b_pad_id_for_dqs_pad(dev_pad);
+            FTK_IE_UNLESS(dqs_b_pad_id != DEV_ILLEGAL_PAD_ID);
+            // A partner id without a pad would leave a null pad in the maps for their readers.
+            DEV_PAD* dqs_b_pad = dqs_b_pad_id == -1 ? nullptr : m_pad_info->get_pad(dqs_b_pad_id);
+            if (dqs_b_pad_id != -1) FTK_IE_UNLESS(dqs_b_pad);
+            if (dqs_b_pad == nullptr) continue;
+            m_x4dqs_to_pin_mmap.emplace(dev_pad, dev_pad);
+            m_x4dqs_to_pin_mmap.emplace(dev_pad, dqs_b_pad);
+            m_pin_to_x4dqs_map[dev_pad] = dev_pad;
+            m_pin_to_x4dqs_map[dqs_b_pad] = dev_pad;
+        }
+    }
 }

@@ -48,6 +48,27 @@ public:
     std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_enum_to_symbol(FPP_SYMBOL atom_type, DB_OUTPUT_PORT_TYPE port,
                                                            unsigned short index) const override;
 
+    // Pad predicates and lookups; a property the device lacks reads false or -1.
+    bool is_pad_bonded(const DEV_PAD* pad) const;
+    bool is_pad_dqs(const DEV_PAD* pad) const;
+    bool is_pad_dqs_b(const DEV_PAD* pad) const;
+    int get_gid_of_pad(const DEV_PAD* pad) const;
+    int get_io_bank_id_of_pad(const DEV_PAD* pad) const;
+    int get_dqs_b_pad_id_for_dqs_pad(const DEV_PAD* dqs_pad) const;
+    bool is_pad_dqs_dq_usable(const DEV_PAD* pad) const;
+    bool is_dq_pad_cq_b_in_mode(const DEV_PAD* dq_pad, FTK_DQS_MODE mode) const;
+    // The DQS pad of the pad's group in the mode, -1 outside every group; the flag is set
+    // when the x16/x18 group is found only through the pin's alternative DQS pad.
+    int get_dqs_pad_id_for_io(const DEV_PAD* dq_pad, FTK_DQS_MODE mode, bool* via_alternative = nullptr) const;
+    int get_pad_id_from_fpp_location(FPP_LOCATION* io_loc) const;
+    int get_dqs_pad_id_for_dqslb(DEV_GLOBAL_ID dqslb_gid) const;
+    int get_dqs_pad_id_for_dqslb(FPP_LOCATION* dqslb_loc) const;
+    int get_io_bank_id_of_dqslb_loc(FPP_LOCATION* dqslb_loc) const;
+    void get_pads_for_dqslb(DEV_GLOBAL_ID dqslb_gid, std::vector<DEV_PAD*>& pads) const;
+    // The DQS pad of the cluster's primitive-mode group; -1 for a cluster without pads.
+    int get_x4_dqs_pad_id_for_io(FPP_LOCATION* io_cluster_loc) const;
+    FPP_LOCATION* get_primitive_dqslb_location(FPP_LOCATION* io_cluster_loc) const;
+
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
     FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;
@@ -206,6 +227,7 @@ public:
 
 private:
     void intern_symbols();
+    void build_pad_maps();
 };
 
 // The process's one module; a second call while it lives is an internal error.
