@@ -122,7 +122,7 @@ TEST_P(FtkOpportunisticPowerDown, PowersDownTheTransceiverSuppliesTheSampleAllow
     EXPECT_EQ(supplies_powered_down(chip, part.banks()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, FtkOpportunisticPowerDown,
+INSTANTIATE_TEST_SUITE_P(Devices, FtkOpportunisticPowerDown,
                          testing::Values(PART_CASE{"TRV44A", false}, PART_CASE{"TRV44A-ES", true}));
 
 namespace {

@@ -32,7 +32,7 @@ namespace {
 const int GRID = 12;
 const int NO_SPEED = -1;
 
-struct PAD_SPEC {
+struct PAD_PLAN {
     int bank;
     int x;
     int y;
@@ -41,23 +41,23 @@ struct PAD_SPEC {
     bool no_edge = false;
 };
 
-struct REGION_SPEC {
+struct REGION_PLAN {
     const char* name;
     int x0, y0, x1, y1;
 };
 
 // The four quarters of the grid, listed in an order unlike the quadrants' own.
-const std::vector<REGION_SPEC> QUARTERS = {
+const std::vector<REGION_PLAN> QUARTERS = {
     {"Q_SE", 6, 0, 11, 5}, {"Q_NE", 6, 6, 11, 11}, {"Q_SW", 0, 0, 5, 5}, {"Q_NW", 0, 6, 5, 11}};
 
-struct DEVICE_SPEC {
+struct DEVICE_PLAN {
     std::vector<std::string> banks;
-    std::vector<PAD_SPEC> pads;
-    std::vector<REGION_SPEC> regions = QUARTERS;
+    std::vector<PAD_PLAN> pads;
+    std::vector<REGION_PLAN> regions = QUARTERS;
 };
 
 // General-purpose pads on a GRID x GRID die; pads sharing a tile take its sub-locations.
-DEV_DEVICE* build_device(const DEVICE_SPEC& spec) {
+DEV_DEVICE* build_device(const DEVICE_PLAN& plan) {
     CATALOGUE_PART part;
     part.family = DEV_FAMILY_TORVIK;
     part.part = DEV_PART_GENERIC;
@@ -67,15 +67,15 @@ DEV_DEVICE* build_device(const DEVICE_SPEC& spec) {
     CATALOGUE_BUILDER b(part);
     const CATALOGUE_IO_BLOCK_TYPES types = catalogue_define_io_block_types(b, 1);
     ftk_test_add_clock_block_types(b, part.family);
-    for (const std::string& bank : spec.banks) b.add_bank(bank);
+    for (const std::string& bank : plan.banks) b.add_bank(bank);
     DEV_IO_STANDARD_DESC* lvttl =
         b.add_io_standard(DEV_IO_STANDARD_LVTTL_3V3, false, DEV_VOLTAGE_3V3, DEV_VOLTAGE_INVALID);
-    for (const REGION_SPEC& r : spec.regions)
+    for (const REGION_PLAN& r : plan.regions)
         b.add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_QUADRANT, r.name, r.x0, r.y0, r.x1, r.y1, 1);
 
     std::map<std::pair<int, int>, int> pads_on_tile;
-    for (size_t index = 0; index < spec.pads.size(); ++index) {
-        const PAD_SPEC& p = spec.pads[index];
+    for (size_t index = 0; index < plan.pads.size(); ++index) {
+        const PAD_PLAN& p = plan.pads[index];
         const int z = pads_on_tile[{p.x, p.y}]++;
         const CATALOGUE_IO_BLOCKS blocks = catalogue_add_io_blocks(b, types, p.x, p.y, z, p.bank);
         const int pin = b.add_pin(stl_sprintf("P%d", static_cast<int>(index)));
@@ -104,9 +104,9 @@ DEV_DEVICE* build_device(const DEVICE_SPEC& spec) {
 // the I/O module and the bank utility.
 class BANK_FIXTURE {
 public:
-    explicit BANK_FIXTURE(const DEVICE_SPEC& spec)
+    explicit BANK_FIXTURE(const DEVICE_PLAN& plan)
         : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{},
-                                                              build_device(spec), nullptr, false)) {}
+                                                              build_device(plan), nullptr, false)) {}
     ~BANK_FIXTURE() {
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
         m_fixture.reset();
@@ -160,10 +160,10 @@ void expect_bank(BANK_FIXTURE& f, const BANK_EXPECTATION& e) {
 
 // Banks of every shape the classification tells apart. The pads of a bank are listed
 // in the order the I/O module walks them.
-DEVICE_SPEC classification_device() {
-    DEVICE_SPEC spec;
-    spec.banks = {"TOPLEFT", "BOTRIGHT", "LEFTHIGH", "STRADDLE", "TIE_NS", "TIE_WE", "TIE_EAST", "CORNER"};
-    spec.pads = {
+DEVICE_PLAN classification_device() {
+    DEVICE_PLAN plan;
+    plan.banks = {"TOPLEFT", "BOTRIGHT", "LEFTHIGH", "STRADDLE", "TIE_NS", "TIE_WE", "TIE_EAST", "CORNER"};
+    plan.pads = {
         {0, 0, 9, 3},         {0, 2, 11, 2},         // left then top: TOP_EDGE
         {1, 11, 2, 3},        {1, 9, 0, 1},          // right then bottom: BOTTOM_EDGE
         {2, 0, 7, NO_SPEED},  {2, 0, 8, NO_SPEED},   // left, inside NORTH_WEST
@@ -173,7 +173,7 @@ DEVICE_SPEC classification_device() {
         {6, 11, 5, NO_SPEED}, {6, 11, 6, NO_SPEED},  // one row each of SOUTH_EAST and NORTH_EAST
         {7, 0, 0, NO_SPEED},                         // left and bottom at once: the left edge first
     };
-    return spec;
+    return plan;
 }
 
 TEST(FtkIoBankUtil, EveryBankGetsItsQuadrantEdgePositionAndSpeed) {
@@ -232,10 +232,10 @@ class FtkIoBankUtilSplitEdges : public ::testing::TestWithParam<SPLIT_CASE> {};
 // Pads on the bottom and then the top edge; the bank's box ties between the two west
 // quadrants, so it lies in NORTH_WEST.
 TEST_P(FtkIoBankUtilSplitEdges, TopAndBottomPads) {
-    DEVICE_SPEC spec;
-    spec.banks = {"SPLIT"};
-    spec.pads = {{0, 3, 0, NO_SPEED}, {0, 3, 11, NO_SPEED}};
-    BANK_FIXTURE f(spec);
+    DEVICE_PLAN plan;
+    plan.banks = {"SPLIT"};
+    plan.pads = {{0, 3, 0, NO_SPEED}, {0, 3, 11, NO_SPEED}};
+    BANK_FIXTURE f(plan);
     if (GetParam().hacks) {
         f.set_setting("fitter_enable_mirtel_device_hacks", "on");
         ASSERT_TRUE(f.refresh());
@@ -251,17 +251,17 @@ INSTANTIATE_TEST_SUITE_P(Hacks, FtkIoBankUtilSplitEdges,
                          ::testing::Values(SPLIT_CASE{"Off", false}, SPLIT_CASE{"On", true}),
                          [](const ::testing::TestParamInfo<SPLIT_CASE>& info) { return std::string(info.param.name); });
 
-DEVICE_SPEC one_bank_device(const std::vector<REGION_SPEC>& regions) {
-    DEVICE_SPEC spec;
-    spec.banks = {"B"};
-    spec.pads = {{0, 0, 9, NO_SPEED}, {0, 0, 10, NO_SPEED}};
-    spec.regions = regions;
-    return spec;
+DEVICE_PLAN one_bank_device(const std::vector<REGION_PLAN>& regions) {
+    DEVICE_PLAN plan;
+    plan.banks = {"B"};
+    plan.pads = {{0, 0, 9, NO_SPEED}, {0, 0, 10, NO_SPEED}};
+    plan.regions = regions;
+    return plan;
 }
 
 struct BANK_FAULT_CASE {
     const char* name;
-    DEVICE_SPEC spec;
+    DEVICE_PLAN plan;
     const char* condition;
 };
 
@@ -270,12 +270,12 @@ void PrintTo(const BANK_FAULT_CASE& c, std::ostream* out) { *out << c.name; }
 class FtkIoBankUtilBankFaults : public ::testing::TestWithParam<BANK_FAULT_CASE> {};
 
 TEST_P(FtkIoBankUtilBankFaults, InitialisationStops) {
-    BANK_FIXTURE f(GetParam().spec);
+    BANK_FIXTURE f(GetParam().plan);
     FTK_EXPECT_INTERNAL_ERROR(f.refresh(), GetParam().condition);
 }
 
 // Quadrant boxes in the corners of the grid only, leaving its middle rows to none.
-const std::vector<REGION_SPEC> CORNERS = {
+const std::vector<REGION_PLAN> CORNERS = {
     {"SW", 0, 0, 2, 2}, {"SE", 9, 0, 11, 2}, {"NW", 0, 9, 2, 11}, {"NE", 9, 9, 11, 11}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,7 +330,7 @@ TEST(FtkIoBankUtil, TallWestRegionIsSouthWest) {
 
 struct REGION_CASE {
     const char* name;
-    std::vector<REGION_SPEC> regions;
+    std::vector<REGION_PLAN> regions;
     const char* condition;
     std::vector<std::string> lines;
 };

@@ -66,11 +66,11 @@ struct FTK_TEST_STANDARDS {
     DEV_IO_STANDARD_DESC* pcml;
 };
 
-void describe_pad(DEV_PAD* pad, const FTK_TEST_PAD& spec, int index, const FTK_TEST_STANDARDS& standards,
+void describe_pad(DEV_PAD* pad, const FTK_TEST_PAD& pad_plan, int index, const FTK_TEST_STANDARDS& standards,
                   bool pair_flags) {
     DEV_NUMBERED_DATA& data = pad->edit_data();
-    const FTK_TEST_PAD_KIND kind = spec.kind;
-    if (spec.named) data.set_string(DEV_PAD_STRING_NAME, stl_sprintf("PIN_P%d", index));
+    const FTK_TEST_PAD_KIND kind = pad_plan.kind;
+    if (pad_plan.named) data.set_string(DEV_PAD_STRING_NAME, stl_sprintf("PIN_P%d", index));
     data.set_bool(DEV_PAD_BOOL_IS_BONDED, kind != PAD_UNBONDED);
     data.set_bool(DEV_PAD_BOOL_IS_GPIO, kind != PAD_JTAG && kind != PAD_PROGRAMMING && !is_hssi(kind));
     data.set_bool(DEV_PAD_BOOL_IS_JTAG_PAD, kind == PAD_JTAG);
@@ -143,8 +143,8 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
 
     for (int index = 0; index < num_pads; ++index) {
         const bool lone = index == static_cast<int>(std::size(s_pads));
-        const FTK_TEST_PAD spec = lone ? FTK_TEST_PAD{FTK_TEST_LONE_BANK, PAD_GPIO, true} : s_pads[index];
-        const CATALOGUE_IO_BLOCKS blocks = catalogue_add_io_blocks(b, types, 0, index + 1, 0, spec.bank);
+        const FTK_TEST_PAD pad_plan = lone ? FTK_TEST_PAD{FTK_TEST_LONE_BANK, PAD_GPIO, true} : s_pads[index];
+        const CATALOGUE_IO_BLOCKS blocks = catalogue_add_io_blocks(b, types, 0, index + 1, 0, pad_plan.bank);
         if (index == 0 && options.third_phase_alignment)
             b.add_block(types.phase_alignment, 0, index + 1, 2, blocks.input_path);
         if (index == FTK_TEST_PSEUDO_PAD) {
@@ -155,26 +155,26 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
 
         const int pin = b.add_pin(stl_sprintf("P%d", index));
         DEV_NUMBERED_DATA& pin_data = b.pin_data(pin);
-        if (spec.bank == 0 || spec.bank == 1) {
-            const bool own_group = spec.bank == 1 && !options.vccpd_group_without_bank_ids.empty();
+        if (pad_plan.bank == 0 || pad_plan.bank == 1) {
+            const bool own_group = pad_plan.bank == 1 && !options.vccpd_group_without_bank_ids.empty();
             pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
             pin_data.set_string(DEV_PIN_STRING_VCCPD_GROUP,
                                 own_group ? options.vccpd_group_without_bank_ids : std::string("VCCPD3"));
             if (!own_group) pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{0, 1});
-        } else if (spec.bank == FTK_TEST_LONE_BANK) {
+        } else if (pad_plan.bank == FTK_TEST_LONE_BANK) {
             pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
             pin_data.set_string(DEV_PIN_STRING_VCCPD_GROUP, "VCCPD8A");
             pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{FTK_TEST_LONE_BANK});
         } else {
             pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, false);
         }
-        DEV_PAD* pad = b.add_pad(blocks.pad, spec.bank, pin);
+        DEV_PAD* pad = b.add_pad(blocks.pad, pad_plan.bank, pin);
         if (options.shared_negative_pad && index == 11) {
-            describe_pad(pad, FTK_TEST_PAD{spec.bank, PAD_LVDS_POS, true}, index, standards, true);
+            describe_pad(pad, FTK_TEST_PAD{pad_plan.bank, PAD_LVDS_POS, true}, index, standards, true);
             pad->edit_data().set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, 1);
             continue;
         }
-        describe_pad(pad, spec, index, standards, !(options.pad_without_pair_flags && index == 11));
+        describe_pad(pad, pad_plan, index, standards, !(options.pad_without_pair_flags && index == 11));
     }
     return b.finish();
 }
