@@ -68,6 +68,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
+    "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
+    "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
     "FtkModuleYic.APortSymbolOfAnotherPortTypeIsAnInternalError",
     "FtkModuleYic.InputsOfMonitoredAtomCellsCarryBoundaryPortSignals",
     "FtkMsgsRegistration.SymbolTablesStartAsTheNullSymbol",
