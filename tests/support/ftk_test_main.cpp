@@ -70,6 +70,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMerge.PreferenceDebugLines",
     "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
     "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
+    "FtkModuleMintDlls.SkippedConnectionsLeaveAnUnreachedDllWithItsLines",
     "FtkModuleYic.APortSymbolOfAnotherPortTypeIsAnInternalError",
     "FtkModuleYic.InputsOfMonitoredAtomCellsCarryBoundaryPortSignals",
     "FtkMsgsRegistration.SymbolTablesStartAsTheNullSymbol",
