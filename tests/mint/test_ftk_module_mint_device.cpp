@@ -9,8 +9,10 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_mint_module.h"
 
 namespace {
@@ -416,4 +418,20 @@ TEST(FtkModuleMintLdcs, GroupOfADqsLogicBlockIsTheGroupOfItsDqsPadsBank) {
     EXPECT_EQ(mint->get_ldc_group_for_dqslb(dqslb), mint->get_ldc_group_in_bank(1));
     EXPECT_NE(mint->get_ldc_group_in_bank(1), nullptr);
     FTK_EXPECT_INTERNAL_ERROR(mint->get_ldc_group_for_dqslb(nullptr), "dqslb");
+}
+
+TEST(FtkModuleMintDlls, DllClockInputWithoutADllIsReported) {
+    // A PLL group whose output reaches a clock input of the DLL kind where no DLL stands.
+    FTK_TEST_CLOCK_DEVICE device;
+    device.family = DEV_FAMILY_DRALEN;
+    device.pll_groups = {{2, 2, 1, 0}};
+    device.route_elements = {{DEV_ELEMENT_PLL_DLL_CLK_OUT, 2, 2, 0, 0, 0}, {DEV_ELEMENT_DLL_CLK_IN, 5, 5, 0, 0, 0}};
+    device.route_edges = {{0, 1}};
+    MINT_FIXTURE f(DEV_FAMILY_DRALEN, device.build());
+    FTK_MODULE_MINT* mint = f.create_for_device();
+    f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 0),
+               f.location(mint->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID));
+    mint->create_dll_locations();
+    // The block lookup reports a missing block itself, before the walk's own check.
+    FTK_EXPECT_INTERNAL_ERROR(mint->create_dll_routing_to_plls(), "Expect a valid block associated an RE.");
 }

@@ -18,6 +18,10 @@ struct FTK_TEST_MINT_MODULE_FIXTURE {
     explicit FTK_TEST_MINT_MODULE_FIXTURE(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK) : compile(family) {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
+    // On `device` (of `family`, made with the catalogue builder), which it takes over.
+    FTK_TEST_MINT_MODULE_FIXTURE(DEV_FAMILY_ENUM family, DEV_DEVICE* device) : compile(family, device) {
+        FSAC_IO_MANAGER::create_manager(compile.setup());
+    }
     ~FTK_TEST_MINT_MODULE_FIXTURE() {
         module.reset();
         fpp_device.reset();
