@@ -119,6 +119,8 @@ using DEV_DEVICE_ENUM = int;
     X(DQSLB_FIFO_CONTROL_PATH, 848)      \
     X(IO_RE, 850)                        \
     X(F_PLL_GROUP, 876)                  \
+    X(DELAY_CHAIN_SETTING_IN, 906)       \
+    X(MP_DDIO_OE_CLK_IN, 916)            \
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \

@@ -99,6 +99,11 @@ public:
     FPP_LOCATION* get_ldc_group_in_bank(int bank_id) const;
     FPP_LOCATION* get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) const;
 
+    // I/O clusters a block drives, found over the die's routing elements.
+    void get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const;
+    void get_io_locations_driven_by_io_config(unsigned int io_config_gid,
+                                              std::vector<FPP_LOCATION*>& io_cluster_locs) const;
+
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
     FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;

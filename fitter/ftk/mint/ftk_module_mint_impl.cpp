@@ -1,5 +1,6 @@
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "host/dygr/dygr_gid_info_database.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/dygr/dygr_route_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int FTK_MINT_PLL_TO_DLL_MAX_HOPS = 10;
+constexpr int FTK_MINT_IO_CONFIG_TO_IO_MAX_HOPS = 10;
 // The walk from a chain's clock output looks this deep below its first fan-out level.
 constexpr int FTK_MINT_LDC_TO_DQ_GROUP_DEPTH = 3;
 
@@ -364,4 +367,126 @@ FPP_LOCATION* FTK_MODULE_MINT::get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) cons
     if (m_family_enum != DEV_FAMILY_MIRTEL) return get_ldc_group_in_bank(get_io_bank_id_of_dqslb_loc(dqslb));
     const auto it = m_dqslb_to_ldc_group_locs_map.find(dqslb);
     return it == m_dqslb_to_ldc_group_locs_map.end() ? nullptr : it->second;
+}
+
+void FTK_MODULE_MINT::get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const {
+    static const int max_cps_to_io_hops = cfg_get_int_value("ftk_module_mint_max_cps_to_io_hops", 10);
+    const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(cps_gid);
+    FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "cps_gid != DEV_ILLEGAL_GLOBAL_ID");
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    std::vector<unsigned> cps_re_gids;
+    get_blk_output_re_gids(gid, DB_OPORT_PHASE_CLKOUT, &cps_re_gids);
+    ftk_msg_debug("CPS GID %d NUM RE %d", gid, static_cast<int>(cps_re_gids.size()));
+    FTK_IE_UNLESS(cps_re_gids.size() == 1);
+    if (cps_re_gids.empty()) return;
+    const DEV_GLOBAL_ID cps_re_gid = static_cast<DEV_GLOBAL_ID>(cps_re_gids.front());
+    FTK_IE_UNLESS(cps_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (cps_re_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    std::vector<unsigned> ddio_re_gids;
+    collect_res_in_fanout_by_type(cps_re_gid, DEV_ELEMENT_MP_DDIO_OE_CLK_IN, max_cps_to_io_hops, ddio_re_gids);
+    FTK_IE_UNLESS(ddio_re_gids.size() > 0);
+    for (unsigned re : ddio_re_gids) {
+        const DEV_GLOBAL_ID ddio_re_gid = static_cast<DEV_GLOBAL_ID>(re);
+        FTK_IE_UNLESS(ddio_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (ddio_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        const DEV_GLOBAL_ID ddio_gid = get_block_gid_from_re_gid(ddio_re_gid, DEV_ELEMENT_MP_DDIO_OE);
+        // A missing block is -1, not the invalid element kind.
+        FTK_IE_UNLESS_TEXT(ddio_gid != DEV_ILLEGAL_GLOBAL_ID, "ddio_gid != DEV_ELEMENT_INVALID");
+        if (ddio_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        FPP_LOCATION* ddio_loc = m_device->location_by_payload(static_cast<int64_t>(ddio_gid));
+        FTK_IE_UNLESS(ddio_loc && ddio_loc->has_type(MP_DDIO_OE));
+        if (ddio_loc == nullptr) continue;
+        const std::vector<FPP_LOCATION*> io_clusters = ddio_loc->ancestors(IO_CLUSTER);
+        FTK_IE_UNLESS(io_clusters.size() == 1 || io_clusters.size() == 2);
+        for (FPP_LOCATION* io_cluster : io_clusters) {
+            FTK_IE_UNLESS(io_cluster->has_type(IO_CLUSTER));
+            if (std::find(io_locs.begin(), io_locs.end(), io_cluster) == io_locs.end()) io_locs.push_back(io_cluster);
+        }
+    }
+}
+
+void FTK_MODULE_MINT::get_io_locations_driven_by_io_config(unsigned int io_config_gid,
+                                                           std::vector<FPP_LOCATION*>& io_cluster_locs) const {
+    FTK_IE_UNLESS(io_cluster_locs.empty());
+    const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(io_config_gid);
+    FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "io_config_gid != DEV_ILLEGAL_GLOBAL_ID");
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    const DB_OUTPUT_PORT_TYPE port =
+        m_family_enum == DEV_FAMILY_TORVIK ? DB_OPORT_OUTPUTDELAYSETTING2 : DB_OPORT_OUTPUTDELAYSETTING;
+    const DEV_GLOBAL_ID io_config_re_gid = get_oport_re_gid_from_block_gid(gid, port);
+    if (io_config_re_gid == DEV_ILLEGAL_GLOBAL_ID) {
+        FTK_IE_UNLESS(io_config_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+        FTK_IE(stl_sprintf("MCF Error - Can't find RR Node from IO_CONFIG GID=%u, port DB_OUT_DELAY_SETTING1[0]",
+                           io_config_gid)
+                   .c_str());
+        return;
+    }
+    std::vector<unsigned> walked;
+    collect_res_in_fanout_by_type(io_config_re_gid, DEV_ELEMENT_IO_RE, FTK_MINT_IO_CONFIG_TO_IO_MAX_HOPS, walked);
+    // Two paths reaching one element at the last hop list it twice.
+    std::vector<unsigned> io_res;
+    for (unsigned re : walked) {
+        if (std::find(io_res.begin(), io_res.end(), re) == io_res.end()) io_res.push_back(re);
+    }
+    const unsigned re_text = static_cast<unsigned>(io_config_re_gid);
+    if (io_res.size() > 1) {
+        FTK_IE(stl_sprintf("MCF Error - Too many DEV_ELEMENT_IO_RE in fanout cone from IO_CONFIG (GID=%u) at (RR Node "
+                           "GID=%u).  Expect 1, found %d",
+                           io_config_gid, re_text, static_cast<int>(io_res.size()))
+                   .c_str());
+        return;
+    }
+    if (io_res.empty()) {
+        const std::string text = stl_sprintf(
+            "MCF Error - Couldn't find DEV_ELEMENT_IO_RE in fanout cone from IO_CONFIG (GID=%u) at (RR Node GID=%u)",
+            io_config_gid, re_text);
+        if (cfg_is_on("ftk_module_mint_skip_device_assertions_for_io_config", false)) {
+            ftk_msg_debug("%s", text.c_str());
+        } else {
+            FTK_IE(text.c_str());
+        }
+        return;
+    }
+    const DEV_GLOBAL_ID io_re_gid = static_cast<DEV_GLOBAL_ID>(io_res.front());
+    FTK_IE_UNLESS(io_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+    std::vector<unsigned> dc_res;
+    collect_res_in_fanout_by_type(io_re_gid, DEV_ELEMENT_DELAY_CHAIN_SETTING_IN, FTK_MINT_IO_CONFIG_TO_IO_MAX_HOPS,
+                                  dc_res);
+    if (dc_res.empty()) {
+        if (m_debug) {
+            const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(io_re_gid);
+            const std::string text =
+                re != nullptr
+                    ? stl_sprintf("MCF Error - Can't find an MCF connection between DEV_ELEMENT_IO_RE (RE GID=%u) at "
+                                  "X%dY%dZ%d ) and any delay chains",
+                                  static_cast<unsigned>(io_re_gid), re->get_x(), re->get_y(), re->get_z())
+                    : stl_sprintf("MCF Error - Can't find an MCF connection between DEV_ELEMENT_IO_RE (RE GID=%u) and "
+                                  "any delay chains",
+                                  static_cast<unsigned>(io_re_gid));
+            ftk_msg_debug("%s", text.c_str());
+        }
+        return;
+    }
+    const DEV_GLOBAL_ID delay_chain_re_gid = static_cast<DEV_GLOBAL_ID>(dc_res.front());
+    FTK_IE_UNLESS(delay_chain_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+    const DEV_GLOBAL_ID delay_chain_gid = get_block_gid_from_re_gid(delay_chain_re_gid, DEV_ELEMENT_DELAY_CHAIN);
+    FTK_IE_UNLESS(delay_chain_gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (delay_chain_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    FPP_LOCATION* loc = m_device->location_by_payload(static_cast<int64_t>(delay_chain_gid));
+    FTK_IE_UNLESS(loc && loc->has_type(DELAY_CHAIN));
+    if (loc == nullptr) return;
+    io_cluster_locs = loc->ancestors(IO_CLUSTER);
+    if (io_cluster_locs.empty()) {
+        ftk_msg_debug("~~~~~~~~~~~~~~~~~~~~~");
+        FTK_IE(stl_sprintf("MCF Error - Can't find an MCF connection between IO_CONFIG (GID=%u) at (RE Node GID=%u) and "
+                           "a T9 Delay chain.",
+                           io_config_gid, re_text)
+                   .c_str());
+        return;
+    }
+    if (m_debug) {
+        ftk_msg_debug("IO_CONFIG GID=%u is assocated with %d I/Os", io_config_gid,
+                      static_cast<int>(io_cluster_locs.size()));
+        for (FPP_LOCATION* io_cluster : io_cluster_locs) ftk_msg_debug("\t%s", io_cluster->cname());
+    }
 }
