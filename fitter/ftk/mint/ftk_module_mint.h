@@ -264,6 +264,8 @@ private:
     void intern_symbols();
     void build_pad_maps();
     void debug_ldc_group_bank(DEV_GLOBAL_ID ldc_group_gid, int bank_id) const;
+    // An edge from `node` to the `port` hub of every bank the block drives.
+    void connect_to_bank_hubs(FPP_RR_NODE* node, unsigned gid, FPP_SYMBOL port);
 };
 
 // The process's one module; a second call while it lives is an internal error.

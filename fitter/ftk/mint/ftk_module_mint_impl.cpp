@@ -84,6 +84,12 @@ bool FTK_MODULE_MINT::are_banks_driven_by_gid(unsigned gid) const {
            !m_gid_info_database->get_2d_int_data(block_gid, DEV_DIE_INFO_2D_INT_IO_BANK_IDS).empty();
 }
 
+void FTK_MODULE_MINT::connect_to_bank_hubs(FPP_RR_NODE* node, unsigned gid, FPP_SYMBOL port) {
+    for (int bank : get_banks_driven_by_gid(gid)) {
+        if (FPP_RR_NODE* hub = get_bank_rr_node(bank, port)) node->add_fanout(hub);
+    }
+}
+
 void FTK_MODULE_MINT::create_dll_locations() {
     const std::vector<FPP_LOCATION*> pll_dll_locs = m_device->locations(PLL_DLL_OUTPUT);
     FTK_IE_UNLESS_TEXT(!pll_dll_locs.empty(), "FPP_DEVICE Error --> Device doesn't have any PLL_DLL_OUTPUT locations");
@@ -118,11 +124,8 @@ void FTK_MODULE_MINT::create_dll_locations() {
             FTK_IE_UNLESS(dll_gid != DEV_ILLEGAL_GLOBAL_ID && dll_gid == get_gid_from_fpp_location(dll_loc));
 
             FPP_RR_NODE* delayctrl = FPP_RR_NODE::create(dll_loc, DELAYCTRL);
-            const DEV_INT_VECTOR& banks = get_banks_driven_by_gid(static_cast<unsigned>(dll_gid));
             FPP_RR_NODE* offsetctrlout = FPP_RR_NODE::create(dll_loc, OFFSETCTRLOUT);
-            for (int bank : banks) {
-                if (FPP_RR_NODE* hub = get_bank_rr_node(bank, DELAYCTRL)) delayctrl->add_fanout(hub);
-            }
+            connect_to_bank_hubs(delayctrl, static_cast<unsigned>(dll_gid), DELAYCTRL);
 
             bool connected = false;
             for (FPP_LOCATION* offset_ctrl_loc : dll_group_loc->descendants(DLL_OFFSET_CTRL)) {
@@ -132,10 +135,7 @@ void FTK_MODULE_MINT::create_dll_locations() {
                 offsetctrlout->add_fanout(FPP_RR_NODE::create(offset_ctrl_loc, DLLIN));
                 const unsigned offset_gid = static_cast<unsigned>(dll_offset_ctrl_gid);
                 if (!are_banks_driven_by_gid(offset_gid)) continue;
-                FPP_RR_NODE* offsetctrl = FPP_RR_NODE::create(offset_ctrl_loc, OFFSETCTRL);
-                for (int bank : get_banks_driven_by_gid(offset_gid)) {
-                    if (FPP_RR_NODE* hub = get_bank_rr_node(bank, OFFSETCTRL)) offsetctrl->add_fanout(hub);
-                }
+                connect_to_bank_hubs(FPP_RR_NODE::create(offset_ctrl_loc, OFFSETCTRL), offset_gid, OFFSETCTRL);
                 connected = true;
             }
             if (!connected) {
@@ -160,10 +160,7 @@ void FTK_MODULE_MINT::create_dll_locations() {
         if (dll_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
         FPP_LOCATION* dll_loc = create_location(dll_gid, FTK_NON_MERGABLE_LOCATION, false);
         if (dll_loc == nullptr) continue;
-        FPP_RR_NODE* delayctrl = FPP_RR_NODE::create(dll_loc, DELAYCTRL);
-        for (int bank : get_banks_driven_by_gid(static_cast<unsigned>(dll_gid))) {
-            if (FPP_RR_NODE* hub = get_bank_rr_node(bank, DELAYCTRL)) delayctrl->add_fanout(hub);
-        }
+        connect_to_bank_hubs(FPP_RR_NODE::create(dll_loc, DELAYCTRL), static_cast<unsigned>(dll_gid), DELAYCTRL);
         FPP_RR_NODE::create(dll_loc, CLKIN);
     }
 }
