@@ -16,6 +16,8 @@
 
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
+#include "host/dstr/dstr_translator.h"
+#include "host/hdb/hdb_instance_name.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -95,6 +97,7 @@ private:
 
     bool read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family);
     bool read_sections(const JSON& root, DESIGN* design);
+    bool read_assignments(const JSON& entry, DESIGN* design, CDB_ATOM_NODE* atom);
     bool create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
                      PENDING_ATOM* pending);
     bool read_outputs(const JSON& entry, CDB_ATOM_NODE* atom);
@@ -244,7 +247,8 @@ bool DESIGN_JSON_READER::create_atom(const JSON& entry, DESIGN* design, std::map
     if (!entry.is_object()) return fail("(atom)", std::string("expected an object, found ") + json_kind(entry));
     if (!entry.contains("name")) return fail("name", "missing");
     if (!get_string(entry["name"], "name", false, &m_atom_name)) return false;
-    if (!check_keys(entry, "", {"name", "type", "mode", "location", "outputs", "inputs", "parameters"})) return false;
+    if (!check_keys(entry, "", {"name", "type", "mode", "location", "outputs", "inputs", "parameters", "assignments"}))
+        return false;
     if (by_name->count(m_atom_name)) {
         return fail("name", stl_sprintf("duplicate name, first used by atom %u", (*by_name)[m_atom_name]->get_id()));
     }
@@ -275,7 +279,36 @@ bool DESIGN_JSON_READER::create_atom(const JSON& entry, DESIGN* design, std::map
         if (!get_string(entry["location"], "location", false, &location)) return false;
         design->set_location_assignment(atom->get_name(), location.c_str());
     }
-    return read_outputs(entry, atom) && read_parameters(entry, atom);
+    return read_outputs(entry, atom) && read_parameters(entry, atom) && read_assignments(entry, design, atom);
+}
+
+bool DESIGN_JSON_READER::read_assignments(const JSON& entry, DESIGN* design, CDB_ATOM_NODE* atom) {
+    auto assignments = entry.find("assignments");
+    if (assignments == entry.end()) return true;
+    if (!assignments->is_array())
+        return fail("assignments", std::string("expected an array, found ") + json_kind(*assignments));
+    for (size_t i = 0; i < assignments->size(); ++i) {
+        const JSON& assignment = (*assignments)[i];
+        const std::string field = stl_sprintf("assignments[%zu].", i);
+        if (!assignment.is_object())
+            return fail(field, std::string("expected an object, found ") + json_kind(assignment));
+        if (!check_keys(assignment, field, {"variable", "value"})) return false;
+        for (const char* key : {"variable", "value"}) {
+            if (!assignment.contains(key)) return fail(field + key, "missing");
+        }
+        long long variable;
+        if (!get_integer(assignment["variable"], field + "variable", 0, ACF_VARIABLE_MAX - 1, &variable)) return false;
+        std::string value;
+        if (!get_string(assignment["value"], field + "value", true, &value)) return false;
+        if (variable == ACF_IO_STANDARD &&
+            DSTR_TRANSLATOR::get_instance()->get_dev_io_standard_enum_by_string(value.c_str()) ==
+                DEV_IO_STANDARD_INVALID) {
+            return fail(field + "value", "unknown I/O standard \"" + value + "\"");
+        }
+        design->get_instance_assignments()->set_value(atom->get_name()->get_full_hpath(),
+                                                      static_cast<ACF_VARIABLE_TYPE_ENUM>(variable), value.c_str());
+    }
+    return true;
 }
 
 bool DESIGN_JSON_READER::read_outputs(const JSON& entry, CDB_ATOM_NODE* atom) {
@@ -634,6 +667,18 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     if (!enums.empty()) parameters["enum"] = enums;
     if (!masks.empty()) parameters["lutmask"] = masks;
     if (!parameters.empty()) (*entry)["parameters"] = parameters;
+
+    const HDB_OPTION_INTERFACE* options = design.get_instance_assignments()->find(atom->get_string_hpath());
+    if (options != nullptr && !options->get_values().empty()) {
+        ORDERED_JSON assignments = ORDERED_JSON::array();
+        for (const auto& value : options->get_values()) {
+            ORDERED_JSON item;
+            item["variable"] = value.first;
+            item["value"] = value.second.c_str();
+            assignments.push_back(item);
+        }
+        (*entry)["assignments"] = assignments;
+    }
     return true;
 }
 

@@ -23,3 +23,12 @@ DEV_VOLTAGE_ENUM DSTR_TRANSLATOR::get_dev_voltage_enum_by_string(const char* tex
 bool DSTR_TRANSLATOR::exists_dev_voltage_enum_by_string(const char* text) const {
     return get_dev_voltage_enum_by_string(text) != DEV_VOLTAGE_INVALID;
 }
+
+DEV_IO_STANDARD_ENUM DSTR_TRANSLATOR::get_dev_io_standard_enum_by_string(const char* text) const {
+    if (text == nullptr) return DEV_IO_STANDARD_INVALID;
+    for (int s = DEV_IO_STANDARD_INVALID + 1; s < DEV_IO_STANDARD_MAX; ++s) {
+        const char* name = dev_io_standard_user_name(static_cast<DEV_IO_STANDARD_ENUM>(s));
+        if (name != nullptr && std::strcmp(name, text) == 0) return static_cast<DEV_IO_STANDARD_ENUM>(s);
+    }
+    return DEV_IO_STANDARD_INVALID;
+}
