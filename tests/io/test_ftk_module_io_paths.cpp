@@ -8,10 +8,15 @@
 
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dev/dev_location.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_checkers.h"
+#include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
 
@@ -363,4 +368,70 @@ TEST(FtkModuleIoPaths, PinMemberCellsRegisterTheIoModule) {
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->registered_modules(), std::vector<FPP_MODULE*>{t.f.module()});
     EXPECT_TRUE(cell_named(t.f.design(), "in~input")->registered_modules().empty());
+}
+
+TEST(FtkModuleIoPaths, DralenAndMirtelLackTheOutputAlignmentAndDutyCycleAtoms) {
+    enum FRONT { OUTPUT_ALIGNMENT, OE_ALIGNMENT, DUTY_CYCLE };
+    const struct {
+        FRONT front;
+        const char* condition;
+    } cases[] = {
+        {OUTPUT_ALIGNMENT, "output_alignment_high_atom == NULL"},
+        {OE_ALIGNMENT, "oe_alignment_atom == NULL"},
+        {DUTY_CYCLE, "duty_cycle_adj_atom == NULL"},
+    };
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.condition);
+            DESIGN_BUILDER b("lacking", family);
+            ftk_test_add_output_pin(b, "out", DEV_IO_STANDARD_SSTL_15);
+            CDB_ATOM_NODE* obuf = b.atom("out~output");
+            if (c.front == DUTY_CYCLE) {
+                b.connect(add(b, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, "dca"), DB_OPORT_PHASE_CLKOUT, obuf,
+                          DB_IPORT_BUFFER_IN);
+            } else {
+                b.connect(add(b, CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, "opa"), DB_OPORT_DATAOUT, obuf,
+                          c.front == OE_ALIGNMENT ? DB_IPORT_OE : DB_IPORT_BUFFER_IN);
+            }
+            PATH_FIXTURE t(b.take(), family);
+            FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), c.condition);
+        }
+    }
+}
+
+TEST(FtkModuleIoPaths, TheDefaultDesignsDdioAtomsArePlacedOnTheirPinsDdioBlocks) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        FTK_TEST_COMPILE compile(family);
+        ASSERT_TRUE(compile.run());
+        EXPECT_EQ(compile.capture().count_with_number(184018), 0u);
+        const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
+        const DEV_DIE_INFO* die = compile.device()->get_die_info();
+        auto gid_of = [&](const char* name) {
+            const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find(name));
+            return atom != nullptr ? atom->get_location_index() : -1;
+        };
+        const struct {
+            const char* atom;
+            const char* pin;
+            DEV_ELEMENT_ENUM element;
+        } ddio[] = {
+            {"core:u_core|ddr_capture", "ddr_in", DEV_ELEMENT_DDIO_IN},
+            {"core:u_core|ddr_launch", "ddr_out", DEV_ELEMENT_DDIO_OUT},
+        };
+        for (const auto& d : ddio) {
+            SCOPED_TRACE(d.atom);
+            const int gid = gid_of(d.atom);
+            const int pin_gid = gid_of(d.pin);
+            ASSERT_GE(gid, 0);
+            ASSERT_GE(pin_gid, 0);
+            EXPECT_EQ(die->get_element_desc(gid)->get_element_enum(), d.element);
+            DEV_LOCATION at;
+            DEV_LOCATION pin_at;
+            ASSERT_TRUE(die->get_location(gid, at));
+            ASSERT_TRUE(die->get_location(pin_gid, pin_at));
+            EXPECT_EQ(at[DEV_LOCATION_X], pin_at[DEV_LOCATION_X]);
+            EXPECT_EQ(at[DEV_LOCATION_Y], pin_at[DEV_LOCATION_Y]);
+        }
+    }
 }
