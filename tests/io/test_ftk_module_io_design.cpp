@@ -24,12 +24,6 @@
 
 namespace {
 
-FPP_CELL* cell_named(FPP_DESIGN* design, const std::string& name) {
-    for (FPP_CELL* cell : design->get_cells(FPP_NULL))
-        if (cell->name() == name) return cell;
-    return nullptr;
-}
-
 // "NAME=VALUE" with "*N" for an amount other than 1, in the cell's order.
 std::vector<std::string> requirements(const FPP_CELL* cell) {
     std::vector<std::string> texts;
@@ -139,15 +133,15 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cluster);
-        const FPP_CELL* cluster = cell_named(t.f.design(), c.cluster);
+        const FPP_CELL* cluster = t.f.cell(c.cluster);
         ASSERT_NE(cluster, nullptr);
         EXPECT_EQ(children(cluster), c.members);
         EXPECT_EQ(requirements(cluster), c.requirements);
     }
     for (const char* negative : {"dn", "bn", "qn"})
-        EXPECT_EQ(requirements(cell_named(t.f.design(), negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
-    EXPECT_EQ(requirements(cell_named(t.f.design(), "qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
-    EXPECT_EQ(cell_named(t.f.design(), "dn~CLUSTER"), nullptr);
+        EXPECT_EQ(requirements(t.f.cell(negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
+    EXPECT_EQ(requirements(t.f.cell("qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
+    EXPECT_EQ(t.f.cell("dn~CLUSTER"), nullptr);
     EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 10 pads; clustered 7 and skipped 3"));
 }
 
@@ -191,9 +185,9 @@ TEST(FtkModuleIoDesign, VoltageRequirementsFollowHowThePadIsUsed) {
         std::vector<std::string> in = {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
                                        "VREF=0.75V", "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"};
         if (skip_inputs) in.erase(in.begin() + 3);
-        EXPECT_EQ(requirements(cell_named(t.f.design(), "in~CLUSTER")), in);
+        EXPECT_EQ(requirements(t.f.cell("in~CLUSTER")), in);
         // Not used as an input: no reference voltage.
-        EXPECT_EQ(requirements(cell_named(t.f.design(), "out~CLUSTER")),
+        EXPECT_EQ(requirements(t.f.cell("out~CLUSTER")),
                   (std::vector<std::string>{"TYPE=IO_OUTPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
                                             "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"}));
     }
@@ -214,7 +208,7 @@ TEST(FtkModuleIoDesign, TwoDifferentConfigurationAtomsAreAnInternalError) {
         if (name == "cfg1") configs[0] = design->get_cdb_atom_node(id);
         if (name == "cfg2") configs[1] = design->get_cdb_atom_node(id);
     }
-    FPP_CELL* cluster = cell_named(t.f.design(), "in~CLUSTER");
+    FPP_CELL* cluster = t.f.cell("in~CLUSTER");
     ASSERT_NE(cluster, nullptr);
     EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], configs[0]));
     EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], nullptr));
@@ -260,8 +254,8 @@ TEST(FtkModuleIoDesign, BankCellsForUserVccioAssignmentsAreConfinedToTheirBank) 
     }
     std::sort(banks.begin(), banks.end());
     EXPECT_EQ(banks, (std::vector<std::string>{"3B~VCCIO_REQ", "4A~VCCIO_REQ"}));
-    EXPECT_EQ(requirements(cell_named(t.f.design(), "4A~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=1.8V"}));
-    EXPECT_EQ(requirements(cell_named(t.f.design(), "3B~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=2.5V"}));
+    EXPECT_EQ(requirements(t.f.cell("4A~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=1.8V"}));
+    EXPECT_EQ(requirements(t.f.cell("3B~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=2.5V"}));
 }
 
 TEST(FtkModuleIoDesign, BankVccioAssignmentFailures) {
@@ -330,7 +324,7 @@ TEST(FtkModuleIoDesign, VoltageRequirementsOfPinsThatAreNoOutputs) {
         if (c.skip_inputs) t.f.compile().set_on("skip_fpp_vccio_checking_for_inputs");
         ASSERT_TRUE(t.f.refresh());
         std::vector<std::string> voltages;
-        for (const std::string& requirement : requirements(cell_named(t.f.design(), "pin~CLUSTER")))
+        for (const std::string& requirement : requirements(t.f.cell("pin~CLUSTER")))
             if (requirement.rfind("VCC", 0) == 0 || requirement.rfind("VREF", 0) == 0) voltages.push_back(requirement);
         EXPECT_EQ(voltages, c.voltages);
     }
@@ -342,8 +336,8 @@ TEST(FtkModuleIoDesign, AnExactlyPlacedPadNeedsNoBondedPad) {
     ftk_test_add_input_pin(b, "free", DEV_IO_STANDARD_SSTL_15);
     DESIGN_FIXTURE t(b.take());
     ASSERT_TRUE(t.f.refresh());
-    const std::vector<std::string> placed = requirements(cell_named(t.f.design(), "placed~CLUSTER"));
-    const std::vector<std::string> free = requirements(cell_named(t.f.design(), "free~CLUSTER"));
+    const std::vector<std::string> placed = requirements(t.f.cell("placed~CLUSTER"));
+    const std::vector<std::string> free = requirements(t.f.cell("free~CLUSTER"));
     EXPECT_EQ(std::count(placed.begin(), placed.end(), "BONDED_IO_PAD=NULL"), 0);
     EXPECT_EQ(std::count(free.begin(), free.end(), "BONDED_IO_PAD=NULL"), 1);
 }

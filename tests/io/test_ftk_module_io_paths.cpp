@@ -22,12 +22,6 @@
 
 namespace {
 
-FPP_CELL* cell_named(FPP_DESIGN* design, const std::string& name) {
-    for (FPP_CELL* cell : design->get_cells(FPP_NULL))
-        if (cell->name() == name) return cell;
-    return nullptr;
-}
-
 // Each member as "name:TYPE" followed by its requirements, " REQ" each.
 std::vector<std::string> members(const FPP_CELL* cell) {
     std::vector<std::string> texts;
@@ -41,8 +35,8 @@ std::vector<std::string> members(const FPP_CELL* cell) {
 }
 
 // The path of that kind ("IN", "OUT", "OE") of a pin's cluster; null when there is none.
-const FPP_CELL* path_of(FPP_DESIGN* design, const std::string& pin, const std::string& kind) {
-    return cell_named(design, pin + "~CLUSTER (" + kind + " Path)");
+const FPP_CELL* path_of(const FTK_TEST_IO_DEVICE_FIXTURE& f, const std::string& pin, const std::string& kind) {
+    return f.cell(pin + "~CLUSTER (" + kind + " Path)");
 }
 
 CDB_ATOM_NODE* atom_named(const std::string& name) {
@@ -55,7 +49,7 @@ CDB_ATOM_NODE* atom_named(const std::string& name) {
 struct PATH_FIXTURE {
     explicit PATH_FIXTURE(DESIGN* design, DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK) : f(family, {}, design) {}
     std::vector<std::string> path(const std::string& pin, const std::string& kind) {
-        return members(path_of(f.design(), pin, kind));
+        return members(path_of(f, pin, kind));
     }
     FTK_TEST_IO_DEVICE_FIXTURE f;
 };
@@ -100,8 +94,8 @@ TEST(FtkModuleIoPaths, BuffersWithoutTheirPathPortsMakeNoPathCell) {
     PATH_FIXTURE t(b.take());
     ASSERT_TRUE(t.f.refresh());
     for (const char* pin : {"in", "out", "tied"}) {
-        for (const char* kind : {"IN", "OUT", "OE"}) EXPECT_EQ(path_of(t.f.design(), pin, kind), nullptr) << pin << kind;
-        const FPP_CELL* cluster = cell_named(t.f.design(), std::string(pin) + "~CLUSTER");
+        for (const char* kind : {"IN", "OUT", "OE"}) EXPECT_EQ(path_of(t.f, pin, kind), nullptr) << pin << kind;
+        const FPP_CELL* cluster = t.f.cell(std::string(pin) + "~CLUSTER");
         ASSERT_NE(cluster, nullptr);
         EXPECT_EQ(cluster->children().size(), 2u) << pin;
     }
@@ -133,7 +127,7 @@ TEST(FtkModuleIoPaths, TwoInputDelayChainsOnTorvikJoinTheInputPathWithTheirConfi
     ASSERT_TRUE(t.f.refresh());
     EXPECT_EQ(t.path("in", "IN"),
               (std::vector<std::string>{"dc0:DELAY_CHAIN T1 DELAY_CHAIN_LOW", "dc1:DELAY_CHAIN T1 DELAY_CHAIN_HIGH"}));
-    const FPP_CELL* cluster = cell_named(t.f.design(), "in~CLUSTER");
+    const FPP_CELL* cluster = t.f.cell("in~CLUSTER");
     ASSERT_NE(cluster, nullptr);
     EXPECT_EQ(members(cluster).back(), "cfg:IO_CONFIG");
 }
@@ -242,7 +236,7 @@ TEST(FtkModuleIoPaths, ACoreRegisterWithoutDdrHardwareOrPhaseSelectClockIsLeftOu
     b.connect(r, DB_OPORT_Q, b.atom("out~output"), DB_IPORT_BUFFER_IN);
     PATH_FIXTURE t(b.take());
     ASSERT_TRUE(t.f.refresh());
-    EXPECT_EQ(path_of(t.f.design(), "out", "OUT"), nullptr);
+    EXPECT_EQ(path_of(t.f, "out", "OUT"), nullptr);
     EXPECT_EQ(atom_named("r")->get_mode(), DEV_PHYS_IMPL_LAB);
 }
 
@@ -280,20 +274,16 @@ TEST(FtkModuleIoPaths, BehindAFullRateDdioOutputTheRegisterIsDroppedAndTheTwoXRe
     EXPECT_EQ(atom_named("x2")->get_mode(), DEV_PHYS_IMPL_IO_OUTPUT_FF);
 }
 
-TEST(FtkModuleIoPaths, APackedRegisterMustHaveOneFanout) {
-    DESIGN_BUILDER b("fanout", DEV_FAMILY_TORVIK);
-    OUTPUT_CHAIN chain = output_chain(b, CDB_ATOM_BASIC_DDIO_OUT, true, false);
-    b.connect(chain.r, DB_OPORT_Q, core_ff(b, "other"), DB_IPORT_DATAIN);
-    PATH_FIXTURE t(b.take());
-    FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), "Can't pack register into an IO_OUT_FF because it has fanout > 1");
-}
-
-TEST(FtkModuleIoPaths, TheRegisterDrivingATwoXRegisterMustHaveOneFanout) {
-    DESIGN_BUILDER b("fanout_2x", DEV_FAMILY_TORVIK);
-    OUTPUT_CHAIN chain = output_chain(b, CDB_ATOM_BASIC_DDIO_OUT, true, true);
-    b.connect(chain.r, DB_OPORT_Q, core_ff(b, "other"), DB_IPORT_DATAIN);
-    PATH_FIXTURE t(b.take());
-    FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), "FF driving 2X FF must have fanout=1");
+TEST(FtkModuleIoPaths, APackedRegisterAndTheRegisterDrivingATwoXRegisterMustHaveOneFanout) {
+    for (const bool with_x2 : {false, true}) {
+        SCOPED_TRACE(with_x2);
+        DESIGN_BUILDER b("fanout", DEV_FAMILY_TORVIK);
+        OUTPUT_CHAIN chain = output_chain(b, CDB_ATOM_BASIC_DDIO_OUT, true, with_x2);
+        b.connect(chain.r, DB_OPORT_Q, core_ff(b, "other"), DB_IPORT_DATAIN);
+        PATH_FIXTURE t(b.take());
+        FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), with_x2 ? "FF driving 2X FF must have fanout=1"
+                                                         : "Can't pack register into an IO_OUT_FF because it has fanout > 1");
+    }
 }
 
 TEST(FtkModuleIoPaths, OutputEnableRegisterAndItsTwoXRegister) {
@@ -310,7 +300,7 @@ TEST(FtkModuleIoPaths, OutputEnableRegisterAndItsTwoXRegister) {
     EXPECT_EQ(t.path("out", "OE"), (std::vector<std::string>{"r:FF OE_FF", "oea:OUTPUT_ALIGNMENT", "x2:FF OE_2X_FF"}));
     EXPECT_EQ(atom_named("r")->get_mode(), DEV_PHYS_IMPL_IO_OE_FF);
     EXPECT_EQ(atom_named("x2")->get_mode(), DEV_PHYS_IMPL_IO_OUTPUT_FF);
-    EXPECT_EQ(path_of(t.f.design(), "out", "OUT"), nullptr);
+    EXPECT_EQ(path_of(t.f, "out", "OUT"), nullptr);
 }
 
 TEST(FtkModuleIoPaths, APseudoDifferentialOutputIsWalkedThrough) {
@@ -333,8 +323,8 @@ TEST(FtkModuleIoPaths, APseudoDifferentialOutputIsWalkedThrough) {
         ASSERT_TRUE(t.f.refresh());
         EXPECT_EQ(t.path("q", oe ? "OE" : "OUT"),
                   (std::vector<std::string>{oe ? "ddio:MP_DDIO_OE" : "ddio:MP_DDIO_OUT FULL_RATE"}));
-        EXPECT_EQ(path_of(t.f.design(), "q", oe ? "OUT" : "OE"), nullptr);
-        const FPP_CELL* cluster = cell_named(t.f.design(), "q~CLUSTER");
+        EXPECT_EQ(path_of(t.f, "q", oe ? "OUT" : "OE"), nullptr);
+        const FPP_CELL* cluster = t.f.cell("q~CLUSTER");
         ASSERT_NE(cluster, nullptr);
         int pseudo_cells = 0;
         for (const FPP_CELL* child : cluster->children()) pseudo_cells += child->name() == "q~split";
@@ -348,7 +338,7 @@ TEST(FtkModuleIoPaths, AnAtomTheScanDidNotTakeCannotBecomeAMember) {
     core_ff(b, "core_reg");
     PATH_FIXTURE t(b.take());
     ASSERT_TRUE(t.f.refresh());
-    FPP_CELL* cluster = cell_named(t.f.design(), "in~CLUSTER");
+    FPP_CELL* cluster = t.f.cell("in~CLUSTER");
     ASSERT_NE(cluster, nullptr);
     // An I/O register now, but not when the scan ran.
     atom_named("core_reg")->set_mode(DEV_PHYS_IMPL_IO_OUTPUT_FF);
@@ -364,10 +354,10 @@ TEST(FtkModuleIoPaths, PinMemberCellsRegisterTheIoModule) {
     ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
     PATH_FIXTURE t(b.take());
     ASSERT_TRUE(t.f.refresh());
-    const FPP_CELL* pad = cell_named(t.f.design(), "in");
+    const FPP_CELL* pad = t.f.cell("in");
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->registered_modules(), std::vector<FPP_MODULE*>{t.f.module()});
-    EXPECT_TRUE(cell_named(t.f.design(), "in~input")->registered_modules().empty());
+    EXPECT_TRUE(t.f.cell("in~input")->registered_modules().empty());
 }
 
 TEST(FtkModuleIoPaths, DralenAndMirtelLackTheOutputAlignmentAndDutyCycleAtoms) {
