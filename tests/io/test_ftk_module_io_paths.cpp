@@ -425,3 +425,56 @@ TEST(FtkModuleIoPaths, TheDefaultDesignsDdioAtomsArePlacedOnTheirPinsDdioBlocks)
         }
     }
 }
+
+namespace {
+
+// "out" with two output delay chains and one output-enable delay chain on Torvik, in
+// front of a DDIO output and a DDIO output enable; the chains' configuration atoms
+// are `output_config` and `oe_config`.
+DESIGN* delayed_output_design(const char* output_config, const char* oe_config) {
+    DESIGN_BUILDER b("delayed", DEV_FAMILY_TORVIK);
+    ftk_test_add_output_pin(b, "out", DEV_IO_STANDARD_SSTL_15);
+    CDB_ATOM_NODE* obuf = b.atom("out~output");
+    CDB_ATOM_NODE* cfg_out = add(b, CDB_ATOM_BASIC_IO_CONFIG, output_config);
+    CDB_ATOM_NODE* cfg_oe = b.design()->get_netlist()->get_name_table()->find(oe_config) != nullptr
+                                ? b.atom(oe_config)
+                                : add(b, CDB_ATOM_BASIC_IO_CONFIG, oe_config);
+    CDB_ATOM_NODE* dc0 = add(b, CDB_ATOM_BASIC_DELAY_CHAIN, "dc0");
+    CDB_ATOM_NODE* dc1 = add(b, CDB_ATOM_BASIC_DELAY_CHAIN, "dc1");
+    CDB_ATOM_NODE* dc_oe = add(b, CDB_ATOM_BASIC_DELAY_CHAIN, "dc_oe");
+    b.connect(dc0, DB_OPORT_DATAOUT, obuf, DB_IPORT_BUFFER_IN);
+    b.connect(dc1, DB_OPORT_DATAOUT, dc0, DB_IPORT_DATAIN);
+    b.connect(add(b, CDB_ATOM_BASIC_DDIO_OUT, "ddio"), DB_OPORT_DATAOUT, dc1, DB_IPORT_DATAIN);
+    b.connect(cfg_out, DB_OPORT_OUTPUTDELAYSETTING1, dc0, DB_IPORT_DELAYCTRLIN);
+    b.connect(cfg_out, DB_OPORT_OUTPUTDELAYSETTING2, dc1, DB_IPORT_DELAYCTRLIN);
+    b.connect(dc_oe, DB_OPORT_DATAOUT, obuf, DB_IPORT_OE);
+    b.connect(add(b, CDB_ATOM_BASIC_DDIO_OE, "ddio_oe"), DB_OPORT_DATAOUT, dc_oe, DB_IPORT_DATAIN);
+    b.connect(cfg_oe, DB_OPORT_OUTPUTDELAYSETTING1, dc_oe, DB_IPORT_DELAYCTRLIN);
+    return b.take();
+}
+
+std::vector<std::string> names(const FPP_CELL* cell) {
+    std::vector<std::string> texts;
+    if (cell != nullptr)
+        for (const FPP_CELL* child : cell->children()) texts.push_back(child->name());
+    return texts;
+}
+
+}  // namespace
+
+TEST(FtkModuleIoPaths, OutputAndOutputEnableDelayChainsShareTheClustersConfiguration) {
+    PATH_FIXTURE t(delayed_output_design("cfg", "cfg"));
+    ASSERT_TRUE(t.f.refresh());
+    EXPECT_EQ(names(path_of(t.f, "out", "OUT")), (std::vector<std::string>{"dc0", "dc1", "ddio"}));
+    EXPECT_EQ(names(path_of(t.f, "out", "OE")), (std::vector<std::string>{"dc_oe", "ddio_oe"}));
+    EXPECT_EQ(names(t.f.cell("out~CLUSTER")),
+              (std::vector<std::string>{"out", "out~output", "out~CLUSTER (OE Path)", "out~CLUSTER (OUT Path)", "cfg"}));
+}
+
+TEST(FtkModuleIoPaths, TwoConfigurationAtomsOnOneClustersPathsAreAnInternalError) {
+    PATH_FIXTURE t(delayed_output_design("cfg_out", "cfg_oe"));
+    FTK_EXPECT_INTERNAL_ERROR(
+        t.f.refresh(), "More than one IO_CONFIG primitive is associated with I/O \"out~CLUSTER\".  I/O config #1=" +
+                           std::to_string(atom_named("cfg_oe")->get_id()) + ", #2=" +
+                           std::to_string(atom_named("cfg_out")->get_id()));
+}
