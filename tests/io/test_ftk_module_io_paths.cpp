@@ -57,10 +57,10 @@ struct PATH_FIXTURE {
 CDB_ATOM_NODE* add(DESIGN_BUILDER& b, CDB_ATOM_BASIC_TYPE type, const char* name) { return b.add_atom(type, name); }
 
 // An input pin "in" whose buffer output feeds a chain of `n` delay chains that one I/O
-// configuration atom controls; the last chain's output is "cursor".
+// configuration atom "cfg" controls; the last chain (or the buffer) is returned.
 CDB_ATOM_NODE* input_with_delay_chains(DESIGN_BUILDER& b, int n) {
     ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
-    CDB_ATOM_NODE* cfg = add(b, CDB_ATOM_BASIC_IO_CONFIG, "cfg");
+    CDB_ATOM_NODE* cfg = n > 0 ? add(b, CDB_ATOM_BASIC_IO_CONFIG, "cfg") : nullptr;
     CDB_ATOM_NODE* from = b.atom("in~input");
     DB_OUTPUT_PORT_TYPE from_port = DB_OPORT_BUFFER_OUT;
     for (int i = 0; i < n; ++i) {
@@ -477,4 +477,45 @@ TEST(FtkModuleIoPaths, TwoConfigurationAtomsOnOneClustersPathsAreAnInternalError
         t.f.refresh(), "More than one IO_CONFIG primitive is associated with I/O \"out~CLUSTER\".  I/O config #1=" +
                            std::to_string(atom_named("cfg_oe")->get_id()) + ", #2=" +
                            std::to_string(atom_named("cfg_out")->get_id()));
+}
+
+TEST(FtkModuleIoPaths, FifoAndClockDelayChainsBehindADdioInput) {
+    const struct {
+        const char* name;
+        DEV_FAMILY_ENUM family;
+        std::vector<std::string> path;
+    } cases[] = {
+        // Torvik: the read FIFO and the clock delay chains that the input delay chain's
+        // configuration atom also sets.
+        {"torvik", DEV_FAMILY_TORVIK, {"dc0", "ddio", "fifo", "t8_pos", "t8_neg"}},
+        // Dralen and Mirtel: the user deserializer FIFO and its read-clock select.
+        {"dralen", DEV_FAMILY_DRALEN, {"ddio", "userdes", "read_clock"}},
+        {"mirtel", DEV_FAMILY_MIRTEL, {"ddio", "userdes", "read_clock"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DESIGN_BUILDER b("fifo", c.family);
+        const bool torvik = c.family == DEV_FAMILY_TORVIK;
+        // Torvik's input delay chain: the cluster's configuration atom.
+        CDB_ATOM_NODE* data = input_with_delay_chains(b, torvik ? 1 : 0);
+        CDB_ATOM_NODE* ddio = add(b, CDB_ATOM_BASIC_DDIO_IN, "ddio");
+        b.connect(data, torvik ? DB_OPORT_DATAOUT : DB_OPORT_BUFFER_OUT, ddio, DB_IPORT_DATAIN);
+        if (torvik) {
+            b.connect(ddio, DB_OPORT_REGOUTHI, add(b, CDB_ATOM_BASIC_READ_FIFO, "fifo"), DB_IPORT_DATAIN);
+            CDB_ATOM_NODE* cfg = b.atom("cfg");
+            for (const auto& [name, port] : {std::pair{"t8_pos", DB_IPORT_CLK}, std::pair{"t8_neg", DB_IPORT_CLKN}}) {
+                CDB_ATOM_NODE* dc = add(b, CDB_ATOM_BASIC_DELAY_CHAIN, name);
+                b.connect(cfg, DB_OPORT_INCLKDELAYSETTING, dc, DB_IPORT_DELAYCTRLIN);
+                b.connect(dc, DB_OPORT_DATAOUT, ddio, port);
+            }
+        } else {
+            CDB_ATOM_NODE* userdes = add(b, CDB_ATOM_BASIC_IR_FIFO_USERDES, "userdes");
+            b.connect(ddio, DB_OPORT_REGOUTHI, userdes, DB_IPORT_FIFO_DATAIN);
+            b.connect(add(b, CDB_ATOM_BASIC_READ_FIFO_READ_CLOCK_SELECT, "read_clock"), DB_OPORT_PHASE_CLKOUT, userdes,
+                      DB_IPORT_READCLK);
+        }
+        PATH_FIXTURE t(b.take(), c.family);
+        ASSERT_TRUE(t.f.refresh());
+        EXPECT_EQ(names(path_of(t.f, "in", "IN")), c.path);
+    }
 }
