@@ -303,6 +303,18 @@ TEST(FtkModuleIoPaths, OutputEnableRegisterAndItsTwoXRegister) {
     EXPECT_EQ(path_of(t.f, "out", "OUT"), nullptr);
 }
 
+TEST(FtkModuleIoPaths, ADdioOutputEnableInFrontOfARegisterMakesItTheTwoXRegister) {
+    DESIGN_BUILDER b("oe_2x", DEV_FAMILY_TORVIK);
+    ftk_test_add_output_pin(b, "out", DEV_IO_STANDARD_SSTL_15);
+    CDB_ATOM_NODE* x2 = core_ff(b, "x2");
+    b.connect(add(b, CDB_ATOM_BASIC_DDIO_OE, "ddio_oe"), DB_OPORT_DATAOUT, x2, DB_IPORT_DATAIN);
+    b.connect(x2, DB_OPORT_Q, b.atom("out~output"), DB_IPORT_OE);
+    PATH_FIXTURE t(b.take());
+    ASSERT_TRUE(t.f.refresh());
+    EXPECT_EQ(t.path("out", "OE"), (std::vector<std::string>{"ddio_oe:MP_DDIO_OE", "x2:FF OE_2X_FF"}));
+    EXPECT_EQ(atom_named("x2")->get_mode(), DEV_PHYS_IMPL_IO_OUTPUT_FF);
+}
+
 TEST(FtkModuleIoPaths, APseudoDifferentialOutputIsWalkedThrough) {
     for (const bool oe : {false, true}) {
         SCOPED_TRACE(oe);

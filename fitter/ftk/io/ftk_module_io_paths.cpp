@@ -237,8 +237,7 @@ void FTK_MODULE_IO::find_out_path_register(CDB_ATOM_ITERM* cursor, const FTK_IO_
     const CDB_ATOM_ITERM* x_data = ftk_driven_input(x, DB_IPORT_DATAIN);
     CDB_ATOM_NODE* y = x_data != nullptr ? x_data->get_source()->get_my_node() : nullptr;
     const bool oe = &path == &s_oe_path;
-    const bool y_makes_x_the_register =
-        ftk_is_opa(y) || (oe ? ftk_is_ddio_out_atom(y) || ftk_is_ddio_oe_atom(y) : is_half_rate_ddio_out(y));
+    const bool y_makes_x_the_register = ftk_is_opa(y) || (oe ? ftk_is_ddio_out_atom(y) : is_half_rate_ddio_out(y));
     if (y_makes_x_the_register) {
         *reg = x;
         return;
