@@ -314,7 +314,8 @@ TEST(FtkModuleIoDesign, VoltageRequirementsOfPinsThatAreNoOutputs) {
         SCOPED_TRACE(c.name);
         DESIGN_BUILDER b("voltages", DEV_FAMILY_TORVIK);
         CDB_ATOM_NODE* pad = ftk_test_add_input_pin(b, "pin", c.io_std);
-        if (c.bidir) b.connect(b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "pin~output"), DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+        if (c.bidir)
+            b.connect(b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "pin~output"), DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
         DESIGN_FIXTURE t(b.take());
         DEV_PAD_INFO* pad_info = t.f.dev_device()->get_pad_info();
         pad_info->add_io_standard_desc(DEV_IO_STANDARD_DIFF_SSTL_15_CLASS_I, "fixture")
@@ -345,11 +346,11 @@ TEST(FtkModuleIoDesign, AnExactlyPlacedPadNeedsNoBondedPad) {
 TEST(FtkModuleIoDesign, TheScanTakesIoRegistersAndLeavesLoopBackDelayChains) {
     DESIGN_BUILDER b("scan", DEV_FAMILY_TORVIK);
     ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
-    for (const auto& [name, mode] : {std::pair{"core_reg", DEV_PHYS_IMPL_LAB}, std::pair{"mlab_reg", DEV_PHYS_IMPL_MLAB},
-                                     std::pair{"oe_reg", DEV_PHYS_IMPL_IO_OE_FF},
-                                     std::pair{"aux_reg", DEV_PHYS_IMPL_IO_AUX_FF}}) {
-        b.set_mode(b.add_atom(CDB_ATOM_BASIC_FF, name), mode);
-    }
+    const std::pair<const char*, DEV_PHYS_IMPL_ENUM> registers[] = {{"core_reg", DEV_PHYS_IMPL_LAB},
+                                                                     {"mlab_reg", DEV_PHYS_IMPL_MLAB},
+                                                                     {"oe_reg", DEV_PHYS_IMPL_IO_OE_FF},
+                                                                     {"aux_reg", DEV_PHYS_IMPL_IO_AUX_FF}};
+    for (const auto& [name, mode] : registers) b.set_mode(b.add_atom(CDB_ATOM_BASIC_FF, name), mode);
     // A delay chain of the DQS loop-back path belongs to the memory-interface module.
     CDB_ATOM_NODE* dqs = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs");
     b.connect(dqs, DB_OPORT_DQSBUSOUT, b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "lb_dc"), DB_IPORT_DATAIN);

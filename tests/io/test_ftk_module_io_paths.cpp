@@ -256,8 +256,8 @@ TEST(FtkModuleIoPaths, HalfRateDdioOutputRegisterAndTwoXRegister) {
     output_chain(b, CDB_ATOM_BASIC_DDIO_OUT, true, true);
     PATH_FIXTURE t(b.take());
     ASSERT_TRUE(t.f.refresh());
-    EXPECT_EQ(t.path("out", "OUT"), (std::vector<std::string>{"r:FF OUT_FF", "front:MP_DDIO_OUT HALF_RATE MP_DDIO_OUT_HIGH",
-                                                              "x2:FF OUT_2X_FF"}));
+    EXPECT_EQ(t.path("out", "OUT"),
+              (std::vector<std::string>{"r:FF OUT_FF", "front:MP_DDIO_OUT HALF_RATE MP_DDIO_OUT_HIGH", "x2:FF OUT_2X_FF"}));
     EXPECT_EQ(atom_named("r")->get_mode(), DEV_PHYS_IMPL_IO_OUTPUT_FF);
     EXPECT_EQ(atom_named("x2")->get_mode(), DEV_PHYS_IMPL_IO_OUTPUT_FF);
 }
@@ -281,8 +281,9 @@ TEST(FtkModuleIoPaths, APackedRegisterAndTheRegisterDrivingATwoXRegisterMustHave
         OUTPUT_CHAIN chain = output_chain(b, CDB_ATOM_BASIC_DDIO_OUT, true, with_x2);
         b.connect(chain.r, DB_OPORT_Q, core_ff(b, "other"), DB_IPORT_DATAIN);
         PATH_FIXTURE t(b.take());
-        FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), with_x2 ? "FF driving 2X FF must have fanout=1"
-                                                         : "Can't pack register into an IO_OUT_FF because it has fanout > 1");
+        const char* condition = with_x2 ? "FF driving 2X FF must have fanout=1"
+                                        : "Can't pack register into an IO_OUT_FF because it has fanout > 1";
+        FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), condition);
     }
 }
 
@@ -479,8 +480,8 @@ TEST(FtkModuleIoPaths, OutputAndOutputEnableDelayChainsShareTheClustersConfigura
     ASSERT_TRUE(t.f.refresh());
     EXPECT_EQ(names(path_of(t.f, "out", "OUT")), (std::vector<std::string>{"dc0", "dc1", "ddio"}));
     EXPECT_EQ(names(path_of(t.f, "out", "OE")), (std::vector<std::string>{"dc_oe", "ddio_oe"}));
-    EXPECT_EQ(names(t.f.cell("out~CLUSTER")),
-              (std::vector<std::string>{"out", "out~output", "out~CLUSTER (OE Path)", "out~CLUSTER (OUT Path)", "cfg"}));
+    EXPECT_EQ(names(t.f.cell("out~CLUSTER")), (std::vector<std::string>{"out", "out~output", "out~CLUSTER (OE Path)",
+                                                                        "out~CLUSTER (OUT Path)", "cfg"}));
 }
 
 TEST(FtkModuleIoPaths, TwoConfigurationAtomsOnOneClustersPathsAreAnInternalError) {

@@ -303,7 +303,8 @@ CDB_ATOM_NODE* FTK_MODULE_IO::get_obuf_from_duty_cycle_adjustment(CDB_ATOM_NODE*
     CDB_ATOM_NODE* x = nullptr;
     const CUT_ATOM_VECTOR fanouts = CUT_ATOM_UTIL::get_atoms_via_atom_oterm(dca, DB_OPORT_PHASE_CLKOUT);
     if (!fanouts.empty()) x = fanouts.front();
-    if (x != nullptr && (x->is_ddio_oe() || x->is_ddio_out())) x = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_DATAOUT);
+    if (x != nullptr && (x->is_ddio_oe() || x->is_ddio_out()))
+        x = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_DATAOUT);
     while (x != nullptr && x->is_ff()) x = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_Q);
     while (x != nullptr && x->is_delay_chain()) {
         CDB_ATOM_NODE* next = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_DATAOUT);

@@ -124,7 +124,8 @@ void FTK_MODULE_IO::create_io_input_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE*
     }
 
     const bool reg_is_ddio_in = reg != nullptr && reg->is_ddio_in();
-    const bool with_reg = reg_is_ddio_in || (reg != nullptr && reg->is_ff() && reg->get_mode() == DEV_PHYS_IMPL_IO_INPUT_FF);
+    const bool with_reg =
+        reg_is_ddio_in || (reg != nullptr && reg->is_ff() && reg->get_mode() == DEV_PHYS_IMPL_IO_INPUT_FF);
     CDB_ATOM_NODE* input_phase_alignment_high_atom = nullptr;
     CDB_ATOM_NODE* input_phase_alignment_low_atom = nullptr;
     if (with_reg) {
@@ -138,7 +139,8 @@ void FTK_MODULE_IO::create_io_input_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE*
                                          is_input_phase_alignment_atom);
         }
     } else {
-        input_phase_alignment_high_atom = get_atom_via_oterm_iterm(cursor, DB_IPORT_DATAIN, is_input_phase_alignment_atom);
+        input_phase_alignment_high_atom =
+            get_atom_via_oterm_iterm(cursor, DB_IPORT_DATAIN, is_input_phase_alignment_atom);
     }
     if (m_is_dralen_or_mirtel) {
         FTK_IE_UNLESS(input_phase_alignment_high_atom == NULL);
@@ -172,14 +174,15 @@ void FTK_MODULE_IO::create_io_input_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE*
             CDB_ATOM_NODE* userdes = ftk_fanout_if(reg, reg_out, ftk_is_ir_fifo_userdes);
             if (userdes != nullptr) {
                 atoms.push_back(userdes);
-                CDB_ATOM_NODE* select = get_atom_via_atom_iterm_oterm(userdes, DB_IPORT_READCLK, DB_OPORT_PHASE_CLKOUT);
+                CDB_ATOM_NODE* select =
+                    get_atom_via_atom_iterm_oterm(userdes, DB_IPORT_READCLK, DB_OPORT_PHASE_CLKOUT);
                 if (select != nullptr && select->is_read_fifo_read_clock_select()) atoms.push_back(select);
             }
         } else {
-            CDB_ATOM_NODE* fifo = input_phase_alignment_high_atom != nullptr
-                                      ? ftk_fanout_if(input_phase_alignment_high_atom, DB_OPORT_DATAOUT, ftk_is_read_fifo)
-                                      : ftk_fanout_if(reg, reg_out, ftk_is_read_fifo);
-            ftk_append(atoms, fifo);
+            if (input_phase_alignment_high_atom != nullptr)
+                ftk_append(atoms, ftk_fanout_if(input_phase_alignment_high_atom, DB_OPORT_DATAOUT, ftk_is_read_fifo));
+            else
+                ftk_append(atoms, ftk_fanout_if(reg, reg_out, ftk_is_read_fifo));
         }
     }
 
