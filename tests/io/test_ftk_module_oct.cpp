@@ -381,6 +381,25 @@ TEST(FtkModuleOct, TerminationAtomsUpToThePairedBlocks) {
     }
 }
 
+// The setting is read once per process.
+TEST(FtkModuleOct, PromotionWithTheSwitchBuildsNoTerminationCells) {
+    // One termination atom too many would fail the design stage.
+    DESIGN_BUILDER b("promotion", DEV_FAMILY_DRALEN);
+    add_rzq(b, "rzq0");
+    add_rzq(b, "rzq1");
+    OCT_FIXTURE f(DEV_FAMILY_DRALEN, b.take());
+    f.compile().set_on("ftk_auto_promote_io_std_disable_module_oct_create_design");
+    f.create();
+    FTK_PERIPHERY_PLACEMENT_UTIL* util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
+    EXPECT_TRUE(util->do_auto_promote_io_std(true, true));
+    EXPECT_EQ(f.capture().count_with_number(182000), 0u);
+    ASSERT_NE(f.design(), nullptr);
+    EXPECT_TRUE(f.design()->get_cells(FPP_SYMBOL::lookup("OCT_CAL_BLOCK")).empty());
+    // Switched back and marked for a rebuild once the pass is over.
+    EXPECT_FALSE(f.oct()->skips_create_design());
+    EXPECT_TRUE(f.fpp_env()->m_changed);
+}
+
 TEST(FtkModuleOct, CellsOfTheDefaultDesign) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
