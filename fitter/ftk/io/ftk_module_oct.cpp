@@ -213,9 +213,8 @@ FPP_LOCATION* FTK_MODULE_OCT::bank_of_logic_block(DEV_GLOBAL_ID block_gid) const
     return bank_for_oct_block;
 }
 
-void FTK_MODULE_OCT::collect_served_clusters(FPP_LOCATION* logic_loc, FPP_LOCATION** bank,
+void FTK_MODULE_OCT::collect_served_clusters(FPP_LOCATION* logic_loc, bool by_coordinates, FPP_LOCATION** bank,
                                              std::vector<FPP_LOCATION*>& served) const {
-    const bool by_coordinates = *bank == nullptr;
     auto add_once = [&served](FPP_LOCATION* cluster) {
         if (std::find(served.begin(), served.end(), cluster) == served.end()) served.push_back(cluster);
     };
@@ -258,7 +257,7 @@ void FTK_MODULE_OCT::create_logic_block_locations() {
         m_oct_logic_block_locations.push_back(oct_logic_loc);
 
         std::vector<FPP_LOCATION*> served;
-        collect_served_clusters(oct_logic_loc, &bank_for_oct_block, served);
+        collect_served_clusters(oct_logic_loc, !family->serves_by_bank, &bank_for_oct_block, served);
         if (served.empty()) continue;
         FTK_IE_UNLESS(bank_for_oct_block);
         FTK_IE_UNLESS(oct_logic_loc);

@@ -68,8 +68,9 @@ private:
     using FTK_CELL_ID_MAP = std::unordered_map<int, int, std::hash<int>, std::equal_to<int>,
                                                MEM_STL_ALLOCATOR<std::pair<const int, int> > >;
 
-    // The clusters a logic block serves, each once, in the order found.
-    void collect_served_clusters(FPP_LOCATION* logic_loc, FPP_LOCATION** bank,
+    // The clusters a logic block serves, each once, in the order found. A block found
+    // by its coordinates takes the bank of the first cluster it serves.
+    void collect_served_clusters(FPP_LOCATION* logic_loc, bool by_coordinates, FPP_LOCATION** bank,
                                  std::vector<FPP_LOCATION*>& served) const;
     FPP_LOCATION* bank_of_logic_block(DEV_GLOBAL_ID block_gid) const;
 
