@@ -134,6 +134,10 @@ public:
     bool is_leveling_delay_chain() const { return is(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN); }
     bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }
     bool is_pll_extclk_output() const { return is(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT); }
+    // An on-chip termination calibration block, and the logic block that carries its
+    // calibration to output buffers.
+    bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }
+    bool is_termination_logic() const { return is(CDB_ATOM_BASIC_TERMINATION_LOGIC); }
 
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.

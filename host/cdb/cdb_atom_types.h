@@ -40,7 +40,9 @@
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
     X(PLL_DLL_OUTPUT, 177)             \
-    X(PLL_EXTCLK_OUTPUT, 179)
+    X(PLL_EXTCLK_OUTPUT, 179)          \
+    X(TERMINATION, 190)                \
+    X(TERMINATION_LOGIC, 191)
 
 enum CDB_ATOM_BASIC_TYPE : int {
     CDB_ATOM_BASIC_INVALID = 0,
@@ -96,7 +98,9 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
-    X(TORVIK_HSSI_PMA_TX_CGB, 549)
+    X(TORVIK_HSSI_PMA_TX_CGB, 549)                  \
+    X(TERMINATION, 560)                             \
+    X(TERMINATION_LOGIC, 561)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -144,7 +148,9 @@ enum CDB_ATOM_TYPE : int {
     X(TORVIK_MLAB_CELL, 198)            \
     X(DRALEN_MLAB_CELL, 199)            \
     X(MAC_OUT, 200)                     \
-    X(PHY_CLKBUF, 218)
+    X(PHY_CLKBUF, 218)                  \
+    X(TERMINATION, 226)                 \
+    X(TERMINATION_LOGIC, 227)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

@@ -65,6 +65,8 @@
     X(SNMMADDRESS, 3356)                    \
     X(DQSIN_ALT, 3375)                      \
     X(DQSENABLEIN, 3404)                    \
+    X(RZQIN, 3620)                          \
+    X(SERIESTERMINATIONCONTROL, 3622)       \
     X(ADJPLLIN, 4041)                       \
     X(CASCADEIN, 4042)                      \
     X(CORECLKIN, 4043)                      \
@@ -75,6 +77,7 @@
     X(VCOPH0, 4967)                         \
     X(VCOPH1, 4968)                         \
     X(IQTXRXCLK, 4984)                      \
+    X(SERDATAIN, 5125)                      \
     X(LPBKDATAIN, 5626)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
@@ -129,7 +132,9 @@
     X(DELAYCHAINSETTING1, 4659)             \
     X(DELAYCHAINSETTING2, 4660)             \
     X(CLKCDR, 5106)                         \
-    X(REFCLKOUT, 5816)
+    X(REFCLKOUT, 5816)                      \
+    X(SERDATAOUT, 6102)                     \
+    X(SERIESTERMINATIONCONTROL, 6103)
 
 enum DB_INPUT_PORT_TYPE : int {
 #define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_IPORT_##NAME = NUMBER,
