@@ -238,19 +238,32 @@ TEST(FtkModuleMintDlls, DeviceWithoutPllDllOutputs) {
 }
 
 TEST(FtkModuleMintDlls, SkippedConnectionsLeaveAnUnreachedDllWithItsLines) {
-    MINT_FIXTURE f(DEV_FAMILY_DRALEN);
-    f.compile.set_on("ftk_module_mint_skip_pll_dll_connections");
-    FTK_MODULE_MINT* mint = f.create_for_device();
-    mint->create_bank_locations();
-    FPP_LOCATION* group = f.location(mint->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID);
-    f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 0), group);
-    mint->create_dll_locations();
-    FPP_LOCATION* lone = f.location(mint->DLL, block_gid(f, DEV_ELEMENT_DELAY_CHAIN, 0));
-    FPP_RR_NODE::create(lone, mint->CLKIN);
-    mint->create_dll_routing_to_plls();
-    EXPECT_TRUE(lone->rr_node(mint->CLKIN)->fanin().empty());
-    EXPECT_TRUE(has_line(f, "FTK_MODULE_MINT: Connecting PLL_DLL_OUTPUTs for DLL \"" + lone->name() +
-                                "\" (GID=" + std::to_string(block_gid(f, DEV_ELEMENT_DELAY_CHAIN, 0)) + ")"));
+    // Checking every device fault wins over the skip.
+    for (bool all_checks : {false, true}) {
+        SCOPED_TRACE(all_checks);
+        MINT_FIXTURE f(DEV_FAMILY_DRALEN);
+        f.compile.set_on("ftk_module_mint_skip_pll_dll_connections");
+        if (all_checks) f.compile.set_on("ftk_module_mint_do_all_device_checks");
+        FTK_MODULE_MINT* mint = f.create_for_device();
+        mint->create_bank_locations();
+        FPP_LOCATION* group = f.location(mint->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID);
+        f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 0), group);
+        mint->create_dll_locations();
+        const DEV_GLOBAL_ID lone_gid = block_gid(f, DEV_ELEMENT_DELAY_CHAIN, 0);
+        FPP_LOCATION* lone = f.location(mint->DLL, lone_gid);
+        FPP_RR_NODE::create(lone, mint->CLKIN);
+        if (all_checks) {
+            FTK_EXPECT_INTERNAL_ERROR(mint->create_dll_routing_to_plls(),
+                                      "Device Modeling Error: Couldn't find ANY connection from a PLL_DLL_OUTPUT to "
+                                      "DLL \"" + lone->name() + "\" (GID= " + FTK_MODULE::gid_to_string(lone_gid) +
+                                          ")");
+            continue;
+        }
+        mint->create_dll_routing_to_plls();
+        EXPECT_TRUE(lone->rr_node(mint->CLKIN)->fanin().empty());
+        EXPECT_TRUE(has_line(f, "FTK_MODULE_MINT: Connecting PLL_DLL_OUTPUTs for DLL \"" + lone->name() +
+                                    "\" (GID=" + std::to_string(lone_gid) + ")"));
+    }
 }
 
 TEST(FtkModuleMintDlls, OtherHalfOfAPllGroupSharesItsFractionalPlls) {
