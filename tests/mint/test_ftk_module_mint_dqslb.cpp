@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
@@ -34,12 +35,12 @@ using DEVICE_EDIT = std::function<void(DEV_DEVICE*)>;
 class DQSLB_FIXTURE {
 public:
     explicit DQSLB_FIXTURE(DEV_FAMILY_ENUM family, const DEVICE_EDIT& edit = {},
-                           const std::vector<const char*>& settings_on = {})
+                           const std::vector<std::pair<const char*, bool>>& settings = {})
         : m_device(catalogue_build_default_device(family)) {
         if (edit) edit(m_device);
         m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
         compile().set_on("ftk_periphery_placement_module_mint_enable");
-        for (const char* key : settings_on) compile().set_on(key);
+        for (const auto& [key, on] : settings) on ? compile().set_on(key) : compile().set_off(key);
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         FPP_ENV* fpp_env = m_fixture->fpp_env();
         fpp_env->m_changed = true;
@@ -247,4 +248,19 @@ TEST(FtkModuleMintDqslb, BlockWithoutPadsSkipsThePadCountAndCountsNoConfiguratio
                                                       "\" with IO_CLUSTER_LOC \"" + cluster->name() +
                                                       "\", but IO_CLUSTER not reachable from DQSLB \"" +
                                                       first->name() + "\""));
+}
+
+TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains) {
+    DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, {}, {{"ftk_periphery_placement_module_clocks_enable", false}});
+    ASSERT_EQ(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module(), nullptr);
+    f.build();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    FTK_MODULE_MINT* mint = f.mint();
+    const std::vector<FPP_LOCATION*> ldcs = f.device()->locations(mint->LEVELING_DELAY_CHAIN);
+    ASSERT_FALSE(ldcs.empty());
+    for (FPP_LOCATION* ldc : ldcs) {
+        ASSERT_NE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN), nullptr) << ldc->name();
+        EXPECT_FALSE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN)->fanin().empty());
+    }
+    EXPECT_FALSE(f.capture().has_debug_line_containing("ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout"));
 }

@@ -749,7 +749,8 @@ void FTK_MODULE_MINT::create_dqslb_routing(FPP_LOCATION* dqslb_loc,
     FTK_IE_UNLESS_TEXT(dqs_pad != nullptr, "dqs_pad != NULL");
     if (dqs_pad == nullptr) return;
     const int dqs_pad_gid = get_gid_of_pad(dqs_pad);
-    FTK_IE_UNLESS(static_cast<DEV_GLOBAL_ID>(dqs_pad_gid) != DEV_ILLEGAL_GLOBAL_ID);
+    FTK_IE_UNLESS_TEXT(static_cast<DEV_GLOBAL_ID>(dqs_pad_gid) != DEV_ILLEGAL_GLOBAL_ID,
+                       "dqs_pad_gid != DEV_ILLEGAL_GLOBAL_ID");
     if (static_cast<DEV_GLOBAL_ID>(dqs_pad_gid) == DEV_ILLEGAL_GLOBAL_ID) return;
     const unsigned key = static_cast<unsigned>(dqs_pad_id);
 
