@@ -76,22 +76,16 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_PLL_OUTPUT_COUNTER, "PLL output counter", "PLLOUTPUTCOUNTER", false},
     {DEV_ELEMENT_OCT_CAL_BLOCK, "OCT calibration block", "OCTCAL", false},
     {DEV_ELEMENT_OCT_LOGIC_BLOCK, "OCT logic block", "OCTLOGIC", false},
-    {DEV_ELEMENT_DQS_LOGIC_BLOCK, "DQS logic block", "DQSLB", true},
-    {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, "DQS scan-chain control path", "DQSLBSCANPATH", true},
-    {DEV_ELEMENT_DQSLB_LMUX_PATH, "DQS leveling-mux path", "DQSLBLMUXPATH", true},
-    {DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, "DQS postamble path", "DQSLBPOSTAMBLEPATH", true},
-    {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, "DQS delay-chain path", "DQSLBDELAYCHAINPATH", true},
-    {DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH, "DQS FIFO control path", "DQSLBFIFOCTRLPATH", true},
-    {DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH, "DQS dynamic OCT control path", "DQSLBOCTPATH", true},
-    {DEV_ELEMENT_DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, "DQS multi-rank write control path", "DQSLBMRPATH", true},
-    {DEV_ELEMENT_DQSLB_LFIFO_PATH, "DQS LFIFO path", "DQSLBLFIFOPATH", true},
-    {DEV_ELEMENT_IO_CONFIG, "I/O configuration", "IOCONFIG", false},
-    {DEV_ELEMENT_CLK_PHASE_SELECT, "clock phase select", "CPS", false},
-    {DEV_ELEMENT_LFIFO, "LFIFO", "LFIFO", false},
-    {DEV_ELEMENT_VFIFO, "VFIFO", "VFIFO", false},
-    {DEV_ELEMENT_IO_RE, "I/O routing element", "IORE", false},
-    {DEV_ELEMENT_DELAY_CHAIN_SETTING_IN, "delay-chain setting input", "DCSETTINGIN", false},
-    {DEV_ELEMENT_LDC_GROUP_CLK_OUT, "leveling delay chain group clock output", "LDCGROUPCLKOUT", false},
+    // The memory blocks holding others keep their debug names.
+    {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_LMUX_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_LFIFO_PATH, nullptr, nullptr, true},
 };
 
 const CATALOGUE_ELEMENT_TEXT* find_element_text(DEV_ELEMENT_ENUM element) {
@@ -139,8 +133,10 @@ DEV_ELEMENT_DESC* CATALOGUE_BUILDER::element(DEV_ELEMENT_ENUM element) {
     DEV_NUMBERED_DATA& data = desc->edit_data();
     data.set_string(DEV_ELEMENT_DESC_STRING_NAME, fallback);
     data.set_string(DEV_ELEMENT_DESC_STRING_SHORT_NAME, fallback);
-    data.set_string(DEV_ELEMENT_DESC_STRING_USER_NAME, text != nullptr ? text->user_name : fallback);
-    data.set_string(DEV_ELEMENT_DESC_STRING_LOC_PREFIX, text != nullptr ? text->location_prefix : fallback);
+    data.set_string(DEV_ELEMENT_DESC_STRING_USER_NAME,
+                    text != nullptr && text->user_name != nullptr ? text->user_name : fallback);
+    data.set_string(DEV_ELEMENT_DESC_STRING_LOC_PREFIX,
+                    text != nullptr && text->location_prefix != nullptr ? text->location_prefix : fallback);
     data.set_bool(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, text != nullptr && text->composite);
     return desc;
 }

@@ -264,3 +264,24 @@ TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains
     }
     EXPECT_FALSE(f.capture().has_debug_line_containing("ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout"));
 }
+
+TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRefused) {
+    // The second block of the first bank names the first block's DQS pin: the
+    // configuration blocks it drives serve pads outside that group. The pad is not
+    // usable, so neither block adds nodes to its cluster.
+    const auto same_pin = [](DEV_DEVICE* device) {
+        pin_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true);
+        DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+        const DEV_GLOBAL_ID second = die->get_place_info()->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 1);
+        die->get_gid_info_database()->edit_data(second).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, "A1");
+    };
+    const std::string count_text = "DQSLB is associated with 0 IO_CONFIGs, but 6 is expected";
+    {
+        DQSLB_FIXTURE f(DEV_FAMILY_TORVIK, same_pin);
+        FTK_EXPECT_INTERNAL_ERROR(f.build(), count_text);
+    }
+    DQSLB_FIXTURE f(DEV_FAMILY_TORVIK, same_pin, {{"ftk_module_mint_skip_device_assertions_for_io_config", true}});
+    FTK_EXPECT_INTERNAL_ERROR(f.build(),
+                              "dqs_pad_to_basic_dqslb_map.find(dqs_pad_id) == dqs_pad_to_basic_dqslb_map.end()");
+    EXPECT_TRUE(f.capture().has_debug_line_containing(count_text));
+}
