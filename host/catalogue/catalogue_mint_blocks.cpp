@@ -142,6 +142,8 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
     const CATALOGUE_PATH_LEAF ff = {DEV_ELEMENT_FF, DEV_PHYS_IMPL_DEFAULT};
     const CATALOGUE_PATH_LEAF ddio_oe = {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT};
     const CATALOGUE_PATH_LEAF delay_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T9};
+    // The one implementation of which a path holds three.
+    const CATALOGUE_PATH_LEAF t11_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T11};
     const CATALOGUE_PATH_LEAF vfifo = {DEV_ELEMENT_VFIFO, DEV_PHYS_IMPL_DEFAULT};
     const CATALOGUE_PATH_LEAF lfifo = {DEV_ELEMENT_LFIFO, DEV_PHYS_IMPL_DEFAULT};
     struct PATH {
@@ -150,7 +152,7 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
     };
     DEV_VECTOR<PATH> paths = {
         {DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, {ddio_out, ddio_out}},
-        {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, {delay_chain, delay_chain}},
+        {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, {delay_chain, delay_chain, t11_chain, t11_chain, t11_chain}},
     };
     if (torvik) {
         paths.push_back({DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH, {ddio_out, ddio_out}});

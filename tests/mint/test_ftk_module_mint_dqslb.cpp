@@ -136,12 +136,19 @@ TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResour
                 }
             }
 
-            // The block's own delay chains: their implementation, then low and high.
+            // The block's own delay chains: their implementation, then low and high by
+            // their place among the chains of that implementation; a third T11 chain
+            // gets the index resource.
             const std::vector<FPP_LOCATION*> chains = dqslb->descendants(mint->DELAY_CHAIN);
-            ASSERT_EQ(chains.size(), 2u);
-            for (FPP_LOCATION* chain : chains) EXPECT_TRUE(has_resource(chain, "T9"));
-            EXPECT_TRUE(has_resource(chains[0], "DELAY_CHAIN_LOW"));
-            EXPECT_TRUE(has_resource(chains[1], "DELAY_CHAIN_HIGH"));
+            ASSERT_EQ(chains.size(), 5u);
+            const char* const implementations[] = {"T9", "T9", "T11", "T11", "T11"};
+            const char* const places[] = {"DELAY_CHAIN_LOW", "DELAY_CHAIN_HIGH", "DELAY_CHAIN_LOW",
+                                          "DELAY_CHAIN_HIGH", "LOC_INDEX"};
+            for (size_t i = 0; i < chains.size(); ++i) {
+                EXPECT_TRUE(has_resource(chains[i], implementations[i])) << i;
+                EXPECT_TRUE(has_resource(chains[i], places[i])) << i;
+            }
+            EXPECT_NE(chains[4]->resource(ftk_test_symbol("LOC_INDEX"), FPP_SYMBOL(2)), nullptr);
 
             // FIFO paths on Dralen and Mirtel, control paths on Torvik.
             const std::vector<FPP_LOCATION*> vfifo_paths = dqslb->children_of_type(mint->DQSLB_VFIFO_PATH);
