@@ -57,6 +57,7 @@
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
     X(CNTCLKIN, 3249)                       \
+    X(REFCLKIN, 3255)                       \
     X(CLKSELECT, 3288)                      \
     X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \

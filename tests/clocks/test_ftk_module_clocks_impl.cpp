@@ -890,6 +890,12 @@ TEST(FtkModuleClocksRrGraph, DestinationWalk) {
     EXPECT_EQ(t.node(RE_TO_FF)->fanout(), std::vector<FPP_RR_NODE*>{port_rr});
     // Nodes only on the path to the hit.
     for (const FTK_TEST_CLOCK_RE* re : {&RE_B, &RE_D, &RE_CORE_TO_FF}) EXPECT_EQ(t.node(*re), nullptr);
+    // A second walk through an element shares its node.
+    const size_t nodes = t.f.fpp_device->rr_nodes().size();
+    EXPECT_EQ(m->connect_re_to_destinations_by_mcf(t.gid(RE_TO_FF), DEV_ELEMENT_FF, DB_IPORT_CLK, 1, &reached),
+              t.node(RE_TO_FF));
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), nodes);
+    EXPECT_EQ(t.node(RE_TO_FF)->fanout(), std::vector<FPP_RR_NODE*>{port_rr});
     // Indented by 20 - 2h after the budget.
     const std::vector<std::string> lines = t.f.debug_texts();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -950,4 +956,222 @@ TEST(FtkModuleClocksRrGraph, GidCache) {
     EXPECT_TRUE(f.compile.capture().has_debug_line_containing("CLOCKS: 7 dest GIDs for block type CLOCK_DRIVER"));
 
     FTK_EXPECT_INTERNAL_ERROR(by_type.set_block_gids(m, {m->CLKENA}), "this->num_gids() == 0");
+}
+
+namespace {
+
+// Reference-clock dividers at x 1 and 2 of the bottom row, and input buffers two hops
+// before their inputs; each buffer sits in a single-ended and a differential I/O cluster.
+struct REFCLK_CLUSTER_FIXTURE {
+    REFCLK_CLUSTER_FIXTURE(std::initializer_list<FTK_TEST_REFCLK_IBUF> ibufs)
+        : f(device(ibufs)), m(f.create_for_device()) {
+        m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
+                                        &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+        const DYGR_PLACE_INFO* place_info =
+            f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        for (const FTK_TEST_REFCLK_IBUF& b : ibufs) {
+            FPP_LOCATION* ibuf = m->create_location_with_gid(
+                m->IO_INPUT_BUFFER, place_info->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, b.x, 1, 0), true);
+            FPP_LOCATION* se = cluster(m->SE_IO);
+            FPP_LOCATION* diff = cluster(m->DIFF_IO_IN);
+            se->add_child(ibuf);
+            diff->add_child(ibuf);
+            ibufs_.push_back(ibuf);
+            diffs.push_back(diff);
+        }
+    }
+    static FTK_TEST_CLOCK_DEVICE device(std::initializer_list<FTK_TEST_REFCLK_IBUF> ibufs) {
+        FTK_TEST_CLOCK_DEVICE device;
+        device.refclk_dividers = 2;
+        device.refclk_ibufs = ibufs;
+        return device;
+    }
+    FPP_LOCATION* cluster(FPP_SYMBOL kind) {
+        FPP_LOCATION* location = FPP_LOCATION::create(f.fpp_device.get());
+        location->add_type(m->IO_CLUSTER);
+        location->add_resource(FPP_RESOURCE::create_consumable(kind, FPP_NULL, 1, 1), true);
+        return location;
+    }
+    void cluster_all(FPP_SYMBOL inner_type, int hops) {
+        m->cluster_locations_by_mcf(m->HSSI_REFCLK_CLUSTER, m->IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT,
+                                    m->HSSI_REFCLK_DIVIDER, DB_IPORT_REFCLKIN, inner_type, hops);
+    }
+    std::vector<FPP_LOCATION*> refclk_clusters() const { return f.fpp_device->locations(m->HSSI_REFCLK_CLUSTER); }
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m;
+    std::vector<FPP_LOCATION*> ibufs_;
+    std::vector<FPP_LOCATION*> diffs;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRrGraph, InputBuffersJoinTheReferenceClockClusterOfTheirDivider) {
+    REFCLK_CLUSTER_FIXTURE t({{4, {1}}, {5, {}}});
+    t.cluster_all(t.m->DIFF_IO_IN, 1);
+    for (FPP_LOCATION* cluster : t.refclk_clusters()) EXPECT_EQ(cluster->children().size(), 1u);
+
+    // The differential cluster moves, found through the buffer's parents by its resource.
+    t.cluster_all(t.m->DIFF_IO_IN, 2);
+    const std::vector<FPP_LOCATION*> clusters = t.refclk_clusters();
+    ASSERT_EQ(clusters.size(), 2u);
+    EXPECT_EQ(clusters[0]->children().size(), 1u);
+    ASSERT_EQ(clusters[1]->children().size(), 2u);
+    EXPECT_EQ(clusters[1]->children()[1], t.diffs[0]);
+    EXPECT_EQ(clusters[1]->name().rfind("HSSI_REFCLK_CLUSTER_", 0), 0u);
+    EXPECT_TRUE(t.diffs[1]->parents().empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, ClusteringWalkMovesTheSourceItselfWithoutSubClusterType) {
+    REFCLK_CLUSTER_FIXTURE t({{4, {0}}});
+    t.cluster_all(FPP_NULL, 2);
+    EXPECT_EQ(t.refclk_clusters()[0]->children().back(), t.ibufs_[0]);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, ClusteringWalkFailures) {
+    {
+        // The second divider's cluster is not the one the buffer already joined.
+        REFCLK_CLUSTER_FIXTURE t({{4, {0, 1}}});
+        FTK_EXPECT_INTERNAL_ERROR(t.cluster_all(t.m->DIFF_IO_IN, 2), "!dest_loc->has_ancestor(cluster_type)");
+    }
+    {
+        REFCLK_CLUSTER_FIXTURE t({{4, {0}}});
+        t.cluster(t.m->DIFF_IO_IN)->add_child(t.ibufs_[0]);
+        FTK_EXPECT_INTERNAL_ERROR(t.cluster_all(t.m->DIFF_IO_IN, 2), "parent_locs.size() == 1");
+    }
+    {
+        REFCLK_CLUSTER_FIXTURE t({{4, {0}}});
+        FTK_EXPECT_INTERNAL_ERROR(t.cluster_all(t.m->BONDED_IO_PAD, 2), "sub_cluster != NULL");
+    }
+}
+
+namespace {
+
+// The routing fixture with the clock-driver and register port symbols the node
+// operations translate through.
+struct PORT_NODE_FIXTURE : ROUTING_FIXTURE {
+    PORT_NODE_FIXTURE() {
+        m->m_preinitialized_location_types.insert(m->FF);
+        m->initialize_iport_symbols(m->m_preinitialized_location_types);
+    }
+    FPP_LOCATION* location(const std::vector<FPP_SYMBOL>& types, FPP_LOCATION* parent) {
+        FPP_LOCATION* location = FPP_LOCATION::create(f.fpp_device.get());
+        location->set_types(types);
+        if (parent != nullptr) parent->add_child(location);
+        return location;
+    }
+    FPP_SYMBOL in_clk(FPP_SYMBOL type, unsigned short index) const {
+        return m->iport_enum_to_symbol(type, DB_IPORT_IN_CLK, index).second;
+    }
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRrGraph, InputPortNodes) {
+    PORT_NODE_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_LOCATION* group = t.location({m->CLKMUX_GROUP}, nullptr);
+    FPP_LOCATION* both = t.location({m->CLKENA, m->CLKSELECT}, group);
+
+    // Two types: the element keeps a node of its own feeding each type's port node.
+    FPP_RR_NODE* a = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_A));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->location(), nullptr);
+    EXPECT_EQ(a, t.node(RE_A));
+    FPP_RR_NODE* clkena_port = group->rr_node(t.in_clk(m->CLKENA, 1));
+    FPP_RR_NODE* clkselect_port = group->rr_node(t.in_clk(m->CLKSELECT, 1));
+    ASSERT_NE(clkena_port, nullptr);
+    ASSERT_NE(clkselect_port, nullptr);
+    const std::vector<FPP_RR_NODE*> ports{clkena_port, clkselect_port};
+    EXPECT_EQ(a->fanout(), ports);
+    EXPECT_EQ(clkena_port->capacity(), 1);
+
+    // Each new source raises the capacity of every existing port node by one; a source
+    // seen before adds nothing.
+    FPP_RR_NODE* b = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_B));
+    EXPECT_EQ(b->fanout(), ports);
+    EXPECT_EQ(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_B)), b);
+    for (const FPP_RR_NODE* port : ports) EXPECT_EQ(port->capacity(), 2);
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1,
+                                                                        static_cast<DEV_GLOBAL_ID>(-1)),
+                              "port_gid != DEV_ILLEGAL_GLOBAL_ID");
+
+    // One type: the port node itself is the element's node.
+    FPP_LOCATION* single_group = t.location({m->CLKMUX_GROUP}, nullptr);
+    FPP_LOCATION* clkena = t.location({m->CLKENA}, single_group);
+    FPP_RR_NODE* c = m->create_rr_node_for_input_gid_if_needed(clkena, DB_IPORT_IN_CLK, 0, t.gid(RE_C));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, single_group->rr_node(t.in_clk(m->CLKENA, 0)));
+    EXPECT_EQ(c, t.node(RE_C));
+    EXPECT_EQ(c->payload(), static_cast<int64_t>(t.gid(RE_C)));
+    EXPECT_EQ(m->create_rr_node_for_input_gid_if_needed(clkena, DB_IPORT_IN_CLK, 0, static_cast<DEV_GLOBAL_ID>(-1)), c);
+    // With the verify setting a port node registered for another element is an error.
+    m->m_verify_rr_nodes = true;
+    m->create_rr_node_if_needed(t.gid(RE_E));
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(clkena, DB_IPORT_IN_CLK, 0, t.gid(RE_E)),
+                              "port_rr == re_rr");
+
+    FPP_LOCATION* orphan = t.location({m->CLKENA}, nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(orphan, DB_IPORT_IN_CLK, 0, t.gid(RE_C)),
+                              "Cannot find ancestor of type CLKMUX_GROUP for locations " + orphan->name());
+}
+
+TEST(FtkModuleClocksRrGraph, ConnectingANodeToInputPorts) {
+    PORT_NODE_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_LOCATION* group = t.location({m->CLKMUX_GROUP}, nullptr);
+    FPP_LOCATION* clkena = t.location({m->CLKENA}, group);
+    FPP_RR_NODE* src = FPP_RR_NODE::create(t.f.fpp_device.get());
+    m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 2);
+    FPP_RR_NODE* port = group->rr_node(t.in_clk(m->CLKENA, 2));
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->capacity(), INT_MAX);
+    EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{port});
+    m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 2);
+    EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{port});
+    // The port's own node is skipped.
+    m->connect_rr_node_to_iports(port, clkena, DB_IPORT_IN_CLK, 2);
+    EXPECT_TRUE(port->fanout().empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(nullptr, clkena, DB_IPORT_IN_CLK, 0), "src_rr != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, nullptr, DB_IPORT_IN_CLK, 0), "location != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(port, clkena, DB_IPORT_IN_CLK, 0),
+                              "CLOCKS: src_rr " + std::to_string(port->id()) + " gid " +
+                                  std::to_string(static_cast<unsigned>(port->payload())) + " has fanout!");
+    FPP_RR_NODE* limited = FPP_RR_NODE::create(group, t.in_clk(m->CLKENA, 1));
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 1),
+                              "iport_rr->capacity() == INT_MAX");
+    EXPECT_TRUE(limited->fanin().empty());
+    FPP_LOCATION* orphan = t.location({m->CLKENA}, nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, orphan, DB_IPORT_IN_CLK, 0),
+                              "Cannot find ancestor of type CLKMUX_GROUP for locations " + orphan->name());
+}
+
+TEST(FtkModuleClocksRrGraph, RowClockElementFeedsItsRegion) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_D)),
+                              "rowclk_region_wrapper != NULL");
+    FTK_CLOCKS_XY_TO_LOCATIONS xy;
+    m->add_all_locations_to_xy(&xy);
+    m->create_core_region_locations();
+    FPP_RR_NODE* d = m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_D));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, t.node(RE_D));
+    const FPP_LOCATION* region = m->m_core_locations->rowclk_region_for_xy(2, 2)->m_location;
+    EXPECT_EQ(d->fanout(), std::vector<FPP_RR_NODE*>{region->rr_node(m->IPORT_ROWCLK)});
+    EXPECT_EQ(m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_D)), d);
+    EXPECT_EQ(d->fanout().size(), 1u);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_A)), "this->is_rowclk_re(re_gid)");
+}
+
+TEST(FtkModuleClocksRrGraph, LocationWalkThatReachesNothingMakesNoNode) {
+    REFCLK_CLUSTER_FIXTURE t({{4, {}}});
+    FTK_MODULE_CLOCKS* m = t.m;
+    m->m_preinitialized_location_types.insert(m->FF);
+    EXPECT_TRUE(m->connect_to_locations_by_mcf(t.ibufs_[0], DB_OPORT_BUFFER_OUT, m->CLKENA, DB_IPORT_IN_CLK, 4).empty());
+    EXPECT_TRUE(t.f.fpp_device->rr_nodes().empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
 }

@@ -47,6 +47,13 @@ struct FTK_TEST_CLOCK_BLOCK {
     int x, y, z;
 };
 
+// An input buffer at (x, 1, 0) whose output reaches, two hops on, the reference-clock
+// input of each divider listed (positions in the row of dividers).
+struct FTK_TEST_REFCLK_IBUF {
+    int x;
+    std::vector<int> dividers;
+};
+
 struct FTK_TEST_CLOCK_DEVICE {
     static constexpr int NX = 8;
     static constexpr int NY = 8;
@@ -69,8 +76,9 @@ struct FTK_TEST_CLOCK_DEVICE {
     // Blocks, each built as the catalogue builds them (two output counters per group).
     std::vector<FTK_TEST_PLL_GROUP> pll_groups;
     std::vector<FTK_TEST_CLOCK_DRIVER> clock_drivers;
-    // Transceiver reference-clock dividers along the bottom row.
+    // Transceiver reference-clock dividers along the bottom row, at x 1, 2, ...
     int refclk_dividers = 0;
+    std::vector<FTK_TEST_REFCLK_IBUF> refclk_ibufs;
     std::vector<FTK_TEST_CLOCK_BLOCK> blocks;
     // Hierarchy levels of block types (0, a leaf, otherwise).
     std::map<DEV_ELEMENT_ENUM, int> hierarchy_levels;

@@ -198,6 +198,17 @@ public:
                                                            FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port,
                                                            int max_hops);
     FPP_RR_NODE* connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid);
+    // Puts the source, or its `inner_type` ancestor or parent (FPP_NULL: itself), into the
+    // cluster of a destination it reaches, or the destination into the source's cluster.
+    void add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_GLOBAL_ID re_gid,
+                                            DEV_ELEMENT_ENUM dest_type, DB_INPUT_PORT_TYPE dest_port,
+                                            FPP_SYMBOL inner_type, int max_hops);
+    void cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src, DB_OUTPUT_PORT_TYPE src_port,
+                                     FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
+                                     int max_hops);
+    void cluster_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
+                                  FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
+                                  int max_hops);
 
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;

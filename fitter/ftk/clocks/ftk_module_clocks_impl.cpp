@@ -1097,6 +1097,111 @@ std::vector<FPP_LOCATION*> FTK_MODULE_CLOCKS::connect_to_locations_by_mcf(FPP_LO
     return dest_locations;
 }
 
+void FTK_MODULE_CLOCKS::add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type,
+                                                           DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM dest_type,
+                                                           DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
+                                                           int max_hops) {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return;
+    }
+    const DEV_GLOBAL_ID block = m_place_info->get_global_id(dest_type, re->get_x(), re->get_y(), re->get_z());
+    if (block == DEV_ILLEGAL_GLOBAL_ID) {
+        if (max_hops == 0) return;
+        for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+            add_destinations_to_cluster_by_mcf(src, cluster_type, fanout, dest_type, dest_port, inner_type,
+                                               max_hops - 1);
+        }
+        return;
+    }
+    // A block of the type ends the branch whether or not this element enters it.
+    FTK_GID_VECTOR port_gids;
+    get_input_re_gids(block, dest_port, &port_gids);
+    if (std::find(port_gids.begin(), port_gids.end(), static_cast<unsigned int>(re_gid)) == port_gids.end()) return;
+    FPP_LOCATION* dest_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(block));
+    if (dest_loc == NULL) {
+        FTK_IE("dest_loc != NULL");
+        return;
+    }
+    const std::vector<FPP_LOCATION*> src_clusters = src->ancestors(cluster_type);
+    FPP_LOCATION* cluster = NULL;
+    FPP_LOCATION* sub_cluster = NULL;
+    if (!src_clusters.empty()) {
+        cluster = src_clusters.front();
+        if (!dest_loc->ancestors(cluster_type).empty()) {
+            FTK_IE("!dest_loc->has_ancestor(cluster_type)");
+            return;
+        }
+        sub_cluster = dest_loc;
+        if (inner_type != FPP_NULL) {
+            const std::vector<FPP_LOCATION*> inner = dest_loc->ancestors(inner_type);
+            sub_cluster = inner.empty() ? NULL : inner.front();
+        }
+    } else {
+        const std::vector<FPP_LOCATION*> dest_clusters = dest_loc->ancestors(cluster_type);
+        if (dest_clusters.empty()) {
+            FTK_IE("cluster != NULL");
+            return;
+        }
+        cluster = dest_clusters.front();
+        sub_cluster = src;
+        if (inner_type != FPP_NULL) {
+            const std::vector<FPP_LOCATION*> inner = src->ancestors(inner_type);
+            sub_cluster = inner.empty() ? NULL : inner.front();
+        }
+        if (sub_cluster == NULL) {
+            const std::vector<FPP_LOCATION*> parent_locs = src->parent_locations(inner_type, FPP_NULL);
+            if (parent_locs.size() > 1) {
+                FTK_IE("parent_locs.size() == 1");
+                return;
+            }
+            if (!parent_locs.empty()) sub_cluster = parent_locs.front();
+        }
+    }
+    if (sub_cluster == NULL) {
+        FTK_IE("sub_cluster != NULL");
+        return;
+    }
+    cluster->add_child(sub_cluster);
+}
+
+void FTK_MODULE_CLOCKS::cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src,
+                                                    DB_OUTPUT_PORT_TYPE src_port, FPP_SYMBOL dest_type,
+                                                    DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, int max_hops) {
+    const DEV_ELEMENT_ENUM dest_element_enum = symbol_to_dev_element_enum(dest_type);
+    if (dest_element_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("dest_element_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    FTK_GID_VECTOR re_gids;
+    get_output_re_gids(get_gid_from_fpp_location(src), src_port, &re_gids);
+    if (re_gids.empty()) {
+        FTK_IE("!re_gids.empty()");
+        return;
+    }
+    for (const unsigned int re_gid : re_gids) {
+        add_destinations_to_cluster_by_mcf(src, cluster_type, re_gid, dest_element_enum, dest_port, inner_type,
+                                           max_hops);
+    }
+}
+
+void FTK_MODULE_CLOCKS::cluster_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_SYMBOL src_type,
+                                                 DB_OUTPUT_PORT_TYPE src_port, FPP_SYMBOL dest_type,
+                                                 DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, int max_hops) {
+    if (symbol_to_dev_element_enum(src_type) == DEV_ELEMENT_INVALID) {
+        FTK_IE("src_element_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    for (FPP_LOCATION* src_location : m_fpp_device->locations(src_type)) {
+        if (src_location == NULL) {
+            FTK_IE("src_location != NULL");
+            return;
+        }
+        cluster_to_locations_by_mcf(cluster_type, src_location, src_port, dest_type, dest_port, inner_type, max_hops);
+    }
+}
+
 FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid) {
     FTK_IE_UNLESS_TEXT(is_rowclk_re(re_gid), "this->is_rowclk_re(re_gid)");
     FPP_RR_NODE* re_gid_rr = create_rr_node_if_needed(re_gid);
