@@ -367,6 +367,9 @@ private:
     // caches; safe to call again, so clean-up and destruction share it.
     void release_device_state();
     const FTK_SYMBOL_VECTOR& get_iport_bus_symbols(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
+    // The checks shared by the block-port queries; null after an internal error.
+    const DYGR_PHYS_IMPL_INFO* re_gids_block(DEV_GLOBAL_ID block_gid, bool port_valid, const char* port_condition,
+                                             const FTK_GID_VECTOR* re_gids, const DYGR_PLACE_BLOCK** place_block) const;
 };
 
 // Writes the line on the debug channel; with ftk_module_clocks_pedantic on it is also an

@@ -658,29 +658,6 @@ void FTK_MODULE_CLOCKS::create_resources_on_mergeable_locations() {
 
 namespace {
 
-
-const DYGR_PLACE_BLOCK* l_ftk_clocks_place_block_with_impl(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid) {
-    const DYGR_PLACE_BLOCK* place_block = place_info->get_place_block(gid);
-    if (place_block == NULL) {
-        FTK_IE("place_block != NULL");
-        return NULL;
-    }
-    if (place_block->get_phys_impl_info() == NULL) {
-        FTK_IE("phys_impl != NULL");
-        return NULL;
-    }
-    return place_block;
-}
-
-void l_ftk_clocks_append_port_re_gids(const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_BLOCK* place_block,
-                                      const DYGR_BLK_PORT_INFO& port_info, FTK_MODULE_CLOCKS::FTK_GID_VECTOR* re_gids) {
-    const int base = port_info.get_element_base_index();
-    for (int bit = base; bit < base + port_info.get_bus_width(); ++bit) {
-        re_gids->push_back(static_cast<unsigned int>(route_info->get_global_id(
-            port_info.get_element_enum(), place_block->get_x(), place_block->get_y(), place_block->get_z(), bit)));
-    }
-}
-
 void l_ftk_clocks_missing_re(DEV_GLOBAL_ID gid) {
     ftk_msg_debug("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(gid));
 }
@@ -735,17 +712,23 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node_if_needed(DEV_GLOBAL_ID gid) {
     return node != NULL ? node : create_rr_node(gid);
 }
 
+const DYGR_PHYS_IMPL_INFO* FTK_MODULE_CLOCKS::re_gids_block(DEV_GLOBAL_ID block_gid, bool port_valid,
+                                                            const char* port_condition, const FTK_GID_VECTOR* re_gids,
+                                                            const DYGR_PLACE_BLOCK** place_block) const {
+    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
+    FTK_IE_UNLESS_TEXT(port_valid, port_condition);
+    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
+    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return NULL;
+    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
+    return get_blk_phys_impl(block_gid, place_block);
+}
+
 void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT_TYPE iport_type,
                                           FTK_GID_VECTOR* re_gids) const {
-    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    FTK_IE_UNLESS_TEXT(iport_type != DB_MAX_INPUT_PORT_TYPE, "iport_type != DB_MAX_INPUT_PORT_TYPE");
-    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
-    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
-    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
-    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
-    if (place_block == NULL) return;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const DYGR_PLACE_BLOCK* place_block = NULL;
+    const DYGR_PHYS_IMPL_INFO* phys_impl = re_gids_block(block_gid, iport_type != DB_MAX_INPUT_PORT_TYPE,
+                                                         "iport_type != DB_MAX_INPUT_PORT_TYPE", re_gids, &place_block);
+    if (phys_impl == NULL) return;
     for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
         if (!is_input_blk_port_info(port_info)) continue;
         const DEV_ELEMENT_ENUM port_dev_enum = port_info.get_element_enum();
@@ -757,29 +740,24 @@ void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT
             FTK_IE("port_index >= 0");
             continue;
         }
-        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
+        for (int bit = 0; bit < port_info.get_bus_width(); ++bit)
+            re_gids->push_back(static_cast<unsigned int>(get_blk_port_bit_re_gid(place_block, port_info, bit)));
     }
 }
 
 void FTK_MODULE_CLOCKS::get_output_re_gids(DEV_GLOBAL_ID block_gid, DB_OUTPUT_PORT_TYPE oport_type,
                                            FTK_GID_VECTOR* re_gids) const {
-    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    FTK_IE_UNLESS_TEXT(oport_type != DB_MAX_OUTPUT_PORT_TYPE, "oport_type != DB_MAX_OUTPUT_PORT_TYPE");
-    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
-    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
-    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
-    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
-    if (place_block == NULL) return;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const DYGR_PLACE_BLOCK* place_block = NULL;
+    const DYGR_PHYS_IMPL_INFO* phys_impl = re_gids_block(block_gid, oport_type != DB_MAX_OUTPUT_PORT_TYPE,
+                                                         "oport_type != DB_MAX_OUTPUT_PORT_TYPE", re_gids, &place_block);
+    if (phys_impl == NULL) return;
     for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
         if (!is_output_blk_port_info(port_info)) continue;
-        const DEV_ELEMENT_ENUM port_dev_enum = port_info.get_element_enum();
-        const int port_index = port_info.get_element_base_index();
-        if (port_dev_enum == DEV_ELEMENT_INVALID || port_index < 0) continue;
+        if (port_info.get_element_enum() == DEV_ELEMENT_INVALID || port_info.get_element_base_index() < 0) continue;
         if (port_info.get_port_type_index() != oport_type) continue;
         FTK_IE_UNLESS(re_gids->empty());
-        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
+        for (int bit = 0; bit < port_info.get_bus_width(); ++bit)
+            re_gids->push_back(static_cast<unsigned int>(get_blk_port_bit_re_gid(place_block, port_info, bit)));
     }
 }
 
