@@ -198,9 +198,9 @@ DEV_GLOBAL_ID CATALOGUE_BUILDER::find_route_element(DEV_ELEMENT_ENUM element_typ
     return m_die->get_route_info()->get_global_id(element_type, x, y, z, index);
 }
 
-void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant) {
     check_open();
-    m_die->get_route_info()->add_edge(from, to);
+    m_die->get_route_info()->add_edge(from, to, purely_redundant);
 }
 
 DEV_NUMBERED_DATA& CATALOGUE_BUILDER::gid_data(DEV_GLOBAL_ID gid) {
