@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1174,4 +1175,265 @@ TEST(FtkModuleClocksRrGraph, LocationWalkThatReachesNothingMakesNoNode) {
     EXPECT_TRUE(m->connect_to_locations_by_mcf(t.ibufs_[0], DB_OPORT_BUFFER_OUT, m->CLKENA, DB_IPORT_IN_CLK, 4).empty());
     EXPECT_TRUE(t.f.fpp_device->rr_nodes().empty());
     EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+namespace {
+
+// A spine wire at (5, 5) reaching a register's clock input at (6, 6) in three hops
+// through a wire and an interior zero-length element, and in two straight to that
+// element; a core wire also feeds the clock. The register's second clock bit has a
+// purely redundant edge; its enable is of another element. A second register at
+// (2, 6) gets no location. A row clock at (1, 1).
+const FTK_TEST_CLOCK_RE W_START{DEV_ELEMENT_SCLK, 5, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_WIRE{DEV_ELEMENT_IO_WIRE, 6, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_ZERO{DEV_ELEMENT_IO_WIRE, 6, 5, 0, 1, 0};
+const FTK_TEST_CLOCK_RE W_FF_CLK{DEV_ELEMENT_IO_CLK_IN, 6, 6, 0, 0, 0};
+const FTK_TEST_CLOCK_RE W_FF_CLK1{DEV_ELEMENT_IO_CLK_IN, 6, 6, 0, 1, 0};
+const FTK_TEST_CLOCK_RE W_FF_ENA{DEV_ELEMENT_IO_DATA_IN, 6, 6, 0, 0, 0};
+const FTK_TEST_CLOCK_RE W_CORE{DEV_ELEMENT_CORE_H_WIRE, 5, 6, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_ROWCLK{DEV_ELEMENT_LABC, 1, 1, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_OTHER_FF_CLK{DEV_ELEMENT_IO_CLK_IN, 2, 6, 0, 0, 0};
+
+FTK_TEST_CLOCK_DEVICE walk_device() {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.route_elements = {W_START, W_WIRE, W_ZERO, W_FF_CLK, W_FF_CLK1, W_FF_ENA, W_CORE, W_ROWCLK, W_OTHER_FF_CLK};
+    device.route_edges = {{0, 1}, {1, 2}, {2, 3}, {0, 2}, {0, 6}, {6, 3}};
+    device.redundant_route_edges = {{4, 3}};
+    device.ports[DEV_ELEMENT_FF] = {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, 2, true, "clk"},
+                                    {IN, DB_IPORT_ENA, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "ena"},
+                                    {IN, DB_IPORT_DATAIN, DEV_ELEMENT_INVALID, 0, 1, true, "d"}};
+    device.blocks = {{DEV_ELEMENT_FF, 6, 6, 0}, {DEV_ELEMENT_FF, 2, 6, 0}};
+    return device;
+}
+
+// The register at (6, 6) in an I/O cluster, the region model, the grid of locations and
+// a cache of both registers.
+struct WALK_FIXTURE {
+    WALK_FIXTURE() : f(walk_device()), m(f.create_for_device()) {
+        m->m_preinitialized_location_types.insert(m->FF);
+        m->initialize_iport_symbols(m->m_preinitialized_location_types);
+        ff_location = m->create_location_with_gid(m->FF, block(6, 6), true);
+        cluster = FPP_LOCATION::create(f.fpp_device.get());
+        cluster->add_type(m->IO_CLUSTER);
+        cluster->add_child(ff_location);
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+        gids.insert_dest_gids(place_info(), DEV_ELEMENT_FF);
+    }
+    const DYGR_PLACE_INFO* place_info() const {
+        return f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+    }
+    DEV_GLOBAL_ID block(int x, int y) const { return place_info()->get_global_id(DEV_ELEMENT_FF, x, y, 0); }
+    DEV_GLOBAL_ID gid(const FTK_TEST_CLOCK_RE& re) const { return f.route_element(re); }
+    FPP_RR_NODE* node(const FTK_TEST_CLOCK_RE& re) const { return m->get_rr_node_for_gid(gid(re)); }
+    FPP_RR_NODE* xy_walk(const FTK_TEST_CLOCK_RE& re, int hops, const FTK_CLOCKS_XY_TO_LOCATIONS* grid) {
+        return m->connect_re_to_xy_destinations_by_mcf(grid, gid(re), &gids, input_blocks, hops);
+    }
+    FPP_RR_NODE* ioclk() const { return cluster->rr_node(m->IPORT_IOCLK); }
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m;
+    FPP_LOCATION* ff_location;
+    FPP_LOCATION* cluster;
+    FTK_CLOCKS_XY_TO_LOCATIONS xy;
+    FTK_CLOCKS_GID_CACHE gids;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksWalks, InputBlockOfARoutingElement) {
+    WALK_FIXTURE t;
+    struct CASE {
+        const FTK_TEST_CLOCK_RE* re;
+        bool enters;
+        int port;
+        unsigned short index;
+    };
+    // The enable comes after the clock: the block's entry answers for both elements.
+    const CASE cases[] = {
+        {&W_FF_CLK, true, DB_IPORT_CLK, 0}, {&W_FF_ENA, true, DB_IPORT_ENA, 0}, {&W_FF_CLK1, false, 0, 0},
+        {&W_WIRE, false, 0, 0},             {&W_ZERO, false, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(t.gid(*c.re));
+        DB_INPUT_PORT_TYPE port = DB_IPORT_DATAA;
+        unsigned short index = 7;
+        const DEV_GLOBAL_ID block = t.m->get_re_input_block(t.input_blocks, t.gid(*c.re), &port, &index);
+        EXPECT_EQ(block, c.enters ? t.block(6, 6) : DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(port, c.enters ? c.port : DB_MAX_INPUT_PORT_TYPE);
+        if (c.enters) {
+            EXPECT_EQ(index, c.index);
+        }
+    }
+    EXPECT_EQ(t.input_blocks.m_block_iports.size(), 1u);
+    EXPECT_EQ(t.input_blocks.m_last_block_gid, t.block(6, 6));
+    DB_INPUT_PORT_TYPE port;
+    unsigned short index;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->get_re_input_block(t.input_blocks, t.block(6, 6), &port, &index), "re != NULL");
+    EXPECT_EQ(port, DB_MAX_INPUT_PORT_TYPE);
+    FTK_EXPECT_INTERNAL_ERROR(t.m->get_re_input_block(t.input_blocks, t.gid(W_FF_CLK), nullptr, &index),
+                              "iport_type != NULL");
+}
+
+TEST(FtkModuleClocksWalks, XyWalkLimitZeroExaminesOnlyTheStart) {
+    WALK_FIXTURE t;
+    EXPECT_EQ(t.xy_walk(W_START, 0, &t.xy), nullptr);
+    EXPECT_TRUE(t.f.fpp_device->rr_nodes().size() > 0);
+    const size_t region_nodes = t.f.fpp_device->rr_nodes().size();
+    FPP_RR_NODE* clk = t.xy_walk(W_FF_CLK, 0, &t.xy);
+    ASSERT_NE(clk, nullptr);
+    EXPECT_EQ(clk->fanout(), std::vector<FPP_RR_NODE*>{t.ioclk()});
+    FPP_RR_NODE* rowclk = t.xy_walk(W_ROWCLK, 0, &t.xy);
+    ASSERT_NE(rowclk, nullptr);
+    EXPECT_EQ(rowclk->fanout(),
+              std::vector<FPP_RR_NODE*>{t.m->m_core_locations->rowclk_region_for_xy(1, 1)->m_location->rr_node(
+                  t.m->IPORT_ROWCLK)});
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), region_nodes + 3);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksWalks, XyWalkKeepsWhatTheFirstVisitMade) {
+    {
+        // The zero-length element is met first with no hops left; met again straight from
+        // the start with one hop left, it still gives nothing.
+        WALK_FIXTURE t;
+        EXPECT_EQ(t.xy_walk(W_START, 2, &t.xy), nullptr);
+        EXPECT_EQ(t.node(W_ZERO), nullptr);
+        EXPECT_EQ(t.xy_walk(W_START, 5, &t.xy), nullptr);
+    }
+    {
+        WALK_FIXTURE t;
+        t.m->m_show_mcf_routing = true;
+        FPP_RR_NODE* start = t.xy_walk(W_START, 3, &t.xy);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->fanout(), (std::vector<FPP_RR_NODE*>{t.node(W_WIRE), t.node(W_ZERO)}));
+        EXPECT_EQ(t.node(W_ZERO)->fanout(), std::vector<FPP_RR_NODE*>{t.node(W_FF_CLK)});
+        // The core wire is examined but not expanded.
+        EXPECT_EQ(t.node(W_CORE), nullptr);
+        EXPECT_EQ(t.xy_walk(W_WIRE, 9, &t.xy), t.node(W_WIRE));
+        const std::vector<std::string> lines = t.f.debug_texts();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "CLOCKS: mcf routing [ 0] " + std::string(20, ' ') + " @ IO_CLK_IN x6 y6 z0 i0"),
+                  lines.end());
+        EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleClocksWalks, XyWalkPruning) {
+    struct CASE {
+        const char* name;
+        bool grid;
+        bool grid_has_register;
+        bool check_pruning;
+        bool reached;
+    };
+    const CASE cases[] = {
+        {"a location above", true, true, false, true},
+        {"no location near", true, false, false, false},
+        {"no grid", false, false, false, false},
+        {"no grid, checked", false, false, true, true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        WALK_FIXTURE t;
+        t.m->m_check_re_pruning = c.check_pruning;
+        FTK_CLOCKS_XY_TO_LOCATIONS empty;
+        empty.set_xy_limits(FTK_TEST_CLOCK_DEVICE::NX, FTK_TEST_CLOCK_DEVICE::NY);
+        const FTK_CLOCKS_XY_TO_LOCATIONS* grid = !c.grid ? nullptr : c.grid_has_register ? &t.xy : &empty;
+        FPP_RR_NODE* wire = t.xy_walk(W_WIRE, 2, grid);
+        EXPECT_EQ(wire != nullptr, c.reached);
+        EXPECT_EQ(t.node(W_ZERO) != nullptr, c.reached);
+        const bool overpruned = t.f.compile.capture().has_debug_line_containing(
+            "CLOCKS: internal error: Overpruned RE RE " + std::to_string(t.gid(W_ZERO)));
+        EXPECT_EQ(overpruned, c.check_pruning);
+    }
+}
+
+TEST(FtkModuleClocksWalks, XyWalkOfAMissingElement) {
+    WALK_FIXTURE t;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_re_to_xy_destinations_by_mcf(&t.xy, t.block(6, 6), &t.gids, t.input_blocks, 3),
+                              "CLOCKS: Missing DYGR_ROUTE_ELEMENT for RE GID " + std::to_string(t.block(6, 6)));
+}
+
+TEST(FtkModuleClocksWalks, DirectWalk) {
+    WALK_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_RR_NODE* current = FPP_RR_NODE::create(t.f.fpp_device.get());
+    // A destination input takes the current node, and the walk goes on past it.
+    m->connect_re_directly_to_dests_by_mcf(current, &t.gids, t.input_blocks, t.gid(W_FF_CLK), 0);
+    ASSERT_NE(t.ioclk(), nullptr);
+    EXPECT_EQ(current->fanout(), std::vector<FPP_RR_NODE*>{t.ioclk()});
+
+    // An element with a node of its own that the current node does not feed.
+    FPP_RR_NODE* wire = m->create_rr_node_if_needed(t.gid(W_WIRE));
+    m->m_show_mcf_routing = true;
+    for (int pass = 0; pass < 2; ++pass)
+        m->connect_re_directly_to_dests_by_mcf(current, &t.gids, t.input_blocks, t.gid(W_START), 3);
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("missed RR connection " + std::to_string(current->id()) +
+                                                                 "->" + std::to_string(wire->id()) +
+                                                                 " (may need to increment "
+                                                                 "ftk_module_clocks_max_sclk_to_dests_re_hops)"));
+    // The start has no node and is walked on each pass; the wire, once per cache.
+    const std::vector<std::string> lines = t.f.debug_texts();
+    auto count = [&lines](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
+    const std::string from_start = "[ 2] " + std::string(34, ' ') + " " + std::to_string(t.gid(W_START)) + "->" +
+                                   std::to_string(t.gid(W_WIRE)) + " (IO_WIRE)";
+    const std::string from_wire = "[ 1] " + std::string(36, ' ') + " " + std::to_string(t.gid(W_WIRE)) + "->" +
+                                  std::to_string(t.gid(W_ZERO)) + " (IO_WIRE)";
+    EXPECT_EQ(count(from_start), 2);
+    EXPECT_EQ(count(from_wire), 1);
+
+    // A destination without a location, and an element without a node.
+    t.gids.m_gids.push_back(static_cast<unsigned int>(t.block(2, 6)));
+    std::sort(t.gids.m_gids.begin(), t.gids.m_gids.end());
+    m->connect_re_directly_to_dests_by_mcf(current, &t.gids, t.input_blocks, t.gid(W_OTHER_FF_CLK), 0);
+    const DYGR_DIE_INFO* die = t.f.compile.device()->get_die_info()->get_dygr_die_info();
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("missing FPP location for block " +
+                                                                 die->get_name(t.block(2, 6)) + " (GID " +
+                                                                 std::to_string(t.block(2, 6)) + ")"));
+    m->connect_res_directly_to_dests(DEV_ELEMENT_SCLK, &t.gids, t.input_blocks, 3);
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("missing FPP RR node for GID " +
+                                                                 std::to_string(t.gid(W_START))));
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksWalks, DirectWalkWarningsArePedantic) {
+    WALK_FIXTURE t;
+    t.f.compile.set_on("ftk_module_clocks_pedantic");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_res_directly_to_dests(DEV_ELEMENT_SCLK, &t.gids, t.input_blocks, 3),
+                              "!being_pedantic");
+}
+
+TEST(FtkModuleClocksWalks, CoreRegionWalk) {
+    WALK_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FTK_CLOCKS_CORE_LOCATIONS* core = m->m_core_locations;
+    m->m_core_locations = nullptr;
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_re_to_core_regions_by_mcf(t.xy, &t.gids, t.input_blocks, t.gid(W_START), 0),
+                              "m_core_locations != NULL");
+    m->m_core_locations = core;
+    const size_t errors = t.f.compile.capture().internal_errors().size();
+    // The wire already has a node from an earlier walk: it is joined with no hops left.
+    FPP_RR_NODE* start = m->connect_re_to_core_regions_by_mcf(t.xy, &t.gids, t.input_blocks, t.gid(W_START), 0);
+    ASSERT_NE(start, nullptr);
+    std::vector<FPP_RR_NODE*> expected;
+    for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : m->m_core_locations->m_clk_region_wrappers) {
+        if (!wrapper->m_location->has_type(m->CLK_REGION)) continue;
+        const DYGR_ROUTE_ELEMENT* re =
+            t.f.compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_route_element(
+                t.gid(W_START));
+        if (!wrapper->is_re_in_region(re)) continue;
+        FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR iports;
+        m->get_clk_region_iports(t.gid(W_START), wrapper->m_location, wrapper->clk_region_type(), &iports);
+        expected.insert(expected.end(), iports.begin(), iports.end());
+    }
+    // The global region's inputs and the north-east quadrant's.
+    std::set<const FPP_LOCATION*> regions;
+    for (const FPP_RR_NODE* iport : expected) regions.insert(iport->location());
+    EXPECT_EQ(regions.size(), 2u);
+    expected.push_back(t.node(W_WIRE));
+    expected.push_back(t.node(W_ZERO));
+    EXPECT_EQ(start->fanout(), expected);
+    EXPECT_EQ(t.node(W_ZERO)->fanout(), std::vector<FPP_RR_NODE*>{t.node(W_FF_CLK)});
+    EXPECT_EQ(t.f.compile.capture().internal_errors().size(), errors);
 }

@@ -145,6 +145,8 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
                                  : builder.add_route_element(re.element, re.x, re.y, re.z, re.index, re.length));
     }
     for (const std::pair<int, int>& edge : route_edges) builder.connect(route_gids[edge.first], route_gids[edge.second]);
+    for (const std::pair<int, int>& edge : redundant_route_edges)
+        builder.connect(route_gids[edge.first], route_gids[edge.second], true);
     return builder.finish();
 }
 

@@ -86,6 +86,8 @@ struct FTK_TEST_CLOCK_DEVICE {
     // there already), and edges between them (positions in `route_elements`).
     std::vector<FTK_TEST_CLOCK_RE> route_elements;
     std::vector<std::pair<int, int>> route_edges;
+    // Edges that only duplicate another path.
+    std::vector<std::pair<int, int>> redundant_route_edges;
     std::set<DEV_ELEMENT_ENUM> left_out;
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> ports;
 

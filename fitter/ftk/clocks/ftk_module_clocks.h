@@ -29,6 +29,7 @@ class FITCC_TDC_UTILITY;
 class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
 class FTK_CLOCKS_GID_CACHE;
+class FTK_CLOCKS_RE_INPUT_BLOCK_CACHE;
 
 // An automatically promoted clock buffer that has no atom yet: the signal it will carry
 // and the destinations that move onto it.
@@ -210,6 +211,38 @@ public:
                                   FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
                                   int max_hops);
 
+    // The bounded walks from clock sources to the blocks of a GID cache. The x/y walk and
+    // the direct walk keep the cache's visited set; the core-region walk keeps none.
+    // -1 when the element enters no block; else the block, with the port bit entered.
+    DEV_GLOBAL_ID get_re_input_block(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                     DB_INPUT_PORT_TYPE* iport_type, unsigned short* iport_index) const;
+    // `xy` may be null: then every element that cannot feed the periphery ends its branch.
+    FPP_RR_NODE* connect_re_to_xy_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy, DEV_GLOBAL_ID re_gid,
+                                                      FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, int max_hops);
+    FPP_RR_NODE* connect_re_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                   FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                                   int max_hops);
+    void connect_re_directly_to_dests_by_mcf(FPP_RR_NODE* current_rr, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                             FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                             int max_hops);
+    void connect_res_directly_to_dests(DEV_ELEMENT_ENUM re_type, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                       FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, int max_hops);
+    // Both give the number of blocks of the type.
+    int connect_oports_to_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                              FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, FPP_SYMBOL block_type,
+                                              DB_OUTPUT_PORT_TYPE oport_type, int max_hops);
+    int connect_oports_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                              FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, FPP_SYMBOL block_type,
+                                              DB_OUTPUT_PORT_TYPE oport_type, int max_hops);
+    void connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCATIONS& xy, FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                     FTK_CLOCKS_GID_CACHE* gid_cache);
+    void connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+    void connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+    void connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
     bool m_pll_feedback_done;
@@ -367,9 +400,16 @@ private:
     // caches; safe to call again, so clean-up and destruction share it.
     void release_device_state();
     const FTK_SYMBOL_VECTOR& get_iport_bus_symbols(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
+    // With `prune_interior`, a zero-length element strictly inside the die feeds nothing
+    // unless it is a clock feed.
+    bool re_feeds_periphery(DEV_GLOBAL_ID gid, bool prune_interior) const;
     // The checks shared by the block-port queries; null after an internal error.
     const DYGR_PHYS_IMPL_INFO* re_gids_block(DEV_GLOBAL_ID block_gid, bool port_valid, const char* port_condition,
                                              const FTK_GID_VECTOR* re_gids, const DYGR_PLACE_BLOCK** place_block) const;
+    // Connects the output port of every block of the type to the node `walk` gives for
+    // each bit's routing element.
+    template <class WALK>
+    int connect_oports_by_mcf(FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type, WALK walk);
 };
 
 // Writes the line on the debug channel; with ftk_module_clocks_pedantic on it is also an
@@ -398,6 +438,26 @@ public:
 
     FTK_GID_VECTOR m_gids;
     std::set<unsigned int, std::less<unsigned int>, MEM_STL_ALLOCATOR<unsigned int> > m_visited_re_gids;
+};
+
+// For routing elements that enter a block: the block's input port bits by routing
+// element, read once per block for the device stage, with the last block remembered.
+class FTK_CLOCKS_RE_INPUT_BLOCK_CACHE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE)
+    using FTK_PORT_BIT = std::pair<DB_INPUT_PORT_TYPE, unsigned short>;
+    using FTK_RE_PORT_MAP = std::map<unsigned int, FTK_PORT_BIT, std::less<unsigned int>,
+                                     MEM_STL_ALLOCATOR<std::pair<const unsigned int, FTK_PORT_BIT> > >;
+
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE() = default;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE(const FTK_CLOCKS_RE_INPUT_BLOCK_CACHE&) = delete;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& operator=(const FTK_CLOCKS_RE_INPUT_BLOCK_CACHE&) = delete;
+
+    std::map<unsigned int, FTK_RE_PORT_MAP, std::less<unsigned int>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned int, FTK_RE_PORT_MAP> > >
+        m_block_iports;
+    unsigned int m_last_block_gid = static_cast<unsigned int>(DEV_ILLEGAL_GLOBAL_ID);
+    FTK_RE_PORT_MAP* m_last_block_iports = nullptr;
 };
 
 bool ftk_clocks_rr_fanout_exists(const FPP_RR_NODE* src_rr, const FPP_RR_NODE* dest_rr);

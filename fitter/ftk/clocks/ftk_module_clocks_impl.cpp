@@ -775,7 +775,9 @@ bool FTK_MODULE_CLOCKS::is_rowclk_re(DEV_GLOBAL_ID gid) const {
     return element == DEV_ELEMENT_LABC || element == DEV_ELEMENT_TBIOC;
 }
 
-bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const {
+bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const { return re_feeds_periphery(gid, !m_check_re_pruning); }
+
+bool FTK_MODULE_CLOCKS::re_feeds_periphery(DEV_GLOBAL_ID gid, bool prune_interior) const {
     const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(gid);
     if (re == NULL) {
         FTK_IE("re != NULL");
@@ -790,7 +792,7 @@ bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const {
     const bool interior = re->get_y() != 0 && re->get_y() != m_place_info->get_ny() - 1 && re->get_x() != 0 &&
                           re->get_x() != m_place_info->get_nx() - 1;
     if (re->get_length() == 0 && element != DEV_ELEMENT_CORE_CLOCK_FEED &&
-        element != DEV_ELEMENT_PERIPHERY_CLOCK_FEED && interior && !m_check_re_pruning)
+        element != DEV_ELEMENT_PERIPHERY_CLOCK_FEED && interior && prune_interior)
         return false;
     return !does_re_go_to_core_routing(gid);
 }
@@ -1270,4 +1272,384 @@ void FTK_CLOCKS_GID_CACHE::insert_leaf_gids(const DYGR_PLACE_INFO* place_info, D
         return;
     }
     m_gids.push_back(static_cast<unsigned int>(gid));
+}
+
+namespace {
+
+// Whether the grid holds no location at the cell; cells off the grid hold none.
+bool l_ftk_clocks_xy_cell_empty(const FTK_CLOCKS_XY_TO_LOCATIONS* xy, int x, int y) {
+    const FTK_CLOCKS_XY_TO_LOCATIONS::FTK_LOCATION_GRID& grid = xy->m_xy_to_locations;
+    if (x < 0 || y < 0 || static_cast<size_t>(x) >= grid.size()) return true;
+    const FTK_CLOCKS_XY_TO_LOCATIONS::FTK_LOCATION_COLUMN& column = grid[static_cast<size_t>(x)];
+    return static_cast<size_t>(y) >= column.size() || column[static_cast<size_t>(y)].empty();
+}
+
+bool l_ftk_clocks_is_dest_gid(const FTK_CLOCKS_GID_CACHE* gid_cache, DEV_GLOBAL_ID block_gid) {
+    return block_gid != DEV_ILLEGAL_GLOBAL_ID &&
+           std::binary_search(gid_cache->m_gids.begin(), gid_cache->m_gids.end(), static_cast<unsigned int>(block_gid));
+}
+
+// Indentation of the routing lines: `base` less two columns per hop left, never negative.
+int l_ftk_clocks_indent(int base, int max_hops) {
+    const int width = base - 2 * max_hops;
+    return width < 0 ? 0 : width;
+}
+
+const char* const s_connect_res_directly_title = "FTK_MODULE_CLOCKS::connect_res_directly_to_dests";
+const char* const s_connect_core_region_drivers_title = "FTK_MODULE_CLOCKS::connect_core_region_drivers";
+const char* const s_connect_counters_title = "FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts";
+const char* const s_connect_dividers_title = "FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts";
+constexpr int FTK_CLOCKS_CALLED_BIN_LEVEL = 0x7ffffeff;
+
+}  // namespace
+
+DEV_GLOBAL_ID FTK_MODULE_CLOCKS::get_re_input_block(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                                    DB_INPUT_PORT_TYPE* iport_type,
+                                                    unsigned short* iport_index) const {
+    if (iport_type == NULL) {
+        FTK_IE("iport_type != NULL");
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    if (iport_index == NULL) {
+        FTK_IE("iport_index != NULL");
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    *iport_type = DB_MAX_INPUT_PORT_TYPE;
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        FTK_IE("re != NULL");
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    if (re->get_length() != 0 || re->get_first_purely_redundant_edge() != DEV_ILLEGAL_GLOBAL_ID)
+        return DEV_ILLEGAL_GLOBAL_ID;
+    const DEV_GLOBAL_ID block_gid = m_place_info->get_global_id(DEV_ELEMENT_INVALID, re->get_x(), re->get_y(), re->get_z());
+    if (block_gid == DEV_ILLEGAL_GLOBAL_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE::FTK_RE_PORT_MAP* block_iports = NULL;
+    if (static_cast<unsigned int>(block_gid) == input_cache.m_last_block_gid && input_cache.m_last_block_iports != NULL) {
+        block_iports = input_cache.m_last_block_iports;
+    } else {
+        const auto it = input_cache.m_block_iports.find(static_cast<unsigned int>(block_gid));
+        if (it != input_cache.m_block_iports.end()) block_iports = &it->second;
+    }
+    if (block_iports == NULL) {
+        const DYGR_PLACE_BLOCK* place_block = NULL;
+        const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(block_gid, &place_block);
+        if (phys_impl == NULL) return DEV_ILLEGAL_GLOBAL_ID;
+        // Every routed input of the block, of whatever element: an entry built for the
+        // first element looked up must still answer for the block's other inputs.
+        for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
+            if (port_info.get_type() != DYGR_BLK_PORT_INFO::TYPE_INPUT || !port_info.matches_wysiwyg_port() ||
+                port_info.get_element_enum() == DEV_ELEMENT_INVALID)
+                continue;
+            const int base = port_info.get_element_base_index();
+            for (int blk_port_i = base; blk_port_i < base + port_info.get_bus_width(); ++blk_port_i) {
+                if (blk_port_i >= static_cast<int>(USHRT_MAX)) {
+                    FTK_IE("blk_port_i < static_cast<int>(USHRT_MAX)");
+                    return DEV_ILLEGAL_GLOBAL_ID;
+                }
+                if (block_iports == NULL) block_iports = &input_cache.m_block_iports[static_cast<unsigned int>(block_gid)];
+                const DEV_GLOBAL_ID bit_gid = m_die_info->get_route_info()->get_global_id(
+                    port_info.get_element_enum(), place_block->get_x(), place_block->get_y(), place_block->get_z(),
+                    blk_port_i);
+                (*block_iports)[static_cast<unsigned int>(bit_gid)] = FTK_CLOCKS_RE_INPUT_BLOCK_CACHE::FTK_PORT_BIT(
+                    static_cast<DB_INPUT_PORT_TYPE>(port_info.get_port_type_index()),
+                    static_cast<unsigned short>(blk_port_i - base));
+            }
+        }
+    }
+    input_cache.m_last_block_gid = static_cast<unsigned int>(block_gid);
+    input_cache.m_last_block_iports = block_iports;
+    if (block_iports != NULL) {
+        const auto bit = block_iports->find(static_cast<unsigned int>(re_gid));
+        if (bit != block_iports->end()) {
+            *iport_type = bit->second.first;
+            *iport_index = bit->second.second;
+        }
+    }
+    return *iport_type != DB_MAX_INPUT_PORT_TYPE ? block_gid : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_xy_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy,
+                                                                     DEV_GLOBAL_ID re_gid,
+                                                                     FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                                     int max_hops) {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        FTK_IE(stl_sprintf("CLOCKS: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(re_gid)).c_str());
+        return NULL;
+    }
+    // An element met again keeps what its first visit made, whatever the hops left now.
+    if (!gid_cache->m_visited_re_gids.insert(static_cast<unsigned int>(re_gid)).second) return get_rr_node_for_gid(re_gid);
+    FPP_RR_NODE* result = NULL;
+    if (is_rowclk_re(re_gid)) result = connect_rowclk_re_to_destinations_by_mcf(re_gid);
+    DB_INPUT_PORT_TYPE iport_type = DB_MAX_INPUT_PORT_TYPE;
+    unsigned short iport_index = 0;
+    const DEV_GLOBAL_ID block_gid = get_re_input_block(input_cache, re_gid, &iport_type, &iport_index);
+    const bool is_dest = l_ftk_clocks_is_dest_gid(gid_cache, block_gid);
+    if (is_dest) {
+        FTK_IE_UNLESS(re->get_length() == 0);
+        FTK_IE_UNLESS(iport_type != DB_MAX_INPUT_PORT_TYPE);
+        result = create_rr_node_for_input_gid_if_needed(m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid)),
+                                                        iport_type, iport_index, re_gid);
+    }
+    if (m_show_mcf_routing) {
+        const DEV_ELEMENT_DESC* re_desc = m_die_info->get_element_desc(re_gid);
+        ftk_msg_debug("CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d", max_hops,
+                      l_ftk_clocks_indent(20, max_hops), "", is_dest ? "@" : " ",
+                      re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str() : "",
+                      re->get_x(), re->get_y(), re->get_z(), re->get_index());
+    }
+    if (is_dest) return result;
+    // The check setting walks on past a pruned element to report it, so the test here
+    // prunes as if the setting were off.
+    bool pruned = false;
+    if (!re_feeds_periphery(re_gid, true)) {
+        pruned = true;
+        if (xy != NULL) {
+            const int x = re->get_x();
+            const int y = re->get_y();
+            const bool right = x + 1 < m_place_info->get_nx();
+            const bool above = y + 1 < m_place_info->get_ny();
+            pruned = l_ftk_clocks_xy_cell_empty(xy, x, y) && (!right || l_ftk_clocks_xy_cell_empty(xy, x + 1, y)) &&
+                     (!above || l_ftk_clocks_xy_cell_empty(xy, x, y + 1)) &&
+                     (!right || !above || l_ftk_clocks_xy_cell_empty(xy, x + 1, y + 1));
+        }
+        if (pruned && !m_check_re_pruning) return result;
+    }
+    if (max_hops == 0 || does_re_go_to_core_routing(re_gid)) return result;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        FPP_RR_NODE* fanout_rr =
+            connect_re_to_xy_destinations_by_mcf(xy, fanout, gid_cache, input_cache, max_hops - 1);
+        if (fanout_rr == NULL) continue;
+        if (pruned) {
+            ftk_msg_debug("CLOCKS: internal error: Overpruned RE %s (feeds %s id %d)",
+                          m_die_info->get_route_info()->get_string_representation(re_gid).c_str(),
+                          fanout_rr->name().c_str(), fanout_rr->id());
+        }
+        if (result == NULL) result = create_rr_node_if_needed(re_gid);
+        if (result == NULL) return NULL;
+        result->add_fanout(fanout_rr);
+    }
+    return result;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                                  FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                                  FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                                  DEV_GLOBAL_ID re_gid, int max_hops) {
+    if (m_core_locations == NULL) {
+        FTK_IE("m_core_locations != NULL");
+        return NULL;
+    }
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return NULL;
+    }
+    FPP_RR_NODE* re_gid_rr = NULL;
+    if (re->get_element_enum() == DEV_ELEMENT_SCLK) {
+        re_gid_rr = create_rr_node_if_needed(re_gid);
+        if (re_gid_rr == NULL) {
+            FTK_IE("re_gid_rr != NULL");
+            return NULL;
+        }
+        for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : m_core_locations->m_clk_region_wrappers) {
+            FPP_LOCATION* location = wrapper->m_location;
+            if (location == NULL) {
+                FTK_IE("location != NULL");
+                return NULL;
+            }
+            if (!location->has_type(CLK_REGION) || !wrapper->is_re_in_region(re)) continue;
+            FTK_RR_NODE_VECTOR region_iport_rrs;
+            get_clk_region_iports(re_gid, location, wrapper->clk_region_type(), &region_iport_rrs);
+            FTK_IE_UNLESS(region_iport_rrs.size() > 0);
+            for (FPP_RR_NODE* iport_rr : region_iport_rrs) re_gid_rr->add_fanout(iport_rr);
+        }
+        static const int max_sclk_to_dests_re_hops = cfg_get_int_value("ftk_module_clocks_max_sclk_to_dests_re_hops", 15);
+        connect_re_to_xy_destinations_by_mcf(&xy, re_gid, gid_cache, input_cache, max_sclk_to_dests_re_hops);
+    }
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        FPP_RR_NODE* fanout_rr_node = get_rr_node_for_gid(fanout);
+        if (fanout_rr_node != NULL) {
+            // A node made by an earlier walk is joined, not walked again.
+            FTK_IE_UNLESS(!fanout_rr_node->fanout().empty());
+        } else {
+            if (max_hops == 0) continue;
+            fanout_rr_node = connect_re_to_core_regions_by_mcf(xy, gid_cache, input_cache, fanout, max_hops - 1);
+            if (fanout_rr_node == NULL) continue;
+        }
+        if (re_gid_rr == NULL) re_gid_rr = create_rr_node_if_needed(re_gid);
+        if (re_gid_rr == NULL) return NULL;
+        re_gid_rr->add_fanout(fanout_rr_node);
+    }
+    return re_gid_rr;
+}
+
+void FTK_MODULE_CLOCKS::connect_re_directly_to_dests_by_mcf(FPP_RR_NODE* current_rr, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                            FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                            DEV_GLOBAL_ID re_gid, int max_hops) {
+    if (gid_cache->m_visited_re_gids.count(static_cast<unsigned int>(re_gid)) != 0) return;
+    FPP_RR_NODE* re_rr = get_rr_node_for_gid(re_gid);
+    if (re_rr != NULL) {
+        // Only elements with a node are remembered: one without may lie on several paths.
+        gid_cache->m_visited_re_gids.insert(static_cast<unsigned int>(re_gid));
+        if (re_rr != current_rr) {
+            if (!ftk_clocks_rr_fanout_exists(current_rr, re_rr)) {
+                l_ftk_module_clocks_critical_warning(
+                    "missed RR connection %d->%d (may need to increment ftk_module_clocks_max_sclk_to_dests_re_hops)",
+                    current_rr->id(), re_rr->id());
+            }
+            current_rr = re_rr;
+        }
+    }
+    DB_INPUT_PORT_TYPE iport_type = DB_MAX_INPUT_PORT_TYPE;
+    unsigned short iport_index = 0;
+    const DEV_GLOBAL_ID block_gid = get_re_input_block(input_cache, re_gid, &iport_type, &iport_index);
+    if (l_ftk_clocks_is_dest_gid(gid_cache, block_gid)) {
+        FPP_LOCATION* block_location = m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid));
+        if (block_location == NULL) {
+            l_ftk_module_clocks_critical_warning("missing FPP location for block %s (GID %u)",
+                                                 m_die_info->get_name(block_gid).c_str(),
+                                                 static_cast<unsigned>(block_gid));
+        } else {
+            connect_rr_node_to_iports(current_rr, block_location, iport_type, iport_index);
+        }
+    } else if (!can_feed_periphery(re_gid)) {
+        return;
+    }
+    if (max_hops == 0) return;
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) return;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        if (m_show_mcf_routing) {
+            const DEV_ELEMENT_DESC* fanout_desc = m_die_info->get_element_desc(fanout);
+            ftk_msg_debug("[%2d] %*s %u->%u (%s)", max_hops - 1, l_ftk_clocks_indent(40, max_hops), "",
+                          static_cast<unsigned>(re_gid), static_cast<unsigned>(fanout),
+                          fanout_desc != NULL ? fanout_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str()
+                                              : "");
+        }
+        connect_re_directly_to_dests_by_mcf(current_rr, gid_cache, input_cache, fanout, max_hops - 1);
+    }
+}
+
+void FTK_MODULE_CLOCKS::connect_res_directly_to_dests(DEV_ELEMENT_ENUM re_type, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, int max_hops) {
+    GEN_PROFILE_BINS::open("FTK", s_connect_res_directly_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const int num_res = route_info->get_num_element(re_type);
+    for (int i = 0; i < num_res; ++i) {
+        const DEV_GLOBAL_ID re_gid = route_info->get_global_id(re_type, i);
+        FPP_RR_NODE* re_rr = get_rr_node_for_gid(re_gid);
+        if (re_rr == NULL) {
+            l_ftk_module_clocks_critical_warning("missing FPP RR node for GID %u", static_cast<unsigned>(re_gid));
+            continue;
+        }
+        connect_re_directly_to_dests_by_mcf(re_rr, gid_cache, input_cache, re_gid, max_hops);
+    }
+    GEN_PROFILE_BINS::close(s_connect_res_directly_title);
+}
+
+template <class WALK>
+int FTK_MODULE_CLOCKS::connect_oports_by_mcf(FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type, WALK walk) {
+    const DEV_ELEMENT_ENUM block_enum = symbol_to_dev_element_enum(block_type);
+    const int num_blocks = m_place_info->get_num_element(block_enum);
+    for (int i = 0; i < num_blocks; ++i) {
+        const DEV_GLOBAL_ID block_gid = m_place_info->get_global_id(block_enum, i);
+        FPP_LOCATION* block_location = m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid));
+        if (block_location == NULL) {
+            FTK_IE("block_location != NULL");
+            continue;
+        }
+        FTK_GID_VECTOR re_gids;
+        get_output_re_gids(block_gid, oport_type, &re_gids);
+        if (re_gids.empty()) {
+            FTK_IE("!re_gids.empty()");
+            continue;
+        }
+        for (size_t bit = 0; bit < re_gids.size(); ++bit) {
+            if (walk(re_gids[bit]) == NULL) continue;
+            create_rr_node_for_output_gid_if_needed(block_location, oport_type, static_cast<unsigned short>(bit),
+                                                    re_gids[bit]);
+        }
+    }
+    return num_blocks;
+}
+
+int FTK_MODULE_CLOCKS::connect_oports_to_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy,
+                                                             FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                             FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                             FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type,
+                                                             int max_hops) {
+    return connect_oports_by_mcf(block_type, oport_type, [&](DEV_GLOBAL_ID re_gid) {
+        return connect_re_to_xy_destinations_by_mcf(xy, re_gid, gid_cache, input_cache, max_hops);
+    });
+}
+
+int FTK_MODULE_CLOCKS::connect_oports_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                             FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                             FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                             FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type,
+                                                             int max_hops) {
+    return connect_oports_by_mcf(block_type, oport_type, [&](DEV_GLOBAL_ID re_gid) {
+        return connect_re_to_core_regions_by_mcf(xy, gid_cache, input_cache, re_gid, max_hops);
+    });
+}
+
+void FTK_MODULE_CLOCKS::connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                    FTK_CLOCKS_GID_CACHE* gid_cache) {
+    GEN_PROFILE_BINS::open("FTK", s_connect_core_region_drivers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> > sources;
+    get_sclk_sources(&sources);
+    for (const FTK_SCLK_SOURCE& source : sources) {
+        connect_oports_to_core_regions_by_mcf(xy, gid_cache, input_cache, source.source_type, source.output_port,
+                                              source.max_hops);
+    }
+    GEN_PROFILE_BINS::close(s_connect_core_region_drivers_title);
+}
+
+void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                                    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    static const int max_pll_extclk_output_to_io_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6);
+    FTK_CLOCKS_GID_CACHE io_gids;
+    io_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
+    connect_oports_to_destinations_by_mcf(&xy, &io_gids, input_cache, PLL_EXTCLK_OUTPUT, DB_OPORT_EXTCLK,
+                                          max_pll_extclk_output_to_io_re_hops);
+}
+
+void FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    static const int max_pll_output_counter_to_clkbuf_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19);
+    if (max_pll_output_counter_to_clkbuf_re_hops <= 0) {
+        FTK_IE("max_pll_output_counter_to_clkbuf_re_hops > 0");
+        return;
+    }
+    GEN_PROFILE_BINS::open("FTK", s_connect_counters_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    FTK_CLOCKS_GID_CACHE dest_gids;
+    dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, PLL_LVDS_OUTPUT});
+    dest_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_PLL_COUNTER_DEST);
+    connect_oports_to_destinations_by_mcf(&xy, &dest_gids, input_cache, PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK,
+                                          max_pll_output_counter_to_clkbuf_re_hops);
+    if (m_disable_gclk_lvds_output_sharing) {
+        ftk_msg_debug("CLOCKS: shared GCLK counters of LVDS outputs not available: skipped");
+    }
+    GEN_PROFILE_BINS::close(s_connect_counters_title);
+}
+
+void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    static const int max_hssi_refclk_divider_to_clkbuf_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50);
+    if (max_hssi_refclk_divider_to_clkbuf_re_hops <= 0) {
+        FTK_IE("max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
+        return;
+    }
+    GEN_PROFILE_BINS::open("FTK", s_connect_dividers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    FTK_CLOCKS_GID_CACHE dest_gids;
+    dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, CLKENA, CLKSELECT});
+    connect_oports_to_destinations_by_mcf(NULL, &dest_gids, input_cache, HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT,
+                                          max_hssi_refclk_divider_to_clkbuf_re_hops);
+    GEN_PROFILE_BINS::close(s_connect_dividers_title);
 }
