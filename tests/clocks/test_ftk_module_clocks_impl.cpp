@@ -1437,3 +1437,76 @@ TEST(FtkModuleClocksWalks, CoreRegionWalk) {
     EXPECT_EQ(t.node(W_ZERO)->fanout(), std::vector<FPP_RR_NODE*>{t.node(W_FF_CLK)});
     EXPECT_EQ(t.f.compile.capture().internal_errors().size(), errors);
 }
+
+TEST(FtkModuleClocksWalks, ZeroCounterAndDividerBudgets) {
+    WALK_FIXTURE t;
+    t.f.compile.set_setting("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", "0");
+    t.f.compile.set_setting("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", "0");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks),
+                              "max_pll_output_counter_to_clkbuf_re_hops > 0");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_hssi_refclk_divider_locations_fanouts(t.input_blocks),
+                              "max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
+}
+
+TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        FTK_TEST_MODULE_FIXTURE f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr,
+                                  false);
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        f.fpp_env()->m_changed = true;
+        ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
+        FTK_MODULE_CLOCKS* m =
+            dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+        ASSERT_NE(m, nullptr);
+        m->load_preinitialized_locations();
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET ioclk_types = m->get_ioclk_destinations();
+        ioclk_types.erase(m->IO_PAD);
+        m->initialize_iport_symbols(ioclk_types);
+        build_clkmux_groups(m);
+        build_pll_groups(m);
+        m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
+                                        &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+        ASSERT_EQ(m->m_core_locations, nullptr);
+        m->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
+        FTK_CLOCKS_XY_TO_LOCATIONS xy;
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET types = m->get_pll_destinations();
+        types.insert(m->get_clkmux_destinations().begin(), m->get_clkmux_destinations().end());
+        types.insert(m->IO_OUTPUT_BUFFER);
+        FTK_CLOCKS_GID_CACHE main_gids;
+        main_gids.set_block_gids(m, types);
+        FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
+        m->connect_core_region_drivers(xy, input_blocks, &main_gids);
+        m->connect_pll_extclk_output_locations_fanouts(xy, input_blocks);
+        m->connect_pll_output_counter_locations_fanouts(xy, input_blocks);
+        m->connect_hssi_refclk_divider_locations_fanouts(input_blocks);
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+
+        // Every clock buffer's output reaches the inputs of the regions its spine clocks
+        // cover.
+        FPP_DEVICE* device = f.device();
+        for (FPP_LOCATION* group : device->locations(m->CLKMUX_GROUP)) {
+            SCOPED_TRACE(group->name());
+            FPP_RR_NODE* out = group->rr_node(m->CLKENA_OPORT_OUTCLK);
+            ASSERT_NE(out, nullptr);
+            std::set<const FPP_LOCATION*> regions;
+            std::vector<const FPP_RR_NODE*> stack{out};
+            std::set<int> seen;
+            while (!stack.empty()) {
+                const FPP_RR_NODE* node = stack.back();
+                stack.pop_back();
+                if (!seen.insert(node->id()).second) continue;
+                if (node->location() != nullptr && node->location()->has_type(m->CLK_REGION)) {
+                    regions.insert(node->location());
+                    continue;
+                }
+                for (const FPP_RR_NODE* next : node->fanout()) stack.push_back(next);
+            }
+            EXPECT_FALSE(regions.empty());
+        }
+        EXPECT_TRUE(m->cleanup_device());
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    }
+}
