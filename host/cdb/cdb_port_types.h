@@ -69,6 +69,7 @@
     X(CASCADEIN, 4042)                      \
     X(CORECLKIN, 4043)                      \
     X(REFIQCLK, 4044)                       \
+    X(IQTXRXCLK_FPLL, 4060)                 \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(DPA_VCOPH, 4954)                      \
     X(VCOPH0, 4967)                         \

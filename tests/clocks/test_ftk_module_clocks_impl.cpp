@@ -1510,3 +1510,239 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }
 }
+
+namespace {
+
+std::vector<std::string> resource_names_of(const FPP_LOCATION* location) {
+    std::vector<std::string> names;
+    for (FPP_RESOURCE* resource : location->resources()) names.push_back(resource->name().name());
+    return names;
+}
+
+size_t edges_of(const FPP_DEVICE* device) {
+    size_t edges = 0;
+    for (const FPP_RR_NODE* node : device->rr_nodes()) edges += node->fanout().size();
+    return edges;
+}
+
+// The module on a default part with the clock-driver groups, PLL groups and region model
+// built as the device stage builds them before its walks.
+struct DEFAULT_PART_FIXTURE {
+    explicit DEFAULT_PART_FIXTURE(DEV_FAMILY_ENUM family)
+        : f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr, false) {
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        f.fpp_env()->m_changed = true;
+        EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());
+        m = dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+        m->load_preinitialized_locations();
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET ioclk_types = m->get_ioclk_destinations();
+        ioclk_types.erase(m->IO_PAD);
+        m->initialize_iport_symbols(ioclk_types);
+        build_clkmux_groups(m);
+        build_pll_groups(m);
+        m->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+    }
+    ~DEFAULT_PART_FIXTURE() {
+        m->cleanup_device();
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    }
+    FTK_TEST_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = nullptr;
+    FTK_CLOCKS_XY_TO_LOCATIONS xy;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksSpecialNodes, Crossbar) {
+    struct CASE {
+        size_t sources;
+        size_t dests;
+        bool hub;
+        size_t edges;
+    };
+    const CASE cases[] = {{2, 5, false, 10}, {3, 3, true, 6}, {0, 4, false, 0}, {4, 0, false, 0}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sources) + "x" + std::to_string(c.dests));
+        CLOCK_FIXTURE f;
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR sources;
+        FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR dests;
+        for (size_t i = 0; i < c.sources; ++i) sources.push_back(FPP_RR_NODE::create(f.fpp_device.get()));
+        for (size_t i = 0; i < c.dests; ++i) dests.push_back(FPP_RR_NODE::create(f.fpp_device.get()));
+        m->crossbar_fanouts(sources, dests);
+        EXPECT_EQ(edges_of(f.fpp_device.get()), c.edges);
+        EXPECT_EQ(f.fpp_device->rr_nodes().size(), c.sources + c.dests + (c.hub ? 1 : 0));
+        if (c.hub) {
+            const FPP_RR_NODE* hub = f.fpp_device->rr_nodes().back();
+            EXPECT_EQ(hub->name(), "<crossbar>");
+            EXPECT_EQ(hub->capacity(), INT_MAX);
+            EXPECT_EQ(std::vector<FPP_RR_NODE*>(hub->fanout().begin(), hub->fanout().end()),
+                      std::vector<FPP_RR_NODE*>(dests.begin(), dests.end()));
+        }
+    }
+}
+
+TEST(FtkModuleClocksSpecialNodes, SupernodeAndHooks) {
+    CLOCK_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->m_preinitialized_location_types.insert(m->FF);
+    FPP_RR_NODE* node = FPP_RR_NODE::create(f.fpp_device.get());
+    EXPECT_FALSE(ftk_clocks_module_add_fanin_to_core_routing_supernode(nullptr, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanin_to_core_routing_supernode(m, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(nullptr, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, node));
+    EXPECT_TRUE(node->fanout().empty());
+
+    m->create_core_routing_supernode();
+    FPP_RR_NODE* supernode = m->m_core_routing_supernode;
+    ASSERT_NE(supernode, nullptr);
+    EXPECT_EQ(supernode->name(), "core routing node");
+    EXPECT_EQ(supernode->cost(), 100000);
+    EXPECT_EQ(supernode->capacity(), INT_MAX);
+    EXPECT_EQ(supernode->location(), nullptr);
+    EXPECT_TRUE(ftk_clocks_module_add_fanin_to_core_routing_supernode(m, node));
+    EXPECT_EQ(node->fanout(), std::vector<FPP_RR_NODE*>{supernode});
+    FTK_EXPECT_INTERNAL_ERROR(m->create_core_routing_supernode(), "this->m_core_routing_supernode == NULL");
+
+    m->create_fake_clkena_location();
+    ASSERT_TRUE(m->fake_clkmux_group_exists());
+    EXPECT_TRUE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, node));
+    EXPECT_EQ(m->m_fake_clkmux_group_clkout->fanout(), std::vector<FPP_RR_NODE*>{node});
+    EXPECT_TRUE(m->cleanup_device());
+    EXPECT_FALSE(ftk_clocks_module_add_fanin_to_core_routing_supernode(m, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, node));
+}
+
+TEST(FtkModuleClocksSpecialNodes, FakeClockDriverGroup) {
+    for (bool merging : {true, false}) {
+        SCOPED_TRACE(merging);
+        CLOCK_FIXTURE f(clock_driver_device());
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        m->m_enable_merging = merging;
+        m->m_preinitialized_location_types.insert(m->FF);
+        build_clkmux_groups(m);
+        std::vector<FPP_LOCATION*> groups = f.fpp_device->locations(m->CLKMUX_GROUP);
+        ASSERT_GE(groups.size(), 3u);
+        FPP_DEVICE* device = f.fpp_device.get();
+        // Two drivers reach one port, one through a wire that also feeds a second port and
+        // sits on a cycle; the third driver has no output node.
+        FPP_LOCATION* sink = FPP_LOCATION::create(device);
+        FPP_RR_NODE* port_a = FPP_RR_NODE::create(sink, m->IPORT_IOCLK);
+        FPP_RR_NODE* port_b = FPP_RR_NODE::create(sink, m->IPORT_ROWCLK);
+        FPP_RR_NODE* wire = FPP_RR_NODE::create(device);
+        FPP_RR_NODE* loop = FPP_RR_NODE::create(device);
+        FPP_RR_NODE* out0 = FPP_RR_NODE::create(groups[0], m->CLKENA_OPORT_OUTCLK);
+        FPP_RR_NODE* out1 = FPP_RR_NODE::create(groups[1], m->CLKENA_OPORT_OUTCLK);
+        out0->add_fanout(wire);
+        wire->add_fanout(loop);
+        loop->add_fanout(wire);
+        wire->add_fanout(port_a);
+        wire->add_fanout(port_b);
+        out1->add_fanout(port_a);
+        m->create_core_routing_supernode();
+        m->create_fake_clkena_location();
+
+        FPP_LOCATION* fake = m->m_fake_clkmux_group_clkout->location();
+        ASSERT_NE(fake, nullptr);
+        EXPECT_EQ(fake->name(), "CLKMUXGROUP_FAKE");
+        ASSERT_EQ(fake->children().size(), 1u);
+        EXPECT_EQ(fake->children()[0]->name(), "CLKENA_FAKE");
+        EXPECT_EQ(fake->children()[0]->types(), std::vector<FPP_SYMBOL>{m->CLKENA});
+        std::vector<std::string> expected{"NOT_GCLK", "NOT_SIDECLK", "NOT_QCLK", "NOT_PCLK", "UNMERGEABLE_CLKENA"};
+        if (merging) expected.push_back("FFPLL_MERGE_GROUP");
+        EXPECT_EQ(resource_names_of(fake), expected);
+        EXPECT_EQ(m->m_fake_clkmux_group_clkout->fanout(), (std::vector<FPP_RR_NODE*>{port_a, port_b}));
+        ASSERT_EQ(m->m_core_routing_supernode->fanout().size(), 1u);
+        EXPECT_EQ(m->m_core_routing_supernode->fanout()[0]->name(), "CLKENA_FAKE.inclk");
+        EXPECT_TRUE(f.compile.capture().has_debug_line_containing("CLKMUX_GROUP " + groups[2]->name() +
+                                                                  " has no DB_CLOCK_OUT port!"));
+        FTK_EXPECT_INTERNAL_ERROR(m->create_fake_clkena_location(), "!this->fake_clkmux_group_exists()");
+    }
+}
+
+TEST(FtkModuleClocksSpecialNodes, NoFakeClockDriverGroupBySetting) {
+    CLOCK_FIXTURE f;
+    f.compile.set_on("ftk_module_clocks_dont_create_fake_clkena_location");
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->create_core_routing_supernode();
+    m->create_fake_clkena_location();
+    EXPECT_FALSE(m->fake_clkmux_group_exists());
+    EXPECT_TRUE(f.fpp_device->locations(m->CLKMUX_GROUP).empty());
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, m->m_core_routing_supernode));
+}
+
+TEST(FtkModuleClocksSpecialNodes, InputsThroughTheCore) {
+    {
+        CLOCK_FIXTURE f;
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        m->create_core_routing_supernode();
+        FTK_EXPECT_INTERNAL_ERROR(m->connect_io_to_clkmux_through_core({}), "end_i > 0");
+        m->m_do_not_connect_io_to_clkmux_through_core = true;
+        m->connect_io_to_clkmux_through_core({});
+        EXPECT_TRUE(f.compile.capture().has_debug_line_containing(
+            "CLOCKS: did not connect IO to CLKMUX through core via INI"));
+    }
+    DEFAULT_PART_FIXTURE t(DEV_FAMILY_TORVIK);
+    FTK_MODULE_CLOCKS* m = t.m;
+    FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR leims;
+    m->connect_leims_to_clkmux_inclks(&leims);
+    EXPECT_FALSE(leims.empty());
+    m->create_core_routing_supernode();
+    m->connect_io_to_clkmux_through_core(leims);
+    FPP_RR_NODE* supernode = m->m_core_routing_supernode;
+    EXPECT_EQ(std::vector<FPP_RR_NODE*>(supernode->fanout().begin(), supernode->fanout().end()),
+              std::vector<FPP_RR_NODE*>(leims.begin(), leims.end()));
+    const DEV_PAD_INFO* pads = t.f.compile().device()->get_pad_info();
+    size_t connected = 0;
+    for (FPP_LOCATION* cluster : t.f.device()->locations(m->IO_CLUSTER)) {
+        bool reaches = true;
+        for (FPP_LOCATION* pad : cluster->descendants(m->IO_PAD)) {
+            const DEV_PAD* dev_pad = pads->get_pad_by_global_id(FTK_MODULE::get_gid_from_fpp_location(pad));
+            reaches = reaches && dev_pad->get_bool_data(DEV_PAD_BOOL_IS_GPIO) &&
+                      dev_pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED);
+        }
+        const FPP_RR_NODE* out = cluster->rr_node(m->OPORT_BUFFEROUT);
+        EXPECT_EQ(out != nullptr && out->has_fanout(supernode), reaches) << cluster->name();
+        connected += reaches;
+    }
+    EXPECT_GT(connected, 0u);
+    const std::vector<FPP_LOCATION*> clkenas = t.f.device()->locations(m->CLKENA);
+    const std::vector<FPP_LOCATION*> sources = t.f.device()->locations(m->INTERNAL_GLOBAL_SOURCE);
+    ASSERT_EQ(sources.size(), clkenas.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(sources[i]->name(), "INTERNALGLOBAL" + std::to_string(i));
+        EXPECT_EQ(sources[i]->x(), 0);
+        EXPECT_EQ(sources[i]->y(), 0);
+        EXPECT_EQ(sources[i]->z(), static_cast<int>(i));
+        const FPP_RR_NODE* core = sources[i]->rr_node(m->OPORT_CORE_ROUTING);
+        ASSERT_NE(core, nullptr);
+        EXPECT_EQ(core->capacity(), INT_MAX);
+        EXPECT_EQ(core->fanout(), std::vector<FPP_RR_NODE*>{supernode});
+    }
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackNeedsRoutedCounterOutputs) {
+    DEFAULT_PART_FIXTURE t(DEV_FAMILY_DRALEN);
+    FTK_MODULE_CLOCKS* m = t.m;
+    const FPP_LOCATION* pll = t.f.device()->locations(m->FRACTIONAL_PLL).front();
+    const DEV_GLOBAL_ID gid = FTK_MODULE::get_gid_from_fpp_location(const_cast<FPP_LOCATION*>(pll));
+    const DYGR_DIE_INFO* die = t.f.compile().device()->get_die_info()->get_dygr_die_info();
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_pll_mcntout_to_sclks(),
+                              "Cannot find RE GIDs mapped to block GID " + std::to_string(gid) + " (" +
+                                  dev_element_debug_name(DEV_ELEMENT_FRACTIONAL_PLL) + "[" +
+                                  std::to_string(die->get_index(gid)) + "]) output port " +
+                                  DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_FBCLK]);
+}
+
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackSwitchedOff) {
+    DEFAULT_PART_FIXTURE t(DEV_FAMILY_MIRTEL);
+    t.f.compile().set_setting("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", "0");
+    const size_t nodes = t.f.device()->rr_nodes().size();
+    t.m->connect_pll_mcntout_to_sclks();
+    EXPECT_EQ(t.f.device()->rr_nodes().size(), nodes);
+    const std::vector<std::string> lines = t.f.capture().debug_texts("FTK");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CLOCKS: PLL feedback support disabled!"), 1);
+}

@@ -52,6 +52,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocks.AClockTypeWithAnotherValueIsAnInternalError",
     "FtkModuleClocks.PedanticCriticalWarningWritesItsLineFirst",
     "FtkModuleClocks.TheIoModulesSymbolsMustExistInOrder",
+    "FtkModuleClocksSpecialNodes.NoFakeClockDriverGroupBySetting",
+    "FtkModuleClocksSpecialNodes.PllFeedbackSwitchedOff",
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
     "FtkModuleClocksWalks.ZeroCounterAndDividerBudgets",
     "FtkModuleIo.DebugLinesOfTheConstruction",

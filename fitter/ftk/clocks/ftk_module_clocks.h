@@ -22,6 +22,7 @@
 #include "host/dev/dev_enums.h"
 #include "host/dygr/dygr_clock_region_info.h"
 #include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
 
@@ -243,6 +244,19 @@ public:
                                                       FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
     void connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
 
+    // Fixed connections and the nodes that stand for more than one routing element.
+    using FTK_RR_NODE_SET = std::set<FPP_RR_NODE*, FPP_RR_NODE_LT, MEM_STL_ALLOCATOR<FPP_RR_NODE*> >;
+    void connect_pll_mcntout_to_sclks();
+    void connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs);
+    void connect_iqtxrxclk_fanouts_to_ffpll(FTK_RR_NODE_SET* allowed_rr_nodes_with_no_fanin_set);
+    void create_core_routing_supernode();
+    void add_fanouts(FPP_RR_NODE* src, const FTK_RR_NODE_VECTOR& dests);
+    // Through one hub node when both sides hold three or more.
+    void crossbar_fanouts(const FTK_RR_NODE_VECTOR& srcs, const FTK_RR_NODE_VECTOR& dests);
+    void connect_io_to_clkmux_through_core(const FTK_RR_NODE_VECTOR& clkmux_inputs);
+    void create_fake_clkena_location();
+    void connect_fake_clkena_fanouts();
+
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
     bool m_pll_feedback_done;
@@ -461,3 +475,7 @@ public:
 };
 
 bool ftk_clocks_rr_fanout_exists(const FPP_RR_NODE* src_rr, const FPP_RR_NODE* dest_rr);
+
+// The hooks of other modules: false while the clock module or its node does not exist.
+bool ftk_clocks_module_add_fanin_to_core_routing_supernode(FTK_MODULE* module, FPP_RR_NODE* rr_node);
+bool ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(FTK_MODULE* module, FPP_RR_NODE* rr_node);

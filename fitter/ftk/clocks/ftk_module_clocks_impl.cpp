@@ -8,6 +8,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cut/cut_ffpll_loc_info.h"
 #include "host/dev/dev_element_desc.h"
+#include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dstr/dstr_debug_string.h"
 #include "host/fitcc/fitcc_env.h"
@@ -1652,4 +1653,268 @@ void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS
     connect_oports_to_destinations_by_mcf(NULL, &dest_gids, input_cache, HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT,
                                           max_hssi_refclk_divider_to_clkbuf_re_hops);
     GEN_PROFILE_BINS::close(s_connect_dividers_title);
+}
+
+namespace {
+
+// Every destination port (a location's node without fan-outs) reachable from `rr_nodes`
+// becomes a fan-out of `rr_node`. A node's bit is set before its fan-outs are walked, so
+// a cycle ends the walk and each node is handled once per bit vector.
+void l_ftk_module_clocks_add_dst_ports_as_fanouts(FPP_RR_NODE* rr_node, const std::vector<FPP_RR_NODE*>& rr_nodes,
+                                                  YTL_BOOL_VECTOR* visited) {
+    for (FPP_RR_NODE* dst : rr_nodes) {
+        if (visited->test(dst->id())) continue;
+        (*visited)[dst->id()] = true;
+        if (dst->location() != NULL && dst->fanout().empty()) rr_node->add_fanout(dst);
+        l_ftk_module_clocks_add_dst_ports_as_fanouts(rr_node, dst->fanout(), visited);
+    }
+}
+
+bool l_ftk_clocks_pad_reaches_core(const DEV_PAD* pad) {
+    for (const DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_GPIO, DEV_PAD_BOOL_IS_BONDED}) {
+        if (!pad->is_valid_bool_enum(key) || !pad->get_bool_data(key)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
+    static const int max_pll_mcntout_to_global_feedback_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7);
+    static const int max_pll_global_feedback_to_sclk_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_global_feedback_to_sclk_re_hops", 2);
+    if (max_pll_mcntout_to_global_feedback_re_hops == 0) {
+        ftk_msg_debug("CLOCKS: PLL feedback support disabled!");
+        return;
+    }
+    const FPP_SYMBOL pll_type = FRACTIONAL_PLL;
+    const DEV_ELEMENT_ENUM pll_element_enum = symbol_to_dev_element_enum(pll_type);
+    if (pll_element_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("pll_element_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_type_symbol_pair = oport_enum_to_symbol(pll_type, DB_OPORT_FBCLK, 0);
+    FTK_IE_UNLESS(oport_type_symbol_pair.first == pll_type);
+    struct FEEDBACK {
+        DEV_ELEMENT_ENUM element;
+        FPP_SYMBOL port;
+    };
+    const FEEDBACK feedbacks[] = {{DEV_ELEMENT_GCLK_FEEDBACK, OPORT_GCLK_MCNTOUT},
+                                  {DEV_ELEMENT_QCLK_FEEDBACK, OPORT_QCLK_MCNTOUT}};
+    for (FPP_LOCATION* src_location : m_fpp_device->locations(pll_type)) {
+        if (src_location == NULL) {
+            FTK_IE("src_location != NULL");
+            return;
+        }
+        const DEV_GLOBAL_ID pll_gid = get_gid_from_fpp_location(src_location);
+        FTK_GID_VECTOR re_gids;
+        get_output_re_gids(pll_gid, DB_OPORT_FBCLK, &re_gids);
+        if (re_gids.empty()) {
+            FTK_IE(stl_sprintf("Cannot find RE GIDs mapped to block GID %u (%s[%d]) output port %s",
+                               static_cast<unsigned>(pll_gid), dev_element_debug_name(pll_element_enum),
+                               m_die_info->get_index(pll_gid), DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_FBCLK])
+                       .c_str());
+            continue;
+        }
+        for (const unsigned int re_gid : re_gids) {
+            for (const FEEDBACK& feedback : feedbacks) {
+                FTK_GID_VECTOR feedback_gids;
+                get_re_destinations_of_type(&feedback_gids, re_gid, feedback.element,
+                                            max_pll_mcntout_to_global_feedback_re_hops);
+                if (feedback_gids.empty()) continue;
+                // The host keeps one node per port of a location: an earlier output's
+                // node serves the later ones.
+                FPP_RR_NODE* port_rr = src_location->rr_node(feedback.port);
+                if (port_rr == NULL) port_rr = FPP_RR_NODE::create(src_location, feedback.port);
+                connect_routing_res_to_res_of_type_by_mcf(port_rr, feedback_gids, DEV_ELEMENT_SCLK,
+                                                          max_pll_global_feedback_to_sclk_re_hops);
+            }
+        }
+    }
+}
+
+void FTK_MODULE_CLOCKS::connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs) {
+    static const int max_leim_to_clkena_re_hops = cfg_get_int_value("ftk_module_clocks_max_leim_to_clkena_re_hops", 6);
+    const DEV_ELEMENT_ENUM clkena_enum = symbol_to_dev_element_enum(CLKENA);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const int num_leims = route_info->get_num_element(DEV_ELEMENT_LEIM);
+    for (int i = 0; i < num_leims; ++i) {
+        std::vector<FPP_LOCATION*> dest_locations;
+        FPP_RR_NODE* leim_rr = connect_re_to_destinations_by_mcf(route_info->get_global_id(DEV_ELEMENT_LEIM, i),
+                                                                 clkena_enum, DB_IPORT_IN_CLK,
+                                                                 max_leim_to_clkena_re_hops, &dest_locations);
+        if (leim_rr != NULL) clkmux_inputs->push_back(leim_rr);
+    }
+}
+
+void FTK_MODULE_CLOCKS::connect_iqtxrxclk_fanouts_to_ffpll(FTK_RR_NODE_SET* allowed_rr_nodes_with_no_fanin_set) {
+    if (allowed_rr_nodes_with_no_fanin_set == NULL) {
+        FTK_IE("allowed_rr_nodes_with_no_fanin_set != NULL");
+        return;
+    }
+    static const int max_iqtxrxclk_to_pll_re_hops = 8;
+    const DEV_ELEMENT_ENUM refclk_select_enum = symbol_to_dev_element_enum(PLL_REFCLK_SELECT);
+    const DEV_ELEMENT_ENUM f_pll_group_enum = symbol_to_dev_element_enum(F_PLL_GROUP);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const int num_res = route_info->get_num_element(DEV_ELEMENT_IQTXRXCLK);
+    for (int i = 0; i < num_res; ++i) {
+        const DEV_GLOBAL_ID re_gid = route_info->get_global_id(DEV_ELEMENT_IQTXRXCLK, i);
+        std::vector<FPP_LOCATION*> refclk_select_locations;
+        FPP_RR_NODE* rr = connect_re_to_destinations_by_mcf(re_gid, refclk_select_enum, DB_IPORT_IQTXRXCLK,
+                                                            max_iqtxrxclk_to_pll_re_hops, &refclk_select_locations);
+        if (rr != NULL) allowed_rr_nodes_with_no_fanin_set->insert(rr);
+        std::vector<FPP_LOCATION*> f_pll_group_locations;
+        rr = connect_re_to_destinations_by_mcf(re_gid, f_pll_group_enum, DB_IPORT_IQTXRXCLK_FPLL,
+                                               max_iqtxrxclk_to_pll_re_hops, &f_pll_group_locations);
+        if (rr != NULL) allowed_rr_nodes_with_no_fanin_set->insert(rr);
+    }
+}
+
+void FTK_MODULE_CLOCKS::create_core_routing_supernode() {
+    if (m_core_routing_supernode != NULL) {
+        FTK_IE("this->m_core_routing_supernode == NULL");
+        return;
+    }
+    FPP_RR_NODE* supernode = FPP_RR_NODE::create(m_fpp_device);
+    supernode->set_name("core routing node");
+    supernode->set_cost(m_core_supernode_base_cost);
+    supernode->set_capacity(INT_MAX);
+    m_core_routing_supernode = supernode;
+}
+
+void FTK_MODULE_CLOCKS::add_fanouts(FPP_RR_NODE* src, const FTK_RR_NODE_VECTOR& dests) {
+    for (FPP_RR_NODE* dest : dests) src->add_fanout(dest);
+}
+
+void FTK_MODULE_CLOCKS::crossbar_fanouts(const FTK_RR_NODE_VECTOR& srcs, const FTK_RR_NODE_VECTOR& dests) {
+    if (srcs.size() >= 3 && dests.size() >= 3) {
+        FPP_RR_NODE* hub = FPP_RR_NODE::create(m_fpp_device);
+        hub->set_capacity(INT_MAX);
+        hub->set_name("<crossbar>");
+        for (FPP_RR_NODE* src : srcs) src->add_fanout(hub);
+        add_fanouts(hub, dests);
+        return;
+    }
+    for (FPP_RR_NODE* src : srcs) add_fanouts(src, dests);
+}
+
+void FTK_MODULE_CLOCKS::connect_io_to_clkmux_through_core(const FTK_RR_NODE_VECTOR& clkmux_inputs) {
+    if (m_do_not_connect_io_to_clkmux_through_core) {
+        ftk_msg_debug("CLOCKS: did not connect IO to CLKMUX through core via INI");
+        return;
+    }
+    FPP_RR_NODE* supernode = m_core_routing_supernode;
+    if (supernode == NULL) {
+        FTK_IE("supernode");
+        return;
+    }
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_type_symbol_pair =
+        oport_enum_to_symbol(IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, 0);
+    FTK_IE_UNLESS(oport_type_symbol_pair.first == IO_CLUSTER);
+    for (FPP_LOCATION* cluster : m_fpp_device->locations(IO_CLUSTER)) {
+        bool reaches_core = true;
+        for (FPP_LOCATION* pad : cluster->descendants(IO_PAD)) {
+            const DEV_GLOBAL_ID pad_gid = get_gid_from_fpp_location(pad);
+            if (pad_gid == DEV_ILLEGAL_GLOBAL_ID) {
+                FTK_IE("pad_gid != DEV_ILLEGAL_GLOBAL_ID");
+                return;
+            }
+            const DEV_PAD* dev_pad = m_pad_info->get_pad_by_global_id(pad_gid);
+            if (dev_pad == NULL) {
+                FTK_IE("dev_pad != NULL");
+                return;
+            }
+            reaches_core = reaches_core && l_ftk_clocks_pad_reaches_core(dev_pad);
+        }
+        if (!reaches_core) continue;
+        FPP_RR_NODE* src_rr = cluster->rr_node(oport_type_symbol_pair.second);
+        if (src_rr == NULL) src_rr = FPP_RR_NODE::create(cluster, oport_type_symbol_pair.second);
+        if (src_rr == NULL) {
+            FTK_IE("src_rr != NULL");
+            return;
+        }
+        if (m_verify_rr_nodes) {
+            FTK_IE_UNLESS_TEXT(!ftk_clocks_rr_fanout_exists(src_rr, supernode),
+                               "!::ftk_clocks_rr_fanout_exists(src_rr, supernode)");
+        }
+        src_rr->add_fanout(supernode);
+    }
+    const int end_i = static_cast<int>(m_fpp_device->locations(CLKENA).size());
+    FTK_IE_UNLESS(end_i > 0);
+    for (int i = 0; i < end_i; ++i) {
+        FPP_LOCATION* loc = create_location(INTERNAL_GLOBAL_SOURCE, stl_sprintf("INTERNALGLOBAL%d", i), true);
+        if (loc == NULL) {
+            FTK_IE("loc != NULL");
+            return;
+        }
+        loc->set_coordinates(0, 0, i);
+        FPP_RR_NODE* core_source_rr = FPP_RR_NODE::create(loc, OPORT_CORE_ROUTING);
+        if (core_source_rr == NULL) {
+            FTK_IE("core_source_rr != NULL");
+            return;
+        }
+        core_source_rr->set_capacity(INT_MAX);
+        core_source_rr->add_fanout(supernode);
+    }
+    add_fanouts(supernode, clkmux_inputs);
+}
+
+void FTK_MODULE_CLOCKS::create_fake_clkena_location() {
+    static const bool dont_create_fake_clkena_location =
+        cfg_is_on("ftk_module_clocks_dont_create_fake_clkena_location", false);
+    if (dont_create_fake_clkena_location) return;
+    if (fake_clkmux_group_exists()) {
+        FTK_IE("!this->fake_clkmux_group_exists()");
+        return;
+    }
+    FPP_LOCATION* clkmux_group = create_location(CLKMUX_GROUP, "CLKMUXGROUP_FAKE", false);
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> outclk_type_port = oport_enum_to_symbol(CLKENA, DB_OPORT_CLOCK_OUT, 0);
+    if (!clkmux_group->has_type(outclk_type_port.first)) {
+        FTK_IE("clkmux_group->has_type(outclk_type_port.first)");
+        return;
+    }
+    m_fake_clkmux_group_clkout = FPP_RR_NODE::create(clkmux_group, outclk_type_port.second);
+    clkmux_group->add_child(create_location(CLKENA, "CLKENA_FAKE", false));
+    add_clkmux_resources_for_clock_type(clkmux_group, FAKECLK);
+    clkmux_group->add_resource(FPP_RESOURCE::create_constant(UNMERGEABLE_CLKENA, FPP_NULL, 1), true);
+    if (m_enable_merging) {
+        clkmux_group->add_resource(FPP_RESOURCE::create_range_option(FFPLL_MERGE_GROUP, 0, INT_MAX, 0, 1), true);
+    }
+    if (m_core_routing_supernode != NULL) connect_fake_clkena_fanins();
+    connect_fake_clkena_fanouts();
+}
+
+void FTK_MODULE_CLOCKS::connect_fake_clkena_fanouts() {
+    FTK_IE_UNLESS(this->fake_clkmux_group_exists());
+    if (m_fake_clkmux_group_clkout == NULL) {
+        FTK_IE("m_fake_clkmux_group_clkout");
+        return;
+    }
+    const FPP_SYMBOL outclk_port = oport_enum_to_symbol(CLKENA, DB_OPORT_CLOCK_OUT, 0).second;
+    const FPP_LOCATION* fake_location = m_fake_clkmux_group_clkout->location();
+    YTL_BOOL_VECTOR visited(static_cast<size_t>(FPP_RR_NODE::s_max_id + 1), false);
+    for (FPP_LOCATION* clkmux_group : m_fpp_device->locations(CLKMUX_GROUP)) {
+        if (clkmux_group == fake_location) continue;
+        FPP_RR_NODE* outclk = clkmux_group->rr_node(outclk_port);
+        if (outclk == NULL) {
+            l_ftk_module_clocks_critical_warning("CLKMUX_GROUP %s has no DB_CLOCK_OUT port!\n", clkmux_group->cname());
+            continue;
+        }
+        l_ftk_module_clocks_add_dst_ports_as_fanouts(m_fake_clkmux_group_clkout, outclk->fanout(), &visited);
+    }
+}
+
+bool ftk_clocks_module_add_fanin_to_core_routing_supernode(FTK_MODULE* module, FPP_RR_NODE* rr_node) {
+    FTK_MODULE_CLOCKS* clocks = static_cast<FTK_MODULE_CLOCKS*>(module);
+    if (clocks == NULL || clocks->m_core_routing_supernode == NULL) return false;
+    rr_node->add_fanout(clocks->m_core_routing_supernode);
+    return true;
+}
+
+bool ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(FTK_MODULE* module, FPP_RR_NODE* rr_node) {
+    FTK_MODULE_CLOCKS* clocks = static_cast<FTK_MODULE_CLOCKS*>(module);
+    if (clocks == NULL || clocks->m_fake_clkmux_group_clkout == NULL) return false;
+    clocks->m_fake_clkmux_group_clkout->add_fanout(rr_node);
+    return true;
 }
