@@ -34,6 +34,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
     {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},
     {DEV_ELEMENT_PLL_CLK_OUT, "PLL counter output", "PLLCLKOUT", false},
+    {DEV_ELEMENT_PLL_EXTCLK_OUT, "PLL external clock output", "PLLEXTCLKOUT", false},
     {DEV_ELEMENT_CLKENA_IN, "clock buffer input", "CLKIN", false},
     {DEV_ELEMENT_CLKENA_OUT, "clock buffer output", "CLKOUT", false},
     {DEV_ELEMENT_GCLK, "global clock", "GCLK", false},

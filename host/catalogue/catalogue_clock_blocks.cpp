@@ -114,8 +114,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CNTCLKIN, NOT_ROUTED, 0, 2, true, "cntclkin"},
           {IN, DB_IPORT_ENA, NOT_ROUTED, 0, 1, true, "ena"},
-          // Beside the first counter's output element, which shares the position.
-          {OUT, DB_OPORT_EXTCLK, DEV_ELEMENT_PLL_CLK_OUT, 1, 1, true, "extclk"}}},
+          {OUT, DB_OPORT_EXTCLK, DEV_ELEMENT_PLL_EXTCLK_OUT, 0, 1, true, "extclk"}}},
         {DEV_ELEMENT_PLL_LVDS_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CLK, NOT_ROUTED, 0, 1, true, "clk"},

@@ -67,6 +67,7 @@ using DEV_DEVICE_ENUM = int;
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
     X(LAB_CELL, 319)                     \
+    X(PLL_EXTCLK_OUT, 320)               \
     X(DLL, 394)                          \
     X(DLL_GROUP, 395)                    \
     X(CLKENA, 511)                       \

@@ -1448,69 +1448,6 @@ TEST(FtkModuleClocksWalks, ZeroCounterAndDividerBudgets) {
                               "max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
 }
 
-TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
-    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
-        SCOPED_TRACE(family);
-        FTK_TEST_MODULE_FIXTURE f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr,
-                                  false);
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        f.fpp_env()->m_changed = true;
-        ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
-        FTK_MODULE_CLOCKS* m =
-            dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
-        ASSERT_NE(m, nullptr);
-        m->load_preinitialized_locations();
-        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET ioclk_types = m->get_ioclk_destinations();
-        ioclk_types.erase(m->IO_PAD);
-        m->initialize_iport_symbols(ioclk_types);
-        build_clkmux_groups(m);
-        build_pll_groups(m);
-        m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
-                                        &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
-        ASSERT_EQ(m->m_core_locations, nullptr);
-        m->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
-        FTK_CLOCKS_XY_TO_LOCATIONS xy;
-        m->add_all_locations_to_xy(&xy);
-        m->create_core_region_locations();
-        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET types = m->get_pll_destinations();
-        types.insert(m->get_clkmux_destinations().begin(), m->get_clkmux_destinations().end());
-        types.insert(m->IO_OUTPUT_BUFFER);
-        FTK_CLOCKS_GID_CACHE main_gids;
-        main_gids.set_block_gids(m, types);
-        FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
-        m->connect_core_region_drivers(xy, input_blocks, &main_gids);
-        m->connect_pll_extclk_output_locations_fanouts(xy, input_blocks);
-        m->connect_pll_output_counter_locations_fanouts(xy, input_blocks);
-        m->connect_hssi_refclk_divider_locations_fanouts(input_blocks);
-        EXPECT_TRUE(f.capture().internal_errors().empty());
-
-        // Every clock buffer's output reaches the inputs of the regions its spine clocks
-        // cover.
-        FPP_DEVICE* device = f.device();
-        for (FPP_LOCATION* group : device->locations(m->CLKMUX_GROUP)) {
-            SCOPED_TRACE(group->name());
-            FPP_RR_NODE* out = group->rr_node(m->CLKENA_OPORT_OUTCLK);
-            ASSERT_NE(out, nullptr);
-            std::set<const FPP_LOCATION*> regions;
-            std::vector<const FPP_RR_NODE*> stack{out};
-            std::set<int> seen;
-            while (!stack.empty()) {
-                const FPP_RR_NODE* node = stack.back();
-                stack.pop_back();
-                if (!seen.insert(node->id()).second) continue;
-                if (node->location() != nullptr && node->location()->has_type(m->CLK_REGION)) {
-                    regions.insert(node->location());
-                    continue;
-                }
-                for (const FPP_RR_NODE* next : node->fanout()) stack.push_back(next);
-            }
-            EXPECT_FALSE(regions.empty());
-        }
-        EXPECT_TRUE(m->cleanup_device());
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-    }
-}
-
 namespace {
 
 std::vector<std::string> resource_names_of(const FPP_LOCATION* location) {
@@ -1745,4 +1682,82 @@ TEST(FtkModuleClocksSpecialNodes, PllFeedbackSwitchedOff) {
     EXPECT_EQ(t.f.device()->rr_nodes().size(), nodes);
     const std::vector<std::string> lines = t.f.capture().debug_texts("FTK");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "CLOCKS: PLL feedback support disabled!"), 1);
+}
+
+TEST(FtkModuleClocksSpecialNodes, TransceiverClocksReachingReferenceClockSelectors) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.pll_groups = {{0, 2, 0, 2}};
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
+        if (block.element != DEV_ELEMENT_PLL_REFCLK_SELECT) continue;
+        device.ports[block.element] = block.ports;
+        for (CATALOGUE_PORT& port : device.ports[block.element]) {
+            if (port.port_type != DB_IPORT_IQTXRXCLK) continue;
+            port.element = DEV_ELEMENT_PLL_REFCLK_IN;
+            port.base_index = 2;
+        }
+    }
+    const FTK_TEST_CLOCK_RE reaching{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 0, 1};
+    const FTK_TEST_CLOCK_RE middle{DEV_ELEMENT_IO_WIRE, 1, 2, 0, 0, 1};
+    const FTK_TEST_CLOCK_RE selector_input{DEV_ELEMENT_PLL_REFCLK_IN, 0, 2, 0, 3, 0};
+    const FTK_TEST_CLOCK_RE idle{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 1, 1};
+    device.route_elements = {reaching, middle, selector_input, idle};
+    device.route_edges = {{0, 1}, {1, 2}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->m_preinitialized_location_types.insert(m->FF);
+    build_pll_groups(m);
+    FTK_MODULE_CLOCKS::FTK_RR_NODE_SET no_fanin;
+    m->connect_iqtxrxclk_fanouts_to_ffpll(&no_fanin);
+    FPP_RR_NODE* node = m->get_rr_node_for_gid(f.route_element(reaching));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(no_fanin, FTK_MODULE_CLOCKS::FTK_RR_NODE_SET{node});
+    EXPECT_EQ(m->get_rr_node_for_gid(f.route_element(idle)), nullptr);
+    const FPP_RR_NODE* port = m->get_rr_node_for_gid(f.route_element(selector_input));
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->location()->has_type(m->F_PLL_GROUP));
+    EXPECT_EQ(port->port(), m->iport_enum_to_symbol(m->PLL_REFCLK_SELECT, DB_IPORT_IQTXRXCLK, 1).second);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_iqtxrxclk_fanouts_to_ffpll(nullptr), "allowed_rr_nodes_with_no_fanin_set != NULL");
+}
+
+TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DEFAULT_PART_FIXTURE t(family);
+        FTK_MODULE_CLOCKS* m = t.m;
+        m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
+                                        &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET types = m->get_pll_destinations();
+        types.insert(m->get_clkmux_destinations().begin(), m->get_clkmux_destinations().end());
+        types.insert(m->IO_OUTPUT_BUFFER);
+        FTK_CLOCKS_GID_CACHE main_gids;
+        main_gids.set_block_gids(m, types);
+        FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
+        m->connect_core_region_drivers(t.xy, input_blocks, &main_gids);
+        m->connect_pll_extclk_output_locations_fanouts(t.xy, input_blocks);
+        m->connect_pll_output_counter_locations_fanouts(t.xy, input_blocks);
+        m->connect_hssi_refclk_divider_locations_fanouts(input_blocks);
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+
+        // Every clock buffer's output reaches the inputs of the regions its spine clocks
+        // cover.
+        for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
+            SCOPED_TRACE(group->name());
+            FPP_RR_NODE* out = group->rr_node(m->CLKENA_OPORT_OUTCLK);
+            ASSERT_NE(out, nullptr);
+            std::set<const FPP_LOCATION*> regions;
+            std::vector<const FPP_RR_NODE*> stack{out};
+            std::set<int> seen;
+            while (!stack.empty()) {
+                const FPP_RR_NODE* node = stack.back();
+                stack.pop_back();
+                if (!seen.insert(node->id()).second) continue;
+                if (node->location() != nullptr && node->location()->has_type(m->CLK_REGION)) {
+                    regions.insert(node->location());
+                    continue;
+                }
+                for (const FPP_RR_NODE* next : node->fanout()) stack.push_back(next);
+            }
+            EXPECT_FALSE(regions.empty());
+        }
+    }
 }
