@@ -1661,12 +1661,42 @@ TEST(FtkModuleClocksSpecialNodes, InputsThroughTheCore) {
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
 
-TEST(FtkModuleClocksSpecialNodes, PllFeedbackNeedsRoutedCounterOutputs) {
-    DEFAULT_PART_FIXTURE t(DEV_FAMILY_DRALEN);
-    FTK_MODULE_CLOCKS* m = t.m;
-    const FPP_LOCATION* pll = t.f.device()->locations(m->FRACTIONAL_PLL).front();
-    const DEV_GLOBAL_ID gid = FTK_MODULE::get_gid_from_fpp_location(const_cast<FPP_LOCATION*>(pll));
-    const DYGR_DIE_INFO* die = t.f.compile().device()->get_die_info()->get_dygr_die_info();
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackToSpineClocks) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DEFAULT_PART_FIXTURE t(family);
+        FTK_MODULE_CLOCKS* m = t.m;
+        m->connect_pll_mcntout_to_sclks();
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+        // The default parts' outputs reach global feedback only.
+        for (FPP_LOCATION* pll : t.f.device()->locations(m->FRACTIONAL_PLL)) {
+            SCOPED_TRACE(pll->name());
+            EXPECT_EQ(pll->rr_node(m->OPORT_QCLK_MCNTOUT), nullptr);
+            const FPP_RR_NODE* feedback = pll->rr_node(m->OPORT_GCLK_MCNTOUT);
+            ASSERT_NE(feedback, nullptr);
+            ASSERT_EQ(feedback->fanout().size(), 1u);
+            const FPP_RR_NODE* re = feedback->fanout()[0];
+            ASSERT_EQ(re->fanout().size(), 1u);
+            EXPECT_EQ(t.f.compile().device()->get_die_info()->get_dygr_die_info()->get_element_enum(
+                          FTK_MODULE::get_gid_from_fpp_rr_node(re->fanout()[0])),
+                      DEV_ELEMENT_SCLK);
+        }
+    }
+    FTK_TEST_CLOCK_DEVICE device;
+    device.pll_groups = {{0, 2, 0, 2}};
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
+        if (block.element != DEV_ELEMENT_FRACTIONAL_PLL) continue;
+        device.ports[block.element] = block.ports;
+        for (CATALOGUE_PORT& port : device.ports[block.element]) {
+            if (port.port_type == DB_OPORT_FBCLK) port.element = DEV_ELEMENT_INVALID;
+        }
+    }
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+    FPP_LOCATION* pll = f.fpp_device->locations(m->FRACTIONAL_PLL).front();
+    const DEV_GLOBAL_ID gid = FTK_MODULE::get_gid_from_fpp_location(pll);
+    const DYGR_DIE_INFO* die = f.compile.device()->get_die_info()->get_dygr_die_info();
     FTK_EXPECT_INTERNAL_ERROR(m->connect_pll_mcntout_to_sclks(),
                               "Cannot find RE GIDs mapped to block GID " + std::to_string(gid) + " (" +
                                   dev_element_debug_name(DEV_ELEMENT_FRACTIONAL_PLL) + "[" +
