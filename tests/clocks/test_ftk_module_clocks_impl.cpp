@@ -1704,6 +1704,46 @@ TEST(FtkModuleClocksSpecialNodes, PllFeedbackToSpineClocks) {
                                   DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_FBCLK]);
 }
 
+// Both M-counter output bits reach global feedback: the PLL keeps one port node, which
+// feeds both; quadrant feedback is reached by neither.
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackOutputsShareThePortNode) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.pll_groups = {{0, 2, 0, 2}};
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
+        if (block.element != DEV_ELEMENT_FRACTIONAL_PLL) continue;
+        device.ports[block.element] = block.ports;
+        for (CATALOGUE_PORT& port : device.ports[block.element]) {
+            if (port.port_type == DB_OPORT_FBCLK) port.width = 2;
+        }
+    }
+    const FTK_TEST_CLOCK_RE out0{DEV_ELEMENT_GCLK_FEEDBACK, 0, 2, 0, 0, 0};
+    const FTK_TEST_CLOCK_RE out1{DEV_ELEMENT_GCLK_FEEDBACK, 0, 2, 0, 1, 0};
+    const FTK_TEST_CLOCK_RE spine{DEV_ELEMENT_SCLK, 1, 2, 0, 0, 1};
+    device.route_elements = {out0, out1, spine};
+    device.route_edges = {{0, 2}, {1, 2}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+    m->connect_pll_mcntout_to_sclks();
+    EXPECT_TRUE(f.compile.capture().internal_errors().empty());
+    FPP_LOCATION* pll = f.fpp_device->location_by_payload(
+        f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(
+            DEV_ELEMENT_FRACTIONAL_PLL, 0, 2, 0));
+    ASSERT_NE(pll, nullptr);
+    size_t gclk_ports = 0;
+    for (const FPP_RR_NODE* node : pll->rr_nodes()) {
+        EXPECT_NE(node->port(), m->OPORT_QCLK_MCNTOUT);
+        gclk_ports += node->port() == m->OPORT_GCLK_MCNTOUT;
+    }
+    EXPECT_EQ(gclk_ports, 1u);
+    const FPP_RR_NODE* port = pll->rr_node(m->OPORT_GCLK_MCNTOUT);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->fanout(), (std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(out0)),
+                                                         m->get_rr_node_for_gid(f.route_element(out1))}));
+    EXPECT_EQ(m->get_rr_node_for_gid(f.route_element(out0))->fanout(),
+              std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(spine))});
+}
+
 TEST(FtkModuleClocksSpecialNodes, PllFeedbackSwitchedOff) {
     DEFAULT_PART_FIXTURE t(DEV_FAMILY_MIRTEL);
     t.f.compile().set_setting("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", "0");
