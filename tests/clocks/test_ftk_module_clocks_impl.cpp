@@ -1472,8 +1472,12 @@ struct DEFAULT_PART_FIXTURE {
         EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());
         m = dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
         m->load_preinitialized_locations();
-        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET ioclk_types = m->get_ioclk_destinations();
-        ioclk_types.erase(m->IO_PAD);
+        // The termination module's blocks under I/O clusters have no element the clock
+        // module translates, so they get no port symbols here.
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET ioclk_types;
+        for (const FPP_SYMBOL& type : m->get_ioclk_destinations()) {
+            if (type != m->IO_PAD && m->symbol_to_dev_element_enum(type) != DEV_ELEMENT_INVALID) ioclk_types.insert(type);
+        }
         m->initialize_iport_symbols(ioclk_types);
         build_clkmux_groups(m);
         build_pll_groups(m);
