@@ -1494,6 +1494,22 @@ struct DEFAULT_PART_FIXTURE {
     FTK_CLOCKS_XY_TO_LOCATIONS xy;
 };
 
+// The test device with a PLL group of half groups at (0, 2) and (0, 4), and one port of
+// a catalogue block type edited.
+template <class EDIT>
+FTK_TEST_CLOCK_DEVICE pll_device_with_port(DEV_ELEMENT_ENUM element, int port_type, EDIT edit) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.pll_groups = {{0, 2, 0, 2}};
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
+        if (block.element != element) continue;
+        device.ports[element] = block.ports;
+        for (CATALOGUE_PORT& port : device.ports[element]) {
+            if (port.port_type == port_type) edit(port);
+        }
+    }
+    return device;
+}
+
 }  // namespace
 
 TEST(FtkModuleClocksSpecialNodes, Crossbar) {
@@ -1686,16 +1702,8 @@ TEST(FtkModuleClocksSpecialNodes, PllFeedbackToSpineClocks) {
                       DEV_ELEMENT_SCLK);
         }
     }
-    FTK_TEST_CLOCK_DEVICE device;
-    device.pll_groups = {{0, 2, 0, 2}};
-    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
-        if (block.element != DEV_ELEMENT_FRACTIONAL_PLL) continue;
-        device.ports[block.element] = block.ports;
-        for (CATALOGUE_PORT& port : device.ports[block.element]) {
-            if (port.port_type == DB_OPORT_FBCLK) port.element = DEV_ELEMENT_INVALID;
-        }
-    }
-    CLOCK_FIXTURE f(device);
+    CLOCK_FIXTURE f(pll_device_with_port(DEV_ELEMENT_FRACTIONAL_PLL, DB_OPORT_FBCLK,
+                                         [](CATALOGUE_PORT& port) { port.element = DEV_ELEMENT_INVALID; }));
     FTK_MODULE_CLOCKS* m = f.create_for_device();
     build_pll_groups(m);
     FPP_LOCATION* pll = f.fpp_device->locations(m->FRACTIONAL_PLL).front();
@@ -1711,15 +1719,8 @@ TEST(FtkModuleClocksSpecialNodes, PllFeedbackToSpineClocks) {
 // Both M-counter output bits reach global feedback: the PLL keeps one port node, which
 // feeds both; quadrant feedback is reached by neither.
 TEST(FtkModuleClocksSpecialNodes, PllFeedbackOutputsShareThePortNode) {
-    FTK_TEST_CLOCK_DEVICE device;
-    device.pll_groups = {{0, 2, 0, 2}};
-    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
-        if (block.element != DEV_ELEMENT_FRACTIONAL_PLL) continue;
-        device.ports[block.element] = block.ports;
-        for (CATALOGUE_PORT& port : device.ports[block.element]) {
-            if (port.port_type == DB_OPORT_FBCLK) port.width = 2;
-        }
-    }
+    FTK_TEST_CLOCK_DEVICE device = pll_device_with_port(DEV_ELEMENT_FRACTIONAL_PLL, DB_OPORT_FBCLK,
+                                                        [](CATALOGUE_PORT& port) { port.width = 2; });
     const FTK_TEST_CLOCK_RE out0{DEV_ELEMENT_GCLK_FEEDBACK, 0, 2, 0, 0, 0};
     const FTK_TEST_CLOCK_RE out1{DEV_ELEMENT_GCLK_FEEDBACK, 0, 2, 0, 1, 0};
     const FTK_TEST_CLOCK_RE spine{DEV_ELEMENT_SCLK, 1, 2, 0, 0, 1};
@@ -1759,17 +1760,11 @@ TEST(FtkModuleClocksSpecialNodes, PllFeedbackSwitchedOff) {
 }
 
 TEST(FtkModuleClocksSpecialNodes, TransceiverClocksReachingReferenceClockSelectors) {
-    FTK_TEST_CLOCK_DEVICE device;
-    device.pll_groups = {{0, 2, 0, 2}};
-    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
-        if (block.element != DEV_ELEMENT_PLL_REFCLK_SELECT) continue;
-        device.ports[block.element] = block.ports;
-        for (CATALOGUE_PORT& port : device.ports[block.element]) {
-            if (port.port_type != DB_IPORT_IQTXRXCLK) continue;
+    FTK_TEST_CLOCK_DEVICE device =
+        pll_device_with_port(DEV_ELEMENT_PLL_REFCLK_SELECT, DB_IPORT_IQTXRXCLK, [](CATALOGUE_PORT& port) {
             port.element = DEV_ELEMENT_PLL_REFCLK_IN;
             port.base_index = 2;
-        }
-    }
+        });
     const FTK_TEST_CLOCK_RE reaching{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 0, 1};
     const FTK_TEST_CLOCK_RE middle{DEV_ELEMENT_IO_WIRE, 1, 2, 0, 0, 1};
     const FTK_TEST_CLOCK_RE selector_input{DEV_ELEMENT_PLL_REFCLK_IN, 0, 2, 0, 3, 0};
