@@ -125,6 +125,30 @@ bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS bit) const {
     return m_bits.test(static_cast<size_t>(bit));
 }
 
+namespace {
+
+struct CDB_ATOM_BIT_KIND {
+    CDB_ATOM_BITS bit;
+    CDB_ATOM_BASIC_TYPE basic_type;
+};
+
+// The kinds that carry each flag; a virtual pin is a pin the design keeps as a logic cell.
+const CDB_ATOM_BIT_KIND s_legal_bits[] = {
+    {CDB_ATOM_BITS_VIRTUAL_PIN, CDB_ATOM_BASIC_LCELL_COMB},
+    {CDB_ATOM_BITS_SHARED_ARITH, CDB_ATOM_BASIC_LCELL_COMB},
+    {CDB_ATOM_BITS_EXTENDED_LUT, CDB_ATOM_BASIC_LCELL_COMB},
+};
+
+}  // namespace
+
+bool CDB_ATOM_NODE::is_bit_legal(CDB_ATOM_BITS bit) const {
+    CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
+    for (const CDB_ATOM_BIT_KIND& entry : s_legal_bits) {
+        if (entry.bit == bit && is(entry.basic_type)) return true;
+    }
+    return false;
+}
+
 void CDB_ATOM_NODE::set_bit(CDB_ATOM_BITS bit, bool on) {
     CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
     m_bits.set(static_cast<size_t>(bit), on);

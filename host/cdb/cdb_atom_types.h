@@ -30,8 +30,21 @@
     X(MAC_OUT, 25)                     \
     X(PSEUDO_DIFF_OUT, 26)             \
     X(LEVELING_DELAY_CHAIN, 27)        \
+    X(CLKSELECT, 28)                   \
+    X(CLKBURST, 29)                    \
+    X(PLL_REFCLK_SELECT, 30)           \
+    X(PLL_RECONFIG, 31)                \
+    X(PLL_LVDS_OUTPUT, 32)             \
+    X(PLL_DPA_OUTPUT, 33)              \
     X(HSSI_REFCLK_DIVIDER, 102)        \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 110)  \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 111)  \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 112)  \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
+    X(HSSI_PMA_RX_DESER, 114)          \
+    X(HSSI_PMA_TX_SER, 115)            \
+    X(HSSI_CHANNEL_PLL, 116)           \
+    X(HSSI_LC_PLL, 117)                \
     X(IO_OBUF, 125)                    \
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
@@ -88,7 +101,23 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
-    X(TORVIK_HSSI_PMA_TX_CGB, 549)
+    X(TORVIK_HSSI_PMA_TX_CGB, 549)                  \
+    X(CLKSELECT, 560)                               \
+    X(CLKBURST, 561)                                \
+    X(PLL_REFCLK_SELECT, 562)                       \
+    X(PLL_RECONFIG, 563)                            \
+    X(PLL_EXTCLK_OUTPUT, 564)                       \
+    X(PLL_LVDS_OUTPUT, 565)                         \
+    X(PLL_DPA_OUTPUT, 566)                          \
+    X(HSSI_REFCLK_DIVIDER, 567)                     \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 568)               \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 569)               \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 570)               \
+    X(HSSI_TX_PCS_PMA_INTERFACE, 571)               \
+    X(HSSI_PMA_RX_DESER, 572)                       \
+    X(HSSI_PMA_TX_SER, 573)                         \
+    X(HSSI_CHANNEL_PLL, 574)                        \
+    X(HSSI_LC_PLL, 575)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -132,7 +161,23 @@ enum CDB_ATOM_TYPE : int {
     X(TORVIK_MLAB_CELL, 198)            \
     X(DRALEN_MLAB_CELL, 199)            \
     X(MAC_OUT, 200)                     \
-    X(PHY_CLKBUF, 218)
+    X(PHY_CLKBUF, 218)                  \
+    X(CLKSELECT, 220)                   \
+    X(CLKBURST, 221)                    \
+    X(PLL_REFCLK_SELECT, 222)           \
+    X(PLL_RECONFIG, 223)                \
+    X(PLL_EXTCLK_OUTPUT, 224)           \
+    X(PLL_LVDS_OUTPUT, 225)             \
+    X(PLL_DPA_OUTPUT, 226)              \
+    X(HSSI_REFCLK_DIVIDER, 227)         \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 228)   \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 229)   \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 230)   \
+    X(HSSI_TX_PCS_PMA_INTERFACE, 231)   \
+    X(HSSI_PMA_RX_DESER, 232)           \
+    X(HSSI_PMA_TX_SER, 233)             \
+    X(HSSI_CHANNEL_PLL, 234)            \
+    X(HSSI_LC_PLL, 235)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,
@@ -143,6 +188,7 @@ enum CDB_WYSIWYG_TYPE : int {
 
 // Flags an atom carries beside its parameters (CDB_ATOM_NODE::test_bit).
 enum CDB_ATOM_BITS : int {
+    CDB_ATOM_BITS_VIRTUAL_PIN = 41,   // a pin kept as logic: its signal stays in the core
     CDB_ATOM_BITS_SHARED_ARITH = 43,  // a logic cell in shared-arithmetic mode
     CDB_ATOM_BITS_EXTENDED_LUT = 44,  // a logic cell in extended_lut mode
     CDB_ATOM_BITS_MAX = 64,

@@ -56,7 +56,9 @@
     X(DQSIN, 557)                           \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
+    X(CDR_REFCLK, 3163)                     \
     X(CNTCLKIN, 3249)                       \
+    X(DIVIDER_REFCLKIN, 3255)               \
     X(CLKSELECT, 3288)                      \
     X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \
@@ -68,12 +70,16 @@
     X(CASCADEIN, 4042)                      \
     X(CORECLKIN, 4043)                      \
     X(REFIQCLK, 4044)                       \
+    X(PLL_RESET, 4054)                      \
+    X(IQCLKIN, 4060)                        \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(DPA_VCOPH, 4954)                      \
     X(VCOPH0, 4967)                         \
     X(VCOPH1, 4968)                         \
     X(IQTXRXCLK, 4984)                      \
-    X(LPBKDATAIN, 5626)
+    X(LPBKDATAIN, 5626)                     \
+    X(LC_PLL_RESET, 6062)                   \
+    X(LC_PLL_POWERDOWN, 6063)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
     X(COUT, 0)                              \
@@ -113,7 +119,7 @@
     X(CLKOUT, 4509)                         \
     X(FBCLK, 4512)                          \
     X(INCLKDELAYSETTING, 4519)              \
-    X(PADTOINPUTREGISTERRISEFALLDELAY, 4520) \
+    X(PADTOINPUTREGISTERRISEFALLDELAY, 4520)\
     X(INCLKRISEFALLDELAY, 4521)             \
     X(DQSBUSOUTFINEDELAYSETTING, 4591)      \
     X(DQSENABLEDELAYSETTING, 4593)          \
@@ -126,7 +132,13 @@
     X(DELAYCHAINSETTING1, 4659)             \
     X(DELAYCHAINSETTING2, 4660)             \
     X(CLKCDR, 5106)                         \
-    X(REFCLKOUT, 5816)
+    X(RX_PARALLEL_CLK, 5793)                \
+    X(TX_PARALLEL_CLK, 5813)                \
+    X(REFCLKOUT, 5816)                      \
+    X(RX_PLD_CLK, 5855)                     \
+    X(TX_PLD_CLK, 5877)                     \
+    X(RX_PMA_CLK, 6917)                     \
+    X(TX_PMA_CLK, 6965)
 
 enum DB_INPUT_PORT_TYPE : int {
 #define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_IPORT_##NAME = NUMBER,

@@ -33,6 +33,7 @@ class CDB_ATOM_NODE;
     X(MAC_DATAC1_WIDTH, 705)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
+    X(CLKBUF_CLOCK_TYPE, 41)                               \
     X(TDC_PULSE_WIDTH, 72)                                 \
     X(OPERAND_SOURCE_MAY, 150)                             \
     X(OPERAND_SOURCE_MBY, 155)                             \
