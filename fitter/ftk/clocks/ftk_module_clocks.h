@@ -149,6 +149,13 @@ public:
     static CDB_CLKBUF_CLOCK_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* oterm);
     FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
 
+    // Clock budgets: the user's limit of a type (the largest integer when none), the
+    // clock-driver locations that provide it, and how many more signals automatic
+    // promotion may put on clock networks.
+    int find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_type) const;
+    int get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const;
+    int get_max_to_auto_promote() const;
+
     // The clock-driver groups that feed an atom's inputs.
     FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;
     void get_clkmuxes(CDB_ATOM_NODE* atom, FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& clkreg_cell_desc) const;

@@ -1,16 +1,25 @@
 // The clock module's clock-type rules, atom cell types and the clock drivers of atoms.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "host/cfg/cfg.h"
 #include "host/cut/cut_clkbuf_util.h"
+#include "host/dygr/dygr_route_info.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fmain_location_constraint.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
+#include "host/gen/gen.h"
+#include "host/hdb/hdb_option.h"
+#include "host/hdb/hdb_section.h"
 
 namespace {
 
@@ -181,4 +190,140 @@ void FTK_MODULE_CLOCKS::get_clkmuxes(CDB_ATOM_NODE* atom, FTK_CLOCKS_CLKREG_CELL
         clock_type = ftk_clocks_min_clock_type(clock_type, get_largest_possible_clock_type(clkmux, false));
     }
     clkreg_cell_desc.set_largest_possible_clk_region_type(clock_type);
+}
+
+namespace {
+
+// The user's limits: project option and the word of the INI key that overrides it.
+struct FTK_CLOCKS_CLOCK_LIMIT {
+    SYMBOL_MEMBER clock_type;
+    ACF_VARIABLE_TYPE_ENUM option;
+    const char* word;
+};
+
+const FTK_CLOCKS_CLOCK_LIMIT s_clock_limits[] = {
+    {&FTK_MODULE_CLOCKS::GCLK, ACF_MAX_GLOBAL_CLOCKS, "gclk"},
+    {&FTK_MODULE_CLOCKS::QCLK, ACF_MAX_QUADRANT_CLOCKS, "lclk"},
+    {&FTK_MODULE_CLOCKS::PCLK, ACF_MAX_PERIPHERY_CLOCKS, "pclk"},
+    {&FTK_MODULE_CLOCKS::PHYSICAL_CLKENA, ACF_MAX_CLOCKS, "clock"},
+};
+
+// What one clock buffer of a netlist type uses: global clocks, clock networks, and the
+// quarter and eighth spine-clock budgets.
+struct FTK_CLOCKS_BUDGET_USE {
+    int clkbuf_type;
+    int global_clocks;
+    int networks;
+    int quarter;
+    int eighth;
+};
+
+const FTK_CLOCKS_BUDGET_USE s_budget_uses[] = {
+    {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, 1, 1, 4, 8},
+    {CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, 0, 2, 2, 4},
+    {CDB_CLKBUF_CLOCK_TYPE_REGIONAL, 0, 1, 1, 2},
+    {CDB_CLKBUF_CLOCK_TYPE_PERIPHERY, 0, 1, 0, 1},
+};
+const FTK_CLOCKS_BUDGET_USE s_other_budget_use = {CDB_CLKBUF_CLOCK_TYPE_INVALID, 0, 1, 0, 0};
+
+// Without spine-clock regions a device has no spine-clock wires to share out.
+int ftk_clocks_per_region(int count, int num_regions) { return num_regions > 0 ? count / num_regions : 0; }
+
+}  // namespace
+
+int FTK_MODULE_CLOCKS::find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_type) const {
+    const FTK_CLOCKS_CLOCK_LIMIT* limit = NULL;
+    for (const FTK_CLOCKS_CLOCK_LIMIT& entry : s_clock_limits) {
+        if (this->*entry.clock_type == clk_resource_type) limit = &entry;
+    }
+    ACF_VARIABLE_TYPE_ENUM option = ACF_MAX_GLOBAL_CLOCKS;
+    const char* word = "";
+    if (limit != NULL) {
+        option = limit->option;
+        word = limit->word;
+    } else {
+        const std::string text = "Unknown clock resource type " + clk_resource_type.name();
+        FTK_IE(text.c_str());
+    }
+    int default_value = INT_MAX;
+    const CMP_PROJECT_OPTIONS* section =
+        HDB_SECTION::find_section(FITCC_ENV::s_env != NULL ? FITCC_ENV::s_env->get_cmp() : NULL,
+                                  HDB_SECTION_COMPILER_SETTINGS);
+    const HDB_INT_OPTION* value = section != NULL ? HDB_INT_OPTION::get_int_option(section, option) : NULL;
+    if (value != NULL) {
+        const int number = static_cast<int>(std::strtol(value->get_value_str(), nullptr, 10));
+        if (number >= 0) default_value = number;
+    }
+    return cfg_get_int_value(stl_sprintf("fsac_clock_manager_max_%ss_allowed", word).c_str(), default_value);
+}
+
+int FTK_MODULE_CLOCKS::get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const {
+    FTK_IE_UNLESS(clk_resource_type != SIDECLK);
+    FTK_IE_UNLESS(this->m_fpp_device != NULL);
+    int count = 0;
+    for (const FPP_LOCATION* location : m_fpp_device->locations(CLKMUX_GROUP)) {
+        if (clk_resource_type == PHYSICAL_CLKENA) {
+            count += location->has_resource(PHYSICAL_CLKENA) && !is_location_of_clock_type(location, SIDECLK);
+        } else {
+            count += is_location_of_clock_type(location, clk_resource_type);
+        }
+    }
+    return count;
+}
+
+int FTK_MODULE_CLOCKS::get_max_to_auto_promote() const {
+    static const int s_max_clks_to_promote = cfg_get_int_value("ftk_module_clocks_max_clks_to_promote", -1);
+    const int num_gclks = get_num_clocks_of_type_available(GCLK);
+    const int num_qclks = get_num_clocks_of_type_available(QCLK);
+    const int num_sclk_regions = get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK);
+    FTK_IE_UNLESS(this->m_route_info != NULL);
+    const int sclks_per_region = ftk_clocks_per_region(m_route_info->get_num_element(DEV_ELEMENT_SCLK), num_sclk_regions);
+
+    int max_clks_to_promote = 0;
+    if (s_max_clks_to_promote == -1) {
+        max_clks_to_promote = num_gclks;
+        FTK_IE_UNLESS(max_clks_to_promote > 0);
+    } else {
+        max_clks_to_promote = std::min(num_gclks + num_qclks, s_max_clks_to_promote);
+    }
+    int quarter_budget = 4 * sclks_per_region;
+    int eighth_budget = 8 * sclks_per_region;
+    ftk_msg_debug("CLOCKS: Device has %d SCLK elements in each SCLK region", sclks_per_region);
+    ftk_msg_debug("CLOCKS: Device has up to %d PCLKs in each SCLK region",
+                  std::max(ftk_clocks_per_region(m_route_info->get_num_element(DEV_ELEMENT_PCLK_LEFT), num_sclk_regions),
+                           ftk_clocks_per_region(m_route_info->get_num_element(DEV_ELEMENT_PCLK_RIGHT),
+                                                 num_sclk_regions)));
+
+    int num_global_clocks = 0;
+    int num_clocks = 0;
+    FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        const CDB_ATOM_NODE* atom = design->get_atom(id);
+        if (atom == NULL || !atom->is_clkbuf()) continue;
+        int clkbuf_type = CUT_CLKBUF_UTIL::get_clock_type(atom);
+        const CDB_ATOM_ITERM* clock_input = atom->get_input_term_by_type(DB_IPORT_IN_CLK, 0);
+        // An automatic buffer will be as narrow as its source allows.
+        if (clkbuf_type == CDB_CLKBUF_CLOCK_TYPE_AUTO && clock_input != NULL && clock_input->is_marked_connected() &&
+            clock_input->get_source() != NULL) {
+            clkbuf_type = ftk_clocks_is_oterm_hssi_channel_clkout(clock_input->get_source())
+                              ? CDB_CLKBUF_CLOCK_TYPE_PERIPHERY
+                              : CDB_CLKBUF_CLOCK_TYPE_REGIONAL;
+        }
+        const FTK_CLOCKS_BUDGET_USE* use = &s_other_budget_use;
+        for (const FTK_CLOCKS_BUDGET_USE& entry : s_budget_uses) {
+            if (entry.clkbuf_type == clkbuf_type) use = &entry;
+        }
+        num_global_clocks += use->global_clocks;
+        num_clocks += use->networks;
+        quarter_budget -= use->quarter;
+        eighth_budget -= use->eighth;
+    }
+
+    const int max_gclks = find_max_clocks_of_type_allowed(GCLK);
+    const int max_clocks = find_max_clocks_of_type_allowed(PHYSICAL_CLKENA);
+    int result = std::min({max_clks_to_promote - num_global_clocks, quarter_budget / 4, eighth_budget / 8,
+                           max_gclks - num_global_clocks, max_clocks - num_clocks});
+    if (result < 0) result = 0;
+    ftk_msg_debug("CLOCKS: Can automatically promote up to %d signals (max %d)", result, max_clks_to_promote);
+    return result;
 }
