@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_internal_error.h"
 #include "host/cdb/cdb_ff_atoms.h"
 #include "host/cdb/cdb_lcell_atoms.h"
@@ -56,9 +57,24 @@ const FAMILY_ATOM_CLASS s_family_atom_classes[] = {
     {CDB_DRALEN_FF_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_DRALEN_FF(create); }},
 };
 
+// Parameters every atom of a kind carries from its creation.
+struct CDB_ATOM_ENUM_DEFAULT {
+    CDB_ATOM_BASIC_TYPE basic_type;
+    int key;
+    int value;
+};
+
+const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
+    {CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_CLOCK_TYPE, CDB_CLKBUF_CLOCK_TYPE_AUTO},
+    {CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_ENA_REGISTER_MODE, CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED},
+};
+
 }  // namespace
 
 CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals) : m_type(known_type(type)) {
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
+        if (is(entry.basic_type)) m_enum_parameters[entry.key] = entry.value;
+    }
     if (!create_terminals) return;
     for (const WYS_PORT_DESC& port : m_type->outputs) {
         for (unsigned short bit = 0; bit < port.size; ++bit) {

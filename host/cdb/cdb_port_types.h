@@ -57,6 +57,7 @@
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
     X(CDR_REFCLK, 3163)                     \
+    X(EXTCLKENA, 3236)                      \
     X(CNTCLKIN, 3249)                       \
     X(DIVIDER_REFCLKIN, 3255)               \
     X(CLKSELECT, 3288)                      \

@@ -7,6 +7,7 @@
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/design/design_builder.h"
 #include "host/fitcc/cmp_facade.h"
@@ -767,4 +768,119 @@ TEST(FtkModuleClocksBudgets, TheSettingCapsPromotionAtGlobalAndRegionalDrivers) 
     EXPECT_EQ(t.m->get_max_to_auto_promote(), 5);
     EXPECT_TRUE(t.f->compile.capture().has_debug_line_containing(
         "CLOCKS: Can automatically promote up to 5 signals (max 5)"));
+}
+
+namespace {
+
+// External clock buffers fed by `clk`, each enabled by `ena` in a mode, and each driving
+// a register; the atom-modification utility lent as in a periphery operation.
+struct EXTCLK {
+    struct BUFFER {
+        const char* name;
+        int clock_type;
+        bool enable;
+        int mode;
+    };
+    explicit EXTCLK(const std::vector<BUFFER>& buffers) {
+        DESIGN_BUILDER& b = atoms.b;
+        CDB_ATOM_NODE* clk = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "clk");
+        CDB_ATOM_NODE* ena = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "ena");
+        for (const BUFFER& buffer : buffers) {
+            CDB_ATOM_NODE* atom = b.add_atom(CDB_ATOM_BASIC_CLKBUF, buffer.name);
+            b.set_enum(atom, CGA_ENUM_CLKBUF_CLOCK_TYPE, buffer.clock_type);
+            b.set_enum(atom, CGA_ENUM_CLKBUF_ENA_REGISTER_MODE, buffer.mode);
+            b.connect(clk, DB_OPORT_COMBOUT, atom, DB_IPORT_IN_CLK);
+            if (buffer.enable) b.connect(ena, DB_OPORT_COMBOUT, atom, DB_IPORT_ENA);
+            b.connect(atom, DB_OPORT_CLOCK_OUT, b.add_atom(CDB_ATOM_BASIC_FF, (std::string(buffer.name) + "_reg").c_str()),
+                      DB_IPORT_CLK);
+        }
+        atoms.device.clock_drivers = {{1, 7}};
+        atoms.f = std::make_unique<CLOCK_FIXTURE>(atoms.device, b.take());
+        // The utility makes the modules, as for a periphery operation.
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        FTK_PERIPHERY_PLACEMENT_UTIL* util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
+        m = dynamic_cast<FTK_MODULE_CLOCKS*>(util->get_clocks_module());
+        util->setup_atom_mod_util();
+    }
+    ~EXTCLK() {
+        FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->destroy_atom_mod_util();
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    }
+    CDB_ATOM_NODE* find(const std::string& name) const {
+        const FITCC_DESIGN* d = atoms.fitcc_design();
+        for (int id = 0; id <= d->get_max_atom_id(); ++id) {
+            if (d->get_atom(id) != nullptr && d->get_atom_name(id) == name) return d->get_atom(id);
+        }
+        return nullptr;
+    }
+    // The atom that now clocks the buffer's register.
+    CDB_ATOM_NODE* driver_of(const std::string& buffer) const {
+        const CDB_ATOM_ITERM* clock = find(buffer + "_reg")->get_input_term_by_type(DB_IPORT_CLK);
+        return clock->get_source() != nullptr ? clock->get_source()->get_my_node() : nullptr;
+    }
+
+    ATOMS atoms;
+    FTK_MODULE_CLOCKS* m = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksExtclk, ExternalClockBuffersBecomeExternalClockOutputs) {
+    EXTCLK t({{"global", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, true, CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE},
+              {"falling", CDB_CLKBUF_CLOCK_TYPE_EXTERNAL, true, CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE},
+              {"always", CDB_CLKBUF_CLOCK_TYPE_EXTERNAL, true, CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED},
+              {"no_enable", CDB_CLKBUF_CLOCK_TYPE_EXTERNAL, false, CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE}});
+    t.atoms.f->compile.set_on("ftk_module_clocks_verbose_pre_proc");
+    t.m->m_verbose_pre_proc = true;
+    const unsigned falling_id = t.find("falling")->get_id();
+    EXPECT_TRUE(t.m->insert_extclkout_atoms());
+    EXPECT_TRUE(t.atoms.f->compile.capture().records().empty());
+
+    EXPECT_EQ(t.driver_of("global"), t.find("global"));
+    const struct {
+        const char* buffer;
+        bool falling_edge_enable;
+        bool enable_moved;
+    } cases[] = {{"falling", true, true}, {"always", false, true}, {"no_enable", false, false}};
+    EXPECT_TRUE(t.atoms.f->compile.capture().has_debug_line_containing(
+        "CLOCKS Preproc: Converting CLKBUF atom " + std::to_string(falling_id) + " to PLL_EXTCLK_OUTPUT atom " +
+        std::to_string(t.driver_of("falling")->get_id())));
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        EXPECT_EQ(t.find(c.buffer), nullptr);
+        CDB_ATOM_NODE* extclk = t.driver_of(c.buffer);
+        ASSERT_NE(extclk, nullptr);
+        EXPECT_TRUE(extclk->is_pll_extclk_output());
+        EXPECT_EQ(extclk->get_input_term_by_type(DB_IPORT_CNTCLKIN)->get_source()->get_my_node(), t.find("clk"));
+        const CDB_ATOM_ITERM* enable = extclk->get_input_term_by_type(DB_IPORT_EXTCLKENA);
+        EXPECT_EQ(enable != nullptr && enable->get_source() != nullptr, c.enable_moved);
+        bool falling_edge = !c.falling_edge_enable;
+        EXPECT_TRUE(cga->get_bool_data(extclk, CGA_BOOL_EXTCLK_FALLING_EDGE_ENA, &falling_edge));
+        EXPECT_EQ(falling_edge, c.falling_edge_enable);
+        int counter_select = -1;
+        EXPECT_TRUE(cga->get_enum_data(extclk, CGA_ENUM_EXTCLK_COUNTER_SELECT, &counter_select));
+        EXPECT_EQ(counter_select, 0);
+    }
+}
+
+TEST(FtkModuleClocksExtclk, AnUnsupportedEnableModeStopsThePassAfterItsBuffer) {
+    EXTCLK t({{"first", CDB_CLKBUF_CLOCK_TYPE_EXTERNAL, true, CDB_CLKBUF_REGISTER_MODE_RISING_EDGE},
+              {"second", CDB_CLKBUF_CLOCK_TYPE_EXTERNAL, true, CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE}});
+    EXPECT_FALSE(t.m->insert_extclkout_atoms());
+    const std::vector<MSG_RECORD>& records = t.atoms.f->compile.capture().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 177021u);
+    EXPECT_EQ(records[0].text,
+              "The external clock driver first cannot have an ENA_REGISTER_MODE setting of rising edge. The only valid "
+              "settings for external clock drivers are 'always enabled' or 'falling edge'");
+    EXPECT_TRUE(t.atoms.f->compile.capture().has_debug_line_containing(
+        "extclk clkena atom first (id 2) has unsupported ena_register_mode setting rising edge"));
+    // That buffer is still converted, the later one is not.
+    EXPECT_TRUE(t.driver_of("first")->is_pll_extclk_output());
+    EXPECT_EQ(t.driver_of("second"), t.find("second"));
+    bool falling_edge = true;
+    EXPECT_TRUE(cga_current_interface()->get_bool_data(t.driver_of("first"), CGA_BOOL_EXTCLK_FALLING_EDGE_ENA,
+                                                       &falling_edge));
+    EXPECT_TRUE(falling_edge);
 }

@@ -156,6 +156,9 @@ public:
     int get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const;
     int get_max_to_auto_promote() const;
 
+    // Clock buffers that drive a clock off the chip become PLL external-clock outputs.
+    bool insert_extclkout_atoms();
+
     // The clock-driver groups that feed an atom's inputs.
     FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;
     void get_clkmuxes(CDB_ATOM_NODE* atom, FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& clkreg_cell_desc) const;

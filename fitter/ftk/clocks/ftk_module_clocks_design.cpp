@@ -6,7 +6,12 @@
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "host/amm/amm_atom_mod_utility.h"
+#include "host/astr/astr_enum_strings.h"
+#include "host/cdb/cga_interface.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/dygr/dygr_route_info.h"
@@ -18,6 +23,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/gen/gen.h"
+#include "host/gen/gen_profile_bins.h"
 #include "host/hdb/hdb_option.h"
 #include "host/hdb/hdb_section.h"
 
@@ -325,5 +331,85 @@ int FTK_MODULE_CLOCKS::get_max_to_auto_promote() const {
                            max_gclks - num_global_clocks, max_clocks - num_clocks});
     if (result < 0) result = 0;
     ftk_msg_debug("CLOCKS: Can automatically promote up to %d signals (max %d)", result, max_clks_to_promote);
+    return result;
+}
+
+namespace {
+
+class FTK_CLOCKS_PROFILE_BIN {
+public:
+    explicit FTK_CLOCKS_PROFILE_BIN(const char* title) : m_title(title) {
+        GEN_PROFILE_BINS::open("FTK", title, 0x7ffffeff);
+    }
+    ~FTK_CLOCKS_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
+    FTK_CLOCKS_PROFILE_BIN(const FTK_CLOCKS_PROFILE_BIN&) = delete;
+    FTK_CLOCKS_PROFILE_BIN& operator=(const FTK_CLOCKS_PROFILE_BIN&) = delete;
+
+private:
+    const char* m_title;
+};
+
+// An enable that is missing, left unused or tied to VCC does not gate the clock.
+bool ftk_clocks_is_enable_unused(const CDB_ATOM_NODE* clkbuf, const CDB_ATOM_ITERM* enable) {
+    if (enable == NULL) return true;
+    if (!enable->is_marked_connected()) return clkbuf->get_input_port_width(DB_IPORT_ENA) > 0;
+    return enable->get_source() == NULL && !enable->is_inverted();
+}
+
+}  // namespace
+
+bool FTK_MODULE_CLOCKS::insert_extclkout_atoms() {
+    FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::insert_extclkout_atoms");
+    AMM_ATOM_MOD_UTILITY* amu = util()->get_amm_atom_mod_utility();
+    FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
+    const CGA_INTERFACE* cga = cga_current_interface();
+    bool result = true;
+    for (int id = 0; result && id <= design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* clkbuf = design->get_atom(id);
+        if (clkbuf == NULL || !clkbuf->is_clkbuf()) continue;
+        int clock_type = CDB_CLKBUF_CLOCK_TYPE_AUTO;
+        bool success = cga->get_enum_data(clkbuf, CGA_ENUM_CLKBUF_CLOCK_TYPE, &clock_type);
+        FTK_IE_UNLESS(success);
+        if (clock_type != CDB_CLKBUF_CLOCK_TYPE_EXTERNAL) continue;
+
+        CDB_ATOM_NODE* extclk = amu->create_atom(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT, DB_OPORT_EXTCLK, clkbuf,
+                                                 astr_get_debug_string(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT).c_str());
+        FTK_IE_UNLESS(extclk != NULL);
+        if (m_verbose_pre_proc) {
+            ftk_msg_debug("CLOCKS Preproc: Converting CLKBUF atom %d to PLL_EXTCLK_OUTPUT atom %d", id,
+                          static_cast<int>(extclk->get_id()));
+        }
+        if (clkbuf->get_input_term_by_type(DB_IPORT_IN_CLK, 0) != NULL) {
+            result = amu->move_iterm(clkbuf, DB_IPORT_IN_CLK, 0, extclk, DB_IPORT_CNTCLKIN, 0) && result;
+            cga->set_enum_data(extclk, CGA_ENUM_EXTCLK_COUNTER_SELECT, 0);
+        }
+
+        bool always_enabled = true;
+        const CDB_ATOM_ITERM* enable = clkbuf->get_input_term_by_type(DB_IPORT_ENA, 0);
+        if (!ftk_clocks_is_enable_unused(clkbuf, enable)) {
+            result = amu->move_iterm(clkbuf, DB_IPORT_ENA, 0, extclk, DB_IPORT_EXTCLKENA, 0) && result;
+            int mode = 0;
+            success = cga->get_enum_data(clkbuf, CGA_ENUM_CLKBUF_ENA_REGISTER_MODE, &mode);
+            FTK_IE_UNLESS(success);
+            if (mode == CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE) {
+                always_enabled = false;
+            } else if (mode != CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED) {
+                const std::string mode_text = CUT_CLKBUF_UTIL::get_ena_register_mode_user_string(mode);
+                const std::string name = get_atom_name(clkbuf);
+                ftk_msg_debug("extclk clkena atom %s (id %d) has unsupported ena_register_mode setting %s", name.c_str(),
+                              id, mode_text.c_str());
+                MSG_FTK_MODULE_CLOCKS::E::ILLEGAL_EXTCLK_CLKBUF_ENA_REGISTER_MODE(name.c_str(), mode_text.c_str())
+                    ->post();
+                result = false;
+                always_enabled = false;
+            }
+        }
+        cga->set_bool_data(extclk, CGA_BOOL_EXTCLK_FALLING_EDGE_ENA, !always_enabled);
+
+        if (clkbuf->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 0) != NULL) {
+            result = amu->move_oterm(clkbuf, DB_OPORT_CLOCK_OUT, 0, extclk, DB_OPORT_EXTCLK, 0) && result;
+        }
+        result = amu->delete_atom(clkbuf) && result;
+    }
     return result;
 }
