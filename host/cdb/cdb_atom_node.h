@@ -140,6 +140,7 @@ public:
     bool is_hssi_pma_tx_ser() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_SER); }
     bool is_hssi_channel_pll() const { return is(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL); }
     bool is_hssi_lc_pll() const { return is(CDB_ATOM_BASIC_HSSI_LC_PLL); }
+    bool is_hssi_cdr_refclk_select_mux() const { return is(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX); }
 
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.

@@ -45,6 +45,7 @@
     X(HSSI_PMA_TX_SER, 115)            \
     X(HSSI_CHANNEL_PLL, 116)           \
     X(HSSI_LC_PLL, 117)                \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 118) \
     X(IO_OBUF, 125)                    \
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
@@ -117,7 +118,8 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(HSSI_PMA_RX_DESER, 572)                       \
     X(HSSI_PMA_TX_SER, 573)                         \
     X(HSSI_CHANNEL_PLL, 574)                        \
-    X(HSSI_LC_PLL, 575)
+    X(HSSI_LC_PLL, 575)                             \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 576)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -177,7 +179,8 @@ enum CDB_ATOM_TYPE : int {
     X(HSSI_PMA_RX_DESER, 232)           \
     X(HSSI_PMA_TX_SER, 233)             \
     X(HSSI_CHANNEL_PLL, 234)            \
-    X(HSSI_LC_PLL, 235)
+    X(HSSI_LC_PLL, 235)                 \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 236)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

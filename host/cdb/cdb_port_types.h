@@ -73,6 +73,19 @@
     X(REFIQCLK, 4044)                       \
     X(PLL_RESET, 4054)                      \
     X(IQCLKIN, 4060)                        \
+    X(CDR_REFCLK_SELECT_IN0, 4696)          \
+    X(CDR_REFCLK_SELECT_IN1, 4697)          \
+    X(CDR_REFCLK_SELECT_IN2, 4698)          \
+    X(CDR_REFCLK_SELECT_IN3, 4699)          \
+    X(CDR_REFCLK_SELECT_IN4, 4700)          \
+    X(CDR_REFCLK_SELECT_IN5, 4701)          \
+    X(CDR_REFCLK_SELECT_IN6, 4702)          \
+    X(CDR_REFCLK_SELECT_IN7, 4703)          \
+    X(CDR_REFCLK_SELECT_IN8, 4704)          \
+    X(CDR_REFCLK_SELECT_IN9, 4705)          \
+    X(CDR_REFCLK_SELECT_IN10, 4706)         \
+    X(CDR_REFCLK_SELECT_IN11, 4707)         \
+    X(CDR_REFCLK_SELECT_IN12, 4708)         \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(DPA_VCOPH, 4954)                      \
     X(VCOPH0, 4967)                         \
@@ -80,7 +93,10 @@
     X(IQTXRXCLK, 4984)                      \
     X(LPBKDATAIN, 5626)                     \
     X(LC_PLL_RESET, 6062)                   \
-    X(LC_PLL_POWERDOWN, 6063)
+    X(LC_PLL_POWERDOWN, 6063)               \
+    X(LC_PLL_REFCLK, 6064)                  \
+    X(LC_PLL_PLDCLK, 6065)                  \
+    X(LC_PLL_REFCLK_ALT, 6068)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
     X(COUT, 0)                              \

@@ -36,6 +36,7 @@ class CDB_ATOM_NODE;
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(CLKBUF_CLOCK_TYPE, 41)                               \
     X(CLKBUF_ENA_REGISTER_MODE, 42)                        \
+    X(HSSI_REFCLK_DIVIDER_IN_USE, 62)                      \
     X(TDC_PULSE_WIDTH, 72)                                 \
     X(OPERAND_SOURCE_MAY, 150)                             \
     X(OPERAND_SOURCE_MBY, 155)                             \

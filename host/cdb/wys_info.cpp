@@ -227,7 +227,19 @@ constexpr WYS_PORT_DESC s_ser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_ser_out[] = {{DB_OPORT_TX_PARALLEL_CLK, 1, "CLKDIVTX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};
 constexpr WYS_PORT_DESC s_channel_pll_in[] = {{DB_IPORT_CDR_REFCLK, 1, "REFCLK", 0}, {DB_IPORT_PLL_RESET, 1, "RSTN", 0}};
 constexpr WYS_PORT_DESC s_channel_pll_out[] = {{DB_OPORT_CLKCDR, 1, "CLKCDR", 0}};
-constexpr WYS_PORT_DESC s_lc_pll_in[] = {{DB_IPORT_LC_PLL_RESET, 1, "RST", 0}, {DB_IPORT_LC_PLL_POWERDOWN, 1, "PDN", 0}};
+constexpr WYS_PORT_DESC s_lc_pll_in[] = {
+    {DB_IPORT_LC_PLL_RESET, 1, "RST", 0},       {DB_IPORT_LC_PLL_POWERDOWN, 1, "PDN", 0},
+    {DB_IPORT_LC_PLL_REFCLK, 1, "REFCLK", 0},   {DB_IPORT_LC_PLL_PLDCLK, 1, "PLDCLK", 0},
+    {DB_IPORT_LC_PLL_REFCLK_ALT, 1, "REFCLKALT", 0},
+};
+constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
+#define CDR_REFCLK_SELECT_PORT(N) {DB_IPORT_CDR_REFCLK_SELECT_IN##N, 1, "REFCLKIN" #N, 0}
+    CDR_REFCLK_SELECT_PORT(0), CDR_REFCLK_SELECT_PORT(1), CDR_REFCLK_SELECT_PORT(2),  CDR_REFCLK_SELECT_PORT(3),
+    CDR_REFCLK_SELECT_PORT(4), CDR_REFCLK_SELECT_PORT(5), CDR_REFCLK_SELECT_PORT(6),  CDR_REFCLK_SELECT_PORT(7),
+    CDR_REFCLK_SELECT_PORT(8), CDR_REFCLK_SELECT_PORT(9), CDR_REFCLK_SELECT_PORT(10), CDR_REFCLK_SELECT_PORT(11),
+    CDR_REFCLK_SELECT_PORT(12),
+#undef CDR_REFCLK_SELECT_PORT
+};
 constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
@@ -339,6 +351,8 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_channel_pll_out},
     {CDB_HSSI_LC_PLL_ENUM, CDB_ATOM_HSSI_LC_PLL_ENUM, CDB_ATOM_BASIC_HSSI_LC_PLL, ALL, "hssi_lc_pll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_lc_pll_in,
      s_lc_pll_out},
+    {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
+     ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_INVALID, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

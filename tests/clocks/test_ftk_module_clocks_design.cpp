@@ -884,3 +884,116 @@ TEST(FtkModuleClocksExtclk, AnUnsupportedEnableModeStopsThePassAfterItsBuffer) {
                                                        &falling_edge));
     EXPECT_TRUE(falling_edge);
 }
+
+namespace {
+
+// Pins with input buffers and the transceiver inputs they feed.
+struct DIVIDERS {
+    CDB_ATOM_NODE* pin(const char* name, bool with_pad = true) {
+        CDB_ATOM_NODE* ibuf = atoms.b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (std::string(name) + "~input").c_str());
+        if (with_pad) atoms.b.connect(atoms.b.add_atom(CDB_ATOM_BASIC_IO_PAD, name), DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+        atoms.b.output(ibuf, DB_OPORT_BUFFER_OUT);
+        return ibuf;
+    }
+    CDB_ATOM_ITERM* feed(CDB_ATOM_NODE* ibuf, CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+        return atoms.b.connect(ibuf, DB_OPORT_BUFFER_OUT, atom, port);
+    }
+    CDB_ATOM_NODE* divider(const char* name, CDB_ATOM_NODE* ibuf, int in_use) {
+        CDB_ATOM_NODE* d = atoms.b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, name);
+        atoms.b.set_enum(d, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, in_use);
+        atoms.b.output(d, DB_OPORT_REFCLKOUT);
+        feed(ibuf, d, DB_IPORT_DIVIDER_REFCLKIN);
+        return d;
+    }
+    FTK_MODULE_CLOCKS* create() {
+        m = atoms.create();
+        return m;
+    }
+    static const CDB_ATOM_NODE* source_of(const CDB_ATOM_ITERM* iterm) {
+        return iterm->get_source() != nullptr ? iterm->get_source()->get_my_node() : nullptr;
+    }
+    static int in_use(const CDB_ATOM_NODE* divider) {
+        int value = -1;
+        cga_current_interface()->get_enum_data(divider, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, &value);
+        return value;
+    }
+
+    ATOMS atoms;
+    FTK_MODULE_CLOCKS* m = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRefclkDividers, PinsFeedingReferenceClockInputsGetADivider) {
+    DIVIDERS t;
+    DESIGN_BUILDER& b = t.atoms.b;
+    CDB_ATOM_NODE* cdr = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "cdr");
+    CDB_ATOM_NODE* lc_pll = b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, "lc_pll");
+    CDB_ATOM_NODE* logic = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "logic");
+    // A pin that drives a divider in use keeps it; its other destinations move behind it.
+    CDB_ATOM_NODE* kept_pin = t.pin("kept");
+    CDB_ATOM_NODE* kept = t.divider("kept_divider", kept_pin, 1);
+    CDB_ATOM_ITERM* to_cdr = t.feed(kept_pin, cdr, DB_IPORT_CDR_REFCLK_SELECT_IN2);
+    CDB_ATOM_ITERM* to_logic = t.feed(kept_pin, logic, DB_IPORT_DATAA);
+    // Inputs 4696 and 4697 of the select mux need no divider.
+    CDB_ATOM_NODE* plain_pin = t.pin("plain");
+    CDB_ATOM_ITERM* to_in0 = t.feed(plain_pin, cdr, DB_IPORT_CDR_REFCLK_SELECT_IN0);
+    CDB_ATOM_ITERM* to_in1 = t.feed(plain_pin, cdr, DB_IPORT_CDR_REFCLK_SELECT_IN1);
+    // The LC PLL's PLD clock input needs one while the switch is off, whatever its setting.
+    CDB_ATOM_NODE* lc_pin = t.pin("lc");
+    CDB_ATOM_ITERM* to_pldclk = t.feed(lc_pin, lc_pll, DB_IPORT_LC_PLL_PLDCLK);
+    to_pldclk->set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL);
+    CDB_ATOM_ITERM* to_refclk = t.feed(t.pin("lc_ref"), lc_pll, DB_IPORT_LC_PLL_REFCLK_ALT);
+    FTK_MODULE_CLOCKS* m = t.create();
+
+    EXPECT_TRUE(m->insert_missing_hssi_refclk_dividers());
+    EXPECT_EQ(DIVIDERS::source_of(to_cdr), kept);
+    EXPECT_EQ(DIVIDERS::source_of(to_logic), kept);
+    EXPECT_EQ(DIVIDERS::source_of(kept->get_input_term_by_type(DB_IPORT_DIVIDER_REFCLKIN)), kept_pin);
+    EXPECT_TRUE(t.atoms.f->compile.capture().has_debug_line_containing(
+        "CLOCKS: For HSSI refclk divider atom, moving fanout to pre-existing atom kept_divider (id " +
+        std::to_string(kept->get_id()) + ")"));
+    EXPECT_EQ(DIVIDERS::source_of(to_in0), plain_pin);
+    EXPECT_EQ(DIVIDERS::source_of(to_in1), plain_pin);
+
+    for (CDB_ATOM_ITERM* iterm : {to_pldclk, to_refclk}) {
+        const CDB_ATOM_NODE* inserted = DIVIDERS::source_of(iterm);
+        ASSERT_NE(inserted, nullptr);
+        EXPECT_TRUE(inserted->is_hssi_refclk_divider());
+        EXPECT_EQ(DIVIDERS::in_use(inserted), 1);
+    }
+    const CDB_ATOM_NODE* inserted = DIVIDERS::source_of(to_pldclk);
+    EXPECT_EQ(std::string(inserted->get_string_hpath()), "lc~input~FITTER_INSERTED");
+    EXPECT_EQ(DIVIDERS::source_of(inserted->get_input_term_by_type(DB_IPORT_DIVIDER_REFCLKIN)), lc_pin);
+    EXPECT_TRUE(t.atoms.f->compile.capture().has_debug_line_containing(
+        "CLOCKS: Created REFCLK_DIVIDER atom lc~input~FITTER_INSERTED (id " + std::to_string(inserted->get_id()) + ")"));
+}
+
+TEST(FtkModuleClocksRefclkDividers, EveryDividerInUseIsCompleted) {
+    DIVIDERS t;
+    // No destination needs it, yet the divider in use is completed: without a pad behind
+    // its buffer it cannot be, and the pass fails.
+    CDB_ATOM_NODE* padless = t.pin("padless", false);
+    CDB_ATOM_NODE* divider = t.divider("divider", padless, 1);
+    CDB_ATOM_NODE* idle = t.divider("idle", t.pin("idle_pin", false), 0);
+    FTK_MODULE_CLOCKS* m = t.create();
+    EXPECT_FALSE(m->insert_missing_hssi_refclk_dividers());
+    EXPECT_EQ(DIVIDERS::source_of(divider->get_input_term_by_type(DB_IPORT_DIVIDER_REFCLKIN)), padless);
+    // A divider not in use is left alone.
+    EXPECT_EQ(DIVIDERS::in_use(idle), 0);
+}
+
+TEST(FtkModuleClocksRefclkDividers, TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin) {
+    DIVIDERS t;
+    CDB_ATOM_NODE* lc_pll = t.atoms.b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, "lc_pll");
+    CDB_ATOM_NODE* regional_pin = t.pin("regional");
+    CDB_ATOM_ITERM* regional = t.feed(regional_pin, lc_pll, DB_IPORT_LC_PLL_PLDCLK);
+    regional->set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL);
+    CDB_ATOM_NODE* other_pll = t.atoms.b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, "other_pll");
+    CDB_ATOM_ITERM* automatic = t.feed(t.pin("automatic"), other_pll, DB_IPORT_LC_PLL_PLDCLK);
+    FTK_MODULE_CLOCKS* m = t.create();
+    t.atoms.f->compile.set_on("ftk_module_clocks_enable_lc_pll_pldclk");
+    EXPECT_TRUE(m->insert_missing_hssi_refclk_dividers());
+    EXPECT_EQ(DIVIDERS::source_of(regional), regional_pin);
+    EXPECT_TRUE(DIVIDERS::source_of(automatic)->is_hssi_refclk_divider());
+}

@@ -55,6 +55,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksAtoms.GlobalSignalAssignmentsBecomeClockBufferTypes",
     "FtkModuleClocksBudgets.TheSettingCapsPromotionAtGlobalAndRegionalDrivers",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
+    "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleIo.DebugLinesOfTheConstruction",
     "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",
     "FtkModuleIo.VccpdRules",

@@ -158,6 +158,9 @@ public:
 
     // Clock buffers that drive a clock off the chip become PLL external-clock outputs.
     bool insert_extclkout_atoms();
+    // A pin that feeds transceiver reference-clock inputs gets a reference-clock divider
+    // between it and all its destinations.
+    bool insert_missing_hssi_refclk_dividers();
 
     // The clock-driver groups that feed an atom's inputs.
     FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
@@ -13,8 +16,10 @@
 #include "host/astr/astr_enum_strings.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cfg/cfg.h"
+#include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/dygr/dygr_route_info.h"
+#include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fmain_location_constraint.h"
@@ -411,5 +416,121 @@ bool FTK_MODULE_CLOCKS::insert_extclkout_atoms() {
         }
         result = amu->delete_atom(clkbuf) && result;
     }
+    return result;
+}
+
+namespace {
+
+const DB_INPUT_PORT_TYPE s_cdr_refclk_select_divider_inputs[] = {
+    DB_IPORT_CDR_REFCLK_SELECT_IN2,  DB_IPORT_CDR_REFCLK_SELECT_IN3,  DB_IPORT_CDR_REFCLK_SELECT_IN4,
+    DB_IPORT_CDR_REFCLK_SELECT_IN5,  DB_IPORT_CDR_REFCLK_SELECT_IN6,  DB_IPORT_CDR_REFCLK_SELECT_IN7,
+    DB_IPORT_CDR_REFCLK_SELECT_IN8,  DB_IPORT_CDR_REFCLK_SELECT_IN9,  DB_IPORT_CDR_REFCLK_SELECT_IN10,
+    DB_IPORT_CDR_REFCLK_SELECT_IN11, DB_IPORT_CDR_REFCLK_SELECT_IN12,
+};
+
+const DB_INPUT_PORT_TYPE s_lc_pll_divider_inputs[] = {DB_IPORT_LC_PLL_REFCLK_ALT, DB_IPORT_LC_PLL_REFCLK};
+
+template <size_t N>
+bool ftk_clocks_is_used_as_any(const CDB_ATOM_ITERM* iterm, const DB_INPUT_PORT_TYPE (&ports)[N]) {
+    return std::any_of(std::begin(ports), std::end(ports), [iterm](DB_INPUT_PORT_TYPE port) {
+        return iterm->is_used_as(port);
+    });
+}
+
+// A reference-clock input of the transceiver that only a divider may drive from a pin.
+bool ftk_clocks_iterm_needs_refclk_divider(const CDB_ATOM_ITERM* iterm, bool enable_lc_pll_pldclk) {
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    if (atom->is_hssi_cdr_refclk_select_mux()) return ftk_clocks_is_used_as_any(iterm, s_cdr_refclk_select_divider_inputs);
+    if (!atom->is_hssi_lc_pll()) return false;
+    if (ftk_clocks_is_used_as_any(iterm, s_lc_pll_divider_inputs)) return true;
+    if (!iterm->is_used_as(DB_IPORT_LC_PLL_PLDCLK)) return false;
+    // The PLD clock input takes the pin directly when the user left it on a clock network.
+    const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type = iterm->get_global_type();
+    return !enable_lc_pll_pldclk || global_type == CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO ||
+           global_type == CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL;
+}
+
+}  // namespace
+
+bool FTK_MODULE_CLOCKS::insert_missing_hssi_refclk_dividers() {
+    static const bool s_enable_lc_pll_pldclk = cfg_is_on("ftk_module_clocks_enable_lc_pll_pldclk", false);
+    FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::insert_missing_hssi_refclk_dividers");
+    FITCC_ENV* env = FITCC_ENV::s_env;
+    FITCC_DESIGN* design = env->get_design();
+    FITCC_BOUNDARY_PORT_MANAGER* boundary_ports = env->get_boundary_port_manager();
+    const CGA_INTERFACE* cga = cga_current_interface();
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int> > divider_ids;
+
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* ibuf = design->get_atom(id);
+        if (ibuf == NULL || !ibuf->is_io_ibuf()) continue;
+        CDB_ATOM_OTERM* ibuf_oterm = ibuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT, 0);
+        if (ibuf_oterm == NULL) continue;
+
+        bool divider_needed = false;
+        CDB_ATOM_NODE* existing_divider = NULL;
+        std::vector<CDB_ATOM_ITERM*, MEM_STL_ALLOCATOR<CDB_ATOM_ITERM*> > dst_iterms;
+        for (CDB_ATOM_ITERM* iterm = ibuf_oterm->get_first_fanout(); iterm != NULL; iterm = iterm->get_next_fanout()) {
+            CDB_ATOM_NODE* dst_atom = iterm->get_my_node();
+            FTK_IE_UNLESS(dst_atom != NULL);
+            if (ftk_clocks_iterm_needs_refclk_divider(iterm, s_enable_lc_pll_pldclk)) divider_needed = true;
+            if (iterm->is_used_as(DB_IPORT_DIVIDER_REFCLKIN) && get_atom_symbol(dst_atom) == HSSI_REFCLK_DIVIDER) {
+                int in_use = 0;
+                const bool divider_valid = cga->get_enum_data(dst_atom, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, &in_use);
+                FTK_IE_UNLESS(divider_valid);
+                if (in_use == 1) {
+                    divider_ids.insert(static_cast<int>(dst_atom->get_id()));
+                    existing_divider = dst_atom;
+                }
+                continue;
+            }
+            dst_iterms.push_back(iterm);
+        }
+        if (!divider_needed) continue;
+
+        CDB_ATOM_NODE* refclk_divider_atom = existing_divider;
+        if (refclk_divider_atom != NULL) {
+            ftk_msg_debug("CLOCKS: For HSSI refclk divider atom, moving fanout to pre-existing atom %s (id %d)",
+                          get_atom_name(refclk_divider_atom).c_str(), static_cast<int>(refclk_divider_atom->get_id()));
+        } else {
+            refclk_divider_atom = CDB_ATOM_NODE::create_node(env->get_internal_family_code(),
+                                                             CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, false, true);
+            FTK_IE_UNLESS(refclk_divider_atom != NULL);
+            CDB_ATOM_ITERM* refclk_in = refclk_divider_atom->create_input_term(DB_IPORT_DIVIDER_REFCLKIN, 0);
+            refclk_divider_atom->create_output_term(DB_OPORT_REFCLKOUT, 0);
+            HDB_INSTANCE_NAME* iname =
+                design->create_unique_synthesized_name(ibuf_oterm->get_name(), "~FITTER_INSERTED", true);
+            FTK_IE_UNLESS(iname != NULL);
+            refclk_divider_atom->set_name(iname);
+            const int divider_id = static_cast<int>(design->insert_atom(refclk_divider_atom, true));
+            divider_ids.insert(divider_id);
+            ftk_msg_debug("CLOCKS: Created REFCLK_DIVIDER atom %s (id %d)", get_atom_name(refclk_divider_atom).c_str(),
+                          divider_id);
+            refclk_in->connect(ibuf_oterm);
+        }
+        FTK_IE_UNLESS(refclk_divider_atom->is_hssi_refclk_divider());
+        CDB_ATOM_OTERM* refclkout_oterm = refclk_divider_atom->get_output_term_by_type(DB_OPORT_REFCLKOUT, 0);
+        if (refclkout_oterm == NULL) refclkout_oterm = refclk_divider_atom->create_output_term(DB_OPORT_REFCLKOUT, 0);
+        FTK_IE_UNLESS(refclkout_oterm->is_used_as(::DB_OPORT_REFCLKOUT));
+        FTK_IE_UNLESS(!dst_iterms.empty());
+        for (CDB_ATOM_ITERM* iterm : dst_iterms) {
+            FTK_IE_UNLESS(iterm->get_source() == ibuf_oterm);
+            FTK_IE_UNLESS(iterm->get_my_node() != refclkout_oterm->get_my_node());
+            // The boundary port the pin's signal crossed now carries the divider's output.
+            const int boundary_port = boundary_ports != NULL ? boundary_ports->get_boundary_port_id(iterm) : -1;
+            iterm->connect(refclkout_oterm);
+            if (boundary_ports != NULL) boundary_ports->set_boundary_port_id(iterm, boundary_port);
+        }
+    }
+
+    // Released at the end of the pass; the utility is this pass's alone.
+    CUT_ATOM_IO* io_util = CUT_ATOM_IO::create_util(env->get_base_family_code());
+    bool result = true;
+    for (int divider_id : divider_ids) {
+        CDB_ATOM_NODE* divider = design->get_atom(divider_id);
+        if (divider == NULL || !divider->is_hssi_refclk_divider()) continue;
+        result = io_util->process_hssi_refclk_divider(divider) && result;
+    }
+    delete io_util;
     return result;
 }
