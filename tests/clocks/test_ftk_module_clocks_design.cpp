@@ -431,6 +431,18 @@ TEST(FtkModuleClocksAtoms, CoreAtomsVirtualPinsAndGlobalSettings) {
     EXPECT_FALSE(ftk_clocks_atom_is_virtual_pin(lcell));
     // The flag means nothing on an atom kind that does not carry it.
     EXPECT_FALSE(ftk_clocks_atom_is_virtual_pin(ibuf));
+    // A register's clock and clear carry no data.
+    CDB_ATOM_ITERM* clock = lab_reg->create_input_term(DB_IPORT_CLK);
+    CDB_ATOM_ITERM* clear = lab_reg->create_input_term(DB_IPORT_ACLR);
+    CDB_ATOM_ITERM* enable = lab_reg->create_input_term(DB_IPORT_ENA);
+    CDB_ATOM_ITERM* data = lab_reg->create_input_term(DB_IPORT_DATAIN);
+    EXPECT_FALSE(ftk_clocks_check_if_lcell_iterm_is_data(clock));
+    EXPECT_FALSE(ftk_clocks_check_if_lcell_iterm_is_data(clear));
+    EXPECT_TRUE(ftk_clocks_check_if_lcell_iterm_is_data(enable));
+    EXPECT_TRUE(ftk_clocks_check_if_lcell_iterm_is_data(data));
+    FTK_EXPECT_INTERNAL_ERROR(ftk_clocks_check_if_lcell_iterm_is_data(lcell->create_input_term(DB_IPORT_DATAA)),
+                              "atom->is_ff()");
+    FTK_EXPECT_INTERNAL_ERROR(ftk_clocks_check_if_lcell_iterm_is_data(nullptr), "iterm != NULL");
     FTK_EXPECT_INTERNAL_ERROR(ftk_clocks_atom_is_in_core(nullptr), "atom != NULL");
     FTK_EXPECT_INTERNAL_ERROR(ftk_clocks_atom_is_virtual_pin(nullptr), "atom != NULL");
 

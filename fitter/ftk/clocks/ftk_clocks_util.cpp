@@ -257,3 +257,10 @@ bool ftk_clocks_is_oterm_hssi_pll_reset_reg_clear_input(const CDB_ATOM_OTERM* ot
     }
     return false;
 }
+
+bool ftk_clocks_check_if_lcell_iterm_is_data(const CDB_ATOM_ITERM* iterm) {
+    FTK_IE_UNLESS(iterm != NULL);
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    FTK_IE_UNLESS(atom->is_ff());
+    return !iterm->is_used_as(DB_IPORT_CLK) && !iterm->is_used_as(DB_IPORT_ACLR);
+}

@@ -53,3 +53,6 @@ int ftk_clocks_get_global_signal_clock_type(const CDB_ATOM_OTERM* oterm, DEV_FAM
 bool ftk_clocks_is_oterm_hssi_channel_clkout(const CDB_ATOM_OTERM* oterm);
 // The output clears a register that resets a transceiver PLL.
 bool ftk_clocks_is_oterm_hssi_pll_reset_reg_clear_input(const CDB_ATOM_OTERM* oterm);
+
+// Whether a register's input carries data: neither its clock nor its clear.
+bool ftk_clocks_check_if_lcell_iterm_is_data(const CDB_ATOM_ITERM* iterm);
