@@ -141,6 +141,10 @@ public:
     bool is_hssi_channel_pll() const { return is(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL); }
     bool is_hssi_lc_pll() const { return is(CDB_ATOM_BASIC_HSSI_LC_PLL); }
     bool is_hssi_cdr_refclk_select_mux() const { return is(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX); }
+    // An on-chip termination calibration block, and the logic block that carries its
+    // calibration to output buffers.
+    bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }
+    bool is_termination_logic() const { return is(CDB_ATOM_BASIC_TERMINATION_LOGIC); }
 
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.

@@ -50,7 +50,9 @@
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
     X(PLL_DLL_OUTPUT, 177)             \
-    X(PLL_EXTCLK_OUTPUT, 179)
+    X(PLL_EXTCLK_OUTPUT, 179)          \
+    X(TERMINATION, 190)                \
+    X(TERMINATION_LOGIC, 191)
 
 enum CDB_ATOM_BASIC_TYPE : int {
     CDB_ATOM_BASIC_INVALID = 0,
@@ -103,23 +105,25 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
     X(TORVIK_HSSI_PMA_TX_CGB, 549)                  \
-    X(CLKSELECT, 560)                               \
-    X(CLKBURST, 561)                                \
-    X(PLL_REFCLK_SELECT, 562)                       \
-    X(PLL_RECONFIG, 563)                            \
-    X(PLL_EXTCLK_OUTPUT, 564)                       \
-    X(PLL_LVDS_OUTPUT, 565)                         \
-    X(PLL_DPA_OUTPUT, 566)                          \
-    X(HSSI_REFCLK_DIVIDER, 567)                     \
-    X(HSSI_RX_PLD_PCS_INTERFACE, 568)               \
-    X(HSSI_TX_PLD_PCS_INTERFACE, 569)               \
-    X(HSSI_RX_PCS_PMA_INTERFACE, 570)               \
-    X(HSSI_TX_PCS_PMA_INTERFACE, 571)               \
-    X(HSSI_PMA_RX_DESER, 572)                       \
-    X(HSSI_PMA_TX_SER, 573)                         \
-    X(HSSI_CHANNEL_PLL, 574)                        \
-    X(HSSI_LC_PLL, 575)                             \
-    X(HSSI_CDR_REFCLK_SELECT_MUX, 576)
+    X(TERMINATION, 560)                         \
+    X(TERMINATION_LOGIC, 561)                   \
+    X(CLKSELECT, 570)                           \
+    X(CLKBURST, 571)                            \
+    X(PLL_REFCLK_SELECT, 572)                   \
+    X(PLL_RECONFIG, 573)                        \
+    X(PLL_EXTCLK_OUTPUT, 574)                   \
+    X(PLL_LVDS_OUTPUT, 575)                     \
+    X(PLL_DPA_OUTPUT, 576)                      \
+    X(HSSI_REFCLK_DIVIDER, 577)                 \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 578)           \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 579)           \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 580)           \
+    X(HSSI_TX_PCS_PMA_INTERFACE, 581)           \
+    X(HSSI_PMA_RX_DESER, 582)                   \
+    X(HSSI_PMA_TX_SER, 583)                     \
+    X(HSSI_CHANNEL_PLL, 584)                    \
+    X(HSSI_LC_PLL, 585)                         \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 586)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -164,23 +168,25 @@ enum CDB_ATOM_TYPE : int {
     X(DRALEN_MLAB_CELL, 199)            \
     X(MAC_OUT, 200)                     \
     X(PHY_CLKBUF, 218)                  \
-    X(CLKSELECT, 220)                   \
-    X(CLKBURST, 221)                    \
-    X(PLL_REFCLK_SELECT, 222)           \
-    X(PLL_RECONFIG, 223)                \
-    X(PLL_EXTCLK_OUTPUT, 224)           \
-    X(PLL_LVDS_OUTPUT, 225)             \
-    X(PLL_DPA_OUTPUT, 226)              \
-    X(HSSI_REFCLK_DIVIDER, 227)         \
-    X(HSSI_RX_PLD_PCS_INTERFACE, 228)   \
-    X(HSSI_TX_PLD_PCS_INTERFACE, 229)   \
-    X(HSSI_RX_PCS_PMA_INTERFACE, 230)   \
-    X(HSSI_TX_PCS_PMA_INTERFACE, 231)   \
-    X(HSSI_PMA_RX_DESER, 232)           \
-    X(HSSI_PMA_TX_SER, 233)             \
-    X(HSSI_CHANNEL_PLL, 234)            \
-    X(HSSI_LC_PLL, 235)                 \
-    X(HSSI_CDR_REFCLK_SELECT_MUX, 236)
+    X(TERMINATION, 226)             \
+    X(TERMINATION_LOGIC, 227)       \
+    X(CLKSELECT, 230)               \
+    X(CLKBURST, 231)                \
+    X(PLL_REFCLK_SELECT, 232)       \
+    X(PLL_RECONFIG, 233)            \
+    X(PLL_EXTCLK_OUTPUT, 234)       \
+    X(PLL_LVDS_OUTPUT, 235)         \
+    X(PLL_DPA_OUTPUT, 236)          \
+    X(HSSI_REFCLK_DIVIDER, 237)     \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 238)\
+    X(HSSI_TX_PLD_PCS_INTERFACE, 239)\
+    X(HSSI_RX_PCS_PMA_INTERFACE, 240)\
+    X(HSSI_TX_PCS_PMA_INTERFACE, 241)\
+    X(HSSI_PMA_RX_DESER, 242)       \
+    X(HSSI_PMA_TX_SER, 243)         \
+    X(HSSI_CHANNEL_PLL, 244)        \
+    X(HSSI_LC_PLL, 245)             \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 246)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

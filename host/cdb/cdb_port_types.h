@@ -67,6 +67,8 @@
     X(SNMMADDRESS, 3356)                    \
     X(DQSIN_ALT, 3375)                      \
     X(DQSENABLEIN, 3404)                    \
+    X(RZQIN, 3620)                          \
+    X(SERIESTERMINATIONCONTROL, 3622)       \
     X(ADJPLLIN, 4041)                       \
     X(CASCADEIN, 4042)                      \
     X(CORECLKIN, 4043)                      \
@@ -91,6 +93,7 @@
     X(VCOPH0, 4967)                         \
     X(VCOPH1, 4968)                         \
     X(IQTXRXCLK, 4984)                      \
+    X(SERDATAIN, 5125)                      \
     X(LPBKDATAIN, 5626)                     \
     X(LC_PLL_RESET, 6062)                   \
     X(LC_PLL_POWERDOWN, 6063)               \
@@ -154,6 +157,8 @@
     X(REFCLKOUT, 5816)                      \
     X(RX_PLD_CLK, 5855)                     \
     X(TX_PLD_CLK, 5877)                     \
+    X(SERDATAOUT, 6102)                     \
+    X(SERIESTERMINATIONCONTROL, 6103)       \
     X(RX_PMA_CLK, 6917)                     \
     X(TX_PMA_CLK, 6965)
 

@@ -25,6 +25,7 @@ constexpr WYS_PORT_DESC s_obuf_in[] = {
     {DB_IPORT_BUFFER_IN, 1, "I", 0},
     {DB_IPORT_OE, 1, "OE", PI},
     {DB_IPORT_DYNAMICTERMINATIONCONTROL, 1, "DYNAMICTERMINATIONCONTROL", 0},
+    {DB_IPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0},
 };
 
 constexpr WYS_PORT_DESC s_clkbuf_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_ENA, 1, "ENA", PI}};
@@ -241,6 +242,13 @@ constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
 #undef CDR_REFCLK_SELECT_PORT
 };
 constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
+// The calibration block takes its RZQ pin's input buffer and feeds the termination logic
+// blocks, which drive the output buffers they terminate.
+constexpr WYS_PORT_DESC s_termination_in[] = {{DB_IPORT_RZQIN, 1, "RZQIN", 0}};
+constexpr WYS_PORT_DESC s_termination_out[] = {{DB_OPORT_SERDATAOUT, 1, "SERDATAOUT", 0}};
+constexpr WYS_PORT_DESC s_termination_logic_in[] = {{DB_IPORT_SERDATAIN, 1, "SERDATAIN", 0}};
+constexpr WYS_PORT_DESC s_termination_logic_out[] = {
+    {DB_OPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0}};
 
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
 constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;
@@ -319,6 +327,10 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_mac_out_in, s_mac_out_out},
     {CDB_PHY_CLKBUF_ENUM, CDB_ATOM_PHY_CLKBUF_ENUM, CDB_ATOM_BASIC_PHY_CLKBUF, ALL, "phy_clkbuf",
      DEV_ELEMENT_INVALID, NO_MODE, 0, s_phy_clkbuf_in, s_phy_clkbuf_out},
+    {CDB_TERMINATION_ENUM, CDB_ATOM_TERMINATION_ENUM, CDB_ATOM_BASIC_TERMINATION, ALL, "termination",
+     DEV_ELEMENT_OCT_CAL_BLOCK, NO_MODE, 0, s_termination_in, s_termination_out},
+    {CDB_TERMINATION_LOGIC_ENUM, CDB_ATOM_TERMINATION_LOGIC_ENUM, CDB_ATOM_BASIC_TERMINATION_LOGIC, ALL,
+     "termination_logic", DEV_ELEMENT_OCT_LOGIC_BLOCK, NO_MODE, 0, s_termination_logic_in, s_termination_logic_out},
     {CDB_CLKSELECT_ENUM, CDB_ATOM_CLKSELECT_ENUM, CDB_ATOM_BASIC_CLKSELECT, ALL, "clkselect", DEV_ELEMENT_CLKSELECT, NO_MODE, 0, s_clkselect_in,
      s_clock_out},
     {CDB_CLKBURST_ENUM, CDB_ATOM_CLKBURST_ENUM, CDB_ATOM_BASIC_CLKBURST, ALL, "clkburst", DEV_ELEMENT_CLKBURST, NO_MODE, 0, s_clkburst_in,

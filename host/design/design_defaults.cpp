@@ -12,8 +12,10 @@ namespace {
 // in logic cells and registers, a RAM and a DSP block, two output pads, and an LVDS
 // input (standard 40) whose negative pin the fitter has to create, and a true
 // differential input pair with both pins; every other pin is SSTL-15 (20). The bank of
-// the three input pins, B1, has the user's VCCIO of 1.5 V that SSTL-15 needs.
-// "@FAMILY@" stands for the family name.
+// the three input pins, B1, has the user's VCCIO of 1.5 V that SSTL-15 needs. Last, the
+// part's RZQ pin with its on-chip termination calibration block, whose termination logic
+// terminates the output buffer of a further output pin. "@FAMILY@" stands for the family
+// name, "@RZQ_PIN@" for the RZQ pin of its default part.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -245,6 +247,56 @@ const char* const s_default_template = R"json({
         {"port":9,"source":"diff_in","output":115},
         {"port":10,"source":"diff_in(n)","output":115}
       ]
+    },
+    {
+      "name": "rzq",
+      "type": "@FAMILY@_io_pad",
+      "location": "@RZQ_PIN@",
+      "outputs": [{"port":115}],
+      "parameters": {"enum":{"667":20}}
+    },
+    {
+      "name": "rzq~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"rzq","output":115}
+      ]
+    },
+    {
+      "name": "oct:u_oct|cal",
+      "type": "@FAMILY@_termination",
+      "outputs": [{"port":6102}],
+      "inputs": [
+        {"port":3620,"source":"rzq~input","output":113}
+      ]
+    },
+    {
+      "name": "oct:u_oct|logic",
+      "type": "@FAMILY@_termination_logic",
+      "outputs": [{"port":6103}],
+      "inputs": [
+        {"port":5125,"source":"oct:u_oct|cal","output":6102}
+      ]
+    },
+    {
+      "name": "term_out~output",
+      "type": "@FAMILY@_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"core:u_core|dout_reg","output":9},
+        {"port":19,"tie":"vcc"},
+        {"port":3622,"source":"oct:u_oct|logic","output":6103}
+      ]
+    },
+    {
+      "name": "term_out",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_B7",
+      "inputs": [
+        {"port":116,"source":"term_out~output","output":113}
+      ],
+      "parameters": {"enum":{"667":20}}
     }
   ],
   "sections": [
@@ -257,27 +309,33 @@ const char* const s_default_template = R"json({
 struct DEFAULT_DESIGN {
     DEV_FAMILY_ENUM family;
     const char* name;
+    const char* rzq_pin;
 };
 
+// The RZQ pad is the sixth pad of the part's last bank.
 const DEFAULT_DESIGN s_defaults[] = {
-    {DEV_FAMILY_TORVIK, "torvik"},
-    {DEV_FAMILY_DRALEN, "dralen"},
-    {DEV_FAMILY_MIRTEL, "mirtel"},
+    {DEV_FAMILY_TORVIK, "torvik", "PIN_F6"},
+    {DEV_FAMILY_DRALEN, "dralen", "PIN_D6"},
+    {DEV_FAMILY_MIRTEL, "mirtel", "PIN_D6"},
 };
 
-std::string instantiate(const char* family_name) {
-    std::string text = s_default_template;
-    const std::string marker = "@FAMILY@";
+void replace_all(std::string& text, const std::string& marker, const char* value) {
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
-        text.replace(at, marker.size(), family_name);
+        text.replace(at, marker.size(), value);
+}
+
+std::string instantiate(const DEFAULT_DESIGN& design) {
+    std::string text = s_default_template;
+    replace_all(text, "@FAMILY@", design.name);
+    replace_all(text, "@RZQ_PIN@", design.rzq_pin);
     return text;
 }
 
 }  // namespace
 
 const char* design_default_json_text(DEV_FAMILY_ENUM family) {
-    static const std::string s_texts[] = {instantiate(s_defaults[0].name), instantiate(s_defaults[1].name),
-                                          instantiate(s_defaults[2].name)};
+    static const std::string s_texts[] = {instantiate(s_defaults[0]), instantiate(s_defaults[1]),
+                                          instantiate(s_defaults[2])};
     for (size_t i = 0; i < std::size(s_defaults); ++i)
         if (s_defaults[i].family == family) return s_texts[i].c_str();
     return nullptr;

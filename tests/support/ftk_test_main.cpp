@@ -72,6 +72,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
+    "FtkModuleOct.PromotionWithTheSwitchBuildsNoTerminationCells",
     "FtkModuleYic.APortSymbolOfAnotherPortTypeIsAnInternalError",
     "FtkModuleYic.InputsOfMonitoredAtomCellsCarryBoundaryPortSignals",
     "FtkMsgsRegistration.SymbolTablesStartAsTheNullSymbol",

@@ -89,6 +89,11 @@ public:
     // Internal error when a cluster meets two different configuration atoms.
     bool do_io_config_conflict_check(FPP_CELL* io_parent_cell, CDB_ATOM_NODE* config1, CDB_ATOM_NODE* config2);
     bool is_pll_or_clkbuf_refclk_io_cell(const FPP_CELL* cell) const;
+    // The location of the bank of that id; null when the device model has none.
+    FPP_LOCATION* get_io_bank_location(int bank_id) const {
+        if (bank_id < 0 || static_cast<size_t>(bank_id) >= m_io_bank_locations.size()) return nullptr;
+        return m_io_bank_locations[static_cast<size_t>(bank_id)];
+    }
 
     // Each symbol's text is its member's name; the element symbols' texts are the
     // host's debug names of their element kinds.
