@@ -158,6 +158,13 @@ const CDB_ATOM_BIT_KIND s_legal_bits[] = {
 
 }  // namespace
 
+bool CDB_ATOM_NODE::is_creation_default(int enum_key, int value) const {
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
+        if (is(entry.basic_type) && entry.key == enum_key && entry.value == value) return true;
+    }
+    return false;
+}
+
 bool CDB_ATOM_NODE::is_bit_legal(CDB_ATOM_BITS bit) const {
     CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
     for (const CDB_ATOM_BIT_KIND& entry : s_legal_bits) {

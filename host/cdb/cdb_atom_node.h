@@ -149,6 +149,9 @@ public:
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.
     bool test_bit(CDB_ATOM_BITS bit) const;
+    // Whether the atom's kind carries the enumerated parameter from its creation with
+    // that value.
+    bool is_creation_default(int enum_key, int value) const;
     // Whether the atom's kind has the flag at all; reading one it lacks says nothing.
     bool is_bit_legal(CDB_ATOM_BITS bit) const;
     void set_bit(CDB_ATOM_BITS bit, bool on = true);
