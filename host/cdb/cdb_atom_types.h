@@ -30,12 +30,16 @@
     X(MAC_OUT, 25)                     \
     X(PSEUDO_DIFF_OUT, 26)             \
     X(LEVELING_DELAY_CHAIN, 27)        \
-    X(CLKSELECT, 28)                   \
-    X(CLKBURST, 29)                    \
-    X(PLL_REFCLK_SELECT, 30)           \
-    X(PLL_RECONFIG, 31)                \
-    X(PLL_LVDS_OUTPUT, 32)             \
-    X(PLL_DPA_OUTPUT, 33)              \
+    X(DDIO_OE, 28)                     \
+    X(OUTPUT_PHASE_ALIGNMENT, 29)      \
+    X(HALF_RATE_INPUT, 30)             \
+    X(READ_FIFO_READ_CLOCK_SELECT, 31) \
+    X(CLKSELECT, 40)                   \
+    X(CLKBURST, 41)                    \
+    X(PLL_REFCLK_SELECT, 42)           \
+    X(PLL_RECONFIG, 43)                \
+    X(PLL_LVDS_OUTPUT, 44)             \
+    X(PLL_DPA_OUTPUT, 45)              \
     X(HSSI_REFCLK_DIVIDER, 102)        \
     X(HSSI_RX_PLD_PCS_INTERFACE, 110)  \
     X(HSSI_TX_PLD_PCS_INTERFACE, 111)  \
@@ -101,6 +105,10 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(DRALEN_MLAB_CELL, 533)                        \
     X(MAC_OUT, 534)                                 \
     X(LEVELING_DELAY_CHAIN, 535)                    \
+    X(DDIO_OE, 536)                                 \
+    X(OUTPUT_PHASE_ALIGNMENT, 537)                  \
+    X(HALF_RATE_INPUT, 538)                         \
+    X(READ_FIFO_READ_CLOCK_SELECT, 539)             \
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
@@ -156,6 +164,10 @@ enum CDB_ATOM_TYPE : int {
     X(DUTY_CYCLE_ADJUSTMENT, 170)       \
     X(PSEUDO_DIFF_OUT, 171)             \
     X(LEVELING_DELAY_CHAIN, 172)        \
+    X(DDIO_OE, 173)                     \
+    X(OUTPUT_PHASE_ALIGNMENT, 174)      \
+    X(HALF_RATE_INPUT, 175)             \
+    X(READ_FIFO_READ_CLOCK_SELECT, 176) \
     X(TORVIK_LCELL_COMB, 190)           \
     X(DRALEN_LCELL_COMB, 191)           \
     X(TORVIK_FF, 192)                   \

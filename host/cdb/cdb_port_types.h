@@ -21,7 +21,7 @@
     X(DATAF, 16)                            \
     X(DATAG, 17)                            \
     X(DATAIN, 18)                           \
-    X(OE, 19)                               \
+    X(OE, 20)                               \
     X(SCLR, 28)                             \
     X(ASDATA, 29)                           \
     X(SLOAD, 30)                            \
@@ -39,8 +39,6 @@
     X(AX, 46)                               \
     X(AY, 47)                               \
     X(REFCLK, 50)                           \
-    X(DATAINHI, 56)                         \
-    X(DATAINLO, 57)                         \
     X(IN_CLK, 68)                           \
     X(PORTAWE, 87)                          \
     X(PORTARE, 88)                          \
@@ -52,8 +50,11 @@
     X(BYTEENA, 170)                         \
     X(DELAYCTRLIN, 268)                     \
     X(SHAREIN, 270)                         \
+    X(DATAINLO, 547)                        \
+    X(DATAINHI, 548)                        \
     X(CLKN, 549)                            \
     X(DQSIN, 557)                           \
+    X(OEIN, 839)                            \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
     X(CDR_REFCLK, 3163)                     \
@@ -88,6 +89,7 @@
     X(CDR_REFCLK_SELECT_IN10, 4706)         \
     X(CDR_REFCLK_SELECT_IN11, 4707)         \
     X(CDR_REFCLK_SELECT_IN12, 4708)         \
+    X(READCLK, 4870)                        \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(DPA_VCOPH, 4954)                      \
     X(VCOPH0, 4967)                         \
@@ -113,8 +115,6 @@
     X(RESULTA, 62)                          \
     X(DELAYCTRLOUT, 63)                     \
     X(CONFIGOUT, 64)                        \
-    X(REGOUTHI, 65)                         \
-    X(REGOUTLO, 66)                         \
     X(CHAINOUT, 105)                        \
     X(SCANOUT, 106)                         \
     X(BUFFER_OUT, 113)                      \
@@ -123,6 +123,8 @@
     X(SHAREOUT, 251)                        \
     X(DQSBUSOUT, 259)                       \
     X(PHASE_CLKOUT, 383)                    \
+    X(REGOUTLO, 508)                        \
+    X(REGOUTHI, 509)                        \
     X(DQSENABLEOUT, 524)                    \
     X(PADTOINPUTREGISTERDELAYSETTING, 527)  \
     X(OUTPUTDELAYSETTING2, 528)             \
@@ -131,6 +133,7 @@
     X(DQSENABLECTRLDELAYSETTING, 541)       \
     X(OCTDELAYSETTING1, 542)                \
     X(OCTDELAYSETTING2, 543)                \
+    X(DUTYCYCLEDELAYSETTINGS, 929)          \
     X(VCOPH, 4346)                          \
     X(LVDSCLK, 4355)                        \
     X(LOADEN, 4375)                         \

@@ -10,12 +10,14 @@ namespace {
 // Every family's design: clock, reset and data pads with their buffers, a PLL with an
 // output counter driving a clock buffer, a two-bit counter and a gated output register
 // in logic cells and registers, a RAM and a DSP block, two output pads, and an LVDS
-// input (standard 40) whose negative pin the fitter has to create, and a true
-// differential input pair with both pins; every other pin is SSTL-15 (20). The bank of
-// the three input pins, B1, has the user's VCCIO of 1.5 V that SSTL-15 needs. Last, the
-// part's RZQ pin with its on-chip termination calibration block, whose termination logic
-// terminates the output buffer of a further output pin. "@FAMILY@" stands for the family
-// name, "@RZQ_PIN@" for the RZQ pin of its default part.
+// input whose negative pin the fitter has to create, and a true differential LVDS input
+// pair with both pins, an input pin captured by a DDIO input and an output pin launched by
+// a full-rate DDIO output, with core registers between the two; every other pin has the
+// user's standard SSTL-15. The bank of the three input pins, B1, has the user's VCCIO of
+// 1.5 V that SSTL-15 needs. Last, the part's RZQ pin with its on-chip termination
+// calibration block, whose termination logic terminates the output buffer of a further
+// output pin. "@FAMILY@" stands for the family name, "@RZQ_PIN@" for the RZQ pin of its
+// default part.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -27,7 +29,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A1",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "clk~input",
@@ -42,7 +44,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A2",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "rst~input",
@@ -57,7 +59,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A3",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "din~input",
@@ -180,7 +182,7 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":8,"source":"core:u_core|dout_reg","output":9},
-        {"port":19,"tie":"vcc"}
+        {"port":20,"tie":"vcc"}
       ]
     },
     {
@@ -190,7 +192,7 @@ const char* const s_default_template = R"json({
       "inputs": [
         {"port":116,"source":"dout~output","output":113}
       ],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "res~output",
@@ -198,7 +200,7 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":8,"source":"core:u_core|mult","output":62},
-        {"port":19,"tie":"vcc"}
+        {"port":20,"tie":"vcc"}
       ]
     },
     {
@@ -208,14 +210,14 @@ const char* const s_default_template = R"json({
       "inputs": [
         {"port":116,"source":"res~output","output":113}
       ],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "lvds_in",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_C1",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":40}}
+      "assignments": [{"variable":667,"value":"LVDS"}]
     },
     {
       "name": "lvds_in~input",
@@ -230,14 +232,14 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_C3",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":40}}
+      "assignments": [{"variable":667,"value":"LVDS"}]
     },
     {
       "name": "diff_in(n)",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_C4",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":40}}
+      "assignments": [{"variable":667,"value":"LVDS"}]
     },
     {
       "name": "diff_in~input",
@@ -249,11 +251,81 @@ const char* const s_default_template = R"json({
       ]
     },
     {
+      "name": "ddr_in",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_A5",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
+      "name": "ddr_in~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"ddr_in","output":115}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_capture",
+      "type": "@FAMILY@_ddio_in",
+      "outputs": [{"port":509},{"port":508}],
+      "inputs": [
+        {"port":18,"source":"ddr_in~input","output":113},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_hi",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|ddr_capture","output":509},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_lo",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|ddr_capture","output":508},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_launch",
+      "type": "@FAMILY@_ddio_out",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":548,"source":"core:u_core|ddr_hi","output":9},
+        {"port":547,"source":"core:u_core|ddr_lo","output":9},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "ddr_out~output",
+      "type": "@FAMILY@_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"core:u_core|ddr_launch","output":2},
+        {"port":20,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "ddr_out",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_B5",
+      "inputs": [
+        {"port":116,"source":"ddr_out~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
       "name": "rzq",
       "type": "@FAMILY@_io_pad",
       "location": "@RZQ_PIN@",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "rzq~input",
@@ -285,7 +357,7 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":8,"source":"core:u_core|dout_reg","output":9},
-        {"port":19,"tie":"vcc"},
+        {"port":20,"tie":"vcc"},
         {"port":3622,"source":"oct:u_oct|logic","output":6103}
       ]
     },
@@ -296,7 +368,7 @@ const char* const s_default_template = R"json({
       "inputs": [
         {"port":116,"source":"term_out~output","output":113}
       ],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     }
   ],
   "sections": [

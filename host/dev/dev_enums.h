@@ -164,6 +164,7 @@ enum DEV_ELEMENT_ENUM : int { DEV_ELEMENT_LIST(DEV_ELEMENT_ENUMERATOR) };
     X(IO_INPUT_FF, 394)       \
     X(IO_OUTPUT_FF, 395)      \
     X(IO_OE_FF, 396)          \
+    X(IO_AUX_FF, 397)        \
     X(DDIO_OUT_FULL_RATE, 435) \
     X(DELAY_CHAIN_T1, 445)    \
     X(DELAY_CHAIN_T7, 446)    \

@@ -69,6 +69,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleIoDesign.SkippedValidationPassesAtOnce",
     "FtkModuleIoDesign.TwoDifferentConfigurationAtomsAreAnInternalError",
     "FtkModuleIoDevice.RebuildAndDumpOnce",
+    "FtkModuleIoPaths.BehindAFullRateDdioOutputTheRegisterIsDroppedAndTheTwoXRegisterKept",
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
