@@ -127,6 +127,8 @@ using DEV_DEVICE_ENUM = int;
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \
+    X(PCLK_LEFT, 1015)                   \
+    X(PCLK_RIGHT, 1016)                  \
     X(PLL_COUNTER_DEST, 1021)            \
     X(CLOCK_DRIVER, 1022)                \
     X(READ_FIFO_READ_ENABLE, 1046)       \

@@ -98,8 +98,10 @@ struct FTK_TEST_CLOCK_DEVICE {
 // module (unless told not to) and then the clock module through its factory. For the
 // library's tests only (the modules are the library's).
 struct FTK_TEST_CLOCK_MODULE_FIXTURE {
-    explicit FTK_TEST_CLOCK_MODULE_FIXTURE(const FTK_TEST_CLOCK_DEVICE& device = FTK_TEST_CLOCK_DEVICE())
-        : compile(device.family, device.build()) {
+    // The compile takes `design` over; without one it has the family's default design.
+    explicit FTK_TEST_CLOCK_MODULE_FIXTURE(const FTK_TEST_CLOCK_DEVICE& device = FTK_TEST_CLOCK_DEVICE(),
+                                           DESIGN* design = nullptr)
+        : compile(device.family, design, device.build()) {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
     ~FTK_TEST_CLOCK_MODULE_FIXTURE() {

@@ -136,6 +136,37 @@ public:
     int get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_TYPES region_type) const;
     bool is_clkmux_atom_cell_type(FPP_SYMBOL type) const;
     bool is_pll_atom_cell_type(FPP_SYMBOL type) const;
+    bool is_own_atom_cell_type(FPP_SYMBOL type) const;
+    FPP_SYMBOL get_largest_possible_clock_type(const FPP_CELL* clkmux_group, bool skip_fakeclk) const;
+    FPP_SYMBOL get_smallest_possible_clock_type(const FPP_CELL* clkmux_group, bool skip_fakeclk) const;
+    bool is_location_of_clock_type(const FPP_LOCATION* location, FPP_SYMBOL clock_type) const;
+    // AUTOCLK while more than one type remains open.
+    FPP_SYMBOL get_clock_type_of_cell(const FPP_CELL* cell) const;
+    // The widest type the location provides.
+    FPP_SYMBOL get_clock_type_of_location(const FPP_LOCATION* location) const;
+    CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type_enum_of_location(const FPP_LOCATION* location) const;
+    // An automatic buffer locked to one clock-buffer site takes the site's type.
+    CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type_enum(CDB_ATOM_NODE* atom) const;
+    bool is_auto_clk_cell(const FPP_CELL* cell) const;
+    static CDB_CLKBUF_CLOCK_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* oterm);
+    FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
+
+    // Clock budgets: the user's limit of a type (the largest integer when none), the
+    // clock-driver locations that provide it, and how many more signals automatic
+    // promotion may put on clock networks.
+    int find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_type) const;
+    int get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const;
+    int get_max_to_auto_promote() const;
+
+    // Clock buffers that drive a clock off the chip become PLL external-clock outputs.
+    bool insert_extclkout_atoms();
+    // A pin that feeds transceiver reference-clock inputs gets a reference-clock divider
+    // between it and all its destinations.
+    bool insert_missing_hssi_refclk_dividers();
+
+    // The clock-driver groups that feed an atom's inputs.
+    FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;
+    void get_clkmuxes(CDB_ATOM_NODE* atom, FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& clkreg_cell_desc) const;
 
     // Clock locations from device blocks and the choice of general-purpose PLLs.
     using FTK_LOCATION_CALLBACK = void (FTK_MODULE_CLOCKS::*)(FPP_LOCATION* new_location, int index);
