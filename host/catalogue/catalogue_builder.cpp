@@ -34,6 +34,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
     {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},
     {DEV_ELEMENT_PLL_CLK_OUT, "PLL counter output", "PLLCLKOUT", false},
+    {DEV_ELEMENT_PLL_EXTCLK_OUT, "PLL external clock output", "PLLEXTCLKOUT", false},
     {DEV_ELEMENT_CLKENA_IN, "clock buffer input", "CLKIN", false},
     {DEV_ELEMENT_CLKENA_OUT, "clock buffer output", "CLKOUT", false},
     {DEV_ELEMENT_GCLK, "global clock", "GCLK", false},
@@ -219,9 +220,9 @@ DEV_GLOBAL_ID CATALOGUE_BUILDER::find_route_element(DEV_ELEMENT_ENUM element_typ
     return m_die->get_route_info()->get_global_id(element_type, x, y, z, index);
 }
 
-void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant) {
     check_open();
-    m_die->get_route_info()->add_edge(from, to);
+    m_die->get_route_info()->add_edge(from, to, purely_redundant);
 }
 
 DEV_NUMBERED_DATA& CATALOGUE_BUILDER::gid_data(DEV_GLOBAL_ID gid) {

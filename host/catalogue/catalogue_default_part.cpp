@@ -550,6 +550,18 @@ void DEFAULT_PART_LAYOUT::build_pll() {
             m_builder.port_route_element(m_clock_pin_ibufs[i % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
             m_builder.port_route_element(plls[i], IN, DB_IPORT_REFCLK, 0));
     }
+    // Each PLL's M-counter output is a global feedback element that drives the first
+    // spine clock of its quadrant.
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    for (DEV_GLOBAL_ID pll : plls) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(pll);
+        for (const QUADRANT& q : m_quadrants) {
+            if (!q.contains(block->get_x(), block->get_y())) continue;
+            m_builder.connect(m_builder.port_route_element(pll, OUT, DB_OPORT_FBCLK, 0),
+                              m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, 0));
+            break;
+        }
+    }
     // Core clock feedback of the first PLL: the clock of the nearest LAB and of the
     // nearest I/O row.
     const DEV_GLOBAL_ID feedback = m_builder.port_route_element(plls.front(), IN, DB_IPORT_COREFBCLK, 0);

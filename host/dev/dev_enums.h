@@ -68,6 +68,7 @@ using DEV_DEVICE_ENUM = int;
     X(PLL_FB_IN, 318)                    \
     X(LAB_CELL, 319)                     \
     X(PLL_DLL_CLK_OUT, 320)              \
+    X(PLL_EXTCLK_OUT, 321)               \
     X(DLL, 394)                          \
     X(DLL_GROUP, 395)                    \
     X(CLKENA, 511)                       \
@@ -127,6 +128,8 @@ using DEV_DEVICE_ENUM = int;
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \
+    X(PCLK_LEFT, 1015)                   \
+    X(PCLK_RIGHT, 1016)                  \
     X(PLL_COUNTER_DEST, 1021)            \
     X(CLOCK_DRIVER, 1022)                \
     X(READ_FIFO_READ_ENABLE, 1046)       \
