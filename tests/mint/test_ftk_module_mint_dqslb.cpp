@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/catalogue/catalogue_default_part.h"
@@ -57,10 +58,16 @@ public:
     DQSLB_FIXTURE(const DQSLB_FIXTURE&) = delete;
     DQSLB_FIXTURE& operator=(const DQSLB_FIXTURE&) = delete;
 
-    void build() {
+    // The fake clock-driver group, unless told not to, is what the clock module's
+    // device stage leaves for the memory blocks' clocks.
+    void build(bool with_fake_clock_driver_group = true) {
+        if (with_fake_clock_driver_group && clocks() != nullptr) clocks()->create_fake_clkena_location();
         m_mint->create_bank_locations();
         m_mint->create_ldc_locations();
         m_mint->create_dqslb_locations();
+    }
+    FTK_MODULE_CLOCKS* clocks() const {
+        return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
     }
     FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
     FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
@@ -93,6 +100,8 @@ TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResour
     for (DEV_FAMILY_ENUM family : FAMILIES) {
         SCOPED_TRACE(family);
         DQSLB_FIXTURE f(family);
+        FTK_MODULE_CLOCKS* clocks = f.clocks();
+        ASSERT_NE(clocks, nullptr);
         f.build();
         FTK_MODULE_MINT* mint = f.mint();
         EXPECT_TRUE(f.capture().internal_errors().empty());
@@ -192,12 +201,16 @@ TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResour
             EXPECT_TRUE(mint->m_dqslb_to_ldc_group_locs_map.empty());
         }
 
-        // The top/bottom I/O clocks reach the clock inputs of the chains and of the
-        // configuration blocks.
+        // The top/bottom I/O clocks and the fake clock-driver group reach the clock
+        // inputs of the chains and of the configuration blocks.
+        FPP_RR_NODE* fake = clocks->m_fake_clkmux_group_clkout;
+        const auto fed_by_both = [&](FPP_RR_NODE* clkin) {
+            return clkin->fanin().size() >= 2 && fake->has_fanout(clkin);
+        };
         for (FPP_LOCATION* ldc : f.device()->locations(mint->LEVELING_DELAY_CHAIN)) {
             FPP_RR_NODE* clkin = ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN);
             ASSERT_NE(clkin, nullptr) << ldc->name();
-            EXPECT_FALSE(clkin->fanin().empty());
+            EXPECT_TRUE(fed_by_both(clkin)) << ldc->name();
         }
         for (FPP_SYMBOL type : {mint->IO_CONFIG, mint->DQS_CONFIG}) {
             const std::vector<FPP_LOCATION*> configs = f.device()->locations(type);
@@ -206,11 +219,9 @@ TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResour
                 FPP_RR_NODE* clkin = config->rr_node(type == mint->IO_CONFIG ? mint->IO_CONFIG_CLKIN
                                                                                : mint->DQS_CONFIG_CLKIN);
                 ASSERT_NE(clkin, nullptr) << config->name();
-                EXPECT_FALSE(clkin->fanin().empty());
+                EXPECT_TRUE(fed_by_both(clkin)) << config->name();
             }
         }
-        EXPECT_TRUE(f.capture().has_debug_line_containing(
-            "ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout not available: skipped"));
     }
 }
 
@@ -269,7 +280,11 @@ TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains
         ASSERT_NE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN), nullptr) << ldc->name();
         EXPECT_FALSE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN)->fanin().empty());
     }
-    EXPECT_FALSE(f.capture().has_debug_line_containing("ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout"));
+}
+
+TEST(FtkModuleMintDqslb, ClockModuleWithoutItsFakeClockDriverGroupCannotTakeTheClockInputs) {
+    DQSLB_FIXTURE f(DEV_FAMILY_MIRTEL);
+    FTK_EXPECT_INTERNAL_ERROR(f.build(false), "Couldn't hook up memory interface to 'fake' clkmux group");
 }
 
 TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRefused) {

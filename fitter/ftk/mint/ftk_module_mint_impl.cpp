@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_mcf_destination_port.h"
@@ -823,6 +824,19 @@ void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
 
     FTK_PERIPHERY_PLACEMENT_UTIL* util =
         FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
-    if (util == nullptr || util->get_clocks_module() == nullptr) return;
-    ftk_msg_debug("ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout not available: skipped");
+    FTK_MODULE* clocks_module = util != nullptr ? dynamic_cast<FTK_MODULE*>(util->get_clocks_module()) : nullptr;
+    if (clocks_module == nullptr) return;
+    for (const MCF_DESTINATION_PORT& dst : dsts) {
+        const FPP_SYMBOL dst_loc_type = dev_element_to_symbol(dst.dst_dev_type);
+        FTK_IE_UNLESS(dst_loc_type != FPP_NULL);
+        if (dst_loc_type == FPP_NULL) continue;
+        const FPP_SYMBOL dst_port = iport_enum_to_symbol(dst_loc_type, dst.dst_port_type, dst.dst_port_index).second;
+        for (FPP_LOCATION* loc : m_device->locations(dst_loc_type)) {
+            FPP_RR_NODE* node = loc->rr_node(dst_port);
+            if (node == nullptr) continue;
+            if (!ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(clocks_module, node)) {
+                FTK_IE("Couldn't hook up memory interface to 'fake' clkmux group");
+            }
+        }
+    }
 }
