@@ -65,7 +65,7 @@ public:
     void set_cost(int cost);
     // Back to the base cost.
     void reset_cost();
-    // Part of the device, not of a placement: rolling a placement back keeps it.
+    // Belongs to the device, not to a placement: rolling a placement back keeps it.
     int base_cost() const { return m_base_cost; }
     void set_base_cost(int cost) { m_base_cost = cost; }
 
