@@ -138,6 +138,10 @@ public:
     // calibration to output buffers.
     bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }
     bool is_termination_logic() const { return is(CDB_ATOM_BASIC_TERMINATION_LOGIC); }
+    // The selector of a PLL's reference clock, and the clock select that picks one of
+    // its clock inputs for a clock network.
+    bool is_pll_refclk_select() const { return is(CDB_ATOM_BASIC_PLL_REFCLK_SELECT); }
+    bool is_clkselect() const { return is(CDB_ATOM_BASIC_CLKSELECT); }
 
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.

@@ -34,6 +34,8 @@
     X(OUTPUT_PHASE_ALIGNMENT, 29)      \
     X(HALF_RATE_INPUT, 30)             \
     X(READ_FIFO_READ_CLOCK_SELECT, 31) \
+    X(PLL_REFCLK_SELECT, 32)           \
+    X(CLKSELECT, 33)                   \
     X(HSSI_REFCLK_DIVIDER, 102)        \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
     X(IO_OBUF, 125)                    \
@@ -100,7 +102,9 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
     X(TORVIK_HSSI_PMA_TX_CGB, 549)                  \
     X(TERMINATION, 560)                             \
-    X(TERMINATION_LOGIC, 561)
+    X(TERMINATION_LOGIC, 561)                       \
+    X(PLL_REFCLK_SELECT, 562)                       \
+    X(CLKSELECT, 563)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -150,7 +154,9 @@ enum CDB_ATOM_TYPE : int {
     X(MAC_OUT, 200)                     \
     X(PHY_CLKBUF, 218)                  \
     X(TERMINATION, 226)                 \
-    X(TERMINATION_LOGIC, 227)
+    X(TERMINATION_LOGIC, 227)           \
+    X(PLL_REFCLK_SELECT, 228)           \
+    X(CLKSELECT, 229)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

@@ -214,6 +214,15 @@ constexpr WYS_PORT_DESC s_termination_logic_in[] = {{DB_IPORT_SERDATAIN, 1, "SER
 constexpr WYS_PORT_DESC s_termination_logic_out[] = {
     {DB_OPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0}};
 
+// A PLL takes its reference clock from the selector, which picks one of its clock
+// inputs; a clock select picks one of its clock inputs for a clock network.
+constexpr WYS_PORT_DESC s_pll_refclk_select_in[] = {
+    {DB_IPORT_CLKIN, 4, "CLKIN", 0},         {DB_IPORT_ADJPLLIN, 1, "ADJPLLIN", 0},
+    {DB_IPORT_CASCADEIN, 1, "CASCADEIN", 0}, {DB_IPORT_CORECLKIN, 1, "CORECLKIN", 0},
+};
+constexpr WYS_PORT_DESC s_pll_refclk_select_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
+constexpr WYS_PORT_DESC s_clkselect_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}, {DB_IPORT_CLKSELECT, 2, "CLKSELECT", 0}};
+
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
 constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;
 constexpr WYS_FAMILY_GROUP DR = WYS_DRALEN_FAMILIES;
@@ -304,6 +313,10 @@ constexpr WYS_TYPE_DESC s_types[] = {
      DEV_ELEMENT_OCT_CAL_BLOCK, NO_MODE, 0, s_termination_in, s_termination_out},
     {CDB_TERMINATION_LOGIC_ENUM, CDB_ATOM_TERMINATION_LOGIC_ENUM, CDB_ATOM_BASIC_TERMINATION_LOGIC, ALL,
      "termination_logic", DEV_ELEMENT_OCT_LOGIC_BLOCK, NO_MODE, 0, s_termination_logic_in, s_termination_logic_out},
+    {CDB_PLL_REFCLK_SELECT_ENUM, CDB_ATOM_PLL_REFCLK_SELECT_ENUM, CDB_ATOM_BASIC_PLL_REFCLK_SELECT, ALL,
+     "pll_refclk_select", DEV_ELEMENT_PLL_REFCLK_SELECT, NO_MODE, 0, s_pll_refclk_select_in, s_pll_refclk_select_out},
+    {CDB_CLKSELECT_ENUM, CDB_ATOM_CLKSELECT_ENUM, CDB_ATOM_BASIC_CLKSELECT, ALL, "clkselect", DEV_ELEMENT_CLKSELECT,
+     NO_MODE, 0, s_clkselect_in, s_clock_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
