@@ -62,6 +62,14 @@ struct FTK_TEST_IO_MODULE_PEER {
         const FTK_MODULE_IO* module) {
         return module->m_vccpd_group_locations;
     }
+    static void add_refclk_io_cell(FTK_MODULE_IO* module, FPP_CELL* cell) { module->m_refclk_io_cells.insert(cell); }
+    static void set_vpr_io_moves_enabled(FTK_MODULE_IO* module, bool enabled) {
+        module->m_vpr_io_moves_enabled = enabled;
+    }
+    // Place calls, place failures and unplace calls of `move`.
+    static std::vector<int> move_counts(const FTK_MODULE_IO* module) {
+        return {module->m_num_move_place_calls, module->m_num_move_place_failures, module->m_num_move_unplace_calls};
+    }
 };
 
 class FTK_TEST_IO_DEVICE_FIXTURE {

@@ -206,7 +206,8 @@ bool FTK_MODULE_IO::is_hssi_refclk_io(FPP_LOCATION* io_pad_loc) const {
 }
 
 bool FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(FPP_CELL* io_cluster) {
-    FTK_IE_UNLESS(io_cluster && io_cluster->type() == ftk_symbol("IO_CLUSTER"));
+    FTK_IE_UNLESS_TEXT(io_cluster && io_cluster->type() == ftk_symbol("IO_CLUSTER"),
+                       "io_cluster && io_cluster->type() == IO_CLUSTER");
     if (io_cluster->has_requirement(ftk_symbol("GPIO_HSSI"))) return false;
     const std::vector<FPP_CELL*> ibufs = io_cluster->children(ftk_symbol("IO_INPUT_BUFFER"));
     if (ibufs.size() != 1) return false;
