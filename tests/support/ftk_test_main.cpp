@@ -66,6 +66,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleIoDesign.TwoDifferentConfigurationAtomsAreAnInternalError",
     "FtkModuleIoDevice.RebuildAndDumpOnce",
     "FtkModuleIoPaths.BehindAFullRateDdioOutputTheRegisterIsDroppedAndTheTwoXRegisterKept",
+    "FtkModuleIoRefclkReview.OncePerProcessAndNotWhileARefclkIoIsUnplaced",
+    "FtkModuleIoRefclkReview.WithoutAClockBufferNothingIsPostedButTheDieSettingStillFails",
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
