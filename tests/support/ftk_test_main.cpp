@@ -66,6 +66,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleIoDesign.TwoDifferentConfigurationAtomsAreAnInternalError",
     "FtkModuleIoDevice.RebuildAndDumpOnce",
     "FtkModuleIoPaths.BehindAFullRateDdioOutputTheRegisterIsDroppedAndTheTwoXRegisterKept",
+    "FtkModuleIoPlacerCalls.OnlyPlainSingleEndedIosStayFree",
     "FtkModuleIoRefclkReview.OncePerProcessAndNotWhileARefclkIoIsUnplaced",
     "FtkModuleIoRefclkReview.WithoutAClockBufferNothingIsPostedButTheDieSettingStillFails",
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
