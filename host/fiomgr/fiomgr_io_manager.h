@@ -67,6 +67,9 @@ public:
     // where it is and the answer is false. A `user_assignment` forgets the user location
     // too.
     bool unassign_atom_from_pad(const CDB_ATOM_NODE* atom, int pad_id, bool user_assignment, bool must_hold);
+    // The pad of the pin's user location: the last user assignment, else its location
+    // assignment; -1 for none.
+    int get_user_io_id_at_atom(const CDB_ATOM_NODE* atom) const { return atom ? user_pad_of(atom) : -1; }
     // The pin on the pad; -1 for a free pad.
     int get_atom_id_at_pad(int pad_id) const;
     // A reserved pad takes no pin (the device options that reserve pins, and tests).
