@@ -23,11 +23,7 @@ FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
 
 FPP_CELL* new_cell(FTK_TEST_IO_DEVICE_FIXTURE& f, const char* type, const std::string& name,
                    FPP_CELL* parent = nullptr) {
-    FPP_CELL* cell = FPP_CELL::create(f.design(), nullptr);
-    cell->set_type(sym(type));
-    cell->set_name(name);
-    if (parent != nullptr) parent->add_child(cell);
-    return cell;
+    return ftk_test_add_cell(f.design(), type, name, parent);
 }
 
 // An I/O cluster cell with the requirements and `pads` pad cells.
@@ -122,7 +118,8 @@ TEST(FtkModuleIoLegality, CapacitySummaryLinesAndTheUserIoSubMessages) {
     EXPECT_TRUE(f.capture().has_debug_line_containing(
         "FTK_MODULE_IO: Design wants to use 14 I/O pads: (13 GPIO, 0 HSSI, 0 DEDICATED_PROGRAMMING, 1 "
         "DUAL_PURPOSE_GPIO_PROG,  0 JTAG, 0 general refclk, 0 HSSI refclk, 0 UNCATEGORIZED)"));
-    EXPECT_TRUE(f.capture().has_debug_line_containing("TOO Many GPIOs: (13 GPIO + 1 dual-purpose) / (12 + 1 dual-purpose)"));
+    EXPECT_TRUE(
+        f.capture().has_debug_line_containing("TOO Many GPIOs: (13 GPIO + 1 dual-purpose) / (12 + 1 dual-purpose)"));
     const std::vector<MSG_RECORD> errors = f.capture().records_with_number(179000);
     ASSERT_EQ(errors.size(), 1u);
     ASSERT_EQ(errors[0].sub_messages.size(), 2u);

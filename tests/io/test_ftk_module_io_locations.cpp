@@ -89,6 +89,15 @@ TEST(FtkModuleIoLocations, PadRoles) {
     FTK_EXPECT_INTERNAL_ERROR(io->is_hssi_refclk_io(pad(f, 11)),
                               "diff_cluster_loc && diff_cluster_loc->type() == IO_CLUSTER");
     FTK_EXPECT_INTERNAL_ERROR(io->is_hssi_io(se_cluster(f, 16)), "io_pad_loc && io_pad_loc->type() == IO_PAD");
+
+    // With the cross-check on, a transceiver pad must lie in a transceiver cluster,
+    // which no module builds here.
+    f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
+    f.compile().set_on("ftk_periphery_placement_module_check_gpio_hssi_assertion");
+    EXPECT_FALSE(io->is_hssi_io(pad(f, 0)));
+    FTK_EXPECT_INTERNAL_ERROR(io->is_hssi_refclk_io(pad(f, 18)),
+                              "!(pad_enabled) || (is_hssi_refclk == (io_pad_loc->ancestor(HSSI_REFCLK_CLUSTER) != "
+                              "__null))");
 }
 
 // What the input buffer of pin "in" feeds, by case.

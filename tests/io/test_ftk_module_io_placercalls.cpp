@@ -23,11 +23,7 @@ FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
 
 FPP_CELL* new_cell(FTK_TEST_IO_DEVICE_FIXTURE& f, const char* type, const std::string& name,
                    FPP_CELL* parent = nullptr) {
-    FPP_CELL* cell = FPP_CELL::create(f.design(), nullptr);
-    cell->set_type(sym(type));
-    cell->set_name(name);
-    if (parent != nullptr) parent->add_child(cell);
-    return cell;
+    return ftk_test_add_cell(f.design(), type, name, parent);
 }
 
 std::vector<FPP_LOCATION*> locations(const FTK_TEST_IO_DEVICE_FIXTURE& f, const std::vector<std::string>& names) {
@@ -124,7 +120,9 @@ struct MOVE_FIXTURE {
         return f.location("PIN_P" + std::to_string(index))->children_of_type(sym("IO_PAD")).front();
     }
     FIOMGR_IO_MANAGER* manager() const { return FIOMGR_IO_MANAGER::get_manager(); }
-    int pad_of(const char* pin) { return manager()->get_io_id_at_atom(FTK_MODULE::get_atom_from_fpp_cell(f.cell(pin))); }
+    int pad_of(const char* pin) {
+        return manager()->get_io_id_at_atom(FTK_MODULE::get_atom_from_fpp_cell(f.cell(pin)));
+    }
     std::vector<int> counts() const { return FTK_TEST_IO_MODULE_PEER::move_counts(f.module()); }
 
     FTK_TEST_IO_DEVICE_FIXTURE f;
@@ -264,8 +262,8 @@ TEST(FtkModuleIoPlacerCalls, ThePlacersPadsAreTheIoManagersAssignments) {
     for (const char* pin : {"p0", "p1", "p2", "p3", "q"}) {
         FPP_CELL* pad = f.cell(pin);
         ASSERT_NE(pad->location(), nullptr) << pin;
-        const int placed =
-            f.dev_device()->get_pad_info()->get_pad_id_by_global_id(FTK_MODULE::get_gid_from_fpp_location(pad->location()));
+        const DEV_GLOBAL_ID gid = FTK_MODULE::get_gid_from_fpp_location(pad->location());
+        const int placed = f.dev_device()->get_pad_info()->get_pad_id_by_global_id(gid);
         EXPECT_NE(placed, -1) << pin;
         EXPECT_EQ(manager->get_io_id_at_atom(FTK_MODULE::get_atom_from_fpp_cell(pad)), placed) << pin;
     }

@@ -46,6 +46,10 @@ struct FTK_TEST_IO_DEVICE_OPTIONS {
 void ftk_test_add_quadrant_regions(CATALOGUE_BUILDER& b, const CATALOGUE_PART& part);
 void ftk_test_add_clock_block_types(CATALOGUE_BUILDER& b, DEV_FAMILY_ENUM family);
 
+// A cell of the type and name without an atom or module, below `parent` when given.
+FPP_CELL* ftk_test_add_cell(FPP_DESIGN* design, const char* type, const std::string& name,
+                            FPP_CELL* parent = nullptr);
+
 // The fixture device of `family`; the caller owns it.
 DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_DEVICE_OPTIONS& options = {});
 

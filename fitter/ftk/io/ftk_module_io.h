@@ -25,6 +25,7 @@ class CDB_ATOM_OTERM;
 class FTK_MODULE_CLOCKS;
 class MSG_POST;
 struct FTK_IO_OUT_PATH_KIND;
+struct FTK_IO_TRANSCEIVER_ROLE;
 
 class FTK_MODULE_IO : public FTK_MODULE {
 public:
@@ -307,6 +308,7 @@ private:
     // Whether the transceiver and general-purpose roles of pads are cross-checked; read
     // on every call.
     static bool gpio_hssi_assertions_on();
+    bool has_transceiver_role(FPP_LOCATION* io_pad_loc, const FTK_IO_TRANSCEIVER_ROLE& kind) const;
 
     void take_io_config(FPP_CELL* cluster, CDB_ATOM_NODE** io_config, CDB_ATOM_NODE* found);
     // The input of the pseudo-differential output atom that the cursor's driver is, or

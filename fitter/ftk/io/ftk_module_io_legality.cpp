@@ -103,7 +103,8 @@ bool FTK_MODULE_IO::pre_placement_legality_checks() {
             const bool has_gpio_hssi = cluster_loc->has_resource(GPIO_HSSI);
             FTK_IE_UNLESS_TEXT(!pad_loc->has_resource(BONDED_IO_PAD) || pad_enabled,
                                "!(pad_loc->has_resource(BONDED_IO_PAD)) || (pad_enabled)");
-            FTK_IE_UNLESS_TEXT(!pad_enabled || has_gpio == has_gpio_hssi, "!(pad_enabled) || (has_gpio == has_gpio_hssi)");
+            FTK_IE_UNLESS_TEXT(!pad_enabled || has_gpio == has_gpio_hssi,
+                               "!(pad_enabled) || (has_gpio == has_gpio_hssi)");
         }
         ++device.total;
         FTK_IO_PAD_CATEGORY category = FTK_IO_UNCATEGORIZED;
@@ -267,8 +268,8 @@ void FTK_MODULE_IO::do_refclk_io_placement_check() const {
                     MSG_FTK_MODULE_IO::W::CLK_REFCLK_IO_ROUTED_THROUGH_CORE_ROUTING_WARNING(clkbuf_description.c_str());
             }
             if (clkbuf->location() != nullptr)
-                warning->add_sub_message(
-                    MSG_FTK_MODULE_IO::I::CLKBUF_PLACEMENT_MSG(clkbuf_description.c_str(), clkbuf->location()->cname()));
+                warning->add_sub_message(MSG_FTK_MODULE_IO::I::CLKBUF_PLACEMENT_MSG(clkbuf_description.c_str(),
+                                                                                    clkbuf->location()->cname()));
             FPP_CELL* pads[2] = {nullptr, nullptr};
             get_pad_io_cells(cell, &pads[0], &pads[1]);
             for (const FPP_CELL* pad : pads) {

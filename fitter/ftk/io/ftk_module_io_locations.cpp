@@ -18,15 +18,6 @@ bool s_hssi_refclk_io_banner_shown = false;
 
 const char* const FTK_IO_LOCATIONS_FILE = "ftk_module_io_locations.cpp";
 
-// The transceiver channel clusters that the transceiver modules build over pads, in the
-// order the cross-check asks for them.
-const char* const s_hssi_channel_cluster_types[] = {
-    "HSSI_TX_CHANNEL_CLUSTER",
-    "HSSI_RX_CHANNEL_CLUSTER",
-    "HSSI_TX_ATT_CHANNEL_CLUSTER",
-    "HSSI_RX_ATT_CHANNEL_CLUSTER",
-};
-
 bool ftk_io_has_ancestor(const FPP_LOCATION* location, const char* type) {
     return !location->ancestors(ftk_symbol(type)).empty();
 }
@@ -153,56 +144,74 @@ bool FTK_MODULE_IO::is_gpio_io(FPP_LOCATION* io_cluster_or_pad_loc) const {
     return io_cluster_loc->has_resource(GPIO_HSSI) || io_cluster_loc->has_resource(GPIO);
 }
 
-bool FTK_MODULE_IO::is_hssi_io(FPP_LOCATION* io_pad_loc) const {
+// The transceiver roles of a pad: the resource its differential cluster carries, and the
+// transceiver clusters that must hold an enabled pad of that role.
+struct FTK_IO_TRANSCEIVER_ROLE {
+    FPP_SYMBOL FTK_MODULE_IO::*role;
+    const char* se_condition;
+    // Unused entries are null.
+    const char* cluster_types[4];
+    const char* cross_check;
+    bool* banner_shown;
+    const char* fix_by;
+};
+
+namespace {
+
+const FTK_IO_TRANSCEIVER_ROLE s_hssi_role = {
+    &FTK_MODULE_IO::HSSI,
+    "!se_cluster_loc->has_resource(HSSI)",
+    {"HSSI_TX_CHANNEL_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER", "HSSI_TX_ATT_CHANNEL_CLUSTER",
+     "HSSI_RX_ATT_CHANNEL_CLUSTER"},
+    "!(pad_enabled) || (is_hssi == ( io_pad_loc->ancestor(HSSI_TX_CHANNEL_CLUSTER) != __null || "
+    "io_pad_loc->ancestor(HSSI_RX_CHANNEL_CLUSTER) != __null || "
+    "io_pad_loc->ancestor(HSSI_TX_ATT_CHANNEL_CLUSTER) != __null || "
+    "io_pad_loc->ancestor(HSSI_RX_ATT_CHANNEL_CLUSTER) != __null ))",
+    &s_hssi_io_banner_shown,
+    "device data that marks transceiver pads on the pads themselves",
+};
+
+const FTK_IO_TRANSCEIVER_ROLE s_hssi_refclk_role = {
+    &FTK_MODULE_IO::HSSI_REFCLK,
+    "!se_cluster_loc->has_resource(HSSI_REFCLK)",
+    {"HSSI_REFCLK_CLUSTER"},
+    "!(pad_enabled) || (is_hssi_refclk == (io_pad_loc->ancestor(HSSI_REFCLK_CLUSTER) != __null))",
+    &s_hssi_refclk_io_banner_shown,
+    "device data that marks transceiver reference-clock pads on the pads themselves",
+};
+
+}  // namespace
+
+bool FTK_MODULE_IO::has_transceiver_role(FPP_LOCATION* io_pad_loc, const FTK_IO_TRANSCEIVER_ROLE& kind) const {
+    const FPP_SYMBOL& role = this->*kind.role;
     FTK_IE_UNLESS(io_pad_loc && io_pad_loc->type() == IO_PAD);
     const FPP_LOCATION* se_cluster_loc = get_se_io_cluster_location(io_pad_loc);
     FTK_IE_UNLESS(se_cluster_loc && se_cluster_loc->type() == IO_CLUSTER);
-    FTK_IE_UNLESS(!se_cluster_loc->has_resource(HSSI));
+    FTK_IE_UNLESS_TEXT(!se_cluster_loc->has_resource(role), kind.se_condition);
     const FPP_LOCATION* diff_cluster_loc = get_diff_io_cluster_location(io_pad_loc);
     FTK_IE_UNLESS(diff_cluster_loc && diff_cluster_loc->type() == IO_CLUSTER);
-    const bool is_hssi = diff_cluster_loc->has_resource(HSSI);
-    ftk_hack_banner(s_hssi_io_banner_shown, FTK_IO_LOCATIONS_FILE, __LINE__, "the I/O team",
-                    "device data that marks transceiver pads on the pads themselves");
+    const bool has_role = diff_cluster_loc->has_resource(role);
+    ftk_hack_banner(*kind.banner_shown, FTK_IO_LOCATIONS_FILE, __LINE__, "the I/O team", kind.fix_by);
 
     if (gpio_hssi_assertions_on()) {
         const DEV_GLOBAL_ID pad_gid = get_gid_from_fpp_location(io_pad_loc);
         FTK_IE_UNLESS(pad_gid != DEV_ILLEGAL_GLOBAL_ID);
         const bool pad_enabled = m_dev_die_info->is_global_id_enabled(pad_gid);
-        bool in_channel = false;
-        for (const char* type : s_hssi_channel_cluster_types) {
-            if (!ftk_io_has_ancestor(io_pad_loc, type)) continue;
-            in_channel = true;
+        bool in_cluster = false;
+        for (const char* type : kind.cluster_types) {
+            if (type == nullptr || !ftk_io_has_ancestor(io_pad_loc, type)) continue;
+            in_cluster = true;
             break;
         }
-        FTK_IE_UNLESS_TEXT(!pad_enabled || is_hssi == in_channel,
-                           "!(pad_enabled) || (is_hssi == ( io_pad_loc->ancestor(HSSI_TX_CHANNEL_CLUSTER) != __null || "
-                           "io_pad_loc->ancestor(HSSI_RX_CHANNEL_CLUSTER) != __null || "
-                           "io_pad_loc->ancestor(HSSI_TX_ATT_CHANNEL_CLUSTER) != __null || "
-                           "io_pad_loc->ancestor(HSSI_RX_ATT_CHANNEL_CLUSTER) != __null ))");
+        FTK_IE_UNLESS_TEXT(!pad_enabled || has_role == in_cluster, kind.cross_check);
     }
-    return is_hssi;
+    return has_role;
 }
 
-bool FTK_MODULE_IO::is_hssi_refclk_io(FPP_LOCATION* io_pad_loc) const {
-    FTK_IE_UNLESS(io_pad_loc && io_pad_loc->type() == IO_PAD);
-    const FPP_LOCATION* se_cluster_loc = get_se_io_cluster_location(io_pad_loc);
-    FTK_IE_UNLESS(se_cluster_loc && se_cluster_loc->type() == IO_CLUSTER);
-    FTK_IE_UNLESS(!se_cluster_loc->has_resource(HSSI_REFCLK));
-    const FPP_LOCATION* diff_cluster_loc = get_diff_io_cluster_location(io_pad_loc);
-    FTK_IE_UNLESS(diff_cluster_loc && diff_cluster_loc->type() == IO_CLUSTER);
-    const bool is_hssi_refclk = diff_cluster_loc->has_resource(HSSI_REFCLK);
-    ftk_hack_banner(s_hssi_refclk_io_banner_shown, FTK_IO_LOCATIONS_FILE, __LINE__, "the I/O team",
-                    "device data that marks transceiver reference-clock pads on the pads themselves");
+bool FTK_MODULE_IO::is_hssi_io(FPP_LOCATION* io_pad_loc) const { return has_transceiver_role(io_pad_loc, s_hssi_role); }
 
-    if (gpio_hssi_assertions_on()) {
-        const DEV_GLOBAL_ID pad_gid = get_gid_from_fpp_location(io_pad_loc);
-        FTK_IE_UNLESS(pad_gid != DEV_ILLEGAL_GLOBAL_ID);
-        const bool pad_enabled = m_dev_die_info->is_global_id_enabled(pad_gid);
-        FTK_IE_UNLESS_TEXT(!pad_enabled || is_hssi_refclk == ftk_io_has_ancestor(io_pad_loc, "HSSI_REFCLK_CLUSTER"),
-                           "!(pad_enabled) || (is_hssi_refclk == (io_pad_loc->ancestor(HSSI_REFCLK_CLUSTER) != "
-                           "__null))");
-    }
-    return is_hssi_refclk;
+bool FTK_MODULE_IO::is_hssi_refclk_io(FPP_LOCATION* io_pad_loc) const {
+    return has_transceiver_role(io_pad_loc, s_hssi_refclk_role);
 }
 
 bool FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(FPP_CELL* io_cluster) {
@@ -221,7 +230,8 @@ bool FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(FPP_CELL* io_c
         const CDB_ATOM_NODE* dst_atom = fanout->get_my_node();
         FTK_IE_UNLESS(dst_atom != NULL);
         const bool refclk_select = fanout->is_used_as(DB_IPORT_CLKIN) && dst_atom->is_pll_refclk_select();
-        const bool clock_input = fanout->is_used_as(DB_IPORT_IN_CLK) && (dst_atom->is_clkbuf() || dst_atom->is_clkselect());
+        const bool clock_input =
+            fanout->is_used_as(DB_IPORT_IN_CLK) && (dst_atom->is_clkbuf() || dst_atom->is_clkselect());
         if (!refclk_select && !clock_input) return false;
     }
     return true;

@@ -156,7 +156,8 @@ bool FTK_MODULE_IO::move(FPP_CELL* cell, FPP_LOCATION* from, FPP_LOCATION* to, M
         if (!result) {
             ++m_num_move_place_failures;
             if (removed) {
-                const bool replace_success = m_fio_mgr->assign_atom_to_pad(atom, from_pad, false, true, msgr.get(), nullptr);
+                const bool replace_success =
+                    m_fio_mgr->assign_atom_to_pad(atom, from_pad, false, true, msgr.get(), nullptr);
                 FTK_IE_UNLESS(replace_success);
             }
         }
