@@ -17,7 +17,55 @@ constexpr ACF_VARIABLE_NAME s_variable_names[] = {
 #undef ACF_VARIABLE_NAME_ENTRY
 };
 
+struct ACF_ENUM_VALUE_NAME {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    int value;
+    const char* ui_name;
+};
+
+constexpr ACF_ENUM_VALUE_NAME s_enum_value_names[] = {
+    {ACF_GLOBAL_SIGNAL, 2, "On"},
+    {ACF_GLOBAL_SIGNAL, 3, "Off"},
+    {ACF_GLOBAL_SIGNAL, 150, "Global Clock"},
+    {ACF_GLOBAL_SIGNAL, 151, "Regional Clock"},
+    {ACF_GLOBAL_SIGNAL, 152, "Quadrant Clock"},
+    {ACF_GLOBAL_SIGNAL, 154, "Dual-Regional Clock"},
+    {ACF_GLOBAL_SIGNAL, 155, "Periphery Clock"},
+};
+
+struct ACF_VARIABLE_FAMILIES {
+    int variable;
+    DEV_FAMILY_ENUM families[3];
+};
+
+// Per-instance variables and the families whose devices take them.
+constexpr ACF_VARIABLE_FAMILIES s_variable_families[] = {
+    {ACF_GLOBAL_SIGNAL, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
+    {ACF_MEMORY_CONTROL_GLOBAL, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
+    {ACF_AUTO_GLOBAL_PROMOTION, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
+    {ACF_AUTO_GLOBAL_REGISTER_CONTROL, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
+    {ACF_SUB_LOCATION_INDEX, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
+    {516, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
+};
+
 }  // namespace
+
+std::string acf_get_enum_value_ui_string(ACF_VARIABLE_TYPE_ENUM variable, int value) {
+    for (const ACF_ENUM_VALUE_NAME& entry : s_enum_value_names) {
+        if (entry.variable == variable && entry.value == value) return entry.ui_name;
+    }
+    return std::to_string(value);
+}
+
+bool acf_variable_includes_family(ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_ENUM family) {
+    for (const ACF_VARIABLE_FAMILIES& entry : s_variable_families) {
+        if (entry.variable != variable) continue;
+        for (DEV_FAMILY_ENUM f : entry.families) {
+            if (f == family) return true;
+        }
+    }
+    return false;
+}
 
 const char* acf_get_variable_ui_name_string(ACF_VARIABLE_TYPE_ENUM variable) {
     for (const ACF_VARIABLE_NAME& entry : s_variable_names) {

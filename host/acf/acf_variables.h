@@ -2,6 +2,10 @@
 // back end reads, with the names the user sees.
 #pragma once
 
+#include <string>
+
+#include "host/dev/dev_enums.h"
+
 #define ACF_VARIABLE_TYPE_LIST(X)                                           \
     X(FITTER_SEED, 629, "Fitter Initial Placement Seed")                    \
     X(GLOBAL_SIGNAL, 633, "Global Signal")                                  \
@@ -36,3 +40,11 @@ enum ACF_VARIABLE_TYPE_ENUM : int {
 // The name the user sees ("I/O Standard"); "Variable <n>" for a number without one.
 // Valid for the whole process.
 const char* acf_get_variable_ui_name_string(ACF_VARIABLE_TYPE_ENUM variable);
+
+// The name the user sees of an enumerated value of a variable ("Global Clock"); the
+// number as text for a value without one.
+std::string acf_get_enum_value_ui_string(ACF_VARIABLE_TYPE_ENUM variable, int value);
+
+// Whether a per-instance variable can be assigned on the family's devices; false for a
+// variable the family does not know.
+bool acf_variable_includes_family(ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_ENUM family);

@@ -51,3 +51,15 @@ std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value) {
         return "CDB_PLL_CLKIN_0_SRC_" + std::to_string(static_cast<int>(value));
     }
 }
+
+std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value) {
+    switch (value) {
+#define ASTR_BASIC_TYPE_CASE(NAME, NUMBER) \
+    case CDB_ATOM_BASIC_##NAME:            \
+        return #NAME;
+        CDB_ATOM_BASIC_TYPE_LIST(ASTR_BASIC_TYPE_CASE)
+#undef ASTR_BASIC_TYPE_CASE
+    default:
+        return "CDB_ATOM_BASIC_" + std::to_string(static_cast<int>(value));
+    }
+}

@@ -11,8 +11,12 @@ int astr_get_enum_data_by_string(int key, const char* setting);
 
 #include <string>
 
+#include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cdb_clock_enums.h"
 
 // The value's name without its prefix ("CLK_0"); "<prefix>_<number>" for a number
 // without a name.
 std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value);
+// The basic type's name without its prefix ("PLL_EXTCLK_OUTPUT"); "CDB_ATOM_BASIC_<number>"
+// for a number without a name.
+std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value);

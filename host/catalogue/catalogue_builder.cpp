@@ -34,6 +34,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IO_CLK_IN, "I/O clock input", "IOCLKIN", false},
     {DEV_ELEMENT_PLL_REFCLK_IN, "PLL reference clock input", "PLLREFIN", false},
     {DEV_ELEMENT_PLL_CLK_OUT, "PLL counter output", "PLLCLKOUT", false},
+    {DEV_ELEMENT_PLL_EXTCLK_OUT, "PLL external clock output", "PLLEXTCLKOUT", false},
     {DEV_ELEMENT_CLKENA_IN, "clock buffer input", "CLKIN", false},
     {DEV_ELEMENT_CLKENA_OUT, "clock buffer output", "CLKOUT", false},
     {DEV_ELEMENT_GCLK, "global clock", "GCLK", false},
@@ -59,6 +60,13 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IO_CLOCK_DIVIDER, "I/O clock divider", "IOCLKDIV", false},
     {DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, "input phase alignment", "INPHASEALIGN", false},
     {DEV_ELEMENT_DQS_CONFIG, "DQS configuration", "DQSCONFIG", false},
+    {DEV_ELEMENT_DLL, "DLL", "DLL", false},
+    {DEV_ELEMENT_DLL_GROUP, "DLL group", "DLLGROUP", true},
+    {DEV_ELEMENT_DLL_OFFSET_CTRL, "DLL offset control", "DLLOFFSETCTRL", false},
+    {DEV_ELEMENT_DLL_CLK_IN, "DLL clock input", "DLLCLKIN", false},
+    {DEV_ELEMENT_PLL_DLL_CLK_OUT, "PLL-to-DLL clock output", "PLLDLLCLKOUT", false},
+    {DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, "leveling delay chain group", "LDCGROUP", true},
+    {DEV_ELEMENT_LEVELING_DELAY_CHAIN, "leveling delay chain", "LDC", false},
     {DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, "duty-cycle adjustment", "DCA", false},
     {DEV_ELEMENT_OUTPUT_ALIGNMENT, "output alignment", "OUTALIGN", false},
     {DEV_ELEMENT_READ_FIFO, "read FIFO", "READFIFO", false},
@@ -200,9 +208,9 @@ DEV_GLOBAL_ID CATALOGUE_BUILDER::find_route_element(DEV_ELEMENT_ENUM element_typ
     return m_die->get_route_info()->get_global_id(element_type, x, y, z, index);
 }
 
-void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant) {
     check_open();
-    m_die->get_route_info()->add_edge(from, to);
+    m_die->get_route_info()->add_edge(from, to, purely_redundant);
 }
 
 DEV_NUMBERED_DATA& CATALOGUE_BUILDER::gid_data(DEV_GLOBAL_ID gid) {

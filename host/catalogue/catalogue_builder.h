@@ -69,7 +69,7 @@ public:
     DEV_GLOBAL_ID add_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index, int length);
     // -1 when there is none.
     DEV_GLOBAL_ID find_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const;
-    void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
 
     DEV_NUMBERED_DATA& gid_data(DEV_GLOBAL_ID gid);
 

@@ -103,7 +103,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          {{IN, DB_IPORT_REFCLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
           {IN, DB_IPORT_COREFBCLK, DEV_ELEMENT_PLL_FB_IN, 0, 1, true, "fbclkin"},
           {OUT, DB_OPORT_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
-          {OUT, DB_OPORT_FBCLK, NOT_ROUTED, 0, 1, true, "fbclk"}}},
+          {OUT, DB_OPORT_FBCLK, DEV_ELEMENT_GCLK_FEEDBACK, 0, 1, true, "fbclk"}}},
         {DEV_ELEMENT_PLL_RECONFIG,
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CLK, NOT_ROUTED, 0, 1, true, "clk"},
@@ -114,7 +114,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CNTCLKIN, NOT_ROUTED, 0, 2, true, "cntclkin"},
           {IN, DB_IPORT_ENA, NOT_ROUTED, 0, 1, true, "ena"},
-          {OUT, DB_OPORT_EXTCLK, NOT_ROUTED, 0, 1, true, "extclk"}}},
+          {OUT, DB_OPORT_EXTCLK, DEV_ELEMENT_PLL_EXTCLK_OUT, 0, 1, true, "extclk"}}},
         {DEV_ELEMENT_PLL_LVDS_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CLK, NOT_ROUTED, 0, 1, true, "clk"},
@@ -128,7 +128,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CNTCLKIN, NOT_ROUTED, 0, 1, true, "cntclkin"},
           {IN, DB_IPORT_CLKIN, NOT_ROUTED, 0, 1, true, "clkin"},
-          {OUT, DB_OPORT_CLKOUT, NOT_ROUTED, 0, 1, true, "clkout"}}},
+          {OUT, DB_OPORT_CLKOUT, DEV_ELEMENT_PLL_DLL_CLK_OUT, 0, 1, true, "clkout"}}},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_internal_error.h"
 #include "host/cdb/cdb_ff_atoms.h"
 #include "host/cdb/cdb_lcell_atoms.h"
@@ -56,9 +57,25 @@ const FAMILY_ATOM_CLASS s_family_atom_classes[] = {
     {CDB_DRALEN_FF_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_DRALEN_FF(create); }},
 };
 
+// Parameters every atom of a kind carries from its creation.
+struct CDB_ATOM_ENUM_DEFAULT {
+    CDB_ATOM_BASIC_TYPE basic_type;
+    int key;
+    int value;
+};
+
+const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
+    {CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_CLOCK_TYPE, CDB_CLKBUF_CLOCK_TYPE_AUTO},
+    {CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_ENA_REGISTER_MODE, CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED},
+    {CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, 0},
+};
+
 }  // namespace
 
 CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals) : m_type(known_type(type)) {
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
+        if (is(entry.basic_type)) m_enum_parameters[entry.key] = entry.value;
+    }
     if (!create_terminals) return;
     for (const WYS_PORT_DESC& port : m_type->outputs) {
         for (unsigned short bit = 0; bit < port.size; ++bit) {
@@ -123,6 +140,37 @@ const char* CDB_ATOM_NODE::get_string_hpath() const { return m_name ? m_name->ge
 bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS bit) const {
     CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
     return m_bits.test(static_cast<size_t>(bit));
+}
+
+namespace {
+
+struct CDB_ATOM_BIT_KIND {
+    CDB_ATOM_BITS bit;
+    CDB_ATOM_BASIC_TYPE basic_type;
+};
+
+// The kinds that carry each flag; a virtual pin is a pin the design keeps as a logic cell.
+const CDB_ATOM_BIT_KIND s_legal_bits[] = {
+    {CDB_ATOM_BITS_VIRTUAL_PIN, CDB_ATOM_BASIC_LCELL_COMB},
+    {CDB_ATOM_BITS_SHARED_ARITH, CDB_ATOM_BASIC_LCELL_COMB},
+    {CDB_ATOM_BITS_EXTENDED_LUT, CDB_ATOM_BASIC_LCELL_COMB},
+};
+
+}  // namespace
+
+bool CDB_ATOM_NODE::is_creation_default(int enum_key, int value) const {
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
+        if (is(entry.basic_type) && entry.key == enum_key && entry.value == value) return true;
+    }
+    return false;
+}
+
+bool CDB_ATOM_NODE::is_bit_legal(CDB_ATOM_BITS bit) const {
+    CDB_IE_UNLESS(bit >= 0 && bit < CDB_ATOM_BITS_MAX);
+    for (const CDB_ATOM_BIT_KIND& entry : s_legal_bits) {
+        if (entry.bit == bit && is(entry.basic_type)) return true;
+    }
+    return false;
 }
 
 void CDB_ATOM_NODE::set_bit(CDB_ATOM_BITS bit, bool on) {

@@ -134,18 +134,34 @@ public:
     bool is_leveling_delay_chain() const { return is(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN); }
     bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }
     bool is_pll_extclk_output() const { return is(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT); }
+    bool is_clkselect() const { return is(CDB_ATOM_BASIC_CLKSELECT); }
+    bool is_clkburst() const { return is(CDB_ATOM_BASIC_CLKBURST); }
+    bool is_pll_refclk_select() const { return is(CDB_ATOM_BASIC_PLL_REFCLK_SELECT); }
+    bool is_pll_reconfig() const { return is(CDB_ATOM_BASIC_PLL_RECONFIG); }
+    bool is_pll_lvds_output() const { return is(CDB_ATOM_BASIC_PLL_LVDS_OUTPUT); }
+    bool is_pll_dpa_output() const { return is(CDB_ATOM_BASIC_PLL_DPA_OUTPUT); }
+    bool is_hssi_rx_pld_pcs_interface() const { return is(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE); }
+    bool is_hssi_tx_pld_pcs_interface() const { return is(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE); }
+    bool is_hssi_rx_pcs_pma_interface() const { return is(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE); }
+    bool is_hssi_tx_pcs_pma_interface() const { return is(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE); }
+    bool is_hssi_pma_rx_deser() const { return is(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER); }
+    bool is_hssi_pma_tx_ser() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_SER); }
+    bool is_hssi_channel_pll() const { return is(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL); }
+    bool is_hssi_lc_pll() const { return is(CDB_ATOM_BASIC_HSSI_LC_PLL); }
+    bool is_hssi_cdr_refclk_select_mux() const { return is(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX); }
     // An on-chip termination calibration block, and the logic block that carries its
     // calibration to output buffers.
     bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }
     bool is_termination_logic() const { return is(CDB_ATOM_BASIC_TERMINATION_LOGIC); }
-    // The selector of a PLL's reference clock, and the clock select that picks one of
-    // its clock inputs for a clock network.
-    bool is_pll_refclk_select() const { return is(CDB_ATOM_BASIC_PLL_REFCLK_SELECT); }
-    bool is_clkselect() const { return is(CDB_ATOM_BASIC_CLKSELECT); }
 
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.
     bool test_bit(CDB_ATOM_BITS bit) const;
+    // Whether the atom's kind carries the enumerated parameter from its creation with
+    // that value.
+    bool is_creation_default(int enum_key, int value) const;
+    // Whether the atom's kind has the flag at all; reading one it lacks says nothing.
+    bool is_bit_legal(CDB_ATOM_BITS bit) const;
     void set_bit(CDB_ATOM_BITS bit, bool on = true);
 
     // Per input port of the type: active high unless the type says low; a port the

@@ -34,10 +34,22 @@
     X(OUTPUT_PHASE_ALIGNMENT, 29)      \
     X(HALF_RATE_INPUT, 30)             \
     X(READ_FIFO_READ_CLOCK_SELECT, 31) \
-    X(PLL_REFCLK_SELECT, 32)           \
-    X(CLKSELECT, 33)                   \
+    X(CLKSELECT, 40)                   \
+    X(CLKBURST, 41)                    \
+    X(PLL_REFCLK_SELECT, 42)           \
+    X(PLL_RECONFIG, 43)                \
+    X(PLL_LVDS_OUTPUT, 44)             \
+    X(PLL_DPA_OUTPUT, 45)              \
     X(HSSI_REFCLK_DIVIDER, 102)        \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 110)  \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 111)  \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 112)  \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
+    X(HSSI_PMA_RX_DESER, 114)          \
+    X(HSSI_PMA_TX_SER, 115)            \
+    X(HSSI_CHANNEL_PLL, 116)           \
+    X(HSSI_LC_PLL, 117)                \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 118) \
     X(IO_OBUF, 125)                    \
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
@@ -101,10 +113,25 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
     X(TORVIK_HSSI_PMA_TX_CGB, 549)                  \
-    X(TERMINATION, 560)                             \
-    X(TERMINATION_LOGIC, 561)                       \
-    X(PLL_REFCLK_SELECT, 562)                       \
-    X(CLKSELECT, 563)
+    X(TERMINATION, 560)                         \
+    X(TERMINATION_LOGIC, 561)                   \
+    X(CLKSELECT, 570)                           \
+    X(CLKBURST, 571)                            \
+    X(PLL_REFCLK_SELECT, 572)                   \
+    X(PLL_RECONFIG, 573)                        \
+    X(PLL_EXTCLK_OUTPUT, 574)                   \
+    X(PLL_LVDS_OUTPUT, 575)                     \
+    X(PLL_DPA_OUTPUT, 576)                      \
+    X(HSSI_REFCLK_DIVIDER, 577)                 \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 578)           \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 579)           \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 580)           \
+    X(HSSI_TX_PCS_PMA_INTERFACE, 581)           \
+    X(HSSI_PMA_RX_DESER, 582)                   \
+    X(HSSI_PMA_TX_SER, 583)                     \
+    X(HSSI_CHANNEL_PLL, 584)                    \
+    X(HSSI_LC_PLL, 585)                         \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 586)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -153,10 +180,25 @@ enum CDB_ATOM_TYPE : int {
     X(DRALEN_MLAB_CELL, 199)            \
     X(MAC_OUT, 200)                     \
     X(PHY_CLKBUF, 218)                  \
-    X(TERMINATION, 226)                 \
-    X(TERMINATION_LOGIC, 227)           \
-    X(PLL_REFCLK_SELECT, 228)           \
-    X(CLKSELECT, 229)
+    X(TERMINATION, 226)             \
+    X(TERMINATION_LOGIC, 227)       \
+    X(CLKSELECT, 230)               \
+    X(CLKBURST, 231)                \
+    X(PLL_REFCLK_SELECT, 232)       \
+    X(PLL_RECONFIG, 233)            \
+    X(PLL_EXTCLK_OUTPUT, 234)       \
+    X(PLL_LVDS_OUTPUT, 235)         \
+    X(PLL_DPA_OUTPUT, 236)          \
+    X(HSSI_REFCLK_DIVIDER, 237)     \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 238)\
+    X(HSSI_TX_PLD_PCS_INTERFACE, 239)\
+    X(HSSI_RX_PCS_PMA_INTERFACE, 240)\
+    X(HSSI_TX_PCS_PMA_INTERFACE, 241)\
+    X(HSSI_PMA_RX_DESER, 242)       \
+    X(HSSI_PMA_TX_SER, 243)         \
+    X(HSSI_CHANNEL_PLL, 244)        \
+    X(HSSI_LC_PLL, 245)             \
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 246)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,
@@ -167,6 +209,7 @@ enum CDB_WYSIWYG_TYPE : int {
 
 // Flags an atom carries beside its parameters (CDB_ATOM_NODE::test_bit).
 enum CDB_ATOM_BITS : int {
+    CDB_ATOM_BITS_VIRTUAL_PIN = 41,   // a pin kept as logic: its signal stays in the core
     CDB_ATOM_BITS_SHARED_ARITH = 43,  // a logic cell in shared-arithmetic mode
     CDB_ATOM_BITS_EXTENDED_LUT = 44,  // a logic cell in extended_lut mode
     CDB_ATOM_BITS_MAX = 64,

@@ -7,8 +7,18 @@ enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
     CDB_CLKBUF_CLOCK_TYPE_AUTO = 0,
     CDB_CLKBUF_CLOCK_TYPE_GLOBAL = 1,
     CDB_CLKBUF_CLOCK_TYPE_REGIONAL = 2,
+    // The buffer drives a clock off the chip.
+    CDB_CLKBUF_CLOCK_TYPE_EXTERNAL = 3,
     CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL = 4,
     CDB_CLKBUF_CLOCK_TYPE_PERIPHERY = 6,
+};
+
+// How a clock buffer registers its enable.
+enum CDB_CLKBUF_REGISTER_MODE_ENUM : int {
+    CDB_CLKBUF_REGISTER_MODE_NONE = 0,
+    CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE = 1,
+    CDB_CLKBUF_REGISTER_MODE_RISING_EDGE = 2,
+    CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED = 3,
 };
 
 // Settings 0 to 12 are the selector's sources; the last two tie the input off.

@@ -57,7 +57,10 @@
     X(OEIN, 839)                            \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
+    X(CDR_REFCLK, 3163)                     \
+    X(EXTCLKENA, 3236)                      \
     X(CNTCLKIN, 3249)                       \
+    X(REFCLKIN, 3255)                       \
     X(CLKSELECT, 3288)                      \
     X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \
@@ -71,6 +74,21 @@
     X(CASCADEIN, 4042)                      \
     X(CORECLKIN, 4043)                      \
     X(REFIQCLK, 4044)                       \
+    X(PLL_RESET, 4054)                      \
+    X(IQTXRXCLK_FPLL, 4060)                 \
+    X(CDR_REFCLK_SELECT_IN0, 4696)          \
+    X(CDR_REFCLK_SELECT_IN1, 4697)          \
+    X(CDR_REFCLK_SELECT_IN2, 4698)          \
+    X(CDR_REFCLK_SELECT_IN3, 4699)          \
+    X(CDR_REFCLK_SELECT_IN4, 4700)          \
+    X(CDR_REFCLK_SELECT_IN5, 4701)          \
+    X(CDR_REFCLK_SELECT_IN6, 4702)          \
+    X(CDR_REFCLK_SELECT_IN7, 4703)          \
+    X(CDR_REFCLK_SELECT_IN8, 4704)          \
+    X(CDR_REFCLK_SELECT_IN9, 4705)          \
+    X(CDR_REFCLK_SELECT_IN10, 4706)         \
+    X(CDR_REFCLK_SELECT_IN11, 4707)         \
+    X(CDR_REFCLK_SELECT_IN12, 4708)         \
     X(READCLK, 4870)                        \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(DPA_VCOPH, 4954)                      \
@@ -78,7 +96,12 @@
     X(VCOPH1, 4968)                         \
     X(IQTXRXCLK, 4984)                      \
     X(SERDATAIN, 5125)                      \
-    X(LPBKDATAIN, 5626)
+    X(LPBKDATAIN, 5626)                     \
+    X(LC_PLL_RESET, 6062)                   \
+    X(LC_PLL_POWERDOWN, 6063)               \
+    X(LC_PLL_REFCLK, 6064)                  \
+    X(LC_PLL_PLDCLK, 6065)                  \
+    X(LC_PLL_REFCLK_ALT, 6068)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
     X(COUT, 0)                              \
@@ -119,7 +142,7 @@
     X(CLKOUT, 4509)                         \
     X(FBCLK, 4512)                          \
     X(INCLKDELAYSETTING, 4519)              \
-    X(PADTOINPUTREGISTERRISEFALLDELAY, 4520) \
+    X(PADTOINPUTREGISTERRISEFALLDELAY, 4520)\
     X(INCLKRISEFALLDELAY, 4521)             \
     X(DQSBUSOUTFINEDELAYSETTING, 4591)      \
     X(DQSENABLEDELAYSETTING, 4593)          \
@@ -132,9 +155,15 @@
     X(DELAYCHAINSETTING1, 4659)             \
     X(DELAYCHAINSETTING2, 4660)             \
     X(CLKCDR, 5106)                         \
+    X(RX_PARALLEL_CLK, 5793)                \
+    X(TX_PARALLEL_CLK, 5813)                \
     X(REFCLKOUT, 5816)                      \
+    X(RX_PLD_CLK, 5855)                     \
+    X(TX_PLD_CLK, 5877)                     \
     X(SERDATAOUT, 6102)                     \
-    X(SERIESTERMINATIONCONTROL, 6103)
+    X(SERIESTERMINATIONCONTROL, 6103)       \
+    X(RX_PMA_CLK, 6917)                     \
+    X(TX_PMA_CLK, 6965)
 
 enum DB_INPUT_PORT_TYPE : int {
 #define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_IPORT_##NAME = NUMBER,

@@ -14,7 +14,8 @@ class CDB_ATOM_NODE;
     X(USES_LOCAL_DELAY_CHAIN, 9)  \
     X(ALM_FRACTURED_MODE, 90)     \
     X(DIFFERENTIAL_MODE, 91)      \
-    X(HALF_RATE_MODE, 270)
+    X(HALF_RATE_MODE, 270)        \
+    X(EXTCLK_FALLING_EDGE_ENA, 497)
 
 #define CGA_INT_DATA_LIST(X)            \
     X(LUTRAM_ADDRESS_WIDTH, 128)        \
@@ -33,12 +34,16 @@ class CDB_ATOM_NODE;
     X(MAC_DATAC1_WIDTH, 705)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
+    X(CLKBUF_CLOCK_TYPE, 41)                               \
+    X(CLKBUF_ENA_REGISTER_MODE, 42)                        \
+    X(HSSI_REFCLK_DIVIDER_IN_USE, 62)                      \
     X(TDC_PULSE_WIDTH, 72)                                 \
     X(OPERAND_SOURCE_MAY, 150)                             \
     X(OPERAND_SOURCE_MBY, 155)                             \
     X(OPERAND_SOURCE_MAX, 161)                             \
     X(OPERAND_SOURCE_MBX, 162)                             \
     X(PHYSICAL_CLOCK_SOURCE, 134)                          \
+    X(EXTCLK_COUNTER_SELECT, 172)                          \
     X(SERDES_DPA_MODE, 191)                                \
     X(DPA_TEST_SELECT_MODE, 192)                           \
     X(IO_STANDARD, 667)                                    \

@@ -31,7 +31,9 @@ constexpr WYS_PORT_DESC s_obuf_in[] = {
 constexpr WYS_PORT_DESC s_clkbuf_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_ENA, 1, "ENA", PI}};
 constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "OUTCLK", 0}};
 
-constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "REFCLKIN", 0}, {DB_IPORT_COREFBCLK, 1, "FBCLKIN", 0}};
+constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "REFCLKIN", 0},
+                                      {DB_IPORT_COREFBCLK, 1, "FBCLKIN", 0},
+                                      {DB_IPORT_IQTXRXCLK_FPLL, 1, "IQCLKIN", 0}};
 constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "VCOPH", 0}, {DB_OPORT_FBCLK, 1, "FBCLK", 0}};
 
 constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCOPH0, 8, "VCO0PH", 0}};
@@ -206,6 +208,52 @@ constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}};
 constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "OUTCLK", 0}};
 constexpr WYS_PORT_DESC s_leveling_delay_chain_in[] = {{DB_IPORT_PHASE_CLKIN, 1, "CLKIN", 0}};
 
+constexpr WYS_PORT_DESC s_clkselect_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}, {DB_IPORT_CLKSELECT, 2, "CLKSELECT", 0}};
+constexpr WYS_PORT_DESC s_clkburst_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_ENA, 1, "ENA", PI}};
+constexpr WYS_PORT_DESC s_refclk_select_in[] = {
+    {DB_IPORT_CLKIN, 4, "CLKIN", 0},       {DB_IPORT_ADJPLLIN, 1, "ADJPLLIN", 0},
+    {DB_IPORT_CASCADEIN, 1, "CASCADEIN", 0}, {DB_IPORT_CORECLKIN, 1, "CORECLKIN", 0},
+    {DB_IPORT_IQTXRXCLK, 2, "IQTXRXCLK", 0}, {DB_IPORT_REFIQCLK, 2, "REFIQCLK", 0},
+};
+constexpr WYS_PORT_DESC s_clkout[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
+constexpr WYS_PORT_DESC s_pll_reconfig_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}, {DB_IPORT_DATAIN, 8, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_pll_reconfig_out[] = {{DB_OPORT_DATAOUT, 8, "DATAOUT", 0}};
+constexpr WYS_PORT_DESC s_extclk_in[] = {{DB_IPORT_CNTCLKIN, 2, "CNTCLKIN", 0}, {DB_IPORT_EXTCLKENA, 1, "ENA", PI}};
+constexpr WYS_PORT_DESC s_extclk_out[] = {{DB_OPORT_EXTCLK, 1, "EXTCLK", 0}};
+constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
+constexpr WYS_PORT_DESC s_lvds_output_out[] = {{DB_OPORT_LVDSCLK, 1, "LVDSCLK", 0}, {DB_OPORT_LOADEN, 1, "LOADEN", 0}};
+constexpr WYS_PORT_DESC s_dpa_output_in[] = {{DB_IPORT_DPA_VCOPH, 8, "VCOPH", 0}};
+constexpr WYS_PORT_DESC s_dpa_output_out[] = {{DB_OPORT_CLKOUT, 8, "DPACLK", 0}};
+constexpr WYS_PORT_DESC s_refclk_divider_in[] = {{DB_IPORT_REFCLKIN, 1, "REFCLKIN", 0}};
+constexpr WYS_PORT_DESC s_refclk_divider_out[] = {{DB_OPORT_REFCLKOUT, 1, "REFCLKOUT", 0}};
+// Transceiver channel blocks: only the clocks the clock module asks about.
+constexpr WYS_PORT_DESC s_rx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_rx_pld_pcs_out[] = {{DB_OPORT_RX_PLD_CLK, 1, "PLDRXCLKOUT", 0},
+                                              {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0}};
+constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_tx_pld_pcs_out[] = {{DB_OPORT_TX_PLD_CLK, 1, "PLDTXCLKOUT", 0},
+                                              {DB_OPORT_TX_PMA_CLK, 1, "PLDTXPMACLKOUT", 0}};
+constexpr WYS_PORT_DESC s_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_deser_out[] = {{DB_OPORT_RX_PARALLEL_CLK, 1, "CLKDIVRX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};
+constexpr WYS_PORT_DESC s_ser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_ser_out[] = {{DB_OPORT_TX_PARALLEL_CLK, 1, "CLKDIVTX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};
+constexpr WYS_PORT_DESC s_channel_pll_in[] = {{DB_IPORT_CDR_REFCLK, 1, "REFCLK", 0}, {DB_IPORT_PLL_RESET, 1, "RSTN", 0}};
+constexpr WYS_PORT_DESC s_channel_pll_out[] = {{DB_OPORT_CLKCDR, 1, "CLKCDR", 0}};
+constexpr WYS_PORT_DESC s_lc_pll_in[] = {
+    {DB_IPORT_LC_PLL_RESET, 1, "RST", 0},       {DB_IPORT_LC_PLL_POWERDOWN, 1, "PDN", 0},
+    {DB_IPORT_LC_PLL_REFCLK, 1, "REFCLK", 0},   {DB_IPORT_LC_PLL_PLDCLK, 1, "PLDCLK", 0},
+    {DB_IPORT_LC_PLL_REFCLK_ALT, 1, "REFCLKALT", 0},
+};
+constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
+#define CDR_REFCLK_SELECT_PORT(N) {DB_IPORT_CDR_REFCLK_SELECT_IN##N, 1, "REFCLKIN" #N, 0}
+    CDR_REFCLK_SELECT_PORT(0), CDR_REFCLK_SELECT_PORT(1), CDR_REFCLK_SELECT_PORT(2),  CDR_REFCLK_SELECT_PORT(3),
+    CDR_REFCLK_SELECT_PORT(4), CDR_REFCLK_SELECT_PORT(5), CDR_REFCLK_SELECT_PORT(6),  CDR_REFCLK_SELECT_PORT(7),
+    CDR_REFCLK_SELECT_PORT(8), CDR_REFCLK_SELECT_PORT(9), CDR_REFCLK_SELECT_PORT(10), CDR_REFCLK_SELECT_PORT(11),
+    CDR_REFCLK_SELECT_PORT(12),
+#undef CDR_REFCLK_SELECT_PORT
+};
+constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
 // The calibration block takes its RZQ pin's input buffer and feeds the termination logic
 // blocks, which drive the output buffers they terminate.
 constexpr WYS_PORT_DESC s_termination_in[] = {{DB_IPORT_RZQIN, 1, "RZQIN", 0}};
@@ -213,15 +261,6 @@ constexpr WYS_PORT_DESC s_termination_out[] = {{DB_OPORT_SERDATAOUT, 1, "SERDATA
 constexpr WYS_PORT_DESC s_termination_logic_in[] = {{DB_IPORT_SERDATAIN, 1, "SERDATAIN", 0}};
 constexpr WYS_PORT_DESC s_termination_logic_out[] = {
     {DB_OPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0}};
-
-// A PLL takes its reference clock from the selector, which picks one of its clock
-// inputs; a clock select picks one of its clock inputs for a clock network.
-constexpr WYS_PORT_DESC s_pll_refclk_select_in[] = {
-    {DB_IPORT_CLKIN, 4, "CLKIN", 0},         {DB_IPORT_ADJPLLIN, 1, "ADJPLLIN", 0},
-    {DB_IPORT_CASCADEIN, 1, "CASCADEIN", 0}, {DB_IPORT_CORECLKIN, 1, "CORECLKIN", 0},
-};
-constexpr WYS_PORT_DESC s_pll_refclk_select_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
-constexpr WYS_PORT_DESC s_clkselect_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}, {DB_IPORT_CLKSELECT, 2, "CLKSELECT", 0}};
 
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
 constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;
@@ -313,10 +352,40 @@ constexpr WYS_TYPE_DESC s_types[] = {
      DEV_ELEMENT_OCT_CAL_BLOCK, NO_MODE, 0, s_termination_in, s_termination_out},
     {CDB_TERMINATION_LOGIC_ENUM, CDB_ATOM_TERMINATION_LOGIC_ENUM, CDB_ATOM_BASIC_TERMINATION_LOGIC, ALL,
      "termination_logic", DEV_ELEMENT_OCT_LOGIC_BLOCK, NO_MODE, 0, s_termination_logic_in, s_termination_logic_out},
-    {CDB_PLL_REFCLK_SELECT_ENUM, CDB_ATOM_PLL_REFCLK_SELECT_ENUM, CDB_ATOM_BASIC_PLL_REFCLK_SELECT, ALL,
-     "pll_refclk_select", DEV_ELEMENT_PLL_REFCLK_SELECT, NO_MODE, 0, s_pll_refclk_select_in, s_pll_refclk_select_out},
-    {CDB_CLKSELECT_ENUM, CDB_ATOM_CLKSELECT_ENUM, CDB_ATOM_BASIC_CLKSELECT, ALL, "clkselect", DEV_ELEMENT_CLKSELECT,
-     NO_MODE, 0, s_clkselect_in, s_clock_out},
+    {CDB_CLKSELECT_ENUM, CDB_ATOM_CLKSELECT_ENUM, CDB_ATOM_BASIC_CLKSELECT, ALL, "clkselect", DEV_ELEMENT_CLKSELECT, NO_MODE, 0, s_clkselect_in,
+     s_clock_out},
+    {CDB_CLKBURST_ENUM, CDB_ATOM_CLKBURST_ENUM, CDB_ATOM_BASIC_CLKBURST, ALL, "clkburst", DEV_ELEMENT_CLKBURST, NO_MODE, 0, s_clkburst_in,
+     s_clock_out},
+    {CDB_PLL_REFCLK_SELECT_ENUM, CDB_ATOM_PLL_REFCLK_SELECT_ENUM, CDB_ATOM_BASIC_PLL_REFCLK_SELECT, ALL, "pll_refclk_select", DEV_ELEMENT_PLL_REFCLK_SELECT, NO_MODE, 0, s_refclk_select_in,
+     s_clkout},
+    {CDB_PLL_RECONFIG_ENUM, CDB_ATOM_PLL_RECONFIG_ENUM, CDB_ATOM_BASIC_PLL_RECONFIG, ALL, "pll_reconfig", DEV_ELEMENT_PLL_RECONFIG, NO_MODE, 0, s_pll_reconfig_in,
+     s_pll_reconfig_out},
+    {CDB_PLL_EXTCLK_OUTPUT_ENUM, CDB_ATOM_PLL_EXTCLK_OUTPUT_ENUM, CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT, ALL, "pll_extclk_output", DEV_ELEMENT_PLL_EXTCLK_OUTPUT, NO_MODE, 0, s_extclk_in,
+     s_extclk_out},
+    {CDB_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, ALL, "pll_lvds_output", DEV_ELEMENT_PLL_LVDS_OUTPUT, NO_MODE, 0, s_lvds_output_in,
+     s_lvds_output_out},
+    {CDB_PLL_DPA_OUTPUT_ENUM, CDB_ATOM_PLL_DPA_OUTPUT_ENUM, CDB_ATOM_BASIC_PLL_DPA_OUTPUT, ALL, "pll_dpa_output", DEV_ELEMENT_PLL_DPA_OUTPUT, NO_MODE, 0, s_dpa_output_in,
+     s_dpa_output_out},
+    {CDB_HSSI_REFCLK_DIVIDER_ENUM, CDB_ATOM_HSSI_REFCLK_DIVIDER_ENUM, CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, ALL, "hssi_refclk_divider", DEV_ELEMENT_HSSI_REFCLK_DIVIDER, NO_MODE, 0, s_refclk_divider_in,
+     s_refclk_divider_out},
+    {CDB_HSSI_RX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, ALL, "hssi_rx_pld_pcs_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_rx_pld_pcs_in,
+     s_rx_pld_pcs_out},
+    {CDB_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, ALL, "hssi_tx_pld_pcs_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_tx_pld_pcs_in,
+     s_tx_pld_pcs_out},
+    {CDB_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, ALL, "hssi_rx_pcs_pma_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_pcs_pma_in,
+     s_dataout},
+    {CDB_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ALL, "hssi_tx_pcs_pma_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_pcs_pma_in,
+     s_dataout},
+    {CDB_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, ALL, "hssi_pma_rx_deser", DEV_ELEMENT_INVALID, NO_MODE, 0, s_deser_in,
+     s_deser_out},
+    {CDB_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_SER, ALL, "hssi_pma_tx_ser", DEV_ELEMENT_INVALID, NO_MODE, 0, s_ser_in,
+     s_ser_out},
+    {CDB_HSSI_CHANNEL_PLL_ENUM, CDB_ATOM_HSSI_CHANNEL_PLL_ENUM, CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, ALL, "hssi_channel_pll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_channel_pll_in,
+     s_channel_pll_out},
+    {CDB_HSSI_LC_PLL_ENUM, CDB_ATOM_HSSI_LC_PLL_ENUM, CDB_ATOM_BASIC_HSSI_LC_PLL, ALL, "hssi_lc_pll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_lc_pll_in,
+     s_lc_pll_out},
+    {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
+     ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_INVALID, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

@@ -367,6 +367,15 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad, bool* ne
     return obuf;
 }
 
+bool CUT_ATOM_IO::process_hssi_refclk_divider(CDB_ATOM_NODE* divider) const {
+    if (divider == nullptr || !divider->is_hssi_refclk_divider()) return false;
+    const CDB_ATOM_ITERM* refclk = divider->get_input_term_by_type(DB_IPORT_REFCLKIN, 0);
+    const CDB_ATOM_OTERM* source = refclk != nullptr ? refclk->get_source() : nullptr;
+    if (source == nullptr || !source->get_my_node()->is_io_ibuf() || get_pad_from_buffer(source->get_my_node()) == nullptr)
+        return false;
+    return cga_current_interface()->set_enum_data(divider, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, 1);
+}
+
 CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool positive) {
     if (!buffer) return nullptr;
     IS_PAD_FILTER pad;

@@ -38,6 +38,11 @@ public:
 
     DEV_FAMILY_ENUM get_family() const { return m_family; }
 
+    // Completes a transceiver reference-clock divider the fitter put behind a pin: marks
+    // it in use (parameter 62). False, changing nothing, for another atom or a divider
+    // that no pin's input buffer drives.
+    bool process_hssi_refclk_divider(CDB_ATOM_NODE* divider) const;
+
     // The input buffer the pad drives; null when there is none. `negative`, when
     // given, says whether the pad drives the buffer's complementary input.
     static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* negative = nullptr);

@@ -649,6 +649,8 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     for (CGA_ENUM_DATA_ENUM key : cga->get_enum_keys(atom)) {
         int value = 0;
         cga->get_enum_data(atom, key, &value);
+        // The reader gives every new atom these again.
+        if (atom->is_creation_default(key, value)) continue;
         enums[std::to_string(key)] = value;
     }
     ORDERED_JSON masks = ORDERED_JSON::object();

@@ -27,6 +27,10 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 }
 
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const {
+    if (element == DEV_ELEMENT_INVALID) {
+        auto first = m_first_block_by_position.find(std::make_tuple(x, y, z));
+        return first == m_first_block_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : first->second;
+    }
     auto it = m_blocks_by_position.find(std::make_tuple(static_cast<int>(element), x, y, z));
     return it == m_blocks_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
 }
@@ -68,6 +72,7 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
     m_blocks_by_element[element].push_back(gid);
     m_blocks_by_position[position] = gid;
+    m_first_block_by_position.emplace(std::make_tuple(x, y, z), gid);
     m_hierarchy->add_block(gid, parent);
     return gid;
 }

@@ -62,6 +62,7 @@ public:
     int get_num_element(DEV_ELEMENT_ENUM element) const;
     // -1 when there is no such block.
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
+    // With DEV_ELEMENT_INVALID: the first block added at the position, of any type.
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const;
     // Null for a GID that is not a block of the die.
     const DYGR_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
@@ -100,6 +101,7 @@ private:
     DEV_VECTOR<DYGR_PLACE_BLOCK*> m_blocks;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
     DEV_MAP<std::tuple<int, int, int, int>, DEV_GLOBAL_ID> m_blocks_by_position;
+    DEV_MAP<std::tuple<int, int, int>, DEV_GLOBAL_ID> m_first_block_by_position;
     DEV_MAP<DEV_ELEMENT_ENUM, DYGR_BLK_TYPE_INFO*> m_block_types;
     DYGR_PLACE_BLOCK_HIERARCHY_INFO* m_hierarchy = nullptr;
     DYGR_CLOCK_REGION_INFO* m_clock_regions = nullptr;

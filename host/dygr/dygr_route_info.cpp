@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/gen/gen.h"
+
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() { mem_stl_delete_all_pointers(m_elements); }
 
 int DYGR_ROUTE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const {
@@ -58,7 +60,14 @@ DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::edit_route_element(DEV_GLOBAL_ID gid) {
     return re;
 }
 
-void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+std::string DYGR_ROUTE_INFO::get_string_representation(DEV_GLOBAL_ID gid) const {
+    const DYGR_ROUTE_ELEMENT* re = get_route_element(gid);
+    if (re == nullptr) return std::string();
+    return stl_sprintf("RE %u E%dX%dY%dZ%dI%dL%d", gid, static_cast<int>(re->get_element_enum()), re->get_x(),
+                       re->get_y(), re->get_z(), re->get_index(), re->get_length());
+}
+
+void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant) {
     DEV_IE_UNLESS(!m_data_loaded);
     DEV_IE_UNLESS(from != to);
     DYGR_ROUTE_ELEMENT* source = edit_route_element(from);
@@ -67,6 +76,7 @@ void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
         std::find(source->m_fanouts.begin(), source->m_fanouts.end(), to) == source->m_fanouts.end();
     DEV_IE_UNLESS(is_new_edge);
     source->m_fanouts.push_back(to);
+    if (purely_redundant) source->m_redundant_fanouts.push_back(to);
     sink->m_fanins.push_back(from);
     ++m_num_edges;
 }

@@ -2,6 +2,7 @@
 // by element type, position and index, with their fan-outs and fan-ins.
 #pragma once
 
+#include <string>
 #include <tuple>
 
 #include "host/dev/dev_enums.h"
@@ -25,6 +26,11 @@ public:
     // Fan-outs in the order they were connected; fan-ins in ascending GID order.
     const DEV_GID_VECTOR& get_fanouts() const { return m_fanouts; }
     const DEV_GID_VECTOR& get_fanins() const { return m_fanins; }
+    // The first fan-out whose edge only duplicates another path (the device keeps it for
+    // timing, not connectivity); -1 when every edge is needed.
+    DEV_GLOBAL_ID get_first_purely_redundant_edge() const {
+        return m_redundant_fanouts.empty() ? DEV_ILLEGAL_GLOBAL_ID : m_redundant_fanouts.front();
+    }
 
 private:
     friend class DYGR_ROUTE_INFO;
@@ -38,6 +44,7 @@ private:
     int m_length;
     DEV_GID_VECTOR m_fanouts;
     DEV_GID_VECTOR m_fanins;
+    DEV_GID_VECTOR m_redundant_fanouts;
 };
 
 class DYGR_ROUTE_INFO {
@@ -61,12 +68,15 @@ public:
     const DYGR_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const;
     // Element types that have routing elements, ascending.
     DEV_VECTOR<DEV_ELEMENT_ENUM> get_route_element_enums() const;
+    // "RE <gid> E<element> X<x>Y<y>Z<z>I<index>L<length>"; empty for a GID that is not
+    // a routing element.
+    std::string get_string_representation(DEV_GLOBAL_ID gid) const;
 
     // For the builder of the die. Routing elements get consecutive GIDs from 2^31.
     DEV_GLOBAL_ID add_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index, int length);
     // A second edge between the same two elements, or an edge from an element to
     // itself, is an internal error.
-    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
     void set_data_loaded();
 
 private:

@@ -115,6 +115,13 @@ std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors_with_resource(FPP_SYMBOL name
     return result;
 }
 
+std::vector<FPP_LOCATION*> FPP_LOCATION::parent_locations(FPP_SYMBOL name, FPP_SYMBOL filter) const {
+    std::vector<FPP_LOCATION*> result;
+    for (FPP_LOCATION* parent : m_parents)
+        if (parent->has_type(name) || parent->resource(name, filter) != nullptr) result.push_back(parent);
+    return result;
+}
+
 std::vector<FPP_LOCATION*> FPP_LOCATION::children_of_type(FPP_SYMBOL type) const {
     std::vector<FPP_LOCATION*> result;
     for (FPP_LOCATION* child : m_children)

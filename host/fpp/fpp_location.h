@@ -66,6 +66,9 @@ public:
     std::vector<FPP_LOCATION*> descendants(FPP_SYMBOL type) const;
     // This location and those above it that hold resource(name, value).
     std::vector<FPP_LOCATION*> ancestors_with_resource(FPP_SYMBOL name, FPP_SYMBOL value) const;
+    // The direct parents named `name`, in parent order: those of that type, and those
+    // that offer a resource of that name whose value is `filter` (FPP_NULL: any value).
+    std::vector<FPP_LOCATION*> parent_locations(FPP_SYMBOL name, FPP_SYMBOL filter) const;
     // The children of the type, in child order.
     std::vector<FPP_LOCATION*> children_of_type(FPP_SYMBOL type) const;
 

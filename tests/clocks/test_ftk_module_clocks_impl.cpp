@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -890,6 +891,12 @@ TEST(FtkModuleClocksRrGraph, DestinationWalk) {
     EXPECT_EQ(t.node(RE_TO_FF)->fanout(), std::vector<FPP_RR_NODE*>{port_rr});
     // Nodes only on the path to the hit.
     for (const FTK_TEST_CLOCK_RE* re : {&RE_B, &RE_D, &RE_CORE_TO_FF}) EXPECT_EQ(t.node(*re), nullptr);
+    // A second walk through an element shares its node.
+    const size_t nodes = t.f.fpp_device->rr_nodes().size();
+    EXPECT_EQ(m->connect_re_to_destinations_by_mcf(t.gid(RE_TO_FF), DEV_ELEMENT_FF, DB_IPORT_CLK, 1, &reached),
+              t.node(RE_TO_FF));
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), nodes);
+    EXPECT_EQ(t.node(RE_TO_FF)->fanout(), std::vector<FPP_RR_NODE*>{port_rr});
     // Indented by 20 - 2h after the budget.
     const std::vector<std::string> lines = t.f.debug_texts();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -950,4 +957,876 @@ TEST(FtkModuleClocksRrGraph, GidCache) {
     EXPECT_TRUE(f.compile.capture().has_debug_line_containing("CLOCKS: 7 dest GIDs for block type CLOCK_DRIVER"));
 
     FTK_EXPECT_INTERNAL_ERROR(by_type.set_block_gids(m, {m->CLKENA}), "this->num_gids() == 0");
+}
+
+namespace {
+
+// Reference-clock dividers at x 1 and 2 of the bottom row, and input buffers two hops
+// before their inputs; each buffer sits in a single-ended and a differential I/O cluster.
+struct REFCLK_CLUSTER_FIXTURE {
+    REFCLK_CLUSTER_FIXTURE(std::initializer_list<FTK_TEST_REFCLK_IBUF> ibufs)
+        : f(device(ibufs)), m(f.create_for_device()) {
+        m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
+                                        &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+        const DYGR_PLACE_INFO* place_info =
+            f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        for (const FTK_TEST_REFCLK_IBUF& b : ibufs) {
+            FPP_LOCATION* ibuf = m->create_location_with_gid(
+                m->IO_INPUT_BUFFER, place_info->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, b.x, 1, 0), true);
+            FPP_LOCATION* se = cluster(m->SE_IO);
+            FPP_LOCATION* diff = cluster(m->DIFF_IO_IN);
+            se->add_child(ibuf);
+            diff->add_child(ibuf);
+            ibufs_.push_back(ibuf);
+            diffs.push_back(diff);
+        }
+    }
+    static FTK_TEST_CLOCK_DEVICE device(std::initializer_list<FTK_TEST_REFCLK_IBUF> ibufs) {
+        FTK_TEST_CLOCK_DEVICE device;
+        device.refclk_dividers = 2;
+        device.refclk_ibufs = ibufs;
+        return device;
+    }
+    FPP_LOCATION* cluster(FPP_SYMBOL kind) {
+        FPP_LOCATION* location = FPP_LOCATION::create(f.fpp_device.get());
+        location->add_type(m->IO_CLUSTER);
+        location->add_resource(FPP_RESOURCE::create_consumable(kind, FPP_NULL, 1, 1), true);
+        return location;
+    }
+    void cluster_all(FPP_SYMBOL inner_type, int hops) {
+        m->cluster_locations_by_mcf(m->HSSI_REFCLK_CLUSTER, m->IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT,
+                                    m->HSSI_REFCLK_DIVIDER, DB_IPORT_REFCLKIN, inner_type, hops);
+    }
+    std::vector<FPP_LOCATION*> refclk_clusters() const { return f.fpp_device->locations(m->HSSI_REFCLK_CLUSTER); }
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m;
+    std::vector<FPP_LOCATION*> ibufs_;
+    std::vector<FPP_LOCATION*> diffs;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRrGraph, InputBuffersJoinTheReferenceClockClusterOfTheirDivider) {
+    REFCLK_CLUSTER_FIXTURE t({{4, {1}}, {5, {}}});
+    t.cluster_all(t.m->DIFF_IO_IN, 1);
+    for (FPP_LOCATION* cluster : t.refclk_clusters()) EXPECT_EQ(cluster->children().size(), 1u);
+
+    // The differential cluster moves, found through the buffer's parents by its resource.
+    t.cluster_all(t.m->DIFF_IO_IN, 2);
+    const std::vector<FPP_LOCATION*> clusters = t.refclk_clusters();
+    ASSERT_EQ(clusters.size(), 2u);
+    EXPECT_EQ(clusters[0]->children().size(), 1u);
+    ASSERT_EQ(clusters[1]->children().size(), 2u);
+    EXPECT_EQ(clusters[1]->children()[1], t.diffs[0]);
+    EXPECT_EQ(clusters[1]->name().rfind("HSSI_REFCLK_CLUSTER_", 0), 0u);
+    EXPECT_TRUE(t.diffs[1]->parents().empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, ClusteringWalkMovesTheSourceItselfWithoutSubClusterType) {
+    REFCLK_CLUSTER_FIXTURE t({{4, {0}}});
+    t.cluster_all(FPP_NULL, 2);
+    EXPECT_EQ(t.refclk_clusters()[0]->children().back(), t.ibufs_[0]);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksRrGraph, ClusteringWalkFailures) {
+    {
+        // The second divider's cluster is not the one the buffer already joined.
+        REFCLK_CLUSTER_FIXTURE t({{4, {0, 1}}});
+        FTK_EXPECT_INTERNAL_ERROR(t.cluster_all(t.m->DIFF_IO_IN, 2), "!dest_loc->has_ancestor(cluster_type)");
+    }
+    {
+        REFCLK_CLUSTER_FIXTURE t({{4, {0}}});
+        t.cluster(t.m->DIFF_IO_IN)->add_child(t.ibufs_[0]);
+        FTK_EXPECT_INTERNAL_ERROR(t.cluster_all(t.m->DIFF_IO_IN, 2), "parent_locs.size() == 1");
+    }
+    {
+        REFCLK_CLUSTER_FIXTURE t({{4, {0}}});
+        FTK_EXPECT_INTERNAL_ERROR(t.cluster_all(t.m->BONDED_IO_PAD, 2), "sub_cluster != NULL");
+    }
+}
+
+namespace {
+
+// The routing fixture with the clock-driver and register port symbols the node
+// operations translate through.
+struct PORT_NODE_FIXTURE : ROUTING_FIXTURE {
+    PORT_NODE_FIXTURE() {
+        m->m_preinitialized_location_types.insert(m->FF);
+        m->initialize_iport_symbols(m->m_preinitialized_location_types);
+    }
+    FPP_LOCATION* location(const std::vector<FPP_SYMBOL>& types, FPP_LOCATION* parent) {
+        FPP_LOCATION* location = FPP_LOCATION::create(f.fpp_device.get());
+        location->set_types(types);
+        if (parent != nullptr) parent->add_child(location);
+        return location;
+    }
+    FPP_SYMBOL in_clk(FPP_SYMBOL type, unsigned short index) const {
+        return m->iport_enum_to_symbol(type, DB_IPORT_IN_CLK, index).second;
+    }
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRrGraph, InputPortNodes) {
+    PORT_NODE_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_LOCATION* group = t.location({m->CLKMUX_GROUP}, nullptr);
+    FPP_LOCATION* both = t.location({m->CLKENA, m->CLKSELECT}, group);
+
+    // Two types: the element keeps a node of its own feeding each type's port node.
+    FPP_RR_NODE* a = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_A));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->location(), nullptr);
+    EXPECT_EQ(a, t.node(RE_A));
+    FPP_RR_NODE* clkena_port = group->rr_node(t.in_clk(m->CLKENA, 1));
+    FPP_RR_NODE* clkselect_port = group->rr_node(t.in_clk(m->CLKSELECT, 1));
+    ASSERT_NE(clkena_port, nullptr);
+    ASSERT_NE(clkselect_port, nullptr);
+    const std::vector<FPP_RR_NODE*> ports{clkena_port, clkselect_port};
+    EXPECT_EQ(a->fanout(), ports);
+    EXPECT_EQ(clkena_port->capacity(), 1);
+
+    // Each new source raises the capacity of every existing port node by one; a source
+    // seen before adds nothing.
+    FPP_RR_NODE* b = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_B));
+    EXPECT_EQ(b->fanout(), ports);
+    EXPECT_EQ(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_B)), b);
+    for (const FPP_RR_NODE* port : ports) EXPECT_EQ(port->capacity(), 2);
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1,
+                                                                        static_cast<DEV_GLOBAL_ID>(-1)),
+                              "port_gid != DEV_ILLEGAL_GLOBAL_ID");
+
+    // One type: the port node itself is the element's node.
+    FPP_LOCATION* single_group = t.location({m->CLKMUX_GROUP}, nullptr);
+    FPP_LOCATION* clkena = t.location({m->CLKENA}, single_group);
+    FPP_RR_NODE* c = m->create_rr_node_for_input_gid_if_needed(clkena, DB_IPORT_IN_CLK, 0, t.gid(RE_C));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, single_group->rr_node(t.in_clk(m->CLKENA, 0)));
+    EXPECT_EQ(c, t.node(RE_C));
+    EXPECT_EQ(c->payload(), static_cast<int64_t>(t.gid(RE_C)));
+    EXPECT_EQ(m->create_rr_node_for_input_gid_if_needed(clkena, DB_IPORT_IN_CLK, 0, static_cast<DEV_GLOBAL_ID>(-1)), c);
+    // With the verify setting a port node registered for another element is an error.
+    m->m_verify_rr_nodes = true;
+    m->create_rr_node_if_needed(t.gid(RE_E));
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(clkena, DB_IPORT_IN_CLK, 0, t.gid(RE_E)),
+                              "port_rr == re_rr");
+
+    FPP_LOCATION* orphan = t.location({m->CLKENA}, nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(orphan, DB_IPORT_IN_CLK, 0, t.gid(RE_C)),
+                              "Cannot find ancestor of type CLKMUX_GROUP for locations " + orphan->name());
+}
+
+TEST(FtkModuleClocksRrGraph, ConnectingANodeToInputPorts) {
+    PORT_NODE_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_LOCATION* group = t.location({m->CLKMUX_GROUP}, nullptr);
+    FPP_LOCATION* clkena = t.location({m->CLKENA}, group);
+    FPP_RR_NODE* src = FPP_RR_NODE::create(t.f.fpp_device.get());
+    m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 2);
+    FPP_RR_NODE* port = group->rr_node(t.in_clk(m->CLKENA, 2));
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->capacity(), INT_MAX);
+    EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{port});
+    m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 2);
+    EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{port});
+    // The port's own node is skipped.
+    m->connect_rr_node_to_iports(port, clkena, DB_IPORT_IN_CLK, 2);
+    EXPECT_TRUE(port->fanout().empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(nullptr, clkena, DB_IPORT_IN_CLK, 0), "src_rr != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, nullptr, DB_IPORT_IN_CLK, 0), "location != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(port, clkena, DB_IPORT_IN_CLK, 0),
+                              "CLOCKS: src_rr " + std::to_string(port->id()) + " gid " +
+                                  std::to_string(static_cast<unsigned>(port->payload())) + " has fanout!");
+    FPP_RR_NODE* limited = FPP_RR_NODE::create(group, t.in_clk(m->CLKENA, 1));
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 1),
+                              "iport_rr->capacity() == INT_MAX");
+    EXPECT_TRUE(limited->fanin().empty());
+    FPP_LOCATION* orphan = t.location({m->CLKENA}, nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, orphan, DB_IPORT_IN_CLK, 0),
+                              "Cannot find ancestor of type CLKMUX_GROUP for locations " + orphan->name());
+}
+
+TEST(FtkModuleClocksRrGraph, RowClockElementFeedsItsRegion) {
+    ROUTING_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_D)),
+                              "rowclk_region_wrapper != NULL");
+    FTK_CLOCKS_XY_TO_LOCATIONS xy;
+    m->add_all_locations_to_xy(&xy);
+    m->create_core_region_locations();
+    FPP_RR_NODE* d = m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_D));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, t.node(RE_D));
+    const FPP_LOCATION* region = m->m_core_locations->rowclk_region_for_xy(2, 2)->m_location;
+    EXPECT_EQ(d->fanout(), std::vector<FPP_RR_NODE*>{region->rr_node(m->IPORT_ROWCLK)});
+    EXPECT_EQ(m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_D)), d);
+    EXPECT_EQ(d->fanout().size(), 1u);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rowclk_re_to_destinations_by_mcf(t.gid(RE_A)), "this->is_rowclk_re(re_gid)");
+}
+
+TEST(FtkModuleClocksRrGraph, LocationWalkThatReachesNothingMakesNoNode) {
+    REFCLK_CLUSTER_FIXTURE t({{4, {}}});
+    FTK_MODULE_CLOCKS* m = t.m;
+    m->m_preinitialized_location_types.insert(m->FF);
+    EXPECT_TRUE(m->connect_to_locations_by_mcf(t.ibufs_[0], DB_OPORT_BUFFER_OUT, m->CLKENA, DB_IPORT_IN_CLK, 4).empty());
+    EXPECT_TRUE(t.f.fpp_device->rr_nodes().empty());
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+namespace {
+
+// A spine wire at (5, 5) reaching a register's clock input at (6, 6) in three hops
+// through a wire and an interior zero-length element, and in two straight to that
+// element; a core wire also feeds the clock. The register's second clock bit has a
+// purely redundant edge; its enable is of another element. A second register at
+// (2, 6) gets no location. A row clock at (1, 1).
+const FTK_TEST_CLOCK_RE W_START{DEV_ELEMENT_SCLK, 5, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_WIRE{DEV_ELEMENT_IO_WIRE, 6, 5, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_ZERO{DEV_ELEMENT_IO_WIRE, 6, 5, 0, 1, 0};
+const FTK_TEST_CLOCK_RE W_FF_CLK{DEV_ELEMENT_IO_CLK_IN, 6, 6, 0, 0, 0};
+const FTK_TEST_CLOCK_RE W_FF_CLK1{DEV_ELEMENT_IO_CLK_IN, 6, 6, 0, 1, 0};
+const FTK_TEST_CLOCK_RE W_FF_ENA{DEV_ELEMENT_IO_DATA_IN, 6, 6, 0, 0, 0};
+const FTK_TEST_CLOCK_RE W_CORE{DEV_ELEMENT_CORE_H_WIRE, 5, 6, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_ROWCLK{DEV_ELEMENT_LABC, 1, 1, 0, 0, 1};
+const FTK_TEST_CLOCK_RE W_OTHER_FF_CLK{DEV_ELEMENT_IO_CLK_IN, 2, 6, 0, 0, 0};
+
+FTK_TEST_CLOCK_DEVICE walk_device() {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.route_elements = {W_START, W_WIRE, W_ZERO, W_FF_CLK, W_FF_CLK1, W_FF_ENA, W_CORE, W_ROWCLK, W_OTHER_FF_CLK};
+    device.route_edges = {{0, 1}, {1, 2}, {2, 3}, {0, 2}, {0, 6}, {6, 3}};
+    device.redundant_route_edges = {{4, 3}};
+    device.ports[DEV_ELEMENT_FF] = {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, 2, true, "clk"},
+                                    {IN, DB_IPORT_ENA, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "ena"},
+                                    {IN, DB_IPORT_DATAIN, DEV_ELEMENT_INVALID, 0, 1, true, "d"}};
+    device.blocks = {{DEV_ELEMENT_FF, 6, 6, 0}, {DEV_ELEMENT_FF, 2, 6, 0}};
+    return device;
+}
+
+// The register at (6, 6) in an I/O cluster, the region model, the grid of locations and
+// a cache of both registers.
+struct WALK_FIXTURE {
+    WALK_FIXTURE() : f(walk_device()), m(f.create_for_device()) {
+        m->m_preinitialized_location_types.insert(m->FF);
+        m->initialize_iport_symbols(m->m_preinitialized_location_types);
+        ff_location = m->create_location_with_gid(m->FF, block(6, 6), true);
+        cluster = FPP_LOCATION::create(f.fpp_device.get());
+        cluster->add_type(m->IO_CLUSTER);
+        cluster->add_child(ff_location);
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+        gids.insert_dest_gids(place_info(), DEV_ELEMENT_FF);
+    }
+    const DYGR_PLACE_INFO* place_info() const {
+        return f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+    }
+    DEV_GLOBAL_ID block(int x, int y) const { return place_info()->get_global_id(DEV_ELEMENT_FF, x, y, 0); }
+    DEV_GLOBAL_ID gid(const FTK_TEST_CLOCK_RE& re) const { return f.route_element(re); }
+    FPP_RR_NODE* node(const FTK_TEST_CLOCK_RE& re) const { return m->get_rr_node_for_gid(gid(re)); }
+    FPP_RR_NODE* xy_walk(const FTK_TEST_CLOCK_RE& re, int hops, const FTK_CLOCKS_XY_TO_LOCATIONS* grid) {
+        return m->connect_re_to_xy_destinations_by_mcf(grid, gid(re), &gids, input_blocks, hops);
+    }
+    FPP_RR_NODE* ioclk() const { return cluster->rr_node(m->IPORT_IOCLK); }
+    FTK_TEST_CLOCK_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m;
+    FPP_LOCATION* ff_location;
+    FPP_LOCATION* cluster;
+    FTK_CLOCKS_XY_TO_LOCATIONS xy;
+    FTK_CLOCKS_GID_CACHE gids;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksWalks, InputBlockOfARoutingElement) {
+    WALK_FIXTURE t;
+    struct CASE {
+        const FTK_TEST_CLOCK_RE* re;
+        bool enters;
+        int port;
+        unsigned short index;
+    };
+    // The enable comes after the clock: the block's entry answers for both elements.
+    const CASE cases[] = {
+        {&W_FF_CLK, true, DB_IPORT_CLK, 0}, {&W_FF_ENA, true, DB_IPORT_ENA, 0}, {&W_FF_CLK1, false, 0, 0},
+        {&W_WIRE, false, 0, 0},             {&W_ZERO, false, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(t.gid(*c.re));
+        DB_INPUT_PORT_TYPE port = DB_IPORT_DATAA;
+        unsigned short index = 7;
+        const DEV_GLOBAL_ID block = t.m->get_re_input_block(t.input_blocks, t.gid(*c.re), &port, &index);
+        EXPECT_EQ(block, c.enters ? t.block(6, 6) : DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(port, c.enters ? c.port : DB_MAX_INPUT_PORT_TYPE);
+        if (c.enters) {
+            EXPECT_EQ(index, c.index);
+        }
+    }
+    EXPECT_EQ(t.input_blocks.m_block_iports.size(), 1u);
+    EXPECT_EQ(t.input_blocks.m_last_block_gid, t.block(6, 6));
+    DB_INPUT_PORT_TYPE port;
+    unsigned short index;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->get_re_input_block(t.input_blocks, t.block(6, 6), &port, &index), "re != NULL");
+    EXPECT_EQ(port, DB_MAX_INPUT_PORT_TYPE);
+    FTK_EXPECT_INTERNAL_ERROR(t.m->get_re_input_block(t.input_blocks, t.gid(W_FF_CLK), nullptr, &index),
+                              "iport_type != NULL");
+}
+
+TEST(FtkModuleClocksWalks, XyWalkLimitZeroExaminesOnlyTheStart) {
+    WALK_FIXTURE t;
+    EXPECT_EQ(t.xy_walk(W_START, 0, &t.xy), nullptr);
+    EXPECT_TRUE(t.f.fpp_device->rr_nodes().size() > 0);
+    const size_t region_nodes = t.f.fpp_device->rr_nodes().size();
+    FPP_RR_NODE* clk = t.xy_walk(W_FF_CLK, 0, &t.xy);
+    ASSERT_NE(clk, nullptr);
+    EXPECT_EQ(clk->fanout(), std::vector<FPP_RR_NODE*>{t.ioclk()});
+    FPP_RR_NODE* rowclk = t.xy_walk(W_ROWCLK, 0, &t.xy);
+    ASSERT_NE(rowclk, nullptr);
+    EXPECT_EQ(rowclk->fanout(),
+              std::vector<FPP_RR_NODE*>{t.m->m_core_locations->rowclk_region_for_xy(1, 1)->m_location->rr_node(
+                  t.m->IPORT_ROWCLK)});
+    EXPECT_EQ(t.f.fpp_device->rr_nodes().size(), region_nodes + 3);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksWalks, XyWalkKeepsWhatTheFirstVisitMade) {
+    {
+        // The zero-length element is met first with no hops left; met again straight from
+        // the start with one hop left, it still gives nothing.
+        WALK_FIXTURE t;
+        EXPECT_EQ(t.xy_walk(W_START, 2, &t.xy), nullptr);
+        EXPECT_EQ(t.node(W_ZERO), nullptr);
+        EXPECT_EQ(t.xy_walk(W_START, 5, &t.xy), nullptr);
+    }
+    {
+        WALK_FIXTURE t;
+        t.m->m_show_mcf_routing = true;
+        FPP_RR_NODE* start = t.xy_walk(W_START, 3, &t.xy);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->fanout(), (std::vector<FPP_RR_NODE*>{t.node(W_WIRE), t.node(W_ZERO)}));
+        EXPECT_EQ(t.node(W_ZERO)->fanout(), std::vector<FPP_RR_NODE*>{t.node(W_FF_CLK)});
+        // The core wire is examined but not expanded.
+        EXPECT_EQ(t.node(W_CORE), nullptr);
+        EXPECT_EQ(t.xy_walk(W_WIRE, 9, &t.xy), t.node(W_WIRE));
+        const std::vector<std::string> lines = t.f.debug_texts();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "CLOCKS: mcf routing [ 0] " + std::string(20, ' ') + " @ IO_CLK_IN x6 y6 z0 i0"),
+                  lines.end());
+        EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleClocksWalks, XyWalkPruning) {
+    struct CASE {
+        const char* name;
+        bool grid;
+        bool grid_has_register;
+        bool check_pruning;
+        bool reached;
+    };
+    const CASE cases[] = {
+        {"a location above", true, true, false, true},
+        {"no location near", true, false, false, false},
+        {"no grid", false, false, false, false},
+        {"no grid, checked", false, false, true, true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        WALK_FIXTURE t;
+        t.m->m_check_re_pruning = c.check_pruning;
+        FTK_CLOCKS_XY_TO_LOCATIONS empty;
+        empty.set_xy_limits(FTK_TEST_CLOCK_DEVICE::NX, FTK_TEST_CLOCK_DEVICE::NY);
+        const FTK_CLOCKS_XY_TO_LOCATIONS* grid = !c.grid ? nullptr : c.grid_has_register ? &t.xy : &empty;
+        FPP_RR_NODE* wire = t.xy_walk(W_WIRE, 2, grid);
+        EXPECT_EQ(wire != nullptr, c.reached);
+        EXPECT_EQ(t.node(W_ZERO) != nullptr, c.reached);
+        const bool overpruned = t.f.compile.capture().has_debug_line_containing(
+            "CLOCKS: internal error: Overpruned RE RE " + std::to_string(t.gid(W_ZERO)));
+        EXPECT_EQ(overpruned, c.check_pruning);
+    }
+}
+
+TEST(FtkModuleClocksWalks, XyWalkOfAMissingElement) {
+    WALK_FIXTURE t;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_re_to_xy_destinations_by_mcf(&t.xy, t.block(6, 6), &t.gids, t.input_blocks, 3),
+                              "CLOCKS: Missing DYGR_ROUTE_ELEMENT for RE GID " + std::to_string(t.block(6, 6)));
+}
+
+TEST(FtkModuleClocksWalks, DirectWalk) {
+    WALK_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_RR_NODE* current = FPP_RR_NODE::create(t.f.fpp_device.get());
+    // A destination input takes the current node, and the walk goes on past it.
+    m->connect_re_directly_to_dests_by_mcf(current, &t.gids, t.input_blocks, t.gid(W_FF_CLK), 0);
+    ASSERT_NE(t.ioclk(), nullptr);
+    EXPECT_EQ(current->fanout(), std::vector<FPP_RR_NODE*>{t.ioclk()});
+
+    // An element with a node of its own that the current node does not feed.
+    FPP_RR_NODE* wire = m->create_rr_node_if_needed(t.gid(W_WIRE));
+    m->m_show_mcf_routing = true;
+    for (int pass = 0; pass < 2; ++pass)
+        m->connect_re_directly_to_dests_by_mcf(current, &t.gids, t.input_blocks, t.gid(W_START), 3);
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("missed RR connection " + std::to_string(current->id()) +
+                                                                 "->" + std::to_string(wire->id()) +
+                                                                 " (may need to increment "
+                                                                 "ftk_module_clocks_max_sclk_to_dests_re_hops)"));
+    // The start has no node and is walked on each pass; the wire, once per cache.
+    const std::vector<std::string> lines = t.f.debug_texts();
+    auto count = [&lines](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
+    const std::string from_start = "[ 2] " + std::string(34, ' ') + " " + std::to_string(t.gid(W_START)) + "->" +
+                                   std::to_string(t.gid(W_WIRE)) + " (IO_WIRE)";
+    const std::string from_wire = "[ 1] " + std::string(36, ' ') + " " + std::to_string(t.gid(W_WIRE)) + "->" +
+                                  std::to_string(t.gid(W_ZERO)) + " (IO_WIRE)";
+    EXPECT_EQ(count(from_start), 2);
+    EXPECT_EQ(count(from_wire), 1);
+
+    // A destination without a location, and an element without a node.
+    t.gids.m_gids.push_back(static_cast<unsigned int>(t.block(2, 6)));
+    std::sort(t.gids.m_gids.begin(), t.gids.m_gids.end());
+    m->connect_re_directly_to_dests_by_mcf(current, &t.gids, t.input_blocks, t.gid(W_OTHER_FF_CLK), 0);
+    const DYGR_DIE_INFO* die = t.f.compile.device()->get_die_info()->get_dygr_die_info();
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("missing FPP location for block " +
+                                                                 die->get_name(t.block(2, 6)) + " (GID " +
+                                                                 std::to_string(t.block(2, 6)) + ")"));
+    m->connect_res_directly_to_dests(DEV_ELEMENT_SCLK, &t.gids, t.input_blocks, 3);
+    EXPECT_TRUE(t.f.compile.capture().has_debug_line_containing("missing FPP RR node for GID " +
+                                                                 std::to_string(t.gid(W_START))));
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksWalks, DirectWalkWarningsArePedantic) {
+    WALK_FIXTURE t;
+    t.f.compile.set_on("ftk_module_clocks_pedantic");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_res_directly_to_dests(DEV_ELEMENT_SCLK, &t.gids, t.input_blocks, 3),
+                              "!being_pedantic");
+}
+
+TEST(FtkModuleClocksWalks, CoreRegionWalk) {
+    WALK_FIXTURE t;
+    FTK_MODULE_CLOCKS* m = t.m;
+    FTK_CLOCKS_CORE_LOCATIONS* core = m->m_core_locations;
+    m->m_core_locations = nullptr;
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_re_to_core_regions_by_mcf(t.xy, &t.gids, t.input_blocks, t.gid(W_START), 0),
+                              "m_core_locations != NULL");
+    m->m_core_locations = core;
+    const size_t errors = t.f.compile.capture().internal_errors().size();
+    // The wire already has a node from an earlier walk: it is joined with no hops left.
+    FPP_RR_NODE* start = m->connect_re_to_core_regions_by_mcf(t.xy, &t.gids, t.input_blocks, t.gid(W_START), 0);
+    ASSERT_NE(start, nullptr);
+    std::vector<FPP_RR_NODE*> expected;
+    for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : m->m_core_locations->m_clk_region_wrappers) {
+        if (!wrapper->m_location->has_type(m->CLK_REGION)) continue;
+        const DYGR_ROUTE_ELEMENT* re =
+            t.f.compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_route_element(
+                t.gid(W_START));
+        if (!wrapper->is_re_in_region(re)) continue;
+        FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR iports;
+        m->get_clk_region_iports(t.gid(W_START), wrapper->m_location, wrapper->clk_region_type(), &iports);
+        expected.insert(expected.end(), iports.begin(), iports.end());
+    }
+    // The global region's inputs and the north-east quadrant's.
+    std::set<const FPP_LOCATION*> regions;
+    for (const FPP_RR_NODE* iport : expected) regions.insert(iport->location());
+    EXPECT_EQ(regions.size(), 2u);
+    expected.push_back(t.node(W_WIRE));
+    expected.push_back(t.node(W_ZERO));
+    EXPECT_EQ(start->fanout(), expected);
+    EXPECT_EQ(t.node(W_ZERO)->fanout(), std::vector<FPP_RR_NODE*>{t.node(W_FF_CLK)});
+    EXPECT_EQ(t.f.compile.capture().internal_errors().size(), errors);
+}
+
+TEST(FtkModuleClocksWalks, ZeroCounterAndDividerBudgets) {
+    WALK_FIXTURE t;
+    t.f.compile.set_setting("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", "0");
+    t.f.compile.set_setting("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", "0");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks),
+                              "max_pll_output_counter_to_clkbuf_re_hops > 0");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_hssi_refclk_divider_locations_fanouts(t.input_blocks),
+                              "max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
+}
+
+namespace {
+
+std::vector<std::string> resource_names_of(const FPP_LOCATION* location) {
+    std::vector<std::string> names;
+    for (FPP_RESOURCE* resource : location->resources()) names.push_back(resource->name().name());
+    return names;
+}
+
+size_t edges_of(const FPP_DEVICE* device) {
+    size_t edges = 0;
+    for (const FPP_RR_NODE* node : device->rr_nodes()) edges += node->fanout().size();
+    return edges;
+}
+
+// The module on a default part with the clock-driver groups, PLL groups and region model
+// built as the device stage builds them before its walks.
+struct DEFAULT_PART_FIXTURE {
+    explicit DEFAULT_PART_FIXTURE(DEV_FAMILY_ENUM family)
+        : f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr, false) {
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        f.fpp_env()->m_changed = true;
+        EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());
+        m = dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+        m->load_preinitialized_locations();
+        // The termination module's blocks under I/O clusters have no element the clock
+        // module translates, so they get no port symbols here.
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET ioclk_types;
+        for (const FPP_SYMBOL& type : m->get_ioclk_destinations()) {
+            if (type != m->IO_PAD && m->symbol_to_dev_element_enum(type) != DEV_ELEMENT_INVALID) ioclk_types.insert(type);
+        }
+        m->initialize_iport_symbols(ioclk_types);
+        build_clkmux_groups(m);
+        build_pll_groups(m);
+        m->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+    }
+    ~DEFAULT_PART_FIXTURE() {
+        m->cleanup_device();
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    }
+    FTK_TEST_MODULE_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = nullptr;
+    FTK_CLOCKS_XY_TO_LOCATIONS xy;
+};
+
+// The test device with a PLL group of half groups at (0, 2) and (0, 4), and one port of
+// a catalogue block type edited.
+template <class EDIT>
+FTK_TEST_CLOCK_DEVICE pll_device_with_port(DEV_ELEMENT_ENUM element, int port_type, EDIT edit) {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.pll_groups = {{0, 2, 0, 2}};
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(device.family)) {
+        if (block.element != element) continue;
+        device.ports[element] = block.ports;
+        for (CATALOGUE_PORT& port : device.ports[element]) {
+            if (port.port_type == port_type) edit(port);
+        }
+    }
+    return device;
+}
+
+}  // namespace
+
+TEST(FtkModuleClocksSpecialNodes, Crossbar) {
+    struct CASE {
+        size_t sources;
+        size_t dests;
+        bool hub;
+        size_t edges;
+    };
+    const CASE cases[] = {{2, 5, false, 10}, {3, 3, true, 6}, {0, 4, false, 0}, {4, 0, false, 0}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sources) + "x" + std::to_string(c.dests));
+        CLOCK_FIXTURE f;
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR sources;
+        FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR dests;
+        for (size_t i = 0; i < c.sources; ++i) sources.push_back(FPP_RR_NODE::create(f.fpp_device.get()));
+        for (size_t i = 0; i < c.dests; ++i) dests.push_back(FPP_RR_NODE::create(f.fpp_device.get()));
+        m->crossbar_fanouts(sources, dests);
+        EXPECT_EQ(edges_of(f.fpp_device.get()), c.edges);
+        EXPECT_EQ(f.fpp_device->rr_nodes().size(), c.sources + c.dests + (c.hub ? 1 : 0));
+        if (c.hub) {
+            const FPP_RR_NODE* hub = f.fpp_device->rr_nodes().back();
+            EXPECT_EQ(hub->name(), "<crossbar>");
+            EXPECT_EQ(hub->capacity(), INT_MAX);
+            EXPECT_EQ(std::vector<FPP_RR_NODE*>(hub->fanout().begin(), hub->fanout().end()),
+                      std::vector<FPP_RR_NODE*>(dests.begin(), dests.end()));
+        }
+    }
+}
+
+TEST(FtkModuleClocksSpecialNodes, SupernodeAndHooks) {
+    CLOCK_FIXTURE f;
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->m_preinitialized_location_types.insert(m->FF);
+    FPP_RR_NODE* node = FPP_RR_NODE::create(f.fpp_device.get());
+    EXPECT_FALSE(ftk_clocks_module_add_fanin_to_core_routing_supernode(nullptr, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanin_to_core_routing_supernode(m, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(nullptr, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, node));
+    EXPECT_TRUE(node->fanout().empty());
+
+    m->create_core_routing_supernode();
+    FPP_RR_NODE* supernode = m->m_core_routing_supernode;
+    ASSERT_NE(supernode, nullptr);
+    EXPECT_EQ(supernode->name(), "core routing node");
+    EXPECT_EQ(supernode->cost(), 100000);
+    EXPECT_EQ(supernode->capacity(), INT_MAX);
+    EXPECT_EQ(supernode->location(), nullptr);
+    EXPECT_TRUE(ftk_clocks_module_add_fanin_to_core_routing_supernode(m, node));
+    EXPECT_EQ(node->fanout(), std::vector<FPP_RR_NODE*>{supernode});
+    FTK_EXPECT_INTERNAL_ERROR(m->create_core_routing_supernode(), "this->m_core_routing_supernode == NULL");
+
+    m->create_fake_clkena_location();
+    ASSERT_TRUE(m->fake_clkmux_group_exists());
+    EXPECT_TRUE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, node));
+    EXPECT_EQ(m->m_fake_clkmux_group_clkout->fanout(), std::vector<FPP_RR_NODE*>{node});
+    EXPECT_TRUE(m->cleanup_device());
+    EXPECT_FALSE(ftk_clocks_module_add_fanin_to_core_routing_supernode(m, node));
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, node));
+}
+
+TEST(FtkModuleClocksSpecialNodes, FakeClockDriverGroup) {
+    for (bool merging : {true, false}) {
+        SCOPED_TRACE(merging);
+        CLOCK_FIXTURE f(clock_driver_device());
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        m->m_enable_merging = merging;
+        m->m_preinitialized_location_types.insert(m->FF);
+        build_clkmux_groups(m);
+        std::vector<FPP_LOCATION*> groups = f.fpp_device->locations(m->CLKMUX_GROUP);
+        ASSERT_GE(groups.size(), 3u);
+        FPP_DEVICE* device = f.fpp_device.get();
+        // Two drivers reach one port, one through a wire that also feeds a second port and
+        // sits on a cycle; the third driver has no output node.
+        FPP_LOCATION* sink = FPP_LOCATION::create(device);
+        FPP_RR_NODE* port_a = FPP_RR_NODE::create(sink, m->IPORT_IOCLK);
+        FPP_RR_NODE* port_b = FPP_RR_NODE::create(sink, m->IPORT_ROWCLK);
+        FPP_RR_NODE* wire = FPP_RR_NODE::create(device);
+        FPP_RR_NODE* loop = FPP_RR_NODE::create(device);
+        FPP_RR_NODE* out0 = FPP_RR_NODE::create(groups[0], m->CLKENA_OPORT_OUTCLK);
+        FPP_RR_NODE* out1 = FPP_RR_NODE::create(groups[1], m->CLKENA_OPORT_OUTCLK);
+        out0->add_fanout(wire);
+        wire->add_fanout(loop);
+        loop->add_fanout(wire);
+        wire->add_fanout(port_a);
+        wire->add_fanout(port_b);
+        out1->add_fanout(port_a);
+        m->create_core_routing_supernode();
+        m->create_fake_clkena_location();
+
+        FPP_LOCATION* fake = m->m_fake_clkmux_group_clkout->location();
+        ASSERT_NE(fake, nullptr);
+        EXPECT_EQ(fake->name(), "CLKMUXGROUP_FAKE");
+        ASSERT_EQ(fake->children().size(), 1u);
+        EXPECT_EQ(fake->children()[0]->name(), "CLKENA_FAKE");
+        EXPECT_EQ(fake->children()[0]->types(), std::vector<FPP_SYMBOL>{m->CLKENA});
+        std::vector<std::string> expected{"NOT_GCLK", "NOT_SIDECLK", "NOT_QCLK", "NOT_PCLK", "UNMERGEABLE_CLKENA"};
+        if (merging) expected.push_back("FFPLL_MERGE_GROUP");
+        EXPECT_EQ(resource_names_of(fake), expected);
+        EXPECT_EQ(m->m_fake_clkmux_group_clkout->fanout(), (std::vector<FPP_RR_NODE*>{port_a, port_b}));
+        ASSERT_EQ(m->m_core_routing_supernode->fanout().size(), 1u);
+        EXPECT_EQ(m->m_core_routing_supernode->fanout()[0]->name(), "CLKENA_FAKE.inclk");
+        EXPECT_TRUE(f.compile.capture().has_debug_line_containing("CLKMUX_GROUP " + groups[2]->name() +
+                                                                  " has no DB_CLOCK_OUT port!"));
+        FTK_EXPECT_INTERNAL_ERROR(m->create_fake_clkena_location(), "!this->fake_clkmux_group_exists()");
+    }
+}
+
+TEST(FtkModuleClocksSpecialNodes, NoFakeClockDriverGroupBySetting) {
+    CLOCK_FIXTURE f;
+    f.compile.set_on("ftk_module_clocks_dont_create_fake_clkena_location");
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->create_core_routing_supernode();
+    m->create_fake_clkena_location();
+    EXPECT_FALSE(m->fake_clkmux_group_exists());
+    EXPECT_TRUE(f.fpp_device->locations(m->CLKMUX_GROUP).empty());
+    EXPECT_FALSE(ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(m, m->m_core_routing_supernode));
+}
+
+TEST(FtkModuleClocksSpecialNodes, InputsThroughTheCore) {
+    {
+        CLOCK_FIXTURE f;
+        FTK_MODULE_CLOCKS* m = f.create_for_device();
+        m->create_core_routing_supernode();
+        FTK_EXPECT_INTERNAL_ERROR(m->connect_io_to_clkmux_through_core({}), "end_i > 0");
+        m->m_do_not_connect_io_to_clkmux_through_core = true;
+        m->connect_io_to_clkmux_through_core({});
+        EXPECT_TRUE(f.compile.capture().has_debug_line_containing(
+            "CLOCKS: did not connect IO to CLKMUX through core via INI"));
+    }
+    DEFAULT_PART_FIXTURE t(DEV_FAMILY_TORVIK);
+    FTK_MODULE_CLOCKS* m = t.m;
+    FTK_MODULE_CLOCKS::FTK_RR_NODE_VECTOR leims;
+    m->connect_leims_to_clkmux_inclks(&leims);
+    EXPECT_FALSE(leims.empty());
+    m->create_core_routing_supernode();
+    m->connect_io_to_clkmux_through_core(leims);
+    FPP_RR_NODE* supernode = m->m_core_routing_supernode;
+    EXPECT_EQ(std::vector<FPP_RR_NODE*>(supernode->fanout().begin(), supernode->fanout().end()),
+              std::vector<FPP_RR_NODE*>(leims.begin(), leims.end()));
+    const DEV_PAD_INFO* pads = t.f.compile().device()->get_pad_info();
+    size_t connected = 0;
+    for (FPP_LOCATION* cluster : t.f.device()->locations(m->IO_CLUSTER)) {
+        bool reaches = true;
+        for (FPP_LOCATION* pad : cluster->descendants(m->IO_PAD)) {
+            const DEV_PAD* dev_pad = pads->get_pad_by_global_id(FTK_MODULE::get_gid_from_fpp_location(pad));
+            reaches = reaches && dev_pad->get_bool_data(DEV_PAD_BOOL_IS_GPIO) &&
+                      dev_pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED);
+        }
+        const FPP_RR_NODE* out = cluster->rr_node(m->OPORT_BUFFEROUT);
+        EXPECT_EQ(out != nullptr && out->has_fanout(supernode), reaches) << cluster->name();
+        connected += reaches;
+    }
+    EXPECT_GT(connected, 0u);
+    const std::vector<FPP_LOCATION*> clkenas = t.f.device()->locations(m->CLKENA);
+    const std::vector<FPP_LOCATION*> sources = t.f.device()->locations(m->INTERNAL_GLOBAL_SOURCE);
+    ASSERT_EQ(sources.size(), clkenas.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(sources[i]->name(), "INTERNALGLOBAL" + std::to_string(i));
+        EXPECT_EQ(sources[i]->x(), 0);
+        EXPECT_EQ(sources[i]->y(), 0);
+        EXPECT_EQ(sources[i]->z(), static_cast<int>(i));
+        const FPP_RR_NODE* core = sources[i]->rr_node(m->OPORT_CORE_ROUTING);
+        ASSERT_NE(core, nullptr);
+        EXPECT_EQ(core->capacity(), INT_MAX);
+        EXPECT_EQ(core->fanout(), std::vector<FPP_RR_NODE*>{supernode});
+    }
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackToSpineClocks) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DEFAULT_PART_FIXTURE t(family);
+        FTK_MODULE_CLOCKS* m = t.m;
+        m->connect_pll_mcntout_to_sclks();
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+        // The default parts' outputs reach global feedback only.
+        for (FPP_LOCATION* pll : t.f.device()->locations(m->FRACTIONAL_PLL)) {
+            SCOPED_TRACE(pll->name());
+            EXPECT_EQ(pll->rr_node(m->OPORT_QCLK_MCNTOUT), nullptr);
+            const FPP_RR_NODE* feedback = pll->rr_node(m->OPORT_GCLK_MCNTOUT);
+            ASSERT_NE(feedback, nullptr);
+            ASSERT_EQ(feedback->fanout().size(), 1u);
+            const FPP_RR_NODE* re = feedback->fanout()[0];
+            ASSERT_EQ(re->fanout().size(), 1u);
+            EXPECT_EQ(t.f.compile().device()->get_die_info()->get_dygr_die_info()->get_element_enum(
+                          FTK_MODULE::get_gid_from_fpp_rr_node(re->fanout()[0])),
+                      DEV_ELEMENT_SCLK);
+        }
+    }
+    CLOCK_FIXTURE f(pll_device_with_port(DEV_ELEMENT_FRACTIONAL_PLL, DB_OPORT_FBCLK,
+                                         [](CATALOGUE_PORT& port) { port.element = DEV_ELEMENT_INVALID; }));
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+    FPP_LOCATION* pll = f.fpp_device->locations(m->FRACTIONAL_PLL).front();
+    const DEV_GLOBAL_ID gid = FTK_MODULE::get_gid_from_fpp_location(pll);
+    const DYGR_DIE_INFO* die = f.compile.device()->get_die_info()->get_dygr_die_info();
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_pll_mcntout_to_sclks(),
+                              "Cannot find RE GIDs mapped to block GID " + std::to_string(gid) + " (" +
+                                  dev_element_debug_name(DEV_ELEMENT_FRACTIONAL_PLL) + "[" +
+                                  std::to_string(die->get_index(gid)) + "]) output port " +
+                                  DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_FBCLK]);
+}
+
+// Both M-counter output bits reach global feedback: the PLL keeps one port node, which
+// feeds both; quadrant feedback is reached by neither.
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackOutputsShareThePortNode) {
+    FTK_TEST_CLOCK_DEVICE device = pll_device_with_port(DEV_ELEMENT_FRACTIONAL_PLL, DB_OPORT_FBCLK,
+                                                        [](CATALOGUE_PORT& port) { port.width = 2; });
+    const FTK_TEST_CLOCK_RE out0{DEV_ELEMENT_GCLK_FEEDBACK, 0, 2, 0, 0, 0};
+    const FTK_TEST_CLOCK_RE out1{DEV_ELEMENT_GCLK_FEEDBACK, 0, 2, 0, 1, 0};
+    const FTK_TEST_CLOCK_RE spine{DEV_ELEMENT_SCLK, 1, 2, 0, 0, 1};
+    device.route_elements = {out0, out1, spine};
+    device.route_edges = {{0, 2}, {1, 2}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+    m->connect_pll_mcntout_to_sclks();
+    EXPECT_TRUE(f.compile.capture().internal_errors().empty());
+    FPP_LOCATION* pll = f.fpp_device->location_by_payload(
+        f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(
+            DEV_ELEMENT_FRACTIONAL_PLL, 0, 2, 0));
+    ASSERT_NE(pll, nullptr);
+    size_t gclk_ports = 0;
+    for (const FPP_RR_NODE* node : pll->rr_nodes()) {
+        EXPECT_NE(node->port(), m->OPORT_QCLK_MCNTOUT);
+        gclk_ports += node->port() == m->OPORT_GCLK_MCNTOUT;
+    }
+    EXPECT_EQ(gclk_ports, 1u);
+    const FPP_RR_NODE* port = pll->rr_node(m->OPORT_GCLK_MCNTOUT);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->fanout(), (std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(out0)),
+                                                         m->get_rr_node_for_gid(f.route_element(out1))}));
+    EXPECT_EQ(m->get_rr_node_for_gid(f.route_element(out0))->fanout(),
+              std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(spine))});
+}
+
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackSwitchedOff) {
+    DEFAULT_PART_FIXTURE t(DEV_FAMILY_MIRTEL);
+    t.f.compile().set_setting("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", "0");
+    const size_t nodes = t.f.device()->rr_nodes().size();
+    t.m->connect_pll_mcntout_to_sclks();
+    EXPECT_EQ(t.f.device()->rr_nodes().size(), nodes);
+    const std::vector<std::string> lines = t.f.capture().debug_texts("FTK");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CLOCKS: PLL feedback support disabled!"), 1);
+}
+
+TEST(FtkModuleClocksSpecialNodes, TransceiverClocksReachingReferenceClockSelectors) {
+    FTK_TEST_CLOCK_DEVICE device =
+        pll_device_with_port(DEV_ELEMENT_PLL_REFCLK_SELECT, DB_IPORT_IQTXRXCLK, [](CATALOGUE_PORT& port) {
+            port.element = DEV_ELEMENT_PLL_REFCLK_IN;
+            port.base_index = 2;
+        });
+    const FTK_TEST_CLOCK_RE reaching{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 0, 1};
+    const FTK_TEST_CLOCK_RE middle{DEV_ELEMENT_IO_WIRE, 1, 2, 0, 0, 1};
+    const FTK_TEST_CLOCK_RE selector_input{DEV_ELEMENT_PLL_REFCLK_IN, 0, 2, 0, 3, 0};
+    const FTK_TEST_CLOCK_RE idle{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 1, 1};
+    device.route_elements = {reaching, middle, selector_input, idle};
+    device.route_edges = {{0, 1}, {1, 2}};
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    m->m_preinitialized_location_types.insert(m->FF);
+    build_pll_groups(m);
+    FTK_MODULE_CLOCKS::FTK_RR_NODE_SET no_fanin;
+    m->connect_iqtxrxclk_fanouts_to_ffpll(&no_fanin);
+    FPP_RR_NODE* node = m->get_rr_node_for_gid(f.route_element(reaching));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(no_fanin, FTK_MODULE_CLOCKS::FTK_RR_NODE_SET{node});
+    EXPECT_EQ(m->get_rr_node_for_gid(f.route_element(idle)), nullptr);
+    const FPP_RR_NODE* port = m->get_rr_node_for_gid(f.route_element(selector_input));
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->location()->has_type(m->F_PLL_GROUP));
+    EXPECT_EQ(port->port(), m->iport_enum_to_symbol(m->PLL_REFCLK_SELECT, DB_IPORT_IQTXRXCLK, 1).second);
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_iqtxrxclk_fanouts_to_ffpll(nullptr), "allowed_rr_nodes_with_no_fanin_set != NULL");
+}
+
+TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DEFAULT_PART_FIXTURE t(family);
+        FTK_MODULE_CLOCKS* m = t.m;
+        m->create_locations_from_blocks(m->HSSI_REFCLK_DIVIDER, true,
+                                        &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET types = m->get_pll_destinations();
+        types.insert(m->get_clkmux_destinations().begin(), m->get_clkmux_destinations().end());
+        types.insert(m->IO_OUTPUT_BUFFER);
+        FTK_CLOCKS_GID_CACHE main_gids;
+        main_gids.set_block_gids(m, types);
+        FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
+        m->connect_core_region_drivers(t.xy, input_blocks, &main_gids);
+        m->connect_pll_extclk_output_locations_fanouts(t.xy, input_blocks);
+        m->connect_pll_output_counter_locations_fanouts(t.xy, input_blocks);
+        m->connect_hssi_refclk_divider_locations_fanouts(input_blocks);
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+
+        // Every clock buffer's output reaches the inputs of the regions its spine clocks
+        // cover.
+        for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
+            SCOPED_TRACE(group->name());
+            FPP_RR_NODE* out = group->rr_node(m->CLKENA_OPORT_OUTCLK);
+            ASSERT_NE(out, nullptr);
+            std::set<const FPP_LOCATION*> regions;
+            std::vector<const FPP_RR_NODE*> stack{out};
+            std::set<int> seen;
+            while (!stack.empty()) {
+                const FPP_RR_NODE* node = stack.back();
+                stack.pop_back();
+                if (!seen.insert(node->id()).second) continue;
+                if (node->location() != nullptr && node->location()->has_type(m->CLK_REGION)) {
+                    regions.insert(node->location());
+                    continue;
+                }
+                for (const FPP_RR_NODE* next : node->fanout()) stack.push_back(next);
+            }
+            EXPECT_FALSE(regions.empty());
+        }
+    }
 }

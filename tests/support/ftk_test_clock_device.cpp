@@ -65,11 +65,29 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
         }
     }
     for (const FTK_TEST_CLOCK_BLOCK& b : blocks) builder.add_block(impl_of(b.element, DEV_PHYS_IMPL_DEFAULT), b.x, b.y, b.z);
+    std::vector<DEV_GLOBAL_ID> divider_inputs;
     if (refclk_dividers > 0) {
-        const DYGR_PHYS_IMPL_INFO* divider = builder.add_phys_impl(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT,
-                                                                   {{DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_REFCLKOUT,
-                                                                     DEV_ELEMENT_INVALID, 0, 1, true, "refclkout"}});
-        for (int i = 0; i < refclk_dividers; ++i) builder.add_block(divider, 1 + i, 0, 0);
+        const DYGR_PHYS_IMPL_INFO* divider = builder.add_phys_impl(
+            DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT,
+            {{DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_REFCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
+             {DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_REFCLKOUT, DEV_ELEMENT_INVALID, 0, 1, true, "refclkout"}});
+        for (int i = 0; i < refclk_dividers; ++i) {
+            const DEV_GLOBAL_ID block = builder.add_block(divider, 1 + i, 0, 0);
+            divider_inputs.push_back(builder.port_route_element(block, DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_REFCLKIN, 0));
+        }
+    }
+    if (!refclk_ibufs.empty()) {
+        const DYGR_PHYS_IMPL_INFO* ibuf = builder.add_phys_impl(
+            DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+            {{DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_IBUF_IN, DEV_ELEMENT_INVALID, 0, 1, true, "i"},
+             {DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
+        for (const FTK_TEST_REFCLK_IBUF& b : refclk_ibufs) {
+            const DEV_GLOBAL_ID block = builder.add_block(ibuf, b.x, 1, 0);
+            const DEV_GLOBAL_ID middle = builder.add_route_element(DEV_ELEMENT_IO_WIRE, b.x, 1, 0, 1, 1);
+            builder.connect(builder.port_route_element(block, DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_BUFFER_OUT, 0),
+                            middle);
+            for (int d : b.dividers) builder.connect(middle, divider_inputs.at(static_cast<size_t>(d)));
+        }
     }
 
     builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, RIGHT, TOP, 16);
@@ -127,6 +145,8 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
                                  : builder.add_route_element(re.element, re.x, re.y, re.z, re.index, re.length));
     }
     for (const std::pair<int, int>& edge : route_edges) builder.connect(route_gids[edge.first], route_gids[edge.second]);
+    for (const std::pair<int, int>& edge : redundant_route_edges)
+        builder.connect(route_gids[edge.first], route_gids[edge.second], true);
     return builder.finish();
 }
 

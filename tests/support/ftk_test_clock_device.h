@@ -47,6 +47,13 @@ struct FTK_TEST_CLOCK_BLOCK {
     int x, y, z;
 };
 
+// An input buffer at (x, 1, 0) whose output reaches, two hops on, the reference-clock
+// input of each divider listed (positions in the row of dividers).
+struct FTK_TEST_REFCLK_IBUF {
+    int x;
+    std::vector<int> dividers;
+};
+
 struct FTK_TEST_CLOCK_DEVICE {
     static constexpr int NX = 8;
     static constexpr int NY = 8;
@@ -69,8 +76,9 @@ struct FTK_TEST_CLOCK_DEVICE {
     // Blocks, each built as the catalogue builds them (two output counters per group).
     std::vector<FTK_TEST_PLL_GROUP> pll_groups;
     std::vector<FTK_TEST_CLOCK_DRIVER> clock_drivers;
-    // Transceiver reference-clock dividers along the bottom row.
+    // Transceiver reference-clock dividers along the bottom row, at x 1, 2, ...
     int refclk_dividers = 0;
+    std::vector<FTK_TEST_REFCLK_IBUF> refclk_ibufs;
     std::vector<FTK_TEST_CLOCK_BLOCK> blocks;
     // Hierarchy levels of block types (0, a leaf, otherwise).
     std::map<DEV_ELEMENT_ENUM, int> hierarchy_levels;
@@ -78,6 +86,8 @@ struct FTK_TEST_CLOCK_DEVICE {
     // there already), and edges between them (positions in `route_elements`).
     std::vector<FTK_TEST_CLOCK_RE> route_elements;
     std::vector<std::pair<int, int>> route_edges;
+    // Edges that only duplicate another path.
+    std::vector<std::pair<int, int>> redundant_route_edges;
     std::set<DEV_ELEMENT_ENUM> left_out;
     std::map<DEV_ELEMENT_ENUM, DEV_VECTOR<CATALOGUE_PORT>> ports;
 
@@ -88,8 +98,10 @@ struct FTK_TEST_CLOCK_DEVICE {
 // module (unless told not to) and then the clock module through its factory. For the
 // library's tests only (the modules are the library's).
 struct FTK_TEST_CLOCK_MODULE_FIXTURE {
-    explicit FTK_TEST_CLOCK_MODULE_FIXTURE(const FTK_TEST_CLOCK_DEVICE& device = FTK_TEST_CLOCK_DEVICE())
-        : compile(device.family, device.build()) {
+    // The compile takes `design` over; without one it has the family's default design.
+    explicit FTK_TEST_CLOCK_MODULE_FIXTURE(const FTK_TEST_CLOCK_DEVICE& device = FTK_TEST_CLOCK_DEVICE(),
+                                           DESIGN* design = nullptr)
+        : compile(device.family, design, device.build()) {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
     ~FTK_TEST_CLOCK_MODULE_FIXTURE() {

@@ -26,6 +26,10 @@ FTK_TEST_COMPILE::FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DEV_DEVICE* device) {
     init(family, design_create_default(family), "top", device);
 }
 
+FTK_TEST_COMPILE::FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DESIGN* design, DEV_DEVICE* device) {
+    init(family, design != nullptr ? design : design_create_default(family), "top", device);
+}
+
 void FTK_TEST_COMPILE::init(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name, DEV_DEVICE* device) {
     m_family = family;
     m_capture = std::make_unique<FTK_TEST_CAPTURE>(std::vector<std::pair<std::string, int>>{{"FTK", 4}});

@@ -33,6 +33,8 @@ public:
     // Takes `device` over (of `family`, made with the catalogue builder) in place of the
     // family's default part, with the family's default design.
     FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DEV_DEVICE* device);
+    // Both taken over; a null design is the family's default.
+    FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DESIGN* design, DEV_DEVICE* device);
     // Tears down whatever is left: the environment, the facade, the design and the
     // device; then restores the settings.
     ~FTK_TEST_COMPILE();

@@ -82,7 +82,12 @@ public:
     FTK_CLOCKS_CLK_REGION_WRAPPER* get_gclk_region_wrapper() const {
         return m_clk_region_wrappers.empty() ? nullptr : m_clk_region_wrappers.front();
     }
-    FTK_CLOCKS_CLK_REGION_WRAPPER* rowclk_region_for_xy(int x, int y) const { return m_xy_to_rowclk_wrapper[x][y]; }
+    // Null off the grid, and before the grid is sized.
+    FTK_CLOCKS_CLK_REGION_WRAPPER* rowclk_region_for_xy(int x, int y) const {
+        if (x < 0 || y < 0 || static_cast<size_t>(x) >= m_xy_to_rowclk_wrapper.size()) return nullptr;
+        const auto& column = m_xy_to_rowclk_wrapper[static_cast<size_t>(x)];
+        return static_cast<size_t>(y) < column.size() ? column[static_cast<size_t>(y)] : nullptr;
+    }
 
     FTK_WRAPPER_VECTOR m_clk_region_wrappers;
     FTK_WRAPPER_GRID m_xy_to_rowclk_wrapper;

@@ -1,12 +1,18 @@
-// Free helpers of the clock module: reference-clock source settings of PLL
-// reference-clock selectors and the port mapping of I/O registers.
+// Free helpers of the clock module: clock-type rules, reference-clock source settings
+// of PLL reference-clock selectors, the port mapping of I/O registers, and the atom,
+// terminal and assignment predicates the clock design model shares.
 #pragma once
 
 #include <utility>
 
 #include "fitter/h/fpp_symbols_export.h"
+#include "host/acf/acf_variables.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_port_types.h"
+
+class HDB_INSTANCE_NAME;
 
 // The selector input the setting selects; DB_MAX_INPUT_PORT_TYPE for a setting without
 // an input.
@@ -18,3 +24,35 @@ int ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_INPUT_PORT_TYPE port, uns
 // Maps a device-graph port of an I/O register onto the atom port it stands for; false
 // when the register's atom has no such port. Other types pass unchanged.
 bool ftk_clocks_get_mapped_iport(FPP_SYMBOL type, DB_INPUT_PORT_TYPE* port, unsigned short* index);
+
+// The narrower of two clock types; the second on equal width. The only comparison of
+// clock types by value.
+FPP_SYMBOL ftk_clocks_min_clock_type(FPP_SYMBOL clock_type1, FPP_SYMBOL clock_type2);
+
+// Registers in a logic block, logic cells, DSP, RAM and LUT-RAM blocks.
+bool ftk_clocks_atom_is_in_core(const CDB_ATOM_NODE* atom);
+bool ftk_clocks_atom_is_virtual_pin(const CDB_ATOM_NODE* atom);
+// Automatic for an input left to the fitter, invalid for one that forbids a clock
+// network.
+CDB_CLKBUF_CLOCK_TYPE_ENUM ftk_clocks_convert_iterm_global_to_clkbuf_clock_type(
+    CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type);
+
+// Per-instance assignments of variables that apply to the family: the enumeration's
+// value (else 0), the integer (else -1), on or off (else false).
+int ftk_clocks_get_enum_option(const HDB_INSTANCE_NAME* instance, ACF_VARIABLE_TYPE_ENUM variable,
+                               DEV_FAMILY_ENUM family);
+int ftk_clocks_get_int_option(const HDB_INSTANCE_NAME* instance, ACF_VARIABLE_TYPE_ENUM variable,
+                              DEV_FAMILY_ENUM family);
+bool ftk_clocks_get_bool_option(const CDB_ATOM_OTERM* oterm, ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_ENUM family);
+// The user's global-signal assignment as a clock-buffer type; -1 for none.
+int ftk_clocks_get_global_signal_clock_type(const HDB_INSTANCE_NAME* instance, DEV_FAMILY_ENUM family);
+// An input buffer without an assignment of its own takes its pad's.
+int ftk_clocks_get_global_signal_clock_type(const CDB_ATOM_OTERM* oterm, DEV_FAMILY_ENUM family);
+
+// A transceiver channel's clock output that a clock network may carry into the core.
+bool ftk_clocks_is_oterm_hssi_channel_clkout(const CDB_ATOM_OTERM* oterm);
+// The output clears a register that resets a transceiver PLL.
+bool ftk_clocks_is_oterm_hssi_pll_reset_reg_clear_input(const CDB_ATOM_OTERM* oterm);
+
+// Whether a register's input carries data: neither its clock nor its clear.
+bool ftk_clocks_check_if_lcell_iterm_is_data(const CDB_ATOM_ITERM* iterm);

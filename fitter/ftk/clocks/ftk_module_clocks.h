@@ -22,6 +22,7 @@
 #include "host/dev/dev_enums.h"
 #include "host/dygr/dygr_clock_region_info.h"
 #include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
 
@@ -29,6 +30,7 @@ class FITCC_TDC_UTILITY;
 class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
 class FTK_CLOCKS_GID_CACHE;
+class FTK_CLOCKS_RE_INPUT_BLOCK_CACHE;
 
 // An automatically promoted clock buffer that has no atom yet: the signal it will carry
 // and the destinations that move onto it.
@@ -134,6 +136,37 @@ public:
     int get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_TYPES region_type) const;
     bool is_clkmux_atom_cell_type(FPP_SYMBOL type) const;
     bool is_pll_atom_cell_type(FPP_SYMBOL type) const;
+    bool is_own_atom_cell_type(FPP_SYMBOL type) const;
+    FPP_SYMBOL get_largest_possible_clock_type(const FPP_CELL* clkmux_group, bool skip_fakeclk) const;
+    FPP_SYMBOL get_smallest_possible_clock_type(const FPP_CELL* clkmux_group, bool skip_fakeclk) const;
+    bool is_location_of_clock_type(const FPP_LOCATION* location, FPP_SYMBOL clock_type) const;
+    // AUTOCLK while more than one type remains open.
+    FPP_SYMBOL get_clock_type_of_cell(const FPP_CELL* cell) const;
+    // The widest type the location provides.
+    FPP_SYMBOL get_clock_type_of_location(const FPP_LOCATION* location) const;
+    CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type_enum_of_location(const FPP_LOCATION* location) const;
+    // An automatic buffer locked to one clock-buffer site takes the site's type.
+    CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type_enum(CDB_ATOM_NODE* atom) const;
+    bool is_auto_clk_cell(const FPP_CELL* cell) const;
+    static CDB_CLKBUF_CLOCK_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* oterm);
+    FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
+
+    // Clock budgets: the user's limit of a type (the largest integer when none), the
+    // clock-driver locations that provide it, and how many more signals automatic
+    // promotion may put on clock networks.
+    int find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_type) const;
+    int get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const;
+    int get_max_to_auto_promote() const;
+
+    // Clock buffers that drive a clock off the chip become PLL external-clock outputs.
+    bool insert_extclkout_atoms();
+    // A pin that feeds transceiver reference-clock inputs gets a reference-clock divider
+    // between it and all its destinations.
+    bool insert_missing_hssi_refclk_dividers();
+
+    // The clock-driver groups that feed an atom's inputs.
+    FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;
+    void get_clkmuxes(CDB_ATOM_NODE* atom, FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& clkreg_cell_desc) const;
 
     // Clock locations from device blocks and the choice of general-purpose PLLs.
     using FTK_LOCATION_CALLBACK = void (FTK_MODULE_CLOCKS::*)(FPP_LOCATION* new_location, int index);
@@ -198,6 +231,62 @@ public:
                                                            FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port,
                                                            int max_hops);
     FPP_RR_NODE* connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid);
+    // Puts the source, or its `inner_type` ancestor or parent (FPP_NULL: itself), into the
+    // cluster of a destination it reaches, or the destination into the source's cluster.
+    void add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_GLOBAL_ID re_gid,
+                                            DEV_ELEMENT_ENUM dest_type, DB_INPUT_PORT_TYPE dest_port,
+                                            FPP_SYMBOL inner_type, int max_hops);
+    void cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src, DB_OUTPUT_PORT_TYPE src_port,
+                                     FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
+                                     int max_hops);
+    void cluster_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
+                                  FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
+                                  int max_hops);
+
+    // The bounded walks from clock sources to the blocks of a GID cache. The x/y walk and
+    // the direct walk keep the cache's visited set; the core-region walk keeps none.
+    // -1 when the element enters no block; else the block, with the port bit entered.
+    DEV_GLOBAL_ID get_re_input_block(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                     DB_INPUT_PORT_TYPE* iport_type, unsigned short* iport_index) const;
+    // `xy` may be null: then every element that cannot feed the periphery ends its branch.
+    FPP_RR_NODE* connect_re_to_xy_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy, DEV_GLOBAL_ID re_gid,
+                                                      FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, int max_hops);
+    FPP_RR_NODE* connect_re_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                   FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                                   int max_hops);
+    void connect_re_directly_to_dests_by_mcf(FPP_RR_NODE* current_rr, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                             FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                             int max_hops);
+    void connect_res_directly_to_dests(DEV_ELEMENT_ENUM re_type, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                       FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, int max_hops);
+    // Both give the number of blocks of the type.
+    int connect_oports_to_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                              FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, FPP_SYMBOL block_type,
+                                              DB_OUTPUT_PORT_TYPE oport_type, int max_hops);
+    int connect_oports_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                              FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, FPP_SYMBOL block_type,
+                                              DB_OUTPUT_PORT_TYPE oport_type, int max_hops);
+    void connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCATIONS& xy, FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                     FTK_CLOCKS_GID_CACHE* gid_cache);
+    void connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+    void connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+    void connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+
+    // Fixed connections and the nodes that stand for more than one routing element.
+    using FTK_RR_NODE_SET = std::set<FPP_RR_NODE*, FPP_RR_NODE_LT, MEM_STL_ALLOCATOR<FPP_RR_NODE*> >;
+    void connect_pll_mcntout_to_sclks();
+    void connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs);
+    void connect_iqtxrxclk_fanouts_to_ffpll(FTK_RR_NODE_SET* allowed_rr_nodes_with_no_fanin_set);
+    void create_core_routing_supernode();
+    void add_fanouts(FPP_RR_NODE* src, const FTK_RR_NODE_VECTOR& dests);
+    // Through one hub node when both sides hold three or more.
+    void crossbar_fanouts(const FTK_RR_NODE_VECTOR& srcs, const FTK_RR_NODE_VECTOR& dests);
+    void connect_io_to_clkmux_through_core(const FTK_RR_NODE_VECTOR& clkmux_inputs);
+    void create_fake_clkena_location();
+    void connect_fake_clkena_fanouts();
 
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
@@ -356,6 +445,16 @@ private:
     // caches; safe to call again, so clean-up and destruction share it.
     void release_device_state();
     const FTK_SYMBOL_VECTOR& get_iport_bus_symbols(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port) const;
+    // With `prune_interior`, a zero-length element strictly inside the die feeds nothing
+    // unless it is a clock feed.
+    bool re_feeds_periphery(DEV_GLOBAL_ID gid, bool prune_interior) const;
+    // The checks shared by the block-port queries; null after an internal error.
+    const DYGR_PHYS_IMPL_INFO* re_gids_block(DEV_GLOBAL_ID block_gid, bool port_valid, const char* port_condition,
+                                             const FTK_GID_VECTOR* re_gids, const DYGR_PLACE_BLOCK** place_block) const;
+    // Connects the output port of every block of the type to the node `walk` gives for
+    // each bit's routing element.
+    template <class WALK>
+    int connect_oports_by_mcf(FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type, WALK walk);
 };
 
 // Writes the line on the debug channel; with ftk_module_clocks_pedantic on it is also an
@@ -386,4 +485,28 @@ public:
     std::set<unsigned int, std::less<unsigned int>, MEM_STL_ALLOCATOR<unsigned int> > m_visited_re_gids;
 };
 
+// For routing elements that enter a block: the block's input port bits by routing
+// element, read once per block for the device stage, with the last block remembered.
+class FTK_CLOCKS_RE_INPUT_BLOCK_CACHE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE)
+    using FTK_PORT_BIT = std::pair<DB_INPUT_PORT_TYPE, unsigned short>;
+    using FTK_RE_PORT_MAP = std::map<unsigned int, FTK_PORT_BIT, std::less<unsigned int>,
+                                     MEM_STL_ALLOCATOR<std::pair<const unsigned int, FTK_PORT_BIT> > >;
+
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE() = default;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE(const FTK_CLOCKS_RE_INPUT_BLOCK_CACHE&) = delete;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& operator=(const FTK_CLOCKS_RE_INPUT_BLOCK_CACHE&) = delete;
+
+    std::map<unsigned int, FTK_RE_PORT_MAP, std::less<unsigned int>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned int, FTK_RE_PORT_MAP> > >
+        m_block_iports;
+    unsigned int m_last_block_gid = static_cast<unsigned int>(DEV_ILLEGAL_GLOBAL_ID);
+    FTK_RE_PORT_MAP* m_last_block_iports = nullptr;
+};
+
 bool ftk_clocks_rr_fanout_exists(const FPP_RR_NODE* src_rr, const FPP_RR_NODE* dest_rr);
+
+// The hooks of other modules: false while the clock module or its node does not exist.
+bool ftk_clocks_module_add_fanin_to_core_routing_supernode(FTK_MODULE* module, FPP_RR_NODE* rr_node);
+bool ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(FTK_MODULE* module, FPP_RR_NODE* rr_node);

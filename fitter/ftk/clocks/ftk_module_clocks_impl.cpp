@@ -8,6 +8,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cut/cut_ffpll_loc_info.h"
 #include "host/dev/dev_element_desc.h"
+#include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dstr/dstr_debug_string.h"
 #include "host/fitcc/fitcc_env.h"
@@ -658,29 +659,6 @@ void FTK_MODULE_CLOCKS::create_resources_on_mergeable_locations() {
 
 namespace {
 
-
-const DYGR_PLACE_BLOCK* l_ftk_clocks_place_block_with_impl(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID gid) {
-    const DYGR_PLACE_BLOCK* place_block = place_info->get_place_block(gid);
-    if (place_block == NULL) {
-        FTK_IE("place_block != NULL");
-        return NULL;
-    }
-    if (place_block->get_phys_impl_info() == NULL) {
-        FTK_IE("phys_impl != NULL");
-        return NULL;
-    }
-    return place_block;
-}
-
-void l_ftk_clocks_append_port_re_gids(const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_BLOCK* place_block,
-                                      const DYGR_BLK_PORT_INFO& port_info, FTK_MODULE_CLOCKS::FTK_GID_VECTOR* re_gids) {
-    const int base = port_info.get_element_base_index();
-    for (int bit = base; bit < base + port_info.get_bus_width(); ++bit) {
-        re_gids->push_back(static_cast<unsigned int>(route_info->get_global_id(
-            port_info.get_element_enum(), place_block->get_x(), place_block->get_y(), place_block->get_z(), bit)));
-    }
-}
-
 void l_ftk_clocks_missing_re(DEV_GLOBAL_ID gid) {
     ftk_msg_debug("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(gid));
 }
@@ -735,17 +713,23 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::create_rr_node_if_needed(DEV_GLOBAL_ID gid) {
     return node != NULL ? node : create_rr_node(gid);
 }
 
+const DYGR_PHYS_IMPL_INFO* FTK_MODULE_CLOCKS::re_gids_block(DEV_GLOBAL_ID block_gid, bool port_valid,
+                                                            const char* port_condition, const FTK_GID_VECTOR* re_gids,
+                                                            const DYGR_PLACE_BLOCK** place_block) const {
+    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
+    FTK_IE_UNLESS_TEXT(port_valid, port_condition);
+    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
+    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return NULL;
+    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
+    return get_blk_phys_impl(block_gid, place_block);
+}
+
 void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT_TYPE iport_type,
                                           FTK_GID_VECTOR* re_gids) const {
-    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    FTK_IE_UNLESS_TEXT(iport_type != DB_MAX_INPUT_PORT_TYPE, "iport_type != DB_MAX_INPUT_PORT_TYPE");
-    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
-    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
-    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
-    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
-    if (place_block == NULL) return;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const DYGR_PLACE_BLOCK* place_block = NULL;
+    const DYGR_PHYS_IMPL_INFO* phys_impl = re_gids_block(block_gid, iport_type != DB_MAX_INPUT_PORT_TYPE,
+                                                         "iport_type != DB_MAX_INPUT_PORT_TYPE", re_gids, &place_block);
+    if (phys_impl == NULL) return;
     for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
         if (!is_input_blk_port_info(port_info)) continue;
         const DEV_ELEMENT_ENUM port_dev_enum = port_info.get_element_enum();
@@ -757,29 +741,24 @@ void FTK_MODULE_CLOCKS::get_input_re_gids(DEV_GLOBAL_ID block_gid, DB_INPUT_PORT
             FTK_IE("port_index >= 0");
             continue;
         }
-        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
+        for (int bit = 0; bit < port_info.get_bus_width(); ++bit)
+            re_gids->push_back(static_cast<unsigned int>(get_blk_port_bit_re_gid(place_block, port_info, bit)));
     }
 }
 
 void FTK_MODULE_CLOCKS::get_output_re_gids(DEV_GLOBAL_ID block_gid, DB_OUTPUT_PORT_TYPE oport_type,
                                            FTK_GID_VECTOR* re_gids) const {
-    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    FTK_IE_UNLESS_TEXT(oport_type != DB_MAX_OUTPUT_PORT_TYPE, "oport_type != DB_MAX_OUTPUT_PORT_TYPE");
-    FTK_IE_UNLESS_TEXT(re_gids != NULL, "re_gids != NULL");
-    if (re_gids == NULL || block_gid == DEV_ILLEGAL_GLOBAL_ID) return;
-    FTK_IE_UNLESS_TEXT(re_gids->empty(), "re_gids->empty()");
-    const DYGR_PLACE_BLOCK* place_block = l_ftk_clocks_place_block_with_impl(m_place_info, block_gid);
-    if (place_block == NULL) return;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const DYGR_PLACE_BLOCK* place_block = NULL;
+    const DYGR_PHYS_IMPL_INFO* phys_impl = re_gids_block(block_gid, oport_type != DB_MAX_OUTPUT_PORT_TYPE,
+                                                         "oport_type != DB_MAX_OUTPUT_PORT_TYPE", re_gids, &place_block);
+    if (phys_impl == NULL) return;
     for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
         if (!is_output_blk_port_info(port_info)) continue;
-        const DEV_ELEMENT_ENUM port_dev_enum = port_info.get_element_enum();
-        const int port_index = port_info.get_element_base_index();
-        if (port_dev_enum == DEV_ELEMENT_INVALID || port_index < 0) continue;
+        if (port_info.get_element_enum() == DEV_ELEMENT_INVALID || port_info.get_element_base_index() < 0) continue;
         if (port_info.get_port_type_index() != oport_type) continue;
         FTK_IE_UNLESS(re_gids->empty());
-        l_ftk_clocks_append_port_re_gids(route_info, place_block, port_info, re_gids);
+        for (int bit = 0; bit < port_info.get_bus_width(); ++bit)
+            re_gids->push_back(static_cast<unsigned int>(get_blk_port_bit_re_gid(place_block, port_info, bit)));
     }
 }
 
@@ -797,7 +776,9 @@ bool FTK_MODULE_CLOCKS::is_rowclk_re(DEV_GLOBAL_ID gid) const {
     return element == DEV_ELEMENT_LABC || element == DEV_ELEMENT_TBIOC;
 }
 
-bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const {
+bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const { return re_feeds_periphery(gid, !m_check_re_pruning); }
+
+bool FTK_MODULE_CLOCKS::re_feeds_periphery(DEV_GLOBAL_ID gid, bool prune_interior) const {
     const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(gid);
     if (re == NULL) {
         FTK_IE("re != NULL");
@@ -812,7 +793,7 @@ bool FTK_MODULE_CLOCKS::can_feed_periphery(DEV_GLOBAL_ID gid) const {
     const bool interior = re->get_y() != 0 && re->get_y() != m_place_info->get_ny() - 1 && re->get_x() != 0 &&
                           re->get_x() != m_place_info->get_nx() - 1;
     if (re->get_length() == 0 && element != DEV_ELEMENT_CORE_CLOCK_FEED &&
-        element != DEV_ELEMENT_PERIPHERY_CLOCK_FEED && interior && !m_check_re_pruning)
+        element != DEV_ELEMENT_PERIPHERY_CLOCK_FEED && interior && prune_interior)
         return false;
     return !does_re_go_to_core_routing(gid);
 }
@@ -1097,6 +1078,111 @@ std::vector<FPP_LOCATION*> FTK_MODULE_CLOCKS::connect_to_locations_by_mcf(FPP_LO
     return dest_locations;
 }
 
+void FTK_MODULE_CLOCKS::add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type,
+                                                           DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM dest_type,
+                                                           DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
+                                                           int max_hops) {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return;
+    }
+    const DEV_GLOBAL_ID block = m_place_info->get_global_id(dest_type, re->get_x(), re->get_y(), re->get_z());
+    if (block == DEV_ILLEGAL_GLOBAL_ID) {
+        if (max_hops == 0) return;
+        for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+            add_destinations_to_cluster_by_mcf(src, cluster_type, fanout, dest_type, dest_port, inner_type,
+                                               max_hops - 1);
+        }
+        return;
+    }
+    // A block of the type ends the branch whether or not this element enters it.
+    FTK_GID_VECTOR port_gids;
+    get_input_re_gids(block, dest_port, &port_gids);
+    if (std::find(port_gids.begin(), port_gids.end(), static_cast<unsigned int>(re_gid)) == port_gids.end()) return;
+    FPP_LOCATION* dest_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(block));
+    if (dest_loc == NULL) {
+        FTK_IE("dest_loc != NULL");
+        return;
+    }
+    const std::vector<FPP_LOCATION*> src_clusters = src->ancestors(cluster_type);
+    FPP_LOCATION* cluster = NULL;
+    FPP_LOCATION* sub_cluster = NULL;
+    if (!src_clusters.empty()) {
+        cluster = src_clusters.front();
+        if (!dest_loc->ancestors(cluster_type).empty()) {
+            FTK_IE("!dest_loc->has_ancestor(cluster_type)");
+            return;
+        }
+        sub_cluster = dest_loc;
+        if (inner_type != FPP_NULL) {
+            const std::vector<FPP_LOCATION*> inner = dest_loc->ancestors(inner_type);
+            sub_cluster = inner.empty() ? NULL : inner.front();
+        }
+    } else {
+        const std::vector<FPP_LOCATION*> dest_clusters = dest_loc->ancestors(cluster_type);
+        if (dest_clusters.empty()) {
+            FTK_IE("cluster != NULL");
+            return;
+        }
+        cluster = dest_clusters.front();
+        sub_cluster = src;
+        if (inner_type != FPP_NULL) {
+            const std::vector<FPP_LOCATION*> inner = src->ancestors(inner_type);
+            sub_cluster = inner.empty() ? NULL : inner.front();
+        }
+        if (sub_cluster == NULL) {
+            const std::vector<FPP_LOCATION*> parent_locs = src->parent_locations(inner_type, FPP_NULL);
+            if (parent_locs.size() > 1) {
+                FTK_IE("parent_locs.size() == 1");
+                return;
+            }
+            if (!parent_locs.empty()) sub_cluster = parent_locs.front();
+        }
+    }
+    if (sub_cluster == NULL) {
+        FTK_IE("sub_cluster != NULL");
+        return;
+    }
+    cluster->add_child(sub_cluster);
+}
+
+void FTK_MODULE_CLOCKS::cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src,
+                                                    DB_OUTPUT_PORT_TYPE src_port, FPP_SYMBOL dest_type,
+                                                    DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, int max_hops) {
+    const DEV_ELEMENT_ENUM dest_element_enum = symbol_to_dev_element_enum(dest_type);
+    if (dest_element_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("dest_element_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    FTK_GID_VECTOR re_gids;
+    get_output_re_gids(get_gid_from_fpp_location(src), src_port, &re_gids);
+    if (re_gids.empty()) {
+        FTK_IE("!re_gids.empty()");
+        return;
+    }
+    for (const unsigned int re_gid : re_gids) {
+        add_destinations_to_cluster_by_mcf(src, cluster_type, re_gid, dest_element_enum, dest_port, inner_type,
+                                           max_hops);
+    }
+}
+
+void FTK_MODULE_CLOCKS::cluster_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_SYMBOL src_type,
+                                                 DB_OUTPUT_PORT_TYPE src_port, FPP_SYMBOL dest_type,
+                                                 DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, int max_hops) {
+    if (symbol_to_dev_element_enum(src_type) == DEV_ELEMENT_INVALID) {
+        FTK_IE("src_element_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    for (FPP_LOCATION* src_location : m_fpp_device->locations(src_type)) {
+        if (src_location == NULL) {
+            FTK_IE("src_location != NULL");
+            return;
+        }
+        cluster_to_locations_by_mcf(cluster_type, src_location, src_port, dest_type, dest_port, inner_type, max_hops);
+    }
+}
+
 FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid) {
     FTK_IE_UNLESS_TEXT(is_rowclk_re(re_gid), "this->is_rowclk_re(re_gid)");
     FPP_RR_NODE* re_gid_rr = create_rr_node_if_needed(re_gid);
@@ -1187,4 +1273,648 @@ void FTK_CLOCKS_GID_CACHE::insert_leaf_gids(const DYGR_PLACE_INFO* place_info, D
         return;
     }
     m_gids.push_back(static_cast<unsigned int>(gid));
+}
+
+namespace {
+
+// Whether the grid holds no location at the cell; cells off the grid hold none.
+bool l_ftk_clocks_xy_cell_empty(const FTK_CLOCKS_XY_TO_LOCATIONS* xy, int x, int y) {
+    const FTK_CLOCKS_XY_TO_LOCATIONS::FTK_LOCATION_GRID& grid = xy->m_xy_to_locations;
+    if (x < 0 || y < 0 || static_cast<size_t>(x) >= grid.size()) return true;
+    const FTK_CLOCKS_XY_TO_LOCATIONS::FTK_LOCATION_COLUMN& column = grid[static_cast<size_t>(x)];
+    return static_cast<size_t>(y) >= column.size() || column[static_cast<size_t>(y)].empty();
+}
+
+bool l_ftk_clocks_is_dest_gid(const FTK_CLOCKS_GID_CACHE* gid_cache, DEV_GLOBAL_ID block_gid) {
+    return block_gid != DEV_ILLEGAL_GLOBAL_ID &&
+           std::binary_search(gid_cache->m_gids.begin(), gid_cache->m_gids.end(), static_cast<unsigned int>(block_gid));
+}
+
+// Indentation of the routing lines: `base` less two columns per hop left, never negative.
+int l_ftk_clocks_indent(int base, int max_hops) {
+    const int width = base - 2 * max_hops;
+    return width < 0 ? 0 : width;
+}
+
+const char* const s_connect_res_directly_title = "FTK_MODULE_CLOCKS::connect_res_directly_to_dests";
+const char* const s_connect_core_region_drivers_title = "FTK_MODULE_CLOCKS::connect_core_region_drivers";
+const char* const s_connect_counters_title = "FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts";
+const char* const s_connect_dividers_title = "FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts";
+constexpr int FTK_CLOCKS_CALLED_BIN_LEVEL = 0x7ffffeff;
+
+}  // namespace
+
+DEV_GLOBAL_ID FTK_MODULE_CLOCKS::get_re_input_block(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, DEV_GLOBAL_ID re_gid,
+                                                    DB_INPUT_PORT_TYPE* iport_type,
+                                                    unsigned short* iport_index) const {
+    if (iport_type == NULL) {
+        FTK_IE("iport_type != NULL");
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    if (iport_index == NULL) {
+        FTK_IE("iport_index != NULL");
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    *iport_type = DB_MAX_INPUT_PORT_TYPE;
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        FTK_IE("re != NULL");
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    if (re->get_length() != 0 || re->get_first_purely_redundant_edge() != DEV_ILLEGAL_GLOBAL_ID)
+        return DEV_ILLEGAL_GLOBAL_ID;
+    const DEV_GLOBAL_ID block_gid = m_place_info->get_global_id(DEV_ELEMENT_INVALID, re->get_x(), re->get_y(), re->get_z());
+    if (block_gid == DEV_ILLEGAL_GLOBAL_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE::FTK_RE_PORT_MAP* block_iports = NULL;
+    if (static_cast<unsigned int>(block_gid) == input_cache.m_last_block_gid && input_cache.m_last_block_iports != NULL) {
+        block_iports = input_cache.m_last_block_iports;
+    } else {
+        const auto it = input_cache.m_block_iports.find(static_cast<unsigned int>(block_gid));
+        if (it != input_cache.m_block_iports.end()) block_iports = &it->second;
+    }
+    if (block_iports == NULL) {
+        const DYGR_PLACE_BLOCK* place_block = NULL;
+        const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(block_gid, &place_block);
+        if (phys_impl == NULL) return DEV_ILLEGAL_GLOBAL_ID;
+        // Every routed input of the block, of whatever element: an entry built for the
+        // first element looked up must still answer for the block's other inputs.
+        for (const DYGR_BLK_PORT_INFO& port_info : phys_impl->get_port_list()) {
+            if (port_info.get_type() != DYGR_BLK_PORT_INFO::TYPE_INPUT || !port_info.matches_wysiwyg_port() ||
+                port_info.get_element_enum() == DEV_ELEMENT_INVALID)
+                continue;
+            const int base = port_info.get_element_base_index();
+            for (int blk_port_i = base; blk_port_i < base + port_info.get_bus_width(); ++blk_port_i) {
+                if (blk_port_i >= static_cast<int>(USHRT_MAX)) {
+                    FTK_IE("blk_port_i < static_cast<int>(USHRT_MAX)");
+                    return DEV_ILLEGAL_GLOBAL_ID;
+                }
+                if (block_iports == NULL) block_iports = &input_cache.m_block_iports[static_cast<unsigned int>(block_gid)];
+                const DEV_GLOBAL_ID bit_gid = m_die_info->get_route_info()->get_global_id(
+                    port_info.get_element_enum(), place_block->get_x(), place_block->get_y(), place_block->get_z(),
+                    blk_port_i);
+                (*block_iports)[static_cast<unsigned int>(bit_gid)] = FTK_CLOCKS_RE_INPUT_BLOCK_CACHE::FTK_PORT_BIT(
+                    static_cast<DB_INPUT_PORT_TYPE>(port_info.get_port_type_index()),
+                    static_cast<unsigned short>(blk_port_i - base));
+            }
+        }
+    }
+    input_cache.m_last_block_gid = static_cast<unsigned int>(block_gid);
+    input_cache.m_last_block_iports = block_iports;
+    if (block_iports != NULL) {
+        const auto bit = block_iports->find(static_cast<unsigned int>(re_gid));
+        if (bit != block_iports->end()) {
+            *iport_type = bit->second.first;
+            *iport_index = bit->second.second;
+        }
+    }
+    return *iport_type != DB_MAX_INPUT_PORT_TYPE ? block_gid : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_xy_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy,
+                                                                     DEV_GLOBAL_ID re_gid,
+                                                                     FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                                     int max_hops) {
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        FTK_IE(stl_sprintf("CLOCKS: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(re_gid)).c_str());
+        return NULL;
+    }
+    // An element met again keeps what its first visit made, whatever the hops left now.
+    if (!gid_cache->m_visited_re_gids.insert(static_cast<unsigned int>(re_gid)).second) return get_rr_node_for_gid(re_gid);
+    FPP_RR_NODE* result = NULL;
+    if (is_rowclk_re(re_gid)) result = connect_rowclk_re_to_destinations_by_mcf(re_gid);
+    DB_INPUT_PORT_TYPE iport_type = DB_MAX_INPUT_PORT_TYPE;
+    unsigned short iport_index = 0;
+    const DEV_GLOBAL_ID block_gid = get_re_input_block(input_cache, re_gid, &iport_type, &iport_index);
+    const bool is_dest = l_ftk_clocks_is_dest_gid(gid_cache, block_gid);
+    if (is_dest) {
+        FTK_IE_UNLESS(re->get_length() == 0);
+        FTK_IE_UNLESS(iport_type != DB_MAX_INPUT_PORT_TYPE);
+        result = create_rr_node_for_input_gid_if_needed(m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid)),
+                                                        iport_type, iport_index, re_gid);
+    }
+    if (m_show_mcf_routing) {
+        const DEV_ELEMENT_DESC* re_desc = m_die_info->get_element_desc(re_gid);
+        ftk_msg_debug("CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d", max_hops,
+                      l_ftk_clocks_indent(20, max_hops), "", is_dest ? "@" : " ",
+                      re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str() : "",
+                      re->get_x(), re->get_y(), re->get_z(), re->get_index());
+    }
+    if (is_dest) return result;
+    // The check setting walks on past a pruned element to report it, so the test here
+    // prunes as if the setting were off.
+    bool pruned = false;
+    if (!re_feeds_periphery(re_gid, true)) {
+        pruned = true;
+        if (xy != NULL) {
+            const int x = re->get_x();
+            const int y = re->get_y();
+            const bool right = x + 1 < m_place_info->get_nx();
+            const bool above = y + 1 < m_place_info->get_ny();
+            pruned = l_ftk_clocks_xy_cell_empty(xy, x, y) && (!right || l_ftk_clocks_xy_cell_empty(xy, x + 1, y)) &&
+                     (!above || l_ftk_clocks_xy_cell_empty(xy, x, y + 1)) &&
+                     (!right || !above || l_ftk_clocks_xy_cell_empty(xy, x + 1, y + 1));
+        }
+        if (pruned && !m_check_re_pruning) return result;
+    }
+    if (max_hops == 0 || does_re_go_to_core_routing(re_gid)) return result;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        FPP_RR_NODE* fanout_rr =
+            connect_re_to_xy_destinations_by_mcf(xy, fanout, gid_cache, input_cache, max_hops - 1);
+        if (fanout_rr == NULL) continue;
+        if (pruned) {
+            ftk_msg_debug("CLOCKS: internal error: Overpruned RE %s (feeds %s id %d)",
+                          m_die_info->get_route_info()->get_string_representation(re_gid).c_str(),
+                          fanout_rr->name().c_str(), fanout_rr->id());
+        }
+        if (result == NULL) result = create_rr_node_if_needed(re_gid);
+        if (result == NULL) return NULL;
+        result->add_fanout(fanout_rr);
+    }
+    return result;
+}
+
+FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                                  FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                                  FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                                  DEV_GLOBAL_ID re_gid, int max_hops) {
+    if (m_core_locations == NULL) {
+        FTK_IE("m_core_locations != NULL");
+        return NULL;
+    }
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return NULL;
+    }
+    FPP_RR_NODE* re_gid_rr = NULL;
+    if (re->get_element_enum() == DEV_ELEMENT_SCLK) {
+        re_gid_rr = create_rr_node_if_needed(re_gid);
+        if (re_gid_rr == NULL) {
+            FTK_IE("re_gid_rr != NULL");
+            return NULL;
+        }
+        for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : m_core_locations->m_clk_region_wrappers) {
+            FPP_LOCATION* location = wrapper->m_location;
+            if (location == NULL) {
+                FTK_IE("location != NULL");
+                return NULL;
+            }
+            if (!location->has_type(CLK_REGION) || !wrapper->is_re_in_region(re)) continue;
+            FTK_RR_NODE_VECTOR region_iport_rrs;
+            get_clk_region_iports(re_gid, location, wrapper->clk_region_type(), &region_iport_rrs);
+            FTK_IE_UNLESS(region_iport_rrs.size() > 0);
+            for (FPP_RR_NODE* iport_rr : region_iport_rrs) re_gid_rr->add_fanout(iport_rr);
+        }
+        static const int max_sclk_to_dests_re_hops = cfg_get_int_value("ftk_module_clocks_max_sclk_to_dests_re_hops", 15);
+        connect_re_to_xy_destinations_by_mcf(&xy, re_gid, gid_cache, input_cache, max_sclk_to_dests_re_hops);
+    }
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        FPP_RR_NODE* fanout_rr_node = get_rr_node_for_gid(fanout);
+        if (fanout_rr_node != NULL) {
+            // A node made by an earlier walk is joined, not walked again.
+            FTK_IE_UNLESS(!fanout_rr_node->fanout().empty());
+        } else {
+            if (max_hops == 0) continue;
+            fanout_rr_node = connect_re_to_core_regions_by_mcf(xy, gid_cache, input_cache, fanout, max_hops - 1);
+            if (fanout_rr_node == NULL) continue;
+        }
+        if (re_gid_rr == NULL) re_gid_rr = create_rr_node_if_needed(re_gid);
+        if (re_gid_rr == NULL) return NULL;
+        re_gid_rr->add_fanout(fanout_rr_node);
+    }
+    return re_gid_rr;
+}
+
+void FTK_MODULE_CLOCKS::connect_re_directly_to_dests_by_mcf(FPP_RR_NODE* current_rr, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                            FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                            DEV_GLOBAL_ID re_gid, int max_hops) {
+    if (gid_cache->m_visited_re_gids.count(static_cast<unsigned int>(re_gid)) != 0) return;
+    FPP_RR_NODE* re_rr = get_rr_node_for_gid(re_gid);
+    if (re_rr != NULL) {
+        // Only elements with a node are remembered: one without may lie on several paths.
+        gid_cache->m_visited_re_gids.insert(static_cast<unsigned int>(re_gid));
+        if (re_rr != current_rr) {
+            if (!ftk_clocks_rr_fanout_exists(current_rr, re_rr)) {
+                l_ftk_module_clocks_critical_warning(
+                    "missed RR connection %d->%d (may need to increment ftk_module_clocks_max_sclk_to_dests_re_hops)",
+                    current_rr->id(), re_rr->id());
+            }
+            current_rr = re_rr;
+        }
+    }
+    DB_INPUT_PORT_TYPE iport_type = DB_MAX_INPUT_PORT_TYPE;
+    unsigned short iport_index = 0;
+    const DEV_GLOBAL_ID block_gid = get_re_input_block(input_cache, re_gid, &iport_type, &iport_index);
+    if (l_ftk_clocks_is_dest_gid(gid_cache, block_gid)) {
+        FPP_LOCATION* block_location = m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid));
+        if (block_location == NULL) {
+            l_ftk_module_clocks_critical_warning("missing FPP location for block %s (GID %u)",
+                                                 m_die_info->get_name(block_gid).c_str(),
+                                                 static_cast<unsigned>(block_gid));
+        } else {
+            connect_rr_node_to_iports(current_rr, block_location, iport_type, iport_index);
+        }
+    } else if (!can_feed_periphery(re_gid)) {
+        return;
+    }
+    if (max_hops == 0) return;
+    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
+    if (re == NULL) return;
+    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+        if (m_show_mcf_routing) {
+            const DEV_ELEMENT_DESC* fanout_desc = m_die_info->get_element_desc(fanout);
+            ftk_msg_debug("[%2d] %*s %u->%u (%s)", max_hops - 1, l_ftk_clocks_indent(40, max_hops), "",
+                          static_cast<unsigned>(re_gid), static_cast<unsigned>(fanout),
+                          fanout_desc != NULL ? fanout_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str()
+                                              : "");
+        }
+        connect_re_directly_to_dests_by_mcf(current_rr, gid_cache, input_cache, fanout, max_hops - 1);
+    }
+}
+
+void FTK_MODULE_CLOCKS::connect_res_directly_to_dests(DEV_ELEMENT_ENUM re_type, FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache, int max_hops) {
+    GEN_PROFILE_BINS::open("FTK", s_connect_res_directly_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const int num_res = route_info->get_num_element(re_type);
+    for (int i = 0; i < num_res; ++i) {
+        const DEV_GLOBAL_ID re_gid = route_info->get_global_id(re_type, i);
+        FPP_RR_NODE* re_rr = get_rr_node_for_gid(re_gid);
+        if (re_rr == NULL) {
+            l_ftk_module_clocks_critical_warning("missing FPP RR node for GID %u", static_cast<unsigned>(re_gid));
+            continue;
+        }
+        connect_re_directly_to_dests_by_mcf(re_rr, gid_cache, input_cache, re_gid, max_hops);
+    }
+    GEN_PROFILE_BINS::close(s_connect_res_directly_title);
+}
+
+template <class WALK>
+int FTK_MODULE_CLOCKS::connect_oports_by_mcf(FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type, WALK walk) {
+    const DEV_ELEMENT_ENUM block_enum = symbol_to_dev_element_enum(block_type);
+    const int num_blocks = m_place_info->get_num_element(block_enum);
+    for (int i = 0; i < num_blocks; ++i) {
+        const DEV_GLOBAL_ID block_gid = m_place_info->get_global_id(block_enum, i);
+        FPP_LOCATION* block_location = m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid));
+        if (block_location == NULL) {
+            FTK_IE("block_location != NULL");
+            continue;
+        }
+        FTK_GID_VECTOR re_gids;
+        get_output_re_gids(block_gid, oport_type, &re_gids);
+        if (re_gids.empty()) {
+            FTK_IE("!re_gids.empty()");
+            continue;
+        }
+        for (size_t bit = 0; bit < re_gids.size(); ++bit) {
+            if (walk(re_gids[bit]) == NULL) continue;
+            create_rr_node_for_output_gid_if_needed(block_location, oport_type, static_cast<unsigned short>(bit),
+                                                    re_gids[bit]);
+        }
+    }
+    return num_blocks;
+}
+
+int FTK_MODULE_CLOCKS::connect_oports_to_destinations_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS* xy,
+                                                             FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                             FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                             FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type,
+                                                             int max_hops) {
+    return connect_oports_by_mcf(block_type, oport_type, [&](DEV_GLOBAL_ID re_gid) {
+        return connect_re_to_xy_destinations_by_mcf(xy, re_gid, gid_cache, input_cache, max_hops);
+    });
+}
+
+int FTK_MODULE_CLOCKS::connect_oports_to_core_regions_by_mcf(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                             FTK_CLOCKS_GID_CACHE* gid_cache,
+                                                             FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                             FPP_SYMBOL block_type, DB_OUTPUT_PORT_TYPE oport_type,
+                                                             int max_hops) {
+    return connect_oports_by_mcf(block_type, oport_type, [&](DEV_GLOBAL_ID re_gid) {
+        return connect_re_to_core_regions_by_mcf(xy, gid_cache, input_cache, re_gid, max_hops);
+    });
+}
+
+void FTK_MODULE_CLOCKS::connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache,
+                                                    FTK_CLOCKS_GID_CACHE* gid_cache) {
+    GEN_PROFILE_BINS::open("FTK", s_connect_core_region_drivers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> > sources;
+    get_sclk_sources(&sources);
+    for (const FTK_SCLK_SOURCE& source : sources) {
+        connect_oports_to_core_regions_by_mcf(xy, gid_cache, input_cache, source.source_type, source.output_port,
+                                              source.max_hops);
+    }
+    GEN_PROFILE_BINS::close(s_connect_core_region_drivers_title);
+}
+
+void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                                    FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    static const int max_pll_extclk_output_to_io_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6);
+    FTK_CLOCKS_GID_CACHE io_gids;
+    io_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
+    connect_oports_to_destinations_by_mcf(&xy, &io_gids, input_cache, PLL_EXTCLK_OUTPUT, DB_OPORT_EXTCLK,
+                                          max_pll_extclk_output_to_io_re_hops);
+}
+
+void FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
+                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    static const int max_pll_output_counter_to_clkbuf_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19);
+    if (max_pll_output_counter_to_clkbuf_re_hops <= 0) {
+        FTK_IE("max_pll_output_counter_to_clkbuf_re_hops > 0");
+        return;
+    }
+    GEN_PROFILE_BINS::open("FTK", s_connect_counters_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    FTK_CLOCKS_GID_CACHE dest_gids;
+    dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, PLL_LVDS_OUTPUT});
+    dest_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_PLL_COUNTER_DEST);
+    connect_oports_to_destinations_by_mcf(&xy, &dest_gids, input_cache, PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK,
+                                          max_pll_output_counter_to_clkbuf_re_hops);
+    if (m_disable_gclk_lvds_output_sharing) {
+        ftk_msg_debug("CLOCKS: shared GCLK counters of LVDS outputs not available: skipped");
+    }
+    GEN_PROFILE_BINS::close(s_connect_counters_title);
+}
+
+void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
+    static const int max_hssi_refclk_divider_to_clkbuf_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50);
+    if (max_hssi_refclk_divider_to_clkbuf_re_hops <= 0) {
+        FTK_IE("max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
+        return;
+    }
+    GEN_PROFILE_BINS::open("FTK", s_connect_dividers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
+    FTK_CLOCKS_GID_CACHE dest_gids;
+    dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, CLKENA, CLKSELECT});
+    connect_oports_to_destinations_by_mcf(NULL, &dest_gids, input_cache, HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT,
+                                          max_hssi_refclk_divider_to_clkbuf_re_hops);
+    GEN_PROFILE_BINS::close(s_connect_dividers_title);
+}
+
+namespace {
+
+// Every destination port (a location's node without fan-outs) reachable from `rr_nodes`
+// becomes a fan-out of `rr_node`. A node's bit is set before its fan-outs are walked, so
+// a cycle ends the walk and each node is handled once per bit vector.
+void l_ftk_module_clocks_add_dst_ports_as_fanouts(FPP_RR_NODE* rr_node, const std::vector<FPP_RR_NODE*>& rr_nodes,
+                                                  YTL_BOOL_VECTOR* visited) {
+    for (FPP_RR_NODE* dst : rr_nodes) {
+        if (visited->test(dst->id())) continue;
+        (*visited)[dst->id()] = true;
+        if (dst->location() != NULL && dst->fanout().empty()) rr_node->add_fanout(dst);
+        l_ftk_module_clocks_add_dst_ports_as_fanouts(rr_node, dst->fanout(), visited);
+    }
+}
+
+bool l_ftk_clocks_pad_reaches_core(const DEV_PAD* pad) {
+    for (const DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_GPIO, DEV_PAD_BOOL_IS_BONDED}) {
+        if (!pad->is_valid_bool_enum(key) || !pad->get_bool_data(key)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
+    static const int max_pll_mcntout_to_global_feedback_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7);
+    static const int max_pll_global_feedback_to_sclk_re_hops =
+        cfg_get_int_value("ftk_module_clocks_max_pll_global_feedback_to_sclk_re_hops", 2);
+    if (max_pll_mcntout_to_global_feedback_re_hops == 0) {
+        ftk_msg_debug("CLOCKS: PLL feedback support disabled!");
+        return;
+    }
+    const FPP_SYMBOL pll_type = FRACTIONAL_PLL;
+    const DEV_ELEMENT_ENUM pll_element_enum = symbol_to_dev_element_enum(pll_type);
+    if (pll_element_enum == DEV_ELEMENT_INVALID) {
+        FTK_IE("pll_element_enum != DEV_ELEMENT_INVALID");
+        return;
+    }
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_type_symbol_pair = oport_enum_to_symbol(pll_type, DB_OPORT_FBCLK, 0);
+    FTK_IE_UNLESS(oport_type_symbol_pair.first == pll_type);
+    struct FEEDBACK {
+        DEV_ELEMENT_ENUM element;
+        FPP_SYMBOL port;
+    };
+    const FEEDBACK feedbacks[] = {{DEV_ELEMENT_GCLK_FEEDBACK, OPORT_GCLK_MCNTOUT},
+                                  {DEV_ELEMENT_QCLK_FEEDBACK, OPORT_QCLK_MCNTOUT}};
+    for (FPP_LOCATION* src_location : m_fpp_device->locations(pll_type)) {
+        if (src_location == NULL) {
+            FTK_IE("src_location != NULL");
+            return;
+        }
+        const DEV_GLOBAL_ID pll_gid = get_gid_from_fpp_location(src_location);
+        FTK_GID_VECTOR re_gids;
+        get_output_re_gids(pll_gid, DB_OPORT_FBCLK, &re_gids);
+        if (re_gids.empty()) {
+            FTK_IE(stl_sprintf("Cannot find RE GIDs mapped to block GID %u (%s[%d]) output port %s",
+                               static_cast<unsigned>(pll_gid), dev_element_debug_name(pll_element_enum),
+                               m_die_info->get_index(pll_gid), DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_FBCLK])
+                       .c_str());
+            continue;
+        }
+        for (const unsigned int re_gid : re_gids) {
+            for (const FEEDBACK& feedback : feedbacks) {
+                FTK_GID_VECTOR feedback_gids;
+                get_re_destinations_of_type(&feedback_gids, re_gid, feedback.element,
+                                            max_pll_mcntout_to_global_feedback_re_hops);
+                if (feedback_gids.empty()) continue;
+                // The host keeps one node per port of a location: an earlier output's
+                // node serves the later ones.
+                FPP_RR_NODE* port_rr = src_location->rr_node(feedback.port);
+                if (port_rr == NULL) port_rr = FPP_RR_NODE::create(src_location, feedback.port);
+                connect_routing_res_to_res_of_type_by_mcf(port_rr, feedback_gids, DEV_ELEMENT_SCLK,
+                                                          max_pll_global_feedback_to_sclk_re_hops);
+            }
+        }
+    }
+}
+
+void FTK_MODULE_CLOCKS::connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs) {
+    static const int max_leim_to_clkena_re_hops = cfg_get_int_value("ftk_module_clocks_max_leim_to_clkena_re_hops", 6);
+    const DEV_ELEMENT_ENUM clkena_enum = symbol_to_dev_element_enum(CLKENA);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const int num_leims = route_info->get_num_element(DEV_ELEMENT_LEIM);
+    for (int i = 0; i < num_leims; ++i) {
+        std::vector<FPP_LOCATION*> dest_locations;
+        FPP_RR_NODE* leim_rr = connect_re_to_destinations_by_mcf(route_info->get_global_id(DEV_ELEMENT_LEIM, i),
+                                                                 clkena_enum, DB_IPORT_IN_CLK,
+                                                                 max_leim_to_clkena_re_hops, &dest_locations);
+        if (leim_rr != NULL) clkmux_inputs->push_back(leim_rr);
+    }
+}
+
+void FTK_MODULE_CLOCKS::connect_iqtxrxclk_fanouts_to_ffpll(FTK_RR_NODE_SET* allowed_rr_nodes_with_no_fanin_set) {
+    if (allowed_rr_nodes_with_no_fanin_set == NULL) {
+        FTK_IE("allowed_rr_nodes_with_no_fanin_set != NULL");
+        return;
+    }
+    static const int max_iqtxrxclk_to_pll_re_hops = 8;
+    const DEV_ELEMENT_ENUM refclk_select_enum = symbol_to_dev_element_enum(PLL_REFCLK_SELECT);
+    const DEV_ELEMENT_ENUM f_pll_group_enum = symbol_to_dev_element_enum(F_PLL_GROUP);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    const int num_res = route_info->get_num_element(DEV_ELEMENT_IQTXRXCLK);
+    for (int i = 0; i < num_res; ++i) {
+        const DEV_GLOBAL_ID re_gid = route_info->get_global_id(DEV_ELEMENT_IQTXRXCLK, i);
+        std::vector<FPP_LOCATION*> refclk_select_locations;
+        FPP_RR_NODE* rr = connect_re_to_destinations_by_mcf(re_gid, refclk_select_enum, DB_IPORT_IQTXRXCLK,
+                                                            max_iqtxrxclk_to_pll_re_hops, &refclk_select_locations);
+        if (rr != NULL) allowed_rr_nodes_with_no_fanin_set->insert(rr);
+        std::vector<FPP_LOCATION*> f_pll_group_locations;
+        rr = connect_re_to_destinations_by_mcf(re_gid, f_pll_group_enum, DB_IPORT_IQTXRXCLK_FPLL,
+                                               max_iqtxrxclk_to_pll_re_hops, &f_pll_group_locations);
+        if (rr != NULL) allowed_rr_nodes_with_no_fanin_set->insert(rr);
+    }
+}
+
+void FTK_MODULE_CLOCKS::create_core_routing_supernode() {
+    if (m_core_routing_supernode != NULL) {
+        FTK_IE("this->m_core_routing_supernode == NULL");
+        return;
+    }
+    FPP_RR_NODE* supernode = FPP_RR_NODE::create(m_fpp_device);
+    supernode->set_name("core routing node");
+    supernode->set_cost(m_core_supernode_base_cost);
+    supernode->set_capacity(INT_MAX);
+    m_core_routing_supernode = supernode;
+}
+
+void FTK_MODULE_CLOCKS::add_fanouts(FPP_RR_NODE* src, const FTK_RR_NODE_VECTOR& dests) {
+    for (FPP_RR_NODE* dest : dests) src->add_fanout(dest);
+}
+
+void FTK_MODULE_CLOCKS::crossbar_fanouts(const FTK_RR_NODE_VECTOR& srcs, const FTK_RR_NODE_VECTOR& dests) {
+    if (srcs.size() >= 3 && dests.size() >= 3) {
+        FPP_RR_NODE* hub = FPP_RR_NODE::create(m_fpp_device);
+        hub->set_capacity(INT_MAX);
+        hub->set_name("<crossbar>");
+        for (FPP_RR_NODE* src : srcs) src->add_fanout(hub);
+        add_fanouts(hub, dests);
+        return;
+    }
+    for (FPP_RR_NODE* src : srcs) add_fanouts(src, dests);
+}
+
+void FTK_MODULE_CLOCKS::connect_io_to_clkmux_through_core(const FTK_RR_NODE_VECTOR& clkmux_inputs) {
+    if (m_do_not_connect_io_to_clkmux_through_core) {
+        ftk_msg_debug("CLOCKS: did not connect IO to CLKMUX through core via INI");
+        return;
+    }
+    FPP_RR_NODE* supernode = m_core_routing_supernode;
+    if (supernode == NULL) {
+        FTK_IE("supernode");
+        return;
+    }
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_type_symbol_pair =
+        oport_enum_to_symbol(IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, 0);
+    FTK_IE_UNLESS(oport_type_symbol_pair.first == IO_CLUSTER);
+    for (FPP_LOCATION* cluster : m_fpp_device->locations(IO_CLUSTER)) {
+        bool reaches_core = true;
+        for (FPP_LOCATION* pad : cluster->descendants(IO_PAD)) {
+            const DEV_GLOBAL_ID pad_gid = get_gid_from_fpp_location(pad);
+            if (pad_gid == DEV_ILLEGAL_GLOBAL_ID) {
+                FTK_IE("pad_gid != DEV_ILLEGAL_GLOBAL_ID");
+                return;
+            }
+            const DEV_PAD* dev_pad = m_pad_info->get_pad_by_global_id(pad_gid);
+            if (dev_pad == NULL) {
+                FTK_IE("dev_pad != NULL");
+                return;
+            }
+            reaches_core = reaches_core && l_ftk_clocks_pad_reaches_core(dev_pad);
+        }
+        if (!reaches_core) continue;
+        FPP_RR_NODE* src_rr = cluster->rr_node(oport_type_symbol_pair.second);
+        if (src_rr == NULL) src_rr = FPP_RR_NODE::create(cluster, oport_type_symbol_pair.second);
+        if (src_rr == NULL) {
+            FTK_IE("src_rr != NULL");
+            return;
+        }
+        if (m_verify_rr_nodes) {
+            FTK_IE_UNLESS_TEXT(!ftk_clocks_rr_fanout_exists(src_rr, supernode),
+                               "!::ftk_clocks_rr_fanout_exists(src_rr, supernode)");
+        }
+        src_rr->add_fanout(supernode);
+    }
+    const int end_i = static_cast<int>(m_fpp_device->locations(CLKENA).size());
+    FTK_IE_UNLESS(end_i > 0);
+    for (int i = 0; i < end_i; ++i) {
+        FPP_LOCATION* loc = create_location(INTERNAL_GLOBAL_SOURCE, stl_sprintf("INTERNALGLOBAL%d", i), true);
+        if (loc == NULL) {
+            FTK_IE("loc != NULL");
+            return;
+        }
+        loc->set_coordinates(0, 0, i);
+        FPP_RR_NODE* core_source_rr = FPP_RR_NODE::create(loc, OPORT_CORE_ROUTING);
+        if (core_source_rr == NULL) {
+            FTK_IE("core_source_rr != NULL");
+            return;
+        }
+        core_source_rr->set_capacity(INT_MAX);
+        core_source_rr->add_fanout(supernode);
+    }
+    add_fanouts(supernode, clkmux_inputs);
+}
+
+void FTK_MODULE_CLOCKS::create_fake_clkena_location() {
+    static const bool dont_create_fake_clkena_location =
+        cfg_is_on("ftk_module_clocks_dont_create_fake_clkena_location", false);
+    if (dont_create_fake_clkena_location) return;
+    if (fake_clkmux_group_exists()) {
+        FTK_IE("!this->fake_clkmux_group_exists()");
+        return;
+    }
+    FPP_LOCATION* clkmux_group = create_location(CLKMUX_GROUP, "CLKMUXGROUP_FAKE", false);
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> outclk_type_port = oport_enum_to_symbol(CLKENA, DB_OPORT_CLOCK_OUT, 0);
+    if (!clkmux_group->has_type(outclk_type_port.first)) {
+        FTK_IE("clkmux_group->has_type(outclk_type_port.first)");
+        return;
+    }
+    m_fake_clkmux_group_clkout = FPP_RR_NODE::create(clkmux_group, outclk_type_port.second);
+    clkmux_group->add_child(create_location(CLKENA, "CLKENA_FAKE", false));
+    add_clkmux_resources_for_clock_type(clkmux_group, FAKECLK);
+    clkmux_group->add_resource(FPP_RESOURCE::create_constant(UNMERGEABLE_CLKENA, FPP_NULL, 1), true);
+    if (m_enable_merging) {
+        clkmux_group->add_resource(FPP_RESOURCE::create_range_option(FFPLL_MERGE_GROUP, 0, INT_MAX, 0, 1), true);
+    }
+    if (m_core_routing_supernode != NULL) connect_fake_clkena_fanins();
+    connect_fake_clkena_fanouts();
+}
+
+void FTK_MODULE_CLOCKS::connect_fake_clkena_fanouts() {
+    FTK_IE_UNLESS(this->fake_clkmux_group_exists());
+    if (m_fake_clkmux_group_clkout == NULL) {
+        FTK_IE("m_fake_clkmux_group_clkout");
+        return;
+    }
+    const FPP_SYMBOL outclk_port = oport_enum_to_symbol(CLKENA, DB_OPORT_CLOCK_OUT, 0).second;
+    const FPP_LOCATION* fake_location = m_fake_clkmux_group_clkout->location();
+    YTL_BOOL_VECTOR visited(static_cast<size_t>(FPP_RR_NODE::s_max_id + 1), false);
+    for (FPP_LOCATION* clkmux_group : m_fpp_device->locations(CLKMUX_GROUP)) {
+        if (clkmux_group == fake_location) continue;
+        FPP_RR_NODE* outclk = clkmux_group->rr_node(outclk_port);
+        if (outclk == NULL) {
+            l_ftk_module_clocks_critical_warning("CLKMUX_GROUP %s has no DB_CLOCK_OUT port!\n", clkmux_group->cname());
+            continue;
+        }
+        l_ftk_module_clocks_add_dst_ports_as_fanouts(m_fake_clkmux_group_clkout, outclk->fanout(), &visited);
+    }
+}
+
+bool ftk_clocks_module_add_fanin_to_core_routing_supernode(FTK_MODULE* module, FPP_RR_NODE* rr_node) {
+    FTK_MODULE_CLOCKS* clocks = static_cast<FTK_MODULE_CLOCKS*>(module);
+    if (clocks == NULL || clocks->m_core_routing_supernode == NULL) return false;
+    rr_node->add_fanout(clocks->m_core_routing_supernode);
+    return true;
+}
+
+bool ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(FTK_MODULE* module, FPP_RR_NODE* rr_node) {
+    FTK_MODULE_CLOCKS* clocks = static_cast<FTK_MODULE_CLOCKS*>(module);
+    if (clocks == NULL || clocks->m_fake_clkmux_group_clkout == NULL) return false;
+    clocks->m_fake_clkmux_group_clkout->add_fanout(rr_node);
+    return true;
 }

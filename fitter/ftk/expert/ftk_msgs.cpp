@@ -4,6 +4,7 @@
 #include <new>
 
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "fitter/ftk/io/ftk_module_io_msgs.h"
 #include "fitter/ftk/io/ftk_module_oct_msgs.h"
@@ -621,18 +622,8 @@ static const MSG_POST_TYPE ftk_module_mint_msg_id_types[] = {
 static MSG_ID_REGISTRAR ftk_module_mint_msg_id_registrar =
     ftk_msg_register(ftk_module_mint_msg_ids, ftk_module_mint_msg_id_types);
 
-static const unsigned ftk_module_clocks_msg_ids[] = {
-    177000, 177001, 177002, 177003, 177022, 177023, 177024, 177025, 177004, 177005, 177006, 177007, 177008,
-    177009, 177010, 177011, 177012, 177013, 177014, 177015, 177016, 177017, 177018, 177019, 177020, 177021,
-};
-static const MSG_POST_TYPE ftk_module_clocks_msg_id_types[] = {
-    MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_ERROR, MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO,  MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_ERROR, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_INFO,  MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR,
-    MSG_POST_TYPE_ERROR,
-};
+static constexpr std::array ftk_module_clocks_msg_ids = ftk_msg_numbers_of(s_msg_ftk_module_clocks);
+static constexpr std::array ftk_module_clocks_msg_id_types = ftk_msg_kinds_of(s_msg_ftk_module_clocks);
 static MSG_ID_REGISTRAR ftk_module_clocks_msg_id_registrar =
     ftk_msg_register(ftk_module_clocks_msg_ids, ftk_module_clocks_msg_id_types);
 

@@ -37,6 +37,8 @@ class DEV_PKG_INFO;
 class DLOC_TRANSLATOR;
 class DYGR_DIE_INFO;
 class DYGR_GID_INFO_DATABASE;
+class DYGR_PHYS_IMPL_INFO;
+class DYGR_PLACE_BLOCK;
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
 class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
@@ -295,6 +297,12 @@ public:
                                             DB_INPUT_PORT_TYPE port_type) const;
 
 protected:
+    // The block's physical implementation, null after its internal error; `block` (may be
+    // null) gets the place block.
+    const DYGR_PHYS_IMPL_INFO* get_blk_phys_impl(DEV_GLOBAL_ID blk_gid, const DYGR_PLACE_BLOCK** block) const;
+    // The routing element of a port bit, counted from the port's base index.
+    DEV_GLOBAL_ID get_blk_port_bit_re_gid(const DYGR_PLACE_BLOCK* block, const DYGR_BLK_PORT_INFO& port,
+                                          int bit) const;
     // The walk at one routing element: the node standing for `re_gid` when a destination
     // is reachable from it within `max_rr_depth` edges, else null. `path` holds the
     // elements on the current path; the source is never matched as a destination.

@@ -16,23 +16,28 @@ DEV_GLOBAL_ID ftk_gid_from_payload(int64_t payload) {
     return static_cast<DEV_GLOBAL_ID>(static_cast<uint64_t>(payload) & 0xffffffffu);
 }
 
-const DYGR_PHYS_IMPL_INFO* ftk_block_phys_impl(const DYGR_PLACE_INFO* place_info, DEV_GLOBAL_ID blk_gid,
-                                               const DYGR_PLACE_BLOCK** block) {
-    const DYGR_PLACE_BLOCK* place_block = place_info->get_place_block(blk_gid);
-    FTK_IE_UNLESS(place_block != NULL);
+}  // namespace
+
+const DYGR_PHYS_IMPL_INFO* FTK_MODULE::get_blk_phys_impl(DEV_GLOBAL_ID blk_gid, const DYGR_PLACE_BLOCK** block) const {
+    const DYGR_PLACE_BLOCK* place_block = m_place_info->get_place_block(blk_gid);
+    if (place_block == NULL) {
+        FTK_IE("place_block != NULL");
+        return NULL;
+    }
     const DYGR_PHYS_IMPL_INFO* phys_impl = place_block->get_phys_impl_info();
-    FTK_IE_UNLESS(phys_impl != NULL);
+    if (phys_impl == NULL) {
+        FTK_IE("phys_impl != NULL");
+        return NULL;
+    }
     if (block) *block = place_block;
     return phys_impl;
 }
 
-DEV_GLOBAL_ID ftk_port_bit_re_gid(const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_BLOCK* block,
-                                  const DYGR_BLK_PORT_INFO& port, int bit) {
-    return route_info->get_global_id(port.get_element_enum(), block->get_x(), block->get_y(), block->get_z(),
-                                     port.get_element_base_index() + bit);
+DEV_GLOBAL_ID FTK_MODULE::get_blk_port_bit_re_gid(const DYGR_PLACE_BLOCK* block, const DYGR_BLK_PORT_INFO& port,
+                                                  int bit) const {
+    return m_route_info->get_global_id(port.get_element_enum(), block->get_x(), block->get_y(), block->get_z(),
+                                       port.get_element_base_index() + bit);
 }
-
-}  // namespace
 
 DEV_GLOBAL_ID FTK_MODULE::get_gid_from_fpp_rr_node(FPP_RR_NODE* fpp_rr_node) {
     FTK_IE_UNLESS_TEXT(fpp_rr_node != NULL, "fpp_rr_node");
@@ -74,7 +79,7 @@ bool FTK_MODULE::is_blk_port_re_dev_type(DEV_GLOBAL_ID blk_gid, DEV_ELEMENT_ENUM
     const DEV_GLOBAL_ID dst_blk_gid = blk_gid;
     FTK_IE_UNLESS(dst_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
     FTK_IE_UNLESS(re_dev_type != DEV_ELEMENT_INVALID);
-    const DYGR_PHYS_IMPL_INFO* phys_impl = ftk_block_phys_impl(m_place_info, blk_gid, nullptr);
+    const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(blk_gid, nullptr);
     for (const DYGR_BLK_PORT_INFO& blk_port_info : phys_impl->get_port_list()) {
         if (blk_port_info.get_type() != direction || blk_port_info.get_element_enum() != re_dev_type) continue;
         FTK_IE_UNLESS(blk_port_info.get_route_type(0) == DEV_ROUTE_TYPE_NORMAL);
@@ -96,7 +101,7 @@ DEV_ELEMENT_ENUM FTK_MODULE::get_blk_input_re_dev_type(DEV_GLOBAL_ID blk_gid, DB
     const DB_INPUT_PORT_TYPE dst_port_type = port_type;
     FTK_IE_UNLESS(dst_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
     FTK_IE_UNLESS(dst_port_type != DB_MAX_INPUT_PORT_TYPE);
-    const DYGR_PHYS_IMPL_INFO* phys_impl = ftk_block_phys_impl(m_place_info, blk_gid, nullptr);
+    const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(blk_gid, nullptr);
     for (const DYGR_BLK_PORT_INFO& blk_port_info : phys_impl->get_port_list()) {
         if (blk_port_info.get_type() != DYGR_BLK_PORT_INFO::TYPE_INPUT) continue;
         if (blk_port_info.get_port_type_index() != port_type) continue;
@@ -116,7 +121,7 @@ void FTK_MODULE::get_blk_input_re_gids(DEV_GLOBAL_ID blk_gid, DB_INPUT_PORT_TYPE
     FTK_IE_UNLESS(dst_port_type != DB_MAX_INPUT_PORT_TYPE);
     FTK_IE_UNLESS(input_re_gids != NULL);
     const DYGR_PLACE_BLOCK* block = nullptr;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = ftk_block_phys_impl(m_place_info, blk_gid, &block);
+    const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(blk_gid, &block);
     for (const DYGR_BLK_PORT_INFO& blk_port_info : phys_impl->get_port_list()) {
         if (blk_port_info.get_type() != DYGR_BLK_PORT_INFO::TYPE_INPUT) continue;
         if (blk_port_info.get_port_type_index() != port_type) continue;
@@ -129,7 +134,7 @@ void FTK_MODULE::get_blk_input_re_gids(DEV_GLOBAL_ID blk_gid, DB_INPUT_PORT_TYPE
         FTK_IE_UNLESS(bus_width > 0);
         FTK_IE_UNLESS(input_re_gids->empty());
         for (int bit = 0; bit < bus_width; ++bit)
-            input_re_gids->push_back(ftk_port_bit_re_gid(m_route_info, block, blk_port_info, bit));
+            input_re_gids->push_back(get_blk_port_bit_re_gid(block, blk_port_info, bit));
     }
 }
 
@@ -141,7 +146,7 @@ void FTK_MODULE::get_blk_output_re_gids(DEV_GLOBAL_ID blk_gid, DB_OUTPUT_PORT_TY
     FTK_IE_UNLESS(src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
     FTK_IE_UNLESS(output_re_gids != NULL);
     const DYGR_PLACE_BLOCK* block = nullptr;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = ftk_block_phys_impl(m_place_info, blk_gid, &block);
+    const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(blk_gid, &block);
     for (const DYGR_BLK_PORT_INFO& blk_port_info : phys_impl->get_port_list()) {
         if (blk_port_info.get_type() != DYGR_BLK_PORT_INFO::TYPE_OUTPUT) continue;
         if (blk_port_info.get_port_type_index() != port_type) continue;
@@ -156,20 +161,20 @@ void FTK_MODULE::get_blk_output_re_gids(DEV_GLOBAL_ID blk_gid, DB_OUTPUT_PORT_TY
         FTK_IE_UNLESS(bus_width > 0);
         FTK_IE_UNLESS(output_re_gids->empty());
         for (int bit = 0; bit < bus_width; ++bit)
-            output_re_gids->push_back(ftk_port_bit_re_gid(m_route_info, block, blk_port_info, bit));
+            output_re_gids->push_back(get_blk_port_bit_re_gid(block, blk_port_info, bit));
     }
 }
 
 DEV_GLOBAL_ID FTK_MODULE::get_oport_re_gid_from_block_gid(DEV_GLOBAL_ID blk_gid, DB_OUTPUT_PORT_TYPE port_type) const {
     FTK_IE_UNLESS_TEXT(blk_gid != DEV_ILLEGAL_GLOBAL_ID, "Expect a valid block GID argument.");
     const DYGR_PLACE_BLOCK* block = nullptr;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = ftk_block_phys_impl(m_place_info, blk_gid, &block);
+    const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(blk_gid, &block);
     DEV_GLOBAL_ID re_gid = DEV_ILLEGAL_GLOBAL_ID;
     for (const DYGR_BLK_PORT_INFO& blk_port_info : phys_impl->get_port_list()) {
         if (blk_port_info.get_type() != DYGR_BLK_PORT_INFO::TYPE_OUTPUT) continue;
         if (blk_port_info.get_port_type_index() != port_type) continue;
         if (blk_port_info.get_element_enum() == DEV_ELEMENT_INVALID) continue;
-        const DEV_GLOBAL_ID bit0_re_gid = ftk_port_bit_re_gid(m_route_info, block, blk_port_info, 0);
+        const DEV_GLOBAL_ID bit0_re_gid = get_blk_port_bit_re_gid(block, blk_port_info, 0);
         if (re_gid == DEV_ILLEGAL_GLOBAL_ID) {
             re_gid = bit0_re_gid;
             continue;
@@ -190,7 +195,7 @@ bool FTK_MODULE::re_gid_to_port_index(DEV_GLOBAL_ID blk_gid, DEV_GLOBAL_ID port_
     FTK_IE_UNLESS(blk_gid != DEV_ILLEGAL_GLOBAL_ID && port_re_gid != DEV_ILLEGAL_GLOBAL_ID && port_type != NULL &&
                   port_index != NULL);
     const DYGR_PLACE_BLOCK* block = nullptr;
-    const DYGR_PHYS_IMPL_INFO* phys_impl = ftk_block_phys_impl(m_place_info, blk_gid, &block);
+    const DYGR_PHYS_IMPL_INFO* phys_impl = get_blk_phys_impl(blk_gid, &block);
     bool found = false;
     for (const DYGR_BLK_PORT_INFO& blk_port_info : phys_impl->get_port_list()) {
         if (blk_port_info.get_type() != direction) continue;
@@ -199,7 +204,7 @@ bool FTK_MODULE::re_gid_to_port_index(DEV_GLOBAL_ID blk_gid, DEV_GLOBAL_ID port_
         const int blk_port_bus_width = blk_port_info.get_bus_width();
         FTK_IE_UNLESS(blk_port_bus_width > 0);
         for (int bit = 0; bit < blk_port_bus_width; ++bit) {
-            if (ftk_port_bit_re_gid(m_route_info, block, blk_port_info, bit) != port_re_gid) continue;
+            if (get_blk_port_bit_re_gid(block, blk_port_info, bit) != port_re_gid) continue;
             if (found) FTK_IE("FTK_MODULE::re_gid_to_port_index() found multiple ports with the same GID");
             found = true;
             *port_type = blk_port_info.get_port_type_index();

@@ -122,6 +122,37 @@ TEST(DesignJson, DefaultDesignsAreInTheWritersOwnForm) {
     }
 }
 
+TEST(DesignJson, ParametersAtTheirCreationValueAreLeftOut) {
+    DESIGN_BUILDER b("clocks", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* external = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "external");
+    b.set_enum(external, CGA_ENUM_CLKBUF_CLOCK_TYPE, 3);
+    b.add_atom(CDB_ATOM_BASIC_CLKBUF, "automatic");
+    std::unique_ptr<DESIGN> design(b.take());
+    const std::string text = write(*design);
+    EXPECT_NE(text.find("\"parameters\": {\"enum\":{\"41\":3}}"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"42\""), std::string::npos) << text;
+
+    std::string error;
+    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "clocks.json", &error));
+    ASSERT_NE(copy, nullptr) << error;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const char* name : {"external", "automatic"}) {
+        SCOPED_TRACE(name);
+        const CDB_ATOM_NODE* atom = nullptr;
+        const CDB_ATOM_NETLIST* netlist = copy->get_netlist();
+        for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it)
+            if (std::string((*it)->get_string_hpath()) == name) atom = *it;
+        ASSERT_NE(atom, nullptr);
+        int clock_type = -1;
+        int mode = -1;
+        EXPECT_TRUE(cga->get_enum_data(atom, CGA_ENUM_CLKBUF_CLOCK_TYPE, &clock_type));
+        EXPECT_TRUE(cga->get_enum_data(atom, CGA_ENUM_CLKBUF_ENA_REGISTER_MODE, &mode));
+        EXPECT_EQ(clock_type, std::string(name) == "external" ? 3 : 0);
+        EXPECT_EQ(mode, 3);
+    }
+    EXPECT_EQ(write(*copy), text);
+}
+
 TEST(DesignJson, FilesRoundTripAndMissingFilesAreNamed) {
     std::unique_ptr<DESIGN> original(build_feature_design());
     const std::string path = testing::TempDir() + "design_json_round_trip.json";

@@ -51,6 +51,10 @@ TEST(DygrPlace, BlockGlobalIdsAreDenseBelowTwoToThe31AndFoundByIndexAndPosition)
     EXPECT_EQ(f.place->get_place_block(past_the_end), nullptr);
     EXPECT_EQ(f.place->get_place_block(DEV_ILLEGAL_GLOBAL_ID), nullptr);
     EXPECT_EQ(f.place->get_global_id(DEV_ELEMENT_LAB, 0, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
+    // Without a type, the first block at the position: a composite before its children.
+    const DYGR_PLACE_BLOCK* io = f.place->get_place_block(f.place->get_global_id(DEV_ELEMENT_IO, 0));
+    EXPECT_EQ(f.place->get_global_id(DEV_ELEMENT_INVALID, io->get_x(), io->get_y(), io->get_z()), io->get_global_id());
+    EXPECT_EQ(f.place->get_global_id(DEV_ELEMENT_INVALID, -1, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(f.place->get_num_element(DEV_ELEMENT_HLE), 0);
     EXPECT_FALSE(f.die->is_global_id_enabled(past_the_end));
 }

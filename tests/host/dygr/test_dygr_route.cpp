@@ -11,6 +11,7 @@
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_route_fanin_map.h"
+#include "host/dygr/dygr_route_info.h"
 
 namespace {
 
@@ -180,3 +181,19 @@ TEST(DygrRoute, PllTakesItsReferenceFromAPinAndItsFeedbackFromLabAndIoClocks) {
 }
 
 }  // namespace
+
+TEST(DygrRoute, PurelyRedundantEdgesAndTexts) {
+    DYGR_ROUTE_INFO route;
+    const DEV_GLOBAL_ID a = route.add_route_element(DEV_ELEMENT_SCLK, 1, 2, 0, 3, 0);
+    const DEV_GLOBAL_ID b = route.add_route_element(DEV_ELEMENT_SCLK, 1, 2, 0, 4, 1);
+    const DEV_GLOBAL_ID c = route.add_route_element(DEV_ELEMENT_LABC, 1, 2, 0, 0, 0);
+    route.add_edge(a, b);
+    route.add_edge(a, c, true);
+    route.add_edge(b, c);
+    route.set_data_loaded();
+    EXPECT_EQ(route.get_route_element(a)->get_fanouts(), (DEV_GID_VECTOR{b, c}));
+    EXPECT_EQ(route.get_route_element(a)->get_first_purely_redundant_edge(), c);
+    EXPECT_EQ(route.get_route_element(b)->get_first_purely_redundant_edge(), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(route.get_string_representation(a), "RE " + std::to_string(a) + " E612X1Y2Z0I3L0");
+    EXPECT_EQ(route.get_string_representation(0), "");
+}

@@ -9,6 +9,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_geometry.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
 #include "tests/support/ftk_test_capture.h"
@@ -110,6 +111,25 @@ TEST_F(FppDeviceTest, LocationsFormAGraphWithSeveralParents) {
 
     FTK_EXPECT_INTERNAL_ERROR(pad->add_child(bank), "child is not an ancestor of its parent");
     FTK_EXPECT_INTERNAL_ERROR(pad->add_child(pad), "child is not an ancestor of its parent");
+}
+
+// The parents named by a type or by a resource whose value passes the filter.
+TEST_F(FppDeviceTest, ParentLocationsByTypeOrResource) {
+    const FPP_SYMBOL DIFF = sym("DIFF"), SE = sym("SE"), ONE = sym("ONE"), TWO = sym("TWO");
+    FPP_LOCATION* single = make_location(&device, "single", {CLUSTER});
+    FPP_LOCATION* diff = make_location(&device, "diff", {CLUSTER});
+    FPP_LOCATION* bank = make_location(&device, "bank", {BANK});
+    FPP_LOCATION* buffer = make_location(&device, "buffer", {PAD});
+    single->add_resource(FPP_RESOURCE::create_consumable(SE, FPP_NULL, 1, 1), true);
+    diff->add_resource(FPP_RESOURCE::create_consumable(DIFF, ONE, 1, 1), true);
+    for (FPP_LOCATION* parent : {single, diff, bank}) parent->add_child(buffer);
+    bank->add_child(diff);
+    EXPECT_EQ(buffer->parent_locations(DIFF, FPP_NULL), std::vector<FPP_LOCATION*>{diff});
+    EXPECT_EQ(buffer->parent_locations(DIFF, ONE), std::vector<FPP_LOCATION*>{diff});
+    EXPECT_TRUE(buffer->parent_locations(DIFF, TWO).empty());
+    EXPECT_EQ(buffer->parent_locations(CLUSTER, FPP_NULL), (std::vector<FPP_LOCATION*>{single, diff}));
+    EXPECT_EQ(buffer->parent_locations(BANK, FPP_NULL), std::vector<FPP_LOCATION*>{bank});
+    EXPECT_TRUE(diff->parent_locations(CLUSTER, FPP_NULL).empty());
 }
 
 TEST_F(FppDeviceTest, LocationsOfATypeAndByPayloadComeInIdOrder) {

@@ -1,0 +1,85 @@
+#include "host/cut/cut_clkbuf_util.h"
+
+#include "host/cdb/cga_interface.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+
+namespace {
+
+struct CUT_CLKBUF_SITE_TYPE {
+    DEV_PHYS_IMPL_ENUM impl;
+    CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type;
+};
+
+const CUT_CLKBUF_SITE_TYPE s_site_types[] = {
+    {DEV_PHYS_IMPL_CLKENA_GCLK, CDB_CLKBUF_CLOCK_TYPE_GLOBAL},
+    {DEV_PHYS_IMPL_CLKENA_QCLK, CDB_CLKBUF_CLOCK_TYPE_REGIONAL},
+    {DEV_PHYS_IMPL_CLKENA_PCLK, CDB_CLKBUF_CLOCK_TYPE_PERIPHERY},
+};
+
+struct CUT_ITERM_GLOBAL_CLOCK_TYPE {
+    CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type;
+    CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type;
+};
+
+const CUT_ITERM_GLOBAL_CLOCK_TYPE s_iterm_global_types[] = {
+    {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL_CLOCK, CDB_CLKBUF_CLOCK_TYPE_GLOBAL},
+    {CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL_CLOCK, CDB_CLKBUF_CLOCK_TYPE_REGIONAL},
+    {CDB_ATOM_ITERM_GLOBAL_TYPE_PERIPHERY_CLOCK, CDB_CLKBUF_CLOCK_TYPE_PERIPHERY},
+    {CDB_ATOM_ITERM_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK, CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL},
+};
+
+struct CUT_CLKBUF_REGISTER_MODE_NAME {
+    CDB_CLKBUF_REGISTER_MODE_ENUM mode;
+    const char* user_name;
+};
+
+const CUT_CLKBUF_REGISTER_MODE_NAME s_register_mode_names[] = {
+    {CDB_CLKBUF_REGISTER_MODE_NONE, "none"},
+    {CDB_CLKBUF_REGISTER_MODE_FALLING_EDGE, "falling edge"},
+    {CDB_CLKBUF_REGISTER_MODE_RISING_EDGE, "rising edge"},
+    {CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED, "always enabled"},
+};
+
+}  // namespace
+
+std::string CUT_CLKBUF_UTIL::get_ena_register_mode_user_string(int mode) {
+    for (const CUT_CLKBUF_REGISTER_MODE_NAME& entry : s_register_mode_names) {
+        if (entry.mode == mode) return entry.user_name;
+    }
+    return std::to_string(mode);
+}
+
+CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::get_clock_type(const CDB_ATOM_NODE* atom) {
+    int value = CDB_CLKBUF_CLOCK_TYPE_AUTO;
+    cga_current_interface()->get_enum_data(atom, CGA_ENUM_CLKBUF_CLOCK_TYPE, &value);
+    return static_cast<CDB_CLKBUF_CLOCK_TYPE_ENUM>(value);
+}
+
+bool CUT_CLKBUF_UTIL::set_clock_type(CDB_ATOM_NODE* atom, CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type) {
+    return cga_current_interface()->set_enum_data(atom, CGA_ENUM_CLKBUF_CLOCK_TYPE, clock_type);
+}
+
+CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::find_clock_type_for_gid(DEV_GLOBAL_ID gid) {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (device == nullptr || device->get_die_info() == nullptr) return CDB_CLKBUF_CLOCK_TYPE_INVALID;
+    const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+    const DYGR_PLACE_INFO* place_info = die != nullptr ? die->get_place_info() : nullptr;
+    const DYGR_PLACE_BLOCK* block = place_info != nullptr ? place_info->get_place_block(gid) : nullptr;
+    if (block == nullptr || block->get_element_enum() != DEV_ELEMENT_CLKENA || block->get_phys_impl_info() == nullptr)
+        return CDB_CLKBUF_CLOCK_TYPE_INVALID;
+    for (const CUT_CLKBUF_SITE_TYPE& entry : s_site_types) {
+        if (entry.impl == block->get_phys_impl_info()->get_phys_impl()) return entry.clock_type;
+    }
+    return CDB_CLKBUF_CLOCK_TYPE_INVALID;
+}
+
+CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::convert_from_iterm_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type,
+                                                                          CDB_CLKBUF_CLOCK_TYPE_ENUM default_type) {
+    for (const CUT_ITERM_GLOBAL_CLOCK_TYPE& entry : s_iterm_global_types) {
+        if (entry.global_type == global_type) return entry.clock_type;
+    }
+    return default_type;
+}

@@ -1,0 +1,27 @@
+// Clock-buffer helpers: the buffer's clock type (parameter 41), the type a clock-buffer
+// site offers, and the clock type an input's global setting asks for.
+#pragma once
+
+#include <string>
+
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_clock_enums.h"
+#include "host/dev/dev_types.h"
+
+class CUT_CLKBUF_UTIL {
+public:
+    // Automatic when the buffer carries no type.
+    static CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type(const CDB_ATOM_NODE* atom);
+    static bool set_clock_type(CDB_ATOM_NODE* atom, CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type);
+    // The type of the clock network the site's implementation drives, on the selected
+    // device; invalid for a GID that is no clock-buffer site.
+    static CDB_CLKBUF_CLOCK_TYPE_ENUM find_clock_type_for_gid(DEV_GLOBAL_ID gid);
+    // The user's name of an enable-register mode ("falling edge"); the number as text
+    // for an unknown mode.
+    static std::string get_ena_register_mode_user_string(int mode);
+    // The clock type an input's global setting names; `default_type` for a setting that
+    // names none.
+    static CDB_CLKBUF_CLOCK_TYPE_ENUM convert_from_iterm_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type,
+                                                                     CDB_CLKBUF_CLOCK_TYPE_ENUM default_type);
+};
