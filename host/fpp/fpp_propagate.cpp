@@ -88,16 +88,6 @@ size_t FPP_PROPAGATION::PAIR_KEY_HASH::operator()(const PAIR_KEY& key) const {
     return fpp_hash_symbols(h, key.symbols);
 }
 
-bool FPP_PROPAGATION::ENDS_KEY::operator==(const ENDS_KEY& other) const {
-    return std::tie(node, forward, port, symbols) == std::tie(other.node, other.forward, other.port, other.symbols);
-}
-
-size_t FPP_PROPAGATION::ENDS_KEY_HASH::operator()(const ENDS_KEY& key) const {
-    size_t h = fpp_hash_mix(static_cast<size_t>(key.node), key.forward ? 1u : 0u);
-    h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.port));
-    return fpp_hash_symbols(h, key.symbols);
-}
-
 size_t FPP_PROPAGATION::SYMBOL_PAIR_HASH::operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const {
     return fpp_hash_mix(FPP_SYMBOL_HASH()(key.first), FPP_SYMBOL_HASH()(key.second));
 }
@@ -260,17 +250,35 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::intersect(const FPP_CANDIDATES_PTR& list, co
 }
 
 FPP_ID_SPAN FPP_PROPAGATION::link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source) {
-    FPP_RR_NODE* start = location->rr_node(from_source ? link.src_port() : link.dst_port());
+    return ends_at(location->id(), link, from_source);
+}
+
+FPP_ID_SPAN FPP_PROPAGATION::ends_at(int location_id, const FPP_LINK& link, bool from_source) {
+    const FPP_SYMBOL start_port = from_source ? link.src_port() : link.dst_port();
+    const FPP_SYMBOL port = from_source ? link.dst_port() : link.src_port();
+    size_t kind = 0;
+    while (kind < m_end_kinds.size() &&
+           !(m_end_kinds[kind].start_port == start_port && m_end_kinds[kind].forward == from_source &&
+             m_end_kinds[kind].port == port && m_end_kinds[kind].symbols == link.symbols()))
+        ++kind;
+    if (kind == m_end_kinds.size()) {
+        m_end_kinds.push_back(END_KIND{start_port, from_source, port, link.symbols()});
+        m_ends_at.emplace_back(m_device->locations().size(), 0);
+    }
+    std::vector<int>& known = m_ends_at[kind];
+    const size_t at = static_cast<size_t>(location_id);
+    if (at >= known.size()) known.resize(at + 1, 0);
+    if (known[at] > 0) return m_ends[static_cast<size_t>(known[at] - 1)];
+    FPP_RR_NODE* start = location(location_id)->rr_node(start_port);
     if (start == nullptr) return FPP_ID_SPAN();
-    ENDS_KEY key{start->id(), from_source, from_source ? link.dst_port() : link.src_port(), link.symbols()};
-    const auto it = m_ends.find(key);
-    if (it != m_ends.end()) return it->second;
     fpp_reachable_nodes(start, from_source, link.symbols(), m_reached);
     std::vector<int> ends;
     for (const FPP_RR_NODE* node : m_reached)
-        if (node->port() == key.port && node->location() != nullptr) ends.push_back(node->location()->id());
+        if (node->port() == port && node->location() != nullptr) ends.push_back(node->location()->id());
     fpp_sort_unique(ends);
-    return m_ends.emplace(key, keep(ends)).first->second;
+    m_ends.push_back(keep(ends));
+    known[at] = static_cast<int>(m_ends.size());
+    return m_ends.back();
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
@@ -398,7 +406,7 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
     std::vector<int> far_kept;
     for (int id : near->ids) {
         bool supported = false;
-        for (int end : link_ends(location(id), link, from_source))
+        for (int end : ends_at(id, link, from_source))
             if (far->contains(end)) {
                 supported = true;
                 far_kept.push_back(end);
@@ -413,22 +421,42 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
     return result;
 }
 
-void FPP_PROPAGATION::walk(const FPP_LOCATION* from, bool down) {
-    m_walked.clear();
-    if (m_walk_stamp.size() < m_device->locations().size()) m_walk_stamp.resize(m_device->locations().size(), 0);
+void FPP_PROPAGATION::build_hierarchy() {
+    const std::vector<FPP_LOCATION*>& locations = m_device->locations();
+    m_below_start.assign(1, 0);
+    m_above_start.assign(1, 0);
+    m_below.clear();
+    m_above.clear();
+    for (const FPP_LOCATION* each : locations) {
+        for (const FPP_LOCATION* child : each->children()) m_below.push_back(child->id());
+        for (const FPP_LOCATION* parent : each->parents()) m_above.push_back(parent->id());
+        m_below_start.push_back(m_below.size());
+        m_above_start.push_back(m_above.size());
+    }
+    m_walk_stamp.assign(locations.size(), 0);
+    m_walk_epoch = 0;
+}
+
+void FPP_PROPAGATION::walk(int from, bool down) {
+    if (m_below_start.size() != m_device->locations().size() + 1) build_hierarchy();
     if (++m_walk_epoch == 0) {
         std::fill(m_walk_stamp.begin(), m_walk_stamp.end(), 0u);
         m_walk_epoch = 1;
     }
-    m_walk_stamp[static_cast<size_t>(from->id())] = m_walk_epoch;
+    const std::vector<size_t>& start = down ? m_below_start : m_above_start;
+    const std::vector<int>& next_ids = down ? m_below : m_above;
+    m_walked.clear();
     m_walked.push_back(from);
-    for (size_t next = 0; next < m_walked.size(); ++next)
-        for (const FPP_LOCATION* each : down ? m_walked[next]->children() : m_walked[next]->parents()) {
-            unsigned& stamp = m_walk_stamp[static_cast<size_t>(each->id())];
+    m_walk_stamp[static_cast<size_t>(from)] = m_walk_epoch;
+    for (size_t next = 0; next < m_walked.size(); ++next) {
+        const size_t at = static_cast<size_t>(m_walked[next]);
+        for (size_t k = start[at]; k < start[at + 1]; ++k) {
+            unsigned& stamp = m_walk_stamp[static_cast<size_t>(next_ids[k])];
             if (stamp == m_walk_epoch) continue;
             stamp = m_walk_epoch;
-            m_walked.push_back(each);
+            m_walked.push_back(next_ids[k]);
         }
+    }
     m_walked.erase(m_walked.begin());
 }
 
@@ -441,23 +469,23 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_tree(const FPP_CANDIDATES_PTR
     std::vector<int> children_kept;
     if (parents->ids.size() <= children->ids.size()) {
         for (int id : parents->ids) {
-            walk(location(id), true);
+            walk(id, true);
             bool supported = false;
-            for (const FPP_LOCATION* below : m_walked)
-                if (children->contains(below->id())) {
+            for (int below : m_walked)
+                if (children->contains(below)) {
                     supported = true;
-                    children_kept.push_back(below->id());
+                    children_kept.push_back(below);
                 }
             if (supported) parents_kept.push_back(id);
         }
     } else {
         for (int id : children->ids) {
-            walk(location(id), false);
+            walk(id, false);
             bool supported = false;
-            for (const FPP_LOCATION* above : m_walked)
-                if (parents->contains(above->id())) {
+            for (int above : m_walked)
+                if (parents->contains(above)) {
                     supported = true;
-                    parents_kept.push_back(above->id());
+                    parents_kept.push_back(above);
                 }
             if (supported) children_kept.push_back(id);
         }

@@ -125,15 +125,13 @@ private:
     struct PAIR_KEY_HASH {
         size_t operator()(const PAIR_KEY& key) const;
     };
-    struct ENDS_KEY {
-        int node;
+    // What link_ends() answers depend on besides the location: the port searched from,
+    // the direction, the port looked for and the symbols that bar nodes.
+    struct END_KIND {
+        FPP_SYMBOL start_port;
         bool forward;
         FPP_SYMBOL port;
         std::vector<FPP_SYMBOL> symbols;
-        bool operator==(const ENDS_KEY& other) const;
-    };
-    struct ENDS_KEY_HASH {
-        size_t operator()(const ENDS_KEY& key) const;
     };
     struct SYMBOL_PAIR_HASH {
         size_t operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const;
@@ -173,8 +171,11 @@ private:
     // The ids of the locations that may satisfy `requirement`: those with a resource of
     // its name listing its value, and those with a resource of its name open to any.
     std::vector<int> offering(const FPP_REQUIREMENT& requirement);
-    // The locations strictly below `from` (`down`) or above it into m_walked, each once.
-    void walk(const FPP_LOCATION* from, bool down);
+    // The ids of the locations strictly below location `from` (`down`) or above it into
+    // m_walked, each once.
+    void walk(int from, bool down);
+    void build_hierarchy();
+    FPP_ID_SPAN ends_at(int location_id, const FPP_LINK& link, bool from_source);
     FPP_ID_SPAN keep(const std::vector<int>& ids);
     void index_list(const FPP_CANDIDATES* list);
     void index_kind(int kind);
@@ -231,10 +232,21 @@ private:
     std::vector<char> m_changed_flag;
     std::vector<int> m_changed;
     std::unordered_map<PAIR_KEY, LIST_PAIR, PAIR_KEY_HASH> m_narrowed;
-    std::unordered_map<ENDS_KEY, FPP_ID_SPAN, ENDS_KEY_HASH> m_ends;
+    // link_ends' answers: per end kind, per location id, the index in m_ends + 1 (0: not
+    // known yet).
+    std::vector<END_KIND> m_end_kinds;
+    std::vector<std::vector<int>> m_ends_at;
+    std::vector<FPP_ID_SPAN> m_ends;
     std::vector<FPP_RR_NODE*> m_reached;  // link_ends' scratch
+    // The location hierarchy by id, read once per propagation (the device does not change
+    // while cells are placed): the children of location k are m_below[m_below_start[k] ..
+    // m_below_start[k + 1]), its parents likewise in m_above.
+    std::vector<size_t> m_below_start;
+    std::vector<int> m_below;
+    std::vector<size_t> m_above_start;
+    std::vector<int> m_above;
     // walk()'s result and its marks of the locations met, by location id.
-    std::vector<const FPP_LOCATION*> m_walked;
+    std::vector<int> m_walked;
     std::vector<unsigned> m_walk_stamp;
     unsigned m_walk_epoch = 0;
     // The ids of the lists and look-up tables, in blocks freed together with the
