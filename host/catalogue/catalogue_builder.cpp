@@ -67,6 +67,8 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},
     {DEV_ELEMENT_FRACTIONAL_PLL, "fractional PLL", "FRACTIONALPLL", false},
     {DEV_ELEMENT_PLL_OUTPUT_COUNTER, "PLL output counter", "PLLOUTPUTCOUNTER", false},
+    {DEV_ELEMENT_OCT_CAL_BLOCK, "OCT calibration block", "OCTCAL", false},
+    {DEV_ELEMENT_OCT_LOGIC_BLOCK, "OCT logic block", "OCTLOGIC", false},
 };
 
 const CATALOGUE_ELEMENT_TEXT* find_element_text(DEV_ELEMENT_ENUM element) {

@@ -52,6 +52,19 @@ constexpr PAD_ROLE s_last_bank_roles[] = {
     PAD_ROLE_GPIO,
 };
 
+// How a family's on-chip termination logic blocks serve its I/Os: one per I/O tile, or
+// one per bank.
+struct OCT_LOGIC_LAYOUT {
+    DEV_FAMILY_ENUM family;
+    bool per_tile;
+};
+
+constexpr OCT_LOGIC_LAYOUT s_oct_logic_layouts[] = {
+    {DEV_FAMILY_TORVIK, true},
+    {DEV_FAMILY_DRALEN, false},
+    {DEV_FAMILY_MIRTEL, false},
+};
+
 class DEFAULT_PART_LAYOUT {
 public:
     DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
@@ -72,6 +85,7 @@ private:
     void build_clock_regions();
     void build_clock_network();
     void build_pll();
+    void build_oct();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
@@ -105,6 +119,9 @@ private:
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
+    // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
+    DEV_VECTOR<DEV_GLOBAL_ID> m_tile_ios;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_rzq_pads;
 };
 
 std::string repeat(const char* text, int times) {
@@ -150,6 +167,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_core_routing();
     build_clock_network();
     build_pll();
+    build_oct();
     return m_builder.finish();
 }
 
@@ -243,6 +261,7 @@ void DEFAULT_PART_LAYOUT::build_io() {
             m_input_paths.push_back(io.input_path);
             m_ibufs.push_back(io.ibuf);
             if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);
+            if (z == 0) m_tile_ios.push_back(io.io);
             build_pad(bank, j, io.pad, z == 0);
         }
     }
@@ -310,6 +329,7 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_bool(DEV_PAD_BOOL_IS_PROGRAMMING_PAD, role == PAD_ROLE_PROGRAMMING);
     data.set_bool(DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD, role == PAD_ROLE_DUAL_PURPOSE_PROGRAMMING);
     data.set_bool(DEV_PAD_BOOL_IS_OCT_RZQ_PAD, role == PAD_ROLE_RZQ);
+    if (role == PAD_ROLE_RZQ) m_rzq_pads.push_back(pad_block);
     data.set_bool(DEV_PAD_BOOL_IS_BONDED, role != PAD_ROLE_UNBONDED);
     // A pair is bonded as a whole, so the unbonded pad pairs with none.
     const bool unpaired = dedicated || role == PAD_ROLE_UNBONDED;
@@ -530,6 +550,33 @@ void DEFAULT_PART_LAYOUT::build_pll() {
     const DYGR_PLACE_BLOCK* lab = m_builder.die()->get_place_info()->get_place_block(m_labs.front());
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0), feedback);
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_TBIOC, 0, 1, 0, 0), feedback);
+}
+
+// Added after every other block, so that the blocks before keep their GIDs. A
+// calibration block sits on the tile of each RZQ pad; the logic blocks sit on the I/O
+// tiles they serve and carry their bank.
+void DEFAULT_PART_LAYOUT::build_oct() {
+    const DYGR_PHYS_IMPL_INFO* cal = m_builder.add_phys_impl(DEV_ELEMENT_OCT_CAL_BLOCK, DEV_PHYS_IMPL_DEFAULT, {});
+    const DYGR_PHYS_IMPL_INFO* logic =
+        m_builder.add_phys_impl(DEV_ELEMENT_OCT_LOGIC_BLOCK, DEV_PHYS_IMPL_DEFAULT, {});
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    for (DEV_GLOBAL_ID pad : m_rzq_pads) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(pad);
+        m_builder.add_block(cal, block->get_x(), block->get_y(), 0);
+    }
+    bool per_tile = false;
+    for (const OCT_LOGIC_LAYOUT& layout : s_oct_logic_layouts)
+        if (layout.family == m_family.family) per_tile = layout.per_tile;
+    int last_bank = -1;
+    for (DEV_GLOBAL_ID io : m_tile_ios) {
+        int bank = -1;
+        m_builder.die()->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, bank);
+        if (!per_tile && bank == last_bank) continue;
+        last_bank = bank;
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(io);
+        const DEV_GLOBAL_ID logic_block = m_builder.add_block(logic, block->get_x(), block->get_y(), 0);
+        m_builder.gid_data(logic_block).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank);
+    }
 }
 
 }  // namespace

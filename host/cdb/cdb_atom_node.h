@@ -64,7 +64,11 @@ public:
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const { return m_type->wysiwyg_type; }
     CDB_ATOM_TYPE get_atom_type() const { return m_type->atom_type; }
     CDB_ATOM_BASIC_TYPE get_basic_type() const { return m_type->basic_type; }
-    DEV_ELEMENT_ENUM get_dev_element_enum() const { return m_type->element; }
+    // A register taken into an I/O cell is an I/O register element.
+    DEV_ELEMENT_ENUM get_dev_element_enum() const {
+        return is_ff() && m_mode >= DEV_PHYS_IMPL_IO_INPUT_FF && m_mode <= DEV_PHYS_IMPL_IO_AUX_FF ? DEV_ELEMENT_FF
+                                                                                                 : m_type->element;
+    }
     const WYS_TYPE_DESC* get_type_desc() const { return m_type; }
 
     // Physical implementation; registers have one of their own, others 0.
@@ -119,6 +123,10 @@ public:
     bool is_ir_fifo_userdes() const { return is(CDB_ATOM_BASIC_IR_FIFO_USERDES); }
     bool is_duty_cycle_adjustment() const { return is(CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT); }
     bool is_input_phase_alignment() const { return is(CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT); }
+    bool is_ddio_oe() const { return is(CDB_ATOM_BASIC_DDIO_OE); }
+    bool is_output_phase_alignment() const { return is(CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT); }
+    bool is_half_rate_input() const { return is(CDB_ATOM_BASIC_HALF_RATE_INPUT); }
+    bool is_read_fifo_read_clock_select() const { return is(CDB_ATOM_BASIC_READ_FIFO_READ_CLOCK_SELECT); }
     bool is_dll() const { return is(CDB_ATOM_BASIC_DLL); }
     bool is_hssi_refclk_divider() const { return is(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER); }
     bool is_mem_phy() const { return is(CDB_ATOM_BASIC_MEM_PHY); }
@@ -126,6 +134,10 @@ public:
     bool is_leveling_delay_chain() const { return is(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN); }
     bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }
     bool is_pll_extclk_output() const { return is(CDB_ATOM_BASIC_PLL_EXTCLK_OUTPUT); }
+    // An on-chip termination calibration block, and the logic block that carries its
+    // calibration to output buffers.
+    bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }
+    bool is_termination_logic() const { return is(CDB_ATOM_BASIC_TERMINATION_LOGIC); }
 
     // Flags of the atom, all clear on a new atom. A bit outside the range is an
     // internal error.

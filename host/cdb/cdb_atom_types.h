@@ -30,13 +30,19 @@
     X(MAC_OUT, 25)                     \
     X(PSEUDO_DIFF_OUT, 26)             \
     X(LEVELING_DELAY_CHAIN, 27)        \
+    X(DDIO_OE, 28)                     \
+    X(OUTPUT_PHASE_ALIGNMENT, 29)      \
+    X(HALF_RATE_INPUT, 30)             \
+    X(READ_FIFO_READ_CLOCK_SELECT, 31) \
     X(HSSI_REFCLK_DIVIDER, 102)        \
     X(HSSI_TX_PCS_PMA_INTERFACE, 113)  \
     X(IO_OBUF, 125)                    \
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
     X(PLL_DLL_OUTPUT, 177)             \
-    X(PLL_EXTCLK_OUTPUT, 179)
+    X(PLL_EXTCLK_OUTPUT, 179)          \
+    X(TERMINATION, 190)                \
+    X(TERMINATION_LOGIC, 191)
 
 enum CDB_ATOM_BASIC_TYPE : int {
     CDB_ATOM_BASIC_INVALID = 0,
@@ -85,10 +91,16 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(DRALEN_MLAB_CELL, 533)                        \
     X(MAC_OUT, 534)                                 \
     X(LEVELING_DELAY_CHAIN, 535)                    \
+    X(DDIO_OE, 536)                                 \
+    X(OUTPUT_PHASE_ALIGNMENT, 537)                  \
+    X(HALF_RATE_INPUT, 538)                         \
+    X(READ_FIFO_READ_CLOCK_SELECT, 539)             \
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 540)   \
     X(TORVIK_HSSI_PMA_RX_BUF, 544)                  \
     X(TORVIK_HSSI_PMA_TX_BUF, 548)                  \
-    X(TORVIK_HSSI_PMA_TX_CGB, 549)
+    X(TORVIK_HSSI_PMA_TX_CGB, 549)                  \
+    X(TERMINATION, 560)                             \
+    X(TERMINATION_LOGIC, 561)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -121,6 +133,10 @@ enum CDB_ATOM_TYPE : int {
     X(DUTY_CYCLE_ADJUSTMENT, 170)       \
     X(PSEUDO_DIFF_OUT, 171)             \
     X(LEVELING_DELAY_CHAIN, 172)        \
+    X(DDIO_OE, 173)                     \
+    X(OUTPUT_PHASE_ALIGNMENT, 174)      \
+    X(HALF_RATE_INPUT, 175)             \
+    X(READ_FIFO_READ_CLOCK_SELECT, 176) \
     X(TORVIK_LCELL_COMB, 190)           \
     X(DRALEN_LCELL_COMB, 191)           \
     X(TORVIK_FF, 192)                   \
@@ -132,7 +148,9 @@ enum CDB_ATOM_TYPE : int {
     X(TORVIK_MLAB_CELL, 198)            \
     X(DRALEN_MLAB_CELL, 199)            \
     X(MAC_OUT, 200)                     \
-    X(PHY_CLKBUF, 218)
+    X(PHY_CLKBUF, 218)                  \
+    X(TERMINATION, 226)                 \
+    X(TERMINATION_LOGIC, 227)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

@@ -21,7 +21,7 @@
     X(DATAF, 16)                            \
     X(DATAG, 17)                            \
     X(DATAIN, 18)                           \
-    X(OE, 19)                               \
+    X(OE, 20)                               \
     X(SCLR, 28)                             \
     X(ASDATA, 29)                           \
     X(SLOAD, 30)                            \
@@ -39,8 +39,6 @@
     X(AX, 46)                               \
     X(AY, 47)                               \
     X(REFCLK, 50)                           \
-    X(DATAINHI, 56)                         \
-    X(DATAINLO, 57)                         \
     X(IN_CLK, 68)                           \
     X(PORTAWE, 87)                          \
     X(PORTARE, 88)                          \
@@ -52,8 +50,11 @@
     X(BYTEENA, 170)                         \
     X(DELAYCTRLIN, 268)                     \
     X(SHAREIN, 270)                         \
+    X(DATAINLO, 547)                        \
+    X(DATAINHI, 548)                        \
     X(CLKN, 549)                            \
     X(DQSIN, 557)                           \
+    X(OEIN, 839)                            \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
     X(CNTCLKIN, 3249)                       \
@@ -64,15 +65,19 @@
     X(SNMMADDRESS, 3356)                    \
     X(DQSIN_ALT, 3375)                      \
     X(DQSENABLEIN, 3404)                    \
+    X(RZQIN, 3620)                          \
+    X(SERIESTERMINATIONCONTROL, 3622)       \
     X(ADJPLLIN, 4041)                       \
     X(CASCADEIN, 4042)                      \
     X(CORECLKIN, 4043)                      \
     X(REFIQCLK, 4044)                       \
+    X(READCLK, 4870)                        \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
     X(DPA_VCOPH, 4954)                      \
     X(VCOPH0, 4967)                         \
     X(VCOPH1, 4968)                         \
     X(IQTXRXCLK, 4984)                      \
+    X(SERDATAIN, 5125)                      \
     X(LPBKDATAIN, 5626)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
@@ -87,8 +92,6 @@
     X(RESULTA, 62)                          \
     X(DELAYCTRLOUT, 63)                     \
     X(CONFIGOUT, 64)                        \
-    X(REGOUTHI, 65)                         \
-    X(REGOUTLO, 66)                         \
     X(CHAINOUT, 105)                        \
     X(SCANOUT, 106)                         \
     X(BUFFER_OUT, 113)                      \
@@ -97,6 +100,8 @@
     X(SHAREOUT, 251)                        \
     X(DQSBUSOUT, 259)                       \
     X(PHASE_CLKOUT, 383)                    \
+    X(REGOUTLO, 508)                        \
+    X(REGOUTHI, 509)                        \
     X(DQSENABLEOUT, 524)                    \
     X(PADTOINPUTREGISTERDELAYSETTING, 527)  \
     X(OUTPUTDELAYSETTING2, 528)             \
@@ -105,6 +110,7 @@
     X(DQSENABLECTRLDELAYSETTING, 541)       \
     X(OCTDELAYSETTING1, 542)                \
     X(OCTDELAYSETTING2, 543)                \
+    X(DUTYCYCLEDELAYSETTINGS, 929)          \
     X(VCOPH, 4346)                          \
     X(LVDSCLK, 4355)                        \
     X(LOADEN, 4375)                         \
@@ -126,7 +132,9 @@
     X(DELAYCHAINSETTING1, 4659)             \
     X(DELAYCHAINSETTING2, 4660)             \
     X(CLKCDR, 5106)                         \
-    X(REFCLKOUT, 5816)
+    X(REFCLKOUT, 5816)                      \
+    X(SERDATAOUT, 6102)                     \
+    X(SERIESTERMINATIONCONTROL, 6103)
 
 enum DB_INPUT_PORT_TYPE : int {
 #define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_IPORT_##NAME = NUMBER,

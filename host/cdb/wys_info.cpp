@@ -19,12 +19,13 @@ constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "I", 0}, {DB_IPORT_
 constexpr WYS_PORT_DESC s_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "O", 0}};
 constexpr WYS_PORT_DESC s_diff_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "O", 0},
                                                {DB_OPORT_BUFFER_OUT_BAR, 1, "OBAR", 0}};
-constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_DATAIN, 1, "I", 0}};
+constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_IBUF_IN, 1, "I", 0}, {DB_IPORT_OEIN, 1, "OEIN", 0}};
 
 constexpr WYS_PORT_DESC s_obuf_in[] = {
     {DB_IPORT_BUFFER_IN, 1, "I", 0},
     {DB_IPORT_OE, 1, "OE", PI},
     {DB_IPORT_DYNAMICTERMINATIONCONTROL, 1, "DYNAMICTERMINATIONCONTROL", 0},
+    {DB_IPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0},
 };
 
 constexpr WYS_PORT_DESC s_clkbuf_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_ENA, 1, "ENA", PI}};
@@ -62,6 +63,7 @@ constexpr WYS_PORT_DESC s_io_config_out[] = {
     {DB_OPORT_INCLKRISEFALLDELAY, 1, "INCLKRISEFALLDELAY", 0},
     {DB_OPORT_OUTPUTENABLEDELAYSETTING, 1, "OUTPUTENABLEDELAYSETTING", 0},
     {DB_OPORT_OUTPUTDELAYSETTING, 1, "OUTPUTDELAYSETTING", 0},
+    {DB_OPORT_DUTYCYCLEDELAYSETTINGS, 1, "DUTYCYCLEDELAYSETTINGS", 0},
 };
 constexpr WYS_PORT_DESC s_dqs_config_out[] = {
     {DB_OPORT_CONFIGOUT, 4, "CONFIGOUT", 0},
@@ -99,9 +101,20 @@ constexpr WYS_PORT_DESC s_ddio_out_in[] = {
 constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "CLKIN", 0}};
 constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
-constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
+constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0},
+                                          {DB_IPORT_CLK, 1, "CLK", PI},
+                                          {DB_IPORT_READCLK, 1, "READCLK", 0}};
+constexpr WYS_PORT_DESC s_ddio_oe_in[] = {{DB_IPORT_OE, 1, "OE", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
+// A half-rate input takes the high and the low output of one DDIO input.
+constexpr WYS_PORT_DESC s_half_rate_input_in[] = {
+    {DB_IPORT_DATAINHI, 1, "DATAINHI", 0},
+    {DB_IPORT_DATAINLO, 1, "DATAINLO", 0},
+    {DB_IPORT_CLK, 1, "CLK", PI},
+};
+constexpr WYS_PORT_DESC s_read_clock_select_in[] = {{DB_IPORT_PHASE_CLKIN, 1, "CLKIN", 0}};
 
-constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_duty_cycle_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0},
+                                             {DB_IPORT_DELAYCTRLIN, 1, "DELAYCTRLIN", 0}};
 constexpr WYS_PORT_DESC s_duty_cycle_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_lcell_in[] = {
@@ -193,6 +206,14 @@ constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}};
 constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "OUTCLK", 0}};
 constexpr WYS_PORT_DESC s_leveling_delay_chain_in[] = {{DB_IPORT_PHASE_CLKIN, 1, "CLKIN", 0}};
 
+// The calibration block takes its RZQ pin's input buffer and feeds the termination logic
+// blocks, which drive the output buffers they terminate.
+constexpr WYS_PORT_DESC s_termination_in[] = {{DB_IPORT_RZQIN, 1, "RZQIN", 0}};
+constexpr WYS_PORT_DESC s_termination_out[] = {{DB_OPORT_SERDATAOUT, 1, "SERDATAOUT", 0}};
+constexpr WYS_PORT_DESC s_termination_logic_in[] = {{DB_IPORT_SERDATAIN, 1, "SERDATAIN", 0}};
+constexpr WYS_PORT_DESC s_termination_logic_out[] = {
+    {DB_OPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0}};
+
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
 constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;
 constexpr WYS_FAMILY_GROUP DR = WYS_DRALEN_FAMILIES;
@@ -217,35 +238,44 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_DLL_ENUM, CDB_ATOM_DLL_ENUM, CDB_ATOM_BASIC_DLL, ALL, "dll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dll_in,
      s_delayctrl_out},
     {CDB_DELAY_CHAIN_ENUM, CDB_ATOM_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_DELAY_CHAIN, ALL, "delay_chain",
-     DEV_ELEMENT_INVALID, NO_MODE, 0, s_delay_chain_in, s_dataout},
+     DEV_ELEMENT_DELAY_CHAIN, NO_MODE, 0, s_delay_chain_in, s_dataout},
     {CDB_DQS_DELAY_CHAIN_ENUM, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_DQS_DELAY_CHAIN, ALL,
      "dqs_delay_chain", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dqs_delay_chain_in, s_dqs_delay_chain_out},
     {CDB_DQS_CONFIG_ENUM, CDB_ATOM_DQS_CONFIG_ENUM, CDB_ATOM_BASIC_DQS_CONFIG, ALL, "dqs_config",
      DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dqs_config_out},
     {CDB_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_BASIC_DQS_ENABLE_CTRL, ALL,
      "dqs_enable_ctrl", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dqs_enable_ctrl_in, s_dqs_enable_ctrl_out},
-    {CDB_IO_CONFIG_ENUM, CDB_ATOM_IO_CONFIG_ENUM, CDB_ATOM_BASIC_IO_CONFIG, ALL, "io_config", DEV_ELEMENT_INVALID,
+    {CDB_IO_CONFIG_ENUM, CDB_ATOM_IO_CONFIG_ENUM, CDB_ATOM_BASIC_IO_CONFIG, ALL, "io_config", DEV_ELEMENT_IO_CONFIG,
      NO_MODE, 0, s_clocked_data_in, s_io_config_out},
-    {CDB_DDIO_IN_ENUM, CDB_ATOM_DDIO_IN_ENUM, CDB_ATOM_BASIC_DDIO_IN, ALL, "ddio_in", DEV_ELEMENT_INVALID, NO_MODE,
+    {CDB_DDIO_IN_ENUM, CDB_ATOM_DDIO_IN_ENUM, CDB_ATOM_BASIC_DDIO_IN, ALL, "ddio_in", DEV_ELEMENT_DDIO_IN, NO_MODE,
      0, s_ddio_in_in, s_ddio_in_out},
-    {CDB_DDIO_OUT_ENUM, CDB_ATOM_DDIO_OUT_ENUM, CDB_ATOM_BASIC_DDIO_OUT, ALL, "ddio_out", DEV_ELEMENT_INVALID,
+    {CDB_DDIO_OUT_ENUM, CDB_ATOM_DDIO_OUT_ENUM, CDB_ATOM_BASIC_DDIO_OUT, ALL, "ddio_out", DEV_ELEMENT_DDIO_OUT,
      NO_MODE, 0, s_ddio_out_in, s_dataout},
     {CDB_CLK_PHASE_SELECT_ENUM, CDB_ATOM_CLK_PHASE_SELECT_ENUM, CDB_ATOM_BASIC_CLK_PHASE_SELECT, ALL,
      "clk_phase_select", DEV_ELEMENT_INVALID, NO_MODE, 0, s_phase_select_in, s_phase_select_out},
     {CDB_INPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_INPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, ALL,
-     "input_phase_alignment", DEV_ELEMENT_INVALID, NO_MODE, 0, s_clocked_data_in, s_dataout},
-    {CDB_READ_FIFO_ENUM, CDB_ATOM_READ_FIFO_ENUM, CDB_ATOM_BASIC_READ_FIFO, ALL, "read_fifo", DEV_ELEMENT_INVALID,
+     "input_phase_alignment", DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, NO_MODE, 0, s_clocked_data_in, s_dataout},
+    {CDB_READ_FIFO_ENUM, CDB_ATOM_READ_FIFO_ENUM, CDB_ATOM_BASIC_READ_FIFO, ALL, "read_fifo", DEV_ELEMENT_READ_FIFO,
      NO_MODE, 0, s_clocked_data_in, s_dataout},
     {CDB_IR_FIFO_USERDES_ENUM, CDB_ATOM_IR_FIFO_USERDES_ENUM, CDB_ATOM_BASIC_IR_FIFO_USERDES, ALL,
-     "ir_fifo_userdes", DEV_ELEMENT_INVALID, NO_MODE, 0, s_ir_fifo_in, s_dataout},
+     "ir_fifo_userdes", DEV_ELEMENT_IR_FIFO_USERDES, NO_MODE, 0, s_ir_fifo_in, s_dataout},
     {CDB_VFIFO_ENUM, CDB_ATOM_VFIFO_ENUM, CDB_ATOM_BASIC_VFIFO, ALL, "vfifo", DEV_ELEMENT_INVALID, NO_MODE, 0,
      s_clocked_data_in, s_dataout},
     {CDB_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, ALL,
-     "duty_cycle_adjustment", DEV_ELEMENT_INVALID, NO_MODE, 0, s_duty_cycle_in, s_duty_cycle_out},
+     "duty_cycle_adjustment", DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, NO_MODE, 0, s_duty_cycle_in, s_duty_cycle_out},
     {CDB_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, ALL, "pseudo_diff_out",
      DEV_ELEMENT_PSEUDO_DIFF_OUT, NO_MODE, 0, s_splitter_in, s_diff_buffer_out},
     {CDB_LEVELING_DELAY_CHAIN_ENUM, CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, ALL,
      "leveling_delay_chain", DEV_ELEMENT_INVALID, NO_MODE, 0, s_leveling_delay_chain_in, s_clock_out},
+    {CDB_DDIO_OE_ENUM, CDB_ATOM_DDIO_OE_ENUM, CDB_ATOM_BASIC_DDIO_OE, ALL, "ddio_oe", DEV_ELEMENT_DDIO_OE, NO_MODE, 0,
+     s_ddio_oe_in, s_dataout},
+    {CDB_OUTPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, ALL,
+     "output_phase_alignment", DEV_ELEMENT_OUTPUT_ALIGNMENT, NO_MODE, 0, s_clocked_data_in, s_dataout},
+    {CDB_HALF_RATE_INPUT_ENUM, CDB_ATOM_HALF_RATE_INPUT_ENUM, CDB_ATOM_BASIC_HALF_RATE_INPUT, ALL, "half_rate_input",
+     DEV_ELEMENT_HALF_RATE_INPUT, NO_MODE, 0, s_half_rate_input_in, s_dataout},
+    {CDB_READ_FIFO_READ_CLOCK_SELECT_ENUM, CDB_ATOM_READ_FIFO_READ_CLOCK_SELECT_ENUM,
+     CDB_ATOM_BASIC_READ_FIFO_READ_CLOCK_SELECT, ALL, "read_fifo_read_clock_select",
+     DEV_ELEMENT_READ_FIFO_READ_CLOCK_SELECT, NO_MODE, 0, s_read_clock_select_in, s_phase_select_out},
     {CDB_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, TK, "lcell_comb",
      DEV_ELEMENT_LAB, NO_MODE, 6, s_lcell_in, s_lcell_out},
     {CDB_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, DR, "lcell_comb",
@@ -270,6 +300,10 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_mac_out_in, s_mac_out_out},
     {CDB_PHY_CLKBUF_ENUM, CDB_ATOM_PHY_CLKBUF_ENUM, CDB_ATOM_BASIC_PHY_CLKBUF, ALL, "phy_clkbuf",
      DEV_ELEMENT_INVALID, NO_MODE, 0, s_phy_clkbuf_in, s_phy_clkbuf_out},
+    {CDB_TERMINATION_ENUM, CDB_ATOM_TERMINATION_ENUM, CDB_ATOM_BASIC_TERMINATION, ALL, "termination",
+     DEV_ELEMENT_OCT_CAL_BLOCK, NO_MODE, 0, s_termination_in, s_termination_out},
+    {CDB_TERMINATION_LOGIC_ENUM, CDB_ATOM_TERMINATION_LOGIC_ENUM, CDB_ATOM_BASIC_TERMINATION_LOGIC, ALL,
+     "termination_logic", DEV_ELEMENT_OCT_LOGIC_BLOCK, NO_MODE, 0, s_termination_logic_in, s_termination_logic_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

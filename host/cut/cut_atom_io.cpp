@@ -13,7 +13,9 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fmain_location_constraint.h"
 #include "host/fsac/fsac_op.h"
+#include "host/dstr/dstr_translator.h"
 #include "host/hdb/hdb_instance_name.h"
+#include "host/hdb/hdb_option.h"
 
 namespace {
 
@@ -140,6 +142,11 @@ DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE*
     const DEV_PAD_INFO* pad_info = device ? device->get_pad_info() : nullptr;
     if (pad_info != nullptr && pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD))
         value = pad_info->get_int_data(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD);
+    const HDB_OPTION_INTERFACE* assignments = atom ? HDB_INSTANCE_ASSIGNMENTS::find(atom->get_name()) : nullptr;
+    const char* assigned = assignments ? assignments->get_value(ACF_IO_STANDARD) : nullptr;
+    const DEV_IO_STANDARD_ENUM user_std = DSTR_TRANSLATOR::get_instance()->get_dev_io_standard_enum_by_string(assigned);
+    if (user_std != DEV_IO_STANDARD_INVALID) value = user_std;
+    // A standard the fitter gave the pin since overrides the user's.
     cga_current_interface()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &value);
     return static_cast<DEV_IO_STANDARD_ENUM>(value);
 }

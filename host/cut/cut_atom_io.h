@@ -52,8 +52,9 @@ public:
     // is of that kind; false for a pad without a device pad.
     static bool is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND kind);
 
-    // The pin's I/O standard, carried as its atom parameter; a pin nobody gave one has
-    // the current device's default, else CUT_ATOM_IO_DEFAULT_IO_STANDARD.
+    // The pin's I/O standard: the one the fitter set as its atom parameter, else the
+    // user's I/O standard assignment, else the current device's default, else
+    // CUT_ATOM_IO_DEFAULT_IO_STANDARD.
     static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
     // False for a null atom or a standard out of range.
     static bool set_atom_io_std_using_cga(CDB_ATOM_NODE* atom, DEV_IO_STANDARD_ENUM io_std);

@@ -8,6 +8,7 @@
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/dev/dev_enums.h"
+#include "host/hdb/hdb_option.h"
 #include "host/hdb/hdb_sections_col.h"
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
@@ -39,12 +40,18 @@ public:
     HDB_SECTIONS_COL* get_sections() { return &m_sections; }
     const HDB_SECTIONS_COL* get_sections() const { return &m_sections; }
 
+    // The user's assignments of the design's instances (a pin's I/O standard, for
+    // instance), by full hierarchical path.
+    HDB_INSTANCE_ASSIGNMENT_COL* get_instance_assignments() { return &m_instance_assignments; }
+    const HDB_INSTANCE_ASSIGNMENT_COL* get_instance_assignments() const { return &m_instance_assignments; }
+
 private:
     YTL_STL_STRING m_name;
     DEV_FAMILY_ENUM m_family;
     CDB_ATOM_NETLIST m_netlist;
     ASSIGNMENT_MAP m_locations;
     HDB_SECTIONS_COL m_sections;
+    HDB_INSTANCE_ASSIGNMENT_COL m_instance_assignments;
 };
 
 // A few lines for the driver: the design's name and family, its atom count, the

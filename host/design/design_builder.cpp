@@ -1,5 +1,6 @@
 #include "host/design/design_builder.h"
 
+#include "host/hdb/hdb_instance_name.h"
 #include "host/msg/msg.h"
 
 #define DESIGN_IE_UNLESS(CONDITION)                                                         \
@@ -120,4 +121,9 @@ void DESIGN_BUILDER::set_mode(CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM mode) {
 void DESIGN_BUILDER::set_location(CDB_ATOM_NODE* atom, const char* location) {
     check_atom(atom);
     m_design->set_location_assignment(atom->get_name(), location);
+}
+
+void DESIGN_BUILDER::set_assignment(CDB_ATOM_NODE* atom, ACF_VARIABLE_TYPE_ENUM variable, const char* value) {
+    check_atom(atom);
+    m_design->get_instance_assignments()->set_value(atom->get_name()->get_full_hpath(), variable, value);
 }

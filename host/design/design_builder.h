@@ -45,6 +45,8 @@ public:
     void set_lutmask(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, unsigned num_inputs, uint64_t mask);
     void set_mode(CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM mode);
     void set_location(CDB_ATOM_NODE* atom, const char* location);
+    // The user's assignment of a variable to the atom's instance; a null value removes it.
+    void set_assignment(CDB_ATOM_NODE* atom, ACF_VARIABLE_TYPE_ENUM variable, const char* value);
 
     DESIGN* design() const { return m_design; }
     // Hands the design over; the builder holds nothing afterwards.

@@ -10,10 +10,14 @@ namespace {
 // Every family's design: clock, reset and data pads with their buffers, a PLL with an
 // output counter driving a clock buffer, a two-bit counter and a gated output register
 // in logic cells and registers, a RAM and a DSP block, two output pads, and an LVDS
-// input (standard 40) whose negative pin the fitter has to create, and a true
-// differential input pair with both pins; every other pin is SSTL-15 (20). The bank of
-// the three input pins, B1, has the user's VCCIO of 1.5 V that SSTL-15 needs.
-// "@FAMILY@" stands for the family name.
+// input whose negative pin the fitter has to create, and a true differential LVDS input
+// pair with both pins, an input pin captured by a DDIO input and an output pin launched by
+// a full-rate DDIO output, with core registers between the two; every other pin has the
+// user's standard SSTL-15. The bank of the three input pins, B1, has the user's VCCIO of
+// 1.5 V that SSTL-15 needs. Last, the part's RZQ pin with its on-chip termination
+// calibration block, whose termination logic terminates the output buffer of a further
+// output pin. "@FAMILY@" stands for the family name, "@RZQ_PIN@" for the RZQ pin of its
+// default part.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -25,7 +29,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A1",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "clk~input",
@@ -40,7 +44,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A2",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "rst~input",
@@ -55,7 +59,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_A3",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "din~input",
@@ -178,7 +182,7 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":8,"source":"core:u_core|dout_reg","output":9},
-        {"port":19,"tie":"vcc"}
+        {"port":20,"tie":"vcc"}
       ]
     },
     {
@@ -188,7 +192,7 @@ const char* const s_default_template = R"json({
       "inputs": [
         {"port":116,"source":"dout~output","output":113}
       ],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "res~output",
@@ -196,7 +200,7 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":8,"source":"core:u_core|mult","output":62},
-        {"port":19,"tie":"vcc"}
+        {"port":20,"tie":"vcc"}
       ]
     },
     {
@@ -206,14 +210,14 @@ const char* const s_default_template = R"json({
       "inputs": [
         {"port":116,"source":"res~output","output":113}
       ],
-      "parameters": {"enum":{"667":20}}
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     },
     {
       "name": "lvds_in",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_C1",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":40}}
+      "assignments": [{"variable":667,"value":"LVDS"}]
     },
     {
       "name": "lvds_in~input",
@@ -228,14 +232,14 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_pad",
       "location": "PIN_C3",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":40}}
+      "assignments": [{"variable":667,"value":"LVDS"}]
     },
     {
       "name": "diff_in(n)",
       "type": "@FAMILY@_io_pad",
       "location": "PIN_C4",
       "outputs": [{"port":115}],
-      "parameters": {"enum":{"667":40}}
+      "assignments": [{"variable":667,"value":"LVDS"}]
     },
     {
       "name": "diff_in~input",
@@ -245,6 +249,126 @@ const char* const s_default_template = R"json({
         {"port":9,"source":"diff_in","output":115},
         {"port":10,"source":"diff_in(n)","output":115}
       ]
+    },
+    {
+      "name": "ddr_in",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_A5",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
+      "name": "ddr_in~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"ddr_in","output":115}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_capture",
+      "type": "@FAMILY@_ddio_in",
+      "outputs": [{"port":509},{"port":508}],
+      "inputs": [
+        {"port":18,"source":"ddr_in~input","output":113},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_hi",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|ddr_capture","output":509},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_lo",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|ddr_capture","output":508},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_core|ddr_launch",
+      "type": "@FAMILY@_ddio_out",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":548,"source":"core:u_core|ddr_hi","output":9},
+        {"port":547,"source":"core:u_core|ddr_lo","output":9},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "ddr_out~output",
+      "type": "@FAMILY@_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"core:u_core|ddr_launch","output":2},
+        {"port":20,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "ddr_out",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_B5",
+      "inputs": [
+        {"port":116,"source":"ddr_out~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
+      "name": "rzq",
+      "type": "@FAMILY@_io_pad",
+      "location": "@RZQ_PIN@",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
+      "name": "rzq~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"rzq","output":115}
+      ]
+    },
+    {
+      "name": "oct:u_oct|cal",
+      "type": "@FAMILY@_termination",
+      "outputs": [{"port":6102}],
+      "inputs": [
+        {"port":3620,"source":"rzq~input","output":113}
+      ]
+    },
+    {
+      "name": "oct:u_oct|logic",
+      "type": "@FAMILY@_termination_logic",
+      "outputs": [{"port":6103}],
+      "inputs": [
+        {"port":5125,"source":"oct:u_oct|cal","output":6102}
+      ]
+    },
+    {
+      "name": "term_out~output",
+      "type": "@FAMILY@_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"core:u_core|dout_reg","output":9},
+        {"port":20,"tie":"vcc"},
+        {"port":3622,"source":"oct:u_oct|logic","output":6103}
+      ]
+    },
+    {
+      "name": "term_out",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_B7",
+      "inputs": [
+        {"port":116,"source":"term_out~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
     }
   ],
   "sections": [
@@ -257,27 +381,33 @@ const char* const s_default_template = R"json({
 struct DEFAULT_DESIGN {
     DEV_FAMILY_ENUM family;
     const char* name;
+    const char* rzq_pin;
 };
 
+// The RZQ pad is the sixth pad of the part's last bank.
 const DEFAULT_DESIGN s_defaults[] = {
-    {DEV_FAMILY_TORVIK, "torvik"},
-    {DEV_FAMILY_DRALEN, "dralen"},
-    {DEV_FAMILY_MIRTEL, "mirtel"},
+    {DEV_FAMILY_TORVIK, "torvik", "PIN_F6"},
+    {DEV_FAMILY_DRALEN, "dralen", "PIN_D6"},
+    {DEV_FAMILY_MIRTEL, "mirtel", "PIN_D6"},
 };
 
-std::string instantiate(const char* family_name) {
-    std::string text = s_default_template;
-    const std::string marker = "@FAMILY@";
+void replace_all(std::string& text, const std::string& marker, const char* value) {
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
-        text.replace(at, marker.size(), family_name);
+        text.replace(at, marker.size(), value);
+}
+
+std::string instantiate(const DEFAULT_DESIGN& design) {
+    std::string text = s_default_template;
+    replace_all(text, "@FAMILY@", design.name);
+    replace_all(text, "@RZQ_PIN@", design.rzq_pin);
     return text;
 }
 
 }  // namespace
 
 const char* design_default_json_text(DEV_FAMILY_ENUM family) {
-    static const std::string s_texts[] = {instantiate(s_defaults[0].name), instantiate(s_defaults[1].name),
-                                          instantiate(s_defaults[2].name)};
+    static const std::string s_texts[] = {instantiate(s_defaults[0]), instantiate(s_defaults[1]),
+                                          instantiate(s_defaults[2])};
     for (size_t i = 0; i < std::size(s_defaults); ++i)
         if (s_defaults[i].family == family) return s_texts[i].c_str();
     return nullptr;

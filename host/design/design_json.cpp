@@ -16,6 +16,8 @@
 
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
+#include "host/dstr/dstr_translator.h"
+#include "host/hdb/hdb_instance_name.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -95,6 +97,10 @@ private:
 
     bool read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family);
     bool read_sections(const JSON& root, DESIGN* design);
+    bool read_assignments(const JSON& entry, DESIGN* design, CDB_ATOM_NODE* atom);
+    // One {"variable", "value"} object of a section or an atom.
+    bool read_assignment(const JSON& assignment, const std::string& field, ACF_VARIABLE_TYPE_ENUM* variable,
+                         std::string* value);
     bool create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
                      PENDING_ATOM* pending);
     bool read_outputs(const JSON& entry, CDB_ATOM_NODE* atom);
@@ -198,6 +204,19 @@ bool DESIGN_JSON_READER::read_header(const JSON& root, std::string* name, DEV_FA
     return true;
 }
 
+bool DESIGN_JSON_READER::read_assignment(const JSON& assignment, const std::string& field,
+                                         ACF_VARIABLE_TYPE_ENUM* variable, std::string* value) {
+    if (!assignment.is_object()) return fail(field, std::string("expected an object, found ") + json_kind(assignment));
+    if (!check_keys(assignment, field, {"variable", "value"})) return false;
+    for (const char* key : {"variable", "value"}) {
+        if (!assignment.contains(key)) return fail(field + key, "missing");
+    }
+    long long number;
+    if (!get_integer(assignment["variable"], field + "variable", 0, ACF_VARIABLE_MAX - 1, &number)) return false;
+    *variable = static_cast<ACF_VARIABLE_TYPE_ENUM>(number);
+    return get_string(assignment["value"], field + "value", true, value);
+}
+
 bool DESIGN_JSON_READER::read_sections(const JSON& root, DESIGN* design) {
     if (!root.contains("sections")) return true;
     const JSON& sections = root["sections"];
@@ -220,20 +239,11 @@ bool DESIGN_JSON_READER::read_sections(const JSON& root, DESIGN* design) {
             return fail(prefix + "assignments", std::string("expected an array, found ") + json_kind(assignments));
         HDB_ASGN_CONTAINER* container = design->get_sections()->get_or_create_section(static_cast<int>(type), name.c_str());
         for (size_t j = 0; j < assignments.size(); ++j) {
-            const JSON& assignment = assignments[j];
-            const std::string field = prefix + stl_sprintf("assignments[%zu].", j);
-            if (!assignment.is_object())
-                return fail(field, std::string("expected an object, found ") + json_kind(assignment));
-            if (!check_keys(assignment, field, {"variable", "value"})) return false;
-            for (const char* key : {"variable", "value"}) {
-                if (!assignment.contains(key)) return fail(field + key, "missing");
-            }
-            long long variable;
-            if (!get_integer(assignment["variable"], field + "variable", 0, ACF_VARIABLE_MAX - 1, &variable))
-                return false;
+            ACF_VARIABLE_TYPE_ENUM variable;
             std::string value;
-            if (!get_string(assignment["value"], field + "value", true, &value)) return false;
-            container->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(variable), value.c_str());
+            if (!read_assignment(assignments[j], prefix + stl_sprintf("assignments[%zu].", j), &variable, &value))
+                return false;
+            container->set_assignment(variable, value.c_str());
         }
     }
     return true;
@@ -244,7 +254,8 @@ bool DESIGN_JSON_READER::create_atom(const JSON& entry, DESIGN* design, std::map
     if (!entry.is_object()) return fail("(atom)", std::string("expected an object, found ") + json_kind(entry));
     if (!entry.contains("name")) return fail("name", "missing");
     if (!get_string(entry["name"], "name", false, &m_atom_name)) return false;
-    if (!check_keys(entry, "", {"name", "type", "mode", "location", "outputs", "inputs", "parameters"})) return false;
+    if (!check_keys(entry, "", {"name", "type", "mode", "location", "outputs", "inputs", "parameters", "assignments"}))
+        return false;
     if (by_name->count(m_atom_name)) {
         return fail("name", stl_sprintf("duplicate name, first used by atom %u", (*by_name)[m_atom_name]->get_id()));
     }
@@ -275,7 +286,27 @@ bool DESIGN_JSON_READER::create_atom(const JSON& entry, DESIGN* design, std::map
         if (!get_string(entry["location"], "location", false, &location)) return false;
         design->set_location_assignment(atom->get_name(), location.c_str());
     }
-    return read_outputs(entry, atom) && read_parameters(entry, atom);
+    return read_outputs(entry, atom) && read_parameters(entry, atom) && read_assignments(entry, design, atom);
+}
+
+bool DESIGN_JSON_READER::read_assignments(const JSON& entry, DESIGN* design, CDB_ATOM_NODE* atom) {
+    auto assignments = entry.find("assignments");
+    if (assignments == entry.end()) return true;
+    if (!assignments->is_array())
+        return fail("assignments", std::string("expected an array, found ") + json_kind(*assignments));
+    for (size_t i = 0; i < assignments->size(); ++i) {
+        const std::string field = stl_sprintf("assignments[%zu].", i);
+        ACF_VARIABLE_TYPE_ENUM variable;
+        std::string value;
+        if (!read_assignment((*assignments)[i], field, &variable, &value)) return false;
+        if (variable == ACF_IO_STANDARD &&
+            DSTR_TRANSLATOR::get_instance()->get_dev_io_standard_enum_by_string(value.c_str()) ==
+                DEV_IO_STANDARD_INVALID) {
+            return fail(field + "value", "unknown I/O standard \"" + value + "\"");
+        }
+        design->get_instance_assignments()->set_value(atom->get_name()->get_full_hpath(), variable, value.c_str());
+    }
+    return true;
 }
 
 bool DESIGN_JSON_READER::read_outputs(const JSON& entry, CDB_ATOM_NODE* atom) {
@@ -634,6 +665,18 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     if (!enums.empty()) parameters["enum"] = enums;
     if (!masks.empty()) parameters["lutmask"] = masks;
     if (!parameters.empty()) (*entry)["parameters"] = parameters;
+
+    const HDB_OPTION_INTERFACE* options = design.get_instance_assignments()->find(atom->get_string_hpath());
+    if (options != nullptr && !options->get_values().empty()) {
+        ORDERED_JSON assignments = ORDERED_JSON::array();
+        for (const auto& value : options->get_values()) {
+            ORDERED_JSON item;
+            item["variable"] = value.first;
+            item["value"] = value.second.c_str();
+            assignments.push_back(item);
+        }
+        (*entry)["assignments"] = assignments;
+    }
     return true;
 }
 

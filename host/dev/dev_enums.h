@@ -73,6 +73,7 @@ using DEV_DEVICE_ENUM = int;
     X(PERIPHERY_CLOCK_FEED, 519)         \
     X(LEIM_ROW, 532)                     \
     X(HLE, 547)                          \
+    X(OCT_CAL_BLOCK, 548)                \
     X(FF, 596)                           \
     X(IO_INPUT_BUFFER, 599)              \
     X(IO_OUTPUT_BUFFER, 600)             \
@@ -87,6 +88,7 @@ using DEV_DEVICE_ENUM = int;
     X(GCLK_FEEDBACK, 613)                \
     X(QCLK_FEEDBACK, 614)                \
     X(CLKSELECT, 619)                    \
+    X(OCT_LOGIC_BLOCK, 625)              \
     X(DLL_OFFSET_CTRL, 626)              \
     X(DQS_DELAY_CHAIN, 627)              \
     X(DQS_ENABLE_CTRL, 629)              \
@@ -160,6 +162,7 @@ enum DEV_ELEMENT_ENUM : int { DEV_ELEMENT_LIST(DEV_ELEMENT_ENUMERATOR) };
     X(IO_INPUT_FF, 394)       \
     X(IO_OUTPUT_FF, 395)      \
     X(IO_OE_FF, 396)          \
+    X(IO_AUX_FF, 397)        \
     X(DDIO_OUT_FULL_RATE, 435) \
     X(DELAY_CHAIN_T1, 445)    \
     X(DELAY_CHAIN_T7, 446)    \

@@ -17,6 +17,10 @@ public:
     // DEV_VOLTAGE_INVALID for a text that names no voltage.
     DEV_VOLTAGE_ENUM get_dev_voltage_enum_by_string(const char* text) const;
 
+    // I/O standards by their user text ("SSTL-15"), exact and case-sensitive;
+    // DEV_IO_STANDARD_INVALID for a text that names none.
+    DEV_IO_STANDARD_ENUM get_dev_io_standard_enum_by_string(const char* text) const;
+
 private:
     DSTR_TRANSLATOR() = default;
 };

@@ -6,6 +6,7 @@
 #include "host/design/design.h"
 #include "host/dev/dev_device.h"
 #include "host/hdb/hdb_cmp_action_pt_instance.h"
+#include "host/hdb/hdb_option.h"
 
 namespace {
 
@@ -57,9 +58,15 @@ CMP_FACADE::CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_n
       m_design(design),
       m_compile_name(compile_name != nullptr ? compile_name : ""),
       m_action_instance(new HDB_CMP_ACTION_PT_INSTANCE("fitter", m_compile_name.c_str(),
-                                                       design != nullptr ? design->get_sections() : nullptr)) {}
+                                                       design != nullptr ? design->get_sections() : nullptr)) {
+    if (design != nullptr)
+        m_previous_assignments = HDB_INSTANCE_ASSIGNMENTS::set_current(design->get_instance_assignments());
+}
 
-CMP_FACADE::~CMP_FACADE() { delete m_action_instance; }
+CMP_FACADE::~CMP_FACADE() {
+    if (m_design != nullptr) HDB_INSTANCE_ASSIGNMENTS::set_current(m_previous_assignments);
+    delete m_action_instance;
+}
 
 void CMP_FACADE::set_cmp_action_pt_instance(HDB_CMP_ACTION_PT_INSTANCE* instance) {
     if (instance == m_action_instance) return;

@@ -12,6 +12,7 @@
 class DEV_DEVICE;
 class DESIGN;
 class HDB_CMP_ACTION_PT_INSTANCE;
+class HDB_INSTANCE_ASSIGNMENT_COL;
 
 enum CMP_OPTION_KIND : int { CMP_OPTION_INT = 0, CMP_OPTION_BOOL = 1, CMP_OPTION_STRING = 2, CMP_OPTION_ENUM = 3 };
 
@@ -49,7 +50,8 @@ class CMP_FACADE {
 public:
     MEM_CLASS_NEW_DELETE(CMP_FACADE)
 
-    // Neither the device nor the design is taken over.
+    // Neither the device nor the design is taken over. While the facade lives, the
+    // design's per-instance assignments are the current ones.
     CMP_FACADE(DEV_DEVICE* device, DESIGN* design, const char* compile_name);
     ~CMP_FACADE();
     CMP_FACADE(const CMP_FACADE&) = delete;
@@ -87,6 +89,7 @@ private:
     DESIGN* m_design;
     YTL_STL_STRING m_compile_name;
     HDB_CMP_ACTION_PT_INSTANCE* m_action_instance;
+    HDB_INSTANCE_ASSIGNMENT_COL* m_previous_assignments = nullptr;
     bool m_check_ios_only = false;
     bool m_io_smart_recompile = false;
     bool m_eco_compile = false;

@@ -39,6 +39,13 @@ void FPP_CELL::set_payload(int64_t payload) {
     m_design->payload_changed(this, old_payload);
 }
 
+void FPP_CELL::register_module(FPP_MODULE* module) {
+    if (module == nullptr) return;
+    for (const FPP_MODULE* registered : m_registered_modules)
+        if (registered == module) return;
+    m_registered_modules.push_back(module);
+}
+
 void FPP_CELL::add_child(FPP_CELL* child) {
     if (child == nullptr) MSG_INTERNAL_ERROR::report("child != NULL", "FPP", __FILE__, __LINE__);
     if (child->m_design != m_design)

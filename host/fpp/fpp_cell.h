@@ -53,6 +53,11 @@ public:
     void set_payload(int64_t payload);
     FPP_DESIGN* design() const { return m_design; }
     FPP_MODULE* module() const { return m_module; }
+    // Modules that have a stake in the cell besides the one that made it (the module of
+    // a pin's I/O, for instance); registering a module again changes nothing.
+    void register_module(FPP_MODULE* module);
+    // In the order they registered.
+    const std::vector<FPP_MODULE*>& registered_modules() const { return m_registered_modules; }
 
     FPP_CELL* parent() const { return m_parent; }
     const std::vector<FPP_CELL*>& children() const { return m_children; }
@@ -122,6 +127,7 @@ private:
     int64_t m_payload;
     FPP_DESIGN* m_design;
     FPP_MODULE* m_module;
+    std::vector<FPP_MODULE*> m_registered_modules;
     FPP_CELL* m_parent;
     std::vector<FPP_CELL*> m_children;
     std::vector<FPP_REQUIREMENT> m_requirements;

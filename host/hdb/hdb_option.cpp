@@ -1,5 +1,6 @@
 #include "host/hdb/hdb_option.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -98,14 +99,11 @@ bool parse_decimal(const char* text, int& value) {
 
 using INSTANCE_MAP = std::map<std::string, std::unique_ptr<HDB_OPTION_INTERFACE>, std::less<>>;
 
-struct INSTANCE_STATE {
-    std::mutex mutex;
-    INSTANCE_MAP assignments;
-};
+std::atomic<HDB_INSTANCE_ASSIGNMENT_COL*> s_current_assignments{nullptr};
 
-INSTANCE_STATE& instance_state() {
-    static INSTANCE_STATE s_state;
-    return s_state;
+HDB_INSTANCE_ASSIGNMENT_COL* process_assignments() {
+    static HDB_INSTANCE_ASSIGNMENT_COL s_assignments;
+    return &s_assignments;
 }
 
 }  // namespace
@@ -191,34 +189,49 @@ const char* HDB_OPTION_INTERFACE::get_value(ACF_VARIABLE_TYPE_ENUM variable) con
     return found == m_values.end() ? nullptr : found->second.c_str();
 }
 
-HDB_OPTION_INTERFACE* HDB_INSTANCE_ASSIGNMENTS::get_or_create(const char* full_hpath) {
+struct HDB_INSTANCE_ASSIGNMENT_COL::STATE {
+    mutable std::mutex mutex;
+    INSTANCE_MAP assignments;
+};
+
+HDB_INSTANCE_ASSIGNMENT_COL::HDB_INSTANCE_ASSIGNMENT_COL() : m_state(new STATE) {}
+
+HDB_INSTANCE_ASSIGNMENT_COL::~HDB_INSTANCE_ASSIGNMENT_COL() { delete m_state; }
+
+HDB_OPTION_INTERFACE* HDB_INSTANCE_ASSIGNMENT_COL::get_or_create(const char* full_hpath) {
     HDB_IE_UNLESS(full_hpath && *full_hpath);
-    INSTANCE_STATE& state = instance_state();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    std::unique_ptr<HDB_OPTION_INTERFACE>& slot = state.assignments[full_hpath];
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::unique_ptr<HDB_OPTION_INTERFACE>& slot = m_state->assignments[full_hpath];
     if (!slot) slot = std::make_unique<HDB_OPTION_INTERFACE>();
     return slot.get();
 }
 
-const HDB_OPTION_INTERFACE* HDB_INSTANCE_ASSIGNMENTS::find(const char* full_hpath) {
+const HDB_OPTION_INTERFACE* HDB_INSTANCE_ASSIGNMENT_COL::find(const char* full_hpath) const {
     if (!full_hpath || !*full_hpath) return nullptr;
-    INSTANCE_STATE& state = instance_state();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    auto found = state.assignments.find(std::string_view(full_hpath));
-    return found == state.assignments.end() ? nullptr : found->second.get();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto found = m_state->assignments.find(std::string_view(full_hpath));
+    return found == m_state->assignments.end() ? nullptr : found->second.get();
+}
+
+void HDB_INSTANCE_ASSIGNMENT_COL::set_value(const char* full_hpath, ACF_VARIABLE_TYPE_ENUM variable,
+                                            const char* value) {
+    get_or_create(full_hpath)->set_value(variable, value);
+}
+
+void HDB_INSTANCE_ASSIGNMENT_COL::clear() {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->assignments.clear();
+}
+
+HDB_INSTANCE_ASSIGNMENT_COL* HDB_INSTANCE_ASSIGNMENTS::get_current() {
+    HDB_INSTANCE_ASSIGNMENT_COL* current = s_current_assignments.load();
+    return current != nullptr ? current : process_assignments();
+}
+
+HDB_INSTANCE_ASSIGNMENT_COL* HDB_INSTANCE_ASSIGNMENTS::set_current(HDB_INSTANCE_ASSIGNMENT_COL* assignments) {
+    return s_current_assignments.exchange(assignments);
 }
 
 const HDB_OPTION_INTERFACE* HDB_INSTANCE_ASSIGNMENTS::find(const HDB_INSTANCE_NAME* instance) {
     return instance ? find(instance->get_full_hpath()) : nullptr;
-}
-
-void HDB_INSTANCE_ASSIGNMENTS::set_value(const char* full_hpath, ACF_VARIABLE_TYPE_ENUM variable,
-                                         const char* value) {
-    get_or_create(full_hpath)->set_value(variable, value);
-}
-
-void HDB_INSTANCE_ASSIGNMENTS::clear() {
-    INSTANCE_STATE& state = instance_state();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.assignments.clear();
 }

@@ -95,6 +95,9 @@ public:
 class HDB_OPTION_INTERFACE {
 public:
     MEM_CLASS_NEW_DELETE(HDB_OPTION_INTERFACE)
+    using VALUE_MAP = std::map<int, YTL_STL_STRING, std::less<int>,
+                               MEM_STL_ALLOCATOR<std::pair<const int, YTL_STL_STRING>>>;
+
     HDB_OPTION_INTERFACE() = default;
     HDB_OPTION_INTERFACE(const HDB_OPTION_INTERFACE&) = delete;
     HDB_OPTION_INTERFACE& operator=(const HDB_OPTION_INTERFACE&) = delete;
@@ -105,25 +108,54 @@ public:
     // Null when the variable is not assigned.
     const char* get_value(ACF_VARIABLE_TYPE_ENUM variable) const;
     bool is_assigned(ACF_VARIABLE_TYPE_ENUM variable) const { return get_value(variable) != nullptr; }
+    // By ascending variable.
+    const VALUE_MAP& get_values() const { return m_values; }
     void clear() { m_values.clear(); }
 
 private:
-    using VALUE_MAP = std::map<int, YTL_STL_STRING, std::less<int>,
-                               MEM_STL_ALLOCATOR<std::pair<const int, YTL_STL_STRING>>>;
     VALUE_MAP m_values;
 };
 
-// The per-instance assignments of the compile, by the instance's full hierarchical
+// The per-instance assignments of one design, by the instance's full hierarchical
 // path, so that they hold for whichever name object carries that path.
-class HDB_INSTANCE_ASSIGNMENTS {
+class HDB_INSTANCE_ASSIGNMENT_COL {
 public:
+    MEM_CLASS_NEW_DELETE(HDB_INSTANCE_ASSIGNMENT_COL)
+    HDB_INSTANCE_ASSIGNMENT_COL();
+    ~HDB_INSTANCE_ASSIGNMENT_COL();
+    HDB_INSTANCE_ASSIGNMENT_COL(const HDB_INSTANCE_ASSIGNMENT_COL&) = delete;
+    HDB_INSTANCE_ASSIGNMENT_COL& operator=(const HDB_INSTANCE_ASSIGNMENT_COL&) = delete;
+
     // The assignments of that path, created empty when missing. An empty path is an
     // internal error.
-    static HDB_OPTION_INTERFACE* get_or_create(const char* full_hpath);
+    HDB_OPTION_INTERFACE* get_or_create(const char* full_hpath);
     // Null when the path has no assignment.
-    static const HDB_OPTION_INTERFACE* find(const char* full_hpath);
+    const HDB_OPTION_INTERFACE* find(const char* full_hpath) const;
+    void set_value(const char* full_hpath, ACF_VARIABLE_TYPE_ENUM variable, const char* value);
+    void clear();
+
+private:
+    struct STATE;
+    STATE* m_state;
+};
+
+// The per-instance assignments of the running compile: those of the compile's design,
+// which the compiler facade installs for its lifetime; with no compile running, a set
+// that belongs to the process.
+class HDB_INSTANCE_ASSIGNMENTS {
+public:
+    static HDB_INSTANCE_ASSIGNMENT_COL* get_current();
+    // Null goes back to the process's own set; the previous one is returned.
+    static HDB_INSTANCE_ASSIGNMENT_COL* set_current(HDB_INSTANCE_ASSIGNMENT_COL* assignments);
+
+    static HDB_OPTION_INTERFACE* get_or_create(const char* full_hpath) {
+        return get_current()->get_or_create(full_hpath);
+    }
+    static const HDB_OPTION_INTERFACE* find(const char* full_hpath) { return get_current()->find(full_hpath); }
     static const HDB_OPTION_INTERFACE* find(const HDB_INSTANCE_NAME* instance);
-    static void set_value(const char* full_hpath, ACF_VARIABLE_TYPE_ENUM variable, const char* value);
-    // Forgets every instance's assignments.
-    static void clear();
+    static void set_value(const char* full_hpath, ACF_VARIABLE_TYPE_ENUM variable, const char* value) {
+        get_current()->set_value(full_hpath, variable, value);
+    }
+    // Forgets every instance's assignments of the current set.
+    static void clear() { get_current()->clear(); }
 };

@@ -10,6 +10,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
+#include "fitter/ftk/io/ftk_module_oct.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cut/cut_atom_io.h"
@@ -176,7 +177,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 6}, CASE{false, 5}}) {
+    for (const CASE& c : {CASE{true, 7}, CASE{false, 6}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
@@ -187,6 +188,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
         EXPECT_EQ(modules[4]->name(), "FTK_MODULE_MINT");
+        EXPECT_EQ(modules[5]->name(), "FTK_MODULE_OCT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
@@ -194,8 +196,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
                                                   "FTK_MODULE_LVDS not available: skipped",
                                                   "FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped",
                                                   "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped",
-                                                  "FTK_MODULE_MINT_PHYCLK not available: skipped",
-                                                  "FTK_MODULE_OCT not available: skipped"};
+                                                  "FTK_MODULE_MINT_PHYCLK not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
             if (text.rfind("FTK_MODULE_", 0) == 0 && text.find("not available") != std::string::npos)
@@ -471,7 +472,9 @@ TEST(FtkPeripheryPlacementOps, EarlyReturnsHandTheUtilityBack) {
 
     EXPECT_FALSE(util->do_auto_promote_io_std(true, false));
     FTK_EXPECT_INTERNAL_ERROR(util->get_amm_atom_mod_utility(), outside);
-    EXPECT_TRUE(pp.capture().has_debug_line_containing("ftk_module_oct_set_skip_create_design(false)"));
+    const FTK_MODULE_OCT* oct = dynamic_cast<const FTK_MODULE_OCT*>(pp.fpp_env()->modules()[5]);
+    ASSERT_NE(oct, nullptr);
+    EXPECT_FALSE(oct->skips_create_design());
 
     EXPECT_FALSE(util->do_placement());
     FTK_EXPECT_INTERNAL_ERROR(util->get_amm_atom_mod_utility(), outside);

@@ -24,12 +24,6 @@
 
 namespace {
 
-FPP_CELL* cell_named(FPP_DESIGN* design, const std::string& name) {
-    for (FPP_CELL* cell : design->get_cells(FPP_NULL))
-        if (cell->name() == name) return cell;
-    return nullptr;
-}
-
 // "NAME=VALUE" with "*N" for an amount other than 1, in the cell's order.
 std::vector<std::string> requirements(const FPP_CELL* cell) {
     std::vector<std::string> texts;
@@ -139,15 +133,15 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cluster);
-        const FPP_CELL* cluster = cell_named(t.f.design(), c.cluster);
+        const FPP_CELL* cluster = t.f.cell(c.cluster);
         ASSERT_NE(cluster, nullptr);
         EXPECT_EQ(children(cluster), c.members);
         EXPECT_EQ(requirements(cluster), c.requirements);
     }
     for (const char* negative : {"dn", "bn", "qn"})
-        EXPECT_EQ(requirements(cell_named(t.f.design(), negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
-    EXPECT_EQ(requirements(cell_named(t.f.design(), "qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
-    EXPECT_EQ(cell_named(t.f.design(), "dn~CLUSTER"), nullptr);
+        EXPECT_EQ(requirements(t.f.cell(negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
+    EXPECT_EQ(requirements(t.f.cell("qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
+    EXPECT_EQ(t.f.cell("dn~CLUSTER"), nullptr);
     EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 10 pads; clustered 7 and skipped 3"));
 }
 
@@ -191,9 +185,9 @@ TEST(FtkModuleIoDesign, VoltageRequirementsFollowHowThePadIsUsed) {
         std::vector<std::string> in = {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
                                        "VREF=0.75V", "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"};
         if (skip_inputs) in.erase(in.begin() + 3);
-        EXPECT_EQ(requirements(cell_named(t.f.design(), "in~CLUSTER")), in);
+        EXPECT_EQ(requirements(t.f.cell("in~CLUSTER")), in);
         // Not used as an input: no reference voltage.
-        EXPECT_EQ(requirements(cell_named(t.f.design(), "out~CLUSTER")),
+        EXPECT_EQ(requirements(t.f.cell("out~CLUSTER")),
                   (std::vector<std::string>{"TYPE=IO_OUTPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
                                             "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"}));
     }
@@ -214,7 +208,7 @@ TEST(FtkModuleIoDesign, TwoDifferentConfigurationAtomsAreAnInternalError) {
         if (name == "cfg1") configs[0] = design->get_cdb_atom_node(id);
         if (name == "cfg2") configs[1] = design->get_cdb_atom_node(id);
     }
-    FPP_CELL* cluster = cell_named(t.f.design(), "in~CLUSTER");
+    FPP_CELL* cluster = t.f.cell("in~CLUSTER");
     ASSERT_NE(cluster, nullptr);
     EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], configs[0]));
     EXPECT_TRUE(t.f.module()->do_io_config_conflict_check(cluster, configs[0], nullptr));
@@ -260,8 +254,8 @@ TEST(FtkModuleIoDesign, BankCellsForUserVccioAssignmentsAreConfinedToTheirBank) 
     }
     std::sort(banks.begin(), banks.end());
     EXPECT_EQ(banks, (std::vector<std::string>{"3B~VCCIO_REQ", "4A~VCCIO_REQ"}));
-    EXPECT_EQ(requirements(cell_named(t.f.design(), "4A~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=1.8V"}));
-    EXPECT_EQ(requirements(cell_named(t.f.design(), "3B~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=2.5V"}));
+    EXPECT_EQ(requirements(t.f.cell("4A~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=1.8V"}));
+    EXPECT_EQ(requirements(t.f.cell("3B~VCCIO_REQ")), (std::vector<std::string>{"VCCIO=2.5V"}));
 }
 
 TEST(FtkModuleIoDesign, BankVccioAssignmentFailures) {
@@ -295,4 +289,79 @@ TEST(FtkModuleIoDesign, ABankVccioTheBanksPinsCannotUseFailsTheFit) {
         ASSERT_FALSE(errors.empty());
         EXPECT_NE(errors[0].text.find("VCCIO voltage of 1.5V"), std::string::npos) << errors[0].text;
     }
+}
+
+TEST(FtkModuleIoDesign, VoltageRequirementsOfPinsThatAreNoOutputs) {
+    const struct {
+        const char* name;
+        DEV_IO_STANDARD_ENUM io_std;
+        bool bidir;
+        bool skip_inputs;
+        std::vector<std::string> voltages;
+    } cases[] = {
+        // VCCPD powers the input buffer of the differential SSTL class I standard: no VCCIO.
+        {"vccpd_powered", DEV_IO_STANDARD_DIFF_SSTL_15_CLASS_I, false, false, {"VCCPD=2.5V"}},
+        {"vccpd_powered_bidir", DEV_IO_STANDARD_DIFF_SSTL_15_CLASS_I, true, false, {"VCCIO=1.5V", "VCCPD=2.5V"}},
+        {"lvttl", DEV_IO_STANDARD_LVTTL_3V3, false, false, {"VCCIO=3.3V", "VCCPD=3.3V"}},
+        {"lvttl30", DEV_IO_STANDARD_LVTTL_3V0, false, false, {"VCCIO=3.0V", "VCCPD=3.0V"}},
+        // Without VCCIO checks of inputs, a VCCPD of 3.3 V or 3.0 V goes too; 2.5 V stays.
+        {"lvttl_skipped", DEV_IO_STANDARD_LVTTL_3V3, false, true, {}},
+        {"lvttl30_skipped", DEV_IO_STANDARD_LVTTL_3V0, false, true, {}},
+        {"lvttl_bidir_skipped", DEV_IO_STANDARD_LVTTL_3V3, true, true, {"VCCIO=3.3V", "VCCPD=3.3V"}},
+        {"sstl_skipped", DEV_IO_STANDARD_SSTL_15, false, true, {"VREF=0.75V", "VCCPD=2.5V"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DESIGN_BUILDER b("voltages", DEV_FAMILY_TORVIK);
+        CDB_ATOM_NODE* pad = ftk_test_add_input_pin(b, "pin", c.io_std);
+        if (c.bidir)
+            b.connect(b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "pin~output"), DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+        DESIGN_FIXTURE t(b.take());
+        DEV_PAD_INFO* pad_info = t.f.dev_device()->get_pad_info();
+        pad_info->add_io_standard_desc(DEV_IO_STANDARD_DIFF_SSTL_15_CLASS_I, "fixture")
+            ->set_voltages(DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID, DEV_VOLTAGE_INVALID);
+        pad_info->add_io_standard_desc(DEV_IO_STANDARD_LVTTL_3V0, "fixture")
+            ->set_voltages(DEV_VOLTAGE_3V0, DEV_VOLTAGE_INVALID, DEV_VOLTAGE_INVALID);
+        if (c.skip_inputs) t.f.compile().set_on("skip_fpp_vccio_checking_for_inputs");
+        ASSERT_TRUE(t.f.refresh());
+        std::vector<std::string> voltages;
+        for (const std::string& requirement : requirements(t.f.cell("pin~CLUSTER")))
+            if (requirement.rfind("VCC", 0) == 0 || requirement.rfind("VREF", 0) == 0) voltages.push_back(requirement);
+        EXPECT_EQ(voltages, c.voltages);
+    }
+}
+
+TEST(FtkModuleIoDesign, AnExactlyPlacedPadNeedsNoBondedPad) {
+    DESIGN_BUILDER b("placed", DEV_FAMILY_TORVIK);
+    b.set_location(ftk_test_add_input_pin(b, "placed", DEV_IO_STANDARD_SSTL_15), "PIN_P11");
+    ftk_test_add_input_pin(b, "free", DEV_IO_STANDARD_SSTL_15);
+    DESIGN_FIXTURE t(b.take());
+    ASSERT_TRUE(t.f.refresh());
+    const std::vector<std::string> placed = requirements(t.f.cell("placed~CLUSTER"));
+    const std::vector<std::string> free = requirements(t.f.cell("free~CLUSTER"));
+    EXPECT_EQ(std::count(placed.begin(), placed.end(), "BONDED_IO_PAD=NULL"), 0);
+    EXPECT_EQ(std::count(free.begin(), free.end(), "BONDED_IO_PAD=NULL"), 1);
+}
+
+TEST(FtkModuleIoDesign, TheScanTakesIoRegistersAndLeavesLoopBackDelayChains) {
+    DESIGN_BUILDER b("scan", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "in", DEV_IO_STANDARD_SSTL_15);
+    const std::pair<const char*, DEV_PHYS_IMPL_ENUM> registers[] = {{"core_reg", DEV_PHYS_IMPL_LAB},
+                                                                     {"mlab_reg", DEV_PHYS_IMPL_MLAB},
+                                                                     {"oe_reg", DEV_PHYS_IMPL_IO_OE_FF},
+                                                                     {"aux_reg", DEV_PHYS_IMPL_IO_AUX_FF}};
+    for (const auto& [name, mode] : registers) b.set_mode(b.add_atom(CDB_ATOM_BASIC_FF, name), mode);
+    // A delay chain of the DQS loop-back path belongs to the memory-interface module.
+    CDB_ATOM_NODE* dqs = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs");
+    b.connect(dqs, DB_OPORT_DQSBUSOUT, b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "lb_dc"), DB_IPORT_DATAIN);
+    b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "dc");
+    DESIGN_FIXTURE t(b.take());
+    EXPECT_FALSE(t.f.refresh());
+    const std::vector<MSG_RECORD> errors = t.f.capture().records_with_number(184018);
+    ASSERT_EQ(errors.size(), 1u);
+    std::vector<std::string> unclustered;
+    for (const MSG_RECORD& sub : errors[0].sub_messages)
+        for (const char* name : {"core_reg", "mlab_reg", "oe_reg", "aux_reg", "lb_dc", "dc"})
+            if (sub.text.find("\"" + std::string(name) + "\"") != std::string::npos) unclustered.push_back(name);
+    EXPECT_EQ(unclustered, (std::vector<std::string>{"oe_reg", "aux_reg", "dc"}));
 }

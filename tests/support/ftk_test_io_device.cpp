@@ -5,6 +5,7 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/gen/gen.h"
@@ -199,6 +200,12 @@ bool FTK_TEST_IO_DEVICE_FIXTURE::refresh() {
     FPP_ENV* fpp_env = m_fixture->fpp_env();
     fpp_env->m_changed = true;
     return fpp_env->refresh_fpp_env();
+}
+
+FPP_CELL* FTK_TEST_IO_DEVICE_FIXTURE::cell(const std::string& name) const {
+    for (FPP_CELL* candidate : design()->get_cells(FPP_NULL))
+        if (candidate->name() == name) return candidate;
+    return nullptr;
 }
 
 FTK_MODULE_IO* FTK_TEST_IO_DEVICE_FIXTURE::module() const {

@@ -81,6 +81,8 @@ public:
     FTK_MODULE_IO* module() const;
     FPP_DEVICE* device() const { return m_fixture->device(); }
     FPP_DESIGN* design() const { return m_fixture->design(); }
+    // The periphery design's cell of that name; null when there is none.
+    FPP_CELL* cell(const std::string& name) const;
     const DEV_DEVICE* dev_device() const { return m_device; }
     // The first location of that name; null when there is none.
     FPP_LOCATION* location(const std::string& name) const;

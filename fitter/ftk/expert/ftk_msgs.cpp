@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "fitter/ftk/io/ftk_module_io_msgs.h"
+#include "fitter/ftk/io/ftk_module_oct_msgs.h"
 
 namespace {
 
@@ -635,8 +636,8 @@ static const MSG_POST_TYPE ftk_module_clocks_msg_id_types[] = {
 static MSG_ID_REGISTRAR ftk_module_clocks_msg_id_registrar =
     ftk_msg_register(ftk_module_clocks_msg_ids, ftk_module_clocks_msg_id_types);
 
-static const unsigned ftk_module_oct_msg_ids[] = {182000};
-static const MSG_POST_TYPE ftk_module_oct_msg_id_types[] = {MSG_POST_TYPE_ERROR};
+static constexpr std::array ftk_module_oct_msg_ids = ftk_msg_numbers_of(s_msg_ftk_module_oct);
+static constexpr std::array ftk_module_oct_msg_id_types = ftk_msg_kinds_of(s_msg_ftk_module_oct);
 static MSG_ID_REGISTRAR ftk_module_oct_msg_id_registrar =
     ftk_msg_register(ftk_module_oct_msg_ids, ftk_module_oct_msg_id_types);
 

@@ -8,6 +8,7 @@
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
+#include "fitter/ftk/io/ftk_module_oct.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
@@ -57,7 +58,8 @@ const FTK_PP_MODULE_STEP s_module_steps[] = {
     // Bound to the memory-interface module made by the step before.
     {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER, "FTK_MODULE_MINT_PHYCLK",
      [](DEV_FAMILY_ENUM family) -> FPP_MODULE* { return ftk_create_mint_phyclk_module(family); }},
-    {nullptr, true, FTK_PP_ROLE_OTHER, "FTK_MODULE_OCT", nullptr},
+    {nullptr, true, FTK_PP_ROLE_OTHER, "FTK_MODULE_OCT",
+     [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_oct_module(); }},
     {"ftk_periphery_placement_module_yic_enable", false, FTK_PP_ROLE_YIC, "FTK_MODULE_YIC",
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_yic_module(); }},
 };

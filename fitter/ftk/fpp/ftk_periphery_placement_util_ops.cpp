@@ -3,6 +3,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
+#include "fitter/ftk/io/ftk_module_oct.h"
 #include "host/cfg/cfg.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fpp/fpp_cell.h"
@@ -20,13 +21,6 @@ const int FTK_PP_PROFILE_LEVEL = 0x7fffffff;
 bool ftk_pp_ie_on_failed_fpp_op() {
     static const bool s_ie_on_failed_fpp_op = cfg_is_on("ftk_ie_on_failed_fpp_op", false);
     return s_ie_on_failed_fpp_op;
-}
-
-// The on-chip termination module that this switch reaches is not part of the library
-// yet; without it the switch does nothing.
-void ftk_pp_set_oct_skip_create_design(FPP_ENV* fpp, bool skip) {
-    (void)fpp;
-    ftk_msg_debug("ftk_module_oct_set_skip_create_design(%s) not available: skipped", skip ? "true" : "false");
 }
 
 // Posts what the modules' promotion stages collected and ends the pass; true when a
@@ -54,7 +48,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
                      times_called);
     ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL::auto_promote_io_std()");
 
-    if (s_disable_module_oct_create_design) ftk_pp_set_oct_skip_create_design(m_fpp, true);
+    if (s_disable_module_oct_create_design) ftk_module_oct_set_skip_create_design(m_fpp, true);
     if (setup) {
         setup_atom_mod_util();
         refresh_fpp_env();
@@ -66,7 +60,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     if (design == nullptr) {
         // Nothing was promoted: no dumps and no count, but neither the switch nor the
         // utility may outlive the operation.
-        if (s_disable_module_oct_create_design) ftk_pp_set_oct_skip_create_design(m_fpp, false);
+        if (s_disable_module_oct_create_design) ftk_module_oct_set_skip_create_design(m_fpp, false);
         destroy_atom_mod_util();
         GEN_PROFILE_BINS::close(s_title);
         return false;
@@ -78,7 +72,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     const bool refused_changes = ftk_pp_post_io_std_changes();
     if (ok && refused_changes) ok = false;
 
-    if (s_disable_module_oct_create_design) ftk_pp_set_oct_skip_create_design(m_fpp, false);
+    if (s_disable_module_oct_create_design) ftk_module_oct_set_skip_create_design(m_fpp, false);
     if (cleanup) destroy_atom_mod_util();
 
     dump_atom_netlist("fpp_dump_netlist_after_auto_promote_io_std", "netlist_after_auto_promote_io_std",

@@ -24,6 +24,7 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 class FTK_MODULE_CLOCKS;
 class MSG_POST;
+struct FTK_IO_OUT_PATH_KIND;
 
 class FTK_MODULE_IO : public FTK_MODULE {
 public:
@@ -89,6 +90,11 @@ public:
     // Internal error when a cluster meets two different configuration atoms.
     bool do_io_config_conflict_check(FPP_CELL* io_parent_cell, CDB_ATOM_NODE* config1, CDB_ATOM_NODE* config2);
     bool is_pll_or_clkbuf_refclk_io_cell(const FPP_CELL* cell) const;
+    // The location of the bank of that id; null when the device model has none.
+    FPP_LOCATION* get_io_bank_location(int bank_id) const {
+        if (bank_id < 0 || static_cast<size_t>(bank_id) >= m_io_bank_locations.size()) return nullptr;
+        return m_io_bank_locations[static_cast<size_t>(bank_id)];
+    }
 
     // Each symbol's text is its member's name; the element symbols' texts are the
     // host's debug names of their element kinds.
@@ -227,6 +233,12 @@ protected:
     // The negative pad's cell, or null for a single-ended buffer.
     FPP_CELL* add_diff_input(FPP_CELL* cluster, CDB_ATOM_NODE* pad, CDB_ATOM_NODE* ibuf);
     FPP_CELL* add_diff_output(FPP_CELL* cluster, CDB_ATOM_NODE* pad, CDB_ATOM_NODE* obuf);
+    // The walks from the input buffer forward and from the output buffer back along its
+    // data and output-enable inputs; each makes its path cell and may set the cluster's
+    // I/O configuration atom.
+    void create_io_input_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE* ibuf, CDB_ATOM_NODE** io_config);
+    void create_io_output_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE* obuf, CDB_ATOM_NODE** io_config);
+    void create_io_oe_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE* obuf, CDB_ATOM_NODE** io_config);
     CDB_ATOM_NODE* get_obuf_from_duty_cycle_adjustment(CDB_ATOM_NODE* dca);
     void add_iostd_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad);
     // The NULL symbol when the pad imposes no such voltage on its bank.
@@ -249,6 +261,20 @@ private:
     // there is none. Other modules may model the same blocks.
     FPP_LOCATION* first_pass_location(FPP_LOCATION* se_loc, DEV_GLOBAL_ID gid) const;
     void add_voltage_resources_to_bank(FPP_LOCATION* bank_loc, FILE* dump);
+
+    void take_io_config(FPP_CELL* cluster, CDB_ATOM_NODE** io_config, CDB_ATOM_NODE* found);
+    // The input of the pseudo-differential output atom that the cursor's driver is, or
+    // the cursor itself.
+    CDB_ATOM_ITERM* walk_through_pseudo_diff_out(FPP_CELL* cluster, CDB_ATOM_ITERM* cursor,
+                                                 DB_INPUT_PORT_TYPE pseudo_diff_port);
+    void create_io_out_path_cells(FPP_CELL* cluster, CDB_ATOM_NODE* obuf, CDB_ATOM_NODE** io_config,
+                                  const FTK_IO_OUT_PATH_KIND& path);
+    // The output or output-enable register (or DDIO atom) and the 2X register behind it.
+    void find_out_path_register(CDB_ATOM_ITERM* cursor, const FTK_IO_OUT_PATH_KIND& path, CDB_ATOM_NODE** reg,
+                                CDB_ATOM_NODE** reg_2x);
+    // The register when the path keeps it, packing a core register that DDR hardware
+    // drives; null when it is dropped.
+    CDB_ATOM_NODE* check_out_path_register(CDB_ATOM_NODE* reg, bool ddr_hardware, const FTK_IO_OUT_PATH_KIND& path);
 };
 
 // The kind of a delay chain of that implementation, for the memory-interface module.

@@ -32,9 +32,9 @@ namespace {
 const char* const FTK_CREATE_DESIGN_TITLE = "FTK_MODULE_IO::create_design";
 const int FTK_CREATE_DESIGN_PROFILE_LEVEL = 0x7fffffff;
 
-// I/O input, output, output-enable and 2X registers.
-const DEV_PHYS_IMPL_ENUM FTK_FIRST_IO_FF_IMPL = static_cast<DEV_PHYS_IMPL_ENUM>(394);
-const DEV_PHYS_IMPL_ENUM FTK_LAST_IO_FF_IMPL = static_cast<DEV_PHYS_IMPL_ENUM>(397);
+// The implementations of registers inside I/O cells.
+const DEV_PHYS_IMPL_ENUM FTK_FIRST_IO_FF_IMPL = DEV_PHYS_IMPL_IO_INPUT_FF;
+const DEV_PHYS_IMPL_ENUM FTK_LAST_IO_FF_IMPL = DEV_PHYS_IMPL_IO_AUX_FF;
 
 // The host's section type of I/O banks and its variable of a bank's VCCIO.
 const int FTK_IO_BANK_SECTION_TYPE = 22;
@@ -69,8 +69,9 @@ const FTK_PATH_NAME s_path_names[] = {
 
 bool ftk_is_io_atom_kind(const CDB_ATOM_NODE* atom) {
     return atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf() || atom->is_pseudo_diff_out() ||
-           atom->is_ddio_out() || atom->is_ddio_in() || atom->is_input_phase_alignment() || atom->is_io_config() ||
-           atom->is_read_fifo() || atom->is_ir_fifo_userdes();
+           atom->is_ddio_oe() || atom->is_ddio_out() || atom->is_ddio_in() || atom->is_output_phase_alignment() ||
+           atom->is_input_phase_alignment() || atom->is_half_rate_input() || atom->is_io_config() ||
+           atom->is_read_fifo() || atom->is_read_fifo_read_clock_select() || atom->is_ir_fifo_userdes();
 }
 
 using FTK_ATOM_ENTRIES = std::vector<std::pair<unsigned int, CDB_ATOM_NODE*>>;
@@ -177,12 +178,14 @@ void FTK_MODULE_IO::create_io_cluster_cell(CDB_ATOM_NODE* pad) {
         ++m_num_skipped_pad_atoms;
         return;
     }
-    create_basic_io_cluster_cell(pad, ibuf, obuf);
-    // The walks along the input, output-enable and output paths pick up the
-    // configuration atom; without them the cluster holds its pads and buffers only.
-    if (ibuf != nullptr || obuf != nullptr) {
-        if (m_debug) ftk_msg_debug("FTK_MODULE_IO: I/O path walks not available: skipped");
+    FPP_CELL* cluster = create_basic_io_cluster_cell(pad, ibuf, obuf);
+    CDB_ATOM_NODE* io_config = nullptr;
+    if (ibuf != nullptr) create_io_input_path_cells(cluster, ibuf, &io_config);
+    if (obuf != nullptr) {
+        create_io_oe_path_cells(cluster, obuf, &io_config);
+        create_io_output_path_cells(cluster, obuf, &io_config);
     }
+    if (io_config != nullptr) create_io_member_cell(cluster, io_config);
 }
 
 bool FTK_MODULE_IO::load_positive_buffers(CDB_ATOM_NODE* pad, CDB_ATOM_NODE** ibuf, CDB_ATOM_NODE** obuf) {
@@ -300,7 +303,8 @@ CDB_ATOM_NODE* FTK_MODULE_IO::get_obuf_from_duty_cycle_adjustment(CDB_ATOM_NODE*
     CDB_ATOM_NODE* x = nullptr;
     const CUT_ATOM_VECTOR fanouts = CUT_ATOM_UTIL::get_atoms_via_atom_oterm(dca, DB_OPORT_PHASE_CLKOUT);
     if (!fanouts.empty()) x = fanouts.front();
-    if (x != nullptr && x->is_ddio_out()) x = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_DATAOUT);
+    if (x != nullptr && (x->is_ddio_oe() || x->is_ddio_out()))
+        x = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_DATAOUT);
     while (x != nullptr && x->is_ff()) x = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_Q);
     while (x != nullptr && x->is_delay_chain()) {
         CDB_ATOM_NODE* next = CUT_ATOM_UTIL::get_atom_via_atom_oterm(x, DB_OPORT_DATAOUT);
@@ -341,6 +345,7 @@ FPP_CELL* FTK_MODULE_IO::create_io_member_cell(FPP_CELL* parent, CDB_ATOM_NODE* 
     }
     m_unclustered_io_atom_hash.erase(found);
     parent->add_child(cell);
+    if (atom->is_pin()) cell->register_module(this);
     return cell;
 }
 

@@ -1,12 +1,14 @@
 // The default parts of the three families: where their traits make them differ, how
 // the size parameter scales them, and the summary the driver prints.
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_summary.h"
 #include "host/dev/dev_family_manager.h"
+#include "host/dev/dev_pad_info.h"
 #include "host/dev/dev_part_manager.h"
 #include "host/dygr/dygr_die_info.h"
 
@@ -136,3 +138,47 @@ TEST(CatalogueFamilies, SummaryCountsWhatTheDeviceHolds) {
 }
 
 }  // namespace
+
+TEST(CatalogueFamilies, TerminationBlocksBesideTheRzqPadAndOnTheIoTilesOrBanks) {
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        int logic_blocks;
+    };
+    // Torvik: one logic block per I/O tile (two pads); Dralen and Mirtel: one per bank.
+    for (const CASE& c : {CASE{DEV_FAMILY_TORVIK, 36}, CASE{DEV_FAMILY_DRALEN, 4}, CASE{DEV_FAMILY_MIRTEL, 4}}) {
+        SCOPED_TRACE(c.family);
+        auto device = build(c.family);
+        const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+        const DYGR_PLACE_INFO* place = die->get_place_info();
+        const DEV_PAD_INFO* pads = device->get_pad_info();
+        ASSERT_EQ(place->get_num_element(DEV_ELEMENT_OCT_CAL_BLOCK), 1);
+        const DYGR_PLACE_BLOCK* cal = place->get_place_block(place->get_global_id(DEV_ELEMENT_OCT_CAL_BLOCK, 0));
+        int rzq_pads = 0;
+        for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+            const DEV_PAD* pad = pads->get_pad(i);
+            if (!pad->get_bool_data(DEV_PAD_BOOL_IS_OCT_RZQ_PAD)) continue;
+            ++rzq_pads;
+            const DYGR_PLACE_BLOCK* block = place->get_place_block(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+            EXPECT_EQ(cal->get_x(), block->get_x());
+            EXPECT_EQ(cal->get_y(), block->get_y());
+        }
+        EXPECT_EQ(rzq_pads, 1);
+
+        ASSERT_EQ(place->get_num_element(DEV_ELEMENT_OCT_LOGIC_BLOCK), c.logic_blocks);
+        std::set<int> banks;
+        for (int i = 0; i < c.logic_blocks; ++i) {
+            const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_OCT_LOGIC_BLOCK, i);
+            const DYGR_PLACE_BLOCK* block = place->get_place_block(gid);
+            int bank = -1;
+            ASSERT_TRUE(die->get_int_data(gid, DEV_DIE_INFO_INT_IO_BANK_ID, bank));
+            banks.insert(bank);
+            // On an I/O tile of its own bank.
+            const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, block->get_x(), block->get_y(), 0);
+            ASSERT_NE(io, DEV_ILLEGAL_GLOBAL_ID);
+            int io_bank = -2;
+            die->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, io_bank);
+            EXPECT_EQ(io_bank, bank);
+        }
+        EXPECT_EQ(static_cast<int>(banks.size()), pads->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT));
+    }
+}

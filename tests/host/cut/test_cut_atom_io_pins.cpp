@@ -166,3 +166,21 @@ TEST(CutAtomIoPins, DifferentialBuffersTellTheirPadsApart) {
     EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(f.atom("obuf"), false), f.atom("qn"));
     EXPECT_FALSE(f.atom("ibuf")->is_used_as_input());
 }
+
+TEST(CutAtomIoPins, TheUsersStandardAssignmentUnlessTheFitterSetOne) {
+    DESIGN_BUILDER b("assigned", DEV_FAMILY_TORVIK);
+    b.set_assignment(ftk_test_add_input_pin(b, "user"), ACF_IO_STANDARD, "LVDS");
+    b.set_assignment(ftk_test_add_input_pin(b, "misspelt"), ACF_IO_STANDARD, "lvds");
+    b.set_assignment(ftk_test_add_input_pin(b, "both", DEV_IO_STANDARD_DIFF_SSTL_15), ACF_IO_STANDARD, "LVDS");
+    ftk_test_add_input_pin(b, "none");
+    FTK_TEST_IO_PINS f(b.take());
+    EXPECT_EQ(f.io_std("user"), DEV_IO_STANDARD_LVDS);
+    EXPECT_TRUE(f.io_manager()->is_io_standard_asgn_specified(f.atom("user")));
+    // Without a standard of its name, the device's default (SSTL-15 on Torvik).
+    EXPECT_EQ(f.io_std("misspelt"), DEV_IO_STANDARD_SSTL_15);
+    EXPECT_EQ(f.io_std("none"), DEV_IO_STANDARD_SSTL_15);
+    EXPECT_FALSE(f.io_manager()->is_io_standard_asgn_specified(f.atom("none")));
+    EXPECT_EQ(f.io_std("both"), DEV_IO_STANDARD_DIFF_SSTL_15);
+    ASSERT_TRUE(CUT_ATOM_IO::set_atom_io_std_using_cga(f.atom("user"), DEV_IO_STANDARD_SSTL_15));
+    EXPECT_EQ(f.io_std("user"), DEV_IO_STANDARD_SSTL_15);
+}

@@ -36,7 +36,7 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
                 EXPECT_TRUE(iterm->is_marked_connected()) << atom->get_string_hpath();
             }
         }
-        EXPECT_EQ(pads, 8);
+        EXPECT_EQ(pads, 12);
         EXPECT_EQ(rams, 1);
         EXPECT_EQ(macs, 1);
         EXPECT_EQ(plls, 1);
@@ -61,10 +61,10 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
 TEST(DesignDefaults, SummaryCountsAtomsByType) {
     std::unique_ptr<DESIGN> design(design_create_default(DEV_FAMILY_DRALEN));
     const std::string summary = design_format_summary(*design);
-    EXPECT_EQ(summary.rfind("Design dralen_default (dralen): 26 atoms\n", 0), 0u) << summary;
-    EXPECT_NE(summary.find("  dralen_io_pad                    8\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("  dralen_ff                        3\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("  location assignments: 8\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.rfind("Design dralen_default (dralen): 40 atoms\n", 0), 0u) << summary;
+    EXPECT_NE(summary.find("  dralen_io_pad                    12\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("  dralen_ff                        5\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("  location assignments: 12\n"), std::string::npos) << summary;
 }
 
 TEST(DesignBuilder, MisuseIsAnInternalError) {

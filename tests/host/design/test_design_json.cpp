@@ -10,6 +10,7 @@
 #include "host/design/design_builder.h"
 #include "host/design/design_defaults.h"
 #include "host/design/design_json.h"
+#include "host/hdb/hdb_option.h"
 #include "host/hdb/hdb_sections_col.h"
 #include "tests/support/ftk_test_capture.h"
 
@@ -45,6 +46,10 @@ DESIGN* build_feature_design() {
     b.set_int(ram, CGA_INT_DQS_NETWORK_WIDTH, -9);
     b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 2);
     b.set_lutmask(src, CGA_LUTMASK_SUM, 6, 0x8000000000000001ull);
+    CDB_ATOM_NODE* pin = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "pin");
+    b.set_assignment(pin, ACF_WEAK_PULL_UP, "On");
+    b.set_assignment(pin, ACF_IO_STANDARD, "SSTL-15");
+    b.set_assignment(pin, ACF_SLEW_RATE, "");
     DESIGN* design = b.take();
     HDB_ASGN_CONTAINER* bank = design->get_sections()->get_or_create_section(22, "3B");
     bank->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "2.5V");
@@ -96,6 +101,17 @@ TEST(DesignJson, WrittenDesignReadsBackIdentical) {
     ASSERT_TRUE(cga_current_interface()->get_lutmask_data(src, CGA_LUTMASK_SUM, &mask));
     EXPECT_EQ(mask, CDB_LUTMASK(6, 0x8000000000000001ull));
     EXPECT_NE(src->get_output_term_by_type(DB_OPORT_COUT), nullptr);
+    // The instance's assignments, by ascending variable in the text.
+    const HDB_OPTION_INTERFACE* pin = copy->get_instance_assignments()->find("pin");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_STREQ(pin->get_value(ACF_IO_STANDARD), "SSTL-15");
+    EXPECT_STREQ(pin->get_value(ACF_SLEW_RATE), "");
+    EXPECT_EQ(pin->get_value(ACF_OUTPUT_TERMINATION), nullptr);
+    EXPECT_NE(text.find(R"("assignments": [{"variable":666,"value":""},{"variable":667,"value":"SSTL-15"},)"
+                        R"({"variable":672,"value":"On"}])"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(copy->get_instance_assignments()->find("core:u0|reg"), nullptr);
 }
 
 TEST(DesignJson, DefaultDesignsAreInTheWritersOwnForm) {
@@ -192,6 +208,13 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
         {"assignment variable out of range",
          R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 1024, "value": "2.5V"}]}]})",
          "bad.json: field 'sections[0].assignments[0].variable': 1024 is outside 0 to 1023"},
+        {"unknown I/O standard",
+         design_with(
+             R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 667, "value": "SSTL15"}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'assignments[0].value': unknown I/O standard \"SSTL15\""},
+        {"instance assignment without a value",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 672}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'assignments[0].value': missing"},
         {"duplicate key", design_with(R"({"name": "p", "name": "q", "type": "mirtel_io_pad"})"),
          "bad.json: the key \"name\" appears twice in one object"},
     };

@@ -20,7 +20,6 @@
 #include "host/fsac/fsac_gnd_lcell_manager.h"
 #include "host/fsac/fsac_io_manager.h"
 #include "host/fsac/fsac_pre_fit_netlist_adjust_op.h"
-#include "host/hdb/hdb_option.h"
 #include "host/u2b/u2b_config_db.h"
 #include "tests/support/ftk_test_compile.h"
 
@@ -228,12 +227,9 @@ TEST_F(FsacNetlistOp, AFailedPreFitAdjustmentCreatesNoRecord) {
 }
 
 TEST_F(FsacNetlistOp, TheIoManagerReadsThePinsIoAssignments) {
-    b.add_atom(CDB_ATOM_BASIC_IO_PAD, "p_std");
+    b.set_assignment(b.add_atom(CDB_ATOM_BASIC_IO_PAD, "p_std"), ACF_IO_STANDARD, "LVDS");
     b.add_atom(CDB_ATOM_BASIC_IO_PAD, "p_plain");
-    b.add_atom(CDB_ATOM_BASIC_IO_PAD, "p_other");
-    HDB_INSTANCE_ASSIGNMENTS::clear();
-    HDB_INSTANCE_ASSIGNMENTS::set_value("p_std", ACF_IO_STANDARD, "LVDS");
-    HDB_INSTANCE_ASSIGNMENTS::set_value("p_other", ACF_FITTER_SEED, "3");
+    b.set_assignment(b.add_atom(CDB_ATOM_BASIC_IO_PAD, "p_other"), ACF_FITTER_SEED, "3");
     FITCC_ENV* env = start();
     FIOMGR_IO_MANAGER* manager = FSAC_IO_MANAGER::create_manager(env);
     EXPECT_TRUE(manager->read_all_user_assigned_io_settings(nullptr));
@@ -250,7 +246,6 @@ TEST_F(FsacNetlistOp, TheIoManagerReadsThePinsIoAssignments) {
     EXPECT_EQ(manager->get_io_id_at_atom(atom("p_std")), -1);
     EXPECT_EQ(manager->get_dev_pad(-1), nullptr);
     FSAC_IO_MANAGER::destroy_manager();
-    HDB_INSTANCE_ASSIGNMENTS::clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/acf/acf_variables.h"
+#include "host/design/design.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/hdb/hdb_instance_name.h"
 #include "host/hdb/hdb_option.h"
@@ -97,3 +98,30 @@ TEST(AcfVariables, UserNamesByNumber) {
 }
 
 }  // namespace
+
+TEST(HdbOption, ACompilesInstanceAssignmentsAreItsDesignsWhileItsFacadeLives) {
+    HDB_INSTANCE_ASSIGNMENTS::clear();
+    HDB_INSTANCE_ASSIGNMENTS::set_value("pin", ACF_IO_STANDARD, "LVDS");
+    HDB_INSTANCE_ASSIGNMENT_COL* process = HDB_INSTANCE_ASSIGNMENTS::get_current();
+    {
+        DESIGN first("first", DEV_FAMILY_TORVIK);
+        first.get_instance_assignments()->set_value("pin", ACF_IO_STANDARD, "SSTL-15");
+        DESIGN second("second", DEV_FAMILY_TORVIK);
+        CMP_FACADE outer(nullptr, &first, "first");
+        EXPECT_EQ(HDB_INSTANCE_ASSIGNMENTS::get_current(), first.get_instance_assignments());
+        EXPECT_STREQ(HDB_INSTANCE_ASSIGNMENTS::find("pin")->get_value(ACF_IO_STANDARD), "SSTL-15");
+        {
+            CMP_FACADE inner(nullptr, &second, "second");
+            EXPECT_EQ(HDB_INSTANCE_ASSIGNMENTS::find("pin"), nullptr);
+            HDB_INSTANCE_ASSIGNMENTS::set_value("pin", ACF_WEAK_PULL_UP, "On");
+        }
+        EXPECT_STREQ(HDB_INSTANCE_ASSIGNMENTS::find("pin")->get_value(ACF_IO_STANDARD), "SSTL-15");
+        EXPECT_STREQ(second.get_instance_assignments()->find("pin")->get_value(ACF_WEAK_PULL_UP), "On");
+        // A facade without a design leaves the current assignments alone.
+        CMP_FACADE bare(nullptr, nullptr, "bare");
+        EXPECT_EQ(HDB_INSTANCE_ASSIGNMENTS::get_current(), first.get_instance_assignments());
+    }
+    EXPECT_EQ(HDB_INSTANCE_ASSIGNMENTS::get_current(), process);
+    EXPECT_STREQ(HDB_INSTANCE_ASSIGNMENTS::find("pin")->get_value(ACF_IO_STANDARD), "LVDS");
+    HDB_INSTANCE_ASSIGNMENTS::clear();
+}
