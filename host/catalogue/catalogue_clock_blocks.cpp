@@ -128,7 +128,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CNTCLKIN, NOT_ROUTED, 0, 1, true, "cntclkin"},
           {IN, DB_IPORT_CLKIN, NOT_ROUTED, 0, 1, true, "clkin"},
-          {OUT, DB_OPORT_CLKOUT, NOT_ROUTED, 0, 1, true, "clkout"}}},
+          {OUT, DB_OPORT_CLKOUT, DEV_ELEMENT_PLL_DLL_CLK_OUT, 0, 1, true, "clkout"}}},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
+#include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/fitcc/fitcc_device.h"
@@ -85,6 +86,7 @@ private:
     void build_clock_regions();
     void build_clock_network();
     void build_pll();
+    void build_mint();
     void build_oct();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
@@ -167,6 +169,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_core_routing();
     build_clock_network();
     build_pll();
+    build_mint();
     build_oct();
     return m_builder.finish();
 }
@@ -174,6 +177,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
 void DEFAULT_PART_LAYOUT::define_block_types() {
     const int clocks = m_family.clocks;
     m_io_types = catalogue_define_io_block_types(m_builder, clocks);
+    catalogue_define_mint_block_types(m_builder, m_family.family);
 
     const DEV_VECTOR<CATALOGUE_PORT> lab_ports = {
         {IN, DB_IPORT_DATAA, DEV_ELEMENT_LAB_DATA_IN, 0, 2, true, "dataa"},
@@ -550,6 +554,25 @@ void DEFAULT_PART_LAYOUT::build_pll() {
     const DYGR_PLACE_BLOCK* lab = m_builder.die()->get_place_info()->get_place_block(m_labs.front());
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0), feedback);
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_TBIOC, 0, 1, 0, 0), feedback);
+}
+
+// A DLL in each top corner drives the banks of its edge; every bank with DQS pads has
+// its leveling delay chains at its first tile.
+void DEFAULT_PART_LAYOUT::build_mint() {
+    const int banks_per_side = m_family.banks / 2;
+    const int rows_per_bank = m_pads_per_bank / 2;
+    DEV_VECTOR<CATALOGUE_MINT_SIDE> sides(2);
+    sides[0] = {0, m_ny - 1, {}};
+    sides[1] = {m_nx - 1, m_ny - 1, {}};
+    DEV_VECTOR<CATALOGUE_MINT_BANK> banks;
+    for (int bank = 0; bank < m_family.banks; ++bank) {
+        const bool left = bank < banks_per_side;
+        sides[left ? 0 : 1].banks.push_back(bank);
+        if (bank < m_family.banks - 1) {
+            banks.push_back({bank, left ? 0 : m_nx - 1, 1 + (bank % banks_per_side) * rows_per_bank});
+        }
+    }
+    catalogue_add_mint_blocks(m_builder, m_family.family, sides, banks);
 }
 
 // Added after every other block, so that the blocks before keep their GIDs. A

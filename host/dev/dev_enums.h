@@ -1,6 +1,6 @@
 // Enumerations of the device database. Numbers the library tests keep the values it
 // relies on; the others (the LAB, its cells and the routing elements numbered 301 to
-// 319, what each voltage and I/O-standard number stands for, the bounds) are this
+// 320, what each voltage and I/O-standard number stands for, the bounds) are this
 // database's own. Element types, physical implementations, voltages and I/O standards
 // are listed once, with their names, in the lists below.
 #pragma once
@@ -67,6 +67,7 @@ using DEV_DEVICE_ENUM = int;
     X(GCLK, 317)                         \
     X(PLL_FB_IN, 318)                    \
     X(LAB_CELL, 319)                     \
+    X(PLL_DLL_CLK_OUT, 320)              \
     X(DLL, 394)                          \
     X(DLL_GROUP, 395)                    \
     X(CLKENA, 511)                       \
@@ -120,7 +121,10 @@ using DEV_DEVICE_ENUM = int;
     X(DQSLB_FIFO_CONTROL_PATH, 848)      \
     X(IO_RE, 850)                        \
     X(F_PLL_GROUP, 876)                  \
+    X(DELAY_CHAIN_SETTING_IN, 906)       \
+    X(MP_DDIO_OE_CLK_IN, 916)            \
     X(IQTXRXCLK, 878)                    \
+    X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \
     X(PLL_COUNTER_DEST, 1021)            \
     X(CLOCK_DRIVER, 1022)                \
@@ -154,6 +158,7 @@ enum DEV_ELEMENT_ENUM : int { DEV_ELEMENT_LIST(DEV_ELEMENT_ENUMERATOR) };
 #define DEV_PHYS_IMPL_LIST(X) \
     X(INVALID, 0)             \
     X(DEFAULT, 1)             \
+    X(DIFFERENTIAL_IO, 3)     \
     X(CLKENA_GCLK, 45)        \
     X(CLKENA_QCLK, 48)        \
     X(CLKENA_PCLK, 49)        \

@@ -37,6 +37,7 @@ public:
     bool is_valid_2d_int(int key) const { return m_2d_ints.count(key) != 0; }
     const DEV_INT_2D_VECTOR& get_2d_int(int key) const;
     void set_2d_int(int key, const DEV_INT_2D_VECTOR& value) { m_2d_ints[key] = value; }
+    void erase_2d_int(int key) { m_2d_ints.erase(key); }
 
 private:
     DEV_MAP<int, bool> m_bools;

@@ -194,7 +194,6 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         }
         const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
-                                                  "FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped",
                                                   "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped",
                                                   "FTK_MODULE_MINT_PHYCLK not available: skipped"};
         std::vector<std::string> lines;

@@ -107,7 +107,24 @@ TEST(FtkModuleMintPads, PadMapsFollowBondingOfDqsPads) {
 
 TEST(FtkModuleMintPads, MissingDqsbPadIsReportedInsteadOfMapped) {
     MINT_FIXTURE f;
-    for (int id = 12; id < 18; ++id) pad_of(f, id)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
+    // The group leaves its wider group too, so that the pad data stays consistent.
+    for (int id = 12; id < 18; ++id) {
+        pad_of(f, id)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
+        pin_of(f, id).erase_int(DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID);
+    }
     pad_of(f, 12)->edit_data().set_int(DEV_PAD_INT_DQS_B_PAD_ID, 1 << 20);
     FTK_EXPECT_INTERNAL_ERROR(f.create(), "dqs_b_pad");
+}
+
+TEST(FtkModuleMintPads, DqsbThatIsAlsoAGroupMemberIsListedTwice) {
+    MINT_FIXTURE f;
+    // DQS pad 12 is in no group of its own, while its DQSb still names it.
+    pad_of(f, 12)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
+    FTK_MODULE_MINT* mint = f.create();
+    const auto range = mint->m_x4dqs_to_pin_mmap.equal_range(pad_of(f, 12));
+    std::vector<int> listed;
+    for (auto it = range.first; it != range.second; ++it) listed.push_back(it->second->get_id());
+    EXPECT_EQ(listed, (std::vector<int>{12, 13, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(mint->m_pin_to_x4dqs_map.at(pad_of(f, 13)), pad_of(f, 12));
+    EXPECT_EQ(mint->m_pin_to_x4dqs_map.at(pad_of(f, 12)), pad_of(f, 12));
 }

@@ -9,6 +9,8 @@
 
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
 #include "host/fsac/fsac_io_manager.h"
 #include "tests/support/ftk_test_compile.h"
 
@@ -16,8 +18,13 @@ struct FTK_TEST_MINT_MODULE_FIXTURE {
     explicit FTK_TEST_MINT_MODULE_FIXTURE(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK) : compile(family) {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
+    // On `device` (of `family`, made with the catalogue builder), which it takes over.
+    FTK_TEST_MINT_MODULE_FIXTURE(DEV_FAMILY_ENUM family, DEV_DEVICE* device) : compile(family, device) {
+        FSAC_IO_MANAGER::create_manager(compile.setup());
+    }
     ~FTK_TEST_MINT_MODULE_FIXTURE() {
         module.reset();
+        fpp_device.reset();
         io_module.reset();
         FSAC_IO_MANAGER::destroy_manager();
     }
@@ -30,9 +37,27 @@ struct FTK_TEST_MINT_MODULE_FIXTURE {
         module.reset(ftk_create_mint_module());
         return module.get();
     }
+    // The module on a new, empty periphery device, as its device stage starts it.
+    FTK_MODULE_MINT* create_for_device() {
+        FTK_MODULE_MINT* mint = create();
+        fpp_device.reset(new FPP_DEVICE());
+        mint->set_device(fpp_device.get());
+        return mint;
+    }
+    // A location of the type standing for the block `gid` (-1: none), under `parent`
+    // when one is given.
+    FPP_LOCATION* location(FPP_SYMBOL type, DEV_GLOBAL_ID gid, FPP_LOCATION* parent = nullptr) {
+        FPP_LOCATION* loc = FPP_LOCATION::create(fpp_device.get());
+        loc->set_types({type});
+        loc->set_name(type.name() + "_" + std::to_string(loc->id()));
+        if (gid != DEV_ILLEGAL_GLOBAL_ID) loc->set_payload(gid);
+        if (parent != nullptr) parent->add_child(loc);
+        return loc;
+    }
     std::vector<std::string> debug_texts() { return compile.capture().debug_texts("FTK"); }
 
     FTK_TEST_COMPILE compile;
     std::unique_ptr<FTK_MODULE_IO> io_module;
+    std::unique_ptr<FPP_DEVICE> fpp_device;
     std::unique_ptr<FTK_MODULE_MINT> module;
 };

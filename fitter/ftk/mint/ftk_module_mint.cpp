@@ -243,8 +243,10 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
             FTK_IE("Unexpected family");
     }
 
-    ftk_msg_debug("FTK_MODULE_MINT::assert_dqs_pad_data not available: skipped");
-    if (m_arch != nullptr) build_pad_maps();
+    if (m_arch != nullptr) {
+        assert_dqs_pad_data();
+        build_pad_maps();
+    }
 
     m_allow_ldc_merge = cfg_is_on("ftk_allow_ldc_merge", true);
     if (!m_allow_ldc_merge) {
@@ -676,4 +678,33 @@ void FTK_MODULE_MINT::build_pad_maps() {
             m_pin_to_x4dqs_map[dqs_b_pad] = dev_pad;
         }
     }
+}
+
+void FTK_MODULE_MINT::assert_related_dqs_pads_to_dqslb_correctly(
+    FTK_DQS_MODE mode, unsigned int dqs_pad_id, FPP_LOCATION* group,
+    const FTK_MAP<unsigned int, FPP_LOCATION*>& related) const {
+    const int expected = m_arch->dqs_max_dqs_lb_in_group(mode);
+    const int found = static_cast<int>(related.size());
+    if (found == expected) return;
+    const char* mode_name = m_arch->dqs_mode_names(mode);
+    const std::string text = stl_sprintf(
+        "Expected to relate DQS PAD (id=%d) to %d DQS_LOGIC_BLOCKS in %s mode, but only found %d related "
+        "DQS_LOGIC_BLOCKS",
+        static_cast<int>(dqs_pad_id), expected, mode_name, found);
+    ftk_msg_debug("~~~ Relating DQS PADs to DQS_LOGIC Blocks ~~~");
+    ftk_msg_debug("%s", text.c_str());
+    ftk_msg_debug("Printing DQSLBs related to DQS PAD id=%d in %s mode", static_cast<int>(dqs_pad_id), mode_name);
+    for (const auto& entry : related) ftk_msg_debug("\t%s", entry.second->cname());
+    ftk_msg_debug("Printing I/Os related to DQS PAD id=%d in %s mode", static_cast<int>(dqs_pad_id), mode_name);
+    if (group != nullptr) {
+        for (FPP_LOCATION* io_loc : group->descendants(IO_CLUSTER)) {
+            if (!io_loc->has_resource(SE_IO)) continue;
+            const int pad_id = get_pad_id_from_fpp_location(io_loc);
+            const DEV_PAD* pad = pad_id == -1 ? nullptr : m_pad_info->get_pad(pad_id);
+            if (pad == nullptr) continue;
+            ftk_msg_debug("\tPAD ID=%d, PNUM=%s FPP_IO_NAME=%s", pad_id,
+                          pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME).c_str(), io_loc->cname());
+        }
+    }
+    FTK_IE(text.c_str());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,40 @@ public:
     // The DQS pad of the cluster's primitive-mode group; -1 for a cluster without pads.
     int get_x4_dqs_pad_id_for_io(FPP_LOCATION* io_cluster_loc) const;
     FPP_LOCATION* get_primitive_dqslb_location(FPP_LOCATION* io_cluster_loc) const;
+
+    // Self-checks of the device data: every problem goes to the debug channel, then one
+    // internal error names how many there were and the first.
+    void assert_dqs_pad_data() const;
+    void assert_io_config_data() const;
+    // `related` maps DQS pad ids to the DQS logic blocks related to one DQ group.
+    void assert_related_dqs_pads_to_dqslb_correctly(
+        FTK_DQS_MODE mode, unsigned int dqs_pad_id, FPP_LOCATION* group,
+        const FTK_MAP<unsigned int, FPP_LOCATION*>& related) const;
+
+    // I/O bank hub nodes.
+    void create_bank_locations();
+    FPP_RR_NODE* get_bank_rr_node(int bank_id, FPP_SYMBOL port);
+    const DEV_INT_VECTOR& get_banks_driven_by_gid(unsigned gid) const;
+    bool are_banks_driven_by_gid(unsigned gid) const;
+
+    // DLLs and their clock routing from the PLL groups.
+    void create_dll_locations();
+    void create_dll_routing_to_plls();
+    void get_fplls_from_ffpll_group_loc(FPP_LOCATION* ffpll_loc,
+                                        std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>,
+                                                 MEM_STL_ALLOCATOR<FPP_LOCATION*>>& fplls) const;
+    FPP_LOCATION* get_other_half_ffpll_group(FPP_LOCATION* ffpll_loc) const;
+
+    // Leveling delay chains.
+    void create_ldc_locations();
+    void add_summary_resources_to_ldcs();
+    FPP_LOCATION* get_ldc_group_in_bank(int bank_id) const;
+    FPP_LOCATION* get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) const;
+
+    // I/O clusters a block drives, found over the die's routing elements.
+    void get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const;
+    void get_io_locations_driven_by_io_config(unsigned int io_config_gid,
+                                              std::vector<FPP_LOCATION*>& io_cluster_locs) const;
 
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
@@ -228,6 +263,9 @@ public:
 private:
     void intern_symbols();
     void build_pad_maps();
+    void debug_ldc_group_bank(DEV_GLOBAL_ID ldc_group_gid, int bank_id) const;
+    // An edge from `node` to the `port` hub of every bank the block drives.
+    void connect_to_bank_hubs(FPP_RR_NODE* node, unsigned gid, FPP_SYMBOL port);
 };
 
 // The process's one module; a second call while it lives is an internal error.

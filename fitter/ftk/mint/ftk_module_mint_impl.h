@@ -25,6 +25,11 @@ public:
     ATOM_ID_SET m_atom_ids;
 };
 
+// The first argument of the module's create_location: a location placement may share
+// or not.
+constexpr bool FTK_NON_MERGABLE_LOCATION = true;
+constexpr bool FTK_MERGABLE_LOCATION = false;
+
 // Pads are keyed by id so that no order ever comes from an address.
 struct FTK_DEV_PAD_LESS_BY_ID {
     bool operator()(const DEV_PAD* a, const DEV_PAD* b) const { return a->get_id() < b->get_id(); }
