@@ -332,7 +332,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     decision.next = 0;
     FPP_CELL* cell = decision.cell;
     FPP_MODULE* module = cell->module();
-    const std::vector<int>& ids = decision.list->ids;
+    const FPP_ID_SPAN& ids = decision.list->ids;
     size_t& hint = m_hints[decision.list->serial];
     if (decision.scan < hint) decision.scan = hint;
     while (decision.window.size() < FPP_PLACE_WINDOW && decision.scan < ids.size()) {
@@ -391,7 +391,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
     for (const FPP_LINK* link : cell->links()) {
         FPP_CELL* other = fpp_other_end(link, cell);
         if (other == nullptr || other == cell || other->location() != nullptr) continue;
-        const std::vector<int>& ends = m_propagation.link_ends(location, *link, link->src() == cell);
+        const FPP_ID_SPAN ends = m_propagation.link_ends(location, *link, link->src() == cell);
         const FPP_CANDIDATES_PTR current = m_propagation.candidates(other);
         const FPP_CANDIDATES_PTR narrowed = m_propagation.intersect(current, ends);
         if (narrowed->ids.empty()) {
