@@ -15,7 +15,7 @@ FPP_LOCATION* FPP_LOCATION::create(FPP_DEVICE* device) {
 }
 
 FPP_LOCATION::FPP_LOCATION(FPP_DEVICE* device, int id)
-    : m_id(id), m_device(device), m_payload(-1), m_x(-1), m_y(-1), m_z(-1), m_shareable(false) {}
+    : m_id(id), m_shareable(false), m_device(device), m_payload(-1), m_x(-1), m_y(-1), m_z(-1) {}
 
 FPP_LOCATION::~FPP_LOCATION() {
     mem_stl_delete_all_pointers(m_owned_resources);

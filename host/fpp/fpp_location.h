@@ -106,20 +106,22 @@ private:
 
     bool is_below(const FPP_LOCATION* other) const;
 
+    // What fitting and placing a cell read come first, so that a look at a location
+    // touches few cache lines.
     int m_id;
+    bool m_shareable;
+    std::vector<FPP_SYMBOL> m_types;
+    std::vector<FPP_RESOURCE*> m_resources;
+    std::vector<FPP_RR_NODE*> m_rr_nodes;
+    FPP_TRACKED_VALUE<std::vector<FPP_CELL*>> m_cells;
+    std::vector<FPP_LOCATION*> m_children;
+    std::vector<FPP_LOCATION*> m_parents;
     FPP_DEVICE* m_device;
     std::string m_name;
-    std::vector<FPP_SYMBOL> m_types;
     int64_t m_payload;
     int m_x;
     int m_y;
     int m_z;
     FPP_BBOX m_bbox;
-    bool m_shareable;
-    std::vector<FPP_LOCATION*> m_parents;
-    std::vector<FPP_LOCATION*> m_children;
-    std::vector<FPP_RESOURCE*> m_resources;
     std::vector<FPP_RESOURCE*> m_owned_resources;
-    std::vector<FPP_RR_NODE*> m_rr_nodes;
-    FPP_TRACKED_VALUE<std::vector<FPP_CELL*>> m_cells;
 };

@@ -17,6 +17,21 @@
 
 namespace {
 
+// Each key's ids in one pool block, in the order added: `entries` holds (key slot,
+// location id) pairs.
+template <class KEEP>
+void fpp_group_by_slot(std::vector<std::pair<size_t, int>>& entries, size_t num_slots, KEEP keep) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::pair<size_t, int>& a, const std::pair<size_t, int>& b) { return a.first < b.first; });
+    std::vector<int> ids;
+    size_t at = 0;
+    for (size_t slot = 0; slot < num_slots; ++slot) {
+        ids.clear();
+        for (; at < entries.size() && entries[at].first == slot; ++at) ids.push_back(entries[at].second);
+        keep(slot, ids);
+    }
+}
+
 size_t fpp_hash_ids(const std::vector<int>& ids) {
     size_t h = ids.size();
     for (int id : ids) h = h * 1000003u ^ static_cast<size_t>(id);
@@ -32,6 +47,16 @@ size_t fpp_hash_symbols(size_t h, const std::vector<FPP_SYMBOL>& symbols) {
     return h;
 }
 
+// The first slot to probe: ids hash to runs of near values, which linear probing would
+// pile up.
+size_t fpp_slot_of(size_t hash, size_t mask) {
+    uint64_t h = static_cast<uint64_t>(hash);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<size_t>(h) & mask;
+}
+
 void fpp_sort_unique(std::vector<int>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -39,21 +64,16 @@ void fpp_sort_unique(std::vector<int>& ids) {
 
 }  // namespace
 
+bool FPP_ID_SPAN::operator==(const FPP_ID_SPAN& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+bool FPP_ID_SPAN::operator==(const std::vector<int>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
 bool FPP_CANDIDATES::contains(int id) const {
     return std::binary_search(ids.begin(), ids.end(), id);
-}
-
-bool FPP_PROPAGATION::BASE_KEY::operator==(const BASE_KEY& other) const {
-    return std::tie(type, region_location, box[0], box[1], box[2], box[3], symbols, numbers) ==
-           std::tie(other.type, other.region_location, other.box[0], other.box[1], other.box[2], other.box[3],
-                    other.symbols, other.numbers);
-}
-
-size_t FPP_PROPAGATION::BASE_KEY_HASH::operator()(const BASE_KEY& key) const {
-    size_t h = fpp_hash_mix(FPP_SYMBOL_HASH()(key.type), static_cast<size_t>(key.region_location));
-    for (int value : key.box) h = fpp_hash_mix(h, static_cast<size_t>(value));
-    for (int value : key.numbers) h = fpp_hash_mix(h, static_cast<size_t>(value));
-    return fpp_hash_symbols(h, key.symbols);
 }
 
 bool FPP_PROPAGATION::PAIR_KEY::operator==(const PAIR_KEY& other) const {
@@ -68,23 +88,67 @@ size_t FPP_PROPAGATION::PAIR_KEY_HASH::operator()(const PAIR_KEY& key) const {
     return fpp_hash_symbols(h, key.symbols);
 }
 
-bool FPP_PROPAGATION::ENDS_KEY::operator==(const ENDS_KEY& other) const {
-    return std::tie(node, forward, port, symbols) == std::tie(other.node, other.forward, other.port, other.symbols);
-}
-
-size_t FPP_PROPAGATION::ENDS_KEY_HASH::operator()(const ENDS_KEY& key) const {
-    size_t h = fpp_hash_mix(static_cast<size_t>(key.node), key.forward ? 1u : 0u);
-    h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.port));
-    return fpp_hash_symbols(h, key.symbols);
-}
-
 size_t FPP_PROPAGATION::SYMBOL_PAIR_HASH::operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const {
     return fpp_hash_mix(FPP_SYMBOL_HASH()(key.first), FPP_SYMBOL_HASH()(key.second));
 }
 
 FPP_PROPAGATION::FPP_PROPAGATION(FPP_DESIGN* design)
     : m_design(design), m_device(design->device()), m_next_serial(1), m_failed_cell(nullptr) {
-    m_lists_at.resize(m_device->locations().size());
+    m_first_list_at.assign(m_device->locations().size(), -1);
+    m_last_list_at.assign(m_device->locations().size(), -1);
+}
+
+FPP_ID_SPAN FPP_PROPAGATION::keep(const std::vector<int>& ids) {
+    if (ids.empty()) return FPP_ID_SPAN();
+    if (ids.size() > m_pool_left) {
+        // Blocks of 256 KiB: a few per run, whatever the number of lists.
+        const size_t block = std::max<size_t>(ids.size(), 65536);
+        m_pool.emplace_back(new int[block]);
+        m_pool_next = m_pool.back().get();
+        m_pool_left = block;
+    }
+    int* data = m_pool_next;
+    std::copy(ids.begin(), ids.end(), data);
+    m_pool_next += ids.size();
+    m_pool_left -= ids.size();
+    return FPP_ID_SPAN(data, ids.size());
+}
+
+FPP_CANDIDATES_PTR FPP_PROPAGATION::find_interned(size_t hash, const std::vector<int>& ids) const {
+    if (m_interned.empty()) return nullptr;
+    const size_t mask = m_interned.size() - 1;
+    for (size_t at = fpp_slot_of(hash, mask);; at = (at + 1) & mask) {
+        const FPP_CANDIDATES_PTR list = m_interned[at];
+        if (list == nullptr) return nullptr;
+        if (list->hash == hash && list->ids == ids) return list;
+    }
+}
+
+void FPP_PROPAGATION::index_kind(int kind) {
+    if (2 * m_kinds.size() > m_kind_table.size()) {
+        m_kind_table.assign(std::max<size_t>(64, 2 * m_kind_table.size()), -1);
+        for (size_t each = 0; each + 1 < m_kinds.size(); ++each) index_kind(static_cast<int>(each));
+    }
+    const size_t mask = m_kind_table.size() - 1;
+    size_t at = fpp_slot_of(m_kinds[static_cast<size_t>(kind)].hash, mask);
+    while (m_kind_table[at] >= 0) at = (at + 1) & mask;
+    m_kind_table[at] = kind;
+}
+
+void FPP_PROPAGATION::index_list(const FPP_CANDIDATES* list) {
+    if (2 * (m_num_interned + 1) > m_interned.size()) {
+        std::vector<FPP_CANDIDATES_PTR> old;
+        old.swap(m_interned);
+        m_interned.assign(std::max<size_t>(64, 2 * old.size()), nullptr);
+        m_num_interned = 0;
+        for (FPP_CANDIDATES_PTR each : old)
+            if (each != nullptr) index_list(each);
+    }
+    const size_t mask = m_interned.size() - 1;
+    size_t at = fpp_slot_of(list->hash, mask);
+    while (m_interned[at] != nullptr) at = (at + 1) & mask;
+    m_interned[at] = list;
+    ++m_num_interned;
 }
 
 FPP_LOCATION* FPP_PROPAGATION::location(int id) const {
@@ -104,57 +168,80 @@ void FPP_PROPAGATION::assign(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& lis
     FPP_CANDIDATES_PTR& current = m_lists[id];
     if (current == list) return;
     const int kind = id < m_kind_of_cell.size() ? m_kind_of_cell[id] : -1;
-    if (kind >= 0 && current) release(current->serial, kind, cell->id());
+    if (kind >= 0 && current) release(cell->id());
     current = list;
     if (kind >= 0 && list) hold(list->serial, kind, cell->id());
 }
 
 void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
-    if (static_cast<size_t>(serial) >= m_holdings.size()) m_holdings.resize(static_cast<size_t>(serial) + 1);
-    std::vector<HOLDING>& holdings = m_holdings[static_cast<size_t>(serial)];
-    HOLDING* holding = nullptr;
-    for (HOLDING& each : holdings)
-        if (each.kind == kind) holding = &each;
-    if (holding == nullptr) {
-        holdings.push_back(HOLDING{kind, std::vector<int>()});
-        holding = &holdings.back();
+    const size_t list = static_cast<size_t>(serial);
+    if (list >= m_first_holding.size()) {
+        m_first_holding.resize(list + 1, -1);
+        m_last_holding.resize(list + 1, -1);
     }
-    m_held_at[static_cast<size_t>(cell_id)] = holding->cells.size();
-    holding->cells.push_back(cell_id);
+    int found = -1;
+    for (int h = m_first_holding[list]; h >= 0 && found < 0; h = m_holdings[static_cast<size_t>(h)].next)
+        if (m_holdings[static_cast<size_t>(h)].kind == kind) found = h;
+    if (found < 0) {
+        found = static_cast<int>(m_holdings.size());
+        m_holdings.push_back(HOLDING{kind, -1, -1});
+        if (m_last_holding[list] < 0)
+            m_first_holding[list] = found;
+        else
+            m_holdings[static_cast<size_t>(m_last_holding[list])].next = found;
+        m_last_holding[list] = found;
+    }
+    HOLDING& holding = m_holdings[static_cast<size_t>(found)];
+    const size_t cell = static_cast<size_t>(cell_id);
+    m_holding_of_cell[cell] = found;
+    m_previous_holder[cell] = -1;
+    m_next_holder[cell] = holding.first_cell;
+    if (holding.first_cell >= 0) m_previous_holder[static_cast<size_t>(holding.first_cell)] = cell_id;
+    holding.first_cell = cell_id;
 }
 
-void FPP_PROPAGATION::release(int serial, int kind, int cell_id) {
-    for (HOLDING& holding : m_holdings[static_cast<size_t>(serial)]) {
-        if (holding.kind != kind) continue;
-        const size_t at = m_held_at[static_cast<size_t>(cell_id)];
-        const int moved = holding.cells.back();
-        holding.cells[at] = moved;
-        m_held_at[static_cast<size_t>(moved)] = at;
-        holding.cells.pop_back();
-        return;
-    }
+void FPP_PROPAGATION::release(int cell_id) {
+    const size_t cell = static_cast<size_t>(cell_id);
+    HOLDING& holding = m_holdings[static_cast<size_t>(m_holding_of_cell[cell])];
+    const int previous = m_previous_holder[cell];
+    const int next = m_next_holder[cell];
+    if (previous >= 0)
+        m_next_holder[static_cast<size_t>(previous)] = next;
+    else
+        holding.first_cell = next;
+    if (next >= 0) m_previous_holder[static_cast<size_t>(next)] = previous;
+    m_holding_of_cell[cell] = -1;
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::intern(std::vector<int>& ids) {
     fpp_sort_unique(ids);
     const size_t hash = fpp_hash_ids(ids);
-    typedef std::unordered_multimap<size_t, FPP_CANDIDATES_PTR>::const_iterator ITERATOR;
-    const std::pair<ITERATOR, ITERATOR> range = m_interned.equal_range(hash);
-    for (ITERATOR it = range.first; it != range.second; ++it)
-        if (it->second->ids == ids) return it->second;
+    const FPP_CANDIDATES_PTR found = find_interned(hash, ids);
+    if (found != nullptr) return found;
     m_made.emplace_back();
     FPP_CANDIDATES* made = &m_made.back();
     made->serial = m_next_serial++;
-    made->ids.swap(ids);
-    m_interned.emplace(hash, made);
+    made->hash = hash;
+    made->ids = keep(ids);
+    index_list(made);
     for (int id : made->ids) {
-        if (static_cast<size_t>(id) >= m_lists_at.size()) m_lists_at.resize(static_cast<size_t>(id) + 1);
-        m_lists_at[static_cast<size_t>(id)].push_back(made->serial);
+        const size_t at = static_cast<size_t>(id);
+        if (at >= m_first_list_at.size()) {
+            m_first_list_at.resize(at + 1, -1);
+            m_last_list_at.resize(at + 1, -1);
+        }
+        const int link = static_cast<int>(m_lists_at.size());
+        m_lists_at.push_back(LIST_AT{made->serial, -1});
+        if (m_last_list_at[at] < 0)
+            m_first_list_at[at] = link;
+        else
+            m_lists_at[static_cast<size_t>(m_last_list_at[at])].next = link;
+        m_last_list_at[at] = link;
     }
     return made;
 }
 
-FPP_CANDIDATES_PTR FPP_PROPAGATION::intersect(const FPP_CANDIDATES_PTR& list, const std::vector<int>& ids) {
+FPP_CANDIDATES_PTR FPP_PROPAGATION::intersect(const FPP_CANDIDATES_PTR& list, const FPP_ID_SPAN& ids) {
     std::vector<int> kept;
     for (int id : ids)
         if (list->contains(id)) kept.push_back(id);
@@ -162,19 +249,36 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::intersect(const FPP_CANDIDATES_PTR& list, co
     return intern(kept);
 }
 
-const std::vector<int>& FPP_PROPAGATION::link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source) {
-    static const std::vector<int> s_none;
-    FPP_RR_NODE* start = location->rr_node(from_source ? link.src_port() : link.dst_port());
-    if (start == nullptr) return s_none;
-    ENDS_KEY key{start->id(), from_source, from_source ? link.dst_port() : link.src_port(), link.symbols()};
-    const auto it = m_ends.find(key);
-    if (it != m_ends.end()) return it->second;
+FPP_ID_SPAN FPP_PROPAGATION::link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source) {
+    return ends_at(location->id(), link, from_source);
+}
+
+FPP_ID_SPAN FPP_PROPAGATION::ends_at(int location_id, const FPP_LINK& link, bool from_source) {
+    const FPP_SYMBOL start_port = from_source ? link.src_port() : link.dst_port();
+    const FPP_SYMBOL port = from_source ? link.dst_port() : link.src_port();
+    size_t kind = 0;
+    while (kind < m_end_kinds.size() &&
+           !(m_end_kinds[kind].start_port == start_port && m_end_kinds[kind].forward == from_source &&
+             m_end_kinds[kind].port == port && m_end_kinds[kind].symbols == link.symbols()))
+        ++kind;
+    if (kind == m_end_kinds.size()) {
+        m_end_kinds.push_back(END_KIND{start_port, from_source, port, link.symbols()});
+        m_ends_at.emplace_back(m_device->locations().size(), 0);
+    }
+    std::vector<int>& known = m_ends_at[kind];
+    const size_t at = static_cast<size_t>(location_id);
+    if (at >= known.size()) known.resize(at + 1, 0);
+    if (known[at] > 0) return m_ends[static_cast<size_t>(known[at] - 1)];
+    FPP_RR_NODE* start = location(location_id)->rr_node(start_port);
+    if (start == nullptr) return FPP_ID_SPAN();
     fpp_reachable_nodes(start, from_source, link.symbols(), m_reached);
     std::vector<int> ends;
     for (const FPP_RR_NODE* node : m_reached)
-        if (node->port() == key.port && node->location() != nullptr) ends.push_back(node->location()->id());
+        if (node->port() == port && node->location() != nullptr) ends.push_back(node->location()->id());
     fpp_sort_unique(ends);
-    return m_ends.emplace(key, ends).first->second;
+    m_ends.push_back(keep(ends));
+    known[at] = static_cast<int>(m_ends.size());
+    return m_ends.back();
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
@@ -184,27 +288,40 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
         ids.push_back(cell->location()->id());
         return intern(ids);
     }
-    BASE_KEY key;
-    key.type = cell->type();
-    key.region_location = -1;
     const FPP_REGION_CONSTRAINT* region = cell->region_constraint();
     const FPP_BBOX box = region && !region->location() ? region->bbox() : FPP_BBOX();
-    key.box[0] = box.x0();
-    key.box[1] = box.y0();
-    key.box[2] = box.x1();
-    key.box[3] = box.y1();
-    if (region && region->location()) key.region_location = region->location()->id();
-    if (region && !region->location() && !box.is_valid()) key.region_location = -2;
+    int region_location = -1;
+    if (region && region->location()) region_location = region->location()->id();
+    if (region && !region->location() && !box.is_valid()) region_location = -2;
+    m_key.clear();
+    const auto add_symbol = [this](const FPP_SYMBOL& symbol) {
+        m_key.push_back(symbol.id());
+        m_key.push_back(symbol.value().i);
+    };
+    add_symbol(cell->type());
+    m_key.push_back(region_location);
+    m_key.push_back(box.x0());
+    m_key.push_back(box.y0());
+    m_key.push_back(box.x1());
+    m_key.push_back(box.y1());
     for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
-        key.symbols.push_back(requirement.name());
-        key.symbols.push_back(requirement.value());
-        key.numbers.push_back(requirement.amount());
-        key.numbers.push_back(requirement.kind());
+        add_symbol(requirement.name());
+        add_symbol(requirement.value());
+        m_key.push_back(requirement.amount());
+        m_key.push_back(requirement.kind());
     }
-    const auto it = m_base_lists.find(key);
-    if (it != m_base_lists.end()) {
-        m_kind_of_cell[static_cast<size_t>(cell->id())] = it->second.kind;
-        return it->second.list;
+    size_t hash = m_key.size();
+    for (int64_t value : m_key) hash = fpp_hash_mix(hash, static_cast<size_t>(value));
+    const size_t mask = m_kind_table.empty() ? 0 : m_kind_table.size() - 1;
+    for (size_t at = fpp_slot_of(hash, mask); !m_kind_table.empty(); at = (at + 1) & mask) {
+        const int kind = m_kind_table[at];
+        if (kind < 0) break;
+        const KIND& known = m_kinds[static_cast<size_t>(kind)];
+        if (known.hash != hash || known.length != m_key.size() ||
+            !std::equal(m_key.begin(), m_key.end(), m_kind_keys.begin() + static_cast<std::ptrdiff_t>(known.offset)))
+            continue;
+        m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
+        return known.list;
     }
     if (region && region->location()) {
         for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
@@ -218,8 +335,10 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
             if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
     }
     FPP_CANDIDATES_PTR list = intern(ids);
-    const int kind = static_cast<int>(m_base_lists.size());
-    m_base_lists.emplace(key, BASE_LIST{kind, list});
+    const int kind = static_cast<int>(m_kinds.size());
+    m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
+    m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());
+    index_kind(kind);
     m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
     return list;
 }
@@ -227,20 +346,38 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
 std::vector<int> FPP_PROPAGATION::offering(const FPP_REQUIREMENT& requirement) {
     if (!m_offering_built) {
         m_offering_built = true;
+        // Keys get slots as met; open ones after the listed ones.
+        std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, size_t, SYMBOL_PAIR_HASH> listed_slot;
+        std::unordered_map<FPP_SYMBOL, size_t, FPP_SYMBOL_HASH> open_slot;
+        std::vector<std::pair<FPP_SYMBOL, FPP_SYMBOL>> listed_keys;
+        std::vector<FPP_SYMBOL> open_keys;
+        std::vector<std::pair<size_t, int>> listed_entries;
+        std::vector<std::pair<size_t, int>> open_entries;
         for (const FPP_LOCATION* each : m_device->locations())
             for (FPP_RESOURCE* resource : each->resources()) {
                 const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
                 if (host == nullptr || !host->lists_values()) {
-                    m_open_offering[resource->name()].push_back(each->id());
+                    const auto slot = open_slot.emplace(resource->name(), open_keys.size());
+                    if (slot.second) open_keys.push_back(resource->name());
+                    open_entries.emplace_back(slot.first->second, each->id());
                     continue;
                 }
-                for (const FPP_SYMBOL& value : resource->values())
-                    m_offering[std::make_pair(resource->name(), value)].push_back(each->id());
+                for (const FPP_SYMBOL& value : resource->values()) {
+                    const std::pair<FPP_SYMBOL, FPP_SYMBOL> key(resource->name(), value);
+                    const auto slot = listed_slot.emplace(key, listed_keys.size());
+                    if (slot.second) listed_keys.push_back(key);
+                    listed_entries.emplace_back(slot.first->second, each->id());
+                }
             }
+        m_offering.reserve(listed_keys.size());
+        fpp_group_by_slot(listed_entries, listed_keys.size(),
+                          [&](size_t slot, const std::vector<int>& ids) { m_offering[listed_keys[slot]] = keep(ids); });
+        fpp_group_by_slot(open_entries, open_keys.size(),
+                          [&](size_t slot, const std::vector<int>& ids) { m_open_offering[open_keys[slot]] = keep(ids); });
     }
     std::vector<int> ids;
     const auto listed = m_offering.find(std::make_pair(requirement.name(), requirement.value()));
-    if (listed != m_offering.end()) ids = listed->second;
+    if (listed != m_offering.end()) ids.assign(listed->second.begin(), listed->second.end());
     const auto open = m_open_offering.find(requirement.name());
     if (open != m_open_offering.end()) ids.insert(ids.end(), open->second.begin(), open->second.end());
     fpp_sort_unique(ids);
@@ -269,7 +406,7 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
     std::vector<int> far_kept;
     for (int id : near->ids) {
         bool supported = false;
-        for (int end : link_ends(location(id), link, from_source))
+        for (int end : ends_at(id, link, from_source))
             if (far->contains(end)) {
                 supported = true;
                 far_kept.push_back(end);
@@ -284,6 +421,45 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
     return result;
 }
 
+void FPP_PROPAGATION::build_hierarchy() {
+    const std::vector<FPP_LOCATION*>& locations = m_device->locations();
+    m_below_start.assign(1, 0);
+    m_above_start.assign(1, 0);
+    m_below.clear();
+    m_above.clear();
+    for (const FPP_LOCATION* each : locations) {
+        for (const FPP_LOCATION* child : each->children()) m_below.push_back(child->id());
+        for (const FPP_LOCATION* parent : each->parents()) m_above.push_back(parent->id());
+        m_below_start.push_back(m_below.size());
+        m_above_start.push_back(m_above.size());
+    }
+    m_walk_stamp.assign(locations.size(), 0);
+    m_walk_epoch = 0;
+}
+
+void FPP_PROPAGATION::walk(int from, bool down) {
+    if (m_below_start.size() != m_device->locations().size() + 1) build_hierarchy();
+    if (++m_walk_epoch == 0) {
+        std::fill(m_walk_stamp.begin(), m_walk_stamp.end(), 0u);
+        m_walk_epoch = 1;
+    }
+    const std::vector<size_t>& start = down ? m_below_start : m_above_start;
+    const std::vector<int>& next_ids = down ? m_below : m_above;
+    m_walked.clear();
+    m_walked.push_back(from);
+    m_walk_stamp[static_cast<size_t>(from)] = m_walk_epoch;
+    for (size_t next = 0; next < m_walked.size(); ++next) {
+        const size_t at = static_cast<size_t>(m_walked[next]);
+        for (size_t k = start[at]; k < start[at + 1]; ++k) {
+            unsigned& stamp = m_walk_stamp[static_cast<size_t>(next_ids[k])];
+            if (stamp == m_walk_epoch) continue;
+            stamp = m_walk_epoch;
+            m_walked.push_back(next_ids[k]);
+        }
+    }
+    m_walked.erase(m_walked.begin());
+}
+
 FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_tree(const FPP_CANDIDATES_PTR& parents,
                                                         const FPP_CANDIDATES_PTR& children) {
     PAIR_KEY key{parents->serial, children->serial, FPP_NULL, FPP_NULL, std::vector<FPP_SYMBOL>()};
@@ -293,23 +469,23 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_tree(const FPP_CANDIDATES_PTR
     std::vector<int> children_kept;
     if (parents->ids.size() <= children->ids.size()) {
         for (int id : parents->ids) {
-            FPP_LOCATION* parent = location(id);
+            walk(id, true);
             bool supported = false;
-            for (const FPP_LOCATION* below : parent->descendants(FPP_NULL))
-                if (below != parent && children->contains(below->id())) {
+            for (int below : m_walked)
+                if (children->contains(below)) {
                     supported = true;
-                    children_kept.push_back(below->id());
+                    children_kept.push_back(below);
                 }
             if (supported) parents_kept.push_back(id);
         }
     } else {
         for (int id : children->ids) {
-            FPP_LOCATION* child = location(id);
+            walk(id, false);
             bool supported = false;
-            for (const FPP_LOCATION* above : child->ancestors(FPP_NULL))
-                if (above != child && parents->contains(above->id())) {
+            for (int above : m_walked)
+                if (parents->contains(above)) {
                     supported = true;
-                    parents_kept.push_back(above->id());
+                    parents_kept.push_back(above);
                 }
             if (supported) children_kept.push_back(id);
         }
@@ -372,12 +548,14 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_failed_cell = nullptr;
     m_cells.assign(cells.size(), nullptr);
     m_kind_of_cell.assign(cells.size(), -1);
-    m_held_at.assign(cells.size(), 0);
+    m_holding_of_cell.assign(cells.size(), -1);
+    m_next_holder.assign(cells.size(), -1);
+    m_previous_holder.assign(cells.size(), -1);
     m_holdings.clear();
+    m_first_holding.clear();
+    m_last_holding.clear();
     m_changed_flag.assign(cells.size(), 0);
     m_changed.clear();
-    // About a list per cell and per forced placement: grow the table once, not as they come.
-    m_interned.reserve(m_interned.size() + 2 * cells.size());
 
     for (FPP_CELL* cell : cells) {
         m_cells[static_cast<size_t>(cell->id())] = cell;
@@ -430,13 +608,24 @@ bool FPP_PROPAGATION::drain(FPP_PLACE_ERRORS* errors) {
 void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location, std::vector<int>& touched) {
     if (!m_sharers_built) {
         m_sharers_built = true;
+        std::unordered_map<const FPP_RESOURCE*, size_t> slot_of;
+        std::vector<const FPP_RESOURCE*> keys;
+        std::vector<std::pair<size_t, int>> entries;
+        const auto add = [&](const FPP_RESOURCE* resource, int id) {
+            const auto slot = slot_of.emplace(resource, keys.size());
+            if (slot.second) keys.push_back(resource);
+            entries.emplace_back(slot.first->second, id);
+        };
         for (const FPP_LOCATION* each : m_device->locations())
             for (FPP_RESOURCE* resource : each->resources()) {
-                m_sharers[resource].push_back(each->id());
+                add(resource, each->id());
                 const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
                 if (host == nullptr) continue;
-                for (const FPP_RESOURCE* part : host->parts()) m_sharers[part].push_back(each->id());
+                for (const FPP_RESOURCE* part : host->parts()) add(part, each->id());
             }
+        m_sharers.reserve(keys.size());
+        fpp_group_by_slot(entries, keys.size(),
+                          [&](size_t slot, const std::vector<int>& ids) { m_sharers[keys[slot]] = keep(ids); });
     }
     touched.push_back(location->id());
     for (FPP_RESOURCE* resource : location->resources()) {
@@ -444,21 +633,25 @@ void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location, std::vector<int>
         const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
         if (host != nullptr) reached.insert(reached.end(), host->parts().begin(), host->parts().end());
         for (const FPP_RESOURCE* each : reached) {
-            const std::vector<int>& sharers = m_sharers[each];
-            touched.insert(touched.end(), sharers.begin(), sharers.end());
+            const auto sharers = m_sharers.find(each);
+            if (sharers != m_sharers.end()) touched.insert(touched.end(), sharers->second.begin(), sharers->second.end());
         }
     }
 }
 
 bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
     FPP_LOCATION* at = location(location_id);
+    if (static_cast<size_t>(location_id) >= m_first_list_at.size()) return true;
     // Lists made here never hold this location, so the index may grow behind the loop.
-    for (size_t k = 0; k < m_lists_at[static_cast<size_t>(location_id)].size(); ++k) {
-        const size_t serial = static_cast<size_t>(m_lists_at[static_cast<size_t>(location_id)][k]);
-        if (serial >= m_holdings.size()) continue;
-        for (size_t h = 0; h < m_holdings[serial].size(); ++h) {
-            if (m_holdings[serial][h].cells.empty()) continue;
-            std::vector<int> held = m_holdings[serial][h].cells;
+    for (int k = m_first_list_at[static_cast<size_t>(location_id)]; k >= 0; k = m_lists_at[static_cast<size_t>(k)].next) {
+        const size_t serial = static_cast<size_t>(m_lists_at[static_cast<size_t>(k)].serial);
+        if (serial >= m_first_holding.size()) continue;
+        for (int h = m_first_holding[serial]; h >= 0; h = m_holdings[static_cast<size_t>(h)].next) {
+            std::vector<int> held;
+            for (int cell = m_holdings[static_cast<size_t>(h)].first_cell; cell >= 0;
+                 cell = m_next_holder[static_cast<size_t>(cell)])
+                held.push_back(cell);
+            if (held.empty()) continue;
             std::sort(held.begin(), held.end());
             FPP_CELL* first = m_cells[static_cast<size_t>(held.front())];
             // Cells of one kind fit a location alike.
@@ -485,7 +678,7 @@ bool FPP_PROPAGATION::refresh(const std::vector<FPP_CELL*>& placed, FPP_PLACE_ER
     for (FPP_CELL* cell : placed) {
         const size_t id = static_cast<size_t>(cell->id());
         if (m_kind_of_cell[id] >= 0) {
-            release(m_lists[id]->serial, m_kind_of_cell[id], cell->id());
+            release(cell->id());
             m_kind_of_cell[id] = -1;
         }
         std::vector<int> here{cell->location()->id()};

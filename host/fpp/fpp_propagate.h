@@ -28,6 +28,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,11 +42,36 @@ class FPP_PLACE_ERRORS;
 
 bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);
 
+// Location ids kept in a propagation's pool; valid while the propagation lives.
+class FPP_ID_SPAN {
+public:
+    typedef int value_type;
+    typedef const int* iterator;
+    typedef const int* const_iterator;
+
+    FPP_ID_SPAN() = default;
+    FPP_ID_SPAN(const int* data, size_t size) : m_data(data), m_size(size) {}
+
+    const int* begin() const { return m_data; }
+    const int* end() const { return m_data + m_size; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    int front() const { return m_data[0]; }
+    int operator[](size_t at) const { return m_data[at]; }
+    bool operator==(const FPP_ID_SPAN& other) const;
+    bool operator==(const std::vector<int>& other) const;
+
+private:
+    const int* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // A candidate list: location ids in ascending order. Lists are shared and never change;
 // the propagation that made them owns them all and frees them together.
 struct FPP_CANDIDATES {
     int serial = 0;
-    std::vector<int> ids;
+    size_t hash = 0;
+    FPP_ID_SPAN ids;
     bool contains(int id) const;
 };
 typedef const FPP_CANDIDATES* FPP_CANDIDATES_PTR;
@@ -75,10 +101,10 @@ public:
     // The shared list of these ids (sorted and made unique here).
     FPP_CANDIDATES_PTR intern(std::vector<int>& ids);
     // The ids of `list` that are also in `ids` (ascending).
-    FPP_CANDIDATES_PTR intersect(const FPP_CANDIDATES_PTR& list, const std::vector<int>& ids);
+    FPP_CANDIDATES_PTR intersect(const FPP_CANDIDATES_PTR& list, const FPP_ID_SPAN& ids);
     // The locations of the other end of `link` that the graph leads to from the link's
     // port node at `location` (the source end when `from_source`, else the destination).
-    const std::vector<int>& link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source);
+    FPP_ID_SPAN link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source);
 
 private:
     enum { CONSTRAINT_LINK = 0, CONSTRAINT_TREE = 1 };
@@ -87,17 +113,6 @@ private:
         FPP_CELL* first;   // the link's source, or the parent
         FPP_CELL* second;  // the link's destination, or the child
         const FPP_LINK* link;
-    };
-    struct BASE_KEY {
-        FPP_SYMBOL type;
-        int region_location;
-        int box[4];
-        std::vector<FPP_SYMBOL> symbols;
-        std::vector<int> numbers;
-        bool operator==(const BASE_KEY& other) const;
-    };
-    struct BASE_KEY_HASH {
-        size_t operator()(const BASE_KEY& key) const;
     };
     struct PAIR_KEY {
         int first;
@@ -110,28 +125,32 @@ private:
     struct PAIR_KEY_HASH {
         size_t operator()(const PAIR_KEY& key) const;
     };
-    struct ENDS_KEY {
-        int node;
+    // What link_ends() answers depend on besides the location: the port searched from,
+    // the direction, the port looked for and the symbols that bar nodes.
+    struct END_KIND {
+        FPP_SYMBOL start_port;
         bool forward;
         FPP_SYMBOL port;
         std::vector<FPP_SYMBOL> symbols;
-        bool operator==(const ENDS_KEY& other) const;
-    };
-    struct ENDS_KEY_HASH {
-        size_t operator()(const ENDS_KEY& key) const;
     };
     struct SYMBOL_PAIR_HASH {
         size_t operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const;
     };
     typedef std::pair<FPP_CANDIDATES_PTR, FPP_CANDIDATES_PTR> LIST_PAIR;
-    struct BASE_LIST {
-        int kind;
+    // A kind of cell: what its first candidates depend on (type, region, requirements),
+    // flattened into m_kind_keys[offset .. offset + length).
+    struct KIND {
+        size_t hash;
+        size_t offset;
+        size_t length;
         FPP_CANDIDATES_PTR list;
     };
-    // The unplaced cells of one kind (one BASE_KEY) that hold one list.
+    // The unplaced cells of one kind that hold one list: a chain through m_next_holder
+    // from first_cell; holdings of one list chain through `next`.
     struct HOLDING {
         int kind;
-        std::vector<int> cells;
+        int first_cell;
+        int next;
     };
 
     FPP_CANDIDATES_PTR initial_candidates(FPP_CELL* cell);
@@ -144,7 +163,7 @@ private:
     bool drain(FPP_PLACE_ERRORS* errors);
     void assign(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list);
     void hold(int serial, int kind, int cell_id);
-    void release(int serial, int kind, int cell_id);
+    void release(int cell_id);
     // The locations whose fit a placement at `location` may change: itself and those
     // sharing one of its resources or their parts.
     void add_touched(const FPP_LOCATION* location, std::vector<int>& touched);
@@ -152,6 +171,15 @@ private:
     // The ids of the locations that may satisfy `requirement`: those with a resource of
     // its name listing its value, and those with a resource of its name open to any.
     std::vector<int> offering(const FPP_REQUIREMENT& requirement);
+    // The ids of the locations strictly below location `from` (`down`) or above it into
+    // m_walked, each once.
+    void walk(int from, bool down);
+    void build_hierarchy();
+    FPP_ID_SPAN ends_at(int location_id, const FPP_LINK& link, bool from_source);
+    FPP_ID_SPAN keep(const std::vector<int>& ids);
+    void index_list(const FPP_CANDIDATES* list);
+    void index_kind(int kind);
+    FPP_CANDIDATES_PTR find_interned(size_t hash, const std::vector<int>& ids) const;
 
     FPP_DESIGN* m_design;
     FPP_DEVICE* m_device;
@@ -166,29 +194,65 @@ private:
     std::vector<size_t> m_queue;
     // Every list made, in the order made; addresses stay put as it grows.
     std::deque<FPP_CANDIDATES> m_made;
-    // The look-up tables below are keyed for look-up only; nothing iterates them. This one
-    // is keyed by the content's hash.
-    std::unordered_multimap<size_t, FPP_CANDIDATES_PTR> m_interned;
+    // The lists by the hash of their ids, open addressing (a power of two of slots, at
+    // most half full); for look-up only.
+    std::vector<FPP_CANDIDATES_PTR> m_interned;
+    size_t m_num_interned = 0;
     int m_next_serial;
-    std::unordered_map<BASE_KEY, BASE_LIST, BASE_KEY_HASH> m_base_lists;
-    // Per cell id: its kind, -1 once placed; its index in its holding.
+    // The kinds by number, looked up by hash (open addressing over kind numbers, -1 free).
+    std::vector<KIND> m_kinds;
+    std::vector<int64_t> m_kind_keys;
+    std::vector<int> m_kind_table;
+    std::vector<int64_t> m_key;  // initial_candidates' scratch
+    // Per cell id: its kind, -1 once placed; its holding and neighbours there.
     std::vector<int> m_kind_of_cell;
-    std::vector<size_t> m_held_at;
-    // Per list serial, the cells holding it; per location id, the serials of the lists
-    // that contain it.
-    std::vector<std::vector<HOLDING>> m_holdings;
-    std::vector<std::vector<int>> m_lists_at;
+    std::vector<int> m_holding_of_cell;
+    std::vector<int> m_next_holder;
+    std::vector<int> m_previous_holder;
+    // Per list serial, its first and last holding (-1: none).
+    std::vector<HOLDING> m_holdings;
+    std::vector<int> m_first_holding;
+    std::vector<int> m_last_holding;
+    // Per location id, the serials of the lists that contain it, in the order made: a
+    // chain through m_lists_at from m_first_list_at (-1 ends it).
+    struct LIST_AT {
+        int serial;
+        int next;
+    };
+    std::vector<int> m_first_list_at;
+    std::vector<int> m_last_list_at;
+    std::vector<LIST_AT> m_lists_at;
     // Per resource, the ids of the locations holding it or a sum of it; built on first use.
     // Keyed by address for look-up only; nothing iterates it.
-    std::unordered_map<const FPP_RESOURCE*, std::vector<int>> m_sharers;
+    std::unordered_map<const FPP_RESOURCE*, FPP_ID_SPAN> m_sharers;
     bool m_sharers_built = false;
-    std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_offering;
-    std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_offering;
+    std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, FPP_ID_SPAN, SYMBOL_PAIR_HASH> m_offering;
+    std::unordered_map<FPP_SYMBOL, FPP_ID_SPAN, FPP_SYMBOL_HASH> m_open_offering;
     bool m_offering_built = false;
     std::vector<char> m_changed_flag;
     std::vector<int> m_changed;
     std::unordered_map<PAIR_KEY, LIST_PAIR, PAIR_KEY_HASH> m_narrowed;
-    std::unordered_map<ENDS_KEY, std::vector<int>, ENDS_KEY_HASH> m_ends;
+    // link_ends' answers: per end kind, per location id, the index in m_ends + 1 (0: not
+    // known yet).
+    std::vector<END_KIND> m_end_kinds;
+    std::vector<std::vector<int>> m_ends_at;
+    std::vector<FPP_ID_SPAN> m_ends;
     std::vector<FPP_RR_NODE*> m_reached;  // link_ends' scratch
+    // The location hierarchy by id, read once per propagation (the device does not change
+    // while cells are placed): the children of location k are m_below[m_below_start[k] ..
+    // m_below_start[k + 1]), its parents likewise in m_above.
+    std::vector<size_t> m_below_start;
+    std::vector<int> m_below;
+    std::vector<size_t> m_above_start;
+    std::vector<int> m_above;
+    // walk()'s result and its marks of the locations met, by location id.
+    std::vector<int> m_walked;
+    std::vector<unsigned> m_walk_stamp;
+    unsigned m_walk_epoch = 0;
+    // The ids of the lists and look-up tables, in blocks freed together with the
+    // propagation: a list costs no allocation of its own.
+    std::vector<std::unique_ptr<int[]>> m_pool;
+    int* m_pool_next = nullptr;
+    size_t m_pool_left = 0;
     FPP_CELL* m_failed_cell;
 };

@@ -114,6 +114,24 @@ TEST_F(FppPlacerTest, ForcedPlacementsFollowAChainOneCellAtATime) {
     EXPECT_EQ(placement(), "c4@- c3@- c2@- c1@- c0@-");
 }
 
+// A long chain: hundreds of kinds of cells and lists, more than the propagation's look-up
+// tables start with, so they grow while cells are placed.
+TEST_F(FppPlacerTest, ALongChainOfForcedPlacementsPlacesEveryCellOnItsOwnSlot) {
+    const FPP_SYMBOL SLOT = sym("SLOT");
+    const int length = 300;
+    for (int j = 0; j < length; ++j)
+        location(("S" + std::to_string(j)).c_str(), SLOT)
+            ->add_resource(FPP_RESOURCE::create_constant(SLOT, {FPP_SYMBOL(j), FPP_SYMBOL(j + 1)}, 1), true);
+    for (int k = length - 1; k >= 0; --k)
+        cell(("c" + std::to_string(k)).c_str(), SLOT)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(k), 1, 0));
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    for (const FPP_CELL* each : design->get_cells()) {
+        ASSERT_NE(each->location(), nullptr) << each->name();
+        EXPECT_EQ("S" + each->name().substr(1), each->location()->name());
+    }
+    EXPECT_TRUE(capture.has_debug_line_containing("placed 300 cells with a single candidate"));
+}
+
 // A placement that settles a resource shared by other locations takes them from the cells
 // that cannot agree with it.
 TEST_F(FppPlacerTest, APlacementThatSettlesASharedResourceNarrowsTheOtherLocationsOfIt) {
