@@ -3,6 +3,7 @@
 // stage builds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -306,4 +307,39 @@ TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRef
     FTK_EXPECT_INTERNAL_ERROR(f.build(),
                               "dqs_pad_to_basic_dqslb_map.find(dqs_pad_id) == dqs_pad_to_basic_dqslb_map.end()");
     EXPECT_TRUE(f.capture().has_debug_line_containing(count_text));
+}
+
+TEST(FtkModuleMintDqslb, EachDqsClusterGetsOneDqsSignalsNodeFedByItsOwnBlockOnly) {
+    // A cluster holding both the DQS and the DQSn pad is reached twice by its block and
+    // may be reached again by a later block: it keeps the one node and the one edge.
+    for (DEV_FAMILY_ENUM family : FAMILIES) {
+        SCOPED_TRACE(family);
+        DQSLB_FIXTURE f(family);
+        f.build();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        FTK_MODULE_MINT* mint = f.mint();
+        const DEV_PAD_INFO* pad_info = f.compile().device()->get_pad_info();
+        for (FPP_LOCATION* dqslb : mint->m_dqslb_locs) {
+            SCOPED_TRACE(dqslb->name());
+            const DEV_PAD* dqs_pad = pad_info->get_pad(mint->get_dqs_pad_id_for_dqslb(dqslb));
+            ASSERT_NE(dqs_pad, nullptr);
+            std::vector<FPP_LOCATION*> clusters;
+            for (int pad : {dqs_pad->get_id(), mint->get_dqs_b_pad_id_for_dqs_pad(dqs_pad)}) {
+                for (FPP_LOCATION* cluster : f.location_of_pad(pad)->ancestors(mint->IO_CLUSTER)) {
+                    if (std::find(clusters.begin(), clusters.end(), cluster) == clusters.end()) {
+                        clusters.push_back(cluster);
+                    }
+                }
+            }
+            ASSERT_FALSE(clusters.empty());
+            FPP_RR_NODE* x4 = dqslb->rr_node(mint->DQSSIGS)->fanout()[0];
+            EXPECT_EQ(x4->fanout().size(), clusters.size());
+            for (FPP_LOCATION* cluster : clusters) {
+                FPP_RR_NODE* node = cluster->rr_node(mint->DQSSIGS);
+                ASSERT_NE(node, nullptr) << cluster->name();
+                ASSERT_EQ(node->fanin().size(), 1u) << cluster->name();
+                EXPECT_EQ(node->fanin()[0], x4) << cluster->name();
+            }
+        }
+    }
 }
