@@ -120,6 +120,28 @@ TEST(FtkClocksUtilDest, AtomKindRulesInTableOrder) {
     b.connect(clkbuf, DB_OPORT_CLOCK_OUT, reg5, DB_IPORT_ACLR);
     rows.push_back({"register clock with global data inputs", reg5->get_input_term_by_type(DB_IPORT_CLK), true});
 
+    // Transceiver and LVDS blocks without global routes of their own here: only the rows
+    // that replace r can make an input legal.
+    CDB_ATOM_NODE* lvds_rx = b.add_atom(CDB_ATOM_BASIC_LVDS_RX, "lvds_rx");
+    rows.push_back({"lvds receiver fast clock", d.driven(lvds_rx, DB_IPORT_SERDES_FAST_CLK), false});
+    rows.push_back({"lvds transmitter clock", d.driven(b.add_atom(CDB_ATOM_BASIC_LVDS_TX, "lvds_tx"), DB_IPORT_CLK0),
+                    false});
+    rows.push_back({"pma receive buffer reference clock",
+                    d.driven(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "rx_buf"), DB_IPORT_PMA_RX_BUF_REFCLK), false});
+    CDB_ATOM_NODE* tx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "tx_buf");
+    rows.push_back({"pma transmit buffer serial clock", d.driven(tx_buf, DB_IPORT_PMA_BUF_SERIAL_CLK), false});
+    rows.push_back({"pma transmit buffer data", d.driven(tx_buf, DB_IPORT_DATAIN), true});
+    rows.push_back({"pma clock generation", d.driven(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb"),
+                                                     DB_IPORT_PMA_CGB_CLKIN),
+                    false});
+    CDB_ATOM_NODE* aux = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux");
+    CDB_ATOM_NODE* aux_divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "aux_divider");
+    rows.push_back({"pma auxiliary reference clock from a divider",
+                    b.connect(aux_divider, DB_OPORT_REFCLKOUT, aux, DB_IPORT_PMA_AUX_REFCLK), false});
+    rows.push_back({"pma auxiliary calibration clock", d.driven(aux, DB_IPORT_PMA_AUX_CAL_CLK), false});
+    rows.push_back({"pma auxiliary test clock", d.driven(aux, DB_IPORT_PMA_AUX_TEST_CLK), false});
+    rows.push_back({"pma auxiliary data", d.driven(aux, DB_IPORT_DATAIN), true});
+
     CDB_ATOM_NODE* cdr_mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "cdr_mux");
     rows.push_back({"cdr select mux", d.driven(cdr_mux, DB_IPORT_CDR_REFCLK_SELECT_IN0), false});
     CDB_ATOM_NODE* channel_pll = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "channel_pll");
@@ -164,6 +186,9 @@ TEST(FtkClocksUtilDest, AtomKindRulesInTableOrder) {
     CDB_ATOM_ITERM* rx_global = b.connect(rx, DB_OPORT_RX_PMA_CLK, 0, refsel, DB_IPORT_CLKIN, 3);
     rx_global->set_global_type(GLOBAL_CLOCK);
     rows.push_back({"selector from a channel clock, global", rx_global, true});
+    CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "selector_cgb");
+    rows.push_back({"selector from a clock generation block",
+                    b.connect(cgb, DB_OPORT_TX_CGB_PCLK, 0, refsel, DB_IPORT_IQTXRXCLK, 0), false});
     rows.push_back({"selector from the core", d.driven(refsel, DB_IPORT_CORECLKIN), true});
     rows.push_back({"selector without a source", b.input(refsel, DB_IPORT_ADJPLLIN), true});
 

@@ -440,6 +440,19 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_lc_pll_rule(const FTK_CLOCKS_DEST_CONTEXT& ct
     return ftk_clocks_source_is_refclk_divider(source) ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_LEGAL;
 }
 
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_pma_aux_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    static const DB_INPUT_PORT_TYPE s_internal_clocks[] = {DB_IPORT_PMA_AUX_CAL_CLK, DB_IPORT_PMA_AUX_TEST_CLK};
+    if (ctx.iterm->is_used_as(DB_IPORT_PMA_AUX_REFCLK)) {
+        const CDB_ATOM_OTERM* source = ctx.iterm->get_source();
+        if (source != NULL && source->is_used_as(DB_OPORT_REFCLKOUT)) {
+            *ctx.r = !source->get_my_node()->is_hssi_refclk_divider();
+        }
+        return FTK_CLOCKS_DEST_KEEP;
+    }
+    return ftk_clocks_iterm_is_used_as_any(ctx.iterm, s_internal_clocks) ? FTK_CLOCKS_DEST_ILLEGAL
+                                                                          : FTK_CLOCKS_DEST_LEGAL;
+}
+
 FTK_CLOCKS_DEST_VERDICT ftk_clocks_ddio_in_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
     static const DB_INPUT_PORT_TYPE s_clock_inputs[] = {DB_IPORT_CLK, DB_IPORT_CLKN};
     for (DB_INPUT_PORT_TYPE clock_input : s_clock_inputs) {
@@ -457,6 +470,7 @@ const FTK_CLOCKS_KIND_OPORTS s_transceiver_clock_outputs[] = {
     {&CDB_ATOM_NODE::is_hssi_rx_pld_pcs_interface, {DB_OPORT_RX_PLD_CLK, DB_OPORT_RX_PMA_CLK}},
     {&CDB_ATOM_NODE::is_hssi_pma_tx_ser, {DB_OPORT_TX_PARALLEL_CLK, DB_OPORT_TX_PARALLEL_CLK}},
     {&CDB_ATOM_NODE::is_hssi_pma_rx_deser, {DB_OPORT_RX_PARALLEL_CLK, DB_OPORT_RX_PARALLEL_CLK}},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_cgb, {DB_OPORT_TX_CGB_PCLK, DB_OPORT_TX_CGB_PCLK}},
 };
 
 FTK_CLOCKS_DEST_VERDICT ftk_clocks_pll_refclk_select_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
@@ -484,9 +498,11 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_dqs_delay_chain_rule(const FTK_CLOCKS_DEST_CO
 
 FTK_CLOCKS_DEST_VERDICT ftk_clocks_illegal_rule(const FTK_CLOCKS_DEST_CONTEXT&) { return FTK_CLOCKS_DEST_ILLEGAL; }
 
-// The simple rows: r becomes whether the terminal is or is not used as a listed port.
+// The simple rows: used as a listed port is illegal, or r becomes whether the terminal
+// is or is not used as one of them.
 enum FTK_CLOCKS_PORT_RULE_KIND : int {
     FTK_CLOCKS_PORT_RULE_NONE,
+    FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED,
     FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED,
     FTK_CLOCKS_PORT_RULE_R_WHEN_USED,
 };
@@ -506,10 +522,20 @@ const FTK_CLOCKS_DEST_RULE s_dest_rules[] = {
     {&CDB_ATOM_NODE::is_lutram, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_lutram_rule},
     {&CDB_ATOM_NODE::is_ff, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_ff_rule},
     {&CDB_ATOM_NODE::is_ram, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_ram_rule},
+    {&CDB_ATOM_NODE::is_lvds_rx, FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED, {DB_IPORT_CLK0, DB_IPORT_SERDES_FAST_CLK},
+     NULL},
+    {&CDB_ATOM_NODE::is_lvds_tx, FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED, {DB_IPORT_CLK0, DB_IPORT_SERDES_FAST_CLK},
+     NULL},
+    {&CDB_ATOM_NODE::is_hssi_pma_rx_buf, FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED,
+     {DB_IPORT_PMA_RX_BUF_REFCLK, DB_IPORT_PMA_BUF_SERIAL_CLK}, NULL},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_buf, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_PMA_BUF_SERIAL_CLK, NO_PORT},
+     NULL},
     {&CDB_ATOM_NODE::is_hssi_cdr_refclk_select_mux, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT},
      ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_cgb, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_PMA_CGB_CLKIN, NO_PORT}, NULL},
     {&CDB_ATOM_NODE::is_hssi_channel_pll, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_CDR_REFCLK, NO_PORT}, NULL},
     {&CDB_ATOM_NODE::is_hssi_lc_pll, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_lc_pll_rule},
+    {&CDB_ATOM_NODE::is_hssi_pma_aux, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_pma_aux_rule},
     {&CDB_ATOM_NODE::is_ddio_in, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_ddio_in_rule},
     {&CDB_ATOM_NODE::is_io_obuf, FTK_CLOCKS_PORT_RULE_R_WHEN_USED, {DB_IPORT_OE, DB_IPORT_BUFFER_IN}, NULL},
     {&CDB_ATOM_NODE::is_pll_dll_output, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
@@ -538,6 +564,8 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_apply_dest_rule(const FTK_CLOCKS_DEST_RULE& r
     if (rule.rule != NULL) return rule.rule(ctx);
     const bool used = ftk_clocks_iterm_is_used_as_rule_port(ctx.iterm, rule);
     switch (rule.port_rule) {
+    case FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED:
+        return used ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_KEEP;
     case FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED:
         *ctx.r = !used;
         return FTK_CLOCKS_DEST_KEEP;
