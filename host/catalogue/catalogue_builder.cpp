@@ -225,6 +225,11 @@ void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purel
     m_die->get_route_info()->add_edge(from, to, purely_redundant);
 }
 
+DEV_NUMBERED_DATA& CATALOGUE_BUILDER::basic_data() {
+    check_open();
+    return m_basic_info->edit_data();
+}
+
 DEV_NUMBERED_DATA& CATALOGUE_BUILDER::gid_data(DEV_GLOBAL_ID gid) {
     check_open();
     CATALOGUE_IE_UNLESS(m_die->get_element_enum(gid) != DEV_ELEMENT_INVALID);

@@ -72,6 +72,8 @@ public:
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
 
     DEV_NUMBERED_DATA& gid_data(DEV_GLOBAL_ID gid);
+    // The device's own properties.
+    DEV_NUMBERED_DATA& basic_data();
 
     void add_clock_region(DYGR_CLOCK_REGION_INFO::REGION_TYPES type, const std::string& name, int x0, int y0, int x1,
                           int y1, int signal_capacity);

@@ -29,9 +29,9 @@ constexpr DEV_FAMILY_TRAIT_ENUM s_mirtel_traits[] = {
 };
 
 constexpr CATALOGUE_FAMILY_DESC s_families[] = {
-    {DEV_FAMILY_DRALEN, "Dralen", s_dralen_traits, 120, 4, 12, "LLRDL", 4, 2, true, 2},
-    {DEV_FAMILY_MIRTEL, "Mirtel", s_mirtel_traits, 60, 4, 12, "LRLDL", 2, 2, false, 1},
-    {DEV_FAMILY_TORVIK, "Torvik", s_torvik_traits, 336, 6, 12, "LLRLDL", 4, 4, true, 3},
+    {DEV_FAMILY_DRALEN, "Dralen", s_dralen_traits, 120, 4, 12, "LLRDL", 4, 2, true, 2, 3, 3, 4, true},
+    {DEV_FAMILY_MIRTEL, "Mirtel", s_mirtel_traits, 60, 4, 12, "LRLDL", 2, 2, false, 1, 3, 2, 4, true},
+    {DEV_FAMILY_TORVIK, "Torvik", s_torvik_traits, 336, 6, 12, "LLRLDL", 4, 4, true, 3, 3, 4, 6, false},
 };
 
 constexpr CATALOGUE_PART_DESC s_parts[] = {

@@ -33,6 +33,13 @@ struct CATALOGUE_FAMILY_DESC {
     bool lvds_outputs;
     // Speed class of every pad: 1 slow, 2 medium, 3 fast.
     int io_speed_class;
+    // Control signals the registers of a logic block take off the clock networks; global
+    // signals a logic block and a RAM block take; whether a RAM block's paired clock
+    // inputs share one global signal.
+    int lab_ff_control_signals;
+    int lab_globals;
+    int ram_globals;
+    bool ram_paired_clocks_share_global;
 };
 
 struct CATALOGUE_PART_DESC {

@@ -149,6 +149,14 @@ public:
     bool is_hssi_channel_pll() const { return is(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL); }
     bool is_hssi_lc_pll() const { return is(CDB_ATOM_BASIC_HSSI_LC_PLL); }
     bool is_hssi_cdr_refclk_select_mux() const { return is(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX); }
+    // LVDS serial receivers and transmitters, and the transceiver's PMA receive and
+    // transmit buffers, transmit clock generation and auxiliary block.
+    bool is_lvds_rx() const { return is(CDB_ATOM_BASIC_LVDS_RX); }
+    bool is_lvds_tx() const { return is(CDB_ATOM_BASIC_LVDS_TX); }
+    bool is_hssi_pma_rx_buf() const { return is(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF); }
+    bool is_hssi_pma_tx_buf() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF); }
+    bool is_hssi_pma_tx_cgb() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB); }
+    bool is_hssi_pma_aux() const { return is(CDB_ATOM_BASIC_HSSI_PMA_AUX); }
     // An on-chip termination calibration block, and the logic block that carries its
     // calibration to output buffers.
     bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }

@@ -50,6 +50,12 @@
     X(HSSI_CHANNEL_PLL, 116)           \
     X(HSSI_LC_PLL, 117)                \
     X(HSSI_CDR_REFCLK_SELECT_MUX, 118) \
+    X(LVDS_RX, 119)                    \
+    X(LVDS_TX, 120)                    \
+    X(HSSI_PMA_RX_BUF, 121)            \
+    X(HSSI_PMA_TX_BUF, 122)            \
+    X(HSSI_PMA_TX_CGB, 123)            \
+    X(HSSI_PMA_AUX, 124)               \
     X(IO_OBUF, 125)                    \
     X(MEM_PHY, 160)                    \
     X(PHY_CLKBUF, 174)                 \
@@ -131,7 +137,13 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(HSSI_PMA_TX_SER, 583)                     \
     X(HSSI_CHANNEL_PLL, 584)                    \
     X(HSSI_LC_PLL, 585)                         \
-    X(HSSI_CDR_REFCLK_SELECT_MUX, 586)
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 586)          \
+    X(LVDS_RX, 587)                             \
+    X(LVDS_TX, 588)                             \
+    X(HSSI_PMA_RX_BUF, 589)                     \
+    X(HSSI_PMA_TX_BUF, 590)                     \
+    X(HSSI_PMA_TX_CGB, 591)                     \
+    X(HSSI_PMA_AUX, 592)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -198,7 +210,13 @@ enum CDB_ATOM_TYPE : int {
     X(HSSI_PMA_TX_SER, 243)         \
     X(HSSI_CHANNEL_PLL, 244)        \
     X(HSSI_LC_PLL, 245)             \
-    X(HSSI_CDR_REFCLK_SELECT_MUX, 246)
+    X(HSSI_CDR_REFCLK_SELECT_MUX, 246)\
+    X(LVDS_RX, 247)                 \
+    X(LVDS_TX, 248)                 \
+    X(HSSI_PMA_RX_BUF, 249)         \
+    X(HSSI_PMA_TX_BUF, 250)         \
+    X(HSSI_PMA_TX_CGB, 251)         \
+    X(HSSI_PMA_AUX, 252)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

@@ -101,7 +101,14 @@
     X(LC_PLL_POWERDOWN, 6063)               \
     X(LC_PLL_REFCLK, 6064)                  \
     X(LC_PLL_PLDCLK, 6065)                  \
-    X(LC_PLL_REFCLK_ALT, 6068)
+    X(LC_PLL_REFCLK_ALT, 6068)              \
+    X(SERDES_FAST_CLK, 184)                 \
+    X(PMA_CGB_CLKIN, 3150)                  \
+    X(PMA_RX_BUF_REFCLK, 4459)              \
+    X(PMA_AUX_REFCLK, 4692)                 \
+    X(PMA_AUX_CAL_CLK, 4694)                \
+    X(PMA_AUX_TEST_CLK, 4695)               \
+    X(PMA_BUF_SERIAL_CLK, 4752)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
     X(COUT, 0)                              \
@@ -163,7 +170,8 @@
     X(SERDATAOUT, 6102)                     \
     X(SERIESTERMINATIONCONTROL, 6103)       \
     X(RX_PMA_CLK, 6917)                     \
-    X(TX_PMA_CLK, 6965)
+    X(TX_PMA_CLK, 6965)                     \
+    X(TX_CGB_PCLK, 6888)
 
 enum DB_INPUT_PORT_TYPE : int {
 #define DB_PORT_TYPE_ENUMERATOR(NAME, NUMBER) DB_IPORT_##NAME = NUMBER,

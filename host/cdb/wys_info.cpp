@@ -245,6 +245,23 @@ constexpr WYS_PORT_DESC s_lc_pll_in[] = {
     {DB_IPORT_LC_PLL_REFCLK, 1, "REFCLK", 0},   {DB_IPORT_LC_PLL_PLDCLK, 1, "PLDCLK", 0},
     {DB_IPORT_LC_PLL_REFCLK_ALT, 1, "REFCLKALT", 0},
 };
+constexpr WYS_PORT_DESC s_lvds_rx_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                          {DB_IPORT_CLK0, 1, "CLK0", 0},
+                                          {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0}};
+constexpr WYS_PORT_DESC s_lvds_tx_in[] = {{DB_IPORT_DATAIN, 10, "DATAIN", 0},
+                                          {DB_IPORT_CLK0, 1, "CLK0", 0},
+                                          {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0}};
+constexpr WYS_PORT_DESC s_pma_rx_buf_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                             {DB_IPORT_PMA_RX_BUF_REFCLK, 1, "REFCLK", 0},
+                                             {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0}};
+constexpr WYS_PORT_DESC s_pma_tx_buf_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                             {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0}};
+constexpr WYS_PORT_DESC s_pma_tx_cgb_in[] = {{DB_IPORT_PMA_CGB_CLKIN, 1, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_pma_tx_cgb_out[] = {{DB_OPORT_TX_CGB_PCLK, 1, "PCLK", 0}};
+constexpr WYS_PORT_DESC s_pma_aux_in[] = {{DB_IPORT_PMA_AUX_REFCLK, 1, "REFCLK", 0},
+                                          {DB_IPORT_PMA_AUX_CAL_CLK, 1, "CALCLK", 0},
+                                          {DB_IPORT_PMA_AUX_TEST_CLK, 1, "TESTCLK", 0},
+                                          {DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
 #define CDR_REFCLK_SELECT_PORT(N) {DB_IPORT_CDR_REFCLK_SELECT_IN##N, 1, "REFCLKIN" #N, 0}
     CDR_REFCLK_SELECT_PORT(0), CDR_REFCLK_SELECT_PORT(1), CDR_REFCLK_SELECT_PORT(2),  CDR_REFCLK_SELECT_PORT(3),
@@ -386,6 +403,18 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_lc_pll_out},
     {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
      ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_INVALID, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
+    {CDB_LVDS_RX_ENUM, CDB_ATOM_LVDS_RX_ENUM, CDB_ATOM_BASIC_LVDS_RX, ALL, "lvds_rx", DEV_ELEMENT_INVALID, NO_MODE, 0,
+     s_lvds_rx_in, s_dataout},
+    {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_INVALID, NO_MODE, 0,
+     s_lvds_tx_in, s_dataout},
+    {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ALL, "hssi_pma_rx_buf",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_rx_buf_in, s_dataout},
+    {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ALL, "hssi_pma_tx_buf",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_tx_buf_in, s_dataout},
+    {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ALL, "hssi_pma_tx_cgb",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
+    {CDB_HSSI_PMA_AUX_ENUM, CDB_ATOM_HSSI_PMA_AUX_ENUM, CDB_ATOM_BASIC_HSSI_PMA_AUX, ALL, "hssi_pma_aux",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_aux_in, s_dataout},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

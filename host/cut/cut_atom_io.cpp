@@ -412,3 +412,12 @@ bool CUT_ATOM_IO::check_legality_for_pseudo_diff_out(const CDB_ATOM_NODE* buffer
     return fsac_record("CUT_ATOM_IO::check_legality_for_pseudo_diff_out",
                        fsac_trace_args(buffer ? buffer->get_string_hpath() : "", post_messages));
 }
+
+bool CUT_ATOM_IO::is_ddio_clock_port_from_dqsbus(const CDB_ATOM_NODE* ddio_in, DB_INPUT_PORT_TYPE port) {
+    if (ddio_in == nullptr || !ddio_in->is_ddio_in()) return false;
+    for (const CDB_ATOM_ITERM* iterm : ddio_in->get_input_terms()) {
+        if (!iterm->is_used_as(port) || iterm->get_source() == nullptr) continue;
+        if (iterm->get_source()->get_my_node()->is_dqs_delay_chain()) return true;
+    }
+    return false;
+}

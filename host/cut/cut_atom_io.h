@@ -35,6 +35,9 @@ public:
 
     // A new utility from the host allocator; the caller owns it.
     static CUT_ATOM_IO* create_util(DEV_FAMILY_ENUM family);
+    // Whether the DDIO input register's clock input of that usage comes straight from a
+    // DQS delay chain's output (the DQS bus).
+    static bool is_ddio_clock_port_from_dqsbus(const CDB_ATOM_NODE* ddio_in, DB_INPUT_PORT_TYPE port);
 
     DEV_FAMILY_ENUM get_family() const { return m_family; }
 

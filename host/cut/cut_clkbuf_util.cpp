@@ -83,3 +83,8 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::convert_from_iterm_global_type(CDB_A
     }
     return default_type;
 }
+
+int CUT_CLKBUF_UTIL::get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm) {
+    (void)oterm;
+    return -1;
+}

@@ -22,6 +22,9 @@ public:
     static std::string get_ena_register_mode_user_string(int mode);
     // The clock type an input's global setting names; `default_type` for a setting that
     // names none.
+    // The clock-buffer type a clock source needs whatever its fan-outs; -1 for a source
+    // that needs none, which every source of the stand-in's netlists is.
+    static int get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm);
     static CDB_CLKBUF_CLOCK_TYPE_ENUM convert_from_iterm_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type,
                                                                      CDB_CLKBUF_CLOCK_TYPE_ENUM default_type);
 };

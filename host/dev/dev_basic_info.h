@@ -28,6 +28,8 @@ public:
 
     bool is_valid_bool_enum(DEV_BASIC_INFO_BOOL_DATA_ENUM key) const { return m_data.is_valid_bool(key); }
     bool get_bool_data(DEV_BASIC_INFO_BOOL_DATA_ENUM key) const { return m_data.get_bool(key); }
+    bool is_valid_int_enum(DEV_BASIC_INFO_INT_DATA_ENUM key) const { return m_data.is_valid_int(key); }
+    int get_int_data(DEV_BASIC_INFO_INT_DATA_ENUM key) const { return m_data.get_int(key); }
     // For the builder of the device.
     DEV_NUMBERED_DATA& edit_data() { return m_data; }
 

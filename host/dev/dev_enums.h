@@ -233,9 +233,23 @@ enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : int {
     DEV_ELEMENT_DESC_STRING_LOC_PREFIX = 3,
 };
 
-// Read by the memory-interface module, which only records it.
+// Read by the memory-interface module, which only records it; and the rule of the
+// clock design model for a RAM block's paired clock inputs.
 enum DEV_BASIC_INFO_BOOL_DATA_ENUM : int {
+    // The paired clock inputs of a RAM block must share one global signal.
+    DEV_BASIC_INFO_BOOL_RAM_PAIRED_CLOCKS_SHARE_GLOBAL = 72,
     DEV_BASIC_INFO_BOOL_MEMINT_FEATURE = 112,
+};
+
+// How many signals the blocks of the core take from the clock networks or without them.
+enum DEV_BASIC_INFO_INT_DATA_ENUM : int {
+    // Distinct global signals one RAM block may take.
+    DEV_BASIC_INFO_INT_RAM_MAX_GLOBALS = 18,
+    // Distinct control signals the registers of one logic block may take off the
+    // clock networks.
+    DEV_BASIC_INFO_INT_MAX_NON_GLOBAL_FF_CONTROL_SIGNALS = 34,
+    // Distinct global signals one logic block may take.
+    DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS = 35,
 };
 
 enum DEV_PAD_BOOL_DATA_ENUM : int {

@@ -17,3 +17,8 @@ bool FITCC_PR_UTILITY::post_fit_operations() { return fitcc_trace_run("PR post f
 bool FITCC_PR_UTILITY::insert_boundary_logic(int direction) {
     return fitcc_trace_run("PR insert boundary logic", direction == FITCC_PR_BOUNDARY_INPUT ? "input" : "output");
 }
+
+bool FITCC_PR_UTILITY::is_legal_global_dest(const CDB_ATOM_ITERM* iterm) const {
+    (void)iterm;
+    return true;
+}

@@ -6,6 +6,7 @@
 
 #include "host/mem/mem.h"
 
+class CDB_ATOM_ITERM;
 class FITCC_ENV;
 
 enum FITCC_PR_BOUNDARY_DIRECTION : int { FITCC_PR_BOUNDARY_INPUT = 0, FITCC_PR_BOUNDARY_OUTPUT = 1 };
@@ -24,6 +25,10 @@ public:
     bool check_all_assignments(bool post_messages);
     bool insert_boundary_logic(int direction);
     bool post_fit_operations();
+    // Whether a global network may drive the input across the compile's partitions;
+    // every input may outside a partial-reconfiguration compile, the only kind the
+    // stand-in runs.
+    bool is_legal_global_dest(const CDB_ATOM_ITERM* iterm) const;
 
 private:
     FITCC_ENV* m_env;

@@ -1009,3 +1009,22 @@ TEST(FtkModuleClocksRefclkDividers, TheLcPllPldClockSwitchLeavesClockNetworkInpu
     EXPECT_EQ(DIVIDERS::source_of(regional), regional_pin);
     EXPECT_TRUE(DIVIDERS::source_of(automatic)->is_hssi_refclk_divider());
 }
+
+TEST(FtkModuleClocksAtoms, RecommendedCoreClockTypes) {
+    ATOMS a;
+    DESIGN_BUILDER& b = a.b;
+    CDB_ATOM_NODE* rx = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "rx");
+    b.connect(rx, DB_OPORT_RX_PLD_CLK, b.add_atom(CDB_ATOM_BASIC_FF, "rx_reg"), DB_IPORT_CLK);
+    CDB_ATOM_NODE* refsel = b.add_atom(CDB_ATOM_BASIC_PLL_REFCLK_SELECT, "refsel");
+    CDB_ATOM_NODE* core = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+    b.connect(core, DB_OPORT_COMBOUT, refsel, DB_IPORT_CORECLKIN);
+    CDB_ATOM_NODE* other = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "other");
+    b.connect(other, DB_OPORT_COMBOUT, b.add_atom(CDB_ATOM_BASIC_FF, "reg"), DB_IPORT_CLK);
+    FTK_MODULE_CLOCKS* m = a.create();
+    EXPECT_EQ(m->get_oterm_recommended_core_clock_type(rx->get_output_term_by_type(DB_OPORT_RX_PLD_CLK)),
+              CDB_CLKBUF_CLOCK_TYPE_AUTO);
+    EXPECT_EQ(m->get_oterm_recommended_core_clock_type(core->get_output_term_by_type(DB_OPORT_COMBOUT)),
+              CDB_CLKBUF_CLOCK_TYPE_AUTO);
+    EXPECT_EQ(m->get_oterm_recommended_core_clock_type(other->get_output_term_by_type(DB_OPORT_COMBOUT)), -1);
+    EXPECT_TRUE(a.f->compile.capture().has_debug_line_containing("CLOCKS: PCIe hard IP atoms not available: skipped"));
+}

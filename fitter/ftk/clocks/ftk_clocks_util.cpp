@@ -3,11 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/cut/cut_ffpll_loc_info.h"
+#include "host/astr/astr_enum_strings.h"
+#include "host/cfg/cfg.h"
+#include "host/dev/dev_basic_info.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_blk_type_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fitcc_pr_utility.h"
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "host/gen/gen.h"
+#include "host/ytk/ytk_pr_utility.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/hdb/hdb_instance_name.h"
 #include "host/hdb/hdb_option.h"
@@ -263,4 +276,387 @@ bool ftk_clocks_check_if_lcell_iterm_is_data(const CDB_ATOM_ITERM* iterm) {
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
     FTK_IE_UNLESS(atom->is_ff());
     return !iterm->is_used_as(DB_IPORT_CLK) && !iterm->is_used_as(DB_IPORT_ACLR);
+}
+
+bool ftk_clocks_is_valid_routing_dest_to_block(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM element,
+                                               DB_INPUT_PORT_TYPE port_type, unsigned short index) {
+    FTK_IE_UNLESS(place_info != NULL);
+    const DYGR_BLK_TYPE_INFO* block_type = place_info->get_block_type(element);
+    if (block_type == NULL) return false;
+    for (const DYGR_PHYS_IMPL_INFO* impl : block_type->get_physical_implementation_list()) {
+        for (const DYGR_BLK_PORT_INFO& port : impl->get_port_list()) {
+            if (port.get_type() == DYGR_BLK_PORT_INFO::TYPE_INPUT && port.matches_wysiwyg_port() &&
+                port.get_port_type_index() == port_type && port.get_bus_width() > index &&
+                port.get_element_enum() != DEV_ELEMENT_INVALID &&
+                port.get_route_type(index) == DEV_ROUTE_TYPE_NORMAL) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// What one atom kind's rule says of a terminal: illegal at once, legal, or the block
+// reachability (possibly replaced by the rule) decides.
+enum FTK_CLOCKS_DEST_VERDICT : int { FTK_CLOCKS_DEST_ILLEGAL, FTK_CLOCKS_DEST_LEGAL, FTK_CLOCKS_DEST_KEEP };
+
+struct FTK_CLOCKS_DEST_CONTEXT {
+    const CDB_ATOM_ITERM* iterm;
+    const CDB_ATOM_NODE* atom;
+    const DEV_BASIC_INFO* basic_info;
+    // The logic-block limit of global signals; 0 switches the logic-block counts off.
+    int lab_limit;
+    bool* r;
+};
+
+bool ftk_clocks_is_marked_global(const CDB_ATOM_ITERM* iterm) {
+    const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type = iterm->get_global_type();
+    return global_type != CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO && global_type != CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL;
+}
+
+bool ftk_clocks_is_global_or_clkbuf_fed(const CDB_ATOM_ITERM* iterm) {
+    return ftk_clocks_is_marked_global(iterm) || iterm->get_source()->is_used_as(DB_OPORT_CLOCK_OUT);
+}
+
+// Distinct sources of the terminal and of the atom's other inputs on global signals;
+// only counted, so the set's order does not matter.
+size_t ftk_clocks_count_global_sources(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    std::set<const CDB_ATOM_OTERM*, std::less<const CDB_ATOM_OTERM*>, MEM_STL_ALLOCATOR<const CDB_ATOM_OTERM*> >
+        sources;
+    if (ctx.iterm->get_source() != NULL) sources.insert(ctx.iterm->get_source());
+    for (const CDB_ATOM_ITERM* other : ctx.atom->get_input_terms()) {
+        if (other == ctx.iterm || other->get_source() == NULL) continue;
+        if (ftk_clocks_is_global_or_clkbuf_fed(other)) sources.insert(other->get_source());
+    }
+    return sources.size();
+}
+
+template <size_t N>
+bool ftk_clocks_iterm_is_used_as_any(const CDB_ATOM_ITERM* iterm, const DB_INPUT_PORT_TYPE (&ports)[N]) {
+    return std::any_of(std::begin(ports), std::end(ports), [iterm](DB_INPUT_PORT_TYPE port) {
+        return iterm->is_used_as(port);
+    });
+}
+
+constexpr DB_INPUT_PORT_TYPE port(int number) { return static_cast<DB_INPUT_PORT_TYPE>(number); }
+constexpr DB_OUTPUT_PORT_TYPE oport(int number) { return static_cast<DB_OUTPUT_PORT_TYPE>(number); }
+
+// A base-revision partial-reconfiguration compile lets the receive PCS-PMA interface's
+// clock keep its own type.
+bool ftk_clocks_is_pr_pcs_pma_exception(const CDB_ATOM_OTERM* oterm) {
+    const YTK_PR_UTILITY* ytk = YTK_PR_UTILITY::get_instance(false);
+    return ytk != NULL && ytk->is_pr_flow() && ytk->is_base_revision_compile() &&
+           oterm->get_my_node()->is_hssi_rx_pcs_pma_interface() && oterm->is_used_as(oport(5821));
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_lcell_comb_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    static const DB_INPUT_PORT_TYPE s_chain_inputs[] = {DB_IPORT_CIN, DB_IPORT_SHAREIN};
+    if (ftk_clocks_iterm_is_used_as_any(ctx.iterm, s_chain_inputs)) return FTK_CLOCKS_DEST_ILLEGAL;
+    if (ctx.lab_limit > 0 && ftk_clocks_count_global_sources(ctx) > static_cast<size_t>(ctx.lab_limit)) {
+        return FTK_CLOCKS_DEST_ILLEGAL;
+    }
+    static const bool s_latch_skipped =
+        (ftk_msg_debug("CLOCKS: logic-cell latch information not available: skipped"), true);
+    (void)s_latch_skipped;
+    return FTK_CLOCKS_DEST_LEGAL;
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_lutram_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    if (ctx.lab_limit < 1) return FTK_CLOCKS_DEST_LEGAL;
+    return ftk_clocks_count_global_sources(ctx) <= static_cast<size_t>(ctx.lab_limit) ? FTK_CLOCKS_DEST_LEGAL
+                                                                                       : FTK_CLOCKS_DEST_ILLEGAL;
+}
+
+// Not deduplicated: every other data input on a global signal counts.
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_ff_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    if (ctx.lab_limit <= 0 || !ftk_clocks_check_if_lcell_iterm_is_data(ctx.iterm)) return FTK_CLOCKS_DEST_LEGAL;
+    int count = 1;
+    for (const CDB_ATOM_ITERM* other : ctx.atom->get_input_terms()) {
+        if (other == ctx.iterm || other->get_source() == NULL) continue;
+        if (ftk_clocks_is_global_or_clkbuf_fed(other) && ftk_clocks_check_if_lcell_iterm_is_data(other)) ++count;
+    }
+    return count > ctx.lab_limit ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_LEGAL;
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_ram_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    static const DB_INPUT_PORT_TYPE s_enable_inputs[] = {DB_IPORT_PORTARE, DB_IPORT_PORTBRE, DB_IPORT_PORTAWE,
+                                                         DB_IPORT_PORTBWE};
+    static const DB_INPUT_PORT_TYPE s_global_inputs[] = {DB_IPORT_CLK0,    DB_IPORT_CLK1,    DB_IPORT_CLR0,
+                                                         DB_IPORT_CLR1,    DB_IPORT_PORTARE, DB_IPORT_PORTBRE,
+                                                         DB_IPORT_PORTAWE, DB_IPORT_PORTBWE};
+    // A write enable and the read enable of the same port share one global signal.
+    static const DB_INPUT_PORT_TYPE s_paired_inputs[][2] = {{DB_IPORT_PORTAWE, DB_IPORT_PORTARE},
+                                                            {DB_IPORT_PORTBWE, DB_IPORT_PORTBRE}};
+    const bool limit_valid = ctx.basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_RAM_MAX_GLOBALS);
+    const int limit = limit_valid ? ctx.basic_info->get_int_data(DEV_BASIC_INFO_INT_RAM_MAX_GLOBALS) : 6;
+    if ((!limit_valid || (limit >= 1 && limit <= 7)) && ftk_clocks_iterm_is_used_as_any(ctx.iterm, s_enable_inputs)) {
+        std::set<const CDB_ATOM_OTERM*, std::less<const CDB_ATOM_OTERM*>, MEM_STL_ALLOCATOR<const CDB_ATOM_OTERM*> >
+            sources;
+        if (ctx.iterm->get_source() != NULL) sources.insert(ctx.iterm->get_source());
+        for (DB_INPUT_PORT_TYPE global_port : s_global_inputs) {
+            if (ctx.atom->get_input_port_width(global_port) == 0) continue;
+            const CDB_ATOM_ITERM* other = ctx.atom->get_input_term_by_type(global_port, 0);
+            if (other != NULL && other->get_source() != NULL && ftk_clocks_is_marked_global(other)) {
+                sources.insert(other->get_source());
+            }
+        }
+        if (static_cast<int>(sources.size()) > limit) *ctx.r = false;
+    }
+    if (ctx.basic_info->is_valid_bool_enum(DEV_BASIC_INFO_BOOL_RAM_PAIRED_CLOCKS_SHARE_GLOBAL) &&
+        ctx.basic_info->get_bool_data(DEV_BASIC_INFO_BOOL_RAM_PAIRED_CLOCKS_SHARE_GLOBAL)) {
+        for (const auto& pair : s_paired_inputs) {
+            if (!ctx.iterm->is_used_as(pair[0])) continue;
+            const CDB_ATOM_ITERM* second =
+                ctx.atom->get_input_port_width(pair[1]) > 0 ? ctx.atom->get_input_term_by_type(pair[1], 0) : NULL;
+            if (second != NULL && second->get_source() != ctx.iterm->get_source() &&
+                ftk_clocks_is_marked_global(second)) {
+                return FTK_CLOCKS_DEST_ILLEGAL;
+            }
+            break;
+        }
+    }
+    return FTK_CLOCKS_DEST_KEEP;
+}
+
+bool ftk_clocks_source_is_refclk_divider(const CDB_ATOM_OTERM* source) {
+    return source->is_used_as(DB_OPORT_REFCLKOUT) && source->get_my_node()->is_hssi_refclk_divider();
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_lc_pll_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    static const bool s_enable_lc_pll_pldclk = cfg_is_on("ftk_module_clocks_enable_lc_pll_pldclk", false);
+    static const DB_INPUT_PORT_TYPE s_dedicated_inputs[] = {
+        port(3560),          DB_IPORT_LC_PLL_REFCLK, port(6066), port(6067), DB_IPORT_LC_PLL_REFCLK_ALT,
+        port(6059),          port(6060),             port(6061),
+    };
+    if (!ctx.iterm->is_used_as(DB_IPORT_LC_PLL_PLDCLK)) {
+        return ftk_clocks_iterm_is_used_as_any(ctx.iterm, s_dedicated_inputs) ? FTK_CLOCKS_DEST_ILLEGAL
+                                                                               : FTK_CLOCKS_DEST_LEGAL;
+    }
+    if (!*ctx.r || !s_enable_lc_pll_pldclk) return FTK_CLOCKS_DEST_ILLEGAL;
+    const CDB_ATOM_OTERM* source = ctx.iterm->get_source();
+    if (source == NULL) return FTK_CLOCKS_DEST_LEGAL;
+    return ftk_clocks_source_is_refclk_divider(source) ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_LEGAL;
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_pma_aux_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    static const DB_INPUT_PORT_TYPE s_internal_clocks[] = {DB_IPORT_PMA_AUX_CAL_CLK, DB_IPORT_PMA_AUX_TEST_CLK};
+    if (ctx.iterm->is_used_as(DB_IPORT_PMA_AUX_REFCLK)) {
+        const CDB_ATOM_OTERM* source = ctx.iterm->get_source();
+        if (source != NULL && source->is_used_as(DB_OPORT_REFCLKOUT)) {
+            *ctx.r = !source->get_my_node()->is_hssi_refclk_divider();
+        }
+        return FTK_CLOCKS_DEST_KEEP;
+    }
+    return ftk_clocks_iterm_is_used_as_any(ctx.iterm, s_internal_clocks) ? FTK_CLOCKS_DEST_ILLEGAL
+                                                                          : FTK_CLOCKS_DEST_LEGAL;
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_ddio_in_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    static const DB_INPUT_PORT_TYPE s_clock_inputs[] = {DB_IPORT_CLK, DB_IPORT_CLKN};
+    for (DB_INPUT_PORT_TYPE clock_input : s_clock_inputs) {
+        if (ctx.iterm->is_used_as(clock_input)) {
+            *ctx.r = !CUT_ATOM_IO::is_ddio_clock_port_from_dqsbus(ctx.atom, clock_input);
+            break;
+        }
+    }
+    return FTK_CLOCKS_DEST_KEEP;
+}
+
+// Clock outputs of the transceiver that reach a PLL's reference-clock selector.
+const FTK_CLOCKS_KIND_OPORTS s_transceiver_clock_outputs[] = {
+    {&CDB_ATOM_NODE::is_hssi_tx_pld_pcs_interface, {DB_OPORT_TX_PLD_CLK, DB_OPORT_TX_PMA_CLK}},
+    {&CDB_ATOM_NODE::is_hssi_rx_pld_pcs_interface, {DB_OPORT_RX_PLD_CLK, DB_OPORT_RX_PMA_CLK}},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_ser, {DB_OPORT_TX_PARALLEL_CLK, DB_OPORT_TX_PARALLEL_CLK}},
+    {&CDB_ATOM_NODE::is_hssi_pma_rx_deser, {DB_OPORT_RX_PARALLEL_CLK, DB_OPORT_RX_PARALLEL_CLK}},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_cgb, {DB_OPORT_TX_CGB_PCLK, DB_OPORT_TX_CGB_PCLK}},
+};
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_pll_refclk_select_rule(const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    if (ftk_clocks_get_pll_refclk_select_clkin_src_enum(ctx.iterm->get_any_usage_as(),
+                                                        ctx.iterm->get_literal_index()) == -1) {
+        return FTK_CLOCKS_DEST_KEEP;
+    }
+    const CDB_ATOM_OTERM* source = ctx.iterm->get_source();
+    if (source == NULL) return FTK_CLOCKS_DEST_LEGAL;
+    if (ftk_clocks_source_is_refclk_divider(source) ||
+        (source->is_used_as(DB_OPORT_BUFFER_OUT) && source->get_my_node()->is_io_ibuf())) {
+        return FTK_CLOCKS_DEST_ILLEGAL;
+    }
+    if (ftk_clocks_matches_kind_oport(s_transceiver_clock_outputs, source)) {
+        return ftk_clocks_is_marked_global(ctx.iterm) ? FTK_CLOCKS_DEST_LEGAL : FTK_CLOCKS_DEST_ILLEGAL;
+    }
+    return FTK_CLOCKS_DEST_LEGAL;
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_dqs_delay_chain_rule(const FTK_CLOCKS_DEST_CONTEXT&) {
+    static const bool s_prevent =
+        cfg_is_on("ftk_clocks_util_prevent_clkena_from_driving_dqs_delay_chain", true);
+    return s_prevent ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_KEEP;
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_illegal_rule(const FTK_CLOCKS_DEST_CONTEXT&) { return FTK_CLOCKS_DEST_ILLEGAL; }
+
+// The simple rows: used as a listed port is illegal, or r becomes whether the terminal
+// is or is not used as one of them.
+enum FTK_CLOCKS_PORT_RULE_KIND : int {
+    FTK_CLOCKS_PORT_RULE_NONE,
+    FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED,
+    FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED,
+    FTK_CLOCKS_PORT_RULE_R_WHEN_USED,
+};
+
+struct FTK_CLOCKS_DEST_RULE {
+    FTK_CLOCKS_ATOM_KIND kind;
+    FTK_CLOCKS_PORT_RULE_KIND port_rule;
+    DB_INPUT_PORT_TYPE ports[2];
+    FTK_CLOCKS_DEST_VERDICT (*rule)(const FTK_CLOCKS_DEST_CONTEXT&);
+};
+
+constexpr DB_INPUT_PORT_TYPE NO_PORT = DB_MAX_INPUT_PORT_TYPE;
+
+// In order; the first kind the atom answers to decides.
+const FTK_CLOCKS_DEST_RULE s_dest_rules[] = {
+    {&CDB_ATOM_NODE::is_lcell_comb, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_lcell_comb_rule},
+    {&CDB_ATOM_NODE::is_lutram, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_lutram_rule},
+    {&CDB_ATOM_NODE::is_ff, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_ff_rule},
+    {&CDB_ATOM_NODE::is_ram, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_ram_rule},
+    {&CDB_ATOM_NODE::is_lvds_rx, FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED, {DB_IPORT_CLK0, DB_IPORT_SERDES_FAST_CLK},
+     NULL},
+    {&CDB_ATOM_NODE::is_lvds_tx, FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED, {DB_IPORT_CLK0, DB_IPORT_SERDES_FAST_CLK},
+     NULL},
+    {&CDB_ATOM_NODE::is_hssi_pma_rx_buf, FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED,
+     {DB_IPORT_PMA_RX_BUF_REFCLK, DB_IPORT_PMA_BUF_SERIAL_CLK}, NULL},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_buf, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_PMA_BUF_SERIAL_CLK, NO_PORT},
+     NULL},
+    {&CDB_ATOM_NODE::is_hssi_cdr_refclk_select_mux, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT},
+     ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_hssi_pma_tx_cgb, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_PMA_CGB_CLKIN, NO_PORT}, NULL},
+    {&CDB_ATOM_NODE::is_hssi_channel_pll, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_CDR_REFCLK, NO_PORT}, NULL},
+    {&CDB_ATOM_NODE::is_hssi_lc_pll, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_lc_pll_rule},
+    {&CDB_ATOM_NODE::is_hssi_pma_aux, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_pma_aux_rule},
+    {&CDB_ATOM_NODE::is_ddio_in, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_ddio_in_rule},
+    {&CDB_ATOM_NODE::is_io_obuf, FTK_CLOCKS_PORT_RULE_R_WHEN_USED, {DB_IPORT_OE, DB_IPORT_BUFFER_IN}, NULL},
+    {&CDB_ATOM_NODE::is_pll_dll_output, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_clkburst, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {port(4057), NO_PORT}, NULL},
+    {&CDB_ATOM_NODE::is_clkselect, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_IN_CLK, NO_PORT}, NULL},
+    {&CDB_ATOM_NODE::is_clkbuf, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_IN_CLK, NO_PORT}, NULL},
+    {&CDB_ATOM_NODE::is_pll_refclk_select, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT},
+     ftk_clocks_pll_refclk_select_rule},
+    {&CDB_ATOM_NODE::is_fractional_pll, FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED, {DB_IPORT_IQTXRXCLK_FPLL, NO_PORT}, NULL},
+    {&CDB_ATOM_NODE::is_phy_clkbuf, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_pll_dpa_output, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_pll_output_counter, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_pll_lvds_output, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_pll_extclk_output, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_illegal_rule},
+    {&CDB_ATOM_NODE::is_dqs_delay_chain, FTK_CLOCKS_PORT_RULE_NONE, {NO_PORT, NO_PORT}, ftk_clocks_dqs_delay_chain_rule},
+};
+
+bool ftk_clocks_iterm_is_used_as_rule_port(const CDB_ATOM_ITERM* iterm, const FTK_CLOCKS_DEST_RULE& rule) {
+    return std::any_of(std::begin(rule.ports), std::end(rule.ports), [iterm](DB_INPUT_PORT_TYPE rule_port) {
+        return rule_port != NO_PORT && iterm->is_used_as(rule_port);
+    });
+}
+
+FTK_CLOCKS_DEST_VERDICT ftk_clocks_apply_dest_rule(const FTK_CLOCKS_DEST_RULE& rule,
+                                                   const FTK_CLOCKS_DEST_CONTEXT& ctx) {
+    if (rule.rule != NULL) return rule.rule(ctx);
+    const bool used = ftk_clocks_iterm_is_used_as_rule_port(ctx.iterm, rule);
+    switch (rule.port_rule) {
+    case FTK_CLOCKS_PORT_RULE_ILLEGAL_WHEN_USED:
+        return used ? FTK_CLOCKS_DEST_ILLEGAL : FTK_CLOCKS_DEST_KEEP;
+    case FTK_CLOCKS_PORT_RULE_R_WHEN_NOT_USED:
+        *ctx.r = !used;
+        return FTK_CLOCKS_DEST_KEEP;
+    case FTK_CLOCKS_PORT_RULE_R_WHEN_USED:
+        *ctx.r = used;
+        return FTK_CLOCKS_DEST_KEEP;
+    case FTK_CLOCKS_PORT_RULE_NONE:
+        break;
+    }
+    return FTK_CLOCKS_DEST_KEEP;
+}
+
+}  // namespace
+
+bool ftk_clocks_is_valid_routing_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm) {
+    static const bool s_debug = cfg_is_on("ftk_module_clocks_debug_is_valid_global_dest", false);
+    static const bool s_enable_override = cfg_is_on("ftk_module_clocks_enable_is_valid_global_dest_override", false);
+    static const bool s_override_lab_restriction = cfg_is_on("vpr_override_lab_global_restriction", false);
+    FTK_IE_UNLESS(iterm != NULL);
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    FTK_IE_UNLESS(device != NULL);
+    const DEV_BASIC_INFO* basic_info = device->get_basic_info();
+    FTK_IE_UNLESS(basic_info != NULL);
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+
+    bool r = ftk_clocks_is_valid_routing_dest_to_block(place_info, atom->get_dev_element_enum(), iterm->get_port_type(),
+                                                       iterm->get_literal_index());
+    int lab_limit = 0;
+    if (!s_override_lab_restriction) {
+        lab_limit = basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS)
+                        ? basic_info->get_int_data(DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS)
+                        : 4;
+    }
+    const FTK_CLOCKS_DEST_CONTEXT ctx = {iterm, atom, basic_info, lab_limit, &r};
+    bool result = r;
+    for (const FTK_CLOCKS_DEST_RULE& rule : s_dest_rules) {
+        if (!(atom->*rule.kind)()) continue;
+        const FTK_CLOCKS_DEST_VERDICT verdict = ftk_clocks_apply_dest_rule(rule, ctx);
+        result = verdict == FTK_CLOCKS_DEST_KEEP ? r : verdict == FTK_CLOCKS_DEST_LEGAL;
+        break;
+    }
+
+    if (result) {
+        const FITCC_PR_UTILITY* pr_util = FITCC_PR_UTILITY::get_instance(false);
+        if (pr_util != NULL) result = pr_util->is_legal_global_dest(iterm);
+    }
+    const std::string type_text = astr_get_debug_string(atom->get_basic_type());
+    const std::string port_text = FTK_MODULE::get_port_str(const_cast<CDB_ATOM_ITERM*>(iterm));
+    if (s_debug) {
+        ftk_msg_debug("CLOCKS: Clock destination %s.%s (is_valid_global_dest is %d)", type_text.c_str(),
+                      port_text.c_str(), result ? 1 : 0);
+    }
+    if (s_enable_override) {
+        result = cfg_is_on(
+            stl_sprintf("ftk_module_clocks_%s_%s_is_valid_global_dest_port", type_text.c_str(), port_text.c_str())
+                .c_str(),
+            result);
+    }
+    return result;
+}
+
+bool ftk_clocks_is_valid_global_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm) {
+    FTK_IE_UNLESS(iterm != NULL);
+    const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type = iterm->get_global_type();
+    return ftk_clocks_is_valid_routing_dest(place_info, iterm) && global_type != CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL &&
+           global_type != CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL && global_type != CDB_ATOM_ITERM_GLOBAL_TYPE_OFF;
+}
+
+int ftk_clocks_get_oterm_required_clock_type(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_OTERM* oterm) {
+    int clock_type = CUT_CLKBUF_UTIL::get_oterm_required_core_clock_type(oterm);
+    if (clock_type != -1) return clock_type;
+    const CDB_ATOM_NODE* src_atom = oterm->get_my_node();
+    FTK_IE_UNLESS(src_atom != NULL);
+    if (src_atom->is_clkbuf() && oterm->is_used_as(DB_OPORT_CLOCK_OUT)) return -1;
+    for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != NULL; fanout = fanout->get_next_fanout()) {
+        if (!ftk_clocks_is_valid_global_dest(place_info, fanout)) continue;
+        static const bool s_banner = (ftk_msg_debug("CLOCKS: ****************************************************"),
+                                      ftk_msg_debug("CLOCKS: Warning: a clock source feeds a PLL reference-clock"),
+                                      ftk_msg_debug("CLOCKS: selector through the core; checking its fan-outs"),
+                                      ftk_msg_debug("CLOCKS: ****************************************************"),
+                                      true);
+        (void)s_banner;
+        const CDB_ATOM_NODE* dest_atom = fanout->get_my_node();
+        FTK_IE_UNLESS(dest_atom != NULL);
+        if (src_atom->is_io_ibuf() || src_atom->is_hssi_refclk_divider()) continue;
+        if (ftk_clocks_is_pr_pcs_pma_exception(oterm)) continue;
+        if (dest_atom->is_pll_refclk_select() &&
+            ftk_clocks_get_pll_refclk_select_clkin_src_enum(fanout->get_any_usage_as(), fanout->get_literal_index()) !=
+                -1) {
+            clock_type = CDB_CLKBUF_CLOCK_TYPE_AUTO;
+        }
+    }
+    return clock_type;
 }

@@ -12,6 +12,7 @@
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_port_types.h"
 
+class DYGR_PLACE_INFO;
 class HDB_INSTANCE_NAME;
 
 // The selector input the setting selects; DB_MAX_INPUT_PORT_TYPE for a setting without
@@ -56,3 +57,14 @@ bool ftk_clocks_is_oterm_hssi_pll_reset_reg_clear_input(const CDB_ATOM_OTERM* ot
 
 // Whether a register's input carries data: neither its clock nor its clear.
 bool ftk_clocks_check_if_lcell_iterm_is_data(const CDB_ATOM_ITERM* iterm);
+
+// Whether some physical implementation of the block has a global route into that bit
+// of the port.
+bool ftk_clocks_is_valid_routing_dest_to_block(const DYGR_PLACE_INFO* place_info, DEV_ELEMENT_ENUM element,
+                                               DB_INPUT_PORT_TYPE port_type, unsigned short index);
+// Whether a global clock network may drive the input at all.
+bool ftk_clocks_is_valid_routing_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm);
+// The same, and the input's own global setting does not forbid a clock network.
+bool ftk_clocks_is_valid_global_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm);
+// The netlist clock-buffer type the output requires; -1 for none.
+int ftk_clocks_get_oterm_required_clock_type(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_OTERM* oterm);

@@ -157,6 +157,8 @@ public:
     int find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_type) const;
     int get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const;
     int get_max_to_auto_promote() const;
+    // The netlist clock-buffer type recommended for a core clock source.
+    int get_oterm_recommended_core_clock_type(CDB_ATOM_OTERM* oterm);
 
     // Clock buffers that drive a clock off the chip become PLL external-clock outputs.
     bool insert_extclkout_atoms();

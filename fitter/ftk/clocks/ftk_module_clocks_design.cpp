@@ -363,6 +363,22 @@ bool ftk_clocks_is_enable_unused(const CDB_ATOM_NODE* clkbuf, const CDB_ATOM_ITE
 
 }  // namespace
 
+int FTK_MODULE_CLOCKS::get_oterm_recommended_core_clock_type(CDB_ATOM_OTERM* oterm) {
+    FTK_IE_UNLESS(oterm != NULL);
+    const CDB_ATOM_NODE* src_atom = oterm->get_my_node();
+    FTK_IE_UNLESS(src_atom != NULL);
+    // The receive PLD-PCS interface's clock to the core.
+    constexpr DB_OUTPUT_PORT_TYPE s_rx_pld_pcs_core_clock = static_cast<DB_OUTPUT_PORT_TYPE>(6944);
+    if (ftk_clocks_is_oterm_hssi_channel_clkout(oterm) ||
+        (src_atom->is_hssi_rx_pld_pcs_interface() && oterm->is_used_as(s_rx_pld_pcs_core_clock))) {
+        return CDB_CLKBUF_CLOCK_TYPE_AUTO;
+    }
+    static const bool s_pcie_skipped =
+        (ftk_msg_debug("CLOCKS: PCIe hard IP atoms not available: skipped"), true);
+    (void)s_pcie_skipped;
+    return ftk_clocks_get_oterm_required_clock_type(m_place_info, oterm);
+}
+
 bool FTK_MODULE_CLOCKS::insert_extclkout_atoms() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::insert_extclkout_atoms");
     AMM_ATOM_MOD_UTILITY* amu = util()->get_amm_atom_mod_utility();
