@@ -28,18 +28,21 @@ FPP_CELL::~FPP_CELL() {
 }
 
 void FPP_CELL::set_type(FPP_SYMBOL type) {
+    FPP_MEMENTO_MANAGER::note_edit();
     const FPP_SYMBOL old_type = m_type;
     m_type = type;
     m_design->type_changed(this, old_type);
 }
 
 void FPP_CELL::set_payload(int64_t payload) {
+    FPP_MEMENTO_MANAGER::note_edit();
     const int64_t old_payload = m_payload;
     m_payload = payload;
     m_design->payload_changed(this, old_payload);
 }
 
 void FPP_CELL::register_module(FPP_MODULE* module) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (module == nullptr) return;
     for (const FPP_MODULE* registered : m_registered_modules)
         if (registered == module) return;
@@ -47,6 +50,7 @@ void FPP_CELL::register_module(FPP_MODULE* module) {
 }
 
 void FPP_CELL::add_child(FPP_CELL* child) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (child == nullptr) MSG_INTERNAL_ERROR::report("child != NULL", "FPP", __FILE__, __LINE__);
     if (child->m_design != m_design)
         MSG_INTERNAL_ERROR::report("child->design() == design()", "FPP", __FILE__, __LINE__);
@@ -99,6 +103,7 @@ FPP_REQUIREMENT FPP_CELL::requirement(FPP_SYMBOL name) const {
 }
 
 void FPP_CELL::add_requirement(const FPP_REQUIREMENT& requirement) {
+    FPP_MEMENTO_MANAGER::note_edit();
     // A placed cell keeps its providers for the requirements it had when it was placed.
     m_requirements.push_back(requirement);
 }
@@ -119,6 +124,7 @@ bool FPP_CELL::has_link(FPP_SYMBOL port) const {
 }
 
 void FPP_CELL::set_port_signal(FPP_SYMBOL port, int signal) {
+    FPP_MEMENTO_MANAGER::note_edit();
     m_port_signals[port] = signal;
 }
 
@@ -133,6 +139,7 @@ int FPP_CELL::port_signal(FPP_SYMBOL port) const {
 }
 
 void FPP_CELL::set_region_constraint(FPP_REGION_CONSTRAINT* constraint) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (constraint == m_region_constraint) return;
     delete m_region_constraint;
     m_region_constraint = constraint;

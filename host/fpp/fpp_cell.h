@@ -45,7 +45,10 @@ public:
     int id() const { return m_id; }
     const std::string& name() const { return m_name; }
     const char* cname() const { return m_name.c_str(); }
-    void set_name(const std::string& name) { m_name = name; }
+    void set_name(const std::string& name) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_name = name;
+    }
     FPP_SYMBOL type() const { return m_type; }
     void set_type(FPP_SYMBOL type);
     // The atom id, or FPP_UNUSED_CELL_PAYLOAD.

@@ -9,6 +9,7 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_propagate.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_symbol.h"
@@ -18,12 +19,24 @@ FPP_DESIGN::FPP_DESIGN(FPP_DEVICE* device) : m_device(device), m_env(nullptr) {
 }
 
 FPP_DESIGN::~FPP_DESIGN() {
+    m_kept_propagation.reset();
     // Undoing past the design's end would bring back cells that no longer exist.
     FPP_MEMENTO_MANAGER::get_instance()->forget_marks();
     for (const FPP_LINK* link : m_links) fpp_unroute_link(link);
     for (std::vector<FPP_CELL*>::reverse_iterator it = m_cells.rbegin(); it != m_cells.rend(); ++it) (*it)->unplace();
     mem_stl_delete_all_pointers(m_links);
     mem_stl_delete_all_pointers(m_cells);
+}
+
+void FPP_DESIGN::keep_propagation(std::unique_ptr<FPP_PROPAGATION> propagation) {
+    m_kept_propagation = std::move(propagation);
+    m_kept_at = FPP_MEMENTO_MANAGER::edits();
+}
+
+std::unique_ptr<FPP_PROPAGATION> FPP_DESIGN::take_propagation() {
+    std::unique_ptr<FPP_PROPAGATION> kept = std::move(m_kept_propagation);
+    if (kept != nullptr && m_kept_at != FPP_MEMENTO_MANAGER::edits()) kept.reset();
+    return kept;
 }
 
 std::vector<FPP_CELL*> FPP_DESIGN::get_cells(FPP_SYMBOL type) const {
@@ -44,6 +57,7 @@ FPP_CELL* FPP_DESIGN::add_cell(FPP_MODULE* module) {
 }
 
 void FPP_DESIGN::add_link(FPP_LINK* link) {
+    FPP_MEMENTO_MANAGER::note_edit();
     m_links.push_back(link);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class FPP_DEVICE;
 class FPP_ENV;
 class FPP_LINK;
 class FPP_MODULE;
+class FPP_PROPAGATION;
 
 class FPP_DESIGN {
 public:
@@ -50,6 +52,12 @@ public:
     bool write_to_file(const std::string& file_name) const;
     bool write_placement_to_file(const std::string& file_name) const;
 
+    // The propagation that fpp_propagate_constraints left, for fpp_std_place to go on
+    // from: take_propagation() gives it back while nothing has changed since it was kept,
+    // else null.
+    void keep_propagation(std::unique_ptr<FPP_PROPAGATION> propagation);
+    std::unique_ptr<FPP_PROPAGATION> take_propagation();
+
 private:
     friend class FPP_CELL;
     friend class FPP_LINK;
@@ -65,4 +73,6 @@ private:
     std::vector<FPP_LINK*> m_links;
     std::map<FPP_SYMBOL, std::vector<FPP_CELL*>> m_cells_by_type;
     std::map<int64_t, std::vector<FPP_CELL*>> m_cells_by_payload;
+    std::unique_ptr<FPP_PROPAGATION> m_kept_propagation;
+    uint64_t m_kept_at = 0;
 };

@@ -7,6 +7,7 @@
 #include "fitter/h/fpp_module_export.h"
 #include "host/fio/fio_dump.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_order.h"
 #include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_rr_node.h"
@@ -39,6 +40,7 @@ FPP_RR_NODE* FPP_DEVICE::rr_node_by_payload(int64_t payload) const {
 }
 
 void FPP_DEVICE::add_bundle(const std::vector<FPP_RR_NODE*>& nodes) {
+    FPP_MEMENTO_MANAGER::note_edit();
     for (const FPP_RR_NODE* node : nodes)
         if (node == nullptr || node->device() != this)
             MSG_INTERNAL_ERROR::report("bundle node of this device", "FPP", __FILE__, __LINE__);

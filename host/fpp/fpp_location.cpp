@@ -26,6 +26,7 @@ bool FPP_LOCATION::has_type(FPP_SYMBOL type) const {
 }
 
 void FPP_LOCATION::set_types(const std::vector<FPP_SYMBOL>& types) {
+    FPP_MEMENTO_MANAGER::note_edit();
     const std::vector<FPP_SYMBOL> old_types = m_types;
     m_types.clear();
     for (const FPP_SYMBOL& type : old_types)
@@ -34,18 +35,21 @@ void FPP_LOCATION::set_types(const std::vector<FPP_SYMBOL>& types) {
 }
 
 void FPP_LOCATION::add_type(FPP_SYMBOL type) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (has_type(type)) return;
     m_types.push_back(type);
     m_device->type_added(this, type);
 }
 
 void FPP_LOCATION::set_payload(int64_t payload) {
+    FPP_MEMENTO_MANAGER::note_edit();
     const int64_t old_payload = m_payload;
     m_payload = payload;
     m_device->location_payload_changed(this, old_payload);
 }
 
 void FPP_LOCATION::set_coordinates(int x, int y, int z) {
+    FPP_MEMENTO_MANAGER::note_edit();
     m_x = x;
     m_y = y;
     m_z = z;
@@ -66,6 +70,7 @@ bool FPP_LOCATION::is_below(const FPP_LOCATION* other) const {
 }
 
 void FPP_LOCATION::add_child(FPP_LOCATION* child) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (child == nullptr) MSG_INTERNAL_ERROR::report("child != NULL", "FPP", __FILE__, __LINE__);
     if (child->m_device != m_device)
         MSG_INTERNAL_ERROR::report("child->device() == device()", "FPP", __FILE__, __LINE__);
@@ -149,6 +154,7 @@ bool FPP_LOCATION::has_resource(FPP_SYMBOL name) const {
 }
 
 void FPP_LOCATION::add_resource(FPP_RESOURCE* resource, bool own) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (resource == nullptr) MSG_INTERNAL_ERROR::report("resource != NULL", "FPP", __FILE__, __LINE__);
     if (std::find(m_resources.begin(), m_resources.end(), resource) != m_resources.end())
         MSG_INTERNAL_ERROR::report("resource added to a location once", "FPP", __FILE__, __LINE__);

@@ -29,7 +29,10 @@ public:
     FPP_DEVICE* device() const { return m_device; }
     const std::string& name() const { return m_name; }
     const char* cname() const { return m_name.c_str(); }
-    void set_name(const std::string& name) { m_name = name; }
+    void set_name(const std::string& name) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_name = name;
+    }
 
     const std::vector<FPP_SYMBOL>& types() const { return m_types; }
     // The first type, FPP_NULL for none.
@@ -49,11 +52,17 @@ public:
     // The box set on the location; else the point of its coordinates; else the union of
     // its children's boxes; else an invalid box.
     FPP_BBOX bbox() const;
-    void set_bbox(const FPP_BBOX& box) { m_bbox = box; }
+    void set_bbox(const FPP_BBOX& box) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_bbox = box;
+    }
 
     // A shareable location may hold several cells at once.
     bool is_shareable() const { return m_shareable; }
-    void set_shareable(bool shareable) { m_shareable = shareable; }
+    void set_shareable(bool shareable) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_shareable = shareable;
+    }
 
     const std::vector<FPP_LOCATION*>& parents() const { return m_parents; }
     const std::vector<FPP_LOCATION*>& children() const { return m_children; }

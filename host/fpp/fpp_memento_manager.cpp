@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+uint64_t FPP_MEMENTO_MANAGER::s_edits = 0;
+
 FPP_MEMENTO_MANAGER* FPP_MEMENTO_MANAGER::get_instance() {
     static FPP_MEMENTO_MANAGER s_instance;
     return &s_instance;
@@ -13,6 +15,7 @@ FPP_MEMENTO_MANAGER::~FPP_MEMENTO_MANAGER() {
 
 void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
     if (memento == nullptr) MSG_INTERNAL_ERROR::report("memento != NULL", "FPP", __FILE__, __LINE__);
+    note_edit();
     if (!m_registered.insert(memento).second) return;
     memento->m_tracked = true;
     memento->m_saved_at = -1;
@@ -21,6 +24,7 @@ void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
 }
 
 void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
+    note_edit();
     if (m_registered.erase(memento) == 0) return;
     if (memento->m_num_saved > 0) {
         std::vector<ENTRY> kept;
@@ -105,6 +109,7 @@ void FPP_MEMENTO_MANAGER::forget_marks() {
 }
 
 void FPP_MEMENTO_MANAGER::memento_changing(FPP_MEMENTO* memento) {
+    note_edit();
     if (m_marks.empty() || m_rolling_back || !memento->m_tracked) return;
     const int mark = latest_mark();
     if (memento->m_saved_at == mark) return;
@@ -117,4 +122,5 @@ void FPP_MEMENTO_MANAGER::memento_changing(FPP_MEMENTO* memento) {
 void FPP_MEMENTO_MANAGER::memento_restored(FPP_MEMENTO* memento, FPP_MEMENTO* saved) {
     (void)memento;
     (void)saved;
+    note_edit();
 }

@@ -3,6 +3,7 @@
 // changed since a mark.
 #pragma once
 
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
     // Drops every mark and everything saved; the mementos stay registered.
     void forget_marks();
 
+    // A count that every change of the placer's objects moves: their tracked state
+    // (through the mementos, undoing included) and their make-up (note_edit()). Equal
+    // counts mean nothing changed in between.
+    static uint64_t edits() { return s_edits; }
+    static void note_edit() { ++s_edits; }
+
     void memento_changing(FPP_MEMENTO* memento) override;
     void memento_restored(FPP_MEMENTO* memento, FPP_MEMENTO* saved) override;
 
@@ -59,5 +66,6 @@ private:
     std::vector<ENTRY> m_journal;
     std::vector<int> m_marks;  // the marks in force, ascending
     int m_next_mark = 0;
+    static uint64_t s_edits;
     bool m_rolling_back = false;
 };

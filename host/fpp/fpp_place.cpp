@@ -91,7 +91,7 @@ public:
           m_cells(design->get_cells()),
           m_errors(errors),
           m_manager(FPP_MEMENTO_MANAGER::get_instance()),
-          m_propagation(design),
+          m_propagation(new FPP_PROPAGATION(design)),
           m_rand(fpp_seed_of(design)),
           m_use_lists(false),
           m_below_one_cell(false),
@@ -166,7 +166,7 @@ private:
     const std::vector<FPP_CELL*> m_cells;
     FPP_PLACE_ERRORS* m_errors;
     FPP_MEMENTO_MANAGER* m_manager;
-    FPP_PROPAGATION m_propagation;
+    std::unique_ptr<FPP_PROPAGATION> m_propagation;
     FPP_RAND m_rand;
     bool m_use_lists;
     bool m_below_one_cell;
@@ -212,7 +212,7 @@ int FPP_PLACER::flexibility(const UNIT& unit) {
     int value = 1;
     for (const FPP_CELL* cell : unit.cells)
         if (cell->location() == nullptr) {
-            if (m_use_lists) value = static_cast<int>(m_propagation.candidates(cell)->ids.size());
+            if (m_use_lists) value = static_cast<int>(m_propagation->candidates(cell)->ids.size());
             break;
         }
     if (unit.top->module() != nullptr) unit.top->module()->adjust_flexibility(unit.top, value);
@@ -277,13 +277,13 @@ FPP_CANDIDATES_PTR FPP_PLACER::decision_list(FPP_CELL* cell) {
     if (parent != nullptr && parent->location() != nullptr) {
         std::vector<int> ids;
         for (const FPP_LOCATION* below : parent->location()->descendants(cell->type()))
-            if (below != parent->location() && (!m_use_lists || m_propagation.candidates(cell)->contains(below->id())))
+            if (below != parent->location() && (!m_use_lists || m_propagation->candidates(cell)->contains(below->id())))
                 ids.push_back(below->id());
-        return m_propagation.intern(ids);
+        return m_propagation->intern(ids);
     }
-    if (m_use_lists) return m_propagation.candidates(cell);
+    if (m_use_lists) return m_propagation->candidates(cell);
     std::vector<int> none;
-    return m_propagation.intern(none);
+    return m_propagation->intern(none);
 }
 
 void FPP_PLACER::push_decision(size_t unit, size_t position, bool starts_unit) {
@@ -337,7 +337,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     if (decision.scan < hint) decision.scan = hint;
     while (decision.window.size() < FPP_PLACE_WINDOW && decision.scan < ids.size()) {
         const size_t at = decision.scan++;
-        FPP_LOCATION* location = m_propagation.location(ids[at]);
+        FPP_LOCATION* location = m_propagation->location(ids[at]);
         if (!location->is_shareable() && !location->get_cells().empty()) {
             if (hint == at) hint = at + 1;
             continue;
@@ -391,22 +391,22 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
     for (const FPP_LINK* link : cell->links()) {
         FPP_CELL* other = fpp_other_end(link, cell);
         if (other == nullptr || other == cell || other->location() != nullptr) continue;
-        const FPP_ID_SPAN ends = m_propagation.link_ends(location, *link, link->src() == cell);
-        const FPP_CANDIDATES_PTR current = m_propagation.candidates(other);
-        const FPP_CANDIDATES_PTR narrowed = m_propagation.intersect(current, ends);
+        const FPP_ID_SPAN ends = m_propagation->link_ends(location, *link, link->src() == cell);
+        const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
+        const FPP_CANDIDATES_PTR narrowed = m_propagation->intersect(current, ends);
         if (narrowed->ids.empty()) {
             m_errors->link_failed(cell, link, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
             return false;
         }
         if (narrowed == current) continue;
         m_trail.push_back(std::make_pair(other->id(), current));
-        m_propagation.set_candidates(other, narrowed);
+        m_propagation->set_candidates(other, narrowed);
     }
     for (const FPP_CELL* child : cell->children()) {
         if (child->location() != nullptr) continue;
         bool below = false;
         for (const FPP_LOCATION* candidate : location->descendants(child->type()))
-            if (candidate != location && m_propagation.candidates(child)->contains(candidate->id())) {
+            if (candidate != location && m_propagation->candidates(child)->contains(candidate->id())) {
                 below = true;
                 break;
             }
@@ -452,7 +452,7 @@ bool FPP_PLACER::advance(DECISION& decision) {
 
 void FPP_PLACER::restore_trail(size_t size) {
     while (m_trail.size() > size) {
-        m_propagation.set_candidates(m_cells[static_cast<size_t>(m_trail.back().first)], m_trail.back().second);
+        m_propagation->set_candidates(m_cells[static_cast<size_t>(m_trail.back().first)], m_trail.back().second);
         m_trail.pop_back();
     }
 }
@@ -541,8 +541,19 @@ FPP_CELL* FPP_PLACER::culprit() const {
 }
 
 bool FPP_PLACER::place_design() {
-    if (!m_propagation.run(m_errors)) {
-        m_culprit = m_propagation.failed_cell();
+    std::unique_ptr<FPP_PROPAGATION> kept = m_design->take_propagation();
+    if (kept != nullptr) {
+#ifndef NDEBUG
+        FPP_PLACE_ERRORS scratch;
+        FPP_PROPAGATION fresh(m_design);
+        bool same = fresh.run(&scratch);
+        for (const FPP_CELL* cell : m_cells)
+            if (same && !(fresh.candidates(cell)->ids == kept->candidates(cell)->ids)) same = false;
+        if (!same) MSG_INTERNAL_ERROR::report("kept propagation == fresh propagation", "FPP", __FILE__, __LINE__);
+#endif
+        m_propagation = std::move(kept);
+    } else if (!m_propagation->run(m_errors)) {
+        m_culprit = m_propagation->failed_cell();
         return false;
     }
     m_use_lists = true;

@@ -744,7 +744,9 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
     FPP_PLACE_ERRORS errors;
     FPP_CELL* failed = nullptr;
     int placed = 0;
-    FPP_PROPAGATION propagation(design);
+    design->keep_propagation(nullptr);
+    std::unique_ptr<FPP_PROPAGATION> kept(new FPP_PROPAGATION(design));
+    FPP_PROPAGATION& propagation = *kept;
     if (!propagation.run(&errors)) failed = propagation.failed_cell();
     std::vector<FPP_CELL*> work = failed == nullptr ? design->get_cells() : std::vector<FPP_CELL*>();
     while (failed == nullptr) {
@@ -783,5 +785,6 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
         return false;
     }
     msg_local_debug("FPP", 2, "FPP: constraint propagation placed %d cells with a single candidate", placed);
+    design->keep_propagation(std::move(kept));
     return true;
 }

@@ -37,12 +37,14 @@ FPP_RR_NODE::FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL 
 }
 
 void FPP_RR_NODE::set_payload(int64_t payload) {
+    FPP_MEMENTO_MANAGER::note_edit();
     const int64_t old_payload = m_payload;
     m_payload = payload;
     m_device->rr_node_payload_changed(this, old_payload);
 }
 
 void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (to == nullptr) MSG_INTERNAL_ERROR::report("to != NULL", "FPP", __FILE__, __LINE__);
     if (to->m_device != m_device) MSG_INTERNAL_ERROR::report("to->device() == device()", "FPP", __FILE__, __LINE__);
     if (has_fanout(to)) return;
@@ -55,6 +57,7 @@ bool FPP_RR_NODE::has_fanout(const FPP_RR_NODE* to) const {
 }
 
 void FPP_RR_NODE::remove_fanout(FPP_RR_NODE* to) {
+    FPP_MEMENTO_MANAGER::note_edit();
     std::vector<FPP_RR_NODE*>::iterator it = std::find(m_fanout.begin(), m_fanout.end(), to);
     if (it == m_fanout.end()) return;
     m_fanout.erase(it);
@@ -62,11 +65,13 @@ void FPP_RR_NODE::remove_fanout(FPP_RR_NODE* to) {
 }
 
 void FPP_RR_NODE::set_capacity(int capacity) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (capacity < 0) MSG_INTERNAL_ERROR::report("capacity >= 0", "FPP", __FILE__, __LINE__);
     m_capacity = capacity;
 }
 
 void FPP_RR_NODE::set_cost(int cost) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (m_routing.get().has_cost && cost == m_routing.get().cost) return;
     ROUTING& routing = m_routing.modify();
     routing.has_cost = true;
@@ -74,16 +79,19 @@ void FPP_RR_NODE::set_cost(int cost) {
 }
 
 void FPP_RR_NODE::reset_cost() {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (m_routing.get().has_cost) m_routing.modify().has_cost = false;
 }
 
 void FPP_RR_NODE::add_default_dest(FPP_RR_NODE* dest) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (dest == nullptr) MSG_INTERNAL_ERROR::report("dest != NULL", "FPP", __FILE__, __LINE__);
     if (std::find(m_default_dests.begin(), m_default_dests.end(), dest) == m_default_dests.end())
         m_default_dests.push_back(dest);
 }
 
 void FPP_RR_NODE::mark(FPP_SYMBOL symbol) {
+    FPP_MEMENTO_MANAGER::note_edit();
     if (!is_marked(symbol)) m_marks.push_back(symbol);
 }
 

@@ -41,7 +41,10 @@ public:
     FPP_DEVICE* device() const { return m_device; }
     const std::string& name() const { return m_name; }
     const char* cname() const { return m_name.c_str(); }
-    void set_name(const std::string& name) { m_name = name; }
+    void set_name(const std::string& name) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_name = name;
+    }
     FPP_SYMBOL port() const { return m_port; }
     FPP_LOCATION* location() const { return m_location; }
     // The GID of the routing element, or -1.
@@ -67,14 +70,20 @@ public:
     void reset_cost();
     // Belongs to the device, not to a placement: rolling a placement back keeps it.
     int base_cost() const { return m_base_cost; }
-    void set_base_cost(int cost) { m_base_cost = cost; }
+    void set_base_cost(int cost) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_base_cost = cost;
+    }
 
     // Where a route from this node goes when its net has no real destination.
     const std::vector<FPP_RR_NODE*>& default_dests() const { return m_default_dests; }
     void add_default_dest(FPP_RR_NODE* dest);
     // The node lies on the default route of the ports it feeds.
     bool is_default_route() const { return m_default_route; }
-    void set_default_route() { m_default_route = true; }
+    void set_default_route() {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_default_route = true;
+    }
 
     // A link that carries one of the node's marks may not be routed through it.
     void mark(FPP_SYMBOL symbol);

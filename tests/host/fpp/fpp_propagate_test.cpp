@@ -94,6 +94,31 @@ TEST_F(FppPropagateTest, AFailedAttemptFromEarlierPlacementsIsRolledBackExactly)
     EXPECT_NE(x->location(), y->location());
 }
 
+// Placement goes on from the propagation's lists only while nothing changed since: an
+// edit or an undo in between is seen as a fresh propagation would see it.
+TEST_F(FppPropagateTest, PlacementSeesWhatChangedSinceThePropagation) {
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    EXPECT_EQ(placement(), "a@- x@- y@-");
+    a->set_region_constraint(new FPP_REGION_CONSTRAINT(pads[2], nullptr, "assigned to p2"));
+    w->set_cost(INT_MAX);
+    EXPECT_FALSE(fpp_std_place(design, &device, true));
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"link x a.OUT>x.IN 3"});
+    EXPECT_EQ(placement(), "a@- x@- y@-");
+
+    w->reset_cost();
+    MSG_LOG::get().clear();
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const int mark = manager->mark();
+    ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
+    EXPECT_EQ(placement(), "a@p2 x@b1 y@b0");
+    manager->rollback(mark);
+    y->add_requirement(FPP_REQUIREMENT(sym("GHOST"), sym("ANY"), 1, 0));
+    EXPECT_FALSE(fpp_std_place(design, &device, true));
+    ASSERT_EQ(capture.texts().size(), 1u);
+    EXPECT_EQ(capture.texts().front().rfind("requirement y GHOST", 0), 0u) << capture.texts().front();
+    EXPECT_EQ(placement(), "a@- x@- y@-");
+}
+
 // Forced placements that arrive one at a time: slot j offers values j and j + 1, cell k asks
 // for k, so each placement leaves the next cell one slot.
 TEST_F(FppPlacerTest, ForcedPlacementsFollowAChainOneCellAtATime) {
