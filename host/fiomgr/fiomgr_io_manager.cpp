@@ -10,7 +10,11 @@
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/fiomgr/fiomgr_msgs.h"
+#include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/fsac/fsac_op.h"
 #include "host/hdb/hdb_option.h"
@@ -116,9 +120,91 @@ bool FIOMGR_IO_MANAGER::fix_io_std_for_programming_pins() {
 }
 
 int FIOMGR_IO_MANAGER::get_io_id_at_atom(const CDB_ATOM_NODE* atom) const {
+    if (atom == nullptr) return -1;
+    const auto assigned = m_pad_of_atom.find(atom->get_id());
+    if (assigned != m_pad_of_atom.end()) return assigned->second;
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (!atom || !device || !device->get_pad_info() || atom->get_location_index() < 0) return -1;
-    return device->get_pad_info()->get_pad_id_by_global_id(static_cast<DEV_GLOBAL_ID>(atom->get_location_index()));
+    if (device == nullptr || device->get_pad_info() == nullptr) return -1;
+    if (atom->get_location_index() >= 0)
+        return device->get_pad_info()->get_pad_id_by_global_id(static_cast<DEV_GLOBAL_ID>(atom->get_location_index()));
+    return user_pad_of(atom);
+}
+
+int FIOMGR_IO_MANAGER::user_pad_of(const CDB_ATOM_NODE* atom) const {
+    const auto assigned = m_user_pad_of_atom.find(atom->get_id());
+    if (assigned != m_user_pad_of_atom.end()) return assigned->second;
+    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (env == nullptr || env->get_design() == nullptr || device == nullptr || device->get_pad_info() == nullptr ||
+        device->get_die_info() == nullptr)
+        return -1;
+    FMAIN_LOCKED_CONSTRAINT locked;
+    const FMAIN_LOCATION_CONSTRAINT& constraint =
+        env->get_design()->get_atom_location_constraint(static_cast<int>(atom->get_id()));
+    if (!constraint.get_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE) || !locked.specifies_block()) return -1;
+    const DEV_GLOBAL_ID gid = device->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(
+        locked.get_element(), locked.get_x(), locked.get_y(), locked.get_sub_location());
+    return device->get_pad_info()->get_pad_id_by_global_id(gid);
+}
+
+const CDB_ATOM_NODE* FIOMGR_IO_MANAGER::other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const {
+    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    if (netlist == nullptr) return nullptr;
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        const CDB_ATOM_NODE* other = *it;
+        if (other != atom && other->is_pin() && get_io_id_at_atom(other) == pad_id) return other;
+    }
+    return nullptr;
+}
+
+int FIOMGR_IO_MANAGER::get_atom_id_at_pad(int pad_id) const {
+    const CDB_ATOM_NODE* atom = pad_id < 0 ? nullptr : other_atom_on_pad(nullptr, pad_id);
+    return atom != nullptr ? static_cast<int>(atom->get_id()) : -1;
+}
+
+bool FIOMGR_IO_MANAGER::assign_atom_to_pad(const CDB_ATOM_NODE* atom, int pad_id, bool user_assignment,
+                                           bool check_legality, FITCC_MSGR* msgr, std::string* detail) {
+    if (atom == nullptr) return false;
+    if (check_legality) {
+        std::vector<MSG_E*> reasons;
+        const DEV_PAD* pad = get_dev_pad(pad_id);
+        if (pad == nullptr) {
+            reasons.push_back(fiomgr_msg_no_such_pad(atom->get_string_hpath(), pad_id));
+        } else {
+            const std::string pad_name = pad->is_valid_string_enum(DEV_PAD_STRING_NAME)
+                                             ? pad->get_string_data(DEV_PAD_STRING_NAME)
+                                             : std::to_string(pad_id);
+            if (m_reserved_pads.count(pad_id) != 0)
+                reasons.push_back(fiomgr_msg_pad_reserved(atom->get_string_hpath(), pad_name.c_str()));
+            if (const CDB_ATOM_NODE* other = other_atom_on_pad(atom, pad_id))
+                reasons.push_back(
+                    fiomgr_msg_pad_in_use(atom->get_string_hpath(), pad_name.c_str(), other->get_string_hpath()));
+        }
+        if (!reasons.empty()) {
+            if (detail != nullptr) *detail = reasons.front()->text();
+            for (MSG_E* reason : reasons) {
+                if (msgr != nullptr) {
+                    msgr->add_msg(reason, atom);
+                } else {
+                    delete reason;
+                }
+            }
+            return false;
+        }
+    }
+    m_pad_of_atom[atom->get_id()] = pad_id;
+    if (user_assignment) m_user_pad_of_atom[atom->get_id()] = pad_id;
+    return true;
+}
+
+bool FIOMGR_IO_MANAGER::unassign_atom_from_pad(const CDB_ATOM_NODE* atom, int pad_id, bool user_assignment,
+                                               bool must_hold) {
+    if (atom == nullptr) return false;
+    if (must_hold && get_io_id_at_atom(atom) != pad_id) return false;
+    m_pad_of_atom[atom->get_id()] = -1;
+    if (user_assignment) m_user_pad_of_atom[atom->get_id()] = -1;
+    return true;
 }
 
 DEV_PAD* FIOMGR_IO_MANAGER::get_dev_pad(int io_id) const {

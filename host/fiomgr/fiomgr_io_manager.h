@@ -4,7 +4,9 @@
 // are the per-instance assignments of the design's pins.
 #pragma once
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
@@ -50,9 +52,28 @@ public:
     int get_xmax(int bank_id) const;
     int get_ymax(int bank_id) const;
 
-    // Pins and their pads. An I/O id is the id of the device pad at the atom's
-    // location; -1 for an atom that is not placed on a pad.
+    // Pins and their pads. An I/O id is the id of the device pad the atom occupies: the
+    // pad it was last assigned, else the pad of its placed location, else the pad of
+    // its user location; -1 for an atom on no pad (also after it was unassigned).
     int get_io_id_at_atom(const CDB_ATOM_NODE* atom) const;
+    // Puts the pin on the pad, leaving the pad it held. With `check_legality` a pad the
+    // device lacks, a reserved pad or one another pin occupies refuses the pin: false,
+    // nothing changes, each reason adds an error to the collector (which may be null)
+    // and the first also goes to `detail` when given. A `user_assignment` also becomes
+    // the pin's user location.
+    bool assign_atom_to_pad(const CDB_ATOM_NODE* atom, int pad_id, bool user_assignment, bool check_legality,
+                            FITCC_MSGR* msgr, std::string* detail);
+    // Takes the pin off the pad. With `must_hold` a pin that is not on that pad stays
+    // where it is and the answer is false. A `user_assignment` forgets the user location
+    // too.
+    bool unassign_atom_from_pad(const CDB_ATOM_NODE* atom, int pad_id, bool user_assignment, bool must_hold);
+    // The pad of the pin's user location: the last user assignment, else its location
+    // assignment; -1 for none.
+    int get_user_io_id_at_atom(const CDB_ATOM_NODE* atom) const { return atom ? user_pad_of(atom) : -1; }
+    // The pin on the pad; -1 for a free pad.
+    int get_atom_id_at_pad(int pad_id) const;
+    // A reserved pad takes no pin (the device options that reserve pins, and tests).
+    void reserve_pad(int pad_id) { m_reserved_pads.insert(pad_id); }
     // Null for an id without a pad.
     DEV_PAD* get_dev_pad(int io_id) const;
     // Whether the user assigned the atom's I/O standard.
@@ -83,4 +104,12 @@ private:
     FITCC_ENV* m_env;
     unsigned m_num_pins_with_io_settings = 0;
     std::set<unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<unsigned>> m_frozen_atom_ids;
+    // Pins whose pad the manager decided, by atom id; -1 for a pin taken off its pad.
+    std::map<unsigned, int, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, int>>> m_pad_of_atom;
+    std::map<unsigned, int, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, int>>> m_user_pad_of_atom;
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>> m_reserved_pads;
+
+    int user_pad_of(const CDB_ATOM_NODE* atom) const;
+    // The pin that occupies the pad, other than `atom`; null when none does.
+    const CDB_ATOM_NODE* other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const;
 };

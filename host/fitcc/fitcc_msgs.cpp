@@ -21,56 +21,48 @@ const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG
                                  MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
-template <class MSG>
-MSG* make_message(unsigned number, const char* text, ...) {
-    MSG* msg = new MSG;
-    msg->set_number(number);
-    va_list args;
-    va_start(args, text);
-    msg->fill_args_v(text, args);
-    va_end(args);
-    return msg;
-}
-
 }  // namespace
 
 MSG_E* fitcc_msg_internal_error(const char* condition) {
-    return make_message<MSG_E>(FITCC_MSG_INTERNAL_ERROR, "Internal Error: %1!s!/EFITCC_INTERNAL_ERROR", condition);
+    return fitcc_make_message<MSG_E>(FITCC_MSG_INTERNAL_ERROR, "Internal Error: %1!s!/EFITCC_INTERNAL_ERROR",
+                                     condition);
 }
 
 MSG_E* fitcc_msg_no_family_expert(const char* family) {
-    return make_message<MSG_E>(FITCC_MSG_NO_FAMILY_EXPERT,
+    return fitcc_make_message<MSG_E>(FITCC_MSG_NO_FAMILY_EXPERT,
                                "No family expert is registered for the device family %1!s!/EFITCC_NO_FAMILY_EXPERT",
                                family);
 }
 
 MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name) {
-    return make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_NO_ROOM,
+    return fitcc_make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_NO_ROOM,
                                "Core placement cannot place %1!s! \"%2!s!\": no legal location is left on the "
                                "device/EFITCC_CORE_PLACEMENT_NO_ROOM",
                                kind, name);
 }
 
 MSG_E* fitcc_msg_core_placement_failed() {
-    return make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_FAILED, "Core placement failed/EFITCC_CORE_PLACEMENT_FAILED");
+    return fitcc_make_message<MSG_E>(FITCC_MSG_CORE_PLACEMENT_FAILED,
+                                     "Core placement failed/EFITCC_CORE_PLACEMENT_FAILED");
 }
 
 MSG_E* fitcc_msg_core_routing_failed(unsigned atom_id, const char* atom_name, const char* input,
                                      const char* reason) {
-    MSG_E* msg = make_message<MSG_E>(FITCC_MSG_CORE_ROUTING_FAILED, "Core routing failed/EFITCC_CORE_ROUTING_FAILED");
+    MSG_E* msg =
+        fitcc_make_message<MSG_E>(FITCC_MSG_CORE_ROUTING_FAILED, "Core routing failed/EFITCC_CORE_ROUTING_FAILED");
     msg->add_atom_location(atom_id, atom_name);
     msg->add_sub_message(
-        make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_ATOM, "Atom: %1!s!/IFITCC_CORE_ROUTING_ATOM", atom_name));
+        fitcc_make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_ATOM, "Atom: %1!s!/IFITCC_CORE_ROUTING_ATOM", atom_name));
     msg->add_sub_message(
-        make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_INPUT, "Input: %1!s!/IFITCC_CORE_ROUTING_INPUT", input));
+        fitcc_make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_INPUT, "Input: %1!s!/IFITCC_CORE_ROUTING_INPUT", input));
     msg->add_sub_message(
-        make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_REASON, "Reason: %1!s!/IFITCC_CORE_ROUTING_REASON", reason));
+        fitcc_make_message<MSG_I>(FITCC_MSG_CORE_ROUTING_REASON, "Reason: %1!s!/IFITCC_CORE_ROUTING_REASON", reason));
     return msg;
 }
 
 MSG_W* fitcc_msg_unknown_assignment_atom(const char* name) {
     if (MSG_INDEX::get_default_index().is_suppressed(FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM)) return new MSG_W_NULL;
-    return make_message<MSG_W>(FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM,
+    return fitcc_make_message<MSG_W>(FITCC_MSG_UNKNOWN_ASSIGNMENT_ATOM,
                                "Location assignment to %1!s! ignored: the design has no such "
                                "atom/WFITCC_UNKNOWN_ASSIGNMENT_ATOM",
                                name);
@@ -78,14 +70,14 @@ MSG_W* fitcc_msg_unknown_assignment_atom(const char* name) {
 
 MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* name) {
     if (MSG_INDEX::get_default_index().is_suppressed(FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION)) return new MSG_W_NULL;
-    return make_message<MSG_W>(FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION,
+    return fitcc_make_message<MSG_W>(FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION,
                                "Location assignment %1!s! of %2!s! ignored: the device has no such "
                                "location/WFITCC_UNKNOWN_ASSIGNMENT_LOCATION",
                                location, name);
 }
 
 MSG_E* fitcc_msg_atom_mod_refused(int atom_id, const char* operation) {
-    return make_message<MSG_E>(FITCC_MSG_ATOM_MOD_REFUSED,
+    return fitcc_make_message<MSG_E>(FITCC_MSG_ATOM_MOD_REFUSED,
                                "Atom %1!d! cannot be modified by %2!s!: the netlist has no such "
                                "atom/EFITCC_ATOM_MOD_REFUSED",
                                atom_id, operation);

@@ -1,7 +1,22 @@
 // The fitter environment's own messages.
 #pragma once
 
+#include <cstdarg>
+
 #include "host/msg/msg.h"
+
+// A new message of the number with the stored text "message/identifier" filled from
+// the arguments; the host's components make their messages through it.
+template <class MSG>
+MSG* fitcc_make_message(unsigned number, const char* text, ...) {
+    MSG* msg = new MSG;
+    msg->set_number(number);
+    va_list args;
+    va_start(args, text);
+    msg->fill_args_v(text, args);
+    va_end(args);
+    return msg;
+}
 
 // "Internal Error: <condition>".
 MSG_E* fitcc_msg_internal_error(const char* condition);

@@ -56,20 +56,26 @@ bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
     return true;
 }
 
+// The modules registered with a cell hear of its moves, in the order they registered;
+// a refusal takes the cell away from those that accepted.
 bool fpp_tell_module(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
-    FPP_MODULE* module = cell->module();
-    if (module == nullptr) return true;
-    MSG_POST* message = nullptr;
-    if (module->move(cell, nullptr, location, &message)) {
-        delete message;
-        return true;
+    const std::vector<FPP_MODULE*>& modules = cell->registered_modules();
+    for (size_t i = 0; i < modules.size(); ++i) {
+        MSG_POST* message = nullptr;
+        if (modules[i]->move(cell, nullptr, location, &message)) {
+            delete message;
+            continue;
+        }
+        while (i-- > 0) modules[i]->move(cell, location, nullptr, nullptr);
+        errors->module_refused(cell, message);
+        return false;
     }
-    errors->module_refused(cell, message);
-    return false;
+    return true;
 }
 
 void fpp_tell_module_leaving(FPP_CELL* cell, FPP_LOCATION* location) {
-    if (cell->module() != nullptr) cell->module()->move(cell, location, nullptr, nullptr);
+    const std::vector<FPP_MODULE*>& modules = cell->registered_modules();
+    for (size_t i = modules.size(); i-- > 0;) modules[i]->move(cell, location, nullptr, nullptr);
 }
 
 unsigned fpp_seed_of(const FPP_DESIGN* design) {
@@ -638,11 +644,14 @@ bool fpp_std_unplace(FPP_CELL* cell, FPP_LOCATION* location) {
     FPP_LOCATION* from = cell->location();
     if (from == nullptr) return location == nullptr;
     if (location != nullptr && location != from) return false;
-    if (cell->module() != nullptr) {
+    const std::vector<FPP_MODULE*>& modules = cell->registered_modules();
+    for (size_t i = 0; i < modules.size(); ++i) {
         MSG_POST* message = nullptr;
-        const bool left = cell->module()->move(cell, from, nullptr, &message);
+        const bool left = modules[i]->move(cell, from, nullptr, &message);
         delete message;
-        if (!left) return false;
+        if (left) continue;
+        while (i-- > 0) modules[i]->move(cell, nullptr, from, nullptr);
+        return false;
     }
     std::vector<FPP_RR_NODE*> sources;
     for (const FPP_LINK* link : cell->links())

@@ -36,9 +36,10 @@
 // 4. Trying a location: the cell is placed, its links to placed cells are routed, the
 //    candidates of the unplaced cells linked to it are narrowed to what the routing graph
 //    reaches from there (none left refuses the location, as does a child without a
-//    candidate below it), and the module's move is told; the first refusal undoes the try
-//    through the memento manager.
-// 5. A cell that no candidate takes undoes the cell placed before it (its module's move is
+//    candidate below it), and the move of each module registered with the cell is told
+//    (the module that made the cell only when it registered too); the first refusal
+//    undoes the try through the memento manager.
+// 5. A cell that no candidate takes undoes the cell placed before it (its modules' move is
 //    told that it leaves) and that cell tries its next candidate. Cells of one
 //    equivalence class (get_equivalence_class, -1 for none) are interchangeable: once
 //    everything below one of them at a location has failed, no cell of the class tries
@@ -68,14 +69,14 @@ const int FPP_PLACE_MAX_BACKTRACKS = 10000;
 bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);
 
 // Places one cell at `location` (a cell already there is left as it is; one placed
-// elsewhere is refused), routes its links to placed cells and tells its module's move;
-// with `with_children` its unplaced descendants are placed below it too, as a design's
-// trees are. Nothing of a refused attempt stays. `report_errors` posts the explanation.
+// elsewhere is refused), routes its links to placed cells and tells its registered
+// modules' move; with `with_children` its unplaced descendants are placed below it too,
+// as a design's trees are. Nothing of a refused attempt stays. `report_errors` posts the explanation.
 bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, bool with_children);
 
 // Takes the cell off its location (when given, the location must be the cell's): its
-// module's move is told first and may refuse; its links are unrouted, and a source node
-// left without routes that has default destinations is routed by default. True when the
+// registered modules' move is told first and may refuse; its links are unrouted, and a
+// source node left without routes that has default destinations is routed by default. True when the
 // cell is unplaced afterwards.
 bool fpp_std_unplace(FPP_CELL* cell, FPP_LOCATION* location);
 

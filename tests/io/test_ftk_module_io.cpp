@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -246,6 +248,26 @@ struct FIT_CASE {
 
 void PrintTo(const FIT_CASE& c, std::ostream* out) { *out << c.name; }
 
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The most pins any write-back of the placement left free for the core placer.
+int most_free_pins(const std::vector<std::string>& lines) {
+    int most = -1;
+    for (const std::string& line : lines) {
+        int total = 0;
+        int free = 0;
+        int locked = 0;
+        if (std::sscanf(line.c_str(), "FTK_PERIPHERY_PLACEMENT_UTIL: Found %d IO_PADS ( %d free + %d locked for VPR)",
+                        &total, &free, &locked) == 3)
+            most = std::max(most, free);
+    }
+    return most;
+}
+
 class FtkModuleIoWholeCompile : public ::testing::TestWithParam<FIT_CASE> {};
 
 // Each compile of the process builds its own module, first of all modules.
@@ -261,6 +283,15 @@ TEST_P(FtkModuleIoWholeCompile, EveryCompileCreatesTheModule) {
         EXPECT_NE(io, -1);
         EXPECT_LT(io, ftk_trace_index_of(lines, "FTK_MODULE_HSSI not available: skipped"));
         EXPECT_EQ(ftk_trace_index_of(lines, "FTK_MODULE_IO not available: skipped"), -1);
+        EXPECT_TRUE(has_line_starting(lines, "FTK_MODULE_IO: Device has "));
+        EXPECT_TRUE(has_line_starting(lines, "FTK_MODULE_IO: Design wants to use "));
+        // Plain single-ended pins stay free for the core placer when it may move them.
+        const int free_pins = most_free_pins(lines);
+        if (c.vpr_line == std::string(VPR_ENABLED)) {
+            EXPECT_GT(free_pins, 0);
+        } else {
+            EXPECT_EQ(free_pins, 0);
+        }
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }

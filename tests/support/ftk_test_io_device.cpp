@@ -5,6 +5,7 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -178,6 +179,14 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
         describe_pad(pad, pad_plan, index, standards, !(options.pad_without_pair_flags && index == 11));
     }
     return b.finish();
+}
+
+FPP_CELL* ftk_test_add_cell(FPP_DESIGN* design, const char* type, const std::string& name, FPP_CELL* parent) {
+    FPP_CELL* cell = FPP_CELL::create(design, nullptr);
+    cell->set_type(ftk_test_symbol(type));
+    cell->set_name(name);
+    if (parent != nullptr) parent->add_child(cell);
+    return cell;
 }
 
 FPP_LOCATION* FTK_TEST_IO_MODULE_PEER::io_location_of_pad(const FTK_MODULE_IO* module, unsigned int pad_index) {

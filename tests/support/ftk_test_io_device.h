@@ -46,6 +46,10 @@ struct FTK_TEST_IO_DEVICE_OPTIONS {
 void ftk_test_add_quadrant_regions(CATALOGUE_BUILDER& b, const CATALOGUE_PART& part);
 void ftk_test_add_clock_block_types(CATALOGUE_BUILDER& b, DEV_FAMILY_ENUM family);
 
+// A cell of the type and name without an atom or module, below `parent` when given.
+FPP_CELL* ftk_test_add_cell(FPP_DESIGN* design, const char* type, const std::string& name,
+                            FPP_CELL* parent = nullptr);
+
 // The fixture device of `family`; the caller owns it.
 DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_DEVICE_OPTIONS& options = {});
 
@@ -61,6 +65,14 @@ struct FTK_TEST_IO_MODULE_PEER {
     static const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> >& vccpd_groups(
         const FTK_MODULE_IO* module) {
         return module->m_vccpd_group_locations;
+    }
+    static void add_refclk_io_cell(FTK_MODULE_IO* module, FPP_CELL* cell) { module->m_refclk_io_cells.insert(cell); }
+    static void set_vpr_io_moves_enabled(FTK_MODULE_IO* module, bool enabled) {
+        module->m_vpr_io_moves_enabled = enabled;
+    }
+    // Place calls, place failures and unplace calls of `move`.
+    static std::vector<int> move_counts(const FTK_MODULE_IO* module) {
+        return {module->m_num_move_place_calls, module->m_num_move_place_failures, module->m_num_move_unplace_calls};
     }
 };
 

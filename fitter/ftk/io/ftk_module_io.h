@@ -25,6 +25,7 @@ class CDB_ATOM_OTERM;
 class FTK_MODULE_CLOCKS;
 class MSG_POST;
 struct FTK_IO_OUT_PATH_KIND;
+struct FTK_IO_TRANSCEIVER_ROLE;
 
 class FTK_MODULE_IO : public FTK_MODULE {
 public:
@@ -90,6 +91,48 @@ public:
     // Internal error when a cluster meets two different configuration atoms.
     bool do_io_config_conflict_check(FPP_CELL* io_parent_cell, CDB_ATOM_NODE* config1, CDB_ATOM_NODE* config2);
     bool is_pll_or_clkbuf_refclk_io_cell(const FPP_CELL* cell) const;
+
+    // Location queries over the I/O device model; the static ones find their symbols by
+    // text, so any module may call them while the periphery device lives.
+    static FPP_LOCATION* get_se_io_cluster_location(FPP_LOCATION* pad_loc);
+    // Null when the pad has no true differential cluster.
+    static FPP_LOCATION* get_diff_io_cluster_location(FPP_LOCATION* pad_loc);
+    static void get_diff_pad_locs_from_diff_cluster(FPP_LOCATION* diff_io_cluster_loc, FPP_LOCATION** pos_pad_loc_ptr,
+                                                    FPP_LOCATION** neg_pad_loc_ptr);
+    static void get_se_io_cluster_locs_from_diff_cluster(FPP_LOCATION* diff_io_cluster_loc,
+                                                         FPP_LOCATION** pos_se_io_loc_ptr,
+                                                         FPP_LOCATION** neg_se_io_loc_ptr);
+    // Pad roles, of an I/O cluster or of a pad's single-ended cluster.
+    bool is_jtag_io(FPP_LOCATION* io_cluster_or_pad_loc) const;
+    // `is_dual_purpose` is written only when the answer is true.
+    bool is_programming_io(FPP_LOCATION* io_cluster_or_pad_loc, bool* is_dual_purpose = nullptr) const;
+    bool is_gpio_io(FPP_LOCATION* io_cluster_or_pad_loc) const;
+    // Transceiver roles come from the pad's differential cluster.
+    bool is_hssi_io(FPP_LOCATION* io_pad_loc) const;
+    bool is_hssi_refclk_io(FPP_LOCATION* io_pad_loc) const;
+    // Only a lone input buffer that feeds nothing but reference-clock selects, clock
+    // buffers and clock selects may use a transceiver strip's reference-clock location.
+    static bool is_io_placeable_in_hssi_strip_refclk_location(FPP_CELL* io_cluster);
+
+    // Capacity by pad category before placement; the host I/O manager's checks, the
+    // programming pins' standards and the reference-clock review after it.
+    bool pre_placement_legality_checks() override;
+    bool post_process_legal_placement() override;
+    bool do_fiomgr_legality_checks();
+    // Once per process, at the first call that finds every reference-clock I/O placed.
+    void do_refclk_io_placement_check() const;
+    bool design_has_unplaced_refclk_ios(FPP_CELL* cell) const;
+
+    // Placer callbacks.
+    void sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations) override;
+    void sort_io_locations_in_bank_order(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations);
+    void sort_io_locations_for_clkbuf_refclks(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations);
+    // Carries a pad atom's move over to the I/O manager; a refused move leaves the atom
+    // on its previous pad and `message` (when given) explains it.
+    bool move(FPP_CELL* cell, FPP_LOCATION* from, FPP_LOCATION* to, MSG_POST** message) override;
+    void adjust_flexibility(FPP_CELL* cell, int& flexibility) override;
+    // False only for a plain single-ended I/O that the core placer may still move.
+    bool lock_placed_cells(FPP_CELL* cell) override;
     // The location of the bank of that id; null when the device model has none.
     FPP_LOCATION* get_io_bank_location(int bank_id) const {
         if (bank_id < 0 || static_cast<size_t>(bank_id) >= m_io_bank_locations.size()) return nullptr;
@@ -262,6 +305,11 @@ private:
     FPP_LOCATION* first_pass_location(FPP_LOCATION* se_loc, DEV_GLOBAL_ID gid) const;
     void add_voltage_resources_to_bank(FPP_LOCATION* bank_loc, FILE* dump);
 
+    // Whether the transceiver and general-purpose roles of pads are cross-checked; read
+    // on every call.
+    static bool gpio_hssi_assertions_on();
+    bool has_transceiver_role(FPP_LOCATION* io_pad_loc, const FTK_IO_TRANSCEIVER_ROLE& kind) const;
+
     void take_io_config(FPP_CELL* cluster, CDB_ATOM_NODE** io_config, CDB_ATOM_NODE* found);
     // The input of the pseudo-differential output atom that the cursor's driver is, or
     // the cursor itself.
@@ -276,6 +324,12 @@ private:
     // drives; null when it is dropped.
     CDB_ATOM_NODE* check_out_path_register(CDB_ATOM_NODE* reg, bool ddr_hardware, const FTK_IO_OUT_PATH_KIND& path);
 };
+
+FPP_LOCATION* ftk_module_io_get_diff_io_cluster_location(FPP_LOCATION* pad_loc);
+void ftk_module_io_get_se_io_cluster_locs_from_diff_cluster(FPP_LOCATION* diff_io_cluster_loc,
+                                                            FPP_LOCATION** pos_se_io_loc_ptr,
+                                                            FPP_LOCATION** neg_se_io_loc_ptr);
+bool ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(FPP_CELL* io_cluster);
 
 // The kind of a delay chain of that implementation, for the memory-interface module.
 FPP_SYMBOL ftk_module_io_get_delay_chain_symbol(DEV_PHYS_IMPL_ENUM impl);

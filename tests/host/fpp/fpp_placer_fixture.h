@@ -121,6 +121,7 @@ protected:
     }
     FPP_CELL* cell(const char* name, FPP_SYMBOL type, FPP_CELL* parent = nullptr) {
         FPP_CELL* made = FPP_CELL::create(design, module);
+        made->register_module(module);
         made->set_name(name);
         made->set_type(type);
         if (parent) parent->add_child(made);

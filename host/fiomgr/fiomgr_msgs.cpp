@@ -1,0 +1,29 @@
+#include "host/fiomgr/fiomgr_msgs.h"
+
+#include "host/fitcc/fitcc_msgs.h"
+
+namespace {
+
+const unsigned s_numbers[] = {FIOMGR_MSG_NO_SUCH_PAD, FIOMGR_MSG_PAD_RESERVED, FIOMGR_MSG_PAD_IN_USE};
+const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR};
+const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
+
+}  // namespace
+
+MSG_E* fiomgr_msg_no_such_pad(const char* pin, int pad_id) {
+    return fitcc_make_message<MSG_E>(
+        FIOMGR_MSG_NO_SUCH_PAD, "Cannot place pin %1!s! on pad %2!d!: the device has no such pad/EFIOMGR_NO_SUCH_PAD",
+        pin, pad_id);
+}
+
+MSG_E* fiomgr_msg_pad_reserved(const char* pin, const char* pad) {
+    return fitcc_make_message<MSG_E>(FIOMGR_MSG_PAD_RESERVED,
+                                     "Cannot place pin %1!s! on pad %2!s!: the pad is reserved/EFIOMGR_PAD_RESERVED",
+                                     pin, pad);
+}
+
+MSG_E* fiomgr_msg_pad_in_use(const char* pin, const char* pad, const char* other) {
+    return fitcc_make_message<MSG_E>(FIOMGR_MSG_PAD_IN_USE,
+                                     "Cannot place pin %1!s! on pad %2!s!: pin %3!s! uses it/EFIOMGR_PAD_IN_USE", pin,
+                                     pad, other);
+}
