@@ -77,6 +77,16 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_PLL_OUTPUT_COUNTER, "PLL output counter", "PLLOUTPUTCOUNTER", false},
     {DEV_ELEMENT_OCT_CAL_BLOCK, "OCT calibration block", "OCTCAL", false},
     {DEV_ELEMENT_OCT_LOGIC_BLOCK, "OCT logic block", "OCTLOGIC", false},
+    // The memory blocks holding others keep their debug names.
+    {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_LMUX_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_DQSLB_LFIFO_PATH, nullptr, nullptr, true},
 };
 
 const CATALOGUE_ELEMENT_TEXT* find_element_text(DEV_ELEMENT_ENUM element) {
@@ -124,8 +134,10 @@ DEV_ELEMENT_DESC* CATALOGUE_BUILDER::element(DEV_ELEMENT_ENUM element) {
     DEV_NUMBERED_DATA& data = desc->edit_data();
     data.set_string(DEV_ELEMENT_DESC_STRING_NAME, fallback);
     data.set_string(DEV_ELEMENT_DESC_STRING_SHORT_NAME, fallback);
-    data.set_string(DEV_ELEMENT_DESC_STRING_USER_NAME, text != nullptr ? text->user_name : fallback);
-    data.set_string(DEV_ELEMENT_DESC_STRING_LOC_PREFIX, text != nullptr ? text->location_prefix : fallback);
+    data.set_string(DEV_ELEMENT_DESC_STRING_USER_NAME,
+                    text != nullptr && text->user_name != nullptr ? text->user_name : fallback);
+    data.set_string(DEV_ELEMENT_DESC_STRING_LOC_PREFIX,
+                    text != nullptr && text->location_prefix != nullptr ? text->location_prefix : fallback);
     data.set_bool(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, text != nullptr && text->composite);
     return desc;
 }

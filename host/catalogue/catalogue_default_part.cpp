@@ -88,6 +88,7 @@ private:
     void build_pll();
     void build_mint();
     void build_oct();
+    void build_dqs_logic_blocks();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
@@ -171,6 +172,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_pll();
     build_mint();
     build_oct();
+    build_dqs_logic_blocks();
     return m_builder.finish();
 }
 
@@ -627,4 +629,25 @@ DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size) {
     const CATALOGUE_PART_DESC* part = catalogue_default_part_of(family);
     CATALOGUE_IE_UNLESS(part != nullptr);
     return catalogue_build_device(*part, size);
+}
+
+// Added last, so that the blocks before keep their GIDs. A DQS logic block per
+// primitive-mode group sits at the group's first tile; on Mirtel the second bank shares
+// the first bank's leveling-delay-chain group.
+void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
+    const int banks_per_side = m_family.banks / 2;
+    const int rows_per_bank = m_pads_per_bank / 2;
+    const int primitive_size = m_family.family == DEV_FAMILY_TORVIK ? 6 : 12;
+    DEV_VECTOR<CATALOGUE_DQS_GROUP> groups;
+    for (int bank = 0; bank < m_family.banks - 1; ++bank) {
+        const int x = bank < banks_per_side ? 0 : m_nx - 1;
+        const int first_row = 1 + (bank % banks_per_side) * rows_per_bank;
+        const bool shares_first_group = m_family.family == DEV_FAMILY_MIRTEL && bank == 1;
+        const int ldc_group_y = shares_first_group ? 1 : first_row;
+        for (int j = 0; j + primitive_size <= m_pads_per_bank; j += primitive_size) {
+            groups.push_back({x, first_row + j / 2, primitive_size, stl_sprintf("%c%d", 'A' + bank, j + 1),
+                              shares_first_group ? 0 : x, ldc_group_y});
+        }
+    }
+    catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups);
 }

@@ -1,11 +1,22 @@
 #include "host/catalogue/catalogue_mint_blocks.h"
 
 #include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
 
 namespace {
 
 constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+// Indices of the I/O wires behind the memory blocks' ports, apart from the I/O blocks'.
+constexpr int IO_CONFIG_CLK_WIRE = 10;
+constexpr int IO_CONFIG_OUT_WIRE = 11;
+constexpr int DQS_CONFIG_CLK_WIRE = 12;
+constexpr int CPS_CLK_WIRE = 13;
+constexpr int LDC_CLK_WIRE = 14;
+// The blocks below a DQS logic block sit above the sub-locations of the I/O blocks.
+constexpr int DQSLB_FIRST_Z = 8;
 constexpr int LDCS_PER_GROUP = 2;
 constexpr int OFFSET_CTRLS_PER_DLL_GROUP = 2;
 
@@ -14,6 +25,23 @@ const DYGR_PHYS_IMPL_INFO* first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEM
     CATALOGUE_IE_UNLESS(type != nullptr && !type->get_physical_implementation_list().empty());
     return type->get_physical_implementation_list().front();
 }
+
+const DYGR_PHYS_IMPL_INFO* impl_of(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element,
+                                   DEV_PHYS_IMPL_ENUM impl) {
+    const DYGR_BLK_TYPE_INFO* type = builder.die()->get_place_info()->get_block_type(element);
+    CATALOGUE_IE_UNLESS(type != nullptr);
+    for (const DYGR_PHYS_IMPL_INFO* info : type->get_physical_implementation_list()) {
+        if (info->get_phys_impl() == impl) return info;
+    }
+    CATALOGUE_IE_UNLESS(false);
+    return nullptr;
+}
+
+// Leaf blocks of a path, each of its own kind at the next free sub-location of the tile.
+struct CATALOGUE_PATH_LEAF {
+    DEV_ELEMENT_ENUM element;
+    DEV_PHYS_IMPL_ENUM impl;
+};
 
 bool has_dll_groups(DEV_FAMILY_ENUM family) { return family == DEV_FAMILY_TORVIK; }
 
@@ -31,7 +59,31 @@ void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_EN
         builder.add_phys_impl(DEV_ELEMENT_DLL_OFFSET_CTRL, DEV_PHYS_IMPL_DEFAULT, {});
     }
     builder.add_phys_impl(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, DEV_PHYS_IMPL_DEFAULT, {});
-    builder.add_phys_impl(DEV_ELEMENT_LEVELING_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT, {});
+    builder.add_phys_impl(DEV_ELEMENT_LEVELING_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT,
+                          {{IN, DB_IPORT_PHASE_CLKIN, DEV_ELEMENT_IO_WIRE, LDC_CLK_WIRE, 1, true, "clkin"}});
+
+    const bool torvik = family == DEV_FAMILY_TORVIK;
+    for (DEV_ELEMENT_ENUM element :
+         {DEV_ELEMENT_DQS_LOGIC_BLOCK, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, DEV_ELEMENT_DQSLB_LMUX_PATH,
+          DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH}) {
+        builder.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, {});
+    }
+    const DEV_ELEMENT_ENUM family_paths[] = {
+        torvik ? DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH : DEV_ELEMENT_DQSLB_LFIFO_PATH,
+        torvik ? DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH : DEV_ELEMENT_LFIFO,
+        torvik ? DEV_ELEMENT_DQSLB_MULTI_RANK_WRITE_CONTROL_PATH : DEV_ELEMENT_VFIFO,
+    };
+    for (DEV_ELEMENT_ENUM element : family_paths) builder.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, {});
+    builder.add_phys_impl(
+        DEV_ELEMENT_IO_CONFIG, DEV_PHYS_IMPL_DEFAULT,
+        {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_WIRE, IO_CONFIG_CLK_WIRE, 1, true, "clk"},
+         {OUT, torvik ? DB_OPORT_OUTPUTDELAYSETTING2 : DB_OPORT_OUTPUTDELAYSETTING, DEV_ELEMENT_IO_WIRE,
+          IO_CONFIG_OUT_WIRE, 1, true, "outputdelaysetting"}});
+    builder.add_phys_impl(DEV_ELEMENT_DQS_CONFIG, DEV_PHYS_IMPL_DEFAULT,
+                          {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_WIRE, DQS_CONFIG_CLK_WIRE, 1, true, "clk"}});
+    builder.add_phys_impl(DEV_ELEMENT_CLK_PHASE_SELECT, DEV_PHYS_IMPL_DEFAULT,
+                          {{IN, DB_IPORT_PHASE_CLKIN, DEV_ELEMENT_IO_WIRE, CPS_CLK_WIRE, 1, true, "clkin"},
+                           {OUT, DB_OPORT_PHASE_CLKOUT, NOT_ROUTED, 0, 1, true, "clkout"}});
 }
 
 void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
@@ -78,6 +130,98 @@ void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM famil
             if (bank.bank == 0) shared_group = group;
         } else {
             builder.gid_data(group).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank.bank);
+        }
+    }
+}
+
+void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
+                                    const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups) {
+    const bool torvik = family == DEV_FAMILY_TORVIK;
+    const DB_OUTPUT_PORT_TYPE delay_setting = torvik ? DB_OPORT_OUTPUTDELAYSETTING2 : DB_OPORT_OUTPUTDELAYSETTING;
+    const CATALOGUE_PATH_LEAF ddio_out = {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DDIO_OUT_FULL_RATE};
+    const CATALOGUE_PATH_LEAF ff = {DEV_ELEMENT_FF, DEV_PHYS_IMPL_DEFAULT};
+    const CATALOGUE_PATH_LEAF ddio_oe = {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT};
+    const CATALOGUE_PATH_LEAF delay_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T9};
+    // The one implementation of which a path holds three.
+    const CATALOGUE_PATH_LEAF t11_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T11};
+    const CATALOGUE_PATH_LEAF vfifo = {DEV_ELEMENT_VFIFO, DEV_PHYS_IMPL_DEFAULT};
+    const CATALOGUE_PATH_LEAF lfifo = {DEV_ELEMENT_LFIFO, DEV_PHYS_IMPL_DEFAULT};
+    struct PATH {
+        DEV_ELEMENT_ENUM element;
+        DEV_VECTOR<CATALOGUE_PATH_LEAF> leaves;
+    };
+    DEV_VECTOR<PATH> paths = {
+        {DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, {ddio_out, ddio_out}},
+        {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, {delay_chain, delay_chain, t11_chain, t11_chain, t11_chain}},
+    };
+    if (torvik) {
+        paths.push_back({DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH, {ddio_out, ddio_out}});
+        paths.push_back({DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH, {ddio_out, ddio_oe, ff}});
+        paths.push_back({DEV_ELEMENT_DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, {ddio_out, ff}});
+    } else {
+        paths.front().leaves.push_back(vfifo);
+        paths.push_back({DEV_ELEMENT_DQSLB_LFIFO_PATH, {lfifo, ddio_out, ddio_out}});
+    }
+
+    for (const CATALOGUE_DQS_GROUP& group : groups) {
+        const int x = group.x;
+        const int y = group.y;
+        int z = DQSLB_FIRST_Z;
+        const DEV_GLOBAL_ID dqslb = builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_LOGIC_BLOCK), x, y, 0);
+        builder.gid_data(dqslb).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, group.dqs_pin);
+        const DEV_GLOBAL_ID tbioc = builder.find_route_element(DEV_ELEMENT_TBIOC, x, y, 0, 0);
+        CATALOGUE_IE_UNLESS(tbioc != DEV_ILLEGAL_GLOBAL_ID);
+
+        const DEV_GLOBAL_ID scan_chain =
+            builder.add_block(first_impl(builder, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH), x, y, 0, dqslb);
+        for (int k = 0; k < group.pads; ++k) {
+            const DEV_GLOBAL_ID io_config =
+                builder.add_block(first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, z++, scan_chain);
+            builder.connect(tbioc, builder.port_route_element(io_config, IN, DB_IPORT_CLK, 0));
+            const int pad_y = y + k / 2;
+            const int pad_z = k % 2;
+            DEV_GLOBAL_ID io_re = builder.add_route_element(DEV_ELEMENT_IO_RE, x, pad_y, pad_z, 0, 0);
+            DEV_GLOBAL_ID setting = builder.add_route_element(DEV_ELEMENT_DELAY_CHAIN_SETTING_IN, x, pad_y, pad_z, 0, 0);
+            builder.connect(builder.port_route_element(io_config, OUT, delay_setting, 0), io_re);
+            builder.connect(io_re, setting);
+        }
+        const DEV_GLOBAL_ID dqs_config =
+            builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_CONFIG), x, y, z++, dqslb);
+        builder.connect(tbioc, builder.port_route_element(dqs_config, IN, DB_IPORT_CLK, 0));
+
+        const DEV_GLOBAL_ID lmux = builder.add_block(first_impl(builder, DEV_ELEMENT_DQSLB_LMUX_PATH), x, y, 0, dqslb);
+        DEV_GLOBAL_ID ldc_clkout = DEV_ILLEGAL_GLOBAL_ID;
+        if (family == DEV_FAMILY_MIRTEL) {
+            ldc_clkout = builder.find_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, group.ldc_group_x, group.ldc_group_y,
+                                                    0, 0);
+            if (ldc_clkout == DEV_ILLEGAL_GLOBAL_ID) {
+                ldc_clkout = builder.add_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, group.ldc_group_x,
+                                                       group.ldc_group_y, 0, 0, 0);
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            const DEV_GLOBAL_ID cps = builder.add_block(first_impl(builder, DEV_ELEMENT_CLK_PHASE_SELECT), x, y, z++, lmux);
+            if (ldc_clkout != DEV_ILLEGAL_GLOBAL_ID) {
+                builder.connect(ldc_clkout, builder.port_route_element(cps, IN, DB_IPORT_PHASE_CLKIN, 0));
+            }
+        }
+
+        for (const PATH& path : paths) {
+            const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, path.element), x, y, 0, dqslb);
+            for (const CATALOGUE_PATH_LEAF& leaf : path.leaves) {
+                builder.add_block(impl_of(builder, leaf.element, leaf.impl), x, y, z++, block);
+            }
+        }
+
+        // The tile's I/O clock also reaches its bank's leveling delay chains.
+        const DYGR_PLACE_INFO* place = builder.die()->get_place_info();
+        const DEV_GLOBAL_ID ldc_group =
+            place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, group.ldc_group_x, group.ldc_group_y, 0);
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+        for (DEV_GLOBAL_ID ldc = ldc_group != DEV_ILLEGAL_GLOBAL_ID ? hierarchy->get_first_child(ldc_group)
+                                                                    : DEV_ILLEGAL_GLOBAL_ID;
+             ldc != DEV_ILLEGAL_GLOBAL_ID; ldc = hierarchy->get_next_sibling(ldc)) {
+            builder.connect(tbioc, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
         }
     }
 }

@@ -5,9 +5,12 @@
 // low-cost family in a bank row instead (its first group serves two banks).
 #pragma once
 
+#include <string>
+
 #include "host/catalogue/catalogue_builder.h"
 
-// The block types; the DLL's clock input has a routing element.
+// The block types; the clock inputs of the DLL and the leveling delay chains have
+// routing elements.
 void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family);
 
 struct CATALOGUE_MINT_SIDE {
@@ -26,3 +29,23 @@ struct CATALOGUE_MINT_BANK {
 void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
                                const DEV_VECTOR<CATALOGUE_MINT_SIDE>& sides,
                                const DEV_VECTOR<CATALOGUE_MINT_BANK>& banks);
+
+// A primitive-mode DQS group: the tile of its first pads, its pad count (two pads a
+// tile row, from the tile on), the package pin of its DQS pad, and the tile of the
+// leveling-delay-chain group of its bank.
+struct CATALOGUE_DQS_GROUP {
+    int x, y;
+    int pads;
+    std::string dqs_pin;
+    int ldc_group_x, ldc_group_y;
+};
+
+// A DQS logic block per group at its tile with its scan-chain path (an I/O configuration
+// block per pad, whose delay-setting output reaches the pad's input delay chain over an
+// I/O routing element), its DQS configuration block, its leveling-mux path of two clock
+// phase selects (on the low-cost family fed from its chain group's clock output), its
+// postamble path, its delay-chain path and the family's FIFO and control paths. The top/
+// bottom I/O clock of the tile drives the clock inputs of the configuration blocks and
+// of its bank's leveling delay chains.
+void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
+                                    const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups);

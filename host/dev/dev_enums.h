@@ -124,6 +124,7 @@ using DEV_DEVICE_ENUM = int;
     X(F_PLL_GROUP, 876)                  \
     X(DELAY_CHAIN_SETTING_IN, 906)       \
     X(MP_DDIO_OE_CLK_IN, 916)            \
+    X(LDC_GROUP_CLK_OUT, 1032)           \
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \

@@ -31,6 +31,7 @@ FPP_RR_NODE::FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL 
       m_port(port),
       m_payload(-1),
       m_capacity(1),
+      m_base_cost(1),
       m_default_route(false) {
     if (id > s_max_id) s_max_id = id;
 }
@@ -66,11 +67,14 @@ void FPP_RR_NODE::set_capacity(int capacity) {
 }
 
 void FPP_RR_NODE::set_cost(int cost) {
-    if (cost != m_routing.get().cost) m_routing.modify().cost = cost;
+    if (m_routing.get().has_cost && cost == m_routing.get().cost) return;
+    ROUTING& routing = m_routing.modify();
+    routing.has_cost = true;
+    routing.cost = cost;
 }
 
 void FPP_RR_NODE::reset_cost() {
-    set_cost(1);
+    if (m_routing.get().has_cost) m_routing.modify().has_cost = false;
 }
 
 void FPP_RR_NODE::add_default_dest(FPP_RR_NODE* dest) {

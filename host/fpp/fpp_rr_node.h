@@ -59,11 +59,15 @@ public:
     int capacity() const { return m_capacity; }
     void set_capacity(int capacity);
 
-    // INT_MAX closes the node: no new route enters it.
-    int cost() const { return m_routing.get().cost; }
+    // INT_MAX closes the node: no new route enters it. The cost set last, else the
+    // base cost.
+    int cost() const { return m_routing.get().has_cost ? m_routing.get().cost : m_base_cost; }
     void set_cost(int cost);
-    // Back to the cost the node was created with.
+    // Back to the base cost.
     void reset_cost();
+    // Belongs to the device, not to a placement: rolling a placement back keeps it.
+    int base_cost() const { return m_base_cost; }
+    void set_base_cost(int cost) { m_base_cost = cost; }
 
     // Where a route from this node goes when its net has no real destination.
     const std::vector<FPP_RR_NODE*>& default_dests() const { return m_default_dests; }
@@ -100,6 +104,7 @@ private:
     friend void mem_stl_delete_all_pointers(CONTAINER& container);
 
     struct ROUTING {
+        bool has_cost = false;
         int cost = 1;
         std::vector<FPP_RR_NODE*> sources;
         std::vector<FPP_ROUTE> routes;
@@ -119,6 +124,7 @@ private:
     std::vector<FPP_RR_NODE*> m_fanin;
     std::vector<FPP_RR_NODE*> m_fanout;
     int m_capacity;
+    int m_base_cost;
     std::vector<FPP_RR_NODE*> m_default_dests;
     bool m_default_route;
     std::vector<FPP_SYMBOL> m_marks;

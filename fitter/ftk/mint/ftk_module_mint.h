@@ -104,6 +104,10 @@ public:
     void get_io_locations_driven_by_io_config(unsigned int io_config_gid,
                                               std::vector<FPP_LOCATION*>& io_cluster_locs) const;
 
+    // DQS logic blocks with their paths, I/O configuration blocks and DQS routing, the
+    // control paths' resources and the top/bottom I/O clock routing to the memory blocks.
+    void create_dqslb_locations();
+
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
     FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;
@@ -266,6 +270,18 @@ private:
     void debug_ldc_group_bank(DEV_GLOBAL_ID ldc_group_gid, int bank_id) const;
     // An edge from `node` to the `port` hub of every bank the block drives.
     void connect_to_bank_hubs(FPP_RR_NODE* node, unsigned gid, FPP_SYMBOL port);
+    using FTK_DQS_PAD_TO_DQSLB_MAP = FTK_MAP<unsigned int, FPP_LOCATION*>;
+    void create_dqslb_location(DEV_GLOBAL_ID dqslb_gid, FTK_DQS_MODE primitive_mode,
+                               FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map);
+    void associate_io_configs_with_dqslb(FPP_LOCATION* dqslb_loc, const std::vector<DEV_GLOBAL_ID>& io_config_gids,
+                                         const std::vector<DEV_PAD*>& pads, FTK_DQS_MODE primitive_mode);
+    void find_ldc_group_of_dqslb(FPP_LOCATION* dqslb_loc, DEV_GLOBAL_ID lmux_path_gid);
+    // `_LOW` for the first block of its kind and implementation under its parent, `_HIGH`
+    // for the second; a third is the chain's own `LOC_INDEX` 2 when allowed.
+    void add_same_type_index_resource(FPP_LOCATION* loc, bool index_2_allowed);
+    void create_dqslb_routing(FPP_LOCATION* dqslb_loc, FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map);
+    void add_dqslb_control_path_resources();
+    void create_tbioc_routing_to_mint_blocks();
 };
 
 // The process's one module; a second call while it lives is an internal error.

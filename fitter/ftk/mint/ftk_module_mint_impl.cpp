@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_mcf_destination_port.h"
+#include "fitter/ftk/fpp/ftk_module_resources.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
@@ -18,6 +24,7 @@
 #include "host/dygr/dygr_route_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/gen/gen.h"
 
@@ -27,6 +34,9 @@ constexpr int FTK_MINT_PLL_TO_DLL_MAX_HOPS = 10;
 constexpr int FTK_MINT_IO_CONFIG_TO_IO_MAX_HOPS = 10;
 // The walk from a chain's clock output looks this deep below its first fan-out level.
 constexpr int FTK_MINT_LDC_TO_DQ_GROUP_DEPTH = 3;
+constexpr int FTK_MINT_CPS_TO_LDC_GROUP_MAX_HOPS = 10;
+// Wider groups take a block's DQS signals only when nothing narrower serves.
+constexpr int FTK_MINT_DQSSIGS_XN_BASE_COST = 1000000;
 
 using FTK_MINT_LOCATION_SET =
     std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>, MEM_STL_ALLOCATOR<FPP_LOCATION*>>;
@@ -485,5 +495,348 @@ void FTK_MODULE_MINT::get_io_locations_driven_by_io_config(unsigned int io_confi
         ftk_msg_debug("IO_CONFIG GID=%u is assocated with %d I/Os", io_config_gid,
                       static_cast<int>(io_cluster_locs.size()));
         for (FPP_LOCATION* io_cluster : io_cluster_locs) ftk_msg_debug("\t%s", io_cluster->cname());
+    }
+}
+
+void FTK_MODULE_MINT::create_dqslb_locations() {
+    const FTK_DQS_MODE primitive_mode = m_arch->dqs_modes(0);
+    FTK_DQS_PAD_TO_DQSLB_MAP dqs_pad_to_basic_dqslb_map;
+    const int num_dqslbs = m_place_info->get_num_element(DEV_ELEMENT_DQS_LOGIC_BLOCK);
+    for (int i = 0; i < num_dqslbs; ++i) {
+        create_dqslb_location(m_place_info->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, i), primitive_mode,
+                              dqs_pad_to_basic_dqslb_map);
+    }
+    ftk_msg_debug("DQ group locations not available: skipped");
+    add_dqslb_control_path_resources();
+    create_tbioc_routing_to_mint_blocks();
+}
+
+void FTK_MODULE_MINT::create_dqslb_location(DEV_GLOBAL_ID dqslb_gid, FTK_DQS_MODE primitive_mode,
+                                            FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map) {
+    FPP_LOCATION* dqslb_loc = create_location(dqslb_gid, FTK_MERGABLE_LOCATION, false);
+    FTK_IE_UNLESS(dqslb_loc);
+    if (dqslb_loc == nullptr) return;
+    m_dqslb_locs.push_back(dqslb_loc);
+
+    std::vector<DEV_PAD*> pads;
+    get_pads_for_dqslb(dqslb_gid, pads);
+    if (!pads.empty()) {
+        if (m_debug) {
+            ftk_msg_debug("DQSLB=%u is assocated with %d pads", static_cast<unsigned>(dqslb_gid),
+                          static_cast<int>(pads.size()));
+            for (DEV_PAD* pad : pads) {
+                FPP_LOCATION* pad_loc = m_device->location_by_payload(static_cast<int64_t>(get_gid_of_pad(pad)));
+                FPP_LOCATION* io_loc = pad_loc != nullptr && !pad_loc->parents().empty() ? pad_loc->parents().front()
+                                                                                          : nullptr;
+                FTK_IE_UNLESS_TEXT(io_loc && io_loc->type() == IO_CLUSTER, "io_loc->type() == IO_CLUSTER");
+                if (io_loc != nullptr) ftk_msg_debug("\t%s", io_loc->cname());
+            }
+        }
+        FTK_IE_UNLESS_TEXT(static_cast<int>(pads.size()) == m_arch->dqs_max_pads_in_group(primitive_mode),
+                           "pads_directly_driven_by_dqslb.size() == m_arch->dqs_max_pads_in_group(primitive_dqs_mode)");
+    }
+
+    for (DEV_GLOBAL_ID child = m_block_hierarchy_info->get_first_child(dqslb_gid); child != DEV_ILLEGAL_GLOBAL_ID;
+         child = m_block_hierarchy_info->get_next_sibling(child)) {
+        const DEV_ELEMENT_ENUM dev_element = m_die_info->get_element_enum(child);
+        FTK_IE_UNLESS(dev_element != DEV_ELEMENT_INVALID);
+        if (dev_element == DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH) {
+            FPP_LOCATION* path_loc = create_location(child, FTK_NON_MERGABLE_LOCATION, false);
+            FTK_IE_UNLESS(path_loc);
+            if (path_loc == nullptr) continue;
+            dqslb_loc->add_child(path_loc);
+            std::vector<DEV_GLOBAL_ID> io_config_gids;
+            for (DEV_GLOBAL_ID c = m_block_hierarchy_info->get_first_child(child); c != DEV_ILLEGAL_GLOBAL_ID;
+                 c = m_block_hierarchy_info->get_next_sibling(c)) {
+                const DEV_ELEMENT_ENUM dev_element_child = m_die_info->get_element_enum(c);
+                FTK_IE_UNLESS(dev_element_child != DEV_ELEMENT_INVALID);
+                if (dev_element_child == DEV_ELEMENT_IO_CONFIG) {
+                    io_config_gids.push_back(c);
+                } else if (FPP_LOCATION* loc = create_location_recursively(c, FTK_NON_MERGABLE_LOCATION, false)) {
+                    path_loc->add_child(loc);
+                }
+            }
+            associate_io_configs_with_dqslb(dqslb_loc, io_config_gids, pads, primitive_mode);
+        } else if (dev_element == DEV_ELEMENT_DQSLB_LMUX_PATH) {
+            FPP_LOCATION* lmux_loc =
+                create_location_recursively(child, FTK_MERGABLE_LOCATION, FTK_NON_MERGABLE_LOCATION, false);
+            if (lmux_loc != nullptr) dqslb_loc->add_child(lmux_loc);
+            if (m_family_enum == DEV_FAMILY_MIRTEL) find_ldc_group_of_dqslb(dqslb_loc, child);
+        } else if (dev_element == DEV_ELEMENT_DQSLB_POSTAMBLE_PATH && m_arch->has_vfifo_path()) {
+            FPP_LOCATION* postamble_path_loc = create_location(child, FTK_NON_MERGABLE_LOCATION, false);
+            FTK_IE_UNLESS(postamble_path_loc);
+            if (postamble_path_loc == nullptr) continue;
+            dqslb_loc->add_child(postamble_path_loc);
+            FPP_LOCATION* vfifo_path_loc =
+                create_location(DQSLB_VFIFO_PATH, postamble_path_loc->name() + "~VFIFOPATH", FTK_NON_MERGABLE_LOCATION);
+            FTK_IE_UNLESS(vfifo_path_loc);
+            if (vfifo_path_loc == nullptr) continue;
+            dqslb_loc->add_child(vfifo_path_loc);
+            for (DEV_GLOBAL_ID c = m_block_hierarchy_info->get_first_child(child); c != DEV_ILLEGAL_GLOBAL_ID;
+                 c = m_block_hierarchy_info->get_next_sibling(c)) {
+                const DEV_ELEMENT_ENUM dev_element_child = m_die_info->get_element_enum(c);
+                FTK_IE_UNLESS(dev_element_child != DEV_ELEMENT_INVALID);
+                FPP_LOCATION* loc = create_location_recursively(c, FTK_NON_MERGABLE_LOCATION, false);
+                if (loc == nullptr) continue;
+                const bool vfifo = dev_element_child == DEV_ELEMENT_DDIO_OUT || dev_element_child == DEV_ELEMENT_VFIFO;
+                (vfifo ? vfifo_path_loc : postamble_path_loc)->add_child(loc);
+            }
+        } else if (FPP_LOCATION* loc = create_location_recursively(child, FTK_NON_MERGABLE_LOCATION, false)) {
+            dqslb_loc->add_child(loc);
+        }
+    }
+
+    if (m_arch->has_vfifo_path() || m_arch->has_lfifo_path()) {
+        for (FPP_LOCATION* ddio : dqslb_loc->descendants(DDIO_OUT)) {
+            bool in_fifo_path = false;
+            for (FPP_LOCATION* parent : ddio->parents()) {
+                if (parent->type() == DQSLB_VFIFO_PATH || parent->type() == DQSLB_LFIFO_PATH) in_fifo_path = true;
+            }
+            if (!in_fifo_path) continue;
+            ddio->add_resource(FPP_RESOURCE::create_consumable(DDIO_OUT, FPP_NULL, 1, 1), true);
+            add_same_type_index_resource(ddio, false);
+        }
+    }
+
+    create_dqslb_routing(dqslb_loc, dqs_pad_to_basic_dqslb_map);
+
+    for (FPP_LOCATION* delay_chain : dqslb_loc->descendants(DELAY_CHAIN)) {
+        const DEV_GLOBAL_ID gid = get_gid_from_fpp_location(delay_chain);
+        FTK_IE_UNLESS(gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        const DYGR_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+        const DYGR_PHYS_IMPL_INFO* impl = block != nullptr ? block->get_phys_impl_info() : nullptr;
+        const FPP_SYMBOL delay_chain_symbol =
+            ftk_module_io_get_delay_chain_symbol(impl != nullptr ? impl->get_phys_impl() : DEV_PHYS_IMPL_INVALID);
+        delay_chain->add_resource(FPP_RESOURCE::create_consumable(delay_chain_symbol, FPP_NULL, 1, 1), true);
+        add_same_type_index_resource(delay_chain, delay_chain_symbol == ftk_symbol("T11"));
+    }
+}
+
+void FTK_MODULE_MINT::add_same_type_index_resource(FPP_LOCATION* loc, bool index_2_allowed) {
+    const DEV_GLOBAL_ID gid = get_gid_from_fpp_location(loc);
+    FTK_IE_UNLESS(gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    const int same_type_idx = get_index_relative_to_blocks_of_same_type(gid);
+    if (same_type_idx == 0) {
+        add_high_low_resource_to_location(loc, FTK_LOC_IDX_LOW);
+    } else if (same_type_idx == 1) {
+        add_high_low_resource_to_location(loc, FTK_LOC_IDX_HIGH);
+    } else if (same_type_idx == 2 && loc->type() == DELAY_CHAIN) {
+        FTK_IE_UNLESS_TEXT(index_2_allowed, "delay_chain_symbol == T11");
+        add_index_resource_to_location(loc, 2);
+    } else {
+        ftk_msg_debug("Error building FPP representation of DEVICE element: %s", loc->cname());
+        ftk_msg_debug("\tFound same_type_idx for block=%d, which is out-of-range", same_type_idx);
+        FTK_IE("DEV_ELEMENT same_type_index is out-of-range for FPP");
+    }
+}
+
+void FTK_MODULE_MINT::associate_io_configs_with_dqslb(FPP_LOCATION* dqslb_loc,
+                                                      const std::vector<DEV_GLOBAL_ID>& io_config_gids,
+                                                      const std::vector<DEV_PAD*>& pads, FTK_DQS_MODE primitive_mode) {
+    int num_io_configs_associated_with_dqslb = 0;
+    for (DEV_GLOBAL_ID io_config_gid : io_config_gids) {
+        FPP_LOCATION* io_config_loc = create_location(io_config_gid, FTK_NON_MERGABLE_LOCATION, false);
+        std::vector<FPP_LOCATION*> io_clusters;
+        get_io_locations_driven_by_io_config(static_cast<unsigned>(io_config_gid), io_clusters);
+        if (io_clusters.empty()) {
+            const std::string text = stl_sprintf("Couldn't associate IO_CONFIG at GID %u with any IO",
+                                                 static_cast<unsigned>(io_config_gid));
+            if (cfg_is_on("ftk_module_mint_skip_device_assertions_for_io_config", false)) {
+                ftk_msg_debug("%s", text.c_str());
+            } else {
+                FTK_IE(text.c_str());
+            }
+            continue;
+        }
+        bool any_reachable = false;
+        for (FPP_LOCATION* io_cluster : io_clusters) {
+            FTK_IE_UNLESS(io_cluster->type() == IO_CLUSTER);
+            const std::vector<FPP_LOCATION*> pad_locs = io_cluster->descendants(IO_PAD);
+            FTK_IE_UNLESS(!pad_locs.empty());
+            bool reachable = true;
+            for (FPP_LOCATION* pad_loc : pad_locs) {
+                FTK_IE_UNLESS(pad_loc && pad_loc->type() == IO_PAD);
+                const DEV_GLOBAL_ID pad_gid = get_gid_from_fpp_location(pad_loc);
+                FTK_IE_UNLESS(pad_gid != DEV_ILLEGAL_GLOBAL_ID);
+                const bool among = std::any_of(pads.begin(), pads.end(), [&](const DEV_PAD* pad) {
+                    return get_gid_of_pad(pad) == static_cast<int>(pad_gid);
+                });
+                if (among) continue;
+                reachable = false;
+                ftk_msg_debug("Trying to pair IO_CONFIG_LOC \"%s\" with IO_CLUSTER_LOC \"%s\", but IO_CLUSTER not "
+                              "reachable from DQSLB \"%s\"",
+                              io_config_loc != nullptr ? io_config_loc->cname() : "", io_cluster->cname(),
+                              dqslb_loc->cname());
+            }
+            if (reachable) any_reachable = true;
+            if (io_config_loc != nullptr) io_cluster->add_child(io_config_loc);
+        }
+        if (any_reachable) ++num_io_configs_associated_with_dqslb;
+    }
+    if (!pads.empty()) {
+        const int expected = m_arch->dqs_max_pads_in_group(primitive_mode);
+        if (num_io_configs_associated_with_dqslb != expected) {
+            const std::string text = stl_sprintf("DQSLB is associated with %d IO_CONFIGs, but %d is expected",
+                                                 num_io_configs_associated_with_dqslb, expected);
+            if (cfg_is_on("ftk_module_mint_skip_device_assertions_for_io_config", false)) {
+                ftk_msg_debug("%s", text.c_str());
+            } else {
+                FTK_IE(text.c_str());
+            }
+        }
+    } else {
+        FTK_IE_UNLESS(num_io_configs_associated_with_dqslb == 0);
+    }
+}
+
+void FTK_MODULE_MINT::find_ldc_group_of_dqslb(FPP_LOCATION* dqslb_loc, DEV_GLOBAL_ID lmux_path_gid) {
+    DEV_GLOBAL_ID ldc_group_gid = DEV_ILLEGAL_GLOBAL_ID;
+    for (DEV_GLOBAL_ID cps_gid = m_block_hierarchy_info->get_first_child(lmux_path_gid);
+         cps_gid != DEV_ILLEGAL_GLOBAL_ID; cps_gid = m_block_hierarchy_info->get_next_sibling(cps_gid)) {
+        FTK_IE_UNLESS_TEXT(m_die_info->get_element_enum(cps_gid) == DEV_ELEMENT_CLK_PHASE_SELECT,
+                           "m_die_info->get_element_desc(cps_gid)->get_element_enum() == DEV_ELEMENT_CLK_PHASE_SELECT");
+        std::vector<unsigned> clk_in_re_gids;
+        get_blk_input_re_gids(cps_gid, DB_IPORT_PHASE_CLKIN, &clk_in_re_gids);
+        FTK_IE_UNLESS(!clk_in_re_gids.empty());
+        for (unsigned clk_in_re : clk_in_re_gids) {
+            std::vector<unsigned> ldc_res;
+            collect_res_in_fanin_by_type(static_cast<DEV_GLOBAL_ID>(clk_in_re), DEV_ELEMENT_LDC_GROUP_CLK_OUT,
+                                         FTK_MINT_CPS_TO_LDC_GROUP_MAX_HOPS, ldc_res);
+            for (unsigned re : ldc_res) {
+                const DEV_GLOBAL_ID blk_gid =
+                    get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(re), DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP);
+                FTK_IE_UNLESS(blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+                if (blk_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+                if (ldc_group_gid == DEV_ILLEGAL_GLOBAL_ID) ldc_group_gid = blk_gid;
+                FTK_IE_UNLESS(ldc_group_gid == blk_gid);
+            }
+        }
+    }
+    if (ldc_group_gid == DEV_ILLEGAL_GLOBAL_ID) {
+        ftk_msg_debug("DQSLB %d in bank %d is not connected to a leveling delay chain group", dqslb_loc->id(),
+                      get_io_bank_id_of_dqslb_loc(dqslb_loc));
+        if (!cfg_is_on("ftk_module_mint_skip_device_assertions_for_ldc", true)) {
+            FTK_IE("DQSLB is not connected to a leveling delay chain group");
+        }
+        return;
+    }
+    FPP_LOCATION* ldc_group_loc = m_device->location_by_payload(static_cast<int64_t>(ldc_group_gid));
+    FTK_IE_UNLESS(ldc_group_loc);
+    if (ldc_group_loc == nullptr) return;
+    FTK_IE_UNLESS(m_dqslb_to_ldc_group_locs_map.find(dqslb_loc) == m_dqslb_to_ldc_group_locs_map.end());
+    m_dqslb_to_ldc_group_locs_map[dqslb_loc] = ldc_group_loc;
+}
+
+void FTK_MODULE_MINT::create_dqslb_routing(FPP_LOCATION* dqslb_loc,
+                                           FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map) {
+    FPP_RR_NODE::create(dqslb_loc, DQSBUS);
+    if (m_arch->has_n_dqsbus()) FPP_RR_NODE::create(dqslb_loc, N_DQSBUS);
+    FPP_RR_NODE* dqssigs = FPP_RR_NODE::create(dqslb_loc, DQSSIGS);
+    FPP_RR_NODE* dqssigs_x4 = FPP_RR_NODE::create(m_device);
+    FPP_RR_NODE* dqssigs_xn = FPP_RR_NODE::create(m_device);
+    dqssigs_x4->set_name("DQSSIGS_X4_RR");
+    dqssigs_xn->set_name("DQSSIGS_XN_RR");
+    dqssigs_xn->set_base_cost(FTK_MINT_DQSSIGS_XN_BASE_COST);
+    dqssigs->add_fanout(dqssigs_x4);
+    dqssigs->add_fanout(dqssigs_xn);
+    FPP_RR_NODE::create(dqslb_loc, DQSSIGSINTOUT)->add_fanout(FPP_RR_NODE::create(dqslb_loc, DQSSIGSINTIN));
+
+    const int dqs_pad_id = get_dqs_pad_id_for_dqslb(dqslb_loc);
+    FTK_IE_UNLESS(dqs_pad_id != DEV_ILLEGAL_PAD_ID);
+    if (dqs_pad_id == DEV_ILLEGAL_PAD_ID) return;
+    const DEV_PAD* dqs_pad = m_pad_info->get_pad(dqs_pad_id);
+    FTK_IE_UNLESS_TEXT(dqs_pad != nullptr, "dqs_pad != NULL");
+    if (dqs_pad == nullptr) return;
+    const int dqs_pad_gid = get_gid_of_pad(dqs_pad);
+    FTK_IE_UNLESS_TEXT(static_cast<DEV_GLOBAL_ID>(dqs_pad_gid) != DEV_ILLEGAL_GLOBAL_ID,
+                       "dqs_pad_gid != DEV_ILLEGAL_GLOBAL_ID");
+    if (static_cast<DEV_GLOBAL_ID>(dqs_pad_gid) == DEV_ILLEGAL_GLOBAL_ID) return;
+    const unsigned key = static_cast<unsigned>(dqs_pad_id);
+
+    if (is_pad_dqs_dq_usable(dqs_pad)) {
+        FPP_RR_NODE* dqsin = FPP_RR_NODE::create(dqslb_loc, DQSIN);
+        FPP_LOCATION* dqs_pad_loc = m_device->location_by_payload(dqs_pad_gid);
+        FTK_IE_UNLESS(dqs_pad_loc);
+        if (dqs_pad_loc != nullptr) {
+            for (FPP_LOCATION* io_cluster : dqs_pad_loc->ancestors(IO_CLUSTER)) {
+                FPP_RR_NODE::create(io_cluster, DATAOUT)->add_fanout(dqsin);
+                if (io_cluster->rr_node(DQSSIGS) == nullptr) {
+                    dqssigs_x4->add_fanout(FPP_RR_NODE::create(io_cluster, DQSSIGS));
+                }
+            }
+        }
+        const int dqs_b_pad_id = get_dqs_b_pad_id_for_dqs_pad(dqs_pad);
+        FTK_IE_UNLESS(dqs_b_pad_id != DEV_ILLEGAL_PAD_ID);
+        const DEV_PAD* dqs_b_pad = dqs_b_pad_id != DEV_ILLEGAL_PAD_ID ? m_pad_info->get_pad(dqs_b_pad_id) : nullptr;
+        FTK_IE_UNLESS_TEXT(dqs_b_pad != nullptr, "dqs_b_pad != NULL");
+        FPP_LOCATION* dqs_b_pad_loc =
+            dqs_b_pad != nullptr ? m_device->location_by_payload(get_gid_of_pad(dqs_b_pad)) : nullptr;
+        FTK_IE_UNLESS(dqs_b_pad_loc);
+        if (dqs_b_pad_loc != nullptr) {
+            for (FPP_LOCATION* io_cluster : dqs_b_pad_loc->ancestors(IO_CLUSTER)) {
+                if (io_cluster->rr_node(DQSSIGS) == nullptr) {
+                    dqssigs_x4->add_fanout(FPP_RR_NODE::create(io_cluster, DQSSIGS));
+                }
+            }
+        }
+    }
+    FTK_IE_UNLESS_TEXT(dqs_pad_to_basic_dqslb_map.find(key) == dqs_pad_to_basic_dqslb_map.end(),
+                       "dqs_pad_to_basic_dqslb_map.find(dqs_pad_id) == dqs_pad_to_basic_dqslb_map.end()");
+    dqs_pad_to_basic_dqslb_map.emplace(key, dqslb_loc);
+}
+
+void FTK_MODULE_MINT::add_dqslb_control_path_resources() {
+    const auto add = [](FPP_LOCATION* loc, FPP_SYMBOL name) {
+        loc->add_resource(FPP_RESOURCE::create_consumable(name, FPP_NULL, 1, 1), true);
+    };
+    for (FPP_SYMBOL path_type : {DQSLB_DYNAMIC_OCT_CONTROL_PATH, DQSLB_MULTI_RANK_WRITE_CONTROL_PATH}) {
+        for (FPP_LOCATION* path : m_device->locations(path_type)) {
+            if (path == nullptr) continue;
+            for (FPP_LOCATION* ddio : path->descendants(DDIO_OUT)) add(ddio, FULL_RATE);
+            for (FPP_LOCATION* ddio_oe : path->descendants(MP_DDIO_OE)) {
+                add(ddio_oe, OCT_FF);
+                add(ddio_oe, FULL_RATE);
+            }
+            for (FPP_LOCATION* ff : path->descendants(FF)) add(ff, OCT_2X_FF);
+        }
+    }
+    for (FPP_LOCATION* path : m_device->locations(DQSLB_FIFO_CONTROL_PATH)) {
+        if (path == nullptr) continue;
+        for (FPP_LOCATION* ddio : path->descendants(DDIO_OUT)) {
+            ddio->add_type(FF);
+            add(ddio, FULL_RATE);
+            add(ddio, FIFO_CTRL_FF);
+        }
+    }
+}
+
+void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
+    static const int max_tbioc_hops = cfg_get_int_value("ftk_module_mint_max_tbioc_hops", 10);
+    const std::vector<MCF_DESTINATION_PORT> dsts = {
+        {DEV_ELEMENT_LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0},
+        {DEV_ELEMENT_DQS_CONFIG, DB_IPORT_CLK, 0},
+        {DEV_ELEMENT_IO_CONFIG, DB_IPORT_CLK, 0},
+    };
+    create_re_to_blk_routing_from_mcf(DEV_ELEMENT_TBIOC, dsts, max_tbioc_hops, false, false);
+    create_re_to_blk_routing_from_mcf(DEV_ELEMENT_LABC, dsts, max_tbioc_hops, false, false);
+
+    FTK_PERIPHERY_PLACEMENT_UTIL* util =
+        FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
+    FTK_MODULE* clocks_module = util != nullptr ? dynamic_cast<FTK_MODULE*>(util->get_clocks_module()) : nullptr;
+    if (clocks_module == nullptr) return;
+    for (const MCF_DESTINATION_PORT& dst : dsts) {
+        const FPP_SYMBOL dst_loc_type = dev_element_to_symbol(dst.dst_dev_type);
+        FTK_IE_UNLESS(dst_loc_type != FPP_NULL);
+        if (dst_loc_type == FPP_NULL) continue;
+        const FPP_SYMBOL dst_port = iport_enum_to_symbol(dst_loc_type, dst.dst_port_type, dst.dst_port_index).second;
+        for (FPP_LOCATION* loc : m_device->locations(dst_loc_type)) {
+            FPP_RR_NODE* node = loc->rr_node(dst_port);
+            if (node == nullptr) continue;
+            if (!ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(clocks_module, node)) {
+                FTK_IE("Couldn't hook up memory interface to 'fake' clkmux group");
+            }
+        }
     }
 }

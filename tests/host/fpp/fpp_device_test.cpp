@@ -9,6 +9,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_geometry.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
@@ -216,6 +217,21 @@ TEST_F(FppDeviceTest, RoutingNodesHaveEdgesCapacityAndRoutes) {
     EXPECT_FALSE(wire->is_marked(sym("DEST_ROTATOR")));
     port->add_default_dest(sink);
     EXPECT_EQ(port->default_dests(), (std::vector<FPP_RR_NODE*>{sink}));
+}
+
+TEST_F(FppDeviceTest, BaseCostSurvivesRollbackWhileASetCostDoesNot) {
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    FPP_RR_NODE* node = FPP_RR_NODE::create(&device);
+    const int mark = manager->mark();
+    node->set_base_cost(1000000);
+    EXPECT_EQ(node->cost(), 1000000);
+    node->set_cost(INT_MAX);
+    manager->rollback(mark);
+    EXPECT_EQ(node->base_cost(), 1000000);
+    EXPECT_EQ(node->cost(), 1000000);
+    node->set_cost(7);
+    node->reset_cost();
+    EXPECT_EQ(node->cost(), 1000000);
 }
 
 TEST_F(FppDeviceTest, TheDeviceTextListsLocationsResourcesNodesAndBundles) {

@@ -1,0 +1,309 @@
+// DQS logic block locations on the default parts, built after the periphery placement
+// utility's own device stages (I/O clusters, clocks) as the memory-interface device
+// stage builds them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dev/dev_pkg_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_env.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "tests/support/ftk_test_module.h"
+
+namespace {
+
+const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
+
+using DEVICE_EDIT = std::function<void(DEV_DEVICE*)>;
+
+// The family's default part (edited first when asked) with the memory-interface module
+// on; the bank hubs, the leveling delay chains and then the DQS logic blocks are built
+// on the periphery device the utility's refresh leaves.
+class DQSLB_FIXTURE {
+public:
+    explicit DQSLB_FIXTURE(DEV_FAMILY_ENUM family, const DEVICE_EDIT& edit = {},
+                           const std::vector<std::pair<const char*, bool>>& settings = {})
+        : m_device(catalogue_build_default_device(family)) {
+        if (edit) edit(m_device);
+        m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
+        compile().set_on("ftk_periphery_placement_module_mint_enable");
+        for (const auto& [key, on] : settings) on ? compile().set_on(key) : compile().set_off(key);
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        FPP_ENV* fpp_env = m_fixture->fpp_env();
+        fpp_env->m_changed = true;
+        EXPECT_TRUE(fpp_env->refresh_fpp_env());
+        for (FPP_MODULE* candidate : fpp_env->modules()) {
+            if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
+        }
+        EXPECT_NE(m_mint, nullptr);
+    }
+    ~DQSLB_FIXTURE() {
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        m_fixture.reset();
+    }
+    DQSLB_FIXTURE(const DQSLB_FIXTURE&) = delete;
+    DQSLB_FIXTURE& operator=(const DQSLB_FIXTURE&) = delete;
+
+    // The fake clock-driver group, unless told not to, is what the clock module's
+    // device stage leaves for the memory blocks' clocks.
+    void build(bool with_fake_clock_driver_group = true) {
+        if (with_fake_clock_driver_group && clocks() != nullptr) clocks()->create_fake_clkena_location();
+        m_mint->create_bank_locations();
+        m_mint->create_ldc_locations();
+        m_mint->create_dqslb_locations();
+    }
+    FTK_MODULE_CLOCKS* clocks() const {
+        return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+    }
+    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
+    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
+    FTK_MODULE_MINT* mint() const { return m_mint; }
+    FPP_DEVICE* device() const { return m_fixture->fpp_env()->get_device(); }
+    FPP_LOCATION* location_of_pad(int pad_id) const {
+        const DEV_PAD* pad = m_device->get_pad_info()->get_pad(pad_id);
+        return device()->location_by_payload(m_mint->get_gid_of_pad(pad));
+    }
+
+private:
+    DEV_DEVICE* m_device;
+    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+    FTK_MODULE_MINT* m_mint = nullptr;
+};
+
+// DQS pads of the first group of the first bank: pad 0, its DQSn pad 1.
+constexpr int FIRST_DQS_PAD = 0;
+
+DEV_NUMBERED_DATA& pin_of(DEV_DEVICE* device, int pad_id) {
+    return device->get_pkg_info()->edit_pin_data(
+        device->get_pad_info()->get_pad(pad_id)->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX));
+}
+
+bool has_resource(FPP_LOCATION* loc, const std::string& name) { return loc->has_resource(ftk_test_symbol(name)); }
+
+}  // namespace
+
+TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResources) {
+    for (DEV_FAMILY_ENUM family : FAMILIES) {
+        SCOPED_TRACE(family);
+        DQSLB_FIXTURE f(family);
+        FTK_MODULE_CLOCKS* clocks = f.clocks();
+        ASSERT_NE(clocks, nullptr);
+        f.build();
+        FTK_MODULE_MINT* mint = f.mint();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        const bool torvik = family == DEV_FAMILY_TORVIK;
+        const int blocks = f.compile().device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_num_element(
+            DEV_ELEMENT_DQS_LOGIC_BLOCK);
+        EXPECT_EQ(blocks, torvik ? 10 : 3);
+        ASSERT_EQ(static_cast<int>(mint->m_dqslb_locs.size()), blocks);
+
+        for (FPP_LOCATION* dqslb : mint->m_dqslb_locs) {
+            SCOPED_TRACE(dqslb->name());
+            // DQSSIGS fans out to the block's x4 node, then to its xN node.
+            FPP_RR_NODE* dqssigs = dqslb->rr_node(mint->DQSSIGS);
+            ASSERT_NE(dqssigs, nullptr);
+            ASSERT_EQ(dqssigs->fanout().size(), 2u);
+            FPP_RR_NODE* x4 = dqssigs->fanout()[0];
+            FPP_RR_NODE* xn = dqssigs->fanout()[1];
+            EXPECT_EQ(x4->name(), "DQSSIGS_X4_RR");
+            EXPECT_EQ(xn->name(), "DQSSIGS_XN_RR");
+            EXPECT_EQ(x4->base_cost(), 1);
+            EXPECT_EQ(xn->base_cost(), 1000000);
+            EXPECT_EQ(dqslb->rr_node(mint->N_DQSBUS) != nullptr, torvik);
+            ASSERT_NE(dqslb->rr_node(mint->DQSSIGSINTOUT), nullptr);
+            EXPECT_TRUE(dqslb->rr_node(mint->DQSSIGSINTOUT)->has_fanout(dqslb->rr_node(mint->DQSSIGSINTIN)));
+
+            // The DQS pad's cluster drives DQSIN and takes the x4 node's DQS signals.
+            const int dqs_pad_id = mint->get_dqs_pad_id_for_dqslb(dqslb);
+            FPP_RR_NODE* dqsin = dqslb->rr_node(mint->DQSIN);
+            ASSERT_NE(dqsin, nullptr);
+            for (FPP_LOCATION* cluster : f.location_of_pad(dqs_pad_id)->ancestors(mint->IO_CLUSTER)) {
+                ASSERT_NE(cluster->rr_node(mint->DATAOUT), nullptr);
+                EXPECT_TRUE(cluster->rr_node(mint->DATAOUT)->has_fanout(dqsin));
+                EXPECT_TRUE(x4->has_fanout(cluster->rr_node(mint->DQSSIGS)));
+            }
+            // Every cluster of the block's pads has an I/O configuration block.
+            std::vector<DEV_PAD*> pads;
+            mint->get_pads_for_dqslb(static_cast<DEV_GLOBAL_ID>(dqslb->payload()), pads);
+            for (DEV_PAD* pad : pads) {
+                for (FPP_LOCATION* cluster : f.location_of_pad(pad->get_id())->ancestors(mint->IO_CLUSTER)) {
+                    EXPECT_FALSE(cluster->children_of_type(mint->IO_CONFIG).empty()) << cluster->name();
+                }
+            }
+
+            // The block's own delay chains: their implementation, then low and high by
+            // their place among the chains of that implementation; a third T11 chain
+            // gets the index resource.
+            const std::vector<FPP_LOCATION*> chains = dqslb->descendants(mint->DELAY_CHAIN);
+            ASSERT_EQ(chains.size(), 5u);
+            const char* const implementations[] = {"T9", "T9", "T11", "T11", "T11"};
+            const char* const places[] = {"DELAY_CHAIN_LOW", "DELAY_CHAIN_HIGH", "DELAY_CHAIN_LOW",
+                                          "DELAY_CHAIN_HIGH", "LOC_INDEX"};
+            for (size_t i = 0; i < chains.size(); ++i) {
+                EXPECT_TRUE(has_resource(chains[i], implementations[i])) << i;
+                EXPECT_TRUE(has_resource(chains[i], places[i])) << i;
+            }
+            EXPECT_NE(chains[4]->resource(ftk_test_symbol("LOC_INDEX"), FPP_SYMBOL(2)), nullptr);
+
+            // FIFO paths on Dralen and Mirtel, control paths on Torvik.
+            const std::vector<FPP_LOCATION*> vfifo_paths = dqslb->children_of_type(mint->DQSLB_VFIFO_PATH);
+            EXPECT_EQ(vfifo_paths.size(), torvik ? 0u : 1u);
+            for (FPP_SYMBOL fifo_path : {mint->DQSLB_VFIFO_PATH, mint->DQSLB_LFIFO_PATH}) {
+                for (FPP_LOCATION* path : dqslb->children_of_type(fifo_path)) {
+                    const std::vector<FPP_LOCATION*> ddios = path->children_of_type(mint->DDIO_OUT);
+                    ASSERT_EQ(ddios.size(), 2u) << path->name();
+                    EXPECT_TRUE(has_resource(ddios[0], "DDIO_OUT") && has_resource(ddios[0], "DDIO_OUT_LOW"));
+                    EXPECT_TRUE(has_resource(ddios[1], "DDIO_OUT") && has_resource(ddios[1], "DDIO_OUT_HIGH"));
+                }
+            }
+            if (!torvik) {
+                const std::vector<FPP_LOCATION*> postamble = dqslb->children_of_type(mint->DQSLB_POSTAMBLE_PATH);
+                ASSERT_EQ(postamble.size(), 1u);
+                EXPECT_EQ(vfifo_paths[0]->name(), postamble[0]->name() + "~VFIFOPATH");
+                EXPECT_TRUE(postamble[0]->children().empty());
+                EXPECT_EQ(vfifo_paths[0]->children_of_type(mint->VFIFO).size(), 1u);
+            } else {
+                for (FPP_LOCATION* path : dqslb->children_of_type(mint->DQSLB_FIFO_CONTROL_PATH)) {
+                    for (FPP_LOCATION* ddio : path->children_of_type(mint->DDIO_OUT)) {
+                        EXPECT_TRUE(ddio->has_type(mint->FF));
+                        EXPECT_TRUE(has_resource(ddio, "FULL_RATE") && has_resource(ddio, "FIFO_CTRL_FF"));
+                    }
+                }
+                for (FPP_LOCATION* path : dqslb->children_of_type(mint->DQSLB_DYNAMIC_OCT_CONTROL_PATH)) {
+                    for (FPP_LOCATION* oe : path->descendants(mint->MP_DDIO_OE)) {
+                        EXPECT_TRUE(has_resource(oe, "OCT_FF") && has_resource(oe, "FULL_RATE"));
+                    }
+                    for (FPP_LOCATION* ff : path->descendants(mint->FF)) EXPECT_TRUE(has_resource(ff, "OCT_2X_FF"));
+                }
+            }
+            // Only Mirtel finds a block's chain group behind its clock phase selects.
+            const auto group = mint->m_dqslb_to_ldc_group_locs_map.find(dqslb);
+            if (family == DEV_FAMILY_MIRTEL) {
+                ASSERT_NE(group, mint->m_dqslb_to_ldc_group_locs_map.end());
+                EXPECT_TRUE(group->second->has_type(mint->LEVELING_DELAY_CHAIN_GROUP));
+            }
+        }
+        if (family != DEV_FAMILY_MIRTEL) {
+            EXPECT_TRUE(mint->m_dqslb_to_ldc_group_locs_map.empty());
+        }
+
+        // The top/bottom I/O clocks and the fake clock-driver group reach the clock
+        // inputs of the chains and of the configuration blocks.
+        FPP_RR_NODE* fake = clocks->m_fake_clkmux_group_clkout;
+        const auto fed_by_both = [&](FPP_RR_NODE* clkin) {
+            return clkin->fanin().size() >= 2 && fake->has_fanout(clkin);
+        };
+        for (FPP_LOCATION* ldc : f.device()->locations(mint->LEVELING_DELAY_CHAIN)) {
+            FPP_RR_NODE* clkin = ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN);
+            ASSERT_NE(clkin, nullptr) << ldc->name();
+            EXPECT_TRUE(fed_by_both(clkin)) << ldc->name();
+        }
+        for (FPP_SYMBOL type : {mint->IO_CONFIG, mint->DQS_CONFIG}) {
+            const std::vector<FPP_LOCATION*> configs = f.device()->locations(type);
+            EXPECT_FALSE(configs.empty());
+            for (FPP_LOCATION* config : configs) {
+                FPP_RR_NODE* clkin = config->rr_node(type == mint->IO_CONFIG ? mint->IO_CONFIG_CLKIN
+                                                                               : mint->DQS_CONFIG_CLKIN);
+                ASSERT_NE(clkin, nullptr) << config->name();
+                EXPECT_TRUE(fed_by_both(clkin)) << config->name();
+            }
+        }
+    }
+}
+
+TEST(FtkModuleMintDqslb, UnusableDqsPadKeepsTheBlocksOwnNodesAndMapEntryOnly) {
+    DQSLB_FIXTURE f(DEV_FAMILY_DRALEN,
+                    [](DEV_DEVICE* device) { pin_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true); });
+    f.build();
+    FTK_MODULE_MINT* mint = f.mint();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    FPP_LOCATION* first = mint->m_dqslb_locs.front();
+    ASSERT_EQ(mint->get_dqs_pad_id_for_dqslb(first), FIRST_DQS_PAD);
+    EXPECT_NE(first->rr_node(mint->DQSBUS), nullptr);
+    ASSERT_NE(first->rr_node(mint->DQSSIGS), nullptr);
+    EXPECT_EQ(first->rr_node(mint->DQSSIGS)->fanout().size(), 2u);
+    EXPECT_EQ(first->rr_node(mint->DQSIN), nullptr);
+    for (int pad : {FIRST_DQS_PAD, FIRST_DQS_PAD + 1}) {
+        for (FPP_LOCATION* cluster : f.location_of_pad(pad)->ancestors(mint->IO_CLUSTER)) {
+            EXPECT_EQ(cluster->rr_node(mint->DATAOUT), nullptr) << cluster->name();
+            EXPECT_EQ(cluster->rr_node(mint->DQSSIGS), nullptr) << cluster->name();
+        }
+    }
+    // The other blocks are whole.
+    EXPECT_NE(mint->m_dqslb_locs.back()->rr_node(mint->DQSIN), nullptr);
+}
+
+TEST(FtkModuleMintDqslb, BlockWithoutPadsSkipsThePadCountAndCountsNoConfigurationBlock) {
+    // An unbonded DQS pair leaves its group without pads, yet the block's configuration
+    // blocks still drive the group's other I/Os: they hang on those clusters unpaired.
+    DQSLB_FIXTURE f(DEV_FAMILY_TORVIK, [](DEV_DEVICE* device) {
+        for (int pad : {FIRST_DQS_PAD, FIRST_DQS_PAD + 1}) {
+            device->get_pad_info()->get_pad(pad)->edit_data().set_bool(DEV_PAD_BOOL_IS_BONDED, false);
+        }
+    });
+    f.build();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    FTK_MODULE_MINT* mint = f.mint();
+    FPP_LOCATION* first = mint->m_dqslb_locs.front();
+    FPP_LOCATION* cluster = f.location_of_pad(FIRST_DQS_PAD + 2)->ancestors(mint->IO_CLUSTER).front();
+    const std::vector<FPP_LOCATION*> configs = cluster->children_of_type(mint->IO_CONFIG);
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_TRUE(f.capture().has_debug_line_containing("Trying to pair IO_CONFIG_LOC \"" + configs[0]->name() +
+                                                      "\" with IO_CLUSTER_LOC \"" + cluster->name() +
+                                                      "\", but IO_CLUSTER not reachable from DQSLB \"" +
+                                                      first->name() + "\""));
+}
+
+TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains) {
+    DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, {}, {{"ftk_periphery_placement_module_clocks_enable", false}});
+    ASSERT_EQ(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module(), nullptr);
+    f.build();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    FTK_MODULE_MINT* mint = f.mint();
+    const std::vector<FPP_LOCATION*> ldcs = f.device()->locations(mint->LEVELING_DELAY_CHAIN);
+    ASSERT_FALSE(ldcs.empty());
+    for (FPP_LOCATION* ldc : ldcs) {
+        ASSERT_NE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN), nullptr) << ldc->name();
+        EXPECT_FALSE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN)->fanin().empty());
+    }
+}
+
+TEST(FtkModuleMintDqslb, ClockModuleWithoutItsFakeClockDriverGroupCannotTakeTheClockInputs) {
+    DQSLB_FIXTURE f(DEV_FAMILY_MIRTEL);
+    FTK_EXPECT_INTERNAL_ERROR(f.build(false), "Couldn't hook up memory interface to 'fake' clkmux group");
+}
+
+TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRefused) {
+    // The second block of the first bank names the first block's DQS pin: the
+    // configuration blocks it drives serve pads outside that group. The pad is not
+    // usable, so neither block adds nodes to its cluster.
+    const auto same_pin = [](DEV_DEVICE* device) {
+        pin_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true);
+        DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+        const DEV_GLOBAL_ID second = die->get_place_info()->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 1);
+        die->get_gid_info_database()->edit_data(second).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, "A1");
+    };
+    const std::string count_text = "DQSLB is associated with 0 IO_CONFIGs, but 6 is expected";
+    {
+        DQSLB_FIXTURE f(DEV_FAMILY_TORVIK, same_pin);
+        FTK_EXPECT_INTERNAL_ERROR(f.build(), count_text);
+    }
+    DQSLB_FIXTURE f(DEV_FAMILY_TORVIK, same_pin, {{"ftk_module_mint_skip_device_assertions_for_io_config", true}});
+    FTK_EXPECT_INTERNAL_ERROR(f.build(),
+                              "dqs_pad_to_basic_dqslb_map.find(dqs_pad_id) == dqs_pad_to_basic_dqslb_map.end()");
+    EXPECT_TRUE(f.capture().has_debug_line_containing(count_text));
+}
