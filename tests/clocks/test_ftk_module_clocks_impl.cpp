@@ -1450,6 +1450,102 @@ TEST(FtkModuleClocksWalks, ZeroCounterAndDividerBudgets) {
 
 namespace {
 
+// LVDS outputs fed by output counters: counter k0 feeds a regional clock driver, k1 a
+// global one through two wires, k2 feeds nothing; `feeds` names each LVDS output's
+// counters by index (3 stands for the regional driver, a source of another kind).
+struct LVDS_CASE {
+    const char* name;
+    std::vector<std::vector<int>> feeds;
+    std::vector<bool> marked;
+    const char* internal_error;
+};
+
+struct LVDS_FIXTURE : WALK_FIXTURE {
+    explicit LVDS_FIXTURE(const LVDS_CASE& c) {
+        FPP_DEVICE* device = f.fpp_device.get();
+        const FPP_SYMBOL divclk = FPP_SYMBOL::get_or_create("DIVCLK");
+        FPP_LOCATION* qclk = location(m->CLKMUX_GROUP, "qclk");
+        m->add_clkmux_resources_for_clock_type(qclk, m->QCLK);
+        FPP_LOCATION* gclk = location(m->CLKMUX_GROUP, "gclk");
+        std::vector<FPP_RR_NODE*> sources;
+        for (int k = 0; k < 3; ++k) {
+            sources.push_back(FPP_RR_NODE::create(location(m->PLL_OUTPUT_COUNTER, "k" + std::to_string(k)), divclk));
+        }
+        sources.push_back(FPP_RR_NODE::create(qclk, m->CLKENA_OPORT_OUTCLK));
+        sources[0]->add_fanout(FPP_RR_NODE::create(qclk, m->CLKENA_IPORT_INCLK2));
+        FPP_RR_NODE* wire = FPP_RR_NODE::create(device);
+        sources[1]->add_fanout(wire);
+        FPP_RR_NODE* gclk_in = FPP_RR_NODE::create(gclk, m->CLKENA_IPORT_INCLK2);
+        wire->add_fanout(gclk_in);
+        for (size_t i = 0; i < c.feeds.size(); ++i) {
+            lvds_outputs.push_back(location(m->PLL_LVDS_OUTPUT, "lvds" + std::to_string(i)));
+            if (c.feeds[i].empty()) continue;
+            FPP_RR_NODE* in = FPP_RR_NODE::create(lvds_outputs.back(), m->IPORT_IOCLK);
+            for (int k : c.feeds[i]) sources[static_cast<size_t>(k)]->add_fanout(in);
+        }
+    }
+    FPP_LOCATION* location(FPP_SYMBOL type, const std::string& name) {
+        FPP_LOCATION* made = FPP_LOCATION::create(f.fpp_device.get());
+        made->set_name(name);
+        made->add_type(type);
+        return made;
+    }
+    std::vector<FPP_LOCATION*> lvds_outputs;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksWalks, LvdsOutputsSharingAGlobalCounter) {
+    const LVDS_CASE cases[] = {
+        // The second counter drives a global clock through two wires; the first only a
+        // regional one.
+        {"shared", {{0, 1}, {1, 2}, {0, 2}}, {true, true, false}, nullptr},
+        // An output no walk reached has no node and is left alone.
+        {"unreached", {{0, 1}, {}}, {true, false}, nullptr},
+        {"one counter", {{1}}, {}, "counters.size() == 2"},
+        {"three counters", {{0, 1, 2}}, {}, "counters.size() == 2"},
+        {"not a counter", {{0, 3}}, {}, "counter_oport_type == source->port()"},
+    };
+    for (const LVDS_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        LVDS_FIXTURE t(c);
+        if (c.internal_error != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks),
+                                      c.internal_error);
+            continue;
+        }
+        t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks);
+        EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+        for (size_t i = 0; i < c.marked.size(); ++i) {
+            SCOPED_TRACE(i);
+            FPP_RESOURCE* shared = t.lvds_outputs[i]->resource(t.m->HAS_SHARED_GCLK_COUNTER, FPP_NULL);
+            ASSERT_EQ(shared != nullptr, c.marked[i]);
+            if (shared != nullptr) {
+                EXPECT_EQ(shared->get_remaining(FPP_NULL), 100);
+            }
+        }
+    }
+}
+
+TEST(FtkModuleClocksWalks, LvdsOutputsNotExaminedWithSharingAllowed) {
+    const LVDS_CASE one_counter{"one counter", {{1}}, {}, nullptr};
+    LVDS_FIXTURE t(one_counter);
+    t.m->m_disable_gclk_lvds_output_sharing = false;
+    t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+    EXPECT_EQ(t.lvds_outputs[0]->resource(t.m->HAS_SHARED_GCLK_COUNTER, FPP_NULL), nullptr);
+}
+
+TEST(FtkModuleClocksWalks, CounterReachingADeadEndWire) {
+    const LVDS_CASE c{"dead end", {{0, 2}}, {}, nullptr};
+    LVDS_FIXTURE t(c);
+    FPP_RR_NODE* k2 = t.f.fpp_device->locations(t.m->PLL_OUTPUT_COUNTER)[2]->rr_nodes()[0];
+    k2->add_fanout(FPP_RR_NODE::create(t.f.fpp_device.get()));
+    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks), "dst");
+}
+
+namespace {
+
 std::vector<std::string> resource_names_of(const FPP_LOCATION* location) {
     std::vector<std::string> names;
     for (FPP_RESOURCE* resource : location->resources()) names.push_back(resource->name().name());

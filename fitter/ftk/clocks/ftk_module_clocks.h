@@ -276,6 +276,8 @@ public:
     void connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                       FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
     void connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache);
+    // Marks the LVDS outputs whose second counter also drives a global clock.
+    void mark_lvds_outputs_with_shared_gclk_counters();
 
     // Fixed connections and the nodes that stand for more than one routing element.
     using FTK_RR_NODE_SET = std::set<FPP_RR_NODE*, FPP_RR_NODE_LT, MEM_STL_ALLOCATOR<FPP_RR_NODE*> >;

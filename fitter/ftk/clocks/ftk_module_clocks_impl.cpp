@@ -15,6 +15,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "host/fpp/fpp_rr_search.h"
 #include "host/fpp/fpp_symbol.h"
 #include "host/cfg/cfg.h"
 #include "host/dygr/dygr_route_info.h"
@@ -1634,10 +1635,71 @@ void FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts(const FTK_C
     dest_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_PLL_COUNTER_DEST);
     connect_oports_to_destinations_by_mcf(&xy, &dest_gids, input_cache, PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK,
                                           max_pll_output_counter_to_clkbuf_re_hops);
-    if (m_disable_gclk_lvds_output_sharing) {
-        ftk_msg_debug("CLOCKS: shared GCLK counters of LVDS outputs not available: skipped");
-    }
+    if (m_disable_gclk_lvds_output_sharing) mark_lvds_outputs_with_shared_gclk_counters();
     GEN_PROFILE_BINS::close(s_connect_counters_title);
+}
+
+void FTK_MODULE_CLOCKS::mark_lvds_outputs_with_shared_gclk_counters() {
+    std::map<int, bool, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, bool> > > drives_gclk_by_counter_id;
+    auto drives_gclk = [&](FPP_LOCATION* counter, FPP_SYMBOL counter_oport_type) {
+        auto found = drives_gclk_by_counter_id.find(counter->id());
+        if (found != drives_gclk_by_counter_id.end()) return found->second;
+        bool result = false;
+        FPP_RR_NODE* oport = counter->rr_node(counter_oport_type);
+        if (oport == NULL) {
+            FTK_IE("oport");
+        } else {
+            std::vector<FPP_RR_NODE*> dsts;
+            fpp_get_destinations(oport, &dsts, INT_MAX, INT_MAX);
+            for (const FPP_RR_NODE* dst_node : dsts) {
+                const FPP_LOCATION* dst = dst_node->location();
+                if (dst == NULL) {
+                    FTK_IE("dst");
+                    continue;
+                }
+                if (dst->has_type(CLKMUX_GROUP) && get_clock_type_of_location(dst) == GCLK) {
+                    result = true;
+                    break;
+                }
+            }
+        }
+        drives_gclk_by_counter_id[counter->id()] = result;
+        return result;
+    };
+    for (FPP_LOCATION* lvds_output : m_fpp_device->locations(PLL_LVDS_OUTPUT)) {
+        // No walk reached its clock input, so no counter can be shared through it.
+        if (lvds_output->rr_nodes().empty()) continue;
+        std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> > counters;
+        FPP_SYMBOL counter_oport_type = FPP_NULL;
+        bool broken = false;
+        for (const FPP_RR_NODE* rr_node : lvds_output->rr_nodes()) {
+            std::vector<FPP_RR_NODE*> sources;
+            fpp_get_sources(rr_node, &sources, INT_MAX, INT_MAX, false);
+            for (FPP_RR_NODE* source : sources) {
+                if (counter_oport_type == FPP_NULL) counter_oport_type = source->port();
+                FPP_LOCATION* driver = source->location();
+                if (counter_oport_type != source->port()) {
+                    FTK_IE("counter_oport_type == source->port()");
+                    broken = true;
+                } else if (driver == NULL || !driver->has_type(PLL_OUTPUT_COUNTER)) {
+                    FTK_IE("driver && driver->has_type(PLL_OUTPUT_COUNTER)");
+                    broken = true;
+                } else {
+                    counters.push_back(driver);
+                }
+            }
+        }
+        if (broken) continue;
+        if (counters.size() != 2) {
+            FTK_IE("counters.size() == 2");
+            continue;
+        }
+        for (FPP_LOCATION* counter : counters) {
+            if (!drives_gclk(counter, counter_oport_type)) continue;
+            lvds_output->add_resource(FPP_RESOURCE::create_constant(HAS_SHARED_GCLK_COUNTER, FPP_NULL, 100), true);
+            break;
+        }
+    }
 }
 
 void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {

@@ -1,0 +1,79 @@
+// Whole-graph searches of the periphery routing graph: ends, limits, cycles and order.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "host/fpp/fpp_rr_search.h"
+#include "tests/host/fpp/fpp_placer_fixture.h"
+
+namespace {
+
+// c0.OUT -> w0 -> {w1, x.IN, dead}; w1 -> {d0.IN, w0}; x.IN -> w2 -> d1.IN. The port x.IN
+// leads on, `dead` is a free node without fan-outs, and w1 closes a cycle.
+class FppRrSearchTest : public FppPlacerTest {
+protected:
+    void SetUp() override {
+        FPP_SYMBOL type = sym("T");
+        out = node(location("c0", type), "OUT");
+        FPP_RR_NODE* w0 = wire("w0");
+        FPP_RR_NODE* w1 = wire("w1");
+        FPP_RR_NODE* w2 = wire("w2");
+        FPP_RR_NODE* through = node(location("x", type), "IN");
+        d1 = node(location("d1", type), "IN");
+        out->add_fanout(w0);
+        w0->add_fanout(w1);
+        w0->add_fanout(through);
+        w0->add_fanout(wire("dead"));
+        w1->add_fanout(node(location("d0", type), "IN"));
+        w1->add_fanout(w0);
+        through->add_fanout(w2);
+        w2->add_fanout(d1);
+    }
+    std::string destinations(int max_depth, int max_port_depth) {
+        std::vector<FPP_RR_NODE*> result;
+        fpp_get_destinations(out, &result, max_depth, max_port_depth);
+        return names(result);
+    }
+    std::string sources(int max_depth, int max_port_depth, bool all_nodes) {
+        std::vector<FPP_RR_NODE*> result;
+        fpp_get_sources(d1, &result, max_depth, max_port_depth, all_nodes);
+        return names(result);
+    }
+    FPP_RR_NODE* out = nullptr;
+    FPP_RR_NODE* d1 = nullptr;
+};
+
+TEST_F(FppRrSearchTest, DestinationsAreTheEndsInWalkOrder) {
+    struct CASE {
+        int max_depth;
+        int max_port_depth;
+        const char* expected;
+    };
+    const CASE cases[] = {
+        {INT_MAX, INT_MAX, "d0.IN d1.IN dead"},
+        // The port that leads on becomes an end.
+        {INT_MAX, 0, "d0.IN x.IN dead"},
+        // Nodes beyond the depth are not entered; a node cut there is no end.
+        {3, INT_MAX, "d0.IN dead"},
+        {0, INT_MAX, ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(destinations(c.max_depth, c.max_port_depth), c.expected);
+    }
+}
+
+TEST_F(FppRrSearchTest, SourcesWithAndWithoutThePathsBetween) {
+    EXPECT_EQ(sources(INT_MAX, INT_MAX, false), "c0.OUT");
+    EXPECT_EQ(sources(INT_MAX, 0, false), "x.IN");
+    EXPECT_EQ(sources(INT_MAX, INT_MAX, true), "w2 x.IN w0 c0.OUT w1");
+    EXPECT_EQ(sources(2, INT_MAX, true), "w2 x.IN");
+}
+
+TEST_F(FppRrSearchTest, ResultsAreAppended) {
+    std::vector<FPP_RR_NODE*> result{d1};
+    fpp_get_sources(d1, &result, INT_MAX, INT_MAX, false);
+    EXPECT_EQ(names(result), "d1.IN c0.OUT");
+}
+
+}  // namespace
