@@ -6,25 +6,11 @@
 #include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
 #include "host/msg/msg.h"
 #include "tests/support/ftk_test_capture.h"
-
-namespace {
-
-MSG_RECORD record_of(MSG_POST* msg) {
-    std::unique_ptr<MSG_POST> owned(msg);
-    return owned->to_record();
-}
-
-}  // namespace
+#include "tests/support/ftk_test_msg_cases.h"
 
 TEST(FtkModuleClocksMsgs, TextsAndIdentifiers) {
     FTK_TEST_CAPTURE capture;
-    struct CASE {
-        std::function<MSG_POST*()> make;
-        unsigned number;
-        MSG_POST_TYPE type;
-        const char* text;
-        const char* identifier;
-    };
+    using CASE = FTK_TEST_MSG_CASE;
     using E = MSG_FTK_MODULE_CLOCKS::E;
     using I = MSG_FTK_MODULE_CLOCKS::I;
     using W = MSG_FTK_MODULE_CLOCKS::W;
@@ -110,15 +96,7 @@ TEST(FtkModuleClocksMsgs, TextsAndIdentifiers) {
         {[] { return I::CLOCK_CONGESTION_CLOCK_DRIVING_INFO("a", "b"); }, 177025, MSG_POST_TYPE_INFO,
          "a is routed to b", "IFTK_MODULE_CLOCKS_CLOCK_CONGESTION_CLOCK_DRIVING_INFO"},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.number);
-        const MSG_RECORD record = record_of(c.make());
-        EXPECT_EQ(record.number, c.number);
-        EXPECT_EQ(record.type, c.type);
-        EXPECT_EQ(record.text, c.text);
-        EXPECT_EQ(record.identifier, c.identifier);
-        EXPECT_EQ(MSG_INDEX::get_default_index().kind_of(c.number), c.type);
-    }
+    ftk_test_check_msg_cases(cases);
 
     // Information and warnings ask the index on every call; errors never do.
     std::unique_ptr<MSG_I> before(I::CLOCK_CONGESTION_CLOCK_INFO("Clock", "clk", "GCLK0"));
@@ -130,7 +108,7 @@ TEST(FtkModuleClocksMsgs, TextsAndIdentifiers) {
     EXPECT_TRUE(warning->is_null());
     info.release()->post();
     EXPECT_TRUE(capture.records().empty());
-    const MSG_RECORD error = record_of(E::NO_CLKBUF("Global Clock"));
+    const MSG_RECORD error = ftk_test_record_of(E::NO_CLKBUF("Global Clock"));
     EXPECT_EQ(error.number, 177000u);
     EXPECT_EQ(error.text, "There were not enough Global Clock clock drivers available");
 

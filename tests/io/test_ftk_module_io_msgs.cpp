@@ -13,6 +13,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/msg/msg.h"
 #include "tests/support/ftk_test_io_module.h"
+#include "tests/support/ftk_test_msg_cases.h"
 
 namespace {
 
@@ -51,22 +52,11 @@ struct CELLS {
     FPP_DESIGN design;
 };
 
-MSG_RECORD record_of(MSG_POST* msg) {
-    std::unique_ptr<MSG_POST> owned(msg);
-    return owned->to_record();
-}
-
 }  // namespace
 
 TEST(FtkModuleIoMsgs, TextsAndIdentifiers) {
     FTK_TEST_CAPTURE capture;
-    struct CASE {
-        std::function<MSG_POST*()> make;
-        unsigned number;
-        MSG_POST_TYPE type;
-        const char* text;
-        const char* identifier;
-    };
+    using CASE = FTK_TEST_MSG_CASE;
     using E = MSG_FTK_MODULE_IO::E;
     using I = MSG_FTK_MODULE_IO::I;
     using W = MSG_FTK_MODULE_IO::W;
@@ -119,15 +109,7 @@ TEST(FtkModuleIoMsgs, TextsAndIdentifiers) {
         {[] { return I::CLKBUF_PLACEMENT_MSG("clock buffer", "CLKCTRL_G0"); }, 179013, MSG_POST_TYPE_INFO,
          "The clock buffer is placed onto CLKCTRL_G0", "IFTK_MODULE_IO_CLKBUF_PLACEMENT_MSG"},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.number);
-        const MSG_RECORD record = record_of(c.make());
-        EXPECT_EQ(record.number, c.number);
-        EXPECT_EQ(record.type, c.type);
-        EXPECT_EQ(record.text, c.text);
-        EXPECT_EQ(record.identifier, c.identifier);
-        EXPECT_EQ(MSG_INDEX::get_default_index().kind_of(c.number), c.type);
-    }
+    ftk_test_check_msg_cases(cases);
 
     // A suppressed warning or information builds the null message; errors are always built.
     for (unsigned number : {179010u, 179012u, 179001u}) MSG_INDEX::get_default_index().suppress(number);
@@ -272,7 +254,7 @@ TEST(FtkModuleIoMsgs, UnmetRequirements) {
             continue;
         }
         ASSERT_NE(msg, nullptr);
-        const MSG_RECORD record = record_of(msg);
+        const MSG_RECORD record = ftk_test_record_of(msg);
         EXPECT_EQ(record.type, MSG_POST_TYPE_ERROR);
         EXPECT_EQ(record.number, k.number);
         EXPECT_EQ(record.text, k.text);
