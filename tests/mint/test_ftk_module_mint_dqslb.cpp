@@ -23,75 +23,18 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
-#include "tests/support/ftk_test_module.h"
+#include "tests/support/ftk_test_mint_device.h"
 
 namespace {
 
 const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
-using DEVICE_EDIT = std::function<void(DEV_DEVICE*)>;
-
-// The family's default part (edited first when asked) with the memory-interface module
-// on; the bank hubs, the leveling delay chains and then the DQS logic blocks are built
-// on the periphery device the utility's refresh leaves.
-class DQSLB_FIXTURE {
-public:
-    explicit DQSLB_FIXTURE(DEV_FAMILY_ENUM family, const DEVICE_EDIT& edit = {},
-                           const std::vector<std::pair<const char*, bool>>& settings = {})
-        : m_device(catalogue_build_default_device(family)) {
-        if (edit) edit(m_device);
-        m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
-        compile().set_on("ftk_periphery_placement_module_mint_enable");
-        for (const auto& [key, on] : settings) on ? compile().set_on(key) : compile().set_off(key);
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        FPP_ENV* fpp_env = m_fixture->fpp_env();
-        fpp_env->m_changed = true;
-        EXPECT_TRUE(fpp_env->refresh_fpp_env());
-        for (FPP_MODULE* candidate : fpp_env->modules()) {
-            if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
-        }
-        EXPECT_NE(m_mint, nullptr);
-    }
-    ~DQSLB_FIXTURE() {
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-        m_fixture.reset();
-    }
-    DQSLB_FIXTURE(const DQSLB_FIXTURE&) = delete;
-    DQSLB_FIXTURE& operator=(const DQSLB_FIXTURE&) = delete;
-
-    // The fake clock-driver group, unless told not to, is what the clock module's
-    // device stage leaves for the memory blocks' clocks.
-    void build(bool with_fake_clock_driver_group = true) {
-        if (with_fake_clock_driver_group && clocks() != nullptr) clocks()->create_fake_clkena_location();
-        m_mint->create_bank_locations();
-        m_mint->create_ldc_locations();
-        m_mint->create_dqslb_locations();
-    }
-    FTK_MODULE_CLOCKS* clocks() const {
-        return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
-    }
-    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
-    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
-    FTK_MODULE_MINT* mint() const { return m_mint; }
-    FPP_DEVICE* device() const { return m_fixture->fpp_env()->get_device(); }
-    FPP_LOCATION* location_of_pad(int pad_id) const {
-        const DEV_PAD* pad = m_device->get_pad_info()->get_pad(pad_id);
-        return device()->location_by_payload(m_mint->get_gid_of_pad(pad));
-    }
-
-private:
-    DEV_DEVICE* m_device;
-    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
-    FTK_MODULE_MINT* m_mint = nullptr;
-};
+using DQSLB_FIXTURE = FTK_TEST_MINT_DEVICE_FIXTURE;
 
 // DQS pads of the first group of the first bank: pad 0, its DQSn pad 1.
 constexpr int FIRST_DQS_PAD = 0;
 
-DEV_NUMBERED_DATA& pin_of(DEV_DEVICE* device, int pad_id) {
-    return device->get_pkg_info()->edit_pin_data(
-        device->get_pad_info()->get_pad(pad_id)->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX));
-}
+DEV_NUMBERED_DATA& pin_of(DEV_DEVICE* device, int pad_id) { return ftk_test_pin_data_of_pad(device, pad_id); }
 
 bool has_resource(FPP_LOCATION* loc, const std::string& name) { return loc->has_resource(ftk_test_symbol(name)); }
 
@@ -241,7 +184,10 @@ TEST(FtkModuleMintDqslb, UnusableDqsPadKeepsTheBlocksOwnNodesAndMapEntryOnly) {
     for (int pad : {FIRST_DQS_PAD, FIRST_DQS_PAD + 1}) {
         for (FPP_LOCATION* cluster : f.location_of_pad(pad)->ancestors(mint->IO_CLUSTER)) {
             EXPECT_EQ(cluster->rr_node(mint->DATAOUT), nullptr) << cluster->name();
-            EXPECT_EQ(cluster->rr_node(mint->DQSSIGS), nullptr) << cluster->name();
+            // Its DQ groups still give the clusters the block's DQS signals, once.
+            FPP_RR_NODE* dqssigs = cluster->rr_node(mint->DQSSIGS);
+            ASSERT_NE(dqssigs, nullptr) << cluster->name();
+            EXPECT_EQ(dqssigs->fanin().size(), 1u) << cluster->name();
         }
     }
     // The other blocks are whole.
@@ -333,7 +279,11 @@ TEST(FtkModuleMintDqslb, EachDqsClusterGetsOneDqsSignalsNodeFedByItsOwnBlockOnly
             }
             ASSERT_FALSE(clusters.empty());
             FPP_RR_NODE* x4 = dqslb->rr_node(mint->DQSSIGS)->fanout()[0];
-            EXPECT_EQ(x4->fanout().size(), clusters.size());
+            // Beyond them, the block's x4 node reaches only the clusters of its own group.
+            for (FPP_RR_NODE* fed : x4->fanout()) {
+                ASSERT_NE(fed->location(), nullptr);
+                EXPECT_EQ(mint->get_x4_dqs_pad_id_for_io(fed->location()), dqs_pad->get_id()) << fed->location()->name();
+            }
             for (FPP_LOCATION* cluster : clusters) {
                 FPP_RR_NODE* node = cluster->rr_node(mint->DQSSIGS);
                 ASSERT_NE(node, nullptr) << cluster->name();

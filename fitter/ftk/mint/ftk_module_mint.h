@@ -108,6 +108,20 @@ public:
     // control paths' resources and the top/bottom I/O clock routing to the memory blocks.
     void create_dqslb_locations();
 
+    // DQ groups: mode lookups, the group-mode query and the parts of a group's building
+    // that other stages reuse.
+    FPP_SYMBOL get_dqs_cell_type_from_dqs_enum(FTK_DQS_MODE mode) const;
+    const FPP_SYMBOL& get_dqs_symbol_by_mode(FTK_DQS_MODE mode) const;
+    const FPP_SYMBOL& get_cqb_symbol_by_mode(FTK_DQS_MODE mode) const;
+    // FTK_DQS_MODE_INVALID for a group without a group-size resource.
+    FTK_DQS_MODE get_dqs_mode_of_dqsxn_group_loc(FPP_LOCATION* dqsxn_group_loc) const;
+    int count_bonded_se_ios(const std::vector<FPP_LOCATION*>& locs) const;
+    // `x4` and `xn` are the DQS signal nodes of the group's basic DQS logic block.
+    void add_io_to_xn_location(FTK_DQS_MODE mode, FPP_LOCATION* dqxN_loc, FPP_LOCATION* io_cluster_loc,
+                               FPP_RR_NODE* x4, FPP_RR_NODE* xn, FPP_RR_NODE* dqsbus_switch);
+    void add_dq_group_shared_resources(FPP_LOCATION* dqxN_loc, const std::vector<FPP_LOCATION*>& dqs_clusters,
+                                       const std::vector<FPP_LOCATION*>& cqb_clusters);
+
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
     FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;
@@ -280,6 +294,18 @@ private:
     // for the second; a third is the chain's own `LOC_INDEX` 2 when allowed.
     void add_same_type_index_resource(FPP_LOCATION* loc, bool index_2_allowed);
     void create_dqslb_routing(FPP_LOCATION* dqslb_loc, FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map);
+    using FTK_DQ_GROUP_BANK_MAP = FTK_MAP<FPP_LOCATION*, int, FPP_LESS_PTR_BY_ID<FPP_LOCATION>>;
+    using FTK_DQS_PAD_TO_IO_MMAP = FTK_MULTIMAP<unsigned int, FPP_LOCATION*>;
+    void create_dq_group_locations(const FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map);
+    void create_dq_groups_of_mode(FTK_DQS_MODE mode, const FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map,
+                                  FTK_DQ_GROUP_BANK_MAP& group_to_bank);
+    void create_dq_group(FTK_DQS_MODE mode, unsigned int dqs_pad_id, const FTK_DQS_PAD_TO_IO_MMAP& dq_map,
+                         const FTK_DQS_PAD_TO_IO_MMAP& cqb_map,
+                         const FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map,
+                         FTK_DQ_GROUP_BANK_MAP& group_to_bank);
+    void connect_dq_group_cqb_side(FPP_LOCATION* group, FPP_LOCATION* dqs_lb_basic, FTK_DQS_MODE mode,
+                                   const std::vector<FPP_LOCATION*>& cqb_clusters);
+    void connect_dq_group_to_banks_and_ldcs(FPP_LOCATION* xn_loc, const FTK_DQ_GROUP_BANK_MAP& group_to_bank);
     void add_dqslb_control_path_resources();
     void create_tbioc_routing_to_mint_blocks();
 };

@@ -506,7 +506,7 @@ void FTK_MODULE_MINT::create_dqslb_locations() {
         create_dqslb_location(m_place_info->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, i), primitive_mode,
                               dqs_pad_to_basic_dqslb_map);
     }
-    ftk_msg_debug("DQ group locations not available: skipped");
+    create_dq_group_locations(dqs_pad_to_basic_dqslb_map);
     add_dqslb_control_path_resources();
     create_tbioc_routing_to_mint_blocks();
 }
@@ -838,5 +838,415 @@ void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
                 FTK_IE("Couldn't hook up memory interface to 'fake' clkmux group");
             }
         }
+    }
+}
+
+FPP_SYMBOL FTK_MODULE_MINT::get_dqs_cell_type_from_dqs_enum(FTK_DQS_MODE mode) const {
+    switch (mode) {
+        case FTK_DQS_MODE_X4:
+            return DQ_X4;
+        case FTK_DQS_MODE_X9:
+            return DQ_X9;
+        case FTK_DQS_MODE_X18:
+            return DQ_X18;
+        case FTK_DQS_MODE_X36:
+            return DQ_X36;
+        default:
+            FTK_IE("Illegal DQS Mode");
+            return FPP_NULL;
+    }
+}
+
+namespace {
+
+const FPP_SYMBOL& ftk_mint_symbol_by_mode(FTK_DQS_MODE mode, const FPP_SYMBOL& x4, const FPP_SYMBOL& x9,
+                                          const FPP_SYMBOL& x18, const FPP_SYMBOL& x36) {
+    static const FPP_SYMBOL s_null_symbol = FPP_NULL;
+    FTK_IE_UNLESS(mode < FTK_DQS_MODE_INVALID);
+    switch (mode) {
+        case FTK_DQS_MODE_X4:
+            return x4;
+        case FTK_DQS_MODE_X9:
+            return x9;
+        case FTK_DQS_MODE_X18:
+            return x18;
+        case FTK_DQS_MODE_X36:
+            return x36;
+        default:
+            FTK_IE("Coudln't lookup DQS Pin requirement/resource symbol from a mode");
+            return s_null_symbol;
+    }
+}
+
+}  // namespace
+
+const FPP_SYMBOL& FTK_MODULE_MINT::get_dqs_symbol_by_mode(FTK_DQS_MODE mode) const {
+    return ftk_mint_symbol_by_mode(mode, DQS_X4_IO, DQS_X9_IO, DQS_X18_IO, DQS_X36_IO);
+}
+
+const FPP_SYMBOL& FTK_MODULE_MINT::get_cqb_symbol_by_mode(FTK_DQS_MODE mode) const {
+    return ftk_mint_symbol_by_mode(mode, CQB_X4_IO, CQB_X9_IO, CQB_X18_IO, CQB_X36_IO);
+}
+
+FTK_DQS_MODE FTK_MODULE_MINT::get_dqs_mode_of_dqsxn_group_loc(FPP_LOCATION* dqsxn_group_loc) const {
+    FTK_IE_UNLESS(dqsxn_group_loc && dqsxn_group_loc->type() == DQ_GROUP);
+    if (dqsxn_group_loc == nullptr) return FTK_DQS_MODE_INVALID;
+    for (FPP_RESOURCE* resource : dqsxn_group_loc->resources()) {
+        const FPP_SYMBOL name = resource->name();
+        if (name == DQ_X4) return FTK_DQS_MODE_X4;
+        if (name == DQ_X9) return FTK_DQS_MODE_X9;
+        if (name == DQ_X18) return FTK_DQS_MODE_X18;
+        if (name == DQ_X36) return FTK_DQS_MODE_X36;
+    }
+    return FTK_DQS_MODE_INVALID;
+}
+
+int FTK_MODULE_MINT::count_bonded_se_ios(const std::vector<FPP_LOCATION*>& locs) const {
+    int count = 0;
+    for (FPP_LOCATION* loc : locs) {
+        if (loc != nullptr && loc->type() == IO_CLUSTER && loc->has_resource(SE_IO) && loc->has_resource(BONDED_IO_PAD)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void FTK_MODULE_MINT::create_dq_group_locations(const FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map) {
+    FTK_DQ_GROUP_BANK_MAP group_to_bank;
+    for (unsigned i = 0; i < m_arch->num_supported_dqs_modes(); ++i) {
+        create_dq_groups_of_mode(m_arch->dqs_modes(i), dqs_pad_to_basic_dqslb_map, group_to_bank);
+    }
+    for (FPP_LOCATION* xn_loc : m_device->locations(DQ_GROUP)) connect_dq_group_to_banks_and_ldcs(xn_loc, group_to_bank);
+}
+
+void FTK_MODULE_MINT::create_dq_groups_of_mode(FTK_DQS_MODE mode,
+                                               const FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map,
+                                               FTK_DQ_GROUP_BANK_MAP& group_to_bank) {
+    FTK_DQS_PAD_TO_IO_MMAP dq_map;
+    FTK_DQS_PAD_TO_IO_MMAP cqb_map;
+    for (FPP_LOCATION* io_cluster_loc : m_device->locations(IO_CLUSTER)) {
+        FTK_IE_UNLESS(io_cluster_loc);
+        if (io_cluster_loc == nullptr) continue;
+        const std::vector<FPP_LOCATION*> pad_locs = io_cluster_loc->descendants(IO_PAD);
+        if (pad_locs.empty()) continue;
+        int golden_dqs_pad_id = -1;
+        bool is_cqb = false;
+        bool in_mode = true;
+        for (FPP_LOCATION* pad_loc : pad_locs) {
+            const DEV_GLOBAL_ID io_pad_gid = get_gid_from_fpp_location(pad_loc);
+            FTK_IE_UNLESS_TEXT(io_pad_gid != DEV_ILLEGAL_GLOBAL_ID, "io_pad_gid != DEV_ILLEGAL_PAD_ID");
+            const DEV_PAD* io_pad = m_pad_info->get_pad_by_global_id(io_pad_gid);
+            FTK_IE_UNLESS(io_pad);
+            if (io_pad == nullptr) {
+                in_mode = false;
+                break;
+            }
+            bool via_alternative = false;
+            const int dqs_pad_id = get_dqs_pad_id_for_io(io_pad, mode, &via_alternative);
+            if (dqs_pad_id == -1 || !is_pad_bonded(m_pad_info->get_pad(dqs_pad_id))) {
+                in_mode = false;
+                break;
+            }
+            if (golden_dqs_pad_id == -1) {
+                golden_dqs_pad_id = dqs_pad_id;
+            } else {
+                FTK_IE_UNLESS(golden_dqs_pad_id == dqs_pad_id);
+            }
+            if (is_dq_pad_cq_b_in_mode(io_pad, mode)) is_cqb = true;
+        }
+        if (!in_mode) continue;
+        const unsigned key = static_cast<unsigned>(golden_dqs_pad_id);
+        dq_map.emplace(key, io_cluster_loc);
+        if (is_cqb) cqb_map.emplace(key, io_cluster_loc);
+    }
+    for (auto it = dq_map.begin(); it != dq_map.end(); it = dq_map.upper_bound(it->first)) {
+        create_dq_group(mode, it->first, dq_map, cqb_map, dqs_pad_to_basic_dqslb_map, group_to_bank);
+    }
+}
+
+void FTK_MODULE_MINT::create_dq_group(FTK_DQS_MODE mode, unsigned int dqs_pad_id, const FTK_DQS_PAD_TO_IO_MMAP& dq_map,
+                                      const FTK_DQS_PAD_TO_IO_MMAP& cqb_map,
+                                      const FTK_DQS_PAD_TO_DQSLB_MAP& dqs_pad_to_basic_dqslb_map,
+                                      FTK_DQ_GROUP_BANK_MAP& group_to_bank) {
+    const FTK_DQS_MODE primitive_mode = m_arch->dqs_modes(0);
+    const DEV_PAD* dqs_pad = m_pad_info->get_pad(static_cast<int>(dqs_pad_id));
+    FPP_LOCATION* dqs_pad_loc =
+        dqs_pad != nullptr ? m_device->location_by_payload(static_cast<int64_t>(get_gid_of_pad(dqs_pad))) : nullptr;
+    FTK_IE_UNLESS(dqs_pad_loc);
+    if (dqs_pad_loc == nullptr) return;
+    const auto query = dqs_pad_to_basic_dqslb_map.find(dqs_pad_id);
+    FTK_IE_UNLESS(query != dqs_pad_to_basic_dqslb_map.end());
+    if (query == dqs_pad_to_basic_dqslb_map.end()) return;
+    FPP_LOCATION* dqs_lb_basic = query->second;
+    FTK_IE_UNLESS(dqs_lb_basic);
+    if (dqs_lb_basic == nullptr) return;
+    FTK_MAP<unsigned int, FPP_LOCATION*> related;
+    related[dqs_pad_id] = dqs_lb_basic;
+    const std::string group_name = dqs_lb_basic->name() + m_arch->dqs_mode_names(mode);
+    if (m_debug) ftk_msg_debug("Building DQS %s Group LOC: %d", group_name.c_str(), static_cast<int>(dqs_pad_id));
+
+    std::vector<FPP_LOCATION*> io_locs;
+    const auto dq_range = dq_map.equal_range(dqs_pad_id);
+    for (auto it_b = dq_range.first; it_b != dq_range.second; ++it_b) {
+        FTK_IE_UNLESS(dqs_pad_id == (*it_b).first);
+        io_locs.push_back(it_b->second);
+    }
+    const std::vector<FPP_LOCATION*> dqs_clusters = dqs_pad_loc->ancestors(IO_CLUSTER);
+    const int dqs_b_pad_id = get_dqs_b_pad_id_for_dqs_pad(dqs_pad);
+    const DEV_PAD* dqs_b_pad = dqs_b_pad_id == -1 ? nullptr : m_pad_info->get_pad(dqs_b_pad_id);
+    FPP_LOCATION* dqs_b_pad_loc =
+        dqs_b_pad != nullptr ? m_device->location_by_payload(static_cast<int64_t>(get_gid_of_pad(dqs_b_pad))) : nullptr;
+    FTK_IE_UNLESS(dqs_b_pad_loc);
+    if (dqs_b_pad_loc == nullptr) return;
+    for (FPP_LOCATION* io_cluster : dqs_b_pad_loc->ancestors(IO_CLUSTER)) {
+        if (!io_cluster->has_resource(SE_IO)) continue;
+        if (std::find(io_locs.begin(), io_locs.end(), io_cluster) == io_locs.end()) io_locs.push_back(io_cluster);
+    }
+    std::vector<FPP_LOCATION*> cqb_clusters;
+    const auto cqb_range = cqb_map.equal_range(dqs_pad_id);
+    for (auto it_c = cqb_range.first; it_c != cqb_range.second; ++it_c) {
+        FTK_IE_UNLESS(dqs_pad_id == (*it_c).first);
+        cqb_clusters.push_back(it_c->second);
+    }
+
+    const int bonded = count_bonded_se_ios(io_locs);
+    const int minimum = m_arch->dqs_max_dq_pads_in_group(mode);
+    const int maximum = m_arch->dqs_max_pads_in_group(mode);
+    if (bonded < minimum) {
+        if (m_debug) {
+            ftk_msg_debug("\tSkipped group -> not enough bonded DQ pins (Bonded=%d < Expected=%d)", bonded, minimum);
+        }
+        return;
+    }
+    if (bonded > maximum) {
+        if (m_debug) ftk_msg_debug("\tSkipped group -> too many bonded DQ pins (Bonded=%d > Maximum=%d)", bonded, maximum);
+        FTK_IE("Device Error");
+        return;
+    }
+
+    FPP_LOCATION* group = create_location(DQ_GROUP, group_name, FTK_NON_MERGABLE_LOCATION);
+    group->add_resource(FPP_RESOURCE::create_consumable(get_dqs_cell_type_from_dqs_enum(mode), FPP_NULL, 1, 1), true);
+    group_to_bank[group] = get_io_bank_id_of_pad(dqs_pad);
+
+    FPP_RR_NODE* dqslb_dqsbus_rr = dqs_lb_basic->rr_node(DQSBUS);
+    FTK_IE_UNLESS(dqslb_dqsbus_rr);
+    if (dqslb_dqsbus_rr == nullptr) return;
+    FPP_RR_NODE* dqsbus_switch = FPP_RR_NODE::create(m_device);
+    dqsbus_switch->set_name("DQSBUS_RR_SWITCH");
+    dqslb_dqsbus_rr->add_fanout(dqsbus_switch);
+    FPP_RR_NODE* dqslb_dqssigs_rr = dqs_lb_basic->rr_node(DQSSIGS);
+    FTK_IE_UNLESS(dqslb_dqssigs_rr);
+    if (dqslb_dqssigs_rr == nullptr) return;
+    FTK_IE_UNLESS_TEXT(dqslb_dqssigs_rr->fanout().size() == 2,
+                       "Expected DQSSIGS to fanout to 2 RR nodes (DQSSIGS_X4 and DQSSIGS_XN)");
+    FPP_RR_NODE* dqslb_dqssigs_x4_rr = nullptr;
+    FPP_RR_NODE* dqslb_dqssigs_xn_rr = nullptr;
+    for (FPP_RR_NODE* node : dqslb_dqssigs_rr->fanout()) {
+        (node->base_cost() == FTK_MINT_DQSSIGS_XN_BASE_COST ? dqslb_dqssigs_xn_rr : dqslb_dqssigs_x4_rr) = node;
+    }
+    FTK_IE_UNLESS(dqslb_dqssigs_xn_rr != NULL);
+    FTK_IE_UNLESS(dqslb_dqssigs_x4_rr != NULL);
+    if (dqslb_dqssigs_xn_rr == nullptr || dqslb_dqssigs_x4_rr == nullptr) return;
+
+    for (FPP_LOCATION* io_loc : io_locs) {
+        if (m_debug) ftk_msg_debug("\tAdding DQ %s", io_loc->cname());
+        add_io_to_xn_location(mode, group, io_loc, dqslb_dqssigs_x4_rr, dqslb_dqssigs_xn_rr, dqsbus_switch);
+    }
+    const FPP_SYMBOL dqs_symbol = get_dqs_symbol_by_mode(mode);
+    for (FPP_LOCATION* dqs_cluster : dqs_clusters) {
+        const std::vector<FPP_LOCATION*>& members = group->children();
+        if (std::find(members.begin(), members.end(), dqs_cluster) == members.end()) {
+            if (m_debug) ftk_msg_debug("\tAdding DQS %s", dqs_cluster->cname());
+            add_io_to_xn_location(mode, group, dqs_cluster, dqslb_dqssigs_x4_rr, dqslb_dqssigs_xn_rr, dqsbus_switch);
+        }
+        dqs_cluster->add_resource(FPP_RESOURCE::create_consumable(dqs_symbol, FPP_NULL, 1, 1), true);
+    }
+    if (mode != primitive_mode) {
+        for (FPP_LOCATION* pad_loc : group->descendants(IO_PAD)) {
+            const DEV_PAD* pad = m_pad_info->get_pad_by_global_id(get_gid_from_fpp_location(pad_loc));
+            if (pad == nullptr) continue;
+            const int primitive_dqs_pad_id = get_dqs_pad_id_for_io(pad, primitive_mode);
+            if (primitive_dqs_pad_id == -1 || static_cast<unsigned>(primitive_dqs_pad_id) == dqs_pad_id) continue;
+            const unsigned key = static_cast<unsigned>(primitive_dqs_pad_id);
+            if (related.count(key) != 0) continue;
+            const auto related_query = dqs_pad_to_basic_dqslb_map.find(key);
+            FTK_IE_UNLESS_TEXT(related_query != dqs_pad_to_basic_dqslb_map.end(),
+                               "query != dqs_pad_to_basic_dqslb_map.end()");
+            if (related_query == dqs_pad_to_basic_dqslb_map.end()) continue;
+            related[key] = related_query->second;
+        }
+    }
+
+    assert_related_dqs_pads_to_dqslb_correctly(mode, dqs_pad_id, group, related);
+    for (const auto& entry : related) group->add_child(entry.second);
+
+    if (!cqb_clusters.empty()) connect_dq_group_cqb_side(group, dqs_lb_basic, mode, cqb_clusters);
+    add_dq_group_shared_resources(group, dqs_clusters, cqb_clusters);
+}
+
+void FTK_MODULE_MINT::connect_dq_group_cqb_side(FPP_LOCATION* group, FPP_LOCATION* dqs_lb_basic, FTK_DQS_MODE mode,
+                                                const std::vector<FPP_LOCATION*>& cqb_clusters) {
+    const FPP_SYMBOL cqb_symbol = get_cqb_symbol_by_mode(mode);
+    FPP_LOCATION* cqb_lb_basic = nullptr;
+    for (FPP_LOCATION* cqb_cluster_loc : cqb_clusters) {
+        FTK_IE_UNLESS(cqb_cluster_loc && cqb_cluster_loc->type() == IO_CLUSTER);
+        if (cqb_cluster_loc == nullptr) continue;
+        FPP_LOCATION* temp = get_primitive_dqslb_location(cqb_cluster_loc);
+        if (cqb_lb_basic == nullptr) {
+            cqb_lb_basic = temp;
+        } else {
+            FTK_IE_UNLESS(temp == cqb_lb_basic);
+        }
+        cqb_cluster_loc->add_resource(FPP_RESOURCE::create_consumable(cqb_symbol, FPP_NULL, 1, 1), true);
+        if (cqb_lb_basic == nullptr) continue;
+        ftk_mint_port_node(cqb_cluster_loc, DATAOUT)->add_fanout(ftk_mint_port_node(cqb_lb_basic, N_DQSIN));
+    }
+    FTK_IE_UNLESS(cqb_lb_basic && cqb_lb_basic->type() == DQS_LOGIC_BLOCK);
+    if (cqb_lb_basic == nullptr) return;
+    FTK_IE_UNLESS_TEXT(cqb_lb_basic != dqs_lb_basic,
+                       "CQB pin drives same DQS_LOGIC_BLOCK as the DQS pin -- This is not possible");
+    const std::vector<FPP_LOCATION*> blocks = group->children_of_type(DQS_LOGIC_BLOCK);
+    const bool is_ok = std::find(blocks.begin(), blocks.end(), cqb_lb_basic) != blocks.end();
+    FTK_IE_UNLESS(is_ok);
+    FPP_RR_NODE* cqb_n_dqsbus_rr = cqb_lb_basic->rr_node(N_DQSBUS);
+    FTK_IE_UNLESS(cqb_n_dqsbus_rr);
+    if (cqb_n_dqsbus_rr == nullptr) return;
+    FPP_RR_NODE* n_dqsbus_switch = FPP_RR_NODE::create(m_device);
+    n_dqsbus_switch->set_name("N_DQSBUS_RR_SWITCH");
+    cqb_n_dqsbus_rr->add_fanout(n_dqsbus_switch);
+    for (FPP_LOCATION* io_cluster : group->descendants(IO_CLUSTER)) {
+        n_dqsbus_switch->add_fanout(ftk_mint_port_node(io_cluster, N_DQSBUS));
+    }
+}
+
+void FTK_MODULE_MINT::connect_dq_group_to_banks_and_ldcs(FPP_LOCATION* xn_loc,
+                                                         const FTK_DQ_GROUP_BANK_MAP& group_to_bank) {
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>> bank_ids;
+    FTK_MINT_LOCATION_SET ldc_groups;
+    bool unconnected = false;
+    for (FPP_LOCATION* dqslb : xn_loc->descendants(DQS_LOGIC_BLOCK)) {
+        const int bank = get_io_bank_id_of_dqslb_loc(dqslb);
+        bank_ids.insert(bank);
+        if (FPP_LOCATION* ldc_group = get_ldc_group_for_dqslb(dqslb)) {
+            ldc_groups.insert(ldc_group);
+            continue;
+        }
+        ftk_msg_debug("Couldn't find a Leveling delay chain for DQSLB %d (bank %d)", dqslb->id(), bank);
+        unconnected = true;
+        if (!cfg_is_on("ftk_module_mint_skip_device_assertions_for_ldc", m_family_enum == DEV_FAMILY_MIRTEL)) {
+            const std::string text = stl_sprintf(
+                "Error: Memory Interface Device - DQSLB %d in bank %d is not connected to any leveling delay chains",
+                dqslb->id(), bank);
+            ftk_msg_debug("%s", text.c_str());
+            FTK_IE(text.c_str());
+        }
+    }
+
+    const int max_banks = m_arch->dqs_max_subbanks_span_in_group(get_dqs_mode_of_dqsxn_group_loc(xn_loc));
+    ftk_msg_debug("DQ_GROUP %s (id=%d) is associated with %d banks (max %d bank)", xn_loc->cname(), xn_loc->id(),
+                  static_cast<int>(bank_ids.size()), max_banks);
+    FTK_IE_UNLESS(!bank_ids.empty());
+    FTK_IE_UNLESS_TEXT(static_cast<int>(bank_ids.size()) <= max_banks,
+                       "bank_ids.size() <= m_arch->dqs_max_subbanks_span_in_group(get_dqs_mode_of_dqsxn_group_loc(xn_loc))");
+    const auto recorded = group_to_bank.find(xn_loc);
+    const int dqs_bank_id = recorded == group_to_bank.end() ? -1 : recorded->second;
+    FTK_IE_UNLESS(bank_ids.find(dqs_bank_id) != bank_ids.end());
+
+    if (m_arch->has_dll_offset_ctrl()) {
+        FPP_RR_NODE* bank_offsetctrl_rr = get_bank_rr_node(dqs_bank_id, OFFSETCTRL);
+        FTK_IE_UNLESS(bank_offsetctrl_rr);
+        if (bank_offsetctrl_rr != nullptr) bank_offsetctrl_rr->add_fanout(FPP_RR_NODE::create(xn_loc, OFFSETCTRL));
+    }
+    FPP_RR_NODE* bank_delayctrl_rr = get_bank_rr_node(dqs_bank_id, DELAYCTRL);
+    FTK_IE_UNLESS(bank_delayctrl_rr);
+    if (bank_delayctrl_rr != nullptr) bank_delayctrl_rr->add_fanout(FPP_RR_NODE::create(xn_loc, DELAYCTRL));
+
+    if (unconnected) {
+        ftk_msg_debug("Not hooking up the LDC to DQ_GROUP %d because one of its DQSLBs is not connected to the LDC",
+                      xn_loc->id());
+        return;
+    }
+    FPP_RR_NODE* clkin = FPP_RR_NODE::create(xn_loc, CLKIN);
+    clkin->set_capacity(0);
+    for (FPP_LOCATION* ldc_group : ldc_groups) {
+        for (FPP_LOCATION* ldc_loc : ldc_group->children()) {
+            FTK_IE_UNLESS(ldc_loc && ldc_loc->type() == LEVELING_DELAY_CHAIN);
+            if (ldc_loc == nullptr) continue;
+            ftk_mint_port_node(ldc_loc, CLKOUT)->add_fanout(clkin);
+            clkin->set_capacity(clkin->capacity() + 1);
+        }
+    }
+}
+
+void FTK_MODULE_MINT::add_io_to_xn_location(FTK_DQS_MODE mode, FPP_LOCATION* dqxN_loc, FPP_LOCATION* io_cluster_loc,
+                                            FPP_RR_NODE* x4, FPP_RR_NODE* xn, FPP_RR_NODE* dqsbus_switch) {
+    FTK_IE_UNLESS(dqxN_loc && dqxN_loc->type() == DQ_GROUP);
+    FTK_IE_UNLESS(io_cluster_loc && io_cluster_loc->type() == IO_CLUSTER);
+    if (dqxN_loc == nullptr || io_cluster_loc == nullptr) return;
+    dqxN_loc->add_child(io_cluster_loc);
+    FPP_RR_NODE* io_dqssigs_rr = ftk_mint_port_node(io_cluster_loc, DQSSIGS);
+    FPP_RR_NODE* io_dqsbus_rr = ftk_mint_port_node(io_cluster_loc, DQSBUS);
+    if (mode == m_arch->dqs_modes(0)) {
+        if (!x4->has_fanout(io_dqssigs_rr)) x4->add_fanout(io_dqssigs_rr);
+    } else {
+        const std::vector<FPP_RR_NODE*>& x4_fanout = x4->fanout();
+        FTK_IE_UNLESS(!x4_fanout.empty());
+        FTK_IE_UNLESS_TEXT(io_dqssigs_rr->fanin().size() == 1, "I/O is part of a XN group but not a X4 Group");
+        FPP_RR_NODE* io_x4 = io_dqssigs_rr->fanin().empty() ? nullptr : io_dqssigs_rr->fanin().front();
+        if (io_x4 != nullptr && io_x4 != x4 && !xn->has_fanout(io_x4)) {
+            const std::vector<FPP_RR_NODE*>& xn_fanout = xn->fanout();
+            FTK_IE_UNLESS_TEXT(std::find(xn_fanout.begin(), xn_fanout.end(), io_dqssigs_rr) == xn_fanout.end(),
+                               "STL_FIND(xn_fanout.begin(), xn_fanout.end(), io_dqssigs_rr) == xn_fanout.end()");
+            xn->add_fanout(io_x4);
+        }
+    }
+    dqsbus_switch->add_fanout(io_dqsbus_rr);
+}
+
+void FTK_MODULE_MINT::add_dq_group_shared_resources(FPP_LOCATION* dqxN_loc,
+                                                    const std::vector<FPP_LOCATION*>& dqs_clusters,
+                                                    const std::vector<FPP_LOCATION*>& cqb_clusters) {
+    FTK_IE_UNLESS(dqxN_loc && dqxN_loc->type() == DQ_GROUP);
+    if (dqxN_loc == nullptr) return;
+    FPP_LOCATION* dqs_pos_pad_loc = nullptr;
+    FPP_LOCATION* dqs_neg_pad_loc = nullptr;
+    for (FPP_LOCATION* cluster : dqs_clusters) {
+        for (FPP_LOCATION* pad : cluster->descendants(IO_PAD)) {
+            if (pad->has_resource(NEGATIVE_PAD)) {
+                FTK_IE_UNLESS(dqs_neg_pad_loc == NULL || dqs_neg_pad_loc == pad);
+                dqs_neg_pad_loc = pad;
+            } else {
+                FTK_IE_UNLESS(dqs_pos_pad_loc == NULL || dqs_pos_pad_loc == pad);
+                dqs_pos_pad_loc = pad;
+            }
+        }
+    }
+    FPP_LOCATION* cqb_pos_pad_loc = nullptr;
+    FPP_LOCATION* cqb_neg_pad_loc = nullptr;
+    for (FPP_LOCATION* cluster : cqb_clusters) {
+        for (FPP_LOCATION* pad : cluster->descendants(IO_PAD)) {
+            if (pad->has_resource(NEGATIVE_PAD)) {
+                FTK_IE_UNLESS(cqb_neg_pad_loc == NULL || cqb_neg_pad_loc == pad);
+                cqb_neg_pad_loc = pad;
+            } else {
+                FTK_IE_UNLESS(cqb_pos_pad_loc == NULL || cqb_pos_pad_loc == pad);
+                cqb_pos_pad_loc = pad;
+            }
+        }
+    }
+    const std::pair<FPP_LOCATION*, FPP_SYMBOL> shares[] = {
+        {dqs_pos_pad_loc, DQS_IO_ID_POS},
+        {dqs_neg_pad_loc, DQS_IO_ID_NEG},
+        {cqb_pos_pad_loc, CQB_IO_ID_POS},
+        {cqb_neg_pad_loc, CQB_IO_ID_NEG},
+    };
+    for (const auto& [pad, symbol] : shares) {
+        if (pad == nullptr) continue;
+        FPP_RESOURCE* resource = pad->resource(symbol, FPP_NULL);
+        if (resource == nullptr) {
+            resource = FPP_RESOURCE::create_cell(symbol);
+            pad->add_resource(resource, true);
+        }
+        dqxN_loc->add_resource(resource, false);
     }
 }

@@ -1,0 +1,85 @@
+// The memory-interface device model on a family's default part (edited first when a
+// test asks), built after the periphery placement utility's own device stages (I/O
+// clusters, clocks) as the memory-interface device stage builds it. For the library's
+// tests only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dev/dev_pkg_info.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_env.h"
+#include "host/fpp/fpp_location.h"
+#include "tests/support/ftk_test_module.h"
+
+using FTK_TEST_DEVICE_EDIT = std::function<void(DEV_DEVICE*)>;
+
+class FTK_TEST_MINT_DEVICE_FIXTURE {
+public:
+    explicit FTK_TEST_MINT_DEVICE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_DEVICE_EDIT& edit = {},
+                                          const std::vector<std::pair<const char*, bool>>& settings = {})
+        : m_device(catalogue_build_default_device(family)) {
+        if (edit) edit(m_device);
+        m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
+        compile().set_on("ftk_periphery_placement_module_mint_enable");
+        for (const auto& [key, on] : settings) on ? compile().set_on(key) : compile().set_off(key);
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        FPP_ENV* fpp_env = m_fixture->fpp_env();
+        fpp_env->m_changed = true;
+        EXPECT_TRUE(fpp_env->refresh_fpp_env());
+        for (FPP_MODULE* candidate : fpp_env->modules()) {
+            if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
+        }
+        EXPECT_NE(m_mint, nullptr);
+    }
+    ~FTK_TEST_MINT_DEVICE_FIXTURE() {
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        m_fixture.reset();
+    }
+    FTK_TEST_MINT_DEVICE_FIXTURE(const FTK_TEST_MINT_DEVICE_FIXTURE&) = delete;
+    FTK_TEST_MINT_DEVICE_FIXTURE& operator=(const FTK_TEST_MINT_DEVICE_FIXTURE&) = delete;
+
+    // The bank hubs, the leveling delay chains, then the DQS logic blocks with the DQ
+    // groups. The fake clock-driver group, unless told not to, is what the clock
+    // module's device stage leaves for the memory blocks' clocks.
+    void build(bool with_fake_clock_driver_group = true) {
+        if (with_fake_clock_driver_group && clocks() != nullptr) clocks()->create_fake_clkena_location();
+        m_mint->create_bank_locations();
+        m_mint->create_ldc_locations();
+        m_mint->create_dqslb_locations();
+    }
+    FTK_MODULE_CLOCKS* clocks() const {
+        return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+    }
+    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
+    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
+    FTK_MODULE_MINT* mint() const { return m_mint; }
+    FPP_DEVICE* device() const { return m_fixture->fpp_env()->get_device(); }
+    FPP_LOCATION* location_of_pad(int pad_id) const {
+        const DEV_PAD* pad = m_device->get_pad_info()->get_pad(pad_id);
+        return device()->location_by_payload(m_mint->get_gid_of_pad(pad));
+    }
+    // The clusters above a pad's location, nearest first.
+    std::vector<FPP_LOCATION*> clusters_of_pad(int pad_id) const {
+        return location_of_pad(pad_id)->ancestors(m_mint->IO_CLUSTER);
+    }
+
+private:
+    DEV_DEVICE* m_device;
+    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+    FTK_MODULE_MINT* m_mint = nullptr;
+};
+
+inline DEV_NUMBERED_DATA& ftk_test_pin_data_of_pad(DEV_DEVICE* device, int pad_id) {
+    return device->get_pkg_info()->edit_pin_data(
+        device->get_pad_info()->get_pad(pad_id)->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX));
+}
