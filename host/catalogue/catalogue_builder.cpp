@@ -87,6 +87,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_LFIFO_PATH, nullptr, nullptr, true},
+    {DEV_ELEMENT_HMCPHY, nullptr, nullptr, true},
 };
 
 const CATALOGUE_ELEMENT_TEXT* find_element_text(DEV_ELEMENT_ENUM element) {

@@ -1,5 +1,6 @@
 #include "host/catalogue/catalogue_default_part.h"
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/gen/gen.h"
 
@@ -89,6 +91,7 @@ private:
     void build_mint();
     void build_oct();
     void build_dqs_logic_blocks();
+    void build_hmcphy();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
@@ -178,6 +181,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_mint();
     build_oct();
     build_dqs_logic_blocks();
+    build_hmcphy();
     return m_builder.finish();
 }
 
@@ -655,4 +659,43 @@ void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
         }
     }
     catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups);
+}
+
+// Added last, so that the blocks before keep their GIDs. The hard controller and PHY of
+// Dralen and Mirtel sit at the top-left corner above the DLL. The chains of the first
+// and the last chain group clock it; its DQ bits reach the DDIO outputs of the third
+// and fourth pads of the first two banks, one clock bit the last pad of the last bank,
+// and the LFIFOs of the first five DQS logic blocks each drive a read-data-valid bit.
+void DEFAULT_PART_LAYOUT::build_hmcphy() {
+    if (m_family.family != DEV_FAMILY_DRALEN && m_family.family != DEV_FAMILY_MIRTEL) return;
+    const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    CATALOGUE_HMCPHY hmcphy{0, m_ny - 1, 1, {}, {}, {}, {}};
+    const int groups = place->get_num_element(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP);
+    CATALOGUE_IE_UNLESS(groups >= 2);
+    for (int group : {0, groups - 1}) {
+        const DEV_GLOBAL_ID group_gid = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, group);
+        for (DEV_GLOBAL_ID ldc = hierarchy->get_first_child(group_gid); ldc != DEV_ILLEGAL_GLOBAL_ID;
+             ldc = hierarchy->get_next_sibling(ldc)) {
+            hmcphy.ldcs.push_back(ldc);
+        }
+    }
+    const int banks_per_side = m_family.banks / 2;
+    const int rows_per_bank = m_pads_per_bank / 2;
+    const auto ddio_of_pad = [&](int bank, int index_in_bank) {
+        const int x = bank < banks_per_side ? 0 : m_nx - 1;
+        const int y = 1 + (bank % banks_per_side) * rows_per_bank + index_in_bank / 2;
+        const DEV_GLOBAL_ID ddio = place->get_global_id(DEV_ELEMENT_DDIO_OUT, x, y, index_in_bank % 2);
+        CATALOGUE_IE_UNLESS(ddio != DEV_ILLEGAL_GLOBAL_ID);
+        return ddio;
+    };
+    for (int bank : {0, 1}) {
+        for (int index : {2, 3}) hmcphy.dq_ddios.push_back(ddio_of_pad(bank, index));
+    }
+    hmcphy.ck_ddios.push_back(ddio_of_pad(m_family.banks - 1, m_pads_per_bank - 1));
+    constexpr int max_rdata_valid_bits = 5;
+    for (int i = 0; i < std::min(place->get_num_element(DEV_ELEMENT_LFIFO), max_rdata_valid_bits); ++i) {
+        hmcphy.lfifos.push_back(place->get_global_id(DEV_ELEMENT_LFIFO, i));
+    }
+    catalogue_add_hmcphy(m_builder, hmcphy);
 }

@@ -18,6 +18,14 @@ constexpr int LDC_CLK_WIRE = 14;
 // The blocks below a DQS logic block sit above the sub-locations of the I/O blocks.
 constexpr int DQSLB_FIRST_Z = 8;
 constexpr int LDCS_PER_GROUP = 2;
+// The I/O wires behind the hard PHY's ports.
+constexpr int HPHY_CLKIN_WIRE = 0;
+constexpr int HPHY_RDATA_VALID_WIRE = 3;
+constexpr int HPHY_DQ_WIRE = 8;
+constexpr int HPHY_BITS_PER_DQ_DDIO = 4;
+constexpr int HPHY_LDC_CLOCKS = 3;
+constexpr int HPHY_CK_CHAIN_WIRE = 100;
+constexpr int HPHY_CK_CHAIN_LENGTH = 3;
 constexpr int OFFSET_CTRLS_PER_DLL_GROUP = 2;
 
 const DYGR_PHYS_IMPL_INFO* first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element) {
@@ -224,4 +232,92 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
             builder.connect(tbioc, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
         }
     }
+}
+
+namespace {
+
+const DYGR_PLACE_BLOCK* place_block(const CATALOGUE_BUILDER& builder, DEV_GLOBAL_ID gid) {
+    const DYGR_PLACE_BLOCK* block = builder.die()->get_place_info()->get_place_block(gid);
+    CATALOGUE_IE_UNLESS(block != nullptr);
+    return block;
+}
+
+// The routing element of `element` at a block's position, made on first use.
+DEV_GLOBAL_ID element_at_block(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID gid) {
+    const DYGR_PLACE_BLOCK* block = place_block(builder, gid);
+    const DEV_GLOBAL_ID found = builder.find_route_element(element, block->get_x(), block->get_y(), block->get_z(), 0);
+    if (found != DEV_ILLEGAL_GLOBAL_ID) return found;
+    return builder.add_route_element(element, block->get_x(), block->get_y(), block->get_z(), 0, 0);
+}
+
+}  // namespace
+
+DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_HMCPHY& h) {
+    CATALOGUE_IE_UNLESS(h.ldcs.size() == HPHY_LDC_CLOCKS + 1);
+    CATALOGUE_IE_UNLESS(!h.dq_ddios.empty() && h.lfifos.size() <= 5);
+    const int dq_width = HPHY_BITS_PER_DQ_DDIO * static_cast<int>(h.dq_ddios.size());
+    const int ck_width = static_cast<int>(h.ck_ddios.size());
+    const int rdata_valid_width = static_cast<int>(h.lfifos.size());
+    DEV_VECTOR<CATALOGUE_PORT> hphy_ports = {
+        {IN, DB_IPORT_HPHY_CLKIN0, DEV_ELEMENT_IO_WIRE, HPHY_CLKIN_WIRE, 1, true, "phyclk0"},
+        {IN, DB_IPORT_HPHY_CLKIN1, DEV_ELEMENT_IO_WIRE, HPHY_CLKIN_WIRE + 1, 1, true, "phyclk1"},
+        {IN, DB_IPORT_HPHY_CLKIN2, DEV_ELEMENT_IO_WIRE, HPHY_CLKIN_WIRE + 2, 1, true, "phyclk2"},
+        {OUT, DB_OPORT_HPHY_DQ, DEV_ELEMENT_IO_WIRE, HPHY_DQ_WIRE, dq_width, true, "dq"},
+    };
+    if (ck_width > 0) {
+        hphy_ports.push_back({OUT, DB_OPORT_HPHY_CK, DEV_ELEMENT_IO_WIRE, HPHY_DQ_WIRE + dq_width, ck_width, true, "ck"});
+    }
+    if (rdata_valid_width > 0) {
+        hphy_ports.push_back({IN, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, DEV_ELEMENT_IO_WIRE, HPHY_RDATA_VALID_WIRE,
+                              rdata_valid_width, true, "rdatavalid"});
+    }
+    const DYGR_PHYS_IMPL_INFO* hmcphy_impl = builder.add_phys_impl(DEV_ELEMENT_HMCPHY, DEV_PHYS_IMPL_DEFAULT, {});
+    const DYGR_PHYS_IMPL_INFO* hmc_impl = builder.add_phys_impl(
+        DEV_ELEMENT_HMC, DEV_PHYS_IMPL_DEFAULT, {{IN, DB_IPORT_HMC_CLKIN, DEV_ELEMENT_IO_WIRE, 0, 1, true, "ctlclk"}});
+    const DYGR_PHYS_IMPL_INFO* hphy_impl = builder.add_phys_impl(DEV_ELEMENT_HPHY, DEV_PHYS_IMPL_DEFAULT, hphy_ports);
+
+    const DEV_GLOBAL_ID hmcphy = builder.add_block(hmcphy_impl, h.x, h.y, h.z);
+    const DEV_GLOBAL_ID hmc = builder.add_block(hmc_impl, h.x, h.y, h.z + 1, hmcphy);
+    const DEV_GLOBAL_ID hphy = builder.add_block(hphy_impl, h.x, h.y, h.z + 2, hmcphy);
+
+    const DB_INPUT_PORT_TYPE phy_clocks[HPHY_LDC_CLOCKS] = {DB_IPORT_HPHY_CLKIN0, DB_IPORT_HPHY_CLKIN1,
+                                                           DB_IPORT_HPHY_CLKIN2};
+    for (int k = 0; k < HPHY_LDC_CLOCKS; ++k) {
+        builder.connect(element_at_block(builder, DEV_ELEMENT_LDC_CLK_OUT, h.ldcs[static_cast<size_t>(k)]),
+                        builder.port_route_element(hphy, IN, phy_clocks[k], 0));
+    }
+    builder.connect(element_at_block(builder, DEV_ELEMENT_LDC_CLK_OUT, h.ldcs.back()),
+                    builder.port_route_element(hmc, IN, DB_IPORT_HMC_CLKIN, 0));
+    for (size_t i = 0; i < h.dq_ddios.size(); ++i) {
+        const DEV_GLOBAL_ID ddio_in = element_at_block(builder, DEV_ELEMENT_DDIO_OUT_HPHY_IN, h.dq_ddios[i]);
+        for (int k = 0; k < HPHY_BITS_PER_DQ_DDIO; ++k) {
+            const int bit = static_cast<int>(i) * HPHY_BITS_PER_DQ_DDIO + k;
+            builder.connect(builder.port_route_element(hphy, OUT, DB_OPORT_HPHY_DQ, bit), ddio_in);
+        }
+    }
+    // A clock bit runs over a chain of wires that splits in two before the DDIO output, so
+    // the output lies at the walk's last hop on two paths.
+    const DYGR_PLACE_BLOCK* hphy_block = place_block(builder, hphy);
+    int wire = HPHY_CK_CHAIN_WIRE;
+    for (size_t i = 0; i < h.ck_ddios.size(); ++i) {
+        DEV_GLOBAL_ID from = builder.port_route_element(hphy, OUT, DB_OPORT_HPHY_CK, static_cast<int>(i));
+        for (int k = 0; k < HPHY_CK_CHAIN_LENGTH; ++k) {
+            const DEV_GLOBAL_ID next = builder.add_route_element(DEV_ELEMENT_IO_WIRE, hphy_block->get_x(),
+                                                                 hphy_block->get_y(), hphy_block->get_z(), wire++, 0);
+            builder.connect(from, next);
+            from = next;
+        }
+        const DEV_GLOBAL_ID ddio_in = element_at_block(builder, DEV_ELEMENT_DDIO_OUT_HPHY_IN, h.ck_ddios[i]);
+        for (int k = 0; k < 2; ++k) {
+            const DEV_GLOBAL_ID branch = builder.add_route_element(DEV_ELEMENT_IO_WIRE, hphy_block->get_x(),
+                                                                   hphy_block->get_y(), hphy_block->get_z(), wire++, 0);
+            builder.connect(from, branch);
+            builder.connect(branch, ddio_in);
+        }
+    }
+    for (size_t i = 0; i < h.lfifos.size(); ++i) {
+        builder.connect(element_at_block(builder, DEV_ELEMENT_LFIFO_RDATA_VALID_OUT, h.lfifos[i]),
+                        builder.port_route_element(hphy, IN, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, static_cast<int>(i)));
+    }
+    return hmcphy;
 }

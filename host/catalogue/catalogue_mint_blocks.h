@@ -49,3 +49,21 @@ struct CATALOGUE_DQS_GROUP {
 // of its bank's leveling delay chains.
 void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
                                     const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups);
+
+// The hard memory controller and PHY of a part of Dralen or Mirtel: one block at (x, y, z)
+// holding the controller (at z + 1) and the PHY (at z + 2). The clock outputs of the
+// four chains of `ldcs` feed the PHY's three clock inputs and then the controller's;
+// each DDIO output of `dq_ddios` takes four DQ bits of the PHY, each of `ck_ddios` one
+// clock bit five hops away over two paths; each LFIFO of `lfifos` drives one
+// read-data-valid bit.
+struct CATALOGUE_HMCPHY {
+    int x, y, z;
+    DEV_VECTOR<DEV_GLOBAL_ID> ldcs;
+    DEV_VECTOR<DEV_GLOBAL_ID> dq_ddios;
+    DEV_VECTOR<DEV_GLOBAL_ID> ck_ddios;
+    DEV_VECTOR<DEV_GLOBAL_ID> lfifos;
+};
+
+// Defines the block types of the controller and PHY (their bus widths follow `hmcphy`)
+// and adds the block with its routing.
+DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_HMCPHY& hmcphy);

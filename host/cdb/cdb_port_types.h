@@ -89,8 +89,12 @@
     X(CDR_REFCLK_SELECT_IN10, 4706)         \
     X(CDR_REFCLK_SELECT_IN11, 4707)         \
     X(CDR_REFCLK_SELECT_IN12, 4708)         \
+    X(HMC_CLKIN, 4251)                      \
     X(READCLK, 4870)                        \
     X(DDIOPHYDQSLOGICRDATAVALID, 4913)      \
+    X(HPHY_CLKIN0, 4949)                    \
+    X(HPHY_CLKIN1, 4950)                    \
+    X(HPHY_CLKIN2, 4951)                    \
     X(DPA_VCOPH, 4954)                      \
     X(VCOPH0, 4967)                         \
     X(VCOPH1, 4968)                         \
@@ -167,6 +171,21 @@
     X(REFCLKOUT, 5816)                      \
     X(RX_PLD_CLK, 5855)                     \
     X(TX_PLD_CLK, 5877)                     \
+    X(HPHY_A, 5906)                         \
+    X(HPHY_BA, 5908)                        \
+    X(HPHY_CAS, 5910)                       \
+    X(HPHY_CK, 5911)                        \
+    X(HPHY_CKE, 5913)                       \
+    X(HPHY_CKN, 5914)                       \
+    X(HPHY_CS, 5916)                        \
+    X(HPHY_DM, 5917)                        \
+    X(HPHY_DQ, 5918)                        \
+    X(HPHY_DQSN, 5920)                      \
+    X(HPHY_DQS, 5922)                       \
+    X(HPHY_ODT, 5933)                       \
+    X(HPHY_RAS, 5935)                       \
+    X(HPHY_RESET, 5937)                     \
+    X(HPHY_WE, 5939)                        \
     X(SERDATAOUT, 6102)                     \
     X(SERIESTERMINATIONCONTROL, 6103)       \
     X(RX_PMA_CLK, 6917)                     \

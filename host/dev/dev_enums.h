@@ -121,9 +121,11 @@ using DEV_DEVICE_ENUM = int;
     X(DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, 847) \
     X(DQSLB_FIFO_CONTROL_PATH, 848)      \
     X(IO_RE, 850)                        \
+    X(DDIO_OUT_HPHY_IN, 874)             \
     X(F_PLL_GROUP, 876)                  \
     X(DELAY_CHAIN_SETTING_IN, 906)       \
     X(MP_DDIO_OE_CLK_IN, 916)            \
+    X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
@@ -136,6 +138,7 @@ using DEV_DEVICE_ENUM = int;
     X(PHY_CLKBUF, 1047)                  \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
     X(LFIFO, 1131)                       \
+    X(LFIFO_RDATA_VALID_OUT, 1137)       \
     X(DQSLB_LFIFO_PATH, 1138)            \
     X(HMCPHY, 1204)                      \
     X(DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, 1208) \

@@ -9,6 +9,26 @@ DYGR_DIE_INFO::DYGR_DIE_INFO(const DEV_BASIC_INFO* basic_info, int nx, int ny) :
     m_gid_info_database = new DYGR_GID_INFO_DATABASE();
 }
 
+bool DYGR_DIE_INFO::is_data_loaded(DATA_KIND kind) const {
+    return kind == DATA_PLACE ? m_place_info->is_data_loaded() : m_route_info->is_data_loaded();
+}
+
+void DYGR_DIE_INFO::load_data(DATA_KIND kind) {
+    if (kind == DATA_PLACE) {
+        m_place_info->set_data_loaded();
+    } else {
+        m_route_info->set_data_loaded();
+    }
+}
+
+void DYGR_DIE_INFO::unload_data(DATA_KIND kind) {
+    if (kind == DATA_PLACE) {
+        m_place_info->set_data_unloaded();
+    } else {
+        m_route_info->set_data_unloaded();
+    }
+}
+
 DYGR_DIE_INFO::~DYGR_DIE_INFO() {
     delete m_gid_info_database;
     delete m_route_info;
@@ -33,12 +53,14 @@ int DYGR_DIE_INFO::get_index(DEV_GLOBAL_ID gid) const {
 
 const DEV_GID_VECTOR& DYGR_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const {
     static const DEV_GID_VECTOR s_none;
+    if (!is_data_loaded(DATA_ROUTE)) return s_none;
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
     return re == nullptr ? s_none : re->get_fanouts();
 }
 
 const DEV_GID_VECTOR& DYGR_DIE_INFO::get_fanins(DEV_GLOBAL_ID gid) const {
     static const DEV_GID_VECTOR s_none;
+    if (!is_data_loaded(DATA_ROUTE)) return s_none;
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
     return re == nullptr ? s_none : re->get_fanins();
 }

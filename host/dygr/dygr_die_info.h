@@ -18,6 +18,15 @@ public:
     DYGR_DIE_INFO(const DEV_BASIC_INFO* basic_info, int nx, int ny);
     ~DYGR_DIE_INFO() override;
 
+    // Kinds of die data that are loaded on demand.
+    enum DATA_KIND { DATA_PLACE = 1, DATA_ROUTE = 2 };
+    // Answered by the place and route information. The catalogue loads both;
+    // unload_data lets a caller (a test) start without one, as a die read from disk
+    // does until someone asks for it.
+    bool is_data_loaded(DATA_KIND kind) const;
+    void load_data(DATA_KIND kind);
+    void unload_data(DATA_KIND kind);
+
     DYGR_DIE_INFO* get_dygr_die_info() override { return this; }
     const DYGR_DIE_INFO* get_dygr_die_info() const override { return this; }
 
@@ -30,7 +39,8 @@ public:
     // The position of a block among the blocks of its element type, a routing element's
     // index; -1 for an unknown GID.
     int get_index(DEV_GLOBAL_ID gid) const;
-    // Routing-graph neighbours of a routing element; empty for any other GID.
+    // Routing-graph neighbours of a routing element; empty for any other GID and while
+    // the routing data is not loaded.
     const DEV_GID_VECTOR& get_fanouts(DEV_GLOBAL_ID gid) const;
     const DEV_GID_VECTOR& get_fanins(DEV_GLOBAL_ID gid) const;
 

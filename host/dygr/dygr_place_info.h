@@ -93,6 +93,7 @@ public:
                             DEV_GLOBAL_ID parent);
     DYGR_PLACE_BLOCK* edit_place_block(DEV_GLOBAL_ID gid);
     void set_data_loaded() { m_data_loaded = true; }
+    void set_data_unloaded() { m_data_loaded = false; }
 
 private:
     int m_nx;

@@ -78,6 +78,7 @@ public:
     // itself, is an internal error.
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
     void set_data_loaded();
+    void set_data_unloaded() { m_data_loaded = false; }
 
 private:
     DYGR_ROUTE_ELEMENT* edit_route_element(DEV_GLOBAL_ID gid);

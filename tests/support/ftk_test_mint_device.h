@@ -16,6 +16,9 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dev_pkg_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
@@ -57,12 +60,22 @@ public:
         m_mint->create_ldc_locations();
         m_mint->create_dqslb_locations();
     }
+    // The whole device model as the module's device stage builds it, on what the clock
+    // module's device stage leaves: its PLL group, fractional PLL group and PLL-to-DLL
+    // output locations (made here while that stage is not part of the library) and its
+    // fake clock-driver group.
+    void build_model() {
+        if (device()->locations(m_mint->PLL_DLL_OUTPUT).empty()) add_pll_locations();
+        if (clocks() != nullptr) clocks()->create_fake_clkena_location();
+        m_mint->create_device_model();
+    }
     FTK_MODULE_CLOCKS* clocks() const {
         return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
     }
     FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
     FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
     FTK_MODULE_MINT* mint() const { return m_mint; }
+    DEV_DEVICE* dev_device() const { return m_device; }
     FPP_DEVICE* device() const { return m_fixture->fpp_env()->get_device(); }
     FPP_LOCATION* location_of_pad(int pad_id) const {
         const DEV_PAD* pad = m_device->get_pad_info()->get_pad(pad_id);
@@ -74,6 +87,29 @@ public:
     }
 
 private:
+    void add_pll_locations() {
+        const DYGR_PLACE_INFO* place = m_device->get_die_info()->get_dygr_die_info()->get_place_info();
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+        const auto location = [&](FPP_SYMBOL type, DEV_GLOBAL_ID gid, FPP_LOCATION* parent) {
+            FPP_LOCATION* loc = FPP_LOCATION::create(device());
+            loc->set_types({type});
+            loc->set_name(type.name() + "_" + std::to_string(loc->id()));
+            loc->set_payload(gid);
+            if (parent != nullptr) parent->add_child(loc);
+            return loc;
+        };
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_FFPLL_GROUP); ++i) {
+            const DEV_GLOBAL_ID group_gid = place->get_global_id(DEV_ELEMENT_FFPLL_GROUP, i);
+            FPP_LOCATION* group = location(m_mint->FFPLL_GROUP, group_gid, nullptr);
+            for (DEV_GLOBAL_ID child = hierarchy->get_first_child(group_gid); child != DEV_ILLEGAL_GLOBAL_ID;
+                 child = hierarchy->get_next_sibling(child)) {
+                const DEV_ELEMENT_ENUM element = m_device->get_die_info()->get_dygr_die_info()->get_element_enum(child);
+                if (element == DEV_ELEMENT_F_PLL_GROUP) location(m_mint->F_PLL_GROUP, child, group);
+                if (element == DEV_ELEMENT_PLL_DLL_OUTPUT) location(m_mint->PLL_DLL_OUTPUT, child, group);
+            }
+        }
+    }
+
     DEV_DEVICE* m_device;
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
     FTK_MODULE_MINT* m_mint = nullptr;

@@ -16,9 +16,11 @@
 #include "host/dygr/dygr_die_info.h"
 #include "host/fpp/fpp_location.h"
 #include "host/dstr/dstr_debug_string.h"
+#include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_rand.h"
 #include "host/gen/gen.h"
+#include "host/gen/gen_profile_bins.h"
 
 namespace {
 
@@ -337,6 +339,51 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
     m_arch = nullptr;
     m_ldc_atom_to_dup_group.clear();
     m_cps_atom_to_dup_group.clear();
+}
+
+namespace {
+
+const char* const FTK_MINT_CREATE_DEVICE_TITLE = "FTK_MODULE_MINT::create_device";
+const int FTK_MINT_CREATE_DEVICE_PROFILE_LEVEL = 0x7fffffff;
+
+// The host's internal error leaves a stage by an exception; the bin closes all the same.
+class FTK_MINT_PROFILE_BIN {
+public:
+    explicit FTK_MINT_PROFILE_BIN(const char* title) : m_title(title) {
+        GEN_PROFILE_BINS::open("FTK", m_title, FTK_MINT_CREATE_DEVICE_PROFILE_LEVEL);
+    }
+    ~FTK_MINT_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
+    FTK_MINT_PROFILE_BIN(const FTK_MINT_PROFILE_BIN&) = delete;
+    FTK_MINT_PROFILE_BIN& operator=(const FTK_MINT_PROFILE_BIN&) = delete;
+
+private:
+    const char* m_title;
+};
+
+}  // namespace
+
+bool FTK_MODULE_MINT::create_device_model() {
+    const FTK_MINT_PROFILE_BIN bin(FTK_MINT_CREATE_DEVICE_TITLE);
+    m_fio_mgr = FIOMGR_IO_MANAGER::get_manager();
+    FTK_IE_UNLESS(m_fio_mgr != NULL);
+    // The steps below walk the die's routing elements.
+    if (!m_die_info->is_data_loaded(DYGR_DIE_INFO::DATA_ROUTE)) {
+        ftk_msg_debug("MINT: Loading ROUTE info...");
+        m_die_info->load_data(DYGR_DIE_INFO::DATA_ROUTE);
+    }
+    create_bank_locations();
+    create_dll_locations();
+    create_dll_routing_to_plls();
+    create_ldc_locations();
+    create_dqslb_locations();
+    if (m_lvl_mux_mgr != nullptr) m_lvl_mux_mgr->create_device(m_device);
+    if (m_add_cmd_mgr != nullptr) ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::create_device not available: skipped");
+    create_hmcphy_locations();
+    add_summary_resources(m_device, DQ_GROUP, IO_PAD, BONDED_IO_PAD);
+    add_summary_resources_to_ldcs();
+    assert_io_config_data();
+    ftk_msg_debug("add_mint_pll_resources not available: skipped");
+    return true;
 }
 
 bool FTK_MODULE_MINT::cleanup_device() {

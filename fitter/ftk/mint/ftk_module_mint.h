@@ -36,6 +36,10 @@ public:
     FTK_MODULE_MINT();
     ~FTK_MODULE_MINT() override;
 
+    // The device model of every memory-interface block of the die; always true. The
+    // device stage, once the clock module's device stage (whose PLL group and PLL-to-DLL
+    // output locations it needs) runs before it.
+    bool create_device_model();
     bool cleanup_device() override;
     const std::string& name() const override;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
@@ -121,6 +125,14 @@ public:
                                FPP_RR_NODE* x4, FPP_RR_NODE* xn, FPP_RR_NODE* dqsbus_switch);
     void add_dq_group_shared_resources(FPP_LOCATION* dqxN_loc, const std::vector<FPP_LOCATION*>& dqs_clusters,
                                        const std::vector<FPP_LOCATION*>& cqb_clusters);
+
+    // The hard memory controller and PHY, with the leveling-delay-chain clocks, I/O and
+    // LFIFO routing of the PHY and the primitive DQ groups it drives.
+    void create_hmcphy_locations();
+    void create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_PORT_TYPE port);
+    void create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPUT_PORT_TYPE port, FPP_SYMBOL* port_symbols,
+                                   unsigned int max_port_width);
+    void create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc);
 
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;

@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -1248,5 +1249,281 @@ void FTK_MODULE_MINT::add_dq_group_shared_resources(FPP_LOCATION* dqxN_loc,
             pad->add_resource(resource, true);
         }
         dqxN_loc->add_resource(resource, false);
+    }
+}
+
+namespace {
+
+constexpr int FTK_MINT_MAX_HPHY_CLOCKS_FROM_LDC = 3;
+constexpr int FTK_MINT_MAX_HPHY_SIGNALS_PER_IO = 4;
+constexpr size_t FTK_MINT_MAX_PRIMITIVE_DQ_GROUPS_PER_HPHY = 5;
+
+// Two paths reaching one element at the walk's last hop list it twice.
+std::vector<unsigned> ftk_mint_first_seen(const std::vector<unsigned>& walked) {
+    std::vector<unsigned> unique;
+    for (unsigned re : walked) {
+        if (std::find(unique.begin(), unique.end(), re) == unique.end()) unique.push_back(re);
+    }
+    return unique;
+}
+
+}  // namespace
+
+void FTK_MODULE_MINT::create_hmcphy_locations() {
+    struct FTK_HPHY_BUS {
+        DB_OUTPUT_PORT_TYPE port;
+        FPP_SYMBOL* symbols;
+        size_t width;
+    };
+    const bool has_hard_phy = m_arch->has_hard_phy();
+    const bool has_hard_controller = m_arch->has_hard_controller();
+    if (!has_hard_phy && !has_hard_controller) return;
+    if (has_hard_phy != has_hard_controller) {
+        FTK_IE("Expected either both HARD controller and HARD PHY");
+        return;
+    }
+    const FTK_HPHY_BUS buses[] = {
+        {DB_OPORT_HPHY_CK, HPHY_CK, std::size(HPHY_CK)},
+        {DB_OPORT_HPHY_CKN, HPHY_CKN, std::size(HPHY_CKN)},
+        {DB_OPORT_HPHY_CKE, HPHY_CKE, std::size(HPHY_CKE)},
+        {DB_OPORT_HPHY_CS, HPHY_CS, std::size(HPHY_CS)},
+        {DB_OPORT_HPHY_CAS, HPHY_CAS, std::size(HPHY_CAS)},
+        {DB_OPORT_HPHY_RAS, HPHY_RAS, std::size(HPHY_RAS)},
+        {DB_OPORT_HPHY_WE, HPHY_WE, std::size(HPHY_WE)},
+        {DB_OPORT_HPHY_BA, HPHY_BA, std::size(HPHY_BA)},
+        {DB_OPORT_HPHY_A, HPHY_A, std::size(HPHY_A)},
+        {DB_OPORT_HPHY_ODT, HPHY_ODT, std::size(HPHY_ODT)},
+        {DB_OPORT_HPHY_RESET, HPHY_RESET, std::size(HPHY_RESET)},
+        {DB_OPORT_HPHY_DQS, HPHY_DQS, std::size(HPHY_DQS)},
+        {DB_OPORT_HPHY_DQSN, HPHY_DQSN, std::size(HPHY_DQSN)},
+        {DB_OPORT_HPHY_DQ, HPHY_DQ, std::size(HPHY_DQ)},
+        {DB_OPORT_HPHY_DM, HPHY_DM, std::size(HPHY_DM)},
+    };
+    const FPP_SYMBOL primitive_size = get_dqs_cell_type_from_dqs_enum(m_arch->dqs_modes(0));
+    const int num_hmcphys = m_place_info->get_num_element(DEV_ELEMENT_HMCPHY);
+    for (int i = 0; i < num_hmcphys; ++i) {
+        const DEV_GLOBAL_ID hmcphy_gid = m_place_info->get_global_id(DEV_ELEMENT_HMCPHY, i);
+        FTK_IE_UNLESS(hmcphy_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (hmcphy_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        bool disabled = false;
+        for (DEV_GLOBAL_ID child = m_block_hierarchy_info->get_first_child(hmcphy_gid);
+             child != DEV_ILLEGAL_GLOBAL_ID; child = m_block_hierarchy_info->get_next_sibling(child)) {
+            if (m_die_info->is_global_id_enabled(child)) continue;
+            ftk_msg_debug("HMCPHY %u is disabled (child gid %u)", static_cast<unsigned>(hmcphy_gid),
+                          static_cast<unsigned>(child));
+            disabled = true;
+        }
+        if (disabled) continue;
+
+        FPP_LOCATION* hmcphy = create_location_recursively(hmcphy_gid, FTK_NON_MERGABLE_LOCATION, false);
+        FTK_IE_UNLESS(hmcphy);
+        if (hmcphy == nullptr) continue;
+        const std::vector<FPP_LOCATION*> hmc_locs = hmcphy->descendants(HMC);
+        FTK_IE_UNLESS(hmc_locs.size() == 1);
+        FPP_LOCATION* hmc_loc = hmc_locs.empty() ? nullptr : hmc_locs.front();
+        FTK_IE_UNLESS(hmc_loc);
+        const std::vector<FPP_LOCATION*> hphy_locs = hmcphy->descendants(HPHY);
+        FTK_IE_UNLESS(hphy_locs.size() == 1);
+        FPP_LOCATION* hphy_loc = hphy_locs.empty() ? nullptr : hphy_locs.front();
+        FTK_IE_UNLESS(hphy_loc);
+        if (hmc_loc == nullptr || hphy_loc == nullptr) continue;
+
+        for (DB_INPUT_PORT_TYPE port : {DB_IPORT_HPHY_CLKIN0, DB_IPORT_HPHY_CLKIN1, DB_IPORT_HPHY_CLKIN2}) {
+            create_hphy_routing_to_ldc(hphy_loc, port);
+        }
+        create_hphy_routing_to_ldc(hmc_loc, DB_IPORT_HMC_CLKIN);
+        for (const FTK_HPHY_BUS& bus : buses) {
+            create_hphy_routing_to_io(hphy_loc, bus.port, bus.symbols, static_cast<unsigned>(bus.width));
+        }
+        create_hphy_routing_to_lfifo(hphy_loc);
+
+        FTK_MINT_LOCATION_SET primitive_dq_groups;
+        for (FPP_SYMBOL dq_bit : HPHY_DQ) {
+            FPP_RR_NODE* bit_node = hphy_loc->rr_node(dq_bit);
+            if (bit_node == nullptr) continue;
+            FPP_LOCATION* primitive_dq_group = nullptr;
+            for (FPP_RR_NODE* io_cluster_rr_node : bit_node->fanout()) {
+                FPP_LOCATION* io_cluster_loc = io_cluster_rr_node->location();
+                FTK_IE_UNLESS_TEXT(io_cluster_loc != nullptr && io_cluster_loc->has_type(IO_CLUSTER),
+                                   "io_cluster_loc->has_type(IO_CLUSTER)");
+                FTK_IE_UNLESS(io_cluster_rr_node->port() == HPHY_SIG);
+                FTK_IE_UNLESS(io_cluster_rr_node->capacity() == 4);
+                if (io_cluster_loc == nullptr) continue;
+                for (FPP_LOCATION* dq_group : io_cluster_loc->ancestors(DQ_GROUP)) {
+                    if (!dq_group->has_resource(primitive_size)) continue;
+                    if (primitive_dq_group == nullptr) primitive_dq_group = dq_group;
+                    FTK_IE_UNLESS(primitive_dq_group == dq_group);
+                }
+            }
+            if (primitive_dq_group != nullptr) primitive_dq_groups.insert(primitive_dq_group);
+        }
+        if (m_debug) {
+            ftk_msg_debug("FOUND %d DQ groups driven by HPHY %s", static_cast<int>(primitive_dq_groups.size()),
+                          gid_to_string(get_gid_from_fpp_location(hphy_loc)).c_str());
+        }
+        FTK_IE_UNLESS_TEXT(primitive_dq_groups.size() <= FTK_MINT_MAX_PRIMITIVE_DQ_GROUPS_PER_HPHY,
+                           "primitive_dq_groups.size() <= 5");
+        for (FPP_LOCATION* dq_group : primitive_dq_groups) {
+            FTK_IE_UNLESS(dq_group);
+            FTK_IE_UNLESS(dq_group->has_type(DQ_GROUP));
+            hmcphy->add_child(dq_group);
+        }
+    }
+}
+
+void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_PORT_TYPE port) {
+    static const int max_ldc_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_ldc_to_hphy_re_hops", 5);
+    const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(loc);
+    FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    std::vector<unsigned> hphy_re_gids;
+    get_blk_input_re_gids(hphy_gid, port, &hphy_re_gids);
+    FTK_IE_UNLESS(hphy_re_gids.size() == 1);
+    if (hphy_re_gids.empty()) return;
+    const DEV_GLOBAL_ID hphy_re_gid = static_cast<DEV_GLOBAL_ID>(hphy_re_gids.front());
+    FTK_IE_UNLESS(hphy_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (hphy_re_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    std::vector<unsigned> walked;
+    collect_res_in_fanin_by_type(hphy_re_gid, DEV_ELEMENT_LDC_CLK_OUT, max_ldc_to_hphy_re_hops, walked);
+    const std::vector<unsigned> ldc_re_gids = ftk_mint_first_seen(walked);
+    if (m_debug) {
+        ftk_msg_debug("FOUND %d REs that drives HPHY %s port %s", static_cast<int>(ldc_re_gids.size()),
+                      gid_to_string(hphy_gid).c_str(), DB_INPUT_PORT_TYPE_STRING[port]);
+    }
+    if (ldc_re_gids.empty()) {
+        if (cfg_is_on("ftk_module_mint_skip_device_assertions_for_ldc", false)) return;
+        FTK_IE_UNLESS(ldc_re_gids.size() > 0);
+        return;
+    }
+    std::set<DEV_GLOBAL_ID, std::less<DEV_GLOBAL_ID>, MEM_STL_ALLOCATOR<DEV_GLOBAL_ID>> ldc_gids;
+    for (unsigned re : ldc_re_gids) {
+        const DEV_GLOBAL_ID ldc_gid =
+            get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(re), DEV_ELEMENT_LEVELING_DELAY_CHAIN);
+        // A missing block is -1, not the invalid element kind.
+        FTK_IE_UNLESS_TEXT(ldc_gid != DEV_ILLEGAL_GLOBAL_ID, "ldc_gid != DEV_ELEMENT_INVALID");
+        if (ldc_gid != DEV_ILLEGAL_GLOBAL_ID) ldc_gids.insert(ldc_gid);
+    }
+    FTK_IE_UNLESS(ldc_gids.size() == 1);
+    if (ldc_gids.size() != 1) return;
+    FPP_LOCATION* ldc_loc = m_device->location_by_payload(static_cast<int64_t>(*ldc_gids.begin()));
+    FTK_IE_UNLESS(ldc_loc && ldc_loc->has_type(LEVELING_DELAY_CHAIN));
+    if (ldc_loc == nullptr || !ldc_loc->has_type(LEVELING_DELAY_CHAIN)) return;
+    FPP_RR_NODE* ldc_rr_node = ldc_loc->rr_node(CLKOUT);
+    FTK_IE_UNLESS(ldc_rr_node);
+    if (ldc_rr_node == nullptr) return;
+    FPP_RR_NODE* clkin = loc->rr_node(CLKIN);
+    if (clkin != nullptr) {
+        const int capacity = clkin->capacity();
+        FTK_IE_UNLESS_TEXT(capacity < FTK_MINT_MAX_HPHY_CLOCKS_FROM_LDC, "capacity < max_hphy_clocks_from_ldc");
+        if (capacity >= FTK_MINT_MAX_HPHY_CLOCKS_FROM_LDC) return;
+        clkin->set_capacity(capacity + 1);
+    } else {
+        clkin = FPP_RR_NODE::create(loc, CLKIN);
+    }
+    ldc_rr_node->add_fanout(clkin);
+}
+
+void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPUT_PORT_TYPE port,
+                                                FPP_SYMBOL* port_symbols, unsigned int max_port_width) {
+    static const int max_hphy_to_io_re_hops = cfg_get_int_value("ftk_module_mint_max_hphy_to_io_re_hops", 5);
+    const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
+    FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    std::vector<unsigned> hphy_re_gids;
+    get_blk_output_re_gids(hphy_gid, port, &hphy_re_gids);
+    FTK_IE_UNLESS(hphy_re_gids.size() <= max_port_width);
+    const size_t width = std::min<size_t>(hphy_re_gids.size(), max_port_width);
+    for (unsigned literal_index = 0; literal_index < width; ++literal_index) {
+        const DEV_GLOBAL_ID hphy_re_gid = static_cast<DEV_GLOBAL_ID>(hphy_re_gids[literal_index]);
+        FTK_IE_UNLESS(hphy_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (hphy_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        std::vector<unsigned> walked;
+        collect_res_in_fanout_by_type(hphy_re_gid, DEV_ELEMENT_DDIO_OUT_HPHY_IN, max_hphy_to_io_re_hops, walked);
+        const std::vector<unsigned> ddio_re_gids = ftk_mint_first_seen(walked);
+        if (m_debug) {
+            ftk_msg_debug("FOUND %d REs driven by HPHY %s port %s[%u]", static_cast<int>(ddio_re_gids.size()),
+                          gid_to_string(hphy_gid).c_str(), DB_OUTPUT_PORT_TYPE_STRING[port], literal_index);
+        }
+        if (ddio_re_gids.empty() &&
+            cfg_is_on("ftk_module_mint_skip_device_assertions_for_hphy", m_family_enum == DEV_FAMILY_MIRTEL)) {
+            continue;
+        }
+        FTK_IE_UNLESS(ddio_re_gids.size() == 1);
+        if (ddio_re_gids.size() != 1) continue;
+        const DEV_GLOBAL_ID ddio_gid =
+            get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(ddio_re_gids.front()), DEV_ELEMENT_DDIO_OUT);
+        // A missing block is -1, not the invalid element kind.
+        FTK_IE_UNLESS_TEXT(ddio_gid != DEV_ILLEGAL_GLOBAL_ID, "ddio_gid != DEV_ELEMENT_INVALID");
+        if (ddio_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        FPP_LOCATION* ddio_loc = m_device->location_by_payload(static_cast<int64_t>(ddio_gid));
+        FTK_IE_UNLESS(ddio_loc && ddio_loc->has_type(DDIO_OUT));
+        if (ddio_loc == nullptr || !ddio_loc->has_type(DDIO_OUT)) continue;
+        const std::vector<FPP_LOCATION*> io_cluster_locs = ddio_loc->ancestors(IO_CLUSTER);
+        FTK_IE_UNLESS(io_cluster_locs.size() == 1 || io_cluster_locs.size() == 2);
+        if (io_cluster_locs.empty()) continue;
+        FTK_IE_UNLESS_TEXT(hphy_loc->rr_node(port_symbols[literal_index]) == NULL,
+                           "hphy_loc->rr_node(port_symbol[literal_index]) == NULL");
+        if (hphy_loc->rr_node(port_symbols[literal_index]) != nullptr) continue;
+        FPP_RR_NODE* bit_node = FPP_RR_NODE::create(hphy_loc, port_symbols[literal_index]);
+        for (FPP_LOCATION* io_cluster : io_cluster_locs) {
+            FPP_RR_NODE* hphy_sig = io_cluster->rr_node(HPHY_SIG);
+            if (hphy_sig != nullptr) {
+                const int capacity = hphy_sig->capacity();
+                FTK_IE_UNLESS_TEXT(capacity < FTK_MINT_MAX_HPHY_SIGNALS_PER_IO, "capacity < 4");
+                if (capacity >= FTK_MINT_MAX_HPHY_SIGNALS_PER_IO) continue;
+                hphy_sig->set_capacity(capacity + 1);
+            } else {
+                hphy_sig = FPP_RR_NODE::create(io_cluster, HPHY_SIG);
+            }
+            bit_node->add_fanout(hphy_sig);
+        }
+    }
+}
+
+void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
+    static const int max_lfifo_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_lfifo_to_hphy_re_hops", 5);
+    const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
+    FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    std::vector<unsigned> hphy_re_gids;
+    get_blk_input_re_gids(hphy_gid, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, &hphy_re_gids);
+    FTK_IE_UNLESS(hphy_re_gids.size() <= HPHY_RDATA_VALID_WIDTH);
+    const size_t width = std::min<size_t>(hphy_re_gids.size(), HPHY_RDATA_VALID_WIDTH);
+    for (unsigned i = 0; i < width; ++i) {
+        const DEV_GLOBAL_ID hphy_re_gid = static_cast<DEV_GLOBAL_ID>(hphy_re_gids[i]);
+        FTK_IE_UNLESS(hphy_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (hphy_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        std::vector<unsigned> walked;
+        collect_res_in_fanin_by_type(hphy_re_gid, DEV_ELEMENT_LFIFO_RDATA_VALID_OUT, max_lfifo_to_hphy_re_hops,
+                                     walked);
+        const std::vector<unsigned> lfifo_re_gids = ftk_mint_first_seen(walked);
+        if (m_debug) {
+            ftk_msg_debug("FOUND %d REs that drives HPHY %s port %s[%u]", static_cast<int>(lfifo_re_gids.size()),
+                          gid_to_string(hphy_gid).c_str(),
+                          DB_INPUT_PORT_TYPE_STRING[DB_IPORT_DDIOPHYDQSLOGICRDATAVALID], i);
+        }
+        if (lfifo_re_gids.empty() &&
+            cfg_is_on("ftk_module_mint_skip_device_assertions_for_hphy", m_family_enum == DEV_FAMILY_MIRTEL)) {
+            continue;
+        }
+        FTK_IE_UNLESS(lfifo_re_gids.size() == 1);
+        if (lfifo_re_gids.size() != 1) continue;
+        const DEV_GLOBAL_ID lfifo_gid =
+            get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(lfifo_re_gids.front()), DEV_ELEMENT_LFIFO);
+        // A missing block is -1, not the invalid element kind.
+        FTK_IE_UNLESS_TEXT(lfifo_gid != DEV_ILLEGAL_GLOBAL_ID, "lfifo_gid != DEV_ELEMENT_INVALID");
+        if (lfifo_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        FPP_LOCATION* lfifo_loc = m_device->location_by_payload(static_cast<int64_t>(lfifo_gid));
+        FTK_IE_UNLESS(lfifo_loc && lfifo_loc->has_type(LFIFO));
+        if (lfifo_loc == nullptr || !lfifo_loc->has_type(LFIFO)) continue;
+        FPP_RR_NODE* lfifo_rr_node = lfifo_loc->rr_node(RDATA_VALID);
+        FTK_IE_UNLESS(lfifo_rr_node == NULL);
+        if (lfifo_rr_node != nullptr) continue;
+        lfifo_rr_node = FPP_RR_NODE::create(lfifo_loc, RDATA_VALID);
+        FPP_RR_NODE* hphy_rr_node = hphy_loc->rr_node(HPHY_RDATA_VALID[i]);
+        FTK_IE_UNLESS(hphy_rr_node == NULL);
+        if (hphy_rr_node != nullptr) continue;
+        hphy_rr_node = FPP_RR_NODE::create(hphy_loc, HPHY_RDATA_VALID[i]);
+        lfifo_rr_node->add_fanout(hphy_rr_node);
     }
 }

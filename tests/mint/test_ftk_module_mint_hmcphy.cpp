@@ -1,0 +1,203 @@
+// The hard memory controller and PHY, and the whole device model of the module on the
+// default parts.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fpp/fpp_resource.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/gen/gen_profile_bins.h"
+#include "tests/support/ftk_test_mint_device.h"
+
+namespace {
+
+const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
+const DEV_FAMILY_ENUM HARD_PHY_FAMILIES[] = {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
+
+// The model's profiler bin: found once, with one completed pair per model, and closed.
+void expect_closed_bin(uint64_t count) {
+    int found = 0;
+    for (const GEN_PROFILE_BIN_INFO& bin : GEN_PROFILE_BINS::bins()) {
+        if (bin.title != "FTK_MODULE_MINT::create_device") continue;
+        ++found;
+        EXPECT_FALSE(bin.is_open);
+        EXPECT_EQ(bin.count, count);
+        EXPECT_EQ(bin.area, "FTK");
+    }
+    EXPECT_EQ(found, 1);
+}
+
+FPP_LOCATION* only(const std::vector<FPP_LOCATION*>& locs) { return locs.size() == 1 ? locs.front() : nullptr; }
+
+FPP_LOCATION* hphy_of(FTK_TEST_MINT_DEVICE_FIXTURE& f) { return only(f.device()->locations(f.mint()->HPHY)); }
+
+DYGR_PLACE_INFO* place_of(DEV_DEVICE* device) {
+    return device->get_die_info()->get_dygr_die_info()->get_place_info();
+}
+
+// The clusters of the default parts' pads that the PHY's DQ bits reach: the third and
+// fourth pads of the first two banks.
+constexpr int DQ_PADS[] = {2, 3, 14, 15};
+
+}  // namespace
+
+TEST(FtkModuleMintHmcphy, DefaultPartsModelTheHardPhyWithItsClocksSignalsAndDqGroups) {
+    for (DEV_FAMILY_ENUM family : FAMILIES) {
+        SCOPED_TRACE(family);
+        FTK_TEST_MINT_DEVICE_FIXTURE f(family, {}, {{"ftk_module_mint_debug", true}});
+        f.build_model();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        FTK_MODULE_MINT* mint = f.mint();
+        if (family == DEV_FAMILY_TORVIK) {
+            EXPECT_TRUE(f.device()->locations(mint->HMCPHY).empty());
+            EXPECT_TRUE(f.device()->locations(mint->HPHY).empty());
+            continue;
+        }
+        FPP_LOCATION* hmcphy = only(f.device()->locations(mint->HMCPHY));
+        ASSERT_NE(hmcphy, nullptr);
+        FPP_LOCATION* hmc = only(hmcphy->children_of_type(mint->HMC));
+        FPP_LOCATION* hphy = only(hmcphy->children_of_type(mint->HPHY));
+        ASSERT_TRUE(hmc != nullptr && hphy != nullptr);
+
+        // Three chains clock the PHY, a fourth the controller.
+        FPP_RR_NODE* hphy_clkin = hphy->rr_node(mint->CLKIN);
+        FPP_RR_NODE* hmc_clkin = hmc->rr_node(mint->CLKIN);
+        ASSERT_TRUE(hphy_clkin != nullptr && hmc_clkin != nullptr);
+        EXPECT_EQ(hphy_clkin->capacity(), 3);
+        EXPECT_EQ(hphy_clkin->fanin().size(), 3u);
+        EXPECT_EQ(hmc_clkin->capacity(), 1);
+        ASSERT_EQ(hmc_clkin->fanin().size(), 1u);
+        for (FPP_RR_NODE* clkout : hphy_clkin->fanin()) {
+            EXPECT_TRUE(clkout->location()->has_type(mint->LEVELING_DELAY_CHAIN));
+            EXPECT_EQ(clkout->port(), mint->CLKOUT);
+            EXPECT_NE(clkout, hmc_clkin->fanin()[0]);
+        }
+
+        // Four DQ bits per DDIO output; a positive pad's output lies in its single-ended
+        // and its differential cluster, so its bits have two edges.
+        for (int bit = 0; bit < 16; ++bit) {
+            FPP_RR_NODE* node = hphy->rr_node(mint->HPHY_DQ[bit]);
+            ASSERT_NE(node, nullptr) << bit;
+            EXPECT_EQ(node->fanout().size(), DQ_PADS[bit / 4] % 2 == 0 ? 2u : 1u) << bit;
+        }
+        EXPECT_EQ(hphy->rr_node(mint->HPHY_DQ[16]), nullptr);
+        for (int pad : DQ_PADS) {
+            for (FPP_LOCATION* cluster : f.clusters_of_pad(pad)) {
+                ASSERT_NE(cluster->rr_node(mint->HPHY_SIG), nullptr) << cluster->name();
+                EXPECT_EQ(cluster->rr_node(mint->HPHY_SIG)->capacity(), 4) << cluster->name();
+            }
+        }
+        // The clock bit reaches its DDIO output on two paths and counts it once.
+        FPP_RR_NODE* ck = hphy->rr_node(mint->HPHY_CK[0]);
+        ASSERT_NE(ck, nullptr);
+        ASSERT_FALSE(ck->fanout().empty());
+        EXPECT_EQ(ck->fanout()[0]->capacity(), 1);
+        EXPECT_EQ(hphy->rr_node(mint->HPHY_CK[1]), nullptr);
+
+        // Each DQS logic block's LFIFO drives one read-data-valid bit.
+        const std::vector<FPP_LOCATION*> lfifos = f.device()->locations(mint->LFIFO);
+        ASSERT_EQ(lfifos.size(), 3u);
+        for (size_t i = 0; i < lfifos.size(); ++i) {
+            FPP_RR_NODE* rdata_valid = lfifos[i]->rr_node(mint->RDATA_VALID);
+            ASSERT_NE(rdata_valid, nullptr);
+            ASSERT_EQ(rdata_valid->fanout().size(), 1u);
+            EXPECT_EQ(rdata_valid->fanout()[0], hphy->rr_node(mint->HPHY_RDATA_VALID[i]));
+        }
+
+        // The x8/x9 groups of the two banks it drives are its children.
+        const std::vector<FPP_LOCATION*> groups = hmcphy->children_of_type(mint->DQ_GROUP);
+        ASSERT_EQ(groups.size(), 2u);
+        for (FPP_LOCATION* group : groups) {
+            EXPECT_TRUE(group->has_resource(mint->DQ_X9)) << group->name();
+            EXPECT_LT(group->id(), groups.back()->id() + 1);
+        }
+        EXPECT_LT(groups[0]->id(), groups[1]->id());
+        EXPECT_TRUE(f.capture().has_debug_line_containing("FOUND 2 DQ groups driven by HPHY"));
+        EXPECT_TRUE(f.capture().has_debug_line_containing("FOUND 1 REs that drives HPHY"));
+    }
+}
+
+TEST(FtkModuleMintHmcphy, DeviceModelOfEveryDefaultPartRunsEveryStep) {
+    for (DEV_FAMILY_ENUM family : FAMILIES) {
+        SCOPED_TRACE(family);
+        FTK_TEST_MINT_DEVICE_FIXTURE f(family);
+        GEN_PROFILE_BINS::reset();
+        f.build_model();
+        FTK_MODULE_MINT* mint = f.mint();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        EXPECT_FALSE(f.capture().has_debug_line_containing("MINT: Loading ROUTE info..."));
+        EXPECT_TRUE(f.capture().has_debug_line_containing("add_mint_pll_resources not available: skipped"));
+        EXPECT_FALSE(f.device()->locations(mint->DLL).empty());
+        // One line per group, and each group's bonded pads summed on it.
+        const std::vector<FPP_LOCATION*> groups = f.device()->locations(mint->DQ_GROUP);
+        ASSERT_FALSE(groups.empty());
+        EXPECT_EQ(f.capture().debug_lines_containing("is associated with").size(), groups.size());
+        for (FPP_LOCATION* group : groups) {
+            auto* sum = dynamic_cast<FPP_SUM_CONSTANT_RESOURCE*>(group->resource(mint->BONDED_IO_PAD, FPP_NULL));
+            ASSERT_NE(sum, nullptr) << group->name();
+            std::set<FPP_LOCATION*> pads;
+            for (FPP_LOCATION* pad : group->descendants(mint->IO_PAD)) {
+                if (pad->has_resource(mint->BONDED_IO_PAD)) pads.insert(pad);
+            }
+            EXPECT_EQ(sum->parts().size(), pads.size()) << group->name();
+        }
+        expect_closed_bin(1);
+
+        // A second model on the same device without the clean-up reports at its first step.
+        FTK_EXPECT_INTERNAL_ERROR(mint->create_device_model(), "m_bank_to_delayctrl_rr_node_vec.empty()");
+        expect_closed_bin(2);
+    }
+}
+
+TEST(FtkModuleMintHmcphy, UnloadedRoutingIsLoadedFirst) {
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    DYGR_DIE_INFO* die = f.dev_device()->get_die_info()->get_dygr_die_info();
+    die->unload_data(DYGR_DIE_INFO::DATA_ROUTE);
+    f.build_model();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    EXPECT_TRUE(f.capture().has_debug_line_containing("MINT: Loading ROUTE info..."));
+    EXPECT_TRUE(die->is_data_loaded(DYGR_DIE_INFO::DATA_ROUTE));
+    EXPECT_NE(hphy_of(f), nullptr);
+}
+
+TEST(FtkModuleMintHmcphy, BlockWithADisabledSubBlockIsSkipped) {
+    for (DEV_FAMILY_ENUM family : HARD_PHY_FAMILIES) {
+        SCOPED_TRACE(family);
+        DEV_GLOBAL_ID hmcphy_gid = DEV_ILLEGAL_GLOBAL_ID;
+        DEV_GLOBAL_ID hphy_gid = DEV_ILLEGAL_GLOBAL_ID;
+        FTK_TEST_MINT_DEVICE_FIXTURE f(family, [&](DEV_DEVICE* device) {
+            hmcphy_gid = place_of(device)->get_global_id(DEV_ELEMENT_HMCPHY, 0);
+            hphy_gid = place_of(device)->get_global_id(DEV_ELEMENT_HPHY, 0);
+            place_of(device)->edit_place_block(hphy_gid)->set_enabled(false);
+        });
+        f.build_model();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        EXPECT_TRUE(f.device()->locations(f.mint()->HMCPHY).empty());
+        const std::string line = "HMCPHY " + std::to_string(hmcphy_gid) + " is disabled (child gid ";
+        ASSERT_EQ(f.capture().debug_lines_containing(line).size(), 1u);
+        EXPECT_TRUE(f.capture().has_debug_line_containing(line + std::to_string(hphy_gid) + ")"));
+    }
+}
+
+TEST(FtkModuleMintHmcphy, ClockAndSignalCapacitiesHaveTheirLimits) {
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    f.build_model();
+    ASSERT_TRUE(f.capture().internal_errors().empty());
+    FTK_MODULE_MINT* mint = f.mint();
+    FPP_LOCATION* hphy = hphy_of(f);
+    ASSERT_NE(hphy, nullptr);
+    // A fourth chain on the PHY's clock input.
+    FTK_EXPECT_INTERNAL_ERROR(mint->create_hphy_routing_to_ldc(hphy, DB_IPORT_HPHY_CLKIN0),
+                              "capacity < max_hphy_clocks_from_ldc");
+    // A fifth signal on a cluster that holds four: the DQ bus again, under other names.
+    FTK_EXPECT_INTERNAL_ERROR(mint->create_hphy_routing_to_io(hphy, DB_OPORT_HPHY_DQ, mint->HPHY_DQS, 20),
+                              "capacity < 4");
+    // A bus wider than its names.
+    FTK_EXPECT_INTERNAL_ERROR(mint->create_hphy_routing_to_io(hphy, DB_OPORT_HPHY_DQ, mint->HPHY_CK, 4),
+                              "hphy_re_gids.size() <= max_port_width");
+}
