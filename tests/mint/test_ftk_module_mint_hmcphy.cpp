@@ -98,6 +98,14 @@ TEST(FtkModuleMintHmcphy, DefaultPartsModelTheHardPhyWithItsClocksSignalsAndDqGr
         ASSERT_FALSE(ck->fanout().empty());
         EXPECT_EQ(ck->fanout()[0]->capacity(), 1);
         EXPECT_EQ(hphy->rr_node(mint->HPHY_CK[1]), nullptr);
+        std::vector<unsigned> ck_res;
+        mint->get_blk_output_re_gids(static_cast<DEV_GLOBAL_ID>(hphy->payload()), DB_OPORT_HPHY_CK, &ck_res);
+        ASSERT_EQ(ck_res.size(), 1u);
+        std::vector<unsigned> walked;
+        mint->collect_res_in_fanout_by_type(static_cast<DEV_GLOBAL_ID>(ck_res[0]), DEV_ELEMENT_DDIO_OUT_HPHY_IN, 5,
+                                            walked);
+        ASSERT_EQ(walked.size(), 2u);
+        EXPECT_EQ(walked[0], walked[1]);
 
         // Each DQS logic block's LFIFO drives one read-data-valid bit.
         const std::vector<FPP_LOCATION*> lfifos = f.device()->locations(mint->LFIFO);
@@ -200,4 +208,32 @@ TEST(FtkModuleMintHmcphy, ClockAndSignalCapacitiesHaveTheirLimits) {
     // A bus wider than its names.
     FTK_EXPECT_INTERNAL_ERROR(mint->create_hphy_routing_to_io(hphy, DB_OPORT_HPHY_DQ, mint->HPHY_CK, 4),
                               "hphy_re_gids.size() <= max_port_width");
+}
+
+TEST(FtkModuleMintHmcphy, CleanUpAndANewDeviceRebuildTheSameModel) {
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    f.build_model();
+    const size_t locations = f.device()->locations().size();
+    const size_t nodes = f.device()->rr_nodes().size();
+    f.fpp_env()->m_changed = true;
+    ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
+    ASSERT_TRUE(f.device()->locations(f.mint()->DQ_GROUP).empty());
+    f.build_model();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    EXPECT_EQ(f.device()->locations().size(), locations);
+    EXPECT_EQ(f.device()->rr_nodes().size(), nodes);
+    EXPECT_NE(hphy_of(f), nullptr);
+}
+
+TEST(FtkModuleMintHmcphy, DqBitMayServeOnlyOnePrimitiveGroup) {
+    // The third pad's cluster, reached by the first DQ bits, also lies in a second
+    // x8/x9 group.
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    f.build();
+    FTK_MODULE_MINT* mint = f.mint();
+    FPP_LOCATION* second = FPP_LOCATION::create(f.device());
+    second->set_types({mint->DQ_GROUP});
+    second->add_resource(FPP_RESOURCE::create_consumable(mint->DQ_X9, FPP_NULL, 1, 1), true);
+    second->add_child(f.clusters_of_pad(2).front());
+    FTK_EXPECT_INTERNAL_ERROR(mint->create_hmcphy_locations(), "primitive_dq_group == dq_group");
 }

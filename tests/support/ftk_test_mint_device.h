@@ -77,6 +77,7 @@ public:
     FTK_MODULE_MINT* mint() const { return m_mint; }
     DEV_DEVICE* dev_device() const { return m_device; }
     FPP_DEVICE* device() const { return m_fixture->fpp_env()->get_device(); }
+    FPP_ENV* fpp_env() const { return m_fixture->fpp_env(); }
     FPP_LOCATION* location_of_pad(int pad_id) const {
         const DEV_PAD* pad = m_device->get_pad_info()->get_pad(pad_id);
         return device()->location_by_payload(m_mint->get_gid_of_pad(pad));

@@ -2,12 +2,12 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "h/ytl_bool_vector_sys.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_ram_flags.h"
 #include "host/cut/cut_ram_util.h"
 #include "host/fitcc/fitcc_env.h"
-#include "host/gen/gen_profile_bins.h"
 
 namespace {
 
@@ -127,19 +127,6 @@ FTK_RAM_SIDES port_b_clear_sides(const YTL_BOOL_VECTOR& a, const YTL_BOOL_VECTOR
     return sides;
 }
 
-class FTK_PROFILE_STEP {
-public:
-    explicit FTK_PROFILE_STEP(const char* title) : m_title(title) {
-        GEN_PROFILE_BINS::open("FTK", m_title, 0x7fffffff);
-    }
-    ~FTK_PROFILE_STEP() { GEN_PROFILE_BINS::close(m_title); }
-    FTK_PROFILE_STEP(const FTK_PROFILE_STEP&) = delete;
-    FTK_PROFILE_STEP& operator=(const FTK_PROFILE_STEP&) = delete;
-
-private:
-    const char* m_title;
-};
-
 }  // namespace
 
 void FTK_EXPERT::copy_ram_flags(const YTL_BOOL_VECTOR& logical_flags, YTL_BOOL_VECTOR& physical_flags) const {
@@ -154,7 +141,7 @@ void FTK_EXPERT::copy_ram_flags(const YTL_BOOL_VECTOR& logical_flags, YTL_BOOL_V
 }
 
 void FTK_EXPERT::process_ram_physical_mode() const {
-    FTK_PROFILE_STEP profile("Process RAM physical flags");
+    FTK_PROFILE_BIN profile("Process RAM physical flags");
     FTK_IE_UNLESS_TEXT(m_env != nullptr, "m_env not instantiated");
     FTK_IE_UNLESS_TEXT(m_env->get_design() != nullptr, "cannot get current design from DEV");
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "h/ytl_hash_lite_sys.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/b2t/b2t_generic_translator_manager.h"
@@ -19,7 +20,6 @@
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_route_info.h"
 #include "host/fitcc/fitcc_env.h"
-#include "host/gen/gen_profile_bins.h"
 #include "host/mem/mem.h"
 #include "host/tinfo/tinfo_bcm_atom_manager.h"
 #include "host/u2b/u2b_bcm_netlist.h"
@@ -32,21 +32,6 @@ namespace {
 using M10K_TYPE = U2B_CFG_DR_M10K_SLICE_PORT_INFO::M10K_INPUT_PORT_TYPE;
 using FTK_VISITED_FLAGS = std::vector<unsigned char, MEM_STL_ALLOCATOR<unsigned char>>;
 using FTK_GROUP_TABLE = YTL_HASH_LITE<YTL_STL_STRING, U2B_ATOM_LIST*, YTL_STL_STRING_OPS>;
-
-constexpr int s_profile_level = 0x7fffffff;
-
-class FTK_PROFILE_STEP {
-public:
-    explicit FTK_PROFILE_STEP(const char* title) : m_title(title) {
-        GEN_PROFILE_BINS::open("FTK", m_title, s_profile_level);
-    }
-    ~FTK_PROFILE_STEP() { GEN_PROFILE_BINS::close(m_title); }
-    FTK_PROFILE_STEP(const FTK_PROFILE_STEP&) = delete;
-    FTK_PROFILE_STEP& operator=(const FTK_PROFILE_STEP&) = delete;
-
-private:
-    const char* m_title;
-};
 
 // A grouping table whose lists are freed with it, also when a check fails on the way.
 class FTK_GROUP_TABLE_OWNER {
@@ -201,7 +186,7 @@ FTK_U2B_POSTFIT::FTK_U2B_POSTFIT(FITCC_ENV* env)
 }
 
 void FTK_U2B_POSTFIT::work() {
-    FTK_PROFILE_STEP profile("U2B Postfit operations");
+    FTK_PROFILE_BIN profile("U2B Postfit operations");
     update_lab_configs_for_pulse_width_and_delay_chain_propertes();
     create_u2b_config_for_dsp();
     create_u2b_config_for_bxlpe2_hip();
@@ -311,7 +296,7 @@ void FTK_U2B_POSTFIT::check_u2b_configs_for_conflicts() {
 
 void FTK_U2B_POSTFIT::make_u2b_bcm_netlist(bool flag) {
     if (cfg_is_on("ftk_enable_u2b_bcm_netlist", true)) {
-        FTK_PROFILE_STEP profile("make_u2b_bcm_netlist");
+        FTK_PROFILE_BIN profile("make_u2b_bcm_netlist");
         const uint64_t memory_before = ftk_current_total_memory();
         CDB_CHIP_DB_ENTRY* cdb_chip_db_entry = m_env->get_chip_db_entry();
         FTK_IE_UNLESS(cdb_chip_db_entry);

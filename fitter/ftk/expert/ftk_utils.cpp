@@ -13,6 +13,7 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/gen/gen.h"
+#include "host/gen/gen_profile_bins.h"
 
 namespace {
 
@@ -449,3 +450,9 @@ FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location) {
     FTK_IE_UNLESS(res_values.size() == 1);
     return res_values.front();
 }
+
+FTK_PROFILE_BIN::FTK_PROFILE_BIN(const char* title) : m_title(title) {
+    GEN_PROFILE_BINS::open("FTK", m_title, 0x7fffffff);
+}
+
+FTK_PROFILE_BIN::~FTK_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }

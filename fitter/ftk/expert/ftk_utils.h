@@ -120,6 +120,19 @@ FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location);
 // The periphery symbol of a text, created on first use.
 FPP_SYMBOL ftk_symbol(const std::string& text);
 
+// A profiler bin of the area "FTK" (level 0x7fffffff), open while the object lives, so
+// that it closes on every way out, the host's internal-error exception included.
+class FTK_PROFILE_BIN {
+public:
+    explicit FTK_PROFILE_BIN(const char* title);
+    ~FTK_PROFILE_BIN();
+    FTK_PROFILE_BIN(const FTK_PROFILE_BIN&) = delete;
+    FTK_PROFILE_BIN& operator=(const FTK_PROFILE_BIN&) = delete;
+
+private:
+    const char* m_title;
+};
+
 // Built at load: the PHY clock buffer's input and output widths.
 extern const uint16_t NUM_PHYCLK_ATOM_INPUTS;
 extern const uint16_t NUM_PHYCLK_ATOM_OUTPUTS;

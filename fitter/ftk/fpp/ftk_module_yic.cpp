@@ -20,24 +20,9 @@
 
 namespace {
 
-constexpr int s_profile_level = 0x7fffffff;
 constexpr int s_cost_used_by_own_partition = 0;
 constexpr int s_cost_unused = 1;
 constexpr int s_cost_used_by_other_partitions = 1000;
-
-class FTK_YIC_PROFILE_BIN {
-public:
-    explicit FTK_YIC_PROFILE_BIN(const char* title) : m_title(title) {
-        GEN_PROFILE_BINS::open("FTK", m_title, s_profile_level);
-    }
-    ~FTK_YIC_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
-    FTK_YIC_PROFILE_BIN(const FTK_YIC_PROFILE_BIN&) = delete;
-    FTK_YIC_PROFILE_BIN& operator=(const FTK_YIC_PROFILE_BIN&) = delete;
-
-private:
-    const char* m_title;
-};
-
 
 FPP_REQUIREMENT ftk_yic_requirement(FPP_SYMBOL name, FPP_SYMBOL value) { return FPP_REQUIREMENT(name, value, 1, 0); }
 
@@ -138,7 +123,7 @@ FTK_MODULE_YIC_IMPL::~FTK_MODULE_YIC_IMPL() {
 }
 
 bool FTK_MODULE_YIC_IMPL::create_device() {
-    FTK_YIC_PROFILE_BIN bin("FTK_MODULE_YIC_IMPL::create_device");
+    FTK_PROFILE_BIN bin("FTK_MODULE_YIC_IMPL::create_device");
     if (m_boundary_port_manager == nullptr) return true;
 
     std::vector<FPP_SYMBOL> values(1, FPP_SYMBOL(static_cast<int64_t>(BPM_OPEN)));
@@ -180,7 +165,7 @@ bool FTK_MODULE_YIC_IMPL::cleanup_device() {
 }
 
 bool FTK_MODULE_YIC_IMPL::create_design() {
-    FTK_YIC_PROFILE_BIN bin("FTK_MODULE_YIC_IMPL::create_design");
+    FTK_PROFILE_BIN bin("FTK_MODULE_YIC_IMPL::create_design");
     if (m_boundary_port_manager == nullptr) return true;
 
     m_num_boundary_ports = 0;

@@ -20,7 +20,6 @@
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_rand.h"
 #include "host/gen/gen.h"
-#include "host/gen/gen_profile_bins.h"
 
 namespace {
 
@@ -344,26 +343,10 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
 namespace {
 
 const char* const FTK_MINT_CREATE_DEVICE_TITLE = "FTK_MODULE_MINT::create_device";
-const int FTK_MINT_CREATE_DEVICE_PROFILE_LEVEL = 0x7fffffff;
-
-// The host's internal error leaves a stage by an exception; the bin closes all the same.
-class FTK_MINT_PROFILE_BIN {
-public:
-    explicit FTK_MINT_PROFILE_BIN(const char* title) : m_title(title) {
-        GEN_PROFILE_BINS::open("FTK", m_title, FTK_MINT_CREATE_DEVICE_PROFILE_LEVEL);
-    }
-    ~FTK_MINT_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
-    FTK_MINT_PROFILE_BIN(const FTK_MINT_PROFILE_BIN&) = delete;
-    FTK_MINT_PROFILE_BIN& operator=(const FTK_MINT_PROFILE_BIN&) = delete;
-
-private:
-    const char* m_title;
-};
-
 }  // namespace
 
 bool FTK_MODULE_MINT::create_device_model() {
-    const FTK_MINT_PROFILE_BIN bin(FTK_MINT_CREATE_DEVICE_TITLE);
+    const FTK_PROFILE_BIN bin(FTK_MINT_CREATE_DEVICE_TITLE);
     m_fio_mgr = FIOMGR_IO_MANAGER::get_manager();
     FTK_IE_UNLESS(m_fio_mgr != NULL);
     // The steps below walk the die's routing elements.
