@@ -55,7 +55,7 @@ public:
     // groups. The fake clock-driver group, unless told not to, is what the clock
     // module's device stage leaves for the memory blocks' clocks.
     void build(bool with_fake_clock_driver_group = true) {
-        if (with_fake_clock_driver_group && clocks() != nullptr) clocks()->create_fake_clkena_location();
+        if (with_fake_clock_driver_group) add_fake_clock_driver_group();
         m_mint->create_bank_locations();
         m_mint->create_ldc_locations();
         m_mint->create_dqslb_locations();
@@ -66,7 +66,7 @@ public:
     // fake clock-driver group.
     void build_model() {
         if (device()->locations(m_mint->PLL_DLL_OUTPUT).empty()) add_pll_locations();
-        if (clocks() != nullptr) clocks()->create_fake_clkena_location();
+        add_fake_clock_driver_group();
         m_mint->create_device_model();
     }
     FTK_MODULE_CLOCKS* clocks() const {
@@ -88,6 +88,9 @@ public:
     }
 
 private:
+    void add_fake_clock_driver_group() {
+        if (clocks() != nullptr && !clocks()->fake_clkmux_group_exists()) clocks()->create_fake_clkena_location();
+    }
     void add_pll_locations() {
         const DYGR_PLACE_INFO* place = m_device->get_die_info()->get_dygr_die_info()->get_place_info();
         const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();

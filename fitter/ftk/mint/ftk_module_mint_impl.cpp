@@ -937,11 +937,6 @@ void FTK_MODULE_MINT::create_dq_groups_of_mode(FTK_DQS_MODE mode,
             const DEV_GLOBAL_ID io_pad_gid = get_gid_from_fpp_location(pad_loc);
             FTK_IE_UNLESS_TEXT(io_pad_gid != DEV_ILLEGAL_GLOBAL_ID, "io_pad_gid != DEV_ILLEGAL_PAD_ID");
             const DEV_PAD* io_pad = m_pad_info->get_pad_by_global_id(io_pad_gid);
-            FTK_IE_UNLESS(io_pad);
-            if (io_pad == nullptr) {
-                in_mode = false;
-                break;
-            }
             bool via_alternative = false;
             const int dqs_pad_id = get_dqs_pad_id_for_io(io_pad, mode, &via_alternative);
             if (dqs_pad_id == -1 || !is_pad_bonded(m_pad_info->get_pad(dqs_pad_id))) {
