@@ -59,6 +59,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksBudgets.TheSettingCapsPromotionAtGlobalAndRegionalDrivers",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
+    "FtkModuleClocksSideclocks.DisableSettingLeavesNone",
     "FtkModuleClocksSpecialNodes.NoFakeClockDriverGroupBySetting",
     "FtkModuleClocksSpecialNodes.PllFeedbackSwitchedOff",
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
