@@ -57,6 +57,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocks.TheIoModulesSymbolsMustExistInOrder",
     "FtkModuleClocksAtoms.GlobalSignalAssignmentsBecomeClockBufferTypes",
     "FtkModuleClocksBudgets.TheSettingCapsPromotionAtGlobalAndRegionalDrivers",
+    "FtkModuleClocksClkPins.ConnectivityFileOncePerProcess",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksSideclocks.DisableSettingLeavesNone",
