@@ -19,13 +19,6 @@ namespace {
 using CLOCK_FIXTURE = FTK_TEST_CLOCK_MODULE_FIXTURE;
 using WRAPPER = FTK_CLOCKS_CLK_REGION_WRAPPER;
 
-FTK_TEST_CLOCK_DEVICE sixteen_sclk_device() {
-    FTK_TEST_CLOCK_DEVICE device;
-    device.sclk_regions = 16;
-    device.periphery_regions = true;
-    return device;
-}
-
 std::string names(const std::vector<FPP_RR_NODE*>& nodes) {
     std::string text;
     for (const FPP_RR_NODE* node : nodes) text += (text.empty() ? "" : " ") + node->name();
@@ -44,8 +37,14 @@ std::string resource_names(const FPP_LOCATION* location) {
     return text;
 }
 
-// The region model of the 16-spine device, and hand-made regional drivers, sources and
-// wires on it.
+// The region model of a device with 16 spine regions, four per quadrant, and hand-made
+// regional drivers, sources and wires on it.
+FTK_TEST_CLOCK_DEVICE sixteen_sclk_device() {
+    FTK_TEST_CLOCK_DEVICE device;
+    device.sclk_regions = 16;
+    return device;
+}
+
 struct SIDECLK_FIXTURE {
     SIDECLK_FIXTURE() : f(sixteen_sclk_device()) {
         m = f.create_for_device();
