@@ -25,11 +25,13 @@ void fpp_rr_search(const FPP_RR_NODE* start, std::vector<FPP_RR_NODE*>* result, 
         return;
     }
     const bool limited = max_cost != INT_MAX;
-    // The cheapest cost a node was entered at; without a limit every path costs 0, so a
-    // node is entered once.
-    std::vector<long long> entered_cost(static_cast<size_t>(FPP_RR_NODE::s_max_id + 1), LLONG_MAX);
-    std::vector<bool> appended(entered_cost.size(), false);
-    entered_cost[static_cast<size_t>(start->id())] = 0;
+    const size_t num_ids = static_cast<size_t>(FPP_RR_NODE::s_max_id + 1);
+    std::vector<bool> entered(num_ids, false);
+    // With a limit a node may be entered again, each time more cheaply, but is listed once.
+    std::vector<long long> entered_cost(limited ? num_ids : 0, LLONG_MAX);
+    std::vector<bool> appended(limited ? num_ids : 0, false);
+    entered[static_cast<size_t>(start->id())] = true;
+    if (limited) entered_cost[static_cast<size_t>(start->id())] = 0;
     std::vector<FPP_RR_SEARCH_STEP> stack;
     auto push_edges = [&](const FPP_RR_NODE* node, int depth, int ports, long long cost) {
         if (depth >= max_depth) return;
@@ -44,15 +46,22 @@ void fpp_rr_search(const FPP_RR_NODE* start, std::vector<FPP_RR_NODE*>* result, 
         const size_t id = static_cast<size_t>(node->id());
         // Negative costs would let a cycle lower its cost for ever.
         const long long cost = limited ? step.cost + std::max(node->cost(), 0) : 0;
-        if (cost > max_cost || cost >= entered_cost[id]) continue;
-        entered_cost[id] = cost;
+        if (limited) {
+            if (cost > max_cost || cost >= entered_cost[id]) continue;
+            entered_cost[id] = cost;
+        } else if (entered[id]) {
+            continue;
+        }
+        entered[id] = true;
         const std::vector<FPP_RR_NODE*>& edges = forward ? node->fanout() : node->fanin();
         const bool is_port = node->location() != nullptr;
         const bool is_end = edges.empty() || (is_port && step.ports >= max_port_depth);
-        if ((is_end || all_nodes) && !appended[id]) {
+        bool append = is_end || all_nodes;
+        if (append && limited) {
+            append = !appended[id];
             appended[id] = true;
-            result->push_back(node);
         }
+        if (append) result->push_back(node);
         if (is_end) continue;
         push_edges(node, step.depth, step.ports + (is_port ? 1 : 0), cost);
     }
