@@ -341,19 +341,6 @@ int FTK_MODULE_CLOCKS::get_max_to_auto_promote() const {
 
 namespace {
 
-class FTK_CLOCKS_PROFILE_BIN {
-public:
-    explicit FTK_CLOCKS_PROFILE_BIN(const char* title) : m_title(title) {
-        GEN_PROFILE_BINS::open("FTK", title, 0x7ffffeff);
-    }
-    ~FTK_CLOCKS_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
-    FTK_CLOCKS_PROFILE_BIN(const FTK_CLOCKS_PROFILE_BIN&) = delete;
-    FTK_CLOCKS_PROFILE_BIN& operator=(const FTK_CLOCKS_PROFILE_BIN&) = delete;
-
-private:
-    const char* m_title;
-};
-
 // An enable that is missing, left unused or tied to VCC does not gate the clock.
 bool ftk_clocks_is_enable_unused(const CDB_ATOM_NODE* clkbuf, const CDB_ATOM_ITERM* enable) {
     if (enable == NULL) return true;
