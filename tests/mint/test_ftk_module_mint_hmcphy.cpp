@@ -2,6 +2,7 @@
 // default parts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -236,4 +237,50 @@ TEST(FtkModuleMintHmcphy, DqBitMayServeOnlyOnePrimitiveGroup) {
     second->add_resource(FPP_RESOURCE::create_consumable(mint->DQ_X9, FPP_NULL, 1, 1), true);
     second->add_child(f.clusters_of_pad(2).front());
     FTK_EXPECT_INTERNAL_ERROR(mint->create_hmcphy_locations(), "primitive_dq_group == dq_group");
+}
+
+TEST(FtkModuleMintHmcphy, InputsAndBitsReachingNoBlockReportUnlessSkipped) {
+    // With the routing data unloaded afterwards, every walk finds nothing: the chain
+    // skip is off by default, the hard-PHY skip on for Mirtel only.
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        bool skip_ldc;
+        const char* ldc_report;
+        const char* io_report;
+        const char* lfifo_report;
+    };
+    const CASE cases[] = {
+        {DEV_FAMILY_DRALEN, false, "ldc_re_gids.size() > 0", "ddio_re_gids.size() == 1", "lfifo_re_gids.size() == 1"},
+        {DEV_FAMILY_MIRTEL, true, nullptr, nullptr, nullptr},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.family);
+        FTK_TEST_MINT_DEVICE_FIXTURE f(c.family, {}, {{"ftk_module_mint_skip_device_assertions_for_ldc", c.skip_ldc}});
+        f.build();
+        FTK_MODULE_MINT* mint = f.mint();
+        FPP_LOCATION* lfifo = f.device()->locations(mint->LFIFO).front();
+        f.dev_device()->get_die_info()->get_dygr_die_info()->unload_data(DYGR_DIE_INFO::DATA_ROUTE);
+        const DEV_GLOBAL_ID hmcphy_gid = place_of(f.dev_device())->get_global_id(DEV_ELEMENT_HMCPHY, 0);
+        FPP_LOCATION* hmcphy = mint->create_location_recursively(hmcphy_gid, FTK_NON_MERGABLE_LOCATION, false);
+        ASSERT_NE(hmcphy, nullptr);
+        FPP_LOCATION* hmc = only(hmcphy->children_of_type(mint->HMC));
+        FPP_LOCATION* hphy = only(hmcphy->children_of_type(mint->HPHY));
+        ASSERT_TRUE(hmc != nullptr && hphy != nullptr);
+        const auto expect = [&](const std::function<void()>& call, const char* report) {
+            if (report != nullptr) {
+                FTK_EXPECT_INTERNAL_ERROR(call(), report);
+            } else {
+                call();
+                EXPECT_TRUE(f.capture().internal_errors().empty());
+            }
+        };
+        expect([&] { mint->create_hphy_routing_to_ldc(hmc, DB_IPORT_HMC_CLKIN); }, c.ldc_report);
+        expect([&] { mint->create_hphy_routing_to_io(hphy, DB_OPORT_HPHY_DQ, mint->HPHY_DQ, 180); }, c.io_report);
+        expect([&] { mint->create_hphy_routing_to_lfifo(hphy); }, c.lfifo_report);
+        if (c.ldc_report == nullptr) {
+            EXPECT_EQ(hmc->rr_node(mint->CLKIN), nullptr);
+            EXPECT_EQ(hphy->rr_node(mint->HPHY_DQ[0]), nullptr);
+            EXPECT_EQ(lfifo->rr_node(mint->RDATA_VALID), nullptr);
+        }
+    }
 }
