@@ -227,6 +227,9 @@ TEST(FtkModuleMintDqGroups, BondedSingleEndedIosMustFitTheModesWindow) {
         f.build();
         EXPECT_TRUE(f.capture().internal_errors().empty());
         EXPECT_EQ(group_of(f, 0, FTK_DQS_MODE_X4) != nullptr, c.made);
+        // The DQS clusters are members already: they get no second wiring.
+        EXPECT_TRUE(f.capture().has_debug_line_containing("\tAdding DQ "));
+        EXPECT_FALSE(f.capture().has_debug_line_containing("\tAdding DQS "));
         EXPECT_EQ(f.capture().has_debug_line_containing(
                       "\tSkipped group -> not enough bonded DQ pins (Bonded=4 < Expected=5)"),
                   !c.made);
