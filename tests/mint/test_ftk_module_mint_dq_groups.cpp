@@ -354,6 +354,19 @@ TEST(FtkModuleMintDqGroups, GroupMayNotSpanMoreBanksThanItsMode) {
                 f.capture().has_debug_line_containing("is associated with 2 banks (max 1 bank)"));
 }
 
+TEST(FtkModuleMintDqGroups, GroupWithoutDqsLogicBlocksSpansNoBank) {
+    // A group location the device holds already, without blocks below it.
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    FTK_MODULE_MINT* mint = f.mint();
+    FPP_LOCATION* empty = FPP_LOCATION::create(f.device());
+    empty->set_types({mint->DQ_GROUP});
+    empty->set_name("EMPTY~DQ_X8/9");
+    empty->add_resource(FPP_RESOURCE::create_consumable(mint->DQ_X9, FPP_NULL, 1, 1), true);
+    FTK_EXPECT_INTERNAL_ERROR(f.build(), "!bank_ids.empty()");
+    EXPECT_TRUE(f.capture().has_debug_line_containing("DQ_GROUP EMPTY~DQ_X8/9 (id=" + std::to_string(empty->id()) +
+                                                      ") is associated with 0 banks (max 1 bank)"));
+}
+
 TEST(FtkModuleMintDqGroups, BlockWithoutLevelingDelayChainsLeavesItsGroupsUnclocked) {
     // Dralen's second block reads its DQS pad in the last bank, which has no chains.
     const auto edit = [](DEV_DEVICE* device) {
