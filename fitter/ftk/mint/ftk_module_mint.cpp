@@ -343,6 +343,7 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
 namespace {
 
 const char* const FTK_MINT_CREATE_DEVICE_TITLE = "FTK_MODULE_MINT::create_device";
+
 }  // namespace
 
 bool FTK_MODULE_MINT::create_device_model() {

@@ -36,9 +36,9 @@ public:
     FTK_MODULE_MINT();
     ~FTK_MODULE_MINT() override;
 
-    // The device model of every memory-interface block of the die; always true. The
-    // device stage, once the clock module's device stage (whose PLL group and PLL-to-DLL
-    // output locations it needs) runs before it.
+    // The device model of every memory-interface block of the die, in the device
+    // stage's order; always true. It becomes the module's device stage once the clock
+    // module's, whose PLL group and PLL-to-DLL output locations it needs, runs first.
     bool create_device_model();
     bool cleanup_device() override;
     const std::string& name() const override;
