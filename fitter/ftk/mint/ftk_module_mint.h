@@ -320,6 +320,20 @@ private:
     void connect_dq_group_to_banks_and_ldcs(FPP_LOCATION* xn_loc, const FTK_DQ_GROUP_BANK_MAP& group_to_bank);
     void add_dqslb_control_path_resources();
     void create_tbioc_routing_to_mint_blocks();
+    // How a walk from one PHY bit finds its block, with the texts of its reports.
+    struct FTK_HPHY_WALK {
+        bool fanout;
+        DEV_ELEMENT_ENUM re_kind;
+        DEV_ELEMENT_ENUM block_kind;
+        const char* relation;
+        const char* count_text;
+        const char* gid_text;
+        const char* loc_text;
+    };
+    // The location, of type `loc_type`, of the one block the bit's walk reaches; null
+    // when the walk finds none and the hard-PHY skip is on, or after a report.
+    FPP_LOCATION* find_hphy_bit_location(const FTK_HPHY_WALK& walk, FPP_SYMBOL loc_type, DEV_GLOBAL_ID hphy_gid,
+                                         DEV_GLOBAL_ID hphy_re_gid, int max_hops, const char* port_name, unsigned bit);
 };
 
 // The process's one module; a second call while it lives is an internal error.

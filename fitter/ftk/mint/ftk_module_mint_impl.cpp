@@ -1421,6 +1421,13 @@ void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_POR
 void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPUT_PORT_TYPE port,
                                                 FPP_SYMBOL* port_symbols, unsigned int max_port_width) {
     static const int max_hphy_to_io_re_hops = cfg_get_int_value("ftk_module_mint_max_hphy_to_io_re_hops", 5);
+    static const FTK_HPHY_WALK s_walk = {true,
+                                         DEV_ELEMENT_DDIO_OUT_HPHY_IN,
+                                         DEV_ELEMENT_DDIO_OUT,
+                                         "driven by",
+                                         "ddio_re_gids.size() == 1",
+                                         "ddio_gid != DEV_ELEMENT_INVALID",
+                                         "ddio_loc && ddio_loc->has_type(DDIO_OUT)"};
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1432,27 +1439,10 @@ void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPU
         const DEV_GLOBAL_ID hphy_re_gid = static_cast<DEV_GLOBAL_ID>(hphy_re_gids[literal_index]);
         FTK_IE_UNLESS(hphy_re_gid != DEV_ILLEGAL_GLOBAL_ID);
         if (hphy_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        std::vector<unsigned> walked;
-        collect_res_in_fanout_by_type(hphy_re_gid, DEV_ELEMENT_DDIO_OUT_HPHY_IN, max_hphy_to_io_re_hops, walked);
-        const std::vector<unsigned> ddio_re_gids = ftk_mint_first_seen(walked);
-        if (m_debug) {
-            ftk_msg_debug("FOUND %d REs driven by HPHY %s port %s[%u]", static_cast<int>(ddio_re_gids.size()),
-                          gid_to_string(hphy_gid).c_str(), DB_OUTPUT_PORT_TYPE_STRING[port], literal_index);
-        }
-        if (ddio_re_gids.empty() &&
-            cfg_is_on("ftk_module_mint_skip_device_assertions_for_hphy", m_family_enum == DEV_FAMILY_MIRTEL)) {
-            continue;
-        }
-        FTK_IE_UNLESS(ddio_re_gids.size() == 1);
-        if (ddio_re_gids.size() != 1) continue;
-        const DEV_GLOBAL_ID ddio_gid =
-            get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(ddio_re_gids.front()), DEV_ELEMENT_DDIO_OUT);
-        // A missing block is -1, not the invalid element kind.
-        FTK_IE_UNLESS_TEXT(ddio_gid != DEV_ILLEGAL_GLOBAL_ID, "ddio_gid != DEV_ELEMENT_INVALID");
-        if (ddio_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        FPP_LOCATION* ddio_loc = m_device->location_by_payload(static_cast<int64_t>(ddio_gid));
-        FTK_IE_UNLESS(ddio_loc && ddio_loc->has_type(DDIO_OUT));
-        if (ddio_loc == nullptr || !ddio_loc->has_type(DDIO_OUT)) continue;
+        FPP_LOCATION* ddio_loc = find_hphy_bit_location(s_walk, DDIO_OUT, hphy_gid, hphy_re_gid,
+                                                        max_hphy_to_io_re_hops, DB_OUTPUT_PORT_TYPE_STRING[port],
+                                                        literal_index);
+        if (ddio_loc == nullptr) continue;
         const std::vector<FPP_LOCATION*> io_cluster_locs = ddio_loc->ancestors(IO_CLUSTER);
         FTK_IE_UNLESS(io_cluster_locs.size() == 1 || io_cluster_locs.size() == 2);
         if (io_cluster_locs.empty()) continue;
@@ -1477,6 +1467,13 @@ void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPU
 
 void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
     static const int max_lfifo_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_lfifo_to_hphy_re_hops", 5);
+    static const FTK_HPHY_WALK s_walk = {false,
+                                         DEV_ELEMENT_LFIFO_RDATA_VALID_OUT,
+                                         DEV_ELEMENT_LFIFO,
+                                         "that drives",
+                                         "lfifo_re_gids.size() == 1",
+                                         "lfifo_gid != DEV_ELEMENT_INVALID",
+                                         "lfifo_loc && lfifo_loc->has_type(LFIFO)"};
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1488,29 +1485,10 @@ void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
         const DEV_GLOBAL_ID hphy_re_gid = static_cast<DEV_GLOBAL_ID>(hphy_re_gids[i]);
         FTK_IE_UNLESS(hphy_re_gid != DEV_ILLEGAL_GLOBAL_ID);
         if (hphy_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        std::vector<unsigned> walked;
-        collect_res_in_fanin_by_type(hphy_re_gid, DEV_ELEMENT_LFIFO_RDATA_VALID_OUT, max_lfifo_to_hphy_re_hops,
-                                     walked);
-        const std::vector<unsigned> lfifo_re_gids = ftk_mint_first_seen(walked);
-        if (m_debug) {
-            ftk_msg_debug("FOUND %d REs that drives HPHY %s port %s[%u]", static_cast<int>(lfifo_re_gids.size()),
-                          gid_to_string(hphy_gid).c_str(),
-                          DB_INPUT_PORT_TYPE_STRING[DB_IPORT_DDIOPHYDQSLOGICRDATAVALID], i);
-        }
-        if (lfifo_re_gids.empty() &&
-            cfg_is_on("ftk_module_mint_skip_device_assertions_for_hphy", m_family_enum == DEV_FAMILY_MIRTEL)) {
-            continue;
-        }
-        FTK_IE_UNLESS(lfifo_re_gids.size() == 1);
-        if (lfifo_re_gids.size() != 1) continue;
-        const DEV_GLOBAL_ID lfifo_gid =
-            get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(lfifo_re_gids.front()), DEV_ELEMENT_LFIFO);
-        // A missing block is -1, not the invalid element kind.
-        FTK_IE_UNLESS_TEXT(lfifo_gid != DEV_ILLEGAL_GLOBAL_ID, "lfifo_gid != DEV_ELEMENT_INVALID");
-        if (lfifo_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        FPP_LOCATION* lfifo_loc = m_device->location_by_payload(static_cast<int64_t>(lfifo_gid));
-        FTK_IE_UNLESS(lfifo_loc && lfifo_loc->has_type(LFIFO));
-        if (lfifo_loc == nullptr || !lfifo_loc->has_type(LFIFO)) continue;
+        FPP_LOCATION* lfifo_loc =
+            find_hphy_bit_location(s_walk, LFIFO, hphy_gid, hphy_re_gid, max_lfifo_to_hphy_re_hops,
+                                   DB_INPUT_PORT_TYPE_STRING[DB_IPORT_DDIOPHYDQSLOGICRDATAVALID], i);
+        if (lfifo_loc == nullptr) continue;
         FPP_RR_NODE* lfifo_rr_node = lfifo_loc->rr_node(RDATA_VALID);
         FTK_IE_UNLESS(lfifo_rr_node == NULL);
         if (lfifo_rr_node != nullptr) continue;
@@ -1521,4 +1499,34 @@ void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
         hphy_rr_node = FPP_RR_NODE::create(hphy_loc, HPHY_RDATA_VALID[i]);
         lfifo_rr_node->add_fanout(hphy_rr_node);
     }
+}
+
+FPP_LOCATION* FTK_MODULE_MINT::find_hphy_bit_location(const FTK_HPHY_WALK& walk, FPP_SYMBOL loc_type,
+                                                      DEV_GLOBAL_ID hphy_gid, DEV_GLOBAL_ID hphy_re_gid, int max_hops,
+                                                      const char* port_name, unsigned bit) {
+    std::vector<unsigned> walked;
+    if (walk.fanout) {
+        collect_res_in_fanout_by_type(hphy_re_gid, walk.re_kind, max_hops, walked);
+    } else {
+        collect_res_in_fanin_by_type(hphy_re_gid, walk.re_kind, max_hops, walked);
+    }
+    const std::vector<unsigned> re_gids = ftk_mint_first_seen(walked);
+    if (m_debug) {
+        ftk_msg_debug("FOUND %d REs %s HPHY %s port %s[%u]", static_cast<int>(re_gids.size()), walk.relation,
+                      gid_to_string(hphy_gid).c_str(), port_name, bit);
+    }
+    if (re_gids.empty() &&
+        cfg_is_on("ftk_module_mint_skip_device_assertions_for_hphy", m_family_enum == DEV_FAMILY_MIRTEL)) {
+        return nullptr;
+    }
+    FTK_IE_UNLESS_TEXT(re_gids.size() == 1, walk.count_text);
+    if (re_gids.size() != 1) return nullptr;
+    const DEV_GLOBAL_ID block_gid =
+        get_block_gid_from_re_gid(static_cast<DEV_GLOBAL_ID>(re_gids.front()), walk.block_kind);
+    // A missing block is -1, not the invalid element kind.
+    FTK_IE_UNLESS_TEXT(block_gid != DEV_ILLEGAL_GLOBAL_ID, walk.gid_text);
+    if (block_gid == DEV_ILLEGAL_GLOBAL_ID) return nullptr;
+    FPP_LOCATION* loc = m_device->location_by_payload(static_cast<int64_t>(block_gid));
+    FTK_IE_UNLESS_TEXT(loc != nullptr && loc->has_type(loc_type), walk.loc_text);
+    return loc != nullptr && loc->has_type(loc_type) ? loc : nullptr;
 }
