@@ -42,6 +42,17 @@ void CDB_ATOM_ITERM::set_usage_as(DB_INPUT_PORT_TYPE port_type) { add_usage(m_us
 
 void CDB_ATOM_ITERM::clear_usage_as(DB_INPUT_PORT_TYPE port_type) { remove_usage(m_usages, port_type); }
 
+bool CDB_ATOM_ITERM::is_connected_to_delay_chain(int delay_chain_type) const {
+    if (delay_chain_type < 0 || delay_chain_type >= 16) return false;
+    return (m_delay_chains >> delay_chain_type) & 1u;
+}
+
+void CDB_ATOM_ITERM::set_connected_to_delay_chain(int delay_chain_type, bool connected) {
+    if (delay_chain_type < 0 || delay_chain_type >= 16) return;
+    const unsigned short bit = static_cast<unsigned short>(1u << delay_chain_type);
+    m_delay_chains = static_cast<unsigned short>(connected ? (m_delay_chains | bit) : (m_delay_chains & ~bit));
+}
+
 void CDB_ATOM_ITERM::leave_source() {
     if (!m_source) return;
     CDB_ATOM_OTERM* source = m_source;

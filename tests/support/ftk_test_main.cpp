@@ -57,6 +57,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocks.TheIoModulesSymbolsMustExistInOrder",
     "FtkModuleClocksAtoms.GlobalSignalAssignmentsBecomeClockBufferTypes",
     "FtkModuleClocksBudgets.TheSettingCapsPromotionAtGlobalAndRegionalDrivers",
+    "FtkModuleClocksClkena.TheSettingKeepsTheBufferOnTheGivenSource",
+    "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksSpecialNodes.NoFakeClockDriverGroupBySetting",

@@ -15,6 +15,18 @@
 class DYGR_PLACE_INFO;
 class HDB_INSTANCE_NAME;
 
+// The profiler bin of one operation that a stage operation calls, open while it lives.
+class FTK_CLOCKS_PROFILE_BIN {
+public:
+    explicit FTK_CLOCKS_PROFILE_BIN(const char* title);
+    ~FTK_CLOCKS_PROFILE_BIN();
+    FTK_CLOCKS_PROFILE_BIN(const FTK_CLOCKS_PROFILE_BIN&) = delete;
+    FTK_CLOCKS_PROFILE_BIN& operator=(const FTK_CLOCKS_PROFILE_BIN&) = delete;
+
+private:
+    const char* m_title;
+};
+
 // The selector input the setting selects; DB_MAX_INPUT_PORT_TYPE for a setting without
 // an input.
 std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_pll_refclk_select_clkin_src_iport_and_index(
@@ -68,3 +80,13 @@ bool ftk_clocks_is_valid_routing_dest(const DYGR_PLACE_INFO* place_info, const C
 bool ftk_clocks_is_valid_global_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm);
 // The netlist clock-buffer type the output requires; -1 for none.
 int ftk_clocks_get_oterm_required_clock_type(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_OTERM* oterm);
+
+// Destination classes of an input, by the port types it is used as.
+bool ftk_clocks_is_output_enable(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_memory_control(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_synchronous_register_control(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_asynchronous_register_control(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_clock(const CDB_ATOM_ITERM* iterm);
+int ftk_clocks_number_of_clock_fanouts(const CDB_ATOM_OTERM* oterm);
+int ftk_clocks_number_of_memory_control_fanouts(const CDB_ATOM_OTERM* oterm);
+int ftk_clocks_number_of_asynchronous_register_control_fanouts(const CDB_ATOM_OTERM* oterm);
