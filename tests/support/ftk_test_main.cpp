@@ -56,6 +56,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocks.PedanticCriticalWarningWritesItsLineFirst",
     "FtkModuleClocks.TheIoModulesSymbolsMustExistInOrder",
     "FtkModuleClocksAtoms.GlobalSignalAssignmentsBecomeClockBufferTypes",
+    "FtkModuleClocksAtoms.RecommendedCoreClockTypes",
     "FtkModuleClocksBudgets.TheSettingCapsPromotionAtGlobalAndRegionalDrivers",
     "FtkModuleClocksClkena.TheSettingKeepsTheBufferOnTheGivenSource",
     "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
