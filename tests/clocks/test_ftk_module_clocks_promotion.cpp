@@ -271,3 +271,31 @@ TEST(FtkModuleClocksPromotion, ARefusedUserPromotionOfAPromotedSignal) {
         EXPECT_EQ(t.debug("Ignoring user-promotion of src because of hard error"), !exemption);
     }
 }
+
+TEST(FtkModuleClocksPromotion, PartialReconfigurationForcesAUserPromotionWithoutDestinations) {
+    PROMO t;
+    CDB_ATOM_NODE* forced = t.logic("forced");
+    t.b.set_assignment(forced, ACF_GLOBAL_SIGNAL, "150");
+    CDB_ATOM_ITERM* dest = t.reg("r", forced);
+    CDB_ATOM_NODE* unforced = t.logic("unforced");
+    t.b.set_assignment(unforced, ACF_GLOBAL_SIGNAL, "150");
+    t.create();
+    t.mark_end_of_design();
+    bool continue_processing = true;
+    // Outside a partial-reconfiguration compile no type is required.
+    EXPECT_EQ(t.m->get_pr_required_signal_type_for_oterm(PROMO::out(forced), &continue_processing), -1);
+    FITCC_PR_UTILITY::get_instance(false)->set_pr_compile(true);
+    YTK_PR_UTILITY ytk;
+    ytk.force_promotion(PROMO::out(forced));
+    YTK_PR_UTILITY::set_instance(&ytk);
+    const bool result = t.m->insert_user_clkena_atoms();
+    YTK_PR_UTILITY::set_instance(nullptr);
+    EXPECT_TRUE(result);
+    const std::vector<CDB_ATOM_NODE*> made = t.created_clkbufs();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(t.name(made[0]), "forced~CLKENA0");
+    EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(made[0]), CDB_CLKBUF_CLOCK_TYPE_GLOBAL);
+    EXPECT_EQ(PROMO::source_atom(dest), forced);
+    EXPECT_TRUE(t.debug("Forcing user-promotion of forced with no fanout due to partial reconfiguration"));
+    EXPECT_TRUE(t.debug("CLOCKS: Created partial reconfig GLOBAL clkbuf atom forced~CLKENA0"));
+}
