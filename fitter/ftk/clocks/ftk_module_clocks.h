@@ -28,6 +28,7 @@
 #include "host/ytl/ytl_ops.h"
 
 class FITCC_TDC_UTILITY;
+class FTK_MERGE_ATOM_GROUPS;
 class HDB_INSTANCE_NAME;
 class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
@@ -43,13 +44,19 @@ struct FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS {
     std::vector<CDB_ATOM_ITERM*> promotable_if_inverted_iterms;
 };
 
-// The merge policy of clock buffers; every hook keeps the base's answer for now.
+// The merge policy of clock buffers: a few parameters that do not change what a buffer
+// does are left out of the comparison.
 class FTK_CLOCKS_CLKENA_MERGE_LEGALITY : public CUT_COMPARE_ATOMS {
 public:
     FTK_CLOCKS_CLKENA_MERGE_LEGALITY()
         : CUT_COMPARE_ATOMS("ftk_clocks_merge_legality_debug_msg", "ftk_clocks_merge_legality_enable_output_csv",
                             "ftk_clocks_merge_legality_enable_ytl_profiler", "FDTK", "ftk_clocks_merge_legality",
                             nullptr) {}
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_ENUM_DATA_ENUM id) const override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_HDBID_DATA_ENUM id) const override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_POINTER_DATA_ENUM id) const override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_UINT_DATA_ENUM id) const override;
 };
 
 // A kind of spine-clock source and the hop budget of the walk from its output.
@@ -212,6 +219,39 @@ public:
     CDB_ATOM_OTERM* pr_get_alternate_oterm_or_gate_and_wirelut(const CDB_ATOM_NODE* atom) const;
     void count_num_iterms_and_oterms(const CDB_ATOM_NODE* atom, int* num_iterms, int* num_oterms) const;
     void add_merge_group_requirement(FPP_CELL* cell, int group) const;
+
+    // Clustering requests of the design stage, in the order they run.
+    void initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* requests);
+    void add_clkena_to_atom_cell_clusterer_links(std::vector<FTK_CLUSTERING_CONNECTION>* patterns) const;
+    void add_clkena_to_clk_dests_clusterer_links(std::vector<FTK_CLUSTERING_CONNECTION>* patterns,
+                                                 const FTK_SYMBOL_SET& types) const;
+    // Clock-driver groups without atoms that take up the drivers of a type beyond the
+    // user's limit; the number made.
+    int create_reservation_clkena_cells(FPP_SYMBOL clk_resource, int num_already_reserved);
+
+    // Spine-clock reservations of the atoms the core placer places.
+    void create_gclk_region_cell();
+    void create_cells_for_core_atoms();
+    void create_clk_region_cell(FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc, FPP_SYMBOL clkout_port);
+    // True when links to the global region cell take the place of a clock-region cell.
+    bool reserve_sclks_for_constraint(const FPP_BBOX& bbox, const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc);
+    // Atoms the core placer places, unless their module keeps its cells where they are.
+    bool is_clk_region_constrained(const CDB_ATOM_NODE* atom) const;
+    // The huge box for an atom the user did not lock.
+    FPP_BBOX get_region_constraint(const CDB_ATOM_NODE* atom) const;
+    // The row-clock region that holds the atom's whole locked constraint; null for none.
+    FTK_CLOCKS_CLK_REGION_WRAPPER* get_rowclk_region_for_atom(const CDB_ATOM_NODE* atom) const;
+    FPP_CELL* get_rowclk_region_cell(const CDB_ATOM_NODE* atom);
+    // Made on first request and locked to the region's location.
+    FPP_CELL* get_rowclk_region_cell(FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper);
+
+    // Requirements of the clock cells; the grouping is null while merging is off.
+    bool add_ffpll_requirements_to_cells();
+    bool add_sub_location_index_requirements_to_cells(FPP_SYMBOL type);
+    bool add_clkena_requirements_to_cells(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups);
+    void add_clock_requirements_to_cell(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups, CDB_ATOM_NODE* clkena_atom,
+                                        FPP_CELL* cell, FPP_CELL* clkena, CDB_CLKBUF_CLOCK_TYPE_ENUM clkbuf_type);
+    void add_requirements_on_mergeable_cells(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups);
 
     // Partial reconfiguration and the user's promotions.
     void can_user_promoted_oterm_be_promoted_for_pr(CDB_ATOM_OTERM* oterm, bool* allow_promotion,
