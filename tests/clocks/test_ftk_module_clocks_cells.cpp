@@ -213,3 +213,184 @@ TEST(FtkModuleClocksClustering, LonePllsAndBuffersGetGroupsOfTheirOwn) {
     m->set_design(nullptr);
     FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
 }
+
+namespace {
+
+// Clock-driver groups over clock-buffer cells, and the merge grouping of the design.
+struct GROUPS : NET {
+    ~GROUPS() { delete merge_groups; }
+    void start(bool merging = true) {
+        create_for_promotion(2);
+        m->m_enable_merging = merging;
+        if (merging) {
+            merge_groups = new FTK_MERGE_ATOM_GROUPS(
+                "FFPLL", &m->m_clkena_merge_legality, FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES,
+                FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES_END, 3);
+            merge_groups->add_atoms_from_design(design());
+        }
+    }
+    // A group over buffer cells; a null atom makes a buffer cell without one.
+    FPP_CELL* group(const char* name, const std::vector<CDB_ATOM_NODE*>& clkbufs) {
+        FPP_CELL* g = m->create_cell(m->CLKMUX_GROUP, std::string(name));
+        for (CDB_ATOM_NODE* atom : clkbufs) {
+            g->add_child(atom != nullptr ? m->create_cell(m->CLKENA, atom)
+                                         : m->create_cell(m->CLKENA, std::string(name) + "_clkena"));
+        }
+        return g;
+    }
+    std::string atom_group(CDB_ATOM_NODE* atom) {
+        FPP_CELL* probe = m->create_cell(m->CLKENA, std::string("probe"));
+        merge_groups->add_requirement(probe, atom, m->FFPLL_MERGE_GROUP, 0);
+        return "FFPLL_MERGE_GROUP=" + probe->requirement(m->FFPLL_MERGE_GROUP).value().name();
+    }
+
+    FTK_MERGE_ATOM_GROUPS* merge_groups = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksRequirements, ClockTypesOfClockDriverGroups) {
+    for (bool merging : {true, false}) {
+        SCOPED_TRACE(merging);
+        GROUPS t;
+        CDB_ATOM_NODE* global = t.clkbuf("global", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("g_src"));
+        CDB_ATOM_NODE* dual = t.clkbuf("dual", CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, t.logic("d_src"));
+        CDB_ATOM_NODE* ibuf = t.b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "pin~input");
+        for (const char* name : {"p0", "p1", "p2"}) t.reg(name, ibuf);
+        t.start(merging);
+        FPP_CELL* global_group = t.group("G", {global});
+        FPP_CELL* dual_group = t.group("D", {dual});
+        // The sideclock grouping may have forbidden the other types already.
+        for (FPP_SYMBOL name : {t.m->NOT_GCLK, t.m->NOT_QCLK, t.m->NOT_PCLK})
+            dual_group->add_requirement(FPP_REQUIREMENT(name, FPP_NULL, 1, 0));
+        FPP_CELL* promoted_group = t.group("A", {nullptr});
+        t.m->m_auto_promoted_clkenas[promoted_group->children().front()].source_oterm = NET::out(ibuf);
+        EXPECT_TRUE(t.m->add_clkena_requirements_to_cells(t.merge_groups));
+
+        const STRINGS global_types = {"PHYSICAL_CLKENA", "NOT_SIDECLK", "NOT_QCLK", "NOT_PCLK"};
+        STRINGS expected = global_types;
+        expected.push_back(merging ? t.atom_group(global) : "UNMERGEABLE_CLKENA");
+        EXPECT_EQ(requirement_names(global_group), expected);
+        expected = {"NOT_GCLK", "NOT_QCLK", "NOT_PCLK", "PHYSICAL_CLKENA"};
+        if (merging) {
+            expected.push_back(t.atom_group(dual));
+            expected.push_back("FFPLL_MERGE_GROUP=1");
+        } else {
+            expected.push_back("UNMERGEABLE_CLKENA");
+        }
+        EXPECT_EQ(requirement_names(dual_group), expected);
+        expected = {"NOT_QCLK", "NOT_SIDECLK", "UNMERGEABLE_CLKENA"};
+        if (merging) expected.push_back("FFPLL_MERGE_GROUP=2");
+        expected.push_back("NOT_PCLK");
+        EXPECT_EQ(requirement_names(promoted_group), expected);
+        EXPECT_TRUE(t.debug("CLKMUX_GROUP cell " + std::to_string(global_group->id()) + " has weight 0 (name G)"));
+        EXPECT_TRUE(t.debug("CLKMUX_GROUP cell " + std::to_string(promoted_group->id()) + " has weight 30 (name A)"));
+    }
+}
+
+TEST(FtkModuleClocksRequirements, PromotedBuffersAsGlobalsWithTheSetting) {
+    GROUPS t;
+    CDB_ATOM_NODE* ibuf = t.b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "pin~input");
+    t.reg("p0", ibuf);
+    t.start();
+    t.f->compile.set_on("ftk_module_clocks_only_auto_promote_to_gclks");
+    FPP_CELL* promoted_group = t.group("A", {nullptr});
+    t.m->m_auto_promoted_clkenas[promoted_group->children().front()].source_oterm = NET::out(ibuf);
+    EXPECT_TRUE(t.m->add_clkena_requirements_to_cells(t.merge_groups));
+    EXPECT_EQ(requirement_names(promoted_group),
+              (STRINGS{"NOT_SIDECLK", "NOT_QCLK", "NOT_PCLK", "UNMERGEABLE_CLKENA", "FFPLL_MERGE_GROUP=2"}));
+}
+
+TEST(FtkModuleClocksRequirements, GroupsNeedOneOrTwoBuffersOfOneType) {
+    struct CASE {
+        const char* name;
+        std::vector<CDB_CLKBUF_CLOCK_TYPE_ENUM> types;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"none", {}, "!clkenas.empty()"},
+        {"three",
+         {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, CDB_CLKBUF_CLOCK_TYPE_GLOBAL, CDB_CLKBUF_CLOCK_TYPE_GLOBAL},
+         "clkenas.size() <= 2"},
+        {"two types",
+         {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, CDB_CLKBUF_CLOCK_TYPE_REGIONAL},
+         "clkbuf_type == this->get_clock_type_enum(other_clkena_atom)"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        GROUPS t;
+        std::vector<CDB_ATOM_NODE*> clkbufs;
+        for (size_t i = 0; i < c.types.size(); ++i) {
+            const std::string name = "b" + std::to_string(i);
+            clkbufs.push_back(t.clkbuf(name.c_str(), c.types[i], t.logic((name + "_src").c_str())));
+        }
+        t.start();
+        t.group("G", clkbufs);
+        FTK_EXPECT_INTERNAL_ERROR(t.m->add_clkena_requirements_to_cells(t.merge_groups), c.condition);
+    }
+}
+
+TEST(FtkModuleClocksRequirements, PllGroupsAndSubLocations) {
+    GROUPS t;
+    CDB_ATOM_NODE* assigned = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "assigned");
+    t.b.set_assignment(assigned, ACF_SUB_LOCATION_INDEX, "2");
+    CDB_ATOM_NODE* unassigned = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "unassigned");
+    t.b.set_assignment(unassigned, ACF_SUB_LOCATION_INDEX, "-1");
+    t.start();
+    FTK_MODULE_CLOCKS* m = t.m;
+    // The device stage leaves the I/O clock types, which the port translation needs.
+    m->m_preinitialized_location_types.insert(m->IO_PAD);
+    FPP_CELL* assigned_cell = m->create_cell(m->FRACTIONAL_PLL, assigned);
+    FPP_CELL* unassigned_cell = m->create_cell(m->FRACTIONAL_PLL, unassigned);
+    FPP_CELL* single = m->create_cell(m->FFPLL_GROUP, std::string("single"));
+    FPP_CELL* half = m->create_cell(m->F_PLL_GROUP, std::string("half"));
+    half->add_child(assigned_cell);
+    single->add_child(half);
+    FPP_CELL* pair = m->create_cell(m->FFPLL_GROUP, std::string("pair"));
+    pair->add_child(m->create_cell(m->F_PLL_GROUP, std::string("h0")));
+    pair->add_child(m->create_cell(m->F_PLL_GROUP, std::string("h1")));
+    EXPECT_TRUE(m->add_ffpll_requirements_to_cells());
+    EXPECT_EQ(requirement_names(single), STRINGS{"HALF_FFPLL_GROUP"});
+    EXPECT_TRUE(requirement_names(pair).empty());
+    EXPECT_EQ(requirement_names(assigned_cell), STRINGS{"SUB_LOCATION_INDEX=2"});
+    EXPECT_TRUE(requirement_names(unassigned_cell).empty());
+}
+
+TEST(FtkModuleClocksRequirements, MergeableCellsTakeTheirAtomsGroups) {
+    GROUPS t;
+    CDB_ATOM_NODE* pll = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
+    t.start();
+    FTK_MODULE_CLOCKS* m = t.m;
+    FPP_CELL* pll_cell = m->create_cell(m->FRACTIONAL_PLL, pll);
+    FPP_CELL* ffpll = m->create_cell(m->FFPLL_GROUP, std::string("ffpll"));
+    FPP_CELL* half = m->create_cell(m->F_PLL_GROUP, std::string("half"));
+    half->add_child(pll_cell);
+    ffpll->add_child(half);
+    m->add_requirements_on_mergeable_cells(t.merge_groups);
+    const std::string group = t.atom_group(pll);
+    EXPECT_EQ(requirement_names(pll_cell), STRINGS{group});
+    // The PLL group takes its only PLL's group.
+    EXPECT_EQ(requirement_names(ffpll), STRINGS{group});
+    // A buffer cell no step gave a group stops the run.
+    FPP_CELL* lost = m->create_cell(m->CLKENA, std::string("lost"));
+    FTK_EXPECT_INTERNAL_ERROR(m->add_requirements_on_mergeable_cells(t.merge_groups),
+                              "Mergeable cell " + std::to_string(lost->id()) +
+                                  " is missing an FFPLL_MERGE_GROUP requirement! (lost)");
+}
+
+TEST(FtkModuleClocksRequirements, TheMergePolicyLeavesOutParametersThatDoNotMatter) {
+    const FTK_CLOCKS_CLKENA_MERGE_LEGALITY policy;
+    const CDB_ATOM_TYPE type = CDB_ATOM_CLKBUF_ENUM;
+    EXPECT_FALSE(policy.is_valid_for_compare(type, static_cast<CGA_ENUM_DATA_ENUM>(1)));
+    EXPECT_TRUE(policy.is_valid_for_compare(type, CGA_ENUM_CLKBUF_CLOCK_TYPE));
+    EXPECT_FALSE(policy.is_valid_for_compare(type, static_cast<CGA_HDBID_DATA_ENUM>(0)));
+    EXPECT_TRUE(policy.is_valid_for_compare(type, static_cast<CGA_HDBID_DATA_ENUM>(1)));
+    EXPECT_FALSE(policy.is_valid_for_compare(type, static_cast<CGA_POINTER_DATA_ENUM>(1)));
+    EXPECT_TRUE(policy.is_valid_for_compare(type, static_cast<CGA_POINTER_DATA_ENUM>(0)));
+    for (int id = 0; id < 8; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(policy.is_valid_for_compare(type, static_cast<CGA_UINT_DATA_ENUM>(id)), id != 3 && id != 4);
+    }
+    // Other kinds keep the base's answer.
+    EXPECT_TRUE(policy.is_valid_for_compare(type, static_cast<CGA_INT_DATA_ENUM>(1)));
+}

@@ -62,6 +62,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
+    "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
     "FtkModuleClocksSpecialNodes.NoFakeClockDriverGroupBySetting",
     "FtkModuleClocksSpecialNodes.PllFeedbackSwitchedOff",
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
