@@ -10,6 +10,13 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cut/cut_clkbuf_util.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_clock_region_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
@@ -393,4 +400,147 @@ TEST(FtkModuleClocksRequirements, TheMergePolicyLeavesOutParametersThatDoNotMatt
     }
     // Other kinds keep the base's answer.
     EXPECT_TRUE(policy.is_valid_for_compare(type, static_cast<CGA_INT_DATA_ENUM>(1)));
+}
+
+namespace {
+
+// Registers clocked through clock-driver groups on a device of 16 spine-clock regions
+// (one row band of a quadrant each) whose region model is built.
+struct CORE : NET {
+    CORE() { device.sclk_regions = 16; }
+    void start() {
+        f = std::make_unique<FTK_TEST_CLOCK_MODULE_FIXTURE>(device, b.take());
+        m = f->create_for_device();
+        FTK_CLOCKS_XY_TO_LOCATIONS xy;
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+        fpp_design = std::make_unique<FPP_DESIGN>(f->fpp_device.get());
+        m->set_design(fpp_design.get());
+        m->create_gclk_region_cell();
+    }
+    // A group over the clock buffer's cell, forbidden the types given.
+    FPP_CELL* group(CDB_ATOM_NODE* clkbuf, const std::vector<FPP_SYMBOL>& forbidden) {
+        FPP_CELL* g = m->create_cell(m->CLKMUX_GROUP, std::string("G_") + clkbuf->get_string_hpath());
+        g->add_child(m->create_cell(m->CLKENA, clkbuf));
+        for (const FPP_SYMBOL& name : forbidden) g->add_requirement(FPP_REQUIREMENT(name, FPP_NULL, 1, 0));
+        return g;
+    }
+    std::vector<FPP_SYMBOL> gclk_only() const { return {m->NOT_SIDECLK, m->NOT_QCLK, m->NOT_PCLK, m->PHYSICAL_CLKENA}; }
+    std::vector<FPP_SYMBOL> regional() const { return {m->NOT_GCLK, m->NOT_SIDECLK}; }
+    void lock(const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& locked) {
+        design()->add_atom_location_constraint(static_cast<int>(atom->get_id()),
+                                               FMAIN_LOCATION_CONSTRAINT(locked, FMAIN_USER_ASSIGNMENT_SOURCE),
+                                               FMAIN_USER_ASSIGNMENT_SOURCE);
+    }
+    // The input ports of `dst` that `src`'s clock output is linked to.
+    static STRINGS linked_ports(const FPP_CELL* src, const FPP_CELL* dst) {
+        STRINGS ports;
+        for (const FPP_LINK* link : src->links()) {
+            if (link->src() == src && link->dst() == dst) ports.push_back(link->dst_port().name());
+        }
+        return ports;
+    }
+    STRINGS regionclk_ports(size_t first, size_t count) const {
+        STRINGS ports;
+        for (size_t k = first; k < first + count; ++k) ports.push_back(m->IPORT_REGIONCLK[k].name());
+        return ports;
+    }
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksClkreg, CoreAtomsReserveSpineClocksOfTheirDrivers) {
+    CORE t;
+    CDB_ATOM_NODE* gclk_buf = t.clkbuf("gbuf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("gsrc"));
+    CDB_ATOM_NODE* qclk_buf = t.clkbuf("qbuf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("qsrc"));
+    CDB_ATOM_NODE* open_buf = t.clkbuf("obuf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("osrc"));
+    CDB_ATOM_NODE* unclocked = t.reg("unclocked", t.logic("plain"))->get_my_node();
+    CDB_ATOM_NODE* in_row = t.reg("in_row", qclk_buf)->get_my_node();
+    CDB_ATOM_NODE* global = t.reg("global", gclk_buf)->get_my_node();
+    CDB_ATOM_NODE* boxed = t.reg("boxed", qclk_buf)->get_my_node();
+    CDB_ATOM_NODE* free1 = t.reg("free1", qclk_buf)->get_my_node();
+    CDB_ATOM_NODE* free2 = t.reg("free2", qclk_buf)->get_my_node();
+    CDB_ATOM_NODE* open = t.reg("open", open_buf)->get_my_node();
+    t.start();
+    FTK_MODULE_CLOCKS* m = t.m;
+    ASSERT_EQ(m->IPORT_REGIONCLK.size(), 16u);
+    FPP_CELL* gclk_group = t.group(gclk_buf, t.gclk_only());
+    FPP_CELL* qclk_group = t.group(qclk_buf, t.regional());
+    FPP_CELL* open_group = t.group(open_buf, {m->PHYSICAL_CLKENA});
+    // One row of the south-west quadrant, and a box over two of its rows.
+    t.lock(in_row, FMAIN_LOCKED_CONSTRAINT::make_region(1, 2, 2, 2));
+    t.lock(boxed, FMAIN_LOCKED_CONSTRAINT::make_region(0, 0, 1, 1));
+    m->create_cells_for_core_atoms();
+
+    // The clock buffers have cells of the clock module, which keeps them where placed.
+    EXPECT_EQ(m->m_clk_region_unconstrained_atom_ids.count(static_cast<int>(gclk_buf->get_id())), 1u);
+    EXPECT_EQ(m->m_clk_region_unconstrained_atom_ids.count(static_cast<int>(unclocked->get_id())), 0u);
+    EXPECT_EQ(m->m_clk_region_unconstrained_atom_ids.count(static_cast<int>(global->get_id())), 0u);
+
+    FPP_CELL* row = m->get_rowclk_region_cell(in_row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->type(), m->ROWCLK_REGION);
+    EXPECT_EQ(CORE::linked_ports(qclk_group, row), STRINGS{m->IPORT_ROWCLK.name()});
+
+    FPP_CELL* fixed = m->m_gclk_region_cell;
+    EXPECT_EQ(fixed->name(), "fixed_clk_region");
+    EXPECT_EQ(requirement_names(fixed), (STRINGS{"NOT_SIDECLK", "NOT_QCLK", "NOT_PCLK"}));
+    EXPECT_EQ(CORE::linked_ports(gclk_group, fixed), t.regionclk_ports(0, 16));
+    // The box touches the spine regions of the quadrant's two bottom rows only.
+    STRINGS touched;
+    const DYGR_CLOCK_REGION_LIST& sclks =
+        DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info()
+            ->get_clock_region_info()
+            ->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK);
+    for (size_t k = 0; k < sclks.size(); ++k) {
+        const FPP_BBOX box = ftk_clocks_dygr_clock_region_bbox(&sclks[k]);
+        if (box.x0() <= 1 && box.y0() <= 1) touched.push_back(m->IPORT_REGIONCLK[k].name());
+    }
+    EXPECT_EQ(touched.size(), 2u);
+    EXPECT_EQ(CORE::linked_ports(qclk_group, fixed), touched);
+
+    ASSERT_EQ(m->m_clkreg_descriptions.size(), 2u);
+    const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& regional = m->m_clkreg_descriptions[0];
+    const FPP_CELL* qclk_region = regional.clk_region_cell();
+    EXPECT_EQ(qclk_region->name().rfind("QCLK_OR_SMALLER_REGION~", 0), 0u);
+    EXPECT_EQ(requirement_names(qclk_region), (STRINGS{"AUTOCLK", "NOT_GCLK", "NOT_SIDECLK"}));
+    EXPECT_EQ(qclk_region->module(), m);
+    EXPECT_EQ(CORE::linked_ports(qclk_group, qclk_region), t.regionclk_ports(0, 4));
+    EXPECT_EQ(regional.num_fanout(), 2u);
+    EXPECT_TRUE(regional.fanout().find(free1) != regional.fanout().end());
+    EXPECT_TRUE(regional.fanout().find(free2) != regional.fanout().end());
+    const FPP_CELL* gclk_region = m->m_clkreg_descriptions[1].clk_region_cell();
+    EXPECT_EQ(requirement_names(gclk_region), STRINGS{"AUTOCLK"});
+    EXPECT_EQ(CORE::linked_ports(open_group, gclk_region), t.regionclk_ports(0, 16));
+    EXPECT_TRUE(m->m_clk_region_unconstrained_atom_ids.count(static_cast<int>(open->get_id())) == 0);
+    EXPECT_TRUE(t.debug("Creating clkreg cell: " + qclk_region->name()));
+    EXPECT_TRUE(t.debug("Created 2 CLK_REGION cells"));
+    EXPECT_TRUE(t.debug("   2 atoms: " + qclk_region->name()));
+
+    FTK_EXPECT_INTERNAL_ERROR(m->create_gclk_region_cell(), "this->m_gclk_region_cell == NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->create_cells_for_core_atoms(), "m_clkreg_descriptions.size() == 0");
+    FTK_EXPECT_INTERNAL_ERROR(m->is_clk_region_constrained(nullptr), "atom != NULL");
+}
+
+TEST(FtkModuleClocksClkreg, RegionConstraintsAndRowClockRegions) {
+    CORE t;
+    CDB_ATOM_NODE* free = t.b.add_atom(CDB_ATOM_BASIC_FF, "free");
+    CDB_ATOM_NODE* point = t.b.add_atom(CDB_ATOM_BASIC_FF, "point");
+    CDB_ATOM_NODE* across = t.b.add_atom(CDB_ATOM_BASIC_FF, "across");
+    t.start();
+    t.lock(point, FMAIN_LOCKED_CONSTRAINT(5, 6, 0));
+    t.lock(across, FMAIN_LOCKED_CONSTRAINT::make_region(2, 3, 5, 3));
+    FTK_MODULE_CLOCKS* m = t.m;
+    EXPECT_EQ(m->get_region_constraint(free), fpp_bbox_huge());
+    EXPECT_EQ(m->get_region_constraint(point), FPP_BBOX(5, 6, 5, 6));
+    EXPECT_EQ(m->get_region_constraint(across), FPP_BBOX(2, 3, 5, 3));
+    EXPECT_EQ(m->get_rowclk_region_for_atom(free), nullptr);
+    EXPECT_EQ(m->get_rowclk_region_for_atom(point), m->m_core_locations->rowclk_region_for_xy(5, 6));
+    // Across the two quadrants' row-clock regions: none.
+    EXPECT_EQ(m->get_rowclk_region_for_atom(across), nullptr);
+    FPP_CELL* cell = m->get_rowclk_region_cell(point);
+    EXPECT_EQ(m->get_rowclk_region_cell(point), cell);
+    EXPECT_EQ(cell->name(), m->m_core_locations->rowclk_region_for_xy(5, 6)->debug_string());
+    ASSERT_NE(cell->region_constraint(), nullptr);
+    EXPECT_EQ(m->get_rowclk_region_cell(static_cast<FTK_CLOCKS_CLK_REGION_WRAPPER*>(nullptr)), nullptr);
 }
