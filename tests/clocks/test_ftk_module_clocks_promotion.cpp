@@ -299,3 +299,22 @@ TEST(FtkModuleClocksPromotion, PartialReconfigurationForcesAUserPromotionWithout
     EXPECT_TRUE(t.debug("Forcing user-promotion of forced with no fanout due to partial reconfiguration"));
     EXPECT_TRUE(t.debug("CLOCKS: Created partial reconfig GLOBAL clkbuf atom forced~CLKENA0"));
 }
+
+TEST(FtkModuleClocksPromotion, ClockPathsFilterDestinationsOrSources) {
+    PROMO t;
+    CDB_ATOM_NODE* src = t.signal("src", 3);
+    t.create();
+    CDB_ATOM_ITERM* on_path = PROMO::out(src)->get_first_fanout();
+    t.m->m_clock_path_iterms.insert(on_path);
+    t.m->m_clock_path_atoms.insert(src);
+    // With the setting on (the default) the terminals on clock paths are left out...
+    EXPECT_EQ(t.weight(src), 20u);
+    EXPECT_TRUE(t.m->is_oterm_auto_promotable(PROMO::out(src)));
+    // ...with it off the sources on clock paths are not eligible.
+    t.m->m_check_clock_path_iterms = false;
+    EXPECT_FALSE(t.m->is_oterm_auto_promotable(PROMO::out(src)));
+    FTK_ITERM_VECTOR all;
+    FTK_ITERM_VECTOR inverted;
+    EXPECT_EQ(t.m->get_global_promotion_iterms(PROMO::out(src), nullptr, &all, &inverted), 30u);
+    EXPECT_EQ(all.size(), 3u);
+}
