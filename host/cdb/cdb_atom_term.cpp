@@ -149,3 +149,11 @@ std::string CDB_ATOM_OTERM::get_very_short_string_name() const {
     size_t bar = path.rfind('|');
     return bar == std::string::npos ? path : path.substr(bar + 1);
 }
+
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_ITERM* iterm) {
+    return CDB_TERM_KEY(iterm->get_my_node()->get_id(), iterm->get_port_type(), iterm->get_literal_index());
+}
+
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_OTERM* oterm) {
+    return CDB_TERM_KEY(oterm->get_my_node()->get_id(), oterm->get_port_type(), oterm->get_literal_index());
+}

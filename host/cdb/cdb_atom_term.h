@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/cdb/cdb_port_types.h"
@@ -165,3 +166,9 @@ inline bool cdb_is_connected(const CDB_ATOM_ITERM* iterm) {
 
 // Used: drives at least one terminal.
 inline bool cdb_is_connected(const CDB_ATOM_OTERM* oterm) { return oterm && oterm->get_first_fanout(); }
+
+// A terminal by its atom's id, port type and bit: a key that outlives the terminal's
+// object and orders by ids.
+using CDB_TERM_KEY = std::tuple<unsigned, int, unsigned short>;
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_ITERM* iterm);
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_OTERM* oterm);

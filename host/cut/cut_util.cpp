@@ -7,19 +7,14 @@ namespace {
 
 CUT_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
 
-std::tuple<unsigned, int, unsigned short> cut_iterm_key(const CDB_ATOM_ITERM* iterm) {
-    return std::tuple<unsigned, int, unsigned short>(iterm->get_my_node()->get_id(), iterm->get_port_type(),
-                                                     iterm->get_literal_index());
-}
-
 }  // namespace
 
 void CUT_ATOM_MOD_MANAGER::mark_iterm(const CDB_ATOM_ITERM* iterm) {
-    if (iterm != nullptr) m_marked.insert(cut_iterm_key(iterm));
+    if (iterm != nullptr) m_marked.insert(cdb_term_key(iterm));
 }
 
 bool CUT_ATOM_MOD_MANAGER::is_iterm_marked(const CDB_ATOM_ITERM* iterm) const {
-    return iterm != nullptr && m_marked.count(cut_iterm_key(iterm)) != 0;
+    return iterm != nullptr && m_marked.count(cdb_term_key(iterm)) != 0;
 }
 
 CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* netlist, const HDB_INSTANCE_NAME* name) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <set>
-#include <tuple>
 
+#include "host/cdb/cdb_atom_term.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_ITERM;
@@ -22,7 +22,7 @@ public:
     bool is_iterm_marked(const CDB_ATOM_ITERM* iterm) const;
 
 private:
-    std::set<std::tuple<unsigned, int, unsigned short>> m_marked;
+    std::set<CDB_TERM_KEY> m_marked;
 };
 
 class CUT_UTIL {

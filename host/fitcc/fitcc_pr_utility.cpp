@@ -24,22 +24,13 @@ bool FITCC_PR_UTILITY::is_legal_global_dest(const CDB_ATOM_ITERM* iterm) const {
     return true;
 }
 
-namespace {
-
-std::tuple<unsigned, int, unsigned short> fitcc_oterm_key(const CDB_ATOM_OTERM* oterm) {
-    return std::tuple<unsigned, int, unsigned short>(oterm->get_my_node()->get_id(), oterm->get_port_type(),
-                                                     oterm->get_literal_index());
-}
-
-}  // namespace
-
 bool FITCC_PR_UTILITY::is_global_promotion_allowed(const CDB_ATOM_OTERM* oterm) const {
     if (!m_pr_compile || oterm == nullptr) return true;
-    return m_refused_promotions.count(fitcc_oterm_key(oterm)) == 0;
+    return m_refused_promotions.count(cdb_term_key(oterm)) == 0;
 }
 
 void FITCC_PR_UTILITY::refuse_global_promotion(const CDB_ATOM_OTERM* oterm) {
-    if (oterm != nullptr) m_refused_promotions.insert(fitcc_oterm_key(oterm));
+    if (oterm != nullptr) m_refused_promotions.insert(cdb_term_key(oterm));
 }
 
 bool FITCC_PR_UTILITY::is_boundary_wire(const CDB_ATOM_NODE* atom) const {

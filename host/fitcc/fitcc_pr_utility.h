@@ -5,8 +5,8 @@
 #pragma once
 
 #include <set>
-#include <tuple>
 
+#include "host/cdb/cdb_atom_term.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_ITERM;
@@ -57,5 +57,5 @@ private:
     bool m_pr_compile = false;
     bool m_or_gate_boundary_logic = false;
     // Refused output terminals: atom id, port type, bit.
-    std::set<std::tuple<unsigned, int, unsigned short>> m_refused_promotions;
+    std::set<CDB_TERM_KEY> m_refused_promotions;
 };

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <set>
-#include <tuple>
 
+#include "host/cdb/cdb_atom_term.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_OTERM;
@@ -44,5 +44,5 @@ private:
     bool m_base_revision = false;
     bool m_already_promoted_exemption = false;
     bool m_notify_unloaded_clkbufs = false;
-    std::set<std::tuple<unsigned, int, unsigned short>> m_forced_promotions;
+    std::set<CDB_TERM_KEY> m_forced_promotions;
 };
