@@ -73,6 +73,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_F_PLL_GROUP, "fractional PLL group", "FPLLGROUP", true},
     {DEV_ELEMENT_FFPLL_GROUP, "PLL group", "PLLGROUP", true},
     {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},
+    {DEV_ELEMENT_PLL_COUNTER_DEST, "PLL counter destination group", "PLLCNTDEST", true},
     {DEV_ELEMENT_FRACTIONAL_PLL, "fractional PLL", "FRACTIONALPLL", false},
     {DEV_ELEMENT_PLL_OUTPUT_COUNTER, "PLL output counter", "PLLOUTPUTCOUNTER", false},
     {DEV_ELEMENT_OCT_CAL_BLOCK, "OCT calibration block", "OCTCAL", false},

@@ -89,6 +89,7 @@ private:
     void build_mint();
     void build_oct();
     void build_dqs_logic_blocks();
+    void build_regional_clock_pair();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
@@ -110,6 +111,7 @@ private:
     const DYGR_PHYS_IMPL_INFO* m_dsp = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clkena = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_regional_clkena = nullptr;
 
     DEV_IO_STANDARD_DESC* m_single_ended_standards[3] = {};
     DEV_IO_STANDARD_DESC* m_lvds = nullptr;
@@ -120,6 +122,8 @@ private:
     DEV_VECTOR<DEV_GLOBAL_ID> m_ibufs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_labs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
+    // The first PLL group's first output counter.
+    DEV_GLOBAL_ID m_first_counter = DEV_ILLEGAL_GLOBAL_ID;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
@@ -178,6 +182,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_mint();
     build_oct();
     build_dqs_logic_blocks();
+    build_regional_clock_pair();
     return m_builder.finish();
 }
 
@@ -217,6 +222,7 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
         const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
         if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;
         if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) m_clkena = impl;
+        if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_QCLK) m_regional_clkena = impl;
     }
 }
 
@@ -242,6 +248,8 @@ void DEFAULT_PART_LAYOUT::build_clock_regions() {
                    {"SE", mx, 0, m_nx - 1, my - 1},
                    {"NW", 0, my, mx - 1, m_ny - 1},
                    {"NE", mx, my, m_nx - 1, m_ny - 1}};
+    // Spine regions are listed quadrant by quadrant in the quadrants' order: a side clock
+    // numbers the ports of its two quadrants in that order.
     for (const QUADRANT& q : m_quadrants) {
         m_builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
                                    clocks);
@@ -544,6 +552,7 @@ void DEFAULT_PART_LAYOUT::build_pll() {
         const CATALOGUE_PLL_GROUP group =
             catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy, m_family.pll_output_counters);
         plls.insert(plls.end(), group.plls.begin(), group.plls.end());
+        if (m_first_counter == DEV_ILLEGAL_GLOBAL_ID) m_first_counter = group.counters.front();
         for (size_t k = 0; k < group.counters.size(); ++k) {
             const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
             m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
@@ -655,4 +664,33 @@ void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
         }
     }
     catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups);
+}
+
+// Added last, so that the blocks and routing elements before keep their GIDs. Two
+// regional clock buffers share one position on the bottom edge, away from the PLLs, and
+// drive the spines of the two lower quadrants, one each, on spines of their own (the
+// global ones drive each other). The first PLL counter and the first dedicated clock pin
+// both feed the first clock input of both, the input a dual-regional clock is made from.
+// The buffers sit below their drivers' position so that a walk entering an input finds
+// the buffer, and a PLL-counter destination group holds both drivers so that the
+// counters' walk stops there.
+void DEFAULT_PART_LAYOUT::build_regional_clock_pair() {
+    const int x = m_nx - 2;
+    const int spine_index = m_family.clocks;
+    const DYGR_PHYS_IMPL_INFO* counter_dests_impl =
+        m_builder.add_phys_impl(DEV_ELEMENT_PLL_COUNTER_DEST, DEV_PHYS_IMPL_DEFAULT, {});
+    m_builder.set_hierarchy_level(DEV_ELEMENT_PLL_COUNTER_DEST, 1);
+    m_builder.set_hierarchy_level(DEV_ELEMENT_CLOCK_DRIVER, 1);
+    const DEV_GLOBAL_ID counter_dests = m_builder.add_block(counter_dests_impl, x, 0, 4);
+    for (int k = 0; k < 2; ++k) {
+        const QUADRANT& q = m_quadrants[static_cast<size_t>(k)];
+        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, 0, 2 + k, counter_dests);
+        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_regional_clkena, x, 0, k, driver);
+        const DEV_GLOBAL_ID spine = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, spine_index,
+                                                                q.y1 - q.y0 + 1);
+        m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), spine);
+        const DEV_GLOBAL_ID inclk = m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0);
+        m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs.front(), OUT, DB_OPORT_BUFFER_OUT, 0), inclk);
+        m_builder.connect(m_builder.port_route_element(m_first_counter, OUT, DB_OPORT_DIVCLK, 0), inclk);
+    }
 }

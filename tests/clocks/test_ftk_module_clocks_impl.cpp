@@ -1926,3 +1926,57 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
         }
     }
 }
+
+// The device stage's dedicated-input and side-clock steps after the connectors: the
+// default parts' two regional buffers at one position make one side clock.
+TEST(FtkModuleClocksWalks, SideclocksOnEveryDefaultPart) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DEFAULT_PART_FIXTURE t(family);
+        FTK_MODULE_CLOCKS* m = t.m;
+        FTK_MODULE_CLOCKS::FTK_SYMBOL_SET types = m->get_pll_destinations();
+        types.insert(m->get_clkmux_destinations().begin(), m->get_clkmux_destinations().end());
+        FTK_CLOCKS_GID_CACHE main_gids;
+        main_gids.set_block_gids(m, types);
+        FTK_CLOCKS_RE_INPUT_BLOCK_CACHE input_blocks;
+        m->connect_core_region_drivers(t.xy, input_blocks, &main_gids);
+        m->connect_pll_output_counter_locations_fanouts(t.xy, input_blocks);
+        m->identify_refclk_ios();
+        m->create_sideclock_locations();
+        m->identify_dedicated_clk_pin_location_pairs();
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+
+        std::vector<FPP_LOCATION*> regional;
+        std::vector<FPP_LOCATION*> sideclocks;
+        for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
+            if (m->is_location_of_clock_type(group, m->QCLK)) regional.push_back(group);
+            if (m->is_location_of_clock_type(group, m->SIDECLK)) sideclocks.push_back(group);
+        }
+        ASSERT_EQ(regional.size(), 2u);
+        ASSERT_EQ(sideclocks.size(), 1u);
+        const FPP_LOCATION* sideclock = sideclocks.front();
+        // Fed by the counter alone, the groups of the pair record no dedicated pin.
+        for (const FPP_LOCATION* group : {regional[0], regional[1], sideclocks[0]}) {
+            EXPECT_EQ(group->resources(m->SE_IO).size(), 1u) << group->name();
+            EXPECT_EQ(group->resources(m->DIFF_IO_IN).size(), 1u) << group->name();
+        }
+        EXPECT_EQ(sideclock->name(), "SIDECLK_CLKMUX~" + regional[0]->children().front()->name() + "~" +
+                                         regional[1]->children().front()->name());
+        const FPP_SYMBOL inclk = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second;
+        // The counter's output element is the nearest node feeding both buffers.
+        ASSERT_EQ(sideclock->rr_node(inclk)->fanin().size(), 1u);
+        const FPP_RR_NODE* common = sideclock->rr_node(inclk)->fanin().front();
+        EXPECT_TRUE(common->has_fanout(regional[0]->rr_node(inclk)));
+        EXPECT_TRUE(common->has_fanout(regional[1]->rr_node(inclk)));
+        ASSERT_EQ(common->fanin().size(), 1u);
+        EXPECT_TRUE(common->fanin().front()->location()->has_type(m->PLL_OUTPUT_COUNTER));
+        EXPECT_EQ(sideclock->rr_node(m->CLKENA_IPORT_INCLK2)->fanin(), sideclock->rr_node(inclk)->fanin());
+        EXPECT_EQ(sideclock->rr_node(m->CLKENA_OPORT_OUTCLK)->fanout().size(), 2u);
+        std::vector<std::string> regions;
+        for (FPP_LOCATION* region : t.f.device()->locations(m->CLK_REGION)) {
+            if (m->is_location_of_clock_type(region, m->SIDECLK)) regions.push_back(region->name());
+        }
+        EXPECT_EQ(regions, std::vector<std::string>{"SIDECLK~" + m->get_qclk_clkreg_of_clkmux(regional[0])->name() +
+                                                    "~" + m->get_qclk_clkreg_of_clkmux(regional[1])->name()});
+    }
+}

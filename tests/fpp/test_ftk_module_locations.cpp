@@ -504,5 +504,5 @@ TEST_P(FtkModuleMcfClusters, ClustersBlocksConnectedInTheDeviceGraph) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtkModuleMcfClusters,
                          ::testing::Values(MCF_CLUSTER_CASE{"DirectFanout", 1, 1, 2},
-                                           MCF_CLUSTER_CASE{"InputNotDrivenByCounters", 0, 3, 0}),
+                                           MCF_CLUSTER_CASE{"InputNotDrivenByCounters", 2, 3, 0}),
                          [](const ::testing::TestParamInfo<MCF_CLUSTER_CASE>& info) { return info.param.name; });

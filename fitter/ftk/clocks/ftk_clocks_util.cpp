@@ -13,7 +13,6 @@
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_basic_info.h"
-#include "host/gen/gen_profile_bins.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_blk_type_info.h"
@@ -661,12 +660,6 @@ int ftk_clocks_get_oterm_required_clock_type(const DYGR_PLACE_INFO* place_info, 
     }
     return clock_type;
 }
-
-FTK_CLOCKS_PROFILE_BIN::FTK_CLOCKS_PROFILE_BIN(const char* title) : m_title(title) {
-    GEN_PROFILE_BINS::open("FTK", title, 0x7ffffeff);
-}
-
-FTK_CLOCKS_PROFILE_BIN::~FTK_CLOCKS_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
 
 namespace {
 

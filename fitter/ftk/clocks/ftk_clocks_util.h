@@ -11,15 +11,18 @@
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/gen/gen_profile_bins.h"
 
 class DYGR_PLACE_INFO;
 class HDB_INSTANCE_NAME;
 
-// The profiler bin of one operation that a stage operation calls, open while it lives.
+// A profiler bin open for the object's lifetime, so that an internal error closes it too.
 class FTK_CLOCKS_PROFILE_BIN {
 public:
-    explicit FTK_CLOCKS_PROFILE_BIN(const char* title);
-    ~FTK_CLOCKS_PROFILE_BIN();
+    explicit FTK_CLOCKS_PROFILE_BIN(const char* title, int level = 0x7ffffeff) : m_title(title) {
+        GEN_PROFILE_BINS::open("FTK", title, level);
+    }
+    ~FTK_CLOCKS_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
     FTK_CLOCKS_PROFILE_BIN(const FTK_CLOCKS_PROFILE_BIN&) = delete;
     FTK_CLOCKS_PROFILE_BIN& operator=(const FTK_CLOCKS_PROFILE_BIN&) = delete;
 

@@ -384,6 +384,32 @@ public:
     void create_fake_clkena_location();
     void connect_fake_clkena_fanouts();
 
+    // Side clocks: a region over two regional regions and a clock-driver group over two
+    // regional groups, each made once per pair (`found` tells whether it existed).
+    using FTK_LOCATION_VECTOR = std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> >;
+    void create_sideclk_clkreg_if_needed(FPP_LOCATION* clkreg_1, FPP_LOCATION* clkreg_2);
+    FPP_LOCATION* get_sideclk_from_qclk_clkmuxes(FPP_LOCATION* clkmux_1, FPP_LOCATION* clkmux_2, bool* found);
+    void create_sideclock_locations();
+    void get_all_qclk_sources(FTK_RR_NODE_SET* sources);
+    // Null, after its report, when the output reaches no regional region.
+    FPP_LOCATION* get_qclk_clkreg_of_clkmux(FPP_LOCATION* clkmux);
+    // Region 1 is the one with the smaller id; false unless two regions were found.
+    bool classify_clkmuxes_by_clkreg(const FTK_LOCATION_VECTOR& clkmuxes, FPP_LOCATION** clkreg_1,
+                                     FPP_LOCATION** clkreg_2, FTK_LOCATION_VECTOR* clkmuxes_1,
+                                     FTK_LOCATION_VECTOR* clkmuxes_2);
+    void create_sideclocks_locations_from_qclks(const FTK_LOCATION_VECTOR& clkmuxes);
+    void hook_up_sideclk_clkmux_to_qclk_inputs(FPP_LOCATION* sideclk_clkmux, FPP_LOCATION* clkmux_1,
+                                               FPP_LOCATION* clkmux_2);
+
+    // Dedicated clock inputs: the I/O clusters that reach PLL reference-clock selectors
+    // and clock-driver groups without crossing the core, as resources on both ends.
+    void identify_refclk_ios();
+    void identify_dedicated_clk_pin_location_pairs();
+    // The IO_CLUSTER locations among the location and its ancestors; `io_clusters` must
+    // be empty.
+    void get_io_locations(FPP_LOCATION* location, std::vector<FPP_LOCATION*>* io_clusters) const;
+    const char* user_clock_type_description(const FPP_LOCATION* location) const;
+
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
     bool m_pll_feedback_done;

@@ -240,7 +240,13 @@ TEST(DygrPlace, QuadrantsAndRowClockRegionsTileTheGrid) {
         }
         EXPECT_EQ(regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK).size(), 4u);
         EXPECT_TRUE(regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_PERIPHERY_CLOCK).empty());
-        EXPECT_EQ(global[0].get_signal_capacity(), f.place->get_num_element(DEV_ELEMENT_CLKENA));
+        // One global network per clock buffer of the global implementation.
+        int global_clkenas = 0;
+        for (int i = 0; i < f.place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
+            const DYGR_PLACE_BLOCK* clkena = f.place->get_place_block(f.place->get_global_id(DEV_ELEMENT_CLKENA, i));
+            global_clkenas += clkena->get_phys_impl_info()->get_phys_impl() == DEV_PHYS_IMPL_CLKENA_GCLK;
+        }
+        EXPECT_EQ(global[0].get_signal_capacity(), global_clkenas);
     }
 }
 

@@ -76,4 +76,60 @@ TEST_F(FppRrSearchTest, ResultsAreAppended) {
     EXPECT_EQ(names(result), "d1.IN c0.OUT");
 }
 
+// A costly hub on one path: capped below its cost, a search never crosses it.
+TEST_F(FppRrSearchTest, CostLimitCutsCostlyPaths) {
+    FPP_RR_NODE* through = out->fanout().front()->fanout()[1];
+    ASSERT_EQ(through->name(), "x.IN");
+    through->set_cost(100);
+    struct CASE {
+        int max_cost;
+        const char* sources;
+        const char* destinations;
+    };
+    const CASE cases[] = {
+        // Default cost 1 per node: d1 lies 103 away through the hub.
+        {102, "", "d0.IN dead"},
+        {103, "c0.OUT", "d0.IN d1.IN dead"},
+        {INT_MAX, "c0.OUT", "d0.IN d1.IN dead"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.max_cost);
+        std::vector<FPP_RR_NODE*> result;
+        fpp_get_sources(d1, &result, INT_MAX, INT_MAX, false, c.max_cost);
+        EXPECT_EQ(names(result), c.sources);
+        result.clear();
+        fpp_get_destinations(out, &result, INT_MAX, INT_MAX, c.max_cost);
+        EXPECT_EQ(names(result), c.destinations);
+    }
+}
+
+// A node first met through the hub, where the limit stops the search behind it, is
+// entered again through a cheap path and still listed once.
+TEST_F(FppRrSearchTest, CheaperPathReentersANode) {
+    FPP_SYMBOL type = sym("T");
+    FPP_RR_NODE* src = node(location("src", type), "OUT");
+    FPP_RR_NODE* m = wire("m");
+    FPP_RR_NODE* hub = wire("hub");
+    FPP_RR_NODE* a = wire("a");
+    FPP_RR_NODE* t = node(location("t", type), "IN");
+    hub->set_cost(100);
+    src->add_fanout(m);
+    m->add_fanout(hub);
+    m->add_fanout(a);
+    hub->add_fanout(t);
+    a->add_fanout(t);
+    std::vector<FPP_RR_NODE*> result;
+    fpp_get_sources(t, &result, INT_MAX, INT_MAX, true, 101);
+    EXPECT_EQ(names(result), "hub m a src.OUT");
+}
+
+TEST_F(FppRrSearchTest, FaninPortsPassFreeNodesOnly) {
+    FPP_RR_NODE* w2 = d1->fanin().front();
+    wire("loose")->add_fanout(w2);
+    node(location("y", sym("T")), "OUT")->add_fanout(w2);
+    std::vector<FPP_RR_NODE*> result;
+    fpp_get_fanin_ports(d1, &result);
+    EXPECT_EQ(names(result), "x.IN y.OUT");
+}
+
 }  // namespace
