@@ -52,6 +52,23 @@ std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value) {
     }
 }
 
+std::string astr_get_debug_string(CDB_CLKBUF_CLOCK_TYPE_ENUM value) {
+    struct ASTR_CLOCK_TYPE_NAME {
+        CDB_CLKBUF_CLOCK_TYPE_ENUM value;
+        const char* name;
+    };
+    static const ASTR_CLOCK_TYPE_NAME s_names[] = {
+        {CDB_CLKBUF_CLOCK_TYPE_INVALID, "INVALID"},   {CDB_CLKBUF_CLOCK_TYPE_AUTO, "AUTO"},
+        {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, "GLOBAL"},     {CDB_CLKBUF_CLOCK_TYPE_REGIONAL, "REGIONAL"},
+        {CDB_CLKBUF_CLOCK_TYPE_EXTERNAL, "EXTERNAL"}, {CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, "DUAL_REGIONAL"},
+        {CDB_CLKBUF_CLOCK_TYPE_PERIPHERY, "PERIPHERY"},
+    };
+    for (const ASTR_CLOCK_TYPE_NAME& entry : s_names) {
+        if (entry.value == value) return entry.name;
+    }
+    return "CDB_CLKBUF_CLOCK_TYPE_" + std::to_string(static_cast<int>(value));
+}
+
 std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value) {
     switch (value) {
 #define ASTR_BASIC_TYPE_CASE(NAME, NUMBER) \

@@ -42,6 +42,17 @@ void CDB_ATOM_ITERM::set_usage_as(DB_INPUT_PORT_TYPE port_type) { add_usage(m_us
 
 void CDB_ATOM_ITERM::clear_usage_as(DB_INPUT_PORT_TYPE port_type) { remove_usage(m_usages, port_type); }
 
+bool CDB_ATOM_ITERM::is_connected_to_delay_chain(int delay_chain_type) const {
+    if (delay_chain_type < 0 || delay_chain_type >= 16) return false;
+    return (m_delay_chains >> delay_chain_type) & 1u;
+}
+
+void CDB_ATOM_ITERM::set_connected_to_delay_chain(int delay_chain_type, bool connected) {
+    if (delay_chain_type < 0 || delay_chain_type >= 16) return;
+    const unsigned short bit = static_cast<unsigned short>(1u << delay_chain_type);
+    m_delay_chains = static_cast<unsigned short>(connected ? (m_delay_chains | bit) : (m_delay_chains & ~bit));
+}
+
 void CDB_ATOM_ITERM::leave_source() {
     if (!m_source) return;
     CDB_ATOM_OTERM* source = m_source;
@@ -137,4 +148,12 @@ std::string CDB_ATOM_OTERM::get_very_short_string_name() const {
     std::string path = m_name->get_short_hpath(HDB_HPATH_FORMAT_INSTANCES);
     size_t bar = path.rfind('|');
     return bar == std::string::npos ? path : path.substr(bar + 1);
+}
+
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_ITERM* iterm) {
+    return CDB_TERM_KEY(iterm->get_my_node()->get_id(), iterm->get_port_type(), iterm->get_literal_index());
+}
+
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_OTERM* oterm) {
+    return CDB_TERM_KEY(oterm->get_my_node()->get_id(), oterm->get_port_type(), oterm->get_literal_index());
 }

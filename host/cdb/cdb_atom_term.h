@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/cdb/cdb_port_types.h"
@@ -66,6 +67,11 @@ public:
     CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM get_global_type() const { return m_global_type; }
     void set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type) { m_global_type = global_type; }
 
+    // Whether the input is reached through a delay chain of the kind (0 to 15); a kind
+    // outside the range is never connected.
+    bool is_connected_to_delay_chain(int delay_chain_type) const;
+    void set_connected_to_delay_chain(int delay_chain_type, bool connected);
+
     // The next and previous terminal on the same source; null at the ends.
     CDB_ATOM_ITERM* get_next_fanout() const { return m_next_fanout; }
     CDB_ATOM_ITERM* get_prev_fanout() const { return m_prev_fanout; }
@@ -95,6 +101,7 @@ private:
     bool m_connected = false;
     bool m_inverted = false;
     CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM m_global_type = CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO;
+    unsigned short m_delay_chains = 0;
     CDB_ATOM_OTERM* m_source = nullptr;
     CDB_ATOM_ITERM* m_next_fanout = nullptr;
     CDB_ATOM_ITERM* m_prev_fanout = nullptr;
@@ -159,3 +166,9 @@ inline bool cdb_is_connected(const CDB_ATOM_ITERM* iterm) {
 
 // Used: drives at least one terminal.
 inline bool cdb_is_connected(const CDB_ATOM_OTERM* oterm) { return oterm && oterm->get_first_fanout(); }
+
+// A terminal by its atom's id, port type and bit: a key that outlives the terminal's
+// object and orders by ids.
+using CDB_TERM_KEY = std::tuple<unsigned, int, unsigned short>;
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_ITERM* iterm);
+CDB_TERM_KEY cdb_term_key(const CDB_ATOM_OTERM* oterm);

@@ -26,6 +26,7 @@ class CDB_ATOM_NODE;
     X(RAM_PORT_B_ADDRESS_WIDTH, 186)    \
     X(RAM_PORT_A_DATA_WIDTH, 187)       \
     X(RAM_PORT_A_BYTE_ENABLE_WIDTH, 188) \
+    X(RAM_PORT_B_DATA_WIDTH, 189)       \
     X(MAC_DATAA0_WIDTH, 700)        \
     X(MAC_DATAB0_WIDTH, 701)        \
     X(MAC_DATAA1_WIDTH, 702)        \

@@ -62,6 +62,30 @@ bool CUT_CLKBUF_UTIL::set_clock_type(CDB_ATOM_NODE* atom, CDB_CLKBUF_CLOCK_TYPE_
     return cga_current_interface()->set_enum_data(atom, CGA_ENUM_CLKBUF_CLOCK_TYPE, clock_type);
 }
 
+bool CUT_CLKBUF_UTIL::is_pure_clkbuf(const CDB_ATOM_NODE* atom) {
+    if (atom == nullptr || !atom->is_clkbuf() || get_clock_type(atom) == CDB_CLKBUF_CLOCK_TYPE_EXTERNAL) return false;
+    const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(DB_IPORT_ENA, 0);
+    return enable == nullptr || !enable->is_marked_connected() || enable->is_logical_vcc();
+}
+
+CDB_ATOM_NODE* CUT_CLKBUF_UTIL::create_clkbuf_atom(CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type, DEV_FAMILY_ENUM family) {
+    CDB_ATOM_NODE* atom = CDB_ATOM_NODE::create_node(family, CDB_ATOM_BASIC_CLKBUF, false, false);
+    if (atom != nullptr) set_clock_type(atom, clock_type);
+    return atom;
+}
+
+CDB_ATOM_ITERM* CUT_CLKBUF_UTIL::create_iterm_on_clkbuf_atom(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                                            unsigned short index) {
+    CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, index);
+    return iterm != nullptr ? iterm : atom->create_input_term(port, index);
+}
+
+CDB_ATOM_OTERM* CUT_CLKBUF_UTIL::create_oterm_on_clkbuf_atom(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                                                            unsigned short index) {
+    CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(port, index);
+    return oterm != nullptr ? oterm : atom->create_output_term(port, index);
+}
+
 CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::find_clock_type_for_gid(DEV_GLOBAL_ID gid) {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     if (device == nullptr || device->get_die_info() == nullptr) return CDB_CLKBUF_CLOCK_TYPE_INVALID;

@@ -7,6 +7,7 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_clock_enums.h"
+#include "host/dev/dev_enums.h"
 #include "host/dev/dev_types.h"
 
 class CUT_CLKBUF_UTIL {
@@ -14,6 +15,17 @@ public:
     // Automatic when the buffer carries no type.
     static CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type(const CDB_ATOM_NODE* atom);
     static bool set_clock_type(CDB_ATOM_NODE* atom, CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type);
+    // A buffer that only passes its clock on: no external clock type and an enable that
+    // is missing, unused or tied to VCC. False for any other atom.
+    static bool is_pure_clkbuf(const CDB_ATOM_NODE* atom);
+    // A new clock buffer of the family, in no netlist, with the type and no terminals;
+    // null when the family has none.
+    static CDB_ATOM_NODE* create_clkbuf_atom(CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type, DEV_FAMILY_ENUM family);
+    // Its terminals; the existing one when there is one already.
+    static CDB_ATOM_ITERM* create_iterm_on_clkbuf_atom(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                                       unsigned short index);
+    static CDB_ATOM_OTERM* create_oterm_on_clkbuf_atom(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                                                       unsigned short index);
     // The type of the clock network the site's implementation drives, on the selected
     // device; invalid for a GID that is no clock-buffer site.
     static CDB_CLKBUF_CLOCK_TYPE_ENUM find_clock_type_for_gid(DEV_GLOBAL_ID gid);

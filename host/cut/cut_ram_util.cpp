@@ -23,3 +23,16 @@ bool CUT_RAM_UTIL::set_physical_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port
     return cga_current_interface()->set_bool_data(
         atom, static_cast<CGA_BOOL_DATA_ENUM>(CGA_BOOL_RAM_ON_PHYSICAL_PORT_B), port == CDB_RAM_PORT_B);
 }
+
+int CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+    if (atom == nullptr) return 0;
+    if (atom->is_lutram()) return port == CDB_RAM_PORT_B ? atom->get_output_port_width(DB_OPORT_PORTBDATAOUT) : 0;
+    if (!atom->is_ram()) return 0;
+    if (port == CDB_RAM_PORT_A) {
+        return cut_cga_get_int_data(atom, CGA_INT_RAM_PORT_A_DATA_WIDTH, atom->get_input_port_width(DB_IPORT_PORTADATAIN));
+    }
+    if (port == CDB_RAM_PORT_B) {
+        return cut_cga_get_int_data(atom, CGA_INT_RAM_PORT_B_DATA_WIDTH, atom->get_input_port_width(DB_IPORT_PORTBDATAIN));
+    }
+    return 0;
+}

@@ -15,4 +15,8 @@ public:
     static CDB_RAM_PORT_ENUM get_physical_port(const CDB_ATOM_NODE* atom);
     // For the placer. False for an atom that is not a RAM or a port other than A and B.
     static bool set_physical_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    // Bits of the port's data: the atom's width parameter, else the width of the type's
+    // data input of that port; a LUT-RAM cell's output width on its read port (B) and 0
+    // on A. 0 for any other atom or port.
+    static int get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
 };

@@ -48,8 +48,21 @@ FITCC_BOUNDARY_PORT_MANAGER* FITCC_BOUNDARY_PORT_MANAGER::create_from_settings()
 FITCC_BOUNDARY_PORT_MANAGER::FITCC_BOUNDARY_PORT_MANAGER(const PARTITION_LIST& partitions)
     : m_partitions(partitions) {}
 
+void FITCC_BOUNDARY_PORT_MANAGER::assign_atom_to_partition(const CDB_ATOM_NODE* atom, int partition_id) {
+    if (atom != nullptr) m_assigned_partitions[atom->get_id()] = partition_id;
+}
+
+void FITCC_BOUNDARY_PORT_MANAGER::move_fanouts(const CDB_ATOM_OTERM* from, const CDB_ATOM_OTERM* to) {
+    if (from == nullptr || to == nullptr) return;
+    const auto port = m_port_ids.find(source_key(from));
+    if (port != m_port_ids.end()) m_port_ids.emplace(source_key(to), port->second);
+}
+
 int FITCC_BOUNDARY_PORT_MANAGER::get_partition_id(const CDB_ATOM_NODE* atom) const {
-    if (atom == nullptr || atom->get_name() == nullptr) return 0;
+    if (atom == nullptr) return 0;
+    const auto assigned = m_assigned_partitions.find(atom->get_id());
+    if (assigned != m_assigned_partitions.end()) return assigned->second;
+    if (atom->get_name() == nullptr) return 0;
     const std::string path = atom->get_name()->get_short_hpath();
     int best = 0;
     size_t best_length = 0;

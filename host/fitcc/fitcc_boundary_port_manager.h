@@ -24,6 +24,7 @@
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
 
 // The partition number that stands for no partition.
 constexpr int BPM_OPEN = -1;
@@ -47,8 +48,14 @@ public:
 
     // "Top" included.
     int get_num_partitions() const { return static_cast<int>(m_partitions.size()) + 1; }
-    // A null atom or one without a name is in "Top".
+    // A null atom or one without a name is in "Top"; an atom assigned a partition is in
+    // that one whatever its name.
     int get_partition_id(const CDB_ATOM_NODE* atom) const;
+    // For an atom the fitter creates; a null atom is ignored.
+    void assign_atom_to_partition(const CDB_ATOM_NODE* atom, int partition_id);
+    // The destinations of `from` now come from `to`: a boundary port `from` crossed is
+    // carried on by `to` unless `to` has one of its own.
+    void move_fanouts(const CDB_ATOM_OTERM* from, const CDB_ATOM_OTERM* to);
     // BPM_OPEN (-1) when the terminal is no boundary port.
     int get_boundary_port_id(const CDB_ATOM_ITERM* iterm);
     // Puts a driven terminal on the boundary port given (BPM_OPEN: none) in place of
@@ -68,6 +75,8 @@ private:
 
     // Source output to its boundary port number.
     std::map<TERM_KEY, int> m_port_ids;
+    // Atom id to the partition it was assigned.
+    std::map<unsigned, int> m_assigned_partitions;
     // Input terminal to the boundary port set on it and the source it had then.
     std::map<TERM_KEY, std::pair<int, TERM_KEY>> m_set_port_ids;
 };

@@ -159,6 +159,14 @@ void FITCC_DESIGN::insert_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* source) 
     bump_cookie();
 }
 
+int FITCC_DESIGN::get_unique_pin_id(const CDB_ATOM_OTERM* oterm) {
+    const CDB_ATOM_NODE* atom = oterm != nullptr ? oterm->get_my_node() : nullptr;
+    if (atom == nullptr || get_atom(static_cast<int>(atom->get_id())) != atom) return -1;
+    const auto key = std::make_pair(atom->get_id(), std::make_pair(static_cast<int>(oterm->get_port_type()),
+                                                                   oterm->get_literal_index()));
+    return m_unique_pin_ids.emplace(key, static_cast<int>(m_unique_pin_ids.size())).first->second;
+}
+
 bool FITCC_DESIGN::break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm) {
     if (iterm == nullptr || oterm == nullptr || iterm->get_source() != oterm) return false;
     iterm->disconnect();

@@ -78,6 +78,11 @@ public:
     void insert_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* source);
     // Disconnects `iterm` when `oterm` drives it; false otherwise.
     bool break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm);
+    // A number of its own for every output terminal of the design, given from 0 in the
+    // order they are first asked for and kept for the compile (an atom, port and bit
+    // keep theirs when the terminal is deleted and made again); -1 for a terminal of no
+    // atom in the design.
+    int get_unique_pin_id(const CDB_ATOM_OTERM* oterm);
 
     void set_lcell_atom_util(FITCC_LCELL_ATOM_UTIL* util) { m_lcell_atom_util = util; }
     FITCC_LCELL_ATOM_UTIL* get_lcell_atom_util() const { return m_lcell_atom_util; }
@@ -89,6 +94,7 @@ private:
     DESIGN* m_design;
     unsigned long long m_cookie = 1;
     FITCC_LCELL_ATOM_UTIL* m_lcell_atom_util = nullptr;
+    std::map<std::pair<unsigned, std::pair<int, unsigned short>>, int> m_unique_pin_ids;
     std::map<int, FMAIN_LOCATION_CONSTRAINT, std::less<int>,
              MEM_STL_ALLOCATOR<std::pair<const int, FMAIN_LOCATION_CONSTRAINT>>>
         m_constraints;

@@ -67,6 +67,12 @@ public:
     bool specifies_block() const { return is_specified_exactly() && m_element != DEV_ELEMENT_INVALID; }
     bool is_region() const { return m_xmin >= 0 && m_ymin >= 0 && m_xmax >= 0 && m_ymax >= 0; }
     bool has_constraint() const { return m_x >= 0 || m_y >= 0 || is_region(); }
+    // The box the constraint covers: the region, or the one position (x, y); -1 in
+    // every coordinate for neither.
+    int get_box_xmin() const { return is_region() ? m_xmin : m_x >= 0 && m_y >= 0 ? m_x : -1; }
+    int get_box_ymin() const { return is_region() ? m_ymin : m_x >= 0 && m_y >= 0 ? m_y : -1; }
+    int get_box_xmax() const { return is_region() ? m_xmax : m_x >= 0 && m_y >= 0 ? m_x : -1; }
+    int get_box_ymax() const { return is_region() ? m_ymax : m_x >= 0 && m_y >= 0 ? m_y : -1; }
 
     bool operator==(const FMAIN_LOCKED_CONSTRAINT& other) const = default;
 

@@ -84,6 +84,13 @@ std::vector<FPP_CELL*> FPP_CELL::descendants(FPP_SYMBOL type) const {
     return result;
 }
 
+FPP_CELL* FPP_CELL::contained_cell(FPP_SYMBOL type) const {
+    for (FPP_CELL* cell : descendants(type)) {
+        if (cell != this) return cell;
+    }
+    return nullptr;
+}
+
 FPP_CELL* FPP_CELL::ancestor(FPP_SYMBOL type) const {
     for (const FPP_CELL* cell = this; cell != nullptr; cell = cell->m_parent)
         if (type.is_null() || cell->m_type == type) return const_cast<FPP_CELL*>(cell);

@@ -56,6 +56,8 @@ public:
     void set_payload(int64_t payload);
     FPP_DESIGN* design() const { return m_design; }
     FPP_MODULE* module() const { return m_module; }
+    // The module that owns the cell from now on.
+    void set_module(FPP_MODULE* module) { m_module = module; }
     // Modules that have a stake in the cell besides the one that made it (the module of
     // a pin's I/O, for instance); registering a module again changes nothing.
     void register_module(FPP_MODULE* module);
@@ -70,6 +72,8 @@ public:
     void add_child(FPP_CELL* child);
     // This cell and the cells below it, in pre-order, of the type (FPP_NULL: every type).
     std::vector<FPP_CELL*> descendants(FPP_SYMBOL type) const;
+    // The first cell of the type below this one, in pre-order; null when there is none.
+    FPP_CELL* contained_cell(FPP_SYMBOL type) const;
     // The nearest of this cell and its ancestors with the type, or null.
     FPP_CELL* ancestor(FPP_SYMBOL type) const;
 

@@ -64,3 +64,25 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME_TABLE::create_synthesized(const HDB_INSTANC
     HDB_IE_UNLESS(parent && parent->get_table() == this);
     return get_or_create(synthesized_path(parent, suffix).c_str());
 }
+
+namespace {
+
+std::string hdb_derived_path(const HDB_INSTANCE_NAME* parent, const char* suffix, bool child) {
+    if (child) return std::string(parent->get_full_hpath()) + "|" + suffix;
+    return HDB_INSTANCE_NAME_TABLE::synthesized_path(parent, suffix);
+}
+
+}  // namespace
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix,
+                                                            bool child) {
+    if (parent == nullptr || suffix == nullptr) return nullptr;
+    return parent->get_table()->find(hdb_derived_path(parent, suffix, child).c_str());
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix,
+                                                              bool child, bool notify) {
+    (void)notify;
+    if (parent == nullptr || suffix == nullptr) return nullptr;
+    return parent->get_table()->get_or_create(hdb_derived_path(parent, suffix, child).c_str());
+}

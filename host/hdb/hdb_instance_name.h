@@ -33,6 +33,15 @@ public:
 
     HDB_INSTANCE_NAME_TABLE* get_table() const { return m_table; }
 
+    // The name derived from `parent` with the suffix in the parent's table
+    // (HDB_INSTANCE_NAME_TABLE::synthesized_path), or with `child` the instance
+    // "parent|suffix" below it; null when it does not exist or the parent is null.
+    static HDB_INSTANCE_NAME* find_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix, bool child);
+    // The same, created when missing; `notify` is for the compile's listeners, which
+    // the stand-in has none of.
+    static HDB_INSTANCE_NAME* create_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix, bool child,
+                                                      bool notify);
+
 private:
     friend class HDB_INSTANCE_NAME_TABLE;
     HDB_INSTANCE_NAME(HDB_INSTANCE_NAME_TABLE* table, const char* path) : m_table(table), m_path(path) {}

@@ -660,3 +660,64 @@ int ftk_clocks_get_oterm_required_clock_type(const DYGR_PLACE_INFO* place_info, 
     }
     return clock_type;
 }
+
+namespace {
+
+constexpr int s_output_enable_ports[] = {20};
+constexpr int s_memory_control_ports[] = {31, 43, 87, 88, 99, 100};
+constexpr int s_synchronous_register_control_ports[] = {7, 28, 30, 38, 39, 66, 67, 69, 71, 85, 86, 97, 98};
+constexpr int s_asynchronous_register_control_ports[] = {1, 5, 25, 36, 37, 70, 83, 84, 95, 96};
+constexpr int s_clock_ports[] = {6, 32, 33, 65, 68, 81, 82, 93, 94, 108, 119, 179, 578, 579};
+// A DDIO output's clock on this port counts as a clock only there.
+constexpr int s_ddio_out_clock_port = 580;
+
+template <size_t N>
+bool ftk_clocks_usage_in(const CDB_ATOM_ITERM* iterm, const int (&ports)[N]) {
+    for (auto usage = iterm->begin_usage(); usage != iterm->end_usage(); ++usage) {
+        if (std::find(std::begin(ports), std::end(ports), static_cast<int>(*usage)) != std::end(ports)) return true;
+    }
+    return false;
+}
+
+int ftk_clocks_count_fanouts(const CDB_ATOM_OTERM* oterm, bool (*is_class)(const CDB_ATOM_ITERM*)) {
+    int count = 0;
+    for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != NULL; fanout = fanout->get_next_fanout()) {
+        count += is_class(fanout);
+    }
+    return count;
+}
+
+}  // namespace
+
+bool ftk_clocks_is_output_enable(const CDB_ATOM_ITERM* iterm) {
+    return ftk_clocks_usage_in(iterm, s_output_enable_ports);
+}
+
+bool ftk_clocks_is_memory_control(const CDB_ATOM_ITERM* iterm) {
+    return ftk_clocks_usage_in(iterm, s_memory_control_ports);
+}
+
+bool ftk_clocks_is_synchronous_register_control(const CDB_ATOM_ITERM* iterm) {
+    return ftk_clocks_usage_in(iterm, s_synchronous_register_control_ports);
+}
+
+bool ftk_clocks_is_asynchronous_register_control(const CDB_ATOM_ITERM* iterm) {
+    return ftk_clocks_usage_in(iterm, s_asynchronous_register_control_ports);
+}
+
+bool ftk_clocks_is_clock(const CDB_ATOM_ITERM* iterm) {
+    if (ftk_clocks_usage_in(iterm, s_clock_ports)) return true;
+    return iterm->get_my_node()->is_ddio_out() && iterm->is_used_as(static_cast<DB_INPUT_PORT_TYPE>(s_ddio_out_clock_port));
+}
+
+int ftk_clocks_number_of_clock_fanouts(const CDB_ATOM_OTERM* oterm) {
+    return ftk_clocks_count_fanouts(oterm, ftk_clocks_is_clock);
+}
+
+int ftk_clocks_number_of_memory_control_fanouts(const CDB_ATOM_OTERM* oterm) {
+    return ftk_clocks_count_fanouts(oterm, ftk_clocks_is_memory_control);
+}
+
+int ftk_clocks_number_of_asynchronous_register_control_fanouts(const CDB_ATOM_OTERM* oterm) {
+    return ftk_clocks_count_fanouts(oterm, ftk_clocks_is_asynchronous_register_control);
+}

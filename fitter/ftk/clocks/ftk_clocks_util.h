@@ -83,3 +83,13 @@ bool ftk_clocks_is_valid_routing_dest(const DYGR_PLACE_INFO* place_info, const C
 bool ftk_clocks_is_valid_global_dest(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_ITERM* iterm);
 // The netlist clock-buffer type the output requires; -1 for none.
 int ftk_clocks_get_oterm_required_clock_type(const DYGR_PLACE_INFO* place_info, const CDB_ATOM_OTERM* oterm);
+
+// Destination classes of an input, by the port types it is used as.
+bool ftk_clocks_is_output_enable(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_memory_control(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_synchronous_register_control(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_asynchronous_register_control(const CDB_ATOM_ITERM* iterm);
+bool ftk_clocks_is_clock(const CDB_ATOM_ITERM* iterm);
+int ftk_clocks_number_of_clock_fanouts(const CDB_ATOM_OTERM* oterm);
+int ftk_clocks_number_of_memory_control_fanouts(const CDB_ATOM_OTERM* oterm);
+int ftk_clocks_number_of_asynchronous_register_control_fanouts(const CDB_ATOM_OTERM* oterm);

@@ -11,6 +11,7 @@
 
 #include "fitter/ftk/clocks/ftk_clocks_clkreg_cell_desc.h"
 #include "fitter/ftk/clocks/ftk_clocks_core_locations.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "h/ytl_bool_vector_sys.h"
 #include "h/ytl_hash_lite_sys.h"
@@ -27,6 +28,8 @@
 #include "host/ytl/ytl_ops.h"
 
 class FITCC_TDC_UTILITY;
+class FTK_MERGE_ATOM_GROUPS;
+class HDB_INSTANCE_NAME;
 class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
 class FTK_CLOCKS_GID_CACHE;
@@ -41,13 +44,19 @@ struct FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS {
     std::vector<CDB_ATOM_ITERM*> promotable_if_inverted_iterms;
 };
 
-// The merge policy of clock buffers; every hook keeps the base's answer for now.
+// The merge policy of clock buffers: a few parameters that do not change what a buffer
+// does are left out of the comparison.
 class FTK_CLOCKS_CLKENA_MERGE_LEGALITY : public CUT_COMPARE_ATOMS {
 public:
     FTK_CLOCKS_CLKENA_MERGE_LEGALITY()
         : CUT_COMPARE_ATOMS("ftk_clocks_merge_legality_debug_msg", "ftk_clocks_merge_legality_enable_output_csv",
                             "ftk_clocks_merge_legality_enable_ytl_profiler", "FDTK", "ftk_clocks_merge_legality",
                             nullptr) {}
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_ENUM_DATA_ENUM id) const override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_HDBID_DATA_ENUM id) const override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_POINTER_DATA_ENUM id) const override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_UINT_DATA_ENUM id) const override;
 };
 
 // A kind of spine-clock source and the hop budget of the walk from its output.
@@ -147,6 +156,8 @@ public:
     CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type_enum_of_location(const FPP_LOCATION* location) const;
     // An automatic buffer locked to one clock-buffer site takes the site's type.
     CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type_enum(CDB_ATOM_NODE* atom) const;
+    // The clock-buffer site the atom's location constraint names exactly; -1 for none.
+    DEV_GLOBAL_ID get_exact_clkbuf_site(const CDB_ATOM_NODE* atom) const;
     bool is_auto_clk_cell(const FPP_CELL* cell) const;
     static CDB_CLKBUF_CLOCK_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* oterm);
     FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
@@ -165,6 +176,87 @@ public:
     // A pin that feeds transceiver reference-clock inputs gets a reference-clock divider
     // between it and all its destinations.
     bool insert_missing_hssi_refclk_dividers();
+
+    // Clock buffers in the netlist. True when a new buffer atom was made, false when an
+    // existing one took the destinations; `clkbuf_atom` (may be null) gets the buffer.
+    bool create_and_insert_clkena_atom(CDB_ATOM_OTERM* oterm, const FTK_ITERM_VECTOR& iterms,
+                                       CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type, bool can_merge_with_any_clkbuf,
+                                       const char* description, CDB_ATOM_NODE** clkbuf_atom = nullptr);
+    // One buffer per clock type the destinations need; the number of buffers made.
+    int create_and_insert_clkena_atoms_on_iterms(CDB_ATOM_OTERM* oterm, const FTK_ITERM_VECTOR& iterms,
+                                                 bool can_merge_with_any_clkbuf, const char* description);
+    void move_iterms_to_clkbuf_oterm(CDB_ATOM_OTERM* clkbuf_oterm, const FTK_ITERM_VECTOR& iterms,
+                                     const FTK_ITERM_VECTOR& inverted_iterms);
+    bool is_pr_created_wirecell(const CDB_ATOM_NODE* node) const;
+    bool insert_user_clkena_atoms();
+    bool insert_missing_clkena_atoms();
+    bool insert_required_clkena_atoms_for_ff_lab_legality();
+    bool adjust_clkena_clock_types_for_clkbuf_location_asgs();
+
+    // Automatic global promotion. Weights are cached per terminal and per cell for one
+    // periphery design.
+    bool auto_promote_iterms();
+    bool insert_auto_promoted_clkena_cells();
+    unsigned get_global_promotion_weight(CDB_ATOM_OTERM* oterm);
+    unsigned get_global_promotion_weight(FPP_CELL* cell);
+    unsigned get_global_promotion_iterms(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* unpromotable_iterm,
+                                         FTK_ITERM_VECTOR* promotable_iterms,
+                                         FTK_ITERM_VECTOR* promotable_if_inverted_iterms);
+    unsigned get_global_promotion_iterms_thru_wires(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* unpromotable_iterm,
+                                                    FTK_ITERM_VECTOR* promotable_iterms,
+                                                    FTK_ITERM_VECTOR* promotable_if_inverted_iterms,
+                                                    int* num_periphery_iterms, bool inverted);
+    unsigned get_global_promotion_weight_of_iterm(CDB_ATOM_ITERM* iterm, int* num_periphery_iterms) const;
+    bool is_oterm_auto_promotable(CDB_ATOM_OTERM* oterm) const;
+    bool is_already_promoted(const CDB_ATOM_OTERM* oterm) const;
+    void create_auto_promoted_clkena_cell(CDB_ATOM_OTERM* oterm, const FTK_ITERM_VECTOR& promotable_iterms,
+                                          const FTK_ITERM_VECTOR& promotable_if_inverted_iterms,
+                                          unsigned* num_created);
+    void map_iterms_to_non_atom_clkena_cell(FPP_CELL* cell, const FTK_ITERM_VECTOR& iterms);
+    // The terminal beyond partial-reconfiguration boundary logic; null elsewhere.
+    CDB_ATOM_OTERM* pr_get_alternate_oterm(const CDB_ATOM_NODE* atom) const;
+    CDB_ATOM_OTERM* pr_get_alternate_oterm_wirelut_only(const CDB_ATOM_NODE* atom) const;
+    CDB_ATOM_OTERM* pr_get_alternate_oterm_or_gate_and_wirelut(const CDB_ATOM_NODE* atom) const;
+    void count_num_iterms_and_oterms(const CDB_ATOM_NODE* atom, int* num_iterms, int* num_oterms) const;
+    void add_merge_group_requirement(FPP_CELL* cell, int group) const;
+
+    // Clustering requests of the design stage, in the order they run.
+    void initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* requests);
+    void add_clkena_to_atom_cell_clusterer_links(std::vector<FTK_CLUSTERING_CONNECTION>* patterns) const;
+    void add_clkena_to_clk_dests_clusterer_links(std::vector<FTK_CLUSTERING_CONNECTION>* patterns,
+                                                 const FTK_SYMBOL_SET& types) const;
+    // Clock-driver groups without atoms that take up the drivers of a type beyond the
+    // user's limit; the number made.
+    int create_reservation_clkena_cells(FPP_SYMBOL clk_resource, int num_already_reserved);
+
+    // Spine-clock reservations of the atoms the core placer places.
+    void create_gclk_region_cell();
+    void create_cells_for_core_atoms();
+    void create_clk_region_cell(FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc, FPP_SYMBOL clkout_port);
+    // True when links to the global region cell take the place of a clock-region cell.
+    bool reserve_sclks_for_constraint(const FPP_BBOX& bbox, const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc);
+    // Atoms the core placer places, unless their module keeps its cells where they are.
+    bool is_clk_region_constrained(const CDB_ATOM_NODE* atom) const;
+    // The huge box for an atom the user did not lock.
+    FPP_BBOX get_region_constraint(const CDB_ATOM_NODE* atom) const;
+    // The row-clock region that holds the atom's whole locked constraint; null for none.
+    FTK_CLOCKS_CLK_REGION_WRAPPER* get_rowclk_region_for_atom(const CDB_ATOM_NODE* atom) const;
+    FPP_CELL* get_rowclk_region_cell(const CDB_ATOM_NODE* atom);
+    // Made on first request and locked to the region's location.
+    FPP_CELL* get_rowclk_region_cell(FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper);
+
+    // Requirements of the clock cells; the grouping is null while merging is off.
+    bool add_ffpll_requirements_to_cells();
+    bool add_sub_location_index_requirements_to_cells(FPP_SYMBOL type);
+    bool add_clkena_requirements_to_cells(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups);
+    void add_clock_requirements_to_cell(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups, CDB_ATOM_NODE* clkena_atom,
+                                        FPP_CELL* cell, FPP_CELL* clkena, CDB_CLKBUF_CLOCK_TYPE_ENUM clkbuf_type);
+    void add_requirements_on_mergeable_cells(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups);
+
+    // Partial reconfiguration and the user's promotions.
+    void can_user_promoted_oterm_be_promoted_for_pr(CDB_ATOM_OTERM* oterm, bool* allow_promotion,
+                                                    bool* continue_processing) const;
+    int get_pr_required_signal_type_for_oterm(CDB_ATOM_OTERM* oterm, bool* continue_processing) const;
 
     // The clock-driver groups that feed an atom's inputs.
     FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;
@@ -471,6 +563,9 @@ public:
 
 private:
     friend class FTK_CLOCKS_GID_CACHE;
+    // The ids of the LUTs and boundary cells one promotion walk has passed, so that a
+    // loop of them ends the walk.
+    std::set<unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<unsigned> > m_promotion_walk_atoms;
     // Frees the region model and the port rotators and forgets the device's nodes and
     // caches; safe to call again, so clean-up and destruction share it.
     void release_device_state();
@@ -490,6 +585,14 @@ private:
 // Writes the line on the debug channel; with ftk_module_clocks_pedantic on it is also an
 // internal error.
 void l_ftk_module_clocks_critical_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The source's fitter-created buffer name ("<source>~CLKENA<n>", the first that no atom
+// bears); without `create`, null unless such a name exists already.
+HDB_INSTANCE_NAME* ftk_clocks_get_fitter_created_clkena_iname(const CDB_ATOM_OTERM* oterm, bool create);
+bool ftk_clocks_is_iname_location_constrained(const HDB_INSTANCE_NAME* iname);
+void ftk_clocks_invert_iterms(const FTK_ITERM_VECTOR& iterms);
+// Only while the register-control pass runs.
+bool iterm_is_already_global(const CDB_ATOM_ITERM* iterm);
 
 // A new module on every call; the caller hands it to the periphery placer's environment.
 FTK_MODULE_CLOCKS* ftk_create_clocks_module();

@@ -150,16 +150,20 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM FTK_MODULE_CLOCKS::get_clock_type_enum(CDB_ATOM_NODE*
     FTK_IE_UNLESS(this->get_atom_symbol(atom) == CLKENA);
     const CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type = CUT_CLKBUF_UTIL::get_clock_type(atom);
     if (clock_type != CDB_CLKBUF_CLOCK_TYPE_AUTO) return clock_type;
+    const DEV_GLOBAL_ID site = get_exact_clkbuf_site(atom);
+    if (site == DEV_ILLEGAL_GLOBAL_ID) return CDB_CLKBUF_CLOCK_TYPE_AUTO;
+    return CUT_CLKBUF_UTIL::find_clock_type_for_gid(site);
+}
+
+DEV_GLOBAL_ID FTK_MODULE_CLOCKS::get_exact_clkbuf_site(const CDB_ATOM_NODE* atom) const {
     FTK_IE_UNLESS(FITCC_ENV::s_env != NULL && FITCC_ENV::s_env->get_design() != NULL);
     const FMAIN_LOCATION_CONSTRAINT& constraint =
         FITCC_ENV::s_env->get_design()->get_atom_location_constraint(static_cast<int>(atom->get_id()));
     FMAIN_LOCKED_CONSTRAINT locked;
-    if (!constraint.get_locked_constraint(locked, s_clkbuf_site_source)) return CDB_CLKBUF_CLOCK_TYPE_AUTO;
-    if (!locked.is_specified_exactly() || locked.get_element() != DEV_ELEMENT_CLKENA) return CDB_CLKBUF_CLOCK_TYPE_AUTO;
+    if (!constraint.get_locked_constraint(locked, s_clkbuf_site_source)) return DEV_ILLEGAL_GLOBAL_ID;
+    if (!locked.is_specified_exactly() || locked.get_element() != DEV_ELEMENT_CLKENA) return DEV_ILLEGAL_GLOBAL_ID;
     FTK_IE_UNLESS(this->m_place_info != NULL);
-    const DEV_GLOBAL_ID site = m_place_info->get_global_id(locked.get_element(), locked.get_x(), locked.get_y(),
-                                                           locked.get_sub_location());
-    return CUT_CLKBUF_UTIL::find_clock_type_for_gid(site);
+    return m_place_info->get_global_id(locked.get_element(), locked.get_x(), locked.get_y(), locked.get_sub_location());
 }
 
 bool FTK_MODULE_CLOCKS::is_auto_clk_cell(const FPP_CELL* cell) const {
