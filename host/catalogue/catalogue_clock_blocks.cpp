@@ -1,5 +1,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 
+#include <iterator>
+
 #include "host/cdb/cdb_port_types.h"
 
 namespace {
@@ -91,9 +93,10 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
         {DEV_ELEMENT_FFPLL_GROUP, DEV_PHYS_IMPL_DEFAULT, {}},
         {DEV_ELEMENT_PLL_REFCLK_SELECT,
          DEV_PHYS_IMPL_DEFAULT,
-         {{IN, DB_IPORT_CLKIN, NOT_ROUTED, 0, 4, true, "clkin"},
+         {{IN, DB_IPORT_CLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS, true, "clkin"},
           {IN, DB_IPORT_ADJPLLIN, NOT_ROUTED, 0, 1, true, "adjpllin"},
-          {IN, DB_IPORT_CASCADEIN, NOT_ROUTED, 0, 1, true, "cascadein"},
+          {IN, DB_IPORT_CASCADEIN, DEV_ELEMENT_PLL_REFCLK_IN, CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS, 1, true,
+           "cascadein"},
           {IN, DB_IPORT_CORECLKIN, NOT_ROUTED, 0, 1, true, "coreclkin"},
           {IN, DB_IPORT_IQTXRXCLK, NOT_ROUTED, 0, 2, true, "iqtxrxclk"},
           {IN, DB_IPORT_REFIQCLK, NOT_ROUTED, 0, 2, true, "refiqclk"},
@@ -117,7 +120,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
           {OUT, DB_OPORT_EXTCLK, DEV_ELEMENT_PLL_EXTCLK_OUT, 0, 1, true, "extclk"}}},
         {DEV_ELEMENT_PLL_LVDS_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,
-         {{IN, DB_IPORT_CLK, NOT_ROUTED, 0, 1, true, "clk"},
+         {{IN, DB_IPORT_CLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_LVDS_OUTPUT_COUNTERS, true, "clk"},
           {OUT, DB_OPORT_LVDSCLK, NOT_ROUTED, 0, 1, true, "lvdsclk"},
           {OUT, DB_OPORT_LOADEN, NOT_ROUTED, 0, 1, true, "loaden"}}},
         {DEV_ELEMENT_PLL_DPA_OUTPUT,
@@ -145,23 +148,35 @@ CATALOGUE_PLL_SIDES catalogue_default_pll_groups(DEV_FAMILY_ENUM family) {
 }
 
 CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family, int x, int y, int dx,
-                                            int dy, int counters) {
+                                            int dy, int counters, int z) {
+    // Every block at a sub-location of its own, so that a routing element entering a
+    // block names it: the PLL, its selector and its reconfiguration block first on their
+    // half group's tile, then the half group; on the group's tile the group, its counters
+    // and the other outputs.
+    constexpr int group_offset = static_cast<int>(std::size(s_half_group_blocks)) + 1;
     CATALOGUE_PLL_GROUP result;
-    result.group = builder.add_block(first_impl(builder, DEV_ELEMENT_FFPLL_GROUP), x, y, 0);
+    int next_z = z + group_offset;
+    result.group = builder.add_block(first_impl(builder, DEV_ELEMENT_FFPLL_GROUP), x, y, next_z++);
     for (int h = 0; h < catalogue_f_pll_groups_per_group(family); ++h) {
         const int hx = x + h * dx;
         const int hy = y + h * dy;
-        const DEV_GLOBAL_ID half = builder.add_block(first_impl(builder, DEV_ELEMENT_F_PLL_GROUP), hx, hy, 0, result.group);
+        const DEV_GLOBAL_ID half = builder.add_block(first_impl(builder, DEV_ELEMENT_F_PLL_GROUP), hx, hy,
+                                                     z + group_offset - 1, result.group);
         result.half_groups.push_back(half);
+        int half_z = z;
         for (DEV_ELEMENT_ENUM element : s_half_group_blocks) {
-            const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, element), hx, hy, 0, half);
+            const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, element), hx, hy, half_z++, half);
             if (element == DEV_ELEMENT_FRACTIONAL_PLL) result.plls.push_back(block);
+            if (element == DEV_ELEMENT_PLL_REFCLK_SELECT) result.refclk_selects.push_back(block);
         }
     }
     for (int k = 0; k < counters; ++k) {
         result.counters.push_back(
-            builder.add_block(first_impl(builder, DEV_ELEMENT_PLL_OUTPUT_COUNTER), x, y, k, result.group));
+            builder.add_block(first_impl(builder, DEV_ELEMENT_PLL_OUTPUT_COUNTER), x, y, next_z++, result.group));
     }
-    for (DEV_ELEMENT_ENUM element : s_other_outputs) builder.add_block(first_impl(builder, element), x, y, 0, result.group);
+    for (DEV_ELEMENT_ENUM element : s_other_outputs) {
+        const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, element), x, y, next_z++, result.group);
+        if (element == DEV_ELEMENT_PLL_LVDS_OUTPUT) result.lvds_output = block;
+    }
     return result;
 }

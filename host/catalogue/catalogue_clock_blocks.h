@@ -17,6 +17,14 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
 // The clock-buffer clock input bus: 0 a dedicated clock pin, 1 a PLL counter, 2 the core.
 constexpr int CATALOGUE_CLKENA_CLOCK_INPUTS = 3;
 
+// The reference-clock selector's clock inputs from dedicated clock pins; its cascade
+// input, from another PLL's counter, follows them on the same routing-element kind.
+constexpr int CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS = 4;
+
+// The LVDS output's clock inputs: the fast clock and the load enable, each from an output
+// counter of its group.
+constexpr int CATALOGUE_LVDS_OUTPUT_COUNTERS = 2;
+
 // Half groups (F_PLL_GROUP blocks) of one fractional-PLL group (FFPLL_GROUP block): one
 // on the low-cost family, two on the others.
 int catalogue_f_pll_groups_per_group(DEV_FAMILY_ENUM family);
@@ -37,11 +45,15 @@ struct CATALOGUE_PLL_GROUP {
     DEV_GLOBAL_ID group = DEV_ILLEGAL_GLOBAL_ID;
     DEV_VECTOR<DEV_GLOBAL_ID> half_groups;
     DEV_VECTOR<DEV_GLOBAL_ID> plls;
+    DEV_VECTOR<DEV_GLOBAL_ID> refclk_selects;
     DEV_VECTOR<DEV_GLOBAL_ID> counters;
+    DEV_GLOBAL_ID lvds_output = DEV_ILLEGAL_GLOBAL_ID;
 };
 
 // A fractional-PLL group at (x, y) of the family's number of half groups; the half
-// group h and its blocks sit at (x + h * dx, y + h * dy), the counters at (x, y) with
-// their index as z. The block types must be defined.
+// group h and its blocks sit at (x + h * dx, y + h * dy). Each block has a sub-location of
+// its own from `z` on: the PLL at `z`, its reference-clock selector at `z` + 1, the
+// reconfiguration block at `z` + 2, the half group at `z` + 3; the group at `z` + 4, then
+// the counters and the other outputs. The block types must be defined.
 CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family, int x, int y, int dx,
-                                            int dy, int counters);
+                                            int dy, int counters, int z = 0);

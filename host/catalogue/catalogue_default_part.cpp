@@ -39,6 +39,14 @@ enum PAD_ROLE {
     PAD_ROLE_PSEUDO_DIFFERENTIAL,
 };
 
+// PLL blocks take sub-locations above those of the I/O and memory-interface blocks that
+// share their edge tiles.
+constexpr int s_pll_first_z = 64;
+
+// Transceiver reference-clock dividers on the bottom edge, each fed by a dedicated clock
+// pin through one wire and driving a global clock buffer's dedicated clock input.
+constexpr int s_refclk_dividers = 2;
+
 // By pad of the last bank; its first pad stays a dedicated clock input.
 constexpr PAD_ROLE s_last_bank_roles[] = {
     PAD_ROLE_GPIO,
@@ -93,6 +101,7 @@ private:
     void build_dqs_logic_blocks();
     void build_regional_clock_pair();
     void build_hmcphy();
+    void build_refclk_dividers();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
@@ -115,6 +124,7 @@ private:
     const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clkena = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_regional_clkena = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_counter_dests = nullptr;
 
     DEV_IO_STANDARD_DESC* m_single_ended_standards[3] = {};
     DEV_IO_STANDARD_DESC* m_lvds = nullptr;
@@ -187,6 +197,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_dqs_logic_blocks();
     build_regional_clock_pair();
     build_hmcphy();
+    build_refclk_dividers();
     return m_builder.finish();
 }
 
@@ -228,6 +239,11 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
         if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) m_clkena = impl;
         if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_QCLK) m_regional_clkena = impl;
     }
+    // The clock drivers that PLL counters reach stand in counter-destination groups, so
+    // that the counters' walks stop at their clock buffers.
+    m_counter_dests = m_builder.add_phys_impl(DEV_ELEMENT_PLL_COUNTER_DEST, DEV_PHYS_IMPL_DEFAULT, {});
+    m_builder.set_hierarchy_level(DEV_ELEMENT_PLL_COUNTER_DEST, 1);
+    m_builder.set_hierarchy_level(DEV_ELEMENT_CLOCK_DRIVER, 1);
 }
 
 void DEFAULT_PART_LAYOUT::define_io_standards() {
@@ -479,10 +495,13 @@ void DEFAULT_PART_LAYOUT::connect_block_to_core(DEV_GLOBAL_ID block, int x, int 
 void DEFAULT_PART_LAYOUT::build_clock_network() {
     const int clocks = m_family.clocks;
     const int top = m_ny - 1;
+    const DEV_GLOBAL_ID counter_dests = m_builder.add_block(m_counter_dests, 1, top, 2);
     for (int j = 0; j < clocks; ++j) {
         const int x = 1 + j;
-        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0);
-        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 0, driver);
+        // The buffer sits below its driver's position, so that a walk entering one of its
+        // inputs finds the buffer.
+        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0, counter_dests);
+        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 1, driver);
         m_clkenas.push_back(clkena);
         const DEV_GLOBAL_ID gclk = m_builder.add_route_element(DEV_ELEMENT_GCLK, x, top, 0, 0, m_nx);
         m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), gclk);
@@ -551,10 +570,12 @@ void DEFAULT_PART_LAYOUT::build_pll() {
         placements.push_back(i % 2 == 0 ? PLACEMENT{1, 0, 1, 0} : PLACEMENT{m_nx - 1 - halves, m_ny - 1, 1, 0});
     }
     DEV_VECTOR<DEV_GLOBAL_ID> plls;
+    DEV_VECTOR<CATALOGUE_PLL_GROUP> groups;
     for (const PLACEMENT& p : placements) {
         CATALOGUE_IE_UNLESS(p.y + (halves - 1) * p.dy < m_ny);
-        const CATALOGUE_PLL_GROUP group =
-            catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy, m_family.pll_output_counters);
+        const CATALOGUE_PLL_GROUP group = catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy,
+                                                                  m_family.pll_output_counters, s_pll_first_z);
+        groups.push_back(group);
         plls.insert(plls.end(), group.plls.begin(), group.plls.end());
         if (m_first_counter == DEV_ILLEGAL_GLOBAL_ID) m_first_counter = group.counters.front();
         for (size_t k = 0; k < group.counters.size(); ++k) {
@@ -567,6 +588,29 @@ void DEFAULT_PART_LAYOUT::build_pll() {
         m_builder.connect(
             m_builder.port_route_element(m_clock_pin_ibufs[i % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
             m_builder.port_route_element(plls[i], IN, DB_IPORT_REFCLK, 0));
+    }
+    // Each reference-clock selector takes the dedicated clock pins on its clock inputs and
+    // the next group's first counter on its cascade input (a group alone cascades from
+    // itself). An LVDS output takes its fast clock and its load enable from the group's
+    // first two counters.
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const CATALOGUE_PLL_GROUP& group = groups[g];
+        const DEV_GLOBAL_ID cascade = groups[(g + 1) % groups.size()].counters.front();
+        for (DEV_GLOBAL_ID select : group.refclk_selects) {
+            for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit) {
+                const DEV_GLOBAL_ID pin = m_clock_pin_ibufs[static_cast<size_t>(bit) % m_clock_pin_ibufs.size()];
+                m_builder.connect(m_builder.port_route_element(pin, OUT, DB_OPORT_BUFFER_OUT, 0),
+                                  m_builder.port_route_element(select, IN, DB_IPORT_CLKIN, bit));
+            }
+            m_builder.connect(m_builder.port_route_element(cascade, OUT, DB_OPORT_DIVCLK, 0),
+                              m_builder.port_route_element(select, IN, DB_IPORT_CASCADEIN, 0));
+        }
+        CATALOGUE_IE_UNLESS(static_cast<int>(group.counters.size()) >= CATALOGUE_LVDS_OUTPUT_COUNTERS);
+        for (int bit = 0; bit < CATALOGUE_LVDS_OUTPUT_COUNTERS; ++bit) {
+            m_builder.connect(
+                m_builder.port_route_element(group.counters[static_cast<size_t>(bit)], OUT, DB_OPORT_DIVCLK, 0),
+                m_builder.port_route_element(group.lvds_output, IN, DB_IPORT_CLK, bit));
+        }
     }
     // Each PLL's M-counter output is a global feedback element that drives the first
     // spine clock of its quadrant.
@@ -681,11 +725,7 @@ void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
 void DEFAULT_PART_LAYOUT::build_regional_clock_pair() {
     const int x = m_nx - 2;
     const int spine_index = m_family.clocks;
-    const DYGR_PHYS_IMPL_INFO* counter_dests_impl =
-        m_builder.add_phys_impl(DEV_ELEMENT_PLL_COUNTER_DEST, DEV_PHYS_IMPL_DEFAULT, {});
-    m_builder.set_hierarchy_level(DEV_ELEMENT_PLL_COUNTER_DEST, 1);
-    m_builder.set_hierarchy_level(DEV_ELEMENT_CLOCK_DRIVER, 1);
-    const DEV_GLOBAL_ID counter_dests = m_builder.add_block(counter_dests_impl, x, 0, 4);
+    const DEV_GLOBAL_ID counter_dests = m_builder.add_block(m_counter_dests, x, 0, 4);
     for (int k = 0; k < 2; ++k) {
         const QUADRANT& q = m_quadrants[static_cast<size_t>(k)];
         const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, 0, 2 + k, counter_dests);
@@ -736,4 +776,25 @@ void DEFAULT_PART_LAYOUT::build_hmcphy() {
         hmcphy.lfifos.push_back(place->get_global_id(DEV_ELEMENT_LFIFO, i));
     }
     catalogue_add_hmcphy(m_builder, hmcphy);
+}
+
+// Added last, so that the blocks and routing elements before keep their GIDs. The
+// dividers share a tile of the bottom edge between the PLL groups and the regional clock
+// buffers.
+void DEFAULT_PART_LAYOUT::build_refclk_dividers() {
+    const DYGR_PHYS_IMPL_INFO* divider =
+        m_builder.add_phys_impl(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT,
+                                {{IN, DB_IPORT_REFCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
+                                 {OUT, DB_OPORT_REFCLKOUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "refclkout"}});
+    const int x = m_nx / 2;
+    for (int k = 0; k < s_refclk_dividers; ++k) {
+        const DEV_GLOBAL_ID block = m_builder.add_block(divider, x, 0, k);
+        const DEV_GLOBAL_ID wire = m_builder.add_route_element(DEV_ELEMENT_IO_WIRE, x, 0, k, 1, 1);
+        const DEV_GLOBAL_ID pin = m_clock_pin_ibufs[static_cast<size_t>(k) % m_clock_pin_ibufs.size()];
+        m_builder.connect(m_builder.port_route_element(pin, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
+        m_builder.connect(wire, m_builder.port_route_element(block, IN, DB_IPORT_REFCLKIN, 0));
+        m_builder.connect(m_builder.port_route_element(block, OUT, DB_OPORT_REFCLKOUT, 0),
+                          m_builder.port_route_element(m_clkenas[static_cast<size_t>(k) % m_clkenas.size()], IN,
+                                                       DB_IPORT_IN_CLK, 0));
+    }
 }

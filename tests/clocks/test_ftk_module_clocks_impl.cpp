@@ -1500,8 +1500,8 @@ TEST(FtkModuleClocksWalks, LvdsOutputsSharingAGlobalCounter) {
         // The second counter drives a global clock through two wires; the first only a
         // regional one.
         {"shared", {{0, 1}, {1, 2}, {0, 2}}, {true, true, false}, nullptr},
-        // An output no walk reached has no node and is left alone.
-        {"unreached", {{0, 1}, {}}, {true, false}, nullptr},
+        // An output no walk reached has no counter at all.
+        {"unreached", {{0, 1}, {}}, {}, "counters.size() == 2"},
         {"one counter", {{1}}, {}, "counters.size() == 2"},
         {"three counters", {{0, 1, 2}}, {}, "counters.size() == 2"},
         {"not a counter", {{0, 3}}, {}, "counter_oport_type == source->port()"},
@@ -1859,11 +1859,13 @@ TEST(FtkModuleClocksSpecialNodes, TransceiverClocksReachingReferenceClockSelecto
     FTK_TEST_CLOCK_DEVICE device =
         pll_device_with_port(DEV_ELEMENT_PLL_REFCLK_SELECT, DB_IPORT_IQTXRXCLK, [](CATALOGUE_PORT& port) {
             port.element = DEV_ELEMENT_PLL_REFCLK_IN;
-            port.base_index = 2;
+            port.base_index = CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS + 1;
         });
     const FTK_TEST_CLOCK_RE reaching{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 0, 1};
     const FTK_TEST_CLOCK_RE middle{DEV_ELEMENT_IO_WIRE, 1, 2, 0, 0, 1};
-    const FTK_TEST_CLOCK_RE selector_input{DEV_ELEMENT_PLL_REFCLK_IN, 0, 2, 0, 3, 0};
+    // The second bit of the selector's transceiver clock input; the selector sits next to its PLL.
+    const FTK_TEST_CLOCK_RE selector_input{DEV_ELEMENT_PLL_REFCLK_IN, 0, 2, 1, CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS + 2,
+                                           0};
     const FTK_TEST_CLOCK_RE idle{DEV_ELEMENT_IQTXRXCLK, 1, 1, 0, 1, 1};
     device.route_elements = {reaching, middle, selector_input, idle};
     device.route_edges = {{0, 1}, {1, 2}};

@@ -8,6 +8,10 @@
 
 #include "fitter/ftk/expert/ftk_main.h"
 #include "host/catalogue/catalogue_builder.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/gen/gen.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/design/design.h"
@@ -92,7 +96,12 @@ DESIGN* ftk_test_design_with_locked_pll_feedback() {
     CDB_ATOM_NODE* counter = netlist->find_node_by_name(netlist->get_name_table()->find(PLL_COUNTER_NAME));
     CDB_ATOM_OTERM* divclk = counter->get_output_term_by_type(DB_OPORT_DIVCLK);
     pll->create_input_term(DB_IPORT_COREFBCLK)->connect(divclk);
-    design->set_location_assignment(pll_name, "FRACTIONALPLL_X0_Y0_N0");
+    // The device's first PLL, named as the I/O module names a location.
+    const std::unique_ptr<DEV_DEVICE> device(catalogue_build_default_device(DEV_FAMILY_TORVIK));
+    const DYGR_PLACE_INFO* place = device->get_die_info()->get_dygr_die_info()->get_place_info();
+    const DYGR_PLACE_BLOCK* block = place->get_place_block(place->get_global_id(DEV_ELEMENT_FRACTIONAL_PLL, 0));
+    design->set_location_assignment(
+        pll_name, stl_sprintf("FRACTIONALPLL_X%d_Y%d_N%d", block->get_x(), block->get_y(), block->get_z()).c_str());
     return design;
 }
 

@@ -438,7 +438,11 @@ TEST(FtkModuleMintDlls, DllClockInputWithoutADllIsReported) {
     FTK_TEST_CLOCK_DEVICE device;
     device.family = DEV_FAMILY_DRALEN;
     device.pll_groups = {{2, 2, 1, 0}};
-    device.route_elements = {{DEV_ELEMENT_PLL_DLL_CLK_OUT, 2, 2, 0, 0, 0}, {DEV_ELEMENT_DLL_CLK_IN, 5, 5, 0, 0, 0}};
+    // The DLL output is the group's last block: after the group, its two counters and the
+    // three other outputs.
+    const int dll_output_z = 4 + 1 + 2 + 3;
+    device.route_elements = {{DEV_ELEMENT_PLL_DLL_CLK_OUT, 2, 2, dll_output_z, 0, 0},
+                             {DEV_ELEMENT_DLL_CLK_IN, 5, 5, 0, 0, 0}};
     device.route_edges = {{0, 1}};
     MINT_FIXTURE f(DEV_FAMILY_DRALEN, device.build());
     FTK_MODULE_MINT* mint = f.create_for_device();

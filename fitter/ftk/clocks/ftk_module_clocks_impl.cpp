@@ -1667,8 +1667,6 @@ void FTK_MODULE_CLOCKS::mark_lvds_outputs_with_shared_gclk_counters() {
         return result;
     };
     for (FPP_LOCATION* lvds_output : m_fpp_device->locations(PLL_LVDS_OUTPUT)) {
-        // No walk reached its clock input, so no counter can be shared through it.
-        if (lvds_output->rr_nodes().empty()) continue;
         std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> > counters;
         FPP_SYMBOL counter_oport_type = FPP_NULL;
         bool broken = false;

@@ -98,7 +98,7 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
     const DEV_GLOBAL_ID group = f.place->get_global_id(DEV_ELEMENT_FFPLL_GROUP, 0);
     const DEV_GID_VECTOR counters = f.hierarchy->get_child_blocks(group, DEV_ELEMENT_PLL_OUTPUT_COUNTER, false);
     ASSERT_EQ(counters.size(), 2u);
-    EXPECT_EQ(f.place->get_place_block(counters[1])->get_z(), 1);
+    EXPECT_EQ(f.place->get_place_block(counters[1])->get_z(), f.place->get_place_block(counters[0])->get_z() + 1);
     std::vector<DEV_ELEMENT_ENUM> group_children;
     for (DEV_GLOBAL_ID c : f.hierarchy->get_child_blocks(group, DEV_ELEMENT_INVALID, false))
         group_children.push_back(f.place->get_place_block(c)->get_element_enum());
@@ -114,6 +114,29 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
     EXPECT_EQ(half_children, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_PLL_REFCLK_SELECT,
                                                             DEV_ELEMENT_PLL_RECONFIG}));
     EXPECT_TRUE(f.die->get_element_desc(group)->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE));
+}
+
+// A routing element entering a clock or PLL block names it: the block is the first one
+// at its position, and on every family each such kind is there.
+TEST(DygrPlace, ClockAndPllBlocksHavePositionsOfTheirOwn) {
+    const DEV_ELEMENT_ENUM kinds[] = {DEV_ELEMENT_CLKENA,          DEV_ELEMENT_FRACTIONAL_PLL,
+                                      DEV_ELEMENT_PLL_REFCLK_SELECT, DEV_ELEMENT_PLL_OUTPUT_COUNTER,
+                                      DEV_ELEMENT_PLL_EXTCLK_OUTPUT, DEV_ELEMENT_PLL_LVDS_OUTPUT,
+                                      DEV_ELEMENT_PLL_DLL_OUTPUT,    DEV_ELEMENT_HSSI_REFCLK_DIVIDER};
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        DIE_FIXTURE f(family);
+        for (DEV_ELEMENT_ENUM kind : kinds) {
+            SCOPED_TRACE(dev_element_debug_name(kind));
+            ASSERT_GT(f.place->get_num_element(kind), 0);
+            for (int i = 0; i < f.place->get_num_element(kind); ++i) {
+                const DEV_GLOBAL_ID gid = f.place->get_global_id(kind, i);
+                const DYGR_PLACE_BLOCK* block = f.place->get_place_block(gid);
+                EXPECT_EQ(f.place->get_global_id(DEV_ELEMENT_INVALID, block->get_x(), block->get_y(), block->get_z()),
+                          gid);
+            }
+        }
+    }
 }
 
 TEST(DygrPlace, BlockPortBitsAreRoutingElementsAtTheBlock) {

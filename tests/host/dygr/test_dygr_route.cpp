@@ -153,14 +153,17 @@ TEST(DygrRoute, ClockBuffersDriveEveryLabAndIoClockThroughGlobalAndSpineClocks) 
             const DEV_GLOBAL_ID path = f.place->get_global_id(DEV_ELEMENT_IO_INPUT_PATH, i);
             EXPECT_EQ(reached.count(f.port_bit(path, DB_IPORT_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, j)), 1u);
         }
-        // The three clock-buffer inputs: a dedicated clock pin, the PLL counters of that
-        // index of every PLL group, the core.
+        // The three clock-buffer inputs: a dedicated clock pin (and on the first buffers a
+        // reference-clock divider), the PLL counters of that index of every PLL group, the
+        // core.
         const DEV_ELEMENT_ENUM sources[] = {DEV_ELEMENT_IO_WIRE, DEV_ELEMENT_PLL_CLK_OUT, DEV_ELEMENT_LEIM};
         const size_t groups = static_cast<size_t>(f.place->get_num_element(DEV_ELEMENT_FFPLL_GROUP));
+        const int dividers = f.place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
+        const size_t expected[] = {j < dividers ? 2u : 1u, groups, 1u};
         for (int bit = 0; bit < 3; ++bit) {
             const DEV_GID_VECTOR& fanins =
                 f.die->get_fanins(f.port_bit(clkena, DB_IPORT_IN_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, bit));
-            ASSERT_EQ(fanins.size(), bit == 1 ? groups : 1u);
+            ASSERT_EQ(fanins.size(), expected[bit]);
             for (DEV_GLOBAL_ID fanin : fanins) EXPECT_EQ(f.die->get_element_enum(fanin), sources[bit]);
         }
     }
