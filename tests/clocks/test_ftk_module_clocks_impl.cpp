@@ -19,6 +19,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "host/fpp/fpp_rr_search.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_io_device.h"
@@ -1552,6 +1553,15 @@ std::vector<std::string> resource_names_of(const FPP_LOCATION* location) {
     return names;
 }
 
+// The locations of the nodes that start every path into `node`.
+std::vector<const FPP_LOCATION*> source_locations_of(const FPP_RR_NODE* node) {
+    std::vector<FPP_RR_NODE*> sources;
+    fpp_get_sources(node, &sources, INT_MAX, INT_MAX, false);
+    std::vector<const FPP_LOCATION*> locations;
+    for (const FPP_RR_NODE* source : sources) locations.push_back(source->location());
+    return locations;
+}
+
 size_t edges_of(const FPP_DEVICE* device) {
     size_t edges = 0;
     for (const FPP_RR_NODE* node : device->rr_nodes()) edges += node->fanout().size();
@@ -1925,6 +1935,60 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
                 for (const FPP_RR_NODE* next : node->fanout()) stack.push_back(next);
             }
             EXPECT_FALSE(regions.empty());
+        }
+
+        // The walks stop at the blocks they enter. A clock buffer's counter input comes
+        // from the counters of its index (the families with fewer counters than buffers
+        // leave the last ones without), and the first buffers' pin input also from a
+        // reference-clock divider.
+        const FPP_SYMBOL counter_input = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 1).second;
+        const FPP_SYMBOL pin_input = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second;
+        size_t divided = 0;
+        size_t counted = 0;
+        for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
+            SCOPED_TRACE(group->name());
+            if (!m->is_location_of_clock_type(group, m->GCLK)) continue;
+            if (group->rr_node(counter_input) != nullptr) {
+                ++counted;
+                for (const FPP_LOCATION* source : source_locations_of(group->rr_node(counter_input)))
+                    EXPECT_TRUE(source->has_type(m->PLL_OUTPUT_COUNTER)) << source->name();
+            }
+            if (group->rr_node(pin_input) == nullptr) continue;
+            for (const FPP_LOCATION* source : source_locations_of(group->rr_node(pin_input))) {
+                EXPECT_TRUE(source->has_type(m->HSSI_REFCLK_CLUSTER)) << source->name();
+                ++divided;
+            }
+        }
+        EXPECT_EQ(counted, static_cast<size_t>(std::min(catalogue_find_family(family)->clocks,
+                                                        catalogue_find_family(family)->pll_output_counters)));
+        EXPECT_EQ(divided, t.f.device()->locations(m->HSSI_REFCLK_DIVIDER).size());
+        EXPECT_FALSE(t.f.device()->locations(m->HSSI_REFCLK_DIVIDER).empty());
+        // Every reference-clock selector's cascade input comes from a counter.
+        const std::pair<FPP_SYMBOL, FPP_SYMBOL> cascade =
+            m->iport_enum_to_symbol(m->PLL_REFCLK_SELECT, DB_IPORT_CASCADEIN, 0);
+        const std::vector<FPP_LOCATION*> selector_groups = t.f.device()->locations(cascade.first);
+        EXPECT_EQ(selector_groups.size(), t.f.device()->locations(m->FRACTIONAL_PLL).size());
+        for (FPP_LOCATION* selector : selector_groups) {
+            SCOPED_TRACE(selector->name());
+            ASSERT_NE(selector->rr_node(cascade.second), nullptr);
+            const std::vector<const FPP_LOCATION*> sources = source_locations_of(selector->rr_node(cascade.second));
+            ASSERT_EQ(sources.size(), 1u);
+            EXPECT_TRUE(sources[0]->has_type(m->PLL_OUTPUT_COUNTER));
+        }
+        // Each LVDS output takes two counters, both driving global clock buffers, and
+        // is marked as sharing one.
+        const std::vector<FPP_LOCATION*> lvds_outputs = t.f.device()->locations(m->PLL_LVDS_OUTPUT);
+        EXPECT_EQ(lvds_outputs.size(), static_cast<size_t>(t.f.compile().device()->get_die_info()->get_dygr_die_info()
+                                                               ->get_place_info()
+                                                               ->get_num_element(DEV_ELEMENT_FFPLL_GROUP)));
+        for (FPP_LOCATION* lvds : lvds_outputs) {
+            SCOPED_TRACE(lvds->name());
+            std::set<const FPP_LOCATION*> counters;
+            for (const FPP_RR_NODE* node : lvds->rr_nodes()) {
+                for (const FPP_LOCATION* source : source_locations_of(node)) counters.insert(source);
+            }
+            EXPECT_EQ(counters.size(), 2u);
+            EXPECT_NE(lvds->resource(m->HAS_SHARED_GCLK_COUNTER, FPP_NULL), nullptr);
         }
     }
 }
