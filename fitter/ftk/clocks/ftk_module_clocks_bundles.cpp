@@ -127,7 +127,8 @@ void FTK_MODULE_CLOCKS::create_bundles() {
 }
 
 void FTK_MODULE_CLOCKS::create_routing_for_merging() {
-    const FPP_SYMBOL counter_vcoph = iport_enum_to_symbol_helper(PLL_OUTPUT_COUNTER, DB_IPORT_VCOPH0, 0);
+    // Looked up at the first counter: a device without counters needs no such port.
+    FPP_SYMBOL counter_vcoph = FPP_NULL;
     for (FPP_LOCATION* group : m_fpp_device->locations(FFPLL_GROUP)) {
         if (group->has_resource(HALF_FFPLL_GROUP)) continue;
         FTK_RR_NODE_VECTOR vco_phases;
@@ -139,6 +140,8 @@ void FTK_MODULE_CLOCKS::create_routing_for_merging() {
                 port = OPORT_VCOPH;
                 list = &vco_phases;
             } else if (child->has_type(PLL_OUTPUT_COUNTER)) {
+                if (counter_vcoph == FPP_NULL)
+                    counter_vcoph = iport_enum_to_symbol_helper(PLL_OUTPUT_COUNTER, DB_IPORT_VCOPH0, 0);
                 port = counter_vcoph;
                 list = &counter_inputs;
             } else {
