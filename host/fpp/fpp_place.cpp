@@ -175,8 +175,10 @@ private:
     std::vector<int> m_unit_of_cell;
     // (flexibility, top cell id) of the trees still to place.
     std::set<std::pair<int, int>> m_queue;
-    // Their top cells, by id.
+    // Their top cells, by id, made when a module asks (keeping it sorted on every change
+    // of the queue costs time quadratic in the number of trees).
     std::vector<FPP_CELL*> m_remaining;
+    bool m_remaining_stale = true;
     std::vector<DECISION> m_stack;
     // Candidate lists that placements narrowed: the cell and the list it had.
     std::vector<std::pair<int, FPP_CANDIDATES_PTR>> m_trail;
@@ -225,7 +227,7 @@ void FPP_PLACER::queue_unit(size_t index) {
     unit.queued = true;
     unit.flexibility = flexibility(unit);
     m_queue.insert(std::make_pair(unit.flexibility, unit.top->id()));
-    m_remaining.insert(std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.top, FPP_CELL_SORTER()), unit.top);
+    m_remaining_stale = true;
 }
 
 void FPP_PLACER::unqueue_unit(size_t index) {
@@ -233,7 +235,7 @@ void FPP_PLACER::unqueue_unit(size_t index) {
     if (!unit.queued) return;
     unit.queued = false;
     m_queue.erase(std::make_pair(unit.flexibility, unit.top->id()));
-    m_remaining.erase(std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.top, FPP_CELL_SORTER()));
+    m_remaining_stale = true;
 }
 
 void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
@@ -262,6 +264,13 @@ int FPP_PLACER::choose_unit() {
     int index = m_unit_of_cell[static_cast<size_t>(m_queue.begin()->second)];
     FPP_CELL* top = m_units[static_cast<size_t>(index)].top;
     if (!m_below_one_cell && top->module() != nullptr) {
+        if (m_remaining_stale) {
+            // Trees are made in the order of their top cells' ids.
+            m_remaining.clear();
+            for (const UNIT& queued : m_units)
+                if (queued.queued) m_remaining.push_back(queued.top);
+            m_remaining_stale = false;
+        }
         const FPP_CELL* named = top->module()->next_cell_to_place(top, m_remaining);
         if (named != nullptr && named->design() == m_design) {
             const int other = m_unit_of_cell[static_cast<size_t>(fpp_top_cell(named)->id())];
