@@ -13,10 +13,30 @@ FPP_CELL* fpp_top_cell(const FPP_CELL* cell) {
 
 bool fpp_is_strictly_above(const FPP_LOCATION* upper, const FPP_LOCATION* lower) {
     if (upper == nullptr || lower == nullptr || upper == lower) return false;
-    for (const FPP_LOCATION* location : lower->ancestors(FPP_NULL))
+    // Most locations have one parent: their ancestors are a chain, walked without a list.
+    const FPP_LOCATION* location = lower;
+    while (location->parents().size() == 1) {
+        location = location->parents().front();
         if (location == upper) return true;
+    }
+    if (location->parents().empty()) return false;
+    for (const FPP_LOCATION* above : location->ancestors(FPP_NULL))
+        if (above == upper) return true;
     return false;
 }
+
+namespace {
+
+// Whether a placed cell below `cell` sits outside the locations below `location`.
+bool fpp_placed_below_outside(const FPP_CELL* cell, const FPP_LOCATION* location) {
+    for (const FPP_CELL* child : cell->children()) {
+        if (child->location() != nullptr && !fpp_is_strictly_above(location, child->location())) return true;
+        if (fpp_placed_below_outside(child, location)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
     FPP_FIT fit;
@@ -71,12 +91,9 @@ FPP_FIT fpp_fit(const FPP_CELL* cell, FPP_LOCATION* location) {
         fit.result = FPP_FIT::FIT_OUTSIDE_TREE;
         return fit;
     }
-    for (const FPP_CELL* below : cell->descendants(FPP_NULL)) {
-        if (below == cell || below->location() == nullptr) continue;
-        if (!fpp_is_strictly_above(location, below->location())) {
-            fit.result = FPP_FIT::FIT_OUTSIDE_TREE;
-            return fit;
-        }
+    if (fpp_placed_below_outside(cell, location)) {
+        fit.result = FPP_FIT::FIT_OUTSIDE_TREE;
+        return fit;
     }
 
     const FPP_CELL* top = fpp_top_cell(cell);

@@ -22,6 +22,8 @@ FPP_LOCATION::~FPP_LOCATION() {
 }
 
 bool FPP_LOCATION::has_type(FPP_SYMBOL type) const {
+    // Most locations have one type: kept in the object, it costs no look at the list.
+    if (m_types.size() == 1) return m_first_type == type;
     return std::find(m_types.begin(), m_types.end(), type) != m_types.end();
 }
 
@@ -38,6 +40,7 @@ void FPP_LOCATION::add_type(FPP_SYMBOL type) {
     FPP_MEMENTO_MANAGER::note_edit();
     if (has_type(type)) return;
     m_types.push_back(type);
+    m_first_type = m_types.front();
     m_device->type_added(this, type);
 }
 

@@ -119,6 +119,7 @@ private:
     // touches few cache lines.
     int m_id;
     bool m_shareable;
+    FPP_SYMBOL m_first_type;  // m_types.front() while there is one
     std::vector<FPP_SYMBOL> m_types;
     std::vector<FPP_RESOURCE*> m_resources;
     std::vector<FPP_RR_NODE*> m_rr_nodes;

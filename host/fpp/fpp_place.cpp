@@ -131,7 +131,9 @@ private:
         size_t trail = 0;
         FPP_CANDIDATES_PTR list;
         size_t scan = 0;
-        std::vector<ENTRY> window;
+        // The window's location ids are m_windows[window .. window + window_size).
+        size_t window = 0;
+        size_t window_size = 0;
         size_t next = 0;
         bool saw_room = false;
         FPP_LOCATION* placed = nullptr;
@@ -175,13 +177,27 @@ private:
     std::vector<int> m_unit_of_cell;
     // (flexibility, top cell id) of the trees still to place.
     std::set<std::pair<int, int>> m_queue;
-    // Their top cells, by id.
+    // Their top cells, by id, made when a module asks (keeping it sorted on every change
+    // of the queue costs time quadratic in the number of trees).
     std::vector<FPP_CELL*> m_remaining;
+    bool m_remaining_stale = true;
     std::vector<DECISION> m_stack;
+    // The windows of the decisions on the stack, in stack order: only the last decision
+    // fills its window, so they are kept as a stack too, not in a vector each.
+    std::vector<int> m_windows;
+    // fill_window's scratch.
+    std::vector<ENTRY> m_entries;
+    std::vector<int> m_ids;
     // Candidate lists that placements narrowed: the cell and the list it had.
     std::vector<std::pair<int, FPP_CANDIDATES_PTR>> m_trail;
-    // Per list, the first position that may have room: taken exclusive locations before it.
-    std::map<int, size_t> m_hints;
+    // Per list serial, the first position that may have room: taken exclusive locations
+    // before it. A hint counts while its epoch is the current one.
+    struct HINT {
+        unsigned epoch = 0;
+        size_t at = 0;
+    };
+    std::vector<HINT> m_hints;
+    unsigned m_hint_epoch = 1;
     // (equivalence class, location id) pairs that failed, with their number of records.
     std::map<std::pair<int, int>, int> m_equivalent;
     // Per cell id: times it ran out of candidates, and the order of its first time.
@@ -225,7 +241,7 @@ void FPP_PLACER::queue_unit(size_t index) {
     unit.queued = true;
     unit.flexibility = flexibility(unit);
     m_queue.insert(std::make_pair(unit.flexibility, unit.top->id()));
-    m_remaining.insert(std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.top, FPP_CELL_SORTER()), unit.top);
+    m_remaining_stale = true;
 }
 
 void FPP_PLACER::unqueue_unit(size_t index) {
@@ -233,7 +249,7 @@ void FPP_PLACER::unqueue_unit(size_t index) {
     if (!unit.queued) return;
     unit.queued = false;
     m_queue.erase(std::make_pair(unit.flexibility, unit.top->id()));
-    m_remaining.erase(std::lower_bound(m_remaining.begin(), m_remaining.end(), unit.top, FPP_CELL_SORTER()));
+    m_remaining_stale = true;
 }
 
 void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
@@ -262,6 +278,13 @@ int FPP_PLACER::choose_unit() {
     int index = m_unit_of_cell[static_cast<size_t>(m_queue.begin()->second)];
     FPP_CELL* top = m_units[static_cast<size_t>(index)].top;
     if (!m_below_one_cell && top->module() != nullptr) {
+        if (m_remaining_stale) {
+            // Trees are made in the order of their top cells' ids.
+            m_remaining.clear();
+            for (const UNIT& queued : m_units)
+                if (queued.queued) m_remaining.push_back(queued.top);
+            m_remaining_stale = false;
+        }
         const FPP_CELL* named = top->module()->next_cell_to_place(top, m_remaining);
         if (named != nullptr && named->design() == m_design) {
             const int other = m_unit_of_cell[static_cast<size_t>(fpp_top_cell(named)->id())];
@@ -274,16 +297,21 @@ int FPP_PLACER::choose_unit() {
 
 FPP_CANDIDATES_PTR FPP_PLACER::decision_list(FPP_CELL* cell) {
     const FPP_CELL* parent = cell->parent();
+    m_ids.clear();
     if (parent != nullptr && parent->location() != nullptr) {
-        std::vector<int> ids;
-        for (const FPP_LOCATION* below : parent->location()->descendants(cell->type()))
-            if (below != parent->location() && (!m_use_lists || m_propagation->candidates(cell)->contains(below->id())))
-                ids.push_back(below->id());
-        return m_propagation->intern(ids);
+        if (m_use_lists) {
+            const FPP_CANDIDATES_PTR& list = m_propagation->candidates(cell);
+            for (int below : m_propagation->below(parent->location()->id()))
+                if (list->contains(below) && m_propagation->location(below)->has_type(cell->type()))
+                    m_ids.push_back(below);
+        } else {
+            for (const FPP_LOCATION* below : parent->location()->descendants(cell->type()))
+                if (below != parent->location()) m_ids.push_back(below->id());
+        }
+        return m_propagation->intern(m_ids);
     }
     if (m_use_lists) return m_propagation->candidates(cell);
-    std::vector<int> none;
-    return m_propagation->intern(none);
+    return m_propagation->intern(m_ids);
 }
 
 void FPP_PLACER::push_decision(size_t unit, size_t position, bool starts_unit) {
@@ -295,7 +323,8 @@ void FPP_PLACER::push_decision(size_t unit, size_t position, bool starts_unit) {
     decision.mark = m_manager->mark();
     decision.trail = m_trail.size();
     decision.list = decision_list(decision.cell);
-    m_stack.push_back(decision);
+    decision.window = m_windows.size();
+    m_stack.push_back(std::move(decision));
     ++m_decisions;
 }
 
@@ -328,14 +357,24 @@ bool FPP_PLACER::excluded(const FPP_CELL* cell, const FPP_LOCATION* location) co
 }
 
 void FPP_PLACER::fill_window(DECISION& decision) {
-    decision.window.clear();
+    // The decision is the last on the stack: its window is the top of m_windows.
+    m_windows.resize(decision.window);
+    decision.window_size = 0;
     decision.next = 0;
+    m_entries.clear();
     FPP_CELL* cell = decision.cell;
     FPP_MODULE* module = cell->module();
     const FPP_ID_SPAN& ids = decision.list->ids;
-    size_t& hint = m_hints[decision.list->serial];
+    const size_t serial = static_cast<size_t>(decision.list->serial);
+    if (serial >= m_hints.size()) m_hints.resize(serial + 1);
+    HINT& slot = m_hints[serial];
+    if (slot.epoch != m_hint_epoch) {
+        slot.epoch = m_hint_epoch;
+        slot.at = 0;
+    }
+    size_t& hint = slot.at;
     if (decision.scan < hint) decision.scan = hint;
-    while (decision.window.size() < FPP_PLACE_WINDOW && decision.scan < ids.size()) {
+    while (m_entries.size() < FPP_PLACE_WINDOW && decision.scan < ids.size()) {
         const size_t at = decision.scan++;
         FPP_LOCATION* location = m_propagation->location(ids[at]);
         if (!location->is_shareable() && !location->get_cells().empty()) {
@@ -361,30 +400,32 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             delete message;
             cost += extra;
         }
-        decision.window.push_back(ENTRY{location, cost, m_rand.next()});
+        m_entries.push_back(ENTRY{location, cost, m_rand.next()});
     }
-    std::sort(decision.window.begin(), decision.window.end(), [](const ENTRY& a, const ENTRY& b) {
+    std::sort(m_entries.begin(), m_entries.end(), [](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
         if (a.tie != b.tie) return a.tie < b.tie;
         return a.location->id() < b.location->id();
     });
-    if (module == nullptr || decision.window.empty()) return;
+    decision.window_size = m_entries.size();
+    if (module == nullptr || m_entries.empty()) {
+        for (const ENTRY& entry : m_entries) m_windows.push_back(entry.location->id());
+        return;
+    }
     std::vector<FPP_LOCATION*> order;
-    for (const ENTRY& entry : decision.window) order.push_back(entry.location);
+    for (const ENTRY& entry : m_entries) order.push_back(entry.location);
     module->sort_locations(cell, order);
     // The module reorders; anything it adds is ignored, anything it drops goes last.
-    std::vector<ENTRY> sorted;
-    std::vector<char> used(decision.window.size(), 0);
+    std::vector<char> used(m_entries.size(), 0);
     for (const FPP_LOCATION* location : order)
-        for (size_t i = 0; i < decision.window.size(); ++i)
-            if (!used[i] && decision.window[i].location == location) {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (!used[i] && m_entries[i].location == location) {
                 used[i] = 1;
-                sorted.push_back(decision.window[i]);
+                m_windows.push_back(location->id());
                 break;
             }
-    for (size_t i = 0; i < decision.window.size(); ++i)
-        if (!used[i]) sorted.push_back(decision.window[i]);
-    decision.window.swap(sorted);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (!used[i]) m_windows.push_back(m_entries[i].location->id());
 }
 
 bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
@@ -405,8 +446,9 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
     for (const FPP_CELL* child : cell->children()) {
         if (child->location() != nullptr) continue;
         bool below = false;
-        for (const FPP_LOCATION* candidate : location->descendants(child->type()))
-            if (candidate != location && m_propagation->candidates(child)->contains(candidate->id())) {
+        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(child);
+        for (int candidate : m_propagation->below(location->id()))
+            if (list->contains(candidate) && m_propagation->location(candidate)->has_type(child->type())) {
                 below = true;
                 break;
             }
@@ -430,9 +472,9 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
 
 bool FPP_PLACER::advance(DECISION& decision) {
     for (;;) {
-        if (decision.next >= decision.window.size()) {
+        if (decision.next >= decision.window_size) {
             fill_window(decision);
-            if (decision.window.empty()) {
+            if (decision.window_size == 0) {
                 if (!decision.saw_room)
                     m_errors->type_failed(decision.cell,
                                           decision.list->ids.empty() ? FPP_REQUIREMENT::CODE_NOT_OFFERED
@@ -441,7 +483,7 @@ bool FPP_PLACER::advance(DECISION& decision) {
                 return false;
             }
         }
-        FPP_LOCATION* location = decision.window[decision.next++].location;
+        FPP_LOCATION* location = m_propagation->location(m_windows[decision.window + decision.next++]);
         if (excluded(decision.cell, location)) continue;
         if (!attempt(decision, location)) continue;
         decision.placed = location;
@@ -462,7 +504,7 @@ void FPP_PLACER::undo_placement(DECISION& decision) {
     fpp_tell_module_leaving(decision.cell, location);
     m_manager->rollback(decision.mark);
     restore_trail(decision.trail);
-    m_hints.clear();
+    ++m_hint_epoch;
     decision.placed = nullptr;
     FPP_MODULE* module = decision.cell->module();
     const int klass = module ? module->get_equivalence_class(decision.cell) : -1;
@@ -481,6 +523,7 @@ void FPP_PLACER::pop_decision() {
         if (--m_equivalent[key] == 0) m_equivalent.erase(key);
     const bool starts_unit = decision.starts_unit;
     const size_t unit = decision.unit;
+    m_windows.resize(decision.window);
     m_stack.pop_back();
     if (starts_unit) queue_unit(unit);
 }
@@ -501,6 +544,7 @@ bool FPP_PLACER::backtrack() {
                 m_manager->rollback(last.mark);
             }
             restore_trail(last.trail);
+            m_windows.resize(last.window);
             m_stack.pop_back();
         }
         return false;
@@ -572,6 +616,8 @@ bool FPP_PLACER::place_design() {
     for (FPP_CELL* cell : m_cells)
         if (cell->parent() == nullptr) add_unit(cell);
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_cells.size());
+    // A decision per cell at most: the stack never moves its decisions.
+    m_stack.reserve(m_cells.size() + 1);
     if (!search_kept()) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes())
         if (!node->default_dests().empty() && node->routes().empty()) fpp_route_default(node);

@@ -424,15 +424,24 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
 void FPP_PROPAGATION::build_hierarchy() {
     const std::vector<FPP_LOCATION*>& locations = m_device->locations();
     m_below_start.assign(1, 0);
-    m_above_start.assign(1, 0);
     m_below.clear();
     m_above.clear();
+    // The parents come from the children lists (the two mirror each other), so each
+    // location is read once; walks do not depend on the order of the parents.
+    std::vector<size_t> parents(locations.size() + 1, 0);
     for (const FPP_LOCATION* each : locations) {
-        for (const FPP_LOCATION* child : each->children()) m_below.push_back(child->id());
-        for (const FPP_LOCATION* parent : each->parents()) m_above.push_back(parent->id());
+        for (const FPP_LOCATION* child : each->children()) {
+            m_below.push_back(child->id());
+            ++parents[static_cast<size_t>(child->id()) + 1];
+        }
         m_below_start.push_back(m_below.size());
-        m_above_start.push_back(m_above.size());
     }
+    for (size_t id = 0; id < locations.size(); ++id) parents[id + 1] += parents[id];
+    m_above_start = parents;
+    m_above.resize(m_below.size());
+    for (size_t id = 0; id < locations.size(); ++id)
+        for (size_t k = m_below_start[id]; k < m_below_start[id + 1]; ++k)
+            m_above[parents[static_cast<size_t>(m_below[k])]++] = static_cast<int>(id);
     m_walk_stamp.assign(locations.size(), 0);
     m_walk_epoch = 0;
 }

@@ -105,6 +105,12 @@ public:
     // The locations of the other end of `link` that the graph leads to from the link's
     // port node at `location` (the source end when `from_source`, else the destination).
     FPP_ID_SPAN link_ends(FPP_LOCATION* location, const FPP_LINK& link, bool from_source);
+    // The ids of the locations strictly below location `location_id`, each once; valid
+    // until the next call.
+    const std::vector<int>& below(int location_id) {
+        walk(location_id, true);
+        return m_walked;
+    }
 
 private:
     enum { CONSTRAINT_LINK = 0, CONSTRAINT_TREE = 1 };
