@@ -166,6 +166,10 @@ TEST(FtkModuleMintDqsQueries, StrobeClustersAndTheirPads) {
     EXPECT_EQ(mint->get_dqs_pad_cell(nullptr), nullptr);
     FPP_CELL* outside = t.add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_1", nullptr);
     EXPECT_EQ(mint->get_dqs_pad_cell(outside), nullptr);
+    // The PHY's cell holds the group but is not inside it.
+    ASSERT_NE(t.hmcphy(), nullptr);
+    EXPECT_EQ(mint->get_dqs_pad_cell(t.hmcphy()), nullptr);
+    EXPECT_EQ(mint->get_dqs_pad_cell(t.cell("lfifo")), t.cell("dqs"));
     EXPECT_TRUE(t.capture().internal_errors().empty());
 
     // The strobe's DATAOUT may feed one block only.
@@ -241,7 +245,29 @@ TEST(FtkModuleMintDqsQueries, NearestBlockOfACell) {
 }
 
 TEST(FtkModuleMintDqsQueries, DqsConfigurationOfAnIo) {
-    INTERFACE t(DEV_FAMILY_TORVIK, NO_LINKS);
+    // A pseudo-differential output "ck" whose splitter takes the termination control
+    // from a delay chain the configuration sets; its buffer's control is the splitter.
+    INTERFACE t(DEV_FAMILY_TORVIK, NO_LINKS, [](DESIGN_BUILDER& b) {
+        CDB_ATOM_NODE* splitter = b.add_atom(CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, "ck~splitter");
+        for (const char* pin : {"ck", "ck_n"}) {
+            CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, (std::string(pin) + "~output").c_str());
+            CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, pin);
+            b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+        }
+        b.connect(splitter, DB_OPORT_BUFFER_OUT, b.atom("ck~output"), DB_IPORT_BUFFER_IN);
+        b.connect(splitter, DB_OPORT_BUFFER_OUT_BAR, b.atom("ck_n~output"), DB_IPORT_BUFFER_IN);
+        b.connect(splitter, DB_OPORT_BUFFER_OUT, b.atom("ck~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+        CDB_ATOM_NODE* dc = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "ck~oct_dc");
+        b.connect(dc, DB_OPORT_DATAOUT, splitter, DB_IPORT_DYNAMICTERMINATIONCONTROL);
+        b.connect(b.atom("dqs_config"), DB_OPORT_CONFIGOUT, dc, DB_IPORT_DELAYCTRLIN);
+        // dq3's termination control tied: connected, driven by nothing.
+        b.tie_to_gnd(b.atom("dq3~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+        // dq2's delay chain takes its setting from a DLL.
+        CDB_ATOM_NODE* dll = b.add_atom(CDB_ATOM_BASIC_DLL, "dll");
+        CDB_ATOM_NODE* dc2 = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "dq2~oct_dc");
+        b.connect(dc2, DB_OPORT_DATAOUT, b.atom("dq2~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+        b.connect(dll, DB_OPORT_DELAYCTRLOUT, dc2, DB_IPORT_DELAYCTRLIN);
+    });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     FPP_CELL* dqs_config = t.cell("dqs_config");
@@ -250,6 +276,9 @@ TEST(FtkModuleMintDqsQueries, DqsConfigurationOfAnIo) {
     EXPECT_EQ(mint->get_dqs_config_for_io(t.cluster("dq0")), dqs_config);
     EXPECT_EQ(mint->get_dqs_config_for_io(t.cluster("dq1")), nullptr);
     EXPECT_EQ(mint->get_dqs_config_for_io(t.cluster("dqs")), nullptr);
+    EXPECT_EQ(mint->get_dqs_config_for_io(t.cluster("ck")), dqs_config);
+    EXPECT_EQ(mint->get_dqs_config_for_io(t.cluster("dq2")), nullptr);
+    EXPECT_EQ(mint->get_dqs_config_for_io(t.cluster("dq3")), nullptr);
 
     // A block without a configuration falls back on the netlist too.
     FPP_CELL* bare = t.add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_1", nullptr);

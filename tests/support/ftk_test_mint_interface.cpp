@@ -28,7 +28,7 @@ void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b) {
     b.connect(dqs, DB_OPORT_PAD_OUT, dqs_ibuf, DB_IPORT_IBUF_IN);
     b.connect(dqs_n, DB_OPORT_PAD_OUT, dqs_ibuf, DB_IPORT_IBUF_INBAR);
     CDB_ATOM_NODE* dqs_delay_chain = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs_delay_chain");
-    b.connect(dqs_ibuf, DB_OPORT_BUFFER_OUT, dqs_delay_chain, DB_IPORT_DQSIN);
+    b.connect(dqs_ibuf, DB_OPORT_BUFFER_OUT, dqs_delay_chain, DB_IPORT_DQS_PAD_IN);
 
     for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i) {
         const std::string pin = "dq" + std::to_string(i);
@@ -58,10 +58,26 @@ void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b) {
     b.connect(dqs_config, DB_OPORT_CONFIGOUT, oct_dc, DB_IPORT_DELAYCTRLIN);
 }
 
+void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* hphy = b.add_atom(CDB_ATOM_BASIC_MEM_PHY, "hphy");
+    CDB_ATOM_NODE* lfifo = b.add_atom(CDB_ATOM_BASIC_LFIFO, "lfifo");
+    CDB_ATOM_NODE* vfifo = b.add_atom(CDB_ATOM_BASIC_VFIFO, "vfifo");
+    for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i) {
+        const std::string pin = "dq" + std::to_string(i);
+        b.connect(hphy, DB_OPORT_HPHY_DQ, static_cast<unsigned short>(i), b.atom((pin + "~ddio_out").c_str()),
+                  DB_IPORT_DATAINHI, 0);
+    }
+    b.connect(lfifo, DB_OPORT_LFIFO_RDATAVALID, 0, hphy, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 0);
+    b.connect(b.atom("cps0"), DB_OPORT_PHASE_CLKOUT, vfifo, DB_IPORT_CLK);
+    b.output(vfifo, DB_OPORT_DATAOUT);
+}
+
 FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const FTK_TEST_MINT_INTERFACE_OPTIONS& options,
                                                  const std::function<void(DESIGN_BUILDER&)>& edit) {
     DESIGN_BUILDER b("mint_interface", family);
     ftk_test_add_mint_interface_atoms(b);
+    const bool hard_phy = family != DEV_FAMILY_TORVIK;
+    if (hard_phy) ftk_test_add_mint_hard_phy_atoms(b);
     if (edit) edit(b);
     m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
                                                           catalogue_build_default_device(family), b.take(), false);
@@ -107,11 +123,24 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         m_group->add_child(cluster("dqs"));
         for (FPP_CELL* dq : dq_clusters) m_group->add_child(dq);
     }
+    FPP_CELL* hphy = nullptr;
+    if (hard_phy) {
+        FPP_CELL* vfifo_path = add_cell(mint->DQSLB_VFIFO_PATH, "DQS_LOGIC_BLOCK_0_VFIFO_PATH", m_block);
+        add_atom_cell(mint->VFIFO, "vfifo", vfifo_path);
+        FPP_CELL* lfifo_path = add_cell(mint->DQSLB_LFIFO_PATH, "DQS_LOGIC_BLOCK_0_LFIFO_PATH", m_block);
+        add_atom_cell(mint->LFIFO, "lfifo", lfifo_path);
+        hphy = add_atom_cell(mint->HPHY, "hphy", nullptr);
+        m_hmcphy = add_cell(mint->HMCPHY, hphy->name() + "_HMCPHY", nullptr);
+        m_hmcphy->add_child(hphy);
+        if (m_group != nullptr) m_hmcphy->add_child(m_group);
+    }
     if (!options.links) return;
     link(cluster("dqs"), mint->DATAOUT, m_block, mint->DQSIN);
     for (FPP_CELL* dq : dq_clusters) link(m_block, mint->DQSBUS, dq, mint->DQSBUS);
     link(m_block, mint->DQSSIGS, cluster("dqs"), mint->DQSSIGS);
     for (FPP_CELL* dq : dq_clusters) link(m_block, mint->DQSSIGS, dq, mint->DQSSIGS);
+    if (hphy != nullptr)
+        for (int i = 0; i < NUM_DQ; ++i) link(hphy, mint->HPHY_DQ[i], dq_clusters[i], mint->HPHY_SIG);
 }
 
 FTK_TEST_MINT_INTERFACE::~FTK_TEST_MINT_INTERFACE() {

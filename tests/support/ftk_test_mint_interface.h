@@ -17,6 +17,12 @@
 // (the DQS delay chain) and its termination-control path (dq0's register and delay
 // chain); the links: the strobe cluster's DATAOUT to the block's DQSIN, the block's
 // DQSBUS to each DQ cluster and its DQSSIGS to every cluster.
+//
+// On Dralen and Mirtel the interface has a hard PHY "hphy" whose DQ bits feed the DQ
+// output registers and whose read-data-valid input comes from the LFIFO "lfifo", and a
+// VFIFO "vfifo" clocked by "cps0". By hand: the block's VFIFO and LFIFO paths, the
+// PHY's cell and its "hphy_HMCPHY" cell over it and the DQ group, and the links from
+// the PHY's DQ bits to the DQ clusters.
 #pragma once
 
 #include <functional>
@@ -67,6 +73,8 @@ public:
     FPP_CELL* cluster(const std::string& pin) const { return cell(pin + "~CLUSTER"); }
     FPP_CELL* block() const { return m_block; }
     FPP_CELL* group() const { return m_group; }
+    // Null on Torvik.
+    FPP_CELL* hmcphy() const { return m_hmcphy; }
 
     // A memory-interface cell of the atom below `parent`, as the module's cell building makes it.
     FPP_CELL* add_atom_cell(FPP_SYMBOL type, const std::string& atom_name, FPP_CELL* parent);
@@ -82,7 +90,10 @@ private:
     FTK_MODULE_MINT* m_mint = nullptr;
     FPP_CELL* m_block = nullptr;
     FPP_CELL* m_group = nullptr;
+    FPP_CELL* m_hmcphy = nullptr;
 };
 
-// The Torvik interface's netlist; the atoms are named as the header says.
+// The interface's netlist; the atoms are named as the header says.
 void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b);
+// What Dralen and Mirtel add to it.
+void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b);
