@@ -82,26 +82,33 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
                                                           catalogue_build_default_device(family), b.take(), false);
     compile().set_on("ftk_periphery_placement_module_mint_enable");
-    // The termination-control register and delay chain of dq0 are the memory-interface
-    // module's, whose design stage would cluster them before the I/O module checks that
-    // every I/O atom has a cell; their cells are made by hand below, after that check.
-    compile().set_on("ftk_module_io_skip_validate_design");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
     FPP_ENV* fpp_env = m_fixture->fpp_env();
-    fpp_env->m_changed = true;
-    if (!fpp_env->refresh_fpp_env()) {
-        ADD_FAILURE() << "the periphery design of the interface was not built";
-        for (const std::string& line : capture().debug_texts()) std::cerr << line << "\n";
-        for (const MSG_RECORD& record : capture().records()) std::cerr << MSG_LOG::format(record) << "\n";
-        return;
-    }
     for (FPP_MODULE* candidate : fpp_env->modules())
         if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
     if (m_mint == nullptr) {
         ADD_FAILURE() << "no memory-interface module";
         return;
     }
+    // The hand-made cells come in a design stage after every module's own and before
+    // their checks, where the memory-interface module would make them: the I/O module
+    // checks that the termination-control registers and delay chains have cells.
+    FTK_TEST_MODULE_DESC after_modules;
+    after_modules.design_stage = [this, options, hard_phy](FTK_TEST_MODULE&) {
+        add_hand_made_cells(options, hard_phy);
+        return true;
+    };
+    fpp_env->add_module(new FTK_TEST_MODULE(after_modules));
+    fpp_env->m_changed = true;
+    if (!fpp_env->refresh_fpp_env()) {
+        ADD_FAILURE() << "the periphery design of the interface was not built";
+        for (const std::string& line : capture().debug_texts()) std::cerr << line << "\n";
+        for (const MSG_RECORD& record : capture().records()) std::cerr << MSG_LOG::format(record) << "\n";
+        m_block = m_group = m_hmcphy = nullptr;
+    }
+}
 
+void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy) {
     FTK_MODULE_MINT* mint = m_mint;
     if (options.dq_group) m_group = add_cell(mint->DQ_GROUP, "DQ_GROUP_0", nullptr);
     m_block = add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_0", m_group);
@@ -113,9 +120,17 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     FPP_CELL* delay = add_cell(mint->DQSLB_DELAY_CHAIN_PATH, "DQS_LOGIC_BLOCK_0_DELAY_CHAIN_PATH", m_block);
     add_atom_cell(mint->DQS_DELAY_CHAIN, "dqs_delay_chain", delay);
 
+    // Every output register and delay chain the I/O module left, on the termination
+    // controls of the buffers.
     FPP_CELL* oct = add_cell(mint->DQSLB_DYNAMIC_OCT_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_DYNAMIC_OCT_PATH", m_block);
-    add_atom_cell(mint->DDIO_OUT, "dq0~oct_ddio", oct);
-    add_atom_cell(mint->DELAY_CHAIN, "dq0~oct_dc", oct);
+    FITCC_DESIGN* fitcc_design = m_fixture->env()->get_design();
+    for (int id = 0; id <= fitcc_design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* a = fitcc_design->get_cdb_atom_node(id);
+        if (a == nullptr || design()->get_cell_by_payload(id) != nullptr) continue;
+        if (a->is_ddio_out() || a->is_ddio_oe() || a->is_delay_chain())
+            add_atom_cell(a->is_delay_chain() ? mint->DELAY_CHAIN : mint->DDIO_OUT, fitcc_design->get_atom_name(id),
+                          oct);
+    }
 
     std::vector<FPP_CELL*> dq_clusters;
     for (int i = 0; i < NUM_DQ; ++i) dq_clusters.push_back(cluster("dq" + std::to_string(i)));

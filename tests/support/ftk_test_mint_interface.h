@@ -11,12 +11,14 @@
 // "dq0" from "dq0~oct_ddio", also clocked by "cps1", through the delay chain "dq0~oct_dc"
 // whose delay setting comes from the DQS configuration "dqs_config".
 //
-// The hand-made cells: the DQ group "DQ_GROUP_0" holding the pins' clusters and the DQS
-// logic block "DQS_LOGIC_BLOCK_0" with its leveling-mux path (the clock phase selects
-// the options name), its scan-chain path (the DQS configuration), its delay-chain path
-// (the DQS delay chain) and its termination-control path (dq0's register and delay
-// chain); the links: the strobe cluster's DATAOUT to the block's DQSIN, the block's
-// DQSBUS to each DQ cluster and its DQSSIGS to every cluster.
+// The hand-made cells, made in a design stage after the modules' own: the DQ group
+// "DQ_GROUP_0" holding the pins' clusters and the DQS logic block "DQS_LOGIC_BLOCK_0"
+// with its leveling-mux path (the clock phase selects the options name), its
+// scan-chain path (the DQS configuration), its delay-chain path (the DQS delay chain)
+// and its termination-control path (dq0's register and delay chain, and every other
+// output register and delay chain that no I/O cluster holds); the links: the strobe
+// cluster's DATAOUT to the block's DQSIN, the block's DQSBUS to each DQ cluster and its
+// DQSSIGS to every cluster.
 //
 // On Dralen and Mirtel the interface has a hard PHY "hphy" whose DQ bits feed the DQ
 // output registers and whose read-data-valid input comes from the LFIFO "lfifo", and a
@@ -86,6 +88,8 @@ public:
     static std::vector<std::string> names(const std::vector<FPP_CELL*>& cells);
 
 private:
+    void add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy);
+
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
     FTK_MODULE_MINT* m_mint = nullptr;
     FPP_CELL* m_block = nullptr;
