@@ -130,6 +130,15 @@ public:
     bool is_dll() const { return is(CDB_ATOM_BASIC_DLL); }
     bool is_hssi_refclk_divider() const { return is(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER); }
     bool is_mem_phy() const { return is(CDB_ATOM_BASIC_MEM_PHY); }
+    // The hard memory controller beside a memory PHY.
+    bool is_hmc() const { return is(CDB_ATOM_BASIC_HMC); }
+    // Memory-interface control blocks: the DLL's delay offset, the divider of a DQS
+    // group's I/O clock, the read-data FIFO control of a hard PHY, and the read enable
+    // of the per-I/O read FIFOs where there is no hard PHY.
+    bool is_dll_offset_ctrl() const { return is(CDB_ATOM_BASIC_DLL_OFFSET_CTRL); }
+    bool is_io_clock_divider() const { return is(CDB_ATOM_BASIC_IO_CLOCK_DIVIDER); }
+    bool is_lfifo() const { return is(CDB_ATOM_BASIC_LFIFO); }
+    bool is_read_fifo_read_enable() const { return is(CDB_ATOM_BASIC_READ_FIFO_READ_ENABLE); }
     bool is_phy_clkbuf() const { return is(CDB_ATOM_BASIC_PHY_CLKBUF); }
     bool is_leveling_delay_chain() const { return is(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN); }
     bool is_pll_dll_output() const { return is(CDB_ATOM_BASIC_PLL_DLL_OUTPUT); }

@@ -34,6 +34,10 @@
     X(OUTPUT_PHASE_ALIGNMENT, 29)      \
     X(HALF_RATE_INPUT, 30)             \
     X(READ_FIFO_READ_CLOCK_SELECT, 31) \
+    X(DLL_OFFSET_CTRL, 32)             \
+    X(IO_CLOCK_DIVIDER, 33)            \
+    X(LFIFO, 34)                       \
+    X(READ_FIFO_READ_ENABLE, 35)       \
     X(CLKSELECT, 40)                   \
     X(CLKBURST, 41)                    \
     X(PLL_REFCLK_SELECT, 42)           \
@@ -58,6 +62,7 @@
     X(HSSI_PMA_AUX, 124)               \
     X(IO_OBUF, 125)                    \
     X(MEM_PHY, 160)                    \
+    X(HMC, 161)                        \
     X(PHY_CLKBUF, 174)                 \
     X(PLL_DLL_OUTPUT, 177)             \
     X(PLL_EXTCLK_OUTPUT, 179)          \
@@ -143,7 +148,13 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(HSSI_PMA_RX_BUF, 589)                     \
     X(HSSI_PMA_TX_BUF, 590)                     \
     X(HSSI_PMA_TX_CGB, 591)                     \
-    X(HSSI_PMA_AUX, 592)
+    X(HSSI_PMA_AUX, 592)                        \
+    X(DLL_OFFSET_CTRL, 593)                     \
+    X(IO_CLOCK_DIVIDER, 594)                    \
+    X(LFIFO, 595)                               \
+    X(READ_FIFO_READ_ENABLE, 596)               \
+    X(DRALEN_MEM_PHY, 597)                      \
+    X(DRALEN_HMC, 598)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -180,6 +191,12 @@ enum CDB_ATOM_TYPE : int {
     X(OUTPUT_PHASE_ALIGNMENT, 174)      \
     X(HALF_RATE_INPUT, 175)             \
     X(READ_FIFO_READ_CLOCK_SELECT, 176) \
+    X(DLL_OFFSET_CTRL, 177)             \
+    X(IO_CLOCK_DIVIDER, 178)            \
+    X(LFIFO, 179)                       \
+    X(READ_FIFO_READ_ENABLE, 180)       \
+    X(DRALEN_MEM_PHY, 181)              \
+    X(DRALEN_HMC, 182)                  \
     X(TORVIK_LCELL_COMB, 190)           \
     X(DRALEN_LCELL_COMB, 191)           \
     X(TORVIK_FF, 192)                   \

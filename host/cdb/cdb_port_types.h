@@ -50,10 +50,27 @@
     X(BYTEENA, 170)                         \
     X(DELAYCTRLIN, 268)                     \
     X(SHAREIN, 270)                         \
+    X(OFFSETCTRLIN, 269)                    \
     X(DATAINLO, 547)                        \
     X(DATAINHI, 548)                        \
     X(CLKN, 549)                            \
+    X(DQS_PAD_IN, 555)                      \
+    X(PHASECTRLIN, 556)                     \
     X(DQSIN, 557)                           \
+    X(DQSENABLE_DATAIN, 559)                \
+    X(MASTERIN, 568)                        \
+    X(CLK_HALF_RATE, 578)                   \
+    X(CLK_FULL_RATE, 579)                   \
+    X(DQSSIGSIN_B, 3047)                    \
+    X(DQSSIGSIN_A, 3048)                    \
+    X(DLL_OFFSETCTRLIN, 3207)               \
+    X(MULTIRANKSELECTWRITE, 3392)           \
+    X(LFIFO_DATAINHI, 3399)                 \
+    X(LFIFO_DATAINLO, 3400)                 \
+    X(READENABLE, 4871)                     \
+    X(FIFO_WRITEENABLE, 4876)               \
+    X(VFIFO_DATAINHI, 5126)                 \
+    X(VFIFO_DATAINLO, 5127)                 \
     X(OEIN, 839)                            \
     X(DYNAMICTERMINATIONCONTROL, 566)       \
     X(PHASE_CLKIN, 3075)                    \
@@ -131,16 +148,20 @@
     X(BUFFER_OUT, 113)                      \
     X(BUFFER_OUT_BAR, 114)                  \
     X(PAD_OUT, 115)                         \
+    X(DLL_DELAYCTRLOUT, 250)                \
     X(SHAREOUT, 251)                        \
     X(DQSBUSOUT, 259)                       \
+    X(OFFSETCTRLOUT, 344)                   \
     X(PHASE_CLKOUT, 383)                    \
     X(REGOUTLO, 508)                        \
     X(REGOUTHI, 509)                        \
+    X(DLL_OFFSETDELAYCTRLOUT, 521)          \
     X(DQSENABLEOUT, 524)                    \
     X(PADTOINPUTREGISTERDELAYSETTING, 527)  \
     X(OUTPUTDELAYSETTING2, 528)             \
     X(OUTPUTDELAYSETTING1, 529)             \
     X(DQSBUSOUTDELAYSETTING, 535)           \
+    X(MASTEROUT, 548)                       \
     X(DQSENABLECTRLDELAYSETTING, 541)       \
     X(OCTDELAYSETTING1, 542)                \
     X(OCTDELAYSETTING2, 543)                \
@@ -160,8 +181,12 @@
     X(DQSDISABLEDELAYSETTING, 4594)         \
     X(DQSENABLECTRLFINEDELAYSETTING, 4611)  \
     X(DQSBUSOUTDELAYSETTING2, 4613)         \
+    X(READENABLEOUT, 4558)                  \
+    X(DQSENABLEOUT_DELAYED, 4636)           \
     X(OUTPUTENABLEDELAYSETTING, 4647)       \
     X(OUTPUTDELAYSETTING, 4648)             \
+    X(LFIFO_RDATAEN, 4651)                  \
+    X(LFIFO_RDATAVALID, 4652)               \
     X(DELAYCHAINSETTING0, 4658)             \
     X(DELAYCHAINSETTING1, 4659)             \
     X(DELAYCHAINSETTING2, 4660)             \

@@ -14,6 +14,11 @@ class CDB_ATOM_NODE;
     X(USES_LOCAL_DELAY_CHAIN, 9)  \
     X(ALM_FRACTURED_MODE, 90)     \
     X(DIFFERENTIAL_MODE, 91)      \
+    X(PAD_IS_DQ, 102)             \
+    X(PAD_IS_DQS, 103)            \
+    X(DDIO_IN_USE_CLKN, 229)      \
+    X(USE_PHASECTRLIN, 234)       \
+    X(IO_CLOCK_DIVIDER_SLAVE, 235) \
     X(HALF_RATE_MODE, 270)        \
     X(EXTCLK_FALLING_EDGE_ENA, 497)
 
@@ -22,6 +27,7 @@ class CDB_ATOM_NODE;
     X(DQS_NETWORK_WIDTH, 182)           \
     X(MAC_BASIC_MODE, 183)              \
     X(MAC_MODE_SUB_LOCATION, 184)       \
+    X(PHASECTRLIN_USE, 324)               \
     X(RAM_PORT_A_ADDRESS_WIDTH, 185)    \
     X(RAM_PORT_B_ADDRESS_WIDTH, 186)    \
     X(RAM_PORT_A_DATA_WIDTH, 187)       \

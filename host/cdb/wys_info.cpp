@@ -19,7 +19,9 @@ constexpr WYS_PORT_DESC s_ibuf_in[] = {{DB_IPORT_IBUF_IN, 1, "I", 0}, {DB_IPORT_
 constexpr WYS_PORT_DESC s_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "O", 0}};
 constexpr WYS_PORT_DESC s_diff_buffer_out[] = {{DB_OPORT_BUFFER_OUT, 1, "O", 0},
                                                {DB_OPORT_BUFFER_OUT_BAR, 1, "OBAR", 0}};
-constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_IBUF_IN, 1, "I", 0}, {DB_IPORT_OEIN, 1, "OEIN", 0}};
+constexpr WYS_PORT_DESC s_splitter_in[] = {{DB_IPORT_IBUF_IN, 1, "I", 0},
+                                           {DB_IPORT_OEIN, 1, "OEIN", 0},
+                                           {DB_IPORT_DYNAMICTERMINATIONCONTROL, 1, "DYNAMICTERMINATIONCONTROL", 0}};
 
 constexpr WYS_PORT_DESC s_obuf_in[] = {
     {DB_IPORT_BUFFER_IN, 1, "I", 0},
@@ -43,17 +45,71 @@ constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0
 constexpr WYS_PORT_DESC s_pll_dll_output_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_dll_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
-constexpr WYS_PORT_DESC s_delayctrl_out[] = {{DB_OPORT_DELAYCTRLOUT, 7, "DELAYCTRLOUT", 0}};
+// The DLL's delay settings go to the DQS and leveling delay chains and, through its
+// offset output, to the offset controls that adjust them per group.
+constexpr WYS_PORT_DESC s_dll_out[] = {{DB_OPORT_DELAYCTRLOUT, 7, "DELAYCTRLOUT", 0},
+                                       {DB_OPORT_DLL_DELAYCTRLOUT, 7, "DELAYCTRLOUT_CHAIN", 0},
+                                       {DB_OPORT_DLL_OFFSETDELAYCTRLOUT, 7, "OFFSETDELAYCTRLOUT", 0}};
+constexpr WYS_PORT_DESC s_dll_offset_ctrl_in[] = {{DB_IPORT_DLL_OFFSETCTRLIN, 7, "OFFSETDELAYCTRLIN", 0}};
+constexpr WYS_PORT_DESC s_dll_offset_ctrl_out[] = {{DB_OPORT_OFFSETCTRLOUT, 7, "OFFSETCTRLOUT", 0}};
 
 constexpr WYS_PORT_DESC s_delay_chain_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                               {DB_IPORT_DELAYCTRLIN, 7, "DELAYCTRLIN", 0}};
 constexpr WYS_PORT_DESC s_dataout[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}};
 
-constexpr WYS_PORT_DESC s_dqs_delay_chain_in[] = {{DB_IPORT_DQSIN, 1, "DQSIN", 0},
-                                                  {DB_IPORT_DQSIN_ALT, 1, "DQSUPDATEEN", 0}};
+// The strobe from its pad; the DQS enable that gates it; the source of the tracking
+// register's clock; the DLL's delay setting and its offset.
+constexpr WYS_PORT_DESC s_dqs_delay_chain_in[] = {{DB_IPORT_DQS_PAD_IN, 1, "DQSIN", 0},
+                                                  {DB_IPORT_DQSIN, 1, "DQSENABLE", 0},
+                                                  {DB_IPORT_DQSIN_ALT, 1, "DQSTRKCLKIN", 0},
+                                                  {DB_IPORT_DELAYCTRLIN, 7, "DELAYCTRLIN", 0},
+                                                  {DB_IPORT_OFFSETCTRLIN, 7, "OFFSETCTRLIN", 0}};
 constexpr WYS_PORT_DESC s_dqs_delay_chain_out[] = {{DB_OPORT_DQSBUSOUT, 1, "DQSBUSOUT", 0}};
 
 constexpr WYS_PORT_DESC s_clocked_data_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
+// A multi-rank write select beside the scan clock.
+constexpr WYS_PORT_DESC s_io_config_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                            {DB_IPORT_CLK, 1, "CLK", PI},
+                                            {DB_IPORT_MULTIRANKSELECTWRITE, 1, "MULTIRANKSELECTWRITE", 0}};
+// The two inputs that carry another DQS logic block's signals.
+constexpr WYS_PORT_DESC s_input_alignment_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                                  {DB_IPORT_CLK, 1, "CLK", PI},
+                                                  {DB_IPORT_DQSSIGSIN_A, 1, "DQSSIGSIN_A", 0},
+                                                  {DB_IPORT_DQSSIGSIN_B, 1, "DQSSIGSIN_B", 0}};
+// The VFIFO is written by a high and a low DDIO output.
+constexpr WYS_PORT_DESC s_vfifo_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                        {DB_IPORT_CLK, 1, "CLK", PI},
+                                        {DB_IPORT_VFIFO_DATAINHI, 1, "INCHI", 0},
+                                        {DB_IPORT_VFIFO_DATAINLO, 1, "INCLO", 0}};
+constexpr WYS_PORT_DESC s_lfifo_in[] = {{DB_IPORT_LFIFO_DATAINHI, 1, "RDATAENFULLIN", 0},
+                                        {DB_IPORT_LFIFO_DATAINLO, 1, "RDATAENIN", 0}};
+constexpr WYS_PORT_DESC s_lfifo_out[] = {{DB_OPORT_LFIFO_RDATAEN, 1, "RDATAEN", 0},
+                                         {DB_OPORT_LFIFO_RDATAVALID, 1, "RDATAVALID", 0}};
+constexpr WYS_PORT_DESC s_read_fifo_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                            {DB_IPORT_CLK, 1, "CLK", PI},
+                                            {DB_IPORT_FIFO_DATAIN, 1, "WRITEENABLE", 0},
+                                            {DB_IPORT_READENABLE, 1, "READENABLE", 0}};
+constexpr WYS_PORT_DESC s_read_enable_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
+constexpr WYS_PORT_DESC s_read_enable_out[] = {{DB_OPORT_READENABLEOUT, 1, "READENABLE", 0}};
+// A divider chained to its neighbour takes the master's divided phase on MASTERIN.
+constexpr WYS_PORT_DESC s_io_clock_divider_in[] = {{DB_IPORT_CLK, 1, "CLK", PI}, {DB_IPORT_MASTERIN, 1, "MASTERIN", 0}};
+constexpr WYS_PORT_DESC s_io_clock_divider_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0},
+                                                    {DB_OPORT_MASTEROUT, 1, "SLAVEOUT", 0}};
+constexpr WYS_PORT_DESC s_mem_phy_in[] = {{DB_IPORT_HPHY_CLKIN0, 1, "PLLAFICLK", 0},
+                                          {DB_IPORT_HPHY_CLKIN1, 1, "PLLADDRCMDCLK", 0},
+                                          {DB_IPORT_HPHY_CLKIN2, 1, "PLLWRITECLK", 0},
+                                          {DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 5, "DDIOPHYDQSLOGICRDATAVALID", 0}};
+constexpr WYS_PORT_DESC s_mem_phy_out[] = {
+    {DB_OPORT_HPHY_A, 64, "PHYDDIOADDRESS", 0},     {DB_OPORT_HPHY_BA, 12, "PHYDDIOBANK", 0},
+    {DB_OPORT_HPHY_CAS, 4, "PHYDDIOCASN", 0},       {DB_OPORT_HPHY_CK, 4, "PHYDDIOCK", 0},
+    {DB_OPORT_HPHY_CKE, 8, "PHYDDIOCKE", 0},        {DB_OPORT_HPHY_CKN, 4, "PHYDDIOCKN", 0},
+    {DB_OPORT_HPHY_CS, 8, "PHYDDIOCSN", 0},         {DB_OPORT_HPHY_DM, 20, "PHYDDIODMDOUT", 0},
+    {DB_OPORT_HPHY_DQ, 180, "PHYDDIODQDOUT", 0},    {DB_OPORT_HPHY_DQSN, 20, "PHYDDIODQSBDOUT", 0},
+    {DB_OPORT_HPHY_DQS, 20, "PHYDDIODQSDOUT", 0},   {DB_OPORT_HPHY_ODT, 8, "PHYDDIOODT", 0},
+    {DB_OPORT_HPHY_RAS, 4, "PHYDDIORASN", 0},       {DB_OPORT_HPHY_RESET, 4, "PHYDDIORESETN", 0},
+    {DB_OPORT_HPHY_WE, 4, "PHYDDIOWEN", 0},
+};
+constexpr WYS_PORT_DESC s_hmc_in[] = {{DB_IPORT_HMC_CLKIN, 1, "CTLCLK", 0}};
 // The delay settings drive the delay-control inputs of the delay chains.
 constexpr WYS_PORT_DESC s_io_config_out[] = {
     {DB_OPORT_DELAYCTRLOUT, 7, "DELAYCTRLOUT", 0},
@@ -81,16 +137,23 @@ constexpr WYS_PORT_DESC s_dqs_config_out[] = {
 };
 constexpr WYS_PORT_DESC s_dqs_enable_ctrl_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                                   {DB_IPORT_CLK, 1, "CLK", PI},
-                                                  {DB_IPORT_DQSENABLEIN, 1, "DQSENABLEIN", 0}};
+                                                  {DB_IPORT_DQSENABLEIN, 1, "DQSENABLEIN", 0},
+                                                  {DB_IPORT_DQSENABLE_DATAIN, 1, "DQSENABLEDATAIN", 0},
+                                                  {DB_IPORT_DQSSIGSIN_A, 1, "DQSSIGSIN_A", 0},
+                                                  {DB_IPORT_DQSSIGSIN_B, 1, "DQSSIGSIN_B", 0}};
 constexpr WYS_PORT_DESC s_dqs_enable_ctrl_out[] = {
     {DB_OPORT_DQSENABLEOUT, 1, "DQSENABLEOUT", 0},
+    {DB_OPORT_DQSENABLEOUT_DELAYED, 1, "DQSENABLEOUTDELAYED", 0},
     {DB_OPORT_DELAYCHAINSETTING0, 1, "DELAYCHAINSETTING0", 0},
     {DB_OPORT_DELAYCHAINSETTING1, 1, "DELAYCHAINSETTING1", 0},
     {DB_OPORT_DELAYCHAINSETTING2, 1, "DELAYCHAINSETTING2", 0},
 };
+// The I/O's DDIO registers take a half-rate and a full-rate clock beside CLK.
 constexpr WYS_PORT_DESC s_ddio_in_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                           {DB_IPORT_CLK, 1, "CLK", PI},
-                                          {DB_IPORT_CLKN, 1, "CLKN", PI}};
+                                          {DB_IPORT_CLKN, 1, "CLKN", PI},
+                                          {DB_IPORT_CLK_HALF_RATE, 1, "CLKHR", 0},
+                                          {DB_IPORT_CLK_FULL_RATE, 1, "CLKFR", 0}};
 
 constexpr WYS_PORT_DESC s_ddio_in_out[] = {{DB_OPORT_REGOUTHI, 1, "REGOUTHI", 0},
                                            {DB_OPORT_REGOUTLO, 1, "REGOUTLO", 0}};
@@ -98,15 +161,23 @@ constexpr WYS_PORT_DESC s_ddio_out_in[] = {
     {DB_IPORT_DATAINHI, 1, "DATAINHI", 0},
     {DB_IPORT_DATAINLO, 1, "DATAINLO", 0},
     {DB_IPORT_CLK, 1, "CLK", PI},
+    {DB_IPORT_CLK_HALF_RATE, 1, "CLKHR", 0},
+    {DB_IPORT_CLK_FULL_RATE, 1, "CLKFR", 0},
 };
 
-constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "CLKIN", 0},
+                                               {DB_IPORT_PHASECTRLIN, 1, "PHASECTRLIN", 0}};
 constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0},
                                           {DB_IPORT_CLK, 1, "CLK", PI},
-                                          {DB_IPORT_READCLK, 1, "READCLK", 0}};
-constexpr WYS_PORT_DESC s_ddio_oe_in[] = {{DB_IPORT_OE, 1, "OE", 0}, {DB_IPORT_CLK, 1, "CLK", PI}};
+                                          {DB_IPORT_READCLK, 1, "READCLK", 0},
+                                          {DB_IPORT_READENABLE, 1, "READENABLE", 0},
+                                          {DB_IPORT_FIFO_WRITEENABLE, 1, "WRITEENABLE", 0}};
+constexpr WYS_PORT_DESC s_ddio_oe_in[] = {{DB_IPORT_OE, 1, "OE", 0},
+                                          {DB_IPORT_CLK, 1, "CLK", PI},
+                                          {DB_IPORT_CLK_HALF_RATE, 1, "CLKHR", 0},
+                                          {DB_IPORT_CLK_FULL_RATE, 1, "CLKFR", 0}};
 // A half-rate input takes the high and the low output of one DDIO input.
 constexpr WYS_PORT_DESC s_half_rate_input_in[] = {
     {DB_IPORT_DATAINHI, 1, "DATAINHI", 0},
@@ -206,7 +277,8 @@ constexpr WYS_PORT_DESC s_mac_out_out[] = {{DB_OPORT_DATAOUT, 64, "DATAOUT", 0}}
 
 constexpr WYS_PORT_DESC s_phy_clkbuf_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}};
 constexpr WYS_PORT_DESC s_phy_clkbuf_out[] = {{DB_OPORT_CLOCK_OUT, 4, "OUTCLK", 0}};
-constexpr WYS_PORT_DESC s_leveling_delay_chain_in[] = {{DB_IPORT_PHASE_CLKIN, 1, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_leveling_delay_chain_in[] = {{DB_IPORT_PHASE_CLKIN, 1, "CLKIN", 0},
+                                                       {DB_IPORT_DELAYCTRLIN, 7, "DELAYCTRLIN", 0}};
 
 constexpr WYS_PORT_DESC s_clkselect_in[] = {{DB_IPORT_IN_CLK, 4, "INCLK", 0}, {DB_IPORT_CLKSELECT, 2, "CLKSELECT", 0}};
 constexpr WYS_PORT_DESC s_clkburst_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_ENA, 1, "ENA", PI}};
@@ -301,7 +373,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_PLL_DLL_OUTPUT_ENUM, CDB_ATOM_PLL_DLL_OUTPUT_ENUM, CDB_ATOM_BASIC_PLL_DLL_OUTPUT, ALL, "pll_dll_output",
      DEV_ELEMENT_INVALID, NO_MODE, 0, s_pll_dll_output_in, s_pll_dll_output_out},
     {CDB_DLL_ENUM, CDB_ATOM_DLL_ENUM, CDB_ATOM_BASIC_DLL, ALL, "dll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dll_in,
-     s_delayctrl_out},
+     s_dll_out},
     {CDB_DELAY_CHAIN_ENUM, CDB_ATOM_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_DELAY_CHAIN, ALL, "delay_chain",
      DEV_ELEMENT_DELAY_CHAIN, NO_MODE, 0, s_delay_chain_in, s_dataout},
     {CDB_DQS_DELAY_CHAIN_ENUM, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_DQS_DELAY_CHAIN, ALL,
@@ -311,7 +383,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, CDB_ATOM_BASIC_DQS_ENABLE_CTRL, ALL,
      "dqs_enable_ctrl", DEV_ELEMENT_INVALID, NO_MODE, 0, s_dqs_enable_ctrl_in, s_dqs_enable_ctrl_out},
     {CDB_IO_CONFIG_ENUM, CDB_ATOM_IO_CONFIG_ENUM, CDB_ATOM_BASIC_IO_CONFIG, ALL, "io_config", DEV_ELEMENT_IO_CONFIG,
-     NO_MODE, 0, s_clocked_data_in, s_io_config_out},
+     NO_MODE, 0, s_io_config_in, s_io_config_out},
     {CDB_DDIO_IN_ENUM, CDB_ATOM_DDIO_IN_ENUM, CDB_ATOM_BASIC_DDIO_IN, ALL, "ddio_in", DEV_ELEMENT_DDIO_IN, NO_MODE,
      0, s_ddio_in_in, s_ddio_in_out},
     {CDB_DDIO_OUT_ENUM, CDB_ATOM_DDIO_OUT_ENUM, CDB_ATOM_BASIC_DDIO_OUT, ALL, "ddio_out", DEV_ELEMENT_DDIO_OUT,
@@ -319,19 +391,19 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_CLK_PHASE_SELECT_ENUM, CDB_ATOM_CLK_PHASE_SELECT_ENUM, CDB_ATOM_BASIC_CLK_PHASE_SELECT, ALL,
      "clk_phase_select", DEV_ELEMENT_INVALID, NO_MODE, 0, s_phase_select_in, s_phase_select_out},
     {CDB_INPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_INPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, ALL,
-     "input_phase_alignment", DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, NO_MODE, 0, s_clocked_data_in, s_dataout},
+     "input_phase_alignment", DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, NO_MODE, 0, s_input_alignment_in, s_dataout},
     {CDB_READ_FIFO_ENUM, CDB_ATOM_READ_FIFO_ENUM, CDB_ATOM_BASIC_READ_FIFO, ALL, "read_fifo", DEV_ELEMENT_READ_FIFO,
-     NO_MODE, 0, s_clocked_data_in, s_dataout},
+     NO_MODE, 0, s_read_fifo_in, s_dataout},
     {CDB_IR_FIFO_USERDES_ENUM, CDB_ATOM_IR_FIFO_USERDES_ENUM, CDB_ATOM_BASIC_IR_FIFO_USERDES, ALL,
      "ir_fifo_userdes", DEV_ELEMENT_IR_FIFO_USERDES, NO_MODE, 0, s_ir_fifo_in, s_dataout},
     {CDB_VFIFO_ENUM, CDB_ATOM_VFIFO_ENUM, CDB_ATOM_BASIC_VFIFO, ALL, "vfifo", DEV_ELEMENT_INVALID, NO_MODE, 0,
-     s_clocked_data_in, s_dataout},
+     s_vfifo_in, s_dataout},
     {CDB_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, ALL,
      "duty_cycle_adjustment", DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, NO_MODE, 0, s_duty_cycle_in, s_duty_cycle_out},
     {CDB_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, ALL, "pseudo_diff_out",
      DEV_ELEMENT_PSEUDO_DIFF_OUT, NO_MODE, 0, s_splitter_in, s_diff_buffer_out},
     {CDB_LEVELING_DELAY_CHAIN_ENUM, CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, ALL,
-     "leveling_delay_chain", DEV_ELEMENT_INVALID, NO_MODE, 0, s_leveling_delay_chain_in, s_clock_out},
+     "leveling_delay_chain", DEV_ELEMENT_INVALID, NO_MODE, 0, s_leveling_delay_chain_in, s_phase_select_out},
     {CDB_DDIO_OE_ENUM, CDB_ATOM_DDIO_OE_ENUM, CDB_ATOM_BASIC_DDIO_OE, ALL, "ddio_oe", DEV_ELEMENT_DDIO_OE, NO_MODE, 0,
      s_ddio_oe_in, s_dataout},
     {CDB_OUTPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM, CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, ALL,
@@ -341,6 +413,18 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_READ_FIFO_READ_CLOCK_SELECT_ENUM, CDB_ATOM_READ_FIFO_READ_CLOCK_SELECT_ENUM,
      CDB_ATOM_BASIC_READ_FIFO_READ_CLOCK_SELECT, ALL, "read_fifo_read_clock_select",
      DEV_ELEMENT_READ_FIFO_READ_CLOCK_SELECT, NO_MODE, 0, s_read_clock_select_in, s_phase_select_out},
+    {CDB_DLL_OFFSET_CTRL_ENUM, CDB_ATOM_DLL_OFFSET_CTRL_ENUM, CDB_ATOM_BASIC_DLL_OFFSET_CTRL, ALL, "dll_offset_ctrl",
+     DEV_ELEMENT_INVALID, NO_MODE, 0, s_dll_offset_ctrl_in, s_dll_offset_ctrl_out},
+    {CDB_IO_CLOCK_DIVIDER_ENUM, CDB_ATOM_IO_CLOCK_DIVIDER_ENUM, CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, ALL,
+     "io_clock_divider", DEV_ELEMENT_INVALID, NO_MODE, 0, s_io_clock_divider_in, s_io_clock_divider_out},
+    {CDB_LFIFO_ENUM, CDB_ATOM_LFIFO_ENUM, CDB_ATOM_BASIC_LFIFO, ALL, "lfifo", DEV_ELEMENT_INVALID, NO_MODE, 0,
+     s_lfifo_in, s_lfifo_out},
+    {CDB_READ_FIFO_READ_ENABLE_ENUM, CDB_ATOM_READ_FIFO_READ_ENABLE_ENUM, CDB_ATOM_BASIC_READ_FIFO_READ_ENABLE, ALL,
+     "read_fifo_read_enable", DEV_ELEMENT_INVALID, NO_MODE, 0, s_read_enable_in, s_read_enable_out},
+    {CDB_DRALEN_MEM_PHY_ENUM, CDB_ATOM_DRALEN_MEM_PHY_ENUM, CDB_ATOM_BASIC_MEM_PHY, DR, "mem_phy", DEV_ELEMENT_INVALID,
+     NO_MODE, 0, s_mem_phy_in, s_mem_phy_out},
+    {CDB_DRALEN_HMC_ENUM, CDB_ATOM_DRALEN_HMC_ENUM, CDB_ATOM_BASIC_HMC, DR, "hmc", DEV_ELEMENT_INVALID, NO_MODE, 0,
+     s_hmc_in, {}},
     {CDB_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, TK, "lcell_comb",
      DEV_ELEMENT_LAB, NO_MODE, 6, s_lcell_in, s_lcell_out},
     {CDB_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, DR, "lcell_comb",

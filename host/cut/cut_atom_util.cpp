@@ -24,6 +24,27 @@ bool contains(const CUT_ATOM_VECTOR& atoms, size_t from, const CDB_ATOM_NODE* at
     return std::find(atoms.begin() + static_cast<std::ptrdiff_t>(from), atoms.end(), atom) != atoms.end();
 }
 
+// The fan-outs of `oterm`, with the fan-outs of every delay chain fed on its data input
+// in that chain's place, in fan-out order; `visit` sees every other input terminal.
+// A loop of delay chains is walked once.
+template <class VISIT>
+void walk_fanouts_skipping_delay_chains(const CDB_ATOM_OTERM* oterm, std::vector<const CDB_ATOM_NODE*>& chains,
+                                        const VISIT& visit) {
+    if (!oterm) return;
+    for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout; fanout = fanout->get_next_fanout()) {
+        const CDB_ATOM_NODE* load = fanout->get_my_node();
+        if (!load) continue;
+        // Only the data input passes through; a delay chain's delay setting ends there.
+        if (!load->is_delay_chain() || !fanout->is_used_as(DB_IPORT_DATAIN)) {
+            visit(fanout);
+            continue;
+        }
+        if (std::find(chains.begin(), chains.end(), load) != chains.end()) continue;
+        chains.push_back(load);
+        walk_fanouts_skipping_delay_chains(load->get_output_term_by_type(DB_OPORT_DATAOUT, 0), chains, visit);
+    }
+}
+
 }  // namespace
 
 CDB_ATOM_ITERM* CUT_ATOM_UTIL::get_input_term_by_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
@@ -148,4 +169,46 @@ void CUT_ATOM_UTIL::get_atoms_of_same_type_connected_in_series(CDB_ATOM_NODE* se
         series->push_back(next);
         current = next;
     }
+}
+
+void CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type_skip_delay_chains(const CDB_ATOM_NODE* atom,
+                                                                          DB_OUTPUT_PORT_TYPE oport,
+                                                                          DB_INPUT_PORT_TYPE iport,
+                                                                          CDB_ATOM_BASIC_TYPE type,
+                                                                          CUT_ATOM_VECTOR& atoms) {
+    std::vector<const CDB_ATOM_NODE*> chains;
+    const size_t first = atoms.size();
+    walk_fanouts_skipping_delay_chains(get_output_term_by_type(atom, oport), chains, [&](const CDB_ATOM_ITERM* fanout) {
+        CDB_ATOM_NODE* load = fanout->get_my_node();
+        if (iport != DB_MAX_INPUT_PORT_TYPE && !fanout->is_used_as(iport)) return;
+        if (load->get_basic_type() != type || contains(atoms, first, load)) return;
+        atoms.push_back(load);
+    });
+}
+
+CUT_ATOM_VECTOR CUT_ATOM_UTIL::get_atoms_via_atom_oterm_skip_delay_chains(const CDB_ATOM_NODE* atom,
+                                                                          DB_OUTPUT_PORT_TYPE oport,
+                                                                          unsigned short index,
+                                                                          const CUT_ATOM_FILTER* filter) {
+    CUT_ATOM_VECTOR atoms;
+    std::vector<const CDB_ATOM_NODE*> chains;
+    walk_fanouts_skipping_delay_chains(
+        get_output_term_by_type(atom, oport, index), chains, [&](const CDB_ATOM_ITERM* fanout) {
+            CDB_ATOM_NODE* load = fanout->get_my_node();
+            if (accepted(load, filter) && !contains(atoms, 0, load)) atoms.push_back(load);
+        });
+    return atoms;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_UTIL::get_atom_via_atom_iterm_skip_delay_chains(const CDB_ATOM_NODE* atom,
+                                                                        DB_INPUT_PORT_TYPE iport, unsigned short index,
+                                                                        const CUT_ATOM_FILTER* filter) {
+    std::vector<const CDB_ATOM_NODE*> chains;
+    CDB_ATOM_NODE* driver = get_atom_via_atom_iterm(atom, iport, index);
+    while (driver && driver->is_delay_chain()) {
+        if (std::find(chains.begin(), chains.end(), driver) != chains.end()) return nullptr;
+        chains.push_back(driver);
+        driver = get_atom_via_atom_iterm(driver, DB_IPORT_DATAIN);
+    }
+    return accepted(driver, filter) ? driver : nullptr;
 }

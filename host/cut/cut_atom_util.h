@@ -61,6 +61,29 @@ public:
     // driving that input. Null for any other atom and for an undriven input.
     static CDB_ATOM_NODE* get_atom_driving_wirelut_or_inverter_lut(const CDB_ATOM_NODE* atom);
 
+    // Walks that look through delay chains: a delay chain on the data path stands for the
+    // atoms on the other side of it (the loads of its data output going downstream, the
+    // driver of its data input going upstream). A delay chain reached on another input
+    // is an ordinary load.
+    // Appends, in fan-out order and each once, the atoms of basic type `type` that the
+    // atom's output `oport` drives on an input used as `iport` (DB_MAX_INPUT_PORT_TYPE: any).
+    static void get_atoms_via_atom_oterm_iterm_type_skip_delay_chains(const CDB_ATOM_NODE* atom,
+                                                                      DB_OUTPUT_PORT_TYPE oport,
+                                                                      DB_INPUT_PORT_TYPE iport,
+                                                                      CDB_ATOM_BASIC_TYPE type,
+                                                                      CUT_ATOM_VECTOR& atoms);
+    // Every atom the filter accepts that the atom's output `oport` (bit `index`) drives,
+    // in fan-out order, each once.
+    static CUT_ATOM_VECTOR get_atoms_via_atom_oterm_skip_delay_chains(const CDB_ATOM_NODE* atom,
+                                                                      DB_OUTPUT_PORT_TYPE oport,
+                                                                      unsigned short index = 0,
+                                                                      const CUT_ATOM_FILTER* filter = nullptr);
+    // The atom driving the atom's input `iport` (bit `index`); null when the input or a
+    // delay chain on the way is not driven, or the filter rejects the driver.
+    static CDB_ATOM_NODE* get_atom_via_atom_iterm_skip_delay_chains(const CDB_ATOM_NODE* atom,
+                                                                    DB_INPUT_PORT_TYPE iport, unsigned short index = 0,
+                                                                    const CUT_ATOM_FILTER* filter = nullptr);
+
     // Appends the series of atoms that the filter accepts and that contains `seed`, first
     // to last: each member's output `oport` (bit `oport_index`) drives the next member's
     // input `iport` (bit `iport_index`). Downstream the first accepted fan-out continues

@@ -134,6 +134,32 @@ public:
                                    unsigned int max_port_width);
     void create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc);
 
+    // I/O clusters, pads and DQS logic blocks, read from the design's cells and links, and
+    // from the netlist where no link says it yet.
+    // Appends the I/O clusters the block serves along the path; `io_cells` must be empty.
+    void get_dq_dqs_ios_from_dqslb(FPP_CELL* dqslb_cell, FTK_PATH_TO_FOLLOW path, std::vector<FPP_CELL*>& io_cells);
+    // The block a cell is inside, or that serves the I/O cluster it is inside; null for neither.
+    FPP_CELL* get_nearest_dqslb_cell(FPP_CELL* cell);
+    FPP_CELL* get_io_cell(FPP_CELL* cell);
+    FPP_CELL* get_dqslb_cell(FPP_CELL* cell);
+    // Whether the cluster's DATAOUT feeds a block's DQSIN (N_DQSIN for CQn).
+    static bool is_io_cluster_dqs(const FPP_CELL* cell);
+    bool is_io_cluster_cq_b(const FPP_CELL* cell) const;
+    // Either output may be null; the negative pad is null for a single-pad cluster.
+    void get_pad_cells_from_io_cluster(const FPP_CELL* io_cluster_cell, FPP_CELL** pos_pad_cell,
+                                       FPP_CELL** neg_pad_cell) const;
+    CDB_ATOM_NODE* get_dqs_pad_atom(const FPP_CELL* cell) const;
+    // The positive pad of the cell's DQS cluster: the cell itself, else the first DQS
+    // cluster of its DQ group.
+    FPP_CELL* get_dqs_pad_cell(FPP_CELL* cell);
+    FPP_CELL* get_dqs_config_for_io(FPP_CELL* io_cluster);
+    CDB_ATOM_NODE* get_dqs_b_from_dqs(CDB_ATOM_NODE* dqs_pad_atom) const;
+    // The I/O clusters at the far end of the block's links on `port` (DQSSIGS, DQSBUS or
+    // N_DQSBUS); `io_cells` must be empty.
+    void get_io_cells_driven_by_dqs_port(FPP_CELL* dqslb_cell, std::vector<FPP_CELL*>& io_cells,
+                                         FPP_SYMBOL port) const;
+    void get_io_cells_driven_by_dqssigs(FPP_CELL* dqslb_cell, std::vector<FPP_CELL*>& io_cells) const;
+
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
     FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;

@@ -25,6 +25,19 @@ public:
     ATOM_ID_SET m_atom_ids;
 };
 
+// The path along which a DQS logic block's I/Os are found; the DQ grouping infers groups
+// along them in this order.
+enum FTK_PATH_TO_FOLLOW {
+    // The DQS I/O on DQSIN, then the DQ I/Os on DQSBUS.
+    FTK_PATH_DQSBUS = 0,
+    // The same on N_DQSIN and N_DQSBUS.
+    FTK_PATH_N_DQSBUS = 1,
+    // The I/Os linked to DQSSIGS.
+    FTK_PATH_DQSSIGS = 2,
+    // The I/Os that the block's clock phase selects clock in the netlist.
+    FTK_PATH_CLK_PHASE_SELECT = 3
+};
+
 // The first argument of the module's create_location: a location placement may share
 // or not.
 constexpr bool FTK_NON_MERGABLE_LOCATION = true;

@@ -45,6 +45,16 @@ TEST(CdbAtoms, EachKindAnswersItsOwnPredicateOnly) {
         {CDB_ATOM_BASIC_DLL, &CDB_ATOM_NODE::is_dll},
         {CDB_ATOM_BASIC_PHY_CLKBUF, &CDB_ATOM_NODE::is_phy_clkbuf},
         {CDB_ATOM_BASIC_PLL_DLL_OUTPUT, &CDB_ATOM_NODE::is_pll_dll_output},
+        {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, &CDB_ATOM_NODE::is_pseudo_diff_out},
+        {CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, &CDB_ATOM_NODE::is_leveling_delay_chain},
+        {CDB_ATOM_BASIC_DDIO_OE, &CDB_ATOM_NODE::is_ddio_oe},
+        {CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, &CDB_ATOM_NODE::is_output_phase_alignment},
+        {CDB_ATOM_BASIC_DLL_OFFSET_CTRL, &CDB_ATOM_NODE::is_dll_offset_ctrl},
+        {CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, &CDB_ATOM_NODE::is_io_clock_divider},
+        {CDB_ATOM_BASIC_LFIFO, &CDB_ATOM_NODE::is_lfifo},
+        {CDB_ATOM_BASIC_READ_FIFO_READ_ENABLE, &CDB_ATOM_NODE::is_read_fifo_read_enable},
+        {CDB_ATOM_BASIC_MEM_PHY, &CDB_ATOM_NODE::is_mem_phy},
+        {CDB_ATOM_BASIC_HMC, &CDB_ATOM_NODE::is_hmc},
     };
     for (const auto& kind : kinds) {
         std::unique_ptr<CDB_ATOM_NODE> atom = make(DEV_FAMILY_MIRTEL, kind.basic_type);

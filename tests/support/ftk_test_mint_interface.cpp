@@ -1,0 +1,206 @@
+#include "tests/support/ftk_test_mint_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/h/fpp_module_export.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/design/design_builder.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_env.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_module.h"
+
+void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* cps0 = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps0");
+    CDB_ATOM_NODE* cps1 = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps1");
+    CDB_ATOM_NODE* dqs_config = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "dqs_config");
+
+    CDB_ATOM_NODE* dqs = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dqs");
+    CDB_ATOM_NODE* dqs_n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dqs_n");
+    CDB_ATOM_NODE* dqs_ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "dqs~input");
+    b.connect(dqs, DB_OPORT_PAD_OUT, dqs_ibuf, DB_IPORT_IBUF_IN);
+    b.connect(dqs_n, DB_OPORT_PAD_OUT, dqs_ibuf, DB_IPORT_IBUF_INBAR);
+    CDB_ATOM_NODE* dqs_delay_chain = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs_delay_chain");
+    b.connect(dqs_ibuf, DB_OPORT_BUFFER_OUT, dqs_delay_chain, DB_IPORT_DQS_PAD_IN);
+
+    for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i) {
+        const std::string pin = "dq" + std::to_string(i);
+        CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, pin.c_str());
+        CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (pin + "~input").c_str());
+        CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, (pin + "~output").c_str());
+        b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+        b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+        CDB_ATOM_NODE* ddio_in = b.add_atom(CDB_ATOM_BASIC_DDIO_IN, (pin + "~ddio_in").c_str());
+        b.connect(ibuf, DB_OPORT_BUFFER_OUT, ddio_in, DB_IPORT_DATAIN);
+        b.connect(dqs_delay_chain, DB_OPORT_DQSBUSOUT, ddio_in, DB_IPORT_CLK);
+        b.output(ddio_in, DB_OPORT_REGOUTHI);
+        CDB_ATOM_NODE* ddio_out = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, (pin + "~ddio_out").c_str());
+        b.connect(ddio_out, DB_OPORT_DATAOUT, obuf, DB_IPORT_BUFFER_IN);
+        b.connect(cps0, DB_OPORT_PHASE_CLKOUT, ddio_out, DB_IPORT_CLK);
+    }
+
+    CDB_ATOM_NODE* ddio_oe = b.add_atom(CDB_ATOM_BASIC_DDIO_OE, "dq1~ddio_oe");
+    b.connect(ddio_oe, DB_OPORT_DATAOUT, b.atom("dq1~output"), DB_IPORT_OE);
+    b.connect(cps1, DB_OPORT_PHASE_CLKOUT, ddio_oe, DB_IPORT_CLK);
+
+    CDB_ATOM_NODE* oct_ddio = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, "dq0~oct_ddio");
+    CDB_ATOM_NODE* oct_dc = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "dq0~oct_dc");
+    b.connect(cps1, DB_OPORT_PHASE_CLKOUT, oct_ddio, DB_IPORT_CLK);
+    b.connect(oct_ddio, DB_OPORT_DATAOUT, oct_dc, DB_IPORT_DATAIN);
+    b.connect(oct_dc, DB_OPORT_DATAOUT, b.atom("dq0~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+    b.connect(dqs_config, DB_OPORT_CONFIGOUT, oct_dc, DB_IPORT_DELAYCTRLIN);
+}
+
+void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* hphy = b.add_atom(CDB_ATOM_BASIC_MEM_PHY, "hphy");
+    CDB_ATOM_NODE* lfifo = b.add_atom(CDB_ATOM_BASIC_LFIFO, "lfifo");
+    CDB_ATOM_NODE* vfifo = b.add_atom(CDB_ATOM_BASIC_VFIFO, "vfifo");
+    for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i) {
+        const std::string pin = "dq" + std::to_string(i);
+        b.connect(hphy, DB_OPORT_HPHY_DQ, static_cast<unsigned short>(i), b.atom((pin + "~ddio_out").c_str()),
+                  DB_IPORT_DATAINHI, 0);
+    }
+    b.connect(lfifo, DB_OPORT_LFIFO_RDATAVALID, 0, hphy, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 0);
+    b.connect(b.atom("cps0"), DB_OPORT_PHASE_CLKOUT, vfifo, DB_IPORT_CLK);
+    b.output(vfifo, DB_OPORT_DATAOUT);
+}
+
+FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const FTK_TEST_MINT_INTERFACE_OPTIONS& options,
+                                                 const std::function<void(DESIGN_BUILDER&)>& edit) {
+    DESIGN_BUILDER b("mint_interface", family);
+    ftk_test_add_mint_interface_atoms(b);
+    const bool hard_phy = family != DEV_FAMILY_TORVIK;
+    if (hard_phy) ftk_test_add_mint_hard_phy_atoms(b);
+    if (edit) edit(b);
+    m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
+                                                          catalogue_build_default_device(family), b.take(), false);
+    compile().set_on("ftk_periphery_placement_module_mint_enable");
+    FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+    FPP_ENV* fpp_env = m_fixture->fpp_env();
+    for (FPP_MODULE* candidate : fpp_env->modules())
+        if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
+    if (m_mint == nullptr) {
+        ADD_FAILURE() << "no memory-interface module";
+        return;
+    }
+    // The hand-made cells come in a design stage after every module's own and before
+    // their checks, where the memory-interface module would make them: the I/O module
+    // checks that the termination-control registers and delay chains have cells.
+    FTK_TEST_MODULE_DESC after_modules;
+    after_modules.design_stage = [this, options, hard_phy](FTK_TEST_MODULE&) {
+        add_hand_made_cells(options, hard_phy);
+        return true;
+    };
+    fpp_env->add_module(new FTK_TEST_MODULE(after_modules));
+    fpp_env->m_changed = true;
+    if (!fpp_env->refresh_fpp_env()) {
+        ADD_FAILURE() << "the periphery design of the interface was not built";
+        for (const std::string& line : capture().debug_texts()) std::cerr << line << "\n";
+        for (const MSG_RECORD& record : capture().records()) std::cerr << MSG_LOG::format(record) << "\n";
+        m_block = m_group = m_hmcphy = nullptr;
+    }
+}
+
+void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy) {
+    FTK_MODULE_MINT* mint = m_mint;
+    if (options.dq_group) m_group = add_cell(mint->DQ_GROUP, "DQ_GROUP_0", nullptr);
+    m_block = add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_0", m_group);
+    mint->m_dqslb_cells.push_back(m_block);
+    FPP_CELL* lmux = add_cell(mint->DQSLB_LMUX_PATH, "DQS_LOGIC_BLOCK_0_LEVELING_MUXES", m_block);
+    for (const std::string& cps : options.block_cps) add_atom_cell(mint->CLK_PHASE_SELECT, cps, lmux);
+    FPP_CELL* scan = add_cell(mint->DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_IP_SCAN_CHAIN_PATH", m_block);
+    add_atom_cell(mint->DQS_CONFIG, "dqs_config", scan);
+    FPP_CELL* delay = add_cell(mint->DQSLB_DELAY_CHAIN_PATH, "DQS_LOGIC_BLOCK_0_DELAY_CHAIN_PATH", m_block);
+    add_atom_cell(mint->DQS_DELAY_CHAIN, "dqs_delay_chain", delay);
+
+    // Every output register and delay chain the I/O module left, on the termination
+    // controls of the buffers.
+    FPP_CELL* oct = add_cell(mint->DQSLB_DYNAMIC_OCT_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_DYNAMIC_OCT_PATH", m_block);
+    FITCC_DESIGN* fitcc_design = m_fixture->env()->get_design();
+    for (int id = 0; id <= fitcc_design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* a = fitcc_design->get_cdb_atom_node(id);
+        if (a == nullptr || design()->get_cell_by_payload(id) != nullptr) continue;
+        if (a->is_ddio_out() || a->is_ddio_oe() || a->is_delay_chain())
+            add_atom_cell(a->is_delay_chain() ? mint->DELAY_CHAIN : mint->DDIO_OUT, fitcc_design->get_atom_name(id),
+                          oct);
+    }
+
+    std::vector<FPP_CELL*> dq_clusters;
+    for (int i = 0; i < NUM_DQ; ++i) dq_clusters.push_back(cluster("dq" + std::to_string(i)));
+    if (m_group != nullptr) {
+        m_group->add_child(cluster("dqs"));
+        for (FPP_CELL* dq : dq_clusters) m_group->add_child(dq);
+    }
+    FPP_CELL* hphy = nullptr;
+    if (hard_phy) {
+        FPP_CELL* vfifo_path = add_cell(mint->DQSLB_VFIFO_PATH, "DQS_LOGIC_BLOCK_0_VFIFO_PATH", m_block);
+        add_atom_cell(mint->VFIFO, "vfifo", vfifo_path);
+        FPP_CELL* lfifo_path = add_cell(mint->DQSLB_LFIFO_PATH, "DQS_LOGIC_BLOCK_0_LFIFO_PATH", m_block);
+        add_atom_cell(mint->LFIFO, "lfifo", lfifo_path);
+        hphy = add_atom_cell(mint->HPHY, "hphy", nullptr);
+        m_hmcphy = add_cell(mint->HMCPHY, hphy->name() + "_HMCPHY", nullptr);
+        m_hmcphy->add_child(hphy);
+        if (m_group != nullptr) m_hmcphy->add_child(m_group);
+    }
+    if (!options.links) return;
+    link(cluster("dqs"), mint->DATAOUT, m_block, mint->DQSIN);
+    for (FPP_CELL* dq : dq_clusters) link(m_block, mint->DQSBUS, dq, mint->DQSBUS);
+    link(m_block, mint->DQSSIGS, cluster("dqs"), mint->DQSSIGS);
+    for (FPP_CELL* dq : dq_clusters) link(m_block, mint->DQSSIGS, dq, mint->DQSSIGS);
+    if (hphy != nullptr)
+        for (int i = 0; i < NUM_DQ; ++i) link(hphy, mint->HPHY_DQ[i], dq_clusters[i], mint->HPHY_SIG);
+}
+
+FTK_TEST_MINT_INTERFACE::~FTK_TEST_MINT_INTERFACE() {
+    FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    m_fixture.reset();
+}
+
+FTK_TEST_COMPILE& FTK_TEST_MINT_INTERFACE::compile() { return m_fixture->compile(); }
+FTK_TEST_CAPTURE& FTK_TEST_MINT_INTERFACE::capture() { return m_fixture->capture(); }
+FPP_DESIGN* FTK_TEST_MINT_INTERFACE::design() const { return m_fixture->design(); }
+
+CDB_ATOM_NODE* FTK_TEST_MINT_INTERFACE::atom(const std::string& name) const {
+    FITCC_DESIGN* fitcc_design = m_fixture->env()->get_design();
+    for (int id = 0; id <= fitcc_design->get_max_atom_id(); ++id)
+        if (name == fitcc_design->get_atom_name(id)) return fitcc_design->get_cdb_atom_node(id);
+    return nullptr;
+}
+
+FPP_CELL* FTK_TEST_MINT_INTERFACE::cell(const std::string& name) const {
+    for (FPP_CELL* c : design()->get_cells())
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+FPP_CELL* FTK_TEST_MINT_INTERFACE::add_atom_cell(FPP_SYMBOL type, const std::string& atom_name, FPP_CELL* parent) {
+    CDB_ATOM_NODE* a = atom(atom_name);
+    EXPECT_NE(a, nullptr) << atom_name;
+    if (a == nullptr) return nullptr;
+    FPP_CELL* c = m_mint->create_cell(type, a);
+    if (parent != nullptr) parent->add_child(c);
+    return c;
+}
+
+FPP_CELL* FTK_TEST_MINT_INTERFACE::add_cell(FPP_SYMBOL type, const std::string& name, FPP_CELL* parent) {
+    FPP_CELL* c = m_mint->create_cell(type, name);
+    if (parent != nullptr) parent->add_child(c);
+    return c;
+}
+
+void FTK_TEST_MINT_INTERFACE::link(FPP_CELL* src, FPP_SYMBOL src_port, FPP_CELL* dst, FPP_SYMBOL dst_port) {
+    FPP_LINK::create(src, src_port, dst, dst_port, {});
+}
+
+std::vector<std::string> FTK_TEST_MINT_INTERFACE::names(const std::vector<FPP_CELL*>& cells) {
+    std::vector<std::string> result;
+    for (const FPP_CELL* c : cells) result.push_back(c ? c->name() : "(null)");
+    return result;
+}

@@ -1,0 +1,103 @@
+// A memory interface on a family's default part: its netlist on the stand-in memory-
+// interface primitives, the periphery design the I/O module makes of its pins, and the
+// memory-interface cells and links that the module's later design steps would make,
+// made here by hand. For the library's tests only.
+//
+// The interface: a differential strobe "dqs" with its negative pad "dqs_n", whose input
+// drives the DQS delay chain "dqs_delay_chain"; four bidirectional DQ pins "dq0" to
+// "dq3", each capturing on the delay chain's DQS bus ("dqN~ddio_in") and driving through
+// an output register "dqN~ddio_out" clocked by the clock phase select "cps0"; the output
+// enable of "dq1" comes from "dq1~ddio_oe", clocked by "cps1"; the termination control of
+// "dq0" from "dq0~oct_ddio", also clocked by "cps1", through the delay chain "dq0~oct_dc"
+// whose delay setting comes from the DQS configuration "dqs_config".
+//
+// The hand-made cells, made in a design stage after the modules' own: the DQ group
+// "DQ_GROUP_0" holding the pins' clusters and the DQS logic block "DQS_LOGIC_BLOCK_0"
+// with its leveling-mux path (the clock phase selects the options name), its
+// scan-chain path (the DQS configuration), its delay-chain path (the DQS delay chain)
+// and its termination-control path (dq0's register and delay chain, and every other
+// output register and delay chain that no I/O cluster holds); the links: the strobe
+// cluster's DATAOUT to the block's DQSIN, the block's DQSBUS to each DQ cluster and its
+// DQSSIGS to every cluster.
+//
+// On Dralen and Mirtel the interface has a hard PHY "hphy" whose DQ bits feed the DQ
+// output registers and whose read-data-valid input comes from the LFIFO "lfifo", and a
+// VFIFO "vfifo" clocked by "cps0". By hand: the block's VFIFO and LFIFO paths, the
+// PHY's cell and its "hphy_HMCPHY" cell over it and the DQ group, and the links from
+// the PHY's DQ bits to the DQ clusters.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/dev/dev_enums.h"
+#include "host/fpp/fpp_cell.h"
+
+class DESIGN_BUILDER;
+class FPP_DESIGN;
+class FTK_TEST_CAPTURE;
+class FTK_TEST_COMPILE;
+class FTK_TEST_MODULE_FIXTURE;
+
+struct FTK_TEST_MINT_INTERFACE_OPTIONS {
+    // The DQ group cell and the links; without them only the netlist's cells are there.
+    bool dq_group = true;
+    bool links = true;
+    // The clock phase selects whose cells the block holds.
+    std::vector<std::string> block_cps = {"cps0", "cps1"};
+};
+
+class FTK_TEST_MINT_INTERFACE {
+public:
+    static constexpr int NUM_DQ = 4;
+
+    // `edit`, when given, changes the netlist before the periphery design is built.
+    explicit FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const FTK_TEST_MINT_INTERFACE_OPTIONS& options = {},
+                                     const std::function<void(DESIGN_BUILDER&)>& edit = {});
+    ~FTK_TEST_MINT_INTERFACE();
+    FTK_TEST_MINT_INTERFACE(const FTK_TEST_MINT_INTERFACE&) = delete;
+    FTK_TEST_MINT_INTERFACE& operator=(const FTK_TEST_MINT_INTERFACE&) = delete;
+
+    FTK_TEST_COMPILE& compile();
+    FTK_TEST_CAPTURE& capture();
+    FTK_MODULE_MINT* mint() const { return m_mint; }
+    FPP_DESIGN* design() const;
+
+    // The atom of that name; null when there is none.
+    CDB_ATOM_NODE* atom(const std::string& name) const;
+    // The cell of that name, of the atom of that name, or the cluster of the pin of
+    // that name ("dq0" gives "dq0~CLUSTER"); null when there is none.
+    FPP_CELL* cell(const std::string& name) const;
+    FPP_CELL* cluster(const std::string& pin) const { return cell(pin + "~CLUSTER"); }
+    FPP_CELL* block() const { return m_block; }
+    FPP_CELL* group() const { return m_group; }
+    // Null on Torvik.
+    FPP_CELL* hmcphy() const { return m_hmcphy; }
+
+    // A memory-interface cell of the atom below `parent`, as the module's cell building makes it.
+    FPP_CELL* add_atom_cell(FPP_SYMBOL type, const std::string& atom_name, FPP_CELL* parent);
+    // A cell without an atom below `parent` (none when null).
+    FPP_CELL* add_cell(FPP_SYMBOL type, const std::string& name, FPP_CELL* parent);
+    void link(FPP_CELL* src, FPP_SYMBOL src_port, FPP_CELL* dst, FPP_SYMBOL dst_port);
+
+    // Names of the cells, in order.
+    static std::vector<std::string> names(const std::vector<FPP_CELL*>& cells);
+
+private:
+    void add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy);
+
+    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+    FTK_MODULE_MINT* m_mint = nullptr;
+    FPP_CELL* m_block = nullptr;
+    FPP_CELL* m_group = nullptr;
+    FPP_CELL* m_hmcphy = nullptr;
+};
+
+// The interface's netlist; the atoms are named as the header says.
+void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b);
+// What Dralen and Mirtel add to it.
+void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b);
