@@ -9,6 +9,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
+#include "host/catalogue/catalogue_mint_parts.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
@@ -637,6 +638,7 @@ void DEFAULT_PART_LAYOUT::build_oct() {
 }  // namespace
 
 DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size) {
+    if (part.memory_interface) return catalogue_build_mint_device(part);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     DEFAULT_PART_LAYOUT layout(*family, part, size);
