@@ -194,6 +194,8 @@ void MINT_PART_LAYOUT::define_block_types() {
          {OUT, DB_OPORT_Q, DEV_ELEMENT_LAB_DATA_OUT, 2, 2, true, "q"}});
     m_builder.set_hierarchy_level(DEV_ELEMENT_LAB, DYGR_HIERARCHY_LEVEL_LAB);
     m_lab_cell = m_builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
+    // The configuration of RAM blocks reads their type though the part places none.
+    m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {});
     for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(m_family.family)) {
         const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
         if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;

@@ -81,6 +81,11 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
         {"--family dralen", "Device DRL8A: family Dralen (8)", "Design dralen_default (dralen)"},
         {"--family mirtel", "Device MRT15A: family Mirtel (15)", "Design mirtel_default (mirtel)"},
         {"--device MRT15A", "Device MRT15A: family Mirtel (15)", "Design mirtel_default (mirtel)"},
+        // A memory-interface part fits its family's memory interface.
+        {"--device TRV44M", "Device TRV44M: family Torvik (44)", "Design torvik_mint (torvik)"},
+        {"--device TRV44M-ES", "Device TRV44M-ES: family Torvik (44)", "Design torvik_mint (torvik)"},
+        {"--device DRL8M", "Device DRL8M: family Dralen (8)", "Design dralen_mint (dralen)"},
+        {"--device mrt15m", "Device MRT15M: family Mirtel (15)", "Design mirtel_mint (mirtel)"},
     };
     for (const CASE& c : cases) {
         RUN_RESULT r = run_driver(c.arguments);
@@ -209,6 +214,6 @@ TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {
 TEST(FtkFit, ListsEveryCataloguePart) {
     RUN_RESULT r = run_driver("--list-parts");
     EXPECT_EQ(r.status, 0) << r.output;
-    for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n"})
+    for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n", "TRV44M\n", "TRV44M-ES\n", "DRL8M\n", "MRT15M\n"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
 }
