@@ -506,34 +506,13 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
             m_builder.connect(sclks[west + 1], sclks[west]);
         }
     }
-    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
     auto spine = [&](int x, int y, int j) {
         for (const QUADRANT& q : m_quadrants) {
             if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
         }
         return DEV_ILLEGAL_GLOBAL_ID;
     };
-    for (DEV_GLOBAL_ID lab : m_labs) {
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
-        for (int j = 0; j < clocks; ++j) {
-            const DEV_GLOBAL_ID labc =
-                m_builder.add_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, j, 1);
-            m_builder.connect(spine(block->get_x(), block->get_y(), j), labc);
-            m_builder.connect(labc, m_builder.port_route_element(lab, IN, DB_IPORT_CLK, j));
-        }
-    }
-    // One I/O clock per edge tile and clock feeds the input paths of both pads.
-    for (DEV_GLOBAL_ID path : m_input_paths) {
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(path);
-        for (int j = 0; j < clocks; ++j) {
-            DEV_GLOBAL_ID tbioc = m_builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j);
-            if (tbioc == DEV_ILLEGAL_GLOBAL_ID) {
-                tbioc = m_builder.add_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j, 1);
-                m_builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
-            }
-            m_builder.connect(tbioc, m_builder.port_route_element(path, IN, DB_IPORT_CLK, j));
-        }
-    }
+    catalogue_add_lab_and_io_clocks(m_builder, m_labs, m_input_paths, clocks, spine);
 }
 
 void DEFAULT_PART_LAYOUT::build_pll() {

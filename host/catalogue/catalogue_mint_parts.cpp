@@ -381,27 +381,12 @@ void MINT_PART_LAYOUT::build_clock_network() {
         }
     }
     const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    DEV_VECTOR<DEV_GLOBAL_ID> labs;
     for (int i = 0; i < place_info->get_num_element(DEV_ELEMENT_LAB); ++i) {
-        const DEV_GLOBAL_ID lab = place_info->get_global_id(DEV_ELEMENT_LAB, i);
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
-        for (int j = 0; j < m_row.clocks; ++j) {
-            const DEV_GLOBAL_ID labc =
-                m_builder.add_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, j, 1);
-            m_builder.connect(spine(block->get_x(), block->get_y(), j), labc);
-            m_builder.connect(labc, m_builder.port_route_element(lab, IN, DB_IPORT_CLK, j));
-        }
+        labs.push_back(place_info->get_global_id(DEV_ELEMENT_LAB, i));
     }
-    for (DEV_GLOBAL_ID path : m_input_paths) {
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(path);
-        for (int j = 0; j < m_row.clocks; ++j) {
-            DEV_GLOBAL_ID tbioc = m_builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j);
-            if (tbioc == DEV_ILLEGAL_GLOBAL_ID) {
-                tbioc = m_builder.add_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j, 1);
-                m_builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
-            }
-            m_builder.connect(tbioc, m_builder.port_route_element(path, IN, DB_IPORT_CLK, j));
-        }
-    }
+    catalogue_add_lab_and_io_clocks(m_builder, labs, m_input_paths, m_row.clocks,
+                                    [&](int x, int y, int j) { return spine(x, y, j); });
 }
 
 // The family's side PLL groups stack their halves up the middle of the left and right
