@@ -51,9 +51,12 @@ TEST(FtkModuleMintParts, EachPartIsAMemoryInterfacePartOfItsFamilyAndAtLeastSixt
     }
 }
 
-TEST(FtkModuleMintParts, DeviceStagesRunAndModelEveryModeDllAndChain) {
-    for (const char* name : MINT_PARTS) {
-        SCOPED_TRACE(name);
+// One test per part keeps each within the test time limit.
+class FtkModuleMintPartStages : public testing::TestWithParam<const char*> {};
+
+TEST_P(FtkModuleMintPartStages, DeviceStagesRunAndModelEveryModeDllAndChain) {
+    {
+        const char* name = GetParam();
         const CATALOGUE_PART_DESC& part = part_named(name);
         FTK_TEST_MINT_DEVICE_FIXTURE f(part);
         f.build_model();
@@ -96,6 +99,8 @@ TEST(FtkModuleMintParts, DeviceStagesRunAndModelEveryModeDllAndChain) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Parts, FtkModuleMintPartStages, testing::ValuesIn(MINT_PARTS));
+
 TEST(FtkModuleMintParts, TorvikLevelingMuxPathsHoldTwelvePhaseSelectsAndTheNamedBanksLieWhereStated) {
     FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
     f.build_model();
@@ -132,9 +137,11 @@ TEST(FtkModuleMintParts, TorvikLevelingMuxPathsHoldTwelvePhaseSelectsAndTheNamed
 }
 
 // The clock module's PLL half groups and general-purpose PLLs on the part's PLL groups.
-TEST(FtkModuleMintParts, TopAndBottomMiddlePllGroupsAreGeneralPurposeWithAnotherHalf) {
-    for (const char* name : {"TRV44M", "DRL8M"}) {
-        SCOPED_TRACE(name);
+class FtkModuleMintPartPlls : public testing::TestWithParam<const char*> {};
+
+TEST_P(FtkModuleMintPartPlls, TopAndBottomMiddlePllGroupsAreGeneralPurposeWithAnotherHalf) {
+    {
+        const char* name = GetParam();
         FTK_TEST_MINT_DEVICE_FIXTURE f(part_named(name));
         f.build_model();
         FTK_MODULE_MINT* mint = f.mint();
@@ -171,5 +178,8 @@ TEST(FtkModuleMintParts, TopAndBottomMiddlePllGroupsAreGeneralPurposeWithAnother
         EXPECT_EQ(middle_halves, 4);
     }
 }
+
+// Mirtel's PLL groups have a single half.
+INSTANTIATE_TEST_SUITE_P(Parts, FtkModuleMintPartPlls, testing::Values("TRV44M", "DRL8M"));
 
 }  // namespace

@@ -81,11 +81,6 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
         {"--family dralen", "Device DRL8A: family Dralen (8)", "Design dralen_default (dralen)"},
         {"--family mirtel", "Device MRT15A: family Mirtel (15)", "Design mirtel_default (mirtel)"},
         {"--device MRT15A", "Device MRT15A: family Mirtel (15)", "Design mirtel_default (mirtel)"},
-        // A memory-interface part fits its family's memory interface.
-        {"--device TRV44M", "Device TRV44M: family Torvik (44)", "Design torvik_mint (torvik)"},
-        {"--device TRV44M-ES", "Device TRV44M-ES: family Torvik (44)", "Design torvik_mint (torvik)"},
-        {"--device DRL8M", "Device DRL8M: family Dralen (8)", "Design dralen_mint (dralen)"},
-        {"--device mrt15m", "Device MRT15M: family Mirtel (15)", "Design mirtel_mint (mirtel)"},
     };
     for (const CASE& c : cases) {
         RUN_RESULT r = run_driver(c.arguments);
@@ -95,6 +90,30 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
         EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << c.arguments << "\n" << r.output;
     }
 }
+
+// A memory-interface part, a large one, fits its family's memory interface; one test
+// per part keeps each within the test time limit.
+class FtkFitMemoryInterfacePart : public testing::TestWithParam<std::array<const char*, 3>> {};
+
+TEST_P(FtkFitMemoryInterfacePart, FitsItsFamilysInterface) {
+    const auto& [arguments, device_line, design_line] = GetParam();
+    RUN_RESULT r = run_driver(arguments);
+    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(device_line), std::string::npos) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(design_line), std::string::npos) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << arguments << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, FtkFitMemoryInterfacePart,
+    testing::Values(std::array<const char*, 3>{"--device TRV44M", "Device TRV44M: family Torvik (44)",
+                                               "Design torvik_mint (torvik)"},
+                    std::array<const char*, 3>{"--device TRV44M-ES", "Device TRV44M-ES: family Torvik (44)",
+                                               "Design torvik_mint (torvik)"},
+                    std::array<const char*, 3>{"--device DRL8M", "Device DRL8M: family Dralen (8)",
+                                               "Design dralen_mint (dralen)"},
+                    std::array<const char*, 3>{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
+                                               "Design mirtel_mint (mirtel)"}));
 
 TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
     RUN_RESULT ok = run_driver("--trace");
