@@ -17,6 +17,7 @@
 #include "host/cfg/cfg.h"
 #include "host/design/design.h"
 #include "host/design/design_defaults.h"
+#include "host/design/design_mint.h"
 #include "host/design/design_json.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dloc_translator.h"
@@ -114,7 +115,7 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
             return false;
         }
     } else {
-        design.reset(design_create_default(family));
+        design.reset(part->memory_interface ? design_create_mint(family) : design_create_default(family));
     }
     device.reset(catalogue_build_device(*part));
     DMGR_UTILITY::set_current_device(device.get());

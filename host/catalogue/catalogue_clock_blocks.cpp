@@ -180,3 +180,29 @@ CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMI
     }
     return result;
 }
+
+void catalogue_add_lab_and_io_clocks(CATALOGUE_BUILDER& builder, const DEV_VECTOR<DEV_GLOBAL_ID>& labs,
+                                     const DEV_VECTOR<DEV_GLOBAL_ID>& input_paths, int clocks,
+                                     const CATALOGUE_SPINE_OF& spine) {
+    constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+    const DYGR_PLACE_INFO* place_info = builder.die()->get_place_info();
+    for (DEV_GLOBAL_ID lab : labs) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
+        for (int j = 0; j < clocks; ++j) {
+            const DEV_GLOBAL_ID labc = builder.add_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, j, 1);
+            builder.connect(spine(block->get_x(), block->get_y(), j), labc);
+            builder.connect(labc, builder.port_route_element(lab, IN, DB_IPORT_CLK, j));
+        }
+    }
+    for (DEV_GLOBAL_ID path : input_paths) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(path);
+        for (int j = 0; j < clocks; ++j) {
+            DEV_GLOBAL_ID tbioc = builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j);
+            if (tbioc == DEV_ILLEGAL_GLOBAL_ID) {
+                tbioc = builder.add_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j, 1);
+                builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
+            }
+            builder.connect(tbioc, builder.port_route_element(path, IN, DB_IPORT_CLK, j));
+        }
+    }
+}

@@ -2,6 +2,8 @@
 // differ between families only as the family table below says.
 #pragma once
 
+#include <functional>
+
 #include "host/catalogue/catalogue_builder.h"
 
 struct CATALOGUE_CLOCK_BLOCK {
@@ -57,3 +59,12 @@ struct CATALOGUE_PLL_GROUP {
 // the counters and the other outputs. The block types must be defined.
 CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family, int x, int y, int dx,
                                             int dy, int counters, int z = 0);
+
+// The spine clock `j` that serves the tile (x, y).
+using CATALOGUE_SPINE_OF = std::function<DEV_GLOBAL_ID(int x, int y, int j)>;
+// Each of `clocks` spine clocks reaches the clock inputs of every LAB of `labs` through
+// a LAB clock of its own, and of every input path of `input_paths` through one I/O
+// clock per tile and clock, shared by the tile's paths.
+void catalogue_add_lab_and_io_clocks(CATALOGUE_BUILDER& builder, const DEV_VECTOR<DEV_GLOBAL_ID>& labs,
+                                     const DEV_VECTOR<DEV_GLOBAL_ID>& input_paths, int clocks,
+                                     const CATALOGUE_SPINE_OF& spine);

@@ -9,6 +9,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
+#include "host/catalogue/catalogue_mint_parts.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
@@ -524,34 +525,13 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
             m_builder.connect(sclks[west + 1], sclks[west]);
         }
     }
-    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
     auto spine = [&](int x, int y, int j) {
         for (const QUADRANT& q : m_quadrants) {
             if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
         }
         return DEV_ILLEGAL_GLOBAL_ID;
     };
-    for (DEV_GLOBAL_ID lab : m_labs) {
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
-        for (int j = 0; j < clocks; ++j) {
-            const DEV_GLOBAL_ID labc =
-                m_builder.add_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, j, 1);
-            m_builder.connect(spine(block->get_x(), block->get_y(), j), labc);
-            m_builder.connect(labc, m_builder.port_route_element(lab, IN, DB_IPORT_CLK, j));
-        }
-    }
-    // One I/O clock per edge tile and clock feeds the input paths of both pads.
-    for (DEV_GLOBAL_ID path : m_input_paths) {
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(path);
-        for (int j = 0; j < clocks; ++j) {
-            DEV_GLOBAL_ID tbioc = m_builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j);
-            if (tbioc == DEV_ILLEGAL_GLOBAL_ID) {
-                tbioc = m_builder.add_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j, 1);
-                m_builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
-            }
-            m_builder.connect(tbioc, m_builder.port_route_element(path, IN, DB_IPORT_CLK, j));
-        }
-    }
+    catalogue_add_lab_and_io_clocks(m_builder, m_labs, m_input_paths, clocks, spine);
 }
 
 void DEFAULT_PART_LAYOUT::build_pll() {
@@ -681,6 +661,7 @@ void DEFAULT_PART_LAYOUT::build_oct() {
 }  // namespace
 
 DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size) {
+    if (part.memory_interface) return catalogue_build_mint_device(part);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     DEFAULT_PART_LAYOUT layout(*family, part, size);

@@ -1,5 +1,6 @@
 #include "host/catalogue/catalogue_families.h"
 
+#include "host/catalogue/catalogue_mint_parts.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dev_part_manager.h"
 #include "host/gen/gen.h"
@@ -39,6 +40,10 @@ constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_MIRTEL_DEFAULT, "MRT15A", DEV_FAMILY_MIRTEL, "u16", false},
     {CATALOGUE_PART_TORVIK_DEFAULT, "TRV44A", DEV_FAMILY_TORVIK, "f36", false},
     {CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE, "TRV44A-ES", DEV_FAMILY_TORVIK, "f36", true},
+    {CATALOGUE_PART_DRALEN_MEMORY_INTERFACE, "DRL8M", DEV_FAMILY_DRALEN, "f48", false, true},
+    {CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE, "MRT15M", DEV_FAMILY_MIRTEL, "f48", false, true},
+    {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE, "TRV44M", DEV_FAMILY_TORVIK, "f48", false, true},
+    {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE, "TRV44M-ES", DEV_FAMILY_TORVIK, "f48", true, true},
 };
 
 // The library reads family traits from its own static initialisation on.
@@ -66,7 +71,7 @@ const CATALOGUE_PART_DESC* catalogue_find_part_by_name(const std::string& name) 
 
 const CATALOGUE_PART_DESC* catalogue_default_part_of(DEV_FAMILY_ENUM family) {
     for (const CATALOGUE_PART_DESC& desc : s_parts) {
-        if (desc.family == family && !desc.engineering_sample) return &desc;
+        if (desc.family == family && !desc.engineering_sample && !desc.memory_interface) return &desc;
     }
     return nullptr;
 }
@@ -83,7 +88,8 @@ void catalogue_define_families_and_parts() {
         record.name = part.name;
         record.family = part.family;
         record.device = family->device;
-        record.pin_count = family->banks * family->pads_per_bank;
+        record.pin_count = part.memory_interface ? catalogue_mint_part_pin_count(part.family)
+                                                 : family->banks * family->pads_per_bank;
         record.package_file_suffix = part.package_file_suffix;
         if (part.engineering_sample) record.traits.push_back(DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE);
         DEV_PART_MANAGER::define_part(record);

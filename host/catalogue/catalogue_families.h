@@ -12,6 +12,10 @@ enum CATALOGUE_PART_ENUM : int {
     CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE = 4402,
     CATALOGUE_PART_DRALEN_DEFAULT = 801,
     CATALOGUE_PART_MIRTEL_DEFAULT = 1501,
+    CATALOGUE_PART_TORVIK_MEMORY_INTERFACE = 4411,
+    CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE = 4412,
+    CATALOGUE_PART_DRALEN_MEMORY_INTERFACE = 811,
+    CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE = 1511,
 };
 
 struct CATALOGUE_FAMILY_DESC {
@@ -48,6 +52,8 @@ struct CATALOGUE_PART_DESC {
     DEV_FAMILY_ENUM family;
     const char* package_file_suffix;
     bool engineering_sample;
+    // A part of its own layout (catalogue_mint_parts), chosen only by name.
+    bool memory_interface = false;
 };
 
 // Null for a family the catalogue does not make.

@@ -17,7 +17,6 @@ constexpr int CPS_CLK_WIRE = 13;
 constexpr int LDC_CLK_WIRE = 14;
 // The blocks below a DQS logic block sit above the sub-locations of the I/O blocks.
 constexpr int DQSLB_FIRST_Z = 8;
-constexpr int LDCS_PER_GROUP = 2;
 // The I/O wires behind the hard PHY's ports.
 constexpr int HPHY_CLKIN_WIRE = 0;
 constexpr int HPHY_RDATA_VALID_WIRE = 3;
@@ -96,7 +95,7 @@ void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_EN
 
 void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
                                const DEV_VECTOR<CATALOGUE_MINT_SIDE>& sides,
-                               const DEV_VECTOR<CATALOGUE_MINT_BANK>& banks) {
+                               const DEV_VECTOR<CATALOGUE_MINT_BANK>& banks, int ldcs_per_group) {
     const DYGR_PLACE_INFO* place = builder.die()->get_place_info();
     DEV_VECTOR<DEV_GLOBAL_ID> dll_clock_inputs;
     for (const CATALOGUE_MINT_SIDE& side : sides) {
@@ -130,7 +129,7 @@ void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM famil
         }
         const DEV_GLOBAL_ID group =
             builder.add_block(first_impl(builder, DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP), bank.x, bank.y, 0);
-        for (int k = 0; k < LDCS_PER_GROUP; ++k) {
+        for (int k = 0; k < ldcs_per_group; ++k) {
             builder.add_block(first_impl(builder, DEV_ELEMENT_LEVELING_DELAY_CHAIN), bank.x, bank.y, k, group);
         }
         if (family == DEV_FAMILY_MIRTEL) {
@@ -143,7 +142,7 @@ void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM famil
 }
 
 void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
-                                    const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups) {
+                                    const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups, int cps_per_block) {
     const bool torvik = family == DEV_FAMILY_TORVIK;
     const DB_OUTPUT_PORT_TYPE delay_setting = torvik ? DB_OPORT_OUTPUTDELAYSETTING2 : DB_OPORT_OUTPUTDELAYSETTING;
     const CATALOGUE_PATH_LEAF ddio_out = {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DDIO_OUT_FULL_RATE};
@@ -186,10 +185,12 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
             const DEV_GLOBAL_ID io_config =
                 builder.add_block(first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, z++, scan_chain);
             builder.connect(tbioc, builder.port_route_element(io_config, IN, DB_IPORT_CLK, 0));
-            const int pad_y = y + k / 2;
+            const int pad_x = x + group.dx * (k / 2);
+            const int pad_y = y + group.dy * (k / 2);
             const int pad_z = k % 2;
-            DEV_GLOBAL_ID io_re = builder.add_route_element(DEV_ELEMENT_IO_RE, x, pad_y, pad_z, 0, 0);
-            DEV_GLOBAL_ID setting = builder.add_route_element(DEV_ELEMENT_DELAY_CHAIN_SETTING_IN, x, pad_y, pad_z, 0, 0);
+            DEV_GLOBAL_ID io_re = builder.add_route_element(DEV_ELEMENT_IO_RE, pad_x, pad_y, pad_z, 0, 0);
+            DEV_GLOBAL_ID setting =
+                builder.add_route_element(DEV_ELEMENT_DELAY_CHAIN_SETTING_IN, pad_x, pad_y, pad_z, 0, 0);
             builder.connect(builder.port_route_element(io_config, OUT, delay_setting, 0), io_re);
             builder.connect(io_re, setting);
         }
@@ -207,7 +208,7 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
                                                        group.ldc_group_y, 0, 0, 0);
             }
         }
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < cps_per_block; ++k) {
             const DEV_GLOBAL_ID cps = builder.add_block(first_impl(builder, DEV_ELEMENT_CLK_PHASE_SELECT), x, y, z++, lmux);
             if (ldc_clkout != DEV_ILLEGAL_GLOBAL_ID) {
                 builder.connect(ldc_clkout, builder.port_route_element(cps, IN, DB_IPORT_PHASE_CLKIN, 0));

@@ -25,19 +25,23 @@ struct CATALOGUE_MINT_BANK {
 };
 
 // The DLLs of `sides`, and their clock inputs fed by the clock output of every
-// PLL-to-DLL output block of the part; the chain groups of `banks`.
+// PLL-to-DLL output block of the part; the chain groups of `banks`, each of
+// `ldcs_per_group` chains.
 void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
                                const DEV_VECTOR<CATALOGUE_MINT_SIDE>& sides,
-                               const DEV_VECTOR<CATALOGUE_MINT_BANK>& banks);
+                               const DEV_VECTOR<CATALOGUE_MINT_BANK>& banks, int ldcs_per_group = 2);
 
 // A primitive-mode DQS group: the tile of its first pads, its pad count (two pads a
-// tile row, from the tile on), the package pin of its DQS pad, and the tile of the
+// tile, from the tile on in the direction (dx, dy): up a side edge, along a top or
+// bottom one), the package pin of its DQS pad, and the tile of the
 // leveling-delay-chain group of its bank.
 struct CATALOGUE_DQS_GROUP {
     int x, y;
     int pads;
     std::string dqs_pin;
     int ldc_group_x, ldc_group_y;
+    int dx = 0;
+    int dy = 1;
 };
 
 // A DQS logic block per group at its tile with its scan-chain path (an I/O configuration
@@ -46,9 +50,10 @@ struct CATALOGUE_DQS_GROUP {
 // phase selects (on the low-cost family fed from its chain group's clock output), its
 // postamble path, its delay-chain path and the family's FIFO and control paths. The top/
 // bottom I/O clock of the tile drives the clock inputs of the configuration blocks and
-// of its bank's leveling delay chains.
+// of its bank's leveling delay chains. A full-size leveling-mux path holds more clock
+// phase selects (`cps_per_block`).
 void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
-                                    const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups);
+                                    const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups, int cps_per_block = 2);
 
 // The hard memory controller and PHY of a part of Dralen or Mirtel: one block at (x, y, z)
 // holding the controller (at z + 1) and the PHY (at z + 2). The clock outputs of the

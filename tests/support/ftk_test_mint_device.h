@@ -30,7 +30,14 @@ class FTK_TEST_MINT_DEVICE_FIXTURE {
 public:
     explicit FTK_TEST_MINT_DEVICE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_DEVICE_EDIT& edit = {},
                                           const std::vector<std::pair<const char*, bool>>& settings = {})
-        : m_device(catalogue_build_default_device(family)) {
+        : FTK_TEST_MINT_DEVICE_FIXTURE(family, catalogue_build_default_device(family), edit, settings) {}
+    // On a catalogue part of its own instead of the family's default part.
+    explicit FTK_TEST_MINT_DEVICE_FIXTURE(const CATALOGUE_PART_DESC& part,
+                                          const std::vector<std::pair<const char*, bool>>& settings = {})
+        : FTK_TEST_MINT_DEVICE_FIXTURE(part.family, catalogue_build_device(part), {}, settings) {}
+    FTK_TEST_MINT_DEVICE_FIXTURE(DEV_FAMILY_ENUM family, DEV_DEVICE* device, const FTK_TEST_DEVICE_EDIT& edit,
+                                 const std::vector<std::pair<const char*, bool>>& settings)
+        : m_device(device) {
         if (edit) edit(m_device);
         m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
         compile().set_on("ftk_periphery_placement_module_mint_enable");

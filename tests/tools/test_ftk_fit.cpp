@@ -91,6 +91,30 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
     }
 }
 
+// A memory-interface part, a large one, fits its family's memory interface; one test
+// per part keeps each within the test time limit.
+class FtkFitMemoryInterfacePart : public testing::TestWithParam<std::array<const char*, 3>> {};
+
+TEST_P(FtkFitMemoryInterfacePart, FitsItsFamilysInterface) {
+    const auto& [arguments, device_line, design_line] = GetParam();
+    RUN_RESULT r = run_driver(arguments);
+    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(device_line), std::string::npos) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(design_line), std::string::npos) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << arguments << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, FtkFitMemoryInterfacePart,
+    testing::Values(std::array<const char*, 3>{"--device TRV44M", "Device TRV44M: family Torvik (44)",
+                                               "Design torvik_mint (torvik)"},
+                    std::array<const char*, 3>{"--device TRV44M-ES", "Device TRV44M-ES: family Torvik (44)",
+                                               "Design torvik_mint (torvik)"},
+                    std::array<const char*, 3>{"--device DRL8M", "Device DRL8M: family Dralen (8)",
+                                               "Design dralen_mint (dralen)"},
+                    std::array<const char*, 3>{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
+                                               "Design mirtel_mint (mirtel)"}));
+
 TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
     RUN_RESULT ok = run_driver("--trace");
     EXPECT_EQ(ok.status, 0) << ok.output;
@@ -209,6 +233,6 @@ TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {
 TEST(FtkFit, ListsEveryCataloguePart) {
     RUN_RESULT r = run_driver("--list-parts");
     EXPECT_EQ(r.status, 0) << r.output;
-    for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n"})
+    for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n", "TRV44M\n", "TRV44M-ES\n", "DRL8M\n", "MRT15M\n"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
 }

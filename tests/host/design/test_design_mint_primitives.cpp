@@ -1,5 +1,6 @@
 // The memory-interface primitives: their ports, widths and parameters survive the
 // JSON round trip, and the builder and the reader make the same atom.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/design/design_builder.h"
 #include "host/cdb/wys_info.h"
 #include "host/design/design_json.h"
+#include "host/design/design_mint.h"
 #include "tests/support/ftk_test_capture.h"
 
 namespace {
@@ -159,6 +161,59 @@ TEST(DesignMintPrimitives, TheHardPhyAndControllerAreDralenAndMirtelPrimitivesOn
         EXPECT_EQ(design, nullptr);
         EXPECT_NE(error.find("unknown primitive"), std::string::npos) << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
+    struct {
+        DEV_FAMILY_ENUM family;
+        int dq_pins;
+    } const cases[] = {{DEV_FAMILY_TORVIK, 4}, {DEV_FAMILY_DRALEN, 8}, {DEV_FAMILY_MIRTEL, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        std::unique_ptr<DESIGN> design(design_create_mint(c.family));
+        ASSERT_NE(design, nullptr);
+        const std::string text = write(*design);
+        std::string error;
+        std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error));
+        ASSERT_NE(copy, nullptr) << error;
+        EXPECT_EQ(write(*copy), text);
+
+        // One interface: the strobe and data pins of the first group, each with its DDIO
+        // registers, and the interface's clocking from the PLL to the phase selects.
+        std::map<CDB_ATOM_BASIC_TYPE, int> kinds;
+        const CDB_ATOM_NETLIST* netlist = copy->get_netlist();
+        for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+            const CDB_ATOM_NODE* atom = *it;
+            ++kinds[atom->get_basic_type()];
+            EXPECT_TRUE(atom->get_type_desc()->is_for_family(c.family)) << atom->get_string_hpath();
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                EXPECT_TRUE(iterm->is_marked_connected()) << atom->get_string_hpath();
+            }
+        }
+        const int pins = c.dq_pins + 1;
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_IO_PAD], pins + 1);
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_DDIO_IN], c.dq_pins);
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_DDIO_OUT], pins);
+        for (CDB_ATOM_BASIC_TYPE single : {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CDB_ATOM_BASIC_DQS_CONFIG,
+                                           CDB_ATOM_BASIC_DLL, CDB_ATOM_BASIC_PLL_DLL_OUTPUT,
+                                           CDB_ATOM_BASIC_PHY_CLKBUF, CDB_ATOM_BASIC_FRACTIONAL_PLL}) {
+            EXPECT_EQ(kinds[single], 1) << single;
+        }
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN], 2);
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_CLK_PHASE_SELECT], 2);
+        const CDB_ATOM_NODE* dqs = netlist->find_node_by_name(netlist->get_name_table()->find("mem_dqs"));
+        ASSERT_NE(dqs, nullptr);
+        EXPECT_STREQ(copy->get_location_assignment(dqs->get_name()), "PIN_A1");
+        // The DLL takes its clock from the PLL's DLL output.
+        const CDB_ATOM_NODE* dll = netlist->find_node_by_name(netlist->get_name_table()->find("mem:u_mem|dll"));
+        ASSERT_NE(dll, nullptr);
+        EXPECT_TRUE(dll->get_input_term_by_type(DB_IPORT_CLK)->get_source()->get_my_node()->is_pll_dll_output());
+    }
+    EXPECT_EQ(design_create_mint(DEV_FAMILY_INVALID), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,508 @@
+#include "host/catalogue/catalogue_mint_parts.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/catalogue/catalogue_builder.h"
+#include "host/catalogue/catalogue_clock_blocks.h"
+#include "host/catalogue/catalogue_io_blocks.h"
+#include "host/catalogue/catalogue_mint_blocks.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fitcc_device.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+using REGION = DYGR_CLOCK_REGION_INFO;
+
+constexpr int SIZE = 60;
+// Tiles of an edge from the corner on that the banks leave free: the middle of every
+// edge, whose PLL groups are then at least 25 tiles from either corner.
+constexpr int EDGE_GAP_FIRST = 25;
+constexpr int EDGE_GAP_LAST = SIZE - 26;
+constexpr int PLL_OUTPUT_COUNTERS = 18;
+// Every sixth core column holds LABs; the others only wires.
+constexpr int LAB_COLUMN_PITCH = 6;
+
+enum EDGE { EDGE_LEFT, EDGE_BOTTOM, EDGE_RIGHT, EDGE_TOP };
+
+// What a family's memory-interface part differs in.
+struct MINT_PART_FAMILY {
+    DEV_FAMILY_ENUM family;
+    // Pads of a bank, two per tile; banks per edge, half of them on either side of the
+    // edge's middle.
+    int pads_per_bank;
+    int banks_per_edge;
+    // Pads of a primitive-mode DQS group.
+    int primitive_group;
+    int ldcs_per_group;
+    int cps_per_block;
+    int clocks;
+};
+
+constexpr MINT_PART_FAMILY s_mint_families[] = {
+    {DEV_FAMILY_TORVIK, 48, 2, 6, 3, 12, 4},
+    {DEV_FAMILY_DRALEN, 24, 4, 12, 4, 7, 4},
+    {DEV_FAMILY_MIRTEL, 24, 4, 12, 4, 7, 2},
+};
+
+const MINT_PART_FAMILY& mint_family(DEV_FAMILY_ENUM family) {
+    for (const MINT_PART_FAMILY& row : s_mint_families) {
+        if (row.family == family) return row;
+    }
+    CATALOGUE_IE_UNLESS(false);
+    return s_mint_families[0];
+}
+
+// Torvik names its side banks so that the two at the top ends read "1A" and "6A" and
+// the two at the bottom ends "2A" and "5A"; the others follow by edge.
+constexpr const char* s_torvik_bank_names[4][2] = {
+    {"2A", "1A"},  // left, bottom to top
+    {"3A", "4A"},  // bottom, left to right
+    {"5A", "6A"},  // right, bottom to top
+    {"8A", "7A"},  // top, left to right
+};
+
+struct BANK_PLACE {
+    std::string name;
+    EDGE edge;
+    // The tile of its first pads and the step to the next tile.
+    int x, y, dx, dy;
+};
+
+struct QUADRANT {
+    const char* name;
+    int x0, y0, x1, y1;
+    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+class MINT_PART_LAYOUT {
+public:
+    MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part);
+    DEV_DEVICE* build();
+
+private:
+    static CATALOGUE_PART geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part);
+    void place_banks();
+    void define_block_types();
+    void build_clock_regions();
+    void build_io();
+    void build_pad(int bank, int index, DEV_GLOBAL_ID pad_block);
+    void build_dqs_data(int bank, int index, DEV_PAD* pad, DEV_NUMBERED_DATA& pin_data);
+    void build_core();
+    void build_clock_network();
+    void build_plls();
+    void build_mint();
+    void build_dqs_logic_blocks();
+    void build_hmcphy();
+
+    int tile_x(int bank, int index) const { return m_banks[bank].x + m_banks[bank].dx * (index / 2); }
+    int tile_y(int bank, int index) const { return m_banks[bank].y + m_banks[bank].dy * (index / 2); }
+    DEV_GLOBAL_ID spine(int x, int y, int j) const;
+    bool torvik() const { return m_family.family == DEV_FAMILY_TORVIK; }
+
+    const CATALOGUE_FAMILY_DESC& m_family;
+    const MINT_PART_FAMILY& m_row;
+    CATALOGUE_BUILDER m_builder;
+    DEV_VECTOR<BANK_PLACE> m_banks;
+    DEV_VECTOR<QUADRANT> m_quadrants;
+    CATALOGUE_IO_BLOCK_TYPES m_io_types;
+    const DYGR_PHYS_IMPL_INFO* m_lab = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_lab_cell = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_clkena = nullptr;
+    DEV_IO_STANDARD_DESC* m_standards[3] = {};
+    DEV_VECTOR<DEV_GLOBAL_ID> m_input_paths;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_ibufs;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
+    // The pad id of each bank's first pad.
+    DEV_VECTOR<int> m_first_pad_of_bank;
+};
+
+CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part) {
+    CATALOGUE_PART geometry;
+    geometry.family = family.family;
+    geometry.part = static_cast<DEV_PART_ENUM>(part.part);
+    geometry.device = family.device;
+    geometry.name = part.name;
+    geometry.nx = SIZE;
+    geometry.ny = SIZE;
+    return geometry;
+}
+
+MINT_PART_LAYOUT::MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part)
+    : m_family(family), m_row(mint_family(family.family)), m_builder(geometry(family, part)) {
+    CATALOGUE_IE_UNLESS(part.memory_interface);
+    place_banks();
+}
+
+// Per edge, half the banks run from the corner towards the middle gap and half from the
+// gap to the far corner, in ascending coordinates.
+void MINT_PART_LAYOUT::place_banks() {
+    const int tiles = m_row.pads_per_bank / 2;
+    const int half = m_row.banks_per_edge / 2;
+    CATALOGUE_IE_UNLESS(half * tiles <= EDGE_GAP_FIRST - 1 && EDGE_GAP_LAST + 1 + half * tiles <= SIZE - 1);
+    for (int edge = EDGE_LEFT; edge <= EDGE_TOP; ++edge) {
+        for (int b = 0; b < m_row.banks_per_edge; ++b) {
+            const int start = b < half ? 1 + b * tiles : EDGE_GAP_LAST + 1 + (b - half) * tiles;
+            BANK_PLACE place;
+            place.edge = static_cast<EDGE>(edge);
+            const bool vertical = edge == EDGE_LEFT || edge == EDGE_RIGHT;
+            place.x = vertical ? (edge == EDGE_LEFT ? 0 : SIZE - 1) : start;
+            place.y = vertical ? start : (edge == EDGE_BOTTOM ? 0 : SIZE - 1);
+            place.dx = vertical ? 0 : 1;
+            place.dy = vertical ? 1 : 0;
+            // Dralen and Mirtel banks come in pairs, "<pair>A" and "<pair>B".
+            const int bank = static_cast<int>(m_banks.size());
+            place.name = torvik() ? s_torvik_bank_names[edge][b] : stl_sprintf("%d%c", bank / 2 + 1, 'A' + bank % 2);
+            m_banks.push_back(place);
+        }
+    }
+}
+
+DEV_DEVICE* MINT_PART_LAYOUT::build() {
+    DEV_NUMBERED_DATA& basic_data = m_builder.basic_data();
+    basic_data.set_int(DEV_BASIC_INFO_INT_MAX_NON_GLOBAL_FF_CONTROL_SIGNALS, m_family.lab_ff_control_signals);
+    basic_data.set_int(DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS, m_family.lab_globals);
+    basic_data.set_int(DEV_BASIC_INFO_INT_RAM_MAX_GLOBALS, m_family.ram_globals);
+    basic_data.set_bool(DEV_BASIC_INFO_BOOL_RAM_PAIRED_CLOCKS_SHARE_GLOBAL, m_family.ram_paired_clocks_share_global);
+    define_block_types();
+    build_clock_regions();
+    build_io();
+    build_core();
+    build_clock_network();
+    build_plls();
+    build_mint();
+    build_dqs_logic_blocks();
+    build_hmcphy();
+    return m_builder.finish();
+}
+
+void MINT_PART_LAYOUT::define_block_types() {
+    m_io_types = catalogue_define_io_block_types(m_builder, m_row.clocks);
+    catalogue_define_mint_block_types(m_builder, m_family.family);
+    m_lab = m_builder.add_phys_impl(
+        DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB,
+        {{IN, DB_IPORT_DATAA, DEV_ELEMENT_LAB_DATA_IN, 0, 2, true, "dataa"},
+         {IN, DB_IPORT_CLK, DEV_ELEMENT_LAB_CLK_IN, 0, m_row.clocks, true, "clk"},
+         {OUT, DB_OPORT_COMBOUT, DEV_ELEMENT_LAB_DATA_OUT, 0, 2, true, "combout"},
+         {OUT, DB_OPORT_Q, DEV_ELEMENT_LAB_DATA_OUT, 2, 2, true, "q"}});
+    m_builder.set_hierarchy_level(DEV_ELEMENT_LAB, DYGR_HIERARCHY_LEVEL_LAB);
+    m_lab_cell = m_builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
+    // The configuration of RAM blocks reads their type though the part places none.
+    m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {});
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(m_family.family)) {
+        const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
+        if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;
+        if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) m_clkena = impl;
+    }
+    m_standards[0] = m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, false, DEV_VOLTAGE_1V5, DEV_VOLTAGE_0V75);
+    m_standards[1] =
+        m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, true, DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID);
+    m_standards[2] = m_builder.add_io_standard(DEV_IO_STANDARD_LVDS, true, DEV_VOLTAGE_2V5, DEV_VOLTAGE_INVALID);
+    m_builder.set_default_io_standard(DEV_IO_STANDARD_SSTL_15);
+}
+
+void MINT_PART_LAYOUT::build_clock_regions() {
+    const int m = SIZE / 2;
+    m_builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, SIZE - 1, SIZE - 1, m_row.clocks);
+    m_quadrants = {{"SW", 0, 0, m - 1, m - 1},
+                   {"SE", m, 0, SIZE - 1, m - 1},
+                   {"NW", 0, m, m - 1, SIZE - 1},
+                   {"NE", m, m, SIZE - 1, SIZE - 1}};
+    for (const QUADRANT& q : m_quadrants) {
+        m_builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
+                                   m_row.clocks);
+        m_builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1, q.y1,
+                                   m_row.clocks);
+    }
+}
+
+void MINT_PART_LAYOUT::build_io() {
+    for (const BANK_PLACE& place : m_banks) m_builder.add_bank(place.name);
+    for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank) {
+        for (int j = 0; j < m_row.pads_per_bank; ++j) {
+            const CATALOGUE_IO_BLOCKS io =
+                catalogue_add_io_blocks(m_builder, m_io_types, tile_x(bank, j), tile_y(bank, j), j % 2, bank);
+            m_input_paths.push_back(io.input_path);
+            m_ibufs.push_back(io.ibuf);
+            if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);
+            build_pad(bank, j, io.pad);
+        }
+    }
+}
+
+void MINT_PART_LAYOUT::build_pad(int bank, int index, DEV_GLOBAL_ID pad_block) {
+    const std::string pin_name = stl_sprintf("%c%d", 'A' + bank, index + 1);
+    const int pin = m_builder.add_pin(pin_name);
+    DEV_NUMBERED_DATA& pin_data = m_builder.pin_data(pin);
+    pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
+    pin_data.set_string(DEV_PIN_STRING_VCCPD_GROUP, "VCCPD" + m_banks[bank].name);
+    pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{bank});
+    DEV_PAD* pad = m_builder.add_pad(pad_block, bank, pin);
+    if (index == 0) m_first_pad_of_bank.push_back(pad->get_id());
+    DEV_NUMBERED_DATA& data = pad->edit_data();
+    data.set_string(DEV_PAD_STRING_NAME, "PIN_" + pin_name);
+    data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
+    for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_HSSI_IN, DEV_PAD_BOOL_IS_HSSI_OUT,
+                                       DEV_PAD_BOOL_IS_HSSI_POS, DEV_PAD_BOOL_IS_JTAG_PAD,
+                                       DEV_PAD_BOOL_IS_PROGRAMMING_PAD, DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
+                                       DEV_PAD_BOOL_IS_OCT_RZQ_PAD}) {
+        data.set_bool(key, false);
+    }
+    data.set_bool(DEV_PAD_BOOL_IS_GPIO, true);
+    data.set_bool(DEV_PAD_BOOL_IS_BONDED, true);
+    // The two pads of a tile form a differential pair, the first one positive.
+    const bool positive = index % 2 == 0;
+    data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, positive);
+    for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_DIFF_IN, DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER,
+                                       DEV_PAD_BOOL_IS_DIFF_OUT, DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER}) {
+        data.set_bool(key, true);
+    }
+    data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, positive ? pad->get_id() + 1 : pad->get_id() - 1);
+    for (DEV_IO_STANDARD_DESC* standard : m_standards) pad->add_io_standard_desc(standard);
+    build_dqs_data(bank, index, pad, pin_data);
+}
+
+// A pad's DQS group of each mode starts at the group's first pad, whose pair is the
+// group's DQS/DQSn pair, and a pad of a wide group belongs to a group of every
+// narrower mode. On Torvik every mode's groups lie within a bank. Dralen and Mirtel
+// banks come in pairs on an edge: in the first pair of each half edge an x16/x18 group
+// takes each bank and an x32/x36 group both; in the second an x16/x18 group takes the
+// second half of the first bank and the first half of the second.
+void MINT_PART_LAYOUT::build_dqs_data(int bank, int index, DEV_PAD* pad, DEV_NUMBERED_DATA& pin_data) {
+    DEV_NUMBERED_DATA& data = pad->edit_data();
+    const int id = pad->get_id();
+    const int primitive = m_row.primitive_group;
+    const int offset = index % primitive;
+    data.set_bool(DEV_PAD_BOOL_IS_DQS_PAD, offset == 0);
+    data.set_bool(DEV_PAD_BOOL_IS_DQS_B_PAD, offset == 1);
+    if (offset == 0) data.set_int(DEV_PAD_INT_DQS_B_PAD_ID, id + 1);
+    if (torvik()) {
+        data.set_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID, id - offset);
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID, id - index % 12);
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X18_DQS_PAD_ID, id - index % 24);
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID, id - index % 48);
+        return;
+    }
+    pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID, id - offset);
+    const int pads = m_row.pads_per_bank;
+    const bool first_of_pair = bank % 2 == 0;
+    const int pair_first_pad = first_of_pair ? id - index : id - index - pads;
+    if (bank / 2 % 2 == 0) {
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X18_DQS_PAD_ID, id - index);
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID, pair_first_pad);
+    } else if (first_of_pair == (index >= pads / 2)) {
+        pin_data.set_int(DEV_PIN_INT_CORRESPONDING_X18_DQS_PAD_ID, pair_first_pad + pads / 2);
+    }
+}
+
+// Wires on every core tile, LABs in every sixth column; edge I/Os reach the wires of the
+// next core tile inwards.
+void MINT_PART_LAYOUT::build_core() {
+    const auto wire = [&](DEV_ELEMENT_ENUM element, int x, int y) {
+        return m_builder.find_route_element(element, x, y, 0, 0);
+    };
+    for (int y = 1; y <= SIZE - 2; ++y) {
+        for (int x = 1; x <= SIZE - 2; ++x) {
+            const DEV_GLOBAL_ID h = m_builder.add_route_element(DEV_ELEMENT_CORE_H_WIRE, x, y, 0, 0, 1);
+            const DEV_GLOBAL_ID v = m_builder.add_route_element(DEV_ELEMENT_CORE_V_WIRE, x, y, 0, 0, 1);
+            m_builder.connect(h, v);
+            m_builder.connect(v, h);
+            if (x > 1) {
+                m_builder.connect(h, wire(DEV_ELEMENT_CORE_H_WIRE, x - 1, y));
+                m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x - 1, y), h);
+            }
+            if (y > 1) {
+                m_builder.connect(v, wire(DEV_ELEMENT_CORE_V_WIRE, x, y - 1));
+                m_builder.connect(wire(DEV_ELEMENT_CORE_V_WIRE, x, y - 1), v);
+            }
+        }
+    }
+    for (int x = 1; x <= SIZE - 2; x += LAB_COLUMN_PITCH) {
+        for (int y = 1; y <= SIZE - 2; ++y) {
+            const DEV_GLOBAL_ID lab = m_builder.add_block(m_lab, x, y, 0);
+            for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) {
+                m_builder.add_block(m_lab_cell, x, y, cell, lab);
+            }
+            for (int bit = 0; bit < 2; ++bit) {
+                m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, y),
+                                  m_builder.port_route_element(lab, IN, DB_IPORT_DATAA, bit));
+                m_builder.connect(m_builder.port_route_element(lab, OUT, DB_OPORT_COMBOUT, bit),
+                                  wire(DEV_ELEMENT_CORE_V_WIRE, x, y));
+                m_builder.connect(m_builder.port_route_element(lab, OUT, DB_OPORT_Q, bit),
+                                  wire(DEV_ELEMENT_CORE_V_WIRE, x, y));
+            }
+        }
+    }
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    for (DEV_GLOBAL_ID ibuf : m_ibufs) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(ibuf);
+        const int cx = std::min(std::max(block->get_x(), 1), SIZE - 2);
+        const int cy = std::min(std::max(block->get_y(), 1), SIZE - 2);
+        const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, cx, cy);
+        m_builder.connect(m_builder.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), h);
+        const DEV_GLOBAL_ID obuf =
+            place_info->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER, block->get_x(), block->get_y(), block->get_z());
+        m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_BUFFER_IN, 0));
+        m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_OE, 0));
+    }
+}
+
+DEV_GLOBAL_ID MINT_PART_LAYOUT::spine(int x, int y, int j) const {
+    for (const QUADRANT& q : m_quadrants) {
+        if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+// Clock drivers sit on the top edge's middle gap; each global clock drives the four
+// quadrant spines, which reach the LABs and every I/O tile's input paths.
+void MINT_PART_LAYOUT::build_clock_network() {
+    const int top = SIZE - 1;
+    for (int j = 0; j < m_row.clocks; ++j) {
+        const int x = EDGE_GAP_FIRST + j;
+        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0);
+        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 0, driver);
+        m_clkenas.push_back(clkena);
+        const DEV_GLOBAL_ID gclk = m_builder.add_route_element(DEV_ELEMENT_GCLK, x, top, 0, 0, SIZE);
+        m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), gclk);
+        m_builder.connect(
+            m_builder.port_route_element(m_clock_pin_ibufs[j % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
+            m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
+        for (const QUADRANT& q : m_quadrants) {
+            const DEV_GLOBAL_ID sclk = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1);
+            m_builder.connect(gclk, sclk);
+        }
+    }
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    DEV_VECTOR<DEV_GLOBAL_ID> labs;
+    for (int i = 0; i < place_info->get_num_element(DEV_ELEMENT_LAB); ++i) {
+        labs.push_back(place_info->get_global_id(DEV_ELEMENT_LAB, i));
+    }
+    catalogue_add_lab_and_io_clocks(m_builder, labs, m_input_paths, m_row.clocks,
+                                    [&](int x, int y, int j) { return spine(x, y, j); });
+}
+
+// The family's side PLL groups stack their halves up the middle of the left and right
+// edges; one group lies in the middle of the bottom edge and one in the middle of the
+// top edge, its halves side by side, its output counters at the group's own tile.
+// Above the I/O and memory-interface blocks that share the edge tiles.
+constexpr int PLL_FIRST_Z = 64;
+
+void MINT_PART_LAYOUT::build_plls() {
+    const CATALOGUE_PLL_SIDES sides = catalogue_default_pll_groups(m_family.family);
+    const int halves = catalogue_f_pll_groups_per_group(m_family.family);
+    struct PLACEMENT {
+        int x, y, dx, dy;
+    };
+    DEV_VECTOR<PLACEMENT> placements;
+    const int middle = SIZE / 2 - 1;
+    placements.push_back({middle, 0, 1, 0});
+    placements.push_back({middle, SIZE - 1, 1, 0});
+    for (int i = 0; i < sides.left; ++i) placements.push_back({0, EDGE_GAP_FIRST + i * halves, 0, 1});
+    for (int i = 0; i < sides.right; ++i) placements.push_back({SIZE - 1, EDGE_GAP_FIRST + i * halves, 0, 1});
+    size_t pin = 0;
+    for (const PLACEMENT& p : placements) {
+        const CATALOGUE_PLL_GROUP group =
+            catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy, PLL_OUTPUT_COUNTERS,
+                                    PLL_FIRST_Z);
+        for (size_t k = 0; k < group.counters.size(); ++k) {
+            m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
+                              m_builder.port_route_element(m_clkenas[k % m_clkenas.size()], IN, DB_IPORT_IN_CLK, 1));
+        }
+        for (DEV_GLOBAL_ID pll : group.plls) {
+            m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[pin++ % m_clock_pin_ibufs.size()], OUT,
+                                                           DB_OPORT_BUFFER_OUT, 0),
+                              m_builder.port_route_element(pll, IN, DB_IPORT_REFCLK, 0));
+            const DYGR_PLACE_BLOCK* block = m_builder.die()->get_place_info()->get_place_block(pll);
+            m_builder.connect(m_builder.port_route_element(pll, OUT, DB_OPORT_FBCLK, 0),
+                              spine(block->get_x(), block->get_y(), 0));
+        }
+    }
+}
+
+// A DLL in each corner drives the banks of its half of the two edges that meet there;
+// every bank has a leveling-delay-chain group at its first tile (on Mirtel the second
+// bank shares the first bank's, as on the default part).
+void MINT_PART_LAYOUT::build_mint() {
+    DEV_VECTOR<CATALOGUE_MINT_SIDE> corners = {
+        {0, 0, {}}, {SIZE - 1, 0, {}}, {0, SIZE - 1, {}}, {SIZE - 1, SIZE - 1, {}}};
+    DEV_VECTOR<CATALOGUE_MINT_BANK> banks;
+    for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank) {
+        const BANK_PLACE& place = m_banks[bank];
+        const bool east = place.x >= SIZE / 2;
+        const bool north = place.y >= SIZE / 2;
+        corners[(north ? 2 : 0) + (east ? 1 : 0)].banks.push_back(bank);
+        banks.push_back({bank, place.x, place.y});
+    }
+    catalogue_add_mint_blocks(m_builder, m_family.family, corners, banks, m_row.ldcs_per_group);
+}
+
+void MINT_PART_LAYOUT::build_dqs_logic_blocks() {
+    DEV_VECTOR<CATALOGUE_DQS_GROUP> groups;
+    const int primitive = m_row.primitive_group;
+    for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank) {
+        const BANK_PLACE& place = m_banks[bank];
+        const bool shares_first_group = m_family.family == DEV_FAMILY_MIRTEL && bank == 1;
+        const BANK_PLACE& ldc_bank = shares_first_group ? m_banks[0] : place;
+        for (int j = 0; j + primitive <= m_row.pads_per_bank; j += primitive) {
+            CATALOGUE_DQS_GROUP group{tile_x(bank, j), tile_y(bank, j), primitive,
+                                      stl_sprintf("%c%d", 'A' + bank, j + 1), ldc_bank.x, ldc_bank.y};
+            group.dx = place.dx;
+            group.dy = place.dy;
+            groups.push_back(group);
+        }
+    }
+    catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups, m_row.cps_per_block);
+}
+
+// Dralen and Mirtel: the hard controller and PHY at the top-left corner, clocked by
+// the first four chains of the first bank's group; its DQ bits reach the DDIO outputs
+// of the first bank's data pads (its DQS pairs left out), a clock bit the last pad of
+// the last bank, and the first five LFIFOs drive its read-data-valid bits.
+void MINT_PART_LAYOUT::build_hmcphy() {
+    if (torvik()) return;
+    const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    CATALOGUE_HMCPHY hmcphy{0, SIZE - 1, 1, {}, {}, {}, {}};
+    const DEV_GLOBAL_ID group = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 0);
+    for (DEV_GLOBAL_ID ldc = hierarchy->get_first_child(group); ldc != DEV_ILLEGAL_GLOBAL_ID && hmcphy.ldcs.size() < 4;
+         ldc = hierarchy->get_next_sibling(ldc)) {
+        hmcphy.ldcs.push_back(ldc);
+    }
+    const auto ddio_of_pad = [&](int bank, int index) {
+        const DEV_GLOBAL_ID ddio = place->get_global_id(DEV_ELEMENT_DDIO_OUT, tile_x(bank, index), tile_y(bank, index),
+                                                        index % 2);
+        CATALOGUE_IE_UNLESS(ddio != DEV_ILLEGAL_GLOBAL_ID);
+        return ddio;
+    };
+    for (int index = 0; index < m_row.pads_per_bank; ++index) {
+        if (index % m_row.primitive_group >= 2) hmcphy.dq_ddios.push_back(ddio_of_pad(0, index));
+    }
+    hmcphy.ck_ddios.push_back(ddio_of_pad(static_cast<int>(m_banks.size()) - 1, m_row.pads_per_bank - 1));
+    constexpr int max_rdata_valid_bits = 5;
+    for (int i = 0; i < std::min(place->get_num_element(DEV_ELEMENT_LFIFO), max_rdata_valid_bits); ++i) {
+        hmcphy.lfifos.push_back(place->get_global_id(DEV_ELEMENT_LFIFO, i));
+    }
+    catalogue_add_hmcphy(m_builder, hmcphy);
+}
+
+}  // namespace
+
+DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part) {
+    const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
+    CATALOGUE_IE_UNLESS(family != nullptr);
+    MINT_PART_LAYOUT layout(*family, part);
+    return layout.build();
+}
+
+int catalogue_mint_part_pin_count(DEV_FAMILY_ENUM family) {
+    const MINT_PART_FAMILY& row = mint_family(family);
+    return 4 * row.banks_per_edge * row.pads_per_bank;
+}

@@ -1,0 +1,22 @@
+// The memory-interface part of each family: a die of 60 x 60 tiles with I/O banks on
+// all four edges, large enough for the memory-interface module's edge, quadrant and
+// PLL rules. Its banks hold DQS groups of every mode the family supports (on Torvik
+// x4 to x32/x36 within one bank of 48 pads, on Dralen and Mirtel x8/x9 and x16/x18
+// within a bank of 24 pads, x32/x36 over a pair of banks and further x16/x18 groups
+// across the two banks of another pair), its
+// corners DLLs (on Torvik in DLL groups with offset controls), every bank a
+// leveling-delay-chain group, every primitive-mode group a DQS logic block with its
+// paths; PLL groups with 18 output counters sit in the middle of the side, top and
+// bottom edges, and on Dralen and Mirtel a hard controller and PHY at the top-left
+// corner.
+#pragma once
+
+#include "host/catalogue/catalogue_families.h"
+#include "host/dev/dev_device.h"
+
+// The caller owns the device; an internal error for a part that is no
+// memory-interface part.
+DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part);
+
+// Pads of the part, for the part record.
+int catalogue_mint_part_pin_count(DEV_FAMILY_ENUM family);

@@ -1,0 +1,142 @@
+#include "host/design/design_mint.h"
+
+#include <string>
+
+#include "host/design/design_builder.h"
+#include "host/hdb/hdb_sections_col.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+// What the interface differs in by family: the DQ pins of the smallest mode's group
+// and the names of the banks of the group and of the reference clock pin.
+struct MINT_DESIGN_FAMILY {
+    DEV_FAMILY_ENUM family;
+    const char* name;
+    int dq_pins;
+    const char* group_bank;
+    const char* refclk_bank;
+};
+
+constexpr MINT_DESIGN_FAMILY s_mint_designs[] = {
+    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A"},
+    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B"},
+    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B"},
+};
+
+constexpr ACF_VARIABLE_TYPE_ENUM IO_STANDARD = static_cast<ACF_VARIABLE_TYPE_ENUM>(667);
+constexpr ACF_VARIABLE_TYPE_ENUM BANK_VCCIO = static_cast<ACF_VARIABLE_TYPE_ENUM>(542);
+constexpr int BANK_SECTION = 22;
+
+// A bidirectional SSTL-15 pin at `pin` with its input and output buffers.
+struct PIN {
+    CDB_ATOM_NODE* pad;
+    CDB_ATOM_NODE* ibuf;
+    CDB_ATOM_NODE* obuf;
+};
+
+PIN add_pin(DESIGN_BUILDER& b, const std::string& name, const std::string& pin) {
+    PIN p;
+    p.pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, name.c_str());
+    p.ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (name + "~input").c_str());
+    p.obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, (name + "~output").c_str());
+    b.connect(p.pad, DB_OPORT_PAD_OUT, p.ibuf, DB_IPORT_IBUF_IN);
+    b.connect(p.obuf, DB_OPORT_BUFFER_OUT, p.pad, DB_IPORT_PAD_IN);
+    b.set_location(p.pad, ("PIN_" + pin).c_str());
+    b.set_assignment(p.pad, IO_STANDARD, "SSTL-15");
+    return p;
+}
+
+// A DDIO output of the pin, clocked by `clock` through its output CLK, launching the
+// constant pattern 1-0 through the output buffer.
+void add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string& name, CDB_ATOM_NODE* clock) {
+    CDB_ATOM_NODE* ddio = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, name.c_str());
+    b.tie_to_vcc(ddio, DB_IPORT_DATAINHI);
+    b.tie_to_gnd(ddio, DB_IPORT_DATAINLO);
+    b.connect(clock, DB_OPORT_PHASE_CLKOUT, ddio, DB_IPORT_CLK);
+    b.connect(ddio, DB_OPORT_DATAOUT, pin.obuf, DB_IPORT_BUFFER_IN);
+}
+
+DESIGN* build(const MINT_DESIGN_FAMILY& row) {
+    DESIGN_BUILDER b((std::string(row.name) + "_mint").c_str(), row.family);
+
+    // The reference clock on the first pin of its bank, a dedicated clock input.
+    CDB_ATOM_NODE* refclk = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "refclk");
+    CDB_ATOM_NODE* refclk_in = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "refclk~input");
+    b.connect(refclk, DB_OPORT_PAD_OUT, refclk_in, DB_IPORT_IBUF_IN);
+    b.set_location(refclk, "PIN_B1");
+    b.set_assignment(refclk, IO_STANDARD, "SSTL-15");
+
+    // The PLL: one counter for the memory clock, the DLL's output, and the PHY clock
+    // buffer in front of the leveling delay chains.
+    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "mem:u_mem|pll");
+    b.connect(refclk_in, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
+    CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "mem:u_mem|pll~counter0");
+    b.connect(pll, DB_OPORT_VCOPH, 0, counter, DB_IPORT_VCOPH0, 0);
+    CDB_ATOM_NODE* dll_output = b.add_atom(CDB_ATOM_BASIC_PLL_DLL_OUTPUT, "mem:u_mem|pll~dll_output");
+    b.connect(counter, DB_OPORT_DIVCLK, dll_output, DB_IPORT_IN_CLK);
+    CDB_ATOM_NODE* phy_clkbuf = b.add_atom(CDB_ATOM_BASIC_PHY_CLKBUF, "mem:u_mem|phy_clkbuf");
+    b.connect(counter, DB_OPORT_DIVCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 0);
+    b.connect(counter, DB_OPORT_DIVCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 1);
+    // The configuration blocks' scan clock through a clock buffer.
+    CDB_ATOM_NODE* config_clock = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "mem:u_mem|config_clk");
+    b.connect(counter, DB_OPORT_DIVCLK, config_clock, DB_IPORT_IN_CLK);
+
+    // The DLL behind the PLL's DLL output sets the delay of the chains.
+    CDB_ATOM_NODE* dll = b.add_atom(CDB_ATOM_BASIC_DLL, "mem:u_mem|dll");
+    b.connect(dll_output, DB_OPORT_CLKOUT, dll, DB_IPORT_CLK);
+
+    // A leveling delay chain for the strobe's clock and one for the data's, each
+    // feeding its clock phase select.
+    CDB_ATOM_NODE* cps[2] = {};
+    const char* const roles[2] = {"dqs", "dq"};
+    for (int k = 0; k < 2; ++k) {
+        CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN,
+                                        stl_sprintf("mem:u_mem|%s_ldc", roles[k]).c_str());
+        b.connect(phy_clkbuf, DB_OPORT_CLOCK_OUT, static_cast<unsigned short>(k), ldc, DB_IPORT_PHASE_CLKIN, 0);
+        b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, ldc, DB_IPORT_DELAYCTRLIN, 0);
+        cps[k] = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, stl_sprintf("mem:u_mem|%s_cps", roles[k]).c_str());
+        b.connect(ldc, DB_OPORT_PHASE_CLKOUT, cps[k], DB_IPORT_PHASE_CLKIN);
+    }
+
+    // The strobe: its pin feeds the DQS delay chain, whose bus clocks the data pins'
+    // DDIO inputs through a delay chain that the DQS configuration programs; it is
+    // launched by a DDIO output on the strobe's clock.
+    const PIN dqs = add_pin(b, "mem_dqs", "A1");
+    CDB_ATOM_NODE* dqs_chain = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "mem:u_mem|dqs_delay_chain");
+    b.connect(dqs.ibuf, DB_OPORT_BUFFER_OUT, dqs_chain, DB_IPORT_DQS_PAD_IN);
+    b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, dqs_chain, DB_IPORT_DELAYCTRLIN, 0);
+    CDB_ATOM_NODE* dqs_config = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "mem:u_mem|dqs_config");
+    b.connect(config_clock, DB_OPORT_CLOCK_OUT, dqs_config, DB_IPORT_CLK);
+    CDB_ATOM_NODE* bus_chain = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "mem:u_mem|dqs_bus_delay");
+    b.connect(dqs_chain, DB_OPORT_DQSBUSOUT, bus_chain, DB_IPORT_DATAIN);
+    b.connect(dqs_config, DB_OPORT_DQSBUSOUTDELAYSETTING, 0, bus_chain, DB_IPORT_DELAYCTRLIN, 0);
+    add_ddio_out(b, dqs, "mem:u_mem|dqs_ddio_out", cps[0]);
+
+    // The data pins after the strobe pair, each captured by a DDIO input on the DQS bus
+    // and launched by a DDIO output on the data's clock.
+    for (int i = 0; i < row.dq_pins; ++i) {
+        const PIN dq = add_pin(b, stl_sprintf("mem_dq[%d]", i), stl_sprintf("A%d", i + 3));
+        CDB_ATOM_NODE* ddio_in = b.add_atom(CDB_ATOM_BASIC_DDIO_IN, stl_sprintf("mem:u_mem|dq_ddio_in[%d]", i).c_str());
+        b.connect(dq.ibuf, DB_OPORT_BUFFER_OUT, ddio_in, DB_IPORT_DATAIN);
+        b.connect(bus_chain, DB_OPORT_DATAOUT, ddio_in, DB_IPORT_CLK);
+        b.output(ddio_in, DB_OPORT_REGOUTHI);
+        b.output(ddio_in, DB_OPORT_REGOUTLO);
+        add_ddio_out(b, dq, stl_sprintf("mem:u_mem|dq_ddio_out[%d]", i), cps[1]);
+    }
+
+    DESIGN* design = b.take();
+    for (const char* bank : {row.group_bank, row.refclk_bank}) {
+        design->get_sections()->get_or_create_section(BANK_SECTION, bank)->set_assignment(BANK_VCCIO, "1.5V");
+    }
+    return design;
+}
+
+}  // namespace
+
+DESIGN* design_create_mint(DEV_FAMILY_ENUM family) {
+    for (const MINT_DESIGN_FAMILY& row : s_mint_designs) {
+        if (row.family == family) return build(row);
+    }
+    return nullptr;
+}
