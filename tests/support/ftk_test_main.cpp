@@ -62,6 +62,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksClkena.TheSettingKeepsTheBufferOnTheGivenSource",
     "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
+    "FtkModuleClocksPr.TheSettingStopsPromotionThroughInverters",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
     "FtkModuleClocksSideclocks.DisableSettingLeavesNone",
