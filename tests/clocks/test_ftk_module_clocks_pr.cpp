@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/cfg/cfg.h"
+#include "host/cdb/cdb_atom_netlist.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -495,4 +495,48 @@ TEST(FtkModuleClocksPr, TheFirstNodeMapKeepsOneNodePerSignal) {
                               "cur_mapping->second == node");
     EXPECT_EQ(map.size(), 1u);
     EXPECT_EQ(map.begin()->second, first);
+}
+
+TEST(FtkModuleClocksPr, ABoundaryPortsGlobalSignalAssignmentPromotesItsWireCell) {
+    struct CASE {
+        const char* name;
+        int partition_id;
+        int direction;
+        bool port;
+        int expected;
+    };
+    const CASE cases[] = {
+        {"assigned output port", 1, FITCC_PR_BOUNDARY_OUTPUT, true, CDB_CLKBUF_CLOCK_TYPE_GLOBAL},
+        {"input port", 1, FITCC_PR_BOUNDARY_INPUT, true, CDB_CLKBUF_CLOCK_TYPE_INVALID},
+        {"port of a static partition", 2, FITCC_PR_BOUNDARY_OUTPUT, true, CDB_CLKBUF_CLOCK_TYPE_INVALID},
+        {"no port", 1, FITCC_PR_BOUNDARY_OUTPUT, false, CDB_CLKBUF_CLOCK_TYPE_INVALID},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        PR t;
+        CDB_ATOM_NODE* w = t.wire("u_pr|w", t.logic("src"));
+        t.reg("u_pr|r", w);
+        CDB_ATOM_NODE* named = t.logic("u_pr|bp");
+        t.b.set_assignment(named, ACF_GLOBAL_SIGNAL, "150");
+        t.start();
+        t.reconfigurable(1, 0, 0, 3, 0);
+        const int iname_id = t.design()->get_atom_netlist()->get_name_table()->get_id(named->get_name());
+        if (c.port) {
+            t.ports()->add_boundary_port(c.partition_id, c.direction, w->get_input_term_by_type(DB_IPORT_DATAA, 0), -1,
+                                         iname_id);
+        }
+        bool go_on = true;
+        EXPECT_EQ(t.m->get_pr_required_signal_type_for_oterm(PR::out(w), &go_on), c.expected);
+        EXPECT_TRUE(go_on);
+        EXPECT_EQ(t.debug("Forcing user-promotion of u_pr|w with due to user assignment on its boundary port"),
+                  c.expected != CDB_CLKBUF_CLOCK_TYPE_INVALID);
+    }
+    PR t;
+    CDB_ATOM_NODE* w = t.wire("u_pr|w", t.logic("src"));
+    t.reg("u_pr|r", w);
+    t.start();
+    t.reconfigurable(1, 0, 0, 3, 0);
+    t.ports()->add_boundary_port(1, FITCC_PR_BOUNDARY_OUTPUT, w->get_input_term_by_type(DB_IPORT_DATAA, 0), -1, 999);
+    bool go_on = true;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->get_pr_required_signal_type_for_oterm(PR::out(w), &go_on), "bp_iname");
 }
