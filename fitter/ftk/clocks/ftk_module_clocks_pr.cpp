@@ -149,9 +149,12 @@ bool FTK_MODULE_CLOCKS::get_needs_pr_routing_constraints() const {
 
 bool FTK_MODULE_CLOCKS::create_rowclock_cell_for_pr_regions() {
     static const char* const s_title = "FTK_MODULE_CLOCKS::create_rowclock_cell_for_pr_regions";
-    FITCC_PR_UTILITY* pr_util = FITCC_PR_UTILITY::get_instance(false);
-    if (pr_util == NULL || !pr_util->is_pr_compile()) return true;
     GEN_PROFILE_BINS::open("FTK", s_title, 0x7fffffff);
+    FITCC_PR_UTILITY* pr_util = FITCC_PR_UTILITY::get_instance(false);
+    if (pr_util == NULL || !pr_util->is_pr_compile()) {
+        GEN_PROFILE_BINS::close(s_title);
+        return true;
+    }
     if (!pr_util->records_static_destinations()) pr_util = FITCC_PR_UTILITY::get_instance(true);
     const bool placement_aware = !cfg_is_on("fitcc_pr_disable_pr_aware_placement", false);
     const bool disable_placement_aware_clk_alloc = cfg_is_on("fitcc_pr_disable_placement_aware_clk_alloc", false);
