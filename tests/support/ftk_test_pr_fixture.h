@@ -30,14 +30,8 @@ struct FTK_TEST_PR_FIXTURE : FTK_TEST_CLOCK_NETLIST {
     // Builds the compile and the module's core region model; `pr_compile` off leaves a
     // compile without partial reconfiguration.
     void start(bool pr_compile = true) {
-        f = std::make_unique<FTK_TEST_CLOCK_MODULE_FIXTURE>(device, b.take());
+        create_for_core();
         f->compile.set_setting("fitcc_design_partitions", "pr=u_pr,other=u_other,empty=u_empty");
-        m = f->create_for_device();
-        FTK_CLOCKS_XY_TO_LOCATIONS xy;
-        m->add_all_locations_to_xy(&xy);
-        m->create_core_region_locations();
-        fpp_design = std::make_unique<FPP_DESIGN>(f->fpp_device.get());
-        m->set_design(fpp_design.get());
         pr()->set_pr_compile(pr_compile);
         pr()->set_records_static_destinations(true);
         YTK_PR_UTILITY::set_instance(&ytk);
