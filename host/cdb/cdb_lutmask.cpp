@@ -33,6 +33,15 @@ bool CDB_LUTMASK::is_independent_of(unsigned input) const {
     return true;
 }
 
+CDB_LUTMASK CDB_LUTMASK::imask(unsigned num_inputs, unsigned input) {
+    CDB_IE_UNLESS(input < num_inputs);
+    uint64_t value = 0;
+    for (unsigned row = 0; row < (1u << num_inputs); ++row) {
+        if (((row >> input) & 1u) == 0) value |= uint64_t(1) << row;
+    }
+    return CDB_LUTMASK(num_inputs, value);
+}
+
 CDB_LUTMASK CDB_LUTMASK::get_vcc_mask(unsigned num_inputs) { return CDB_LUTMASK(num_inputs, ~uint64_t(0)); }
 
 CDB_LUTMASK CDB_LUTMASK::get_gnd_mask(unsigned num_inputs) { return CDB_LUTMASK(num_inputs, 0); }

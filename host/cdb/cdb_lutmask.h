@@ -27,6 +27,9 @@ public:
     // both; an input beyond MAX_INPUTS is an internal error.
     CDB_LUTMASK with_inputs_swapped(unsigned a, unsigned b) const;
 
+    // The mask of `num_inputs` inputs whose output is the inverse of input `input`; an
+    // input beyond the count is an internal error.
+    static CDB_LUTMASK imask(unsigned num_inputs, unsigned input);
     static CDB_LUTMASK get_vcc_mask(unsigned num_inputs);
     static CDB_LUTMASK get_gnd_mask(unsigned num_inputs);
     // The bits that a mask of `num_inputs` inputs uses.

@@ -102,6 +102,7 @@ using DEV_DEVICE_ENUM = int;
     X(DQS_CONFIG, 636)                   \
     X(OUTPUT_PHASE_ALIGNMENT, 638)       \
     X(CORE_CLOCK_FEED, 659)              \
+    X(HSSI_CHANNEL, 699)                 \
     X(PSEUDO_DIFF_OUT, 676)              \
     X(LEVELING_DELAY_CHAIN, 743)         \
     X(LEVELING_DELAY_CHAIN_GROUP, 744)   \
@@ -127,6 +128,7 @@ using DEV_DEVICE_ENUM = int;
     X(MP_DDIO_OE_CLK_IN, 916)            \
     X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
+    X(CLOCK_DRIVER_OUT, 867)             \
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \
@@ -136,6 +138,7 @@ using DEV_DEVICE_ENUM = int;
     X(CLOCK_DRIVER, 1022)                \
     X(READ_FIFO_READ_ENABLE, 1046)       \
     X(PHY_CLKBUF, 1047)                  \
+    X(PCIE_HARD_IP, 1052)                \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
     X(LFIFO, 1131)                       \
     X(LFIFO_RDATA_VALID_OUT, 1137)       \

@@ -39,6 +39,14 @@ const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) cons
     return gid < m_blocks.size() ? m_blocks[gid] : nullptr;
 }
 
+DEV_GID_VECTOR DYGR_PLACE_INFO::get_global_ids_at(int x, int y) const {
+    DEV_GID_VECTOR gids;
+    for (const DYGR_PLACE_BLOCK* block : m_blocks) {
+        if (block != nullptr && block->get_x() == x && block->get_y() == y) gids.push_back(block->get_global_id());
+    }
+    return gids;
+}
+
 const DYGR_BLK_TYPE_INFO* DYGR_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM element) const {
     auto it = m_block_types.find(element);
     return it == m_block_types.end() ? nullptr : it->second;

@@ -66,6 +66,8 @@ public:
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const;
     // Null for a GID that is not a block of the die.
     const DYGR_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
+    // Every block at (x, y), whatever its sub-location and level, by ascending GID.
+    DEV_GID_VECTOR get_global_ids_at(int x, int y) const;
     // Null for an element type without blocks.
     const DYGR_BLK_TYPE_INFO* get_block_type(DEV_ELEMENT_ENUM element) const;
     // Element types that have blocks, ascending.

@@ -1,5 +1,7 @@
 #include "host/fitcc/fitcc_boundary_port_manager.h"
 
+#include <algorithm>
+
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cfg/cfg.h"
@@ -46,7 +48,52 @@ FITCC_BOUNDARY_PORT_MANAGER* FITCC_BOUNDARY_PORT_MANAGER::create_from_settings()
 }
 
 FITCC_BOUNDARY_PORT_MANAGER::FITCC_BOUNDARY_PORT_MANAGER(const PARTITION_LIST& partitions)
-    : m_partitions(partitions) {}
+    : m_partitions(partitions), m_ports(1) {}
+
+const FITCC_BOUNDARY_PORT_MANAGER::PORT& FITCC_BOUNDARY_PORT_MANAGER::port_record(int port) const {
+    if (port < 0 || port >= get_num_boundary_ports()) return m_ports.front();
+    return m_ports[static_cast<size_t>(port)];
+}
+
+int FITCC_BOUNDARY_PORT_MANAGER::add_port(const PORT& port) {
+    m_ports.push_back(port);
+    return get_num_boundary_ports() - 1;
+}
+
+int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_partition_id(int port) const {
+    return port_record(port).partition_id;
+}
+
+int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_direction(int port) const { return port_record(port).direction; }
+
+int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_iname_id(int port) const { return port_record(port).iname_id; }
+
+int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_connected_from(int port) const {
+    return port_record(port).connected_from;
+}
+
+bool FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_driver(int port, TERM_KEY* driver) const {
+    const PORT& record = port_record(port);
+    if (record.has_driver) *driver = record.driver;
+    return record.has_driver;
+}
+
+int FITCC_BOUNDARY_PORT_MANAGER::add_boundary_port(int partition_id, int direction, const CDB_ATOM_ITERM* iterm,
+                                                   int connected_from, int iname_id) {
+    PORT port;
+    port.partition_id = partition_id;
+    port.direction = direction;
+    port.iname_id = iname_id;
+    port.connected_from = connected_from;
+    const bool driven = iterm != nullptr && cdb_is_connected(iterm);
+    if (driven) {
+        port.has_driver = true;
+        port.driver = source_key(iterm->get_source());
+    }
+    const int id = add_port(port);
+    if (driven) m_set_port_ids[input_key(iterm)] = std::make_pair(id, port.driver);
+    return id;
+}
 
 void FITCC_BOUNDARY_PORT_MANAGER::assign_atom_to_partition(const CDB_ATOM_NODE* atom, int partition_id) {
     if (atom != nullptr) m_assigned_partitions[atom->get_id()] = partition_id;
@@ -83,8 +130,20 @@ int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_id(const CDB_ATOM_ITERM* iter
     const auto set = m_set_port_ids.find(input_key(iterm));
     if (set != m_set_port_ids.end() && set->second.second == source_key(source)) return set->second.first;
     if (get_partition_id(source->get_my_node()) == get_partition_id(iterm->get_my_node())) return BPM_OPEN;
-    const int next = static_cast<int>(m_port_ids.size()) + 1;
-    return m_port_ids.emplace(source_key(source), next).first->second;
+    const auto known = m_port_ids.find(source_key(source));
+    if (known != m_port_ids.end()) return known->second;
+    PORT port;
+    port.partition_id = get_partition_id(iterm->get_my_node());
+    port.direction = 0;
+    port.has_driver = true;
+    port.driver = source_key(source);
+    // Numbers follow the crossings asked for (moved fan-outs count among them); a
+    // declared port's number is never taken again.
+    const int id = std::max(static_cast<int>(m_port_ids.size()) + 1, get_num_boundary_ports());
+    m_ports.resize(static_cast<size_t>(id));
+    add_port(port);
+    m_port_ids.emplace(source_key(source), id);
+    return id;
 }
 
 void FITCC_BOUNDARY_PORT_MANAGER::set_boundary_port_id(const CDB_ATOM_ITERM* iterm, int boundary_port_id) {

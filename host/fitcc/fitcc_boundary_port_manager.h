@@ -12,6 +12,13 @@
 // terminals fed by the same crossing output share the number. Signal 0 stands for "no
 // boundary port", so cells merged on one location keep a boundary port apart from plain
 // terminals and from other boundary signals.
+//
+// Each port number has a record: the partition it belongs to, its direction (0: into
+// the partition, 1: out of it), the instance-name id of the port's own name (-1: none),
+// the port it is connected from (-1: none, the root of a chain) and the output that
+// drives it. A crossing found by a terminal is an input of the terminal's partition,
+// driven by the crossing output. The compile's partition flow declares further ports
+// (the ports of a reconfigurable partition's boundary, chained across partitions).
 #pragma once
 
 #include <map>
@@ -68,11 +75,38 @@ public:
     // "(no partition)" for BPM_OPEN and any number that names no partition.
     std::string get_partition_name(int partition_id) const;
 
+    // Port numbers run from 0 (the default signal, of no partition and no direction)
+    // to the number of ports minus 1. Every query of a number out of that range answers
+    // as for the default signal.
+    int get_num_boundary_ports() const { return static_cast<int>(m_ports.size()); }
+    int get_boundary_port_partition_id(int port) const;
+    int get_boundary_port_direction(int port) const;
+    int get_boundary_port_iname_id(int port) const;
+    int get_boundary_port_connected_from(int port) const;
+    // The driving output's atom id, port type and bit; false when the port has none.
+    bool get_boundary_port_driver(int port, std::tuple<unsigned, int, unsigned short>* driver) const;
+    // A new port of the partition. `iterm`, when given, is the input the port sits on:
+    // it answers the port's number while it keeps its source, which drives the port.
+    int add_boundary_port(int partition_id, int direction, const CDB_ATOM_ITERM* iterm, int connected_from,
+                          int iname_id);
+
 private:
     PARTITION_LIST m_partitions;
     // An atom's output or input: atom id, port type, bit.
     using TERM_KEY = std::tuple<unsigned, int, unsigned short>;
 
+    struct PORT {
+        int partition_id = BPM_OPEN;
+        int direction = -1;
+        int iname_id = -1;
+        int connected_from = -1;
+        bool has_driver = false;
+        TERM_KEY driver;
+    };
+    const PORT& port_record(int port) const;
+    int add_port(const PORT& port);
+
+    std::vector<PORT> m_ports;
     // Source output to its boundary port number.
     std::map<TERM_KEY, int> m_port_ids;
     // Atom id to the partition it was assigned.

@@ -4,10 +4,16 @@
 // owns the compile's utility.
 #pragma once
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "host/cdb/cdb_atom_term.h"
+#include "host/dev/dev_enums.h"
+#include "host/dev/dev_types.h"
 #include "host/mem/mem.h"
+#include "host/ytk/ytk_pr_utility.h"
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
@@ -52,9 +58,66 @@ public:
     bool uses_or_gate_boundary_logic() const { return m_or_gate_boundary_logic; }
     void set_or_gate_boundary_logic(bool or_gate) { m_or_gate_boundary_logic = or_gate; }
 
+    // Reconfigurable partitions, each with the id of its floor-plan region (-1: none),
+    // as the partition flow declares them.
+    void set_partition_reconfigurable(int partition_id, int region_id);
+    bool is_partition_reconfigurable(int partition_id) const;
+    int get_region_id_of_partition(int partition_id) const;
+    // The output that drives a boundary port (the boundary-port manager's numbers);
+    // null for a port without a driver or one whose driver left the netlist.
+    CDB_ATOM_OTERM* get_oterm_driving_boundary_port(int port) const;
+    // False for an atom of the static region.
+    bool is_atom_in_reconfigurable_partition(const CDB_ATOM_NODE* atom) const;
+    // The atom's position under its location constraint in force; (-1, -1) when it has
+    // none or only a region.
+    void get_atom_coordinates(int atom_id, int* x, int* y) const;
+    // The block the atom is placed on: the block of its element at its position, any
+    // block there for a position without element; -1 when none.
+    DEV_GLOBAL_ID get_atom_block_gid(const CDB_ATOM_NODE* atom) const;
+
+    // The clock allocation of the compile records where the static region uses the
+    // global signals of its clock drivers, for the revisions after it.
+    bool records_static_destinations() const { return m_records_static_destinations; }
+    void set_records_static_destinations(bool records) { m_records_static_destinations = records; }
+    // Starts a clock allocation: the destinations recorded before are dropped.
+    void prepare_clock_allocation();
+    struct STATIC_DESTINATION {
+        CDB_TERM_KEY oterm;
+        int x0, y0, x1, y1;
+    };
+    struct PR_DESTINATION {
+        int x, y;
+        CDB_TERM_KEY oterm;
+    };
+    void record_static_destination(const CDB_ATOM_OTERM* oterm, int x0, int y0, int x1, int y1);
+    void record_pr_destination(int x, int y, const CDB_ATOM_OTERM* oterm);
+    const std::vector<STATIC_DESTINATION>& get_static_destinations() const { return m_static_destinations; }
+    const std::vector<PR_DESTINATION>& get_pr_destinations() const { return m_pr_destinations; }
+    int get_num_clock_allocations() const { return m_num_clock_allocations; }
+
+    // Whether a routing element kind is a wire of the global clock network.
+    bool is_global_wire_element(DEV_ELEMENT_ENUM element) const;
+    // The routing elements the empty partitions keep for named nets, as the partition
+    // flow declares them; the fill copies them into the toolkit's vector.
+    void add_empty_partition_reserved_rr_node(DEV_ELEMENT_ENUM element, int x, int y, int sub_location, int index,
+                                              const std::string& net_name);
+    void fill_reserved_rr_nodes(YTK_RESERVED_RR_NODE_VECTOR* nodes) const;
+
 private:
+    struct RESERVED_RR_NODE {
+        DEV_ELEMENT_ENUM element;
+        int x, y, sub_location, index;
+        std::string net_name;
+    };
+
     FITCC_ENV* m_env;
     bool m_pr_compile = false;
+    std::map<int, int> m_reconfigurable_partitions;
+    bool m_records_static_destinations = false;
+    int m_num_clock_allocations = 0;
+    std::vector<STATIC_DESTINATION> m_static_destinations;
+    std::vector<PR_DESTINATION> m_pr_destinations;
+    std::vector<RESERVED_RR_NODE> m_reserved_rr_nodes;
     bool m_or_gate_boundary_logic = false;
     // Refused output terminals: atom id, port type, bit.
     std::set<CDB_TERM_KEY> m_refused_promotions;

@@ -127,6 +127,7 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
         for (FPP_RR_NODE* next : nodes[at]->fanout()) {
             const bool carries = next->is_source(source);
             if ((next->cost() == INT_MAX && !carries) || fpp_marked_with_any(next, symbols)) continue;
+            if (!next->admits_source(source)) continue;
             if (!has_room(next)) {
                 full.push_back(next);
                 continue;

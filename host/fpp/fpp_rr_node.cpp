@@ -142,4 +142,5 @@ void FPP_RR_NODE::print(std::ostream& out) const {
         << cost() << " fanout";
     for (const FPP_RR_NODE* node : m_fanout) out << " " << node->m_id;
     for (const FPP_SYMBOL& symbol : m_marks) out << " mark " << fpp_symbol_text(symbol);
+    if (m_reserved_for_source >= 0) out << " reserved_for " << m_reserved_for_source;
 }

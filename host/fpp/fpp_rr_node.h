@@ -27,6 +27,9 @@ struct FPP_ROUTE {
     std::vector<FPP_RR_NODE*> nodes;
 };
 
+// The reservation that admits no signal.
+constexpr int FPP_RESERVED_FOR_NONE = 2147483647;
+
 class FPP_RR_NODE {
 public:
     MEM_CLASS_NEW_DELETE(FPP_RR_NODE)
@@ -92,6 +95,18 @@ public:
         m_default_route = true;
     }
 
+    // Only the signal of the source node of that id may pass through the node
+    // (FPP_RESERVED_FOR_NONE: none at all); -1, the default, lets every signal pass.
+    // Belongs to the device, like the base cost.
+    int reserved_for_source() const { return m_reserved_for_source; }
+    void reserve_for_source(int source_id) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_reserved_for_source = source_id;
+    }
+    bool admits_source(const FPP_RR_NODE* source) const {
+        return m_reserved_for_source < 0 || (source != nullptr && source->id() == m_reserved_for_source);
+    }
+
     // A link that carries one of the node's marks may not be routed through it.
     void mark(FPP_SYMBOL symbol);
     bool is_marked(FPP_SYMBOL symbol) const;
@@ -144,6 +159,7 @@ private:
     std::vector<FPP_RR_NODE*> m_default_dests;
     bool m_default_route;
     std::vector<FPP_SYMBOL> m_marks;
+    int m_reserved_for_source = -1;
     FPP_TRACKED_VALUE<ROUTING> m_routing;
 };
 

@@ -43,7 +43,21 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME_TABLE::get_or_create(const char* full_hpath
     if (HDB_INSTANCE_NAME* existing = find(full_hpath)) return existing;
     HDB_INSTANCE_NAME* name = new HDB_INSTANCE_NAME(this, full_hpath);
     m_names.emplace(name->m_path, name);
+    m_by_id.push_back(name);
     return name;
+}
+
+int HDB_INSTANCE_NAME_TABLE::get_id(const HDB_INSTANCE_NAME* name) const {
+    if (name == nullptr || name->m_table != this) return -1;
+    for (size_t id = 0; id < m_by_id.size(); ++id) {
+        if (m_by_id[id] == name) return static_cast<int>(id);
+    }
+    return -1;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME_TABLE::get_by_id(int id) const {
+    if (id < 0 || static_cast<size_t>(id) >= m_by_id.size()) return nullptr;
+    return m_by_id[static_cast<size_t>(id)];
 }
 
 std::string HDB_INSTANCE_NAME_TABLE::synthesized_path(const HDB_INSTANCE_NAME* parent, const char* suffix) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
@@ -72,9 +73,21 @@ public:
     HDB_INSTANCE_NAME* create_synthesized(const HDB_INSTANCE_NAME* parent, const char* suffix);
 
     size_t size() const { return m_names.size(); }
+    // Names are numbered from 0 in the order they were created; -1 for a name of
+    // another table, null for an id without name.
+    int get_id(const HDB_INSTANCE_NAME* name) const;
+    HDB_INSTANCE_NAME* get_by_id(int id) const;
 
 private:
+    std::vector<HDB_INSTANCE_NAME*, MEM_STL_ALLOCATOR<HDB_INSTANCE_NAME*>> m_by_id;
     using NAME_MAP = std::map<YTL_STL_STRING, HDB_INSTANCE_NAME*, std::less<>,
                               MEM_STL_ALLOCATOR<std::pair<const YTL_STL_STRING, HDB_INSTANCE_NAME*>>>;
     NAME_MAP m_names;
+};
+
+// The instance names of the running compile's netlist by id.
+class HDB_NAME_MGR {
+public:
+    // Null outside a compile and for an id without name.
+    static HDB_INSTANCE_NAME* get_iname(int id);
 };

@@ -15,6 +15,10 @@ YTK_PR_UTILITY* YTK_PR_UTILITY::get_instance(bool create) {
 
 void YTK_PR_UTILITY::set_instance(YTK_PR_UTILITY* utility) { s_instance = utility; }
 
+YTK_PR_UTILITY::~YTK_PR_UTILITY() {
+    for (YTK_EMPTY_UTIL_RESERVED_RR_NODE* node : m_reserved_rr_nodes) delete node;
+}
+
 bool YTK_PR_UTILITY::is_forced_promotion(const CDB_ATOM_OTERM* oterm) const {
     return oterm != nullptr && m_forced_promotions.count(cdb_term_key(oterm)) != 0;
 }

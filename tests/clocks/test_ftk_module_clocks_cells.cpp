@@ -409,13 +409,7 @@ namespace {
 struct CORE : NET {
     CORE() { device.sclk_regions = 16; }
     void start() {
-        f = std::make_unique<FTK_TEST_CLOCK_MODULE_FIXTURE>(device, b.take());
-        m = f->create_for_device();
-        FTK_CLOCKS_XY_TO_LOCATIONS xy;
-        m->add_all_locations_to_xy(&xy);
-        m->create_core_region_locations();
-        fpp_design = std::make_unique<FPP_DESIGN>(f->fpp_device.get());
-        m->set_design(fpp_design.get());
+        create_for_core();
         m->create_gclk_region_cell();
     }
     // A group over the clock buffer's cell, forbidden the types given.

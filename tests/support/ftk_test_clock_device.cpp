@@ -124,14 +124,14 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
                 int end = x;
                 while (end < q.box.x1 && rowclk_gaps.count({end + 1, y}) == 0) ++end;
                 builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_X%dY%d", x, y), x, y, end, y,
-                                         16);
+                                         rowclk_capacity);
                 x = end + 1;
             }
         }
     }
     for (const FTK_TEST_CLOCK_BOX& box : extra_rowclk_regions) {
         builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_EXTRA_X%dY%d", box.x0, box.y0), box.x0,
-                                 box.y0, box.x1, box.y1, 16);
+                                 box.y0, box.x1, box.y1, rowclk_capacity);
     }
     for (const std::pair<int, int>& cell : spine_wires) {
         builder.add_route_element(DEV_ELEMENT_SCLK, cell.first, cell.second, 0, 0, 1);

@@ -71,6 +71,8 @@ struct FTK_TEST_CLOCK_DEVICE {
     std::set<std::pair<int, int>> rowclk_gaps;
     // Row-clock regions listed after the tiling.
     std::vector<FTK_TEST_CLOCK_BOX> extra_rowclk_regions;
+    // How many signals each row-clock region takes.
+    int rowclk_capacity = 16;
     // One spine-clock routing element (index 0) at each of these cells.
     std::vector<std::pair<int, int>> spine_wires;
     // Blocks, each built as the catalogue builds them (two output counters per group).

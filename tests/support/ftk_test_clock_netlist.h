@@ -34,6 +34,18 @@ struct FTK_TEST_CLOCK_NETLIST {
         m = f->create();
         return m;
     }
+    // A module on a periphery device whose core region model is built, with an empty
+    // periphery design.
+    FTK_MODULE_CLOCKS* create_for_core() {
+        f = std::make_unique<FTK_TEST_CLOCK_MODULE_FIXTURE>(device, b.take());
+        m = f->create_for_device();
+        FTK_CLOCKS_XY_TO_LOCATIONS xy;
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+        fpp_design = std::make_unique<FPP_DESIGN>(f->fpp_device.get());
+        m->set_design(fpp_design.get());
+        return m;
+    }
     // A module on a periphery device of 16 spine-clock regions with 8 spine-clock wires
     // each and `gclks` global clock-driver locations, and an empty periphery design.
     FTK_MODULE_CLOCKS* create_for_promotion(int gclks) {

@@ -66,6 +66,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksDebug.PllConnectivityDestinationWithoutLocation",
     "FtkModuleClocksDebug.PllConnectivityTableOncePerProcess",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
+    "FtkModuleClocksPr.TheSettingStopsPromotionThroughInverters",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
     "FtkModuleClocksSideclocks.DisableSettingLeavesNone",

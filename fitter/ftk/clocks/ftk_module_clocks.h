@@ -15,6 +15,7 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "h/ytl_bool_vector_sys.h"
 #include "h/ytl_hash_lite_sys.h"
+#include "h/ytl_hash_sys.h"
 #include "h/ytl_hash_set_lite_sys.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_clock_enums.h"
@@ -25,8 +26,11 @@
 #include "host/fpp/fpp_order.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/mem/mem.h"
+#include "host/ytk/ytk_pr_utility.h"
 #include "host/ytl/ytl_ops.h"
 
+class DYGR_PLACE_INFO;
+class DYGR_ROUTE_INFO;
 class FITCC_TDC_UTILITY;
 class FTK_MERGE_ATOM_GROUPS;
 class HDB_INSTANCE_NAME;
@@ -253,10 +257,56 @@ public:
                                         FPP_CELL* cell, FPP_CELL* clkena, CDB_CLKBUF_CLOCK_TYPE_ENUM clkbuf_type);
     void add_requirements_on_mergeable_cells(FTK_MERGE_ATOM_GROUPS* mergeable_atom_groups);
 
-    // Partial reconfiguration and the user's promotions.
+    // Partial reconfiguration: the user's promotions, the row-clock regions of
+    // reconfigurable partitions and the global routing kept for named nets.
     void can_user_promoted_oterm_be_promoted_for_pr(CDB_ATOM_OTERM* oterm, bool* allow_promotion,
                                                     bool* continue_processing) const;
     int get_pr_required_signal_type_for_oterm(CDB_ATOM_OTERM* oterm, bool* continue_processing) const;
+    using FTK_PR_CLKBUF_INDEX_MAP = std::map<int, int, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, int> > >;
+    using FTK_PR_CLKBUF_ATOM_LIST = std::vector<int, MEM_STL_ALLOCATOR<int> >;
+    using FTK_PR_GLOBAL_SIGNAL_NAMES = YTL_HASH<YTL_STL_STRING, const CDB_ATOM_OTERM*, YTL_STL_STRING_OPS>;
+    using FTK_PR_INDEX_SET = std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int> >;
+    using FTK_PR_PARTITION_USAGE = std::vector<FTK_PR_INDEX_SET, MEM_STL_ALLOCATOR<FTK_PR_INDEX_SET> >;
+    // Ordered by the regions' corners, so reports and echo lines come out the same every run.
+    struct FTK_PR_CLOCK_REGION_LESS {
+        bool operator()(const DYGR_CLOCK_REGION* a, const DYGR_CLOCK_REGION* b) const;
+    };
+    using FTK_PR_REGION_OCCUPANCY =
+        std::map<const DYGR_CLOCK_REGION*, int, FTK_PR_CLOCK_REGION_LESS,
+                 MEM_STL_ALLOCATOR<std::pair<const DYGR_CLOCK_REGION* const, int> > >;
+    struct FTK_PR_OTERM_LESS {
+        bool operator()(const CDB_ATOM_OTERM* a, const CDB_ATOM_OTERM* b) const {
+            return cdb_term_key(a) < cdb_term_key(b);
+        }
+    };
+    using FTK_PR_FIRST_NODE_MAP = std::map<const CDB_ATOM_OTERM*, FPP_RR_NODE*, FTK_PR_OTERM_LESS,
+                                           MEM_STL_ALLOCATOR<std::pair<const CDB_ATOM_OTERM* const, FPP_RR_NODE*> > >;
+    bool is_global_wire_element(DEV_ELEMENT_ENUM element) const;
+    bool create_rowclock_cell_for_pr_regions();
+    bool could_atom_use_global_resources(const CDB_ATOM_NODE* atom, FPP_RR_NODE** source_node,
+                                         CDB_ATOM_OTERM** oterm) const;
+    void create_mappings_for_clkbuf_atoms(FTK_PR_CLKBUF_INDEX_MAP* atom_id_to_clkbuf_id_map,
+                                          FTK_PR_CLKBUF_ATOM_LIST* clkbuf_atoms, FTK_PR_GLOBAL_SIGNAL_NAMES* names) const;
+    void create_mappings_for_usage_of_clkbufs_by_parititons(FTK_PR_PARTITION_USAGE* usage,
+                                                            const FTK_PR_CLKBUF_INDEX_MAP& atom_id_to_clkbuf_id_map) const;
+    static CDB_ATOM_ITERM* my_get_inverter_lut_iterm(const CDB_ATOM_NODE* atom);
+    bool is_rowclk_interface_at_atom_location(int x, int y, const CDB_ATOM_NODE* atom) const;
+    void add_all_rowclk_pr_destinations(FTK_PR_REGION_OCCUPANCY* occupancy, const FTK_PR_PARTITION_USAGE& usage,
+                                        const FTK_PR_CLKBUF_ATOM_LIST& clkbuf_atoms, bool placement_aware);
+    void add_all_rowclk_static_destinations(FTK_PR_REGION_OCCUPANCY* occupancy,
+                                            const FTK_PR_CLKBUF_ATOM_LIST& clkbuf_atoms);
+    bool do_error_handling_and_debug_dumps(const FTK_PR_REGION_OCCUPANCY& occupancy) const;
+    bool get_needs_pr_routing_constraints() const;
+    void setup_reserved_rr_nodes(const FTK_PR_GLOBAL_SIGNAL_NAMES& names);
+    void disallow_usage_of_all_global_resources(FPP_DEVICE* device, const DYGR_ROUTE_INFO* route_info,
+                                                const YTK_RESERVED_RR_NODE_VECTOR& reserved_nodes) const;
+    void require_usage_of_global_resources(FPP_DEVICE* device, const DYGR_ROUTE_INFO* route_info,
+                                           const DYGR_PLACE_INFO* place_info, const FTK_PR_GLOBAL_SIGNAL_NAMES& names,
+                                           const YTK_RESERVED_RR_NODE_VECTOR& reserved_nodes) const;
+    void handle_reserved_rr_node_for_port(FPP_DEVICE* device, DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* oterm,
+                                          FPP_SYMBOL port, FTK_PR_FIRST_NODE_MAP* oterm_to_first_node_map) const;
+    static void insert_rr_node_as_related_to_oterm(FTK_PR_FIRST_NODE_MAP* oterm_to_first_node_map,
+                                                   const CDB_ATOM_OTERM* oterm, FPP_RR_NODE* node);
 
     // The clock-driver groups that feed an atom's inputs.
     FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;

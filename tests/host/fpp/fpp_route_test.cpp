@@ -84,6 +84,27 @@ TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark)
     EXPECT_TRUE(fpp_route_link(straight));
 }
 
+TEST_F(FppRouteTest, AReservedNodeCarriesOnlyItsOwnSource) {
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* k1 = placed("k1", CNT, counters[1]);
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    FPP_CELL* e1 = placed("e1", DST, dests[1]);
+    // P0 is kept for counter 1's signal, which reaches it over the crossbar.
+    physical[0]->reserve_for_source(logical[1]->id());
+    FPP_LINK* own = link(k0, "OUT", e0, "IN");
+    int code = -1;
+    EXPECT_FALSE(fpp_route_link(own, &code));
+    EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
+    FPP_LINK* kept = link(k1, "OUT", e0, "IN");
+    ASSERT_TRUE(fpp_route_link(kept));
+    EXPECT_EQ(names(route_of(kept)), "c1.OUT R1 P0 d0.IN");
+    // Reserved for no source, a node carries nothing at all.
+    physical[1]->reserve_for_source(FPP_RESERVED_FOR_NONE);
+    EXPECT_FALSE(fpp_route_link(link(k1, "OUT", e1, "IN"), &code));
+    physical[1]->reserve_for_source(-1);
+    EXPECT_TRUE(fpp_route_link(link(k1, "OUT", e1, "IN")));
+}
+
 TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     FPP_CELL* k0 = placed("k0", CNT, counters[0]);
     FPP_CELL* k1 = placed("k1", CNT, counters[1]);
