@@ -61,6 +61,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksClkPins.ConnectivityFileOncePerProcess",
     "FtkModuleClocksClkena.TheSettingKeepsTheBufferOnTheGivenSource",
     "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
+    "FtkModuleClocksDesignStage.DumpOfAFailedRun",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
