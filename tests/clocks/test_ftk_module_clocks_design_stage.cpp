@@ -7,6 +7,7 @@
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/fitcc/fitcc_env.h"
@@ -591,4 +592,32 @@ TEST(FtkModuleClocksDesignStage, WithoutTheDeviceModelTheStageIsSkipped) {
     EXPECT_TRUE(t.debug("CLOCKS: clock device model not available: design stage skipped"));
     EXPECT_FALSE(t.m->m_netlist_edits_done);
     EXPECT_EQ(t.cell_list(), (STRINGS{"IO_CLUSTER pin", "IO_INPUT_BUFFER pin < IO_CLUSTER"}));
+}
+
+namespace {
+
+// A transceiver module's hook that knows one output.
+struct HOOK : FTK_HSSI_UTIL {
+    bool has_dedicated_path_to_clkena(const CDB_ATOM_OTERM* oterm) const override { return oterm == dedicated; }
+    const CDB_ATOM_OTERM* dedicated = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkModuleClocksCells, TransceiverOutputsAskTheInstalledHook) {
+    STAGE t;
+    CDB_ATOM_NODE* clk = t.logic("clk");
+    t.start();
+    FTK_HSSI_UTIL* base = FTK_HSSI_UTIL::get_util();
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(FTK_HSSI_UTIL::get_util(), base);
+    EXPECT_FALSE(base->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
+    EXPECT_FALSE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
+    HOOK hook;
+    hook.dedicated = FTK_TEST_CLOCK_NETLIST::out(clk);
+    FTK_HSSI_UTIL::set_util(&hook);
+    EXPECT_TRUE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
+    FTK_HSSI_UTIL::set_util(nullptr);
+    EXPECT_EQ(FTK_HSSI_UTIL::get_util(), base);
+    EXPECT_FALSE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
 }
