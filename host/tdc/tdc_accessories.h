@@ -48,6 +48,8 @@ public:
     MEM_CLASS_NEW_DELETE(TDC_ACCESSORIES)
 
     TDC_ACCESSORIES() = default;
+    // Marks a caller never handed back go with the accessories.
+    ~TDC_ACCESSORIES() { delete m_marks; }
     TDC_ACCESSORIES(const TDC_ACCESSORIES&) = delete;
     TDC_ACCESSORIES& operator=(const TDC_ACCESSORIES&) = delete;
 
