@@ -40,3 +40,9 @@ FPP_BBOX fpp_bbox_huge() {
     // -1 marks an unset coordinate, so the plane starts at 0.
     return FPP_BBOX(0, 0, INT_MAX, INT_MAX);
 }
+
+std::string fpp_bbox_describe(const FPP_BBOX& box) {
+    if (!box.is_valid()) return "invalid box";
+    return "(" + std::to_string(box.x0()) + ", " + std::to_string(box.y0()) + ") to (" + std::to_string(box.x1()) +
+           ", " + std::to_string(box.y1()) + ")";
+}

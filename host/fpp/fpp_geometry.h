@@ -1,6 +1,8 @@
 // Points and boxes of the periphery placer's device plane. -1 in a coordinate means unset.
 #pragma once
 
+#include <string>
+
 class FPP_2D {
 public:
     FPP_2D() : m_x(-1), m_y(-1) {}
@@ -56,3 +58,6 @@ FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b);
 
 // The box that stands for "anywhere": it contains every ordered box of the device plane.
 FPP_BBOX fpp_bbox_huge();
+
+// The box as "(x0, y0) to (x1, y1)"; "invalid box" when a coordinate is unset.
+std::string fpp_bbox_describe(const FPP_BBOX& box);

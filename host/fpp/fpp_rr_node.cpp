@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -62,6 +63,24 @@ void FPP_RR_NODE::remove_fanout(FPP_RR_NODE* to) {
     if (it == m_fanout.end()) return;
     m_fanout.erase(it);
     to->m_fanin.erase(std::find(to->m_fanin.begin(), to->m_fanin.end(), this));
+}
+
+void FPP_RR_NODE::get_downstream(FPP_RR_NODE_SET* result) const {
+    if (result == nullptr) MSG_INTERNAL_ERROR::report("result != NULL", "FPP", __FILE__, __LINE__);
+    std::set<int> seen{m_id};
+    std::vector<const FPP_RR_NODE*> stack{this};
+    while (!stack.empty()) {
+        const FPP_RR_NODE* node = stack.back();
+        stack.pop_back();
+        for (FPP_RR_NODE* next : node->m_fanout) {
+            if (!seen.insert(next->m_id).second) continue;
+            if (next->m_location != nullptr) {
+                result->insert(next);
+            } else {
+                stack.push_back(next);
+            }
+        }
+    }
 }
 
 void FPP_RR_NODE::set_capacity(int capacity) {

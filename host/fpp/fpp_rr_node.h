@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class FPP_DEVICE;
 class FPP_LINK;
 class FPP_LOCATION;
 class FPP_RR_NODE;
+struct FPP_RR_NODE_LT;
+using FPP_RR_NODE_SET = std::set<FPP_RR_NODE*, FPP_RR_NODE_LT, MEM_STL_ALLOCATOR<FPP_RR_NODE*>>;
 
 // One route of the signal of a source node: the nodes from the source node to `dest`,
 // both included. A route made for no link (a null `link`) is a default route.
@@ -57,6 +60,10 @@ public:
     void add_fanout(FPP_RR_NODE* to);
     bool has_fanout(const FPP_RR_NODE* to) const;
     void remove_fanout(FPP_RR_NODE* to);
+    // Adds to `result` the ports (nodes with a location) this node reaches through its
+    // fan-outs: free nodes are passed through, a port ends the path. The node itself is
+    // never added.
+    void get_downstream(FPP_RR_NODE_SET* result) const;
 
     // How many signals may pass through the node at once (1 unless set).
     int capacity() const { return m_capacity; }
