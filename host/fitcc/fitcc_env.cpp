@@ -1,5 +1,7 @@
 #include "host/fitcc/fitcc_env.h"
 
+#include <string>
+
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cdb_chip_db_entry.h"
@@ -21,6 +23,7 @@
 #include "host/fitcc/fitcc_placement_director.h"
 #include "host/fitcc/fitcc_pr_utility.h"
 #include "host/fitcc/fitcc_register_packing_hints_for_vpr.h"
+#include "host/fitcc/fitcc_tdc_utility.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/fitcc/fmain_env.h"
 #include "host/fpp/fpp_env.h"
@@ -82,6 +85,7 @@ FITCC_ENV::~FITCC_ENV() {
     delete m_rp_hints;
     delete m_clock_region_checker;
     delete m_pr_utility;
+    delete m_tdc_utility;
     delete m_cut_atom_io;
     delete m_boundary_port_manager;
     delete m_atom_mod_drc;
@@ -105,6 +109,19 @@ FITCC_BOUNDARY_PORT_MANAGER* FITCC_ENV::get_boundary_port_manager() {
 }
 
 bool FITCC_ENV::tdc_is_on() const { return cfg_is_on("fitter_timing_driven_compile", true); }
+
+bool FITCC_ENV::get_tdc_utility_or_create_if_necessary(int request_type, FITCC_TDC_UTILITY** utility, bool flag1,
+                                                       bool flag2, bool flag3, bool flag4, bool flag5, bool flag6) {
+    FITCC_IE_UNLESS(utility != nullptr);
+    if (m_tdc_utility == nullptr) {
+        const std::string args = std::to_string(request_type) + "," + std::to_string(flag1) + std::to_string(flag2) +
+                                 std::to_string(flag3) + std::to_string(flag4) + std::to_string(flag5) +
+                                 std::to_string(flag6);
+        if (fitcc_trace_run("tdc_create_utility", args)) m_tdc_utility = new FITCC_TDC_UTILITY;
+    }
+    *utility = m_tdc_utility;
+    return m_tdc_utility != nullptr;
+}
 
 CUT_ATOM_IO* FITCC_ENV::get_cut_atom_io() {
     if (m_cut_atom_io == nullptr) m_cut_atom_io = CUT_ATOM_IO::create_util(m_family);

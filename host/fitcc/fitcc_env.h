@@ -25,6 +25,7 @@ class FITCC_INCREMENTAL_UTILITY;
 class FITCC_LUT_RAM_CONVERSION_UTIL;
 class FITCC_PR_UTILITY;
 class FITCC_RDB_TABLE;
+class FITCC_TDC_UTILITY;
 class FITCC_REGISTER_PACKING_HINTS_FOR_VPR;
 class FPP_ENV;
 class FMAIN_XACTO_REGION_LIST;
@@ -125,6 +126,12 @@ public:
 
     // Timing-driven compilation: the setting "fitter_timing_driven_compile", default on.
     bool tdc_is_on() const;
+    // The timing utility, made on the first request and owned by the environment;
+    // `utility` gets it (null when making it failed). The request type and the flags
+    // shape a timing model, which the stand-in does not build.
+    bool get_tdc_utility_or_create_if_necessary(int request_type, FITCC_TDC_UTILITY** utility, bool flag1, bool flag2,
+                                                bool flag3, bool flag4, bool flag5, bool flag6);
+    FITCC_TDC_UTILITY* get_tdc_utility() const { return m_tdc_utility; }
 
     // Notes a milestone in the operation trace ("fitter status").
     void report_fitter_status(int status, int detail);
@@ -144,6 +151,7 @@ private:
     CUT_ATOM_IO* m_cut_atom_io = nullptr;
     FITCC_BOUNDARY_PORT_MANAGER* m_boundary_port_manager = nullptr;
     FITCC_PR_UTILITY* m_pr_utility = nullptr;
+    FITCC_TDC_UTILITY* m_tdc_utility = nullptr;
     FITCC_CLOCK_REGION_CHECKER* m_clock_region_checker = nullptr;
     FITCC_REGISTER_PACKING_HINTS_FOR_VPR* m_rp_hints = nullptr;
     FITCC_FSYN_EXPERT* m_fsyn_expert = nullptr;

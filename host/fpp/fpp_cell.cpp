@@ -210,6 +210,15 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
     return true;
 }
 
+int FPP_CELL::remove_links(FPP_SYMBOL src_port, FPP_SYMBOL dst_port) {
+    std::vector<FPP_LINK*> doomed;
+    for (FPP_LINK* link : m_links) {
+        if (link->src_port() == src_port && link->dst_port() == dst_port) doomed.push_back(link);
+    }
+    for (FPP_LINK* link : doomed) m_design->remove_link(link);
+    return static_cast<int>(doomed.size());
+}
+
 void FPP_CELL::unplace() {
     FPP_LOCATION* location = this->location();
     if (location == nullptr) return;

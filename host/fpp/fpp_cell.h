@@ -89,6 +89,9 @@ public:
     // Copies of the links on `port` of this cell.
     std::vector<FPP_LINK> links(FPP_SYMBOL port) const;
     bool has_link(FPP_SYMBOL port) const;
+    // Deletes the cell's links that leave `src_port` and enter `dst_port` (the cell at
+    // either end), unrouted first; the number removed.
+    int remove_links(FPP_SYMBOL src_port, FPP_SYMBOL dst_port);
 
     // The signal on an input port; cells merged on one location must agree on it.
     void set_port_signal(FPP_SYMBOL port, int signal);

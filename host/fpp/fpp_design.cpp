@@ -61,6 +61,18 @@ void FPP_DESIGN::add_link(FPP_LINK* link) {
     m_links.push_back(link);
 }
 
+void FPP_DESIGN::remove_link(FPP_LINK* link) {
+    FPP_MEMENTO_MANAGER::note_edit();
+    fpp_unroute_link(link);
+    for (FPP_CELL* cell : {link->src(), link->dst()}) {
+        if (cell == nullptr) continue;
+        std::vector<FPP_LINK*>& links = cell->m_links;
+        links.erase(std::remove(links.begin(), links.end(), link), links.end());
+    }
+    m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+    delete link;
+}
+
 void FPP_DESIGN::type_changed(FPP_CELL* cell, FPP_SYMBOL old_type) {
     if (!old_type.is_null()) fpp_erase_from(m_cells_by_type[old_type], cell);
     if (!cell->type().is_null()) fpp_insert_by_id(m_cells_by_type[cell->type()], cell);

@@ -64,6 +64,8 @@ private:
 
     FPP_CELL* add_cell(FPP_MODULE* module);
     void add_link(FPP_LINK* link);
+    // Takes the link off both its cells and the design, and deletes it.
+    void remove_link(FPP_LINK* link);
     void type_changed(FPP_CELL* cell, FPP_SYMBOL old_type);
     void payload_changed(FPP_CELL* cell, int64_t old_payload);
 

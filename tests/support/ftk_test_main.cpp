@@ -65,6 +65,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksDebug.FitWithTheDumpSwitchWritesPostDumpZero",
     "FtkModuleClocksDebug.PllConnectivityDestinationWithoutLocation",
     "FtkModuleClocksDebug.PllConnectivityTableOncePerProcess",
+    "FtkModuleClocksDesignStage.DumpOfAFailedRun",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksPr.TheSettingStopsPromotionThroughInverters",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",

@@ -121,6 +121,32 @@ public:
                                                            unsigned short index) const override;
     void get_non_atom_cells(FTK_NON_ATOM_CELL_MAP* non_atom_cells) override;
 
+    // The design stage: the clock netlist edits once per module object, then the clock
+    // cells, clusters, links and requirements of every periphery operation.
+    bool create_design() override;
+    bool alter_design() override;
+    bool cleanup_design() override;
+    // True in a partial-reconfiguration compile, where automatic promotion is off.
+    bool pr_disable_auto_global_promotion_if_neccessary();
+    void debug_dump_design(const char* tag) const;
+
+    // Clock cells and links of one run of the design stage.
+    bool create_atom_cells();
+    // `result` must be empty.
+    void get_cells_of_type(FTK_CELL_VECTOR* result, FPP_SYMBOL type) const;
+    // The terminals and atoms inside clock paths, which automatic promotion leaves alone.
+    void find_intermediate_clock_paths();
+    void create_sideclk_clkmux_cells();
+    void duplicate_sideclk_clkmux_inputs();
+    bool has_dedicated_path_to_clkena(CDB_ATOM_OTERM* oterm) const;
+    FPP_CELL* create_internal_global_source_cell(const std::string& name);
+    void create_internal_global_links();
+    void create_fpll_feedback_links();
+    bool identify_dedicated_clk_pin_cell_pairs();
+    bool create_non_atom_cells();
+    // The result of the netlist edits, which later runs return as they do not edit again.
+    bool m_netlist_edits_result = true;
+
     // Vocabulary.
     void initialize_symbols(FTK_SYMBOL_VECTOR* symbols, const char* prefix, int count);
     void initialize_symbol_to_dev_element_enum_map();

@@ -1,8 +1,10 @@
-// The clock module's clock-type rules, atom cell types and the clock drivers of atoms.
+// The clock module's design stage, its clock-type rules, atom cell types and the clock
+// drivers of atoms.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
+#include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "host/amm/amm_atom_mod_utility.h"
@@ -18,14 +21,17 @@
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_clkbuf_util.h"
+#include "host/cut/cut_torvik_pll_merge_legality.h"
 #include "host/dygr/dygr_route_info.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_pr_utility.h"
 #include "host/fitcc/fmain_location_constraint.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/gen/gen.h"
 #include "host/gen/gen_profile_bins.h"
@@ -540,4 +546,125 @@ bool FTK_MODULE_CLOCKS::insert_missing_hssi_refclk_dividers() {
     }
     delete io_util;
     return result;
+}
+
+bool FTK_MODULE_CLOCKS::pr_disable_auto_global_promotion_if_neccessary() {
+    const FITCC_PR_UTILITY* pr_util = FITCC_PR_UTILITY::get_instance(false);
+    if (pr_util == NULL || !pr_util->is_pr_compile()) return false;
+    m_min_weight_for_global_promotion = -1;
+    m_min_weight_for_hssi_pll_reset_reg_clear_input_global_promotion = -1;
+    return true;
+}
+
+bool FTK_MODULE_CLOCKS::create_design() {
+    FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::create_design", 0x7fffffff);
+    // Clock cells place only on the clock locations of the device stage.
+    if (m_core_locations == NULL) {
+        ftk_msg_debug("CLOCKS: clock device model not available: design stage skipped");
+        return true;
+    }
+    FTK_IE_UNLESS_TEXT(this->m_fixed_rowclk_region_cells.empty(), "this->m_fixed_rowclk_region_cells.empty()");
+    pr_disable_auto_global_promotion_if_neccessary();
+    find_intermediate_clock_paths();
+
+    if (!m_netlist_edits_done) {
+        bool edits_result = insert_user_clkena_atoms();
+        edits_result = insert_extclkout_atoms() && edits_result;
+        edits_result = insert_missing_hssi_refclk_dividers() && edits_result;
+        edits_result = insert_missing_clkena_atoms() && edits_result;
+        edits_result = auto_promote_iterms() && edits_result;
+        edits_result = adjust_clkena_clock_types_for_clkbuf_location_asgs() && edits_result;
+        edits_result = insert_required_clkena_atoms_for_ff_lab_legality() && edits_result;
+        m_netlist_edits_done = true;
+        // Failed edits are not tried again, so every later run fails as this one does.
+        m_netlist_edits_result = edits_result;
+    }
+    const bool atom_cells_result = create_atom_cells();
+    bool result = false;
+    if (!m_netlist_edits_result || !atom_cells_result) {
+        ftk_msg_debug("CLOCKS: create_design failed!");
+    } else {
+        create_sideclk_clkmux_cells();
+        bool requirement_result = m_auto_promotion_done || insert_auto_promoted_clkena_cells();
+
+        std::vector<FTK_CLUSTER_INFO> requests;
+        initialize_cell_clusterer(&requests);
+        for (const FTK_CLUSTER_INFO& request : requests) cluster_cells(request);
+
+        create_fpll_feedback_links();
+        create_gclk_region_cell();
+        create_internal_global_links();
+
+        std::unique_ptr<CUT_TORVIK_PLL_MERGE_LEGALITY> comparer;
+        std::unique_ptr<FTK_MERGE_ATOM_GROUPS> mergeable_atom_groups;
+        if (m_enable_merging) {
+            comparer.reset(new CUT_TORVIK_PLL_MERGE_LEGALITY());
+            mergeable_atom_groups.reset(new FTK_MERGE_ATOM_GROUPS("FFPLL", comparer.get(),
+                                                                  FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES,
+                                                                  FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES_END, 3));
+            mergeable_atom_groups->add_atoms_from_design(m_fitcc_design);
+        }
+
+        requirement_result = add_ffpll_requirements_to_cells() && requirement_result;
+        requirement_result = add_clkena_requirements_to_cells(mergeable_atom_groups.get()) && requirement_result;
+        requirement_result = identify_dedicated_clk_pin_cell_pairs() && requirement_result;
+        duplicate_sideclk_clkmux_inputs();
+        const bool non_atom_result = create_non_atom_cells();
+
+        if (m_enable_merging) {
+            FTK_IE_UNLESS_TEXT(mergeable_atom_groups != nullptr, "mergeable_atom_groups != NULL");
+            add_requirements_on_mergeable_cells(mergeable_atom_groups.get());
+            mergeable_atom_groups.reset();
+            comparer.reset();
+        }
+
+        if (m_fpp_env != NULL && m_fpp_env->get_context() == FPP_ENV::FPP_CONTEXT_VPR) {
+            ftk_msg_debug("CLOCKS: Removing CLKENA to IOCLK links for VPR");
+            const FPP_SYMBOL output_enable = FPP_SYMBOL::lookup("IO_OUTPUT_BUFFER.OE");
+            FTK_CELL_VECTOR io_clusters;
+            get_cells_of_type(&io_clusters, IO_CLUSTER);
+            for (FPP_CELL* io : io_clusters) {
+                io->remove_links(CLKENA_OPORT_OUTCLK, IPORT_IOCLK);
+                io->remove_links(CLKENA_OPORT_OUTCLK, output_enable);
+            }
+        }
+
+        ftk_msg_debug("CLOCKS: Done clustering");
+        result = non_atom_result && requirement_result;
+        if (!result) ftk_msg_debug("CLOCKS: create_design failed!");
+    }
+    debug_dump_design("");
+    return result;
+}
+
+bool FTK_MODULE_CLOCKS::alter_design() {
+    for (FPP_CELL* cell : m_fpp_design->get_cells(CLKMUX_GROUP)) {
+        (is_auto_clk_cell(cell) ? m_auto_clkmux_group_cells : m_user_clkmux_group_cells).push_back(cell);
+    }
+    return true;
+}
+
+bool FTK_MODULE_CLOCKS::cleanup_design() {
+    m_gclk_region_cell = NULL;
+    m_fixed_rowclk_region_cells.clear();
+    decltype(m_clkreg_descriptions)().swap(m_clkreg_descriptions);
+    m_oterm_promotion_weights.clear(false, false);
+    m_cell_promotion_weights.clear(false, false);
+    m_auto_promoted_oterms.clear(false, false);
+    m_clock_path_atoms.clear(false, false);
+    m_clock_path_iterms.clear(false, false);
+    m_atom_iterm_to_non_atom_clkena_map.clear(false, false);
+    m_auto_promoted_clkenas.clear();
+    FTK_CELL_VECTOR().swap(m_user_clkmux_group_cells);
+    FTK_CELL_VECTOR().swap(m_auto_clkmux_group_cells);
+    return true;
+}
+
+void FTK_MODULE_CLOCKS::debug_dump_design(const char* tag) const {
+    static int dump_num = 0;
+    if (!m_dump) return;
+    const std::string file_name = stl_sprintf("des_%s%d.txt", tag, dump_num);
+    ftk_msg_debug("CLOCKS: Dumping design into %s", file_name.c_str());
+    m_fpp_design->write_to_file(file_name);
+    ++dump_num;
 }
