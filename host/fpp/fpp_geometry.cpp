@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "host/gen/gen.h"
+
 FPP_2D fpp_2d_min(const FPP_2D& a, const FPP_2D& b) {
     return FPP_2D(std::min(a.x(), b.x()), std::min(a.y(), b.y()));
 }
@@ -28,6 +30,18 @@ FPP_BBOX FPP_BBOX::united(const FPP_BBOX& other) const {
     if (!is_valid()) return other;
     if (!other.is_valid()) return *this;
     return FPP_BBOX(fpp_2d_min(m_ll, other.m_ll), fpp_2d_max(m_ur, other.m_ur));
+}
+
+bool FPP_BBOX::intersects(const FPP_BBOX& other) const {
+    return fpp_bbox_intersect(*this, other).is_valid();
+}
+
+FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b) {
+    return a.united(b);
+}
+
+std::string fpp_bbox_describe(const FPP_BBOX& box) {
+    return stl_sprintf("(%d,%d)-(%d,%d)", box.x0(), box.y0(), box.x1(), box.y1());
 }
 
 FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b) {

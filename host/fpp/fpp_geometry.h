@@ -1,6 +1,8 @@
 // Points and boxes of the periphery placer's device plane. -1 in a coordinate means unset.
 #pragma once
 
+#include <string>
+
 class FPP_2D {
 public:
     FPP_2D() : m_x(-1), m_y(-1) {}
@@ -41,6 +43,8 @@ public:
     bool contains(const FPP_BBOX& inner) const;
     // The smallest box holding both; an invalid operand yields the other one.
     FPP_BBOX united(const FPP_BBOX& other) const;
+    // Both ordered and sharing at least one point.
+    bool intersects(const FPP_BBOX& other) const;
 
     bool operator==(const FPP_BBOX& other) const { return m_ll == other.m_ll && m_ur == other.m_ur; }
     bool operator!=(const FPP_BBOX& other) const { return !(*this == other); }
@@ -53,6 +57,12 @@ private:
 // The common part of two ordered boxes; an invalid box when either is not ordered or
 // they share no point.
 FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b);
+
+// The smallest box holding both (FPP_BBOX::united).
+FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b);
+
+// "(x0,y0)-(x1,y1)", for debug text.
+std::string fpp_bbox_describe(const FPP_BBOX& box);
 
 // The box that stands for "anywhere": it contains every ordered box of the device plane.
 FPP_BBOX fpp_bbox_huge();

@@ -52,6 +52,26 @@ void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
     to->m_fanin.push_back(this);
 }
 
+void FPP_RR_NODE::get_downstream(std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* downstream) const {
+    if (downstream == nullptr) MSG_INTERNAL_ERROR::report("downstream != NULL", "FPP", __FILE__, __LINE__);
+    // Free nodes are walked but not listed, so they need a set of their own.
+    std::set<const FPP_RR_NODE*, FPP_RR_NODE_LT> seen;
+    std::vector<FPP_RR_NODE*> stack(m_fanout.rbegin(), m_fanout.rend());
+    while (!stack.empty()) {
+        FPP_RR_NODE* node = stack.back();
+        stack.pop_back();
+        if (!seen.insert(node).second) continue;
+        if (node->m_location != nullptr) downstream->insert(node);
+        stack.insert(stack.end(), node->m_fanout.rbegin(), node->m_fanout.rend());
+    }
+}
+
+FPP_BBOX FPP_RR_NODE::bbox() const {
+    if (m_bbox.is_valid()) return m_bbox;
+    if (m_location != nullptr) return m_location->bbox();
+    return FPP_BBOX();
+}
+
 bool FPP_RR_NODE::has_fanout(const FPP_RR_NODE* to) const {
     return std::find(m_fanout.begin(), m_fanout.end(), to) != m_fanout.end();
 }

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fitter/h/fpp_symbols_export.h"
+#include "host/fpp/fpp_geometry.h"
 #include "host/fpp/fpp_tracked_value.h"
 #include "host/mem/mem.h"
 
@@ -15,6 +17,7 @@ class FPP_DEVICE;
 class FPP_LINK;
 class FPP_LOCATION;
 class FPP_RR_NODE;
+struct FPP_RR_NODE_LT;
 
 // One route of the signal of a source node: the nodes from the source node to `dest`,
 // both included. A route made for no link (a null `link`) is a default route.
@@ -57,6 +60,17 @@ public:
     void add_fanout(FPP_RR_NODE* to);
     bool has_fanout(const FPP_RR_NODE* to) const;
     void remove_fanout(FPP_RR_NODE* to);
+    // Every node with a location that fan-out edges reach from this one, through free
+    // nodes too; the node itself only on a loop back to it.
+    void get_downstream(std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* downstream) const;
+
+    // The area the node serves: the box set on it, else its location's box, else an
+    // invalid box.
+    FPP_BBOX bbox() const;
+    void set_bbox(const FPP_BBOX& box) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_bbox = box;
+    }
 
     // How many signals may pass through the node at once (1 unless set).
     int capacity() const { return m_capacity; }
@@ -137,6 +151,7 @@ private:
     std::vector<FPP_RR_NODE*> m_default_dests;
     bool m_default_route;
     std::vector<FPP_SYMBOL> m_marks;
+    FPP_BBOX m_bbox;
     FPP_TRACKED_VALUE<ROUTING> m_routing;
 };
 

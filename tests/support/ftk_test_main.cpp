@@ -17,6 +17,8 @@ namespace {
 
 // gtest patterns of the tests that need a fresh process.
 const char* const s_fresh_process_tests[] = {
+    "Cases/FtkModuleClocksDedicatedInputs.ConnectionsAndPadFlagWarnings/ConnectAllFeedbackInputs",
+    "Cases/FtkModuleClocksDedicatedInputs.ConnectionsAndPadFlagWarnings/FeedbackFlagOnAPinThatReachesNoPll",
     "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/NoTraitNoOption",
     "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/NoTraitOptionOn",
     "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/TraitOptionOff",
@@ -61,6 +63,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksClkPins.ConnectivityFileOncePerProcess",
     "FtkModuleClocksClkena.TheSettingKeepsTheBufferOnTheGivenSource",
     "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
+    "FtkModuleClocksDevice.EmptySpineBoxIsAnInternalErrorWithOneDump",
+    "FtkModuleClocksDevice.EmptySpineBoxesOfAPrototypeAreDebugTextWithOneDump",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
