@@ -65,6 +65,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksClkena.WithoutTheDeviceLimitTheRegisterPassChangesNothing",
     "FtkModuleClocksDevice.EmptySpineBoxIsAnInternalErrorWithOneDump",
     "FtkModuleClocksDevice.EmptySpineBoxesOfAPrototypeAreDebugTextWithOneDump",
+    "FtkModuleClocksDevice.MergingOffAddsNoMergeRoutingOrResources",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",
