@@ -13,9 +13,6 @@ struct DEV_ENUM_NAME {
 constexpr DEV_ENUM_NAME s_element_names[] = {DEV_ELEMENT_LIST(DEV_ENUM_NAME_ENTRY)};
 constexpr DEV_ENUM_NAME s_phys_impl_names[] = {DEV_PHYS_IMPL_LIST(DEV_ENUM_NAME_ENTRY)};
 constexpr DEV_ENUM_NAME s_route_type_names[] = {DEV_ROUTE_TYPE_LIST(DEV_ENUM_NAME_ENTRY)};
-constexpr DEV_ENUM_NAME s_pad_bool_names[] = {DEV_PAD_BOOL_DATA_LIST(DEV_ENUM_NAME_ENTRY)};
-constexpr DEV_ENUM_NAME s_pad_int_names[] = {DEV_PAD_INT_DATA_LIST(DEV_ENUM_NAME_ENTRY)};
-constexpr DEV_ENUM_NAME s_pad_string_names[] = {DEV_PAD_STRING_DATA_LIST(DEV_ENUM_NAME_ENTRY)};
 #undef DEV_ENUM_NAME_ENTRY
 
 #define DEV_ENUM_DEBUG_NAME_ENTRY(NAME, NUMBER, USER) {NUMBER, #NAME},
@@ -52,12 +49,4 @@ const char* dev_io_standard_debug_name(DEV_IO_STANDARD_ENUM standard) {
 
 const char* dev_io_standard_user_name(DEV_IO_STANDARD_ENUM standard) {
     return find_name(s_io_standard_user_names, standard);
-}
-
-const char* dev_pad_bool_data_debug_name(DEV_PAD_BOOL_DATA_ENUM key) { return find_name(s_pad_bool_names, key); }
-
-const char* dev_pad_int_data_debug_name(DEV_PAD_INT_DATA_ENUM key) { return find_name(s_pad_int_names, key); }
-
-const char* dev_pad_string_data_debug_name(DEV_PAD_STRING_DATA_ENUM key) {
-    return find_name(s_pad_string_names, key);
 }

@@ -255,59 +255,50 @@ enum DEV_BASIC_INFO_INT_DATA_ENUM : int {
     DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS = 35,
 };
 
-// Numbered pad data, with their debug names.
-#define DEV_PAD_BOOL_DATA_LIST(X)                         \
-    X(DEV_PAD_BOOL_IS_BONDED, 0)                          \
-    X(DEV_PAD_BOOL_IS_ON_TOP_EDGE, 1)                     \
-    X(DEV_PAD_BOOL_IS_ON_BOTTOM_EDGE, 2)                  \
-    X(DEV_PAD_BOOL_IS_ON_LEFT_EDGE, 3)                    \
-    X(DEV_PAD_BOOL_IS_ON_RIGHT_EDGE, 4)                   \
-    X(DEV_PAD_BOOL_IS_GPIO, 6)                            \
-    X(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT, 7)           \
-    X(DEV_PAD_BOOL_IS_CLOCK_PAD, 9)                       \
-    X(DEV_PAD_BOOL_IS_FEEDBACKIN_PAD, 13)                 \
-    X(DEV_PAD_BOOL_IS_DQS_PAD, 24)                        \
-    X(DEV_PAD_BOOL_IS_DQS_B_PAD, 25)                      \
-    X(DEV_PAD_BOOL_IS_OCT_RZQ_PAD, 35)                    \
-    X(DEV_PAD_BOOL_IS_JTAG_PAD, 47)                       \
-    X(DEV_PAD_BOOL_IS_PROGRAMMING_PAD, 55)                \
-    X(DEV_PAD_BOOL_IS_DIFF_IN, 61)                        \
-    X(DEV_PAD_BOOL_IS_DIFF_OUT, 62)                       \
-    X(DEV_PAD_BOOL_IS_LVDS_POS, 63)                       \
-    X(DEV_PAD_BOOL_IS_HSSI_IN, 65)                        \
-    X(DEV_PAD_BOOL_IS_HSSI_OUT, 66)                       \
-    X(DEV_PAD_BOOL_IS_HSSI_POS, 67)                       \
-    X(DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD, 110)  \
-    X(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER, 114)          \
-    X(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER, 115)
+enum DEV_PAD_BOOL_DATA_ENUM : int {
+    DEV_PAD_BOOL_IS_BONDED = 0,
+    // The chip edge the pad lies on.
+    DEV_PAD_BOOL_IS_ON_TOP_EDGE = 1,
+    DEV_PAD_BOOL_IS_ON_BOTTOM_EDGE = 2,
+    DEV_PAD_BOOL_IS_ON_LEFT_EDGE = 3,
+    DEV_PAD_BOOL_IS_ON_RIGHT_EDGE = 4,
+    DEV_PAD_BOOL_IS_GPIO = 6,
+    // A pin wired to the clock network itself; a feedback input also reaches a PLL's
+    // zero-delay input.
+    DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT = 7,
+    DEV_PAD_BOOL_IS_CLOCK_PAD = 9,
+    DEV_PAD_BOOL_IS_FEEDBACKIN_PAD = 13,
+    DEV_PAD_BOOL_IS_DQS_PAD = 24,
+    DEV_PAD_BOOL_IS_DQS_B_PAD = 25,
+    DEV_PAD_BOOL_IS_OCT_RZQ_PAD = 35,
+    DEV_PAD_BOOL_IS_JTAG_PAD = 47,
+    DEV_PAD_BOOL_IS_PROGRAMMING_PAD = 55,
+    DEV_PAD_BOOL_IS_DIFF_IN = 61,
+    DEV_PAD_BOOL_IS_DIFF_OUT = 62,
+    DEV_PAD_BOOL_IS_LVDS_POS = 63,
+    DEV_PAD_BOOL_IS_HSSI_IN = 65,
+    DEV_PAD_BOOL_IS_HSSI_OUT = 66,
+    DEV_PAD_BOOL_IS_HSSI_POS = 67,
+    DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD = 110,
+    DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER = 114,
+    DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER = 115,
+};
 
-#define DEV_PAD_INT_DATA_LIST(X)                     \
-    X(DEV_PAD_INT_ELEMENT_GLOBAL_ID, 0)              \
-    X(DEV_PAD_INT_PACKAGE_PIN_INDEX, 3)              \
-    X(DEV_PAD_INT_IO_BANK_ID, 4)                     \
-    X(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, 8)         \
-    X(DEV_PAD_INT_DQS_B_PAD_ID, 15)                  \
-    X(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID, 22)   \
-    X(DEV_PAD_INT_HSSI_CHANNEL_ID, 26)               \
-    X(DEV_PAD_INT_IO_SPEED_CLASS, 43)
+enum DEV_PAD_INT_DATA_ENUM : int {
+    DEV_PAD_INT_ELEMENT_GLOBAL_ID = 0,
+    DEV_PAD_INT_PACKAGE_PIN_INDEX = 3,
+    DEV_PAD_INT_IO_BANK_ID = 4,
+    DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID = 8,
+    DEV_PAD_INT_DQS_B_PAD_ID = 15,
+    DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID = 22,
+    DEV_PAD_INT_HSSI_CHANNEL_ID = 26,
+    DEV_PAD_INT_IO_SPEED_CLASS = 43,
+};
 
-#define DEV_PAD_STRING_DATA_LIST(X)      \
-    X(DEV_PAD_STRING_NAME, 0)            \
-    X(DEV_PAD_STRING_IC_DESIGN_NAME, 5)
-
-#define DEV_PAD_DATA_ENUMERATOR(NAME, NUMBER) NAME = NUMBER,
-// The chip edge of a pad: IS_ON_TOP_EDGE to IS_ON_RIGHT_EDGE. A dedicated clock input
-// (7) is a pin wired to the clock network itself; a feedback input (13) also reaches a
-// PLL's zero-delay input.
-enum DEV_PAD_BOOL_DATA_ENUM : int { DEV_PAD_BOOL_DATA_LIST(DEV_PAD_DATA_ENUMERATOR) };
-enum DEV_PAD_INT_DATA_ENUM : int { DEV_PAD_INT_DATA_LIST(DEV_PAD_DATA_ENUMERATOR) };
-enum DEV_PAD_STRING_DATA_ENUM : int { DEV_PAD_STRING_DATA_LIST(DEV_PAD_DATA_ENUMERATOR) };
-#undef DEV_PAD_DATA_ENUMERATOR
-
-// Null for a number without a name.
-const char* dev_pad_bool_data_debug_name(DEV_PAD_BOOL_DATA_ENUM key);
-const char* dev_pad_int_data_debug_name(DEV_PAD_INT_DATA_ENUM key);
-const char* dev_pad_string_data_debug_name(DEV_PAD_STRING_DATA_ENUM key);
+enum DEV_PAD_STRING_DATA_ENUM : int {
+    DEV_PAD_STRING_NAME = 0,
+    DEV_PAD_STRING_IC_DESIGN_NAME = 5,
+};
 
 enum DEV_PAD_INFO_INT_DATA_ENUM : int {
     DEV_PAD_INFO_INT_IO_BANK_COUNT = 4,

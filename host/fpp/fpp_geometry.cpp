@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "host/gen/gen.h"
-
 FPP_2D fpp_2d_min(const FPP_2D& a, const FPP_2D& b) {
     return FPP_2D(std::min(a.x(), b.x()), std::min(a.y(), b.y()));
 }
@@ -40,10 +38,6 @@ FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b) {
     return a.united(b);
 }
 
-std::string fpp_bbox_describe(const FPP_BBOX& box) {
-    return stl_sprintf("(%d,%d)-(%d,%d)", box.x0(), box.y0(), box.x1(), box.y1());
-}
-
 FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b) {
     if (!a.is_ordered() || !b.is_ordered()) return FPP_BBOX();
     const FPP_BBOX common(fpp_2d_max(a.lower_left(), b.lower_left()), fpp_2d_min(a.upper_right(), b.upper_right()));
@@ -53,4 +47,10 @@ FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b) {
 FPP_BBOX fpp_bbox_huge() {
     // -1 marks an unset coordinate, so the plane starts at 0.
     return FPP_BBOX(0, 0, INT_MAX, INT_MAX);
+}
+
+std::string fpp_bbox_describe(const FPP_BBOX& box) {
+    if (!box.is_valid()) return "invalid box";
+    return "(" + std::to_string(box.x0()) + ", " + std::to_string(box.y0()) + ") to (" + std::to_string(box.x1()) +
+           ", " + std::to_string(box.y1()) + ")";
 }

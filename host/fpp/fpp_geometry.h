@@ -54,15 +54,15 @@ private:
     FPP_2D m_ur;
 };
 
+// The smallest box holding both (FPP_BBOX::united).
+FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b);
+
 // The common part of two ordered boxes; an invalid box when either is not ordered or
 // they share no point.
 FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b);
 
-// The smallest box holding both (FPP_BBOX::united).
-FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b);
-
-// "(x0,y0)-(x1,y1)", for debug text.
-std::string fpp_bbox_describe(const FPP_BBOX& box);
-
 // The box that stands for "anywhere": it contains every ordered box of the device plane.
 FPP_BBOX fpp_bbox_huge();
+
+// The box as "(x0, y0) to (x1, y1)"; "invalid box" when a coordinate is unset.
+std::string fpp_bbox_describe(const FPP_BBOX& box);

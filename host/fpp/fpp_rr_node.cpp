@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -43,6 +44,12 @@ void FPP_RR_NODE::set_payload(int64_t payload) {
     m_device->rr_node_payload_changed(this, old_payload);
 }
 
+FPP_BBOX FPP_RR_NODE::bbox() const {
+    if (m_bbox.is_valid()) return m_bbox;
+    if (m_location != nullptr) return m_location->bbox();
+    return FPP_BBOX();
+}
+
 void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
     FPP_MEMENTO_MANAGER::note_edit();
     if (to == nullptr) MSG_INTERNAL_ERROR::report("to != NULL", "FPP", __FILE__, __LINE__);
@@ -50,26 +57,6 @@ void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
     if (has_fanout(to)) return;
     m_fanout.push_back(to);
     to->m_fanin.push_back(this);
-}
-
-void FPP_RR_NODE::get_downstream(std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* downstream) const {
-    if (downstream == nullptr) MSG_INTERNAL_ERROR::report("downstream != NULL", "FPP", __FILE__, __LINE__);
-    // Free nodes are walked but not listed, so they need a set of their own.
-    std::set<const FPP_RR_NODE*, FPP_RR_NODE_LT> seen;
-    std::vector<FPP_RR_NODE*> stack(m_fanout.rbegin(), m_fanout.rend());
-    while (!stack.empty()) {
-        FPP_RR_NODE* node = stack.back();
-        stack.pop_back();
-        if (!seen.insert(node).second) continue;
-        if (node->m_location != nullptr) downstream->insert(node);
-        stack.insert(stack.end(), node->m_fanout.rbegin(), node->m_fanout.rend());
-    }
-}
-
-FPP_BBOX FPP_RR_NODE::bbox() const {
-    if (m_bbox.is_valid()) return m_bbox;
-    if (m_location != nullptr) return m_location->bbox();
-    return FPP_BBOX();
 }
 
 bool FPP_RR_NODE::has_fanout(const FPP_RR_NODE* to) const {
@@ -82,6 +69,24 @@ void FPP_RR_NODE::remove_fanout(FPP_RR_NODE* to) {
     if (it == m_fanout.end()) return;
     m_fanout.erase(it);
     to->m_fanin.erase(std::find(to->m_fanin.begin(), to->m_fanin.end(), this));
+}
+
+void FPP_RR_NODE::get_downstream(FPP_RR_NODE_SET* result) const {
+    if (result == nullptr) MSG_INTERNAL_ERROR::report("result != NULL", "FPP", __FILE__, __LINE__);
+    std::set<int> seen{m_id};
+    std::vector<const FPP_RR_NODE*> stack{this};
+    while (!stack.empty()) {
+        const FPP_RR_NODE* node = stack.back();
+        stack.pop_back();
+        for (FPP_RR_NODE* next : node->m_fanout) {
+            if (!seen.insert(next->m_id).second) continue;
+            if (next->m_location != nullptr) {
+                result->insert(next);
+            } else {
+                stack.push_back(next);
+            }
+        }
+    }
 }
 
 void FPP_RR_NODE::set_capacity(int capacity) {

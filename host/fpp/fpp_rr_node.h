@@ -18,6 +18,7 @@ class FPP_LINK;
 class FPP_LOCATION;
 class FPP_RR_NODE;
 struct FPP_RR_NODE_LT;
+using FPP_RR_NODE_SET = std::set<FPP_RR_NODE*, FPP_RR_NODE_LT, MEM_STL_ALLOCATOR<FPP_RR_NODE*>>;
 
 // One route of the signal of a source node: the nodes from the source node to `dest`,
 // both included. A route made for no link (a null `link`) is a default route.
@@ -53,17 +54,6 @@ public:
     // The GID of the routing element, or -1.
     int64_t payload() const { return m_payload; }
     void set_payload(int64_t payload);
-
-    const std::vector<FPP_RR_NODE*>& fanin() const { return m_fanin; }
-    const std::vector<FPP_RR_NODE*>& fanout() const { return m_fanout; }
-    // Adds the edge from this node to `to`; an edge that exists is not added again.
-    void add_fanout(FPP_RR_NODE* to);
-    bool has_fanout(const FPP_RR_NODE* to) const;
-    void remove_fanout(FPP_RR_NODE* to);
-    // Every node with a location that fan-out edges reach from this one, through free
-    // nodes too; the node itself only on a loop back to it.
-    void get_downstream(std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* downstream) const;
-
     // The area the node serves: the box set on it, else its location's box, else an
     // invalid box.
     FPP_BBOX bbox() const;
@@ -71,6 +61,17 @@ public:
         FPP_MEMENTO_MANAGER::note_edit();
         m_bbox = box;
     }
+
+    const std::vector<FPP_RR_NODE*>& fanin() const { return m_fanin; }
+    const std::vector<FPP_RR_NODE*>& fanout() const { return m_fanout; }
+    // Adds the edge from this node to `to`; an edge that exists is not added again.
+    void add_fanout(FPP_RR_NODE* to);
+    bool has_fanout(const FPP_RR_NODE* to) const;
+    void remove_fanout(FPP_RR_NODE* to);
+    // Adds to `result` the ports (nodes with a location) this node reaches through its
+    // fan-outs: free nodes are passed through, a port ends the path. The node itself is
+    // never added.
+    void get_downstream(FPP_RR_NODE_SET* result) const;
 
     // How many signals may pass through the node at once (1 unless set).
     int capacity() const { return m_capacity; }
@@ -144,6 +145,7 @@ private:
     FPP_SYMBOL m_port;
     std::string m_name;
     int64_t m_payload;
+    FPP_BBOX m_bbox;
     std::vector<FPP_RR_NODE*> m_fanin;
     std::vector<FPP_RR_NODE*> m_fanout;
     int m_capacity;
@@ -151,7 +153,6 @@ private:
     std::vector<FPP_RR_NODE*> m_default_dests;
     bool m_default_route;
     std::vector<FPP_SYMBOL> m_marks;
-    FPP_BBOX m_bbox;
     FPP_TRACKED_VALUE<ROUTING> m_routing;
 };
 

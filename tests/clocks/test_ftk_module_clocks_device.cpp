@@ -95,7 +95,7 @@ struct STAGE_FIXTURE {
         for (FPP_LOCATION* cluster : pad_location->ancestors(clocks()->IO_CLUSTER)) {
             const FPP_RR_NODE* out = cluster->rr_node(clocks()->OPORT_BUFFEROUT);
             if (out == nullptr) continue;
-            std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> downstream;
+            FPP_RR_NODE_SET downstream;
             out->get_downstream(&downstream);
             for (const FPP_RR_NODE* node : downstream)
                 if (node->location()->has_type(clocks()->FRACTIONAL_PLL) &&

@@ -237,12 +237,3 @@ TEST(DevPads, EveryBankHasADedicatedClockPinAndOnePinFeedsBackToAPll) {
         EXPECT_EQ(feedback_pins, 1);
     }
 }
-
-TEST(DevPads, DataNumbersHaveDebugNames) {
-    EXPECT_STREQ(dev_pad_bool_data_debug_name(DEV_PAD_BOOL_IS_FEEDBACKIN_PAD), "DEV_PAD_BOOL_IS_FEEDBACKIN_PAD");
-    EXPECT_STREQ(dev_pad_bool_data_debug_name(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT),
-                 "DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT");
-    EXPECT_STREQ(dev_pad_int_data_debug_name(DEV_PAD_INT_ELEMENT_GLOBAL_ID), "DEV_PAD_INT_ELEMENT_GLOBAL_ID");
-    EXPECT_STREQ(dev_pad_string_data_debug_name(DEV_PAD_STRING_NAME), "DEV_PAD_STRING_NAME");
-    EXPECT_EQ(dev_pad_bool_data_debug_name(static_cast<DEV_PAD_BOOL_DATA_ENUM>(5)), nullptr);
-}

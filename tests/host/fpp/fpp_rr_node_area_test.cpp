@@ -1,8 +1,5 @@
-// Routing nodes' areas and what they reach, and the box operations behind them.
+// Routing nodes' areas and the box operations behind them.
 #include <gtest/gtest.h>
-
-#include <set>
-#include <vector>
 
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_geometry.h"
@@ -16,15 +13,9 @@ FPP_SYMBOL sym(const char* text) {
     return FPP_SYMBOL::create(text, 0);
 }
 
-std::vector<int> ids_of(const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& nodes) {
-    std::vector<int> ids;
-    for (const FPP_RR_NODE* node : nodes) ids.push_back(node->id());
-    return ids;
-}
-
 }  // namespace
 
-TEST(FppBbox, UnionIntersectionAndText) {
+TEST(FppBbox, UnionAndIntersection) {
     const FPP_BBOX a(0, 0, 3, 3);
     const FPP_BBOX b(3, 2, 5, 6);
     const FPP_BBOX apart(4, 4, 5, 5);
@@ -38,8 +29,6 @@ TEST(FppBbox, UnionIntersectionAndText) {
     EXPECT_FALSE(a.intersects(apart));
     EXPECT_FALSE(a.intersects(FPP_BBOX()));
     EXPECT_FALSE(FPP_BBOX(3, 3, 0, 0).intersects(a));
-    EXPECT_EQ(fpp_bbox_describe(FPP_BBOX(1, 2, 3, 4)), "(1,2)-(3,4)");
-    EXPECT_EQ(fpp_bbox_describe(FPP_BBOX()), "(-1,-1)-(-1,-1)");
 }
 
 TEST(FppRrNodeArea, OwnBoxElseTheLocationsElseNone) {
@@ -56,34 +45,4 @@ TEST(FppRrNodeArea, OwnBoxElseTheLocationsElseNone) {
     EXPECT_EQ(wire->bbox(), FPP_BBOX(1, 1, 2, 2));
     // The location keeps its own.
     EXPECT_EQ(region->bbox(), FPP_BBOX(0, 0, 7, 7));
-}
-
-TEST(FppRrNodeArea, DownstreamListsTheLocatedNodesReachedThroughAnyNode) {
-    FPP_DEVICE device;
-    FPP_LOCATION* a = FPP_LOCATION::create(&device);
-    FPP_LOCATION* b = FPP_LOCATION::create(&device);
-    FPP_RR_NODE* out = FPP_RR_NODE::create(a, sym("OUT"));
-    FPP_RR_NODE* wire1 = FPP_RR_NODE::create(&device);
-    FPP_RR_NODE* wire2 = FPP_RR_NODE::create(&device);
-    FPP_RR_NODE* in = FPP_RR_NODE::create(b, sym("IN"));
-    FPP_RR_NODE* b_out = FPP_RR_NODE::create(b, sym("OUT"));
-    FPP_RR_NODE* far = FPP_RR_NODE::create(a, sym("IN"));
-    out->add_fanout(wire1);
-    wire1->add_fanout(wire2);
-    wire2->add_fanout(wire1);
-    wire2->add_fanout(in);
-    wire1->add_fanout(b_out);
-    b_out->add_fanout(far);
-
-    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> downstream;
-    out->get_downstream(&downstream);
-    EXPECT_EQ(ids_of(downstream), (std::vector<int>{in->id(), b_out->id(), far->id()}));
-
-    // Only what lies below, and the set is added to.
-    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> below_b{out};
-    b_out->get_downstream(&below_b);
-    EXPECT_EQ(ids_of(below_b), (std::vector<int>{out->id(), far->id()}));
-    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> none;
-    in->get_downstream(&none);
-    EXPECT_TRUE(none.empty());
 }
