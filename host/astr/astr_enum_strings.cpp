@@ -19,7 +19,74 @@ constexpr ASTR_ENUM_NAME s_enum_data_names[] = {
 #undef ASTR_ENUM_NAME_ENTRY
 };
 
+struct ASTR_PAD_DATA_NAME {
+    int key;
+    const char* name;
+};
+
+#define ASTR_PAD_BOOL(NAME) {DEV_PAD_BOOL_##NAME, #NAME}
+constexpr ASTR_PAD_DATA_NAME s_pad_bool_names[] = {
+    ASTR_PAD_BOOL(IS_BONDED),
+    ASTR_PAD_BOOL(IS_ON_TOP_EDGE),
+    ASTR_PAD_BOOL(IS_ON_BOTTOM_EDGE),
+    ASTR_PAD_BOOL(IS_ON_LEFT_EDGE),
+    ASTR_PAD_BOOL(IS_ON_RIGHT_EDGE),
+    ASTR_PAD_BOOL(IS_GPIO),
+    ASTR_PAD_BOOL(IS_DEDICATED_CLOCK_INPUT),
+    ASTR_PAD_BOOL(IS_CLOCK_PAD),
+    ASTR_PAD_BOOL(IS_FEEDBACKIN_PAD),
+    ASTR_PAD_BOOL(IS_DQS_PAD),
+    ASTR_PAD_BOOL(IS_DQS_B_PAD),
+    ASTR_PAD_BOOL(IS_OCT_RZQ_PAD),
+    ASTR_PAD_BOOL(IS_JTAG_PAD),
+    ASTR_PAD_BOOL(IS_PROGRAMMING_PAD),
+    ASTR_PAD_BOOL(IS_DIFF_IN),
+    ASTR_PAD_BOOL(IS_DIFF_OUT),
+    ASTR_PAD_BOOL(IS_LVDS_POS),
+    ASTR_PAD_BOOL(IS_HSSI_IN),
+    ASTR_PAD_BOOL(IS_HSSI_OUT),
+    ASTR_PAD_BOOL(IS_HSSI_POS),
+    ASTR_PAD_BOOL(IS_DUAL_PURPOSE_PROGRAMMING_PAD),
+    ASTR_PAD_BOOL(HAS_TRUE_DIFF_IN_BUFFER),
+    ASTR_PAD_BOOL(HAS_TRUE_DIFF_OUT_BUFFER),
+};
+#undef ASTR_PAD_BOOL
+
+#define ASTR_PAD_INT(NAME) {DEV_PAD_INT_##NAME, #NAME}
+constexpr ASTR_PAD_DATA_NAME s_pad_int_names[] = {
+    ASTR_PAD_INT(ELEMENT_GLOBAL_ID),     ASTR_PAD_INT(PACKAGE_PIN_INDEX),
+    ASTR_PAD_INT(IO_BANK_ID),            ASTR_PAD_INT(LVDS_COMPLEMENT_PAD_ID),
+    ASTR_PAD_INT(DQS_B_PAD_ID),          ASTR_PAD_INT(CORRESPONDING_X4_DQS_PAD_ID),
+    ASTR_PAD_INT(HSSI_CHANNEL_ID),       ASTR_PAD_INT(IO_SPEED_CLASS),
+};
+#undef ASTR_PAD_INT
+
+constexpr ASTR_PAD_DATA_NAME s_pad_string_names[] = {
+    {DEV_PAD_STRING_NAME, "NAME"},
+    {DEV_PAD_STRING_IC_DESIGN_NAME, "IC_DESIGN_NAME"},
+};
+
+template <size_t N>
+std::string astr_pad_data_name(const ASTR_PAD_DATA_NAME (&names)[N], int key, const char* prefix) {
+    for (const ASTR_PAD_DATA_NAME& entry : names) {
+        if (entry.key == key) return entry.name;
+    }
+    return prefix + std::to_string(key);
+}
+
 }  // namespace
+
+std::string astr_get_debug_string(DEV_PAD_BOOL_DATA_ENUM value) {
+    return astr_pad_data_name(s_pad_bool_names, value, "DEV_PAD_BOOL_");
+}
+
+std::string astr_get_debug_string(DEV_PAD_INT_DATA_ENUM value) {
+    return astr_pad_data_name(s_pad_int_names, value, "DEV_PAD_INT_");
+}
+
+std::string astr_get_debug_string(DEV_PAD_STRING_DATA_ENUM value) {
+    return astr_pad_data_name(s_pad_string_names, value, "DEV_PAD_STRING_");
+}
 
 int astr_get_cga_enum_data_enum_by_string(const char* name) {
     if (name == nullptr) return -1;

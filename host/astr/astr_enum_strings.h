@@ -13,6 +13,7 @@ int astr_get_enum_data_by_string(int key, const char* setting);
 
 #include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cdb_clock_enums.h"
+#include "host/dev/dev_enums.h"
 
 // The value's name without its prefix ("CLK_0"); "<prefix>_<number>" for a number
 // without a name.
@@ -23,3 +24,8 @@ std::string astr_get_debug_string(CDB_CLKBUF_CLOCK_TYPE_ENUM value);
 // The basic type's name without its prefix ("PLL_EXTCLK_OUTPUT"); "CDB_ATOM_BASIC_<number>"
 // for a number without a name.
 std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value);
+// The pad datum's name without its prefix ("IS_CLOCK_PAD"); "DEV_PAD_BOOL_<number>",
+// "DEV_PAD_INT_<number>" or "DEV_PAD_STRING_<number>" for a number without a name.
+std::string astr_get_debug_string(DEV_PAD_BOOL_DATA_ENUM value);
+std::string astr_get_debug_string(DEV_PAD_INT_DATA_ENUM value);
+std::string astr_get_debug_string(DEV_PAD_STRING_DATA_ENUM value);

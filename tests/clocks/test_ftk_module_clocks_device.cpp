@@ -140,19 +140,10 @@ TEST_P(FtkModuleClocksDeviceFamily, BuildsTheClockNetworkOfTheDefaultPart) {
     for (FPP_RR_NODE* node : t.sclk_nodes())
         EXPECT_EQ(m->get_rr_node_for_gid(static_cast<DEV_GLOBAL_ID>(node->payload())), nullptr);
 
-    // The steps of subsystems not built yet write their lines in stage order.
-    const std::vector<std::string> skips = t.debug_lines_containing("not available: skipped");
-    const std::vector<std::string> expected = {
-        "FTK_MODULE_CLOCKS::debug_dump_pads not available: skipped",
-        "FTK_MODULE_CLOCKS::create_bundles not available: skipped",
-        "FTK_MODULE_CLOCKS::create_routing_for_merging not available: skipped",
-        "FTK_MODULE_CLOCKS::debug_dump_pll_connectivity not available: skipped",
-        "create_port_rotators not available: skipped",
-    };
-    std::vector<std::string> clock_skips;
-    for (const std::string& line : skips)
-        if (std::find(expected.begin(), expected.end(), line) != expected.end()) clock_skips.push_back(line);
-    EXPECT_EQ(clock_skips, expected);
+    // Only the port rotators are not built yet.
+    EXPECT_EQ(t.debug_lines_containing("create_port_rotators not available: skipped").size(), 1u);
+    EXPECT_TRUE(t.debug_lines_containing("FTK_MODULE_CLOCKS::create_bundles not available").empty());
+    EXPECT_FALSE(t.device()->bundles().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FtkModuleClocksDeviceFamily,
@@ -213,7 +204,17 @@ TEST(FtkModuleClocksDevice, VerificationIsSkippedWithoutTheThroughCoreConnection
                                        "through_core=ON, skipping operation to verify_rr_nodes")
                   .size(),
               1u);
-    EXPECT_TRUE(t.debug_lines_containing("verify_rr_nodes not available").empty());
+    EXPECT_TRUE(t.debug_lines_containing("CLOCKS: All RR nodes verified").empty());
+}
+
+TEST(FtkModuleClocksDevice, FinishedGraphPassesTheVerificationOnEveryFamily) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        STAGE_FIXTURE t(family);
+        t.compile.set_on("ftk_module_clocks_verify_rr_nodes");
+        ASSERT_TRUE(t.build());
+        EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+        EXPECT_EQ(t.debug_lines_containing("CLOCKS: All RR nodes verified").size(), 1u);
+    }
 }
 
 TEST(FtkModuleClocksDevice, DetailedRoutingToIosReplacesTheRowClockWalks) {
@@ -230,6 +231,7 @@ TEST(FtkModuleClocksDevice, DetailedRoutingToIosReplacesTheRowClockWalks) {
 
 TEST(FtkModuleClocksDevice, MergingOffAddsNoMergeRoutingOrResources) {
     int with_resources[2] = {0, 0};
+    int vco_phases[2] = {0, 0};
     for (int merging = 0; merging < 2; ++merging) {
         STAGE_FIXTURE t;
         // Side clocks sum the drivers' merge resources, and the dedicated pins' pairs
@@ -238,12 +240,15 @@ TEST(FtkModuleClocksDevice, MergingOffAddsNoMergeRoutingOrResources) {
         t.compile.set_on("ftk_module_clocks_allow_dedicated_pins_without_merging");
         t.compile.set_setting("ftk_module_clocks_enable_merging", merging ? "on" : "off");
         ASSERT_TRUE(t.build());
-        EXPECT_EQ(t.debug_lines_containing("create_routing_for_merging").size(), merging ? 1u : 0u);
         for (FPP_LOCATION* location : t.device()->locations())
             if (location->has_resource(t.clocks()->FFPLL_MERGE_GROUP)) ++with_resources[merging];
+        for (FPP_RR_NODE* node : t.device()->rr_nodes())
+            if (node->port() == t.clocks()->OPORT_VCOPH) ++vco_phases[merging];
     }
     EXPECT_EQ(with_resources[0], 0);
     EXPECT_GT(with_resources[1], 0);
+    EXPECT_EQ(vco_phases[0], 0);
+    EXPECT_GT(vco_phases[1], 0);
 }
 
 TEST(FtkModuleClocksDevice, SpineClockBoxesReplaceTheRegionInputsBoxes) {

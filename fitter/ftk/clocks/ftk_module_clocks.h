@@ -420,6 +420,20 @@ public:
     void get_io_locations(FPP_LOCATION* location, std::vector<FPP_LOCATION*>* io_clusters) const;
     const char* user_clock_type_description(const FPP_LOCATION* location) const;
 
+    // Bundles of parallel clock wires, the routing that PLL merging needs and the check of
+    // the finished routing graph. A LEIM is keyed by the largest id of the clock-driver
+    // group nodes it reaches (-1: none).
+    void create_bundles();
+    bool same_fanout_clocks(const FPP_RR_NODE* rr_node_a, const FPP_RR_NODE* rr_node_b) const;
+    int get_max_clock_id_in_leim_fanout(const FPP_RR_NODE* rr_node) const;
+    void create_routing_for_merging();
+    void verify_rr_nodes(const FTK_RR_NODE_SET& allowed_rr_nodes_with_no_fanin) const;
+    // Debug dumps into the dump folder, each behind its own setting.
+    void debug_dump_pll_connectivity() const;
+    void debug_dump_device(const char* tag) const;
+    void debug_dump_pads() const;
+    bool post_process_legal_placement() override;
+
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
     bool m_pll_feedback_done;

@@ -95,24 +95,24 @@ bool FTK_MODULE_CLOCKS::create_device() {
     identify_dedicated_clk_pin_location_pairs();
     set_sclk_fanout_bboxes();
     create_core_routing_supernode();
-    ftk_msg_debug("FTK_MODULE_CLOCKS::create_bundles not available: skipped");
+    create_bundles();
     connect_io_to_clkmux_through_core(leim_rr_nodes);
     create_fake_clkena_location();
     if (m_enable_merging) {
-        ftk_msg_debug("FTK_MODULE_CLOCKS::create_routing_for_merging not available: skipped");
+        create_routing_for_merging();
         create_resources_on_mergeable_locations();
     }
-    ftk_msg_debug("FTK_MODULE_CLOCKS::debug_dump_pll_connectivity not available: skipped");
+    debug_dump_pll_connectivity();
     ftk_msg_debug("create_port_rotators not available: skipped");
     static const bool s_create_device_dump = cfg_is_on("ftk_module_clocks_create_device_dump", false);
-    if (s_create_device_dump) ftk_msg_debug("FTK_MODULE_CLOCKS::debug_dump_device not available: skipped");
+    if (s_create_device_dump) debug_dump_device("clocks_create");
     if (m_verify_rr_nodes) {
         if (m_do_not_connect_io_to_clkmux_through_core) {
             ftk_msg_debug(
                 "FTK_MODULE_CLOCKS: Warning: ftk_module_clocks_do_not_connect_io_to_clkmux_through_core=ON, skipping "
                 "operation to verify_rr_nodes");
         } else {
-            ftk_msg_debug("FTK_MODULE_CLOCKS::verify_rr_nodes not available: skipped");
+            verify_rr_nodes(allowed_rr_nodes_with_no_fanin);
         }
     }
     // The index serves the device stage only.
@@ -122,7 +122,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
 
 void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::connect_dedicated_io_inputs", 0x7ffffeff);
-    ftk_msg_debug("FTK_MODULE_CLOCKS::debug_dump_pads not available: skipped");
+    debug_dump_pads();
     static const int max_clk_to_pll_clkin_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5);
     static const int max_clk_to_clkbuf_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9);
     static const int max_clk_to_pll_dll_output_re_hops =

@@ -43,6 +43,16 @@ protected:
     FPP_RR_NODE* d1 = nullptr;
 };
 
+// Free nodes are passed through, the first port ends each path; the cycle through w1 ends.
+TEST_F(FppRrSearchTest, DownstreamPortsByIdWithoutTheNodeItself) {
+    FPP_RR_NODE_SET downstream;
+    out->get_downstream(&downstream);
+    EXPECT_EQ(names(std::vector<FPP_RR_NODE*>(downstream.begin(), downstream.end())), "x.IN d0.IN");
+    downstream.clear();
+    d1->get_downstream(&downstream);
+    EXPECT_TRUE(downstream.empty());
+}
+
 TEST_F(FppRrSearchTest, DestinationsAreTheEndsInWalkOrder) {
     struct CASE {
         int max_depth;
