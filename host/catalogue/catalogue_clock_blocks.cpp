@@ -105,6 +105,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_REFCLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
           {IN, DB_IPORT_COREFBCLK, DEV_ELEMENT_PLL_FB_IN, 0, 1, true, "fbclkin"},
+          {IN, DB_IPORT_ZDBFBCLK, DEV_ELEMENT_PLL_FB_IN, 1, 1, true, "zdbfbclk"},
           {OUT, DB_OPORT_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
           {OUT, DB_OPORT_FBCLK, DEV_ELEMENT_GCLK_FEEDBACK, 0, 1, true, "fbclk"}}},
         {DEV_ELEMENT_PLL_RECONFIG,

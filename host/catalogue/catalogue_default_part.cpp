@@ -107,6 +107,8 @@ private:
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
     }
+    // The bank whose clock pin is also a PLL feedback input.
+    int feedback_pin_bank() const { return m_family.banks > 1 ? 1 : 0; }
     bool is_core_tile(int x, int y) const { return x >= 1 && x <= m_nx - 2 && y >= 1 && y <= m_ny - 2; }
 
     const CATALOGUE_FAMILY_DESC& m_family;
@@ -344,11 +346,16 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_string(DEV_PAD_STRING_IC_DESIGN_NAME, pin_name);
     data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
     constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
-        DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_DQS_PAD,
-        DEV_PAD_BOOL_IS_DQS_B_PAD, DEV_PAD_BOOL_IS_HSSI_IN,
-        DEV_PAD_BOOL_IS_HSSI_OUT,  DEV_PAD_BOOL_IS_HSSI_POS,
+        DEV_PAD_BOOL_IS_DQS_PAD,  DEV_PAD_BOOL_IS_DQS_B_PAD, DEV_PAD_BOOL_IS_HSSI_IN,
+        DEV_PAD_BOOL_IS_HSSI_OUT, DEV_PAD_BOOL_IS_HSSI_POS,
     };
     for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
+    // The first pad of a bank is its dedicated clock pin; the one of the second bank
+    // also feeds the first PLL's zero-delay input (build_pll).
+    const bool clock_pin = index_in_bank == 0;
+    data.set_bool(DEV_PAD_BOOL_IS_CLOCK_PAD, clock_pin);
+    data.set_bool(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT, clock_pin);
+    data.set_bool(DEV_PAD_BOOL_IS_FEEDBACKIN_PAD, clock_pin && bank == feedback_pin_bank());
     // The two pads of a tile form a differential pair, the first one positive.
     data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, positive);
     data.set_bool(DEV_PAD_BOOL_IS_DIFF_IN, true);
@@ -512,17 +519,10 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
         const DEV_GLOBAL_ID leim = m_builder.add_route_element(DEV_ELEMENT_LEIM, x, top, 0, 0, 1);
         m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, top - 1), leim);
         m_builder.connect(leim, m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 2));
-        DEV_VECTOR<DEV_GLOBAL_ID> sclks;
+        // Each quadrant has a spine of its own; spines do not drive each other.
         for (const QUADRANT& q : m_quadrants) {
-            sclks.push_back(m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1));
-            m_builder.connect(gclk, sclks.back());
-        }
-        // The spines of the two lower quadrants, and of the two upper ones, drive each
-        // other, so that one spine can clock a whole half (a dual-regional clock). These
-        // are the only loops of the clock network.
-        for (size_t west = 0; west + 1 < sclks.size(); west += 2) {
-            m_builder.connect(sclks[west], sclks[west + 1]);
-            m_builder.connect(sclks[west + 1], sclks[west]);
+            m_builder.connect(gclk,
+                              m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1));
         }
     }
     auto spine = [&](int x, int y, int j) {
@@ -604,6 +604,9 @@ void DEFAULT_PART_LAYOUT::build_pll() {
             break;
         }
     }
+    m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[static_cast<size_t>(feedback_pin_bank())], OUT,
+                                                   DB_OPORT_BUFFER_OUT, 0),
+                      m_builder.port_route_element(plls.front(), IN, DB_IPORT_ZDBFBCLK, 0));
     // Core clock feedback of the first PLL: the clock of the nearest LAB and of the
     // nearest I/O row.
     const DEV_GLOBAL_ID feedback = m_builder.port_route_element(plls.front(), IN, DB_IPORT_COREFBCLK, 0);
@@ -714,6 +717,14 @@ void DEFAULT_PART_LAYOUT::build_regional_clock_pair() {
         const DEV_GLOBAL_ID spine = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, spine_index,
                                                                 q.y1 - q.y0 + 1);
         m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), spine);
+        // The regional spine shares the first row clock of each logic block of its
+        // quadrant with the global network.
+        const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+        for (DEV_GLOBAL_ID lab : m_labs) {
+            const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
+            if (!q.contains(block->get_x(), block->get_y())) continue;
+            m_builder.connect(spine, m_builder.find_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, 0));
+        }
         const DEV_GLOBAL_ID inclk = m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0);
         m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs.front(), OUT, DB_OPORT_BUFFER_OUT, 0), inclk);
         m_builder.connect(m_builder.port_route_element(m_first_counter, OUT, DB_OPORT_DIVCLK, 0), inclk);

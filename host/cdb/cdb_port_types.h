@@ -78,6 +78,7 @@
     X(EXTCLKENA, 3236)                      \
     X(CNTCLKIN, 3249)                       \
     X(REFCLKIN, 3255)                       \
+    X(ZDBFBCLK, 4062)                       \
     X(CLKSELECT, 3288)                      \
     X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \

@@ -266,7 +266,11 @@ enum DEV_PAD_BOOL_DATA_ENUM : int {
     DEV_PAD_BOOL_IS_ON_LEFT_EDGE = 3,
     DEV_PAD_BOOL_IS_ON_RIGHT_EDGE = 4,
     DEV_PAD_BOOL_IS_GPIO = 6,
+    // A pin wired to the clock network itself; a feedback input also reaches a PLL's
+    // zero-delay input.
+    DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT = 7,
     DEV_PAD_BOOL_IS_CLOCK_PAD = 9,
+    DEV_PAD_BOOL_IS_FEEDBACKIN_PAD = 13,
     DEV_PAD_BOOL_IS_DQS_PAD = 24,
     DEV_PAD_BOOL_IS_DQS_B_PAD = 25,
     DEV_PAD_BOOL_IS_OCT_RZQ_PAD = 35,

@@ -30,6 +30,14 @@ FPP_BBOX FPP_BBOX::united(const FPP_BBOX& other) const {
     return FPP_BBOX(fpp_2d_min(m_ll, other.m_ll), fpp_2d_max(m_ur, other.m_ur));
 }
 
+bool FPP_BBOX::intersects(const FPP_BBOX& other) const {
+    return fpp_bbox_intersect(*this, other).is_valid();
+}
+
+FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b) {
+    return a.united(b);
+}
+
 FPP_BBOX fpp_bbox_intersect(const FPP_BBOX& a, const FPP_BBOX& b) {
     if (!a.is_ordered() || !b.is_ordered()) return FPP_BBOX();
     const FPP_BBOX common(fpp_2d_max(a.lower_left(), b.lower_left()), fpp_2d_min(a.upper_right(), b.upper_right()));

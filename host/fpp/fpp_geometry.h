@@ -43,6 +43,8 @@ public:
     bool contains(const FPP_BBOX& inner) const;
     // The smallest box holding both; an invalid operand yields the other one.
     FPP_BBOX united(const FPP_BBOX& other) const;
+    // Both ordered and sharing at least one point.
+    bool intersects(const FPP_BBOX& other) const;
 
     bool operator==(const FPP_BBOX& other) const { return m_ll == other.m_ll && m_ur == other.m_ur; }
     bool operator!=(const FPP_BBOX& other) const { return !(*this == other); }
@@ -51,6 +53,9 @@ private:
     FPP_2D m_ll;
     FPP_2D m_ur;
 };
+
+// The smallest box holding both (FPP_BBOX::united).
+FPP_BBOX fpp_bbox_union(const FPP_BBOX& a, const FPP_BBOX& b);
 
 // The common part of two ordered boxes; an invalid box when either is not ordered or
 // they share no point.

@@ -44,6 +44,12 @@ void FPP_RR_NODE::set_payload(int64_t payload) {
     m_device->rr_node_payload_changed(this, old_payload);
 }
 
+FPP_BBOX FPP_RR_NODE::bbox() const {
+    if (m_bbox.is_valid()) return m_bbox;
+    if (m_location != nullptr) return m_location->bbox();
+    return FPP_BBOX();
+}
+
 void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
     FPP_MEMENTO_MANAGER::note_edit();
     if (to == nullptr) MSG_INTERNAL_ERROR::report("to != NULL", "FPP", __FILE__, __LINE__);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fitter/h/fpp_symbols_export.h"
+#include "host/fpp/fpp_geometry.h"
 #include "host/fpp/fpp_tracked_value.h"
 #include "host/mem/mem.h"
 
@@ -56,6 +57,13 @@ public:
     // The GID of the routing element, or -1.
     int64_t payload() const { return m_payload; }
     void set_payload(int64_t payload);
+    // The area the node serves: the box set on it, else its location's box, else an
+    // invalid box.
+    FPP_BBOX bbox() const;
+    void set_bbox(const FPP_BBOX& box) {
+        FPP_MEMENTO_MANAGER::note_edit();
+        m_bbox = box;
+    }
 
     const std::vector<FPP_RR_NODE*>& fanin() const { return m_fanin; }
     const std::vector<FPP_RR_NODE*>& fanout() const { return m_fanout; }
@@ -152,6 +160,7 @@ private:
     FPP_SYMBOL m_port;
     std::string m_name;
     int64_t m_payload;
+    FPP_BBOX m_bbox;
     std::vector<FPP_RR_NODE*> m_fanin;
     std::vector<FPP_RR_NODE*> m_fanout;
     int m_capacity;

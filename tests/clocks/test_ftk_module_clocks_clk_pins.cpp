@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_resource.h"
@@ -19,13 +18,13 @@
 
 namespace {
 
-// The I/O fixture's device model with the clock module beside it, and hand-made clock
-// inputs: pads 0/1 are an LVDS pair, 6 is unbonded, 11 to 15 are single-ended only.
+// The I/O fixture's device model with a clock module beside it whose device stage has
+// not run, and hand-made clock inputs: pads 0/1 are an LVDS pair, 6 is unbonded, 11 to
+// 15 are single-ended only.
 struct PIN_FIXTURE {
-    PIN_FIXTURE() {
-        EXPECT_TRUE(f.refresh());
-        m = dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
-        if (m->m_preinitialized_location_types.empty()) m->load_preinitialized_locations();
+    PIN_FIXTURE() : f(clocks.f), m(clocks.module.get()) {
+        EXPECT_TRUE(clocks.refreshed);
+        m->load_preinitialized_locations();
         inclk = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second;
     }
     FPP_LOCATION* io(const std::string& name) const { return f.location(name); }
@@ -57,7 +56,8 @@ struct PIN_FIXTURE {
         return text;
     }
 
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    FTK_TEST_IO_CLOCKS_FIXTURE clocks;
+    FTK_TEST_IO_DEVICE_FIXTURE& f;
     FTK_MODULE_CLOCKS* m = nullptr;
     FPP_SYMBOL inclk;
 };

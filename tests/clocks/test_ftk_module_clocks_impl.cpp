@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -617,18 +618,31 @@ TEST(FtkModuleClocksLocations, FakeClockDriverGroupInputFedByTheCoreSupernode) {
     EXPECT_EQ(inclk->port(), m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second);
 }
 
+namespace {
+
+// The periphery device of the compile's part built by a placement utility that makes no
+// clock module (its setting is off), and a clock module of the caller's on that device
+// whose device stage has not run, so that tests can run the stage's steps themselves.
+FTK_MODULE_CLOCKS* default_part_clocks_module(FTK_TEST_MODULE_FIXTURE& f) {
+    f.compile().set_off("ftk_periphery_placement_module_clocks_enable");
+    FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+    f.fpp_env()->m_changed = true;
+    EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());
+    FTK_MODULE_CLOCKS* module = ftk_create_clocks_module();
+    module->set_device(f.device());
+    return module;
+}
+
+}  // namespace
+
 // The steps in the device stage's order, on the periphery device the I/O module built.
 TEST(FtkModuleClocksLocations, LocationStepsRunOnEveryDefaultPart) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
         FTK_TEST_MODULE_FIXTURE f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr,
                                   false);
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        f.fpp_env()->m_changed = true;
-        ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
-        FTK_MODULE_CLOCKS* m =
-            dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
-        ASSERT_NE(m, nullptr);
+        std::unique_ptr<FTK_MODULE_CLOCKS> own(default_part_clocks_module(f));
+        FTK_MODULE_CLOCKS* m = own.get();
         m->load_preinitialized_locations();
         EXPECT_EQ(m->get_ioclk_destinations().count(m->IO_INPUT_BUFFER), 1u);
         build_clkmux_groups(m);
@@ -644,15 +658,16 @@ TEST(FtkModuleClocksLocations, LocationStepsRunOnEveryDefaultPart) {
                   static_cast<size_t>(place->get_num_element(DEV_ELEMENT_CLOCK_DRIVER)));
         EXPECT_TRUE(f.capture().internal_errors().empty());
         EXPECT_TRUE(m->cleanup_device());
+        own.reset();
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }
 }
 
 TEST(FtkModuleClocksLocations, PreinitializedTypesOfTheIoDeviceModel) {
-    FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK);
-    ASSERT_TRUE(f.refresh());
-    FTK_MODULE_CLOCKS* m = FTK_TEST_IO_MODULE_PEER::clocks_module(f.module());
-    ASSERT_NE(m, nullptr);
+    FTK_TEST_IO_CLOCKS_FIXTURE t(DEV_FAMILY_TORVIK);
+    ASSERT_TRUE(t.refreshed);
+    FTK_TEST_IO_DEVICE_FIXTURE& f = t.f;
+    FTK_MODULE_CLOCKS* m = t.module.get();
     m->load_preinitialized_locations();
     const FTK_MODULE_CLOCKS::FTK_SYMBOL_SET& types = m->get_ioclk_destinations();
     // The leaf blocks of the clusters, never the clusters, banks or voltage groups.
@@ -1572,11 +1587,9 @@ size_t edges_of(const FPP_DEVICE* device) {
 // built as the device stage builds them before its walks.
 struct DEFAULT_PART_FIXTURE {
     explicit DEFAULT_PART_FIXTURE(DEV_FAMILY_ENUM family)
-        : f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr, false) {
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        f.fpp_env()->m_changed = true;
-        EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());
-        m = dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
+        : f(family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr, false),
+          own(default_part_clocks_module(f)),
+          m(own.get()) {
         m->load_preinitialized_locations();
         // The termination module's blocks under I/O clusters have no element the clock
         // module translates, so they get no port symbols here.
@@ -1593,9 +1606,11 @@ struct DEFAULT_PART_FIXTURE {
     }
     ~DEFAULT_PART_FIXTURE() {
         m->cleanup_device();
+        own.reset();
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }
     FTK_TEST_MODULE_FIXTURE f;
+    std::unique_ptr<FTK_MODULE_CLOCKS> own;
     FTK_MODULE_CLOCKS* m = nullptr;
     FTK_CLOCKS_XY_TO_LOCATIONS xy;
 };

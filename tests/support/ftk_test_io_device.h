@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "host/catalogue/catalogue_builder.h"
 #include "host/dev/dev_device.h"
@@ -105,4 +106,22 @@ public:
 private:
     DEV_DEVICE* m_device;
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+};
+
+// The fixture device whose placement utility makes no clock module (its setting is off),
+// so no clock device stage runs, and a clock module of the fixture's own on the periphery
+// device the I/O module built: for tests that run the device stage's steps one by one.
+// The device stays until the next refresh.
+struct FTK_TEST_IO_CLOCKS_FIXTURE {
+    explicit FTK_TEST_IO_CLOCKS_FIXTURE(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK) : f(family) {
+        f.compile().set_off("ftk_periphery_placement_module_clocks_enable");
+        refreshed = f.refresh();
+        module.reset(ftk_create_clocks_module());
+        module->set_device(f.device());
+    }
+
+    FTK_TEST_IO_DEVICE_FIXTURE f;
+    bool refreshed = false;
+    // Destroyed before the fixture device.
+    std::unique_ptr<FTK_MODULE_CLOCKS> module;
 };

@@ -17,6 +17,8 @@ namespace {
 
 // gtest patterns of the tests that need a fresh process.
 const char* const s_fresh_process_tests[] = {
+    "Cases/FtkModuleClocksDedicatedInputs.ConnectionsAndPadFlagWarnings/ConnectAllFeedbackInputs",
+    "Cases/FtkModuleClocksDedicatedInputs.ConnectionsAndPadFlagWarnings/FeedbackFlagOnAPinThatReachesNoPll",
     "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/NoTraitNoOption",
     "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/NoTraitOptionOn",
     "Cases/FtkModuleIoVprMoves.TraitOptionAndSetting/TraitOptionOff",
@@ -66,6 +68,9 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksDebug.PllConnectivityDestinationWithoutLocation",
     "FtkModuleClocksDebug.PllConnectivityTableOncePerProcess",
     "FtkModuleClocksDesignStage.DumpOfAFailedRun",
+    "FtkModuleClocksDevice.EmptySpineBoxIsAnInternalErrorWithOneDump",
+    "FtkModuleClocksDevice.EmptySpineBoxesOfAPrototypeAreDebugTextWithOneDump",
+    "FtkModuleClocksDevice.MergingOffAddsNoMergeRoutingOrResources",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
     "FtkModuleClocksPr.TheSettingStopsPromotionThroughInverters",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",

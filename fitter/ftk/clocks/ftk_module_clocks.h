@@ -114,6 +114,16 @@ public:
     // Discards the device-side state of one periphery device; the vocabulary stays.
     bool cleanup_device() override;
 
+    // The device stage: clock locations, core clock regions and the clock routing graph
+    // of one periphery device; always true.
+    bool create_device() override;
+    // The dedicated clock pins routed to the clock destinations they reach; disagreeing
+    // pad flags are debug warnings.
+    void connect_dedicated_io_inputs();
+    // Every clock-region input a spine clock feeds takes the box of the row-clock
+    // regions that spine clock reaches.
+    void set_sclk_fanout_bboxes();
+
     FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL type, DB_INPUT_PORT_TYPE port,
                                                            unsigned short index) const override;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/io/ftk_module_io.h"
@@ -483,17 +484,23 @@ bool FTK_MODULE_IO::validate_design() {
 
 bool FTK_MODULE_IO::is_pll_or_clkbuf_refclk_io_cell(const FPP_CELL* cell) const {
     FTK_IE_UNLESS_TEXT(cell, "io_cluster_cell");
+    FPP_SYMBOL gclk = FPP_SYMBOL::lookup("GCLK");
+    if (gclk == FPP_NULL) gclk = FPP_SYMBOL::create("GCLK", 0);
+    FPP_SYMBOL qclk = FPP_SYMBOL::lookup("QCLK");
+    if (qclk == FPP_NULL) qclk = FPP_SYMBOL::create("QCLK", 0);
     if (m_clocks_module == nullptr || cell->type() != IO_CLUSTER || !cell->has_link(OPORT_BUFFEROUT)) return false;
     bool result = false;
     for (const FPP_LINK* link : cell->links()) {
         if (link->src() != cell) continue;
         const FPP_CELL* dest = link->dst();
         FTK_IE_UNLESS_TEXT(dest, "dest_cell");
+        if (dest == nullptr) continue;
         if (dest->type() != CLKMUX_GROUP) {
             result = true;
-        } else {
-            ftk_msg_debug("FTK_MODULE_CLOCKS::get_largest_possible_clock_type not available: skipped");
+            continue;
         }
+        const FPP_SYMBOL clock_type = m_clocks_module->get_largest_possible_clock_type(dest, false);
+        if (clock_type == gclk || clock_type == qclk) result = true;
     }
     return result;
 }

@@ -1,5 +1,6 @@
 // Pads, banks, package pins and I/O standards as the device database answers for the
 // catalogue's default parts.
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -211,4 +212,28 @@ TEST(DevPads, EnumerationTexts) {
     EXPECT_EQ(dstr_get_debug_string(DEV_ELEMENT_IO_CLOCK_DIVIDER), "IO_CLOCK_DIVIDER");
     EXPECT_EQ(dstr_get_debug_string(DEV_ELEMENT_IO_CONFIG), "IO_CONFIG");
     EXPECT_EQ(dstr_get_debug_string(DEV_ELEMENT_DQS_CONFIG), "DQS_CONFIG");
+}
+
+TEST(DevPads, EveryBankHasADedicatedClockPinAndOnePinFeedsBackToAPll) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        auto device = build(family);
+        const DEV_PAD_INFO* pads = device->get_pad_info();
+        std::map<int, int> first_pad_of_bank;
+        for (int i = pads->get_number_of_pads() - 1; i >= 0; --i)
+            first_pad_of_bank[pads->get_pad(i)->get_int_data(DEV_PAD_INT_IO_BANK_ID)] = i;
+        int feedback_pins = 0;
+        for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+            const DEV_PAD* pad = pads->get_pad(i);
+            const bool first = first_pad_of_bank[pad->get_int_data(DEV_PAD_INT_IO_BANK_ID)] == i;
+            for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT,
+                                               DEV_PAD_BOOL_IS_FEEDBACKIN_PAD})
+                ASSERT_TRUE(pad->is_valid_bool_enum(key));
+            EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD), first) << i;
+            EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT), first) << i;
+            if (!pad->get_bool_data(DEV_PAD_BOOL_IS_FEEDBACKIN_PAD)) continue;
+            ++feedback_pins;
+            EXPECT_TRUE(first && pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED)) << i;
+        }
+        EXPECT_EQ(feedback_pins, 1);
+    }
 }
