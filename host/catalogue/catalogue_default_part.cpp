@@ -182,11 +182,7 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
 }
 
 DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
-    DEV_NUMBERED_DATA& basic_data = m_builder.basic_data();
-    basic_data.set_int(DEV_BASIC_INFO_INT_MAX_NON_GLOBAL_FF_CONTROL_SIGNALS, m_family.lab_ff_control_signals);
-    basic_data.set_int(DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS, m_family.lab_globals);
-    basic_data.set_int(DEV_BASIC_INFO_INT_RAM_MAX_GLOBALS, m_family.ram_globals);
-    basic_data.set_bool(DEV_BASIC_INFO_BOOL_RAM_PAIRED_CLOCKS_SHARE_GLOBAL, m_family.ram_paired_clocks_share_global);
+    catalogue_set_family_basic_data(m_builder.basic_data(), m_family);
     define_block_types();
     define_io_standards();
     build_clock_regions();

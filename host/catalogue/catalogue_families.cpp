@@ -95,3 +95,10 @@ void catalogue_define_families_and_parts() {
         DEV_PART_MANAGER::define_part(record);
     }
 }
+
+void catalogue_set_family_basic_data(DEV_NUMBERED_DATA& basic_data, const CATALOGUE_FAMILY_DESC& family) {
+    basic_data.set_int(DEV_BASIC_INFO_INT_MAX_NON_GLOBAL_FF_CONTROL_SIGNALS, family.lab_ff_control_signals);
+    basic_data.set_int(DEV_BASIC_INFO_INT_LAB_MAX_GLOBALS, family.lab_globals);
+    basic_data.set_int(DEV_BASIC_INFO_INT_RAM_MAX_GLOBALS, family.ram_globals);
+    basic_data.set_bool(DEV_BASIC_INFO_BOOL_RAM_PAIRED_CLOCKS_SHARE_GLOBAL, family.ram_paired_clocks_share_global);
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/dev/dev_enums.h"
+#include "host/dev/dev_numbered_data.h"
 
 enum CATALOGUE_PART_ENUM : int {
     CATALOGUE_PART_TORVIK_DEFAULT = 4401,
@@ -58,6 +59,8 @@ struct CATALOGUE_PART_DESC {
 
 // Null for a family the catalogue does not make.
 const CATALOGUE_FAMILY_DESC* catalogue_find_family(DEV_FAMILY_ENUM family);
+// The family's limits every part of it records in its basic data.
+void catalogue_set_family_basic_data(DEV_NUMBERED_DATA& basic_data, const CATALOGUE_FAMILY_DESC& family);
 std::span<const CATALOGUE_FAMILY_DESC> catalogue_families();
 std::span<const CATALOGUE_PART_DESC> catalogue_parts();
 // Null when no part has that name (compared without letter case).
