@@ -1,8 +1,11 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 
+#include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "host/cdb/cdb_port_types.h"
+#include "host/gen/gen.h"
 
 namespace {
 
@@ -61,6 +64,33 @@ constexpr DEV_ELEMENT_ENUM s_other_outputs[] = {
 };
 
 }  // namespace
+
+DEV_VECTOR<CATALOGUE_QUADRANT> catalogue_quadrants(int nx, int ny) {
+    const int mx = nx / 2;
+    const int my = ny / 2;
+    return {{"SW", 0, 0, mx - 1, my - 1},
+            {"SE", mx, 0, nx - 1, my - 1},
+            {"NW", 0, my, mx - 1, ny - 1},
+            {"NE", mx, my, nx - 1, ny - 1}};
+}
+
+void catalogue_add_clock_regions(CATALOGUE_BUILDER& builder, int nx, int ny,
+                                 const DEV_VECTOR<CATALOGUE_QUADRANT>& quadrants, int clocks) {
+    using REGION = DYGR_CLOCK_REGION_INFO;
+    builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, nx - 1, ny - 1, clocks);
+    for (const CATALOGUE_QUADRANT& q : quadrants) {
+        builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
+                                 clocks);
+        builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1, q.y1,
+                                 clocks);
+    }
+    for (const CATALOGUE_QUADRANT& q : quadrants) {
+        for (int y = q.y0, band = 0; y <= q.y1; y += 2, ++band) {
+            builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_%s_%d", q.name, band), q.x0, y,
+                                     q.x1, std::min(y + 1, q.y1), clocks);
+        }
+    }
+}
 
 DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family) {
     DEV_VECTOR<CATALOGUE_PORT> counter_ports = {{IN, DB_IPORT_VCOPH0, NOT_ROUTED, 0, 8, true, "vco0ph"}};
@@ -183,7 +213,7 @@ CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMI
 }
 
 void catalogue_add_lab_and_io_clocks(CATALOGUE_BUILDER& builder, const DEV_VECTOR<DEV_GLOBAL_ID>& labs,
-                                     const DEV_VECTOR<DEV_GLOBAL_ID>& input_paths, int clocks,
+                                     const DEV_VECTOR<DEV_GLOBAL_ID>& input_registers, int clocks,
                                      const CATALOGUE_SPINE_OF& spine) {
     constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
     const DYGR_PLACE_INFO* place_info = builder.die()->get_place_info();
@@ -195,15 +225,53 @@ void catalogue_add_lab_and_io_clocks(CATALOGUE_BUILDER& builder, const DEV_VECTO
             builder.connect(labc, builder.port_route_element(lab, IN, DB_IPORT_CLK, j));
         }
     }
-    for (DEV_GLOBAL_ID path : input_paths) {
-        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(path);
+    for (DEV_GLOBAL_ID reg : input_registers) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(reg);
         for (int j = 0; j < clocks; ++j) {
             DEV_GLOBAL_ID tbioc = builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j);
             if (tbioc == DEV_ILLEGAL_GLOBAL_ID) {
                 tbioc = builder.add_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, j, 1);
                 builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
             }
-            builder.connect(tbioc, builder.port_route_element(path, IN, DB_IPORT_CLK, j));
+            builder.connect(tbioc, builder.port_route_element(reg, IN, DB_IPORT_CLK, j));
+        }
+    }
+}
+
+CATALOGUE_CLOCK_BLOCK_TYPES catalogue_define_clock_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family) {
+    CATALOGUE_CLOCK_BLOCK_TYPES types;
+    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(family)) {
+        const DYGR_PHYS_IMPL_INFO* impl = builder.add_phys_impl(block.element, block.impl, block.ports);
+        if (block.element == DEV_ELEMENT_CLOCK_DRIVER) types.clock_driver = impl;
+        if (block.element != DEV_ELEMENT_CLKENA) continue;
+        if (block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) types.clkena = impl;
+        if (block.impl == DEV_PHYS_IMPL_CLKENA_QCLK) types.regional_clkena = impl;
+    }
+    types.counter_dests = builder.add_phys_impl(DEV_ELEMENT_PLL_COUNTER_DEST, DEV_PHYS_IMPL_DEFAULT, {});
+    builder.set_hierarchy_level(DEV_ELEMENT_PLL_COUNTER_DEST, 1);
+    builder.set_hierarchy_level(DEV_ELEMENT_CLOCK_DRIVER, 1);
+    return types;
+}
+
+void catalogue_connect_pll_group_inputs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PLL_GROUP>& groups,
+                                        const DEV_VECTOR<DEV_GLOBAL_ID>& clock_pin_ibufs) {
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const CATALOGUE_PLL_GROUP& group = groups[g];
+        const DEV_GLOBAL_ID cascade = groups[(g + 1) % groups.size()].counters.front();
+        for (DEV_GLOBAL_ID select : group.refclk_selects) {
+            for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit) {
+                const DEV_GLOBAL_ID pin = clock_pin_ibufs[static_cast<size_t>(bit) % clock_pin_ibufs.size()];
+                builder.connect(builder.port_route_element(pin, OUT, DB_OPORT_BUFFER_OUT, 0),
+                                builder.port_route_element(select, IN, DB_IPORT_CLKIN, bit));
+            }
+            builder.connect(builder.port_route_element(cascade, OUT, DB_OPORT_DIVCLK, 0),
+                            builder.port_route_element(select, IN, DB_IPORT_CASCADEIN, 0));
+        }
+        CATALOGUE_IE_UNLESS(static_cast<int>(group.counters.size()) >= CATALOGUE_LVDS_OUTPUT_COUNTERS);
+        for (int bit = 0; bit < CATALOGUE_LVDS_OUTPUT_COUNTERS; ++bit) {
+            const DEV_GLOBAL_ID counter = group.counters[static_cast<size_t>(bit)];
+            builder.connect(builder.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0),
+                            builder.port_route_element(group.lvds_output, IN, DB_IPORT_CLK, bit));
         }
     }
 }

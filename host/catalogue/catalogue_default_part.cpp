@@ -24,12 +24,6 @@ constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
 
 using REGION = DYGR_CLOCK_REGION_INFO;
 
-struct QUADRANT {
-    const char* name;
-    int x0, y0, x1, y1;
-    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
-
 enum PAD_ROLE {
     PAD_ROLE_GPIO,
     PAD_ROLE_JTAG,
@@ -132,9 +126,9 @@ private:
     DEV_IO_STANDARD_DESC* m_single_ended_standards[3] = {};
     DEV_IO_STANDARD_DESC* m_lvds = nullptr;
 
-    DEV_VECTOR<QUADRANT> m_quadrants;
+    DEV_VECTOR<CATALOGUE_QUADRANT> m_quadrants;
     // Per I/O tile row of each edge and z: the input path and the input buffer.
-    DEV_VECTOR<DEV_GLOBAL_ID> m_input_paths;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_input_registers;
     DEV_VECTOR<DEV_GLOBAL_ID> m_ibufs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_labs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
@@ -231,18 +225,11 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
                                      {IN, DB_IPORT_CLK0, NOT_ROUTED, 0, 1, true, "clk0"},
                                      {OUT, DB_OPORT_RESULTA, DEV_ELEMENT_DSP_DATA_OUT, 0, 2, true, "resulta"}});
 
-    // Every PLL and clock-driver kind has its block type, placed or not.
-    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(m_family.family)) {
-        const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
-        if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;
-        if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) m_clkena = impl;
-        if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_QCLK) m_regional_clkena = impl;
-    }
-    // The clock drivers that PLL counters reach stand in counter-destination groups, so
-    // that the counters' walks stop at their clock buffers.
-    m_counter_dests = m_builder.add_phys_impl(DEV_ELEMENT_PLL_COUNTER_DEST, DEV_PHYS_IMPL_DEFAULT, {});
-    m_builder.set_hierarchy_level(DEV_ELEMENT_PLL_COUNTER_DEST, 1);
-    m_builder.set_hierarchy_level(DEV_ELEMENT_CLOCK_DRIVER, 1);
+    const CATALOGUE_CLOCK_BLOCK_TYPES clock_types = catalogue_define_clock_block_types(m_builder, m_family.family);
+    m_clock_driver = clock_types.clock_driver;
+    m_clkena = clock_types.clkena;
+    m_regional_clkena = clock_types.regional_clkena;
+    m_counter_dests = clock_types.counter_dests;
 }
 
 void DEFAULT_PART_LAYOUT::define_io_standards() {
@@ -259,29 +246,8 @@ void DEFAULT_PART_LAYOUT::define_io_standards() {
 }
 
 void DEFAULT_PART_LAYOUT::build_clock_regions() {
-    const int clocks = m_family.clocks;
-    const int mx = m_nx / 2;
-    const int my = m_ny / 2;
-    m_builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, m_nx - 1, m_ny - 1, clocks);
-    m_quadrants = {{"SW", 0, 0, mx - 1, my - 1},
-                   {"SE", mx, 0, m_nx - 1, my - 1},
-                   {"NW", 0, my, mx - 1, m_ny - 1},
-                   {"NE", mx, my, m_nx - 1, m_ny - 1}};
-    // Spine regions are listed quadrant by quadrant in the quadrants' order: a side clock
-    // numbers the ports of its two quadrants in that order.
-    for (const QUADRANT& q : m_quadrants) {
-        m_builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
-                                   clocks);
-        m_builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1, q.y1,
-                                   clocks);
-    }
-    // Row-clock regions tile each quadrant in bands of two rows.
-    for (const QUADRANT& q : m_quadrants) {
-        for (int y = q.y0, band = 0; y <= q.y1; y += 2, ++band) {
-            m_builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_%s_%d", q.name, band), q.x0, y,
-                                       q.x1, std::min(y + 1, q.y1), clocks);
-        }
-    }
+    m_quadrants = catalogue_quadrants(m_nx, m_ny);
+    catalogue_add_clock_regions(m_builder, m_nx, m_ny, m_quadrants, m_family.clocks);
 }
 
 void DEFAULT_PART_LAYOUT::build_io() {
@@ -296,7 +262,7 @@ void DEFAULT_PART_LAYOUT::build_io() {
             const int y = first_row + j / 2;
             const int z = j % 2;
             const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_builder, m_io_types, x, y, z, bank);
-            m_input_paths.push_back(io.input_path);
+            m_input_registers.push_back(io.ddio_in);
             m_ibufs.push_back(io.ibuf);
             if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);
             if (z == 0) m_tile_ios.push_back(io.io);
@@ -514,20 +480,20 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
                           m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
         const DEV_GLOBAL_ID leim = m_builder.add_route_element(DEV_ELEMENT_LEIM, x, top, 0, 0, 1);
         m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, top - 1), leim);
-        m_builder.connect(leim, m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 2));
+        m_builder.connect(leim, m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
         // Each quadrant has a spine of its own; spines do not drive each other.
-        for (const QUADRANT& q : m_quadrants) {
+        for (const CATALOGUE_QUADRANT& q : m_quadrants) {
             m_builder.connect(gclk,
                               m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1));
         }
     }
     auto spine = [&](int x, int y, int j) {
-        for (const QUADRANT& q : m_quadrants) {
+        for (const CATALOGUE_QUADRANT& q : m_quadrants) {
             if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
         }
         return DEV_ILLEGAL_GLOBAL_ID;
     };
-    catalogue_add_lab_and_io_clocks(m_builder, m_labs, m_input_paths, clocks, spine);
+    catalogue_add_lab_and_io_clocks(m_builder, m_labs, m_input_registers, clocks, spine);
 }
 
 void DEFAULT_PART_LAYOUT::build_pll() {
@@ -557,7 +523,7 @@ void DEFAULT_PART_LAYOUT::build_pll() {
         for (size_t k = 0; k < group.counters.size(); ++k) {
             const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
             m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
-                              m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 1));
+                              m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
         }
     }
     for (size_t i = 0; i < plls.size(); ++i) {
@@ -565,35 +531,13 @@ void DEFAULT_PART_LAYOUT::build_pll() {
             m_builder.port_route_element(m_clock_pin_ibufs[i % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
             m_builder.port_route_element(plls[i], IN, DB_IPORT_REFCLK, 0));
     }
-    // Each reference-clock selector takes the dedicated clock pins on its clock inputs and
-    // the next group's first counter on its cascade input (a group alone cascades from
-    // itself). An LVDS output takes its fast clock and its load enable from the group's
-    // first two counters.
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const CATALOGUE_PLL_GROUP& group = groups[g];
-        const DEV_GLOBAL_ID cascade = groups[(g + 1) % groups.size()].counters.front();
-        for (DEV_GLOBAL_ID select : group.refclk_selects) {
-            for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit) {
-                const DEV_GLOBAL_ID pin = m_clock_pin_ibufs[static_cast<size_t>(bit) % m_clock_pin_ibufs.size()];
-                m_builder.connect(m_builder.port_route_element(pin, OUT, DB_OPORT_BUFFER_OUT, 0),
-                                  m_builder.port_route_element(select, IN, DB_IPORT_CLKIN, bit));
-            }
-            m_builder.connect(m_builder.port_route_element(cascade, OUT, DB_OPORT_DIVCLK, 0),
-                              m_builder.port_route_element(select, IN, DB_IPORT_CASCADEIN, 0));
-        }
-        CATALOGUE_IE_UNLESS(static_cast<int>(group.counters.size()) >= CATALOGUE_LVDS_OUTPUT_COUNTERS);
-        for (int bit = 0; bit < CATALOGUE_LVDS_OUTPUT_COUNTERS; ++bit) {
-            m_builder.connect(
-                m_builder.port_route_element(group.counters[static_cast<size_t>(bit)], OUT, DB_OPORT_DIVCLK, 0),
-                m_builder.port_route_element(group.lvds_output, IN, DB_IPORT_CLK, bit));
-        }
-    }
+    catalogue_connect_pll_group_inputs(m_builder, groups, m_clock_pin_ibufs);
     // Each PLL's M-counter output is a global feedback element that drives the first
     // spine clock of its quadrant.
     const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
     for (DEV_GLOBAL_ID pll : plls) {
         const DYGR_PLACE_BLOCK* block = place_info->get_place_block(pll);
-        for (const QUADRANT& q : m_quadrants) {
+        for (const CATALOGUE_QUADRANT& q : m_quadrants) {
             if (!q.contains(block->get_x(), block->get_y())) continue;
             m_builder.connect(m_builder.port_route_element(pll, OUT, DB_OPORT_FBCLK, 0),
                               m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, 0));
@@ -707,7 +651,7 @@ void DEFAULT_PART_LAYOUT::build_regional_clock_pair() {
     const int spine_index = m_family.clocks;
     const DEV_GLOBAL_ID counter_dests = m_builder.add_block(m_counter_dests, x, 0, 4);
     for (int k = 0; k < 2; ++k) {
-        const QUADRANT& q = m_quadrants[static_cast<size_t>(k)];
+        const CATALOGUE_QUADRANT& q = m_quadrants[static_cast<size_t>(k)];
         const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, 0, 2 + k, counter_dests);
         const DEV_GLOBAL_ID clkena = m_builder.add_block(m_regional_clkena, x, 0, k, driver);
         const DEV_GLOBAL_ID spine = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, spine_index,

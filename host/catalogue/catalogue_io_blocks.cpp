@@ -51,12 +51,15 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
                              {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
                               {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
                               {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"}});
-    t.input_path = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT,
-                                   {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, clocks, false, "clk"}});
+    t.input_path = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT, {});
     t.output_path = b.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_PATH, DEV_PHYS_IMPL_DEFAULT, {});
     t.oe_path = b.add_phys_impl(DEV_ELEMENT_IO_OE_PATH, DEV_PHYS_IMPL_DEFAULT, {});
 
-    t.ddio_in = b.add_phys_impl(DEV_ELEMENT_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    // The I/O's clock inputs end at its input register, so a clock walk stops at a leaf.
+    t.ddio_in = b.add_phys_impl(DEV_ELEMENT_DDIO_IN, DEV_PHYS_IMPL_DEFAULT,
+                                {{IN, DB_IPORT_DATAIN, NOT_ROUTED, 0, 1, true, "datain"},
+                                 {IN, DB_IPORT_CLK, DEV_ELEMENT_IO_CLK_IN, 0, clocks, true, "clk"},
+                                 {OUT, DB_OPORT_DATAOUT, NOT_ROUTED, 0, 1, true, "dataout"}});
     t.phase_alignment = b.add_phys_impl(DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     t.read_fifo = b.add_phys_impl(DEV_ELEMENT_READ_FIFO, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     for (DEV_PHYS_IMPL_ENUM impl : s_delay_chain_impls) {
@@ -79,6 +82,11 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     also_serves_as(b, DEV_ELEMENT_DDIO_IN, DEV_ELEMENT_MP_DDIO_IN);
     also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, DEV_ELEMENT_DDIO_OE);
+    // The composite and its paths are not leaves: walks to an I/O go down to its blocks.
+    b.set_hierarchy_level(DEV_ELEMENT_IO, 2);
+    b.set_hierarchy_level(DEV_ELEMENT_IO_INPUT_PATH, 1);
+    b.set_hierarchy_level(DEV_ELEMENT_IO_OUTPUT_PATH, 1);
+    b.set_hierarchy_level(DEV_ELEMENT_IO_OE_PATH, 1);
     return t;
 }
 
@@ -94,7 +102,8 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     blocks.ibuf = b.add_block(t.ibuf, x, y, z, blocks.io);
     blocks.obuf = b.add_block(t.obuf, x, y, z, blocks.io);
     blocks.input_path = b.add_block(t.input_path, x, y, z, blocks.io);
-    b.add_block(t.ddio_in, x, y, z, blocks.input_path);
+    // The input register stands first at a position of its own, where its clock inputs are.
+    blocks.ddio_in = b.add_block(t.ddio_in, x, y, CATALOGUE_IO_CLOCK_FIRST_Z + z, blocks.input_path);
     b.add_block(t.phase_alignment, x, y, first, blocks.input_path);
     b.add_block(t.phase_alignment, x, y, second, blocks.input_path);
     b.add_block(t.read_fifo, x, y, z, blocks.input_path);

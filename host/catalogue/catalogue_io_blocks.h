@@ -37,9 +37,13 @@ struct CATALOGUE_IO_BLOCKS {
     DEV_GLOBAL_ID input_path = DEV_ILLEGAL_GLOBAL_ID;
     DEV_GLOBAL_ID output_path = DEV_ILLEGAL_GLOBAL_ID;
     DEV_GLOBAL_ID oe_path = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID ddio_in = DEV_ILLEGAL_GLOBAL_ID;
 };
 
-// The input path has `clocks` routed clock inputs. Also describes the DDIO blocks that
+// Sub-location of the input register of the I/O at z: above every other block of an I/O tile.
+constexpr int CATALOGUE_IO_CLOCK_FIRST_Z = 200;
+
+// The input register has `clocks` routed clock inputs. Also describes the DDIO blocks that
 // serve as multi-purpose ones, and defines every delay-chain implementation.
 CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& builder, int clocks);
 // The composite I/O block at (x, y, z) with all its children; its bank is `bank`.

@@ -74,12 +74,6 @@ struct BANK_PLACE {
     int x, y, dx, dy;
 };
 
-struct QUADRANT {
-    const char* name;
-    int x0, y0, x1, y1;
-    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
-
 class MINT_PART_LAYOUT {
 public:
     MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part);
@@ -109,14 +103,15 @@ private:
     const MINT_PART_FAMILY& m_row;
     CATALOGUE_BUILDER m_builder;
     DEV_VECTOR<BANK_PLACE> m_banks;
-    DEV_VECTOR<QUADRANT> m_quadrants;
+    DEV_VECTOR<CATALOGUE_QUADRANT> m_quadrants;
     CATALOGUE_IO_BLOCK_TYPES m_io_types;
     const DYGR_PHYS_IMPL_INFO* m_lab = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_lab_cell = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clock_driver = nullptr;
+    const DYGR_PHYS_IMPL_INFO* m_counter_dests = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_clkena = nullptr;
     DEV_IO_STANDARD_DESC* m_standards[3] = {};
-    DEV_VECTOR<DEV_GLOBAL_ID> m_input_paths;
+    DEV_VECTOR<DEV_GLOBAL_ID> m_input_registers;
     DEV_VECTOR<DEV_GLOBAL_ID> m_ibufs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
@@ -192,11 +187,10 @@ void MINT_PART_LAYOUT::define_block_types() {
     m_lab_cell = m_builder.add_phys_impl(DEV_ELEMENT_LAB_CELL, DEV_PHYS_IMPL_DEFAULT, {});
     // The configuration of RAM blocks reads their type though the part places none.
     m_builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {});
-    for (const CATALOGUE_CLOCK_BLOCK& block : catalogue_clock_blocks(m_family.family)) {
-        const DYGR_PHYS_IMPL_INFO* impl = m_builder.add_phys_impl(block.element, block.impl, block.ports);
-        if (block.element == DEV_ELEMENT_CLOCK_DRIVER) m_clock_driver = impl;
-        if (block.element == DEV_ELEMENT_CLKENA && block.impl == DEV_PHYS_IMPL_CLKENA_GCLK) m_clkena = impl;
-    }
+    const CATALOGUE_CLOCK_BLOCK_TYPES clock_types = catalogue_define_clock_block_types(m_builder, m_family.family);
+    m_clock_driver = clock_types.clock_driver;
+    m_clkena = clock_types.clkena;
+    m_counter_dests = clock_types.counter_dests;
     m_standards[0] = m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, false, DEV_VOLTAGE_1V5, DEV_VOLTAGE_0V75);
     m_standards[1] =
         m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, true, DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID);
@@ -205,18 +199,8 @@ void MINT_PART_LAYOUT::define_block_types() {
 }
 
 void MINT_PART_LAYOUT::build_clock_regions() {
-    const int m = SIZE / 2;
-    m_builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, SIZE - 1, SIZE - 1, m_row.clocks);
-    m_quadrants = {{"SW", 0, 0, m - 1, m - 1},
-                   {"SE", m, 0, SIZE - 1, m - 1},
-                   {"NW", 0, m, m - 1, SIZE - 1},
-                   {"NE", m, m, SIZE - 1, SIZE - 1}};
-    for (const QUADRANT& q : m_quadrants) {
-        m_builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
-                                   m_row.clocks);
-        m_builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1, q.y1,
-                                   m_row.clocks);
-    }
+    m_quadrants = catalogue_quadrants(SIZE, SIZE);
+    catalogue_add_clock_regions(m_builder, SIZE, SIZE, m_quadrants, m_row.clocks);
 }
 
 void MINT_PART_LAYOUT::build_io() {
@@ -225,7 +209,7 @@ void MINT_PART_LAYOUT::build_io() {
         for (int j = 0; j < m_row.pads_per_bank; ++j) {
             const CATALOGUE_IO_BLOCKS io =
                 catalogue_add_io_blocks(m_builder, m_io_types, tile_x(bank, j), tile_y(bank, j), j % 2, bank);
-            m_input_paths.push_back(io.input_path);
+            m_input_registers.push_back(io.ddio_in);
             m_ibufs.push_back(io.ibuf);
             if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);
             build_pad(bank, j, io.pad);
@@ -351,7 +335,7 @@ void MINT_PART_LAYOUT::build_core() {
 }
 
 DEV_GLOBAL_ID MINT_PART_LAYOUT::spine(int x, int y, int j) const {
-    for (const QUADRANT& q : m_quadrants) {
+    for (const CATALOGUE_QUADRANT& q : m_quadrants) {
         if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
     }
     return DEV_ILLEGAL_GLOBAL_ID;
@@ -361,17 +345,20 @@ DEV_GLOBAL_ID MINT_PART_LAYOUT::spine(int x, int y, int j) const {
 // quadrant spines, which reach the LABs and every I/O tile's input paths.
 void MINT_PART_LAYOUT::build_clock_network() {
     const int top = SIZE - 1;
+    const DEV_GLOBAL_ID counter_dests = m_builder.add_block(m_counter_dests, EDGE_GAP_FIRST, top, 2);
     for (int j = 0; j < m_row.clocks; ++j) {
         const int x = EDGE_GAP_FIRST + j;
-        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0);
-        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 0, driver);
+        // The buffer sits below its driver's position, so that a walk entering one of its
+        // inputs finds the buffer.
+        const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0, counter_dests);
+        const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 1, driver);
         m_clkenas.push_back(clkena);
         const DEV_GLOBAL_ID gclk = m_builder.add_route_element(DEV_ELEMENT_GCLK, x, top, 0, 0, SIZE);
         m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), gclk);
         m_builder.connect(
             m_builder.port_route_element(m_clock_pin_ibufs[j % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
             m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
-        for (const QUADRANT& q : m_quadrants) {
+        for (const CATALOGUE_QUADRANT& q : m_quadrants) {
             const DEV_GLOBAL_ID sclk = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1);
             m_builder.connect(gclk, sclk);
         }
@@ -381,7 +368,7 @@ void MINT_PART_LAYOUT::build_clock_network() {
     for (int i = 0; i < place_info->get_num_element(DEV_ELEMENT_LAB); ++i) {
         labs.push_back(place_info->get_global_id(DEV_ELEMENT_LAB, i));
     }
-    catalogue_add_lab_and_io_clocks(m_builder, labs, m_input_paths, m_row.clocks,
+    catalogue_add_lab_and_io_clocks(m_builder, labs, m_input_registers, m_row.clocks,
                                     [&](int x, int y, int j) { return spine(x, y, j); });
 }
 
@@ -404,13 +391,15 @@ void MINT_PART_LAYOUT::build_plls() {
     for (int i = 0; i < sides.left; ++i) placements.push_back({0, EDGE_GAP_FIRST + i * halves, 0, 1});
     for (int i = 0; i < sides.right; ++i) placements.push_back({SIZE - 1, EDGE_GAP_FIRST + i * halves, 0, 1});
     size_t pin = 0;
+    DEV_VECTOR<CATALOGUE_PLL_GROUP> groups;
     for (const PLACEMENT& p : placements) {
         const CATALOGUE_PLL_GROUP group =
             catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy, PLL_OUTPUT_COUNTERS,
                                     PLL_FIRST_Z);
+        groups.push_back(group);
         for (size_t k = 0; k < group.counters.size(); ++k) {
             m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
-                              m_builder.port_route_element(m_clkenas[k % m_clkenas.size()], IN, DB_IPORT_IN_CLK, 1));
+                              m_builder.port_route_element(m_clkenas[k % m_clkenas.size()], IN, DB_IPORT_IN_CLK, 0));
         }
         for (DEV_GLOBAL_ID pll : group.plls) {
             m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[pin++ % m_clock_pin_ibufs.size()], OUT,
@@ -421,6 +410,7 @@ void MINT_PART_LAYOUT::build_plls() {
                               spine(block->get_x(), block->get_y(), 0));
         }
     }
+    catalogue_connect_pll_group_inputs(m_builder, groups, m_clock_pin_ibufs);
 }
 
 // A DLL in each corner drives the banks of its half of the two edges that meet there;

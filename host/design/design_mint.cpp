@@ -70,6 +70,7 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
     // The PLL: one counter for the memory clock, the DLL's output, and the PHY clock
     // buffer in front of the leveling delay chains.
     CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "mem:u_mem|pll");
+    b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
     b.connect(refclk_in, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
     CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "mem:u_mem|pll~counter0");
     b.connect(pll, DB_OPORT_VCOPH, 0, counter, DB_IPORT_VCOPH0, 0);

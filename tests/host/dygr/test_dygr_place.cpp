@@ -122,7 +122,8 @@ TEST(DygrPlace, ClockAndPllBlocksHavePositionsOfTheirOwn) {
     const DEV_ELEMENT_ENUM kinds[] = {DEV_ELEMENT_CLKENA,          DEV_ELEMENT_FRACTIONAL_PLL,
                                       DEV_ELEMENT_PLL_REFCLK_SELECT, DEV_ELEMENT_PLL_OUTPUT_COUNTER,
                                       DEV_ELEMENT_PLL_EXTCLK_OUTPUT, DEV_ELEMENT_PLL_LVDS_OUTPUT,
-                                      DEV_ELEMENT_PLL_DLL_OUTPUT,    DEV_ELEMENT_HSSI_REFCLK_DIVIDER};
+                                      DEV_ELEMENT_PLL_DLL_OUTPUT,    DEV_ELEMENT_HSSI_REFCLK_DIVIDER,
+                                      DEV_ELEMENT_DDIO_IN};
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
         DIE_FIXTURE f(family);
