@@ -27,7 +27,11 @@ FITCC_EXPERT::~FITCC_EXPERT() {
 }
 
 bool FITCC_EXPERT::run_core_placer() {
-    FMAIN_FPP_LIFECYCLE_UTIL* lifecycle = FMAIN_ENV::get_fpp_lifecycle_util();
+    fitcc_fit_report_note_periphery_placement(m_env);
+    // An I/O smart recompile keeps the periphery where the last compile put it, and runs
+    // no periphery operation: the core placer asks for no periphery model then.
+    FMAIN_FPP_LIFECYCLE_UTIL* lifecycle =
+        m_env->get_cmp()->is_io_smart_recompile() ? nullptr : FMAIN_ENV::get_fpp_lifecycle_util();
     bool placed = true;
     if (lifecycle != nullptr) {
         fitcc_trace_note("load_fpp_for_vpr");

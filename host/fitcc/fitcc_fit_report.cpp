@@ -2,7 +2,10 @@
 
 #include "host/cdb/cdb_atom_node.h"
 #include "host/fitcc/fitcc_design.h"
+#include "host/dev/dev_device.h"
+#include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/gen/gen.h"
 
 namespace {
 
@@ -22,6 +25,30 @@ void fitcc_fit_report_set_failed_stage(const char* stage) {
     if (report().failed_stage.empty()) report().failed_stage = stage;
 }
 
+namespace {
+
+bool l_fitcc_has_exact_location(const FITCC_DESIGN* design, int id, const FMAIN_CONSTRAINT_SOURCE& source,
+                                FMAIN_LOCKED_CONSTRAINT* locked) {
+    return design->get_atom_location_constraint(id).get_locked_constraint(*locked, source) &&
+           locked->is_specified_exactly();
+}
+
+}  // namespace
+
+void fitcc_fit_report_note_periphery_placement(const FITCC_ENV* env) {
+    report().periphery_placed.clear();
+    const FITCC_DESIGN* design = env->get_design();
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        FMAIN_LOCKED_CONSTRAINT locked;
+        if (design->get_cdb_atom_node(id) == nullptr ||
+            !l_fitcc_has_exact_location(design, id, FMAIN_FITTER_PLACEMENT_SOURCE, &locked))
+            continue;
+        FITCC_PLACED_ATOM placed;
+        placed.atom_id = id;
+        report().periphery_placed.push_back(placed);
+    }
+}
+
 void fitcc_fit_report_count_unplaced(const FITCC_ENV* env) {
     report().unplaced_by_type.clear();
     const FITCC_DESIGN* design = env->get_design();
@@ -34,4 +61,21 @@ void fitcc_fit_report_count_unplaced(const FITCC_ENV* env) {
             continue;
         ++report().unplaced_by_type[atom->get_wysiwyg_type()];
     }
+    // Atoms merged or deleted since are left out.
+    std::vector<FITCC_PLACED_ATOM> placed;
+    const DEV_DIE_INFO* die = env->get_device()->get_dev_device()->get_die_info();
+    for (FITCC_PLACED_ATOM entry : report().periphery_placed) {
+        const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(entry.atom_id);
+        FMAIN_LOCKED_CONSTRAINT locked;
+        if (atom == nullptr || !l_fitcc_has_exact_location(design, entry.atom_id, FMAIN_IN_FORCE_SOURCE, &locked))
+            continue;
+        entry.name = design->get_atom_name(entry.atom_id);
+        entry.type = atom->get_wysiwyg_type();
+        const int gid = atom->get_location_index();
+        entry.location = gid >= 0 ? die->get_name(static_cast<DEV_GLOBAL_ID>(gid)) : std::string();
+        if (entry.location.empty())
+            entry.location = stl_sprintf("X%d Y%d Z%d", locked.get_x(), locked.get_y(), locked.get_sub_location());
+        placed.push_back(entry);
+    }
+    report().periphery_placed = placed;
 }

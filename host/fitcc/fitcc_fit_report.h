@@ -1,23 +1,39 @@
 // What the last fitter run leaves for its driver once the compile's environment is
-// gone: the stage that failed and the atoms left without a location.
+// gone: the stage that failed, the atoms the periphery placement placed and the atoms
+// left without a location.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/cdb/cdb_atom_types.h"
 
 class FITCC_ENV;
+
+struct FITCC_PLACED_ATOM {
+    int atom_id = -1;
+    std::string name;
+    CDB_WYSIWYG_TYPE type{};
+    // The device's name of the block, or its coordinates.
+    std::string location;
+};
 
 struct FITCC_FIT_REPORT {
     // Empty when every stage succeeded.
     std::string failed_stage;
     // Atoms without an exact location in force, counted by WYSIWYG type.
     std::map<CDB_WYSIWYG_TYPE, unsigned> unplaced_by_type;
+    // Atoms the fitter had placed when the core placer started, by atom id, where they
+    // stand at the end of the fit.
+    std::vector<FITCC_PLACED_ATOM> periphery_placed;
 };
 
 const FITCC_FIT_REPORT& fitcc_fit_report();
 void fitcc_fit_report_clear();
 void fitcc_fit_report_set_failed_stage(const char* stage);
-// Counts the design's atoms that have no exact location in force.
+// Notes the atoms the fitter has placed so far: those of the periphery placement.
+void fitcc_fit_report_note_periphery_placement(const FITCC_ENV* env);
+// Counts the design's atoms that have no exact location in force, and gives the noted
+// periphery atoms still in the design their final locations.
 void fitcc_fit_report_count_unplaced(const FITCC_ENV* env);

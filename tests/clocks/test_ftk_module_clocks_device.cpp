@@ -24,6 +24,8 @@
 #include "host/fsac/fsac_io_manager.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -41,12 +43,7 @@ struct STAGE_FIXTURE {
     STAGE_FIXTURE(const STAGE_FIXTURE&) = delete;
     STAGE_FIXTURE& operator=(const STAGE_FIXTURE&) = delete;
 
-    bool build() {
-        if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        FPP_ENV* fpp_env = env->get_fpp_env();
-        fpp_env->m_changed = true;
-        return fpp_env->refresh_fpp_env();
-    }
+    bool build() { return ftk_test_refresh_as_operation(env->get_fpp_env()); }
     FTK_MODULE_CLOCKS* clocks() const {
         return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
     }
@@ -133,6 +130,12 @@ TEST_P(FtkModuleClocksDeviceFamily, BuildsTheClockNetworkOfTheDefaultPart) {
     EXPECT_GT(t.count_locations(m->ROWCLK_REGION), 0);
     EXPECT_NE(m->m_core_locations, nullptr);
     EXPECT_NE(m->m_core_routing_supernode, nullptr);
+    // The I/O module reads the clock module of the placement utility.
+    for (FPP_MODULE* module : t.env->get_fpp_env()->modules()) {
+        if (const FTK_MODULE_IO* io = dynamic_cast<const FTK_MODULE_IO*>(module)) {
+            EXPECT_EQ(FTK_TEST_IO_MODULE_PEER::clocks_module(io), m);
+        }
+    }
     EXPECT_EQ(t.debug_lines_containing("refclks").size(), 1u);
     EXPECT_EQ(t.debug_lines_containing("Identified the following GPPLLs").size(), GetParam().gpplls ? 1u : 0u);
     // The index of routing elements serves the stage only.
@@ -389,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {{DEV_PAD_BOOL_IS_CLOCK_PAD, false}},
                  {},
-                 {"CLOCKS: WARNING: Pad %d feeding CLKENA CLK is missing IS_CLOCK_PAD flag!"},
+                 {"CLOCKS: WARNING: Pad %d feeding PLL_REFCLK_SELECT CLKIN is missing IS_CLOCK_PAD flag!",
+                  "CLOCKS: WARNING: Pad %d feeding CLKENA CLK is missing IS_CLOCK_PAD flag!"},
                  true},
         PAD_CASE{"OnlyBondedIsNoClockInput",
                  0,

@@ -79,7 +79,8 @@ TEST(FtkModuleClocksTranslation, InputPorts) {
         {m->PLL_REFCLK_SELECT, DB_IPORT_CLKIN, 2, "F_PLL_GROUP PLL_REFCLK_SELECT.IPORT_CLKIN[2]"},
         {m->FRACTIONAL_PLL, DB_IPORT_CLKIN, 0, "FFPLL_GROUP FRACTIONAL_PLL.IPORT_CLKIN"},
         {m->FRACTIONAL_PLL, DB_IPORT_COREFBCLK, 0, "FRACTIONAL_PLL FRACTIONAL_PLL.IPORT_COREFBCLK"},
-        {m->CLKENA, DB_IPORT_IN_CLK, 1, "CLKMUX_GROUP CLKENA.IPORT_IN_CLK[1]"},
+        {m->CLKENA, DB_IPORT_IN_CLK, 0, "CLKMUX_GROUP CLKENA.IPORT_IN_CLK"},
+        {m->CLKSELECT, DB_IPORT_IN_CLK, 3, "CLKMUX_GROUP CLKSELECT.IPORT_IN_CLK[3]"},
         {m->CLKSELECT, DB_IPORT_CLKSELECT, 1, "CLKMUX_GROUP CLKSELECT.IPORT_CLKSELECT[1]"},
         {m->PLL_DLL_OUTPUT, DB_IPORT_CLKIN, 0, "PLL_DLL_OUTPUT PLL_DLL_OUTPUT.IPORT_CLKIN"},
         {m->PLL_DLL_OUTPUT, DB_IPORT_CNTCLKIN, 0, "PLL_DLL_OUTPUT PLL_DLL_OUTPUT.IPORT_CNTCLKIN"},
@@ -1092,12 +1093,12 @@ TEST(FtkModuleClocksRrGraph, InputPortNodes) {
     FPP_LOCATION* both = t.location({m->CLKENA, m->CLKSELECT}, group);
 
     // Two types: the element keeps a node of its own feeding each type's port node.
-    FPP_RR_NODE* a = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_A));
+    FPP_RR_NODE* a = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 0, t.gid(RE_A));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->location(), nullptr);
     EXPECT_EQ(a, t.node(RE_A));
-    FPP_RR_NODE* clkena_port = group->rr_node(t.in_clk(m->CLKENA, 1));
-    FPP_RR_NODE* clkselect_port = group->rr_node(t.in_clk(m->CLKSELECT, 1));
+    FPP_RR_NODE* clkena_port = group->rr_node(t.in_clk(m->CLKENA, 0));
+    FPP_RR_NODE* clkselect_port = group->rr_node(t.in_clk(m->CLKSELECT, 0));
     ASSERT_NE(clkena_port, nullptr);
     ASSERT_NE(clkselect_port, nullptr);
     const std::vector<FPP_RR_NODE*> ports{clkena_port, clkselect_port};
@@ -1106,11 +1107,11 @@ TEST(FtkModuleClocksRrGraph, InputPortNodes) {
 
     // Each new source raises the capacity of every existing port node by one; a source
     // seen before adds nothing.
-    FPP_RR_NODE* b = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_B));
+    FPP_RR_NODE* b = m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 0, t.gid(RE_B));
     EXPECT_EQ(b->fanout(), ports);
-    EXPECT_EQ(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1, t.gid(RE_B)), b);
+    EXPECT_EQ(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 0, t.gid(RE_B)), b);
     for (const FPP_RR_NODE* port : ports) EXPECT_EQ(port->capacity(), 2);
-    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 1,
+    FTK_EXPECT_INTERNAL_ERROR(m->create_rr_node_for_input_gid_if_needed(both, DB_IPORT_IN_CLK, 0,
                                                                         static_cast<DEV_GLOBAL_ID>(-1)),
                               "port_gid != DEV_ILLEGAL_GLOBAL_ID");
 
@@ -1139,16 +1140,18 @@ TEST(FtkModuleClocksRrGraph, ConnectingANodeToInputPorts) {
     FTK_MODULE_CLOCKS* m = t.m;
     FPP_LOCATION* group = t.location({m->CLKMUX_GROUP}, nullptr);
     FPP_LOCATION* clkena = t.location({m->CLKENA}, group);
+    // The clock select's input bus: a clock buffer has one clock input.
+    FPP_LOCATION* select = t.location({m->CLKSELECT}, group);
     FPP_RR_NODE* src = FPP_RR_NODE::create(t.f.fpp_device.get());
-    m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 2);
-    FPP_RR_NODE* port = group->rr_node(t.in_clk(m->CLKENA, 2));
+    m->connect_rr_node_to_iports(src, select, DB_IPORT_IN_CLK, 2);
+    FPP_RR_NODE* port = group->rr_node(t.in_clk(m->CLKSELECT, 2));
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->capacity(), INT_MAX);
     EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{port});
-    m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 2);
+    m->connect_rr_node_to_iports(src, select, DB_IPORT_IN_CLK, 2);
     EXPECT_EQ(src->fanout(), std::vector<FPP_RR_NODE*>{port});
     // The port's own node is skipped.
-    m->connect_rr_node_to_iports(port, clkena, DB_IPORT_IN_CLK, 2);
+    m->connect_rr_node_to_iports(port, select, DB_IPORT_IN_CLK, 2);
     EXPECT_TRUE(port->fanout().empty());
     EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
 
@@ -1157,8 +1160,8 @@ TEST(FtkModuleClocksRrGraph, ConnectingANodeToInputPorts) {
     FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(port, clkena, DB_IPORT_IN_CLK, 0),
                               "CLOCKS: src_rr " + std::to_string(port->id()) + " gid " +
                                   std::to_string(static_cast<unsigned>(port->payload())) + " has fanout!");
-    FPP_RR_NODE* limited = FPP_RR_NODE::create(group, t.in_clk(m->CLKENA, 1));
-    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, clkena, DB_IPORT_IN_CLK, 1),
+    FPP_RR_NODE* limited = FPP_RR_NODE::create(group, t.in_clk(m->CLKSELECT, 1));
+    FTK_EXPECT_INTERNAL_ERROR(m->connect_rr_node_to_iports(src, select, DB_IPORT_IN_CLK, 1),
                               "iport_rr->capacity() == INT_MAX");
     EXPECT_TRUE(limited->fanin().empty());
     FPP_LOCATION* orphan = t.location({m->CLKENA}, nullptr);
@@ -1952,27 +1955,27 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
             EXPECT_FALSE(regions.empty());
         }
 
-        // The walks stop at the blocks they enter. A clock buffer's counter input comes
+        // The walks stop at the blocks they enter. A clock buffer's clock input comes
         // from the counters of its index (the families with fewer counters than buffers
-        // leave the last ones without), and the first buffers' pin input also from a
+        // leave the last ones without), and the first buffers' also from a
         // reference-clock divider.
-        const FPP_SYMBOL counter_input = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 1).second;
-        const FPP_SYMBOL pin_input = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second;
+        const FPP_SYMBOL clock_input = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second;
         size_t divided = 0;
         size_t counted = 0;
         for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
             SCOPED_TRACE(group->name());
             if (!m->is_location_of_clock_type(group, m->GCLK)) continue;
-            if (group->rr_node(counter_input) != nullptr) {
-                ++counted;
-                for (const FPP_LOCATION* source : source_locations_of(group->rr_node(counter_input)))
-                    EXPECT_TRUE(source->has_type(m->PLL_OUTPUT_COUNTER)) << source->name();
-            }
-            if (group->rr_node(pin_input) == nullptr) continue;
-            for (const FPP_LOCATION* source : source_locations_of(group->rr_node(pin_input))) {
+            if (group->rr_node(clock_input) == nullptr) continue;
+            bool from_counter = false;
+            for (const FPP_LOCATION* source : source_locations_of(group->rr_node(clock_input))) {
+                if (source->has_type(m->PLL_OUTPUT_COUNTER)) {
+                    from_counter = true;
+                    continue;
+                }
                 EXPECT_TRUE(source->has_type(m->HSSI_REFCLK_CLUSTER)) << source->name();
                 ++divided;
             }
+            if (from_counter) ++counted;
         }
         EXPECT_EQ(counted, static_cast<size_t>(std::min(catalogue_find_family(family)->clocks,
                                                         catalogue_find_family(family)->pll_output_counters)));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -363,12 +365,12 @@ TEST(FtkModuleLocations, ClusteringArgumentErrors) {
         {[&] {
              module->create_clustered_locations_from_mcf(pair, &negative, DEV_ELEMENT_PLL_OUTPUT_COUNTER,
                                                          DB_OPORT_DIVCLK, 0, FPP_NULL, DEV_ELEMENT_CLKENA,
-                                                         DB_IPORT_IN_CLK, 1, FPP_NULL, 1);
+                                                         DB_IPORT_IN_CLK, 0, FPP_NULL, 1);
          },
          "*num_clusters >= 0"},
         {[&] {
              module->create_clustered_locations_from_mcf(pair, &count, DEV_ELEMENT_INVALID, DB_OPORT_DIVCLK, 0,
-                                                         FPP_NULL, DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1, FPP_NULL, 1);
+                                                         FPP_NULL, DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0, FPP_NULL, 1);
          },
          "src_dev_type != DEV_ELEMENT_INVALID && src_port_type != DB_MAX_OUTPUT_PORT_TYPE"},
         {[&] {
@@ -392,18 +394,18 @@ FTK_TEST_MODULE_DESC clock_desc() {
     FTK_TEST_MODULE_DESC desc;
     desc.elements = {{DEV_ELEMENT_PLL_OUTPUT_COUNTER, {"COUNTER"}},
                      {DEV_ELEMENT_CLKENA, {"CLKENA"}},
-                     {DEV_ELEMENT_IO_INPUT_PATH, {"INPATH"}}};
+                     {DEV_ELEMENT_DDIO_IN, {"INPATH"}}};
     desc.trees = {{DEV_ELEMENT_PLL_OUTPUT_COUNTER, true, true, -1},
                   {DEV_ELEMENT_CLKENA, true, true, -1},
-                  {DEV_ELEMENT_IO_INPUT_PATH, false, false, -1}};
+                  {DEV_ELEMENT_DDIO_IN, false, false, -1}};
     desc.ports = {{"COUNTER", OUT, DB_OPORT_DIVCLK, 0, "COUNTER", "DIVCLK"},
                   {"CLKENA", OUT, DB_OPORT_CLOCK_OUT, 0, "CLKENA", "OUTCLK"},
                   {"CLKENA", IN, DB_IPORT_IN_CLK, -1, "CLKENA", "INCLK"},
                   {"INPATH", IN, DB_IPORT_CLK, -1, "INPATH", "CLK"}};
     desc.device_stage = [](FTK_TEST_MODULE& module) {
         module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, 0,
-                                                  DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1, 1, false, false);
-        module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_CLKENA, DB_OPORT_CLOCK_OUT, 0, DEV_ELEMENT_IO_INPUT_PATH,
+                                                  DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0, 1, false, false);
+        module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_CLKENA, DB_OPORT_CLOCK_OUT, 0, DEV_ELEMENT_DDIO_IN,
                                                   DB_IPORT_CLK, 0, 4, false, false);
         return true;
     };
@@ -421,17 +423,23 @@ TEST(FtkModuleLocations, ClustersPairsConnectedInTheRoutingGraph) {
     int count = 3;
     module->create_clustered_locations_from_fpp_rr_graph(pair, &count, ftk_test_symbol("COUNTER"),
                                                          ftk_test_symbol("DIVCLK"), FPP_NULL, ftk_test_symbol("CLKENA"),
-                                                         ftk_test_symbol("INCLK_1"), FPP_NULL, 1);
+                                                         ftk_test_symbol("INCLK_0"), FPP_NULL, 1);
     EXPECT_EQ(count, 3 + counters);
     const std::vector<FPP_LOCATION*> clusters = fixture.device()->locations(pair);
     ASSERT_EQ(clusters.size(), static_cast<size_t>(counters));
     for (int k = 0; k < counters; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(clusters[k]->name(), "PAIR_" + std::to_string(3 + k));
-        EXPECT_EQ(clusters[k]->children(),
-                  (std::vector<FPP_LOCATION*>{
-                      module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_PLL_OUTPUT_COUNTER, k)),
-                      module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_CLKENA, k))}));
+        // The counter, then every clock buffer it drives: its own, and for the first
+        // counter the regional pair's.
+        const std::vector<FPP_LOCATION*> children = clusters[k]->children();
+        ASSERT_FALSE(children.empty());
+        EXPECT_EQ(children.front(),
+                  module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_PLL_OUTPUT_COUNTER, k)));
+        EXPECT_EQ(std::count(children.begin(), children.end(),
+                             module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_CLKENA, k))),
+                  1);
+        EXPECT_EQ(children.size(), k == 0 ? 4u : 2u);
     }
 }
 

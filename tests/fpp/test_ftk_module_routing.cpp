@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_builder.h"
+#include "host/dev/dev_device.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -45,8 +49,44 @@ DEV_GLOBAL_ID spine_of(const FTK_TEST_MODULE* module, int x, int y, int j) {
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
-// Counters and clock buffers of the default part: counter k drives input 1 of clock
-// buffer k directly.
+// The clock-buffer locations whose clock input the counter's output drives directly: the
+// buffer of its index, and for the first counter the regional pair's too.
+std::set<FPP_LOCATION*> clkenas_fed_by(const FTK_TEST_MODULE* module, DEV_GLOBAL_ID counter) {
+    std::set<FPP_LOCATION*> fed;
+    const DEV_GLOBAL_ID divclk = module->get_oport_re_gid_from_block_gid(counter, DB_OPORT_DIVCLK);
+    for (int i = 0; i < module->m_place_info->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
+        const DEV_GLOBAL_ID clkena = block(module, DEV_ELEMENT_CLKENA, i);
+        for (DEV_GLOBAL_ID fanout : module->m_die_info->get_fanouts(divclk)) {
+            if (fanout == input_bit(module, clkena, DB_IPORT_IN_CLK, 0)) fed.insert(module->location_of(clkena));
+        }
+    }
+    return fed;
+}
+
+// The default Mirtel part, with the spine clocks of the two lower quadrants, and of the
+// two upper ones, driving each other: loops for the walks to survive.
+DEV_DEVICE* device_with_spine_loops() {
+    DEV_DEVICE* device = catalogue_build_default_device(DEV_FAMILY_MIRTEL);
+    DYGR_ROUTE_INFO* route = device->get_die_info()->get_dygr_die_info()->get_route_info();
+    // Edges go in while the routing data is open.
+    route->set_data_unloaded();
+    std::vector<DEV_GLOBAL_ID> spines;
+    for (int i = 0; i < route->get_num_element(DEV_ELEMENT_SCLK); ++i)
+        spines.push_back(route->get_global_id(DEV_ELEMENT_SCLK, i));
+    for (DEV_GLOBAL_ID a : spines) {
+        for (DEV_GLOBAL_ID b : spines) {
+            const DYGR_ROUTE_ELEMENT* ea = route->get_route_element(a);
+            const DYGR_ROUTE_ELEMENT* eb = route->get_route_element(b);
+            if (a == b || ea->get_index() != eb->get_index() || ea->get_y() != eb->get_y()) continue;
+            if (ea->get_index() < route->get_num_element(DEV_ELEMENT_GCLK)) route->add_edge(a, b);
+        }
+    }
+    route->set_data_loaded();
+    return device;
+}
+
+// Counters and clock buffers of the default part: counter k drives the clock input of
+// clock buffer k directly.
 FTK_TEST_MODULE_DESC counter_to_clkena_desc() {
     FTK_TEST_MODULE_DESC desc;
     desc.elements = {{DEV_ELEMENT_PLL_OUTPUT_COUNTER, {"COUNTER"}}, {DEV_ELEMENT_CLKENA, {"CLKENA"}}};
@@ -61,8 +101,8 @@ FTK_TEST_MODULE_DESC counter_to_clkena_desc() {
 // spine and I/O clocks.
 FTK_TEST_MODULE_DESC clock_tree_desc() {
     FTK_TEST_MODULE_DESC desc = counter_to_clkena_desc();
-    desc.elements.push_back({DEV_ELEMENT_IO_INPUT_PATH, {"INPATH"}});
-    desc.trees.push_back({DEV_ELEMENT_IO_INPUT_PATH, true, true, -1});
+    desc.elements.push_back({DEV_ELEMENT_DDIO_IN, {"INPATH"}});
+    desc.trees.push_back({DEV_ELEMENT_DDIO_IN, true, true, -1});
     desc.ports.push_back({"INPATH", IN, DB_IPORT_CLK, -1, "INPATH", "CLK"});
     return desc;
 }
@@ -82,10 +122,10 @@ TEST_P(FtkModuleRoutingAdjacent, CreatesTheSourceNodeThePortNodeAndOneEdge) {
     desc.device_stage = [from_block_port](FTK_TEST_MODULE& module) {
         if (from_block_port) {
             module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, 0,
-                                                      DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1, 1, false, false);
+                                                      DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0, 1, false, false);
         } else {
             module.create_re_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_CLK_OUT,
-                                                     {{DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1}}, 1, false, false);
+                                                     {{DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0}}, 1, false, false);
         }
         return true;
     };
@@ -96,8 +136,16 @@ TEST_P(FtkModuleRoutingAdjacent, CreatesTheSourceNodeThePortNodeAndOneEdge) {
 
     const int counters = module->m_place_info->get_num_element(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
     ASSERT_EQ(counters, 2);
-    EXPECT_EQ(device->rr_nodes().size(), 2u * counters);
-    EXPECT_EQ(edge_count(device), 1u * counters);
+    // One node per counter and per clock input reached, one edge per counter and input.
+    std::set<FPP_LOCATION*> reached;
+    size_t pairs = 0;
+    for (int k = 0; k < counters; ++k) {
+        const std::set<FPP_LOCATION*> fed = clkenas_fed_by(module, block(module, DEV_ELEMENT_PLL_OUTPUT_COUNTER, k));
+        reached.insert(fed.begin(), fed.end());
+        pairs += fed.size();
+    }
+    EXPECT_EQ(device->rr_nodes().size(), counters + reached.size());
+    EXPECT_EQ(edge_count(device), pairs);
     for (int k = 0; k < counters; ++k) {
         SCOPED_TRACE(k);
         FPP_LOCATION* counter = module->location_of(block(module, DEV_ELEMENT_PLL_OUTPUT_COUNTER, k));
@@ -108,10 +156,16 @@ TEST_P(FtkModuleRoutingAdjacent, CreatesTheSourceNodeThePortNodeAndOneEdge) {
         ASSERT_NE(source, nullptr);
         // From a block port the port node stands for the routing element.
         EXPECT_EQ(source->location(), from_block_port ? counter : nullptr);
-        FPP_RR_NODE* destination = clkena->rr_node(ftk_test_symbol("INCLK_1"));
+        FPP_RR_NODE* destination = clkena->rr_node(ftk_test_symbol("INCLK_0"));
         ASSERT_NE(destination, nullptr);
-        EXPECT_EQ(source->fanout(), std::vector<FPP_RR_NODE*>{destination});
-        EXPECT_TRUE(destination->fanout().empty());
+        std::set<FPP_LOCATION*> fanout_locations;
+        for (FPP_RR_NODE* node : source->fanout()) {
+            fanout_locations.insert(node->location());
+            EXPECT_EQ(node->port(), ftk_test_symbol("INCLK_0"));
+            EXPECT_TRUE(node->fanout().empty());
+        }
+        EXPECT_TRUE(fanout_locations.count(clkena));
+        EXPECT_EQ(fanout_locations, clkenas_fed_by(module, block(module, DEV_ELEMENT_PLL_OUTPUT_COUNTER, k)));
     }
 }
 
@@ -122,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, FtkModuleRoutingAdjacent,
 TEST(FtkModuleRouting, SourceIsNeverItsOwnDestination) {
     FTK_TEST_MODULE_DESC desc = counter_to_clkena_desc();
     desc.device_stage = [](FTK_TEST_MODULE& module) {
-        module.create_re_to_blk_routing_from_mcf(DEV_ELEMENT_CLKENA_IN, {{DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1}}, 2,
+        module.create_re_to_blk_routing_from_mcf(DEV_ELEMENT_CLKENA_IN, {{DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0}}, 2,
                                                  false, false);
         return true;
     };
@@ -204,17 +258,17 @@ TEST_P(FtkModuleRoutingDepth, PathsWithinTheDepthAcrossTheSpineLoop) {
     const DEPTH_CASE c = GetParam();
     FTK_TEST_MODULE_DESC desc = clock_tree_desc();
     desc.device_stage = [c](FTK_TEST_MODULE& module) {
-        module.create_re_to_blk_routing_from_mcf(DEV_ELEMENT_GCLK, {{DEV_ELEMENT_IO_INPUT_PATH, DB_IPORT_CLK, 0}},
+        module.create_re_to_blk_routing_from_mcf(DEV_ELEMENT_GCLK, {{DEV_ELEMENT_DDIO_IN, DB_IPORT_CLK, 0}},
                                                  c.max_rr_depth, false, false);
         return true;
     };
-    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, desc);
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, desc, device_with_spine_loops(), nullptr);
     ASSERT_TRUE(fixture.refresh());
     FTK_TEST_MODULE* module = fixture.module();
     const FPP_DEVICE* device = fixture.device();
     const size_t gclks = module->m_route_info->get_num_element(DEV_ELEMENT_GCLK);
     const size_t tbiocs = module->m_route_info->get_num_element(DEV_ELEMENT_TBIOC) / gclks;
-    const size_t paths = module->m_place_info->get_num_element(DEV_ELEMENT_IO_INPUT_PATH);
+    const size_t paths = module->m_place_info->get_num_element(DEV_ELEMENT_DDIO_IN);
     if (!c.reaches_input_paths) {
         EXPECT_EQ(device->rr_nodes().size(), gclks);
         EXPECT_EQ(edge_count(device), 0u);
@@ -224,7 +278,7 @@ TEST_P(FtkModuleRoutingDepth, PathsWithinTheDepthAcrossTheSpineLoop) {
     EXPECT_EQ(device->rr_nodes().size(), gclks + 4 + tbiocs + paths);
     EXPECT_EQ(edge_count(device), 4 + tbiocs + paths + (c.uses_spine_bridges ? 4 : 0));
 
-    FPP_LOCATION* path = module->location_of(block(module, DEV_ELEMENT_IO_INPUT_PATH, 0));
+    FPP_LOCATION* path = module->location_of(block(module, DEV_ELEMENT_DDIO_IN, 0));
     const DEV_GLOBAL_ID west = spine_of(module, path->x(), path->y(), 0);
     const DEV_GLOBAL_ID east = spine_of(module, module->m_place_info->get_nx() - 1, path->y(), 0);
     FPP_RR_NODE* west_node = device->rr_node_by_payload(west);
@@ -248,10 +302,10 @@ INSTANTIATE_TEST_SUITE_P(Depths, FtkModuleRoutingDepth,
 TEST(FtkModuleRouting, FindsLocationsThroughTheRoutingGraph) {
     FTK_TEST_MODULE_DESC desc = clock_tree_desc();
     desc.device_stage = [](FTK_TEST_MODULE& module) {
-        module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_CLKENA, DB_OPORT_CLOCK_OUT, 0, DEV_ELEMENT_IO_INPUT_PATH,
+        module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_CLKENA, DB_OPORT_CLOCK_OUT, 0, DEV_ELEMENT_DDIO_IN,
                                                   DB_IPORT_CLK, 0, 4, false, false);
         module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, 0,
-                                                  DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1, 1, false, false);
+                                                  DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0, 1, false, false);
         return true;
     };
     FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, desc);
@@ -259,10 +313,10 @@ TEST(FtkModuleRouting, FindsLocationsThroughTheRoutingGraph) {
     FTK_TEST_MODULE* module = fixture.module();
     FPP_LOCATION* clkena = module->location_of(block(module, DEV_ELEMENT_CLKENA, 0));
     FPP_LOCATION* counter = module->location_of(block(module, DEV_ELEMENT_PLL_OUTPUT_COUNTER, 0));
-    FPP_LOCATION* path = module->location_of(block(module, DEV_ELEMENT_IO_INPUT_PATH, 0));
+    FPP_LOCATION* path = module->location_of(block(module, DEV_ELEMENT_DDIO_IN, 0));
     const FPP_SYMBOL outclk = ftk_test_symbol("OUTCLK");
     const FPP_SYMBOL clk_0 = ftk_test_symbol("CLK_0");
-    const size_t paths = module->m_place_info->get_num_element(DEV_ELEMENT_IO_INPUT_PATH);
+    const size_t paths = module->m_place_info->get_num_element(DEV_ELEMENT_DDIO_IN);
 
     // The input paths lie four edges from the clock buffer's output: a depth of 3.
     std::vector<FPP_LOCATION*> found;
@@ -276,21 +330,24 @@ TEST(FtkModuleRouting, FindsLocationsThroughTheRoutingGraph) {
 
     // Depth 0: the direct neighbours only, in either direction.
     found.clear();
-    FTK_MODULE::find_locs_from_fpp_rr_graph(clkena, ftk_test_symbol("INCLK_1"), ftk_test_symbol("COUNTER"),
+    FTK_MODULE::find_locs_from_fpp_rr_graph(clkena, ftk_test_symbol("INCLK_0"), ftk_test_symbol("COUNTER"),
                                             ftk_test_symbol("DIVCLK"), found, 0, false);
     EXPECT_EQ(found, std::vector<FPP_LOCATION*>{counter});
     found.clear();
     FTK_MODULE::find_locs_from_fpp_rr_graph(counter, ftk_test_symbol("DIVCLK"), ftk_test_symbol("CLKENA"),
-                                            ftk_test_symbol("INCLK_1"), found, 0, true);
-    EXPECT_EQ(found, std::vector<FPP_LOCATION*>{clkena});
+                                            ftk_test_symbol("INCLK_0"), found, 0, true);
+    EXPECT_EQ(std::set<FPP_LOCATION*>(found.begin(), found.end()),
+              clkenas_fed_by(module, block(module, DEV_ELEMENT_PLL_OUTPUT_COUNTER, 0)));
+    EXPECT_EQ(std::count(found.begin(), found.end(), clkena), 1);
+    const size_t direct = found.size();
     // A location without the source port's node appends nothing.
     FTK_MODULE::find_locs_from_fpp_rr_graph(counter, ftk_test_symbol("NO_SUCH_PORT"), ftk_test_symbol("CLKENA"),
-                                            ftk_test_symbol("INCLK_1"), found, 0, true);
-    EXPECT_EQ(found.size(), 1u);
+                                            ftk_test_symbol("INCLK_0"), found, 0, true);
+    EXPECT_EQ(found.size(), direct);
 }
 
 TEST(FtkModuleRouting, CollectsRoutingElementsByTypeAndPort) {
-    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, {});
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, {}, device_with_spine_loops(), nullptr);
     FTK_TEST_MODULE* module = fixture.module();
     const DEV_GLOBAL_ID gclk = module->m_route_info->get_global_id(DEV_ELEMENT_GCLK, 0);
     std::vector<DEV_GLOBAL_ID> spines;
@@ -415,7 +472,7 @@ TEST(FtkModuleRouting, DestinationsNeedTheModulesPortSymbols) {
     ASSERT_TRUE(fixture.refresh());
     FTK_TEST_MODULE* module = fixture.module();
     FTK_EXPECT_INTERNAL_ERROR(module->create_re_to_blk_routing_from_mcf(
-                                  DEV_ELEMENT_PLL_CLK_OUT, {{DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1}}, 1, false, false),
+                                  DEV_ELEMENT_PLL_CLK_OUT, {{DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0}}, 1, false, false),
                               "Missing iport_enum_to_symbol virtual function");
 }
 
@@ -424,7 +481,7 @@ TEST(FtkModuleRouting, ArgumentErrors) {
     ASSERT_TRUE(fixture.refresh());
     FTK_TEST_MODULE* module = fixture.module();
     FPP_LOCATION* clkena = module->location_of(block(module, DEV_ELEMENT_CLKENA, 0));
-    const MCF_DESTINATION_PORT clkena_in = {DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 1};
+    const MCF_DESTINATION_PORT clkena_in = {DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0};
     const DEV_GLOBAL_ID gclk = module->m_route_info->get_global_id(DEV_ELEMENT_GCLK, 0);
     std::vector<unsigned> not_empty = {gclk};
     std::vector<unsigned> empty;
@@ -459,7 +516,7 @@ TEST(FtkModuleRouting, ArgumentErrors) {
          },
          "src_port_index < output_re_gids.size()"},
         {[&] {
-             FTK_MODULE::find_locs_from_fpp_rr_graph(nullptr, ftk_test_symbol("INCLK_1"), FPP_NULL,
+             FTK_MODULE::find_locs_from_fpp_rr_graph(nullptr, ftk_test_symbol("INCLK_0"), FPP_NULL,
                                                      ftk_test_symbol("DIVCLK"), found, 0, false);
          },
          "src_location"},
@@ -469,7 +526,7 @@ TEST(FtkModuleRouting, ArgumentErrors) {
          },
          "src_port != FPP_NULL"},
         {[&] {
-             FTK_MODULE::find_locs_from_fpp_rr_graph(clkena, ftk_test_symbol("INCLK_1"), FPP_NULL, FPP_NULL, found, 0,
+             FTK_MODULE::find_locs_from_fpp_rr_graph(clkena, ftk_test_symbol("INCLK_0"), FPP_NULL, FPP_NULL, found, 0,
                                                      false);
          },
          "dst_port != FPP_NULL"},

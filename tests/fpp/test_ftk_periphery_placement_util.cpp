@@ -471,7 +471,9 @@ TEST(FtkPeripheryPlacementOps, EarlyReturnsHandTheUtilityBack) {
 
     EXPECT_FALSE(util->do_auto_promote_io_std(true, false));
     FTK_EXPECT_INTERNAL_ERROR(util->get_amm_atom_mod_utility(), outside);
-    const FTK_MODULE_OCT* oct = dynamic_cast<const FTK_MODULE_OCT*>(pp.fpp_env()->modules()[5]);
+    const FTK_MODULE_OCT* oct = nullptr;
+    for (const FPP_MODULE* module : pp.fpp_env()->modules())
+        if (oct == nullptr) oct = dynamic_cast<const FTK_MODULE_OCT*>(module);
     ASSERT_NE(oct, nullptr);
     EXPECT_FALSE(oct->skips_create_design());
 

@@ -24,6 +24,8 @@ struct DUMP_FIXTURE {
                  ("ftk_pp_dumps_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         std::filesystem::remove_all(folder);
         compile.set_setting("dump_dir", folder.string().c_str());
+        // Its device dumps are not the ones counted here.
+        compile.set_off("ftk_periphery_placement_module_clocks_enable");
         FSAC_IO_MANAGER::create_manager(compile.setup());
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();

@@ -3,9 +3,11 @@
 // placed I/Os stay locked for the core placer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "host/design/design_builder.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
@@ -74,6 +76,9 @@ TEST(FtkModuleIoPlacerCalls, BankOrderGroupsOnlyListsThatAreOutOfOrder) {
 struct REFCLK_SORT_FIXTURE {
     REFCLK_SORT_FIXTURE() {
         EXPECT_TRUE(f.refresh());
+        // The reference-clock I/Os are the clock module's to tell; its stages do not run.
+        clocks.reset(ftk_create_clocks_module());
+        FTK_TEST_IO_MODULE_PEER::set_clocks_module(f.module(), clocks.get());
         for (const char* name : {"PIN_P0", "PIN_P1", "PIN_P11", "PIN_P0~DIFF"})
             f.location(name)->add_resource(FPP_RESOURCE::create_constant(sym("PLL_REFCLK_SELECT"), FPP_NULL, 1), true);
         refclk_io = new_cell(f, "IO_CLUSTER", "refclk_io");
@@ -87,6 +92,8 @@ struct REFCLK_SORT_FIXTURE {
         return names(list);
     }
     FTK_TEST_IO_DEVICE_FIXTURE f;
+    // Destroyed before the fixture.
+    std::unique_ptr<FTK_MODULE_CLOCKS> clocks;
     FPP_CELL* refclk_io = nullptr;
     FPP_CELL* gpio = nullptr;
 };

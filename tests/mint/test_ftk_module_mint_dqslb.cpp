@@ -231,6 +231,9 @@ TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains
 
 TEST(FtkModuleMintDqslb, ClockModuleWithoutItsFakeClockDriverGroupCannotTakeTheClockInputs) {
     DQSLB_FIXTURE f(DEV_FAMILY_MIRTEL);
+    ASSERT_NE(f.clocks(), nullptr);
+    // The clock module's device stage made the group; the module forgets it.
+    f.clocks()->m_fake_clkmux_group_clkout = nullptr;
     FTK_EXPECT_INTERNAL_ERROR(f.build(false), "Couldn't hook up memory interface to 'fake' clkmux group");
 }
 

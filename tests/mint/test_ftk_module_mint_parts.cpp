@@ -147,20 +147,7 @@ TEST_P(FtkModuleMintPartPlls, TopAndBottomMiddlePllGroupsAreGeneralPurposeWithAn
         FTK_MODULE_MINT* mint = f.mint();
         FTK_MODULE_CLOCKS* clocks = f.clocks();
         ASSERT_NE(clocks, nullptr);
-        // The fractional PLLs below the half groups, as the clock module's device stage
-        // leaves them.
-        const DYGR_DIE_INFO* die = f.dev_device()->get_die_info()->get_dygr_die_info();
-        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = die->get_place_info()->get_hierarchy_info();
-        for (FPP_LOCATION* half : f.device()->locations(mint->F_PLL_GROUP)) {
-            for (DEV_GLOBAL_ID child = hierarchy->get_first_child(static_cast<DEV_GLOBAL_ID>(half->payload()));
-                 child != DEV_ILLEGAL_GLOBAL_ID; child = hierarchy->get_next_sibling(child)) {
-                if (die->get_element_enum(child) != DEV_ELEMENT_FRACTIONAL_PLL) continue;
-                half->add_child(clocks->create_location_with_gid(clocks->FRACTIONAL_PLL, child, true));
-            }
-        }
-        const std::vector<FPP_LOCATION*> groups = f.device()->locations(mint->FFPLL_GROUP);
-        for (FPP_LOCATION* group : groups) clocks->on_create_ffpll_location_callback(group, 0);
-        clocks->identify_gppll_locations();
+        // The clock module's device stage ran in the fixture's refresh.
         ASSERT_TRUE(f.capture().internal_errors().empty());
         const int nx = f.dev_device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_nx();
         int middle_halves = 0;

@@ -197,10 +197,7 @@ FPP_LOCATION* FTK_TEST_IO_MODULE_PEER::io_location_of_pad(const FTK_MODULE_IO* m
 FTK_TEST_IO_DEVICE_FIXTURE::FTK_TEST_IO_DEVICE_FIXTURE(DEV_FAMILY_ENUM family,
                                                        const FTK_TEST_IO_DEVICE_OPTIONS& options, DESIGN* design)
     : m_device(ftk_test_build_io_device(family, options)),
-      m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, design, false)) {
-    // The I/O test device has no PLL groups, which the clock module's device stage needs.
-    compile().set_off("ftk_periphery_placement_module_clocks_enable");
-}
+      m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, design, false)) {}
 
 FTK_TEST_IO_DEVICE_FIXTURE::~FTK_TEST_IO_DEVICE_FIXTURE() {
     FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();

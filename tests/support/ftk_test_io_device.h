@@ -60,6 +60,7 @@ struct FTK_TEST_IO_MODULE_PEER {
     static FPP_LOCATION* io_location_of_pad(const FTK_MODULE_IO* module, unsigned int pad_index);
     static size_t pad_entries(const FTK_MODULE_IO* module) { return module->m_pad_to_io_loc_map.size(); }
     static FTK_MODULE_CLOCKS* clocks_module(const FTK_MODULE_IO* module) { return module->m_clocks_module; }
+    static void set_clocks_module(FTK_MODULE_IO* module, FTK_MODULE_CLOCKS* clocks) { module->m_clocks_module = clocks; }
     static const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> >& banks(const FTK_MODULE_IO* module) {
         return module->m_io_bank_locations;
     }

@@ -41,11 +41,11 @@ public:
         if (edit) edit(m_device);
         m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
         compile().set_on("ftk_periphery_placement_module_mint_enable");
+        compile().set_on("ftk_periphery_placement_module_clocks_enable");
         for (const auto& [key, on] : settings) on ? compile().set_on(key) : compile().set_off(key);
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         FPP_ENV* fpp_env = m_fixture->fpp_env();
-        fpp_env->m_changed = true;
-        EXPECT_TRUE(fpp_env->refresh_fpp_env());
+        EXPECT_TRUE(ftk_test_refresh_as_operation(fpp_env));
         for (FPP_MODULE* candidate : fpp_env->modules()) {
             if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
         }

@@ -82,6 +82,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
                                                           catalogue_build_default_device(family), b.take(), false);
     compile().set_on("ftk_periphery_placement_module_mint_enable");
+    compile().set_on("ftk_periphery_placement_module_clocks_enable");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
     FPP_ENV* fpp_env = m_fixture->fpp_env();
     for (FPP_MODULE* candidate : fpp_env->modules())
@@ -99,8 +100,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         return true;
     };
     fpp_env->add_module(new FTK_TEST_MODULE(after_modules));
-    fpp_env->m_changed = true;
-    if (!fpp_env->refresh_fpp_env()) {
+    if (!ftk_test_refresh_as_operation(fpp_env)) {
         ADD_FAILURE() << "the periphery design of the interface was not built";
         for (const std::string& line : capture().debug_texts()) std::cerr << line << "\n";
         for (const MSG_RECORD& record : capture().records()) std::cerr << MSG_LOG::format(record) << "\n";

@@ -12,6 +12,7 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_expert.h"
 #include "host/fsac/fsac_io_manager.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
@@ -153,6 +154,8 @@ CDB_ATOM_NODE* FTK_TEST_MODULE::atom(const std::string& name) const {
 FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_MODULE_DESC& desc,
                                                  DESIGN* design) {
     m_compile = design ? std::make_unique<FTK_TEST_COMPILE>(family, design) : std::make_unique<FTK_TEST_COMPILE>(family);
+    // The clock module's stages need a full periphery operation; tests of it make their own.
+    m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_env = m_compile->setup();
     FSAC_IO_MANAGER::create_manager(m_env);
     add_module(desc);
@@ -162,6 +165,7 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
                                                  DEV_DEVICE* device, DESIGN* design, bool with_module) {
     if (!design) design = DESIGN_BUILDER("empty", family).take();
     m_compile = std::make_unique<FTK_TEST_COMPILE>(family, design);
+    m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_own_device = device;
     DMGR_UTILITY::set_current_device(m_own_device);
     m_own_facade = new CMP_FACADE(m_own_device, m_compile->design(), "top");
@@ -189,6 +193,16 @@ FTK_TEST_MODULE_FIXTURE::~FTK_TEST_MODULE_FIXTURE() {
 }
 
 FPP_ENV* FTK_TEST_MODULE_FIXTURE::fpp_env() const { return m_env->get_fpp_env(); }
+
+bool ftk_test_refresh_as_operation(FPP_ENV* fpp_env) {
+    if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+    FTK_PERIPHERY_PLACEMENT_UTIL* util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
+    fpp_env->m_changed = true;
+    util->setup_atom_mod_util();
+    const bool refreshed = fpp_env->refresh_fpp_env();
+    util->destroy_atom_mod_util();
+    return refreshed;
+}
 
 bool FTK_TEST_MODULE_FIXTURE::refresh() { return fpp_env()->refresh_fpp_env(); }
 

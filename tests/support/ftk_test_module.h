@@ -149,6 +149,11 @@ FPP_SYMBOL ftk_test_symbol(const std::string& text);
 // A compile with the test module in its periphery placer environment and the host's
 // I/O manager, which the expert creates before the periphery placement utility. The
 // host owns the module; the fixture only runs the environment.
+// Rebuilds the periphery model as a periphery operation does, with the placement
+// utility's atom-modification utility lent for the design stages (which edit the
+// netlist); the utility is made when missing.
+bool ftk_test_refresh_as_operation(FPP_ENV* fpp_env);
+
 class FTK_TEST_MODULE_FIXTURE {
 public:
     // The family's catalogue device, and `design` (taken over; the family's default

@@ -207,13 +207,23 @@ TEST(FtkFit, FailedFitNamesItsStageAndOperation) {
     }
 }
 
-TEST(FtkFit, UnplacedAtomsAreListedByTypeAfterTheStatus) {
+// The default design is placed whole; without the clock module its clock atoms are not.
+TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     RUN_RESULT r = run_driver("");
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t status = r.output.find("fit: succeeded");
+    const size_t placed = r.output.find("periphery placement: ");
+    ASSERT_NE(placed, std::string::npos) << r.output;
+    EXPECT_LT(status, placed) << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+    for (const char* line : {"torvik_fractional_pll", "torvik_pll_output_counter", "torvik_clkena", "ddr_in"})
+        EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
+
+    r = run_driver("--set ftk_periphery_placement_module_clocks_enable=off");
+    ASSERT_EQ(r.status, 0) << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
     ASSERT_NE(unplaced, std::string::npos) << r.output;
-    EXPECT_LT(status, unplaced) << r.output;
+    EXPECT_LT(r.output.find("fit: succeeded"), unplaced) << r.output;
     EXPECT_NE(r.output.find("fractional_pll", unplaced), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
 }
