@@ -139,7 +139,10 @@ CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, c
 
 MINT_PART_LAYOUT::MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
                                    const CATALOGUE_DQSLB_VARIANT& first_dqslb)
-    : m_family(family), m_row(mint_family(family.family)), m_first_dqslb(first_dqslb), m_builder(geometry(family, part)) {
+    : m_family(family),
+      m_row(mint_family(family.family)),
+      m_first_dqslb(first_dqslb),
+      m_builder(geometry(family, part)) {
     CATALOGUE_IE_UNLESS(part.memory_interface);
     place_banks();
 }
@@ -495,7 +498,8 @@ void MINT_PART_LAYOUT::build_hmcphy() {
 
 }  // namespace
 
-DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part, const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
+DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part,
+                                        const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     MINT_PART_LAYOUT layout(*family, part, first_dqslb);

@@ -368,8 +368,8 @@ TEST(FtkModuleMintDqslb, ConfigurationBlockDrivingNoIoIsRefusedOrLeftParentlessA
             hierarchy->get_child_blocks(dqslb, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, false).front();
         const DEV_GID_VECTOR configs = hierarchy->get_child_blocks(scan_chain, DEV_ELEMENT_IO_CONFIG, false);
         ASSERT_EQ(configs.size(), 13u);
-        const std::string text =
-            "Couldn't associate IO_CONFIG at GID " + std::to_string(static_cast<unsigned>(configs.back())) + " with any IO";
+        const std::string text = "Couldn't associate IO_CONFIG at GID " +
+                                 std::to_string(static_cast<unsigned>(configs.back())) + " with any IO";
         if (!skip) {
             FTK_EXPECT_INTERNAL_ERROR(f.build(), text);
             continue;
