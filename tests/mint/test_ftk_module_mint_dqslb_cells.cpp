@@ -383,11 +383,19 @@ TEST(FtkModuleMintDqslbCells, OutputBuffersOfADynamicTerminationPath) {
 
 TEST(FtkModuleMintDqslbCells, BlockOfADynamicTerminationPath) {
     // cps1 reaches dq0's buffer through its termination register and delay chain, and
-    // then dq3's through a core register.
+    // then dq3's through a core register. Registers "far0" to "far6" in series drive
+    // dq2's termination control: far0 is seven connections away, far1 six.
     INTERFACE t(DEV_FAMILY_TORVIK, bare(), [](DESIGN_BUILDER& b) {
         CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, "dq3~oct_ff");
         b.connect(b.atom("cps1"), DB_OPORT_PHASE_CLKOUT, ff, DB_IPORT_CLK);
         b.connect(ff, DB_OPORT_Q, b.atom("dq3~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+        CDB_ATOM_NODE* previous = nullptr;
+        for (int i = 0; i <= 6; ++i) {
+            CDB_ATOM_NODE* far = b.add_atom(CDB_ATOM_BASIC_FF, ("far" + std::to_string(i)).c_str());
+            if (previous != nullptr) b.connect(previous, DB_OPORT_Q, far, DB_IPORT_DATAIN);
+            previous = far;
+        }
+        b.connect(previous, DB_OPORT_Q, b.atom("dq2~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL);
     });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
@@ -400,6 +408,9 @@ TEST(FtkModuleMintDqslbCells, BlockOfADynamicTerminationPath) {
     EXPECT_EQ(mint->get_nearest_dqslb_cell_for_dynamic_oct_path_atom(cps1), second);
     t.link(first, mint->DQSSIGS, t.cluster("dq0"), mint->DQSSIGS);
     EXPECT_EQ(mint->get_nearest_dqslb_cell_for_dynamic_oct_path_atom(t.atom("dq0~oct_ddio")), first);
+    t.link(first, mint->DQSSIGS, t.cluster("dq2"), mint->DQSSIGS);
+    EXPECT_EQ(mint->get_nearest_dqslb_cell_for_dynamic_oct_path_atom(t.atom("far1")), first);
+    EXPECT_EQ(mint->get_nearest_dqslb_cell_for_dynamic_oct_path_atom(t.atom("far0")), nullptr);
     EXPECT_TRUE(t.capture().internal_errors().empty());
 
     t.capture().clear_debug_lines();
