@@ -16,13 +16,15 @@
 // with its leveling-mux path (the clock phase selects the options name), its
 // scan-chain path (the DQS configuration), its delay-chain path (the DQS delay chain)
 // and its termination-control path (dq0's register and delay chain, and every other
-// output register and delay chain that no I/O cluster holds); the links: the strobe
+// output register, output alignment and I/O delay chain that no I/O cluster holds);
+// a VFIFO path (the VFIFO and its writers) when there is a "vfifo", a postamble path
+// when there is a "dqs_enable_ctrl"; the links: the strobe
 // cluster's DATAOUT to the block's DQSIN, the block's DQSBUS to each DQ cluster and its
 // DQSSIGS to every cluster.
 //
 // On Dralen and Mirtel the interface has a hard PHY "hphy" whose DQ bits feed the DQ
 // output registers and whose read-data-valid input comes from the LFIFO "lfifo", and a
-// VFIFO "vfifo" clocked by "cps0". By hand: the block's VFIFO and LFIFO paths, the
+// VFIFO "vfifo" clocked by "cps0". By hand: the block's LFIFO path, the
 // PHY's cell and its "hphy_HMCPHY" cell over it and the DQ group, and the links from
 // the PHY's DQ bits to the DQ clusters.
 #pragma once
