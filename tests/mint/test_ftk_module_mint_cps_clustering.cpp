@@ -196,8 +196,12 @@ TEST(FtkModuleMintCpsClustering, PostambleAtomsVouchForTheirBlockOnVfifoFamilies
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
 
-    // The VFIFO's writer clocked from another block.
-    INTERFACE t(DEV_FAMILY_DRALEN, {}, edit_for(DEV_FAMILY_DRALEN));
+    // The VFIFO's writer clocked from another block; cps_en also clocks "dqs_enable_ctrl2".
+    INTERFACE t(DEV_FAMILY_DRALEN, {}, [edit_for](DESIGN_BUILDER& b) {
+        edit_for(DEV_FAMILY_DRALEN)(b);
+        CDB_ATOM_NODE* enable2 = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "dqs_enable_ctrl2");
+        b.connect(b.atom("cps_en"), DB_OPORT_PHASE_CLKOUT, enable2, DB_IPORT_CLK);
+    });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     FPP_CELL* other = mint->create_new_dqslb_cell();
@@ -211,6 +215,11 @@ TEST(FtkModuleMintCpsClustering, PostambleAtomsVouchForTheirBlockOnVfifoFamilies
                   "%d and %d)",
                   id_of(t, "cps_en"), t.block()->id(), other->id(), id_of(t, "cps_en"), id_of(t, "cps_wr"));
     EXPECT_EQ(t.capture().debug_texts("FTK"), STRINGS{line});
+
+    // The select's enable controls in two blocks' postamble paths.
+    FPP_CELL* postamble = t.add_cell(mint->DQSLB_POSTAMBLE_PATH, "DQS_LOGIC_BLOCK_1_POSTAMBLE_PATH", other);
+    t.add_atom_cell(mint->DQS_ENABLE_CTRL, "dqs_enable_ctrl2", postamble);
+    FTK_EXPECT_INTERNAL_ERROR(mint->find_dqslb_for_cps_by_fanout(cps_en), "postamble_parent_dqslb == tmp_dqslb");
 }
 
 TEST(FtkModuleMintCpsClustering, ConfigurationIntoABlockOnce) {
