@@ -62,6 +62,13 @@ struct RCF : PR {
         out->occupy(out);
         return out;
     }
+    // A clock buffer driving one register, its group placed: the signal's source node.
+    FPP_RR_NODE* start_with_buffer(const char* reg_name = "r") {
+        CDB_ATOM_NODE* buf = clkbuf("buf", GLOBAL, logic("src"));
+        reg(reg_name, buf);
+        start_routing();
+        return place_buffer(buf);
+    }
     FPP_RR_NODE* place_pll(CDB_ATOM_NODE* pll) {
         FPP_LOCATION* location = FPP_LOCATION::create(f->fpp_device.get());
         location->add_type(m->FRACTIONAL_PLL);
@@ -123,6 +130,11 @@ std::string dest(const char* atom, const char* port) {
     return std::string("\tbranch_anywhere;\n\tzero_or_more,*;\n\tdest = ( ") + atom + ", " + port + " );\n\n";
 }
 
+// A block without destination entries.
+std::string block(const char* signal, const char* routing, const char* ending) {
+    return std::string("signal_name = ") + signal + " : hard auto_generated {\n" + ROUTING_HEAD + routing + ending;
+}
+
 // A clock buffer with a destination of each kind, and a PLL whose feedback clock leaves
 // over a non-global node first.
 struct GOLDEN : RCF {
@@ -156,9 +168,7 @@ struct GOLDEN : RCF {
                dest("core_in", "CLK") + ROUTING_HEAD + "GCLK:X1Y7S0I0 ||\n\t\tSCLK:X0Y0S0I3 ||\n\t\tLABC:X0Y1S0I5" +
                ending;
     }
-    std::string pll_block() const {
-        return std::string("signal_name = pll : hard auto_generated {\n") + ROUTING_HEAD + "GCLK:X2Y7S0I1" + PLL_ENDING;
-    }
+    std::string pll_block() const { return block("pll", "GCLK:X2Y7S0I1", PLL_ENDING); }
 
     CDB_ATOM_NODE* buf = nullptr;
     CDB_ATOM_NODE* periphery_reg = nullptr;
@@ -262,17 +272,13 @@ TEST(FtkModuleClocksPrRcf, APortIsNamedAsTheTerminalIsUsed) {
 
 TEST(FtkModuleClocksPrRcf, AWireReachedTwiceIsListedAndWalkedOnce) {
     RCF t;
-    CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
-    t.reg("u_pr|r", buf);
-    t.start_routing();
+    FPP_RR_NODE* s = t.start_with_buffer("u_pr|r");
     t.reconfigurable(1, 0, 0, 7, 7);
-    FPP_RR_NODE* s = t.place_buffer(buf);
     const std::vector<FPP_RR_NODE*>& w = t.wires;
     t.route(s, {s, w[GCLK0], w[GCLK1], w[SCLK0], w[LABC0], t.rowclk(0, 1)});
     t.route(s, {w[GCLK0], w[SCLK0]});
-    EXPECT_EQ(t.run(), "signal_name = buf : hard auto_generated {\n" + std::string(ROUTING_HEAD) +
-                           "GCLK:X1Y7S0I0 ||\n\t\tGCLK:X2Y7S0I1 ||\n\t\tSCLK:X0Y0S0I3 ||\n\t\tLABC:X0Y1S0I5" +
-                           DEFAULT_ENDING);
+    EXPECT_EQ(t.run(), block("buf", "GCLK:X1Y7S0I0 ||\n\t\tGCLK:X2Y7S0I1 ||\n\t\tSCLK:X0Y0S0I3 ||\n\t\tLABC:X0Y1S0I5",
+                             DEFAULT_ENDING));
     EXPECT_EQ(t.dependencies(), (std::vector<std::vector<int>>{{GCLK0, -1, 0, 1, 3, 1},
                                                                {GCLK1, GCLK0, 0, 1, 3, 1},
                                                                {SCLK0, GCLK1, 0, 1, 3, 1},
@@ -283,32 +289,22 @@ TEST(FtkModuleClocksPrRcf, ABufferSignalStopsAtItsFirstNonGlobalNode) {
     // Leaving the network and staying out of it, also around a loop.
     {
         RCF t;
-        CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
-        t.reg("r", buf);
-        t.start_routing();
-        FPP_RR_NODE* s = t.place_buffer(buf);
+        FPP_RR_NODE* s = t.start_with_buffer();
         const std::vector<FPP_RR_NODE*>& w = t.wires;
         t.route(s, {s, w[GCLK0], w[LEIM0], w[LEIM1], w[LEIM2], w[LEIM0]});
-        EXPECT_EQ(t.run(), "signal_name = buf : hard auto_generated {\n" + std::string(ROUTING_HEAD) + "GCLK:X1Y7S0I0" +
-                               DEFAULT_ENDING);
+        EXPECT_EQ(t.run(), block("buf", "GCLK:X1Y7S0I0", DEFAULT_ENDING));
     }
     // Entering it again.
     {
         RCF t;
-        CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
-        t.reg("r", buf);
-        t.start_routing();
-        FPP_RR_NODE* s = t.place_buffer(buf);
+        FPP_RR_NODE* s = t.start_with_buffer();
         t.route(s, {s, t.wires[GCLK0], t.wires[LEIM0], t.wires[GCLK1]});
         FTK_EXPECT_INTERNAL_ERROR(t.run(), "!is_global_wire_element(element_enum)");
     }
     // Routing through no global wire at all.
     {
         RCF t;
-        CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
-        t.reg("r", buf);
-        t.start_routing();
-        FPP_RR_NODE* s = t.place_buffer(buf);
+        FPP_RR_NODE* s = t.start_with_buffer();
         t.route(s, {s, t.wires[LEIM0]});
         EXPECT_EQ(t.run(), "");
         EXPECT_TRUE(t.result);
@@ -337,18 +333,14 @@ TEST(FtkModuleClocksPrRcf, ReconvergentAndLoopingRoutingEnds) {
     FPP_RR_NODE* loop = t.node();
     t.route(s, {join, loop, t.node(), loop});
     t.route(s, {loop, w[LABC0], t.rowclk(0, 1)});
-    EXPECT_EQ(t.run(), "signal_name = pll : hard auto_generated {\n" + std::string(ROUTING_HEAD) +
-                           "GCLK:X1Y7S0I0 ||\n\t\tLABC:X0Y1S0I5" + PLL_ENDING);
+    EXPECT_EQ(t.run(), block("pll", "GCLK:X1Y7S0I0 ||\n\t\tLABC:X0Y1S0I5", PLL_ENDING));
     EXPECT_EQ(t.dependencies(),
               (std::vector<std::vector<int>>{{GCLK0, -1, 0, 1, 3, 1}, {LABC0, GCLK0, 0, 1, 3, 1}}));
 }
 
 TEST(FtkModuleClocksPrRcf, ARowClockRegionNodeEndsTheRouting) {
     RCF t;
-    CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
-    t.reg("r", buf);
-    t.start_routing();
-    FPP_RR_NODE* s = t.place_buffer(buf);
+    FPP_RR_NODE* s = t.start_with_buffer();
     t.route(s, {s, t.wires[GCLK0], t.rowclk(0, 1), t.node()});
     FTK_EXPECT_INTERNAL_ERROR(t.run(), "cur_node->fanout().size() == 0");
 }
