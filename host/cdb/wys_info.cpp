@@ -645,7 +645,7 @@ WYS_INPUT_PORT_MAP_VALUE WYS_INFO::get_input_port_map_value(CDB_WYSIWYG_TYPE typ
     const WYS_TYPE_DESC* desc = get_type_desc(type);
     const WYS_PORT_DESC* found = desc ? desc->find_input(port) : nullptr;
     if (!found) return {DB_MAX_INPUT_PORT_TYPE, 0};
-    return {port, found->size};
+    return {port, found->size, found->name};
 }
 
 WYS_OUTPUT_PORT_MAP_VALUE WYS_INFO::get_output_port_map_value(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port,

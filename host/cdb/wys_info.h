@@ -50,10 +50,13 @@ struct WYS_TYPE_DESC {
 };
 
 // A port-map entry: `port_type_index` is the asked port when the type has it
-// (otherwise DB_MAX_INPUT_PORT_TYPE or DB_MAX_OUTPUT_PORT_TYPE, size 0).
+// (otherwise DB_MAX_INPUT_PORT_TYPE or DB_MAX_OUTPUT_PORT_TYPE, size 0, and an input
+// entry without name).
 struct WYS_INPUT_PORT_MAP_VALUE {
     DB_INPUT_PORT_TYPE port_type_index;
     unsigned short size;
+    // The primitive's own name of the port.
+    const char* name = nullptr;
 };
 
 struct WYS_OUTPUT_PORT_MAP_VALUE {

@@ -136,3 +136,25 @@ void FITCC_PR_UTILITY::fill_reserved_rr_nodes(YTK_RESERVED_RR_NODE_VECTOR* nodes
             new YTK_EMPTY_UTIL_RESERVED_RR_NODE(node.element, node.x, node.y, node.sub_location, node.index, node.net_name));
     }
 }
+
+bool FITCC_PR_UTILITY::should_constrain_destination(const CDB_ATOM_ITERM* iterm) const {
+    if (!m_pr_compile || iterm == nullptr || iterm->get_source() == nullptr) return false;
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    if (atom == nullptr || is_atom_in_reconfigurable_partition(atom)) return false;
+    int x = -1;
+    int y = -1;
+    get_atom_coordinates(static_cast<int>(atom->get_id()), &x, &y);
+    if (x < 0 || y < 0) return false;
+    const CDB_TERM_KEY source = cdb_term_key(iterm->get_source());
+    for (const STATIC_DESTINATION& box : m_static_destinations) {
+        if (box.oterm == source && x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1) return true;
+    }
+    return false;
+}
+
+void FITCC_PR_UTILITY::record_region_dependency(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID previous_gid,
+                                                const CDB_ATOM_OTERM* oterm, const FPP_BBOX& bbox) {
+    if (oterm == nullptr) return;
+    m_region_dependencies.push_back(
+        REGION_DEPENDENCY{gid, previous_gid, cdb_term_key(oterm), bbox.x0(), bbox.y0(), bbox.x1(), bbox.y1()});
+}

@@ -12,6 +12,7 @@
 #include "host/cdb/cdb_atom_term.h"
 #include "host/dev/dev_enums.h"
 #include "host/dev/dev_types.h"
+#include "host/fpp/fpp_geometry.h"
 #include "host/mem/mem.h"
 #include "host/ytk/ytk_pr_utility.h"
 
@@ -103,6 +104,23 @@ public:
                                               const std::string& net_name);
     void fill_reserved_rr_nodes(YTK_RESERVED_RR_NODE_VECTOR* nodes) const;
 
+    // Whether the routing constraints of a global signal name its fan-out into a core
+    // atom: they do for an atom of the static region that sits inside a box the clock
+    // allocation recorded for the signal (record_static_destination).
+    bool should_constrain_destination(const CDB_ATOM_ITERM* iterm) const;
+    // The global wires a row-clock region's clock arrives on, wire by wire along the
+    // signal's routing: the wire, the one before it on the way (-1 for the first), the
+    // signal and the region's box.
+    struct REGION_DEPENDENCY {
+        DEV_GLOBAL_ID gid;
+        DEV_GLOBAL_ID previous_gid;
+        CDB_TERM_KEY oterm;
+        int x0, y0, x1, y1;
+    };
+    void record_region_dependency(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID previous_gid, const CDB_ATOM_OTERM* oterm,
+                                  const FPP_BBOX& bbox);
+    const std::vector<REGION_DEPENDENCY>& get_region_dependencies() const { return m_region_dependencies; }
+
 private:
     struct RESERVED_RR_NODE {
         DEV_ELEMENT_ENUM element;
@@ -118,6 +136,7 @@ private:
     std::vector<STATIC_DESTINATION> m_static_destinations;
     std::vector<PR_DESTINATION> m_pr_destinations;
     std::vector<RESERVED_RR_NODE> m_reserved_rr_nodes;
+    std::vector<REGION_DEPENDENCY> m_region_dependencies;
     bool m_or_gate_boundary_logic = false;
     // Refused output terminals: atom id, port type, bit.
     std::set<CDB_TERM_KEY> m_refused_promotions;

@@ -93,6 +93,15 @@ public:
     // Whether the compile writes routing constraints for its global signals: a base
     // revision compile of a partial-reconfiguration flow does, for the revisions after it.
     bool needs_routing_constraints_for_global_signals() const { return m_pr_flow && m_base_revision; }
+    // The receiver of the routing constraints that keep the global signals' routing for
+    // the revisions after this compile; each text handed over replaces the one before.
+    void set_routing_constraints_for_global_signals(const std::string& text) {
+        m_global_signal_routing_constraints = text;
+        ++m_num_routing_constraint_texts;
+    }
+    const std::string& get_routing_constraints_for_global_signals() const { return m_global_signal_routing_constraints; }
+    // How many texts were handed over.
+    int get_num_routing_constraint_texts() const { return m_num_routing_constraint_texts; }
 
 private:
     bool m_skip_reserved_rr_nodes = false;
@@ -102,4 +111,6 @@ private:
     bool m_already_promoted_exemption = false;
     bool m_notify_unloaded_clkbufs = false;
     std::set<CDB_TERM_KEY> m_forced_promotions;
+    std::string m_global_signal_routing_constraints;
+    int m_num_routing_constraint_texts = 0;
 };

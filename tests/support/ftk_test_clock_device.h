@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/catalogue/catalogue_builder.h"
 #include "host/fpp/fpp_device.h"
 #include "tests/support/ftk_test_io_module.h"
@@ -107,6 +108,7 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
         FSAC_IO_MANAGER::create_manager(compile.setup());
     }
     ~FTK_TEST_CLOCK_MODULE_FIXTURE() {
+        if (placement_util) FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
         modules.clear();
         fpp_device.reset();
         io_module.reset();
@@ -115,8 +117,18 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
     FTK_TEST_CLOCK_MODULE_FIXTURE(const FTK_TEST_CLOCK_MODULE_FIXTURE&) = delete;
     FTK_TEST_CLOCK_MODULE_FIXTURE& operator=(const FTK_TEST_CLOCK_MODULE_FIXTURE&) = delete;
 
+    // The library's periphery placement utility, before any module: its own clock module
+    // is switched off, its I/O module lends the clock modules the I/O symbols.
+    void create_placement_util() {
+        for (const char* module : {"ftk_periphery_placement_module_clocks_enable",
+                                   "ftk_periphery_placement_module_mint_enable",
+                                   "ftk_periphery_placement_module_yic_enable"})
+            compile.set_off(module);
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        placement_util = true;
+    }
     FTK_MODULE_CLOCKS* create(bool with_io_module = true) {
-        if (with_io_module && io_module == nullptr) io_module.reset(ftk_create_io_module());
+        if (with_io_module && !placement_util && io_module == nullptr) io_module.reset(ftk_create_io_module());
         modules.emplace_back(ftk_create_clocks_module());
         return modules.back().get();
     }
@@ -135,6 +147,7 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
     DEV_GLOBAL_ID route_element(const FTK_TEST_CLOCK_RE& re) const;
 
     FTK_TEST_COMPILE compile;
+    bool placement_util = false;
     std::unique_ptr<FTK_MODULE_IO> io_module;
     std::unique_ptr<FPP_DEVICE> fpp_device;
     std::vector<std::unique_ptr<FTK_MODULE_CLOCKS>> modules;

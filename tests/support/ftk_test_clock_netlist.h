@@ -38,6 +38,7 @@ struct FTK_TEST_CLOCK_NETLIST {
     // periphery design.
     FTK_MODULE_CLOCKS* create_for_core() {
         f = std::make_unique<FTK_TEST_CLOCK_MODULE_FIXTURE>(device, b.take());
+        if (with_placement_util) f->create_placement_util();
         m = f->create_for_device();
         FTK_CLOCKS_XY_TO_LOCATIONS xy;
         m->add_all_locations_to_xy(&xy);
@@ -126,4 +127,6 @@ struct FTK_TEST_CLOCK_NETLIST {
     std::unique_ptr<FPP_DESIGN> fpp_design;
     FTK_MODULE_CLOCKS* m = nullptr;
     int first_new_id = 0;
+    // The core module's compile also has the library's periphery placement utility.
+    bool with_placement_util = false;
 };

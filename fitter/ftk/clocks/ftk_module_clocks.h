@@ -344,6 +344,33 @@ public:
     static void insert_rr_node_as_related_to_oterm(FTK_PR_FIRST_NODE_MAP* oterm_to_first_node_map,
                                                    const CDB_ATOM_OTERM* oterm, FPP_RR_NODE* node);
 
+    // The routing-constraint text of the global signals' routing, one block per signal.
+    bool create_pr_rcf_for_global_signals() override;
+    // The global wires a signal's routing passes, ordered by node id so the text is the
+    // same every run, and the wires from the source to the walk's node.
+    using FTK_PR_USED_RR_NODES = FPP_RR_NODE_SET;
+    using FTK_PR_GID_PATH = std::vector<DEV_GLOBAL_ID, MEM_STL_ALLOCATOR<DEV_GLOBAL_ID> >;
+    // What the walks of one signal have passed: the collecting walk's nodes with the last
+    // wire before them, the downstream check's nodes.
+    struct FTK_PR_RCF_VISITED {
+        std::set<std::pair<int, DEV_GLOBAL_ID>, std::less<std::pair<int, DEV_GLOBAL_ID> >,
+                 MEM_STL_ALLOCATOR<std::pair<int, DEV_GLOBAL_ID> > >
+            m_collected;
+        std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int> > m_checked;
+    };
+    void collect_all_used_rr_nodes(const DYGR_ROUTE_INFO* route_info, const CDB_ATOM_OTERM* oterm,
+                                   FPP_RR_NODE* source, FPP_RR_NODE* node, FTK_PR_USED_RR_NODES* used,
+                                   FTK_PR_GID_PATH* path, FTK_PR_RCF_VISITED* visited) const;
+    void trace_back_and_record_node_region_depends_on_node(const CDB_ATOM_OTERM* oterm, const FTK_PR_GID_PATH& path,
+                                                           const FPP_BBOX& bbox) const;
+    void assert_no_global_wire_downstream_of(const DYGR_ROUTE_INFO* route_info, FPP_RR_NODE* source,
+                                             FPP_RR_NODE* node, FTK_PR_RCF_VISITED* visited) const;
+    // False, with the text empty, when a name of the block could change the statements
+    // around it.
+    bool generate_rcf_based_on_list_of_used_nodes(const CDB_ATOM_OTERM* oterm, const FTK_PR_USED_RR_NODES& used,
+                                                  std::string* text) const;
+    void generate_rcf_string_for_node(DEV_GLOBAL_ID gid, std::string* text) const;
+
     // The clock-driver groups that feed an atom's inputs.
     FPP_CELL* get_clkmux_source_for_iterm(CDB_ATOM_ITERM* iterm) const;
     void get_clkmuxes(CDB_ATOM_NODE* atom, FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& clkreg_cell_desc) const;

@@ -45,6 +45,7 @@ TEST(CdbWysInfo, PortMapGivesTheAskedPortAndItsWidthOnlyWhenTheTypeHasIt) {
                 WYS_INFO::get_input_port_map_value(c.type, static_cast<DB_INPUT_PORT_TYPE>(c.port), 1);
             EXPECT_EQ(value.port_type_index, c.expected_port);
             EXPECT_EQ(value.size, c.expected_size);
+            EXPECT_EQ(value.name == nullptr, c.expected_size == 0);
         } else {
             WYS_OUTPUT_PORT_MAP_VALUE value =
                 WYS_INFO::get_output_port_map_value(c.type, static_cast<DB_OUTPUT_PORT_TYPE>(c.port), 1);
@@ -52,6 +53,11 @@ TEST(CdbWysInfo, PortMapGivesTheAskedPortAndItsWidthOnlyWhenTheTypeHasIt) {
             EXPECT_EQ(value.size, c.expected_size);
         }
     }
+}
+
+TEST(CdbWysInfo, AnInputPortMapEntryNamesThePrimitivesPort) {
+    EXPECT_STREQ(WYS_INFO::get_input_port_map_value(CDB_TORVIK_FF_ENUM, DB_IPORT_CLK, 1).name, "CLK");
+    EXPECT_STREQ(WYS_INFO::get_input_port_map_value(CDB_PHY_CLKBUF_ENUM, DB_IPORT_IN_CLK, 1).name, "INCLK");
 }
 
 TEST(CdbWysInfo, NamesFollowTheFamilyAndTheTypesGroup) {

@@ -121,6 +121,42 @@ TEST(FitccPrUtility, PartitionsRegionsPositionsAndRecords) {
     EXPECT_EQ(pr->get_num_clock_allocations(), 1);
 }
 
+TEST(FitccPrUtility, DestinationsAreConstrainedInsideTheirSignalsRecordedBoxesOfTheStaticRegion) {
+    PR_HOST t;
+    FITCC_PR_UTILITY* pr = t.pr();
+    pr->set_pr_compile(true);
+    pr->set_partition_reconfigurable(1, 4);
+    const auto place = [&t](const CDB_ATOM_ITERM* iterm, int x, int y) {
+        t.env->get_design()->add_atom_location_constraint(
+            static_cast<int>(iterm->get_my_node()->get_id()),
+            FMAIN_LOCATION_CONSTRAINT(FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_INVALID, x, y, 0),
+                                      FMAIN_USER_ASSIGNMENT_SOURCE),
+            FMAIN_USER_ASSIGNMENT_SOURCE);
+    };
+    // a lies in a reconfigurable partition, c in the static one; both inside the box.
+    place(t.a, 2, 1);
+    place(t.c, 3, 1);
+    EXPECT_FALSE(pr->should_constrain_destination(t.c));
+    pr->record_static_destination(t.src->get_output_term_by_type(DB_OPORT_Q, 0), 0, 1, 3, 1);
+    EXPECT_TRUE(pr->should_constrain_destination(t.c));
+    EXPECT_FALSE(pr->should_constrain_destination(t.a));
+    // Unplaced, or outside the box.
+    EXPECT_FALSE(pr->should_constrain_destination(t.bb));
+    place(t.c, 4, 1);
+    EXPECT_FALSE(pr->should_constrain_destination(t.c));
+    pr->set_pr_compile(false);
+    place(t.c, 3, 1);
+    EXPECT_FALSE(pr->should_constrain_destination(t.c));
+
+    pr->record_region_dependency(7, DEV_ILLEGAL_GLOBAL_ID, t.src->get_output_term_by_type(DB_OPORT_Q, 0),
+                                 FPP_BBOX(0, 1, 3, 1));
+    ASSERT_EQ(pr->get_region_dependencies().size(), 1u);
+    const FITCC_PR_UTILITY::REGION_DEPENDENCY& told = pr->get_region_dependencies()[0];
+    EXPECT_EQ(told.previous_gid, DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(told.oterm, cdb_term_key(t.src->get_output_term_by_type(DB_OPORT_Q, 0)));
+    EXPECT_EQ((std::vector<int>{told.x0, told.y0, told.x1, told.y1}), (std::vector<int>{0, 1, 3, 1}));
+}
+
 TEST(FitccPrUtility, GlobalWiresAndTheRoutingOfEmptyPartitions) {
     PR_HOST t;
     FITCC_PR_UTILITY* pr = t.pr();
@@ -142,6 +178,10 @@ TEST(FitccPrUtility, GlobalWiresAndTheRoutingOfEmptyPartitions) {
     EXPECT_FALSE(ytk.needs_routing_constraints_for_global_signals());
     ytk.set_flow(true, true);
     EXPECT_TRUE(ytk.needs_routing_constraints_for_global_signals());
+    ytk.set_routing_constraints_for_global_signals("first");
+    ytk.set_routing_constraints_for_global_signals("second");
+    EXPECT_EQ(ytk.get_routing_constraints_for_global_signals(), "second");
+    EXPECT_EQ(ytk.get_num_routing_constraint_texts(), 2);
 }
 
 TEST(FitccPrUtility, InstanceNamesByIdAndRegionPolygons) {
