@@ -453,6 +453,8 @@ TEST(FtkModuleMintDqGrouping, ARunStartsFromTheGroupingSavedByTheLastOne) {
         GROUPING g(t);
         ASSERT_TRUE(g.utility.do_grouping());
         EXPECT_EQ(g.groups(), (STRINGS{"0: dq0", "1: dq2"}));
+        g.msgr.post();
+        EXPECT_TRUE(t.capture().records().empty());
     }
     // The block then meets pins of two restored groups, in each of its paths.
     mint->m_dqslb_cells.push_back(t.block());
@@ -461,6 +463,35 @@ TEST(FtkModuleMintDqGrouping, ARunStartsFromTheGroupingSavedByTheLastOne) {
     EXPECT_EQ(g.groups(), (STRINGS{"0: dq0", "1: dq2"}));
     EXPECT_EQ(t.capture().count_with_number(181048), 3u);
     EXPECT_TRUE(t.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleMintDqGrouping, ARestoredGroupingTheNewDesignContradictsIsAnInternalError) {
+    const auto self_groups = [](DESIGN_BUILDER& b) {
+        for (const char* pin : {"dq0", "dq1"}) assign(b, pin, {pin}, "9");
+    };
+    {
+        // The user now puts both pins into one group.
+        INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, self_groups);
+        ASSERT_NE(t.mint(), nullptr);
+        t.mint()->m_dqslb_cells.clear();
+        GROUPING(t).utility.do_grouping();
+        HDB_INSTANCE_ASSIGNMENTS::get_current()->clear();
+        HDB_INSTANCE_ASSIGNMENTS::get_current()->set_two_ended_value("dq0", "dq1", ACF_DQ_GROUP, "9");
+        GROUPING g(t);
+        FTK_EXPECT_INTERNAL_ERROR(g.utility.do_grouping(), "success");
+        EXPECT_EQ(t.capture().count_with_number(181048), 1u);
+    }
+    // The pads of both saved groups now lie in one cluster.
+    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, self_groups);
+    ASSERT_NE(t.mint(), nullptr);
+    t.mint()->m_dqslb_cells.clear();
+    GROUPING(t).utility.do_grouping();
+    HDB_INSTANCE_ASSIGNMENTS::get_current()->clear();
+    t.cell("dq1")->set_payload(FPP_UNUSED_CELL_PAYLOAD);
+    FPP_CELL* moved = t.add_atom_cell(t.mint()->IO_PAD, "dq1", t.cluster("dq0"));
+    ASSERT_EQ(t.design()->get_cell_by_payload(t.atom("dq1")->get_id()), moved);
+    GROUPING g(t);
+    FTK_EXPECT_INTERNAL_ERROR(g.utility.do_grouping(), "(*group_query).second == id");
 }
 
 TEST(FtkModuleMintDqGrouping, TheStrobesPairIsRestoredOnceAndEachCompileStartsWithoutASavedGrouping) {
