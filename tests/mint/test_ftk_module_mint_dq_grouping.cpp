@@ -187,9 +187,7 @@ TEST(FtkModuleMintDqGrouping, ABlockReachingTwoUserGroupsIsReportedAndLeftOut) {
     const std::vector<MSG_RECORD> cant_merge = t.capture().records_with_number(181048);
     ASSERT_FALSE(cant_merge.empty());
     // The group is named by the strobe pad of its lowest-id cluster.
-    const auto user_name = [](FPP_CELL* cell) { return cell->module()->user_cell_description(cell); };
-    EXPECT_EQ(cant_merge.front().text,
-              "Cannot add " + user_name(t.cluster("dq1")) + " to DQS Group fed by " + user_name(t.cell("dqs")));
+    EXPECT_EQ(cant_merge.front().text, "Cannot add pin dq1 to DQS Group fed by I/O pad dqs");
     EXPECT_TRUE(t.capture().has_debug_line_containing(
         "DQ_GROUPING_UTILITY - Cannot merge I/O \"dq1~CLUSTER\" into DQ_GROUP 0 -- I/O is already assigned to "
         "DQ_GROUP 1"));
