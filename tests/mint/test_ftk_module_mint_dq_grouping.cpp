@@ -224,7 +224,7 @@ TEST(FtkModuleMintDqGrouping, ABlockWhoseLaterPathLeadsToAnotherGroupIsAnInterna
 TEST(FtkModuleMintDqGrouping, MergesThroughDqsBusPostambleAndDqsSigs) {
     const auto edit = [](DESIGN_BUILDER& b) {
         add_pins(b, {"a0", "a1", "a2", "a3"});
-        CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "dqs_enable_ctrl");
+        CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "late_enable_ctrl");
         b.connect(enable, DB_OPORT_DQSENABLEOUT, b.atom("dqs_delay_chain"), DB_IPORT_DQSIN);
     };
     INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, edit);
@@ -244,7 +244,7 @@ TEST(FtkModuleMintDqGrouping, MergesThroughDqsBusPostambleAndDqsSigs) {
     // driving MIDDLE over DQSSIGSINTOUT, one driving another ungrouped block.
     FPP_CELL* postamble = add_block(t, "POSTAMBLE");
     FPP_CELL* path = t.add_cell(mint->DQSLB_POSTAMBLE_PATH, "POSTAMBLE_PATH", postamble);
-    t.add_atom_cell(mint->DQS_ENABLE_CTRL, "dqs_enable_ctrl", path);
+    t.add_atom_cell(mint->DQS_ENABLE_CTRL, "late_enable_ctrl", path);
     FPP_CELL* internal = add_block(t, "INTERNAL");
     t.link(internal, mint->DQSSIGSINTOUT, middle, mint->DQSSIGSINTIN);
     FPP_CELL* lonely = add_block(t, "LONELY");
