@@ -8,11 +8,12 @@ namespace {
 
 struct ACF_VARIABLE_NAME {
     ACF_VARIABLE_TYPE_ENUM variable;
+    const char* name;
     const char* ui_name;
 };
 
 constexpr ACF_VARIABLE_NAME s_variable_names[] = {
-#define ACF_VARIABLE_NAME_ENTRY(NAME, NUMBER, UI_NAME) {ACF_##NAME, UI_NAME},
+#define ACF_VARIABLE_NAME_ENTRY(NAME, NUMBER, UI_NAME) {ACF_##NAME, #NAME, UI_NAME},
     ACF_VARIABLE_TYPE_LIST(ACF_VARIABLE_NAME_ENTRY)
 #undef ACF_VARIABLE_NAME_ENTRY
 };
@@ -65,6 +66,13 @@ bool acf_variable_includes_family(ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_EN
         }
     }
     return false;
+}
+
+const char* acf_variable_type_to_string(ACF_VARIABLE_TYPE_ENUM variable) {
+    for (const ACF_VARIABLE_NAME& entry : s_variable_names) {
+        if (entry.variable == variable) return entry.name;
+    }
+    return acf_get_variable_ui_name_string(variable);
 }
 
 const char* acf_get_variable_ui_name_string(ACF_VARIABLE_TYPE_ENUM variable) {

@@ -23,6 +23,7 @@
     X(PLACER_IO_MOVES, 731, "Allow I/O Moves During Core Placement")        \
     X(AUTO_GLOBAL_PROMOTION, 767, "Auto Global Clock Promotion")            \
     X(AUTO_GLOBAL_REGISTER_CONTROL, 769, "Auto Global Register Controls")   \
+    X(DQ_GROUP, 817, "DQ Group")                                            \
     X(MAX_GLOBAL_CLOCKS, 863, "Maximum Global Clocks Allowed")              \
     X(MAX_QUADRANT_CLOCKS, 864, "Maximum Quadrant Clocks Allowed")          \
     X(MAX_PERIPHERY_CLOCKS, 865, "Maximum Periphery Clocks Allowed")        \
@@ -40,6 +41,10 @@ enum ACF_VARIABLE_TYPE_ENUM : int {
 // The name the user sees ("I/O Standard"); "Variable <n>" for a number without one.
 // Valid for the whole process.
 const char* acf_get_variable_ui_name_string(ACF_VARIABLE_TYPE_ENUM variable);
+
+// The variable's name as assignments are written ("IO_STANDARD", "DQ_GROUP"); the name
+// the user sees for a number without one. Valid for the whole process.
+const char* acf_variable_type_to_string(ACF_VARIABLE_TYPE_ENUM variable);
 
 // The name the user sees of an enumerated value of a variable ("Global Clock"); the
 // number as text for a value without one.

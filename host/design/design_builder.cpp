@@ -127,3 +127,11 @@ void DESIGN_BUILDER::set_assignment(CDB_ATOM_NODE* atom, ACF_VARIABLE_TYPE_ENUM 
     check_atom(atom);
     m_design->get_instance_assignments()->set_value(atom->get_name()->get_full_hpath(), variable, value);
 }
+
+void DESIGN_BUILDER::set_assignment(CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, ACF_VARIABLE_TYPE_ENUM variable,
+                                    const char* value) {
+    check_atom(from);
+    check_atom(to);
+    m_design->get_instance_assignments()->set_two_ended_value(from->get_name()->get_full_hpath(),
+                                                              to->get_name()->get_full_hpath(), variable, value);
+}

@@ -47,6 +47,8 @@ public:
     void set_location(CDB_ATOM_NODE* atom, const char* location);
     // The user's assignment of a variable to the atom's instance; a null value removes it.
     void set_assignment(CDB_ATOM_NODE* atom, ACF_VARIABLE_TYPE_ENUM variable, const char* value);
+    // The user's assignment of a variable from the instance of `from` to that of `to`.
+    void set_assignment(CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, ACF_VARIABLE_TYPE_ENUM variable, const char* value);
 
     DESIGN* design() const { return m_design; }
     // Hands the design over; the builder holds nothing afterwards.

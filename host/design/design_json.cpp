@@ -98,9 +98,12 @@ private:
     bool read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family);
     bool read_sections(const JSON& root, DESIGN* design);
     bool read_assignments(const JSON& entry, DESIGN* design, CDB_ATOM_NODE* atom);
-    // One {"variable", "value"} object of a section or an atom.
+    // One {"variable", "value"} object of a section or an atom; with `from`, an atom's
+    // may name the source instance of a two-ended assignment ("" when it names none).
     bool read_assignment(const JSON& assignment, const std::string& field, ACF_VARIABLE_TYPE_ENUM* variable,
-                         std::string* value);
+                         std::string* value, std::string* from = nullptr);
+    // Their sources may come later in the file.
+    bool resolve_two_ended_assignments(DESIGN* design, const std::map<std::string, CDB_ATOM_NODE*>& by_name);
     bool create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
                      PENDING_ATOM* pending);
     bool read_outputs(const JSON& entry, CDB_ATOM_NODE* atom);
@@ -113,6 +116,15 @@ private:
     DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
     int m_atom_index = -1;
     std::string m_atom_name;
+    struct PENDING_TWO_ENDED {
+        int atom_index;
+        CDB_ATOM_NODE* to;
+        std::string field;
+        ACF_VARIABLE_TYPE_ENUM variable;
+        std::string from;
+        std::string value;
+    };
+    std::vector<PENDING_TWO_ENDED> m_two_ended;
 };
 
 bool DESIGN_JSON_READER::fail(const std::string& field, const std::string& message) {
@@ -205,16 +217,40 @@ bool DESIGN_JSON_READER::read_header(const JSON& root, std::string* name, DEV_FA
 }
 
 bool DESIGN_JSON_READER::read_assignment(const JSON& assignment, const std::string& field,
-                                         ACF_VARIABLE_TYPE_ENUM* variable, std::string* value) {
+                                         ACF_VARIABLE_TYPE_ENUM* variable, std::string* value, std::string* from) {
     if (!assignment.is_object()) return fail(field, std::string("expected an object, found ") + json_kind(assignment));
-    if (!check_keys(assignment, field, {"variable", "value"})) return false;
+    if (from != nullptr) {
+        if (!check_keys(assignment, field, {"variable", "from", "value"})) return false;
+    } else if (!check_keys(assignment, field, {"variable", "value"})) {
+        return false;
+    }
     for (const char* key : {"variable", "value"}) {
         if (!assignment.contains(key)) return fail(field + key, "missing");
     }
     long long number;
     if (!get_integer(assignment["variable"], field + "variable", 0, ACF_VARIABLE_MAX - 1, &number)) return false;
     *variable = static_cast<ACF_VARIABLE_TYPE_ENUM>(number);
+    if (from != nullptr) {
+        from->clear();
+        if (assignment.contains("from") && !get_string(assignment["from"], field + "from", false, from)) return false;
+    }
     return get_string(assignment["value"], field + "value", true, value);
+}
+
+bool DESIGN_JSON_READER::resolve_two_ended_assignments(DESIGN* design,
+                                                       const std::map<std::string, CDB_ATOM_NODE*>& by_name) {
+    for (const PENDING_TWO_ENDED& pending : m_two_ended) {
+        auto found = by_name.find(pending.from);
+        if (found == by_name.end()) {
+            m_atom_index = pending.atom_index;
+            m_atom_name = pending.to->get_string_hpath();
+            return fail(pending.field, "unknown atom \"" + pending.from + "\"");
+        }
+        design->get_instance_assignments()->set_two_ended_value(found->second->get_string_hpath(),
+                                                                 pending.to->get_string_hpath(), pending.variable,
+                                                                 pending.value.c_str());
+    }
+    return true;
 }
 
 bool DESIGN_JSON_READER::read_sections(const JSON& root, DESIGN* design) {
@@ -298,7 +334,12 @@ bool DESIGN_JSON_READER::read_assignments(const JSON& entry, DESIGN* design, CDB
         const std::string field = stl_sprintf("assignments[%zu].", i);
         ACF_VARIABLE_TYPE_ENUM variable;
         std::string value;
-        if (!read_assignment((*assignments)[i], field, &variable, &value)) return false;
+        std::string from;
+        if (!read_assignment((*assignments)[i], field, &variable, &value, &from)) return false;
+        if (!from.empty()) {
+            m_two_ended.push_back({m_atom_index, atom, field + "from", variable, from, value});
+            continue;
+        }
         if (variable == ACF_IO_STANDARD &&
             DSTR_TRANSLATOR::get_instance()->get_dev_io_standard_enum_by_string(value.c_str()) ==
                 DEV_IO_STANDARD_INVALID) {
@@ -576,6 +617,7 @@ DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
         m_atom_name = pending[i].name;
         ok = read_inputs(*pending[i].entry, pending[i].atom, by_name);
     }
+    ok = ok && resolve_two_ended_assignments(design.get(), by_name);
     if (!ok) {
         *error = m_error;
         return nullptr;
@@ -668,17 +710,25 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     if (!masks.empty()) parameters["lutmask"] = masks;
     if (!parameters.empty()) (*entry)["parameters"] = parameters;
 
+    ORDERED_JSON assignments = ORDERED_JSON::array();
     const HDB_OPTION_INTERFACE* options = design.get_instance_assignments()->find(atom->get_string_hpath());
-    if (options != nullptr && !options->get_values().empty()) {
-        ORDERED_JSON assignments = ORDERED_JSON::array();
+    if (options != nullptr) {
         for (const auto& value : options->get_values()) {
             ORDERED_JSON item;
             item["variable"] = value.first;
             item["value"] = value.second.c_str();
             assignments.push_back(item);
         }
-        (*entry)["assignments"] = assignments;
     }
+    for (const HDB_TWO_ENDED_ASSIGNMENT& two_ended :
+         design.get_instance_assignments()->find_two_ended(atom->get_string_hpath())) {
+        ORDERED_JSON item;
+        item["variable"] = static_cast<int>(two_ended.variable);
+        item["from"] = two_ended.from_hpath.c_str();
+        item["value"] = two_ended.value.c_str();
+        assignments.push_back(item);
+    }
+    if (!assignments.empty()) (*entry)["assignments"] = assignments;
     return true;
 }
 

@@ -192,6 +192,7 @@ const char* HDB_OPTION_INTERFACE::get_value(ACF_VARIABLE_TYPE_ENUM variable) con
 struct HDB_INSTANCE_ASSIGNMENT_COL::STATE {
     mutable std::mutex mutex;
     INSTANCE_MAP assignments;
+    std::map<std::string, HDB_TWO_ENDED_ASSIGNMENT_VECTOR, std::less<>> two_ended;
 };
 
 HDB_INSTANCE_ASSIGNMENT_COL::HDB_INSTANCE_ASSIGNMENT_COL() : m_state(new STATE) {}
@@ -218,9 +219,33 @@ void HDB_INSTANCE_ASSIGNMENT_COL::set_value(const char* full_hpath, ACF_VARIABLE
     get_or_create(full_hpath)->set_value(variable, value);
 }
 
+void HDB_INSTANCE_ASSIGNMENT_COL::set_two_ended_value(const char* from_hpath, const char* to_hpath,
+                                                      ACF_VARIABLE_TYPE_ENUM variable, const char* value) {
+    HDB_IE_UNLESS(from_hpath && *from_hpath && to_hpath && *to_hpath);
+    HDB_IE_UNLESS(variable >= 0 && variable < ACF_VARIABLE_MAX);
+    HDB_IE_UNLESS(value != nullptr);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    HDB_TWO_ENDED_ASSIGNMENT_VECTOR& made_to = m_state->two_ended[to_hpath];
+    for (HDB_TWO_ENDED_ASSIGNMENT& existing : made_to) {
+        if (existing.variable == variable && existing.from_hpath == from_hpath) {
+            existing.value = value;
+            return;
+        }
+    }
+    made_to.push_back({variable, YTL_STL_STRING(from_hpath), YTL_STL_STRING(value)});
+}
+
+HDB_TWO_ENDED_ASSIGNMENT_VECTOR HDB_INSTANCE_ASSIGNMENT_COL::find_two_ended(const char* to_hpath) const {
+    if (!to_hpath || !*to_hpath) return {};
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto found = m_state->two_ended.find(std::string_view(to_hpath));
+    return found == m_state->two_ended.end() ? HDB_TWO_ENDED_ASSIGNMENT_VECTOR() : found->second;
+}
+
 void HDB_INSTANCE_ASSIGNMENT_COL::clear() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->assignments.clear();
+    m_state->two_ended.clear();
 }
 
 HDB_INSTANCE_ASSIGNMENT_COL* HDB_INSTANCE_ASSIGNMENTS::get_current() {

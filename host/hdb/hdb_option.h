@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/acf/acf_variables.h"
 #include "host/mem/mem.h"
@@ -116,6 +117,17 @@ private:
     VALUE_MAP m_values;
 };
 
+// An assignment made to one instance from another (from a DQ group's leader pin to a
+// member pin), as the target instance keeps it.
+struct HDB_TWO_ENDED_ASSIGNMENT {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    // The source instance's full hierarchical path.
+    YTL_STL_STRING from_hpath;
+    YTL_STL_STRING value;
+};
+using HDB_TWO_ENDED_ASSIGNMENT_VECTOR =
+    std::vector<HDB_TWO_ENDED_ASSIGNMENT, MEM_STL_ALLOCATOR<HDB_TWO_ENDED_ASSIGNMENT>>;
+
 // The per-instance assignments of one design, by the instance's full hierarchical
 // path, so that they hold for whichever name object carries that path.
 class HDB_INSTANCE_ASSIGNMENT_COL {
@@ -132,6 +144,14 @@ public:
     // Null when the path has no assignment.
     const HDB_OPTION_INTERFACE* find(const char* full_hpath) const;
     void set_value(const char* full_hpath, ACF_VARIABLE_TYPE_ENUM variable, const char* value);
+    // The value of the variable from one instance to another; a second value for the
+    // same variable and ends replaces the first in its place. Empty paths and a null
+    // value are internal errors.
+    void set_two_ended_value(const char* from_hpath, const char* to_hpath, ACF_VARIABLE_TYPE_ENUM variable,
+                             const char* value);
+    // The assignments made to the instance, in the order they were first set; a copy.
+    HDB_TWO_ENDED_ASSIGNMENT_VECTOR find_two_ended(const char* to_hpath) const;
+    // Both kinds.
     void clear();
 
 private:

@@ -137,7 +137,8 @@ private:
 extern const uint16_t NUM_PHYCLK_ATOM_INPUTS;
 extern const uint16_t NUM_PHYCLK_ATOM_OUTPUTS;
 
-// Pads saved by group index for the memory-interface module, kept across compiles.
-using FTK_IDXN_TO_PAD_MMAP = std::multimap<unsigned, CDB_ATOM_NODE*, std::less<unsigned>,
-                                           MEM_STL_ALLOCATOR<std::pair<const unsigned, CDB_ATOM_NODE*>>>;
+// The memory-interface module's DQ grouping of the last design build: pad atoms, by
+// id since atoms are merged and deleted between builds, under their group's index.
+using FTK_IDXN_TO_PAD_MMAP =
+    std::multimap<unsigned, unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, unsigned>>>;
 extern FTK_IDXN_TO_PAD_MMAP s_saved_idxn_to_pad_mmap;

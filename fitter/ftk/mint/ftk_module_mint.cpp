@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/mint/ftk_module_mint_dq_grouping.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_port_types.h"
@@ -221,6 +222,8 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
       m_dbg_msgr(nullptr),
       m_atoms_duplicated(false),
       m_ldc_duplication_done(false) {
+    // A saved DQ grouping names atoms of one compile's netlist.
+    ftk_mint_forget_saved_dq_groupings();
     m_debug = cfg_is_on("ftk_module_mint_debug", false);
     m_do_all_device_checks = cfg_is_on("ftk_module_mint_do_all_device_checks", false);
     m_has_memint_feature = m_dev_basic_info->is_valid_bool_enum(DEV_BASIC_INFO_BOOL_MEMINT_FEATURE) &&
@@ -320,6 +323,7 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
     // The periphery environment frees the module at every fit; the next fit of the
     // process builds its own.
     if (s_ftk_module_mint == this) s_ftk_module_mint = nullptr;
+    ftk_mint_forget_saved_dq_groupings();
     if (m_dbg_msgr != nullptr) {
         delete m_dbg_msgr;
         m_dbg_msgr = nullptr;

@@ -50,6 +50,11 @@ DESIGN* build_feature_design() {
     b.set_assignment(pin, ACF_WEAK_PULL_UP, "On");
     b.set_assignment(pin, ACF_IO_STANDARD, "SSTL-15");
     b.set_assignment(pin, ACF_SLEW_RATE, "");
+    // Two-ended: the source comes later in the file, and a second value replaces the first.
+    CDB_ATOM_NODE* member = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "member");
+    b.set_assignment(member, pin, ACF_DQ_GROUP, "4");
+    b.set_assignment(member, member, ACF_DQ_GROUP, "36");
+    b.set_assignment(member, pin, ACF_DQ_GROUP, "9");
     DESIGN* design = b.take();
     HDB_ASGN_CONTAINER* bank = design->get_sections()->get_or_create_section(22, "3B");
     bank->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "2.5V");
@@ -107,11 +112,19 @@ TEST(DesignJson, WrittenDesignReadsBackIdentical) {
     EXPECT_STREQ(pin->get_value(ACF_IO_STANDARD), "SSTL-15");
     EXPECT_STREQ(pin->get_value(ACF_SLEW_RATE), "");
     EXPECT_EQ(pin->get_value(ACF_OUTPUT_TERMINATION), nullptr);
+    // Two-ended ones after them, in the order they were first set.
     EXPECT_NE(text.find(R"("assignments": [{"variable":666,"value":""},{"variable":667,"value":"SSTL-15"},)"
-                        R"({"variable":672,"value":"On"}])"),
+                        R"({"variable":672,"value":"On"},{"variable":817,"from":"member","value":"9"}])"),
               std::string::npos)
         << text;
     EXPECT_EQ(copy->get_instance_assignments()->find("core:u0|reg"), nullptr);
+    const HDB_TWO_ENDED_ASSIGNMENT_VECTOR to_pin = copy->get_instance_assignments()->find_two_ended("pin");
+    ASSERT_EQ(to_pin.size(), 1u);
+    EXPECT_EQ(to_pin[0].variable, ACF_DQ_GROUP);
+    EXPECT_EQ(to_pin[0].from_hpath, "member");
+    EXPECT_EQ(to_pin[0].value, "9");
+    EXPECT_EQ(copy->get_instance_assignments()->find_two_ended("member").size(), 1u);
+    EXPECT_EQ(copy->get_instance_assignments()->find("member"), nullptr);
 }
 
 TEST(DesignJson, DefaultDesignsAreInTheWritersOwnForm) {
@@ -246,6 +259,15 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
         {"instance assignment without a value",
          design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 672}]})"),
          "bad.json: atom 'p' (atoms[0]): field 'assignments[0].value': missing"},
+        {"two-ended assignment from an unknown atom",
+         design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "assignments": [{"variable": 667, "value": "SSTL-15"}, {"variable": 817, "from": "l", "value": "9"}]})"),
+         "bad.json: atom 'q' (atoms[1]): field 'assignments[1].from': unknown atom \"l\""},
+        {"two-ended assignment from nothing",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 817, "from": "", "value": "9"}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'assignments[0].from': must not be empty"},
+        {"section assignments have one end",
+         R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 542, "from": "p", "value": "2.5V"}]}]})",
+         "bad.json: field 'sections[0].assignments[0].from': unknown field"},
         {"duplicate key", design_with(R"({"name": "p", "name": "q", "type": "mirtel_io_pad"})"),
          "bad.json: the key \"name\" appears twice in one object"},
     };

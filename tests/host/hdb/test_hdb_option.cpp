@@ -97,6 +97,13 @@ TEST(AcfVariables, UserNamesByNumber) {
     EXPECT_EQ(acf_get_variable_ui_name_string(static_cast<ACF_VARIABLE_TYPE_ENUM>(999)), unnamed);
 }
 
+TEST(AcfVariables, TypeNamesAsAssignmentsAreWritten) {
+    EXPECT_STREQ(acf_variable_type_to_string(ACF_DQ_GROUP), "DQ_GROUP");
+    EXPECT_STREQ(acf_variable_type_to_string(static_cast<ACF_VARIABLE_TYPE_ENUM>(817)), "DQ_GROUP");
+    EXPECT_STREQ(acf_variable_type_to_string(ACF_IO_STANDARD), "IO_STANDARD");
+    EXPECT_STREQ(acf_variable_type_to_string(static_cast<ACF_VARIABLE_TYPE_ENUM>(999)), "Variable 999");
+}
+
 }  // namespace
 
 TEST(HdbOption, ACompilesInstanceAssignmentsAreItsDesignsWhileItsFacadeLives) {
