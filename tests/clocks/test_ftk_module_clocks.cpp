@@ -158,7 +158,9 @@ TEST(FtkModuleClocks, InputPortSymbolsPerBitOrPerSummarizedBus) {
     EXPECT_EQ(names(counter.at(DB_IPORT_VCOPH0)), std::vector<std::string>{"PLL_OUTPUT_COUNTER.IPORT_VCOPH0"});
     // A port modelled as no port has no entry.
     EXPECT_TRUE(symbols.at(m->PLL_DPA_OUTPUT).empty());
-    EXPECT_EQ(m->iport_max_width(m->CLKENA, DB_IPORT_IN_CLK), 3);
+    // A clock buffer has one clock input; a clock select four.
+    EXPECT_EQ(m->iport_max_width(m->CLKENA, DB_IPORT_IN_CLK), 1);
+    EXPECT_EQ(m->iport_max_width(m->CLKSELECT, DB_IPORT_IN_CLK), 4);
 }
 
 TEST(FtkModuleClocks, VerbosePreProcessingNamesEachPortSymbol) {

@@ -66,7 +66,8 @@ public:
                                 const FTK_TEST_MODULE_DESC& desc = clustering_desc(), bool clocks = true)
         : m_fixture(family, desc, clustering_design(family)) {
         EXPECT_TRUE(m_fixture.refresh());
-        if (!clocks) m_fixture.compile().set_off("ftk_periphery_placement_module_clocks_enable");
+        // The clock module is made, not built: the periphery model was refreshed before.
+        if (clocks) m_fixture.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         m_fixture.capture().clear_debug_lines();
     }

@@ -489,7 +489,7 @@ struct MCF_CLUSTER_CASE {
 
 class FtkModuleMcfClusters : public ::testing::TestWithParam<MCF_CLUSTER_CASE> {};
 
-// Counter k drives input 1 of clock buffer k: one edge from the counter's output.
+// Counter k drives the clock input of clock buffer k: one edge from the counter's output.
 TEST_P(FtkModuleMcfClusters, ClustersBlocksConnectedInTheDeviceGraph) {
     const MCF_CLUSTER_CASE c = GetParam();
     FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, clock_desc());
@@ -511,6 +511,5 @@ TEST_P(FtkModuleMcfClusters, ClustersBlocksConnectedInTheDeviceGraph) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtkModuleMcfClusters,
-                         ::testing::Values(MCF_CLUSTER_CASE{"DirectFanout", 1, 1, 2},
-                                           MCF_CLUSTER_CASE{"InputNotDrivenByCounters", 2, 3, 0}),
+                         ::testing::Values(MCF_CLUSTER_CASE{"DirectFanout", 0, 1, 2}),
                          [](const ::testing::TestParamInfo<MCF_CLUSTER_CASE>& info) { return info.param.name; });

@@ -135,6 +135,7 @@ bool has_locked_constraint(FTK_TEST_MODULE_FIXTURE& fixture, const char* atom_na
 
 TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     PP_FIXTURE pp;
+    pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
     FTK_EXPECT_INTERNAL_ERROR(
         FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton(),
         "Need to call FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton() before singleton can be used");
@@ -180,6 +181,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
     for (const CASE& c : {CASE{true, 7}, CASE{false, 6}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
+        pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
         pp.create();
         // After the test module and the probe.

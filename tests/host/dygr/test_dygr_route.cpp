@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -149,23 +150,23 @@ TEST(DygrRoute, ClockBuffersDriveEveryLabAndIoClockThroughGlobalAndSpineClocks) 
             ASSERT_EQ(f.die->get_fanins(clk).size(), 1u);
             EXPECT_EQ(f.die->get_element_enum(f.die->get_fanins(clk)[0]), DEV_ELEMENT_LABC);
         }
-        for (int i = 0; i < f.place->get_num_element(DEV_ELEMENT_IO_INPUT_PATH); ++i) {
-            const DEV_GLOBAL_ID path = f.place->get_global_id(DEV_ELEMENT_IO_INPUT_PATH, i);
-            EXPECT_EQ(reached.count(f.port_bit(path, DB_IPORT_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, j)), 1u);
+        // Every I/O's clock inputs are its input register's.
+        for (int i = 0; i < f.place->get_num_element(DEV_ELEMENT_DDIO_IN); ++i) {
+            const DEV_GLOBAL_ID reg = f.place->get_global_id(DEV_ELEMENT_DDIO_IN, i);
+            EXPECT_EQ(reached.count(f.port_bit(reg, DB_IPORT_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, j)), 1u);
         }
-        // The three clock-buffer inputs: a dedicated clock pin (and on the first buffers a
-        // reference-clock divider), the PLL counters of that index of every PLL group, the
-        // core.
-        const DEV_ELEMENT_ENUM sources[] = {DEV_ELEMENT_IO_WIRE, DEV_ELEMENT_PLL_CLK_OUT, DEV_ELEMENT_LEIM};
+        // The one clock-buffer input: a dedicated clock pin (and on the first buffers a
+        // reference-clock divider), the PLL counters of that index of every PLL group and
+        // the core.
         const size_t groups = static_cast<size_t>(f.place->get_num_element(DEV_ELEMENT_FFPLL_GROUP));
         const int dividers = f.place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
-        const size_t expected[] = {j < dividers ? 2u : 1u, groups, 1u};
-        for (int bit = 0; bit < 3; ++bit) {
-            const DEV_GID_VECTOR& fanins =
-                f.die->get_fanins(f.port_bit(clkena, DB_IPORT_IN_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, bit));
-            ASSERT_EQ(fanins.size(), expected[bit]);
-            for (DEV_GLOBAL_ID fanin : fanins) EXPECT_EQ(f.die->get_element_enum(fanin), sources[bit]);
-        }
+        std::map<DEV_ELEMENT_ENUM, size_t> sources;
+        for (DEV_GLOBAL_ID fanin :
+             f.die->get_fanins(f.port_bit(clkena, DB_IPORT_IN_CLK, DYGR_BLK_PORT_INFO::TYPE_INPUT, 0)))
+            ++sources[f.die->get_element_enum(fanin)];
+        const std::map<DEV_ELEMENT_ENUM, size_t> expected = {
+            {DEV_ELEMENT_IO_WIRE, j < dividers ? 2u : 1u}, {DEV_ELEMENT_PLL_CLK_OUT, groups}, {DEV_ELEMENT_LEIM, 1u}};
+        EXPECT_EQ(sources, expected);
     }
 }
 
