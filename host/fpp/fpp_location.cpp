@@ -168,6 +168,7 @@ void FPP_LOCATION::add_resource(FPP_RESOURCE* resource, bool own) {
         resource->set_owner(this);
         m_owned_resources.push_back(resource);
     }
+    m_device->resource_added(this, resource);
 }
 
 FPP_RR_NODE* FPP_LOCATION::rr_node(FPP_SYMBOL port) const {

@@ -107,6 +107,7 @@ void FPP_RR_NODE::add_default_dest(FPP_RR_NODE* dest) {
     if (dest == nullptr) MSG_INTERNAL_ERROR::report("dest != NULL", "FPP", __FILE__, __LINE__);
     if (std::find(m_default_dests.begin(), m_default_dests.end(), dest) == m_default_dests.end())
         m_default_dests.push_back(dest);
+    m_device->default_dest_added(this);
 }
 
 void FPP_RR_NODE::mark(FPP_SYMBOL symbol) {
