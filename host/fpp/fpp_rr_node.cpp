@@ -27,12 +27,12 @@ FPP_RR_NODE* FPP_RR_NODE::create(FPP_LOCATION* location, FPP_SYMBOL port) {
 
 FPP_RR_NODE::FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL port, int id)
     : m_id(id),
-      m_device(device),
-      m_location(location),
-      m_port(port),
-      m_payload(-1),
-      m_capacity(1),
       m_base_cost(1),
+      m_port(port),
+      m_location(location),
+      m_capacity(1),
+      m_device(device),
+      m_payload(-1),
       m_default_route(false) {
     if (id > s_max_id) s_max_id = id;
 }
