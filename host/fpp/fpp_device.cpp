@@ -99,6 +99,10 @@ void FPP_DEVICE::resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource) 
         fpp_add_id(m_listing[std::make_pair(resource->name(), value)], location->id());
 }
 
+void FPP_DEVICE::child_added(FPP_LOCATION* parent, FPP_LOCATION* child) {
+    m_child_links.emplace_back(parent->id(), child->id());
+}
+
 const std::vector<int>& FPP_DEVICE::locations_listing(FPP_SYMBOL name, FPP_SYMBOL value) const {
     const auto it = m_listing.find(std::make_pair(name, value));
     return it == m_listing.end() ? s_no_ids : it->second;

@@ -41,6 +41,10 @@ public:
     const std::vector<int>& locations_listing(FPP_SYMBOL name, FPP_SYMBOL value) const;
     const std::vector<int>& locations_open_to(FPP_SYMBOL name) const;
 
+    // Every (parent id, child id) of the location hierarchy, in the order the children
+    // were added: the hierarchy in one array, read without visiting the locations.
+    const std::vector<std::pair<int, int>>& child_links() const { return m_child_links; }
+
     const std::vector<FPP_RR_NODE*>& rr_nodes() const { return m_rr_nodes; }
     FPP_RR_NODE* rr_node_by_payload(int64_t payload) const;
     // The nodes that have default destinations, by id.
@@ -67,6 +71,7 @@ private:
     void type_added(FPP_LOCATION* location, FPP_SYMBOL type);
     void type_removed(FPP_LOCATION* location, FPP_SYMBOL type);
     void resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource);
+    void child_added(FPP_LOCATION* parent, FPP_LOCATION* child);
     void location_payload_changed(FPP_LOCATION* location, int64_t old_payload);
     void rr_node_payload_changed(FPP_RR_NODE* node, int64_t old_payload);
     void default_dest_added(FPP_RR_NODE* node);
@@ -85,6 +90,7 @@ private:
     std::map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
     std::map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
     std::vector<FPP_RR_NODE*> m_rr_nodes_with_default_dests;
+    std::vector<std::pair<int, int>> m_child_links;
     std::vector<std::vector<FPP_RR_NODE*>> m_bundles;
     mutable FPP_NODE_SEARCH* m_node_search;
 };

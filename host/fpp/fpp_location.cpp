@@ -84,6 +84,7 @@ void FPP_LOCATION::add_child(FPP_LOCATION* child) {
         MSG_INTERNAL_ERROR::report("child is not an ancestor of its parent", "FPP", __FILE__, __LINE__);
     m_children.push_back(child);
     child->m_parents.push_back(this);
+    m_device->child_added(this, child);
 }
 
 std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors(FPP_SYMBOL type) const {

@@ -388,20 +388,23 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
 
 void FPP_PROPAGATION::build_hierarchy() {
     const std::vector<FPP_LOCATION*>& locations = m_device->locations();
-    m_below_start.assign(1, 0);
-    m_below.clear();
-    m_above.clear();
-    // The parents come from the children lists (the two mirror each other), so each
-    // location is read once; walks do not depend on the order of the parents.
+    // From the device's array of parent and child ids, not from the locations: each
+    // location's children in the order added, its parents by id.
+    const std::vector<std::pair<int, int>>& links = m_device->child_links();
+    m_below_start.assign(locations.size() + 1, 0);
     std::vector<size_t> parents(locations.size() + 1, 0);
-    for (const FPP_LOCATION* each : locations) {
-        for (const FPP_LOCATION* child : each->children()) {
-            m_below.push_back(child->id());
-            ++parents[static_cast<size_t>(child->id()) + 1];
-        }
-        m_below_start.push_back(m_below.size());
+    for (const std::pair<int, int>& link : links) {
+        ++m_below_start[static_cast<size_t>(link.first) + 1];
+        ++parents[static_cast<size_t>(link.second) + 1];
     }
-    for (size_t id = 0; id < locations.size(); ++id) parents[id + 1] += parents[id];
+    for (size_t id = 0; id < locations.size(); ++id) {
+        m_below_start[id + 1] += m_below_start[id];
+        parents[id + 1] += parents[id];
+    }
+    m_below.resize(links.size());
+    std::vector<size_t> filled(m_below_start.begin(), m_below_start.end() - 1);
+    for (const std::pair<int, int>& link : links)
+        m_below[filled[static_cast<size_t>(link.first)]++] = link.second;
     m_above_start = parents;
     m_above.resize(m_below.size());
     for (size_t id = 0; id < locations.size(); ++id)
