@@ -147,7 +147,7 @@ private:
     FPP_RR_NODE& operator=(const FPP_RR_NODE&) = delete;
 
     // What searches of the graph read come first: id, base cost, port and location in
-    // the first cache line, the edges and marks in the second, the routing state after.
+    // the first cache line, the fan-outs and the cost set in the second.
     int m_id;
     int m_base_cost;
     FPP_SYMBOL m_port;
@@ -155,9 +155,9 @@ private:
     int m_capacity;
     int m_reserved_for_source = -1;
     std::vector<FPP_RR_NODE*> m_fanout;
+    FPP_TRACKED_VALUE<ROUTING> m_routing;
     std::vector<FPP_RR_NODE*> m_fanin;
     std::vector<FPP_SYMBOL> m_marks;
-    FPP_TRACKED_VALUE<ROUTING> m_routing;
     FPP_DEVICE* m_device;
     int64_t m_payload;
     std::string m_name;
