@@ -218,4 +218,41 @@ TEST(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
     manager->unregister_memento(&a);
 }
 
+// Committing the outermost mark lets go of everything saved; later marks save afresh.
+TEST(FppMementoManager, CommittingTheOutermostMarkKeepsTheStateAndLaterMarksStartAfresh) {
+    FTK_TEST_CAPTURE capture;
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
+    USAGE_MEMENTO a, b;
+    manager->register_memento(&a);
+    manager->register_memento(&b);
+    const int outer = manager->mark();
+    count_use(a, p0, 1);
+    manager->mark();
+    count_use(a, p0, 1);
+    count_use(b, p1, 1);
+    manager->commit(outer);
+    FTK_EXPECT_INTERNAL_ERROR(manager->rollback(outer), "rollback to a mark in force");
+    EXPECT_EQ(a.value(), (FPP_SYMBOL_INT_MAP{{p0, 2}}));
+
+    const int next = manager->mark();
+    EXPECT_FALSE(manager->changed_since(next));
+    count_use(a, p1, 1);
+    const int inner = manager->mark();
+    count_use(a, p1, 1);
+    count_use(b, p0, 1);
+    manager->rollback(inner);
+    EXPECT_EQ(a.value(), (FPP_SYMBOL_INT_MAP{{p0, 2}, {p1, 1}}));
+    EXPECT_EQ(b.value(), (FPP_SYMBOL_INT_MAP{{p1, 1}}));
+    manager->rollback(next);
+    EXPECT_EQ(a.value(), (FPP_SYMBOL_INT_MAP{{p0, 2}}));
+    // A memento that goes while something of it is saved takes that with it.
+    count_use(b, p0, 1);
+    manager->unregister_memento(&b);
+    manager->rollback(next);
+    EXPECT_EQ(b.value(), (FPP_SYMBOL_INT_MAP{{p0, 1}, {p1, 1}}));
+    manager->commit(next);
+    manager->unregister_memento(&a);
+}
+
 }  // namespace
