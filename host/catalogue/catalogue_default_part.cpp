@@ -79,7 +79,8 @@ constexpr OCT_LOGIC_LAYOUT s_oct_logic_layouts[] = {
 
 class DEFAULT_PART_LAYOUT {
 public:
-    DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
+    DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
+                        const CATALOGUE_DQSLB_VARIANT& first_dqslb);
     DEV_DEVICE* build();
 
 private:
@@ -114,6 +115,7 @@ private:
     const int m_nx;
     const int m_ny;
     const int m_pads_per_bank;
+    const CATALOGUE_DQSLB_VARIANT& m_first_dqslb;
     CATALOGUE_BUILDER m_builder;
 
     CATALOGUE_IO_BLOCK_TYPES m_io_types;
@@ -165,12 +167,14 @@ CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family
     return geometry;
 }
 
-DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size)
+DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
+                                         const CATALOGUE_DQSLB_VARIANT& first_dqslb)
     : m_family(family),
       m_columns(repeat(family.core_columns, size)),
       m_nx(geometry(family, part, size).nx),
       m_ny(geometry(family, part, size).ny),
       m_pads_per_bank(family.pads_per_bank * size),
+      m_first_dqslb(first_dqslb),
       m_builder(geometry(family, part, size)) {
     // The quadrants must be told apart by their corners, and the clock drivers fit on
     // the top edge.
@@ -656,18 +660,20 @@ void DEFAULT_PART_LAYOUT::build_oct() {
 
 }  // namespace
 
-DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size) {
-    if (part.memory_interface) return catalogue_build_mint_device(part);
+DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size,
+                                   const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
+    if (part.memory_interface) return catalogue_build_mint_device(part, first_dqslb);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
-    DEFAULT_PART_LAYOUT layout(*family, part, size);
+    DEFAULT_PART_LAYOUT layout(*family, part, size, first_dqslb);
     return layout.build();
 }
 
-DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size) {
+DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size,
+                                           const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
     const CATALOGUE_PART_DESC* part = catalogue_default_part_of(family);
     CATALOGUE_IE_UNLESS(part != nullptr);
-    return catalogue_build_device(*part, size);
+    return catalogue_build_device(*part, size, first_dqslb);
 }
 
 // Added last, so that the blocks before keep their GIDs. A DQS logic block per
@@ -688,6 +694,7 @@ void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
                               shares_first_group ? 0 : x, ldc_group_y});
         }
     }
+    if (!groups.empty()) groups.front().variant = m_first_dqslb;
     catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups);
 }
 

@@ -8,8 +8,10 @@
 #include "host/catalogue/catalogue_families.h"
 #include "host/dev/dev_device.h"
 
-// `size` (1 and up) multiplies the pads of each bank and repeats the core columns.
-// The caller owns the device.
-DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size = 1);
+// `size` (1 and up) multiplies the pads of each bank and repeats the core columns;
+// `first_dqslb` varies the part's first DQS logic block. The caller owns the device.
+DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size = 1,
+                                   const CATALOGUE_DQSLB_VARIANT& first_dqslb = {});
 // The default part of a family; an internal error for a family the catalogue lacks.
-DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size = 1);
+DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size = 1,
+                                           const CATALOGUE_DQSLB_VARIANT& first_dqslb = {});

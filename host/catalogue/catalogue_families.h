@@ -57,6 +57,19 @@ struct CATALOGUE_PART_DESC {
     bool memory_interface = false;
 };
 
+// How a part's first DQS logic block departs from the usual pattern, for devices whose
+// data a fitter must cope with or refuse.
+struct CATALOGUE_DQSLB_VARIANT {
+    // Its clock phase selects take no clock from a leveling-delay-chain group (the
+    // low-cost family's are fed from one).
+    bool unclocked_phase_selects = false;
+    // Delay chains of these implementations after the usual ones of its delay-chain path.
+    DEV_VECTOR<DEV_PHYS_IMPL_ENUM> extra_delay_chains;
+    // I/O configuration blocks after the usual ones, each reaching an I/O routing element
+    // that leads to no delay chain.
+    int io_configs_without_delay_chain = 0;
+};
+
 // Null for a family the catalogue does not make.
 const CATALOGUE_FAMILY_DESC* catalogue_find_family(DEV_FAMILY_ENUM family);
 // The family's limits every part of it records in its basic data.

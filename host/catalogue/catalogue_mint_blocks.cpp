@@ -171,6 +171,7 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
     }
 
     for (const CATALOGUE_DQS_GROUP& group : groups) {
+        const CATALOGUE_DQSLB_VARIANT& variant = group.variant;
         const int x = group.x;
         const int y = group.y;
         int z = DQSLB_FIRST_Z;
@@ -194,6 +195,14 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
             builder.connect(builder.port_route_element(io_config, OUT, delay_setting, 0), io_re);
             builder.connect(io_re, setting);
         }
+        for (int k = 0; k < variant.io_configs_without_delay_chain; ++k) {
+            const int io_config_z = z++;
+            const DEV_GLOBAL_ID io_config =
+                builder.add_block(first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, io_config_z, scan_chain);
+            builder.connect(tbioc, builder.port_route_element(io_config, IN, DB_IPORT_CLK, 0));
+            builder.connect(builder.port_route_element(io_config, OUT, delay_setting, 0),
+                            builder.add_route_element(DEV_ELEMENT_IO_RE, x, y, io_config_z, 0, 0));
+        }
         const DEV_GLOBAL_ID dqs_config =
             builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_CONFIG), x, y, z++, dqslb);
         builder.connect(tbioc, builder.port_route_element(dqs_config, IN, DB_IPORT_CLK, 0));
@@ -210,7 +219,7 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
         }
         for (int k = 0; k < cps_per_block; ++k) {
             const DEV_GLOBAL_ID cps = builder.add_block(first_impl(builder, DEV_ELEMENT_CLK_PHASE_SELECT), x, y, z++, lmux);
-            if (ldc_clkout != DEV_ILLEGAL_GLOBAL_ID) {
+            if (ldc_clkout != DEV_ILLEGAL_GLOBAL_ID && !variant.unclocked_phase_selects) {
                 builder.connect(ldc_clkout, builder.port_route_element(cps, IN, DB_IPORT_PHASE_CLKIN, 0));
             }
         }
@@ -219,6 +228,10 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
             const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, path.element), x, y, 0, dqslb);
             for (const CATALOGUE_PATH_LEAF& leaf : path.leaves) {
                 builder.add_block(impl_of(builder, leaf.element, leaf.impl), x, y, z++, block);
+            }
+            if (path.element != DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH) continue;
+            for (DEV_PHYS_IMPL_ENUM impl : variant.extra_delay_chains) {
+                builder.add_block(impl_of(builder, DEV_ELEMENT_DELAY_CHAIN, impl), x, y, z++, block);
             }
         }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
+#include "host/catalogue/catalogue_families.h"
 
 // The block types; the clock inputs of the DLL and the leveling delay chains have
 // routing elements.
@@ -34,7 +35,8 @@ void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM famil
 // A primitive-mode DQS group: the tile of its first pads, its pad count (two pads a
 // tile, from the tile on in the direction (dx, dy): up a side edge, along a top or
 // bottom one), the package pin of its DQS pad, and the tile of the
-// leveling-delay-chain group of its bank.
+// leveling-delay-chain group of its bank; how its DQS logic block departs from the
+// pattern.
 struct CATALOGUE_DQS_GROUP {
     int x, y;
     int pads;
@@ -42,6 +44,7 @@ struct CATALOGUE_DQS_GROUP {
     int ldc_group_x, ldc_group_y;
     int dx = 0;
     int dy = 1;
+    CATALOGUE_DQSLB_VARIANT variant = {};
 };
 
 // A DQS logic block per group at its tile with its scan-chain path (an I/O configuration

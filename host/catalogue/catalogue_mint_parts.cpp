@@ -82,7 +82,8 @@ struct QUADRANT {
 
 class MINT_PART_LAYOUT {
 public:
-    MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part);
+    MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
+                     const CATALOGUE_DQSLB_VARIANT& first_dqslb);
     DEV_DEVICE* build();
 
 private:
@@ -107,6 +108,7 @@ private:
 
     const CATALOGUE_FAMILY_DESC& m_family;
     const MINT_PART_FAMILY& m_row;
+    const CATALOGUE_DQSLB_VARIANT& m_first_dqslb;
     CATALOGUE_BUILDER m_builder;
     DEV_VECTOR<BANK_PLACE> m_banks;
     DEV_VECTOR<QUADRANT> m_quadrants;
@@ -135,8 +137,12 @@ CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, c
     return geometry;
 }
 
-MINT_PART_LAYOUT::MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part)
-    : m_family(family), m_row(mint_family(family.family)), m_builder(geometry(family, part)) {
+MINT_PART_LAYOUT::MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
+                                   const CATALOGUE_DQSLB_VARIANT& first_dqslb)
+    : m_family(family),
+      m_row(mint_family(family.family)),
+      m_first_dqslb(first_dqslb),
+      m_builder(geometry(family, part)) {
     CATALOGUE_IE_UNLESS(part.memory_interface);
     place_banks();
 }
@@ -455,6 +461,7 @@ void MINT_PART_LAYOUT::build_dqs_logic_blocks() {
             groups.push_back(group);
         }
     }
+    if (!groups.empty()) groups.front().variant = m_first_dqslb;
     catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups, m_row.cps_per_block);
 }
 
@@ -491,10 +498,11 @@ void MINT_PART_LAYOUT::build_hmcphy() {
 
 }  // namespace
 
-DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part) {
+DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part,
+                                        const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
-    MINT_PART_LAYOUT layout(*family, part);
+    MINT_PART_LAYOUT layout(*family, part, first_dqslb);
     return layout.build();
 }
 

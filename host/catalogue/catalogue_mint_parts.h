@@ -15,8 +15,9 @@
 #include "host/dev/dev_device.h"
 
 // The caller owns the device; an internal error for a part that is no
-// memory-interface part.
-DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part);
+// memory-interface part. `first_dqslb` varies the part's first DQS logic block.
+DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part,
+                                        const CATALOGUE_DQSLB_VARIANT& first_dqslb = {});
 
 // Pads of the part, for the part record.
 int catalogue_mint_part_pin_count(DEV_FAMILY_ENUM family);

@@ -1,6 +1,6 @@
-// DQS logic block locations on the default parts, built after the periphery placement
-// utility's own device stages (I/O clusters, clocks) as the memory-interface device
-// stage builds them.
+// DQS logic block locations on the default parts, some with their first DQS logic block
+// varied, built after the periphery placement utility's own device stages (I/O
+// clusters, clocks) as the memory-interface device stage builds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +290,100 @@ TEST(FtkModuleMintDqslb, EachDqsClusterGetsOneDqsSignalsNodeFedByItsOwnBlockOnly
                 ASSERT_EQ(node->fanin().size(), 1u) << cluster->name();
                 EXPECT_EQ(node->fanin()[0], x4) << cluster->name();
             }
+        }
+    }
+}
+
+namespace {
+
+// The default part with its first DQS logic block varied.
+DEV_DEVICE* varied_part(DEV_FAMILY_ENUM family, const CATALOGUE_DQSLB_VARIANT& variant) {
+    return catalogue_build_default_device(family, 1, variant);
+}
+
+const DYGR_PLACE_INFO* place_of(DQSLB_FIXTURE& f) {
+    return f.dev_device()->get_die_info()->get_dygr_die_info()->get_place_info();
+}
+
+}  // namespace
+
+TEST(FtkModuleMintDqslb, MirtelBlockWithoutChainGroupIsOnlyLoggedUnlessAsked) {
+    CATALOGUE_DQSLB_VARIANT variant;
+    variant.unclocked_phase_selects = true;
+    {
+        DQSLB_FIXTURE f(DEV_FAMILY_MIRTEL, varied_part(DEV_FAMILY_MIRTEL, variant), {}, {});
+        f.build();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        FTK_MODULE_MINT* mint = f.mint();
+        FPP_LOCATION* first = mint->m_dqslb_locs.front();
+        EXPECT_TRUE(f.capture().has_debug_line_containing(
+            "DQSLB " + std::to_string(first->id()) + " in bank 0 is not connected to a leveling delay chain group"));
+        EXPECT_EQ(mint->m_dqslb_to_ldc_group_locs_map.count(first), 0u);
+        EXPECT_EQ(mint->m_dqslb_to_ldc_group_locs_map.size(), mint->m_dqslb_locs.size() - 1);
+    }
+    DQSLB_FIXTURE f(DEV_FAMILY_MIRTEL, varied_part(DEV_FAMILY_MIRTEL, variant), {},
+                    {{"ftk_module_mint_skip_device_assertions_for_ldc", false}});
+    FTK_EXPECT_INTERNAL_ERROR(f.build(), "DQSLB is not connected to a leveling delay chain group");
+}
+
+TEST(FtkModuleMintDqslb, ThirdDelayChainOfAnImplementationMustBeT11AndAFourthIsRefused) {
+    struct CASE {
+        DEV_PHYS_IMPL_ENUM extra;
+        const char* condition;
+        bool out_of_range;
+    };
+    const CASE cases[] = {
+        {DEV_PHYS_IMPL_DELAY_CHAIN_T9, "delay_chain_symbol == T11", false},
+        {DEV_PHYS_IMPL_DELAY_CHAIN_T11, "DEV_ELEMENT same_type_index is out-of-range for FPP", true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.condition);
+        CATALOGUE_DQSLB_VARIANT variant;
+        variant.extra_delay_chains = {c.extra};
+        DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, varied_part(DEV_FAMILY_DRALEN, variant), {}, {});
+        FTK_EXPECT_INTERNAL_ERROR(f.build(), c.condition);
+        const std::vector<FPP_LOCATION*> chains = f.mint()->m_dqslb_locs.front()->descendants(f.mint()->DELAY_CHAIN);
+        ASSERT_EQ(chains.size(), 6u);
+        EXPECT_EQ(f.capture().has_debug_line_containing("Error building FPP representation of DEVICE element: " +
+                                                        chains.back()->name()),
+                  c.out_of_range);
+        EXPECT_EQ(f.capture().has_debug_line_containing("\tFound same_type_idx for block=3, which is out-of-range"),
+                  c.out_of_range);
+        // The chains before it got their resources; it got only its implementation.
+        EXPECT_TRUE(has_resource(chains[4], "LOC_INDEX"));
+        EXPECT_FALSE(has_resource(chains.back(), "LOC_INDEX"));
+    }
+}
+
+TEST(FtkModuleMintDqslb, ConfigurationBlockDrivingNoIoIsRefusedOrLeftParentlessAndUncounted) {
+    CATALOGUE_DQSLB_VARIANT variant;
+    variant.io_configs_without_delay_chain = 1;
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, varied_part(DEV_FAMILY_DRALEN, variant), {},
+                        {{"ftk_module_mint_skip_device_assertions_for_io_config", skip}});
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place_of(f)->get_hierarchy_info();
+        const DEV_GLOBAL_ID dqslb = place_of(f)->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 0);
+        const DEV_GLOBAL_ID scan_chain =
+            hierarchy->get_child_blocks(dqslb, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, false).front();
+        const DEV_GID_VECTOR configs = hierarchy->get_child_blocks(scan_chain, DEV_ELEMENT_IO_CONFIG, false);
+        ASSERT_EQ(configs.size(), 13u);
+        const std::string text = "Couldn't associate IO_CONFIG at GID " +
+                                 std::to_string(static_cast<unsigned>(configs.back())) + " with any IO";
+        if (!skip) {
+            FTK_EXPECT_INTERNAL_ERROR(f.build(), text);
+            continue;
+        }
+        f.build();
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        EXPECT_TRUE(f.capture().has_debug_line_containing(text));
+        // Twelve of the thirteen count: the count matches the group's pads.
+        EXPECT_FALSE(f.capture().has_debug_line_containing("DQSLB is associated with"));
+        for (DEV_GLOBAL_ID config : configs) {
+            FPP_LOCATION* loc = f.device()->location_by_payload(static_cast<int64_t>(config));
+            ASSERT_NE(loc, nullptr);
+            EXPECT_TRUE(loc->has_type(f.mint()->IO_CONFIG));
+            EXPECT_EQ(loc->parents().empty(), config == configs.back()) << loc->name();
         }
     }
 }

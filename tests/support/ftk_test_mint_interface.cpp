@@ -4,10 +4,13 @@
 
 #include <iostream>
 
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/h/fpp_module_export.h"
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
@@ -72,6 +75,37 @@ void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
     b.output(vfifo, DB_OPORT_DATAOUT);
 }
 
+void ftk_test_add_mint_zero_phase_pair(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* cps_zero = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_zero");
+    CDB_ATOM_NODE* align = b.add_atom(CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, "zero_align");
+    CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, "zero_ff");
+    b.connect(cps_zero, DB_OPORT_PHASE_CLKOUT, align, DB_IPORT_CLK);
+    b.connect(align, DB_OPORT_DATAOUT, ff, DB_IPORT_DATAIN);
+    b.connect(b.atom("cps0"), DB_OPORT_PHASE_CLKOUT, ff, DB_IPORT_CLK);
+    b.output(ff, DB_OPORT_Q);
+}
+
+void ftk_test_add_mint_ndqs_delay_chain(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* dqs_b_delay_chain = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs_b_delay_chain");
+    b.connect(b.atom("dqs~input"), DB_OPORT_BUFFER_OUT, dqs_b_delay_chain, DB_IPORT_DQS_PAD_IN);
+    for (const char* chain : {"dqs_delay_chain", "dqs_b_delay_chain"})
+        b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, b.atom(chain), DB_IPORT_DELAYCTRLIN);
+    CDB_ATOM_NODE* ddio_in = b.atom("dq3~ddio_in");
+    b.connect(dqs_b_delay_chain, DB_OPORT_DQSBUSOUT, ddio_in, DB_IPORT_CLKN);
+    b.set_bool(ddio_in, CGA_BOOL_DDIO_IN_USE_CLKN, true);
+}
+
+void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* cps_en = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_en");
+    CDB_ATOM_NODE* cps_wr = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_wr");
+    CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "dqs_enable_ctrl");
+    b.connect(cps_en, DB_OPORT_PHASE_CLKOUT, enable, DB_IPORT_CLK);
+    b.connect(enable, DB_OPORT_DQSENABLEOUT, b.atom("dqs_delay_chain"), DB_IPORT_DQSIN);
+    CDB_ATOM_NODE* writer = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, "vfifo~ddio_out");
+    b.connect(cps_wr, DB_OPORT_PHASE_CLKOUT, writer, DB_IPORT_CLK);
+    b.connect(writer, DB_OPORT_DATAOUT, b.atom("vfifo"), DB_IPORT_VFIFO_DATAINHI);
+}
+
 FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const FTK_TEST_MINT_INTERFACE_OPTIONS& options,
                                                  const std::function<void(DESIGN_BUILDER&)>& edit) {
     DESIGN_BUILDER b("mint_interface", family);
@@ -82,6 +116,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
                                                           catalogue_build_default_device(family), b.take(), false);
     compile().set_on("ftk_periphery_placement_module_mint_enable");
+    if (options.debug) compile().set_on("ftk_module_mint_debug");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
     FPP_ENV* fpp_env = m_fixture->fpp_env();
     for (FPP_MODULE* candidate : fpp_env->modules())
@@ -110,6 +145,10 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
 
 void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy) {
     FTK_MODULE_MINT* mint = m_mint;
+    if (!options.block) {
+        add_orphan_io_cells(nullptr, nullptr);
+        return;
+    }
     if (options.dq_group) m_group = add_cell(mint->DQ_GROUP, "DQ_GROUP_0", nullptr);
     m_block = add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_0", m_group);
     mint->m_dqslb_cells.push_back(m_block);
@@ -120,17 +159,17 @@ void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_
     FPP_CELL* delay = add_cell(mint->DQSLB_DELAY_CHAIN_PATH, "DQS_LOGIC_BLOCK_0_DELAY_CHAIN_PATH", m_block);
     add_atom_cell(mint->DQS_DELAY_CHAIN, "dqs_delay_chain", delay);
 
-    // Every output register and delay chain the I/O module left, on the termination
-    // controls of the buffers.
     FPP_CELL* oct = add_cell(mint->DQSLB_DYNAMIC_OCT_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_DYNAMIC_OCT_PATH", m_block);
-    FITCC_DESIGN* fitcc_design = m_fixture->env()->get_design();
-    for (int id = 0; id <= fitcc_design->get_max_atom_id(); ++id) {
-        CDB_ATOM_NODE* a = fitcc_design->get_cdb_atom_node(id);
-        if (a == nullptr || design()->get_cell_by_payload(id) != nullptr) continue;
-        if (a->is_ddio_out() || a->is_ddio_oe() || a->is_delay_chain())
-            add_atom_cell(a->is_delay_chain() ? mint->DELAY_CHAIN : mint->DDIO_OUT, fitcc_design->get_atom_name(id),
-                          oct);
+    FPP_CELL* vfifo_path = nullptr;
+    if (atom("vfifo") != nullptr) {
+        vfifo_path = add_cell(mint->DQSLB_VFIFO_PATH, "DQS_LOGIC_BLOCK_0_VFIFO_PATH", m_block);
+        add_atom_cell(mint->VFIFO, "vfifo", vfifo_path);
     }
+    if (atom("dqs_enable_ctrl") != nullptr) {
+        FPP_CELL* postamble = add_cell(mint->DQSLB_POSTAMBLE_PATH, "DQS_LOGIC_BLOCK_0_POSTAMBLE_PATH", m_block);
+        add_atom_cell(mint->DQS_ENABLE_CTRL, "dqs_enable_ctrl", postamble);
+    }
+    add_orphan_io_cells(oct, vfifo_path);
 
     std::vector<FPP_CELL*> dq_clusters;
     for (int i = 0; i < NUM_DQ; ++i) dq_clusters.push_back(cluster("dq" + std::to_string(i)));
@@ -140,8 +179,6 @@ void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_
     }
     FPP_CELL* hphy = nullptr;
     if (hard_phy) {
-        FPP_CELL* vfifo_path = add_cell(mint->DQSLB_VFIFO_PATH, "DQS_LOGIC_BLOCK_0_VFIFO_PATH", m_block);
-        add_atom_cell(mint->VFIFO, "vfifo", vfifo_path);
         FPP_CELL* lfifo_path = add_cell(mint->DQSLB_LFIFO_PATH, "DQS_LOGIC_BLOCK_0_LFIFO_PATH", m_block);
         add_atom_cell(mint->LFIFO, "lfifo", lfifo_path);
         hphy = add_atom_cell(mint->HPHY, "hphy", nullptr);
@@ -156,6 +193,31 @@ void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_
     for (FPP_CELL* dq : dq_clusters) link(m_block, mint->DQSSIGS, dq, mint->DQSSIGS);
     if (hphy != nullptr)
         for (int i = 0; i < NUM_DQ; ++i) link(hphy, mint->HPHY_DQ[i], dq_clusters[i], mint->HPHY_SIG);
+}
+
+void FTK_TEST_MINT_INTERFACE::add_orphan_io_cells(FPP_CELL* oct_path, FPP_CELL* vfifo_path) {
+    // Every output register, output alignment and I/O delay chain the I/O module left: a
+    // VFIFO's writers on the VFIFO path, the others on the termination controls of the
+    // buffers. The delay chains of a DQS logic block's own paths are not the I/O module's.
+    FTK_MODULE_MINT* mint = m_mint;
+    FITCC_DESIGN* fitcc_design = m_fixture->env()->get_design();
+    for (int id = 0; id <= fitcc_design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* a = fitcc_design->get_cdb_atom_node(id);
+        if (a == nullptr || design()->get_cell_by_payload(id) != nullptr) continue;
+        FPP_SYMBOL type = FPP_NULL;
+        if (a->is_ddio_out() || a->is_ddio_oe())
+            type = mint->DDIO_OUT;
+        else if (a->is_output_phase_alignment())
+            type = mint->OUTPUT_ALIGNMENT;
+        else if (a->is_delay_chain() && !is_delay_chain_part_of_dqs_lb_path(a))
+            type = mint->DELAY_CHAIN;
+        if (type == FPP_NULL) continue;
+        CDB_ATOM_OTERM* out = a->get_output_term_by_type(DB_OPORT_DATAOUT, 0);
+        const bool writes_vfifo = out != nullptr && out->get_first_fanout() != nullptr &&
+                                  out->get_first_fanout()->get_my_node()->is_vfifo();
+        add_atom_cell(type, fitcc_design->get_atom_name(id),
+                      writes_vfifo && vfifo_path != nullptr ? vfifo_path : oct_path);
+    }
 }
 
 FTK_TEST_MINT_INTERFACE::~FTK_TEST_MINT_INTERFACE() {

@@ -16,13 +16,15 @@
 // with its leveling-mux path (the clock phase selects the options name), its
 // scan-chain path (the DQS configuration), its delay-chain path (the DQS delay chain)
 // and its termination-control path (dq0's register and delay chain, and every other
-// output register and delay chain that no I/O cluster holds); the links: the strobe
+// output register, output alignment and I/O delay chain that no I/O cluster holds);
+// a VFIFO path (the VFIFO and its writers) when there is a "vfifo", a postamble path
+// when there is a "dqs_enable_ctrl"; the links: the strobe
 // cluster's DATAOUT to the block's DQSIN, the block's DQSBUS to each DQ cluster and its
 // DQSSIGS to every cluster.
 //
 // On Dralen and Mirtel the interface has a hard PHY "hphy" whose DQ bits feed the DQ
 // output registers and whose read-data-valid input comes from the LFIFO "lfifo", and a
-// VFIFO "vfifo" clocked by "cps0". By hand: the block's VFIFO and LFIFO paths, the
+// VFIFO "vfifo" clocked by "cps0". By hand: the block's LFIFO path, the
 // PHY's cell and its "hphy_HMCPHY" cell over it and the DQ group, and the links from
 // the PHY's DQ bits to the DQ clusters.
 #pragma once
@@ -49,6 +51,12 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool links = true;
     // The clock phase selects whose cells the block holds.
     std::vector<std::string> block_cps = {"cps0", "cps1"};
+    // Without the block (and so without the group and the links) the design holds the
+    // I/O module's cells and, at the top, a cell for every output register and delay
+    // chain outside the clusters: the design as the memory-interface cells start.
+    bool block = true;
+    // The module's debug lines ("ftk_module_mint_debug").
+    bool debug = false;
 };
 
 class FTK_TEST_MINT_INTERFACE {
@@ -89,6 +97,9 @@ public:
 
 private:
     void add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy);
+    // A cell for every output register and delay chain outside the clusters, below the
+    // given paths (none when null).
+    void add_orphan_io_cells(FPP_CELL* oct_path, FPP_CELL* vfifo_path);
 
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
     FTK_MODULE_MINT* m_mint = nullptr;
@@ -101,3 +112,15 @@ private:
 void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b);
 // What Dralen and Mirtel add to it.
 void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b);
+
+// The clustering cases, added to the interface's netlist by an edit.
+// A clock phase select "cps_zero" whose output alignment "zero_align" feeds the core
+// register "zero_ff", clocked by cps0: cps0 is its zero-phase partner.
+void ftk_test_add_mint_zero_phase_pair(DESIGN_BUILDER& b);
+// The complementary strobe's DQS delay chain "dqs_b_delay_chain", set by dqs_config
+// like dqs_delay_chain and clocking dq3's DDIO input on its negative clock.
+void ftk_test_add_mint_ndqs_delay_chain(DESIGN_BUILDER& b);
+// After the hard PHY's atoms: the DQS enable control "dqs_enable_ctrl" clocked by
+// "cps_en", and the VFIFO's writer "vfifo~ddio_out" clocked by "cps_wr". The block's
+// postamble path holds the enable control and its VFIFO path the writer.
+void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b);

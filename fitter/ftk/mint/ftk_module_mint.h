@@ -160,6 +160,44 @@ public:
                                          FPP_SYMBOL port) const;
     void get_io_cells_driven_by_dqssigs(FPP_CELL* dqslb_cell, std::vector<FPP_CELL*>& io_cells) const;
 
+    // The library's list of atoms (FTK_ATOM_LIST), without its header.
+    using FTK_MINT_ATOM_LIST = std::list<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>;
+    // Every cell of the module is made here; an atom's cell takes the atom off the
+    // ledger of unclustered atoms.
+    FPP_CELL* create_cell(FPP_SYMBOL type, CDB_ATOM_NODE* atom) override;
+    FPP_CELL* create_cell(FPP_SYMBOL type, std::string name) override;
+    // The cell whose payload is the atom; null for a null atom or one without a cell.
+    FPP_CELL* get_cell_of_atom(const CDB_ATOM_NODE* atom) const;
+    // Appends the fan-outs of the atom's output (bit 0) in fan-out order; an atom
+    // without that output has none.
+    static void get_oport_dests_if_any(FTK_MINT_ATOM_LIST& dests, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+
+    // DQS logic blocks, numbered by creation within the design, and the cells on their paths.
+    FPP_CELL* create_new_dqslb_cell();
+    FPP_CELL* create_new_delay_chain_cell(CDB_ATOM_NODE* delay_chain_atom, FPP_CELL* parent);
+    // A clock phase select or I/O clock divider cell onto the block's leveling-mux path.
+    void add_cell_to_leveling_mux_path(FPP_CELL* cell, FPP_CELL* dqslb);
+    bool does_dqs_delay_chain_drive_ndqsbus(CDB_ATOM_NODE* dqs_delay_chain) const;
+    bool is_dqslb_n_dqslb_delay_chain_path(FPP_CELL* dqslb) const;
+    // Moves `iterm` back across one delay chain of a dynamic termination path; on
+    // failure nothing is written. The two last outputs may be null.
+    bool parse_dyn_oct_delay_chain(int delay_chain_number, CDB_ATOM_ITERM** iterm, CDB_ATOM_NODE** delay_chain,
+                                   CDB_ATOM_NODE** dqs_config);
+    // Depth first; a buffer reached along two paths is listed twice.
+    void find_obufs_from_dynamic_oct_path_atom(CDB_ATOM_NODE* atom, FTK_MINT_ATOM_LIST& obufs, unsigned depth);
+    FPP_CELL* get_nearest_dqslb_cell_for_dynamic_oct_path_atom(CDB_ATOM_NODE* atom);
+    CDB_ATOM_NODE* find_core_tracking_sample_ff(CDB_ATOM_NODE* dqs_dc_atom) const;
+
+    // Clock phase selects into DQS logic blocks; true only when a new block was made.
+    bool cluster_cps_cell(FPP_CELL* cps_cell, bool allow_zero_phase_partner);
+    FPP_CELL* find_dqslb_for_cps_by_dqsconfig(FPP_CELL* cps_cell) const;
+    FPP_CELL* find_dqslb_for_cps_by_fanout(FPP_CELL* cps_cell);
+    FPP_CELL* get_cps_partner_for_zero_phase(FPP_CELL* zero_phase_cps) const;
+    void cluster_dqs_config_if_necessary(CDB_ATOM_NODE* dqs_config_atom, FPP_CELL* dqslb);
+    // `n_dqslb` may be null.
+    void get_related_dqslb_cells_from_dqs_config(CDB_ATOM_NODE* dqs_config_atom, FPP_CELL** dqslb,
+                                                 FPP_CELL** n_dqslb);
+
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;
     FTK_VECTOR<FPP_CELL*> m_dqs_xn_cells;

@@ -23,14 +23,6 @@ namespace {
 
 using FTK_CELL_SET = std::set<FPP_CELL*, FPP_LESS_PTR_BY_ID<FPP_CELL>, MEM_STL_ALLOCATOR<FPP_CELL*>>;
 
-// The fan-outs of the atom's output, in order; an output without a terminal has none.
-void append_oport_dests(FTK_ATOM_LIST& dests, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
-    if (atom->get_output_term_by_type(port, 0) == nullptr) return;
-    std::list<CDB_ATOM_NODE*> found;
-    FTK_MODULE::get_db_oport_dests(found, atom, port, 0);
-    dests.insert(dests.end(), found.begin(), found.end());
-}
-
 // Walks `chain` from its start, the atoms appended on the way included, and appends the
 // fan-outs of DATAOUT of every atom `expand` picks. An atom already listed is not listed
 // again, so a loop of registers ends the walk.
@@ -39,7 +31,7 @@ void expand_register_chain(FTK_ATOM_LIST& chain, const PICK& expand) {
     for (auto it = chain.begin(); it != chain.end(); ++it) {
         if (!expand(*it)) continue;
         FTK_ATOM_LIST dests;
-        append_oport_dests(dests, *it, DB_OPORT_DATAOUT);
+        FTK_MODULE_MINT::get_oport_dests_if_any(dests, *it, DB_OPORT_DATAOUT);
         for (CDB_ATOM_NODE* dest : dests)
             if (std::find(chain.begin(), chain.end(), dest) == chain.end()) chain.push_back(dest);
     }
@@ -85,7 +77,7 @@ void FTK_MODULE_MINT::get_dq_dqs_ios_from_dqslb(FPP_CELL* dqslb_cell, FTK_PATH_T
             CDB_ATOM_NODE* cps_atom = get_atom_from_fpp_cell(cps_cell);
             FTK_IE_UNLESS(cps_atom != NULL);
             FTK_ATOM_LIST clocked;
-            append_oport_dests(clocked, cps_atom, DB_OPORT_PHASE_CLKOUT);
+            FTK_MODULE_MINT::get_oport_dests_if_any(clocked, cps_atom, DB_OPORT_PHASE_CLKOUT);
             for (CDB_ATOM_NODE* v : clocked) {
                 if (FPP_CELL* io = get_io_cluster(v)) {
                     clusters.insert(io);
