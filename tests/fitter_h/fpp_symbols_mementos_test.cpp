@@ -181,13 +181,25 @@ void count_use(USAGE_MEMENTO& usage, FPP_SYMBOL value, int delta) {
     if ((usage.value()[value] += delta) == 0) usage.value().erase(value);
 }
 
-TEST(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
+// Two usage mementos registered with the manager.
+class FppMementoManager : public ::testing::Test {
+protected:
+    FppMementoManager() {
+        manager->register_memento(&a);
+        manager->register_memento(&b);
+    }
+    ~FppMementoManager() override {
+        manager->unregister_memento(&b);
+        manager->unregister_memento(&a);
+    }
+
     FTK_TEST_CAPTURE capture;
     FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
     const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
     USAGE_MEMENTO a, b;
-    manager->register_memento(&a);
-    manager->register_memento(&b);
+};
+
+TEST_F(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
     count_use(a, p0, 1);  // before any mark: nothing to keep
 
     const int mark = manager->mark();
@@ -219,13 +231,7 @@ TEST(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
 }
 
 // Committing the outermost mark lets go of everything saved; later marks save afresh.
-TEST(FppMementoManager, CommittingTheOutermostMarkKeepsTheStateAndLaterMarksStartAfresh) {
-    FTK_TEST_CAPTURE capture;
-    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
-    const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
-    USAGE_MEMENTO a, b;
-    manager->register_memento(&a);
-    manager->register_memento(&b);
+TEST_F(FppMementoManager, CommittingTheOutermostMarkKeepsTheStateAndLaterMarksStartAfresh) {
     const int outer = manager->mark();
     count_use(a, p0, 1);
     manager->mark();
