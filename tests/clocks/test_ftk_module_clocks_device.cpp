@@ -138,6 +138,16 @@ TEST_P(FtkModuleClocksDeviceFamily, BuildsTheClockNetworkOfTheDefaultPart) {
     }
     EXPECT_EQ(t.debug_lines_containing("refclks").size(), 1u);
     EXPECT_EQ(t.debug_lines_containing("Identified the following GPPLLs").size(), GetParam().gpplls ? 1u : 0u);
+    // The row clocks reach every I/O cluster over an input register: its clock input has fan-in.
+    size_t clocked = 0;
+    for (FPP_LOCATION* cluster : t.device()->locations(m->IO_CLUSTER)) {
+        if (cluster->descendants(m->DDIO_IN).empty()) continue;
+        const FPP_RR_NODE* ioclk = cluster->rr_node(m->IPORT_IOCLK);
+        ASSERT_NE(ioclk, nullptr) << cluster->name();
+        EXPECT_FALSE(ioclk->fanin().empty()) << cluster->name();
+        ++clocked;
+    }
+    EXPECT_GT(clocked, 0u);
     // The index of routing elements serves the stage only.
     EXPECT_EQ(m->m_gid_to_rr_node.size(), 0u);
     for (FPP_RR_NODE* node : t.sclk_nodes())
