@@ -7,6 +7,7 @@
 #include "host/dev/dev_enums.h"
 
 #define ACF_VARIABLE_TYPE_LIST(X)                                           \
+    X(PLL_COMPENSATED_OUTPUT, 516, "PLL Compensated Clock")                 \
     X(FITTER_SEED, 629, "Fitter Initial Placement Seed")                    \
     X(GLOBAL_SIGNAL, 633, "Global Signal")                                  \
     X(BUS_HOLD, 643, "Enable Bus-Hold Circuitry")                           \

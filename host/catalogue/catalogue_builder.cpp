@@ -19,6 +19,8 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_M10K, "M10K memory block", "M10K", false},
     {DEV_ELEMENT_DSP, "DSP block", "DSP", false},
     {DEV_ELEMENT_LEIM, "clock input from the core", "LEIM", false},
+    {DEV_ELEMENT_LEIM_ROW, "row clock input from the core", "LEIM", false},
+    {DEV_ELEMENT_LEIM_COLUMN, "column clock input from the core", "LEIMC", false},
     {DEV_ELEMENT_TBIOC, "I/O clock", "TBIOC", false},
     {DEV_ELEMENT_LABC, "LAB clock", "LABC", false},
     {DEV_ELEMENT_LAB, "logic array block", "LAB", true},

@@ -13,6 +13,13 @@ enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
     CDB_CLKBUF_CLOCK_TYPE_PERIPHERY = 6,
 };
 
+// The clock network whose delay a PLL's feedback mimics.
+enum CDB_PLL_MIMIC_FBCLK_ENUM : int {
+    CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK = 0,
+    CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK = 1,
+    CDB_PLL_MIMIC_FBCLK_NONE = 2,
+};
+
 // How a clock buffer registers its enable.
 enum CDB_CLKBUF_REGISTER_MODE_ENUM : int {
     CDB_CLKBUF_REGISTER_MODE_NONE = 0,

@@ -90,7 +90,7 @@ std::string DYGR_DIE_INFO::get_name(DEV_GLOBAL_ID gid) const {
                            block->get_y(), block->get_z());
     }
     if (const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid)) {
-        return stl_sprintf("%s:X%dY%dS%dI%d", get_location_prefix(re->get_element_enum()).c_str(), re->get_x(),
+        return stl_sprintf("%s:X%dY%dZ%dI%d", get_location_prefix(re->get_element_enum()).c_str(), re->get_x(),
                            re->get_y(), re->get_z(), re->get_index());
     }
     return std::string();

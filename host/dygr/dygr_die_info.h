@@ -46,7 +46,8 @@ public:
 
     bool is_global_id_enabled(DEV_GLOBAL_ID gid) const override;
     const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const override;
-    // "<prefix>:X<x>Y<y>S<z>" for a block, with "I<index>" appended for a routing element.
+    // "<prefix>:X<x>Y<y>S<z>" for a block, "<prefix>:X<x>Y<y>Z<z>I<index>" for a routing
+    // element.
     std::string get_name(DEV_GLOBAL_ID gid) const override;
     bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION& location) const override;
     bool get_parent_at_level(DEV_GLOBAL_ID gid, int level, DEV_GLOBAL_ID& parent) const override;

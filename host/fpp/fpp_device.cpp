@@ -45,7 +45,15 @@ void FPP_DEVICE::add_bundle(const std::vector<FPP_RR_NODE*>& nodes) {
     for (const FPP_RR_NODE* node : nodes)
         if (node == nullptr || node->device() != this)
             MSG_INTERNAL_ERROR::report("bundle node of this device", "FPP", __FILE__, __LINE__);
+    for (const FPP_RR_NODE* node : nodes) m_bundle_of_node.emplace(node->id(), m_bundles.size());
     m_bundles.push_back(nodes);
+}
+
+const std::vector<FPP_RR_NODE*>& FPP_DEVICE::rr_node_group(const FPP_RR_NODE* node) const {
+    static const std::vector<FPP_RR_NODE*> s_none;
+    if (node == nullptr) return s_none;
+    std::map<int, size_t>::const_iterator it = m_bundle_of_node.find(node->id());
+    return it == m_bundle_of_node.end() ? s_none : m_bundles[it->second];
 }
 
 FPP_NODE_SEARCH* FPP_DEVICE::node_search() const {

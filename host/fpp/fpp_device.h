@@ -53,6 +53,9 @@ public:
     // Routing nodes that the router treats as one bundle of parallel wires.
     void add_bundle(const std::vector<FPP_RR_NODE*>& nodes);
     const std::vector<std::vector<FPP_RR_NODE*>>& bundles() const { return m_bundles; }
+    // The nodes interchangeable with `node`, itself among them: the first bundle that
+    // holds it, in the bundle's order; empty when no bundle does.
+    const std::vector<FPP_RR_NODE*>& rr_node_group(const FPP_RR_NODE* node) const;
 
     // The router's scratch space for this device's nodes.
     FPP_NODE_SEARCH* node_search() const;
@@ -92,5 +95,7 @@ private:
     std::vector<FPP_RR_NODE*> m_rr_nodes_with_default_dests;
     std::vector<std::pair<int, int>> m_child_links;
     std::vector<std::vector<FPP_RR_NODE*>> m_bundles;
+    // Node id to the index of the first bundle that holds it.
+    std::map<int, size_t> m_bundle_of_node;
     mutable FPP_NODE_SEARCH* m_node_search;
 };

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <set>
 
+#include "fitter/h/fpp_module_export.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_symbol.h"
@@ -123,6 +124,15 @@ void FPP_RR_NODE::mark(FPP_SYMBOL symbol) {
 
 bool FPP_RR_NODE::is_marked(FPP_SYMBOL symbol) const {
     return std::find(m_marks.begin(), m_marks.end(), symbol) != m_marks.end();
+}
+
+std::string FPP_RR_NODE::occupant_name() const {
+    const std::vector<FPP_RR_NODE*>& sources = routed_sources();
+    if (sources.empty()) return std::string();
+    const FPP_RR_NODE* source = sources.front();
+    for (const FPP_ROUTE& route : source->routes())
+        if (route.link != nullptr && route.link->src() != nullptr) return route.link->src()->name();
+    return source->name();
 }
 
 bool FPP_RR_NODE::is_source(const FPP_RR_NODE* source) const {

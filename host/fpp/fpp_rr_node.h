@@ -125,6 +125,10 @@ public:
     int get_occupancy() const { return static_cast<int>(m_routing.get().sources.size()); }
     const std::vector<FPP_RR_NODE*>& routed_sources() const { return m_routing.get().sources; }
     bool is_source(const FPP_RR_NODE* source) const;
+    // The name of the signal that holds the node: the source cell of the first signal
+    // routed through it (the source node's name when its routes serve no link); empty
+    // while the node is free.
+    std::string occupant_name() const;
     // The signal of `source` passes through the node; beyond the capacity is an internal error.
     void occupy(FPP_RR_NODE* source);
     // The signal of `source` leaves the node.

@@ -255,7 +255,7 @@ TEST(FtkModuleClocksClkPins, IoLocationsAndClockTypeTexts) {
         SCOPED_TRACE(c.text);
         EXPECT_STREQ(m->user_clock_type_description(t.group(c.type.name(), c.type, false)), c.text);
     }
-    FTK_EXPECT_INTERNAL_ERROR(m->user_clock_type_description(nullptr), "location != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->user_clock_type_description(static_cast<const FPP_LOCATION*>(nullptr)), "location != NULL");
     FTK_EXPECT_INTERNAL_ERROR(m->user_clock_type_description(t.io("PIN_P11")),
                               "location->has_type(CLKMUX_GROUP) || location->has_type(CLK_REGION)");
 }

@@ -744,7 +744,7 @@ TEST(FtkModuleClocksRrGraph, NodeBookkeeping) {
     FPP_RR_NODE* a = m->create_rr_node_if_needed(t.gid(RE_A));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->payload(), static_cast<int64_t>(t.gid(RE_A)));
-    EXPECT_EQ(a->name(), "SCLK:X1Y1S0I0");
+    EXPECT_EQ(a->name(), "SCLK:X1Y1Z0I0");
     EXPECT_EQ(a->location(), nullptr);
     EXPECT_EQ(m->create_rr_node_if_needed(t.gid(RE_A)), a);
 

@@ -72,6 +72,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksDevice.EmptySpineBoxesOfAPrototypeAreDebugTextWithOneDump",
     "FtkModuleClocksDevice.MergingOffAddsNoMergeRoutingOrResources",
     "FtkModuleClocksMsgs.TextsAndIdentifiers",
+    "FtkModuleClocksPlacerCalls.TheAllowKeyLetsPlacedDriversFeedSmallerRegions",
+    "FtkModuleClocksPlacerCalls.TheSwitchesLeaveAutomaticAndDualRegionalDriversAlone",
     "FtkModuleClocksPr.TheSettingStopsPromotionThroughInverters",
     "FtkModuleClocksRefclkDividers.TheLcPllPldClockSwitchLeavesClockNetworkInputsOnThePin",
     "FtkModuleClocksRequirements.PromotedBuffersAsGlobalsWithTheSetting",

@@ -10,6 +10,7 @@
 #include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/gen/gen.h"
+#include "host/hdb/hdb_instance_name.h"
 
 namespace {
 
@@ -576,4 +577,11 @@ void FTK_MODULE_CLOCKS::get_non_atom_cells(FTK_NON_ATOM_CELL_MAP* non_atom_cells
         connections.oterms.push_back(oterm);
         (*non_atom_cells)[entry.first] = connections;
     }
+}
+
+std::string FTK_MODULE_CLOCKS::guess_atom_name(FPP_CELL* cell) {
+    FTK_IE_UNLESS_TEXT(cell, "cell");
+    const CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
+    if (atom != NULL && atom->get_name() != NULL) return atom->get_name()->get_short_hpath(HDB_HPATH_FORMAT_INSTANCES);
+    return cell->name();
 }

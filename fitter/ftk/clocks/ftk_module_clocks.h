@@ -523,6 +523,35 @@ public:
     void get_io_locations(FPP_LOCATION* location, std::vector<FPP_LOCATION*>* io_clusters) const;
     const char* user_clock_type_description(const FPP_LOCATION* location) const;
 
+    // Placer callbacks: early refusals, the next cell, the order of a clock driver's
+    // locations and the urgency of clock cells.
+    int get_equivalence_class(FPP_CELL* cell) const override;
+    bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
+    FPP_CELL* next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>& cells) override;
+    void sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations) override;
+    void sort_clkmux_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations);
+    bool is_hssi_channel_clkout_clkmux(FPP_CELL* clkmux_group) const;
+    void adjust_flexibility(FPP_CELL* cell, int& flexibility) override;
+    void adjust_flexibility_for_clkbuf(FPP_CELL* cell, int& flexibility);
+    std::string guess_atom_name(FPP_CELL* cell) override;
+    CDB_PLL_MIMIC_FBCLK_ENUM get_mimic_clock_type_for_clkbuf_clock_type(CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type) const;
+    bool is_pll_output_counter_compensated(CDB_ATOM_NODE* pll_output_counter) const;
+
+    // User texts of clock cells and locations, and the placement errors told in them.
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
+    std::string user_location_description(FPP_LOCATION* location) override;
+    const char* user_clock_type_description(const FPP_CELL* cell) const;
+    std::string user_clk_region_atoms_description(const FPP_CELL* cell);
+    std::string user_clk_region_srcs_description(const FPP_CELL* cell);
+    using FTK_MODULE::user_error_requirement;
+    MSG_POST* user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code, bool* handled) override;
+    using FTK_MODULE::user_error_link;
+    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* nodes,
+                              bool* handled) override;
+    // Adds the report of the first congested clock region among the nodes, if any.
+    void user_error_congested_clock_link(MSG_POST* message, const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* nodes);
+
     // Bundles of parallel clock wires, the routing that PLL merging needs and the check of
     // the finished routing graph. A LEIM is keyed by the largest id of the clock-driver
     // group nodes it reaches (-1: none).
@@ -720,6 +749,10 @@ bool ftk_clocks_is_iname_location_constrained(const HDB_INSTANCE_NAME* iname);
 void ftk_clocks_invert_iterms(const FTK_ITERM_VECTOR& iterms);
 // Only while the register-control pass runs.
 bool iterm_is_already_global(const CDB_ATOM_ITERM* iterm);
+
+// The netlist global setting of a PLL feedback input that mimics the network.
+CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM ftk_clocks_get_iterm_global_type_for_mimic_fbclk_type(
+    CDB_PLL_MIMIC_FBCLK_ENUM mimic_type);
 
 // A new module on every call; the caller hands it to the periphery placer's environment.
 FTK_MODULE_CLOCKS* ftk_create_clocks_module();

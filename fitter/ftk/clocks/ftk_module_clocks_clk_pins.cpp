@@ -39,18 +39,6 @@ struct FTK_CLOCKS_FILE_CLOSER {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-struct FTK_CLOCKS_CLOCK_TYPE_TEXT {
-    FPP_SYMBOL FTK_MODULE_CLOCKS::*clock_type;
-    const char* text;
-};
-
-const FTK_CLOCKS_CLOCK_TYPE_TEXT s_clock_type_texts[] = {
-    {&FTK_MODULE_CLOCKS::GCLK, "global"},
-    {&FTK_MODULE_CLOCKS::SIDECLK, "dual-regional"},
-    {&FTK_MODULE_CLOCKS::QCLK, "regional"},
-    {&FTK_MODULE_CLOCKS::PCLK, "periphery"},
-};
-
 }  // namespace
 
 void FTK_MODULE_CLOCKS::identify_refclk_ios() {
@@ -208,17 +196,4 @@ void FTK_MODULE_CLOCKS::get_io_locations(FPP_LOCATION* location, std::vector<FPP
         return;
     }
     *io_clusters = location->ancestors(IO_CLUSTER);
-}
-
-const char* FTK_MODULE_CLOCKS::user_clock_type_description(const FPP_LOCATION* location) const {
-    if (location == NULL) {
-        FTK_IE("location != NULL");
-        return "unknown";
-    }
-    FTK_IE_UNLESS(location->has_type(CLKMUX_GROUP) || location->has_type(CLK_REGION));
-    const FPP_SYMBOL clock_type = get_clock_type_of_location(location);
-    for (const FTK_CLOCKS_CLOCK_TYPE_TEXT& entry : s_clock_type_texts) {
-        if (this->*entry.clock_type == clock_type) return entry.text;
-    }
-    return "unknown";
 }

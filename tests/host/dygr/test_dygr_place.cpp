@@ -199,7 +199,7 @@ TEST(DygrPlace, DieNamesLocationsAndDataByGid) {
     const DEV_GLOBAL_ID lab = f.place->get_global_id(DEV_ELEMENT_LAB, 2, 4, 0);
     EXPECT_EQ(f.die->get_name(lab), "LAB:X2Y4S0");
     const DEV_GLOBAL_ID wire = f.route->get_global_id(DEV_ELEMENT_CORE_H_WIRE, 2, 4, 0, 0);
-    EXPECT_EQ(f.die->get_name(wire), "H:X2Y4S0I0");
+    EXPECT_EQ(f.die->get_name(wire), "H:X2Y4Z0I0");
     EXPECT_EQ(f.die->get_name(DEV_ILLEGAL_GLOBAL_ID), "");
     DEV_LOCATION location;
     ASSERT_TRUE(f.die->get_location(wire, location));
