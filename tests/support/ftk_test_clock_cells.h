@@ -61,6 +61,13 @@ struct FTK_TEST_CLOCK_CELLS {
     FPP_LINK* link(FPP_CELL* src, FPP_SYMBOL src_port, FPP_CELL* dst, FPP_SYMBOL dst_port) {
         return FPP_LINK::create(src, src_port, dst, dst_port, {});
     }
+    // The core's clock-region model on the periphery device, as the device stage builds it.
+    void build_region_model() {
+        m->m_core_locations = new FTK_CLOCKS_CORE_LOCATIONS();
+        FTK_CLOCKS_XY_TO_LOCATIONS xy;
+        m->add_all_locations_to_xy(&xy);
+        m->create_core_region_locations();
+    }
     // Records the weight as the module's cache would.
     void weigh(FPP_CELL* c, unsigned weight) { m->m_cell_promotion_weights.insert(c->id(), weight); }
 
