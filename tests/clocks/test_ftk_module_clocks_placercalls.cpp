@@ -9,6 +9,7 @@
 #include "host/dbs/dbs_translator.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_cells.h"
+#include "tests/support/ftk_test_compile.h"
 
 namespace {
 
@@ -340,4 +341,19 @@ TEST(FtkModuleClocksPlacerCalls, MimicFeedbackTypesOfClockBufferTypes) {
     EXPECT_FALSE(m->is_pll_output_counter_compensated(other));
     FTK_EXPECT_INTERNAL_ERROR(m->is_pll_output_counter_compensated(bare), "oterm != NULL");
     FTK_EXPECT_INTERNAL_ERROR(m->is_pll_output_counter_compensated(nullptr), "pll_output_counter != NULL");
+}
+
+TEST(FtkModuleClocksPlacerCalls, EveryFamilysFitPlacesItsClockDriversThroughTheCallbacks) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        FTK_TEST_COMPILE compile(family);
+        EXPECT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        for (const char* type : {"CLKMUX_GROUP", "FFPLL_GROUP"}) {
+            EXPECT_TRUE(compile.capture().has_debug_line_containing(std::string("CLOCKS next_cell: Picked default ") +
+                                                                    type))
+                << type;
+        }
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
 }
