@@ -258,7 +258,7 @@ std::string FTK_MODULE_CLOCKS::user_clk_region_atoms_description(const FPP_CELL*
 std::string FTK_MODULE_CLOCKS::user_clk_region_srcs_description(const FPP_CELL* cell) {
     FTK_IE_UNLESS(cell != NULL);
     FTK_IE_UNLESS(cell->type() == CLK_REGION || cell->type() == ROWCLK_REGION);
-    std::set<FPP_CELL*, FPP_CELL_SORTER> drivers;
+    std::set<FPP_CELL*, FPP_CELL_SORTER, MEM_STL_ALLOCATOR<FPP_CELL*> > drivers;
     for (const FPP_LINK* link : cell->links()) {
         if (link->src() != NULL && link->src()->type() == CLKMUX_GROUP) drivers.insert(link->src());
     }
@@ -463,7 +463,7 @@ void FTK_MODULE_CLOCKS::user_error_congested_clock_link(MSG_POST* message,
         if (kind == NULL) continue;
 
         // One line per used resource; two nodes of one index keep the later one.
-        std::map<int, MSG_POST*> used;
+        std::map<int, MSG_POST*, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, MSG_POST*> > > used;
         int num_used = 0;
         for (const FPP_RR_NODE* member : group) {
             const std::string occupant = member->occupant_name();
