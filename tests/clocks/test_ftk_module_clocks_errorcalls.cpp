@@ -10,6 +10,7 @@
 #include "fitter/ftk/clocks/ftk_module_clocks_errorcalls.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_place.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_cells.h"
@@ -419,4 +420,24 @@ TEST(FtkModuleClocksErrorCalls, HostNodeGroupsAndOccupants) {
     ASSERT_NE(kind, nullptr);
     EXPECT_STREQ(kind->kind, "LEIM");
     EXPECT_EQ(ftk_clocks_find_congestion_kind(DEV_ELEMENT_GCLK), nullptr);
+}
+
+TEST(FtkModuleClocksErrorCalls, ThePlacerPostsTheClockModulesErrorForAGlobalDriverWithoutRoom) {
+    FTK_TEST_CLOCK_CELLS t;
+    FTK_MODULE_CLOCKS* m = t.create();
+    for (const auto& [name, type] : std::vector<std::pair<std::string, FPP_SYMBOL>>{{"G0", m->GCLK}, {"Q0", m->QCLK}}) {
+        FPP_LOCATION* group = t.location(m->CLKMUX_GROUP, name, type);
+        group->add_resource(FPP_RESOURCE::create_constant(m->PHYSICAL_CLKENA, FPP_NULL, 1), true);
+        group->add_child(t.location(m->CLKENA, name + ".CLKCTRL"));
+    }
+    const std::vector<FPP_SYMBOL> global = {m->NOT_SIDECLK, m->NOT_QCLK, m->NOT_PCLK, m->PHYSICAL_CLKENA};
+    t.group("first", global, nullptr, "buf1");
+    t.group("second", global, nullptr, "buf2");
+
+    EXPECT_FALSE(fpp_std_place(t.fpp_design.get(), t.fpp_device.get(), true));
+    const std::vector<MSG_RECORD> errors = t.capture().records_with_number(177000);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().text, "There were not enough global clock drivers available");
+    EXPECT_TRUE(t.capture().has_debug_line_containing("CLOCKS: user_error_requirement(cell second ("));
+    EXPECT_TRUE(t.capture().internal_errors().empty());
 }
