@@ -9,7 +9,9 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/clocks/ftk_module_clocks_errorcalls.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
+#include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/fpp/fpp_place.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
@@ -180,6 +182,16 @@ TEST(FtkModuleClocksErrorCalls, CellsAreDescribedByTheirTopCell) {
     FPP_CELL* row_cell = m->get_rowclk_region_cell(row);
     EXPECT_EQ(m->user_clk_region_atoms_description(row_cell), "core logic");
     EXPECT_EQ(m->user_clk_region_srcs_description(row_cell), "unknown clocks");
+    // Atoms locked inside the row, counted from the lowest id.
+    FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
+    for (const auto& [atom, x] : std::vector<std::pair<CDB_ATOM_NODE*, int>>{{e.r2, 0}, {e.r1, 2}}) {
+        design->add_atom_location_constraint(
+            static_cast<int>(atom->get_id()),
+            FMAIN_LOCATION_CONSTRAINT(FMAIN_LOCKED_CONSTRAINT::make_region(x, 1, x, 1), FMAIN_USER_ASSIGNMENT_SOURCE),
+            FMAIN_USER_ASSIGNMENT_SOURCE);
+        EXPECT_EQ(m->get_rowclk_region_for_atom(atom), row);
+    }
+    EXPECT_EQ(m->user_clk_region_atoms_description(row_cell), "node r1 and 1 other node(s)");
     FTK_EXPECT_INTERNAL_ERROR(m->user_clk_region_atoms_description(t.cell(m->ROWCLK_REGION, "loose")),
                               "wrapper != NULL");
     FTK_EXPECT_INTERNAL_ERROR(m->user_clk_region_atoms_description(pll),
