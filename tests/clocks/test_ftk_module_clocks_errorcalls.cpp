@@ -1,6 +1,7 @@
 // Clock cells and locations in user words, and the clock module's placement errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -420,15 +421,16 @@ TEST(FtkModuleClocksErrorCalls, LinkFailuresOfOtherClockCells) {
     EXPECT_EQ(outline(e.link(lvds, m->OPORT_DIVCLK, fpll, m->CLKENA_IPORT_INCLK2, 1)), "none");
 }
 
-TEST(FtkModuleClocksErrorCalls, HostNodeGroupsAndOccupants) {
+TEST(FtkModuleClocksErrorCalls, CongestedNodesOfTheCoveredKindsReadTheirIndex) {
     ERRORS e;
-    EXPECT_EQ(e.t.fpp_device->rr_node_group(e.rowclks[1]), e.rowclks);
-    EXPECT_TRUE(e.t.fpp_device->rr_node_group(e.driver).empty());
+    // Named by the die so that the kind's format reads the index.
     EXPECT_EQ(e.rowclks[1]->name(), "LABC:X1Y2Z0I1");
-    EXPECT_EQ(e.rowclks[1]->occupant_name(), "");
-    e.rowclks[1]->occupy(e.driver);
-    EXPECT_EQ(e.rowclks[1]->occupant_name(), e.driver->name());
-    const FTK_CLOCKS_CONGESTION_KIND* kind = ftk_clocks_find_congestion_kind(DEV_ELEMENT_LEIM_COLUMN);
+    int index = -1;
+    const FTK_CLOCKS_CONGESTION_KIND* kind = ftk_clocks_find_congestion_kind(DEV_ELEMENT_LABC);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(std::sscanf(e.rowclks[1]->cname(), kind->name_format, &index), 1);
+    EXPECT_EQ(index, 1);
+    kind = ftk_clocks_find_congestion_kind(DEV_ELEMENT_LEIM_COLUMN);
     ASSERT_NE(kind, nullptr);
     EXPECT_STREQ(kind->kind, "LEIM");
     EXPECT_EQ(ftk_clocks_find_congestion_kind(DEV_ELEMENT_GCLK), nullptr);

@@ -225,3 +225,23 @@ TEST_F(FppRouteTest, PlacementRoutesEveryUnusedPortByDefaultOverWhatIsLeft) {
 }
 
 }  // namespace
+
+TEST_F(FppRouteTest, ANodeNamesTheCellWhoseSignalHoldsItAndTheBundleItBelongsTo) {
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    EXPECT_EQ(physical[0]->occupant_name(), "");
+    ASSERT_TRUE(fpp_route_link(link(k0, "OUT", e0, "IN")));
+    EXPECT_EQ(physical[0]->occupant_name(), "k0");
+    // A default route serves no link: the source node speaks for its signal.
+    ASSERT_TRUE(fpp_route_default(logical[1]));
+    EXPECT_EQ(unconnected->occupant_name(), logical[1]->name());
+    EXPECT_EQ(physical[1]->occupant_name(), logical[1]->name());
+
+    EXPECT_TRUE(device.rr_node_group(physical[0]).empty());
+    device.add_bundle({physical[0], physical[1]});
+    device.add_bundle({physical[1], rotated[1]});
+    const std::vector<FPP_RR_NODE*> first = {physical[0], physical[1]};
+    EXPECT_EQ(device.rr_node_group(physical[1]), first);
+    EXPECT_EQ(device.rr_node_group(rotated[1]), (std::vector<FPP_RR_NODE*>{physical[1], rotated[1]}));
+    EXPECT_TRUE(device.rr_node_group(nullptr).empty());
+}
