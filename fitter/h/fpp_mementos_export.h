@@ -37,7 +37,10 @@ private:
     friend class FPP_MEMENTO_MANAGER;
     // The memento manager's record of this memento, kept here so that a change costs no
     // look-up: whether it is tracked, the mark of its latest saved state, how many it has.
+    // The last two count only while m_generation is the manager's: letting go of every
+    // saved state then need not visit the mementos.
     bool m_tracked = false;
+    unsigned m_generation = 0;
     int m_saved_at = -1;
     int m_num_saved = 0;
 };

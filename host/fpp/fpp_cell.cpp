@@ -17,11 +17,11 @@ FPP_CELL* FPP_CELL::create(FPP_DESIGN* design, FPP_MODULE* module) {
 FPP_CELL::FPP_CELL(FPP_DESIGN* design, FPP_MODULE* module, int id)
     : m_id(id),
       m_type(FPP_NULL),
-      m_payload(FPP_UNUSED_CELL_PAYLOAD),
-      m_design(design),
-      m_module(module),
       m_parent(nullptr),
-      m_region_constraint(nullptr) {}
+      m_module(module),
+      m_region_constraint(nullptr),
+      m_design(design),
+      m_payload(FPP_UNUSED_CELL_PAYLOAD) {}
 
 FPP_CELL::~FPP_CELL() {
     delete m_region_constraint;

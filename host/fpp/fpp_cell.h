@@ -131,20 +131,23 @@ private:
     FPP_CELL(const FPP_CELL&) = delete;
     FPP_CELL& operator=(const FPP_CELL&) = delete;
 
+    // What propagation and placement read of every cell come first, so that a pass over
+    // the cells touches two cache lines of each: id, type, tree, module, region and
+    // requirements in the first, the placement in the second.
     int m_id;
-    std::string m_name;
     FPP_SYMBOL m_type;
-    int64_t m_payload;
-    FPP_DESIGN* m_design;
-    FPP_MODULE* m_module;
-    std::vector<FPP_MODULE*> m_registered_modules;
     FPP_CELL* m_parent;
-    std::vector<FPP_CELL*> m_children;
-    std::vector<FPP_REQUIREMENT> m_requirements;
-    std::vector<FPP_LINK*> m_links;
-    std::map<FPP_SYMBOL, int> m_port_signals;
+    FPP_MODULE* m_module;
     FPP_REGION_CONSTRAINT* m_region_constraint;
+    std::vector<FPP_REQUIREMENT> m_requirements;
     FPP_TRACKED_VALUE<PLACEMENT> m_placement;
+    std::vector<FPP_CELL*> m_children;
+    std::vector<FPP_LINK*> m_links;
+    std::vector<FPP_MODULE*> m_registered_modules;
+    FPP_DESIGN* m_design;
+    int64_t m_payload;
+    std::string m_name;
+    std::map<FPP_SYMBOL, int> m_port_signals;
 };
 
 // Orders cells by id.

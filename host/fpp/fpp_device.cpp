@@ -9,6 +9,7 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
@@ -72,6 +73,46 @@ void FPP_DEVICE::type_removed(FPP_LOCATION* location, FPP_SYMBOL type) {
     fpp_erase_from(m_locations_by_type[type], location);
 }
 
+namespace {
+
+// Keeps `ids` ascending without repeats; locations mostly arrive in id order.
+void fpp_add_id(std::vector<int>& ids, int id) {
+    if (ids.empty() || ids.back() < id) {
+        ids.push_back(id);
+        return;
+    }
+    const std::vector<int>::iterator at = std::lower_bound(ids.begin(), ids.end(), id);
+    if (*at != id) ids.insert(at, id);
+}
+
+const std::vector<int> s_no_ids;
+
+}  // namespace
+
+void FPP_DEVICE::resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource) {
+    const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+    if (host == nullptr || !host->lists_values()) {
+        fpp_add_id(m_open_to[resource->name()], location->id());
+        return;
+    }
+    for (const FPP_SYMBOL& value : resource->values())
+        fpp_add_id(m_listing[std::make_pair(resource->name(), value)], location->id());
+}
+
+void FPP_DEVICE::child_added(FPP_LOCATION* parent, FPP_LOCATION* child) {
+    m_child_links.emplace_back(parent->id(), child->id());
+}
+
+const std::vector<int>& FPP_DEVICE::locations_listing(FPP_SYMBOL name, FPP_SYMBOL value) const {
+    const auto it = m_listing.find(std::make_pair(name, value));
+    return it == m_listing.end() ? s_no_ids : it->second;
+}
+
+const std::vector<int>& FPP_DEVICE::locations_open_to(FPP_SYMBOL name) const {
+    const auto it = m_open_to.find(name);
+    return it == m_open_to.end() ? s_no_ids : it->second;
+}
+
 void FPP_DEVICE::location_payload_changed(FPP_LOCATION* location, int64_t old_payload) {
     if (old_payload != -1) fpp_erase_from(m_locations_by_payload[old_payload], location);
     if (location->payload() != -1) fpp_insert_by_id(m_locations_by_payload[location->payload()], location);
@@ -80,6 +121,10 @@ void FPP_DEVICE::location_payload_changed(FPP_LOCATION* location, int64_t old_pa
 void FPP_DEVICE::rr_node_payload_changed(FPP_RR_NODE* node, int64_t old_payload) {
     if (old_payload != -1) fpp_erase_from(m_rr_nodes_by_payload[old_payload], node);
     if (node->payload() != -1) fpp_insert_by_id(m_rr_nodes_by_payload[node->payload()], node);
+}
+
+void FPP_DEVICE::default_dest_added(FPP_RR_NODE* node) {
+    fpp_insert_by_id(m_rr_nodes_with_default_dests, node);
 }
 
 void FPP_DEVICE::write(std::ostream& out) const {

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fitter/h/fpp_symbols_export.h"
@@ -13,6 +15,7 @@
 
 class FPP_LOCATION;
 class FPP_NODE_SEARCH;
+class FPP_RESOURCE;
 class FPP_RR_NODE;
 
 class FPP_DEVICE {
@@ -31,8 +34,21 @@ public:
     // with `must_exist` a missing one is an internal error.
     FPP_LOCATION* location_by_payload(int64_t payload, bool must_exist = false) const;
 
+    // The ids of the locations with a resource of the name that lists the value, and
+    // of those with a resource of the name open to any value (one that lists none);
+    // each list ascending. Kept as resources are added, so propagations need not scan
+    // the device (a resource's name and values do not change once it is made).
+    const std::vector<int>& locations_listing(FPP_SYMBOL name, FPP_SYMBOL value) const;
+    const std::vector<int>& locations_open_to(FPP_SYMBOL name) const;
+
+    // Every (parent id, child id) of the location hierarchy, in the order the children
+    // were added: the hierarchy in one array, read without visiting the locations.
+    const std::vector<std::pair<int, int>>& child_links() const { return m_child_links; }
+
     const std::vector<FPP_RR_NODE*>& rr_nodes() const { return m_rr_nodes; }
     FPP_RR_NODE* rr_node_by_payload(int64_t payload) const;
+    // The nodes that have default destinations, by id.
+    const std::vector<FPP_RR_NODE*>& rr_nodes_with_default_dests() const { return m_rr_nodes_with_default_dests; }
 
     // Routing nodes that the router treats as one bundle of parallel wires.
     void add_bundle(const std::vector<FPP_RR_NODE*>& nodes);
@@ -54,14 +70,27 @@ private:
     FPP_RR_NODE* add_rr_node(FPP_LOCATION* location, FPP_SYMBOL port);
     void type_added(FPP_LOCATION* location, FPP_SYMBOL type);
     void type_removed(FPP_LOCATION* location, FPP_SYMBOL type);
+    void resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource);
+    void child_added(FPP_LOCATION* parent, FPP_LOCATION* child);
     void location_payload_changed(FPP_LOCATION* location, int64_t old_payload);
     void rr_node_payload_changed(FPP_RR_NODE* node, int64_t old_payload);
+    void default_dest_added(FPP_RR_NODE* node);
 
     std::vector<FPP_LOCATION*> m_locations;
     std::vector<FPP_RR_NODE*> m_rr_nodes;
     std::map<FPP_SYMBOL, std::vector<FPP_LOCATION*>> m_locations_by_type;
+    struct SYMBOL_PAIR_HASH {
+        size_t operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const {
+            return FPP_SYMBOL_HASH()(key.first) * 1000003u ^ FPP_SYMBOL_HASH()(key.second);
+        }
+    };
+    // For look-up only; nothing iterates them.
+    std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_listing;
+    std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_to;
     std::map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
     std::map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
+    std::vector<FPP_RR_NODE*> m_rr_nodes_with_default_dests;
+    std::vector<std::pair<int, int>> m_child_links;
     std::vector<std::vector<FPP_RR_NODE*>> m_bundles;
     mutable FPP_NODE_SEARCH* m_node_search;
 };

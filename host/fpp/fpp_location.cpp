@@ -15,7 +15,7 @@ FPP_LOCATION* FPP_LOCATION::create(FPP_DEVICE* device) {
 }
 
 FPP_LOCATION::FPP_LOCATION(FPP_DEVICE* device, int id)
-    : m_id(id), m_shareable(false), m_device(device), m_payload(-1), m_x(-1), m_y(-1), m_z(-1) {}
+    : m_id(id), m_shareable(false), m_one_type(false), m_device(device), m_payload(-1), m_x(-1), m_y(-1), m_z(-1) {}
 
 FPP_LOCATION::~FPP_LOCATION() {
     mem_stl_delete_all_pointers(m_owned_resources);
@@ -23,7 +23,7 @@ FPP_LOCATION::~FPP_LOCATION() {
 
 bool FPP_LOCATION::has_type(FPP_SYMBOL type) const {
     // Most locations have one type: kept in the object, it costs no look at the list.
-    if (m_types.size() == 1) return m_first_type == type;
+    if (m_one_type) return m_first_type == type;
     return std::find(m_types.begin(), m_types.end(), type) != m_types.end();
 }
 
@@ -31,6 +31,7 @@ void FPP_LOCATION::set_types(const std::vector<FPP_SYMBOL>& types) {
     FPP_MEMENTO_MANAGER::note_edit();
     const std::vector<FPP_SYMBOL> old_types = m_types;
     m_types.clear();
+    m_one_type = false;
     for (const FPP_SYMBOL& type : old_types)
         if (std::find(types.begin(), types.end(), type) == types.end()) m_device->type_removed(this, type);
     for (const FPP_SYMBOL& type : types) add_type(type);
@@ -41,6 +42,7 @@ void FPP_LOCATION::add_type(FPP_SYMBOL type) {
     if (has_type(type)) return;
     m_types.push_back(type);
     m_first_type = m_types.front();
+    m_one_type = m_types.size() == 1;
     m_device->type_added(this, type);
 }
 
@@ -82,6 +84,7 @@ void FPP_LOCATION::add_child(FPP_LOCATION* child) {
         MSG_INTERNAL_ERROR::report("child is not an ancestor of its parent", "FPP", __FILE__, __LINE__);
     m_children.push_back(child);
     child->m_parents.push_back(this);
+    m_device->child_added(this, child);
 }
 
 std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors(FPP_SYMBOL type) const {
@@ -168,6 +171,7 @@ void FPP_LOCATION::add_resource(FPP_RESOURCE* resource, bool own) {
         resource->set_owner(this);
         m_owned_resources.push_back(resource);
     }
+    m_device->resource_added(this, resource);
 }
 
 FPP_RR_NODE* FPP_LOCATION::rr_node(FPP_SYMBOL port) const {

@@ -116,14 +116,16 @@ private:
     bool is_below(const FPP_LOCATION* other) const;
 
     // What fitting and placing a cell read come first, so that a look at a location
-    // touches few cache lines.
+    // touches two cache lines: id, room, type and resources in the first, the cells
+    // placed in the second.
     int m_id;
     bool m_shareable;
+    bool m_one_type;          // exactly one type
     FPP_SYMBOL m_first_type;  // m_types.front() while there is one
-    std::vector<FPP_SYMBOL> m_types;
     std::vector<FPP_RESOURCE*> m_resources;
-    std::vector<FPP_RR_NODE*> m_rr_nodes;
     FPP_TRACKED_VALUE<std::vector<FPP_CELL*>> m_cells;
+    std::vector<FPP_SYMBOL> m_types;
+    std::vector<FPP_RR_NODE*> m_rr_nodes;
     std::vector<FPP_LOCATION*> m_children;
     std::vector<FPP_LOCATION*> m_parents;
     FPP_DEVICE* m_device;

@@ -18,6 +18,7 @@ void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
     note_edit();
     if (!m_registered.insert(memento).second) return;
     memento->m_tracked = true;
+    memento->m_generation = m_generation;
     memento->m_saved_at = -1;
     memento->m_num_saved = 0;
     memento->listen(this);
@@ -26,6 +27,7 @@ void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
 void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
     note_edit();
     if (m_registered.erase(memento) == 0) return;
+    refresh(memento);
     if (memento->m_num_saved > 0) {
         std::vector<ENTRY> kept;
         kept.reserve(m_journal.size());
@@ -78,6 +80,11 @@ void FPP_MEMENTO_MANAGER::commit(int mark) {
         MSG_INTERNAL_ERROR::report("commit of a mark in force", "FPP", __FILE__, __LINE__);
     const int before = at == m_marks.begin() ? -1 : *(at - 1);
     m_marks.erase(at, m_marks.end());
+    if (before < 0) {
+        // No mark is left in force, so every saved state is let go.
+        drop_journal();
+        return;
+    }
     size_t first = m_journal.size();
     while (first > 0 && m_journal[first - 1].mark >= mark) --first;
     size_t kept = first;
@@ -85,10 +92,10 @@ void FPP_MEMENTO_MANAGER::commit(int mark) {
         ENTRY entry = m_journal[i];
         // The state at `before` is the oldest one saved since: a memento that has it
         // already needs no later one.
-        if (before < 0 || entry.previous >= before) {
+        if (entry.previous >= before) {
             delete entry.saved;
             --entry.memento->m_num_saved;
-            entry.memento->m_saved_at = before < 0 ? -1 : before;
+            entry.memento->m_saved_at = before;
             continue;
         }
         entry.mark = before;
@@ -99,18 +106,30 @@ void FPP_MEMENTO_MANAGER::commit(int mark) {
 }
 
 void FPP_MEMENTO_MANAGER::forget_marks() {
-    for (ENTRY& entry : m_journal) {
-        entry.memento->m_saved_at = -1;
-        entry.memento->m_num_saved = 0;
-        delete entry.saved;
-    }
-    m_journal.clear();
+    drop_journal();
     m_marks.clear();
+}
+
+void FPP_MEMENTO_MANAGER::drop_journal() {
+    for (ENTRY& entry : m_journal) delete entry.saved;
+    m_journal.clear();
+    // A new generation clears every memento's record without visiting it. Should the
+    // count come round, every record is cleared by hand (the order does not matter).
+    if (++m_generation == 0) {
+        m_generation = 1;
+        for (const FPP_MEMENTO* each : m_registered) {
+            FPP_MEMENTO* memento = const_cast<FPP_MEMENTO*>(each);
+            memento->m_generation = m_generation;
+            memento->m_saved_at = -1;
+            memento->m_num_saved = 0;
+        }
+    }
 }
 
 void FPP_MEMENTO_MANAGER::memento_changing(FPP_MEMENTO* memento) {
     note_edit();
     if (m_marks.empty() || m_rolling_back || !memento->m_tracked) return;
+    refresh(memento);
     const int mark = latest_mark();
     if (memento->m_saved_at == mark) return;
     ENTRY entry = {mark, memento->m_saved_at, memento, memento->clone()};

@@ -60,12 +60,23 @@ private:
     };
 
     int latest_mark() const { return m_marks.empty() ? -1 : m_marks.back(); }
+    // Brings the memento's record up to the current generation: a record of an earlier one
+    // has nothing saved.
+    void refresh(FPP_MEMENTO* memento) const {
+        if (memento->m_generation == m_generation) return;
+        memento->m_generation = m_generation;
+        memento->m_saved_at = -1;
+        memento->m_num_saved = 0;
+    }
+    // Lets go of every saved state; the journal is empty after.
+    void drop_journal();
 
     // Keyed by address for look-up only; nothing iterates it.
     std::unordered_set<const FPP_MEMENTO*> m_registered;
     std::vector<ENTRY> m_journal;
     std::vector<int> m_marks;  // the marks in force, ascending
     int m_next_mark = 0;
+    unsigned m_generation = 1;
     static uint64_t s_edits;
     bool m_rolling_back = false;
 };

@@ -619,8 +619,8 @@ bool FPP_PLACER::place_design() {
     // A decision per cell at most: the stack never moves its decisions.
     m_stack.reserve(m_cells.size() + 1);
     if (!search_kept()) return false;
-    for (FPP_RR_NODE* node : m_device->rr_nodes())
-        if (!node->default_dests().empty() && node->routes().empty()) fpp_route_default(node);
+    for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
+        if (node->routes().empty()) fpp_route_default(node);
     return true;
 }
 

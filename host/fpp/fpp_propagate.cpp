@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <tuple>
 
 #include "host/fpp/fpp_cell.h"
@@ -86,10 +87,6 @@ size_t FPP_PROPAGATION::PAIR_KEY_HASH::operator()(const PAIR_KEY& key) const {
     h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.src_port));
     h = fpp_hash_mix(h, FPP_SYMBOL_HASH()(key.dst_port));
     return fpp_hash_symbols(h, key.symbols);
-}
-
-size_t FPP_PROPAGATION::SYMBOL_PAIR_HASH::operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const {
-    return fpp_hash_mix(FPP_SYMBOL_HASH()(key.first), FPP_SYMBOL_HASH()(key.second));
 }
 
 FPP_PROPAGATION::FPP_PROPAGATION(FPP_DESIGN* design)
@@ -344,43 +341,11 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
 }
 
 std::vector<int> FPP_PROPAGATION::offering(const FPP_REQUIREMENT& requirement) {
-    if (!m_offering_built) {
-        m_offering_built = true;
-        // Keys get slots as met; open ones after the listed ones.
-        std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, size_t, SYMBOL_PAIR_HASH> listed_slot;
-        std::unordered_map<FPP_SYMBOL, size_t, FPP_SYMBOL_HASH> open_slot;
-        std::vector<std::pair<FPP_SYMBOL, FPP_SYMBOL>> listed_keys;
-        std::vector<FPP_SYMBOL> open_keys;
-        std::vector<std::pair<size_t, int>> listed_entries;
-        std::vector<std::pair<size_t, int>> open_entries;
-        for (const FPP_LOCATION* each : m_device->locations())
-            for (FPP_RESOURCE* resource : each->resources()) {
-                const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
-                if (host == nullptr || !host->lists_values()) {
-                    const auto slot = open_slot.emplace(resource->name(), open_keys.size());
-                    if (slot.second) open_keys.push_back(resource->name());
-                    open_entries.emplace_back(slot.first->second, each->id());
-                    continue;
-                }
-                for (const FPP_SYMBOL& value : resource->values()) {
-                    const std::pair<FPP_SYMBOL, FPP_SYMBOL> key(resource->name(), value);
-                    const auto slot = listed_slot.emplace(key, listed_keys.size());
-                    if (slot.second) listed_keys.push_back(key);
-                    listed_entries.emplace_back(slot.first->second, each->id());
-                }
-            }
-        m_offering.reserve(listed_keys.size());
-        fpp_group_by_slot(listed_entries, listed_keys.size(),
-                          [&](size_t slot, const std::vector<int>& ids) { m_offering[listed_keys[slot]] = keep(ids); });
-        fpp_group_by_slot(open_entries, open_keys.size(),
-                          [&](size_t slot, const std::vector<int>& ids) { m_open_offering[open_keys[slot]] = keep(ids); });
-    }
+    const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
+    const std::vector<int>& open = m_device->locations_open_to(requirement.name());
     std::vector<int> ids;
-    const auto listed = m_offering.find(std::make_pair(requirement.name(), requirement.value()));
-    if (listed != m_offering.end()) ids.assign(listed->second.begin(), listed->second.end());
-    const auto open = m_open_offering.find(requirement.name());
-    if (open != m_open_offering.end()) ids.insert(ids.end(), open->second.begin(), open->second.end());
-    fpp_sort_unique(ids);
+    ids.reserve(listed.size() + open.size());
+    std::set_union(listed.begin(), listed.end(), open.begin(), open.end(), std::back_inserter(ids));
     return ids;
 }
 
@@ -423,20 +388,23 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
 
 void FPP_PROPAGATION::build_hierarchy() {
     const std::vector<FPP_LOCATION*>& locations = m_device->locations();
-    m_below_start.assign(1, 0);
-    m_below.clear();
-    m_above.clear();
-    // The parents come from the children lists (the two mirror each other), so each
-    // location is read once; walks do not depend on the order of the parents.
+    // From the device's array of parent and child ids, not from the locations: each
+    // location's children in the order added, its parents by id.
+    const std::vector<std::pair<int, int>>& links = m_device->child_links();
+    m_below_start.assign(locations.size() + 1, 0);
     std::vector<size_t> parents(locations.size() + 1, 0);
-    for (const FPP_LOCATION* each : locations) {
-        for (const FPP_LOCATION* child : each->children()) {
-            m_below.push_back(child->id());
-            ++parents[static_cast<size_t>(child->id()) + 1];
-        }
-        m_below_start.push_back(m_below.size());
+    for (const std::pair<int, int>& link : links) {
+        ++m_below_start[static_cast<size_t>(link.first) + 1];
+        ++parents[static_cast<size_t>(link.second) + 1];
     }
-    for (size_t id = 0; id < locations.size(); ++id) parents[id + 1] += parents[id];
+    for (size_t id = 0; id < locations.size(); ++id) {
+        m_below_start[id + 1] += m_below_start[id];
+        parents[id + 1] += parents[id];
+    }
+    m_below.resize(links.size());
+    std::vector<size_t> filled(m_below_start.begin(), m_below_start.end() - 1);
+    for (const std::pair<int, int>& link : links)
+        m_below[filled[static_cast<size_t>(link.first)]++] = link.second;
     m_above_start = parents;
     m_above.resize(m_below.size());
     for (size_t id = 0; id < locations.size(); ++id)

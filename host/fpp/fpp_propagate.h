@@ -139,9 +139,6 @@ private:
         FPP_SYMBOL port;
         std::vector<FPP_SYMBOL> symbols;
     };
-    struct SYMBOL_PAIR_HASH {
-        size_t operator()(const std::pair<FPP_SYMBOL, FPP_SYMBOL>& key) const;
-    };
     typedef std::pair<FPP_CANDIDATES_PTR, FPP_CANDIDATES_PTR> LIST_PAIR;
     // A kind of cell: what its first candidates depend on (type, region, requirements),
     // flattened into m_kind_keys[offset .. offset + length).
@@ -232,9 +229,6 @@ private:
     // Keyed by address for look-up only; nothing iterates it.
     std::unordered_map<const FPP_RESOURCE*, FPP_ID_SPAN> m_sharers;
     bool m_sharers_built = false;
-    std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, FPP_ID_SPAN, SYMBOL_PAIR_HASH> m_offering;
-    std::unordered_map<FPP_SYMBOL, FPP_ID_SPAN, FPP_SYMBOL_HASH> m_open_offering;
-    bool m_offering_built = false;
     std::vector<char> m_changed_flag;
     std::vector<int> m_changed;
     std::unordered_map<PAIR_KEY, LIST_PAIR, PAIR_KEY_HASH> m_narrowed;

@@ -27,12 +27,12 @@ FPP_RR_NODE* FPP_RR_NODE::create(FPP_LOCATION* location, FPP_SYMBOL port) {
 
 FPP_RR_NODE::FPP_RR_NODE(FPP_DEVICE* device, FPP_LOCATION* location, FPP_SYMBOL port, int id)
     : m_id(id),
-      m_device(device),
-      m_location(location),
-      m_port(port),
-      m_payload(-1),
-      m_capacity(1),
       m_base_cost(1),
+      m_port(port),
+      m_location(location),
+      m_capacity(1),
+      m_device(device),
+      m_payload(-1),
       m_default_route(false) {
     if (id > s_max_id) s_max_id = id;
 }
@@ -113,6 +113,7 @@ void FPP_RR_NODE::add_default_dest(FPP_RR_NODE* dest) {
     if (dest == nullptr) MSG_INTERNAL_ERROR::report("dest != NULL", "FPP", __FILE__, __LINE__);
     if (std::find(m_default_dests.begin(), m_default_dests.end(), dest) == m_default_dests.end())
         m_default_dests.push_back(dest);
+    m_device->default_dest_added(this);
 }
 
 void FPP_RR_NODE::mark(FPP_SYMBOL symbol) {

@@ -154,22 +154,24 @@ private:
     FPP_RR_NODE(const FPP_RR_NODE&) = delete;
     FPP_RR_NODE& operator=(const FPP_RR_NODE&) = delete;
 
+    // What searches of the graph read come first: id, base cost, port and location in
+    // the first cache line, the fan-outs and the cost set in the second.
     int m_id;
-    FPP_DEVICE* m_device;
-    FPP_LOCATION* m_location;
-    FPP_SYMBOL m_port;
-    std::string m_name;
-    int64_t m_payload;
-    FPP_BBOX m_bbox;
-    std::vector<FPP_RR_NODE*> m_fanin;
-    std::vector<FPP_RR_NODE*> m_fanout;
-    int m_capacity;
     int m_base_cost;
+    FPP_SYMBOL m_port;
+    FPP_LOCATION* m_location;
+    int m_capacity;
+    int m_reserved_for_source = -1;
+    std::vector<FPP_RR_NODE*> m_fanout;
+    FPP_TRACKED_VALUE<ROUTING> m_routing;
+    std::vector<FPP_RR_NODE*> m_fanin;
+    std::vector<FPP_SYMBOL> m_marks;
+    FPP_DEVICE* m_device;
+    int64_t m_payload;
+    std::string m_name;
+    FPP_BBOX m_bbox;
     std::vector<FPP_RR_NODE*> m_default_dests;
     bool m_default_route;
-    std::vector<FPP_SYMBOL> m_marks;
-    int m_reserved_for_source = -1;
-    FPP_TRACKED_VALUE<ROUTING> m_routing;
 };
 
 // Orders routing nodes by id.

@@ -181,13 +181,25 @@ void count_use(USAGE_MEMENTO& usage, FPP_SYMBOL value, int delta) {
     if ((usage.value()[value] += delta) == 0) usage.value().erase(value);
 }
 
-TEST(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
+// Two usage mementos registered with the manager.
+class FppMementoManager : public ::testing::Test {
+protected:
+    FppMementoManager() {
+        manager->register_memento(&a);
+        manager->register_memento(&b);
+    }
+    ~FppMementoManager() override {
+        manager->unregister_memento(&b);
+        manager->unregister_memento(&a);
+    }
+
     FTK_TEST_CAPTURE capture;
     FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
     const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
     USAGE_MEMENTO a, b;
-    manager->register_memento(&a);
-    manager->register_memento(&b);
+};
+
+TEST_F(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
     count_use(a, p0, 1);  // before any mark: nothing to keep
 
     const int mark = manager->mark();
@@ -215,6 +227,37 @@ TEST(FppMementoManager, RollbackToAMarkRestoresTheChangedState) {
     count_use(b, p1, 1);
     manager->rollback(mark);
     EXPECT_EQ(b.value(), (FPP_SYMBOL_INT_MAP{{p1, 1}}));
+    manager->unregister_memento(&a);
+}
+
+// Committing the outermost mark lets go of everything saved; later marks save afresh.
+TEST_F(FppMementoManager, CommittingTheOutermostMarkKeepsTheStateAndLaterMarksStartAfresh) {
+    const int outer = manager->mark();
+    count_use(a, p0, 1);
+    manager->mark();
+    count_use(a, p0, 1);
+    count_use(b, p1, 1);
+    manager->commit(outer);
+    FTK_EXPECT_INTERNAL_ERROR(manager->rollback(outer), "rollback to a mark in force");
+    EXPECT_EQ(a.value(), (FPP_SYMBOL_INT_MAP{{p0, 2}}));
+
+    const int next = manager->mark();
+    EXPECT_FALSE(manager->changed_since(next));
+    count_use(a, p1, 1);
+    const int inner = manager->mark();
+    count_use(a, p1, 1);
+    count_use(b, p0, 1);
+    manager->rollback(inner);
+    EXPECT_EQ(a.value(), (FPP_SYMBOL_INT_MAP{{p0, 2}, {p1, 1}}));
+    EXPECT_EQ(b.value(), (FPP_SYMBOL_INT_MAP{{p1, 1}}));
+    manager->rollback(next);
+    EXPECT_EQ(a.value(), (FPP_SYMBOL_INT_MAP{{p0, 2}}));
+    // A memento that goes while something of it is saved takes that with it.
+    count_use(b, p0, 1);
+    manager->unregister_memento(&b);
+    manager->rollback(next);
+    EXPECT_EQ(b.value(), (FPP_SYMBOL_INT_MAP{{p0, 1}, {p1, 1}}));
+    manager->commit(next);
     manager->unregister_memento(&a);
 }
 

@@ -153,6 +153,41 @@ TEST_F(FppDeviceTest, LocationsOfATypeAndByPayloadComeInIdOrder) {
     FTK_EXPECT_INTERNAL_ERROR(device.location_by_payload(5, true), "location_by_payload(payload) != NULL");
 }
 
+// What propagation reads from the device instead of visiting its locations and nodes:
+// the offered values, the hierarchy and the nodes with default destinations, kept as
+// they are added, in whatever order that is.
+TEST_F(FppDeviceTest, OfferedValuesHierarchyAndDefaultSourcesAreKeptAsTheyAreAdded) {
+    const FPP_SYMBOL VCCIO = sym("VCCIO"), INDEX = sym("INDEX"), V18 = sym("1.8V"), V25 = sym("2.5V");
+    FPP_LOCATION* bank = make_location(&device, "bank", {BANK});
+    FPP_LOCATION* p0 = make_location(&device, "p0", {PAD});
+    FPP_LOCATION* p1 = make_location(&device, "p1", {PAD});
+    FPP_RESOURCE* voltage = FPP_RESOURCE::create_constant(VCCIO, {V18, V25, V18}, 1);
+    p1->add_resource(voltage, false);  // an offer that arrives before its owner's
+    bank->add_resource(voltage, true);
+    p0->add_resource(voltage, false);
+    p1->add_resource(FPP_RESOURCE::create_range_option(INDEX, 0, 3, 0, 1), true);
+    EXPECT_EQ(device.locations_listing(VCCIO, V18), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(device.locations_listing(VCCIO, V25), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(device.locations_listing(VCCIO, sym("3.3V")).empty());
+    // A resource that lists no values is open to any.
+    EXPECT_TRUE(device.locations_listing(INDEX, FPP_SYMBOL(1)).empty());
+    EXPECT_EQ(device.locations_open_to(INDEX), std::vector<int>{2});
+    EXPECT_TRUE(device.locations_open_to(VCCIO).empty());
+
+    bank->add_child(p1);
+    bank->add_child(p0);
+    bank->add_child(p1);
+    p0->add_child(p1);
+    EXPECT_EQ(device.child_links(), (std::vector<std::pair<int, int>>{{0, 2}, {0, 1}, {1, 2}}));
+
+    FPP_RR_NODE* first = FPP_RR_NODE::create(&device);
+    FPP_RR_NODE* second = FPP_RR_NODE::create(&device);
+    second->add_default_dest(first);
+    first->add_default_dest(second);
+    first->add_default_dest(second);
+    EXPECT_EQ(device.rr_nodes_with_default_dests(), (std::vector<FPP_RR_NODE*>{first, second}));
+}
+
 TEST_F(FppDeviceTest, BoxesComeFromTheSetBoxTheCoordinatesOrTheChildren) {
     FPP_LOCATION* cluster = make_location(&device, "cluster", {CLUSTER});
     FPP_LOCATION* p = make_location(&device, "p", {PAD});
