@@ -228,6 +228,27 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     EXPECT_EQ(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
 }
 
+// Each family's second clock pin is promoted onto a global buffer of its own, beside the
+// PLL counter's, and the clock blocks land on clock-driver and PLL-group locations.
+TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
+    for (const char* family : {"torvik", "dralen", "mirtel"}) {
+        SCOPED_TRACE(family);
+        RUN_RESULT r = run_driver(std::string("--family ") + family + " --debug 3");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("CLOCKS: Potentially created 1 clkbufs"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"),
+                  std::string::npos)
+            << r.output;
+        const size_t placed = r.output.find("periphery placement: ");
+        ASSERT_NE(placed, std::string::npos) << r.output;
+        for (const char* line : {"clocks:u_clocks|gclk                     CLKCTRL:",
+                                 "clocks:u_clocks|pll                      FRACTIONALPLL:",
+                                 "clocks:u_clocks|pll~counter0             PLLOUTPUTCOUNTER:",
+                                 "clk2~input                               IOIBUF:"})
+            EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
+    }
+}
+
 TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {
     const std::string file = "ftk_fit_test_mirtel.json";
     RUN_RESULT w = run_driver("--family mirtel --write-design " + file);
