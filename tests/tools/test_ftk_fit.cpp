@@ -219,7 +219,8 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     for (const char* line : {"torvik_fractional_pll", "torvik_pll_output_counter", "torvik_clkena", "ddr_in"})
         EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
 
-    r = run_driver("--set ftk_periphery_placement_module_clocks_enable=off");
+    r = run_driver(
+        "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off");
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
     ASSERT_NE(unplaced, std::string::npos) << r.output;
