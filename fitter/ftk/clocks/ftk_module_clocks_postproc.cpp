@@ -58,20 +58,34 @@ bool ftk_clocks_read_lutmask(const CDB_ATOM_NODE* atom, CDB_LUTMASK* mask) {
     return cga_current_interface()->get_lutmask_data(atom, CGA_LUTMASK_SUM, mask);
 }
 
-// Writes the value into the cell's mask, tells the environment and logs the change.
-void ftk_clocks_write_lutmask(FITCC_ENV* fitcc_env, CDB_ATOM_NODE* src_atom, uint64_t original, uint64_t value) {
-    ftk_msg_debug("\t lutmask_val to be assigned to the lcell %s = %llx", src_atom->get_string_hpath(),
+// The conditions of the two reads of a mask around its rewrite, which name the cell as
+// each caller calls it.
+struct FTK_CLOCKS_LUTMASK_READS {
+    const char* before_write;
+    const char* after_write;
+};
+
+const FTK_CLOCKS_LUTMASK_READS s_src_atom_reads = {
+    "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &new_lutmask)",
+    "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &lutmask)"};
+const FTK_CLOCKS_LUTMASK_READS s_lcell_reads = {
+    "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &new_lutmask)",
+    "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &lutmask)"};
+
+// Writes the value into the cell's mask, also when it is the same, tells the
+// environment and logs the change.
+void ftk_clocks_write_lutmask(FITCC_ENV* fitcc_env, CDB_ATOM_NODE* atom, uint64_t original, uint64_t value,
+                              const FTK_CLOCKS_LUTMASK_READS& reads) {
+    ftk_msg_debug("\t lutmask_val to be assigned to the lcell %s = %llx", atom->get_string_hpath(),
                   static_cast<unsigned long long>(value));
     CDB_LUTMASK new_lutmask;
-    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(src_atom, &new_lutmask),
-                       "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &new_lutmask)");
+    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(atom, &new_lutmask), reads.before_write);
     new_lutmask.set_value(new_lutmask.get_num_inputs(), value);
-    cga_current_interface()->set_lutmask_data(src_atom, CGA_LUTMASK_SUM, new_lutmask);
+    cga_current_interface()->set_lutmask_data(atom, CGA_LUTMASK_SUM, new_lutmask);
     FTK_IE_UNLESS(fitcc_env != NULL);
-    fitcc_env->indicate_that_atom_netlist_is_modified(src_atom->get_id());
+    fitcc_env->indicate_that_atom_netlist_is_modified(atom->get_id());
     CDB_LUTMASK lutmask;
-    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(src_atom, &lutmask),
-                       "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &lutmask)");
+    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(atom, &lutmask), reads.after_write);
     ftk_msg_debug("\t    Original lutmask = %llx", static_cast<unsigned long long>(original));
     ftk_msg_debug("\t    New lutmask      = %llx", static_cast<unsigned long long>(lutmask.get_value()));
 }
@@ -235,7 +249,7 @@ bool ftk_clocks_post_process_fpll_remap_lut_op(FITCC_ENV* fitcc_env, FTK_MODULE_
     const CDB_LUTMASK wanted =
         pll_index == 1 ? CDB_LUTMASK::get_vcc_mask(num_inputs) : CDB_LUTMASK::get_gnd_mask(num_inputs);
     if (wanted == original_lutmask) return true;
-    ftk_clocks_write_lutmask(fitcc_env, src_atom, original_lutmask.get_value(), wanted.get_value());
+    ftk_clocks_write_lutmask(fitcc_env, src_atom, original_lutmask.get_value(), wanted.get_value(), s_src_atom_reads);
     return true;
 }
 
@@ -306,20 +320,7 @@ bool ftk_clocks_post_process_compute_and_set_remap_lutmask(FITCC_ENV* fitcc_env,
             new_value = value ^ ((uint64_t{1} << old_row) | (uint64_t{1} << target_row));
         }
     }
-    ftk_msg_debug("\t lutmask_val to be assigned to the lcell %s = %llx", lcell->get_string_hpath(),
-                  static_cast<unsigned long long>(new_value));
-    CDB_LUTMASK new_lutmask;
-    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(lcell, &new_lutmask),
-                       "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &new_lutmask)");
-    new_lutmask.set_value(original_lutmask.get_num_inputs(), new_value);
-    cga_current_interface()->set_lutmask_data(lcell, CGA_LUTMASK_SUM, new_lutmask);
-    FTK_IE_UNLESS(fitcc_env != NULL);
-    fitcc_env->indicate_that_atom_netlist_is_modified(lcell->get_id());
-    CDB_LUTMASK lutmask;
-    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(lcell, &lutmask),
-                       "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &lutmask)");
-    ftk_msg_debug("\t    Original lutmask = %llx", static_cast<unsigned long long>(value));
-    ftk_msg_debug("\t    New lutmask      = %llx", static_cast<unsigned long long>(lutmask.get_value()));
+    ftk_clocks_write_lutmask(fitcc_env, lcell, value, new_value, s_lcell_reads);
     return true;
 }
 

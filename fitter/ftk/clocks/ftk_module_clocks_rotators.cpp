@@ -40,35 +40,39 @@ std::vector<FPP_LOCATION*> ftk_clocks_full_ffpll_groups(const FTK_MODULE_CLOCKS*
     return groups;
 }
 
-// Appends the routing node of each of the location's inputs that the sources select,
-// with its (port, index).
+// One input rotator per location of the type in the groups, over the location's inputs
+// that some source setting selects (only those of `only_port`, unless that is
+// DB_MAX_INPUT_PORT_TYPE) and that have a routing node; none without such an input.
 template <class TRANSLATE>
-void ftk_clocks_collect_rotatable_iports(const FTK_MODULE_CLOCKS* module, FPP_LOCATION* location, FPP_SYMBOL type,
-                                         int num_values, DB_INPUT_PORT_TYPE only_port, TRANSLATE translate,
-                                         std::vector<FPP_RR_NODE*>* ports, std::vector<FTK_ROTATION_IPORT>* iports) {
-    for (int v = 0; v < num_values; ++v) {
-        const FTK_ROTATION_IPORT iport = translate(v);
-        if (iport.first == DB_MAX_INPUT_PORT_TYPE) continue;
-        if (only_port != DB_MAX_INPUT_PORT_TYPE && iport.first != only_port) continue;
-        const std::pair<FPP_SYMBOL, FPP_SYMBOL> symbols = module->iport_enum_to_symbol(type, iport.first, iport.second);
-        const std::vector<FPP_LOCATION*> owners = location->ancestors(symbols.first);
-        FPP_LOCATION* port_location = owners.empty() ? nullptr : owners.front();
-        FTK_IE_UNLESS(port_location != NULL);
-        FPP_RR_NODE* node = port_location->rr_node(symbols.second);
-        if (node == nullptr) continue;
-        ports->push_back(node);
-        iports->push_back(iport);
+void ftk_clocks_add_input_rotators(FTK_MODULE_CLOCKS* module, const std::vector<FPP_LOCATION*>& groups,
+                                   FPP_SYMBOL type, int num_values, DB_INPUT_PORT_TYPE only_port,
+                                   TRANSLATE translate, FTK_ROTATION_CALLBACK callback) {
+    for (FPP_LOCATION* group : groups) {
+        for (FPP_LOCATION* location : group->descendants(type)) {
+            std::vector<FPP_RR_NODE*> ports;
+            std::vector<FTK_ROTATION_IPORT> iports;
+            for (int v = 0; v < num_values; ++v) {
+                const FTK_ROTATION_IPORT iport = translate(v);
+                if (iport.first == DB_MAX_INPUT_PORT_TYPE) continue;
+                if (only_port != DB_MAX_INPUT_PORT_TYPE && iport.first != only_port) continue;
+                const std::pair<FPP_SYMBOL, FPP_SYMBOL> symbols =
+                    module->iport_enum_to_symbol(type, iport.first, iport.second);
+                const std::vector<FPP_LOCATION*> owners = location->ancestors(symbols.first);
+                FPP_LOCATION* port_location = owners.empty() ? nullptr : owners.front();
+                FTK_IE_UNLESS(port_location != NULL);
+                FPP_RR_NODE* node = port_location->rr_node(symbols.second);
+                if (node == nullptr) continue;
+                ports.push_back(node);
+                iports.push_back(iport);
+            }
+            if (ports.empty()) continue;
+            FTK_PORT_ROTATION_UTIL* rotator =
+                FTK_PORT_ROTATION_UTIL::create_input_rotator(ports, {location}, iports, callback);
+            FTK_IE_UNLESS(rotator);
+            module->m_input_port_rotators.push_back(rotator);
+            module->m_all_port_rotators.push_back(rotator);
+        }
     }
-}
-
-void ftk_clocks_add_input_rotator(FTK_MODULE_CLOCKS* module, FPP_LOCATION* location,
-                                  const std::vector<FPP_RR_NODE*>& ports, const std::vector<FTK_ROTATION_IPORT>& iports,
-                                  FTK_ROTATION_CALLBACK callback) {
-    if (ports.empty()) return;
-    FTK_PORT_ROTATION_UTIL* rotator = FTK_PORT_ROTATION_UTIL::create_input_rotator(ports, {location}, iports, callback);
-    FTK_IE_UNLESS(rotator);
-    module->m_input_port_rotators.push_back(rotator);
-    module->m_all_port_rotators.push_back(rotator);
 }
 
 std::string ftk_clocks_port_name(DB_INPUT_PORT_TYPE port) {
@@ -156,22 +160,13 @@ void ftk_clocks_create_port_rotators_for_pll_refclk_selectors(FTK_MODULE_CLOCKS*
     const FPP_SYMBOL PLL_REFCLK_SELECT = ftk_clocks_existing_symbol("PLL_REFCLK_SELECT");
     FTK_IE_UNLESS(PLL_REFCLK_SELECT != FPP_NULL);
     if (!cfg_is_on("ftk_module_clocks_rotate_pll_refclk_selectors", true)) return;
-
-    for (FPP_LOCATION* group : ftk_clocks_full_ffpll_groups(module, FFPLL_GROUP, HALF_FFPLL_GROUP)) {
-        for (FPP_LOCATION* selector : group->descendants(PLL_REFCLK_SELECT)) {
-            std::vector<FPP_RR_NODE*> ports;
-            std::vector<FTK_ROTATION_IPORT> iports;
-            ftk_clocks_collect_rotatable_iports(
-                module, selector, PLL_REFCLK_SELECT, CDB_PLL_CLKIN_0_SRC_MAX, DB_MAX_INPUT_PORT_TYPE,
-                [](int v) {
-                    return ftk_clocks_get_pll_refclk_select_clkin_src_iport_and_index(
-                        static_cast<CDB_PLL_CLKIN_0_SRC_ENUM>(v));
-                },
-                &ports, &iports);
-            ftk_clocks_add_input_rotator(module, selector, ports, iports,
-                                         ftk_clocks_on_rotate_iterm_of_pll_refclk_select);
-        }
-    }
+    ftk_clocks_add_input_rotators(
+        module, ftk_clocks_full_ffpll_groups(module, FFPLL_GROUP, HALF_FFPLL_GROUP), PLL_REFCLK_SELECT,
+        CDB_PLL_CLKIN_0_SRC_MAX, DB_MAX_INPUT_PORT_TYPE,
+        [](int v) {
+            return ftk_clocks_get_pll_refclk_select_clkin_src_iport_and_index(static_cast<CDB_PLL_CLKIN_0_SRC_ENUM>(v));
+        },
+        ftk_clocks_on_rotate_iterm_of_pll_refclk_select);
 }
 
 void ftk_clocks_create_port_rotators_for_pll_dll_output_clkins(FTK_MODULE_CLOCKS* module) {
@@ -184,18 +179,11 @@ void ftk_clocks_create_port_rotators_for_pll_dll_output_clkins(FTK_MODULE_CLOCKS
     const FPP_SYMBOL PLL_DLL_OUTPUT = ftk_clocks_existing_symbol("PLL_DLL_OUTPUT");
     FTK_IE_UNLESS(PLL_DLL_OUTPUT != FPP_NULL);
     if (!cfg_is_on("ftk_module_clocks_rotate_pll_dll_output_clkins", true)) return;
-
-    for (FPP_LOCATION* group : ftk_clocks_full_ffpll_groups(module, FFPLL_GROUP, HALF_FFPLL_GROUP)) {
-        for (FPP_LOCATION* dll_output : group->descendants(PLL_DLL_OUTPUT)) {
-            std::vector<FPP_RR_NODE*> ports;
-            std::vector<FTK_ROTATION_IPORT> iports;
-            ftk_clocks_collect_rotatable_iports(
-                module, dll_output, PLL_DLL_OUTPUT, CDB_PLL_DLL_SRC_MAX, DB_IPORT_CLKIN,
-                [](int v) { return ftk_clocks_get_pll_dll_src_iport_and_index(static_cast<CDB_PLL_DLL_SRC_ENUM>(v)); },
-                &ports, &iports);
-            ftk_clocks_add_input_rotator(module, dll_output, ports, iports, ftk_clocks_on_rotate_iterm_of_pll_dll_output);
-        }
-    }
+    ftk_clocks_add_input_rotators(
+        module, ftk_clocks_full_ffpll_groups(module, FFPLL_GROUP, HALF_FFPLL_GROUP), PLL_DLL_OUTPUT,
+        CDB_PLL_DLL_SRC_MAX, DB_IPORT_CLKIN,
+        [](int v) { return ftk_clocks_get_pll_dll_src_iport_and_index(static_cast<CDB_PLL_DLL_SRC_ENUM>(v)); },
+        ftk_clocks_on_rotate_iterm_of_pll_dll_output);
 }
 
 void ftk_clocks_on_rotate_iterm_of_pll_refclk_select(const AMM_CONNECTION& old_connection,
