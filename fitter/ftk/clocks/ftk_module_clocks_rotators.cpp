@@ -22,8 +22,11 @@ namespace {
 
 using FTK_CLOCKS_CONNECTION_VECTOR = std::vector<AMM_CONNECTION, MEM_STL_ALLOCATOR<AMM_CONNECTION>>;
 
+// A symbol the module made already; its absence is "<text> != FPP_NULL".
 FPP_SYMBOL ftk_clocks_existing_symbol(const char* text) {
-    return FPP_SYMBOL::lookup(text);
+    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
+    FTK_IE_UNLESS_TEXT(symbol != FPP_NULL, (std::string(text) + " != FPP_NULL").c_str());
+    return symbol;
 }
 
 AMM_ATOM_MOD_UTILITY* ftk_clocks_amu() {
@@ -75,6 +78,22 @@ void ftk_clocks_add_input_rotators(FTK_MODULE_CLOCKS* module, const std::vector<
     }
 }
 
+// Disconnects the input and returns its connection moved to the given input.
+AMM_CONNECTION ftk_clocks_disconnect(AMM_ATOM_MOD_UTILITY* amu, CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port,
+                                     unsigned short index) {
+    AMM_CONNECTION connection;
+    const bool success = amu->disconnect_iterm(iterm, connection);
+    FTK_IE_UNLESS(success);
+    connection.dst_port_type = port;
+    connection.dst_port_index = index;
+    return connection;
+}
+
+void ftk_clocks_connect(AMM_ATOM_MOD_UTILITY* amu, const AMM_CONNECTION& connection) {
+    const bool success = amu->connect_iterm(connection);
+    FTK_IE_UNLESS(success);
+}
+
 std::string ftk_clocks_port_name(DB_INPUT_PORT_TYPE port) {
     return DB_INPUT_PORT_TYPE_STRING[port];
 }
@@ -115,12 +134,9 @@ bool FTK_MODULE_CLOCKS::rotate_iterms() {
 
 void ftk_clocks_create_port_rotators_for_ffpll_outputs(FTK_MODULE_CLOCKS* module, FPP_SYMBOL cell_type,
                                                        FPP_SYMBOL port) {
-    const FPP_SYMBOL F_PLL_GROUP = ftk_clocks_existing_symbol("F_PLL_GROUP");
-    FTK_IE_UNLESS(F_PLL_GROUP != FPP_NULL);
+    ftk_clocks_existing_symbol("F_PLL_GROUP");
     const FPP_SYMBOL FFPLL_GROUP = ftk_clocks_existing_symbol("FFPLL_GROUP");
-    FTK_IE_UNLESS(FFPLL_GROUP != FPP_NULL);
     const FPP_SYMBOL HALF_FFPLL_GROUP = ftk_clocks_existing_symbol("HALF_FFPLL_GROUP");
-    FTK_IE_UNLESS(HALF_FFPLL_GROUP != FPP_NULL);
 
     const std::string key = "ftk_module_clocks_rotate_" + cell_type.name();
     if (!cfg_is_on(key.c_str(), true)) {
@@ -154,11 +170,8 @@ void ftk_clocks_create_port_rotators_for_ffpll_outputs(FTK_MODULE_CLOCKS* module
 
 void ftk_clocks_create_port_rotators_for_pll_refclk_selectors(FTK_MODULE_CLOCKS* module) {
     const FPP_SYMBOL FFPLL_GROUP = ftk_clocks_existing_symbol("FFPLL_GROUP");
-    FTK_IE_UNLESS(FFPLL_GROUP != FPP_NULL);
     const FPP_SYMBOL HALF_FFPLL_GROUP = ftk_clocks_existing_symbol("HALF_FFPLL_GROUP");
-    FTK_IE_UNLESS(HALF_FFPLL_GROUP != FPP_NULL);
     const FPP_SYMBOL PLL_REFCLK_SELECT = ftk_clocks_existing_symbol("PLL_REFCLK_SELECT");
-    FTK_IE_UNLESS(PLL_REFCLK_SELECT != FPP_NULL);
     if (!cfg_is_on("ftk_module_clocks_rotate_pll_refclk_selectors", true)) return;
     ftk_clocks_add_input_rotators(
         module, ftk_clocks_full_ffpll_groups(module, FFPLL_GROUP, HALF_FFPLL_GROUP), PLL_REFCLK_SELECT,
@@ -171,13 +184,9 @@ void ftk_clocks_create_port_rotators_for_pll_refclk_selectors(FTK_MODULE_CLOCKS*
 
 void ftk_clocks_create_port_rotators_for_pll_dll_output_clkins(FTK_MODULE_CLOCKS* module) {
     const FPP_SYMBOL FFPLL_GROUP = ftk_clocks_existing_symbol("FFPLL_GROUP");
-    FTK_IE_UNLESS(FFPLL_GROUP != FPP_NULL);
     const FPP_SYMBOL HALF_FFPLL_GROUP = ftk_clocks_existing_symbol("HALF_FFPLL_GROUP");
-    FTK_IE_UNLESS(HALF_FFPLL_GROUP != FPP_NULL);
-    const FPP_SYMBOL FRACTIONAL_PLL = ftk_clocks_existing_symbol("FRACTIONAL_PLL");
-    FTK_IE_UNLESS(FRACTIONAL_PLL != FPP_NULL);
+    ftk_clocks_existing_symbol("FRACTIONAL_PLL");
     const FPP_SYMBOL PLL_DLL_OUTPUT = ftk_clocks_existing_symbol("PLL_DLL_OUTPUT");
-    FTK_IE_UNLESS(PLL_DLL_OUTPUT != FPP_NULL);
     if (!cfg_is_on("ftk_module_clocks_rotate_pll_dll_output_clkins", true)) return;
     ftk_clocks_add_input_rotators(
         module, ftk_clocks_full_ffpll_groups(module, FFPLL_GROUP, HALF_FFPLL_GROUP), PLL_DLL_OUTPUT,
@@ -266,25 +275,9 @@ bool ftk_clocks_swap_iterms(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port_a, unsi
     const bool has_a = iterm_a != nullptr && iterm_a->is_marked_connected();
     const bool has_b = iterm_b != nullptr && iterm_b->is_marked_connected();
     AMM_CONNECTION connection_a;
-    if (has_a) {
-        const bool success = amu->disconnect_iterm(iterm_a, connection_a);
-        FTK_IE_UNLESS(success);
-        connection_a.dst_port_type = port_b;
-        connection_a.dst_port_index = index_b;
-    }
-    if (has_b) {
-        AMM_CONNECTION connection_b;
-        bool success = amu->disconnect_iterm(iterm_b, connection_b);
-        FTK_IE_UNLESS(success);
-        connection_b.dst_port_type = port_a;
-        connection_b.dst_port_index = index_a;
-        success = amu->connect_iterm(connection_b);
-        FTK_IE_UNLESS(success);
-    }
-    if (has_a) {
-        const bool success = amu->connect_iterm(connection_a);
-        FTK_IE_UNLESS(success);
-    }
+    if (has_a) connection_a = ftk_clocks_disconnect(amu, iterm_a, port_b, index_b);
+    if (has_b) ftk_clocks_connect(amu, ftk_clocks_disconnect(amu, iterm_b, port_a, index_a));
+    if (has_a) ftk_clocks_connect(amu, connection_a);
     return true;
 }
 
@@ -302,30 +295,20 @@ bool ftk_clocks_swap_oterms(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port_a, uns
             fanouts.push_back(fanout);
         return fanouts;
     };
+    // A fan-out's connection, coming from the other output.
+    auto moved = [amu](CDB_ATOM_ITERM* fanout, DB_OUTPUT_PORT_TYPE port, unsigned short index) {
+        AMM_CONNECTION connection = ftk_clocks_disconnect(amu, fanout, fanout->get_port_type(),
+                                                          fanout->get_literal_index());
+        connection.src_port_type = port;
+        connection.src_port_index = index;
+        return connection;
+    };
     const std::vector<CDB_ATOM_ITERM*> fanouts_a = fanouts_of(port_a, index_a);
     const std::vector<CDB_ATOM_ITERM*> fanouts_b = fanouts_of(port_b, index_b);
     FTK_CLOCKS_CONNECTION_VECTOR kept;
-    for (CDB_ATOM_ITERM* fanout : fanouts_a) {
-        AMM_CONNECTION connection;
-        const bool success = amu->disconnect_iterm(fanout, connection);
-        FTK_IE_UNLESS(success);
-        connection.src_port_type = port_b;
-        connection.src_port_index = index_b;
-        kept.push_back(connection);
-    }
-    for (CDB_ATOM_ITERM* fanout : fanouts_b) {
-        AMM_CONNECTION connection;
-        bool success = amu->disconnect_iterm(fanout, connection);
-        FTK_IE_UNLESS(success);
-        connection.src_port_type = port_a;
-        connection.src_port_index = index_a;
-        success = amu->connect_iterm(connection);
-        FTK_IE_UNLESS(success);
-    }
-    for (const AMM_CONNECTION& connection : kept) {
-        const bool success = amu->connect_iterm(connection);
-        FTK_IE_UNLESS(success);
-    }
+    for (CDB_ATOM_ITERM* fanout : fanouts_a) kept.push_back(moved(fanout, port_b, index_b));
+    for (CDB_ATOM_ITERM* fanout : fanouts_b) ftk_clocks_connect(amu, moved(fanout, port_a, index_a));
+    for (const AMM_CONNECTION& connection : kept) ftk_clocks_connect(amu, connection);
     return true;
 }
 
@@ -344,14 +327,11 @@ bool ftk_clocks_change_iterm_source(CDB_ATOM_ITERM* iterm, DB_OUTPUT_PORT_TYPE p
     FTK_IE_UNLESS(old_oterm != NULL);
     CDB_ATOM_NODE* atom = old_oterm->get_my_node();
     FTK_IE_UNLESS(atom != NULL);
-    AMM_CONNECTION connection;
-    bool success = amu->disconnect_iterm(iterm, connection);
-    FTK_IE_UNLESS(success);
+    AMM_CONNECTION connection = ftk_clocks_disconnect(amu, iterm, iterm->get_port_type(), iterm->get_literal_index());
     connection.src_atom = atom;
     connection.src_port_type = port;
     connection.src_port_index = index;
-    success = amu->connect_iterm(connection);
-    FTK_IE_UNLESS(success);
+    ftk_clocks_connect(amu, connection);
     return true;
 }
 
@@ -361,12 +341,7 @@ bool ftk_clocks_rotate_iterms(CDB_ATOM_NODE* atom, const FTK_DB_IPORT_IDX_SWAP_I
     FTK_IE_UNLESS(amu != NULL);
     FTK_CLOCKS_CONNECTION_VECTOR new_connections;
     for (const FTK_DB_IPORT_IDX_SWAP_INFO& rotation : port_rotations) {
-        AMM_CONNECTION connection;
-        const bool success = amu->disconnect_iterm(rotation.m_iterm, connection);
-        FTK_IE_UNLESS(success);
-        connection.dst_port_type = rotation.m_port_type;
-        connection.dst_port_index = rotation.m_index;
-        new_connections.push_back(connection);
+        new_connections.push_back(ftk_clocks_disconnect(amu, rotation.m_iterm, rotation.m_port_type, rotation.m_index));
     }
     FTK_IE_UNLESS(new_connections.size() == port_rotations.size());
     for (const AMM_CONNECTION& connection : new_connections) {
@@ -376,12 +351,9 @@ bool ftk_clocks_rotate_iterms(CDB_ATOM_NODE* atom, const FTK_DB_IPORT_IDX_SWAP_I
             ftk_msg_debug("CLOCKS Postproc: %s loses the connection of input %s[%u] to a rotated input",
                           atom->get_string_hpath(), ftk_clocks_port_name(connection.dst_port_type).c_str(),
                           connection.dst_port_index);
-            AMM_CONNECTION dropped;
-            const bool success = amu->disconnect_iterm(occupant, dropped);
-            FTK_IE_UNLESS(success);
+            ftk_clocks_disconnect(amu, occupant, connection.dst_port_type, connection.dst_port_index);
         }
-        const bool success = amu->connect_iterm(connection);
-        FTK_IE_UNLESS(success);
+        ftk_clocks_connect(amu, connection);
     }
     return true;
 }
