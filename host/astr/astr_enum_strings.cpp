@@ -119,6 +119,30 @@ std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value) {
     }
 }
 
+std::string astr_get_debug_string(CDB_PLL_DLL_SRC_ENUM value) {
+    switch (value) {
+#define ASTR_DLL_SRC_CASE(NAME, NUMBER) \
+    case CDB_PLL_DLL_SRC_##NAME:        \
+        return #NAME;
+        CDB_PLL_DLL_SRC_LIST(ASTR_DLL_SRC_CASE)
+#undef ASTR_DLL_SRC_CASE
+    default:
+        return "CDB_PLL_DLL_SRC_" + std::to_string(static_cast<int>(value));
+    }
+}
+
+std::string astr_get_debug_string(CDB_PLL_EXTCLK_CNT_SRC_ENUM value) {
+    switch (value) {
+#define ASTR_EXTCLK_SRC_CASE(NAME, NUMBER) \
+    case CDB_PLL_EXTCLK_CNT_SRC_##NAME:    \
+        return #NAME;
+        CDB_PLL_EXTCLK_CNT_SRC_LIST(ASTR_EXTCLK_SRC_CASE)
+#undef ASTR_EXTCLK_SRC_CASE
+    default:
+        return "CDB_PLL_EXTCLK_CNT_SRC_" + std::to_string(static_cast<int>(value));
+    }
+}
+
 std::string astr_get_debug_string(CDB_CLKBUF_CLOCK_TYPE_ENUM value) {
     struct ASTR_CLOCK_TYPE_NAME {
         CDB_CLKBUF_CLOCK_TYPE_ENUM value;

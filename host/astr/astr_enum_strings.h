@@ -18,6 +18,8 @@ int astr_get_enum_data_by_string(int key, const char* setting);
 // The value's name without its prefix ("CLK_0"); "<prefix>_<number>" for a number
 // without a name.
 std::string astr_get_debug_string(CDB_PLL_CLKIN_0_SRC_ENUM value);
+std::string astr_get_debug_string(CDB_PLL_DLL_SRC_ENUM value);
+std::string astr_get_debug_string(CDB_PLL_EXTCLK_CNT_SRC_ENUM value);
 // The clock type's name without its prefix ("GLOBAL"); "CDB_CLKBUF_CLOCK_TYPE_<number>"
 // for a number without a name.
 std::string astr_get_debug_string(CDB_CLKBUF_CLOCK_TYPE_ENUM value);

@@ -247,6 +247,7 @@ enum CDB_ATOM_BITS : int {
     CDB_ATOM_BITS_VIRTUAL_PIN = 41,   // a pin kept as logic: its signal stays in the core
     CDB_ATOM_BITS_SHARED_ARITH = 43,  // a logic cell in shared-arithmetic mode
     CDB_ATOM_BITS_EXTENDED_LUT = 44,  // a logic cell in extended_lut mode
+    CDB_ATOM_BITS_FIXED_LUTMASK = 46, // a logic cell whose LUT mask the fitter must not rewrite
     CDB_ATOM_BITS_PR_WIRE_CELL = 54,  // a wire logic cell that partial reconfiguration put on a boundary
     CDB_ATOM_BITS_MAX = 64,
 };

@@ -1,5 +1,6 @@
-// Enumerated parameter values of clock atoms: the clock type of a clock buffer and the
-// reference-clock source of a PLL reference-clock selector.
+// Enumerated parameter values of clock atoms: the clock type of a clock buffer, the
+// reference-clock source of a PLL reference-clock selector, the sources of PLL DLL and
+// external-clock outputs and the PLL that feeds an output counter.
 #pragma once
 
 enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
@@ -50,3 +51,39 @@ enum CDB_PLL_CLKIN_0_SRC_ENUM : int {
     CDB_PLL_CLKIN_0_SRC_LIST(CDB_PLL_CLKIN_0_SRC_ENUMERATOR) CDB_PLL_CLKIN_0_SRC_MAX = 13
 };
 #undef CDB_PLL_CLKIN_0_SRC_ENUMERATOR
+
+// Which clock of its PLL group a PLL DLL output passes on: an output counter (0 to 17),
+// its own clock input, or nothing. Settings 19 to 22 select no input.
+#define CDB_PLL_DLL_SRC_LIST(X)                                                                   \
+    X(C_CNT_0, 0) X(C_CNT_1, 1) X(C_CNT_2, 2) X(C_CNT_3, 3) X(C_CNT_4, 4) X(C_CNT_5, 5)           \
+    X(C_CNT_6, 6) X(C_CNT_7, 7) X(C_CNT_8, 8) X(C_CNT_9, 9) X(C_CNT_10, 10) X(C_CNT_11, 11)       \
+    X(C_CNT_12, 12) X(C_CNT_13, 13) X(C_CNT_14, 14) X(C_CNT_15, 15) X(C_CNT_16, 16) X(C_CNT_17, 17) \
+    X(CLKIN, 18) X(VSS, 19) X(VCC, 20)
+
+#define CDB_PLL_DLL_SRC_ENUMERATOR(NAME, NUMBER) CDB_PLL_DLL_SRC_##NAME = NUMBER,
+enum CDB_PLL_DLL_SRC_ENUM : int {
+    CDB_PLL_DLL_SRC_INVALID = -1,
+    CDB_PLL_DLL_SRC_LIST(CDB_PLL_DLL_SRC_ENUMERATOR) CDB_PLL_DLL_SRC_MAX = 23
+};
+#undef CDB_PLL_DLL_SRC_ENUMERATOR
+
+// Which clock a PLL external-clock output drives off the chip: an output counter (0 to
+// 17) or either PLL of the pair directly. Settings 20 to 24 select no input.
+#define CDB_PLL_EXTCLK_CNT_SRC_LIST(X)                                                            \
+    X(C_CNT_0, 0) X(C_CNT_1, 1) X(C_CNT_2, 2) X(C_CNT_3, 3) X(C_CNT_4, 4) X(C_CNT_5, 5)           \
+    X(C_CNT_6, 6) X(C_CNT_7, 7) X(C_CNT_8, 8) X(C_CNT_9, 9) X(C_CNT_10, 10) X(C_CNT_11, 11)       \
+    X(C_CNT_12, 12) X(C_CNT_13, 13) X(C_CNT_14, 14) X(C_CNT_15, 15) X(C_CNT_16, 16) X(C_CNT_17, 17) \
+    X(FPLL_0, 18) X(FPLL_1, 19) X(VSS, 20) X(VCC, 21)
+
+#define CDB_PLL_EXTCLK_CNT_SRC_ENUMERATOR(NAME, NUMBER) CDB_PLL_EXTCLK_CNT_SRC_##NAME = NUMBER,
+enum CDB_PLL_EXTCLK_CNT_SRC_ENUM : int {
+    CDB_PLL_EXTCLK_CNT_SRC_INVALID = -1,
+    CDB_PLL_EXTCLK_CNT_SRC_LIST(CDB_PLL_EXTCLK_CNT_SRC_ENUMERATOR) CDB_PLL_EXTCLK_CNT_SRC_MAX = 25
+};
+#undef CDB_PLL_EXTCLK_CNT_SRC_ENUMERATOR
+
+// The PLL of its pair whose VCO phases an output counter divides.
+enum CDB_PLL_C_CNT_FPLL_SRC_ENUM : int {
+    CDB_PLL_C_CNT_FPLL_SRC_FPLL_0 = 0,
+    CDB_PLL_C_CNT_FPLL_SRC_FPLL_1 = 1,
+};

@@ -77,6 +77,8 @@
     X(CDR_REFCLK, 3163)                     \
     X(EXTCLKENA, 3236)                      \
     X(CNTCLKIN, 3249)                       \
+    X(SHIFTEN, 3267)                        \
+    X(RECONFIGIN, 3276)                     \
     X(REFCLKIN, 3255)                       \
     X(ZDBFBCLK, 4062)                       \
     X(CLKSELECT, 3288)                      \
@@ -114,8 +116,21 @@
     X(HPHY_CLKIN1, 4950)                    \
     X(HPHY_CLKIN2, 4951)                    \
     X(DPA_VCOPH, 4954)                      \
+    X(FPLL0CLKIN, 4955)                     \
+    X(FPLL1CLKIN, 4956)                     \
+    X(FPLL0_CNTCTRL0, 4957)                 \
+    X(FPLL1_CNTCTRL0, 4958)                 \
+    X(FPLL0_CNTCTRL1, 4959)                 \
+    X(FPLL1_CNTCTRL1, 4960)                 \
+    X(FPLL0_CNTCTRL2, 4961)                 \
+    X(FPLL1_CNTCTRL2, 4962)                 \
+    X(FPLL0_CNTCTRL3, 4963)                 \
+    X(FPLL1_CNTCTRL3, 4964)                 \
+    X(FPLL0_CNTCTRL4, 4965)                 \
+    X(FPLL1_CNTCTRL4, 4966)                 \
     X(VCOPH0, 4967)                         \
     X(VCOPH1, 4968)                         \
+    X(CNTSEL, 4973)                         \
     X(IQTXRXCLK, 4984)                      \
     X(SERDATAIN, 5125)                      \
     X(LPBKDATAIN, 5626)                     \
@@ -167,7 +182,10 @@
     X(OCTDELAYSETTING1, 542)                \
     X(OCTDELAYSETTING2, 543)                \
     X(DUTYCYCLEDELAYSETTINGS, 929)          \
+    X(SHIFTENOUT, 4327)                     \
     X(VCOPH, 4346)                          \
+    X(FPLL1_CNTOUT, 4404)                   \
+    X(FPLL0_CNTOUT, 4483)                   \
     X(LVDSCLK, 4355)                        \
     X(LOADEN, 4375)                         \
     X(DIVCLK, 4423)                         \

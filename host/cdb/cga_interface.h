@@ -51,12 +51,16 @@ class CDB_ATOM_NODE;
     X(OPERAND_SOURCE_MBX, 162)                             \
     X(PHYSICAL_CLOCK_SOURCE, 134)                          \
     X(EXTCLK_COUNTER_SELECT, 172)                          \
+    X(PLL_DLL_SRC, 175)                                    \
     X(SERDES_DPA_MODE, 191)                                \
     X(DPA_TEST_SELECT_MODE, 192)                           \
     X(IO_STANDARD, 667)                                    \
     X(MIMIC_FBCLK_TYPE, 2153)                              \
     X(HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3436) \
-    X(X1_CLOCK_SOURCE_SEL, 3593)
+    X(X1_CLOCK_SOURCE_SEL, 3593)                           \
+    X(PLL_C_CNT_FPLL_SRC, 3607)                            \
+    X(PLL_CLKIN_0_SRC, 3608)                               \
+    X(PLL_CLKIN_1_SRC, 3609)
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 

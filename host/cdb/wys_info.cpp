@@ -35,13 +35,28 @@ constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "OUTCLK", 0}};
 
 constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "REFCLKIN", 0},
                                       {DB_IPORT_COREFBCLK, 1, "FBCLKIN", 0},
-                                      {DB_IPORT_IQTXRXCLK_FPLL, 1, "IQCLKIN", 0}};
+                                      {DB_IPORT_IQTXRXCLK_FPLL, 1, "IQCLKIN", 0},
+                                      {DB_IPORT_RECONFIGIN, 1, "RECONFIGIN", 0}};
 constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "VCOPH", 0}, {DB_OPORT_FBCLK, 1, "FBCLK", 0}};
 
-constexpr WYS_PORT_DESC s_counter_in[] = {{DB_IPORT_VCOPH0, 8, "VCO0PH", 0}};
-constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "DIVCLK", 0}};
+// A counter takes the VCO phases and the controls of both PLLs of its pair, one port
+// of each pair per PLL, and its shift enable from the pair's reconfiguration block.
+constexpr WYS_PORT_DESC s_counter_in[] = {
+    {DB_IPORT_VCOPH0, 8, "VCO0PH", 0},         {DB_IPORT_VCOPH1, 8, "VCO1PH", 0},
+    {DB_IPORT_FPLL0_CNTCTRL0, 1, "CTRL0_0", 0}, {DB_IPORT_FPLL1_CNTCTRL0, 1, "CTRL0_1", 0},
+    {DB_IPORT_FPLL0_CNTCTRL1, 1, "CTRL1_0", 0}, {DB_IPORT_FPLL1_CNTCTRL1, 1, "CTRL1_1", 0},
+    {DB_IPORT_FPLL0_CNTCTRL2, 1, "CTRL2_0", 0}, {DB_IPORT_FPLL1_CNTCTRL2, 1, "CTRL2_1", 0},
+    {DB_IPORT_FPLL0_CNTCTRL3, 1, "CTRL3_0", 0}, {DB_IPORT_FPLL1_CNTCTRL3, 1, "CTRL3_1", 0},
+    {DB_IPORT_FPLL0_CNTCTRL4, 1, "CTRL4_0", 0}, {DB_IPORT_FPLL1_CNTCTRL4, 1, "CTRL4_1", 0},
+    {DB_IPORT_SHIFTEN, 1, "SHIFTEN", 0},
+};
+constexpr WYS_PORT_DESC s_counter_out[] = {{DB_OPORT_DIVCLK, 1, "DIVCLK", 0},
+                                           {DB_OPORT_FPLL0_CNTOUT, 1, "CNTOUT0", 0},
+                                           {DB_OPORT_FPLL1_CNTOUT, 1, "CNTOUT1", 0}};
 
-constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0}, {DB_IPORT_CLKIN, 1, "CLKIN", 0}};
+constexpr WYS_PORT_DESC s_pll_dll_output_in[] = {{DB_IPORT_IN_CLK, 1, "INCLK", 0},
+                                                 {DB_IPORT_CLKIN, 1, "CLKIN", 0},
+                                                 {DB_IPORT_CNTCLKIN, 18, "CNTCLKIN", 0}};
 constexpr WYS_PORT_DESC s_pll_dll_output_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_dll_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
@@ -288,9 +303,17 @@ constexpr WYS_PORT_DESC s_refclk_select_in[] = {
     {DB_IPORT_IQTXRXCLK, 2, "IQTXRXCLK", 0}, {DB_IPORT_REFIQCLK, 2, "REFIQCLK", 0},
 };
 constexpr WYS_PORT_DESC s_clkout[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
-constexpr WYS_PORT_DESC s_pll_reconfig_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}, {DB_IPORT_DATAIN, 8, "DATAIN", 0}};
-constexpr WYS_PORT_DESC s_pll_reconfig_out[] = {{DB_OPORT_DATAOUT, 8, "DATAOUT", 0}};
-constexpr WYS_PORT_DESC s_extclk_in[] = {{DB_IPORT_CNTCLKIN, 2, "CNTCLKIN", 0}, {DB_IPORT_EXTCLKENA, 1, "ENA", PI}};
+// The counter-select bus encodes the index of the counter whose shift-enable output
+// is driven.
+constexpr WYS_PORT_DESC s_pll_reconfig_in[] = {
+    {DB_IPORT_CLK, 1, "CLK", 0}, {DB_IPORT_DATAIN, 8, "DATAIN", 0}, {DB_IPORT_CNTSEL, 5, "CNTSEL", 0}};
+constexpr WYS_PORT_DESC s_pll_reconfig_out[] = {{DB_OPORT_DATAOUT, 8, "DATAOUT", 0},
+                                                {DB_OPORT_SHIFTENOUT, 18, "SHIFTENOUT", 0}};
+// One input per counter position of the group, and one from each PLL of the pair.
+constexpr WYS_PORT_DESC s_extclk_in[] = {{DB_IPORT_CNTCLKIN, 18, "CNTCLKIN", 0},
+                                         {DB_IPORT_FPLL0CLKIN, 1, "FPLL0CLKIN", 0},
+                                         {DB_IPORT_FPLL1CLKIN, 1, "FPLL1CLKIN", 0},
+                                         {DB_IPORT_EXTCLKENA, 1, "ENA", PI}};
 constexpr WYS_PORT_DESC s_extclk_out[] = {{DB_OPORT_EXTCLK, 1, "EXTCLK", 0}};
 constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
 constexpr WYS_PORT_DESC s_lvds_output_out[] = {{DB_OPORT_LVDSCLK, 1, "LVDSCLK", 0}, {DB_OPORT_LOADEN, 1, "LOADEN", 0}};

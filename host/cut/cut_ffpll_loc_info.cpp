@@ -1,18 +1,20 @@
 #include "host/cut/cut_ffpll_loc_info.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "host/dygr/dygr_die_info.h"
 
 namespace {
 
-struct CUT_CLKIN_SRC_PORT {
-    CDB_PLL_CLKIN_0_SRC_ENUM value;
+// The input a source setting selects.
+struct CUT_SRC_PORT {
+    int value;
     DB_INPUT_PORT_TYPE port;
     unsigned short index;
 };
 
-constexpr CUT_CLKIN_SRC_PORT s_clkin_src_ports[] = {
+constexpr CUT_SRC_PORT s_clkin_src_ports[] = {
     {CDB_PLL_CLKIN_0_SRC_CLK_0, DB_IPORT_CLKIN, 0},
     {CDB_PLL_CLKIN_0_SRC_CLK_1, DB_IPORT_CLKIN, 1},
     {CDB_PLL_CLKIN_0_SRC_CLK_2, DB_IPORT_CLKIN, 2},
@@ -27,6 +29,38 @@ constexpr CUT_CLKIN_SRC_PORT s_clkin_src_ports[] = {
     {CDB_PLL_CLKIN_0_SRC_VSS, DB_MAX_INPUT_PORT_TYPE, 0},
     {CDB_PLL_CLKIN_0_SRC_VCC, DB_MAX_INPUT_PORT_TYPE, 0},
 };
+
+// Counter settings come first, one per counter position of a group.
+constexpr int CUT_FFPLL_COUNTER_SETTINGS = 18;
+
+constexpr CUT_SRC_PORT s_dll_src_ports[] = {
+    {CDB_PLL_DLL_SRC_CLKIN, DB_IPORT_CLKIN, 0},
+};
+
+constexpr CUT_SRC_PORT s_extclk_src_ports[] = {
+    {CDB_PLL_EXTCLK_CNT_SRC_FPLL_0, DB_IPORT_FPLL0CLKIN, 0},
+    {CDB_PLL_EXTCLK_CNT_SRC_FPLL_1, DB_IPORT_FPLL1CLKIN, 0},
+};
+
+// DB_MAX_INPUT_PORT_TYPE (index 0) for a setting that the table does not list.
+template <size_t N>
+void table_port(int value, const CUT_SRC_PORT (&rows)[N], DB_INPUT_PORT_TYPE* port, unsigned short* index) {
+    *port = DB_MAX_INPUT_PORT_TYPE;
+    *index = 0;
+    for (const CUT_SRC_PORT& row : rows) {
+        if (row.value != value) continue;
+        *port = row.port;
+        *index = row.index;
+    }
+}
+
+template <size_t N>
+void counter_or_own_port(int value, const CUT_SRC_PORT (&own_ports)[N], DB_INPUT_PORT_TYPE* port,
+                         unsigned short* index) {
+    if (value < 0 || value >= CUT_FFPLL_COUNTER_SETTINGS) return table_port(value, own_ports, port, index);
+    *port = DB_IPORT_CNTCLKIN;
+    *index = static_cast<unsigned short>(value);
+}
 
 // The position of `member` among the children of `element` of the PLL group above
 // `block`; -1 when `block` is not of `block_element` or has no such group.
@@ -56,11 +90,15 @@ int CUT_FFPLL_LOC_INFO::get_pll_output_counter_index(const DYGR_DIE_INFO* die_in
 void CUT_FFPLL_LOC_INFO::get_pll_refclk_select_clkin_src_iport_and_index(CDB_PLL_CLKIN_0_SRC_ENUM value,
                                                                          DB_INPUT_PORT_TYPE* port,
                                                                          unsigned short* index) {
-    *port = DB_MAX_INPUT_PORT_TYPE;
-    *index = 0;
-    for (const CUT_CLKIN_SRC_PORT& row : s_clkin_src_ports) {
-        if (row.value != value) continue;
-        *port = row.port;
-        *index = row.index;
-    }
+    table_port(value, s_clkin_src_ports, port, index);
+}
+
+void CUT_FFPLL_LOC_INFO::get_pll_dll_src_iport_and_index(CDB_PLL_DLL_SRC_ENUM value, DB_INPUT_PORT_TYPE* port,
+                                                         unsigned short* index) {
+    counter_or_own_port(value, s_dll_src_ports, port, index);
+}
+
+void CUT_FFPLL_LOC_INFO::get_extclk_src_iport_and_index(CDB_PLL_EXTCLK_CNT_SRC_ENUM value, DB_INPUT_PORT_TYPE* port,
+                                                        unsigned short* index) {
+    counter_or_own_port(value, s_extclk_src_ports, port, index);
 }

@@ -1,6 +1,6 @@
 // Location information of fractional PLLs: which input of a PLL reference-clock
-// selector each reference-clock source setting selects, and where in its PLL group a
-// fractional PLL or an output counter lies.
+// selector, a PLL DLL output or a PLL external-clock output each source setting
+// selects, and where in its PLL group a fractional PLL or an output counter lies.
 #pragma once
 
 #include "host/cdb/cdb_clock_enums.h"
@@ -15,6 +15,13 @@ public:
     // for a setting without an input, or one outside 0 to 12.
     static void get_pll_refclk_select_clkin_src_iport_and_index(CDB_PLL_CLKIN_0_SRC_ENUM value,
                                                                 DB_INPUT_PORT_TYPE* port, unsigned short* index);
+    // Counter settings select the counter-clock input of the counter's position; the
+    // others their own input. DB_MAX_INPUT_PORT_TYPE (index 0) for a setting without
+    // an input.
+    static void get_pll_dll_src_iport_and_index(CDB_PLL_DLL_SRC_ENUM value, DB_INPUT_PORT_TYPE* port,
+                                                unsigned short* index);
+    static void get_extclk_src_iport_and_index(CDB_PLL_EXTCLK_CNT_SRC_ENUM value, DB_INPUT_PORT_TYPE* port,
+                                               unsigned short* index);
     // The position of the fractional PLL's half group among the half groups of its PLL
     // group; -1 for a GID that is no fractional PLL of a group.
     static int get_fractional_pll_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid);

@@ -153,8 +153,21 @@ TEST_P(FtkModuleClocksDeviceFamily, BuildsTheClockNetworkOfTheDefaultPart) {
     for (FPP_RR_NODE* node : t.sclk_nodes())
         EXPECT_EQ(m->get_rr_node_for_gid(static_cast<DEV_GLOBAL_ID>(node->payload())), nullptr);
 
-    // Only the port rotators are not built yet.
-    EXPECT_EQ(t.debug_lines_containing("create_port_rotators not available: skipped").size(), 1u);
+    // An output rotator on every full PLL group with two routed counters, and input
+    // rotators on the reference-clock selectors.
+    size_t rotatable_groups = 0;
+    for (FPP_LOCATION* group : t.device()->locations(m->FFPLL_GROUP)) {
+        if (group->has_resource(m->HALF_FFPLL_GROUP)) continue;
+        size_t routed = 0;
+        for (FPP_LOCATION* counter : group->descendants(m->PLL_OUTPUT_COUNTER))
+            if (counter->rr_node(m->OPORT_DIVCLK) != nullptr) ++routed;
+        if (routed >= 2) ++rotatable_groups;
+    }
+    EXPECT_GT(rotatable_groups, 0u);
+    EXPECT_EQ(m->m_output_port_rotators.size(), rotatable_groups);
+    EXPECT_FALSE(m->m_input_port_rotators.empty());
+    EXPECT_EQ(m->m_all_port_rotators.size(), m->m_output_port_rotators.size() + m->m_input_port_rotators.size());
+    EXPECT_TRUE(t.debug_lines_containing("create_port_rotators not available").empty());
     EXPECT_TRUE(t.debug_lines_containing("FTK_MODULE_CLOCKS::create_bundles not available").empty());
     EXPECT_FALSE(t.device()->bundles().empty());
 }
@@ -176,6 +189,8 @@ TEST(FtkModuleClocksDevice, SecondBuildRebuildsEverythingButTheInputPortSymbols)
     const size_t locations = t.device()->locations().size();
     const size_t nodes = t.device()->rr_nodes().size();
     const int stamp = t.env->get_fpp_env()->m_device_stamp;
+    const size_t rotators = m->m_all_port_rotators.size();
+    EXPECT_GT(rotators, 0u);
 
     // A new device: the host cleans the old one up first.
     ASSERT_TRUE(t.build());
@@ -185,7 +200,7 @@ TEST(FtkModuleClocksDevice, SecondBuildRebuildsEverythingButTheInputPortSymbols)
     EXPECT_EQ(t.debug_lines_containing("CLOCKS: Created iport symbol IO_INPUT_BUFFER.").size(), symbols);
     EXPECT_EQ(t.device()->locations().size(), locations);
     EXPECT_EQ(t.device()->rr_nodes().size(), nodes);
-    EXPECT_EQ(t.debug_lines_containing("create_port_rotators not available: skipped").size(), 2u);
+    EXPECT_EQ(m->m_all_port_rotators.size(), rotators);
 }
 
 TEST(FtkModuleClocksDevice, RoutingDataIsLoadedWhenMissing) {

@@ -48,7 +48,7 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
         if (left_out.count(block.element) == 0) builder.add_phys_impl(block.element, block.impl, block_ports);
     }
     for (const auto& entry : extra) builder.add_phys_impl(entry.first, DEV_PHYS_IMPL_DEFAULT, entry.second);
-    for (const FTK_TEST_PLL_GROUP& g : pll_groups) catalogue_add_pll_group(builder, family, g.x, g.y, g.dx, g.dy, 2);
+    for (const FTK_TEST_PLL_GROUP& g : pll_groups) catalogue_add_pll_group(builder, family, g.x, g.y, g.dx, g.dy, g.counters);
     const DYGR_PLACE_INFO* place_info = builder.die()->get_place_info();
     // An implementation the catalogue does not define is added without ports.
     auto impl_of = [place_info, &builder](DEV_ELEMENT_ENUM element,

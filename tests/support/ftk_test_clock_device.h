@@ -22,9 +22,11 @@ struct FTK_TEST_CLOCK_BOX {
     int x0, y0, x1, y1;
 };
 
-// A fractional-PLL group at (x, y) with its half groups (h at x + h * dx, y + h * dy).
+// A fractional-PLL group at (x, y) with its half groups (h at x + h * dx, y + h * dy)
+// and its output counters.
 struct FTK_TEST_PLL_GROUP {
     int x, y, dx, dy;
+    int counters = 2;
 };
 
 // A clock-driver block at (x, y) holding `clkenas` clock buffers of one physical
@@ -76,7 +78,7 @@ struct FTK_TEST_CLOCK_DEVICE {
     int rowclk_capacity = 16;
     // One spine-clock routing element (index 0) at each of these cells.
     std::vector<std::pair<int, int>> spine_wires;
-    // Blocks, each built as the catalogue builds them (two output counters per group).
+    // Blocks, each built as the catalogue builds them.
     std::vector<FTK_TEST_PLL_GROUP> pll_groups;
     std::vector<FTK_TEST_CLOCK_DRIVER> clock_drivers;
     // Transceiver reference-clock dividers along the bottom row, at x 1, 2, ...

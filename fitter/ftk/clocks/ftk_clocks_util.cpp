@@ -63,6 +63,43 @@ int ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_INPUT_PORT_TYPE port, uns
     return -1;
 }
 
+namespace {
+
+// The first setting below `num_settings` that selects the input; -1 for none.
+template <class SETTING>
+int ftk_clocks_first_setting_of(int num_settings,
+                                std::pair<DB_INPUT_PORT_TYPE, unsigned short> (*translate)(SETTING),
+                                DB_INPUT_PORT_TYPE port, unsigned short index) {
+    for (int v = 0; v < num_settings; ++v) {
+        if (translate(static_cast<SETTING>(v)) == std::make_pair(port, index)) return v;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_pll_dll_src_iport_and_index(CDB_PLL_DLL_SRC_ENUM value) {
+    std::pair<DB_INPUT_PORT_TYPE, unsigned short> result(static_cast<DB_INPUT_PORT_TYPE>(0), 0);
+    CUT_FFPLL_LOC_INFO::get_pll_dll_src_iport_and_index(value, &result.first, &result.second);
+    return result;
+}
+
+int ftk_clocks_get_pll_dll_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index) {
+    return ftk_clocks_first_setting_of(CDB_PLL_DLL_SRC_MAX, ftk_clocks_get_pll_dll_src_iport_and_index, port, index);
+}
+
+std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_extclk_src_iport_and_index(
+    CDB_PLL_EXTCLK_CNT_SRC_ENUM value) {
+    std::pair<DB_INPUT_PORT_TYPE, unsigned short> result(static_cast<DB_INPUT_PORT_TYPE>(0), 0);
+    CUT_FFPLL_LOC_INFO::get_extclk_src_iport_and_index(value, &result.first, &result.second);
+    return result;
+}
+
+int ftk_clocks_get_extclk_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index) {
+    return ftk_clocks_first_setting_of(CDB_PLL_EXTCLK_CNT_SRC_MAX, ftk_clocks_get_extclk_src_iport_and_index, port,
+                                       index);
+}
+
 bool ftk_clocks_get_mapped_iport(FPP_SYMBOL type, DB_INPUT_PORT_TYPE* port, unsigned short* index) {
     (void)index;
     const FPP_SYMBOL FF = FPP_SYMBOL::lookup("FF");

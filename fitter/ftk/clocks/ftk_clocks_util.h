@@ -37,6 +37,13 @@ std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_pll_refclk_select_c
 // The first setting from 0 to 12 that selects the input; -1 when none does, and for
 // DB_MAX_INPUT_PORT_TYPE.
 int ftk_clocks_get_pll_refclk_select_clkin_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index);
+// The same for the sources of PLL DLL outputs (settings 0 to 22) and PLL external-clock
+// outputs (settings 0 to 24): the first setting that selects the input, -1 for none.
+std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_pll_dll_src_iport_and_index(CDB_PLL_DLL_SRC_ENUM value);
+int ftk_clocks_get_pll_dll_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index);
+std::pair<DB_INPUT_PORT_TYPE, unsigned short> ftk_clocks_get_extclk_src_iport_and_index(
+    CDB_PLL_EXTCLK_CNT_SRC_ENUM value);
+int ftk_clocks_get_extclk_src_enum(DB_INPUT_PORT_TYPE port, unsigned short index);
 // Maps a device-graph port of an I/O register onto the atom port it stands for; false
 // when the register's atom has no such port. Other types pass unchanged.
 bool ftk_clocks_get_mapped_iport(FPP_SYMBOL type, DB_INPUT_PORT_TYPE* port, unsigned short* index);

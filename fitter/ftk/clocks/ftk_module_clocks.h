@@ -566,6 +566,19 @@ public:
     void debug_dump_pads() const;
     bool post_process_legal_placement() override;
 
+    // Port rotators: the interchangeable ports of PLL groups that the placer may permute,
+    // and the application of its choice (outputs by moving cells, inputs by moving
+    // terminals).
+    bool pre_placement_legality_checks() override;
+    void create_port_rotators();
+    bool rotate_cell_ports();
+    bool rotate_iterms();
+    // For the rotators and post-placement updates, which are free functions.
+    FPP_DEVICE* get_fpp_device() const { return m_fpp_device; }
+    FPP_DESIGN* get_fpp_design() const { return m_fpp_design; }
+    DYGR_DIE_INFO* get_die_info() const { return m_die_info; }
+    FITCC_DESIGN* get_fitcc_design() const { return m_fitcc_design; }
+
     bool m_netlist_edits_done;
     bool m_auto_promotion_done;
     bool m_pll_feedback_done;

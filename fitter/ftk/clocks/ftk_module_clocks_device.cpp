@@ -103,7 +103,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
         create_resources_on_mergeable_locations();
     }
     debug_dump_pll_connectivity();
-    ftk_msg_debug("create_port_rotators not available: skipped");
+    create_port_rotators();
     static const bool s_create_device_dump = cfg_is_on("ftk_module_clocks_create_device_dump", false);
     if (s_create_device_dump) debug_dump_device("clocks_create");
     if (m_verify_rr_nodes) {

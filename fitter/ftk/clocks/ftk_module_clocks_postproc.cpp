@@ -1,8 +1,31 @@
-// The clock module's post-placement stage.
+// The clock module's post-placement stage and the PLL netlist updates it makes: output
+// counters rewired to the PLL of the pair they were placed with and to their placed
+// shift-enable index, and external-clock and DLL outputs taking their clocks on the
+// inputs of their sources' placed positions.
+#include "fitter/ftk/clocks/ftk_module_clocks_postproc.h"
+
+#include <set>
+#include <string>
+
+#include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "host/dbs/dbs_translator.h"
 #include "host/gen/gen.h"
+#include "host/astr/astr_enum_strings.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_lutmask.h"
+#include "host/cdb/wys_info.h"
+#include "host/cfg/cfg.h"
+#include "host/dev/dev_basic_info.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_location.h"
+#include "host/hdb/hdb_instance_name.h"
 
 bool FTK_MODULE_CLOCKS::post_process_legal_placement() {
     // Every run asks, so that the module's dump switch alone decides.
@@ -39,4 +62,497 @@ CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM ftk_clocks_get_iterm_global_type_for_mimic_fbclk
                    .c_str());
         return CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL;
     }
+}
+
+namespace {
+
+using FTK_CLOCKS_IPORT = std::pair<DB_INPUT_PORT_TYPE, unsigned short>;
+
+// The five input pairs besides the VCO phases, one port of each pair per PLL.
+const DB_INPUT_PORT_TYPE s_counter_iport_pairs[][2] = {
+    {DB_IPORT_FPLL0_CNTCTRL0, DB_IPORT_FPLL1_CNTCTRL0}, {DB_IPORT_FPLL0_CNTCTRL1, DB_IPORT_FPLL1_CNTCTRL1},
+    {DB_IPORT_FPLL0_CNTCTRL2, DB_IPORT_FPLL1_CNTCTRL2}, {DB_IPORT_FPLL0_CNTCTRL3, DB_IPORT_FPLL1_CNTCTRL3},
+    {DB_IPORT_FPLL0_CNTCTRL4, DB_IPORT_FPLL1_CNTCTRL4},
+};
+
+// The walk from a PLL's reconfiguration block back to the logic cell whose constant
+// names the PLL of the pair.
+const DB_INPUT_PORT_TYPE s_fpll_select_walk[] = {DB_IPORT_CNTSEL, DB_IPORT_DATAF, DB_IPORT_DATAA};
+
+std::string ftk_clocks_short_name(const CDB_ATOM_NODE* atom) {
+    return atom != nullptr && atom->get_name() != nullptr ? atom->get_name()->get_short_hpath() : "";
+}
+
+FPP_CELL* ftk_clocks_cell_of(const FTK_MODULE_CLOCKS* module, const CDB_ATOM_NODE* atom) {
+    return module->get_fpp_design()->get_cell_by_payload(static_cast<int64_t>(atom->get_id()));
+}
+
+bool ftk_clocks_read_lutmask(const CDB_ATOM_NODE* atom, CDB_LUTMASK* mask) {
+    return cga_current_interface()->get_lutmask_data(atom, CGA_LUTMASK_SUM, mask);
+}
+
+// The conditions of the two reads of a mask around its rewrite, which name the cell as
+// each caller calls it.
+struct FTK_CLOCKS_LUTMASK_READS {
+    const char* before_write;
+    const char* after_write;
+};
+
+const FTK_CLOCKS_LUTMASK_READS s_src_atom_reads = {
+    "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &new_lutmask)",
+    "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &lutmask)"};
+const FTK_CLOCKS_LUTMASK_READS s_lcell_reads = {
+    "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &new_lutmask)",
+    "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &lutmask)"};
+
+// Writes the value into the cell's mask, also when it is the same, tells the
+// environment and logs the change.
+void ftk_clocks_write_lutmask(FITCC_ENV* fitcc_env, CDB_ATOM_NODE* atom, uint64_t original, uint64_t value,
+                              const FTK_CLOCKS_LUTMASK_READS& reads) {
+    ftk_msg_debug("\t lutmask_val to be assigned to the lcell %s = %llx", atom->get_string_hpath(),
+                  static_cast<unsigned long long>(value));
+    CDB_LUTMASK new_lutmask;
+    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(atom, &new_lutmask), reads.before_write);
+    new_lutmask.set_value(new_lutmask.get_num_inputs(), value);
+    cga_current_interface()->set_lutmask_data(atom, CGA_LUTMASK_SUM, new_lutmask);
+    FTK_IE_UNLESS(fitcc_env != NULL);
+    fitcc_env->indicate_that_atom_netlist_is_modified(atom->get_id());
+    CDB_LUTMASK lutmask;
+    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(atom, &lutmask), reads.after_write);
+    ftk_msg_debug("\t    Original lutmask = %llx", static_cast<unsigned long long>(original));
+    ftk_msg_debug("\t    New lutmask      = %llx", static_cast<unsigned long long>(lutmask.get_value()));
+}
+
+bool ftk_clocks_same_move(const FTK_CLOCKS_ROTATED_PLL_OUTPUT_COUNTER_STRUCT& a,
+                          const FTK_CLOCKS_ROTATED_PLL_OUTPUT_COUNTER_STRUCT& b) {
+    return a.m_orig_index == b.m_orig_index && a.m_curr_index == b.m_curr_index && a.m_new_index == b.m_new_index;
+}
+
+// The final index of a chain of moves; a move back onto an index on the chain sets
+// `cycle`.
+int ftk_clocks_follow_moves(const FTK_CLOCKS_ROTATED_COUNTER_MAP& rotated_counters, unsigned reconfig_id,
+                            unsigned index, std::set<unsigned>* on_chain, bool* cycle) {
+    if (!on_chain->insert(index).second) {
+        *cycle = true;
+        return -1;
+    }
+    int result = -1;
+    const auto range = rotated_counters.equal_range(reconfig_id);
+    for (auto it = range.first; it != range.second && !*cycle; ++it) {
+        if (it->second.m_curr_index != index) continue;
+        const int deeper = ftk_clocks_follow_moves(rotated_counters, reconfig_id, it->second.m_new_index, on_chain, cycle);
+        if (deeper == -1) {
+            result = static_cast<int>(it->second.m_new_index);
+            break;
+        }
+        result = deeper;
+    }
+    on_chain->erase(index);
+    return result;
+}
+
+}  // namespace
+
+bool ftk_clocks_post_process_pll_output_counter_parameters(FITCC_ENV* fitcc_env, FTK_MODULE_CLOCKS* module) {
+    static const bool s_skip_pll_output_counter_parameter_post_processing_ini =
+        cfg_is_on("ftk_module_clocks_skip_pll_output_counter_parameter_post_processing", false);
+    if (s_skip_pll_output_counter_parameter_post_processing_ini) {
+        ftk_msg_debug("CLOCKS Postproc: skipped PLL output counter post processing via INI");
+        return true;
+    }
+    FTK_IE_UNLESS(module != NULL);
+    if (module->m_verbose_post_proc) ftk_msg_debug("CLOCKS Postproc: Begin adjusting PLL output counter parameters");
+    FTK_CLOCKS_ROTATED_COUNTER_MAP rotated_counters;
+    const FITCC_DESIGN* design = module->get_fitcc_design();
+    bool result = true;
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* atom = design->get_atom(id);
+        if (atom == nullptr || !atom->is_pll_output_counter()) continue;
+        result = ftk_clocks_post_process_pll_output_counter_ports(fitcc_env, module, rotated_counters, atom) && result;
+    }
+    if (module->m_verbose_post_proc) ftk_msg_debug("CLOCKS Postproc: Finished adjusting PLL output counter parameters");
+    return result;
+}
+
+bool ftk_clocks_post_process_pll_output_counter_ports(FITCC_ENV* fitcc_env, FTK_MODULE_CLOCKS* module,
+                                                      FTK_CLOCKS_ROTATED_COUNTER_MAP& rotated_counters,
+                                                      CDB_ATOM_NODE* pll_output_counter_atom) {
+    // The low-cost family's counters take the VCO phases of one PLL only.
+    static const DEV_FAMILY_ENUM s_family = DMGR_UTILITY::get_current_device()->get_basic_info()->get_family_enum();
+    FTK_IE_UNLESS(pll_output_counter_atom != NULL);
+    const bool verbose = module->m_verbose_post_proc;
+    const std::string counter_name = ftk_clocks_short_name(pll_output_counter_atom);
+
+    CDB_ATOM_ITERM* pll_output_counter_vcoph_iterm = nullptr;
+    for (DB_INPUT_PORT_TYPE port : {DB_IPORT_VCOPH0, DB_IPORT_VCOPH1}) {
+        if (port == DB_IPORT_VCOPH1 && s_family == DEV_FAMILY_MIRTEL) break;
+        CDB_ATOM_ITERM* iterm = pll_output_counter_atom->get_input_term_by_type(port, 0);
+        if (iterm != nullptr && iterm->is_marked_connected()) {
+            pll_output_counter_vcoph_iterm = iterm;
+            break;
+        }
+    }
+    if (pll_output_counter_vcoph_iterm == nullptr) {
+        FTK_IE("Found a PLL_OUTPUT_COUNTER without any VCOPH connections from a FRACTIONAL_PLL");
+        FTK_IE_UNLESS(pll_output_counter_vcoph_iterm != NULL);
+    }
+    const CDB_ATOM_OTERM* fpll_vcoph = pll_output_counter_vcoph_iterm->get_source();
+    FTK_IE_UNLESS(fpll_vcoph != NULL);
+    FTK_IE_UNLESS(fpll_vcoph->is_used_as(DB_OPORT_VCOPH));
+    CDB_ATOM_NODE* fractional_pll = fpll_vcoph->get_my_node();
+    const FPP_CELL* fpll_cell = ftk_clocks_cell_of(module, fractional_pll);
+    FTK_IE_UNLESS(fpll_cell != NULL);
+
+    bool result = true;
+    if (fpll_cell->location() != nullptr) {
+        const int fpll_index = ftk_clocks_get_fpll_location_index(module->get_die_info(), fpll_cell->location());
+        const bool other_pll = (pll_output_counter_vcoph_iterm->is_used_as(DB_IPORT_VCOPH0) && fpll_index == 1) ||
+                               (pll_output_counter_vcoph_iterm->is_used_as(DB_IPORT_VCOPH1) && fpll_index == 0);
+        if (other_pll) {
+            result = ftk_clocks_post_process_fpll_remap_lut_op(fitcc_env, module, fractional_pll, fpll_index) && result;
+            int source_fpll = -1;
+            cga_current_interface()->get_enum_data(pll_output_counter_atom, CGA_ENUM_PLL_C_CNT_FPLL_SRC, &source_fpll);
+            if (source_fpll == CDB_PLL_C_CNT_FPLL_SRC_FPLL_1) {
+                source_fpll = CDB_PLL_C_CNT_FPLL_SRC_FPLL_0;
+            } else {
+                FTK_IE_UNLESS(source_fpll == CDB_PLL_C_CNT_FPLL_SRC_FPLL_0);
+                source_fpll = CDB_PLL_C_CNT_FPLL_SRC_FPLL_1;
+            }
+            cga_current_interface()->set_enum_data(pll_output_counter_atom, CGA_ENUM_PLL_C_CNT_FPLL_SRC, source_fpll);
+            unsigned short num_phases = 0;
+            while (fractional_pll->get_output_term_by_type(DB_OPORT_VCOPH, num_phases) != nullptr) ++num_phases;
+            for (unsigned short j = 0; j < num_phases; ++j) {
+                result = ftk_clocks_swap_iterms(pll_output_counter_atom, DB_IPORT_VCOPH0, j, DB_IPORT_VCOPH1, j) &&
+                         result;
+            }
+            if (verbose) ftk_msg_debug("CLOCKS Postproc: Swapped ports of %s", counter_name.c_str());
+            for (const DB_INPUT_PORT_TYPE(&pair)[2] : s_counter_iport_pairs) {
+                result = ftk_clocks_swap_iterms(pll_output_counter_atom, pair[0], 0, pair[1], 0) && result;
+            }
+            result = ftk_clocks_swap_oterms(pll_output_counter_atom, DB_OPORT_FPLL0_CNTOUT, 0, DB_OPORT_FPLL1_CNTOUT,
+                                            0) &&
+                     result;
+        } else if (verbose) {
+            ftk_msg_debug("CLOCKS Postproc: Left VCO inputs of %s alone", counter_name.c_str());
+        }
+    }
+
+    // A shift enable tied to a constant has no block output to move to.
+    CDB_ATOM_ITERM* shiften_iterm = pll_output_counter_atom->get_input_term_by_type(DB_IPORT_SHIFTEN, 0);
+    if (!cdb_is_connected(shiften_iterm)) return result;
+    CDB_ATOM_OTERM* shiften_oterm = shiften_iterm->get_source();
+    FTK_IE_UNLESS(shiften_oterm->get_my_node() != NULL);
+    const FPP_CELL* pll_output_counter_cell = ftk_clocks_cell_of(module, pll_output_counter_atom);
+    FTK_IE_UNLESS(pll_output_counter_cell != NULL);
+    if (pll_output_counter_cell->location() == nullptr) return result;
+    const unsigned short new_index =
+        ftk_clocks_get_pll_output_counter_location_index(module->get_die_info(), pll_output_counter_cell->location());
+    const unsigned short old_index = shiften_oterm->get_literal_index();
+    const std::string shiften_name = ftk_clocks_short_name(shiften_oterm->get_my_node());
+    if (new_index != old_index) {
+        const bool remapped = ftk_clocks_post_process_pll_output_counter_remap_lut_op(
+            fitcc_env, module, rotated_counters, pll_output_counter_atom, shiften_oterm, old_index, new_index);
+        const bool moved = ftk_clocks_change_iterm_source(shiften_iterm, DB_OPORT_SHIFTENOUT, new_index);
+        result = result && remapped && moved;
+        if (verbose) ftk_msg_debug("CLOCKS Postproc: Moved SHIFTEN port of %s", shiften_name.c_str());
+    } else if (verbose) {
+        ftk_msg_debug("CLOCKS Postproc: Left SHIFTEN ports of %s alone", shiften_name.c_str());
+    }
+    return result;
+}
+
+bool ftk_clocks_post_process_fpll_remap_lut_op(FITCC_ENV* fitcc_env, FTK_MODULE_CLOCKS* module,
+                                               CDB_ATOM_NODE* fractional_pll, int pll_index) {
+    (void)module;
+    FTK_IE_UNLESS(fractional_pll != NULL);
+    const CDB_ATOM_ITERM* reconfig_iterm = fractional_pll->get_input_term_by_type(DB_IPORT_RECONFIGIN, 0);
+    if (reconfig_iterm == nullptr || reconfig_iterm->get_source() == nullptr) return true;
+    CDB_ATOM_NODE* pll_reconfig_atom = reconfig_iterm->get_source()->get_my_node();
+    FTK_IE_UNLESS(pll_reconfig_atom != NULL && pll_reconfig_atom->is_pll_reconfig());
+    CDB_ATOM_NODE* src_atom = pll_reconfig_atom;
+    for (DB_INPUT_PORT_TYPE port : s_fpll_select_walk) {
+        src_atom = ftk_clocks_post_process_get_source_node(src_atom, port);
+        if (src_atom == nullptr || !src_atom->is_lcell_comb()) return true;
+    }
+    CDB_LUTMASK original_lutmask;
+    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(src_atom, &original_lutmask),
+                       "cga_current_interface()->get_lutmask_data(src_atom, CGA_LUTMASK_SUM, &original_lutmask)");
+    FTK_IE_UNLESS(pll_index == 0 || pll_index == 1);
+    const unsigned num_inputs = original_lutmask.get_num_inputs();
+    const CDB_LUTMASK wanted =
+        pll_index == 1 ? CDB_LUTMASK::get_vcc_mask(num_inputs) : CDB_LUTMASK::get_gnd_mask(num_inputs);
+    if (wanted == original_lutmask) return true;
+    ftk_clocks_write_lutmask(fitcc_env, src_atom, original_lutmask.get_value(), wanted.get_value(), s_src_atom_reads);
+    return true;
+}
+
+bool ftk_clocks_post_process_pll_output_counter_remap_lut_op(FITCC_ENV* fitcc_env, FTK_MODULE_CLOCKS* module,
+                                                             FTK_CLOCKS_ROTATED_COUNTER_MAP& rotated_counters,
+                                                             CDB_ATOM_NODE* pll_output_counter_atom,
+                                                             CDB_ATOM_OTERM* shiften_oterm, unsigned short old_index,
+                                                             unsigned short new_index) {
+    (void)module;
+    (void)pll_output_counter_atom;
+    FTK_IE_UNLESS(shiften_oterm != NULL);
+    CDB_ATOM_NODE* pll_reconfig = shiften_oterm->get_my_node();
+    FTK_IE_UNLESS(pll_reconfig != NULL && pll_reconfig->is_pll_reconfig());
+    rotated_counters.insert({pll_reconfig->get_id(), {old_index, old_index, new_index}});
+    const int bus_width = WYS_INFO::get_input_port_map_value(pll_reconfig->get_wysiwyg_type(), DB_IPORT_CNTSEL, 1).size;
+    bool result = true;
+    for (int bit = 0; bit < bus_width; ++bit) {
+        const CDB_ATOM_ITERM* iterm =
+            pll_reconfig->get_input_term_by_type(DB_IPORT_CNTSEL, static_cast<unsigned short>(bit));
+        if (iterm == nullptr || iterm->get_source() == nullptr) continue;
+        CDB_ATOM_NODE* src_atom = iterm->get_source()->get_my_node();
+        FTK_IE_UNLESS(src_atom != NULL);
+        if (!src_atom->is_lcell_comb()) continue;
+        ftk_msg_debug("\t Found phase reconfiguration remapping LCELL(%i): %s", bit, src_atom->get_string_hpath());
+        if (src_atom->is_bit_legal(CDB_ATOM_BITS_FIXED_LUTMASK) && !src_atom->test_bit(CDB_ATOM_BITS_FIXED_LUTMASK)) {
+            result = ftk_clocks_post_process_compute_and_set_remap_lutmask(fitcc_env, rotated_counters, pll_reconfig,
+                                                                           src_atom, bus_width, bit, old_index,
+                                                                           new_index) &&
+                     result;
+        }
+    }
+    return result;
+}
+
+bool ftk_clocks_post_process_compute_and_set_remap_lutmask(FITCC_ENV* fitcc_env,
+                                                           FTK_CLOCKS_ROTATED_COUNTER_MAP& rotated_counters,
+                                                           CDB_ATOM_NODE* pll_reconfig, CDB_ATOM_NODE* lcell,
+                                                           int bus_width, int bus_bit, unsigned short old_index,
+                                                           unsigned short new_index) {
+    (void)bus_width;
+    (void)bus_bit;
+    FTK_IE_UNLESS(lcell != NULL);
+    CDB_LUTMASK original_lutmask;
+    FTK_IE_UNLESS_TEXT(ftk_clocks_read_lutmask(lcell, &original_lutmask),
+                       "cga_current_interface()->get_lutmask_data(lcell, CGA_LUTMASK_SUM, &original_lutmask)");
+    const uint64_t value = original_lutmask.get_value();
+    const unsigned rows = 1u << original_lutmask.get_num_inputs();
+    const int final_index = ftk_clocks_post_process_find_final_rotated_output_counter_loc(rotated_counters,
+                                                                                          pll_reconfig, old_index);
+    const unsigned target_index = final_index == -1 ? new_index : static_cast<unsigned>(final_index);
+    // Select code j sits on row rows - 1 - j; an index beyond the rows has none to swap.
+    for (unsigned index : {static_cast<unsigned>(old_index), target_index}) {
+        if (index < rows) continue;
+        ftk_msg_debug("CLOCKS Postproc: Left lutmask of %s alone: counter index %u has no row among its %u",
+                      lcell->get_string_hpath(), index, rows);
+        return true;
+    }
+    const unsigned old_row = rows - 1 - old_index;
+    const unsigned target_row = rows - 1 - target_index;
+    uint64_t new_value = value;
+    if (((value >> old_row) & 1u) != ((value >> target_row) & 1u)) {
+        const FTK_CLOCKS_ROTATED_PLL_OUTPUT_COUNTER_STRUCT move = {old_index, old_index, new_index};
+        bool already_remapped = false;
+        const auto range = rotated_counters.equal_range(lcell->get_id());
+        for (auto it = range.first; it != range.second; ++it) already_remapped = already_remapped || ftk_clocks_same_move(it->second, move);
+        if (!already_remapped) {
+            rotated_counters.insert({lcell->get_id(), move});
+            new_value = value ^ ((uint64_t{1} << old_row) | (uint64_t{1} << target_row));
+        }
+    }
+    ftk_clocks_write_lutmask(fitcc_env, lcell, value, new_value, s_lcell_reads);
+    return true;
+}
+
+int ftk_clocks_post_process_find_final_rotated_output_counter_loc(const FTK_CLOCKS_ROTATED_COUNTER_MAP& rotated_counters,
+                                                                  const CDB_ATOM_NODE* pll_reconfig, unsigned index) {
+    FTK_IE_UNLESS(pll_reconfig != NULL);
+    std::set<unsigned> on_chain;
+    bool cycle = false;
+    const int result = ftk_clocks_follow_moves(rotated_counters, pll_reconfig->get_id(), index, &on_chain, &cycle);
+    return cycle ? -1 : result;
+}
+
+namespace {
+
+// The two kinds of PLL outputs whose clock inputs follow their sources: one algorithm,
+// these differences.
+struct FTK_CLOCKS_PLL_INPUT_KIND {
+    bool (CDB_ATOM_NODE::*is_kind)() const;
+    CGA_ENUM_DATA_ENUM parameter;
+    FTK_CLOCKS_IPORT (*to_iport)(int value);
+    int (*to_value)(DB_INPUT_PORT_TYPE port, unsigned short index);
+    std::string (*value_name)(int value);
+    DB_INPUT_PORT_TYPE inputs[3];
+    // External-clock outputs take a PLL of the pair directly on an input of its own.
+    bool fpll_sources;
+    // DLL outputs keep a clock input from outside the group where it is.
+    bool keeps_clkin;
+    const char* atom_check;
+    const char* value_check;
+    const char* unsupported_source;
+    const char* skip_line;
+    const char* begin_line;
+    const char* finish_line;
+    // The DLL output's line names the atom's id first.
+    const char* rotation_line;
+    bool rotation_line_with_id;
+    const char* main_port_line;
+    const char* other_port_line;
+};
+
+const FTK_CLOCKS_PLL_INPUT_KIND s_extclk_kind = {
+    &CDB_ATOM_NODE::is_pll_extclk_output,
+    CGA_ENUM_EXTCLK_COUNTER_SELECT,
+    [](int value) { return ftk_clocks_get_extclk_src_iport_and_index(static_cast<CDB_PLL_EXTCLK_CNT_SRC_ENUM>(value)); },
+    ftk_clocks_get_extclk_src_enum,
+    [](int value) { return astr_get_debug_string(static_cast<CDB_PLL_EXTCLK_CNT_SRC_ENUM>(value)); },
+    {DB_IPORT_CNTCLKIN, DB_IPORT_FPLL0CLKIN, DB_IPORT_FPLL1CLKIN},
+    true,
+    false,
+    "pll_extclk_output_atom != NULL",
+    "extclk_src_enum != CDB_PLL_EXTCLK_CNT_SRC_INVALID",
+    "Unsupported PLL_EXTCLK_OUTPUT source",
+    "CLOCKS Postproc: skipped PLL extclk output post processing via INI",
+    "CLOCKS Postproc: Begin adjusting PLL extclk output parameters",
+    "CLOCKS Postproc: Finished adjusting PLL extclk output parameters",
+    "CLOCKS Postproc: PLL_EXTCLK_OUTPUT rotating iterm on %s[%d] to %s[%d]",
+    false,
+    "CLOCKS Postproc: PLL_EXTCLK_OUTPUT param setting from main port: %s",
+    "CLOCKS Postproc: PLL_EXTCLK_OUTPUT param setting from other port: %s",
+};
+
+const FTK_CLOCKS_PLL_INPUT_KIND s_dll_kind = {
+    &CDB_ATOM_NODE::is_pll_dll_output,
+    CGA_ENUM_PLL_DLL_SRC,
+    [](int value) { return ftk_clocks_get_pll_dll_src_iport_and_index(static_cast<CDB_PLL_DLL_SRC_ENUM>(value)); },
+    ftk_clocks_get_pll_dll_src_enum,
+    [](int value) { return astr_get_debug_string(static_cast<CDB_PLL_DLL_SRC_ENUM>(value)); },
+    {DB_IPORT_CNTCLKIN, DB_IPORT_CLKIN, DB_MAX_INPUT_PORT_TYPE},
+    false,
+    true,
+    "pll_dll_output_atom != NULL",
+    "pll_dll_source_enum != CDB_PLL_DLL_SRC_INVALID",
+    "Unsupported PLL_DLL_OUTPUT source",
+    "CLOCKS Postproc: skipped PLL DLL output post processing via INI",
+    "CLOCKS Postproc: Begin adjusting PLL DLL output parameters",
+    "CLOCKS Postproc: Finished adjusting PLL DLL output parameters",
+    "CLOCKS Postproc: PLL_DLL_OUTPUT atom %d rotating iterm on %s[%d] to %s[%d]",
+    true,
+    "CLOCKS Postproc: PLL_DLL_OUTPUT param setting from main port: %s",
+    "CLOCKS Postproc: PLL_DLL_OUTPUT param setting from other port: %s",
+};
+
+// The kind's input the terminal is used as; DB_MAX_INPUT_PORT_TYPE for none.
+DB_INPUT_PORT_TYPE ftk_clocks_kind_input(const FTK_CLOCKS_PLL_INPUT_KIND& kind, const CDB_ATOM_ITERM* iterm) {
+    for (DB_INPUT_PORT_TYPE port : kind.inputs) {
+        if (port != DB_MAX_INPUT_PORT_TYPE && iterm->is_used_as(port)) return port;
+    }
+    return DB_MAX_INPUT_PORT_TYPE;
+}
+
+// Where the clock of a source placed at the location comes in.
+FTK_CLOCKS_IPORT ftk_clocks_kind_target(const FTK_CLOCKS_PLL_INPUT_KIND& kind, const FTK_MODULE_CLOCKS* module,
+                                        FPP_LOCATION* location, FPP_SYMBOL pll_output_counter,
+                                        FPP_SYMBOL fractional_pll, const FTK_CLOCKS_IPORT& current) {
+    if (location->has_type(pll_output_counter)) {
+        return {DB_IPORT_CNTCLKIN, ftk_clocks_get_pll_output_counter_location_index(module->get_die_info(), location)};
+    }
+    if (kind.fpll_sources && location->has_type(fractional_pll)) {
+        const int fpll_index = ftk_clocks_get_fpll_location_index(module->get_die_info(), location);
+        if (fpll_index == 0) return {DB_IPORT_FPLL0CLKIN, 0};
+        if (fpll_index == 1) return {DB_IPORT_FPLL1CLKIN, 0};
+        FTK_IE("Unsupported PLL_EXTCLK_OUTPUT FRACTIONAL_PLL source");
+        return {DB_MAX_INPUT_PORT_TYPE, 0};
+    }
+    if (kind.keeps_clkin && current.first == DB_IPORT_CLKIN) return current;
+    FTK_IE(kind.unsupported_source);
+    return {DB_MAX_INPUT_PORT_TYPE, 0};
+}
+
+bool ftk_clocks_post_process_pll_output_inputs(const FTK_CLOCKS_PLL_INPUT_KIND& kind, FTK_MODULE_CLOCKS* module,
+                                               CDB_ATOM_NODE* atom) {
+    const FPP_SYMBOL PLL_OUTPUT_COUNTER = FPP_SYMBOL::lookup("PLL_OUTPUT_COUNTER");
+    FTK_IE_UNLESS(PLL_OUTPUT_COUNTER != FPP_NULL);
+    FPP_SYMBOL FRACTIONAL_PLL = FPP_NULL;
+    if (kind.fpll_sources) {
+        FRACTIONAL_PLL = FPP_SYMBOL::lookup("FRACTIONAL_PLL");
+        FTK_IE_UNLESS(FRACTIONAL_PLL != FPP_NULL);
+    }
+    FTK_IE_UNLESS_TEXT(atom != nullptr, kind.atom_check);
+    const bool verbose = module->m_verbose_post_proc;
+
+    int value = -1;
+    cga_current_interface()->get_enum_data(atom, kind.parameter, &value);
+    const FTK_CLOCKS_IPORT main_iport = kind.to_iport(value);
+
+    FTK_DB_IPORT_IDX_SWAP_INFO_VECTOR moves;
+    bool parameter_written = false;
+    // A setting that selects no input follows none.
+    auto write_parameter = [&](const FTK_CLOCKS_IPORT& iport, const char* line) {
+        const int new_value = kind.to_value(iport.first, iport.second);
+        FTK_IE_UNLESS_TEXT(new_value != -1, kind.value_check);
+        cga_current_interface()->set_enum_data(atom, kind.parameter, new_value);
+        if (verbose) ftk_msg_debug(line, kind.value_name(new_value).c_str());
+        parameter_written = true;
+    };
+    for (CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+        if (iterm == nullptr || !iterm->is_marked_connected() || iterm->get_source() == nullptr) continue;
+        const DB_INPUT_PORT_TYPE port = ftk_clocks_kind_input(kind, iterm);
+        if (port == DB_MAX_INPUT_PORT_TYPE) continue;
+        const FPP_CELL* source_cell = ftk_clocks_cell_of(module, iterm->get_source()->get_my_node());
+        FTK_IE_UNLESS(source_cell != NULL);
+        if (source_cell->location() == nullptr) continue;
+        const FTK_CLOCKS_IPORT current(port, iterm->get_literal_index());
+        const FTK_CLOCKS_IPORT target = ftk_clocks_kind_target(kind, module, source_cell->location(),
+                                                               PLL_OUTPUT_COUNTER, FRACTIONAL_PLL, current);
+        if (verbose && kind.rotation_line_with_id) {
+            ftk_msg_debug(kind.rotation_line, static_cast<int>(atom->get_id()), DB_INPUT_PORT_TYPE_STRING[current.first],
+                          current.second, DB_INPUT_PORT_TYPE_STRING[target.first], target.second);
+        } else if (verbose) {
+            ftk_msg_debug(kind.rotation_line, DB_INPUT_PORT_TYPE_STRING[current.first], current.second,
+                          DB_INPUT_PORT_TYPE_STRING[target.first], target.second);
+        }
+        if (current == target) continue;
+        if (!parameter_written && main_iport.first != DB_MAX_INPUT_PORT_TYPE) {
+            if (current == main_iport) {
+                write_parameter(target, kind.main_port_line);
+            } else if (target == main_iport) {
+                write_parameter(current, kind.other_port_line);
+            }
+        }
+        moves.push_back({iterm, target.first, target.second});
+    }
+    return ftk_clocks_rotate_iterms(atom, moves);
+}
+
+bool ftk_clocks_post_process_pll_outputs(const FTK_CLOCKS_PLL_INPUT_KIND& kind, bool skip, FTK_MODULE_CLOCKS* module) {
+    if (skip) {
+        ftk_msg_debug("%s", kind.skip_line);
+        return true;
+    }
+    FTK_IE_UNLESS(module != NULL);
+    if (module->m_verbose_post_proc) ftk_msg_debug("%s", kind.begin_line);
+    const FITCC_DESIGN* design = module->get_fitcc_design();
+    bool result = true;
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* atom = design->get_atom(id);
+        if (atom == nullptr || !(atom->*kind.is_kind)()) continue;
+        result = ftk_clocks_post_process_pll_output_inputs(kind, module, atom) && result;
+    }
+    if (module->m_verbose_post_proc) ftk_msg_debug("%s", kind.finish_line);
+    return result;
+}
+
+}  // namespace
+
+bool ftk_clocks_post_process_pll_extclk_output_parameters(FTK_MODULE_CLOCKS* module) {
+    static const bool s_skip = cfg_is_on("ftk_module_clocks_skip_pll_extclk_output_parameter_post_processing", false);
+    return ftk_clocks_post_process_pll_outputs(s_extclk_kind, s_skip, module);
+}
+
+bool ftk_clocks_post_process_pll_extclk_output_inputs(FTK_MODULE_CLOCKS* module, CDB_ATOM_NODE* pll_extclk_output_atom) {
+    return ftk_clocks_post_process_pll_output_inputs(s_extclk_kind, module, pll_extclk_output_atom);
+}
+
+bool ftk_clocks_post_process_pll_dll_output_parameters(FTK_MODULE_CLOCKS* module) {
+    static const bool s_skip = cfg_is_on("ftk_module_clocks_skip_pll_dll_output_parameter_post_processing", false);
+    return ftk_clocks_post_process_pll_outputs(s_dll_kind, s_skip, module);
+}
+
+bool ftk_clocks_post_process_pll_dll_output_cclk_inputs(FTK_MODULE_CLOCKS* module, CDB_ATOM_NODE* pll_dll_output_atom) {
+    return ftk_clocks_post_process_pll_output_inputs(s_dll_kind, module, pll_dll_output_atom);
 }
