@@ -142,17 +142,8 @@ bool FTK_MODULE_MINT::scan_netlist_for_mint_atoms(bool probe_only) {
         }
         if (!record) continue;
         m_unclustered_mint_atom_map[atom->get_id()] = atom;
-        if (!m_debug) continue;
-        int x = 0;
-        int y = 0;
-        int sub_loc = 0;
-        if (has_atom_location(atom, &x, &y, &sub_loc)) {
-            FMAIN_LOCATION_CONSTRAINT constraint;
-            m_fitcc_design->get_pre_or_post_fit_location_constraint(atom_id, constraint);
-            ftk_msg_debug("FTK_MODULE_LVDS_MT      %s\t%s (%d %d %d)", atom_to_string(atom).c_str(),
-                          constraint.get_descriptive_location_string().c_str(), x, y, sub_loc);
-        } else {
-            ftk_msg_debug("FTK_MODULE_LVDS_MT      %s\tNO LOCATION", atom_to_string(atom).c_str());
+        if (m_debug) {
+            ftk_msg_debug("FTK_MODULE_LVDS_MT      %s\t%s", atom_to_string(atom).c_str(), atom_location_text(atom).c_str());
         }
     }
     if (m_debug) {
