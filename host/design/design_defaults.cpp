@@ -16,8 +16,11 @@ namespace {
 // user's standard SSTL-15. The bank of the three input pins, B1, has the user's VCCIO of
 // 1.5 V that SSTL-15 needs. Last, the part's RZQ pin with its on-chip termination
 // calibration block, whose termination logic terminates the output buffer of a further
-// output pin. "@FAMILY@" stands for the family name, "@RZQ_PIN@" for the RZQ pin of its
-// default part.
+// output pin. A second clock, on the second bank's dedicated clock pin and promoted
+// automatically, clocks a three-register synchroniser of the data input that the
+// terminated pin sends out; it reaches a global buffer other than the PLL counter's.
+// "@FAMILY@" stands for the family name, "@RZQ_PIN@" for the RZQ pin of its default
+// part.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -67,6 +70,49 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":113}],
       "inputs": [
         {"port":9,"source":"din","output":115}
+      ]
+    },
+    {
+      "name": "clk2",
+      "type": "@FAMILY@_io_pad",
+      "location": "PIN_B1",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
+      "name": "clk2~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"clk2","output":115}
+      ],
+      "assignments": [{"variable":767,"value":"ON"}]
+    },
+    {
+      "name": "core:u_core|sync[0]",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"din~input","output":113},
+        {"port":6,"source":"clk2~input","output":113}
+      ]
+    },
+    {
+      "name": "core:u_core|sync[1]",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|sync[0]","output":9},
+        {"port":6,"source":"clk2~input","output":113}
+      ]
+    },
+    {
+      "name": "core:u_core|sync[2]",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|sync[1]","output":9},
+        {"port":6,"source":"clk2~input","output":113}
       ]
     },
     {
@@ -188,7 +234,7 @@ const char* const s_default_template = R"json({
     {
       "name": "dout",
       "type": "@FAMILY@_io_pad",
-      "location": "PIN_B1",
+      "location": "PIN_B3",
       "inputs": [
         {"port":116,"source":"dout~output","output":113}
       ],
@@ -356,7 +402,7 @@ const char* const s_default_template = R"json({
       "type": "@FAMILY@_io_obuf",
       "outputs": [{"port":113}],
       "inputs": [
-        {"port":8,"source":"core:u_core|dout_reg","output":9},
+        {"port":8,"source":"core:u_core|sync[2]","output":9},
         {"port":20,"tie":"vcc"},
         {"port":3622,"source":"oct:u_oct|logic","output":6103}
       ]

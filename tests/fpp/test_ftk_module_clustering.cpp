@@ -67,7 +67,10 @@ public:
         : m_fixture(family, desc, clustering_design(family)) {
         EXPECT_TRUE(m_fixture.refresh());
         // The clock module is made, not built: the periphery model was refreshed before.
-        if (clocks) m_fixture.compile().set_on("ftk_periphery_placement_module_clocks_enable");
+        if (clocks) {
+            m_fixture.compile().set_on("ftk_periphery_placement_module_clocks_enable");
+            m_fixture.compile().set_on("ftk_periphery_placement_module_mint_enable");
+        }
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         m_fixture.capture().clear_debug_lines();
     }

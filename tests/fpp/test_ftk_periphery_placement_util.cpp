@@ -136,6 +136,7 @@ bool has_locked_constraint(FTK_TEST_MODULE_FIXTURE& fixture, const char* atom_na
 TEST(FtkPeripheryPlacementUtil, SingletonLifeAndLifecycleRegistration) {
     PP_FIXTURE pp;
     pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
+    pp.compile().set_on("ftk_periphery_placement_module_mint_enable");
     FTK_EXPECT_INTERNAL_ERROR(
         FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton(),
         "Need to call FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton() before singleton can be used");
@@ -182,6 +183,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
+        pp.compile().set_on("ftk_periphery_placement_module_mint_enable");
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
         pp.create();
         // After the test module and the probe.

@@ -475,7 +475,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
 
 namespace {
 
-class FtkModuleMintWholeFit : public ::testing::TestWithParam<DEV_FAMILY_ENUM> {};
+class FtkModuleMintStagesWholeFit : public ::testing::TestWithParam<DEV_FAMILY_ENUM> {};
 
 int count_lines(const STRINGS& texts, const std::string& line) {
     return static_cast<int>(std::count(texts.begin(), texts.end(), line));
@@ -483,7 +483,7 @@ int count_lines(const STRINGS& texts, const std::string& line) {
 
 }  // namespace
 
-TEST_P(FtkModuleMintWholeFit, TheDefaultDesignRunsNoStageOfTheModule) {
+TEST_P(FtkModuleMintStagesWholeFit, TheDefaultDesignRunsNoStageOfTheModule) {
     FTK_TEST_COMPILE compile(GetParam());
     compile.set_on("ftk_module_mint_debug");
     ASSERT_TRUE(compile.run());
@@ -496,7 +496,7 @@ TEST_P(FtkModuleMintWholeFit, TheDefaultDesignRunsNoStageOfTheModule) {
     EXPECT_TRUE(compile.capture().internal_errors().empty());
 }
 
-TEST_P(FtkModuleMintWholeFit, WithoutAutodisableTheStagesRunInEveryPeripheryOperation) {
+TEST_P(FtkModuleMintStagesWholeFit, WithoutAutodisableTheStagesRunInEveryPeripheryOperation) {
     FTK_TEST_COMPILE compile(GetParam());
     compile.set_on("ftk_module_mint_debug");
     compile.set_off("ftk_module_mint_autodisable");
@@ -509,7 +509,7 @@ TEST_P(FtkModuleMintWholeFit, WithoutAutodisableTheStagesRunInEveryPeripheryOper
     EXPECT_TRUE(compile.capture().internal_errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FtkModuleMintWholeFit,
+INSTANTIATE_TEST_SUITE_P(Families, FtkModuleMintStagesWholeFit,
                          ::testing::Values(DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL),
                          [](const ::testing::TestParamInfo<DEV_FAMILY_ENUM>& info) {
                              return std::string(info.param == DEV_FAMILY_TORVIK   ? "Torvik"

@@ -2,7 +2,11 @@
 // default parts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/gen/gen_profile_bins.h"
+#include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_device.h"
 
 namespace {
@@ -158,7 +163,7 @@ TEST(FtkModuleMintHmcphy, DeviceModelOfEveryDefaultPartRunsEveryStep) {
         expect_closed_bin(1);
 
         // A second model on the same device without the clean-up reports at its first step.
-        FTK_EXPECT_INTERNAL_ERROR(mint->create_device_model(), "m_bank_to_delayctrl_rr_node_vec.empty()");
+        FTK_EXPECT_INTERNAL_ERROR(mint->create_device(), "m_bank_to_delayctrl_rr_node_vec.empty()");
         expect_closed_bin(2);
     }
 }
@@ -212,18 +217,19 @@ TEST(FtkModuleMintHmcphy, ClockAndSignalCapacitiesHaveTheirLimits) {
 }
 
 TEST(FtkModuleMintHmcphy, CleanUpAndANewDeviceRebuildTheSameModel) {
-    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    // The default design holds no memory interface: the module must not disable itself.
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN, {}, {{"ftk_module_mint_autodisable", false}});
     f.build_model();
     const size_t locations = f.device()->locations().size();
     const size_t nodes = f.device()->rr_nodes().size();
-    f.fpp_env()->m_changed = true;
-    ASSERT_TRUE(f.fpp_env()->refresh_fpp_env());
-    ASSERT_TRUE(f.device()->locations(f.mint()->DQ_GROUP).empty());
-    f.build_model();
+    // The refresh cleans the module's device up and runs its device stage on a new device.
+    GEN_PROFILE_BINS::reset();
+    ASSERT_TRUE(ftk_test_refresh_as_operation(f.fpp_env()));
     EXPECT_TRUE(f.capture().internal_errors().empty());
     EXPECT_EQ(f.device()->locations().size(), locations);
     EXPECT_EQ(f.device()->rr_nodes().size(), nodes);
     EXPECT_NE(hphy_of(f), nullptr);
+    expect_closed_bin(1);
 }
 
 TEST(FtkModuleMintHmcphy, DqBitMayServeOnlyOnePrimitiveGroup) {
@@ -284,3 +290,80 @@ TEST(FtkModuleMintHmcphy, InputsAndBitsReachingNoBlockReportUnlessSkipped) {
         }
     }
 }
+
+namespace {
+
+struct WHOLE_FIT_CASE {
+    const char* name;
+    DEV_FAMILY_ENUM family;
+    // The family's own blocks, and DQ groups of its primitive mode and the next.
+    std::vector<const char*> family_types;
+};
+
+// The locations of a periphery device dump: how many carry each type, and each DQ
+// group mode resource.
+std::map<std::string, int> dumped_location_types(const std::filesystem::path& file) {
+    std::map<std::string, int> counts;
+    std::ifstream in(file);
+    std::string line;
+    bool in_dq_group = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("location ", 0) == 0) {
+            const size_t types = line.find(" types ");
+            const size_t payload = line.find(" payload ");
+            std::istringstream words(line.substr(types + 7, payload - types - 7));
+            in_dq_group = false;
+            for (std::string type; words >> type;) {
+                ++counts[type];
+                in_dq_group = in_dq_group || type == "DQ_GROUP";
+            }
+        } else if (in_dq_group && line.rfind("  resource DQ_X", 0) == 0) {
+            ++counts[line.substr(11, line.find(' ', 11) - 11)];
+        }
+    }
+    return counts;
+}
+
+class FtkModuleMintWholeFit : public ::testing::TestWithParam<WHOLE_FIT_CASE> {};
+
+// The periphery device is dumped once per process.
+TEST_P(FtkModuleMintWholeFit, BuildsTheDeviceModelAfterTheClockModule) {
+    const WHOLE_FIT_CASE& c = GetParam();
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / (std::string("ftk_mint_whole_fit_") + c.name);
+    std::filesystem::remove_all(folder);
+    {
+        FTK_TEST_COMPILE compile(c.family);
+        compile.set_setting("dump_dir", folder.string().c_str());
+        compile.set_on("ftk_dump_netlists");
+        // The default design holds no memory interface: the module must not disable itself.
+        compile.set_off("ftk_module_mint_autodisable");
+        GEN_PROFILE_BINS::reset();
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        expect_closed_bin(1);
+
+        const std::map<std::string, int> types = dumped_location_types(folder / "fpp_device.txt");
+        const auto count = [&](const char* type) { return types.count(type) ? types.at(type) : 0; };
+        for (const char* type : {"DLL", "LEVELING_DELAY_CHAIN_GROUP", "DQS_LOGIC_BLOCK"}) {
+            EXPECT_GT(count(type), 0) << type;
+        }
+        for (const char* type : c.family_types) EXPECT_GT(count(type), 0) << type;
+        // One line per group, as the groups are made.
+        ASSERT_GT(count("DQ_GROUP"), 0);
+        EXPECT_EQ(compile.capture().debug_lines_containing(" banks (max ").size(),
+                  static_cast<size_t>(count("DQ_GROUP")));
+        EXPECT_EQ(compile.capture().debug_lines_containing("DQ_GROUP ").size(),
+                  static_cast<size_t>(count("DQ_GROUP")));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, FtkModuleMintWholeFit,
+    ::testing::Values(WHOLE_FIT_CASE{"Torvik", DEV_FAMILY_TORVIK, {"DLL_GROUP", "DLL_OFFSET_CTRL", "DQ_X4", "DQ_X9"}},
+                      WHOLE_FIT_CASE{"Dralen", DEV_FAMILY_DRALEN, {"HMCPHY", "HMC", "HPHY", "DQ_X9", "DQ_X18"}},
+                      WHOLE_FIT_CASE{"Mirtel", DEV_FAMILY_MIRTEL, {"HMCPHY", "HMC", "HPHY", "DQ_X9", "DQ_X18"}}),
+    [](const ::testing::TestParamInfo<WHOLE_FIT_CASE>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -116,6 +116,7 @@ private:
 struct FTK_TEST_IO_CLOCKS_FIXTURE {
     explicit FTK_TEST_IO_CLOCKS_FIXTURE(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK) : f(family) {
         f.compile().set_off("ftk_periphery_placement_module_clocks_enable");
+        f.compile().set_off("ftk_periphery_placement_module_mint_enable");
         refreshed = f.refresh();
         module.reset(ftk_create_clocks_module());
         module->set_device(f.device());

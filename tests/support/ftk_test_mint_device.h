@@ -1,6 +1,6 @@
 // The memory-interface device model on a family's default part (edited first when a
-// test asks), built after the periphery placement utility's own device stages (I/O
-// clusters, clocks) as the memory-interface device stage builds it. For the library's
+// test asks), built by hand after the other modules' device stages (I/O clusters,
+// clocks), step by step or as the module's device stage builds it. For the library's
 // tests only.
 #pragma once
 
@@ -40,16 +40,18 @@ public:
         : m_device(device) {
         if (edit) edit(m_device);
         m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{}, m_device, nullptr, false);
-        compile().set_on("ftk_periphery_placement_module_mint_enable");
         compile().set_on("ftk_periphery_placement_module_clocks_enable");
         for (const auto& [key, on] : settings) on ? compile().set_on(key) : compile().set_off(key);
+        // The memory-interface module joins after the first device build, so that a test
+        // builds its model step by step; the next refresh runs its device stage last.
+        compile().set_off("ftk_periphery_placement_module_mint_enable");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        compile().set_on("ftk_periphery_placement_module_mint_enable");
         FPP_ENV* fpp_env = m_fixture->fpp_env();
         EXPECT_TRUE(ftk_test_refresh_as_operation(fpp_env));
-        for (FPP_MODULE* candidate : fpp_env->modules()) {
-            if (FTK_MODULE_MINT* mint = dynamic_cast<FTK_MODULE_MINT*>(candidate)) m_mint = mint;
-        }
-        EXPECT_NE(m_mint, nullptr);
+        m_mint = ftk_create_mint_module();
+        fpp_env->add_module(m_mint);
+        m_mint->set_device(fpp_env->get_device());
     }
     ~FTK_TEST_MINT_DEVICE_FIXTURE() {
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
@@ -67,14 +69,13 @@ public:
         m_mint->create_ldc_locations();
         m_mint->create_dqslb_locations();
     }
-    // The whole device model as the module's device stage builds it, on what the clock
-    // module's device stage leaves: its PLL group, fractional PLL group and PLL-to-DLL
-    // output locations (made here while that stage is not part of the library) and its
-    // fake clock-driver group.
+    // The module's device stage on what the clock module's device stage left: its PLL
+    // group, fractional PLL group and PLL-to-DLL output locations (made here when the
+    // clock module is left out) and its fake clock-driver group.
     void build_model() {
         if (device()->locations(m_mint->PLL_DLL_OUTPUT).empty()) add_pll_locations();
         add_fake_clock_driver_group();
-        m_mint->create_device_model();
+        m_mint->create_device();
     }
     FTK_MODULE_CLOCKS* clocks() const {
         return dynamic_cast<FTK_MODULE_CLOCKS*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());

@@ -155,7 +155,9 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
                                                  DESIGN* design) {
     m_compile = design ? std::make_unique<FTK_TEST_COMPILE>(family, design) : std::make_unique<FTK_TEST_COMPILE>(family);
     // The clock module's stages need a full periphery operation; tests of it make their own.
+    // The memory-interface module's device stage needs the clock module's locations.
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
+    m_compile->set_off("ftk_periphery_placement_module_mint_enable");
     m_env = m_compile->setup();
     FSAC_IO_MANAGER::create_manager(m_env);
     add_module(desc);
@@ -166,6 +168,7 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
     if (!design) design = DESIGN_BUILDER("empty", family).take();
     m_compile = std::make_unique<FTK_TEST_COMPILE>(family, design);
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
+    m_compile->set_off("ftk_periphery_placement_module_mint_enable");
     m_own_device = device;
     DMGR_UTILITY::set_current_device(m_own_device);
     m_own_facade = new CMP_FACADE(m_own_device, m_compile->design(), "top");

@@ -219,13 +219,35 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     for (const char* line : {"torvik_fractional_pll", "torvik_pll_output_counter", "torvik_clkena", "ddr_in"})
         EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
 
-    r = run_driver("--set ftk_periphery_placement_module_clocks_enable=off");
+    r = run_driver(
+        "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off");
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
     ASSERT_NE(unplaced, std::string::npos) << r.output;
     EXPECT_LT(r.output.find("fit: succeeded"), unplaced) << r.output;
     EXPECT_NE(r.output.find("fractional_pll", unplaced), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
+}
+
+// Each family's second clock pin is promoted onto a global buffer of its own, beside the
+// PLL counter's, and the clock blocks land on clock-driver and PLL-group locations.
+TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
+    for (const char* family : {"torvik", "dralen", "mirtel"}) {
+        SCOPED_TRACE(family);
+        RUN_RESULT r = run_driver(std::string("--family ") + family + " --debug 3");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("CLOCKS: Potentially created 1 clkbufs"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"),
+                  std::string::npos)
+            << r.output;
+        const size_t placed = r.output.find("periphery placement: ");
+        ASSERT_NE(placed, std::string::npos) << r.output;
+        for (const char* line : {"clocks:u_clocks|gclk                     CLKCTRL:",
+                                 "clocks:u_clocks|pll                      FRACTIONALPLL:",
+                                 "clocks:u_clocks|pll~counter0             PLLOUTPUTCOUNTER:",
+                                 "clk2~input                               IOIBUF:"})
+            EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
+    }
 }
 
 TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {

@@ -350,7 +350,7 @@ const char* const FTK_MINT_CREATE_DEVICE_TITLE = "FTK_MODULE_MINT::create_device
 
 }  // namespace
 
-bool FTK_MODULE_MINT::create_device_model() {
+bool FTK_MODULE_MINT::create_device() {
     const FTK_PROFILE_BIN bin(FTK_MINT_CREATE_DEVICE_TITLE);
     m_fio_mgr = FIOMGR_IO_MANAGER::get_manager();
     FTK_IE_UNLESS(m_fio_mgr != NULL);

@@ -38,10 +38,10 @@ public:
     FTK_MODULE_MINT();
     ~FTK_MODULE_MINT() override;
 
-    // The device model of every memory-interface block of the die, in the device
-    // stage's order; always true. It becomes the module's device stage once the clock
-    // module's, whose PLL group and PLL-to-DLL output locations it needs, runs first.
-    bool create_device_model();
+    // The device model of every memory-interface block of the die; always true. Runs
+    // after the I/O and clock modules' device stages, whose I/O clusters, PLL groups and
+    // fake clock-driver group it hooks up to.
+    bool create_device() override;
     bool cleanup_device() override;
     const std::string& name() const override;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;

@@ -6,6 +6,7 @@
 
 #include "host/design/design_builder.h"
 #include "host/design/design_defaults.h"
+#include "host/hdb/hdb_option.h"
 #include "tests/support/ftk_test_capture.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
                 EXPECT_TRUE(iterm->is_marked_connected()) << atom->get_string_hpath();
             }
         }
-        EXPECT_EQ(pads, 12);
+        EXPECT_EQ(pads, 13);
         EXPECT_EQ(rams, 1);
         EXPECT_EQ(macs, 1);
         EXPECT_EQ(plls, 1);
@@ -54,6 +55,22 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
         }
         EXPECT_TRUE(atom->is_io_pad());
         EXPECT_STREQ(design->get_location_assignment(atom->get_name()), "PIN_A1");
+
+        // The second clock pin, on the next bank's clock pad, clocks three registers
+        // directly, with automatic promotion on its buffer.
+        const CDB_ATOM_NODE* clk2 = netlist->find_node_by_name(netlist->get_name_table()->find("clk2~input"));
+        ASSERT_NE(clk2, nullptr);
+        int clocked = 0;
+        const CDB_ATOM_OTERM* clk2_out = clk2->get_primary_output_term();
+        for (const CDB_ATOM_ITERM* iterm = clk2_out->get_first_fanout(); iterm; iterm = iterm->get_next_fanout())
+            clocked += iterm->get_my_node()->is_ff() && iterm->is_used_as(DB_IPORT_CLK);
+        EXPECT_EQ(clocked, 3);
+        const HDB_BOOL_OPTION* promotion = HDB_BOOL_OPTION::get_bool_option(
+            design->get_instance_assignments()->find("clk2~input"), ACF_AUTO_GLOBAL_PROMOTION);
+        ASSERT_NE(promotion, nullptr);
+        EXPECT_TRUE(HDB_BOOL_OPTION::parse_on_off_value(promotion->get_value_str()));
+        const CDB_ATOM_NODE* clk2_pad = clk2->get_input_term_by_type(DB_IPORT_IBUF_IN)->get_source()->get_my_node();
+        EXPECT_STREQ(design->get_location_assignment(clk2_pad->get_name()), "PIN_B1");
     }
     EXPECT_EQ(design_create_default(DEV_FAMILY_INVALID), nullptr);
 }
@@ -61,10 +78,10 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
 TEST(DesignDefaults, SummaryCountsAtomsByType) {
     std::unique_ptr<DESIGN> design(design_create_default(DEV_FAMILY_DRALEN));
     const std::string summary = design_format_summary(*design);
-    EXPECT_EQ(summary.rfind("Design dralen_default (dralen): 40 atoms\n", 0), 0u) << summary;
-    EXPECT_NE(summary.find("  dralen_io_pad                    12\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("  dralen_ff                        5\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("  location assignments: 12\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.rfind("Design dralen_default (dralen): 45 atoms\n", 0), 0u) << summary;
+    EXPECT_NE(summary.find("  dralen_io_pad                    13\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("  dralen_ff                        8\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("  location assignments: 13\n"), std::string::npos) << summary;
 }
 
 TEST(DesignBuilder, MisuseIsAnInternalError) {

@@ -304,7 +304,7 @@ TEST(DesignJson, ARejectedDesignLeavesNothingBehind) {
     text.replace(at, last_source.size(), "\"source\":\"nobody\"");
     std::string error;
     EXPECT_EQ(design_read_json_text(text, "mirtel.json", &error), nullptr);
-    EXPECT_EQ(error, "mirtel.json: atom 'res' (atoms[20]): field 'inputs[0].source': unknown atom \"nobody\"");
+    EXPECT_EQ(error, "mirtel.json: atom 'res' (atoms[25]): field 'inputs[0].source': unknown atom \"nobody\"");
     EXPECT_EQ(memory.live_objects("HOST"), before);
 }
 
