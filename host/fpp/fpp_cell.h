@@ -56,7 +56,8 @@ public:
     void set_payload(int64_t payload);
     FPP_DESIGN* design() const { return m_design; }
     FPP_MODULE* module() const { return m_module; }
-    // The module that owns the cell from now on.
+    // The module that owns the cell from now on: the placer asks its callbacks
+    // (can_likely_place, sort_locations, ...) for the cell.
     void set_module(FPP_MODULE* module) { m_module = module; }
     // Modules that have a stake in the cell besides the one that made it (the module of
     // a pin's I/O, for instance); registering a module again changes nothing.

@@ -230,6 +230,7 @@ TEST(FtkModuleMintCpsClustering, ConfigurationIntoABlockOnce) {
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     CDB_ATOM_NODE* config = t.atom("dqs_config");
+    mint->m_unclustered_mint_atom_map.clear();
     mint->m_unclustered_mint_atom_map[config->get_id()] = config;
     FPP_CELL* block = mint->create_new_dqslb_cell();
     mint->cluster_dqs_config_if_necessary(config, block);

@@ -73,6 +73,8 @@ TEST(FtkModuleMintDqslbCells, AnAtomCellLeavesTheLedgerOnce) {
     ASSERT_NE(mint, nullptr);
     CDB_ATOM_NODE* cps0 = t.atom("cps0");
     CDB_ATOM_NODE* cps1 = t.atom("cps1");
+    // Of what the design scan recorded, only these two count here.
+    mint->m_unclustered_mint_atom_map.clear();
     mint->m_unclustered_mint_atom_map[cps0->get_id()] = cps0;
     mint->m_unclustered_mint_atom_map[cps1->get_id()] = cps1;
     FPP_CELL* cell = mint->create_cell(mint->CLK_PHASE_SELECT, cps0);
@@ -107,6 +109,9 @@ TEST(FtkModuleMintDqslbCells, DelayChainCellTakesTheIoModulesRequirements) {
     ASSERT_NE(mint, nullptr);
     FPP_CELL* block = mint->create_new_dqslb_cell();
     CDB_ATOM_NODE* dc = t.atom("dqs_bus_dc");
+    // The design scan recorded the chain, on the DQS bus, with the interface's atoms.
+    ASSERT_EQ(mint->m_unclustered_mint_atom_map.count(dc->get_id()), 1u);
+    mint->m_unclustered_mint_atom_map.clear();
     mint->m_unclustered_mint_atom_map[dc->get_id()] = dc;
     FPP_CELL* cell = mint->create_new_delay_chain_cell(dc, block);
     EXPECT_EQ(cell->type(), mint->DELAY_CHAIN);

@@ -217,7 +217,8 @@ TEST(FtkModuleMintHmcphy, ClockAndSignalCapacitiesHaveTheirLimits) {
 }
 
 TEST(FtkModuleMintHmcphy, CleanUpAndANewDeviceRebuildTheSameModel) {
-    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
+    // The default design holds no memory interface: the module must not disable itself.
+    FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN, {}, {{"ftk_module_mint_autodisable", false}});
     f.build_model();
     const size_t locations = f.device()->locations().size();
     const size_t nodes = f.device()->rr_nodes().size();
@@ -335,6 +336,8 @@ TEST_P(FtkModuleMintWholeFit, BuildsTheDeviceModelAfterTheClockModule) {
         FTK_TEST_COMPILE compile(c.family);
         compile.set_setting("dump_dir", folder.string().c_str());
         compile.set_on("ftk_dump_netlists");
+        // The default design holds no memory interface: the module must not disable itself.
+        compile.set_off("ftk_module_mint_autodisable");
         GEN_PROFILE_BINS::reset();
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());

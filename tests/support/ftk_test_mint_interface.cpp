@@ -106,6 +106,33 @@ void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b) {
     b.connect(writer, DB_OPORT_DATAOUT, b.atom("vfifo"), DB_IPORT_VFIFO_DATAINHI);
 }
 
+void ftk_test_add_mint_dll_atoms(DESIGN_BUILDER& b, bool offset_ctrl) {
+    CDB_ATOM_NODE* refclk = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dll_refclk");
+    CDB_ATOM_NODE* refclk_in = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "dll_refclk~input");
+    b.connect(refclk, DB_OPORT_PAD_OUT, refclk_in, DB_IPORT_IBUF_IN);
+    b.set_location(refclk, "PIN_A1");
+    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "dll_pll");
+    b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
+    b.connect(refclk_in, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
+    CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "dll_pll~counter");
+    b.connect(pll, DB_OPORT_VCOPH, 0, counter, DB_IPORT_VCOPH0, 0);
+    CDB_ATOM_NODE* dll_output = b.add_atom(CDB_ATOM_BASIC_PLL_DLL_OUTPUT, "dll_output");
+    b.connect(counter, DB_OPORT_DIVCLK, dll_output, DB_IPORT_IN_CLK);
+    CDB_ATOM_NODE* dll = b.add_atom(CDB_ATOM_BASIC_DLL, "dll");
+    b.connect(dll_output, DB_OPORT_CLKOUT, dll, DB_IPORT_CLK);
+    CDB_ATOM_NODE* ldc_clk = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "ldc_clk");
+    b.connect(counter, DB_OPORT_DIVCLK, ldc_clk, DB_IPORT_IN_CLK);
+    for (const char* name : {"ldc0", "ldc1"}) {
+        CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, name);
+        b.connect(ldc_clk, DB_OPORT_CLOCK_OUT, ldc, DB_IPORT_PHASE_CLKIN);
+        b.output(ldc, DB_OPORT_PHASE_CLKOUT);
+    }
+    b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, b.atom("ldc0"), DB_IPORT_DELAYCTRLIN, 0);
+    if (!offset_ctrl) return;
+    CDB_ATOM_NODE* offset = b.add_atom(CDB_ATOM_BASIC_DLL_OFFSET_CTRL, "dll_offset");
+    b.connect(dll, DB_OPORT_DLL_OFFSETDELAYCTRLOUT, offset, DB_IPORT_DLL_OFFSETCTRLIN);
+}
+
 FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const FTK_TEST_MINT_INTERFACE_OPTIONS& options,
                                                  const std::function<void(DESIGN_BUILDER&)>& edit) {
     DESIGN_BUILDER b("mint_interface", family);

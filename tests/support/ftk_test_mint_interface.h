@@ -124,3 +124,12 @@ void ftk_test_add_mint_ndqs_delay_chain(DESIGN_BUILDER& b);
 // "cps_en", and the VFIFO's writer "vfifo~ddio_out" clocked by "cps_wr". The block's
 // postamble path holds the enable control and its VFIFO path the writer.
 void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b);
+
+// The DLL side of an interface, on the reference clock pin "dll_refclk" at PIN_A1: the
+// PLL "dll_pll" whose counter "dll_pll~counter" feeds the PLL DLL output "dll_output" and
+// the clock buffer "ldc_clk"; the DLL "dll" clocked by "dll_output"; the leveling delay
+// chains "ldc0", clocked by "ldc_clk" and delay-controlled by the DLL, and "ldc1",
+// clocked alike without delay control. With `offset_ctrl`, the DLL offset control
+// "dll_offset" on the DLL's offset output. The clock module makes the clock cells: the
+// buffer's CLKENA and the DLL output's cell in its PLL group.
+void ftk_test_add_mint_dll_atoms(DESIGN_BUILDER& b, bool offset_ctrl);

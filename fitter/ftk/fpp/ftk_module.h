@@ -258,6 +258,9 @@ public:
     DEV_GLOBAL_ID get_gid_from_location(FMAIN_LOCATION_CONSTRAINT constraint);
     // The placed location wins over a locked constraint; the outputs may be null.
     bool has_atom_location(CDB_ATOM_NODE* atom, int* x = nullptr, int* y = nullptr, int* sub_loc = nullptr) const;
+    // For debug listings: the location constraint's description with x, y and
+    // sub-location, or "NO LOCATION".
+    std::string atom_location_text(CDB_ATOM_NODE* atom) const;
     static FMAIN_LOCATION_CONSTRAINT find_location_constraint_from_gid(DEV_GLOBAL_ID gid);
     static void get_coordinates_from_gid(DEV_GLOBAL_ID gid, int* x, int* y, int* sub_loc,
                                          DEV_ELEMENT_ENUM* element = nullptr);

@@ -4,6 +4,7 @@
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_design.h"
+#include "host/gen/gen.h"
 
 namespace {
 
@@ -74,6 +75,16 @@ bool FTK_MODULE::has_atom_location(CDB_ATOM_NODE* atom, int* x, int* y, int* sub
     if (y) *y = locked.get_y();
     if (sub_loc) *sub_loc = locked.get_sub_location();
     return true;
+}
+
+std::string FTK_MODULE::atom_location_text(CDB_ATOM_NODE* atom) const {
+    int x = 0;
+    int y = 0;
+    int sub_loc = 0;
+    if (!has_atom_location(atom, &x, &y, &sub_loc)) return "NO LOCATION";
+    FMAIN_LOCATION_CONSTRAINT constraint;
+    m_fitcc_design->get_pre_or_post_fit_location_constraint(static_cast<int>(atom->get_id()), constraint);
+    return stl_sprintf("%s (%d %d %d)", constraint.get_descriptive_location_string().c_str(), x, y, sub_loc);
 }
 
 FMAIN_LOCATION_CONSTRAINT FTK_MODULE::find_location_constraint_from_gid(DEV_GLOBAL_ID gid) {

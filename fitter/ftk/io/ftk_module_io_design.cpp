@@ -155,18 +155,7 @@ void FTK_MODULE_IO::scan_netlist_for_io_atoms() {
         if (atom->is_io_pad()) m_pad_atom_hash[atom->get_id()] = atom;
         if (!is_io_atom) continue;
         m_unclustered_io_atom_hash[atom->get_id()] = atom;
-        if (!m_debug) continue;
-        int x = 0;
-        int y = 0;
-        int sub_loc = 0;
-        if (has_atom_location(atom, &x, &y, &sub_loc)) {
-            FMAIN_LOCATION_CONSTRAINT constraint;
-            m_fitcc_design->get_pre_or_post_fit_location_constraint(id, constraint);
-            ftk_msg_debug("BIN         %s  %s (%d %d %d)", atom_to_string(atom).c_str(),
-                          constraint.get_descriptive_location_string().c_str(), x, y, sub_loc);
-        } else {
-            ftk_msg_debug("BIN         %s  NO LOCATION", atom_to_string(atom).c_str());
-        }
+        if (m_debug) ftk_msg_debug("BIN         %s  %s", atom_to_string(atom).c_str(), atom_location_text(atom).c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 // memory controller and PHY.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/fpp/fpp_order.h"
 
 class FIOMGR_IO_MANAGER;
+class FITCC_MSGR;
 class FPP_RAND;
 class FTK_LEVELING_MUX_MGR;
 class FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR;
@@ -197,6 +199,31 @@ public:
     // `n_dqslb` may be null.
     void get_related_dqslb_cells_from_dqs_config(CDB_ATOM_NODE* dqs_config_atom, FPP_CELL** dqslb,
                                                  FPP_CELL** n_dqslb);
+
+    // The design stages. The host asks is_required when it builds the periphery device;
+    // a module that answers false runs no stage.
+    bool is_required() override;
+    bool create_design() override;
+    bool alter_design() override;
+    bool cleanup_design() override;
+    // Records in the ledger of unclustered atoms every memory-interface atom that needs
+    // a cell; the design scan also gives each new clock phase select its duplication
+    // group, the probe leaves the ledger empty. True when the netlist holds a memory
+    // interface, whether or not an atom was recorded.
+    bool scan_netlist_for_mint_atoms(bool probe_only);
+    void fixup_clk_phase_select_atoms();
+    // The first cell-building step: DLL, DLL offset-control and leveling-delay-chain
+    // cells with their links; the result of the clock-enable clustering.
+    bool create_dll_and_ldc_cells();
+    virtual bool setup_placement_callbacks();
+    void add_mint_optimization_group_requirements();
+    // Every atom left in the ledger is one error, posted at once; true for none.
+    bool do_unclustered_atom_legality_check(FITCC_MSGR& msgr);
+    // DQS configurations still in the ledger join the block their delay settings reach.
+    bool process_remaining_unclustered_atoms();
+    // Lets a test fail a design step: a false answer for the step's name fails the step
+    // without running it.
+    std::function<bool(const char* step)> m_design_step_hook;
 
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;

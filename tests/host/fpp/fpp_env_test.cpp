@@ -1,5 +1,5 @@
 // The periphery placer's environment: module stages in add order, refresh, stage
-// numbers, deletion and the changed flag.
+// numbers, deletion, the changed flag and modules that are not required.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +58,20 @@ private:
     std::string m_name;
     std::vector<std::string>* m_log;
     std::string m_failing;
+};
+
+// A toy module that answers `required` and counts how often it was asked.
+class OPTIONAL_MODULE : public TOY_MODULE {
+public:
+    OPTIONAL_MODULE(const std::string& name, std::vector<std::string>* log, bool required)
+        : TOY_MODULE(name, log), m_required(required) {}
+    bool is_required() override {
+        ++m_asked;
+        return m_required;
+    }
+
+    bool m_required;
+    int m_asked = 0;
 };
 
 std::vector<std::string> both(const std::string& stage) {
@@ -200,6 +214,43 @@ TEST_F(FppEnvTest, ModulesAreIdentifiedOnceAndSeedAndContextAreKept) {
     EXPECT_EQ(same.rint_in_range(5, 5), 5);
     env.set_context(FPP_ENV::FPP_CONTEXT_VPR);
     EXPECT_EQ(env.get_context(), FPP_ENV::FPP_CONTEXT_VPR);
+}
+
+TEST_F(FppEnvTest, AModuleThatIsNotRequiredRunsNoStageUntilTheNextDeviceBuild) {
+    env.add_module(new TOY_MODULE("A", &log));
+    OPTIONAL_MODULE* b = new OPTIONAL_MODULE("B", &log, false);
+    env.add_module(b);
+    // Before any device build every module counts as required.
+    EXPECT_TRUE(env.is_module_required(b));
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_EQ(b->m_asked, 1);
+    EXPECT_FALSE(env.is_module_required(b));
+    EXPECT_TRUE(env.is_module_required(env.modules()[0]));
+    EXPECT_EQ(log, (std::vector<std::string>{"A.set_device", "B.set_device", "A.create_device", "A.validate_device",
+                                             "A.alter_device", "A.set_design", "B.set_design", "A.create_design",
+                                             "A.validate_design", "A.alter_design"}));
+    log.clear();
+    EXPECT_TRUE(env.perform_op(FPP_ENV::FPP_OP_POST_PROCESS_LEGAL_PLACEMENT));
+    env.delete_device();
+    EXPECT_EQ(log, (std::vector<std::string>{"A.post_process_legal_placement", "A.cleanup_design", "A.clear_design",
+                                             "B.clear_design", "A.cleanup_device", "A.clear_device",
+                                             "B.clear_device"}));
+
+    // The next device build asks again; the design alone does not.
+    b->m_required = true;
+    log.clear();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_EQ(b->m_asked, 2);
+    EXPECT_TRUE(env.is_module_required(b));
+    EXPECT_EQ(log, concat({both("set_device"), both("create_device"), both("validate_device"), both("alter_device"),
+                           both("set_design"), both("create_design"), both("validate_design"),
+                           both("alter_design")}));
+    env.delete_design();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_EQ(b->m_asked, 2);
+
+    TOY_MODULE stranger("C", &log);
+    FTK_EXPECT_INTERNAL_ERROR(env.is_module_required(&stranger), "module added");
 }
 
 }  // namespace
