@@ -57,6 +57,7 @@ void FPP_ENV::add_module(FPP_MODULE* module) {
         if (added == module) MSG_INTERNAL_ERROR::report("module added once", "FPP", __FILE__, __LINE__);
     module->m_id = static_cast<int>(m_modules.size());
     m_modules.push_back(module);
+    m_required.push_back(true);
     if (m_device != nullptr) m_changed = true;
 }
 
@@ -79,6 +80,7 @@ bool FPP_ENV::refresh_fpp_env() {
         m_device = new FPP_DEVICE();
         ++m_device_stamp;
         for (FPP_MODULE* module : m_modules) module->set_device(m_device);
+        for (size_t i = 0; i < m_modules.size(); ++i) m_required[i] = m_modules[i]->is_required();
         if (!run_stages(FPP_OP_CREATE_DEVICE, FPP_OP_ALTER_DEVICE)) {
             m_changed = true;
             return false;
@@ -116,10 +118,19 @@ void FPP_ENV::delete_device() {
 bool FPP_ENV::perform_op(FPP_OP op) {
     if (op < 0 || op >= FPP_OP_MAX) MSG_INTERNAL_ERROR::report("op < FPP_OP_MAX", "FPP", __FILE__, __LINE__);
     bool ok = true;
-    for (FPP_MODULE* module : m_modules) {
+    for (size_t i = 0; i < m_modules.size(); ++i) {
+        if (!m_required[i]) continue;
+        FPP_MODULE* module = m_modules[i];
         if ((module->*s_stages[op])()) continue;
         msg_local_debug("FPP", 2, "FPP: stage %s failed in module %s", s_op_names[op], module->name().c_str());
         ok = false;
     }
     return ok;
+}
+
+bool FPP_ENV::is_module_required(const FPP_MODULE* module) const {
+    for (size_t i = 0; i < m_modules.size(); ++i)
+        if (m_modules[i] == module) return m_required[i];
+    MSG_INTERNAL_ERROR::report("module added", "FPP", __FILE__, __LINE__);
+    return false;
 }

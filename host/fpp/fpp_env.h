@@ -55,7 +55,9 @@ public:
     FPP_CONTEXT get_context() const { return m_context; }
 
     // Builds what is missing: the device through the modules' device stages (create,
-    // validate, alter), then the design through their design stages. With the changed
+    // validate, alter), then the design through their design stages. Building the
+    // device asks every module whether it is required; one that is not runs no stage
+    // until the next device build. With the changed
     // flag set, both are built anew. A failed device stage leaves the device, builds no
     // design and makes the next refresh start over; a failed design stage deletes the
     // design. Each stage runs on every module in order before the next stage starts.
@@ -67,8 +69,10 @@ public:
     void delete_design();
     void delete_device();
 
-    // Runs one stage on every module in order; false when any returned false.
+    // Runs one stage on every required module in order; false when any returned false.
     bool perform_op(FPP_OP op);
+    // The module's answer at the last device build; true before the first.
+    bool is_module_required(const FPP_MODULE* module) const;
 
     // Changes whenever a refresh builds a new device.
     int m_device_stamp;
@@ -79,6 +83,8 @@ private:
     bool run_stages(FPP_OP first, FPP_OP last);
 
     std::vector<FPP_MODULE*> m_modules;
+    // By module position.
+    std::vector<bool> m_required;
     FPP_DEVICE* m_device;
     FPP_DESIGN* m_design;
     FPP_RAND m_rand;
