@@ -139,6 +139,7 @@ private:
     DEV_GLOBAL_ID m_first_counter = DEV_ILLEGAL_GLOBAL_ID;
     // Left groups bottom to top, right groups, then the bottom and top ones.
     DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
+    const bool m_unconnected_phy_clkbuf;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
@@ -159,7 +160,7 @@ CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family
     CATALOGUE_PART geometry;
     geometry.family = family.family;
     geometry.part = static_cast<DEV_PART_ENUM>(part.part);
-    geometry.device = family.device;
+    geometry.device = catalogue_device_of(part);
     geometry.name = part.name;
     geometry.nx = static_cast<int>(repeat(family.core_columns, size).size()) + 2;
     geometry.ny = family.banks / 2 * (family.pads_per_bank * size / 2) + 2;
@@ -174,7 +175,8 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
       m_ny(geometry(family, part, size).ny),
       m_pads_per_bank(family.pads_per_bank * size),
       m_first_dqslb(first_dqslb),
-      m_builder(geometry(family, part, size)) {
+      m_builder(geometry(family, part, size)),
+      m_unconnected_phy_clkbuf(part.unconnected_phy_clkbuf) {
     // The quadrants must be told apart by their corners, and the clock drivers fit on
     // the top edge.
     CATALOGUE_IE_UNLESS(m_nx >= 6 && m_ny >= 6);
@@ -766,4 +768,10 @@ void DEFAULT_PART_LAYOUT::build_phy_clkbufs() {
                     buffer(1, m_ny - 2, left_top, {banks_per_side - 1}),
                     buffer(m_nx - 2, m_ny - 2, right_top, {m_family.banks - 2}),
                     buffer(m_nx / 2, m_ny / 2, 1, {1, banks_per_side + 1})});
+    // Beside the middle one, reaching the first bank's chains but clocked by nothing.
+    if (m_unconnected_phy_clkbuf) {
+        catalogue_add_phy_clkbufs(m_builder, {CATALOGUE_PHY_CLKBUF{m_nx / 2 + 1, m_ny / 2, z, DEV_ILLEGAL_GLOBAL_ID,
+                                                                   DEV_ILLEGAL_GLOBAL_ID, 0,
+                                                                   catalogue_ldcs_of_banks(m_builder, {0})}});
+    }
 }

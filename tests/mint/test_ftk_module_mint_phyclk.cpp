@@ -549,3 +549,19 @@ TEST(FtkModuleMintPhyclk, MuxesByRegionAndDrivenQuadrantsThenConflictsEndSlow) {
     EXPECT_TRUE(f.m_phyclk->cleanup_device());
     for (int q = 0; q < FTK_MAX_QUADRANT_TYPE; ++q) EXPECT_TRUE(f.recorded(static_cast<FTK_QUADRANT_TYPE>(q)).empty());
 }
+
+TEST(FtkModuleMintPhyclk, UnconnectedBufferOfAW8PartKeepsOnlyItsRegion) {
+    PHYCLK_PART f("TRV44W8");
+    ASSERT_TRUE(f.refreshed());
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    EXPECT_TRUE(f.phyclk()->is_torvik_w8_part());
+    FPP_LOCATION* unconnected = f.buffer_at(5, 10);
+    ASSERT_NE(unconnected, nullptr);
+    EXPECT_EQ(f.region_of(unconnected), "CENTER_PHYCLK");
+    EXPECT_EQ(unconnected->rr_node(f.phyclk()->IPORT_PHYCLK_IN_CLK), nullptr);
+    EXPECT_TRUE(unconnected->ancestors(f.phyclk()->FFPLL_GROUP).empty());
+    EXPECT_EQ(f.lines_starting("FTK_MODULE_MINT_PHYCLK - Found unconnected PHY_CLKBUF location " + unconnected->name()),
+              1u);
+    // The wired buffers are built as on any part.
+    EXPECT_FALSE(f.buffer_at(4, 10)->ancestors(f.phyclk()->FFPLL_GROUP).empty());
+}
