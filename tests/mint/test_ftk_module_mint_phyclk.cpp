@@ -21,6 +21,7 @@
 #include "host/design/design_builder.h"
 #include "host/design/design_mint.h"
 #include "host/dev/dev_device.h"
+#include "host/dev/dev_pad_info.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
@@ -451,6 +452,24 @@ public:
         m_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
         m_util->initalize(m_part.device());
     }
+    // Gives every pad of the bank the slow speed class and reads the banks again.
+    void make_slow(const std::string& bank_name) {
+        int bank_id = -1;
+        for (int id = 0; id < 64; ++id) {
+            FPP_LOCATION* bank = m_util->get_bank_by_id(id);
+            if (bank != nullptr && bank->name() == bank_name) bank_id = id;
+        }
+        ASSERT_GE(bank_id, 0);
+        const DEV_PAD_INFO* pads = DMGR_UTILITY::get_current_device()->get_pad_info();
+        for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+            DEV_PAD* pad = pads->get_pad(i);
+            if (pad->get_int_data(DEV_PAD_INT_IO_BANK_ID) == bank_id) {
+                pad->edit_data().set_int(DEV_PAD_INT_IO_SPEED_CLASS, 1);
+            }
+        }
+        m_util->cleanup();
+        m_util->initalize(m_part.device());
+    }
     static DESIGN* design(std::vector<unsigned>& ids) {
         DESIGN_BUILDER b("muxes", DEV_FAMILY_TORVIK);
         for (int i = 0; i < 5; ++i) {
@@ -564,4 +583,34 @@ TEST(FtkModuleMintPhyclk, UnconnectedBufferOfAW8PartKeepsOnlyItsRegion) {
               1u);
     // The wired buffers are built as on any part.
     EXPECT_FALSE(f.buffer_at(4, 10)->ancestors(f.phyclk()->FFPLL_GROUP).empty());
+}
+
+TEST(FtkModuleMintPhyclk, SlowCornerBankMakesTheSecondLevelSlow) {
+    MUXES f;
+    ASSERT_TRUE(f.m_part.refreshed());
+    f.make_slow("1A");
+    FPP_CELL* center = f.buffer(0, 30, 30, {"2A", "1A"});
+    FPP_CELL* north_west = f.buffer(1, 3, 56, {"1A"});
+    FPP_CELL* south_west = f.buffer(2, 3, 3, {"2A"});
+    for (FPP_CELL* cell : {center, north_west, south_west}) {
+        f.m_phyclk->configure_phyclk_muxes(*f.m_util, cell);
+    }
+    EXPECT_EQ(f.values(center), std::make_pair(FAST, SLOW));
+    EXPECT_EQ(f.values(north_west), std::make_pair(FAST, SLOW));
+    EXPECT_EQ(f.values(south_west), std::make_pair(FAST, FAST));
+    EXPECT_TRUE(f.m_part.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleMintPhyclk, WholeFitAlwaysBuiltRunsTheDeviceStageOnTheDefaultPart) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
+    compile.set_off("ftk_module_mint_autodisable");
+    compile.set_on("ftk_module_mint_always_build_phy_clk");
+    EXPECT_TRUE(compile.run());
+    EXPECT_TRUE(compile.capture().internal_errors().empty());
+    std::set<std::string> banks;
+    for (const std::string& text : compile.capture().debug_texts("FTK")) {
+        if (text.rfind("ADD RR node HR_PHYCLK_", 0) == 0) banks.insert(text);
+    }
+    EXPECT_EQ(banks.size(), 5u);
+    EXPECT_EQ(compile.library_objects_left(), 0u);
 }
