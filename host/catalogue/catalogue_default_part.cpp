@@ -98,6 +98,7 @@ private:
     void build_regional_clock_pair();
     void build_hmcphy();
     void build_refclk_dividers();
+    void build_phy_clkbufs();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
         return m_builder.find_route_element(element, x, y, 0, 0);
@@ -136,6 +137,9 @@ private:
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
     // The first PLL group's first output counter.
     DEV_GLOBAL_ID m_first_counter = DEV_ILLEGAL_GLOBAL_ID;
+    // Left groups bottom to top, right groups, then the bottom and top ones.
+    DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
+    const bool m_unconnected_phy_clkbuf;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
@@ -156,7 +160,7 @@ CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family
     CATALOGUE_PART geometry;
     geometry.family = family.family;
     geometry.part = static_cast<DEV_PART_ENUM>(part.part);
-    geometry.device = family.device;
+    geometry.device = catalogue_device_of(part);
     geometry.name = part.name;
     geometry.nx = static_cast<int>(repeat(family.core_columns, size).size()) + 2;
     geometry.ny = family.banks / 2 * (family.pads_per_bank * size / 2) + 2;
@@ -171,7 +175,8 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
       m_ny(geometry(family, part, size).ny),
       m_pads_per_bank(family.pads_per_bank * size),
       m_first_dqslb(first_dqslb),
-      m_builder(geometry(family, part, size)) {
+      m_builder(geometry(family, part, size)),
+      m_unconnected_phy_clkbuf(part.unconnected_phy_clkbuf) {
     // The quadrants must be told apart by their corners, and the clock drivers fit on
     // the top edge.
     CATALOGUE_IE_UNLESS(m_nx >= 6 && m_ny >= 6);
@@ -195,6 +200,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_regional_clock_pair();
     build_hmcphy();
     build_refclk_dividers();
+    build_phy_clkbufs();
     return m_builder.finish();
 }
 
@@ -536,6 +542,7 @@ void DEFAULT_PART_LAYOUT::build_pll() {
             m_builder.port_route_element(plls[i], IN, DB_IPORT_REFCLK, 0));
     }
     catalogue_connect_pll_group_inputs(m_builder, groups, m_clock_pin_ibufs);
+    m_pll_groups = groups;
     // Each PLL's M-counter output is a global feedback element that drives the first
     // spine clock of its quadrant.
     const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
@@ -735,5 +742,36 @@ void DEFAULT_PART_LAYOUT::build_refclk_dividers() {
         m_builder.connect(m_builder.port_route_element(block, OUT, DB_OPORT_REFCLKOUT, 0),
                           m_builder.port_route_element(m_clkenas[static_cast<size_t>(k) % m_clkenas.size()], IN,
                                                        DB_IPORT_IN_CLK, 0));
+    }
+}
+
+// Torvik, after the dividers: a PHY clock buffer in each corner of the core, clocked by
+// the first counter of the nearest side PLL group and driving the chains of the nearest
+// bank, and one in the middle, clocked by the middle left group and driving the chains
+// of the middle banks of both sides.
+void DEFAULT_PART_LAYOUT::build_phy_clkbufs() {
+    if (m_family.family != DEV_FAMILY_TORVIK) return;
+    const CATALOGUE_PLL_SIDES sides = catalogue_default_pll_groups(m_family.family);
+    CATALOGUE_IE_UNLESS(sides.left >= 3 && sides.right >= 3 && m_family.banks >= 6);
+    constexpr int z = 20;
+    const int banks_per_side = m_family.banks / 2;
+    const auto buffer = [&](int x, int y, int group, DEV_INT_VECTOR banks) {
+        const CATALOGUE_PLL_GROUP& g = m_pll_groups[static_cast<size_t>(group)];
+        return CATALOGUE_PHY_CLKBUF{x, y, z, g.counters.front(), g.refclk_selects.front(), 0,
+                                    catalogue_ldcs_of_banks(m_builder, banks)};
+    };
+    const int left_top = sides.left - 1;
+    const int right_bottom = sides.left;
+    const int right_top = sides.left + sides.right - 1;
+    catalogue_add_phy_clkbufs(
+        m_builder, {buffer(1, 1, 0, {0}), buffer(m_nx - 2, 1, right_bottom, {banks_per_side}),
+                    buffer(1, m_ny - 2, left_top, {banks_per_side - 1}),
+                    buffer(m_nx - 2, m_ny - 2, right_top, {m_family.banks - 2}),
+                    buffer(m_nx / 2, m_ny / 2, 1, {1, banks_per_side + 1})});
+    // Beside the middle one, reaching the first bank's chains but clocked by nothing.
+    if (m_unconnected_phy_clkbuf) {
+        catalogue_add_phy_clkbufs(m_builder, {CATALOGUE_PHY_CLKBUF{m_nx / 2 + 1, m_ny / 2, z, DEV_ILLEGAL_GLOBAL_ID,
+                                                                   DEV_ILLEGAL_GLOBAL_ID, 0,
+                                                                   catalogue_ldcs_of_banks(m_builder, {0})}});
     }
 }

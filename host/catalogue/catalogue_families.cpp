@@ -40,6 +40,8 @@ constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_MIRTEL_DEFAULT, "MRT15A", DEV_FAMILY_MIRTEL, "u16", false},
     {CATALOGUE_PART_TORVIK_DEFAULT, "TRV44A", DEV_FAMILY_TORVIK, "f36", false},
     {CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE, "TRV44A-ES", DEV_FAMILY_TORVIK, "f36", true},
+    // A part of the w8 devices, whose PHY clock buffers need not all be wired.
+    {CATALOGUE_PART_TORVIK_W8, "TRV44W8", DEV_FAMILY_TORVIK, "f36", false, false, 345, true},
     {CATALOGUE_PART_DRALEN_MEMORY_INTERFACE, "DRL8M", DEV_FAMILY_DRALEN, "f48", false, true},
     {CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE, "MRT15M", DEV_FAMILY_MIRTEL, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE, "TRV44M", DEV_FAMILY_TORVIK, "f48", false, true},
@@ -69,6 +71,12 @@ const CATALOGUE_PART_DESC* catalogue_find_part_by_name(const std::string& name) 
     return nullptr;
 }
 
+DEV_DEVICE_ENUM catalogue_device_of(const CATALOGUE_PART_DESC& part) {
+    if (part.device != 0) return part.device;
+    const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
+    return family == nullptr ? 0 : family->device;
+}
+
 const CATALOGUE_PART_DESC* catalogue_default_part_of(DEV_FAMILY_ENUM family) {
     for (const CATALOGUE_PART_DESC& desc : s_parts) {
         if (desc.family == family && !desc.engineering_sample && !desc.memory_interface) return &desc;
@@ -87,7 +95,7 @@ void catalogue_define_families_and_parts() {
         record.part = static_cast<DEV_PART_ENUM>(part.part);
         record.name = part.name;
         record.family = part.family;
-        record.device = family->device;
+        record.device = catalogue_device_of(part);
         record.pin_count = part.memory_interface ? catalogue_mint_part_pin_count(part.family)
                                                  : family->banks * family->pads_per_bank;
         record.package_file_suffix = part.package_file_suffix;

@@ -11,6 +11,7 @@
 enum CATALOGUE_PART_ENUM : int {
     CATALOGUE_PART_TORVIK_DEFAULT = 4401,
     CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE = 4402,
+    CATALOGUE_PART_TORVIK_W8 = 4403,
     CATALOGUE_PART_DRALEN_DEFAULT = 801,
     CATALOGUE_PART_MIRTEL_DEFAULT = 1501,
     CATALOGUE_PART_TORVIK_MEMORY_INTERFACE = 4411,
@@ -55,7 +56,14 @@ struct CATALOGUE_PART_DESC {
     bool engineering_sample;
     // A part of its own layout (catalogue_mint_parts), chosen only by name.
     bool memory_interface = false;
+    // The device enumeration when it is not the family's.
+    DEV_DEVICE_ENUM device = 0;
+    // One more PHY clock buffer, which no PLL counter reaches (the default layout's).
+    bool unconnected_phy_clkbuf = false;
 };
+
+// The device of a part: its own when it names one, else its family's.
+DEV_DEVICE_ENUM catalogue_device_of(const CATALOGUE_PART_DESC& part);
 
 // How a part's first DQS logic block departs from the usual pattern, for devices whose
 // data a fitter must cope with or refuse.

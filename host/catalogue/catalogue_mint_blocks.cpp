@@ -1,5 +1,7 @@
 #include "host/catalogue/catalogue_mint_blocks.h"
 
+#include <algorithm>
+
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -334,4 +336,60 @@ DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_H
                         builder.port_route_element(hphy, IN, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, static_cast<int>(i)));
     }
     return hmcphy;
+}
+
+namespace {
+
+// The I/O wires behind a PHY clock buffer's ports.
+constexpr int PHY_CLKBUF_IN_WIRE = 20;
+constexpr int PHY_CLKBUF_OUT_WIRE = 24;
+constexpr int PHY_CLKBUF_PORT_WIDTH = 4;
+
+}  // namespace
+
+void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PHY_CLKBUF>& buffers) {
+    if (builder.die()->get_place_info()->get_block_type(DEV_ELEMENT_PHY_CLKBUF) == nullptr) {
+        builder.add_phys_impl(
+            DEV_ELEMENT_PHY_CLKBUF, DEV_PHYS_IMPL_DEFAULT,
+            {{IN, DB_IPORT_IN_CLK, DEV_ELEMENT_IO_WIRE, PHY_CLKBUF_IN_WIRE, PHY_CLKBUF_PORT_WIDTH, true, "inclk"},
+             {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_IO_WIRE, PHY_CLKBUF_OUT_WIRE, PHY_CLKBUF_PORT_WIDTH, true,
+              "outclk"}});
+    }
+    const DYGR_PHYS_IMPL_INFO* impl = first_impl(builder, DEV_ELEMENT_PHY_CLKBUF);
+    for (const CATALOGUE_PHY_CLKBUF& buffer : buffers) {
+        const DEV_GLOBAL_ID block = builder.add_block(impl, buffer.x, buffer.y, buffer.z);
+        if (buffer.counter != DEV_ILLEGAL_GLOBAL_ID) {
+            const DEV_GLOBAL_ID feed = builder.add_route_element(DEV_ELEMENT_IQTXRXCLK, buffer.x, buffer.y, buffer.z,
+                                                                 0, 1);
+            builder.connect(builder.port_route_element(buffer.counter, OUT, DB_OPORT_DIVCLK, 0), feed);
+            builder.connect(feed, builder.port_route_element(buffer.refclk_select, IN, DB_IPORT_IQTXRXCLK,
+                                                             buffer.refclk_bit));
+            for (int bit = 0; bit < PHY_CLKBUF_PORT_WIDTH; ++bit) {
+                builder.connect(feed, builder.port_route_element(block, IN, DB_IPORT_IN_CLK, bit));
+            }
+        }
+        for (int bit = 0; bit < PHY_CLKBUF_PORT_WIDTH; ++bit) {
+            for (DEV_GLOBAL_ID ldc : buffer.ldcs) {
+                builder.connect(builder.port_route_element(block, OUT, DB_OPORT_CLOCK_OUT, bit),
+                                builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
+            }
+        }
+    }
+}
+
+DEV_VECTOR<DEV_GLOBAL_ID> catalogue_ldcs_of_banks(const CATALOGUE_BUILDER& builder, const DEV_INT_VECTOR& banks) {
+    const DYGR_PLACE_INFO* place = builder.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    DEV_VECTOR<DEV_GLOBAL_ID> ldcs;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP); ++i) {
+        const DEV_GLOBAL_ID group = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, i);
+        int bank = -1;
+        if (!builder.die()->get_int_data(group, DEV_DIE_INFO_INT_IO_BANK_ID, bank)) continue;
+        if (std::find(banks.begin(), banks.end(), bank) == banks.end()) continue;
+        for (DEV_GLOBAL_ID ldc = hierarchy->get_first_child(group); ldc != DEV_ILLEGAL_GLOBAL_ID;
+             ldc = hierarchy->get_next_sibling(ldc)) {
+            ldcs.push_back(ldc);
+        }
+    }
+    return ldcs;
 }

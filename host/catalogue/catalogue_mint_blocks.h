@@ -75,3 +75,21 @@ struct CATALOGUE_HMCPHY {
 // Defines the block types of the controller and PHY (their bus widths follow `hmcphy`)
 // and adds the block with its routing.
 DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_HMCPHY& hmcphy);
+
+// A PHY clock buffer at (x, y, z): an IQTXRXCLK element on its tile, driven by the
+// divided clock of `counter` and continuing to input bit `refclk_bit` of the
+// transceiver-clock port of `refclk_select`, reaches the buffer's four clock inputs;
+// each of its four clock outputs reaches the clock input of every chain of `ldcs`. A
+// buffer without a counter has no clock-input routing at all.
+struct CATALOGUE_PHY_CLKBUF {
+    int x, y, z;
+    DEV_GLOBAL_ID counter = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID refclk_select = DEV_ILLEGAL_GLOBAL_ID;
+    int refclk_bit = 0;
+    DEV_VECTOR<DEV_GLOBAL_ID> ldcs;
+};
+
+// Defines the buffer's block type when no part has yet, then adds the buffers.
+void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PHY_CLKBUF>& buffers);
+// The leveling delay chains of the chain groups whose bank is one of `banks`.
+DEV_VECTOR<DEV_GLOBAL_ID> catalogue_ldcs_of_banks(const CATALOGUE_BUILDER& builder, const DEV_INT_VECTOR& banks);

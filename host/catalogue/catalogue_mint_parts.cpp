@@ -1,6 +1,7 @@
 #include "host/catalogue/catalogue_mint_parts.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
@@ -94,6 +95,7 @@ private:
     void build_mint();
     void build_dqs_logic_blocks();
     void build_hmcphy();
+    void build_phy_clkbufs();
 
     int tile_x(int bank, int index) const { return m_banks[bank].x + m_banks[bank].dx * (index / 2); }
     int tile_y(int bank, int index) const { return m_banks[bank].y + m_banks[bank].dy * (index / 2); }
@@ -119,6 +121,8 @@ private:
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
     // The pad id of each bank's first pad.
     DEV_VECTOR<int> m_first_pad_of_bank;
+    // In the order of build_plls: bottom, top, left, right.
+    DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
 };
 
 CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part) {
@@ -177,6 +181,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     build_mint();
     build_dqs_logic_blocks();
     build_hmcphy();
+    build_phy_clkbufs();
     return m_builder.finish();
 }
 
@@ -417,6 +422,7 @@ void MINT_PART_LAYOUT::build_plls() {
         }
     }
     catalogue_connect_pll_group_inputs(m_builder, groups, m_clock_pin_ibufs);
+    m_pll_groups = groups;
 }
 
 // A DLL in each corner drives the banks of its half of the two edges that meet there;
@@ -484,6 +490,40 @@ void MINT_PART_LAYOUT::build_hmcphy() {
         hmcphy.lfifos.push_back(place->get_global_id(DEV_ELEMENT_LFIFO, i));
     }
     catalogue_add_hmcphy(m_builder, hmcphy);
+}
+
+// Torvik: a PHY clock buffer near each corner, clocked by the first counters of the
+// bottom or top PLL group and driving the chains of the two banks at that corner, and
+// one in the middle of the die, clocked by counter 14 of the first left group and
+// driving the chains of both left banks.
+void MINT_PART_LAYOUT::build_phy_clkbufs() {
+    if (!torvik()) return;
+    constexpr int near = 3;
+    constexpr int far = SIZE - 4;
+    constexpr int z = 0;
+    constexpr int center_counter = 14;
+    const auto bank_of = [&](const char* name) {
+        for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank) {
+            if (m_banks[bank].name == name) return bank;
+        }
+        CATALOGUE_IE_UNLESS(false);
+        return -1;
+    };
+    const CATALOGUE_PLL_GROUP& bottom = m_pll_groups[0];
+    const CATALOGUE_PLL_GROUP& top = m_pll_groups[1];
+    const CATALOGUE_PLL_GROUP& left = m_pll_groups[2];
+    const auto buffer = [&](int x, int y, const CATALOGUE_PLL_GROUP& group, int counter, int bit,
+                            std::initializer_list<const char*> banks) {
+        DEV_INT_VECTOR ids;
+        for (const char* name : banks) ids.push_back(bank_of(name));
+        return CATALOGUE_PHY_CLKBUF{x, y, z, group.counters[counter], group.refclk_selects.front(), bit,
+                                    catalogue_ldcs_of_banks(m_builder, ids)};
+    };
+    catalogue_add_phy_clkbufs(m_builder, {buffer(near, near, bottom, 0, 0, {"2A", "3A"}),
+                                          buffer(far, near, bottom, 1, 1, {"4A", "5A"}),
+                                          buffer(near, far, top, 0, 0, {"1A", "8A"}),
+                                          buffer(far, far, top, 1, 1, {"6A", "7A"}),
+                                          buffer(SIZE / 2, SIZE / 2, left, center_counter, 0, {"2A", "1A"})});
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ enum CDB_PLL_MIMIC_FBCLK_ENUM : int {
     CDB_PLL_MIMIC_FBCLK_NONE = 2,
 };
 
+// A PHY clock buffer's level-1 or level-2 clock multiplexer; an atom without a
+// setting carries 0.
+enum CDB_ATOM_PHY_CLOCK_MUXSEL_ENUM : int {
+    CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET = 0,
+    CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_FAST = 1,
+    CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_SLOW = 2,
+};
+
 // How a clock buffer registers its enable.
 enum CDB_CLKBUF_REGISTER_MODE_ENUM : int {
     CDB_CLKBUF_REGISTER_MODE_NONE = 0,

@@ -50,6 +50,8 @@ class CDB_ATOM_NODE;
     X(OPERAND_SOURCE_MAX, 161)                             \
     X(OPERAND_SOURCE_MBX, 162)                             \
     X(PHYSICAL_CLOCK_SOURCE, 134)                          \
+    X(PHY_CLOCK_MUXSEL_LVL_1, 135)                         \
+    X(PHY_CLOCK_MUXSEL_LVL_2, 136)                         \
     X(EXTCLK_COUNTER_SELECT, 172)                          \
     X(PLL_DLL_SRC, 175)                                    \
     X(SERDES_DPA_MODE, 191)                                \

@@ -11,6 +11,7 @@
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_oct.h"
+#include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cut/cut_atom_io.h"
@@ -179,7 +180,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 7}, CASE{false, 6}}) {
+    for (const CASE& c : {CASE{true, 8}, CASE{false, 7}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
@@ -192,14 +193,16 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
         EXPECT_EQ(modules[4]->name(), "FTK_MODULE_MINT");
-        EXPECT_EQ(modules[5]->name(), "FTK_MODULE_OCT");
+        // The Torvik PHY-clock module keeps the host's name.
+        EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK*>(modules[5]), nullptr);
+        EXPECT_EQ(modules[5]->name(), "FPP_MODULE");
+        EXPECT_EQ(modules[6]->name(), "FTK_MODULE_OCT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
         const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
                                                   "FTK_MODULE_LVDS not available: skipped",
-                                                  "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped",
-                                                  "FTK_MODULE_MINT_PHYCLK not available: skipped"};
+                                                  "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
             if (text.rfind("FTK_MODULE_", 0) == 0 && text.find("not available") != std::string::npos)

@@ -136,9 +136,7 @@ TEST(FtkModuleMint, PhyClockModuleFactoryChecks) {
     f.create();
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_mint_phyclk_module(DEV_FAMILY_INVALID), "Unsupported family");
     EXPECT_EQ(ftk_create_mint_phyclk_module(DEV_FAMILY_MIRTEL), nullptr);
-    EXPECT_EQ(ftk_create_mint_phyclk_module(DEV_FAMILY_TORVIK), nullptr);
     EXPECT_TRUE(has_line(f, "FTK_MODULE_MINT_PHYCLK_DR not available: skipped"));
-    EXPECT_TRUE(has_line(f, "FTK_MODULE_MINT_PHYCLK not available: skipped"));
 }
 
 TEST(FtkModuleMint, DeviceElementKindsToCellTypes) {

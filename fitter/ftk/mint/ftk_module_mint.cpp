@@ -8,6 +8,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint_dq_grouping.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
+#include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
@@ -195,12 +196,16 @@ FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family) {
             ftk_msg_debug("FTK_MODULE_MINT_PHYCLK_DR not available: skipped");
             break;
         case DEV_FAMILY_TORVIK:
-            ftk_msg_debug("FTK_MODULE_MINT_PHYCLK not available: skipped");
+            s_ftk_module_mint_phyclk = new FTK_MODULE_MINT_PHYCLK(*s_ftk_module_mint);
             break;
         default:
             FTK_IE("Unsupported family");
     }
     return s_ftk_module_mint_phyclk;
+}
+
+void ftk_forget_mint_phyclk_module(const FTK_MODULE* module) {
+    if (s_ftk_module_mint_phyclk == module) s_ftk_module_mint_phyclk = nullptr;
 }
 
 FTK_MODULE_MINT::FTK_MODULE_MINT()

@@ -431,3 +431,5 @@ private:
 FTK_MODULE_MINT* ftk_create_mint_module();
 // The family's PHY-clock module, bound to the memory-interface module.
 FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family);
+// Called by a PHY-clock module as it dies, so that the factory may make another.
+void ftk_forget_mint_phyclk_module(const FTK_MODULE* module);
