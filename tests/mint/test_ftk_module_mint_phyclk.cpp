@@ -353,6 +353,22 @@ struct CELLS {
     FPP_MODULE* owner;
 };
 
+// The modules on a netlist, the PHY-clock module on a design of its own.
+struct DESIGN_STAGE {
+    explicit DESIGN_STAGE(DESIGN* netlist) : m(netlist), p(m.create()), design(&device), cells(&design, m.mint.get()) {
+        p->set_design(&design);
+    }
+    ~DESIGN_STAGE() { p->set_design(nullptr); }
+    DESIGN_STAGE(const DESIGN_STAGE&) = delete;
+    DESIGN_STAGE& operator=(const DESIGN_STAGE&) = delete;
+
+    MODULES m;
+    PHYCLK* p;
+    FPP_DEVICE device;
+    FPP_DESIGN design;
+    CELLS cells;
+};
+
 }  // namespace
 
 TEST(FtkModuleMintPhyclk, DesignStageLinksTheBufferAndReportsEveryIllegalLoadAtOnce) {
@@ -371,12 +387,11 @@ TEST(FtkModuleMintPhyclk, DesignStageLinksTheBufferAndReportsEveryIllegalLoadAtO
     b.connect(buffer, DB_OPORT_CLOCK_OUT, 3, postamble, DB_IPORT_CLK, 0);
     CDB_ATOM_NODE* orphan = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, "orphan");
     b.connect(buffer, DB_OPORT_CLOCK_OUT, 3, orphan, DB_IPORT_CLK, 0);
-    MODULES m(b.take());
-    PHYCLK* p = m.create();
-    FPP_DEVICE device;
-    FPP_DESIGN design(&device);
-    p->set_design(&design);
-    CELLS cells(&design, m.mint.get());
+    DESIGN_STAGE stage(b.take());
+    MODULES& m = stage.m;
+    PHYCLK* p = stage.p;
+    FPP_DESIGN& design = stage.design;
+    CELLS& cells = stage.cells;
     FPP_CELL* group = cells.make(p->FFPLL_GROUP, nullptr);
     FPP_CELL* counter_cell = cells.make(p->PLL_OUTPUT_COUNTER, counter, group);
     FPP_CELL* ldc_cell = cells.make(p->LEVELING_DELAY_CHAIN, ldc);
@@ -402,14 +417,14 @@ TEST(FtkModuleMintPhyclk, DesignStageLinksTheBufferAndReportsEveryIllegalLoadAtO
 
     const std::vector<MSG_RECORD> errors = m.compile.capture().records_with_number(181043);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find("\"mem|phy_clkbuf\" has one or more illegal fan-outs."), std::string::npos);
+    EXPECT_EQ(errors[0].text,
+              "Output port OUTCLK of torvik_phy_clkbuf atom \"mem|phy_clkbuf\" has one or more illegal fan-outs.");
     EXPECT_EQ(errors[0].atom_ids, std::vector<unsigned>{buffer->get_id()});
     ASSERT_EQ(errors[0].sub_messages.size(), 2u);
     EXPECT_EQ(errors[0].sub_messages[0].number, 181044u);
     EXPECT_EQ(errors[0].sub_messages[0].atom_ids, std::vector<unsigned>{lcell->get_id()});
     EXPECT_EQ(errors[0].sub_messages[1].atom_ids, std::vector<unsigned>{orphan->get_id()});
-    EXPECT_NE(errors[0].sub_messages[1].text.find("\"orphan\" is an illegal destination"), std::string::npos);
-    p->set_design(nullptr);
+    EXPECT_EQ(errors[0].sub_messages[1].text, "The torvik_ddio_out Atom \"orphan\" is an illegal destination");
 }
 
 TEST(FtkModuleMintPhyclk, DesignStageNeedsACounterForEveryBuffer) {
@@ -417,29 +432,20 @@ TEST(FtkModuleMintPhyclk, DesignStageNeedsACounterForEveryBuffer) {
     CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "counter");
     b.add_atom(CDB_ATOM_BASIC_PHY_CLKBUF, "unclocked");
     CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, "ldc");
-    MODULES m(b.take());
-    PHYCLK* p = m.create();
-    FPP_DEVICE device;
-    FPP_DESIGN design(&device);
-    p->set_design(&design);
-    CELLS cells(&design, m.mint.get());
-    cells.make(p->PLL_OUTPUT_COUNTER, counter, cells.make(p->FFPLL_GROUP, nullptr));
-    cells.make(p->LEVELING_DELAY_CHAIN, ldc);
+    DESIGN_STAGE stage(b.take());
+    PHYCLK* p = stage.p;
+    stage.cells.make(p->PLL_OUTPUT_COUNTER, counter, stage.cells.make(p->FFPLL_GROUP, nullptr));
+    stage.cells.make(p->LEVELING_DELAY_CHAIN, ldc);
     FTK_EXPECT_INTERNAL_ERROR(p->create_design(), "Found PHY_CLKBUF without associated ffpll");
-    p->set_design(nullptr);
 }
 
 TEST(FtkModuleMintPhyclk, DesignStageWithoutCounterOrChainCellsIsSkipped) {
-    MODULES m(design_create_mint(DEV_FAMILY_TORVIK));
-    PHYCLK* p = m.create();
-    FPP_DEVICE device;
-    FPP_DESIGN design(&device);
-    p->set_design(&design);
-    EXPECT_TRUE(p->create_design());
-    EXPECT_TRUE(design.get_cells().empty());
-    EXPECT_EQ(m.lines("FTK_MODULE_MINT_PHYCLK: PLL_OUTPUT_COUNTER or LEVELING_DELAY_CHAIN cells not available: skipped"),
-              1u);
-    p->set_design(nullptr);
+    DESIGN_STAGE stage(design_create_mint(DEV_FAMILY_TORVIK));
+    EXPECT_TRUE(stage.p->create_design());
+    EXPECT_TRUE(stage.design.get_cells().empty());
+    EXPECT_EQ(
+        stage.m.lines("FTK_MODULE_MINT_PHYCLK: PLL_OUTPUT_COUNTER or LEVELING_DELAY_CHAIN cells not available: skipped"),
+        1u);
 }
 
 namespace {

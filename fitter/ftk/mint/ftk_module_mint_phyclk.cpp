@@ -412,11 +412,11 @@ bool FTK_MODULE_MINT_PHYCLK::create_design() {
         link_destinations(atom, cell, illegal);
         if (illegal.empty()) continue;
 
-        const WYS_OUTPUT_PORT_MAP_VALUE oport =
-            WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), DB_OPORT_CLOCK_OUT, 1);
+        // The primitive's own name of the port, as the user's netlist writes it.
+        const WYS_PORT_DESC* oport = atom->get_type_desc()->find_output(DB_OPORT_CLOCK_OUT);
         const DEV_FAMILY_ENUM family = static_cast<DEV_FAMILY_ENUM>(get_family_code());
         MSG_E* msg = MSG_FTK_MODULE_MINT::E::DQS_PHYCLK_UNCATEGORIZED_DST(
-            DB_OUTPUT_PORT_TYPE_STRING[oport.port_type_index],
+            oport != nullptr ? oport->name : DB_OUTPUT_PORT_TYPE_STRING[DB_OPORT_CLOCK_OUT],
             WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), family), atom->get_string_hpath());
         FITCC_MSGR::add_atom_location_to_msg(msg, atom);
         for (unsigned dst_id : illegal) {
