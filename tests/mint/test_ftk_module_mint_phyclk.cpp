@@ -86,6 +86,8 @@ public:
         compile().set_on("ftk_periphery_placement_module_clocks_enable");
         compile().set_on("ftk_periphery_placement_module_mint_enable");
         compile().set_on("ftk_module_mint_always_build_phy_clk");
+        // The chains it routes to exist only when the memory-interface module is built.
+        compile().set_off("ftk_module_mint_autodisable");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         for (FPP_MODULE* module : fpp_env()->modules()) {
             if (PHYCLK* found = dynamic_cast<PHYCLK*>(module)) m_phyclk = found;
@@ -162,6 +164,8 @@ TEST(FtkModuleMintPhyclk, AlwaysBuiltIsRequiredWithoutBufferAtoms) {
 
 TEST(FtkModuleMintPhyclk, NetlistWithoutBufferAtomIsNotRequiredAndTheAnswerIsKept) {
     MODULES m;
+    // The memory-interface module required, as with memory-interface atoms.
+    m.compile.set_off("ftk_module_mint_autodisable");
     PHYCLK* phyclk = m.create();
     EXPECT_FALSE(phyclk->is_required());
     EXPECT_FALSE(phyclk->is_required());
