@@ -143,6 +143,15 @@ std::string astr_get_debug_string(CDB_PLL_EXTCLK_CNT_SRC_ENUM value) {
     }
 }
 
+std::string astr_get_debug_string(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM value) {
+    static const char* const s_names[] = {"AUTO",         "LOCAL",          "GLOBAL", "REGIONAL",
+                                          "GLOBAL_CLOCK", "REGIONAL_CLOCK", "PERIPHERY_CLOCK", "OFF",
+                                          "DUAL_REGIONAL_CLOCK"};
+    const int index = static_cast<int>(value);
+    if (index >= 0 && index < static_cast<int>(sizeof(s_names) / sizeof(s_names[0]))) return s_names[index];
+    return "CDB_ATOM_ITERM_GLOBAL_TYPE_" + std::to_string(index);
+}
+
 std::string astr_get_debug_string(CDB_CLKBUF_CLOCK_TYPE_ENUM value) {
     struct ASTR_CLOCK_TYPE_NAME {
         CDB_CLKBUF_CLOCK_TYPE_ENUM value;

@@ -11,6 +11,7 @@ int astr_get_enum_data_by_string(int key, const char* setting);
 
 #include <string>
 
+#include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/dev/dev_enums.h"
@@ -23,6 +24,7 @@ std::string astr_get_debug_string(CDB_PLL_EXTCLK_CNT_SRC_ENUM value);
 // The clock type's name without its prefix ("GLOBAL"); "CDB_CLKBUF_CLOCK_TYPE_<number>"
 // for a number without a name.
 std::string astr_get_debug_string(CDB_CLKBUF_CLOCK_TYPE_ENUM value);
+std::string astr_get_debug_string(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM value);
 // The basic type's name without its prefix ("PLL_EXTCLK_OUTPUT"); "CDB_ATOM_BASIC_<number>"
 // for a number without a name.
 std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value);

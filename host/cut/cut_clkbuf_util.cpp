@@ -108,6 +108,14 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::convert_from_iterm_global_type(CDB_A
     return default_type;
 }
 
+CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom) {
+    const CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type = get_clock_type(atom);
+    for (const CUT_ITERM_GLOBAL_CLOCK_TYPE& entry : s_iterm_global_types) {
+        if (entry.clock_type == clock_type) return entry.global_type;
+    }
+    return CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL;
+}
+
 int CUT_CLKBUF_UTIL::get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm) {
     (void)oterm;
     return -1;

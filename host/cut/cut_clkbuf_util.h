@@ -37,6 +37,9 @@ public:
     // The clock-buffer type a clock source needs whatever its fan-outs; -1 for a source
     // that needs none, which every source of the stand-in's netlists is.
     static int get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm);
+    // The global setting a buffer's destinations take: that of its clock type's
+    // network, the plain global setting for a buffer of no network type.
+    static CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom);
     static CDB_CLKBUF_CLOCK_TYPE_ENUM convert_from_iterm_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type,
                                                                      CDB_CLKBUF_CLOCK_TYPE_ENUM default_type);
 };

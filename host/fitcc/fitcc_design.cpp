@@ -112,6 +112,20 @@ void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATIO
     m_constraints[atom_id].merge(constraint, source);
 }
 
+bool FITCC_DESIGN::may_add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
+                                                    const FMAIN_CONSTRAINT_SOURCE& source, std::string* reason) const {
+    FMAIN_LOCKED_CONSTRAINT added;
+    if (!constraint.get_locked_constraint(added, source)) return true;
+    FMAIN_LOCATION_CONSTRAINT others = get_atom_location_constraint(atom_id);
+    others.clear_source(source);
+    FMAIN_LOCKED_CONSTRAINT existing;
+    if (!others.get_locked_constraint(existing, FMAIN_IN_FORCE_SOURCE) || !existing.has_constraint()) return true;
+    const bool overlap = added.get_box_xmin() <= existing.get_box_xmax() && existing.get_box_xmin() <= added.get_box_xmax() &&
+                         added.get_box_ymin() <= existing.get_box_ymax() && existing.get_box_ymin() <= added.get_box_ymax();
+    if (!overlap && reason != nullptr) *reason = "outside " + others.get_descriptive_location_string();
+    return overlap;
+}
+
 void FITCC_DESIGN::remove_atom_location_constraint(int atom_id, const FMAIN_CONSTRAINT_SOURCE& source) {
     auto found = m_constraints.find(atom_id);
     if (found == m_constraints.end()) return;

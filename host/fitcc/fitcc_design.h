@@ -53,6 +53,10 @@ public:
     // The parts of `constraint` become the atom's parts of `source`.
     void add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
                                       const FMAIN_CONSTRAINT_SOURCE& source);
+    // False when the atom's locked part in force, of a source other than `source`, shares
+    // no point with the locked part of `constraint`; `reason` (may be null) then says why.
+    bool may_add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
+                                          const FMAIN_CONSTRAINT_SOURCE& source, std::string* reason) const;
     void remove_atom_location_constraint(int atom_id, const FMAIN_CONSTRAINT_SOURCE& source);
     // Puts `constraint` in place of all the atom's parts, whatever their sources.
     void replace_this_atoms_constraints_in_a_dangerous_manner(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <map>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -12,6 +14,10 @@
 #include "host/cut/cut_ffpll_loc_info.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_location.h"
+#include "host/msg/msg.h"
 #include "host/dev/dev_basic_info.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dmgr_utility.h"
@@ -757,4 +763,33 @@ int ftk_clocks_number_of_memory_control_fanouts(const CDB_ATOM_OTERM* oterm) {
 
 int ftk_clocks_number_of_asynchronous_register_control_fanouts(const CDB_ATOM_OTERM* oterm) {
     return ftk_clocks_count_fanouts(oterm, ftk_clocks_is_asynchronous_register_control);
+}
+
+void ftk_clocks_debug_dump_clkmux_group_placement(FTK_MODULE_CLOCKS* module) {
+    if (!MSG_D::debug_messages_enabled("FTK", MSG_D_LEVEL_2)) return;
+    FTK_IE_UNLESS_TEXT(module != NULL, "module != NULL");
+    if (module == NULL) return;
+    const FPP_SYMBOL CLKMUX_GROUP = FPP_SYMBOL::lookup("CLKMUX_GROUP");
+    FTK_IE_UNLESS_TEXT(CLKMUX_GROUP != FPP_NULL, "CLKMUX_GROUP != FPP_NULL");
+    if (CLKMUX_GROUP == FPP_NULL) return;
+    FTK_MODULE_CLOCKS::FTK_CELL_VECTOR groups;
+    module->get_cells_of_type(&groups, CLKMUX_GROUP);
+    // Heaviest first; equal weights keep the order of the query.
+    std::multimap<unsigned, FPP_CELL*, std::greater<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, FPP_CELL*>>>
+        by_weight;
+    for (FPP_CELL* clkmux_group : groups) {
+        FTK_IE_UNLESS_TEXT(clkmux_group != NULL, "clkmux_group != NULL");
+        if (clkmux_group == NULL) continue;
+        FTK_IE_UNLESS_TEXT(clkmux_group->type() == CLKMUX_GROUP, "clkmux_group->type() == CLKMUX_GROUP");
+        by_weight.insert(std::make_pair(module->get_global_promotion_weight(clkmux_group), clkmux_group));
+    }
+    static const char* const s_format = "\t%7s\t%8s\t%10s\t%-40s\t%s";
+    ftk_msg_debug(s_format, "CLKMUXG", "Type", "Weight", "Location Name", "Cell Name");
+    ftk_msg_debug(s_format, "-------", "----", "------", "-------------", "---------");
+    for (const auto& entry : by_weight) {
+        FPP_CELL* cell = entry.second;
+        ftk_msg_debug("\t%7d\t%8s\t%10u\t%-40s\t%s", cell->id(), module->get_clock_type_of_cell(cell).name().c_str(),
+                      entry.first, cell->location() != NULL ? cell->location()->cname() : "<unplaced>", cell->cname());
+    }
+    ftk_msg_debug("%s", "");
 }

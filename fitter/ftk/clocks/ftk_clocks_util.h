@@ -14,6 +14,7 @@
 #include "host/gen/gen_profile_bins.h"
 
 class DYGR_PLACE_INFO;
+class FTK_MODULE_CLOCKS;
 class HDB_INSTANCE_NAME;
 
 // A profiler bin open for the object's lifetime, so that an internal error closes it too.
@@ -100,3 +101,7 @@ bool ftk_clocks_is_clock(const CDB_ATOM_ITERM* iterm);
 int ftk_clocks_number_of_clock_fanouts(const CDB_ATOM_OTERM* oterm);
 int ftk_clocks_number_of_memory_control_fanouts(const CDB_ATOM_OTERM* oterm);
 int ftk_clocks_number_of_asynchronous_register_control_fanouts(const CDB_ATOM_OTERM* oterm);
+
+// A debug table of the clock-driver groups by decreasing promotion weight, when the
+// library's debug area is on.
+void ftk_clocks_debug_dump_clkmux_group_placement(FTK_MODULE_CLOCKS* module);

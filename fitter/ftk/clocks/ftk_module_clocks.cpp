@@ -8,7 +8,11 @@
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
 #include "host/dstr/dstr_debug_string.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/gen/gen.h"
 #include "host/hdb/hdb_instance_name.h"
 
@@ -584,4 +588,43 @@ std::string FTK_MODULE_CLOCKS::guess_atom_name(FPP_CELL* cell) {
     const CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
     if (atom != NULL && atom->get_name() != NULL) return atom->get_name()->get_short_hpath(HDB_HPATH_FORMAT_INSTANCES);
     return cell->name();
+}
+
+bool FTK_MODULE_CLOCKS::clear_nonglobal_iterm_global_settings() {
+    FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
+    const int max_atom_id = design->get_max_atom_id();
+    for (int id = 0; id <= max_atom_id; ++id) {
+        CDB_ATOM_NODE* atom = design->get_atom(id);
+        if (atom == NULL) continue;
+        for (CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+            if (iterm == NULL) continue;
+            const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = iterm->get_global_type();
+            // Unset, off and regional are left as they are.
+            if (global == CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO || global == CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL ||
+                global == CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL) {
+                continue;
+            }
+            CDB_ATOM_OTERM* source = iterm->get_source();
+            if (source == NULL) {
+                iterm->set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL);
+                continue;
+            }
+            const CDB_ATOM_NODE* source_atom = source->get_my_node();
+            FTK_IE_UNLESS_TEXT(source_atom != NULL, "source_atom != NULL");
+            if (source_atom == NULL) continue;
+            if ((source_atom->is_clkbuf() && source->is_used_as(DB_OPORT_CLOCK_OUT)) ||
+                (source_atom->is_fractional_pll() && source->is_used_as(DB_OPORT_FBCLK))) {
+                continue;
+            }
+            if (m_verbose_pre_proc) {
+                ftk_msg_debug("CLOCKS: Forcing global setting of iterm %s.%s to OFF because it isn't fed by a CLKBUF (if not "
+                              "allowed, override with INI ftk_module_clocks_%s_%s_is_valid_global_dest_port=on)",
+                              atom->get_string_hpath(), DB_INPUT_PORT_TYPE_STRING[iterm->get_port_type()],
+                              astr_get_debug_string(atom->get_basic_type()).c_str(),
+                              FTK_MODULE::get_port_str(iterm).c_str());
+            }
+            iterm->set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL);
+        }
+    }
+    return true;
 }

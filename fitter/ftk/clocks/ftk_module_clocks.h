@@ -38,6 +38,7 @@ class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
 class FTK_CLOCKS_GID_CACHE;
 class FTK_CLOCKS_RE_INPUT_BLOCK_CACHE;
+class FMAIN_LOCATION_CONSTRAINT;
 
 // An automatically promoted clock buffer that has no atom yet: the signal it will carry
 // and the destinations that move onto it.
@@ -565,6 +566,22 @@ public:
     void debug_dump_device(const char* tag) const;
     void debug_dump_pads() const;
     bool post_process_legal_placement() override;
+    // Placed automatic clock buffers become atoms, then the placer's output rotations apply.
+    bool modify_placement() override;
+    bool post_process_auto_promoted_clkenas();
+    // Global settings of input terminals and clock types of placed clock buffers.
+    bool clear_nonglobal_iterm_global_settings();
+    bool post_process_global_flags();
+    void set_atom_clock_type(FPP_CELL* clkena_cell);
+    void set_global_flags_on_atom_fanout(FPP_CELL* clkena_cell);
+    void add_location_constraints_to_clkreg_desc_atoms();
+    // Region locks of the atoms a clock region feeds; a periphery cell placed outside is
+    // locked where it is, or reported.
+    void lock_cell_to_bbox(FPP_CELL* cell, const FPP_BBOX& box);
+    bool is_cell_locked_outside_its_region(FPP_CELL* cell, const FPP_BBOX& box, bool allow);
+    void lock_cell_to_region_or_location(FPP_CELL* cell, const FPP_BBOX& box, bool locked_outside);
+    void lock_atom_to_bbox(CDB_ATOM_NODE* atom, const FPP_BBOX& box);
+    void lock_atom_if_allowed(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint);
 
     // Port rotators: the interchangeable ports of PLL groups that the placer may permute,
     // and the application of its choice (outputs by moving cells, inputs by moving

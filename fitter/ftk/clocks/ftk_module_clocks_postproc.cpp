@@ -14,6 +14,11 @@
 #include "host/gen/gen.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cut/cut_clkbuf_util.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fmain_location_constraint.h"
+#include "host/fpp/fpp_geometry.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/cdb/cdb_lutmask.h"
 #include "host/cdb/wys_info.h"
 #include "host/cfg/cfg.h"
@@ -31,6 +36,328 @@ bool FTK_MODULE_CLOCKS::post_process_legal_placement() {
     // Every run asks, so that the module's dump switch alone decides.
     debug_dump_device("post");
     return true;
+}
+
+bool FTK_MODULE_CLOCKS::modify_placement() {
+    const bool promoted = post_process_auto_promoted_clkenas();
+    // The placer may still route one counter output through two rotated ports (the
+    // memory-interface parts do), which the rotation cannot apply; until the routing
+    // keeps a signal on one port, the output rotation waits.
+    ftk_msg_debug("CLOCKS: output port rotation not available: skipped");
+    return promoted;
+}
+
+bool FTK_MODULE_CLOCKS::post_process_auto_promoted_clkenas() {
+    const unsigned num_auto_promoted = static_cast<unsigned>(m_auto_promoted_clkenas.size());
+    int num_promoted = 0;
+    int num_not_promoted = 0;
+    FTK_CELL_VECTOR clkenas;
+    get_cells_of_type(&clkenas, CLKENA);
+    for (FPP_CELL* cell : clkenas) {
+        FTK_IE_UNLESS_TEXT(cell != NULL, "cell != NULL");
+        if (cell == NULL) continue;
+        FTK_IE_UNLESS_TEXT(cell->type() == CLKENA, "cell->type() == CLKENA");
+        FPP_CELL* clkmux_group = cell->parent();
+        FTK_IE_UNLESS_TEXT(clkmux_group != NULL, "clkmux_group != NULL");
+        if (clkmux_group == NULL || cell->location() == NULL || clkmux_group->location() == NULL) continue;
+        const auto entry = m_auto_promoted_clkenas.find(cell);
+        if (entry == m_auto_promoted_clkenas.end()) continue;
+        FTK_IE_UNLESS_TEXT(cell->payload() == FPP_UNUSED_CELL_PAYLOAD, "cell->payload() == FPP_UNUSED_CELL_PAYLOAD");
+        if (!clkmux_group->location()->has_resource(PHYSICAL_CLKENA)) {
+            ftk_msg_debug("CLOCKS: Did not promote CLKENA %d (%s)", cell->id(), cell->cname());
+            ++num_not_promoted;
+            continue;
+        }
+        const FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS& record = entry->second;
+        FTK_ITERM_VECTOR destinations(record.promotable_iterms.begin(), record.promotable_iterms.end());
+        destinations.insert(destinations.end(), record.promotable_if_inverted_iterms.begin(),
+                            record.promotable_if_inverted_iterms.end());
+        ftk_clocks_invert_iterms(
+            FTK_ITERM_VECTOR(record.promotable_if_inverted_iterms.begin(), record.promotable_if_inverted_iterms.end()));
+        CDB_ATOM_NODE* clkena_atom = NULL;
+        const bool created = create_and_insert_clkena_atom(record.source_oterm, destinations,
+                                                           CDB_CLKBUF_CLOCK_TYPE_AUTO, true,
+                                                           "auto promoted", &clkena_atom);
+        FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+        if (clkena_atom == NULL) continue;
+        cell->set_payload(clkena_atom->get_id());
+        m_auto_promoted_clkenas.erase(entry);
+        num_promoted += created ? 1 : 0;
+    }
+    ftk_msg_debug("CLOCKS: Promoted %d signals from %u non-atom CLKENAs to clocks (%d not promoted)", num_promoted,
+                  num_auto_promoted, num_not_promoted);
+    return true;
+}
+
+bool FTK_MODULE_CLOCKS::post_process_global_flags() {
+    FTK_CELL_VECTOR clkenas;
+    get_cells_of_type(&clkenas, CLKENA);
+    bool result = true;
+    for (FPP_CELL* cell : clkenas) {
+        FTK_IE_UNLESS_TEXT(cell != NULL, "cell != NULL");
+        if (cell == NULL) continue;
+        FTK_IE_UNLESS_TEXT(cell->type() == CLKENA, "cell->type() == CLKENA");
+        if (cell->location() == NULL) {
+            result = false;
+            continue;
+        }
+        if (FTK_MODULE::get_atom_from_fpp_cell(cell) == NULL) continue;
+        FPP_CELL* clkmux_group = cell->parent();
+        FTK_IE_UNLESS_TEXT(clkmux_group != NULL, "clkmux_group != NULL");
+        if (clkmux_group == NULL) continue;
+        if (clkmux_group->location() == NULL) {
+            result = false;
+            continue;
+        }
+        set_atom_clock_type(cell);
+        set_global_flags_on_atom_fanout(cell);
+    }
+    add_location_constraints_to_clkreg_desc_atoms();
+    ftk_msg_debug(result ? "CLOCKS: Design is successfully placed" : "CLOCKS: Design is not fully placed yet!");
+    return result;
+}
+
+void FTK_MODULE_CLOCKS::set_atom_clock_type(FPP_CELL* clkena_cell) {
+    if (m_skip_clkena_clock_type_post_processing) {
+        ftk_msg_debug("CLOCKS: skipped CLKENA clock_type post_processing via INI");
+        return;
+    }
+    FTK_IE_UNLESS_TEXT(clkena_cell != NULL, "clkena_cell != NULL");
+    if (clkena_cell == NULL) return;
+    FTK_IE_UNLESS_TEXT(clkena_cell->type() == CLKENA, "clkena_cell->type() == CLKENA");
+    CDB_ATOM_NODE* clkena_atom = FTK_MODULE::get_atom_from_fpp_cell(clkena_cell);
+    FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+    if (clkena_atom == NULL) return;
+    if (clkena_cell->location() == NULL) {
+        if (m_verbose_post_proc) ftk_msg_debug("CLOCKS Postproc: Failed to place %s", clkena_cell->cname());
+        return;
+    }
+    FPP_CELL* clkmux_group = clkena_cell->parent();
+    FTK_IE_UNLESS_TEXT(clkmux_group != NULL, "clkmux_group != NULL");
+    if (clkmux_group == NULL) return;
+    if (clkmux_group->location() == NULL) {
+        if (m_verbose_post_proc) ftk_msg_debug("CLOCKS Postproc: Failed to place %s", clkmux_group->cname());
+        return;
+    }
+    CUT_CLKBUF_UTIL::set_clock_type(clkena_atom, get_clock_type_enum_of_location(clkmux_group->location()));
+}
+
+namespace {
+
+// Lower-left corner at most the upper-right one, no coordinate unset.
+bool ftk_clocks_bbox_is_usable(const FPP_BBOX& box) {
+    return box.is_valid() && fpp_2d_min(box.lower_left(), box.upper_right()) == box.lower_left();
+}
+
+}  // namespace
+
+void FTK_MODULE_CLOCKS::set_global_flags_on_atom_fanout(FPP_CELL* clkena_cell) {
+    static const bool s_skip_iterm_global_post_processing_ini =
+        cfg_is_on("ftk_module_clocks_skip_iterm_global_post_processing", false);
+    static const bool s_hack_clk_region_location_constraints_ini =
+        cfg_is_on("ftk_module_clocks_hack_clk_region_location_constraints_post_processing", false);
+    if (s_skip_iterm_global_post_processing_ini) {
+        ftk_msg_debug("CLOCKS Postproc: skipped iterm global post_processing via INI");
+        return;
+    }
+    FTK_IE_UNLESS_TEXT(clkena_cell != NULL, "clkena_cell != NULL");
+    if (clkena_cell == NULL) return;
+    FTK_IE_UNLESS_TEXT(clkena_cell->type() == CLKENA, "clkena_cell->type() == CLKENA");
+    CDB_ATOM_NODE* clkena_atom = FTK_MODULE::get_atom_from_fpp_cell(clkena_cell);
+    FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+    if (clkena_atom == NULL) return;
+    CDB_ATOM_OTERM* clock_out = clkena_atom->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 0);
+    // The terminal field holds five bits.
+    const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM clkena_iterm_global_type = static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(
+        static_cast<int>(CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(clkena_atom)) & 0x1f);
+    FPP_CELL* clkmux_group = clkena_cell->parent();
+    FTK_IE_UNLESS_TEXT(clkmux_group != NULL && clkmux_group->type() == CLKMUX_GROUP,
+                       "clkmux_group->type() == CLKMUX_GROUP");
+    if (clkmux_group == NULL) return;
+    FPP_LOCATION* clkmux_loc = clkmux_group->location();
+    FTK_IE_UNLESS_TEXT(clkmux_loc != NULL, "clkmux_loc");
+    if (clkmux_loc == NULL) return;
+    const CDB_CLKBUF_CLOCK_TYPE_ENUM clkena_type = get_clock_type_enum(clkena_atom);
+    const FPP_SYMBOL clkmux_type = get_clock_type_of_location(clkmux_loc);
+
+    FPP_BBOX region_box;
+    for (const FPP_LINK& link : clkmux_group->links(CLKENA_OPORT_OUTCLK)) {
+        if (link.src() != clkmux_group || link.src_port() != CLKENA_OPORT_OUTCLK) continue;
+        FPP_CELL* region = link.dst();
+        if (region == NULL || region->type() != CLK_REGION) continue;
+        if (region->location() == NULL) {
+            if (m_verbose_post_proc) {
+                ftk_msg_debug("Failed to place clk_region cell %d (%s)", region->id(), region->cname());
+            }
+            continue;
+        }
+        if (clkena_type == CDB_CLKBUF_CLOCK_TYPE_AUTO) {
+            const FPP_SYMBOL region_type = get_clock_type_of_location(region->location());
+            if (ftk_clocks_min_clock_type(clkmux_type, region_type) != region_type) {
+                ftk_msg_debug("Error in CLK_REGION %d and clkmux %d: clkmux feeds a smaller region than the CLK_REGION",
+                              region->location()->id(), clkmux_loc->id());
+                FTK_IE("Clkmux and core region placed in inconsistent locations");
+                return;
+            }
+        }
+        region_box = fpp_bbox_union(region_box, region->location()->bbox());
+    }
+
+    if (clock_out == NULL) return;
+    for (CDB_ATOM_ITERM* iterm = clock_out->get_first_fanout(); iterm != NULL; iterm = iterm->get_next_fanout()) {
+        CDB_ATOM_NODE* atom = iterm->get_my_node();
+        if (m_verbose_post_proc && !ftk_clocks_is_valid_global_dest(m_place_info, iterm)) {
+            ftk_msg_debug("CLOCKS Postproc: WARNING: Forcing clock type of %s.%s from %s to %s",
+                          atom->get_string_hpath(), DB_INPUT_PORT_TYPE_STRING[iterm->get_port_type()],
+                          astr_get_debug_string(iterm->get_global_type()).c_str(),
+                          astr_get_debug_string(clkena_iterm_global_type).c_str());
+        }
+        if (iterm->get_global_type() == CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO) {
+            iterm->set_global_type(clkena_iterm_global_type);
+        } else {
+            FTK_IE_UNLESS_TEXT(iterm->get_global_type() == clkena_iterm_global_type,
+                               "iterm->get_global() == clkena_iterm_global_type");
+        }
+        const int atom_id = static_cast<int>(atom->get_id());
+        if (m_clk_region_unconstrained_atom_ids.count(atom_id) == 0 || m_fpp_design->get_cell_by_payload(atom_id) != NULL ||
+            !ftk_clocks_bbox_is_usable(region_box)) {
+            continue;
+        }
+        if (s_hack_clk_region_location_constraints_ini) {
+            ftk_msg_debug("CLOCKS: warning: Atom %d is fed by a CLKENA, but is not modeled in FPP (%s).  Locking it down "
+                          "to the clock region for now.",
+                          atom_id, atom->get_string_hpath());
+            lock_atom_to_bbox(atom, region_box);
+        } else {
+            ftk_msg_debug("CLOCKS: critical warning: Atom %d is fed by a CLKENA, but is not modeled in FPP (%s)", atom_id,
+                          atom->get_string_hpath());
+        }
+    }
+}
+
+namespace {
+
+// Every region lock of the clock module carries this source.
+const FMAIN_CONSTRAINT_SOURCE s_clock_region_constraint_source(0, 1);
+
+}  // namespace
+
+void FTK_MODULE_CLOCKS::add_location_constraints_to_clkreg_desc_atoms() {
+    ftk_msg_debug("CLOCKS Postproc: Constraining fanouts of %u CLK_REGION cells",
+                  static_cast<unsigned>(m_clkreg_descriptions.size()));
+    for (const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& clkreg_cell_desc : m_clkreg_descriptions) {
+        FPP_CELL* cell = clkreg_cell_desc.clk_region_cell();
+        FTK_IE_UNLESS_TEXT(cell != NULL, "clkreg_cell_desc.clk_region_cell() != NULL");
+        if (cell == NULL) continue;
+        FPP_LOCATION* location = cell->location();
+        if (location == NULL) {
+            if (m_verbose_post_proc) {
+                ftk_msg_debug("CLOCKS Postproc: Failed to place clk_region cell %d (%s)", cell->id(), cell->cname());
+            }
+            continue;
+        }
+        const FPP_SYMBOL clock_type = get_clock_type_of_location(location);
+        if (clock_type == GCLK) {
+            if (m_verbose_post_proc) {
+                ftk_msg_debug("CLOCKS Postproc: Skipped adding location constraints to %u atom(s) in CLK_REGION %d (%s) "
+                              "placed in %s %s",
+                              clkreg_cell_desc.num_fanout(), cell->id(), cell->cname(), clock_type.name().c_str(),
+                              location->cname());
+            }
+            continue;
+        }
+        if (m_verbose_post_proc) {
+            ftk_msg_debug("CLOCKS Postproc: Adding location constraints to %u atom(s) in CLK_REGION %d placed in %s %s (%s)",
+                          clkreg_cell_desc.num_fanout(), cell->id(), clock_type.name().c_str(), location->cname(),
+                          cell->cname());
+        }
+        const FPP_BBOX box = location->bbox();
+        FTK_IE_UNLESS_TEXT(!clkreg_cell_desc.fanout_empty(), "!clkreg_cell_desc.fanout_empty()");
+        for (CDB_ATOM_NODE* atom : clkreg_cell_desc.fanout()) {
+            if (m_verbose_post_proc) ftk_msg_debug("CLOCKS Postproc:    %s", atom->get_string_hpath());
+            FPP_CELL* atom_cell = m_fpp_design->get_cell_by_payload(atom->get_id());
+            if (atom_cell != NULL) {
+                lock_cell_to_bbox(atom_cell, box);
+            } else {
+                lock_atom_to_bbox(atom, box);
+            }
+        }
+    }
+}
+
+void FTK_MODULE_CLOCKS::lock_cell_to_bbox(FPP_CELL* cell, const FPP_BBOX& box) {
+    static bool checked_cfg = false;
+    static bool allow_atoms_outside_regions = false;
+    if (!checked_cfg) {
+        const bool dralen =
+            DMGR_UTILITY::get_current_device()->get_basic_info()->get_family_enum() == DEV_FAMILY_DRALEN;
+        allow_atoms_outside_regions = cfg_is_on("ftk_module_clocks_lock_atoms_outside_regions", dralen);
+        checked_cfg = true;
+    }
+    lock_cell_to_region_or_location(cell, box, is_cell_locked_outside_its_region(cell, box, allow_atoms_outside_regions));
+}
+
+bool FTK_MODULE_CLOCKS::is_cell_locked_outside_its_region(FPP_CELL* cell, const FPP_BBOX& box, bool allow) {
+    CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
+    FTK_IE_UNLESS_TEXT(atom != NULL, "atom");
+    if (atom == NULL || cell->location() == NULL) return false;
+    const FPP_BBOX placed_box = cell->location()->bbox();
+    const FPP_2D placed = placed_box.lower_left();
+    const bool placed_valid = placed.x() != -1 && placed.y() != -1;
+    if (ftk_clocks_bbox_is_usable(box) && placed_valid && fpp_2d_min(box.lower_left(), placed) == box.lower_left() &&
+        fpp_2d_max(box.upper_right(), placed) == box.upper_right()) {
+        return false;
+    }
+    std::string text = stl_sprintf("%s %d (atom id %d) was placed at (%d, %d) but should have been in the region %s.",
+                                   cell->type().name().c_str(), cell->id(), static_cast<int>(atom->get_id()), placed.x(),
+                                   placed.y(), fpp_bbox_describe(box).c_str());
+    if (allow) {
+        ftk_msg_debug("Warning: %s Must lock all related atoms in their current locations to compensate.", text.c_str());
+    } else {
+        text += " Changing the seed may allow you to work around this issue.";
+        ftk_msg_debug("Try setting ftk_module_clocks_lock_atoms_outside_regions=on to work around this error.");
+        FTK_IE(text.c_str());
+    }
+    return true;
+}
+
+void FTK_MODULE_CLOCKS::lock_cell_to_region_or_location(FPP_CELL* cell, const FPP_BBOX& box, bool locked_outside) {
+    CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
+    FTK_IE_UNLESS_TEXT(atom != NULL, "atom");
+    if (atom == NULL) return;
+    if (!locked_outside) {
+        lock_atom_to_bbox(atom, box);
+        return;
+    }
+    const DEV_GLOBAL_ID gid = FTK_MODULE::get_gid_from_fpp_location(cell->location());
+    FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
+    const DYGR_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+    FTK_IE_UNLESS_TEXT(block != NULL, "block != NULL");
+    if (block == NULL) return;
+    ftk_msg_debug("Warning: locking %s %d (atom %d) to (%d, %d, %d) due to inconsistent regions",
+                  cell->type().name().c_str(), cell->id(), static_cast<int>(atom->get_id()), block->get_x(),
+                  block->get_y(), block->get_z());
+    const FMAIN_LOCKED_CONSTRAINT site(block->get_element_enum(), block->get_x(), block->get_y(), block->get_z());
+    lock_atom_if_allowed(atom, FMAIN_LOCATION_CONSTRAINT(site, s_clock_region_constraint_source));
+}
+
+void FTK_MODULE_CLOCKS::lock_atom_to_bbox(CDB_ATOM_NODE* atom, const FPP_BBOX& box) {
+    const FMAIN_LOCKED_CONSTRAINT region = FMAIN_LOCKED_CONSTRAINT::make_region(box.x0(), box.y0(), box.x1(), box.y1());
+    lock_atom_if_allowed(atom, FMAIN_LOCATION_CONSTRAINT(region, s_clock_region_constraint_source));
+}
+
+void FTK_MODULE_CLOCKS::lock_atom_if_allowed(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint) {
+    static const bool skip_existing_incompatible_regions = cfg_is_on("ftk_module_clocks_skip_incompatible_regions", true);
+    FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
+    const int atom_id = static_cast<int>(atom->get_id());
+    if (!skip_existing_incompatible_regions ||
+        design->may_add_atom_location_constraint(atom_id, constraint, s_clock_region_constraint_source, NULL)) {
+        design->add_atom_location_constraint(atom_id, constraint, s_clock_region_constraint_source);
+        return;
+    }
+    ftk_msg_debug("Warning: atom %d cannot be locked to region %s due to unknown pre-existing constraints.", atom_id,
+                  constraint.get_descriptive_location_string().c_str());
 }
 
 CDB_PLL_MIMIC_FBCLK_ENUM FTK_MODULE_CLOCKS::get_mimic_clock_type_for_clkbuf_clock_type(

@@ -1,0 +1,180 @@
+// The clock module's write-back of a placement: automatic clock buffers that became
+// atoms, global settings, clock types, region locks, side clocks and PLL feedback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/clocks/ftk_clocks_util.h"
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cut/cut_clkbuf_util.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_location.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_clock_netlist.h"
+
+namespace {
+
+using NET = FTK_TEST_CLOCK_NETLIST;
+
+// Automatic clock-buffer cells in clock-driver groups, placed on a global driver or on
+// the fake group (a driver location without the physical-buffer resource).
+struct AUTO : NET {
+    void start() {
+        create_for_promotion(1);
+        global = f->fpp_device->locations(m->CLKMUX_GROUP).front();
+        fake = FPP_LOCATION::create(f->fpp_device.get());
+        fake->add_type(m->CLKMUX_GROUP);
+        fake->set_name("FAKE");
+    }
+    // A buffer cell without an atom for `source`, placed on `where` (null: unplaced).
+    FPP_CELL* promoted(const char* name, CDB_ATOM_NODE* source, const std::vector<CDB_ATOM_ITERM*>& plain,
+                       const std::vector<CDB_ATOM_ITERM*>& inverted, FPP_LOCATION* where) {
+        FPP_CELL* group = m->create_cell(m->CLKMUX_GROUP, std::string(name) + "_group");
+        FPP_CELL* clkena = m->create_cell(m->CLKENA, std::string(name));
+        group->add_child(clkena);
+        FTK_CLOCKS_NON_ATOM_CLKENA_CONNECTIONS& record = m->m_auto_promoted_clkenas[clkena];
+        record.source_oterm = out(source);
+        record.promotable_iterms = plain;
+        record.promotable_if_inverted_iterms = inverted;
+        if (where != nullptr) {
+            FPP_LOCATION* site = FPP_LOCATION::create(f->fpp_device.get());
+            site->add_type(m->CLKENA);
+            site->set_name(std::string(where->name()) + "_" + name);
+            where->add_child(site);
+            EXPECT_TRUE(group->place(where));
+            EXPECT_TRUE(clkena->place(site));
+        }
+        return clkena;
+    }
+    FPP_LOCATION* global = nullptr;
+    FPP_LOCATION* fake = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkClocksPostplace, NoAutomaticBufferStillWritesTheSummary) {
+    AUTO t;
+    t.start();
+    EXPECT_TRUE(t.m->modify_placement());
+    EXPECT_TRUE(t.debug("CLOCKS: Promoted 0 signals from 0 non-atom CLKENAs to clocks (0 not promoted)"));
+}
+
+TEST(FtkClocksPostplace, PlacedBuffersBecomeAtomsOnlyOnAPhysicalDriver) {
+    AUTO t;
+    CDB_ATOM_NODE* clk = t.logic("clk");
+    CDB_ATOM_ITERM* plain = t.reg("r0", clk);
+    CDB_ATOM_ITERM* inverted = t.reg("r1", clk);
+    CDB_ATOM_NODE* other = t.logic("other");
+    CDB_ATOM_ITERM* other_dest = t.reg("r2", other);
+    CDB_ATOM_NODE* third = t.logic("third");
+    t.reg("r3", third);
+    t.start();
+    t.mark_end_of_design();
+    FPP_CELL* placed = t.promoted("clk~CLKENA0", clk, {plain}, {inverted}, t.global);
+    FPP_CELL* on_fake = t.promoted("other~CLKENA0", other, {other_dest}, {}, t.fake);
+    t.promoted("third~CLKENA0", third, {}, {}, nullptr);
+    EXPECT_TRUE(t.m->post_process_auto_promoted_clkenas());
+
+    const std::vector<CDB_ATOM_NODE*> made = t.created_clkbufs();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(placed->payload(), made[0]->get_id());
+    EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(made[0]), CDB_CLKBUF_CLOCK_TYPE_AUTO);
+    EXPECT_EQ(NET::source_atom(plain), made[0]);
+    EXPECT_EQ(NET::source_atom(inverted), made[0]);
+    EXPECT_FALSE(plain->is_inverted());
+    EXPECT_TRUE(inverted->is_inverted());
+    // The fake group's and the unplaced buffer keep their records and their routing.
+    EXPECT_EQ(t.m->m_auto_promoted_clkenas.size(), 2u);
+    EXPECT_EQ(t.m->m_auto_promoted_clkenas.count(placed), 0u);
+    EXPECT_EQ(on_fake->payload(), FPP_UNUSED_CELL_PAYLOAD);
+    EXPECT_EQ(NET::source_atom(other_dest), other);
+    EXPECT_TRUE(t.debug("CLOCKS: Did not promote CLKENA " + std::to_string(on_fake->id()) + " (other~CLKENA0)"));
+    EXPECT_TRUE(t.debug("CLOCKS: Promoted 1 signals from 3 non-atom CLKENAs to clocks (1 not promoted)"));
+}
+
+TEST(FtkClocksPostplace, ABufferAlreadyOnTheSourceTakesTheDestinations) {
+    AUTO t;
+    CDB_ATOM_NODE* clk = t.logic("clk");
+    CDB_ATOM_NODE* existing = t.clkbuf("existing", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, clk);
+    t.reg("on_buffer", existing);
+    CDB_ATOM_ITERM* dest = t.reg("r0", clk);
+    t.start();
+    t.mark_end_of_design();
+    FPP_CELL* placed = t.promoted("clk~CLKENA0", clk, {dest}, {}, t.global);
+    EXPECT_TRUE(t.m->post_process_auto_promoted_clkenas());
+    EXPECT_TRUE(t.created_clkbufs().empty());
+    EXPECT_EQ(placed->payload(), existing->get_id());
+    EXPECT_EQ(NET::source_atom(dest), existing);
+    EXPECT_TRUE(t.m->m_auto_promoted_clkenas.empty());
+    EXPECT_TRUE(t.debug("CLOCKS: Promoted 0 signals from 1 non-atom CLKENAs to clocks (0 not promoted)"));
+}
+
+TEST(FtkClocksPostplace, OnlyClockOutputsKeepAGlobalSetting) {
+    struct CASE {
+        CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM before;
+        bool fed_by_buffer;
+        CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM after;
+    };
+    const CASE cases[] = {
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO, false, CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, false, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL, false, CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, true, CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, false, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL_CLOCK, false, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.before) * 10 + c.fed_by_buffer);
+        NET t;
+        CDB_ATOM_NODE* src = t.logic("src");
+        CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, src);
+        CDB_ATOM_ITERM* iterm = t.reg("r", c.fed_by_buffer ? buffer : src);
+        t.create();
+        t.m->m_verbose_pre_proc = true;
+        iterm->set_global_type(c.before);
+        EXPECT_TRUE(t.m->clear_nonglobal_iterm_global_settings());
+        EXPECT_EQ(iterm->get_global_type(), c.after);
+        EXPECT_EQ(t.debug("CLOCKS: Forcing global setting of iterm r."), c.before != c.after);
+    }
+}
+
+TEST(FtkClocksPostplace, PlacedBuffersTakeTheirDriversTypeAndPassItOn) {
+    AUTO t;
+    CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
+    CDB_ATOM_ITERM* dest = t.reg("r", buffer);
+    t.start();
+    FPP_CELL* group = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("group"));
+    FPP_CELL* clkena = t.m->create_cell(t.m->CLKENA, buffer);
+    group->add_child(clkena);
+    EXPECT_FALSE(t.m->post_process_global_flags());
+    EXPECT_TRUE(t.debug("CLOCKS: Design is not fully placed yet!"));
+    EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_AUTO);
+
+    FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
+    site->add_type(t.m->CLKENA);
+    t.global->add_child(site);
+    ASSERT_TRUE(group->place(t.global));
+    ASSERT_TRUE(clkena->place(site));
+    EXPECT_TRUE(t.m->post_process_global_flags());
+    EXPECT_TRUE(t.debug("CLOCKS: Design is successfully placed"));
+    EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_GLOBAL);
+    EXPECT_EQ(dest->get_global_type(), CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL_CLOCK);
+    // A destination that already names another network is a broken invariant.
+    dest->set_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL_CLOCK);
+    FTK_EXPECT_INTERNAL_ERROR(t.m->post_process_global_flags(), "iterm->get_global() == clkena_iterm_global_type");
+}
+
+TEST(FtkClocksPostplace, PlacementTableListsEveryDriverGroup) {
+    AUTO t;
+    t.start();
+    FPP_CELL* placed = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("placed_group"));
+    FPP_CELL* unplaced = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("unplaced_group"));
+    for (FPP_CELL* group : {placed, unplaced}) group->add_child(t.m->create_cell(t.m->CLKENA, group->name() + "_clkena"));
+    ASSERT_TRUE(placed->place(t.global));
+    ftk_clocks_debug_dump_clkmux_group_placement(t.m);
+    EXPECT_TRUE(t.debug("CLKMUXG\t    Type\t    Weight\tLocation Name"));
+    EXPECT_TRUE(t.debug(std::string(t.global->name()) + std::string(40 - t.global->name().size(), ' ') + "\tplaced_group"));
+    EXPECT_TRUE(t.debug("<unplaced>" + std::string(30, ' ') + "\tunplaced_group"));
+}
