@@ -9,6 +9,7 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cut/cut_clkbuf_util.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
@@ -177,4 +178,52 @@ TEST(FtkClocksPostplace, PlacementTableListsEveryDriverGroup) {
     EXPECT_TRUE(t.debug("CLKMUXG\t    Type\t    Weight\tLocation Name"));
     EXPECT_TRUE(t.debug(std::string(t.global->name()) + std::string(40 - t.global->name().size(), ' ') + "\tplaced_group"));
     EXPECT_TRUE(t.debug("<unplaced>" + std::string(30, ' ') + "\tunplaced_group"));
+}
+
+namespace {
+
+// The box a region lock of the clock module gave the atom; invalid when none.
+FPP_BBOX clock_region_lock(const NET& t, const CDB_ATOM_NODE* atom) {
+    FMAIN_LOCKED_CONSTRAINT locked;
+    if (!t.design()->get_atom_location_constraint(atom->get_id()).get_locked_constraint(locked,
+                                                                                        FMAIN_CONSTRAINT_SOURCE(0, 1))) {
+        return FPP_BBOX();
+    }
+    return FPP_BBOX(locked.get_xmin(), locked.get_ymin(), locked.get_xmax(), locked.get_ymax());
+}
+
+}  // namespace
+
+TEST(FtkClocksPostplace, RegionalClockRegionsLockTheirAtomsToTheirBox) {
+    for (bool global : {false, true}) {
+        SCOPED_TRACE(global);
+        AUTO t;
+        CDB_ATOM_NODE* a = t.logic("a");
+        CDB_ATOM_NODE* b = t.logic("b");
+        CDB_ATOM_NODE* held = t.logic("held");
+        t.start();
+        // The user's earlier lock elsewhere stays (the skip key is on by default).
+        t.design()->add_atom_location_constraint(
+            held->get_id(),
+            FMAIN_LOCATION_CONSTRAINT(FMAIN_LOCKED_CONSTRAINT::make_region(10, 10, 12, 12), FMAIN_USER_ASSIGNMENT_SOURCE),
+            FMAIN_USER_ASSIGNMENT_SOURCE);
+        FPP_LOCATION* where = FPP_LOCATION::create(t.f->fpp_device.get());
+        where->add_type(t.m->CLK_REGION);
+        where->set_name("REGION");
+        where->set_bbox(FPP_BBOX(1, 1, 3, 3));
+        t.m->add_clkmux_resources_for_clock_type(where, global ? t.m->GCLK : t.m->QCLK);
+        FPP_CELL* region = t.m->create_cell(t.m->CLK_REGION, std::string("region"));
+        ASSERT_TRUE(region->place(where));
+        FTK_CLOCKS_CLKREG_CELL_DESCRIPTION desc;
+        desc.set_clk_region_cell(region);
+        for (CDB_ATOM_NODE* atom : {a, b, held}) desc.add_fanout(atom);
+        t.m->m_clkreg_descriptions.push_back(desc);
+        t.m->add_location_constraints_to_clkreg_desc_atoms();
+        EXPECT_TRUE(t.debug("CLOCKS Postproc: Constraining fanouts of 1 CLK_REGION cells"));
+        const FPP_BBOX expected = global ? FPP_BBOX() : FPP_BBOX(1, 1, 3, 3);
+        EXPECT_EQ(clock_region_lock(t, a), expected);
+        EXPECT_EQ(clock_region_lock(t, b), expected);
+        EXPECT_EQ(clock_region_lock(t, held), FPP_BBOX());
+        EXPECT_EQ(t.debug("Warning: atom " + std::to_string(held->get_id()) + " cannot be locked to region"), !global);
+    }
 }
