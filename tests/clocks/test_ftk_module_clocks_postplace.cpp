@@ -11,6 +11,7 @@
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/fitcc/fmain_location_constraint.h"
 #include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_geometry.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_netlist.h"
@@ -226,4 +227,24 @@ TEST(FtkClocksPostplace, RegionalClockRegionsLockTheirAtomsToTheirBox) {
         EXPECT_EQ(clock_region_lock(t, held), FPP_BBOX());
         EXPECT_EQ(t.debug("Warning: atom " + std::to_string(held->get_id()) + " cannot be locked to region"), !global);
     }
+}
+
+TEST(FtkClocksPostplace, APeripheryCellOutsideItsRegionIsReportedOrKept) {
+    AUTO t;
+    CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("src"));
+    t.start();
+    FPP_CELL* cell = t.m->create_cell(t.m->CLKENA, buffer);
+    FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
+    site->add_type(t.m->CLKENA);
+    site->set_bbox(FPP_BBOX(5, 5, 5, 5));
+    ASSERT_TRUE(cell->place(site));
+    EXPECT_FALSE(t.m->is_cell_locked_outside_its_region(cell, FPP_BBOX(4, 4, 6, 6), false));
+    const std::string text = "CLKENA " + std::to_string(cell->id()) + " (atom id " + std::to_string(buffer->get_id()) +
+                             ") was placed at (5, 5) but should have been in the region " +
+                             fpp_bbox_describe(FPP_BBOX(1, 1, 3, 3)) + ".";
+    EXPECT_TRUE(t.m->is_cell_locked_outside_its_region(cell, FPP_BBOX(1, 1, 3, 3), true));
+    EXPECT_TRUE(t.debug("Warning: " + text + " Must lock all related atoms in their current locations to compensate."));
+    FTK_EXPECT_INTERNAL_ERROR(t.m->is_cell_locked_outside_its_region(cell, FPP_BBOX(1, 1, 3, 3), false),
+                              text + " Changing the seed may allow you to work around this issue.");
+    EXPECT_TRUE(t.debug("Try setting ftk_module_clocks_lock_atoms_outside_regions=on to work around this error."));
 }
