@@ -248,3 +248,46 @@ TEST(FtkClocksPostplace, APeripheryCellOutsideItsRegionIsReportedOrKept) {
                               text + " Changing the seed may allow you to work around this issue.");
     EXPECT_TRUE(t.debug("Try setting ftk_module_clocks_lock_atoms_outside_regions=on to work around this error."));
 }
+
+TEST(FtkClocksPostplace, ACountersClockBuffersDecideItsMimicType) {
+    struct CASE {
+        const char* name;
+        std::vector<CDB_CLKBUF_CLOCK_TYPE_ENUM> direct;
+        std::vector<CDB_CLKBUF_CLOCK_TYPE_ENUM> behind_select;
+        CDB_PLL_MIMIC_FBCLK_ENUM start;
+        CDB_PLL_MIMIC_FBCLK_ENUM mimic;
+        bool result;
+    };
+    const CASE cases[] = {
+        {"none", {}, {}, CDB_PLL_MIMIC_FBCLK_NONE, CDB_PLL_MIMIC_FBCLK_NONE, true},
+        {"global", {CDB_CLKBUF_CLOCK_TYPE_GLOBAL}, {}, CDB_PLL_MIMIC_FBCLK_NONE, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, true},
+        {"selected dual", {}, {CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL}, CDB_PLL_MIMIC_FBCLK_NONE,
+         CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK, true},
+        {"both", {CDB_CLKBUF_CLOCK_TYPE_GLOBAL}, {CDB_CLKBUF_CLOCK_TYPE_REGIONAL}, CDB_PLL_MIMIC_FBCLK_NONE,
+         CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, false},
+        {"against earlier", {CDB_CLKBUF_CLOCK_TYPE_REGIONAL}, {}, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK,
+         CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        NET t;
+        CDB_ATOM_NODE* counter = t.b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "cnt");
+        t.b.output(counter, DB_OPORT_DIVCLK);
+        CDB_ATOM_NODE* select = t.b.add_atom(CDB_ATOM_BASIC_CLKSELECT, "sel");
+        t.b.output(select, DB_OPORT_CLOCK_OUT);
+        t.b.connect(counter, DB_OPORT_DIVCLK, select, DB_IPORT_IN_CLK);
+        int n = 0;
+        for (CDB_CLKBUF_CLOCK_TYPE_ENUM type : c.direct) {
+            CDB_ATOM_NODE* buffer = t.clkbuf(("d" + std::to_string(n++)).c_str(), type, nullptr);
+            t.b.connect(counter, DB_OPORT_DIVCLK, buffer, DB_IPORT_IN_CLK);
+        }
+        for (CDB_CLKBUF_CLOCK_TYPE_ENUM type : c.behind_select) {
+            CDB_ATOM_NODE* buffer = t.clkbuf(("s" + std::to_string(n++)).c_str(), type, nullptr);
+            t.b.connect(select, DB_OPORT_CLOCK_OUT, buffer, DB_IPORT_IN_CLK);
+        }
+        t.create();
+        CDB_PLL_MIMIC_FBCLK_ENUM mimic = c.start;
+        EXPECT_EQ(t.m->get_mimic_clock_type_for_pll_output_counter(counter, &mimic), c.result);
+        EXPECT_EQ(mimic, c.mimic);
+    }
+}

@@ -582,6 +582,10 @@ public:
     void lock_cell_to_region_or_location(FPP_CELL* cell, const FPP_BBOX& box, bool locked_outside);
     void lock_atom_to_bbox(CDB_ATOM_NODE* atom, const FPP_BBOX& box);
     void lock_atom_if_allowed(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint);
+    // PLL feedback: the network type the counter's clock buffers share (false on a conflict).
+    bool get_mimic_clock_type_for_pll_output_counter(CDB_ATOM_NODE* counter, CDB_PLL_MIMIC_FBCLK_ENUM* mimic_type) const;
+    void add_atom_fanouts(FTK_ATOM_VECTOR* dest_atoms, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport_type,
+                          FPP_SYMBOL symbol, DB_INPUT_PORT_TYPE iport_type) const;
 
     // Port rotators: the interchangeable ports of PLL groups that the placer may permute,
     // and the application of its choice (outputs by moving cells, inputs by moving

@@ -360,6 +360,42 @@ void FTK_MODULE_CLOCKS::lock_atom_if_allowed(CDB_ATOM_NODE* atom, const FMAIN_LO
                   constraint.get_descriptive_location_string().c_str());
 }
 
+bool FTK_MODULE_CLOCKS::get_mimic_clock_type_for_pll_output_counter(CDB_ATOM_NODE* counter,
+                                                                     CDB_PLL_MIMIC_FBCLK_ENUM* mimic_type) const {
+    FTK_ATOM_VECTOR clkselects;
+    add_atom_fanouts(&clkselects, counter, DB_OPORT_DIVCLK, CLKSELECT, DB_IPORT_IN_CLK);
+    FTK_ATOM_VECTOR clkbufs;
+    for (CDB_ATOM_NODE* clkselect : clkselects) {
+        add_atom_fanouts(&clkbufs, clkselect, DB_OPORT_CLOCK_OUT, CLKENA, DB_IPORT_IN_CLK);
+    }
+    add_atom_fanouts(&clkbufs, counter, DB_OPORT_DIVCLK, CLKENA, DB_IPORT_IN_CLK);
+    bool result = true;
+    for (CDB_ATOM_NODE* clkbuf : clkbufs) {
+        const CDB_PLL_MIMIC_FBCLK_ENUM type =
+            get_mimic_clock_type_for_clkbuf_clock_type(CUT_CLKBUF_UTIL::get_clock_type(clkbuf));
+        if (*mimic_type == CDB_PLL_MIMIC_FBCLK_NONE) {
+            *mimic_type = type;
+        } else if (type != CDB_PLL_MIMIC_FBCLK_NONE && type != *mimic_type) {
+            *mimic_type = CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK;
+            result = false;
+        }
+    }
+    return result;
+}
+
+void FTK_MODULE_CLOCKS::add_atom_fanouts(FTK_ATOM_VECTOR* dest_atoms, CDB_ATOM_NODE* atom,
+                                         DB_OUTPUT_PORT_TYPE oport_type, FPP_SYMBOL symbol,
+                                         DB_INPUT_PORT_TYPE iport_type) const {
+    FTK_IE_UNLESS_TEXT(dest_atoms != NULL, "dest_atoms != NULL");
+    if (dest_atoms == NULL || atom == NULL) return;
+    const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(oport_type, 0);
+    if (oterm == NULL) return;
+    for (CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != NULL; fanout = fanout->get_next_fanout()) {
+        CDB_ATOM_NODE* dest = fanout->get_my_node();
+        if (get_atom_symbol(dest) == symbol && fanout->is_used_as(iport_type)) dest_atoms->push_back(dest);
+    }
+}
+
 CDB_PLL_MIMIC_FBCLK_ENUM FTK_MODULE_CLOCKS::get_mimic_clock_type_for_clkbuf_clock_type(
     CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type) const {
     switch (clock_type) {
