@@ -291,3 +291,42 @@ TEST(FtkClocksPostplace, ACountersClockBuffersDecideItsMimicType) {
         EXPECT_EQ(mimic, c.mimic);
     }
 }
+
+TEST(FtkClocksPostplace, AnUndecidedDriverMustBeAtLeastAsWideAsItsRegions) {
+    for (bool regional_driver : {false, true}) {
+        SCOPED_TRACE(regional_driver);
+        AUTO t;
+        CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
+        CDB_ATOM_ITERM* dest = t.reg("r", buffer);
+        t.start();
+        t.m->m_skip_clkena_clock_type_post_processing = true;
+        auto location = [&](FPP_SYMBOL type, FPP_SYMBOL clock_type, const FPP_BBOX& box) {
+            FPP_LOCATION* where = FPP_LOCATION::create(t.f->fpp_device.get());
+            where->add_type(type);
+            where->set_bbox(box);
+            t.m->add_clkmux_resources_for_clock_type(where, clock_type);
+            return where;
+        };
+        FPP_LOCATION* driver = location(t.m->CLKMUX_GROUP, regional_driver ? t.m->QCLK : t.m->GCLK, FPP_BBOX());
+        FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
+        site->add_type(t.m->CLKENA);
+        driver->add_child(site);
+        FPP_CELL* group = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("group"));
+        FPP_CELL* clkena = t.m->create_cell(t.m->CLKENA, buffer);
+        group->add_child(clkena);
+        ASSERT_TRUE(group->place(driver));
+        ASSERT_TRUE(clkena->place(site));
+        FPP_CELL* region = t.m->create_cell(t.m->CLK_REGION, std::string("region"));
+        ASSERT_TRUE(region->place(location(t.m->CLK_REGION, regional_driver ? t.m->GCLK : t.m->QCLK,
+                                           FPP_BBOX(0, 0, 2, 2))));
+        FPP_LINK::create(group, t.m->CLKENA_OPORT_OUTCLK, region, t.m->CLKENA_OPORT_OUTCLK, {});
+        if (regional_driver) {
+            FTK_EXPECT_INTERNAL_ERROR(t.m->set_global_flags_on_atom_fanout(clkena),
+                                      "Clkmux and core region placed in inconsistent locations");
+            EXPECT_TRUE(t.debug("clkmux feeds a smaller region than the CLK_REGION"));
+        } else {
+            t.m->set_global_flags_on_atom_fanout(clkena);
+            EXPECT_EQ(dest->get_global_type(), CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(buffer));
+        }
+    }
+}
