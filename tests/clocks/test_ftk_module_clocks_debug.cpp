@@ -137,11 +137,11 @@ TEST(FtkModuleClocksDebug, DeviceDumpsNumberedByTheDumpsWritten) {
     const std::filesystem::path dir = dump_dir();
     f.compile.set_setting("dump_dir", dir.string().c_str());
     m->create_location(m->CLKMUX_GROUP, "G", true);
-    EXPECT_TRUE(m->post_process_legal_placement());
+    m->debug_dump_device("post");
     EXPECT_FALSE(std::filesystem::exists(dir));
 
     m->m_dump = true;
-    EXPECT_TRUE(m->post_process_legal_placement());
+    m->debug_dump_device("post");
     m->debug_dump_device("clocks_create");
     std::ostringstream written;
     f.fpp_device->write(written);

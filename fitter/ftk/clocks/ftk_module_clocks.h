@@ -586,6 +586,14 @@ public:
     bool get_mimic_clock_type_for_pll_output_counter(CDB_ATOM_NODE* counter, CDB_PLL_MIMIC_FBCLK_ENUM* mimic_type) const;
     void add_atom_fanouts(FTK_ATOM_VECTOR* dest_atoms, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport_type,
                           FPP_SYMBOL symbol, DB_INPUT_PORT_TYPE iport_type) const;
+    // Side clocks: a lone buffer is duplicated for a second placement; a placed pair goes
+    // to the host's clock-buffer fix-up (false while a side-clock driver is unplaced).
+    bool post_process_sideclocks();
+    void record_sideclk_pair(FPP_CELL* clkena_1, FPP_CELL* clkena_2);
+    void post_process_pll_feedback_flags();
+    // Equivalent PLL and clock-buffer atoms placed at one site become one.
+    void merge_atoms_after_placement();
+    void dump_netlist(const char* tag, int id) const;
 
     // Port rotators: the interchangeable ports of PLL groups that the placer may permute,
     // and the application of its choice (outputs by moving cells, inputs by moving

@@ -31,11 +31,74 @@
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
 #include "host/hdb/hdb_instance_name.h"
+#include "fitter/ftk/fpp/ftk_logdb_merge_log.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "host/cut/cut_atom_dumper.h"
+#include "host/cut/cut_torvik_pll_merge_legality.h"
+#include "host/fio/fio_dump.h"
+#include "host/fitcc/fmain_env.h"
+#include "host/fsac/fsac_clkbuf.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
+#include "host/cdb/cga_interface.h"
+#include "host/fitcc/cmp_facade.h"
 
 bool FTK_MODULE_CLOCKS::post_process_legal_placement() {
-    // Every run asks, so that the module's dump switch alone decides.
+    FTK_IE_UNLESS_TEXT(this->m_fpp_device != NULL, "this->m_fpp_device != NULL");
+    FTK_IE_UNLESS_TEXT(this->m_fpp_design != NULL, "this->m_fpp_design != NULL");
+    ftk_msg_debug("CLOCKS: post_process %d cells", static_cast<int>(m_fpp_design->get_cells(FPP_NULL).size()));
+    debug_dump_design("post");
     debug_dump_device("post");
+    ftk_clocks_debug_dump_clkmux_group_placement(this);
+    clear_nonglobal_iterm_global_settings();
+    const bool global_flags_ok = post_process_global_flags();
+    const bool sideclocks_ok = post_process_sideclocks();
+    // Feedback needs every clock type written; an incomplete pass leaves it to a later one.
+    if (global_flags_ok && sideclocks_ok && !m_pll_feedback_done) {
+        post_process_pll_feedback_flags();
+        m_pll_feedback_done = true;
+    }
+    const bool iterms_ok = rotate_iterms();
+    const bool counters_ok = ftk_clocks_post_process_pll_output_counter_parameters(m_env, this);
+    const bool extclks_ok = ftk_clocks_post_process_pll_extclk_output_parameters(this);
+    const bool dll_outputs_ok = ftk_clocks_post_process_pll_dll_output_parameters(this);
+    if (m_enable_merging) merge_atoms_after_placement();
+    if (global_flags_ok && sideclocks_ok && iterms_ok && counters_ok && extclks_ok && dll_outputs_ok) {
+        m_auto_promotion_done = !m_always_rerun_auto_promotion;
+    }
     return true;
+}
+
+void FTK_MODULE_CLOCKS::merge_atoms_after_placement() {
+    static const bool s_dump_netlist = cfg_is_on("ftk_module_clocks_merge_dump_netlist", false);
+    static int s_number_of_dumps = 0;
+    CUT_TORVIK_PLL_MERGE_LEGALITY merge_checker;
+    FTK_LOGDB_MERGE_LOG merge_log;
+    if (s_dump_netlist) dump_netlist("clocks_before_merge_atoms", ++s_number_of_dumps);
+
+    // Unpromoted automatic buffers all sit on the fake group's one site; they are not one signal.
+    FPP_LOCATION* skip_location = NULL;
+    if (m_fake_clkmux_group_clkout != NULL) {
+        const std::vector<FPP_LOCATION*> fake_clkenas = m_fake_clkmux_group_clkout->location()->children_of_type(CLKENA);
+        FTK_IE_UNLESS_TEXT(fake_clkenas.size() == 1, "fake_clkenas.size() == 1");
+        if (fake_clkenas.size() == 1) skip_location = fake_clkenas.front();
+    }
+    for (const DEV_ELEMENT_ENUM* kind = FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES;
+         kind != FTK_MODULE_CLOCKS_FFPLL_MERGEABLE_ELEMENT_TYPES_END; ++kind) {
+        const FPP_SYMBOL location_symbol = dev_element_enum_to_symbol(*kind);
+        FTK_IE_UNLESS_TEXT(location_symbol != FPP_NULL, "location_symbol != FPP_NULL");
+        if (location_symbol == FPP_NULL) continue;
+        merge_atoms_with_custom_checker(location_symbol, &merge_checker, &merge_log, skip_location, false);
+    }
+    if (s_dump_netlist) dump_netlist("clocks_after_merge_atoms", ++s_number_of_dumps);
+}
+
+void FTK_MODULE_CLOCKS::dump_netlist(const char* tag, int id) const {
+    CUT_ATOM_DUMPER dumper(m_env->get_chip_db_entry());
+    // The revision names the file but never its folder: dumps stay in the dump folder.
+    const std::string file_name = fio_safe_file_name(
+        stl_sprintf("%s_%s%s.abo", m_env->get_cmp()->get_compile_name(), tag, gen_itoa(id).c_str()));
+    ftk_msg_debug("Dumping atom netlist for %s with id %d to %s", tag, id, fio_dump_file_path(file_name).c_str());
+    dumper.dump_current_atom_netlist(file_name, true);
 }
 
 bool FTK_MODULE_CLOCKS::modify_placement() {
@@ -358,6 +421,164 @@ void FTK_MODULE_CLOCKS::lock_atom_if_allowed(CDB_ATOM_NODE* atom, const FMAIN_LO
     }
     ftk_msg_debug("Warning: atom %d cannot be locked to region %s due to unknown pre-existing constraints.", atom_id,
                   constraint.get_descriptive_location_string().c_str());
+}
+
+bool FTK_MODULE_CLOCKS::post_process_sideclocks() {
+    FTK_CELL_VECTOR clkmux_groups;
+    get_cells_of_type(&clkmux_groups, CLKMUX_GROUP);
+    bool result = true;
+    int num_duplicated = 0;
+    for (FPP_CELL* clkmux_group : clkmux_groups) {
+        if (get_clock_type_of_cell(clkmux_group) != SIDECLK) continue;
+        const std::vector<FPP_CELL*> clkenas = clkmux_group->children(CLKENA);
+        if (clkmux_group->location() == NULL) {
+            result = false;
+            break;
+        }
+        if (clkenas.size() == 1) {
+            FPP_CELL* clkena_cell = clkenas.front();
+            ftk_msg_debug("Duplicating clkena for sideclk: %d %s", clkena_cell->id(), clkena_cell->cname());
+            CDB_ATOM_NODE* clkena_atom = FTK_MODULE::get_atom_from_fpp_cell(clkena_cell);
+            FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+            if (clkena_atom == NULL) continue;
+            const CDB_ATOM_ITERM* clkena_iterm = clkena_atom->get_input_term_by_type(DB_IPORT_IN_CLK, 0);
+            FTK_IE_UNLESS_TEXT(clkena_iterm != NULL, "clkena_iterm != NULL");
+            if (clkena_iterm == NULL) continue;
+            const CDB_ATOM_OTERM* clock_source_oterm = clkena_iterm->get_source();
+            FTK_IE_UNLESS_TEXT(clock_source_oterm != NULL, "clock_source_oterm != NULL");
+            if (clock_source_oterm == NULL) continue;
+            std::vector<CDB_ATOM_NODE*> dup_atoms;
+            duplicate_atoms(std::vector<CDB_ATOM_NODE*>(1, clkena_atom), std::vector<CDB_ATOM_NODE*>(), false, dup_atoms);
+            FTK_IE_UNLESS_TEXT(dup_atoms.size() == 1, "dup_atoms.size() == 1");
+            ++num_duplicated;
+        } else if (clkenas.size() == 2) {
+            record_sideclk_pair(clkenas[0], clkenas[1]);
+        } else {
+            FTK_IE("too many clkenas in clkmux");
+        }
+    }
+    if (num_duplicated > 0) {
+        ftk_msg_debug("Duplicated %d sideclock clkenas; will replace", num_duplicated);
+        util()->request_second_placement();
+    }
+    return result;
+}
+
+void FTK_MODULE_CLOCKS::record_sideclk_pair(FPP_CELL* clkena_1, FPP_CELL* clkena_2) {
+    FSAC_CLKBUF_FIX_ATOM_NETLIST* sideclk_rewirer = FMAIN_ENV::get_fmain_clkbuf_fix_atom_netlist();
+    FTK_IE_UNLESS_TEXT(sideclk_rewirer != NULL, "sideclk_rewirer");
+    if (sideclk_rewirer == NULL) return;
+    CDB_ATOM_NODE* clkena_atom_1 = FTK_MODULE::get_atom_from_fpp_cell(clkena_1);
+    CDB_ATOM_NODE* clkena_atom_2 = FTK_MODULE::get_atom_from_fpp_cell(clkena_2);
+    FTK_IE_UNLESS_TEXT(clkena_atom_1 && clkena_atom_2, "clkena_atom_1 && clkena_atom_2");
+    if (clkena_atom_1 == NULL || clkena_atom_2 == NULL) return;
+    const int id1 = static_cast<int>(clkena_atom_1->get_id());
+    const int id2 = static_cast<int>(clkena_atom_2->get_id());
+    int id_test = -1;
+    if (sideclk_rewirer->find_sideclk_partner(id1, &id_test)) {
+        FTK_IE_UNLESS_TEXT(id_test == id2, "id_test == id2");
+        return;
+    }
+    for (FPP_CELL* clkena : {clkena_1, clkena_2}) {
+        FPP_LOCATION* clkena_loc = clkena->location();
+        FTK_IE_UNLESS_TEXT(clkena_loc, "clkena_loc");
+        if (clkena_loc == NULL) return;
+        // The half's regional driver is the one ancestor that withholds the dual-regional type.
+        std::vector<FPP_LOCATION*> qclk_clkmuxes;
+        for (FPP_LOCATION* ancestor : clkena_loc->ancestors(FPP_NULL)) {
+            if (ancestor->has_resource(NOT_SIDECLK)) qclk_clkmuxes.push_back(ancestor);
+        }
+        FTK_IE_UNLESS_TEXT(qclk_clkmuxes.size() == 1, "qclk_clkmuxes.size() == 1");
+        if (qclk_clkmuxes.size() != 1) return;
+        FPP_LOCATION* qclk_clkreg = get_qclk_clkreg_of_clkmux(qclk_clkmuxes.front());
+        FTK_IE_UNLESS_TEXT(qclk_clkreg, "qclk_clkreg");
+        if (qclk_clkreg == NULL) return;
+        FTK_IE_UNLESS_TEXT(this->is_location_of_clock_type(qclk_clkreg, QCLK),
+                           "this->is_location_of_clock_type(qclk_clkreg, QCLK)");
+        const FPP_BBOX& area = qclk_clkreg->bbox();
+        sideclk_rewirer->record_sideclk_clkena(static_cast<int>(FTK_MODULE::get_atom_from_fpp_cell(clkena)->get_id()),
+                                               area, area);
+    }
+    sideclk_rewirer->record_sideclk_pair(id1, id2);
+}
+
+void FTK_MODULE_CLOCKS::post_process_pll_feedback_flags() {
+    static const bool s_skip_pll_feedback_post_processing_ini =
+        cfg_is_on("ftk_module_clocks_skip_pll_feedback_post_processing", false);
+    if (s_skip_pll_feedback_post_processing_ini) {
+        ftk_msg_debug("CLOCKS Postproc: skipped PLL feedback post processing via INI");
+        return;
+    }
+    std::set<int> handled_fplls;
+    for (int id = 0; id <= m_fitcc_design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* fpll = m_fitcc_design->get_atom(id);
+        if (fpll == NULL || !fpll->is_fractional_pll() || handled_fplls.count(id) != 0) continue;
+        // A PLL the periphery placer does not model has no location to share.
+        const FPP_CELL* fpll_cell = m_fpp_design->get_cell_by_payload(id);
+        if (fpll_cell == NULL || fpll_cell->location() == NULL) continue;
+        FPP_LOCATION* location = fpll_cell->location();
+        const std::vector<FPP_CELL*> location_cells = location->get_cells();
+
+        FTK_ATOM_VECTOR counters;
+        for (FPP_CELL* cell : location_cells) {
+            FTK_IE_UNLESS_TEXT(cell != NULL, "fpll_cell != NULL");
+            if (cell == NULL) continue;
+            CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
+            FTK_IE_UNLESS_TEXT(atom != NULL, "fpll_atom != NULL");
+            if (atom == NULL) continue;
+            handled_fplls.insert(static_cast<int>(atom->get_id()));
+            int mimic_fbclk_type = CDB_PLL_MIMIC_FBCLK_NONE;
+            const bool mimic_fbclk_type_valid =
+                cga_current_interface()->get_enum_data(atom, CGA_ENUM_MIMIC_FBCLK_TYPE, &mimic_fbclk_type);
+            FTK_IE_UNLESS_TEXT(mimic_fbclk_type_valid, "mimic_fbclk_type_valid");
+            if (mimic_fbclk_type == CDB_PLL_MIMIC_FBCLK_NONE) continue;
+            add_atom_fanouts(&counters, atom, DB_OPORT_VCOPH, PLL_OUTPUT_COUNTER, DB_IPORT_VCOPH0);
+            add_atom_fanouts(&counters, atom, DB_OPORT_VCOPH, PLL_OUTPUT_COUNTER, DB_IPORT_VCOPH1);
+        }
+        if (counters.empty()) continue;
+
+        CDB_PLL_MIMIC_FBCLK_ENUM mimic_type = CDB_PLL_MIMIC_FBCLK_NONE;
+        bool any_compensated = false;
+        for (CDB_ATOM_NODE* counter : counters) any_compensated = any_compensated || is_pll_output_counter_compensated(counter);
+        auto post_with_pll_names = [&](MSG_W* warning) {
+            for (const FPP_CELL* cell : location_cells) {
+                if (cell != NULL) warning->add_sub_message(MSG_FTK_MODULE_CLOCKS::I::FTK_PLL_NAME(cell->cname()));
+            }
+            warning->post();
+        };
+        if (!any_compensated) {
+            post_with_pll_names(MSG_FTK_MODULE_CLOCKS::W::FTK_MISSING_PLL_COMPENSATED_CLOCK(location->cname()));
+            mimic_type = CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK;
+        }
+        bool consistent = true;
+        for (CDB_ATOM_NODE* counter : counters) {
+            if (any_compensated && !is_pll_output_counter_compensated(counter)) continue;
+            consistent = get_mimic_clock_type_for_pll_output_counter(counter, &mimic_type) && consistent;
+        }
+        if (!consistent) {
+            post_with_pll_names(MSG_FTK_MODULE_CLOCKS::W::FTK_AMBIGUOUS_PLL_COMPENSATED_CLOCKS(location->cname()));
+            mimic_type = CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK;
+        } else if (mimic_type == CDB_PLL_MIMIC_FBCLK_NONE) {
+            mimic_type = CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK;
+            ftk_msg_debug("CLOCKS Postproc: No clocks to compensate were found for %s, defaulting to %s",
+                          fpll->get_string_hpath(), DBS_TRANSLATOR::get_debug_string_name(mimic_type));
+        }
+        for (FPP_CELL* cell : location_cells) {
+            FTK_IE_UNLESS_TEXT(cell != NULL, "fpll_cell != NULL");
+            if (cell == NULL) continue;
+            CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
+            if (atom == NULL) continue;
+            cga_current_interface()->set_enum_data(atom, CGA_ENUM_MIMIC_FBCLK_TYPE, mimic_type);
+            CDB_ATOM_ITERM* feedback = atom->get_input_term_by_type(DB_IPORT_COREFBCLK, 0);
+            if (feedback != NULL && feedback->get_source() != NULL) {
+                feedback->set_global_type(ftk_clocks_get_iterm_global_type_for_mimic_fbclk_type(mimic_type));
+            }
+            if (m_verbose_post_proc) {
+                ftk_msg_debug("CLOCKS Postproc: Set fPLL %s mimic fbclk type to %s", atom->get_string_hpath(),
+                              DBS_TRANSLATOR::get_debug_string_name(mimic_type));
+            }
+        }
+    }
 }
 
 bool FTK_MODULE_CLOCKS::get_mimic_clock_type_for_pll_output_counter(CDB_ATOM_NODE* counter,
