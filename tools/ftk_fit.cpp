@@ -167,8 +167,9 @@ void print_fit_status(bool fitted, const DESIGN& design) {
     if (!report.periphery_placed.empty()) {
         std::printf("periphery placement: %zu atoms\n", report.periphery_placed.size());
         for (const FITCC_PLACED_ATOM& placed : report.periphery_placed)
-            std::printf("  %-32s %-40s %s\n", WYS_INFO::get_wysiwyg_string_name(placed.type, design.get_family()),
-                        placed.name.c_str(), placed.location.c_str());
+            std::printf("  %-32s %-40s %s%s%s\n", WYS_INFO::get_wysiwyg_string_name(placed.type, design.get_family()),
+                        placed.name.c_str(), placed.location.c_str(), placed.clock_type.empty() ? "" : " ",
+                        placed.clock_type.c_str());
     }
     unsigned unplaced = 0;
     for (const auto& entry : report.unplaced_by_type) unplaced += entry.second;

@@ -130,7 +130,8 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":4423}],
       "inputs": [
         {"port":4967,"source":"clocks:u_clocks|pll","output":4346}
-      ]
+      ],
+      "assignments": [{"variable":516,"value":"ON"}]
     },
     {
       "name": "clocks:u_clocks|gclk",

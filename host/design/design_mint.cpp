@@ -26,6 +26,7 @@ constexpr MINT_DESIGN_FAMILY s_mint_designs[] = {
 
 constexpr ACF_VARIABLE_TYPE_ENUM IO_STANDARD = static_cast<ACF_VARIABLE_TYPE_ENUM>(667);
 constexpr ACF_VARIABLE_TYPE_ENUM BANK_VCCIO = static_cast<ACF_VARIABLE_TYPE_ENUM>(542);
+constexpr ACF_VARIABLE_TYPE_ENUM PLL_COMPENSATED_CLOCK = static_cast<ACF_VARIABLE_TYPE_ENUM>(516);
 constexpr int BANK_SECTION = 22;
 
 // A bidirectional SSTL-15 pin at `pin` with its input and output buffers.
@@ -74,6 +75,7 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
     b.connect(refclk_in, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
     CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "mem:u_mem|pll~counter0");
     b.connect(pll, DB_OPORT_VCOPH, 0, counter, DB_IPORT_VCOPH0, 0);
+    b.set_assignment(counter, PLL_COMPENSATED_CLOCK, "ON");
     CDB_ATOM_NODE* dll_output = b.add_atom(CDB_ATOM_BASIC_PLL_DLL_OUTPUT, "mem:u_mem|pll~dll_output");
     b.connect(counter, DB_OPORT_DIVCLK, dll_output, DB_IPORT_IN_CLK);
     CDB_ATOM_NODE* phy_clkbuf = b.add_atom(CDB_ATOM_BASIC_PHY_CLKBUF, "mem:u_mem|phy_clkbuf");

@@ -1,6 +1,8 @@
 #include "host/fitcc/fitcc_fit_report.h"
 
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cut/cut_clkbuf_util.h"
+#include "host/dbs/dbs_translator.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/dev/dev_device.h"
 #include "host/fitcc/fitcc_device.h"
@@ -75,6 +77,8 @@ void fitcc_fit_report_count_unplaced(const FITCC_ENV* env) {
         entry.location = gid >= 0 ? die->get_name(static_cast<DEV_GLOBAL_ID>(gid)) : std::string();
         if (entry.location.empty())
             entry.location = stl_sprintf("X%d Y%d Z%d", locked.get_x(), locked.get_y(), locked.get_sub_location());
+        if (atom->is_clkbuf())
+            entry.clock_type = DBS_TRANSLATOR::get_debug_string_name(CUT_CLKBUF_UTIL::get_clock_type(atom));
         placed.push_back(entry);
     }
     report().periphery_placed = placed;

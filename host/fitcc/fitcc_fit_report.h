@@ -17,6 +17,8 @@ struct FITCC_PLACED_ATOM {
     CDB_WYSIWYG_TYPE type{};
     // The device's name of the block, or its coordinates.
     std::string location;
+    // A clock buffer's clock type ("CLOCK_TYPE_GLOBAL"); empty for other atoms.
+    std::string clock_type;
 };
 
 struct FITCC_FIT_REPORT {

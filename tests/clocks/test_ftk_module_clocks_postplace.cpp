@@ -2,11 +2,24 @@
 // atoms, global settings, clock types, region locks, side clocks and PLL feedback.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_postproc.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "host/acf/acf_variables.h"
+#include "host/cdb/cga_interface.h"
+#include "host/fio/fio_dump.h"
+#include "host/fitcc/fmain_env.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/fsac/fsac_clkbuf.h"
+#include "tests/support/ftk_test_compile.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/fitcc/fmain_location_constraint.h"
@@ -329,4 +342,313 @@ TEST(FtkClocksPostplace, AnUndecidedDriverMustBeAtLeastAsWideAsItsRegions) {
             EXPECT_EQ(dest->get_global_type(), CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(buffer));
         }
     }
+}
+
+namespace {
+
+// Fractional PLLs sharing one PLL location, each with counters whose clock buffers have
+// the given types; `compensated` marks a counter as the one the user asked to compensate.
+struct FEEDBACK : AUTO {
+    struct COUNTER {
+        bool compensated;
+        std::vector<CDB_CLKBUF_CLOCK_TYPE_ENUM> buffers;
+    };
+    CDB_ATOM_NODE* pll(const char* name, const std::vector<COUNTER>& counters, bool with_feedback = false) {
+        CDB_ATOM_NODE* atom = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, name);
+        b.set_enum(atom, CGA_ENUM_MIMIC_FBCLK_TYPE, CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK);
+        b.output(atom, DB_OPORT_VCOPH);
+        if (with_feedback) feedback = feed(logic((std::string(name) + "_fb").c_str()), atom, DB_IPORT_COREFBCLK);
+        int n = 0;
+        for (const COUNTER& c : counters) {
+            const std::string counter_name = std::string(name) + "~counter" + std::to_string(n++);
+            CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, counter_name.c_str());
+            b.output(counter, DB_OPORT_DIVCLK);
+            b.connect(atom, DB_OPORT_VCOPH, counter, DB_IPORT_VCOPH0);
+            if (c.compensated) b.set_assignment(counter, ACF_PLL_COMPENSATED_OUTPUT, "ON");
+            int k = 0;
+            for (CDB_CLKBUF_CLOCK_TYPE_ENUM type : c.buffers) {
+                CDB_ATOM_NODE* buffer = clkbuf((counter_name + "_buf" + std::to_string(k++)).c_str(), type, nullptr);
+                b.connect(counter, DB_OPORT_DIVCLK, buffer, DB_IPORT_IN_CLK);
+            }
+        }
+        plls.push_back(atom);
+        return atom;
+    }
+    // Places every PLL's cell at one location.
+    void place_plls() {
+        start();
+        FPP_LOCATION* where = FPP_LOCATION::create(f->fpp_device.get());
+        where->add_type(m->FRACTIONAL_PLL);
+        where->set_name("FRACTIONALPLL_X0_Y0_N64");
+        where->set_shareable(true);
+        for (CDB_ATOM_NODE* atom : plls) EXPECT_TRUE(m->create_cell(m->FRACTIONAL_PLL, atom)->place(where));
+    }
+    int mimic(const CDB_ATOM_NODE* atom) const {
+        int value = -1;
+        cga_current_interface()->get_enum_data(atom, CGA_ENUM_MIMIC_FBCLK_TYPE, &value);
+        return value;
+    }
+    std::vector<CDB_ATOM_NODE*> plls;
+    CDB_ATOM_ITERM* feedback = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkClocksPostplace, PllFeedbackFollowsTheCompensatedClocksNetwork) {
+    using C = FEEDBACK::COUNTER;
+    const auto G = CDB_CLKBUF_CLOCK_TYPE_GLOBAL;
+    const auto R = CDB_CLKBUF_CLOCK_TYPE_REGIONAL;
+    struct CASE {
+        const char* name;
+        std::vector<C> first;
+        std::vector<C> second;
+        int mimic;
+        size_t missing;    // 177007
+        size_t ambiguous;  // 177009
+    };
+    const CASE cases[] = {
+        {"two PLLs on global buffers", {{true, {G}}}, {{true, {G}}}, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, 0, 0},
+        {"compensated regional and global", {{true, {R}}}, {{true, {G}}}, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, 0, 1},
+        {"uncompensated regional beside global", {{false, {R}}, {false, {G}}}, {}, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, 1, 1},
+        {"uncompensated global", {{false, {G}}}, {}, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK, 1, 0},
+        {"compensated without buffer", {{true, {}}, {false, {R}}}, {}, CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        FEEDBACK t;
+        t.pll("pll_a", c.first, true);
+        if (!c.second.empty()) t.pll("pll_b", c.second);
+        t.place_plls();
+        t.m->post_process_pll_feedback_flags();
+        for (const CDB_ATOM_NODE* atom : t.plls) EXPECT_EQ(t.mimic(atom), c.mimic) << t.name(atom);
+        EXPECT_EQ(t.feedback->get_global_type(),
+                  ftk_clocks_get_iterm_global_type_for_mimic_fbclk_type(static_cast<CDB_PLL_MIMIC_FBCLK_ENUM>(c.mimic)));
+        for (unsigned number : {177007u, 177009u}) {
+            const std::vector<MSG_RECORD> posted = t.capture().records_with_number(number);
+            ASSERT_EQ(posted.size(), number == 177007u ? c.missing : c.ambiguous);
+            for (const MSG_RECORD& record : posted) {
+                EXPECT_NE(record.text.find("FRACTIONALPLL_X0_Y0_N64"), std::string::npos) << record.text;
+                // One PLL name per cell at the location.
+                ASSERT_EQ(record.sub_messages.size(), t.plls.size());
+                EXPECT_EQ(record.sub_messages[0].number, 177008u);
+                EXPECT_EQ(record.sub_messages[0].text, "PLL pll_a");
+            }
+        }
+        EXPECT_EQ(t.debug("CLOCKS Postproc: No clocks to compensate were found for pll_a, defaulting to "),
+                  c.mimic == CDB_PLL_MIMIC_FBCLK_REGIONAL_CLOCK);
+    }
+}
+
+// A PLL whose type is left undetermined gives no counters: nothing is written.
+TEST(FtkClocksPostplace, APllLeftUndeterminedIsNotDecided) {
+    FEEDBACK t;
+    CDB_ATOM_NODE* pll = t.pll("pll_a", {{false, {CDB_CLKBUF_CLOCK_TYPE_GLOBAL}}}, true);
+    t.b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, CDB_PLL_MIMIC_FBCLK_NONE);
+    t.place_plls();
+    t.m->post_process_pll_feedback_flags();
+    EXPECT_EQ(t.mimic(pll), CDB_PLL_MIMIC_FBCLK_NONE);
+    EXPECT_EQ(t.feedback->get_global_type(), CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO);
+    EXPECT_EQ(t.capture().count_with_number(177007), 0u);
+}
+
+namespace {
+
+// A dual-regional driver group whose buffers may sit in either half's regional driver,
+// each half reaching its own regional clock region.
+struct SIDECLOCK : AUTO {
+    void start_sideclock() {
+        with_placement_util = true;
+        start();
+        FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->setup_atom_mod_util();
+        FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(&rewirer);
+        side = FPP_LOCATION::create(f->fpp_device.get());
+        side->add_type(m->CLKMUX_GROUP);
+        side->set_name("SIDE");
+        m->add_clkmux_resources_for_clock_type(side, m->SIDECLK);
+        const FPP_SYMBOL outclk = m->oport_enum_to_symbol(m->CLKENA, DB_OPORT_CLOCK_OUT, 0).second;
+        for (int half = 0; half < 2; ++half) {
+            FPP_LOCATION* driver = FPP_LOCATION::create(f->fpp_device.get());
+            driver->add_type(m->CLKMUX_GROUP);
+            m->add_clkmux_resources_for_clock_type(driver, m->QCLK);
+            side->add_child(driver);
+            sites[half] = FPP_LOCATION::create(f->fpp_device.get());
+            sites[half]->add_type(m->CLKENA);
+            driver->add_child(sites[half]);
+            FPP_LOCATION* region = FPP_LOCATION::create(f->fpp_device.get());
+            region->add_type(m->CLK_REGION);
+            region->set_bbox(areas[half]);
+            m->add_clkmux_resources_for_clock_type(region, m->QCLK);
+            FPP_RR_NODE::create(driver, outclk)->add_fanout(FPP_RR_NODE::create(region, m->CLKENA_OPORT_OUTCLK));
+        }
+    }
+    ~SIDECLOCK() {
+        FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(nullptr);
+        if (f != nullptr && f->placement_util) FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->destroy_atom_mod_util();
+    }
+    // A group that can only be dual-regional, with a cell for each buffer.
+    FPP_CELL* group(const std::vector<CDB_ATOM_NODE*>& buffers) {
+        FPP_CELL* cell = m->create_cell(m->CLKMUX_GROUP, std::string("sclk_group"));
+        for (FPP_SYMBOL name : {m->NOT_GCLK, m->NOT_QCLK, m->NOT_PCLK, m->PHYSICAL_CLKENA})
+            cell->add_requirement(FPP_REQUIREMENT(name, FPP_NULL, 1, 0));
+        for (CDB_ATOM_NODE* buffer : buffers) cell->add_child(m->create_cell(m->CLKENA, buffer));
+        return cell;
+    }
+    bool second_placement_requested() const {
+        return FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->is_second_placement_requested();
+    }
+    FSAC_CLKBUF_FIX_ATOM_NETLIST rewirer{nullptr};
+    FPP_LOCATION* side = nullptr;
+    FPP_LOCATION* sites[2] = {};
+    const FPP_BBOX areas[2] = {FPP_BBOX(0, 0, 3, 7), FPP_BBOX(4, 0, 7, 7)};
+};
+
+size_t count_ops(const std::vector<std::string>& ops, const std::string& op) {
+    return static_cast<size_t>(std::count(ops.begin(), ops.end(), op));
+}
+
+}  // namespace
+
+TEST(FtkClocksPostplace, ALoneSideClockBufferIsDuplicatedForASecondPlacement) {
+    SIDECLOCK t;
+    CDB_ATOM_NODE* buffer = t.clkbuf("sclk", CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, t.logic("src"));
+    t.reg("r", buffer);
+    t.start_sideclock();
+    t.mark_end_of_design();
+    FPP_CELL* group = t.group({buffer});
+    // Unplaced, the pass is not complete and nothing is duplicated.
+    EXPECT_FALSE(t.m->post_process_sideclocks());
+    EXPECT_TRUE(t.created_clkbufs().empty());
+    EXPECT_FALSE(t.second_placement_requested());
+
+    ASSERT_TRUE(group->place(t.side));
+    EXPECT_TRUE(t.m->post_process_sideclocks());
+    ASSERT_EQ(t.created_clkbufs().size(), 1u);
+    EXPECT_EQ(t.created_clkbufs()[0]->get_input_term_by_type(DB_IPORT_IN_CLK, 0)->get_source(),
+              buffer->get_input_term_by_type(DB_IPORT_IN_CLK, 0)->get_source());
+    EXPECT_TRUE(t.second_placement_requested());
+    EXPECT_TRUE(t.debug("Duplicating clkena for sideclk: " + std::to_string(group->children()[0]->id()) + " sclk"));
+    EXPECT_TRUE(t.debug("Duplicated 1 sideclock clkenas; will replace"));
+}
+
+TEST(FtkClocksPostplace, APlacedSideClockPairIsRecordedOnce) {
+    SIDECLOCK t;
+    CDB_ATOM_NODE* src = t.logic("src");
+    CDB_ATOM_NODE* first = t.clkbuf("sclk", CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, src);
+    CDB_ATOM_NODE* second = t.clkbuf("sclk_dup", CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, src);
+    t.start_sideclock();
+    FPP_CELL* group = t.group({first, second});
+    ASSERT_TRUE(group->place(t.side));
+    for (int half = 0; half < 2; ++half) ASSERT_TRUE(group->children()[half]->place(t.sites[half]));
+    EXPECT_TRUE(t.m->post_process_sideclocks());
+    EXPECT_TRUE(t.m->post_process_sideclocks());
+
+    int partner = -1;
+    ASSERT_TRUE(t.rewirer.find_sideclk_partner(static_cast<int>(first->get_id()), &partner));
+    EXPECT_EQ(partner, static_cast<int>(second->get_id()));
+    int half = 0;
+    for (const CDB_ATOM_NODE* atom : {first, second}) {
+        FPP_BBOX box_1, box_2;
+        ASSERT_TRUE(t.rewirer.find_sideclk_areas(static_cast<int>(atom->get_id()), &box_1, &box_2));
+        EXPECT_EQ(box_1, t.areas[half]);
+        EXPECT_EQ(box_2, t.areas[half]);
+        ++half;
+    }
+    const std::vector<std::string> ops = t.f->compile.trace_ops();
+    EXPECT_EQ(count_ops(ops, "FSAC_CLKBUF_FIX_ATOM_NETLIST record_sideclk_pair"), 1u);
+    EXPECT_EQ(count_ops(ops, "FSAC_CLKBUF_FIX_ATOM_NETLIST record_sideclk_clkena"), 2u);
+    EXPECT_FALSE(t.second_placement_requested());
+}
+
+// While a side-clock driver is unplaced, PLL feedback and the promotion flag wait.
+TEST(FtkClocksPostplace, TheStageWaitsForACompletePlacement) {
+    SIDECLOCK t;
+    CDB_ATOM_NODE* buffer = t.clkbuf("sclk", CDB_CLKBUF_CLOCK_TYPE_DUAL_REGIONAL, t.logic("src"));
+    t.start_sideclock();
+    // Merging off: no merge dump even when asked for.
+    t.f->compile.set_on("ftk_module_clocks_merge_dump_netlist");
+    t.m->m_enable_merging = false;
+    FPP_CELL* group = t.group({buffer});
+    EXPECT_TRUE(t.m->post_process_legal_placement());
+    EXPECT_FALSE(t.m->m_pll_feedback_done);
+    EXPECT_FALSE(t.m->m_auto_promotion_done);
+
+    ASSERT_TRUE(group->place(t.side));
+    ASSERT_TRUE(group->children()[0]->place(t.sites[0]));
+    EXPECT_TRUE(t.m->post_process_legal_placement());
+    EXPECT_TRUE(t.m->m_pll_feedback_done);
+    EXPECT_TRUE(t.m->m_auto_promotion_done);
+    EXPECT_TRUE(t.debug("CLOCKS: Design is successfully placed"));
+    EXPECT_FALSE(t.debug("Dumping atom netlist"));
+}
+
+namespace {
+
+const CDB_ATOM_NODE* find_atom(const FTK_TEST_COMPILE& compile, const std::string& name) {
+    const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        if (name == (*it)->get_string_hpath()) return *it;
+    }
+    return nullptr;
+}
+
+std::filesystem::path fresh_dump_dir() {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("ftk_clocks_postplace_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+}  // namespace
+
+// The whole clock flow of a fit: the promoted pin becomes a buffer atom typed by its
+// global driver, its fan-out takes the buffer's global setting, the PLL its mimic type.
+TEST(FtkClocksPostplace, AFitWritesThePlacementBackIntoTheNetlist) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        FTK_TEST_COMPILE compile(family);
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        for (const char* name : {"clk2~input~CLKENA0", "clocks:u_clocks|gclk"}) {
+            const CDB_ATOM_NODE* buffer = find_atom(compile, name);
+            ASSERT_NE(buffer, nullptr) << name;
+            EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_GLOBAL) << name;
+            const CDB_ATOM_OTERM* out = buffer->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 0);
+            ASSERT_NE(out->get_first_fanout(), nullptr) << name;
+            for (const CDB_ATOM_ITERM* iterm = out->get_first_fanout(); iterm != nullptr; iterm = iterm->get_next_fanout())
+                EXPECT_EQ(iterm->get_global_type(), CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(buffer)) << name;
+        }
+        int mimic = -1;
+        cga_current_interface()->get_enum_data(find_atom(compile, "clocks:u_clocks|pll"), CGA_ENUM_MIMIC_FBCLK_TYPE,
+                                               &mimic);
+        EXPECT_EQ(mimic, CDB_PLL_MIMIC_FBCLK_GLOBAL_CLOCK);
+        EXPECT_EQ(compile.capture().count_with_number(177007), 0u);
+        EXPECT_TRUE(compile.capture().has_debug_line_containing("CLOCKS: Design is successfully placed"));
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
+}
+
+// Each pass writes a netlist before and after merging, numbered on across passes, into
+// the dump folder whatever the revision's name holds.
+TEST(FtkClocksPostplace, MergeDumpsAreNumberedAcrossPassesInTheDumpFolder) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, "../up/top");
+    const std::filesystem::path dir = fresh_dump_dir();
+    compile.set_setting("dump_dir", dir.string().c_str());
+    compile.set_on("ftk_module_clocks_merge_dump_netlist");
+    ASSERT_TRUE(compile.run());
+    const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
+    int id = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* tag : {"clocks_before_merge_atoms", "clocks_after_merge_atoms"}) {
+            ++id;
+            const std::string file = fio_safe_file_name("../up/top_" + std::string(tag) + std::to_string(id) + ".abo");
+            EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+            EXPECT_EQ(file.find('/'), std::string::npos);
+            EXPECT_TRUE(compile.capture().has_debug_line_containing("Dumping atom netlist for " + std::string(tag) +
+                                                                    " with id " + std::to_string(id) + " to "));
+        }
+    }
+    EXPECT_FALSE(compile.capture().has_debug_line_containing(" with id 5 "));
+    std::filesystem::remove_all(dir);
 }

@@ -53,6 +53,7 @@ struct FTK_TEST_CLOCK_NETLIST {
         device.sclk_regions = 16;
         for (int i = 0; i < 128; ++i) device.route_elements.push_back({DEV_ELEMENT_SCLK, i % 8, i / 8 % 8, 1, i, 1});
         f = std::make_unique<FTK_TEST_CLOCK_MODULE_FIXTURE>(device, b.take());
+        if (with_placement_util) f->create_placement_util();
         m = f->create_for_device();
         for (int i = 0; i < gclks; ++i) {
             FPP_LOCATION* location = FPP_LOCATION::create(f->fpp_device.get());
@@ -127,6 +128,7 @@ struct FTK_TEST_CLOCK_NETLIST {
     std::unique_ptr<FPP_DESIGN> fpp_design;
     FTK_MODULE_CLOCKS* m = nullptr;
     int first_new_id = 0;
-    // The core module's compile also has the library's periphery placement utility.
+    // The core and promotion modules' compile also has the library's periphery placement
+    // utility.
     bool with_placement_util = false;
 };

@@ -242,6 +242,16 @@ TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
             << r.output;
         const size_t placed = r.output.find("periphery placement: ");
         ASSERT_NE(placed, std::string::npos) << r.output;
+        // Both buffers take the clock type of the global drivers they were placed on.
+        for (const char* name : {"clocks:u_clocks|gclk", "clk2~input~CLKENA0"}) {
+            const size_t at = r.output.find(std::string(name) + " ", placed);
+            ASSERT_NE(at, std::string::npos) << name << "\n" << r.output;
+            const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+            EXPECT_NE(line.find(" CLKCTRL:"), std::string::npos) << line;
+            EXPECT_NE(line.find(" CLOCK_TYPE_GLOBAL"), std::string::npos) << line;
+        }
+        EXPECT_NE(r.output.find("CLOCKS: Design is successfully placed"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Warning (177007)"), std::string::npos) << r.output;
         for (const char* line : {"clocks:u_clocks|gclk                     CLKCTRL:",
                                  "clocks:u_clocks|pll                      FRACTIONALPLL:",
                                  "clocks:u_clocks|pll~counter0             PLLOUTPUTCOUNTER:",
