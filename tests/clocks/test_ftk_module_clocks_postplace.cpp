@@ -16,6 +16,11 @@
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cga_interface.h"
 #include "host/fio/fio_dump.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fitcc/fmain_env.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fsac/fsac_clkbuf.h"
@@ -651,4 +656,86 @@ TEST(FtkClocksPostplace, MergeDumpsAreNumberedAcrossPassesInTheDumpFolder) {
     }
     EXPECT_FALSE(compile.capture().has_debug_line_containing(" with id 5 "));
     std::filesystem::remove_all(dir);
+}
+
+// Equal buffers at one site merge, except at the fake group's site, where unpromoted
+// buffers of unrelated signals wait; without a fake group every site merges.
+TEST(FtkClocksPostplace, MergingSkipsOnlyTheFakeGroupsSite) {
+    for (bool with_fake : {true, false}) {
+        SCOPED_TRACE(with_fake);
+        SIDECLOCK t;
+        CDB_ATOM_NODE* src = t.logic("src");
+        CDB_ATOM_NODE* on_fake[2] = {t.clkbuf("f0", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, src),
+                                     t.clkbuf("f1", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, src)};
+        CDB_ATOM_NODE* on_site[2] = {t.clkbuf("s0", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, src),
+                                     t.clkbuf("s1", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, src)};
+        t.device.clock_drivers = {{1, 7, 2, DEV_PHYS_IMPL_CLKENA_GCLK}};
+        t.start_sideclock();
+        // The merge log names each site's device block.
+        const DYGR_PLACE_INFO* place_info =
+            DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        FPP_LOCATION* fake_site = FPP_LOCATION::create(t.f->fpp_device.get());
+        t.m->set_gid_on_location(fake_site, place_info->get_global_id(DEV_ELEMENT_CLKENA, 0));
+        fake_site->add_type(t.m->CLKENA);
+        fake_site->set_shareable(true);
+        t.fake->add_child(fake_site);
+        if (with_fake) {
+            t.m->m_fake_clkmux_group_clkout =
+                FPP_RR_NODE::create(t.fake, t.m->oport_enum_to_symbol(t.m->CLKENA, DB_OPORT_CLOCK_OUT, 0).second);
+        }
+        FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
+        t.m->set_gid_on_location(site, place_info->get_global_id(DEV_ELEMENT_CLKENA, 1));
+        site->add_type(t.m->CLKENA);
+        site->set_shareable(true);
+        t.global->add_child(site);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(t.m->create_cell(t.m->CLKENA, on_fake[i])->place(fake_site));
+            ASSERT_TRUE(t.m->create_cell(t.m->CLKENA, on_site[i])->place(site));
+        }
+        const int before = static_cast<int>(t.design()->get_atom_netlist()->get_node_count());
+        const int fake_ids[2] = {static_cast<int>(on_fake[0]->get_id()), static_cast<int>(on_fake[1]->get_id())};
+        t.m->merge_atoms_after_placement();
+        EXPECT_EQ(static_cast<int>(t.design()->get_atom_netlist()->get_node_count()), before - (with_fake ? 1 : 2));
+        const bool both_kept = t.design()->get_atom(fake_ids[0]) != nullptr && t.design()->get_atom(fake_ids[1]) != nullptr;
+        EXPECT_EQ(both_kept, with_fake);
+        t.m->m_fake_clkmux_group_clkout = nullptr;
+    }
+}
+
+// The iterm skip key leaves every fan-out as it was; clock types and region locks are
+// still written.
+TEST(FtkClocksPostplace, TheItermSkipKeyLeavesFanoutsAlone) {
+    AUTO t;
+    CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
+    CDB_ATOM_ITERM* dest = t.reg("r", buffer);
+    t.start();
+    t.f->compile.set_on("ftk_module_clocks_skip_iterm_global_post_processing");
+    FPP_CELL* group = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("group"));
+    FPP_CELL* clkena = t.m->create_cell(t.m->CLKENA, buffer);
+    group->add_child(clkena);
+    FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
+    site->add_type(t.m->CLKENA);
+    t.global->add_child(site);
+    ASSERT_TRUE(group->place(t.global));
+    ASSERT_TRUE(clkena->place(site));
+    EXPECT_TRUE(t.m->post_process_global_flags());
+    EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_GLOBAL);
+    EXPECT_EQ(dest->get_global_type(), CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO);
+    EXPECT_TRUE(t.debug("CLOCKS Postproc: skipped iterm global post_processing via INI"));
+    EXPECT_TRUE(t.debug("CLOCKS Postproc: Constraining fanouts of 0 CLK_REGION cells"));
+}
+
+// With the skip key off, a region lock is added even beside an incompatible user lock.
+TEST(FtkClocksPostplace, IncompatibleLocksAreAddedWithTheSkipKeyOff) {
+    AUTO t;
+    CDB_ATOM_NODE* held = t.logic("held");
+    t.start();
+    t.f->compile.set_off("ftk_module_clocks_skip_incompatible_regions");
+    t.design()->add_atom_location_constraint(
+        held->get_id(),
+        FMAIN_LOCATION_CONSTRAINT(FMAIN_LOCKED_CONSTRAINT::make_region(10, 10, 12, 12), FMAIN_USER_ASSIGNMENT_SOURCE),
+        FMAIN_USER_ASSIGNMENT_SOURCE);
+    t.m->lock_atom_to_bbox(held, FPP_BBOX(1, 1, 3, 3));
+    EXPECT_EQ(clock_region_lock(t, held), FPP_BBOX(1, 1, 3, 3));
+    EXPECT_FALSE(t.debug("cannot be locked to region"));
 }
