@@ -739,3 +739,37 @@ TEST(FtkClocksPostplace, IncompatibleLocksAreAddedWithTheSkipKeyOff) {
     EXPECT_EQ(clock_region_lock(t, held), FPP_BBOX(1, 1, 3, 3));
     EXPECT_FALSE(t.debug("cannot be locked to region"));
 }
+
+// With locking allowed, a periphery cell placed outside its region is locked to the exact
+// site it was placed on instead of the region.
+TEST(FtkClocksPostplace, ACellOutsideItsRegionIsLockedWhereItIs) {
+    AUTO t;
+    CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("src"));
+    t.device.clock_drivers = {{1, 7, 2, DEV_PHYS_IMPL_CLKENA_GCLK}};
+    t.start();
+    t.f->compile.set_on("ftk_module_clocks_lock_atoms_outside_regions");
+    const DYGR_PLACE_INFO* place_info =
+        DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info();
+    const DEV_GLOBAL_ID gid = place_info->get_global_id(DEV_ELEMENT_CLKENA, 1);
+    const DYGR_PLACE_BLOCK* block = place_info->get_place_block(gid);
+    ASSERT_NE(block, nullptr);
+    FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
+    t.m->set_gid_on_location(site, gid);
+    site->add_type(t.m->CLKENA);
+    site->set_bbox(FPP_BBOX(block->get_x(), block->get_y(), block->get_x(), block->get_y()));
+    FPP_CELL* cell = t.m->create_cell(t.m->CLKENA, buffer);
+    ASSERT_TRUE(cell->place(site));
+    t.m->lock_cell_to_bbox(cell, FPP_BBOX(block->get_x() + 1, 0, block->get_x() + 3, 2));
+
+    FMAIN_LOCKED_CONSTRAINT locked;
+    ASSERT_TRUE(t.design()->get_atom_location_constraint(buffer->get_id()).get_locked_constraint(
+        locked, FMAIN_CONSTRAINT_SOURCE(0, 1)));
+    EXPECT_TRUE(locked.specifies_block());
+    EXPECT_EQ(locked.get_element(), block->get_element_enum());
+    EXPECT_EQ(locked.get_x(), block->get_x());
+    EXPECT_EQ(locked.get_sub_location(), block->get_z());
+    EXPECT_TRUE(t.debug("Warning: locking CLKENA " + std::to_string(cell->id()) + " (atom " +
+                        std::to_string(buffer->get_id()) + ") to (" + std::to_string(block->get_x()) + ", " +
+                        std::to_string(block->get_y()) + ", " + std::to_string(block->get_z()) +
+                        ") due to inconsistent regions"));
+}

@@ -45,6 +45,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkChangeIoStdUtil.GroupOfAStandardTheDeviceLacks",
     "FtkChangeIoStdUtil.WarningsAloneAreNoErrors",
     "FtkChangeIoStdUtil.WarningsGroupPerStandardAfterTheErrors",
+    "FtkClocksPostplace.ACellOutsideItsRegionIsLockedWhereItIs",
     "FtkClocksPostplace.IncompatibleLocksAreAddedWithTheSkipKeyOff",
     "FtkClocksPostplace.MergeDumpsAreNumberedAcrossPassesInTheDumpFolder",
     "FtkClocksPostplace.TheItermSkipKeyLeavesFanoutsAlone",
