@@ -68,6 +68,21 @@ struct AUTO : NET {
         }
         return clkena;
     }
+    // A buffer cell for the atom, in a clock-driver group of its own.
+    FPP_CELL* buffer_cell(CDB_ATOM_NODE* atom) {
+        FPP_CELL* group = m->create_cell(m->CLKMUX_GROUP, std::string("group"));
+        FPP_CELL* clkena = m->create_cell(m->CLKENA, atom);
+        group->add_child(clkena);
+        return clkena;
+    }
+    // The buffer and its group placed on the global driver.
+    void place_on_global(FPP_CELL* clkena) {
+        FPP_LOCATION* site = FPP_LOCATION::create(f->fpp_device.get());
+        site->add_type(m->CLKENA);
+        global->add_child(site);
+        EXPECT_TRUE(clkena->parent()->place(global));
+        EXPECT_TRUE(clkena->place(site));
+    }
     FPP_LOCATION* global = nullptr;
     FPP_LOCATION* fake = nullptr;
 };
@@ -165,18 +180,12 @@ TEST(FtkClocksPostplace, PlacedBuffersTakeTheirDriversTypeAndPassItOn) {
     CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
     CDB_ATOM_ITERM* dest = t.reg("r", buffer);
     t.start();
-    FPP_CELL* group = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("group"));
-    FPP_CELL* clkena = t.m->create_cell(t.m->CLKENA, buffer);
-    group->add_child(clkena);
+    FPP_CELL* clkena = t.buffer_cell(buffer);
     EXPECT_FALSE(t.m->post_process_global_flags());
     EXPECT_TRUE(t.debug("CLOCKS: Design is not fully placed yet!"));
     EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_AUTO);
 
-    FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
-    site->add_type(t.m->CLKENA);
-    t.global->add_child(site);
-    ASSERT_TRUE(group->place(t.global));
-    ASSERT_TRUE(clkena->place(site));
+    t.place_on_global(clkena);
     EXPECT_TRUE(t.m->post_process_global_flags());
     EXPECT_TRUE(t.debug("CLOCKS: Design is successfully placed"));
     EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_GLOBAL);
@@ -710,14 +719,7 @@ TEST(FtkClocksPostplace, TheItermSkipKeyLeavesFanoutsAlone) {
     CDB_ATOM_ITERM* dest = t.reg("r", buffer);
     t.start();
     t.f->compile.set_on("ftk_module_clocks_skip_iterm_global_post_processing");
-    FPP_CELL* group = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("group"));
-    FPP_CELL* clkena = t.m->create_cell(t.m->CLKENA, buffer);
-    group->add_child(clkena);
-    FPP_LOCATION* site = FPP_LOCATION::create(t.f->fpp_device.get());
-    site->add_type(t.m->CLKENA);
-    t.global->add_child(site);
-    ASSERT_TRUE(group->place(t.global));
-    ASSERT_TRUE(clkena->place(site));
+    t.place_on_global(t.buffer_cell(buffer));
     EXPECT_TRUE(t.m->post_process_global_flags());
     EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(buffer), CDB_CLKBUF_CLOCK_TYPE_GLOBAL);
     EXPECT_EQ(dest->get_global_type(), CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO);

@@ -180,16 +180,26 @@ bool FTK_MODULE_CLOCKS::post_process_global_flags() {
     return result;
 }
 
+namespace {
+
+// A clock-buffer cell's atom, after the checks of both write-backs; null on a failed one.
+CDB_ATOM_NODE* ftk_clocks_checked_clkena_atom(FPP_CELL* clkena_cell, FPP_SYMBOL CLKENA) {
+    FTK_IE_UNLESS_TEXT(clkena_cell != NULL, "clkena_cell != NULL");
+    if (clkena_cell == NULL) return NULL;
+    FTK_IE_UNLESS_TEXT(clkena_cell->type() == CLKENA, "clkena_cell->type() == CLKENA");
+    CDB_ATOM_NODE* clkena_atom = FTK_MODULE::get_atom_from_fpp_cell(clkena_cell);
+    FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+    return clkena_atom;
+}
+
+}  // namespace
+
 void FTK_MODULE_CLOCKS::set_atom_clock_type(FPP_CELL* clkena_cell) {
     if (m_skip_clkena_clock_type_post_processing) {
         ftk_msg_debug("CLOCKS: skipped CLKENA clock_type post_processing via INI");
         return;
     }
-    FTK_IE_UNLESS_TEXT(clkena_cell != NULL, "clkena_cell != NULL");
-    if (clkena_cell == NULL) return;
-    FTK_IE_UNLESS_TEXT(clkena_cell->type() == CLKENA, "clkena_cell->type() == CLKENA");
-    CDB_ATOM_NODE* clkena_atom = FTK_MODULE::get_atom_from_fpp_cell(clkena_cell);
-    FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+    CDB_ATOM_NODE* clkena_atom = ftk_clocks_checked_clkena_atom(clkena_cell, CLKENA);
     if (clkena_atom == NULL) return;
     if (clkena_cell->location() == NULL) {
         if (m_verbose_post_proc) ftk_msg_debug("CLOCKS Postproc: Failed to place %s", clkena_cell->cname());
@@ -223,11 +233,7 @@ void FTK_MODULE_CLOCKS::set_global_flags_on_atom_fanout(FPP_CELL* clkena_cell) {
         ftk_msg_debug("CLOCKS Postproc: skipped iterm global post_processing via INI");
         return;
     }
-    FTK_IE_UNLESS_TEXT(clkena_cell != NULL, "clkena_cell != NULL");
-    if (clkena_cell == NULL) return;
-    FTK_IE_UNLESS_TEXT(clkena_cell->type() == CLKENA, "clkena_cell->type() == CLKENA");
-    CDB_ATOM_NODE* clkena_atom = FTK_MODULE::get_atom_from_fpp_cell(clkena_cell);
-    FTK_IE_UNLESS_TEXT(clkena_atom != NULL, "clkena_atom != NULL");
+    CDB_ATOM_NODE* clkena_atom = ftk_clocks_checked_clkena_atom(clkena_cell, CLKENA);
     if (clkena_atom == NULL) return;
     CDB_ATOM_OTERM* clock_out = clkena_atom->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 0);
     // The terminal field holds five bits.
