@@ -32,6 +32,18 @@ struct FPP_QUEUE_ENTRY {
     }
 };
 
+// An exit of a source that has default destinations is a node with an edge to one of
+// them: one of the port's physical outputs. The position of the route's first exit, 0
+// when the source has no exit or the route passes none.
+size_t fpp_route_exit(const FPP_RR_NODE* source, const FPP_ROUTE& route) {
+    const std::vector<FPP_RR_NODE*>& default_dests = source->default_dests();
+    if (default_dests.empty()) return 0;
+    for (size_t k = 0; k < route.nodes.size(); ++k)
+        for (const FPP_RR_NODE* dest : default_dests)
+            if (route.nodes[k]->has_fanout(dest)) return k;
+    return 0;
+}
+
 bool fpp_same_link(const FPP_LINK& a, const FPP_LINK& b) {
     return a.src() == b.src() && a.dst() == b.dst() && a.src_port() == b.src_port() && a.dst_port() == b.dst_port() &&
            a.symbols() == b.symbols();
@@ -100,18 +112,20 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     };
 
     // The signal's tree: a branch may leave it wherever its way from the source avoids
-    // the link's marked nodes.
+    // the link's marked nodes, but not before the exit that its routes took.
     const std::vector<FPP_ROUTE>& tree = source->routes();
     if (tree.empty()) {
         if (!has_room(source)) full.push_back(source);
         else if (!fpp_marked_with_any(source, symbols)) seed(source, -1, 0);
     }
-    for (size_t r = 0; r < tree.size(); ++r)
+    for (size_t r = 0; r < tree.size(); ++r) {
+        const size_t exit = fpp_route_exit(source, tree[r]);
         for (size_t k = 0; k < tree[r].nodes.size(); ++k) {
             FPP_RR_NODE* node = tree[r].nodes[k];
             if (fpp_marked_with_any(node, symbols)) break;
-            seed(node, static_cast<int>(r), static_cast<int>(k));
+            if (k >= exit) seed(node, static_cast<int>(r), static_cast<int>(k));
         }
+    }
 
     bool found = false;
     while (!queue.empty()) {

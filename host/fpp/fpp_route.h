@@ -4,7 +4,11 @@
 // A route carries the signal of its source node, the route's first node. The routes of
 // one signal form a tree: a new route may branch off any node that an earlier route of
 // the signal passes, so a node carries a signal once however many of its routes pass
-// there, and its occupancy counts signals. A route enters a node only when
+// there, and its occupancy counts signals. A source that has default destinations is a
+// port that may leave through one of several physical outputs, the nodes with an edge to
+// a default destination (its exits): once a route of its signal passes an exit, later
+// routes branch off at that exit or beyond, so that the signal takes one physical output
+// for all its sinks. A route enters a node only when
 // - the node's cost is below INT_MAX (INT_MAX closes a node to new routes);
 // - the node is not marked with a symbol that the link carries (a default route carries
 //   none);

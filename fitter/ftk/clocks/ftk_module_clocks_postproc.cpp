@@ -103,11 +103,7 @@ void FTK_MODULE_CLOCKS::dump_netlist(const char* tag, int id) const {
 
 bool FTK_MODULE_CLOCKS::modify_placement() {
     const bool promoted = post_process_auto_promoted_clkenas();
-    // The placer may still route one counter output through two rotated ports (the
-    // memory-interface parts do), which the rotation cannot apply; until the routing
-    // keeps a signal on one port, the output rotation waits.
-    ftk_msg_debug("CLOCKS: output port rotation not available: skipped");
-    return promoted;
+    return rotate_cell_ports() && promoted;
 }
 
 bool FTK_MODULE_CLOCKS::post_process_auto_promoted_clkenas() {

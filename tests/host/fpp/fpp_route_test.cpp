@@ -2,6 +2,7 @@
 // signal, capacity, closed and marked nodes, default routes and the route queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "host/fpp/fpp_place.h"
@@ -98,6 +99,8 @@ TEST_F(FppRouteTest, AReservedNodeCarriesOnlyItsOwnSource) {
     FPP_LINK* kept = link(k1, "OUT", e0, "IN");
     ASSERT_TRUE(fpp_route_link(kept));
     EXPECT_EQ(names(route_of(kept)), "c1.OUT R1 P0 d0.IN");
+    // Rotated onto P0, counter 1 could not also drive d1 over P1.
+    fpp_unroute_link(kept);
     // Reserved for no source, a node carries nothing at all.
     physical[1]->reserve_for_source(FPP_RESERVED_FOR_NONE);
     EXPECT_FALSE(fpp_route_link(link(k1, "OUT", e1, "IN"), &code));
@@ -148,6 +151,83 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     EXPECT_FALSE(fpp_route_link(taken, &code, &congested));
     EXPECT_EQ(code, FPP_LINK::CODE_CONGESTED);
     EXPECT_EQ(congested.count(dests[1]->rr_node(sym("IN"))), 1u);
+}
+
+TEST_F(FppRouteTest, EverySinkOfOneSignalLeavesThroughThePhysicalOutputItsFirstRouteTook) {
+    // A second input on each physical side, so that one signal may fan out behind it.
+    std::vector<FPP_LOCATION*> seconds;
+    for (int i = 0; i < 2; ++i) {
+        seconds.push_back(location(("d" + std::to_string(i) + "b").c_str(), DST));
+        physical[static_cast<size_t>(i)]->add_fanout(node(seconds.back(), "IN"));
+    }
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    FPP_CELL* e1 = placed("e1", DST, dests[1]);
+    FPP_CELL* f0 = placed("f0", DST, seconds[0]);
+    FPP_CELL* f1 = placed("f1", DST, seconds[1]);
+    FPP_LINK* to_e0 = link(k0, "OUT", e0, "IN");
+    FPP_LINK* to_e1 = link(k0, "OUT", e1, "IN");
+    FPP_LINK* to_f0 = link(k0, "OUT", f0, "IN");
+    FPP_LINK* to_f1 = link(k0, "OUT", f1, "IN");
+    const auto carriers = [this]() {
+        std::string text;
+        for (FPP_RR_NODE* phys : physical)
+            if (phys->is_source(logical[0])) text += (text.empty() ? "" : " ") + phys->name();
+        return text;
+    };
+
+    struct CASE {
+        const char* title;
+        FPP_LINK* first;
+        FPP_LINK* refused;
+        FPP_LINK* follower;
+        const char* follower_route;
+        const char* carrier;
+    };
+    const CASE cases[] = {
+        {"rotated first", to_e1, to_e0, to_f1, "c0.OUT R0 P1 d1b.IN", "P1"},
+        {"in place first", to_e0, to_e1, to_f0, "c0.OUT P0 d0b.IN", "P0"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(fpp_route_link(c.first));
+        int code = -1;
+        EXPECT_FALSE(fpp_route_link(c.refused, &code));
+        EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
+        ASSERT_TRUE(fpp_route_link(c.follower));
+        EXPECT_EQ(names(route_of(c.follower)), c.follower_route);
+        EXPECT_EQ(carriers(), c.carrier);
+        // With the first route gone the signal takes the other output.
+        fpp_unroute_link(c.first);
+        fpp_unroute_link(c.follower);
+        EXPECT_EQ(logical[0]->get_occupancy(), 0);
+        ASSERT_TRUE(fpp_route_link(c.refused));
+        fpp_unroute_link(c.refused);
+    }
+}
+
+TEST_F(FppRouteTest, PlacementPutsTheSinksOfOneSignalBehindOnePhysicalOutput) {
+    // d1b sits behind P1 only; d0 behind P0 only. A counter whose two sinks the placer
+    // first tries on d0 and d1b must end with both behind one physical output.
+    FPP_LOCATION* second = location("d1b", DST);
+    physical[1]->add_fanout(node(second, "IN"));
+    FPP_CELL* k = cell("k", CNT);
+    link(k, "OUT", cell("a", DST), "IN");
+    link(k, "OUT", cell("b", DST), "IN");
+    module->sort = [this, second](FPP_CELL* asked, std::vector<FPP_LOCATION*>& locations) {
+        if (asked->type() != DST) return;
+        const std::vector<FPP_LOCATION*> order = {dests[0], second, dests[1]};
+        std::vector<FPP_LOCATION*> sorted;
+        for (FPP_LOCATION* at : order)
+            if (std::find(locations.begin(), locations.end(), at) != locations.end()) sorted.push_back(at);
+        locations = sorted;
+    };
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    FPP_RR_NODE* source = k->location()->rr_node(sym("OUT"));
+    int carrying = 0;
+    for (FPP_RR_NODE* phys : physical) carrying += phys->is_source(source) ? 1 : 0;
+    EXPECT_EQ(carrying, 1);
+    for (const FPP_LINK* placed_link : design->links()) EXPECT_TRUE(fpp_is_link_routed(placed_link));
 }
 
 TEST_F(FppRouteTest, ADefaultRouteLeadsToTheDefaultDestinationUntilALinkIsRouted) {
