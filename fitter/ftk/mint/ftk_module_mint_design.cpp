@@ -67,7 +67,7 @@ struct FTK_MINT_DESIGN_STEP {
 // Stopped at the first step that fails.
 const FTK_MINT_DESIGN_STEP s_cell_steps[] = {
     {"create_dll_and_ldc_cells", &FTK_MODULE_MINT::create_dll_and_ldc_cells},
-    {"create_dqslb_postamble_sampling_path_cells", nullptr},
+    {"create_dqslb_postamble_sampling_path_cells", &FTK_MODULE_MINT::create_dqslb_postamble_sampling_path_cells},
     {"create_dqslb_mux_paths_cells", nullptr},
     {"create_dqslb_bus_path_cells", nullptr},
     {"create_dqslb_lfifo_path_cells", nullptr},
@@ -163,7 +163,11 @@ bool FTK_MODULE_MINT::create_design() {
     fixup_clk_phase_select_atoms();
 
     const auto run_step = [this](const FTK_MINT_DESIGN_STEP& step) {
-        if (m_design_step_hook && !m_design_step_hook(step.name)) return false;
+        if (m_design_step_hook) {
+            const FTK_MINT_STEP_HOOK_ANSWER answer = m_design_step_hook(step.name);
+            if (answer == FTK_MINT_STEP_FAIL) return false;
+            if (answer == FTK_MINT_STEP_PASS) return true;
+        }
         if (step.run != nullptr) return (this->*step.run)();
         ftk_msg_debug("%s not available: skipped", step.name);
         return true;

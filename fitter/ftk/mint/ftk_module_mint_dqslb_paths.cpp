@@ -1,0 +1,210 @@
+// The path cells of the DQS logic blocks that the design stage builds from the netlist:
+// postamble and VFIFO paths, the clock phase selects' leveling-mux paths, and the DQS
+// bus paths with their links to the I/O clusters.
+#include <list>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_module_resources.h"
+#include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_arch.h"
+#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/cut/cut_atom_util.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+
+namespace {
+
+class FTK_DELAY_CHAIN_FILTER : public CUT_ATOM_FILTER {
+public:
+    bool accept(const CDB_ATOM_NODE* atom) const override { return atom != nullptr && atom->is_delay_chain(); }
+};
+
+// The DQS delay chain that the output of `atom` feeds on `iport`; null for none.
+CDB_ATOM_NODE* ftk_dqs_delay_chain_fed_on(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport) {
+    return get_atom_via_oterm_iterm(get_output_term_by_type(atom, oport), iport, is_dqs_delay_chain);
+}
+
+// Takes one atom of a built path off its seed set.
+void ftk_take_from(FTK_ATOM_SET& atoms, CDB_ATOM_NODE* atom, const char* condition) {
+    if (atom == nullptr) return;
+    const FTK_ATOM_SET::iterator it = atoms.find(atom);
+    FTK_IE_UNLESS_TEXT(it != atoms.end(), condition);
+    atoms.erase(it);
+}
+
+}  // namespace
+
+bool FTK_MODULE_MINT::create_dqslb_postamble_sampling_path_cells() {
+    FTK_ATOM_SET dqs_enable_ctrl_atoms;
+    FTK_ATOM_SET vfifo_atoms;
+    FTK_ATOM_SET postamble_ddio_out_atoms;
+    const int max_atom_id = m_fitcc_design->get_max_atom_id();
+    for (int atom_id = 0; atom_id <= max_atom_id; ++atom_id) {
+        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(atom_id);
+        if (atom == nullptr) continue;
+        if (is_atom_in_postamble_or_vfifo_path(atom)) {
+            if (atom->is_dqs_enable_ctrl())
+                dqs_enable_ctrl_atoms.insert(atom);
+            else if (atom->is_vfifo())
+                vfifo_atoms.insert(atom);
+            else if (atom->is_ddio_out())
+                postamble_ddio_out_atoms.insert(atom);
+            else
+                FTK_IE("Unknown postamble atom");
+        } else {
+            FTK_IE_UNLESS(!atom->is_dqs_enable_ctrl());
+            FTK_IE_UNLESS(!atom->is_vfifo());
+        }
+    }
+
+    const bool has_vfifo_path = m_arch->has_vfifo_path();
+    size_t previous_total = 0;
+    while (!dqs_enable_ctrl_atoms.empty() || !vfifo_atoms.empty() || !postamble_ddio_out_atoms.empty()) {
+        CDB_ATOM_NODE* dqs_enable_ctrl_atom = nullptr;
+        CDB_ATOM_NODE* vfifo_atom = nullptr;
+        CDB_ATOM_NODE* ddio_out_low_atom = nullptr;
+        CDB_ATOM_NODE* ddio_out_high_atom = nullptr;
+        if (!dqs_enable_ctrl_atoms.empty()) {
+            dqs_enable_ctrl_atom = *dqs_enable_ctrl_atoms.begin();
+            FTK_IE_UNLESS_TEXT(dqs_enable_ctrl_atom != NULL, "dqs_enable_ctrl_atom");
+        } else if (!vfifo_atoms.empty()) {
+            vfifo_atom = *vfifo_atoms.begin();
+            FTK_IE_UNLESS_TEXT(vfifo_atom != NULL, "vfifo_atom");
+        } else {
+            ddio_out_low_atom = *postamble_ddio_out_atoms.begin();
+            FTK_IE_UNLESS_TEXT(ddio_out_low_atom != NULL, "ddio_out_low_atom");
+        }
+        const size_t total = dqs_enable_ctrl_atoms.size() + vfifo_atoms.size() + postamble_ddio_out_atoms.size();
+        if (total == previous_total) FTK_IE("Infinite loop");
+        previous_total = total;
+
+        FPP_CELL* dqslb = create_new_dqslb_cell();
+        FPP_CELL* postamble_path = nullptr;
+        if (dqs_enable_ctrl_atom != nullptr) {
+            postamble_path = create_cell(DQSLB_POSTAMBLE_PATH, dqslb->name() + "_POSTAMBLE");
+            dqslb->add_child(postamble_path);
+
+            CDB_ATOM_NODE* t11_enable_dc = nullptr;
+            CDB_ATOM_NODE* t11_disable_n_dc = nullptr;
+            const FTK_DELAY_CHAIN_FILTER delay_chain_filter;
+            const CUT_ATOM_VECTOR dc_atoms =
+                CUT_ATOM_UTIL::get_atoms_via_atom_oterm(dqs_enable_ctrl_atom, DB_OPORT_DQSENABLEOUT, 0,
+                                                        &delay_chain_filter);
+            for (CDB_ATOM_NODE* dc_atom : dc_atoms) {
+                FTK_IE_UNLESS(dc_atom->is_delay_chain());
+                if (ftk_dqs_delay_chain_fed_on(dc_atom, DB_OPORT_DATAOUT, DB_IPORT_DQSIN) != nullptr) {
+                    if (t11_enable_dc != nullptr)
+                        FTK_IE("Found more than one DQS Enable T11 delay chain driven by DQS_CONFIG::DQS_ENABLE_OUT");
+                    t11_enable_dc = dc_atom;
+                } else if (ftk_dqs_delay_chain_fed_on(dc_atom, DB_OPORT_DATAOUT, DB_IPORT_DQSIN_ALT) != nullptr) {
+                    if (t11_disable_n_dc != nullptr)
+                        FTK_IE(
+                            "Found more than one DQS DISABLE N T11 delay chain driven by "
+                            "DQS_CONFIG::DQS_ENABLE_OUT");
+                    t11_disable_n_dc = dc_atom;
+                }
+            }
+            if (t11_disable_n_dc != nullptr && t11_enable_dc == nullptr)
+                FTK_IE("Found DQS DISABLE N T11 delay chain without a DQS Enable T11 Delay chain");
+
+            CDB_ATOM_NODE* dqs_dc_atom =
+                t11_enable_dc != nullptr
+                    ? ftk_dqs_delay_chain_fed_on(t11_enable_dc, DB_OPORT_DATAOUT, DB_IPORT_DQSIN)
+                    : ftk_dqs_delay_chain_fed_on(dqs_enable_ctrl_atom, DB_OPORT_DQSENABLEOUT, DB_IPORT_DQSIN);
+            if (dqs_dc_atom == nullptr) FTK_IE("DQS_ENABLE_CTRL not correcly connected to DQS_DELAY_CHAIN");
+            CDB_ATOM_NODE* output_dc = get_atom_via_oterm_iterm(
+                get_output_term_by_type(dqs_enable_ctrl_atom, DB_OPORT_DQSENABLEOUT_DELAYED), DB_IPORT_DATAIN,
+                is_delay_chain);
+
+            postamble_path->add_child(create_cell(DQS_ENABLE_CTRL, dqs_enable_ctrl_atom));
+            for (CDB_ATOM_NODE* dc_atom : {t11_enable_dc, t11_disable_n_dc, output_dc})
+                if (dc_atom != nullptr) create_new_delay_chain_cell(dc_atom, postamble_path);
+
+            if (CDB_ATOM_NODE* src = get_db_iport_source(dqs_enable_ctrl_atom, DB_IPORT_DQSENABLE_DATAIN)) {
+                if (src->is_vfifo()) {
+                    FTK_IE_UNLESS_TEXT(vfifo_atom == NULL, "vfifo_atom == NULL");
+                    vfifo_atom = src;
+                } else if (src->is_ddio_out()) {
+                    FTK_IE_UNLESS_TEXT(ddio_out_low_atom == NULL, "ddio_out_low_atom == NULL");
+                    ddio_out_low_atom = src;
+                }
+            }
+
+            std::list<CDB_ATOM_NODE*> ctrlout_dsts;
+            get_db_oport_dests(ctrlout_dsts, dqs_enable_ctrl_atom, DB_OPORT_DQSENABLEOUT, 0);
+            FTK_IE_UNLESS(!ctrlout_dsts.empty());
+            const bool t11_feeds_dqs_dc =
+                t11_enable_dc != nullptr &&
+                ftk_dqs_delay_chain_fed_on(t11_enable_dc, DB_OPORT_DATAOUT, DB_IPORT_DQSIN) == dqs_dc_atom;
+            bool found_dc = false;
+            for (CDB_ATOM_NODE* ctrlout_dst : ctrlout_dsts) {
+                if (ctrlout_dst == dqs_dc_atom || (t11_feeds_dqs_dc && ctrlout_dst == t11_enable_dc)) {
+                    found_dc = true;
+                } else if (ctrlout_dst != t11_disable_n_dc) {
+                    FTK_IE_UNLESS(ctrlout_dst->is_ff());
+                }
+            }
+            FTK_IE_UNLESS(found_dc);
+
+            if (CDB_ATOM_NODE* sample_ff = find_core_tracking_sample_ff(dqs_dc_atom))
+                postamble_path->add_child(create_cell(FF, sample_ff));
+        }
+
+        if (has_vfifo_path) {
+            if (vfifo_atom != nullptr || ddio_out_low_atom != nullptr) {
+                FPP_CELL* vfifo_path = create_cell(DQSLB_VFIFO_PATH, dqslb->name() + "_VFIFO_PATH");
+                dqslb->add_child(vfifo_path);
+                if (vfifo_atom != nullptr) {
+                    vfifo_path->add_child(create_cell(VFIFO, vfifo_atom));
+                    CDB_ATOM_NODE* high = get_db_iport_source(vfifo_atom, DB_IPORT_VFIFO_DATAINHI);
+                    if (high != nullptr && high->is_ddio_out()) ddio_out_high_atom = high;
+                    CDB_ATOM_NODE* low = get_db_iport_source(vfifo_atom, DB_IPORT_VFIFO_DATAINLO);
+                    if (low != nullptr && low->is_ddio_out()) {
+                        FTK_IE_UNLESS_TEXT(ddio_out_low_atom == NULL, "ddio_out_low_atom == NULL");
+                        ddio_out_low_atom = low;
+                    }
+                }
+                if (ddio_out_low_atom != nullptr) {
+                    FPP_CELL* low_cell = create_cell(DDIO_OUT, ddio_out_low_atom);
+                    vfifo_path->add_child(low_cell);
+                    add_high_low_requirement_to_cell(low_cell, FTK_LOC_IDX_LOW);
+                    if (ddio_out_high_atom != nullptr) {
+                        FPP_CELL* high_cell = create_cell(DDIO_OUT, ddio_out_high_atom);
+                        vfifo_path->add_child(high_cell);
+                        add_high_low_requirement_to_cell(high_cell, FTK_LOC_IDX_HIGH);
+                    }
+                } else if (ddio_out_high_atom != nullptr) {
+                    FTK_IE("ddio_out_high_atom == NULL");
+                }
+            }
+        } else {
+            FTK_IE_UNLESS_TEXT(vfifo_atom == NULL, "vfifo_atom == NULL");
+            if (ddio_out_low_atom != nullptr) {
+                if (postamble_path == nullptr) FTK_IE("Found a postamble DDIO without a DQS Enable Ctrl");
+                postamble_path->add_child(create_cell(DDIO_OUT, ddio_out_low_atom));
+            }
+        }
+
+        ftk_take_from(dqs_enable_ctrl_atoms, dqs_enable_ctrl_atom, "it != dqs_enable_ctrl_atoms.end()");
+        ftk_take_from(vfifo_atoms, vfifo_atom, "it != vfifo_atoms.end()");
+        ftk_take_from(postamble_ddio_out_atoms, ddio_out_high_atom, "it != postamble_ddio_out_atoms.end()");
+        ftk_take_from(postamble_ddio_out_atoms, ddio_out_low_atom, "it != postamble_ddio_out_atoms.end()");
+    }
+
+    for (int atom_id = 0; atom_id <= max_atom_id; ++atom_id) {
+        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(atom_id);
+        if (atom == nullptr || !is_atom_in_postamble_or_vfifo_path(atom)) continue;
+        FPP_CELL* cell = get_cell_of_atom(atom);
+        FTK_IE_UNLESS_TEXT(cell != NULL, "cell");
+        if (cell->ancestor(DQSLB_POSTAMBLE_PATH) == nullptr && cell->ancestor(DQSLB_VFIFO_PATH) == nullptr)
+            FTK_IE("Found unclustered postamble cell");
+    }
+    return true;
+}

@@ -1,0 +1,139 @@
+// The memory-interface module's path cells of DQS logic blocks built from the netlist:
+// postamble and VFIFO paths, the clock phase selects' mux paths and the DQS bus paths,
+// on the test interface's netlist.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/design/design_builder.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_mint_interface.h"
+
+namespace {
+
+using STRINGS = std::vector<std::string>;
+using INTERFACE = FTK_TEST_MINT_INTERFACE;
+using EDIT = std::function<void(DESIGN_BUILDER&)>;
+
+// The design after the postamble step; the mux and bus steps pass without running.
+FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
+    FTK_TEST_MINT_INTERFACE_OPTIONS options;
+    options.block = false;
+    return options;
+}
+
+// "name[child,child[...]]", children in order; a DDIO output's HIGH/LOW requirement
+// follows its name after a colon.
+std::string tree(const FPP_CELL* cell) {
+    std::string text = cell->name();
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        const std::string name = requirement.name().name();
+        if (name == "DDIO_OUT_LOW" || name == "DDIO_OUT_HIGH") text += ":" + name;
+    }
+    if (cell->children().empty()) return text;
+    text += "[";
+    for (size_t i = 0; i < cell->children().size(); ++i) text += (i ? "," : "") + tree(cell->children()[i]);
+    return text + "]";
+}
+
+STRINGS blocks(const INTERFACE& t) {
+    STRINGS result;
+    for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK)) result.push_back(tree(block));
+    return result;
+}
+
+EDIT postamble_ddio_on_enable(bool t11_chains) {
+    return [t11_chains](DESIGN_BUILDER& b) {
+        ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", t11_chains);
+        ftk_test_add_mint_postamble_ddio(b, "pa_ddio", "pa_en", DB_IPORT_DQSENABLE_DATAIN);
+    };
+}
+
+}  // namespace
+
+TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
+    struct CASE {
+        const char* what;
+        DEV_FAMILY_ENUM family;
+        EDIT edit;
+        STRINGS expected;
+    };
+    const CASE cases[] = {
+        {"nothing to build", DEV_FAMILY_TORVIK, {}, {}},
+        {"postamble DDIO under the postamble path", DEV_FAMILY_TORVIK, postamble_ddio_on_enable(false),
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_ddio]]"}},
+        {"postamble DDIO as the low VFIFO writer, tracking register, the VFIFO alone", DEV_FAMILY_DRALEN,
+         [](DESIGN_BUILDER& b) {
+             postamble_ddio_on_enable(false)(b);
+             ftk_test_add_mint_clocked_ff(b, "pa_trk", "pa_en", DB_OPORT_DQSENABLEOUT);
+         },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_trk],"
+          "DQS_LOGIC_BLOCK_0_VFIFO_PATH[pa_ddio:DDIO_OUT_LOW]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo]]"}},
+        {"T11 chains, output chain, VFIFO with both writers", DEV_FAMILY_MIRTEL,
+         [](DESIGN_BUILDER& b) {
+             ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", true);
+             b.connect(b.atom("vfifo"), DB_OPORT_DATAOUT, b.atom("pa_en"), DB_IPORT_DQSENABLE_DATAIN);
+             ftk_test_add_mint_postamble_ddio(b, "vf_hi", "vfifo", DB_IPORT_VFIFO_DATAINHI);
+             ftk_test_add_mint_postamble_ddio(b, "vf_lo", "vfifo", DB_IPORT_VFIFO_DATAINLO);
+         },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_en~t11_en,pa_en~t11_dis,pa_en~out_dc],"
+          "DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo,vf_lo:DDIO_OUT_LOW,vf_hi:DDIO_OUT_HIGH]]"}},
+        {"one block per enable control, seeds in id order", DEV_FAMILY_TORVIK,
+         [](DESIGN_BUILDER& b) {
+             ftk_test_add_mint_ndqs_delay_chain(b);
+             ftk_test_add_mint_enable_ctrl(b, "pa_en_b", "dqs_b_delay_chain", false);
+             ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", false);
+         },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en_b]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_POSTAMBLE[pa_en]]"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        INTERFACE t(c.family, bare(), c.edit);
+        ASSERT_NE(t.mint(), nullptr);
+        ASSERT_TRUE(t.built());
+        for (const std::string& line : t.capture().debug_texts())
+            EXPECT_NE(line, "create_dqslb_postamble_sampling_path_cells not available: skipped");
+        EXPECT_EQ(blocks(t), c.expected);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintDqslbPaths, PostambleFaultsAreInternalErrors) {
+    struct CASE {
+        const char* what;
+        DEV_FAMILY_ENUM family;
+        EDIT edit;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"a VFIFO without a VFIFO path", DEV_FAMILY_TORVIK,
+         [](DESIGN_BUILDER& b) { b.add_atom(CDB_ATOM_BASIC_VFIFO, "vfifo"); }, "vfifo_atom == NULL"},
+        {"an enable control reaching no DQS delay chain", DEV_FAMILY_DRALEN,
+         [](DESIGN_BUILDER& b) {
+             b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "pa_en");
+             ftk_test_add_mint_clocked_ff(b, "pa_ff", "pa_en", DB_OPORT_DQSENABLEOUT);
+         },
+         "DQS_ENABLE_CTRL not correcly connected to DQS_DELAY_CHAIN"},
+        {"a high VFIFO writer without a low one", DEV_FAMILY_DRALEN,
+         [](DESIGN_BUILDER& b) { ftk_test_add_mint_postamble_ddio(b, "vf_hi", "vfifo", DB_IPORT_VFIFO_DATAINHI); },
+         "ddio_out_high_atom == NULL"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+        options.may_fail = true;
+        INTERFACE t(c.family, options, c.edit);
+        EXPECT_FALSE(t.built());
+        const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = t.capture().internal_errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.front().condition, c.condition);
+    }
+}
