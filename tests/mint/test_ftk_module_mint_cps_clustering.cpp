@@ -236,7 +236,7 @@ TEST(FtkModuleMintCpsClustering, ConfigurationIntoABlockOnce) {
     mint->cluster_dqs_config_if_necessary(config, block);
     const std::vector<FPP_CELL*> paths = block->children(mint->DQSLB_IP_SCAN_CHAIN_CONTROL_PATH);
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(paths.front()->name(), "DQS_LOGIC_BLOCK_0_IP_SCAN_CHAIN_PATH");
+    EXPECT_EQ(paths.front()->name(), block->name() + "_IP_SCAN_CHAIN_PATH");
     EXPECT_EQ(paths.front()->payload(), -1);
     EXPECT_EQ(INTERFACE::names(paths.front()->children()), STRINGS{"dqs_config"});
     EXPECT_EQ(t.cell("dqs_config")->type(), mint->DQS_CONFIG);

@@ -137,3 +137,101 @@ TEST(FtkModuleMintDqslbPaths, PostambleFaultsAreInternalErrors) {
         EXPECT_EQ(errors.front().condition, c.condition);
     }
 }
+
+namespace {
+
+FTK_TEST_MINT_INTERFACE_OPTIONS with_module_paths() {
+    FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+    options.module_paths = true;
+    return options;
+}
+
+// "source->destination" of every DQSSIGSINTOUT link of the design's blocks.
+STRINGS internal_links(INTERFACE& t) {
+    STRINGS result;
+    for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK))
+        for (const FPP_LINK& link : block->links(t.mint()->DQSSIGSINTOUT))
+            if (link.src() == block) result.push_back(link.src()->name() + "->" + link.dst()->name());
+    return result;
+}
+
+int count_line(INTERFACE& t, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : t.capture().debug_texts()) count += line == text ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
+    // The test interface's selects have no configuration source: cps0 waits for the last
+    // pass (on Dralen for the VFIFO-path pass, as it clocks the VFIFO) and makes a block;
+    // cps1 follows it there through the clusters the block then serves.
+    const EDIT enable_clocked = [](DESIGN_BUILDER& b) {
+        ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", false);
+        CDB_ATOM_NODE* cps_en = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_en");
+        b.connect(cps_en, DB_OPORT_PHASE_CLKOUT, b.atom("pa_en"), DB_IPORT_CLK);
+    };
+    // A second enable control on the nDQS chain with its tracking register "trk_b",
+    // which drives pa_en's first DQS signal input; its own second input comes from
+    // trk_b too (its own block) and pa_en's second from a core register (no block).
+    const EDIT signals_between_blocks = [enable_clocked](DESIGN_BUILDER& b) {
+        enable_clocked(b);
+        ftk_test_add_mint_ndqs_delay_chain(b);
+        ftk_test_add_mint_enable_ctrl(b, "pa_en_b", "dqs_b_delay_chain", false);
+        ftk_test_add_mint_clocked_ff(b, "trk_b", "pa_en_b", DB_OPORT_DQSENABLEOUT);
+        b.connect(b.atom("trk_b"), DB_OPORT_Q, b.atom("pa_en"), DB_IPORT_DQSSIGSIN_A);
+        b.connect(b.atom("trk_b"), DB_OPORT_Q, b.atom("pa_en_b"), DB_IPORT_DQSSIGSIN_B);
+        ftk_test_add_mint_clocked_ff(b, "core_ff", "cps_en", DB_OPORT_PHASE_CLKOUT);
+        b.connect(b.atom("core_ff"), DB_OPORT_Q, b.atom("pa_en"), DB_IPORT_DQSSIGSIN_B);
+    };
+    struct CASE {
+        const char* what;
+        DEV_FAMILY_ENUM family;
+        EDIT edit;
+        STRINGS expected;
+        const char* line;
+        STRINGS links;
+    };
+    const CASE cases[] = {
+        {"no configuration source: the last pass", DEV_FAMILY_TORVIK, {},
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]"},
+         "MINT: Created 2 CPS cells and 1 new DQSLBs", {}},
+        {"the pass of the VFIFO families: enable control and VFIFO path", DEV_FAMILY_DRALEN, enable_clocked,
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1]]"},
+         "MINT: Created 3 CPS cells and 0 new DQSLBs", {}},
+        {"DQS signals from another block link the blocks", DEV_FAMILY_DRALEN, signals_between_blocks,
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_POSTAMBLE[pa_en_b,trk_b]]",
+          "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_2_LEVELING_MUXES[cps0,cps1]]"},
+         "MINT: Created 3 CPS cells and 0 new DQSLBs", {"DQS_LOGIC_BLOCK_1->DQS_LOGIC_BLOCK_0"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        INTERFACE t(c.family, with_module_paths(), c.edit);
+        ASSERT_NE(t.mint(), nullptr);
+        ASSERT_TRUE(t.built());
+        EXPECT_EQ(blocks(t), c.expected);
+        EXPECT_EQ(count_line(t, c.line), 1);
+        for (FPP_CELL* cps : t.design()->get_cells(t.mint()->CLK_PHASE_SELECT))
+            EXPECT_NE(cps->ancestor(t.mint()->DQS_LOGIC_BLOCK), nullptr) << cps->name();
+        EXPECT_EQ(internal_links(t), c.links);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintDqslbPaths, DqsSignalLinkBetweenTwoBlocks) {
+    INTERFACE t(DEV_FAMILY_TORVIK, bare());
+    ASSERT_NE(t.mint(), nullptr);
+    FTK_MODULE_MINT* mint = t.mint();
+    FPP_CELL* a = mint->create_new_dqslb_cell();
+    FPP_CELL* b = mint->create_new_dqslb_cell();
+    mint->link_dqslbs_with_dqssigs_internal(a, a);
+    EXPECT_TRUE(internal_links(t).empty());
+    mint->link_dqslbs_with_dqssigs_internal(a, b);
+    mint->link_dqslbs_with_dqssigs_internal(a, b);
+    EXPECT_EQ(internal_links(t), (STRINGS{a->name() + "->" + b->name()}));
+    FTK_EXPECT_INTERNAL_ERROR(mint->link_dqslbs_with_dqssigs_internal(b, a),
+                              "!FPP_LINK::exists(dst_dqslb, src_dqslb, DQSSIGSINTOUT, DQSSIGSINTIN)");
+}

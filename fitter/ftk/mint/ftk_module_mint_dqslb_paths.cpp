@@ -208,3 +208,82 @@ bool FTK_MODULE_MINT::create_dqslb_postamble_sampling_path_cells() {
     }
     return true;
 }
+
+bool FTK_MODULE_MINT::create_dqslb_mux_paths_cells() {
+    std::vector<CDB_ATOM_NODE*> add_cmd_cps_atoms;
+    std::vector<CDB_ATOM_NODE*> cps_atoms;
+    for (const auto& entry : m_unclustered_mint_atom_map) {
+        CDB_ATOM_NODE* atom = entry.second;
+        FTK_IE_UNLESS_TEXT(atom != NULL, "atom");
+        if (!atom->is_clk_phase_select()) continue;
+        // Without the address/command manager no select is an address/command one.
+        if (m_add_cmd_mgr != nullptr)
+            ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::is_add_cmd_clock_phase_select not available: skipped");
+        cps_atoms.push_back(atom);
+    }
+
+    int num_cps_cells = 0;
+    int num_new_dqslbs = 0;
+    std::vector<FPP_CELL*> cps_cells;
+    for (CDB_ATOM_NODE* atom : cps_atoms) {
+        FPP_CELL* cell = create_cell(CLK_PHASE_SELECT, atom);
+        cps_cells.push_back(cell);
+        ++num_cps_cells;
+        if (get_dqs_config_from_inputs(atom) != nullptr && cluster_cps_cell(cell, false)) ++num_new_dqslbs;
+    }
+
+    if (m_arch->has_vfifo_path()) {
+        for (FPP_CELL* cell : cps_cells) {
+            if (cell->ancestor(DQS_LOGIC_BLOCK) != nullptr) continue;
+            std::list<CDB_ATOM_NODE*> clkout_dsts;
+            get_db_oport_dests(clkout_dsts, get_atom_from_fpp_cell(cell), DB_OPORT_PHASE_CLKOUT, 0);
+            bool reaches_postamble = false;
+            for (CDB_ATOM_NODE* clkout_dst_atom : clkout_dsts) {
+                FTK_IE_UNLESS_TEXT(clkout_dst_atom != NULL, "clkout_dst_atom");
+                FPP_CELL* dst_cell = get_cell_of_atom(clkout_dst_atom);
+                if (dst_cell != nullptr &&
+                    (dst_cell->type() == DQS_ENABLE_CTRL || dst_cell->ancestor(DQSLB_VFIFO_PATH) != nullptr)) {
+                    reaches_postamble = true;
+                    break;
+                }
+            }
+            if (!reaches_postamble) continue;
+            if (cluster_cps_cell(cell, true)) ++num_new_dqslbs;
+            FTK_IE_UNLESS_TEXT(cell->ancestor(DQS_LOGIC_BLOCK) != NULL, "curr_dqslb");
+        }
+    }
+
+    for (FPP_CELL* cell : cps_cells) {
+        if (cell->ancestor(DQS_LOGIC_BLOCK) != nullptr) continue;
+        if (cluster_cps_cell(cell, true)) ++num_new_dqslbs;
+        FTK_IE_UNLESS_TEXT(cell->ancestor(DQS_LOGIC_BLOCK) != NULL, "curr_dqslb");
+    }
+
+    for (FPP_CELL* enable_cell : m_fpp_design->get_cells(DQS_ENABLE_CTRL)) {
+        CDB_ATOM_NODE* dqs_enable_ctrl_atom = get_atom_from_fpp_cell(enable_cell);
+        FTK_IE_UNLESS(dqs_enable_ctrl_atom && dqs_enable_ctrl_atom->is_dqs_enable_ctrl());
+        FPP_CELL* dqslb = get_dqslb_cell(get_cell_of_atom(dqs_enable_ctrl_atom));
+        FTK_IE_UNLESS_TEXT(dqslb != NULL, "dqslb");
+        for (DB_INPUT_PORT_TYPE port : {DB_IPORT_DQSSIGSIN_A, DB_IPORT_DQSSIGSIN_B}) {
+            CDB_ATOM_NODE* src = get_db_iport_source(dqs_enable_ctrl_atom, port);
+            if (src == nullptr) continue;
+            // Core logic may drive these inputs too: only another block's signals link.
+            FPP_CELL* src_dqslb = get_dqslb_cell(get_cell_of_atom(src));
+            if (src_dqslb == nullptr) continue;
+            link_dqslbs_with_dqssigs_internal(src_dqslb, dqslb);
+        }
+    }
+
+    for (CDB_ATOM_NODE* atom : add_cmd_cps_atoms) m_unclustered_mint_atom_map.erase(atom->get_id());
+
+    ftk_msg_debug("MINT: Created %d CPS cells and %d new DQSLBs", num_cps_cells, num_new_dqslbs);
+    return true;
+}
+
+void FTK_MODULE_MINT::link_dqslbs_with_dqssigs_internal(FPP_CELL* src_dqslb, FPP_CELL* dst_dqslb) {
+    if (src_dqslb == dst_dqslb) return;
+    if (is_dqslb_n_dqslb_delay_chain_path(dst_dqslb)) return;
+    create_link_unless_exists(src_dqslb, DQSSIGSINTOUT, dst_dqslb, DQSSIGSINTIN);
+    FTK_IE_UNLESS_TEXT(!link_exists(dst_dqslb, src_dqslb, DQSSIGSINTOUT, DQSSIGSINTIN, false),
+                       "!FPP_LINK::exists(dst_dqslb, src_dqslb, DQSSIGSINTOUT, DQSSIGSINTIN)");
+}
