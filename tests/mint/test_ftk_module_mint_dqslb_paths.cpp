@@ -22,6 +22,8 @@ using INTERFACE = FTK_TEST_MINT_INTERFACE;
 using EDIT = std::function<void(DESIGN_BUILDER&)>;
 
 // The design after the postamble step; the mux and bus steps pass without running.
+// with_module_paths() below runs the postamble and mux steps (the bus step is not in
+// the chain yet: the tests run it themselves).
 FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
     options.block = false;
@@ -234,4 +236,91 @@ TEST(FtkModuleMintDqslbPaths, DqsSignalLinkBetweenTwoBlocks) {
     EXPECT_EQ(internal_links(t), (STRINGS{a->name() + "->" + b->name()}));
     FTK_EXPECT_INTERNAL_ERROR(mint->link_dqslbs_with_dqssigs_internal(b, a),
                               "!FPP_LINK::exists(dst_dqslb, src_dqslb, DQSSIGSINTOUT, DQSSIGSINTIN)");
+}
+
+namespace {
+
+// "block port->cluster" of every DQSBUS, N_DQSBUS link and "cluster->block port" of
+// every strobe link, by block in creation order.
+STRINGS bus_links(INTERFACE& t) {
+    FTK_MODULE_MINT* mint = t.mint();
+    STRINGS result;
+    for (FPP_CELL* block : t.design()->get_cells(mint->DQS_LOGIC_BLOCK)) {
+        for (FPP_SYMBOL port : {mint->DQSBUS, mint->N_DQSBUS})
+            for (const FPP_LINK& link : block->links(port))
+                result.push_back(block->name() + " " + port.name() + "->" + link.dst()->name());
+        for (FPP_SYMBOL port : {mint->DQSIN, mint->N_DQSIN})
+            for (const FPP_LINK& link : block->links(port))
+                result.push_back(link.src()->name() + "->" + block->name() + " " + port.name());
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
+    struct CASE {
+        const char* what;
+        DEV_FAMILY_ENUM family;
+        EDIT edit;
+        STRINGS expected;
+        STRINGS links;
+    };
+    const CASE cases[] = {
+        {"the capture registers straight on the bus", DEV_FAMILY_TORVIK, {},
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]"},
+         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
+        {"through one delay chain", DEV_FAMILY_TORVIK,
+         [](DESIGN_BUILDER& b) { ftk_test_add_mint_bus_delay_chains(b, false); },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1],"
+                 "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]"},
+         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
+        {"an nDQS chain without enable control: a new block without the configuration", DEV_FAMILY_TORVIK,
+         [](DESIGN_BUILDER& b) { ftk_test_add_mint_ndqs_delay_chain(b); },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]",
+          "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain],"
+          "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]",
+          "DQS_LOGIC_BLOCK_2[dqs_b_delay_chain_DELAY_CHAIN_PATH[dqs_b_delay_chain]]"},
+         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN", "DQS_LOGIC_BLOCK_2 N_DQSBUS->dq3~CLUSTER",
+          "dqs~CLUSTER->DQS_LOGIC_BLOCK_2 N_DQSIN"}},
+        {"the block of the enable control", DEV_FAMILY_DRALEN,
+         [](DESIGN_BUILDER& b) { ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", false); },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1]]"},
+         {"DQS_LOGIC_BLOCK_0 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_0 DQSIN"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        INTERFACE t(c.family, with_module_paths(), c.edit);
+        ASSERT_NE(t.mint(), nullptr);
+        ASSERT_TRUE(t.built());
+        EXPECT_TRUE(t.mint()->create_dqslb_bus_path_cells());
+        EXPECT_EQ(blocks(t), c.expected);
+        EXPECT_EQ(bus_links(t), c.links);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintDqslbPaths, AClusterOnTwoBusesOfOneKind) {
+    // A second DQS delay chain, in a block of its own, clocks dq0's capture register on
+    // its negative clock (not used as such: a DQS bus); the nDQS chain reaches dq3 on
+    // the other bus kind and the DQS chain's own block links each cluster once.
+    INTERFACE t(DEV_FAMILY_TORVIK, with_module_paths(), [](DESIGN_BUILDER& b) {
+        ftk_test_add_mint_ndqs_delay_chain(b);
+        CDB_ATOM_NODE* second = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs2_delay_chain");
+        b.connect(b.atom("dqs~input"), DB_OPORT_BUFFER_OUT, second, DB_IPORT_DQS_PAD_IN);
+        b.connect(second, DB_OPORT_DQSBUSOUT, b.atom("dq0~ddio_in"), DB_IPORT_CLKN);
+    });
+    ASSERT_NE(t.mint(), nullptr);
+    ASSERT_TRUE(t.built());
+    EXPECT_FALSE(t.mint()->create_dqslb_bus_path_cells());
+    STRINGS texts;
+    for (const MSG_RECORD& record : t.capture().records())
+        if (record.number == 181030) texts.push_back(record.text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts.front().find("dq0"), std::string::npos) << texts.front();
+    EXPECT_EQ(t.cluster("dq0")->links(t.mint()->DQSBUS).size(), 2u);
+    EXPECT_EQ(t.cluster("dq3")->links(t.mint()->DQSBUS).size(), 1u);
+    EXPECT_EQ(t.cluster("dq3")->links(t.mint()->N_DQSBUS).size(), 1u);
+    EXPECT_TRUE(t.capture().internal_errors().empty());
 }

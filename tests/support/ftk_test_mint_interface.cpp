@@ -141,6 +141,21 @@ void ftk_test_add_mint_clocked_ff(DESIGN_BUILDER& b, const std::string& name, co
     b.output(ff, DB_OPORT_Q);
 }
 
+void ftk_test_add_mint_bus_delay_chains(DESIGN_BUILDER& b, bool two) {
+    CDB_ATOM_NODE* last = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "bus_dc1");
+    b.connect(b.atom("dqs_delay_chain"), DB_OPORT_DQSBUSOUT, last, DB_IPORT_DATAIN);
+    b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, last, DB_IPORT_DELAYCTRLIN);
+    if (two) {
+        CDB_ATOM_NODE* second = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "bus_dc2");
+        b.connect(last, DB_OPORT_DATAOUT, second, DB_IPORT_DATAIN);
+        b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, second, DB_IPORT_DELAYCTRLIN);
+        last = second;
+    }
+    // Connecting an input again moves it to the new source.
+    for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i)
+        b.connect(last, DB_OPORT_DATAOUT, b.atom(("dq" + std::to_string(i) + "~ddio_in").c_str()), DB_IPORT_CLK);
+}
+
 void ftk_test_add_mint_dll_atoms(DESIGN_BUILDER& b, bool offset_ctrl) {
     CDB_ATOM_NODE* refclk = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dll_refclk");
     CDB_ATOM_NODE* refclk_in = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "dll_refclk~input");

@@ -149,6 +149,10 @@ void ftk_test_add_mint_postamble_ddio(DESIGN_BUILDER& b, const std::string& name
 void ftk_test_add_mint_clocked_ff(DESIGN_BUILDER& b, const std::string& name, const std::string& src,
                                   DB_OUTPUT_PORT_TYPE port);
 
+// The DQS bus of "dqs_delay_chain" reaches the DQ capture registers through the delay
+// chain "bus_dc1" and, with `two`, then "bus_dc2"; both set by "dqs_config".
+void ftk_test_add_mint_bus_delay_chains(DESIGN_BUILDER& b, bool two);
+
 // The DLL side of an interface, on the reference clock pin "dll_refclk" at PIN_A1: the
 // PLL "dll_pll" whose counter "dll_pll~counter" feeds the PLL DLL output "dll_output" and
 // the clock buffer "ldc_clk"; the DLL "dll" clocked by "dll_output"; the leveling delay

@@ -287,3 +287,86 @@ void FTK_MODULE_MINT::link_dqslbs_with_dqssigs_internal(FPP_CELL* src_dqslb, FPP
     FTK_IE_UNLESS_TEXT(!link_exists(dst_dqslb, src_dqslb, DQSSIGSINTOUT, DQSSIGSINTIN, false),
                        "!FPP_LINK::exists(dst_dqslb, src_dqslb, DQSSIGSINTOUT, DQSSIGSINTIN)");
 }
+
+bool FTK_MODULE_MINT::create_dqslb_bus_path_cells() {
+    const int max_atom_id = m_fitcc_design->get_max_atom_id();
+    for (int atom_id = 0; atom_id <= max_atom_id; ++atom_id) {
+        CDB_ATOM_NODE* dqs_dc_atom = m_fitcc_design->get_cdb_atom_node(atom_id);
+        if (dqs_dc_atom == nullptr || !dqs_dc_atom->is_dqs_delay_chain()) continue;
+
+        const bool drives_ndqsbus = does_dqs_delay_chain_drive_ndqsbus(dqs_dc_atom);
+        const FPP_SYMBOL bus_port = drives_ndqsbus ? N_DQSBUS : DQSBUS;
+        const FPP_SYMBOL strobe_port = drives_ndqsbus ? N_DQSIN : DQSIN;
+        CDB_ATOM_NODE* dqs_enable_ctrl_atom = get_dqs_enable_ctrl_from_dqs_delay_chain(dqs_dc_atom);
+        CDB_ATOM_NODE* first_dc = get_atom_via_oterm_iterm(get_output_term_by_type(dqs_dc_atom, DB_OPORT_DQSBUSOUT),
+                                                           DB_IPORT_DATAIN, is_delay_chain_part_of_dqs_lb_path);
+        CDB_ATOM_NODE* second_dc = nullptr;
+        if (first_dc != nullptr) {
+            const CUT_ATOM_VECTOR after_first = CUT_ATOM_UTIL::get_atoms_via_atom_oterm(first_dc, DB_OPORT_DATAOUT, 0);
+            if (after_first.size() == 1 && after_first.front()->is_delay_chain() &&
+                get_cell_of_atom(after_first.front()) == nullptr)
+                second_dc = after_first.front();
+        }
+        CDB_ATOM_NODE* dqs_config_atom = get_dqs_config_from_inputs(dqs_dc_atom);
+        if (dqs_config_atom == nullptr && first_dc != nullptr) dqs_config_atom = get_dqs_config_from_inputs(first_dc);
+        if (dqs_config_atom == nullptr && second_dc != nullptr) dqs_config_atom = get_dqs_config_from_inputs(second_dc);
+
+        FPP_CELL* dqslb = nullptr;
+        bool cluster_dqs_config = false;
+        if (dqs_enable_ctrl_atom != nullptr) {
+            FPP_CELL* dqs_enable_cell = get_cell_of_atom(dqs_enable_ctrl_atom);
+            FTK_IE_UNLESS(dqs_enable_cell && dqs_enable_cell->type() == DQS_ENABLE_CTRL);
+            dqslb = get_dqslb_cell(dqs_enable_cell);
+        } else if (dqs_config_atom != nullptr && !drives_ndqsbus) {
+            cluster_dqs_config = true;
+            dqslb = get_dqslb_cell(get_cell_of_atom(dqs_config_atom));
+            if (dqslb == nullptr) get_related_dqslb_cells_from_dqs_config(dqs_config_atom, &dqslb, nullptr);
+        }
+        if (dqslb == nullptr) dqslb = create_new_dqslb_cell();
+        FTK_IE_UNLESS(dqslb && dqslb->type() == DQS_LOGIC_BLOCK);
+
+        FPP_CELL* dqs_dc_cell = create_cell(DQS_DELAY_CHAIN, dqs_dc_atom);
+        FPP_CELL* path = create_cell(DQSLB_DELAY_CHAIN_PATH, dqs_dc_cell->name() + "_DELAY_CHAIN_PATH");
+        path->add_child(dqs_dc_cell);
+        dqslb->add_child(path);
+        if (first_dc != nullptr) create_new_delay_chain_cell(first_dc, path);
+        if (second_dc != nullptr) create_new_delay_chain_cell(second_dc, path);
+
+        std::list<CDB_ATOM_NODE*> bus_dsts;
+        get_db_oport_dests(bus_dsts, dqs_dc_atom, DB_OPORT_DQSBUSOUT, 0);
+        if (bus_dsts.size() <= 1 && (first_dc != nullptr || second_dc != nullptr)) {
+            bus_dsts.clear();
+            get_db_oport_dests(bus_dsts, second_dc != nullptr ? second_dc : first_dc, DB_OPORT_DATAOUT, 0);
+        }
+        for (CDB_ATOM_NODE* dst : bus_dsts) {
+            if (dst == first_dc || dst == second_dc || dst->is_io_obuf() || dst->is_pseudo_diff_out()) continue;
+            FPP_CELL* dst_cell = get_cell_of_atom(dst);
+            FPP_CELL* io_cell = get_io_cell(dst_cell);
+            if (io_cell == nullptr) continue;
+            FPP_CELL* other_dqslb = get_dqslb_cell(dst_cell);
+            FTK_IE_UNLESS(!io_cell || !other_dqslb);
+            create_link_unless_exists(dqslb, bus_port, io_cell, bus_port);
+        }
+
+        if (cluster_dqs_config) {
+            FTK_IE_UNLESS_TEXT(dqs_config_atom != NULL, "dqs_config_atom");
+            cluster_dqs_config_if_necessary(dqs_config_atom, dqslb);
+        }
+
+        CDB_ATOM_NODE* dqs_bus_src = get_db_iport_source(dqs_dc_atom, DB_IPORT_DQS_PAD_IN);
+        FTK_IE_UNLESS_TEXT(dqs_bus_src != NULL, "dqs_bus_src");
+        FPP_CELL* dqs_io_cell = get_io_cell(get_cell_of_atom(dqs_bus_src));
+        FTK_IE_UNLESS_TEXT(dqs_io_cell != NULL, "dqs_io_cell");
+        FPP_LINK::create(dqs_io_cell, DATAOUT, dqslb, strobe_port, std::vector<FPP_SYMBOL>());
+    }
+
+    bool result = true;
+    for (FPP_CELL* io_cell : m_fpp_design->get_cells(IO_CLUSTER)) {
+        if (io_cell->links(DQSBUS).size() <= 1 && io_cell->links(N_DQSBUS).size() <= 1) continue;
+        const std::string description =
+            io_cell->module() != nullptr ? io_cell->module()->user_cell_description(io_cell) : io_cell->name();
+        MSG_FTK_MODULE_MINT::E::DQ_DRIVEN_BY_TOO_MANY_DQSBUS_SIGNALS(description.c_str())->post();
+        result = false;
+    }
+    return result;
+}
