@@ -275,6 +275,16 @@ TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1],"
                  "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]"},
          {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
+        {"a delay chain beside the capture registers: the direct fan-outs", DEV_FAMILY_TORVIK,
+         [](DESIGN_BUILDER& b) {
+             CDB_ATOM_NODE* dc = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "bus_dc1");
+             b.connect(b.atom("dqs_delay_chain"), DB_OPORT_DQSBUSOUT, dc, DB_IPORT_DATAIN);
+             b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, dc, DB_IPORT_DELAYCTRLIN);
+             b.output(dc, DB_OPORT_DATAOUT);
+         },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1],"
+                 "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]"},
+         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
         {"an nDQS chain without enable control: a new block without the configuration", DEV_FAMILY_TORVIK,
          [](DESIGN_BUILDER& b) { ftk_test_add_mint_ndqs_delay_chain(b); },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]",
