@@ -9,6 +9,7 @@
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -172,6 +173,8 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
     const EDIT enable_clocked = [](DESIGN_BUILDER& b) {
         ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", false);
         CDB_ATOM_NODE* cps_en = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_en");
+        // No chain feeds it: it carries its kind (postamble clock).
+        b.set_enum(cps_en, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 7);
         b.connect(cps_en, DB_OPORT_PHASE_CLKOUT, b.atom("pa_en"), DB_IPORT_CLK);
     };
     // A second enable control on the nDQS chain with its tracking register "trk_b",

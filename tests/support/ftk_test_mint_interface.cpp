@@ -23,6 +23,10 @@
 void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* cps0 = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps0");
     CDB_ATOM_NODE* cps1 = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps1");
+    // No leveling delay chain feeds these selects, so they carry their kinds (physical
+    // clock source: 2 data, 0 strobe; the same kinds on every family).
+    b.set_enum(cps0, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 2);
+    b.set_enum(cps1, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 0);
     CDB_ATOM_NODE* dqs_config = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "dqs_config");
 
     CDB_ATOM_NODE* dqs = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dqs");
@@ -77,6 +81,7 @@ void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
 
 void ftk_test_add_mint_zero_phase_pair(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* cps_zero = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_zero");
+    b.set_enum(cps_zero, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 6);
     CDB_ATOM_NODE* align = b.add_atom(CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, "zero_align");
     CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, "zero_ff");
     b.connect(cps_zero, DB_OPORT_PHASE_CLKOUT, align, DB_IPORT_CLK);
@@ -98,6 +103,8 @@ void ftk_test_add_mint_ndqs_delay_chain(DESIGN_BUILDER& b) {
 void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* cps_en = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_en");
     CDB_ATOM_NODE* cps_wr = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_wr");
+    b.set_enum(cps_en, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 7);
+    b.set_enum(cps_wr, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 4);
     CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "dqs_enable_ctrl");
     b.connect(cps_en, DB_OPORT_PHASE_CLKOUT, enable, DB_IPORT_CLK);
     b.connect(enable, DB_OPORT_DQSENABLEOUT, b.atom("dqs_delay_chain"), DB_IPORT_DQSIN);
@@ -172,8 +179,10 @@ void ftk_test_add_mint_dll_atoms(DESIGN_BUILDER& b, bool offset_ctrl) {
     b.connect(dll_output, DB_OPORT_CLKOUT, dll, DB_IPORT_CLK);
     CDB_ATOM_NODE* ldc_clk = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "ldc_clk");
     b.connect(counter, DB_OPORT_DIVCLK, ldc_clk, DB_IPORT_IN_CLK);
-    for (const char* name : {"ldc0", "ldc1"}) {
+    // Physical clock source 0: a strobe's chain, 2: a data chain.
+    for (const auto& [name, clock_source] : {std::pair<const char*, int>{"ldc0", 0}, {"ldc1", 2}}) {
         CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, name);
+        b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, clock_source);
         b.connect(ldc_clk, DB_OPORT_CLOCK_OUT, ldc, DB_IPORT_PHASE_CLKIN);
         b.output(ldc, DB_OPORT_PHASE_CLKOUT);
     }
@@ -204,10 +213,11 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         return;
     }
     if (!options.module_paths) {
-        m_mint->m_design_step_hook = [block = options.block](const char* step) {
+        m_mint->m_design_step_hook = [block = options.block, ldc = options.dll_and_ldc_cells](const char* step) {
             const std::string name(step);
             const bool hand_made = (block && name == "create_dqslb_postamble_sampling_path_cells") ||
-                                   name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells";
+                                   name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
+                                   (!ldc && name == "create_dll_and_ldc_cells");
             return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         };
     }

@@ -64,6 +64,9 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.
     bool may_fail = false;
+    // Off, the first design step (DLL and leveling-delay-chain cells) counts as
+    // succeeding without running: a test makes those cells itself.
+    bool dll_and_ldc_cells = true;
 };
 
 class FTK_TEST_MINT_INTERFACE {

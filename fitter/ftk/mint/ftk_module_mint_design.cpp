@@ -3,8 +3,10 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_msg_location.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cdb/wys_info.h"
 #include "host/cfg/cfg.h"
@@ -180,7 +182,7 @@ bool FTK_MODULE_MINT::create_design() {
         if (!ok) break;
     }
     if (ok && m_add_cmd_mgr != nullptr) ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::create_design not available: skipped");
-    if (ok && m_lvl_mux_mgr != nullptr) ftk_msg_debug("FTK_LEVELING_MUX_MGR::create_design not available: skipped");
+    if (ok && m_lvl_mux_mgr != nullptr) ok = m_lvl_mux_mgr->create_design(m_fpp_design);
     for (const FTK_MINT_DESIGN_STEP& step : s_late_steps) {
         if (!ok) break;
         ok = run_step(step);
@@ -304,7 +306,7 @@ bool FTK_MODULE_MINT::do_unclustered_atom_legality_check(FITCC_MSGR& msgr) {
         ftk_msg_debug("\t %s", atom_to_string(atom).c_str());
         MSG_POST* sub = MSG_FTK::E::FTK_UNSUPPORTED_MINT_CONFIGURATION_SUBMSG(
             WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), m_family_enum), atom->get_string_hpath());
-        sub->add_atom_location(atom->get_id(), atom->get_string_hpath());
+        cdb_add_msg_location(sub, atom, false);
         error->add_sub_message(sub);
     }
     error->post();
