@@ -86,8 +86,9 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
         } else {
             EXPECT_NE(dynamic_cast<FTK_LEVELING_MUX_MGR_DR*>(m->m_lvl_mux_mgr), nullptr);
         }
-        // Not part of the library yet: each said so and left its pointer null.
-        EXPECT_EQ(m->m_add_cmd_mgr, nullptr);
+        // With flexible address/command placement (on by default) its manager.
+        EXPECT_NE(m->m_add_cmd_mgr, nullptr);
+        // Not part of the library yet: it said so and left its pointer null.
         EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
     }
 

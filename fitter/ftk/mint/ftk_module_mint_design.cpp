@@ -3,6 +3,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_add_cmd_ops.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -181,7 +182,7 @@ bool FTK_MODULE_MINT::create_design() {
         ok = run_step(step);
         if (!ok) break;
     }
-    if (ok && m_add_cmd_mgr != nullptr) ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::create_design not available: skipped");
+    if (ok && m_add_cmd_mgr != nullptr) ok = m_add_cmd_mgr->create_design(m_fpp_design);
     if (ok && m_lvl_mux_mgr != nullptr) ok = m_lvl_mux_mgr->create_design(m_fpp_design);
     for (const FTK_MINT_DESIGN_STEP& step : s_late_steps) {
         if (!ok) break;

@@ -9,6 +9,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module_resources.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_add_cmd_ops.h"
 #include "fitter/ftk/mint/ftk_module_mint_arch.h"
 #include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -217,8 +218,10 @@ bool FTK_MODULE_MINT::create_dqslb_mux_paths_cells() {
         FTK_IE_UNLESS_TEXT(atom != NULL, "atom");
         if (!atom->is_clk_phase_select()) continue;
         // Without the address/command manager no select is an address/command one.
-        if (m_add_cmd_mgr != nullptr)
-            ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::is_add_cmd_clock_phase_select not available: skipped");
+        if (m_add_cmd_mgr != nullptr && m_add_cmd_mgr->is_add_cmd_clock_phase_select(atom)) {
+            add_cmd_cps_atoms.push_back(atom);
+            continue;
+        }
         cps_atoms.push_back(atom);
     }
 
