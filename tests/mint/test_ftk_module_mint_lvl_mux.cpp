@@ -61,6 +61,16 @@ std::map<int, STRINGS> kinds_by_z(FTK_TEST_MINT_DEVICE_FIXTURE& f, FPP_SYMBOL ty
     return kinds;
 }
 
+// The last location of the type at that position; null for none.
+FPP_LOCATION* location_at(FTK_TEST_MINT_DEVICE_FIXTURE& f, FPP_SYMBOL type, int z) {
+    FPP_LOCATION* found = nullptr;
+    for (FPP_LOCATION* loc : f.device()->locations(type)) {
+        if (f.mint()->get_index_relative_to_blocks_of_same_type(FTK_MODULE::get_gid_from_fpp_location(loc)) == z)
+            found = loc;
+    }
+    return found;
+}
+
 }  // namespace
 
 TEST(FtkModuleMintLvlMux, DeviceStageGivesEveryChainAndSelectItsKindByPosition) {
@@ -125,11 +135,7 @@ TEST(FtkModuleMintLvlMux, PositionsBeyondTheKindsAreInternalErrors) {
         FTK_TEST_MINT_DEVICE_FIXTURE f(DEV_FAMILY_DRALEN);
         f.build();
         FTK_LEVELING_MUX_MGR_TK tk(*f.mint());
-        FPP_LOCATION* fourth = nullptr;
-        for (FPP_LOCATION* loc : f.device()->locations(f.mint()->LEVELING_DELAY_CHAIN)) {
-            if (f.mint()->get_index_relative_to_blocks_of_same_type(FTK_MODULE::get_gid_from_fpp_location(loc)) == 3)
-                fourth = loc;
-        }
+        FPP_LOCATION* fourth = location_at(f, f.mint()->LEVELING_DELAY_CHAIN, 3);
         ASSERT_NE(fourth, nullptr);
         FTK_EXPECT_INTERNAL_ERROR(tk.add_ldc_resource(fourth), "Unexpected Z-coordinate");
         const std::string line =
@@ -144,11 +150,7 @@ TEST(FtkModuleMintLvlMux, PositionsBeyondTheKindsAreInternalErrors) {
         FTK_TEST_MINT_DEVICE_FIXTURE f(*part);
         f.build();
         FTK_LEVELING_MUX_MGR_DR dr(*f.mint());
-        FPP_LOCATION* eighth = nullptr;
-        for (FPP_LOCATION* loc : f.device()->locations(f.mint()->CLK_PHASE_SELECT)) {
-            if (f.mint()->get_index_relative_to_blocks_of_same_type(FTK_MODULE::get_gid_from_fpp_location(loc)) == 7)
-                eighth = loc;
-        }
+        FPP_LOCATION* eighth = location_at(f, f.mint()->CLK_PHASE_SELECT, 7);
         ASSERT_NE(eighth, nullptr);
         FTK_EXPECT_INTERNAL_ERROR(dr.add_cps_resource(eighth), "z_idx < static_cast<int>(max_tk_cps_z_idx)");
     }
