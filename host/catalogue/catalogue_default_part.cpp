@@ -9,6 +9,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
+#include "host/catalogue/catalogue_mint_kinds.h"
 #include "host/catalogue/catalogue_mint_parts.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
@@ -201,6 +202,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_hmcphy();
     build_refclk_dividers();
     build_phy_clkbufs();
+    catalogue_complete_ldc_groups(m_builder, m_family.family);
     return m_builder.finish();
 }
 

@@ -90,15 +90,21 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
     b.connect(dll_output, DB_OPORT_CLKOUT, dll, DB_IPORT_CLK);
 
     // A leveling delay chain for the strobe's clock and one for the data's, each
-    // feeding its clock phase select.
+    // feeding its clock phase select. The chains name their clock (physical clock source
+    // 0 strobe, 2 data), so does the strobe's select; the data's leaves it open (13) for
+    // the fitter to choose.
     CDB_ATOM_NODE* cps[2] = {};
     const char* const roles[2] = {"dqs", "dq"};
+    const int ldc_clock_sources[2] = {0, 2};
+    const int cps_clock_sources[2] = {0, 13};
     for (int k = 0; k < 2; ++k) {
         CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN,
                                         stl_sprintf("mem:u_mem|%s_ldc", roles[k]).c_str());
+        b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, ldc_clock_sources[k]);
         b.connect(phy_clkbuf, DB_OPORT_CLOCK_OUT, static_cast<unsigned short>(k), ldc, DB_IPORT_PHASE_CLKIN, 0);
         b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, ldc, DB_IPORT_DELAYCTRLIN, 0);
         cps[k] = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, stl_sprintf("mem:u_mem|%s_cps", roles[k]).c_str());
+        b.set_enum(cps[k], CGA_ENUM_PHYSICAL_CLOCK_SOURCE, cps_clock_sources[k]);
         b.connect(ldc, DB_OPORT_PHASE_CLKOUT, cps[k], DB_IPORT_PHASE_CLKIN);
     }
 

@@ -201,8 +201,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
         const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
-                                                  "FTK_MODULE_LVDS not available: skipped",
-                                                  "FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped"};
+                                                  "FTK_MODULE_LVDS not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
             if (text.rfind("FTK_MODULE_", 0) == 0 && text.find("not available") != std::string::npos)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux_dr.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/design/design_builder.h"
@@ -78,12 +80,16 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
         ASSERT_NE(m->m_arch, nullptr);
         EXPECT_EQ(m->m_arch->num_supported_dqs_modes(), c.family == DEV_FAMILY_TORVIK ? 4u : 3u);
         EXPECT_NE(m->m_rand, nullptr);
-        // Not part of the library yet: each said so and left its pointer null.
-        EXPECT_EQ(m->m_lvl_mux_mgr, nullptr);
-        EXPECT_EQ(m->m_add_cmd_mgr, nullptr);
+        // The family's leveling-mux manager.
+        if (c.family == DEV_FAMILY_TORVIK) {
+            EXPECT_NE(dynamic_cast<FTK_LEVELING_MUX_MGR_TK*>(m->m_lvl_mux_mgr), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<FTK_LEVELING_MUX_MGR_DR*>(m->m_lvl_mux_mgr), nullptr);
+        }
+        // With flexible address/command placement (on by default) its manager.
+        EXPECT_NE(m->m_add_cmd_mgr, nullptr);
+        // Not part of the library yet: it said so and left its pointer null.
         EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
-        EXPECT_TRUE(has_line(f, c.family == DEV_FAMILY_TORVIK ? "FTK_LEVELING_MUX_MGR_TK not available: skipped"
-                                                              : "FTK_LEVELING_MUX_MGR_DR not available: skipped"));
     }
 
     MINT_FIXTURE f(DEV_FAMILY_DRALEN);

@@ -8,6 +8,7 @@
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -37,6 +38,8 @@ FPP_CELL* lmux_block_of(FTK_MODULE_MINT* mint, FPP_CELL* cell) {
 // A clock phase select "name" fed by dqs_config and clocking `clocked` on its half-rate clock.
 void add_configured_cps(DESIGN_BUILDER& b, const char* name, unsigned short config_bit, const char* clocked) {
     CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, name);
+    // A data clock: no address/command select.
+    b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 2);
     b.connect(b.atom("dqs_config"), DB_OPORT_CONFIGOUT, config_bit, cps, DB_IPORT_PHASECTRLIN, 0);
     b.connect(cps, DB_OPORT_PHASE_CLKOUT, b.atom(clocked), DB_IPORT_CLK_HALF_RATE);
 }
@@ -94,6 +97,7 @@ TEST(FtkModuleMintCpsClustering, ConfigurationAndFanoutDecide) {
         add_configured_cps(b, "cps_same", 1, "dq1~ddio_out");
         add_configured_cps(b, "cps_other", 2, "dq2~ddio_out");
         CDB_ATOM_NODE* cps_free = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_free");
+        b.set_enum(cps_free, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 2);
         b.connect(cps_free, DB_OPORT_PHASE_CLKOUT, b.atom("dq3~ddio_out"), DB_IPORT_CLK_HALF_RATE);
     });
     FTK_MODULE_MINT* mint = t.mint();
@@ -236,7 +240,7 @@ TEST(FtkModuleMintCpsClustering, ConfigurationIntoABlockOnce) {
     mint->cluster_dqs_config_if_necessary(config, block);
     const std::vector<FPP_CELL*> paths = block->children(mint->DQSLB_IP_SCAN_CHAIN_CONTROL_PATH);
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(paths.front()->name(), "DQS_LOGIC_BLOCK_0_IP_SCAN_CHAIN_PATH");
+    EXPECT_EQ(paths.front()->name(), block->name() + "_IP_SCAN_CHAIN_PATH");
     EXPECT_EQ(paths.front()->payload(), -1);
     EXPECT_EQ(INTERFACE::names(paths.front()->children()), STRINGS{"dqs_config"});
     EXPECT_EQ(t.cell("dqs_config")->type(), mint->DQS_CONFIG);

@@ -415,10 +415,8 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
         const char* not_run;
     };
     const CASE cases[] = {
-        {"create_dqslb_bus_path_cells",
-         {"create_dqslb_postamble_sampling_path_cells not available: skipped",
-          "create_dqslb_mux_paths_cells not available: skipped"},
-         "create_dqslb_lfifo_path_cells not available: skipped"},
+        {"create_dqslb_fifo_control_cells", {"create_dqslb_lfifo_path_cells not available: skipped"},
+         "create_io_clock_divider_cells not available: skipped"},
         {"create_dq_groups", {"create_io_clock_divider_cells not available: skipped"},
          "create_dqslb_dynamic_oct_ctrl_path_cells not available: skipped"},
         {"create_hmcphy_cells", {"create_config_clock_links not available: skipped"},
@@ -440,7 +438,8 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
         STRINGS asked;
         mint->m_design_step_hook = [&asked, &c](const char* step) {
             asked.push_back(step);
-            return std::string(step) != c.failing;
+            return std::string(step) != c.failing ? FTK_MODULE_MINT::FTK_MINT_STEP_RUN
+                                                  : FTK_MODULE_MINT::FTK_MINT_STEP_FAIL;
         };
         EXPECT_FALSE(t.refresh());
         EXPECT_EQ(asked.back(), c.failing);
@@ -459,7 +458,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
     STRINGS asked;
     mint->m_design_step_hook = [&asked](const char* step) {
         asked.push_back(step);
-        return true;
+        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
     };
     ASSERT_TRUE(t.refresh());
     EXPECT_EQ(asked, (STRINGS{"create_dll_and_ldc_cells", "create_dqslb_postamble_sampling_path_cells",

@@ -301,7 +301,9 @@ TEST(FtkModuleMintLdcs, DefaultPartsHangEveryChainOnItsBanksHub) {
         mint->create_ldc_locations();
         const int dqs_banks = mint->m_num_io_banks - 1;
         const bool mirtel = family == DEV_FAMILY_MIRTEL;
-        EXPECT_EQ(static_cast<int>(mint->m_ldc_locs.size()), 2 * (mirtel ? dqs_banks - 1 : dqs_banks));
+        // One chain per kind in each group.
+        const int chains = family == DEV_FAMILY_TORVIK ? 3 : 4;
+        EXPECT_EQ(static_cast<int>(mint->m_ldc_locs.size()), chains * (mirtel ? dqs_banks - 1 : dqs_banks));
         EXPECT_EQ(static_cast<int>(mint->m_bank_to_ldc_group_locs_map.size()), mirtel ? 0 : dqs_banks);
         for (FPP_LOCATION* ldc : mint->m_ldc_locs) {
             EXPECT_TRUE(ldc->is_shareable());
@@ -369,7 +371,7 @@ TEST(FtkModuleMintLdcs, BankOfAGroupMustBeKnownAndItsOwn) {
         EXPECT_TRUE(has_line(f, text));
         EXPECT_EQ(mint->get_ldc_group_in_bank(1), nullptr);
         EXPECT_NE(mint->get_ldc_group_in_bank(2), nullptr);
-        EXPECT_EQ(mint->m_ldc_locs.size(), 6u);
+        EXPECT_EQ(mint->m_ldc_locs.size(), 12u);
     }
 }
 

@@ -87,10 +87,10 @@ struct DEFAULT_GROUPS {
 };
 
 const DEFAULT_GROUPS DEFAULTS[] = {
-    {DEV_FAMILY_TORVIK, {10, 5, 0, 0}, {1, 2, 0, 0}, {2, 2, 0, 0}, true},
-    {DEV_FAMILY_DRALEN, {0, 3, 1, 0}, {0, 1, 2, 0}, {0, 2, 4, 0}, false},
+    {DEV_FAMILY_TORVIK, {10, 5, 0, 0}, {1, 2, 0, 0}, {3, 3, 0, 0}, true},
+    {DEV_FAMILY_DRALEN, {0, 3, 1, 0}, {0, 1, 2, 0}, {0, 4, 8, 0}, false},
     // The second bank shares the first bank's chains.
-    {DEV_FAMILY_MIRTEL, {0, 3, 1, 0}, {0, 1, 2, 0}, {0, 2, 2, 0}, false},
+    {DEV_FAMILY_MIRTEL, {0, 3, 1, 0}, {0, 1, 2, 0}, {0, 4, 4, 0}, false},
 };
 
 }  // namespace

@@ -115,6 +115,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
+    "FtkModuleMintAddCmd.NoManagerWithoutFlexiblePlacement",
     "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
     "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
     "FtkModuleMintDllCells.TheSkipSettingLeavesTheDllWithoutItsPllLink",

@@ -23,6 +23,10 @@
 void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* cps0 = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps0");
     CDB_ATOM_NODE* cps1 = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps1");
+    // No leveling delay chain feeds these selects, so they carry their kinds (physical
+    // clock source: 2 data, 0 strobe; the same kinds on every family).
+    b.set_enum(cps0, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 2);
+    b.set_enum(cps1, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 0);
     CDB_ATOM_NODE* dqs_config = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "dqs_config");
 
     CDB_ATOM_NODE* dqs = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dqs");
@@ -77,6 +81,7 @@ void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
 
 void ftk_test_add_mint_zero_phase_pair(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* cps_zero = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_zero");
+    b.set_enum(cps_zero, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 6);
     CDB_ATOM_NODE* align = b.add_atom(CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, "zero_align");
     CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, "zero_ff");
     b.connect(cps_zero, DB_OPORT_PHASE_CLKOUT, align, DB_IPORT_CLK);
@@ -98,12 +103,64 @@ void ftk_test_add_mint_ndqs_delay_chain(DESIGN_BUILDER& b) {
 void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* cps_en = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_en");
     CDB_ATOM_NODE* cps_wr = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_wr");
+    b.set_enum(cps_en, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 7);
+    b.set_enum(cps_wr, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 4);
     CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "dqs_enable_ctrl");
     b.connect(cps_en, DB_OPORT_PHASE_CLKOUT, enable, DB_IPORT_CLK);
     b.connect(enable, DB_OPORT_DQSENABLEOUT, b.atom("dqs_delay_chain"), DB_IPORT_DQSIN);
     CDB_ATOM_NODE* writer = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, "vfifo~ddio_out");
     b.connect(cps_wr, DB_OPORT_PHASE_CLKOUT, writer, DB_IPORT_CLK);
     b.connect(writer, DB_OPORT_DATAOUT, b.atom("vfifo"), DB_IPORT_VFIFO_DATAINHI);
+}
+
+void ftk_test_add_mint_enable_ctrl(DESIGN_BUILDER& b, const std::string& name, const std::string& dqs_delay_chain,
+                                   bool t11_chains) {
+    CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, name.c_str());
+    CDB_ATOM_NODE* dqs_dc = b.atom(dqs_delay_chain.c_str());
+    if (!t11_chains) {
+        b.connect(enable, DB_OPORT_DQSENABLEOUT, dqs_dc, DB_IPORT_DQSIN);
+        return;
+    }
+    CDB_ATOM_NODE* en = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, (name + "~t11_en").c_str());
+    CDB_ATOM_NODE* dis = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, (name + "~t11_dis").c_str());
+    CDB_ATOM_NODE* out = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, (name + "~out_dc").c_str());
+    b.connect(enable, DB_OPORT_DQSENABLEOUT, en, DB_IPORT_DATAIN);
+    b.connect(en, DB_OPORT_DATAOUT, dqs_dc, DB_IPORT_DQSIN);
+    b.connect(enable, DB_OPORT_DQSENABLEOUT, dis, DB_IPORT_DATAIN);
+    b.connect(dis, DB_OPORT_DATAOUT, dqs_dc, DB_IPORT_DQSIN_ALT);
+    b.connect(enable, DB_OPORT_DQSENABLEOUT_DELAYED, out, DB_IPORT_DATAIN);
+    b.output(out, DB_OPORT_DATAOUT);
+    b.connect(b.atom("dqs_config"), DB_OPORT_DQSENABLEDELAYSETTING, en, DB_IPORT_DELAYCTRLIN);
+    b.connect(b.atom("dqs_config"), DB_OPORT_DQSDISABLEDELAYSETTING, dis, DB_IPORT_DELAYCTRLIN);
+    b.connect(b.atom("dqs_config"), DB_OPORT_DQSENABLEDELAYSETTING, out, DB_IPORT_DELAYCTRLIN);
+}
+
+void ftk_test_add_mint_postamble_ddio(DESIGN_BUILDER& b, const std::string& name, const std::string& dst,
+                                      DB_INPUT_PORT_TYPE port) {
+    CDB_ATOM_NODE* ddio = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, name.c_str());
+    b.connect(ddio, DB_OPORT_DATAOUT, b.atom(dst.c_str()), port);
+}
+
+void ftk_test_add_mint_clocked_ff(DESIGN_BUILDER& b, const std::string& name, const std::string& src,
+                                  DB_OUTPUT_PORT_TYPE port) {
+    CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, name.c_str());
+    b.connect(b.atom(src.c_str()), port, ff, DB_IPORT_CLK);
+    b.output(ff, DB_OPORT_Q);
+}
+
+void ftk_test_add_mint_bus_delay_chains(DESIGN_BUILDER& b, bool two) {
+    CDB_ATOM_NODE* last = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "bus_dc1");
+    b.connect(b.atom("dqs_delay_chain"), DB_OPORT_DQSBUSOUT, last, DB_IPORT_DATAIN);
+    b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, last, DB_IPORT_DELAYCTRLIN);
+    if (two) {
+        CDB_ATOM_NODE* second = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "bus_dc2");
+        b.connect(last, DB_OPORT_DATAOUT, second, DB_IPORT_DATAIN);
+        b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, second, DB_IPORT_DELAYCTRLIN);
+        last = second;
+    }
+    // Connecting an input again moves it to the new source.
+    for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i)
+        b.connect(last, DB_OPORT_DATAOUT, b.atom(("dq" + std::to_string(i) + "~ddio_in").c_str()), DB_IPORT_CLK);
 }
 
 void ftk_test_add_mint_dll_atoms(DESIGN_BUILDER& b, bool offset_ctrl) {
@@ -122,8 +179,10 @@ void ftk_test_add_mint_dll_atoms(DESIGN_BUILDER& b, bool offset_ctrl) {
     b.connect(dll_output, DB_OPORT_CLKOUT, dll, DB_IPORT_CLK);
     CDB_ATOM_NODE* ldc_clk = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "ldc_clk");
     b.connect(counter, DB_OPORT_DIVCLK, ldc_clk, DB_IPORT_IN_CLK);
-    for (const char* name : {"ldc0", "ldc1"}) {
+    // Physical clock source 0: a strobe's chain, 2: a data chain.
+    for (const auto& [name, clock_source] : {std::pair<const char*, int>{"ldc0", 0}, {"ldc1", 2}}) {
         CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, name);
+        b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, clock_source);
         b.connect(ldc_clk, DB_OPORT_CLOCK_OUT, ldc, DB_IPORT_PHASE_CLKIN);
         b.output(ldc, DB_OPORT_PHASE_CLKOUT);
     }
@@ -153,6 +212,15 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         ADD_FAILURE() << "no memory-interface module";
         return;
     }
+    if (!options.module_paths) {
+        m_mint->m_design_step_hook = [block = options.block, ldc = options.dll_and_ldc_cells](const char* step) {
+            const std::string name(step);
+            const bool hand_made = (block && name == "create_dqslb_postamble_sampling_path_cells") ||
+                                   name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
+                                   (!ldc && name == "create_dll_and_ldc_cells");
+            return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+        };
+    }
     // The hand-made cells come in a design stage after every module's own and before
     // their checks, where the memory-interface module would make them: the I/O module
     // checks that the termination-control registers and delay chains have cells.
@@ -162,7 +230,15 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         return true;
     };
     fpp_env->add_module(new FTK_TEST_MODULE(after_modules));
-    if (!ftk_test_refresh_as_operation(fpp_env)) {
+    try {
+        m_built = ftk_test_refresh_as_operation(fpp_env);
+    } catch (const HOST_INTERNAL_ERROR&) {
+        if (!options.may_fail) throw;
+        m_built = false;
+    }
+    if (!m_built && options.may_fail) {
+        m_block = m_group = m_hmcphy = nullptr;
+    } else if (!m_built) {
         ADD_FAILURE() << "the periphery design of the interface was not built";
         for (const std::string& line : capture().debug_texts()) std::cerr << line << "\n";
         for (const MSG_RECORD& record : capture().records()) std::cerr << MSG_LOG::format(record) << "\n";
@@ -231,6 +307,9 @@ void FTK_TEST_MINT_INTERFACE::add_orphan_io_cells(FPP_CELL* oct_path, FPP_CELL* 
     for (int id = 0; id <= fitcc_design->get_max_atom_id(); ++id) {
         CDB_ATOM_NODE* a = fitcc_design->get_cdb_atom_node(id);
         if (a == nullptr || design()->get_cell_by_payload(id) != nullptr) continue;
+        // The postamble step makes the cells of the postamble and VFIFO paths.
+        if (vfifo_path == nullptr && is_atom_in_postamble_or_vfifo_path(a)) continue;
+        if (a->is_delay_chain() && is_dqs_enable_ctrl(get_atom_via_atom_iterm(a, DB_IPORT_DATAIN))) continue;
         FPP_SYMBOL type = FPP_NULL;
         if (a->is_ddio_out() || a->is_ddio_oe())
             type = mint->DDIO_OUT;

@@ -57,6 +57,16 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool block = true;
     // The module's debug lines ("ftk_module_mint_debug").
     bool debug = false;
+    // The module's own postamble, mux-path and bus-path steps; off, they count as
+    // succeeding without running (the hand-made cells stand for them), except the
+    // postamble step without the block (the I/O checks need its DDIO outputs' cells).
+    bool module_paths = false;
+    // A design build that fails (an internal error of a module step, say) is what the
+    // test expects, not a fault of the fixture.
+    bool may_fail = false;
+    // Off, the first design step (DLL and leveling-delay-chain cells) counts as
+    // succeeding without running: a test makes those cells itself.
+    bool dll_and_ldc_cells = true;
 };
 
 class FTK_TEST_MINT_INTERFACE {
@@ -82,6 +92,8 @@ public:
     FPP_CELL* cell(const std::string& name) const;
     FPP_CELL* cluster(const std::string& pin) const { return cell(pin + "~CLUSTER"); }
     FPP_CELL* block() const { return m_block; }
+    // Whether the periphery design was built.
+    bool built() const { return m_built; }
     FPP_CELL* group() const { return m_group; }
     // Null on Torvik.
     FPP_CELL* hmcphy() const { return m_hmcphy; }
@@ -106,6 +118,7 @@ private:
     FPP_CELL* m_block = nullptr;
     FPP_CELL* m_group = nullptr;
     FPP_CELL* m_hmcphy = nullptr;
+    bool m_built = false;
 };
 
 // The interface's netlist; the atoms are named as the header says.
@@ -124,6 +137,24 @@ void ftk_test_add_mint_ndqs_delay_chain(DESIGN_BUILDER& b);
 // "cps_en", and the VFIFO's writer "vfifo~ddio_out" clocked by "cps_wr". The block's
 // postamble path holds the enable control and its VFIFO path the writer.
 void ftk_test_add_mint_postamble_atoms(DESIGN_BUILDER& b);
+
+// A DQS enable control `name` driving the DQS delay chain `dqs_delay_chain`: straight
+// on its enable input, or, with `t11_chains`, through the enable chain "<name>~t11_en"
+// (its enable input) and the disable chain "<name>~t11_dis" (its tracking input), and
+// then also the output chain "<name>~out_dc" on the delayed enable output; the three
+// chains' delays set by "dqs_config" as on Dralen and Mirtel.
+void ftk_test_add_mint_enable_ctrl(DESIGN_BUILDER& b, const std::string& name, const std::string& dqs_delay_chain,
+                                   bool t11_chains);
+// A DDIO output `name` writing the input of the atom `dst`.
+void ftk_test_add_mint_postamble_ddio(DESIGN_BUILDER& b, const std::string& name, const std::string& dst,
+                                      DB_INPUT_PORT_TYPE port);
+// A register `name` clocked by the output `port` of `src` (a DQS tracking register).
+void ftk_test_add_mint_clocked_ff(DESIGN_BUILDER& b, const std::string& name, const std::string& src,
+                                  DB_OUTPUT_PORT_TYPE port);
+
+// The DQS bus of "dqs_delay_chain" reaches the DQ capture registers through the delay
+// chain "bus_dc1" and, with `two`, then "bus_dc2"; both set by "dqs_config".
+void ftk_test_add_mint_bus_delay_chains(DESIGN_BUILDER& b, bool two);
 
 // The DLL side of an interface, on the reference clock pin "dll_refclk" at PIN_A1: the
 // PLL "dll_pll" whose counter "dll_pll~counter" feeds the PLL DLL output "dll_output" and

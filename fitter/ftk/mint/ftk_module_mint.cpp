@@ -7,6 +7,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint_dq_grouping.h"
+#include "fitter/ftk/mint/ftk_module_mint_add_cmd_ops.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -284,7 +285,7 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
 
     static const bool s_flexible_addr_cmd_placement =
         cfg_is_on("ftk_module_mint_enable_flexible_addr_cmd_placement", true);
-    if (s_flexible_addr_cmd_placement) ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR not available: skipped");
+    if (s_flexible_addr_cmd_placement) m_add_cmd_mgr = new FTK_MODULE_MINT_ADD_CMD_MGR(*this, m_family_enum);
 
     const unsigned seed = cfg_is_on("fpp_randomize", true) ? FTK_PERIPHERY_PLACEMENT_UTIL::project_seed(m_env) : 1;
     m_rand = new FPP_RAND(seed);
@@ -338,6 +339,10 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
     if (m_lvl_mux_mgr != nullptr) {
         delete m_lvl_mux_mgr;
         m_lvl_mux_mgr = nullptr;
+    }
+    if (m_add_cmd_mgr != nullptr) {
+        delete m_add_cmd_mgr;
+        m_add_cmd_mgr = nullptr;
     }
     if (m_rand != nullptr) {
         delete m_rand;

@@ -215,15 +215,25 @@ public:
     // The first cell-building step: DLL, DLL offset-control and leveling-delay-chain
     // cells with their links; the result of the clock-enable clustering.
     bool create_dll_and_ldc_cells();
+    // One new DQS logic block per DQS enable control, VFIFO or postamble DDIO output
+    // left, seeded in that order; true (every fault is an internal error).
+    bool create_dqslb_postamble_sampling_path_cells();
+    // A cell for every clock phase select, each put into a DQS logic block; true.
+    bool create_dqslb_mux_paths_cells();
+    // A delay-chain path per DQS delay chain with the bus and strobe links; false when an
+    // I/O cluster is driven by two buses of one kind (error posted at once).
+    bool create_dqslb_bus_path_cells();
+    void link_dqslbs_with_dqssigs_internal(FPP_CELL* src_dqslb, FPP_CELL* dst_dqslb);
     virtual bool setup_placement_callbacks();
     void add_mint_optimization_group_requirements();
     // Every atom left in the ledger is one error, posted at once; true for none.
     bool do_unclustered_atom_legality_check(FITCC_MSGR& msgr);
     // DQS configurations still in the ledger join the block their delay settings reach.
     bool process_remaining_unclustered_atoms();
-    // Lets a test fail a design step: a false answer for the step's name fails the step
-    // without running it.
-    std::function<bool(const char* step)> m_design_step_hook;
+    // Lets a test stand in for a design step, by the step's name: run it, fail it, or
+    // count it as succeeding without running it.
+    enum FTK_MINT_STEP_HOOK_ANSWER { FTK_MINT_STEP_RUN, FTK_MINT_STEP_FAIL, FTK_MINT_STEP_PASS };
+    std::function<FTK_MINT_STEP_HOOK_ANSWER(const char* step)> m_design_step_hook;
 
     // The classes working on the module read and write these directly.
     FIOMGR_IO_MANAGER* m_fio_mgr;

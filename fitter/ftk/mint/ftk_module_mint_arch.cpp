@@ -1,6 +1,8 @@
 #include "fitter/ftk/mint/ftk_module_mint_arch.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux_dr.h"
 
 namespace {
 
@@ -136,14 +138,12 @@ const char* FTK_MODULE_MINT_ARCH::user_dqs_mode_names(FTK_DQS_MODE mode) const {
 
 FTK_MODULE_MINT_ARCH_TK::FTK_MODULE_MINT_ARCH_TK() : FTK_MODULE_MINT_ARCH(s_torvik) {}
 
-FTK_LEVELING_MUX_MGR* FTK_MODULE_MINT_ARCH_TK::create_leveling_mux_mgr(FTK_MODULE_MINT&) {
-    ftk_msg_debug("FTK_LEVELING_MUX_MGR_TK not available: skipped");
-    return nullptr;
+FTK_LEVELING_MUX_MGR* FTK_MODULE_MINT_ARCH_TK::create_leveling_mux_mgr(FTK_MODULE_MINT& module) {
+    return new FTK_LEVELING_MUX_MGR_TK(module);
 }
 
 FTK_MODULE_MINT_ARCH_DR::FTK_MODULE_MINT_ARCH_DR() : FTK_MODULE_MINT_ARCH(s_dralen) {}
 
-FTK_LEVELING_MUX_MGR* FTK_MODULE_MINT_ARCH_DR::create_leveling_mux_mgr(FTK_MODULE_MINT&) {
-    ftk_msg_debug("FTK_LEVELING_MUX_MGR_DR not available: skipped");
-    return nullptr;
+FTK_LEVELING_MUX_MGR* FTK_MODULE_MINT_ARCH_DR::create_leveling_mux_mgr(FTK_MODULE_MINT& module) {
+    return new FTK_LEVELING_MUX_MGR_DR(module);
 }

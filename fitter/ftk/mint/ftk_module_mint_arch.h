@@ -64,7 +64,7 @@ public:
     virtual bool has_vfifo_path();
     virtual bool has_multi_rank_write_ctrl_path();
     virtual bool is_dqs_trk_ff_clocked_by_dqsenable();
-    // The caller owns the result; null while the family's manager is not part of the library.
+    // The caller owns the result.
     virtual FTK_LEVELING_MUX_MGR* create_leveling_mux_mgr(FTK_MODULE_MINT& module) = 0;
     virtual int max_delay_chains_in_ouput_path();
     virtual int dqs_network_width(FTK_DQS_MODE mode);

@@ -3,8 +3,11 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_add_cmd_ops.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_msg_location.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cdb/wys_info.h"
 #include "host/cfg/cfg.h"
@@ -67,8 +70,10 @@ struct FTK_MINT_DESIGN_STEP {
 // Stopped at the first step that fails.
 const FTK_MINT_DESIGN_STEP s_cell_steps[] = {
     {"create_dll_and_ldc_cells", &FTK_MODULE_MINT::create_dll_and_ldc_cells},
-    {"create_dqslb_postamble_sampling_path_cells", nullptr},
-    {"create_dqslb_mux_paths_cells", nullptr},
+    {"create_dqslb_postamble_sampling_path_cells", &FTK_MODULE_MINT::create_dqslb_postamble_sampling_path_cells},
+    {"create_dqslb_mux_paths_cells", &FTK_MODULE_MINT::create_dqslb_mux_paths_cells},
+    // Built, but left out until the DQ groups hold its blocks: a block with a DQS delay
+    // chain and no DQ group cannot be placed.
     {"create_dqslb_bus_path_cells", nullptr},
     {"create_dqslb_lfifo_path_cells", nullptr},
     {"create_dqslb_fifo_control_cells", nullptr},
@@ -163,7 +168,11 @@ bool FTK_MODULE_MINT::create_design() {
     fixup_clk_phase_select_atoms();
 
     const auto run_step = [this](const FTK_MINT_DESIGN_STEP& step) {
-        if (m_design_step_hook && !m_design_step_hook(step.name)) return false;
+        if (m_design_step_hook) {
+            const FTK_MINT_STEP_HOOK_ANSWER answer = m_design_step_hook(step.name);
+            if (answer == FTK_MINT_STEP_FAIL) return false;
+            if (answer == FTK_MINT_STEP_PASS) return true;
+        }
         if (step.run != nullptr) return (this->*step.run)();
         ftk_msg_debug("%s not available: skipped", step.name);
         return true;
@@ -173,8 +182,8 @@ bool FTK_MODULE_MINT::create_design() {
         ok = run_step(step);
         if (!ok) break;
     }
-    if (ok && m_add_cmd_mgr != nullptr) ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::create_design not available: skipped");
-    if (ok && m_lvl_mux_mgr != nullptr) ftk_msg_debug("FTK_LEVELING_MUX_MGR::create_design not available: skipped");
+    if (ok && m_add_cmd_mgr != nullptr) ok = m_add_cmd_mgr->create_design(m_fpp_design);
+    if (ok && m_lvl_mux_mgr != nullptr) ok = m_lvl_mux_mgr->create_design(m_fpp_design);
     for (const FTK_MINT_DESIGN_STEP& step : s_late_steps) {
         if (!ok) break;
         ok = run_step(step);
@@ -298,7 +307,7 @@ bool FTK_MODULE_MINT::do_unclustered_atom_legality_check(FITCC_MSGR& msgr) {
         ftk_msg_debug("\t %s", atom_to_string(atom).c_str());
         MSG_POST* sub = MSG_FTK::E::FTK_UNSUPPORTED_MINT_CONFIGURATION_SUBMSG(
             WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), m_family_enum), atom->get_string_hpath());
-        sub->add_atom_location(atom->get_id(), atom->get_string_hpath());
+        cdb_add_msg_location(sub, atom, false);
         error->add_sub_message(sub);
     }
     error->post();
