@@ -5,6 +5,7 @@
 
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_order.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_symbol.h"
@@ -95,6 +96,29 @@ FPP_CELL* FPP_CELL::ancestor(FPP_SYMBOL type) const {
     for (const FPP_CELL* cell = this; cell != nullptr; cell = cell->m_parent)
         if (type.is_null() || cell->m_type == type) return const_cast<FPP_CELL*>(cell);
     return nullptr;
+}
+
+std::vector<FPP_CELL*> FPP_CELL::connected_cells(FPP_SYMBOL type, bool descend, bool fanins, bool enclosing) const {
+    std::vector<const FPP_CELL*> tree(1, this);
+    for (size_t i = 0; descend && i < tree.size(); ++i)
+        for (const FPP_CELL* child : tree[i]->m_children) tree.push_back(child);
+    const auto in_tree = [&tree](const FPP_CELL* cell) {
+        return std::find(tree.begin(), tree.end(), cell) != tree.end();
+    };
+    std::vector<FPP_CELL*> found;
+    const auto reach = [&](FPP_CELL* far_end) {
+        if (far_end == nullptr) return;
+        FPP_CELL* cell = enclosing ? far_end->ancestor(type) : far_end;
+        if (cell == nullptr || cell->m_type != type || in_tree(cell)) return;
+        fpp_insert_by_id(found, cell);
+    };
+    for (const FPP_CELL* cell : tree) {
+        for (const FPP_LINK* link : cell->m_links) {
+            if (link->src() == cell) reach(link->dst());
+            if (fanins && link->dst() == cell) reach(link->src());
+        }
+    }
+    return found;
 }
 
 bool FPP_CELL::has_requirement(FPP_SYMBOL name) const {

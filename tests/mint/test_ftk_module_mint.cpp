@@ -78,10 +78,12 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
         ASSERT_NE(m->m_arch, nullptr);
         EXPECT_EQ(m->m_arch->num_supported_dqs_modes(), c.family == DEV_FAMILY_TORVIK ? 4u : 3u);
         EXPECT_NE(m->m_rand, nullptr);
+        ASSERT_NE(m->m_optimization_group_mgr, nullptr);
+        EXPECT_EQ(&m->m_optimization_group_mgr->m_mint, m);
+        EXPECT_EQ(m->m_optimization_group_mgr->m_last_idx, 0u);
         // Not part of the library yet: each said so and left its pointer null.
         EXPECT_EQ(m->m_lvl_mux_mgr, nullptr);
         EXPECT_EQ(m->m_add_cmd_mgr, nullptr);
-        EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
         EXPECT_TRUE(has_line(f, c.family == DEV_FAMILY_TORVIK ? "FTK_LEVELING_MUX_MGR_TK not available: skipped"
                                                               : "FTK_LEVELING_MUX_MGR_DR not available: skipped"));
     }
@@ -99,7 +101,11 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
     EXPECT_TRUE(has_line(f,
                          "FTK_MODULE_MINT: ftk_allow_memint_group_placement_optimization=OFF --> Memory interface "
                          "group placement optimizations will be disabled"));
-    EXPECT_FALSE(has_line(f, "FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR not available: skipped"));
+    EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
+    // Nothing to group without the manager.
+    f.compile.capture().clear_debug_lines();
+    EXPECT_TRUE(m->alter_design());
+    EXPECT_FALSE(f.compile.capture().has_debug_line_containing("MEMINT_OP_GROUPs"));
 }
 
 TEST(FtkModuleMint, AtomModUtilityDebugTurnedOnOnlyWhenUnsetAndDebugging) {

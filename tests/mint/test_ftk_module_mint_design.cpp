@@ -469,7 +469,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
                               "create_dqslb_multi_rank_write_ctrl_path_cells", "create_config_clock_links",
                               "create_hmcphy_cells", "duplicate_ldc_cells"}));
     EXPECT_EQ(t.count_debug("setup_placement_callbacks not available: skipped"), 1);
-    EXPECT_EQ(t.count_debug("FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR::do_grouping not available: skipped"), 1);
+    EXPECT_EQ(t.count_debug("MINT: Identified 0 MEMINT_OP_GROUPs"), 1);
 }
 
 namespace {
@@ -505,6 +505,7 @@ TEST_P(FtkModuleMintStagesWholeFit, WithoutAutodisableTheStagesRunInEveryPeriphe
     const int scans = count_lines(texts, SCAN_LINE + std::string(": Found 0 MINT atoms"));
     EXPECT_GE(scans, 2);
     EXPECT_EQ(count_lines(texts, "setup_placement_callbacks not available: skipped"), scans);
+    EXPECT_EQ(count_lines(texts, "MINT: Identified 0 MEMINT_OP_GROUPs"), scans);
     EXPECT_TRUE(compile.capture().internal_errors().empty());
 }
 

@@ -267,7 +267,7 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
     }
     m_allow_memint_group_placement_optimization = cfg_is_on("ftk_allow_memint_group_placement_optimization", true);
     if (m_allow_memint_group_placement_optimization) {
-        ftk_msg_debug("FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR not available: skipped");
+        m_optimization_group_mgr = new FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR(*this);
     } else {
         ftk_msg_debug(
             "FTK_MODULE_MINT: ftk_allow_memint_group_placement_optimization=OFF --> Memory interface group "
@@ -343,6 +343,8 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
         delete m_rand;
         m_rand = nullptr;
     }
+    delete m_optimization_group_mgr;
+    m_optimization_group_mgr = nullptr;
     delete m_arch;
     m_arch = nullptr;
     m_ldc_atom_to_dup_group.clear();

@@ -12,6 +12,7 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/mint/ftk_module_mint_arch.h"
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
+#include "fitter/ftk/mint/ftk_module_mint_memint_op_group.h"
 #include "host/fpp/fpp_order.h"
 
 class FIOMGR_IO_MANAGER;
@@ -226,6 +227,11 @@ public:
     void link_dqslbs_with_dqssigs_internal(FPP_CELL* src_dqslb, FPP_CELL* dst_dqslb);
     virtual bool setup_placement_callbacks();
     void add_mint_optimization_group_requirements();
+    // The chains and PLL groups a cell is related to through links (a DQ or
+    // address/command group through its own or its chains' links, the PLL groups also
+    // through the chains' clock-mux groups); the set must be empty.
+    void get_related_leveling_delay_chain_cells(FPP_CELL* cell, FTK_MEMINT_CELL_SET& ldc_cells);
+    void get_related_ffpll_group_cells(FPP_CELL* cell, FTK_MEMINT_CELL_SET& ffpll_cells);
     // Every atom left in the ledger is one error, posted at once; true for none.
     bool do_unclustered_atom_legality_check(FITCC_MSGR& msgr);
     // DQS configurations still in the ledger join the block their delay settings reach.

@@ -289,7 +289,8 @@ bool FTK_MODULE_MINT::alter_design() {
 
 void FTK_MODULE_MINT::add_mint_optimization_group_requirements() {
     if (!m_allow_memint_group_placement_optimization) return;
-    ftk_msg_debug("FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR::do_grouping not available: skipped");
+    FTK_IE_UNLESS(m_optimization_group_mgr);
+    m_optimization_group_mgr->do_grouping();
 }
 
 bool FTK_MODULE_MINT::do_unclustered_atom_legality_check(FITCC_MSGR& msgr) {

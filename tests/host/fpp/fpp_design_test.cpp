@@ -318,6 +318,43 @@ TEST_F(FppDesignTest, ChildrenOfATypeAreTheDirectOnesInOrder) {
     EXPECT_TRUE(a->children(FPP_NULL).empty());
 }
 
+TEST_F(FppDesignTest, ConnectedCellsAreOneLinkAwayWithTheOptionsChoosingTheLinks) {
+    const FPP_SYMBOL GROUP = sym("GROUP"), CHAIN = sym("CHAIN"), PLL = sym("PLL"), COUNTER = sym("COUNTER");
+    const FPP_SYMBOL OUT = sym("OUT"), IN = sym("IN");
+    // group holds block holds select; chains and counters link to the select and the group.
+    FPP_CELL* group = cell("group", GROUP);
+    FPP_CELL* block = cell("block", CLUSTER);
+    FPP_CELL* select = cell("select", PAD);
+    group->add_child(block);
+    block->add_child(select);
+    FPP_CELL* chain_in = cell("chain_in", CHAIN);
+    FPP_CELL* chain_out = cell("chain_out", CHAIN);
+    FPP_CELL* chain_far = cell("chain_far", CHAIN);
+    FPP_CELL* pll = cell("pll", PLL);
+    FPP_CELL* counter = cell("counter", COUNTER);
+    pll->add_child(counter);
+    FPP_CELL* inner_chain = cell("inner_chain", CHAIN);
+    block->add_child(inner_chain);
+    FPP_LINK::create(chain_out, OUT, select, IN, {});
+    FPP_LINK::create(group, OUT, chain_in, IN, {});
+    FPP_LINK::create(chain_in, OUT, chain_far, IN, {});
+    FPP_LINK::create(counter, OUT, select, IN, {});
+    FPP_LINK::create(select, OUT, inner_chain, IN, {});
+
+    using CELLS = std::vector<FPP_CELL*>;
+    EXPECT_EQ(group->connected_cells(CHAIN, false, false, false), CELLS{chain_in});
+    EXPECT_EQ(group->connected_cells(CHAIN, true, false, false), CELLS{chain_in});
+    EXPECT_EQ(group->connected_cells(CHAIN, true, true, false), (CELLS{chain_in, chain_out}));
+    EXPECT_EQ(select->connected_cells(CHAIN, false, true, false), (CELLS{chain_out, inner_chain}));
+    EXPECT_TRUE(group->connected_cells(PLL, true, true, false).empty());
+    EXPECT_EQ(group->connected_cells(PLL, true, true, true), CELLS{pll});
+    EXPECT_EQ(group->connected_cells(COUNTER, true, true, true), CELLS{counter});
+    EXPECT_EQ(pll->connected_cells(GROUP, true, false, true), CELLS{group});
+    EXPECT_TRUE(pll->connected_cells(GROUP, false, true, true).empty());
+    EXPECT_EQ(chain_in->connected_cells(GROUP, false, true, false), CELLS{group});
+    EXPECT_TRUE(chain_in->connected_cells(GROUP, false, false, false).empty());
+}
+
 TEST_F(FppDesignTest, CellsFormTreesAndCarryRequirementsLinksAndSignals) {
     FPP_CELL* cluster = cell("cluster", CLUSTER);
     FPP_CELL* a = cell("a", PAD, 7);
