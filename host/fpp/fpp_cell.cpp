@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_order.h"
 #include "host/fpp/fpp_region_constraint.h"
@@ -211,6 +212,7 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
     std::vector<FPP_RESOURCE*> providers;
     for (const FPP_REQUIREMENT& requirement : m_requirements) {
         FPP_RESOURCE* provider = nullptr;
+        int code = FPP_REQUIREMENT::CODE_NO_RESOURCE;
         for (FPP_RESOURCE* resource : location->resources()) {
             if (resource->name() != requirement.name()) continue;
             int status = FPP_REQUIREMENT::CODE_SATISFIED;
@@ -218,13 +220,16 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
                 provider = resource;
                 break;
             }
+            code = status;
         }
-        if (provider == nullptr) {
-            for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
+        // An unmet requirement that may stay unmet has no provider.
+        if (provider == nullptr && !fpp_requirement_may_go_unmet(requirement, code)) {
+            for (size_t i = providers.size(); i-- > 0;)
+                if (providers[i] != nullptr) providers[i]->unuse(m_requirements[i]);
             result = PLACE_REQUIREMENT;
             return false;
         }
-        provider->use(requirement);
+        if (provider != nullptr) provider->use(requirement);
         providers.push_back(provider);
     }
     PLACEMENT& placement = m_placement.modify();
@@ -249,7 +254,8 @@ void FPP_CELL::unplace() {
     // A route needs both of its cells where they are.
     for (const FPP_LINK* link : m_links) fpp_unroute_link(link);
     const std::vector<FPP_RESOURCE*> providers = m_placement.get().providers;
-    for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
+    for (size_t i = providers.size(); i-- > 0;)
+        if (providers[i] != nullptr) providers[i]->unuse(m_requirements[i]);
     std::vector<FPP_CELL*>& cells = location->m_cells.modify();
     cells.erase(std::find(cells.begin(), cells.end(), this));
     PLACEMENT& placement = m_placement.modify();

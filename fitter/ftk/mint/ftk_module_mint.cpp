@@ -377,7 +377,7 @@ bool FTK_MODULE_MINT::create_device() {
     add_summary_resources(m_device, DQ_GROUP, IO_PAD, BONDED_IO_PAD);
     add_summary_resources_to_ldcs();
     assert_io_config_data();
-    ftk_msg_debug("add_mint_pll_resources not available: skipped");
+    add_mint_pll_resources();
     return true;
 }
 

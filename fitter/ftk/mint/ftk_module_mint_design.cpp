@@ -277,11 +277,6 @@ bool FTK_MODULE_MINT::create_dll_and_ldc_cells() {
     return clustered;
 }
 
-bool FTK_MODULE_MINT::setup_placement_callbacks() {
-    ftk_msg_debug("setup_placement_callbacks not available: skipped");
-    return true;
-}
-
 bool FTK_MODULE_MINT::alter_design() {
     add_mint_optimization_group_requirements();
     return true;

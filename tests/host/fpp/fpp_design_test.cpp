@@ -11,6 +11,7 @@
 #include "host/cfg/cfg.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_region_constraint.h"
@@ -221,6 +222,42 @@ TEST_F(FppDesignTest, PlacementChecksTypeRoomRegionAndRequirements) {
     EXPECT_EQ(a->location(), nullptr);
     EXPECT_TRUE(pad->get_cells().empty());
     EXPECT_EQ(pad->resource(SE_IO, FPP_NULL)->get_remaining(FPP_NULL), 1);
+}
+
+TEST_F(FppDesignTest, RequirementKindsBindWhereOfferedOrOnlyAsPreference) {
+    const FPP_SYMBOL GROUP = sym("GROUP"), FAST = sym("FAST");
+    FPP_LOCATION* bare = location("bare", PAD);
+    FPP_LOCATION* merged = location("merged", PAD);
+    FPP_LOCATION* fast = location("fast", PAD);
+    merged->add_resource(FPP_RESOURCE::create_range_option(GROUP, 0, 100, 1, 1), true);
+    fast->add_resource(FPP_RESOURCE::create_constant(FAST, FPP_NULL, 1), true);
+    FPP_CELL* first = cell("first", PAD);
+    FPP_CELL* second = cell("second", PAD);
+    FPP_CELL* third = cell("third", PAD);
+    for (FPP_CELL* c : {first, second}) c->add_requirement(FPP_REQUIREMENT(GROUP, num(c == first ? 5 : 6), 1, 1));
+    third->add_requirement(FPP_REQUIREMENT(FAST, FPP_NULL, 1, 2));
+
+    // Where offered: binding only on a location with a resource of the name.
+    EXPECT_TRUE(fpp_fit_kind(first, bare).ok());
+    ASSERT_TRUE(first->place(merged));
+    merged->set_shareable(true);
+    int code = -1;
+    EXPECT_FALSE(second->place(merged, &code));
+    EXPECT_EQ(code, FPP_CELL::PLACE_REQUIREMENT);
+    EXPECT_EQ(fpp_fit_kind(second, merged).result, FPP_FIT::FIT_REQUIREMENT);
+    EXPECT_TRUE(second->place(bare));
+    second->unplace();
+    first->unplace();
+    EXPECT_TRUE(second->place(merged));
+
+    // A preference never refuses; a location that misses it costs more.
+    const FPP_FIT on_fast = fpp_fit_kind(third, fast);
+    const FPP_FIT on_bare = fpp_fit_kind(third, bare);
+    EXPECT_TRUE(on_fast.ok() && on_bare.ok());
+    EXPECT_LT(on_fast.cost, on_bare.cost);
+    EXPECT_TRUE(third->place(bare));
+    third->unplace();
+    EXPECT_TRUE(bare->get_cells().empty());
 }
 
 TEST_F(FppDesignTest, ARefusedPlacementGivesBackWhatItTook) {
