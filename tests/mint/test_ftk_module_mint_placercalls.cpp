@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "host/catalogue/catalogue_families.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
+#include "fitter/ftk/mint/ftk_module_mint_memint_op_group.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
@@ -200,6 +203,37 @@ TEST(FtkModuleMintPlacerCalls, NextCellFollowsTheClockChainToItsSource) {
     EXPECT_EQ(mint->next_cell_to_place(side.dll, {}), side.pll);
     EXPECT_EQ(mint->next_cell_to_place(side.pll, {}), nullptr);
     EXPECT_EQ(mint->next_cell_to_place(t.cluster("dq0"), {}), nullptr);
+
+    // A placed PLL group points at its unplaced reference clock, the chain and DLL
+    // still unplaced.
+    const auto place_by_hand = [&](FPP_CELL* cell) {
+        FPP_LOCATION* loc = FPP_LOCATION::create(t.design()->device());
+        loc->set_types({cell->type()});
+        loc->set_name(cell->name() + "_LOC");
+        ASSERT_TRUE(cell->place(loc));
+    };
+    FPP_CELL* refclk = t.add_cell(mint->IO_CLUSTER, "refclk", nullptr);
+    t.link(refclk, mint->DATAOUT, side.pll, mint->CLKIN);
+    place_by_hand(side.pll);
+    EXPECT_EQ(mint->next_cell_to_place(group, {}), refclk);
+    place_by_hand(refclk);
+    EXPECT_EQ(mint->next_cell_to_place(group, {}), side.dll);
+    place_by_hand(side.dll);
+    EXPECT_EQ(mint->next_cell_to_place(group, {}), side.chain);
+
+    // Another group's chains, partly placed, come before this group's.
+    FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR& mgr = *mint->m_optimization_group_mgr;
+    FPP_CELL* other_placed = t.add_cell(mint->LEVELING_DELAY_CHAIN, "other_placed", nullptr);
+    FPP_CELL* other_open = t.add_cell(mint->LEVELING_DELAY_CHAIN, "other_open", nullptr);
+    place_by_hand(other_placed);
+    mgr.cleanup();
+    mgr.add_cell_to_group(side.chain, 1, false);
+    mgr.add_cell_to_group(other_placed, 2, false);
+    mgr.add_cell_to_group(other_open, 2, false);
+    mgr.set_group_ids();
+    EXPECT_EQ(mint->next_ldc_cell_to_place(side.chain), other_open);
+    EXPECT_EQ(mint->next_ldc_cell_to_place(other_open), nullptr);
+    EXPECT_EQ(mint->next_ldc_cell_to_place(side.dll), nullptr);
 }
 
 TEST(FtkModuleMintPlacerCalls, FlexibilityAndEquivalenceClasses) {
@@ -281,4 +315,116 @@ TEST(FtkModuleMintPlacerCalls, ChainLocationOrderKeepsOneCandidateAndTheSwitched
     mint->sort_locations(chain, order);
     EXPECT_EQ(order.size(), reversed.size());
     EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), reversed.begin()));
+}
+
+TEST(FtkModuleMintPlacerCalls, ChainLocationOrderFollowsTheGroupsQuadrant) {
+    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
+    f.build_model();
+    FTK_MODULE_MINT* mint = f.mint();
+    FTK_IO_BANK_UTIL* banks = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
+    banks->cleanup();
+    banks->initalize(f.device());
+    FPP_DESIGN design(f.device());
+    const auto cell = [&](FPP_SYMBOL type, const std::string& name) {
+        FPP_CELL* c = FPP_CELL::create(&design, mint);
+        c->set_type(type);
+        c->set_name(name);
+        return c;
+    };
+    const auto quadrant_of = [&](FPP_LOCATION* ldc_loc) {
+        FTK_IO_BANK_LOC_SET driven;
+        mint->get_banks_driven_by_ldc(ldc_loc, driven);
+        EXPECT_EQ(driven.size(), 1u);
+        return banks->get_bank_info(*driven.begin())->m_quadrant;
+    };
+    const auto slow = [&](FPP_LOCATION* ldc_loc) {
+        FTK_IO_BANK_LOC_SET driven;
+        mint->get_banks_driven_by_ldc(ldc_loc, driven);
+        return banks->get_bank_info(*driven.begin())->m_io_speed == FTK_IO_SPEED_SLOW;
+    };
+    const std::vector<FPP_LOCATION*> all = f.device()->locations(mint->LEVELING_DELAY_CHAIN);
+    ASSERT_GE(all.size(), 4u);
+    // The part has no slow corner banks: the first chain's bank of each quadrant with
+    // several chains becomes one.
+    std::map<int, std::vector<FPP_LOCATION*>> by_quadrant;
+    for (FPP_LOCATION* loc : all) by_quadrant[quadrant_of(loc)].push_back(loc);
+    std::set<int> quadrants;
+    for (const auto& [quadrant, locs] : by_quadrant) {
+        quadrants.insert(quadrant);
+        if (locs.size() < 2) continue;
+        FTK_IO_BANK_LOC_SET driven;
+        mint->get_banks_driven_by_ldc(locs.front(), driven);
+        banks->get_bank_info(*driven.begin())->m_io_speed = FTK_IO_SPEED_SLOW;
+    }
+    ASSERT_GE(quadrants.size(), 2u);
+
+    FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR& mgr = *mint->m_optimization_group_mgr;
+    FPP_CELL* chain = cell(mint->LEVELING_DELAY_CHAIN, "chain");
+    // Without a group every location matches: the clean ones first, in the given order.
+    std::vector<FPP_LOCATION*> order = all;
+    mint->sort_locations(chain, order);
+    std::vector<FPP_LOCATION*> expected;
+    for (bool awkward : {false, true})
+        for (FPP_LOCATION* loc : all)
+            if (slow(loc) == awkward) expected.push_back(loc);
+    EXPECT_EQ(order, expected);
+
+    // The group's placed chain names the quadrant; its chains go there first.
+    FPP_LOCATION* placed_at = nullptr;
+    for (FPP_LOCATION* loc : all)
+        if (!slow(loc)) placed_at = loc;
+    FPP_CELL* placed = cell(mint->LEVELING_DELAY_CHAIN, "placed");
+    ASSERT_TRUE(placed->place(placed_at));
+    mgr.cleanup();
+    mgr.add_cell_to_group(chain, 1, false);
+    mgr.add_cell_to_group(placed, 1, false);
+    mgr.set_group_ids();
+    const int target = quadrant_of(placed_at);
+    order = all;
+    mint->sort_locations(chain, order);
+    expected.clear();
+    for (bool awkward : {false, true})
+        for (bool matches : {true, false})
+            for (FPP_LOCATION* loc : all)
+                if (slow(loc) == awkward && (quadrant_of(loc) == target) == matches) expected.push_back(loc);
+    EXPECT_EQ(order, expected);
+
+    // Once the group uses a slow bank only the quadrant counts.
+    FPP_LOCATION* slow_at = nullptr;
+    for (FPP_LOCATION* loc : all)
+        if (slow(loc) && quadrant_of(loc) == target) slow_at = loc;
+    ASSERT_NE(slow_at, nullptr);
+    {
+        FPP_CELL* slow_chain = cell(mint->LEVELING_DELAY_CHAIN, "slow_chain");
+        ASSERT_TRUE(slow_chain->place(slow_at));
+        mgr.add_cell_to_group(slow_chain, 1, false);
+        order = all;
+        mint->sort_locations(chain, order);
+        expected.clear();
+        for (bool matches : {true, false})
+            for (FPP_LOCATION* loc : all)
+                if ((quadrant_of(loc) == target) == matches) expected.push_back(loc);
+        EXPECT_EQ(order, expected);
+        slow_chain->unplace();
+    }
+
+    // The group's first chain goes to the quadrant with the most free pads on Torvik's top
+    // and bottom non-slow banks, the lower one on a tie.
+    placed->unplace();
+    std::map<int, int> free_pads;
+    for (int quadrant : quadrants) {
+        for (FPP_LOCATION* bank : banks->get_io_banks_in_quadrant(static_cast<FTK_QUADRANT_TYPE>(quadrant))) {
+            const FTK_IO_BANK_INFO* info = banks->get_bank_info(bank);
+            if (info->m_io_speed == FTK_IO_SPEED_SLOW) continue;
+            if (info->m_edge != FTK_TOP_EDGE && info->m_edge != FTK_BOTTOM_EDGE) continue;
+            for (FPP_LOCATION* pad : bank->descendants(mint->IO_PAD)) free_pads[quadrant] += pad->get_cells().empty();
+        }
+    }
+    int best = *quadrants.begin();
+    for (int quadrant : quadrants)
+        if (free_pads[quadrant] > free_pads[best]) best = quadrant;
+    order = all;
+    mint->sort_locations(chain, order);
+    EXPECT_FALSE(slow(order.front()));
+    EXPECT_EQ(quadrant_of(order.front()), best);
 }
