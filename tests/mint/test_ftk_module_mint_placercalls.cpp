@@ -428,3 +428,57 @@ TEST(FtkModuleMintPlacerCalls, ChainLocationOrderFollowsTheGroupsQuadrant) {
     EXPECT_FALSE(slow(order.front()));
     EXPECT_EQ(quadrant_of(order.front()), best);
 }
+
+TEST(FtkModuleMintPlacerCalls, OnTorvikTheBanksAtTheTopEndsOfTheSidesReachTheTop) {
+    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
+    f.build_model();
+    FTK_MODULE_MINT* mint = f.mint();
+    FTK_IO_BANK_UTIL* banks = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
+    banks->cleanup();
+    banks->initalize(f.device());
+    FPP_DESIGN design(f.device());
+    const auto cell = [&](FPP_SYMBOL type, const std::string& name) {
+        FPP_CELL* c = FPP_CELL::create(&design, mint);
+        c->set_type(type);
+        c->set_name(name);
+        return c;
+    };
+    const auto dll_location_at = [&](int x, int y) {
+        FPP_LOCATION* loc = FPP_LOCATION::create(f.device());
+        loc->set_types({mint->DLL});
+        loc->set_name("DLL_X" + std::to_string(x) + "_Y" + std::to_string(y));
+        loc->set_coordinates(x, y, 0);
+        return loc;
+    };
+    const auto group_location_in = [&](const std::string& bank) -> FPP_LOCATION* {
+        for (FPP_LOCATION* loc : f.device()->locations(mint->DQ_GROUP)) {
+            FPP_LOCATION* bank_loc = banks->get_bank_from_loc(loc);
+            if (bank_loc != nullptr && bank_loc->name() == bank && loc->get_cells().empty()) return loc;
+        }
+        return nullptr;
+    };
+    FPP_LOCATION* top = dll_location_at(device_nx() / 2, device_ny() - 1);
+    FPP_LOCATION* bottom = dll_location_at(device_nx() / 2, 0);
+    FPP_LOCATION* right = dll_location_at(device_nx() - 1, device_ny() / 2);
+    struct CASE {
+        const char* bank;
+        bool top;
+        bool bottom;
+        bool right;
+    };
+    const CASE cases[] = {{"6A", true, false, true}, {"5A", false, true, true}, {"4A", false, true, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.bank);
+        FPP_LOCATION* where = group_location_in(c.bank);
+        ASSERT_NE(where, nullptr);
+        FPP_CELL* group = cell(mint->DQ_GROUP, std::string("group_") + c.bank);
+        ASSERT_TRUE(group->place(where));
+        FPP_CELL* dll = cell(mint->DLL, std::string("dll_") + c.bank);
+        FPP_CELL* chain = cell(mint->LEVELING_DELAY_CHAIN, std::string("chain_") + c.bank);
+        FPP_LINK::create(dll, mint->DELAYCTRL, chain, mint->DELAYCTRL, {});
+        FPP_LINK::create(chain, mint->CLKOUT, group, mint->CLKIN, {});
+        EXPECT_EQ(mint->can_likely_place(dll, top, nullptr, nullptr), c.top);
+        EXPECT_EQ(mint->can_likely_place(dll, bottom, nullptr, nullptr), c.bottom);
+        EXPECT_EQ(mint->can_likely_place(dll, right, nullptr, nullptr), c.right);
+    }
+}
