@@ -57,6 +57,39 @@ struct DLL_SIDE {
     FPP_CELL* pll;
 };
 
+
+// A memory-interface part's device model with the placement utility's bank data, and
+// a periphery design of cells made by hand on it.
+class PART_DESIGN {
+public:
+    explicit PART_DESIGN(const char* part) : f(part_named(part)) {
+        f.build_model();
+        mint = f.mint();
+        banks = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
+        banks->cleanup();
+        banks->initalize(f.device());
+        design = std::make_unique<FPP_DESIGN>(f.device());
+    }
+    FPP_CELL* cell(FPP_SYMBOL type, const std::string& name) {
+        FPP_CELL* c = FPP_CELL::create(design.get(), mint);
+        c->set_type(type);
+        c->set_name(name);
+        return c;
+    }
+    FPP_LOCATION* dll_location_at(int x, int y) {
+        FPP_LOCATION* loc = FPP_LOCATION::create(f.device());
+        loc->set_types({mint->DLL});
+        loc->set_name("DLL_X" + std::to_string(x) + "_Y" + std::to_string(y));
+        loc->set_coordinates(x, y, 0);
+        return loc;
+    }
+
+    FTK_TEST_MINT_DEVICE_FIXTURE f;
+    FTK_MODULE_MINT* mint = nullptr;
+    FTK_IO_BANK_UTIL* banks = nullptr;
+    std::unique_ptr<FPP_DESIGN> design;
+};
+
 }  // namespace
 
 TEST(FtkModuleMintPlacerCalls, EdgeClassesOnTheMemoryInterfacePart) {
@@ -137,15 +170,9 @@ TEST(FtkModuleMintPlacerCalls, PllResourcesOnTheMemoryInterfaceParts) {
 
 TEST(FtkModuleMintPlacerCalls, DllLocationMustReachEveryGroupItControls) {
     // On the memory-interface part, where the chip has an interior; cells by hand.
-    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("DRL8M"));
-    FTK_MODULE_MINT* mint = f.mint();
-    FPP_DESIGN design(f.device());
-    const auto cell = [&](FPP_SYMBOL type, const char* name) {
-        FPP_CELL* c = FPP_CELL::create(&design, mint);
-        c->set_type(type);
-        c->set_name(name);
-        return c;
-    };
+    PART_DESIGN d("DRL8M");
+    FTK_MODULE_MINT* mint = d.mint;
+    const auto cell = [&d](FPP_SYMBOL type, const char* name) { return d.cell(type, name); };
     const auto dll_side = [&](const std::vector<FPP_CELL*>& groups) {
         FPP_CELL* dll = cell(mint->DLL, "dll");
         FPP_CELL* chain = cell(mint->LEVELING_DELAY_CHAIN, "chain");
@@ -153,13 +180,7 @@ TEST(FtkModuleMintPlacerCalls, DllLocationMustReachEveryGroupItControls) {
         for (FPP_CELL* group : groups) FPP_LINK::create(chain, mint->CLKOUT, group, mint->CLKIN, {});
         return dll;
     };
-    const auto dll_location_at = [&](int x, int y) {
-        FPP_LOCATION* loc = FPP_LOCATION::create(f.device());
-        loc->set_types({mint->DLL});
-        loc->set_name("DLL_X" + std::to_string(x) + "_Y" + std::to_string(y));
-        loc->set_coordinates(x, y, 0);
-        return loc;
-    };
+    const auto dll_location_at = [&d](int x, int y) { return d.dll_location_at(x, y); };
     const int X_MAX = device_nx();
     const int Y_MAX = device_ny();
     FPP_CELL* group = cell(mint->DQ_GROUP, "group");
@@ -318,19 +339,11 @@ TEST(FtkModuleMintPlacerCalls, ChainLocationOrderKeepsOneCandidateAndTheSwitched
 }
 
 TEST(FtkModuleMintPlacerCalls, ChainLocationOrderFollowsTheGroupsQuadrant) {
-    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
-    f.build_model();
-    FTK_MODULE_MINT* mint = f.mint();
-    FTK_IO_BANK_UTIL* banks = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
-    banks->cleanup();
-    banks->initalize(f.device());
-    FPP_DESIGN design(f.device());
-    const auto cell = [&](FPP_SYMBOL type, const std::string& name) {
-        FPP_CELL* c = FPP_CELL::create(&design, mint);
-        c->set_type(type);
-        c->set_name(name);
-        return c;
-    };
+    PART_DESIGN d("TRV44M");
+    FTK_MODULE_MINT* mint = d.mint;
+    FTK_IO_BANK_UTIL* banks = d.banks;
+    FTK_TEST_MINT_DEVICE_FIXTURE& f = d.f;
+    const auto cell = [&d](FPP_SYMBOL type, const std::string& name) { return d.cell(type, name); };
     const auto quadrant_of = [&](FPP_LOCATION* ldc_loc) {
         FTK_IO_BANK_LOC_SET driven;
         mint->get_banks_driven_by_ldc(ldc_loc, driven);
@@ -430,26 +443,12 @@ TEST(FtkModuleMintPlacerCalls, ChainLocationOrderFollowsTheGroupsQuadrant) {
 }
 
 TEST(FtkModuleMintPlacerCalls, OnTorvikTheBanksAtTheTopEndsOfTheSidesReachTheTop) {
-    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
-    f.build_model();
-    FTK_MODULE_MINT* mint = f.mint();
-    FTK_IO_BANK_UTIL* banks = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
-    banks->cleanup();
-    banks->initalize(f.device());
-    FPP_DESIGN design(f.device());
-    const auto cell = [&](FPP_SYMBOL type, const std::string& name) {
-        FPP_CELL* c = FPP_CELL::create(&design, mint);
-        c->set_type(type);
-        c->set_name(name);
-        return c;
-    };
-    const auto dll_location_at = [&](int x, int y) {
-        FPP_LOCATION* loc = FPP_LOCATION::create(f.device());
-        loc->set_types({mint->DLL});
-        loc->set_name("DLL_X" + std::to_string(x) + "_Y" + std::to_string(y));
-        loc->set_coordinates(x, y, 0);
-        return loc;
-    };
+    PART_DESIGN d("TRV44M");
+    FTK_MODULE_MINT* mint = d.mint;
+    FTK_IO_BANK_UTIL* banks = d.banks;
+    FTK_TEST_MINT_DEVICE_FIXTURE& f = d.f;
+    const auto cell = [&d](FPP_SYMBOL type, const std::string& name) { return d.cell(type, name); };
+    const auto dll_location_at = [&d](int x, int y) { return d.dll_location_at(x, y); };
     const auto group_location_in = [&](const std::string& bank) -> FPP_LOCATION* {
         for (FPP_LOCATION* loc : f.device()->locations(mint->DQ_GROUP)) {
             FPP_LOCATION* bank_loc = banks->get_bank_from_loc(loc);
