@@ -4,7 +4,9 @@
 #include <ostream>
 
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_order.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_symbol.h"
@@ -97,6 +99,29 @@ FPP_CELL* FPP_CELL::ancestor(FPP_SYMBOL type) const {
     return nullptr;
 }
 
+std::vector<FPP_CELL*> FPP_CELL::connected_cells(FPP_SYMBOL type, bool descend, bool fanins, bool enclosing) const {
+    std::vector<const FPP_CELL*> tree(1, this);
+    for (size_t i = 0; descend && i < tree.size(); ++i)
+        for (const FPP_CELL* child : tree[i]->m_children) tree.push_back(child);
+    const auto in_tree = [&tree](const FPP_CELL* cell) {
+        return std::find(tree.begin(), tree.end(), cell) != tree.end();
+    };
+    std::vector<FPP_CELL*> found;
+    const auto reach = [&](FPP_CELL* far_end) {
+        if (far_end == nullptr) return;
+        FPP_CELL* cell = enclosing ? far_end->ancestor(type) : far_end;
+        if (cell == nullptr || cell->m_type != type || in_tree(cell)) return;
+        fpp_insert_by_id(found, cell);
+    };
+    for (const FPP_CELL* cell : tree) {
+        for (const FPP_LINK* link : cell->m_links) {
+            if (link->src() == cell) reach(link->dst());
+            if (fanins && link->dst() == cell) reach(link->src());
+        }
+    }
+    return found;
+}
+
 bool FPP_CELL::has_requirement(FPP_SYMBOL name) const {
     for (const FPP_REQUIREMENT& requirement : m_requirements)
         if (requirement.name() == name) return true;
@@ -187,6 +212,7 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
     std::vector<FPP_RESOURCE*> providers;
     for (const FPP_REQUIREMENT& requirement : m_requirements) {
         FPP_RESOURCE* provider = nullptr;
+        int code = FPP_REQUIREMENT::CODE_NO_RESOURCE;
         for (FPP_RESOURCE* resource : location->resources()) {
             if (resource->name() != requirement.name()) continue;
             int status = FPP_REQUIREMENT::CODE_SATISFIED;
@@ -194,13 +220,16 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
                 provider = resource;
                 break;
             }
+            code = status;
         }
-        if (provider == nullptr) {
-            for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
+        // An unmet requirement that may stay unmet has no provider.
+        if (provider == nullptr && !fpp_requirement_may_go_unmet(requirement, code)) {
+            for (size_t i = providers.size(); i-- > 0;)
+                if (providers[i] != nullptr) providers[i]->unuse(m_requirements[i]);
             result = PLACE_REQUIREMENT;
             return false;
         }
-        provider->use(requirement);
+        if (provider != nullptr) provider->use(requirement);
         providers.push_back(provider);
     }
     PLACEMENT& placement = m_placement.modify();
@@ -225,7 +254,8 @@ void FPP_CELL::unplace() {
     // A route needs both of its cells where they are.
     for (const FPP_LINK* link : m_links) fpp_unroute_link(link);
     const std::vector<FPP_RESOURCE*> providers = m_placement.get().providers;
-    for (size_t i = providers.size(); i-- > 0;) providers[i]->unuse(m_requirements[i]);
+    for (size_t i = providers.size(); i-- > 0;)
+        if (providers[i] != nullptr) providers[i]->unuse(m_requirements[i]);
     std::vector<FPP_CELL*>& cells = location->m_cells.modify();
     cells.erase(std::find(cells.begin(), cells.end(), this));
     PLACEMENT& placement = m_placement.modify();

@@ -77,6 +77,12 @@ public:
     FPP_CELL* contained_cell(FPP_SYMBOL type) const;
     // The nearest of this cell and its ancestors with the type, or null.
     FPP_CELL* ancestor(FPP_SYMBOL type) const;
+    // The cells of the type one link away, in id order: the far ends of the links
+    // leaving this cell (with `descend`, leaving it or a cell below it, the tree walked
+    // breadth first) and, with `fanins`, of the links entering them; with `enclosing`, a
+    // far end also stands for the nearest cell of the type that holds it (a counter for
+    // its PLL group). Cells of the walked tree are never found.
+    std::vector<FPP_CELL*> connected_cells(FPP_SYMBOL type, bool descend, bool fanins, bool enclosing) const;
 
     const std::vector<FPP_REQUIREMENT>& requirements() const { return m_requirements; }
     bool has_requirement(FPP_SYMBOL name) const;

@@ -38,6 +38,11 @@ bool fpp_placed_below_outside(const FPP_CELL* cell, const FPP_LOCATION* location
 
 }  // namespace
 
+bool fpp_requirement_may_go_unmet(const FPP_REQUIREMENT& requirement, int code) {
+    if (requirement.kind() == FPP_REQUIREMENT_PREFERENCE) return true;
+    return requirement.kind() == FPP_REQUIREMENT_WHERE_OFFERED && code == FPP_REQUIREMENT::CODE_NO_RESOURCE;
+}
+
 FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
     FPP_FIT fit;
     if (!location->has_type(cell->type())) {
@@ -71,6 +76,10 @@ FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
             if (code == FPP_REQUIREMENT::CODE_NO_RESOURCE ||
                 (code == FPP_REQUIREMENT::CODE_NOT_OFFERED && status != FPP_REQUIREMENT::CODE_NOT_OFFERED))
                 code = status;
+        }
+        if (!satisfied && fpp_requirement_may_go_unmet(requirement, code)) {
+            if (requirement.kind() == FPP_REQUIREMENT_PREFERENCE) fit.cost += FPP_PREFERENCE_MISS_COST;
+            continue;
         }
         if (!satisfied) {
             fit.result = FPP_FIT::FIT_REQUIREMENT;

@@ -4,6 +4,7 @@
 
 class FPP_CELL;
 class FPP_LOCATION;
+class FPP_REQUIREMENT;
 
 struct FPP_FIT {
     enum RESULT {
@@ -30,6 +31,15 @@ struct FPP_FIT {
 
     bool ok() const { return result == FIT_OK; }
 };
+
+// How a requirement binds, by its kind: a hard one must be met; a conditional one only
+// on a location that has a resource of its name; a preference never refuses a location,
+// it makes one that misses it dearer.
+enum FPP_REQUIREMENT_KIND { FPP_REQUIREMENT_HARD = 0, FPP_REQUIREMENT_WHERE_OFFERED = 1, FPP_REQUIREMENT_PREFERENCE = 2 };
+constexpr int FPP_PREFERENCE_MISS_COST = 1000;
+// Whether a requirement that no resource of the location satisfies still lets the cell
+// go there; `code` is why it is not satisfied (FPP_REQUIREMENT::CODE).
+bool fpp_requirement_may_go_unmet(const FPP_REQUIREMENT& requirement, int code);
 
 // Type, room, region and requirements: what only depends on the kind of the cell.
 // Requirements are weighed one by one; placing checks them together.

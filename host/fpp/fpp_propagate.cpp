@@ -18,6 +18,13 @@
 
 namespace {
 
+// Only a hard requirement narrows the locations a cell may take.
+const FPP_REQUIREMENT* fpp_first_hard_requirement(const FPP_CELL* cell) {
+    for (const FPP_REQUIREMENT& requirement : cell->requirements())
+        if (requirement.kind() == FPP_REQUIREMENT_HARD) return &requirement;
+    return nullptr;
+}
+
 // Each key's ids in one pool block, in the order added: `entries` holds (key slot,
 // location id) pairs.
 template <class KEEP>
@@ -323,9 +330,9 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     if (region && region->location()) {
         for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
             if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
-    } else if (!cell->requirements().empty()) {
+    } else if (const FPP_REQUIREMENT* hard = fpp_first_hard_requirement(cell)) {
         // Cells of many kinds would each scan the whole device otherwise.
-        for (int id : offering(cell->requirements().front()))
+        for (int id : offering(*hard))
             if (fpp_fit_kind(cell, location(id)).ok()) ids.push_back(id);
     } else {
         for (FPP_LOCATION* location : m_device->locations(cell->type()))

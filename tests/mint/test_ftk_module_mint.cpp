@@ -88,8 +88,9 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
         }
         // With flexible address/command placement (on by default) its manager.
         EXPECT_NE(m->m_add_cmd_mgr, nullptr);
-        // Not part of the library yet: it said so and left its pointer null.
-        EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
+        ASSERT_NE(m->m_optimization_group_mgr, nullptr);
+        EXPECT_EQ(&m->m_optimization_group_mgr->m_mint, m);
+        EXPECT_EQ(m->m_optimization_group_mgr->m_last_idx, 0u);
     }
 
     MINT_FIXTURE f(DEV_FAMILY_DRALEN);
@@ -105,7 +106,11 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
     EXPECT_TRUE(has_line(f,
                          "FTK_MODULE_MINT: ftk_allow_memint_group_placement_optimization=OFF --> Memory interface "
                          "group placement optimizations will be disabled"));
-    EXPECT_FALSE(has_line(f, "FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR not available: skipped"));
+    EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
+    // Nothing to group without the manager.
+    f.compile.capture().clear_debug_lines();
+    EXPECT_TRUE(m->alter_design());
+    EXPECT_FALSE(f.compile.capture().has_debug_line_containing("MEMINT_OP_GROUPs"));
 }
 
 TEST(FtkModuleMint, AtomModUtilityDebugTurnedOnOnlyWhenUnsetAndDebugging) {

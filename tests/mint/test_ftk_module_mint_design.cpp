@@ -381,7 +381,18 @@ TEST(FtkModuleMintDllCells, CellsAndLinksOfTheDllSide) {
 
     EXPECT_TRUE(mint->m_unclustered_mint_atom_map.empty());
     EXPECT_EQ(t.count_debug("MINT: Created 1 DLL, 1 offset and 2 LDC cells"), 1);
-    EXPECT_EQ(t.count_debug("setup_placement_callbacks not available: skipped"), 1);
+
+    // The placement set-up: the module steers the DLL side and the PLL group feeding the
+    // DLL, which prefers a high-speed PLL location.
+    FPP_CELL* pll_group = output->parent();
+    for (FPP_CELL* steered : {dll, ldc0, ldc1, pll_group}) EXPECT_EQ(steered->module(), mint) << steered->name();
+    const FPP_REQUIREMENT high_speed = pll_group->requirement(mint->MINT_HIGH_SPEED_PLL);
+    EXPECT_EQ(high_speed.name(), mint->MINT_HIGH_SPEED_PLL);
+    EXPECT_EQ(high_speed.value(), FPP_NULL);
+    EXPECT_EQ(high_speed.amount(), 1);
+    EXPECT_EQ(high_speed.kind(), 2);
+    EXPECT_EQ(pll_group->has_requirement(mint->MINT_WHOLE_FFPLL_GROUP),
+              pll_group->has_requirement(mint->FFPLL_MERGE_GROUP));
 
     // The design's clean-up forgets the DLL cells.
     t.fpp_env()->delete_design();
@@ -468,8 +479,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
                               "create_dqslb_dynamic_oct_ctrl_path_cells",
                               "create_dqslb_multi_rank_write_ctrl_path_cells", "create_config_clock_links",
                               "create_hmcphy_cells", "duplicate_ldc_cells"}));
-    EXPECT_EQ(t.count_debug("setup_placement_callbacks not available: skipped"), 1);
-    EXPECT_EQ(t.count_debug("FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR::do_grouping not available: skipped"), 1);
+    EXPECT_EQ(t.count_debug("MINT: Identified 0 MEMINT_OP_GROUPs"), 1);
 }
 
 namespace {
@@ -504,7 +514,7 @@ TEST_P(FtkModuleMintStagesWholeFit, WithoutAutodisableTheStagesRunInEveryPeriphe
     EXPECT_EQ(count_lines(texts, DISABLED_LINE), 0);
     const int scans = count_lines(texts, SCAN_LINE + std::string(": Found 0 MINT atoms"));
     EXPECT_GE(scans, 2);
-    EXPECT_EQ(count_lines(texts, "setup_placement_callbacks not available: skipped"), scans);
+    EXPECT_EQ(count_lines(texts, "MINT: Identified 0 MEMINT_OP_GROUPs"), scans);
     EXPECT_TRUE(compile.capture().internal_errors().empty());
 }
 

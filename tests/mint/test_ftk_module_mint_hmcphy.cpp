@@ -145,7 +145,7 @@ TEST(FtkModuleMintHmcphy, DeviceModelOfEveryDefaultPartRunsEveryStep) {
         FTK_MODULE_MINT* mint = f.mint();
         EXPECT_TRUE(f.capture().internal_errors().empty());
         EXPECT_FALSE(f.capture().has_debug_line_containing("MINT: Loading ROUTE info..."));
-        EXPECT_TRUE(f.capture().has_debug_line_containing("add_mint_pll_resources not available: skipped"));
+        EXPECT_FALSE(f.capture().has_debug_line_containing("add_mint_pll_resources not available"));
         EXPECT_FALSE(f.device()->locations(mint->DLL).empty());
         // One line per group, and each group's bonded pads summed on it.
         const std::vector<FPP_LOCATION*> groups = f.device()->locations(mint->DQ_GROUP);

@@ -268,7 +268,7 @@ FTK_MODULE_MINT::FTK_MODULE_MINT()
     }
     m_allow_memint_group_placement_optimization = cfg_is_on("ftk_allow_memint_group_placement_optimization", true);
     if (m_allow_memint_group_placement_optimization) {
-        ftk_msg_debug("FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR not available: skipped");
+        m_optimization_group_mgr = new FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR(*this);
     } else {
         ftk_msg_debug(
             "FTK_MODULE_MINT: ftk_allow_memint_group_placement_optimization=OFF --> Memory interface group "
@@ -348,6 +348,8 @@ FTK_MODULE_MINT::~FTK_MODULE_MINT() {
         delete m_rand;
         m_rand = nullptr;
     }
+    delete m_optimization_group_mgr;
+    m_optimization_group_mgr = nullptr;
     delete m_arch;
     m_arch = nullptr;
     m_ldc_atom_to_dup_group.clear();
@@ -380,7 +382,7 @@ bool FTK_MODULE_MINT::create_device() {
     add_summary_resources(m_device, DQ_GROUP, IO_PAD, BONDED_IO_PAD);
     add_summary_resources_to_ldcs();
     assert_io_config_data();
-    ftk_msg_debug("add_mint_pll_resources not available: skipped");
+    add_mint_pll_resources();
     return true;
 }
 

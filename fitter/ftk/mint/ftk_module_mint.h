@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/mint/ftk_module_mint_arch.h"
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
+#include "fitter/ftk/mint/ftk_module_mint_memint_op_group.h"
 #include "host/fpp/fpp_order.h"
 
 class FIOMGR_IO_MANAGER;
@@ -226,6 +228,32 @@ public:
     void link_dqslbs_with_dqssigs_internal(FPP_CELL* src_dqslb, FPP_CELL* dst_dqslb);
     virtual bool setup_placement_callbacks();
     void add_mint_optimization_group_requirements();
+    // The chains and PLL groups a cell is related to through links (a DQ or
+    // address/command group through its own or its chains' links, the PLL groups also
+    // through the chains' clock-mux groups); the set must be empty.
+    void get_related_leveling_delay_chain_cells(FPP_CELL* cell, FTK_MEMINT_CELL_SET& ldc_cells);
+    void get_related_ffpll_group_cells(FPP_CELL* cell, FTK_MEMINT_CELL_SET& ffpll_cells);
+
+    // Placer callbacks. A DLL goes only where it reaches every group it controls; the
+    // chain checks keep free chain locations for a placed group's other chains; the
+    // clock chain of an interface is placed from its PLL side.
+    bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
+    bool can_likely_place_dll(FPP_CELL* dll_cell, FPP_LOCATION* location, int* cost, MSG_POST** message);
+    bool can_likely_place_ldc(FPP_CELL* ldc_cell, FPP_LOCATION* location, int* cost, MSG_POST** message);
+    bool can_likely_place_dq_group(FPP_CELL* dq_group, FPP_LOCATION* location, int* cost, MSG_POST** message);
+    FPP_CELL* next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>& cells) override;
+    // An unplaced chain of another, partly placed group; null when there is none.
+    FPP_CELL* next_ldc_cell_to_place(FPP_CELL* cell);
+    void sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations) override;
+    void adjust_flexibility(FPP_CELL* cell, int& flexibility) override;
+    int get_equivalence_class(FPP_CELL* cell) const override;
+    // Keeps the chains of one interface in one quadrant and off slow corner banks.
+    virtual void sort_locations_leveling_delay_chain(FPP_CELL* ldc_cell, std::vector<FPP_LOCATION*>& locations);
+    void add_mint_pll_requirements(const FTK_MEMINT_CELL_SET& pll_cells);
+    // The last device step: what the PLL requirements are matched against.
+    void add_mint_pll_resources();
+    // Inserts the banks the chain location serves.
+    void get_banks_driven_by_ldc(FPP_LOCATION* ldc_loc, FTK_IO_BANK_LOC_SET& banks);
     // Every atom left in the ledger is one error, posted at once; true for none.
     bool do_unclustered_atom_legality_check(FITCC_MSGR& msgr);
     // DQS configurations still in the ledger join the block their delay settings reach.

@@ -280,11 +280,6 @@ bool FTK_MODULE_MINT::create_dll_and_ldc_cells() {
     return clustered;
 }
 
-bool FTK_MODULE_MINT::setup_placement_callbacks() {
-    ftk_msg_debug("setup_placement_callbacks not available: skipped");
-    return true;
-}
-
 bool FTK_MODULE_MINT::alter_design() {
     add_mint_optimization_group_requirements();
     return true;
@@ -292,7 +287,8 @@ bool FTK_MODULE_MINT::alter_design() {
 
 void FTK_MODULE_MINT::add_mint_optimization_group_requirements() {
     if (!m_allow_memint_group_placement_optimization) return;
-    ftk_msg_debug("FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR::do_grouping not available: skipped");
+    FTK_IE_UNLESS(m_optimization_group_mgr);
+    m_optimization_group_mgr->do_grouping();
 }
 
 bool FTK_MODULE_MINT::do_unclustered_atom_legality_check(FITCC_MSGR& msgr) {

@@ -11,6 +11,7 @@
 #include "host/cfg/cfg.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_region_constraint.h"
@@ -223,6 +224,42 @@ TEST_F(FppDesignTest, PlacementChecksTypeRoomRegionAndRequirements) {
     EXPECT_EQ(pad->resource(SE_IO, FPP_NULL)->get_remaining(FPP_NULL), 1);
 }
 
+TEST_F(FppDesignTest, RequirementKindsBindWhereOfferedOrOnlyAsPreference) {
+    const FPP_SYMBOL GROUP = sym("GROUP"), FAST = sym("FAST");
+    FPP_LOCATION* bare = location("bare", PAD);
+    FPP_LOCATION* merged = location("merged", PAD);
+    FPP_LOCATION* fast = location("fast", PAD);
+    merged->add_resource(FPP_RESOURCE::create_range_option(GROUP, 0, 100, 1, 1), true);
+    fast->add_resource(FPP_RESOURCE::create_constant(FAST, FPP_NULL, 1), true);
+    FPP_CELL* first = cell("first", PAD);
+    FPP_CELL* second = cell("second", PAD);
+    FPP_CELL* third = cell("third", PAD);
+    for (FPP_CELL* c : {first, second}) c->add_requirement(FPP_REQUIREMENT(GROUP, num(c == first ? 5 : 6), 1, 1));
+    third->add_requirement(FPP_REQUIREMENT(FAST, FPP_NULL, 1, 2));
+
+    // Where offered: binding only on a location with a resource of the name.
+    EXPECT_TRUE(fpp_fit_kind(first, bare).ok());
+    ASSERT_TRUE(first->place(merged));
+    merged->set_shareable(true);
+    int code = -1;
+    EXPECT_FALSE(second->place(merged, &code));
+    EXPECT_EQ(code, FPP_CELL::PLACE_REQUIREMENT);
+    EXPECT_EQ(fpp_fit_kind(second, merged).result, FPP_FIT::FIT_REQUIREMENT);
+    EXPECT_TRUE(second->place(bare));
+    second->unplace();
+    first->unplace();
+    EXPECT_TRUE(second->place(merged));
+
+    // A preference never refuses; a location that misses it costs more.
+    const FPP_FIT on_fast = fpp_fit_kind(third, fast);
+    const FPP_FIT on_bare = fpp_fit_kind(third, bare);
+    EXPECT_TRUE(on_fast.ok() && on_bare.ok());
+    EXPECT_LT(on_fast.cost, on_bare.cost);
+    EXPECT_TRUE(third->place(bare));
+    third->unplace();
+    EXPECT_TRUE(bare->get_cells().empty());
+}
+
 TEST_F(FppDesignTest, ARefusedPlacementGivesBackWhatItTook) {
     FPP_LOCATION* pad = location("pad", PAD);
     FPP_RESOURCE* se_io = FPP_RESOURCE::create_consumable(SE_IO, FPP_NULL, 1, 1);
@@ -316,6 +353,43 @@ TEST_F(FppDesignTest, ChildrenOfATypeAreTheDirectOnesInOrder) {
     EXPECT_EQ(cluster->children(FPP_NULL), (std::vector<FPP_CELL*>{b, inner, a}));
     EXPECT_EQ(cluster->children(CLUSTER), (std::vector<FPP_CELL*>{inner}));
     EXPECT_TRUE(a->children(FPP_NULL).empty());
+}
+
+TEST_F(FppDesignTest, ConnectedCellsAreOneLinkAwayWithTheOptionsChoosingTheLinks) {
+    const FPP_SYMBOL GROUP = sym("GROUP"), CHAIN = sym("CHAIN"), PLL = sym("PLL"), COUNTER = sym("COUNTER");
+    const FPP_SYMBOL OUT = sym("OUT"), IN = sym("IN");
+    // group holds block holds select; chains and counters link to the select and the group.
+    FPP_CELL* group = cell("group", GROUP);
+    FPP_CELL* block = cell("block", CLUSTER);
+    FPP_CELL* select = cell("select", PAD);
+    group->add_child(block);
+    block->add_child(select);
+    FPP_CELL* chain_in = cell("chain_in", CHAIN);
+    FPP_CELL* chain_out = cell("chain_out", CHAIN);
+    FPP_CELL* chain_far = cell("chain_far", CHAIN);
+    FPP_CELL* pll = cell("pll", PLL);
+    FPP_CELL* counter = cell("counter", COUNTER);
+    pll->add_child(counter);
+    FPP_CELL* inner_chain = cell("inner_chain", CHAIN);
+    block->add_child(inner_chain);
+    FPP_LINK::create(chain_out, OUT, select, IN, {});
+    FPP_LINK::create(group, OUT, chain_in, IN, {});
+    FPP_LINK::create(chain_in, OUT, chain_far, IN, {});
+    FPP_LINK::create(counter, OUT, select, IN, {});
+    FPP_LINK::create(select, OUT, inner_chain, IN, {});
+
+    using CELLS = std::vector<FPP_CELL*>;
+    EXPECT_EQ(group->connected_cells(CHAIN, false, false, false), CELLS{chain_in});
+    EXPECT_EQ(group->connected_cells(CHAIN, true, false, false), CELLS{chain_in});
+    EXPECT_EQ(group->connected_cells(CHAIN, true, true, false), (CELLS{chain_in, chain_out}));
+    EXPECT_EQ(select->connected_cells(CHAIN, false, true, false), (CELLS{chain_out, inner_chain}));
+    EXPECT_TRUE(group->connected_cells(PLL, true, true, false).empty());
+    EXPECT_EQ(group->connected_cells(PLL, true, true, true), CELLS{pll});
+    EXPECT_EQ(group->connected_cells(COUNTER, true, true, true), CELLS{counter});
+    EXPECT_EQ(pll->connected_cells(GROUP, true, false, true), CELLS{group});
+    EXPECT_TRUE(pll->connected_cells(GROUP, false, true, true).empty());
+    EXPECT_EQ(chain_in->connected_cells(GROUP, false, true, false), CELLS{group});
+    EXPECT_TRUE(chain_in->connected_cells(GROUP, false, false, false).empty());
 }
 
 TEST_F(FppDesignTest, CellsFormTreesAndCarryRequirementsLinksAndSignals) {
