@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "fitter/ftk/expert/ftk_utils.h"
@@ -209,6 +210,13 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
             const bool hand_made = (block && name == "create_dqslb_postamble_sampling_path_cells") ||
                                    name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells";
             return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+        };
+    }
+    if (!options.passed_steps.empty()) {
+        m_mint->m_design_step_hook = [passed = options.passed_steps, earlier = m_mint->m_design_step_hook](
+                                         const char* step) {
+            if (std::find(passed.begin(), passed.end(), step) != passed.end()) return FTK_MODULE_MINT::FTK_MINT_STEP_PASS;
+            return earlier ? earlier(step) : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         };
     }
     // The hand-made cells come in a design stage after every module's own and before

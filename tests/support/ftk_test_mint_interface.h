@@ -64,6 +64,9 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.
     bool may_fail = false;
+    // Steps of the module's chain that count as succeeding without running, for a
+    // test that runs them itself.
+    std::vector<std::string> passed_steps = {};
 };
 
 class FTK_TEST_MINT_INTERFACE {
