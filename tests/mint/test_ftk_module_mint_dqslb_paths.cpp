@@ -76,7 +76,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
          },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_trk],"
           "DQS_LOGIC_BLOCK_0_VFIFO_PATH[pa_ddio:DDIO_OUT_LOW]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo]]"}},
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo]]", "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_LFIFO_PATH[lfifo]]"}},
         {"T11 chains, output chain, VFIFO with both writers", DEV_FAMILY_MIRTEL,
          [](DESIGN_BUILDER& b) {
              ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", true);
@@ -85,7 +85,8 @@ TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
              ftk_test_add_mint_postamble_ddio(b, "vf_lo", "vfifo", DB_IPORT_VFIFO_DATAINLO);
          },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_en~t11_en,pa_en~t11_dis,pa_en~out_dc],"
-          "DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo,vf_lo:DDIO_OUT_LOW,vf_hi:DDIO_OUT_HIGH]]"}},
+          "DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo,vf_lo:DDIO_OUT_LOW,vf_hi:DDIO_OUT_HIGH]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo]]"}},
         {"one block per enable control, seeds in id order", DEV_FAMILY_TORVIK,
          [](DESIGN_BUILDER& b) {
              ftk_test_add_mint_ndqs_delay_chain(b);
@@ -202,14 +203,16 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
         {"the pass of the VFIFO families: enable control and VFIFO path", DEV_FAMILY_DRALEN, enable_clocked,
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en],"
           "dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1]]"},
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo]]"},
          "MINT: Created 3 CPS cells and 0 new DQSLBs", {}},
         {"DQS signals from another block link the blocks", DEV_FAMILY_DRALEN, signals_between_blocks,
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en],"
           "dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
           "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_POSTAMBLE[pa_en_b,trk_b],"
           "dqs_b_delay_chain_DELAY_CHAIN_PATH[dqs_b_delay_chain]]",
-          "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_2_LEVELING_MUXES[cps0,cps1]]"},
+          "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_2_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_2_LFIFO_PATH[lfifo]]"},
          "MINT: Created 3 CPS cells and 0 new DQSLBs", {"DQS_LOGIC_BLOCK_1->DQS_LOGIC_BLOCK_0"}},
     };
     for (const CASE& c : cases) {
@@ -298,7 +301,8 @@ TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
          block_1_on_every_dq},
         {"through a delay chain, then a second one: both in the path, destinations after the second",
          DEV_FAMILY_DRALEN, [](DESIGN_BUILDER& b) { ftk_test_add_mint_bus_delay_chains(b, true); },
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]",
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_0_LFIFO_PATH[lfifo]]",
           "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1,bus_dc2]," + scan + "]"},
          block_1_on_every_dq},
         {"a delay chain beside the capture registers: the direct fan-outs", DEV_FAMILY_TORVIK,
@@ -324,7 +328,8 @@ TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
         {"the block of the enable control", DEV_FAMILY_DRALEN,
          [](DESIGN_BUILDER& b) { ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", false); },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1]]"},
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo]]"},
          {"DQS_LOGIC_BLOCK_0 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq1~CLUSTER",
           "DQS_LOGIC_BLOCK_0 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq3~CLUSTER",
           "dqs~CLUSTER->DQS_LOGIC_BLOCK_0 DQSIN"}},
