@@ -9,6 +9,7 @@
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cdb/cga_interface.h"
@@ -154,4 +155,133 @@ TEST(FtkModuleMintFifoPaths, FaultsAreInternalErrors) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors.front().condition, c.condition);
     }
+}
+
+namespace {
+
+// Dividers "div_a" and "div_b" clocked by cps0, on the half-rate clocks of dq0 and dq1
+// (the block of the clock phase selects serves them); "div_c" clocked by cps1 on a core
+// register, which no block serves; div_b's master input fed by the DQS configuration.
+void add_dividers(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* core_ff = b.add_atom(CDB_ATOM_BASIC_FF, "div_c~ff");
+    b.output(core_ff, DB_OPORT_Q);
+    const struct {
+        const char* name;
+        const char* clock;
+        CDB_ATOM_NODE* load;
+        DB_INPUT_PORT_TYPE port;
+    } dividers[] = {
+        {"div_a", "cps0", b.atom("dq0~ddio_in"), DB_IPORT_CLK_HALF_RATE},
+        {"div_b", "cps0", b.atom("dq1~ddio_in"), DB_IPORT_CLK_HALF_RATE},
+        {"div_c", "cps1", core_ff, DB_IPORT_CLK},
+    };
+    for (const auto& d : dividers) {
+        CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, d.name);
+        b.connect(b.atom(d.clock), DB_OPORT_PHASE_CLKOUT, divider, DB_IPORT_CLK);
+        b.connect(divider, DB_OPORT_PHASE_CLKOUT, d.load, d.port);
+    }
+    b.connect(b.atom("dqs_config"), DB_OPORT_CONFIGOUT, 2, b.atom("div_b"), DB_IPORT_MASTERIN, 0);
+}
+
+// The netlist edits of the chaining run where a periphery operation lends the utility.
+struct LENT_ATOM_MOD_UTIL {
+    LENT_ATOM_MOD_UTIL() { FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->setup_atom_mod_util(); }
+    ~LENT_ATOM_MOD_UTIL() { FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->destroy_atom_mod_util(); }
+};
+
+CDB_ATOM_NODE* source_atom(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+    const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, 0);
+    return cdb_is_connected(iterm) ? iterm->get_source()->get_my_node() : nullptr;
+}
+
+}  // namespace
+
+TEST(FtkModuleMintIoClockDividers, EachJoinsTheBlockOfItsLoadsOrANewOne) {
+    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), add_dividers);
+    ASSERT_NE(t.mint(), nullptr);
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    EXPECT_TRUE(t.capture().has_debug_line_containing("MINT: Created 3 IO_CLK_DIV cells and 1 new DQSLBs"));
+    const STRINGS expected = {"DQS_LOGIC_BLOCK_0_LEVELING_MUXES", "DQS_LOGIC_BLOCK_0_LEVELING_MUXES",
+                              "DQS_LOGIC_BLOCK_2_LEVELING_MUXES"};
+    STRINGS paths;
+    for (const char* divider : {"div_a", "div_b", "div_c"}) {
+        ASSERT_NE(t.cell(divider), nullptr) << divider;
+        EXPECT_EQ(t.cell(divider)->type(), mint->IO_CLOCK_DIVIDER);
+        paths.push_back(t.cell(divider)->parent()->name());
+    }
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleMintIoClockDividers, ChainTestAndRewiring) {
+    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), add_dividers);
+    ASSERT_NE(t.mint(), nullptr);
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    FPP_CELL* a = t.cell("div_a");
+    FPP_CELL* b = t.cell("div_b");
+    FPP_CELL* c = t.cell("div_c");
+    CDB_ATOM_NODE* div_a = t.atom("div_a");
+    CDB_ATOM_NODE* div_b = t.atom("div_b");
+
+    // One clock driver: the first divider's clock source; a second driver fails.
+    CDB_ATOM_OTERM* oterm = nullptr;
+    EXPECT_TRUE(mint->can_rewire_io_clk_dividers({{-2, a}, {-1, b}}, &oterm));
+    ASSERT_NE(oterm, nullptr);
+    EXPECT_EQ(oterm->get_my_node(), t.atom("cps0"));
+    EXPECT_FALSE(mint->can_rewire_io_clk_dividers({{-2, a}, {-1, b}, {0, c}}, &oterm));
+    EXPECT_EQ(oterm, nullptr);
+
+    CDB_ATOM_OTERM* cps0_out = t.atom("cps0")->get_output_term_by_type(DB_OPORT_PHASE_CLKOUT, 0);
+    LENT_ATOM_MOD_UTIL lent;
+    // A master whose master input is free keeps everything.
+    cut_cga_set_bool_data(div_a, CGA_BOOL_IO_CLOCK_DIVIDER_SLAVE, true);
+    mint->rewire_io_clkdiv_master(a, cps0_out);
+    EXPECT_TRUE(cut_cga_get_bool_data(div_a, CGA_BOOL_IO_CLOCK_DIVIDER_SLAVE, false));
+    EXPECT_EQ(source_atom(div_a, DB_IPORT_CLK), t.atom("cps0"));
+    // The slave's master input leaves the configuration for the master's output.
+    mint->rewire_io_clkdiv_master_to_slave(a, b);
+    EXPECT_EQ(source_atom(div_b, DB_IPORT_MASTERIN), div_a);
+    EXPECT_EQ(div_b->get_input_term_by_type(DB_IPORT_MASTERIN, 0)->get_source()->get_port_type(), DB_OPORT_MASTEROUT);
+    EXPECT_TRUE(cut_cga_get_bool_data(div_b, CGA_BOOL_IO_CLOCK_DIVIDER_SLAVE, false));
+    // Made the master, it gives its master input up.
+    mint->rewire_io_clkdiv_master(b, cps0_out);
+    EXPECT_EQ(source_atom(div_b, DB_IPORT_MASTERIN), nullptr);
+    EXPECT_FALSE(cut_cga_get_bool_data(div_b, CGA_BOOL_IO_CLOCK_DIVIDER_SLAVE, true));
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+
+    FTK_EXPECT_INTERNAL_ERROR(mint->rewire_io_clkdiv_master_to_slave(a, c),
+                              "Found two I/O clock dividers in a chain with different clock sources");
+    t.compile().set_setting("host_fail_ops", "AMM_ATOM_MOD_UTILITY::connect_iterm");
+    FTK_EXPECT_INTERNAL_ERROR(mint->rewire_io_clkdiv_master_to_slave(a, b), "amm_atom_mod_util->connect_iterm(cnct)");
+}
+
+TEST(FtkModuleMintIoClockDividers, ChainTestOfDividersWithoutAClock) {
+    // div_b's clock moves to its master input: from div_a inside the map it passes, from
+    // div_c outside it fails; with neither it is an internal error.
+    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), [](DESIGN_BUILDER& b) {
+        add_dividers(b);
+        b.connect(b.atom("div_a"), DB_OPORT_MASTEROUT, b.atom("div_b"), DB_IPORT_MASTERIN);
+    });
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    FPP_CELL* a = t.cell("div_a");
+    FPP_CELL* b = t.cell("div_b");
+    FPP_CELL* c = t.cell("div_c");
+    {
+        LENT_ATOM_MOD_UTIL lent;
+        AMM_CONNECTION old_connection;
+        ASSERT_TRUE(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_amm_atom_mod_utility()->disconnect_iterm(
+            t.atom("div_b")->get_input_term_by_type(DB_IPORT_CLK, 0), old_connection));
+    }
+    EXPECT_TRUE(mint->can_rewire_io_clk_dividers({{-2, a}, {-1, b}}, nullptr));
+    EXPECT_FALSE(mint->can_rewire_io_clk_dividers({{-2, c}, {-1, b}}, nullptr));
+    {
+        LENT_ATOM_MOD_UTIL lent;
+        AMM_CONNECTION old_connection;
+        ASSERT_TRUE(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_amm_atom_mod_utility()->disconnect_iterm(
+            t.atom("div_b")->get_input_term_by_type(DB_IPORT_MASTERIN, 0), old_connection));
+    }
+    FTK_EXPECT_INTERNAL_ERROR(mint->can_rewire_io_clk_dividers({{-2, a}, {-1, b}}, nullptr), "masterin_src_atom");
 }
