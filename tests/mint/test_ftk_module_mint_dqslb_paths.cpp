@@ -13,6 +13,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_mint_cell_tree.h"
 #include "tests/support/ftk_test_mint_interface.h"
 
 namespace {
@@ -29,23 +30,10 @@ FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
     return options;
 }
 
-// "name[child,child[...]]", children in order; a DDIO output's HIGH/LOW requirement
-// follows its name after a colon.
-std::string tree(const FPP_CELL* cell) {
-    std::string text = cell->name();
-    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
-        const std::string name = requirement.name().name();
-        if (name == "DDIO_OUT_LOW" || name == "DDIO_OUT_HIGH") text += ":" + name;
-    }
-    if (cell->children().empty()) return text;
-    text += "[";
-    for (size_t i = 0; i < cell->children().size(); ++i) text += (i ? "," : "") + tree(cell->children()[i]);
-    return text + "]";
-}
-
 STRINGS blocks(const INTERFACE& t) {
     STRINGS result;
-    for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK)) result.push_back(tree(block));
+    for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK))
+        result.push_back(ftk_test_mint_cell_tree(block));
     return result;
 }
 

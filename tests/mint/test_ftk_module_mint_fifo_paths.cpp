@@ -17,6 +17,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_mint_cell_tree.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_interface.h"
 
@@ -34,24 +35,12 @@ FTK_TEST_MINT_INTERFACE_OPTIONS module_paths() {
     return options;
 }
 
-std::string tree(const FPP_CELL* cell) {
-    std::string text = cell->name();
-    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
-        const std::string name = requirement.name().name();
-        if (name == "DDIO_OUT_LOW" || name == "DDIO_OUT_HIGH" || name == "FIFO_CTRL_FF") text += ":" + name;
-    }
-    if (cell->children().empty()) return text;
-    text += "[";
-    for (size_t i = 0; i < cell->children().size(); ++i) text += (i ? "," : "") + tree(cell->children()[i]);
-    return text + "]";
-}
-
 // The blocks holding a path of that type, and the clusters each serves by DQSSIGS.
 STRINGS blocks_with(const INTERFACE& t, FPP_SYMBOL path_type) {
     STRINGS result;
     for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK)) {
         if (block->children(path_type).empty()) continue;
-        std::string text = tree(block) + " ->";
+        std::string text = ftk_test_mint_cell_tree(block) + " ->";
         for (const FPP_LINK& link : block->links(t.mint()->DQSSIGS))
             if (link.src() == block) text += " " + link.dst()->name();
         result.push_back(text);
