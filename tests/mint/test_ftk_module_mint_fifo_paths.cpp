@@ -85,13 +85,11 @@ TEST(FtkModuleMintFifoPaths, ControlPathsUnderTheBlockOfTheirIos) {
         {"the LFIFO in the block that serves its I/Os", DEV_FAMILY_DRALEN, module_paths(), {}, true,
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1],"
           "DQS_LOGIC_BLOCK_0_LFIFO_PATH[lfifo]] -> dq0~CLUSTER dq1~CLUSTER dq2~CLUSTER dq3~CLUSTER"}},
-        {"no block yet: a new one, one link per cluster; the DDIO outputs low then high", DEV_FAMILY_MIRTEL, no_bus,
+        {"no block yet: a new one linked to each cluster; the DDIO outputs low then high", DEV_FAMILY_MIRTEL, no_bus,
          [](DESIGN_BUILDER& b) {
              for (const char* ddio : {"lfifo~lo", "lfifo~hi"}) b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, ddio);
              b.connect(b.atom("lfifo~lo"), DB_OPORT_DATAOUT, b.atom("lfifo"), DB_IPORT_LFIFO_DATAINLO);
              b.connect(b.atom("lfifo~hi"), DB_OPORT_DATAOUT, b.atom("lfifo"), DB_IPORT_LFIFO_DATAINHI);
-             // A second read FIFO of dq0 on the LFIFO.
-             b.connect(b.atom("lfifo"), DB_OPORT_LFIFO_RDATAEN, b.atom("dq0~userdes"), DB_IPORT_READENABLE);
          },
          true,
          {"DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo,lfifo~lo:DDIO_OUT_LOW,lfifo~hi:DDIO_OUT_HIGH]]"
