@@ -7,6 +7,7 @@
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_rdb_table.h"
+#include "host/fitcc/fitcc_trace.h"
 #include "host/gen/gen.h"
 #include "host/msg/msg.h"
 
@@ -117,6 +118,8 @@ bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTIO
 }
 
 bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection, bool replace_existing) {
+    // Tests refuse connections through the host's failure switch.
+    if (fitcc_trace_op_fails("AMM_ATOM_MOD_UTILITY::connect_iterm")) return false;
     const CDB_ATOM_NETLIST* netlist = m_env->get_design()->get_atom_netlist();
     CDB_ATOM_NODE* dst = connection.dst_atom;
     if (!in_netlist(dst, netlist) || dst->get_input_port_width(connection.dst_port_type) <= connection.dst_port_index) {

@@ -59,6 +59,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_MP_DDIO_OUT, "multi-purpose DDIO output", "MPDDIOOUT", false},
     {DEV_ELEMENT_MP_DDIO_OE, "multi-purpose DDIO output enable", "MPDDIOOE", false},
     {DEV_ELEMENT_DELAY_CHAIN, "delay chain", "DELAYCHAIN", false},
+    {DEV_ELEMENT_DQS_DELAY_CHAIN, "DQS delay chain", "DQSDELAYCHAIN", false},
     {DEV_ELEMENT_IO_CLOCK_DIVIDER, "I/O clock divider", "IOCLKDIV", false},
     {DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, "input phase alignment", "INPHASEALIGN", false},
     {DEV_ELEMENT_DQS_CONFIG, "DQS configuration", "DQSCONFIG", false},

@@ -77,6 +77,7 @@ void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_EN
           DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH}) {
         builder.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, {});
     }
+    builder.add_phys_impl(DEV_ELEMENT_DQS_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT, {});
     const DEV_ELEMENT_ENUM family_paths[] = {
         torvik ? DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH : DEV_ELEMENT_DQSLB_LFIFO_PATH,
         torvik ? DEV_ELEMENT_DQSLB_DYNAMIC_OCT_CONTROL_PATH : DEV_ELEMENT_LFIFO,
@@ -151,17 +152,22 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
     const CATALOGUE_PATH_LEAF ff = {DEV_ELEMENT_FF, DEV_PHYS_IMPL_DEFAULT};
     const CATALOGUE_PATH_LEAF ddio_oe = {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT};
     const CATALOGUE_PATH_LEAF delay_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T9};
+    // The DQS bus's own delay, low and high.
+    const CATALOGUE_PATH_LEAF bus_delay_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T7};
     // The one implementation of which a path holds three.
     const CATALOGUE_PATH_LEAF t11_chain = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DELAY_CHAIN_T11};
     const CATALOGUE_PATH_LEAF vfifo = {DEV_ELEMENT_VFIFO, DEV_PHYS_IMPL_DEFAULT};
     const CATALOGUE_PATH_LEAF lfifo = {DEV_ELEMENT_LFIFO, DEV_PHYS_IMPL_DEFAULT};
+    const CATALOGUE_PATH_LEAF dqs_delay_chain = {DEV_ELEMENT_DQS_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT};
     struct PATH {
         DEV_ELEMENT_ENUM element;
         DEV_VECTOR<CATALOGUE_PATH_LEAF> leaves;
     };
     DEV_VECTOR<PATH> paths = {
         {DEV_ELEMENT_DQSLB_POSTAMBLE_PATH, {ddio_out, ddio_out}},
-        {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH, {delay_chain, delay_chain, t11_chain, t11_chain, t11_chain}},
+        {DEV_ELEMENT_DQSLB_DELAY_CHAIN_PATH,
+         {dqs_delay_chain, bus_delay_chain, bus_delay_chain, delay_chain, delay_chain, t11_chain, t11_chain,
+          t11_chain}},
     };
     if (torvik) {
         paths.push_back({DEV_ELEMENT_DQSLB_FIFO_CONTROL_PATH, {ddio_out, ddio_out}});
@@ -206,7 +212,7 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
                             builder.add_route_element(DEV_ELEMENT_IO_RE, x, y, io_config_z, 0, 0));
         }
         const DEV_GLOBAL_ID dqs_config =
-            builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_CONFIG), x, y, z++, dqslb);
+            builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_CONFIG), x, y, z++, scan_chain);
         builder.connect(tbioc, builder.port_route_element(dqs_config, IN, DB_IPORT_CLK, 0));
 
         const DEV_GLOBAL_ID lmux = builder.add_block(first_impl(builder, DEV_ELEMENT_DQSLB_LMUX_PATH), x, y, 0, dqslb);

@@ -426,9 +426,9 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
         const char* not_run;
     };
     const CASE cases[] = {
-        {"create_dqslb_fifo_control_cells", {"create_dqslb_lfifo_path_cells not available: skipped"},
-         "create_io_clock_divider_cells not available: skipped"},
-        {"create_dq_groups", {"create_io_clock_divider_cells not available: skipped"},
+        {"create_dqslb_fifo_control_cells", {"MINT: Created 0 CPS cells and 0 new DQSLBs"},
+         "MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
+        {"create_dq_groups", {"MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
          "create_dqslb_dynamic_oct_ctrl_path_cells not available: skipped"},
         {"create_hmcphy_cells", {"create_config_clock_links not available: skipped"},
          "duplicate_ldc_cells not available: skipped"},

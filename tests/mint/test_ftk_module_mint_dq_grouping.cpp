@@ -267,9 +267,7 @@ TEST(FtkModuleMintDqGrouping, TheVfifoPathRelatesBlocksWhereTheFamilyHasOne) {
         CDB_ATOM_NODE* vfifo = b.add_atom(CDB_ATOM_BASIC_VFIFO, "vfifo_b");
         b.output(vfifo, DB_OPORT_DATAOUT);
         if (b.design()->get_family() == DEV_FAMILY_TORVIK) return;
-        CDB_ATOM_NODE* read_fifo = b.add_atom(CDB_ATOM_BASIC_IR_FIFO_USERDES, "read_fifo");
-        b.connect(b.atom("dq0~ddio_in"), DB_OPORT_REGOUTHI, read_fifo, DB_IPORT_FIFO_DATAIN);
-        b.connect(vfifo, DB_OPORT_DATAOUT, read_fifo, DB_IPORT_FIFO_WRITEENABLE);
+        b.connect(vfifo, DB_OPORT_DATAOUT, b.atom("dq0~userdes"), DB_IPORT_FIFO_WRITEENABLE);
     };
     struct CASE {
         DEV_FAMILY_ENUM family;

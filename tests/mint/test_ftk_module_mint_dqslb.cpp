@@ -93,15 +93,24 @@ TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResour
             // their place among the chains of that implementation; a third T11 chain
             // gets the index resource.
             const std::vector<FPP_LOCATION*> chains = dqslb->descendants(mint->DELAY_CHAIN);
-            ASSERT_EQ(chains.size(), 5u);
-            const char* const implementations[] = {"T9", "T9", "T11", "T11", "T11"};
-            const char* const places[] = {"DELAY_CHAIN_LOW", "DELAY_CHAIN_HIGH", "DELAY_CHAIN_LOW",
-                                          "DELAY_CHAIN_HIGH", "LOC_INDEX"};
+            ASSERT_EQ(chains.size(), 7u);
+            const char* const implementations[] = {"T7", "T7", "T9", "T9", "T11", "T11", "T11"};
+            const char* const places[] = {"DELAY_CHAIN_LOW",  "DELAY_CHAIN_HIGH", "DELAY_CHAIN_LOW", "DELAY_CHAIN_HIGH",
+                                          "DELAY_CHAIN_LOW",  "DELAY_CHAIN_HIGH", "LOC_INDEX"};
             for (size_t i = 0; i < chains.size(); ++i) {
                 EXPECT_TRUE(has_resource(chains[i], implementations[i])) << i;
                 EXPECT_TRUE(has_resource(chains[i], places[i])) << i;
             }
-            EXPECT_NE(chains[4]->resource(ftk_test_symbol("LOC_INDEX"), FPP_SYMBOL(2)), nullptr);
+            EXPECT_NE(chains[6]->resource(ftk_test_symbol("LOC_INDEX"), FPP_SYMBOL(2)), nullptr);
+            // The DQS delay chain sits in the delay-chain path beside the chains, the DQS
+            // configuration in the scan-chain path beside the I/O configurations.
+            const std::vector<FPP_LOCATION*> chain_paths = dqslb->children_of_type(mint->DQSLB_DELAY_CHAIN_PATH);
+            ASSERT_EQ(chain_paths.size(), 1u);
+            EXPECT_EQ(chain_paths[0]->children_of_type(mint->DQS_DELAY_CHAIN).size(), 1u);
+            const std::vector<FPP_LOCATION*> scan_paths =
+                dqslb->children_of_type(mint->DQSLB_IP_SCAN_CHAIN_CONTROL_PATH);
+            ASSERT_EQ(scan_paths.size(), 1u);
+            EXPECT_EQ(scan_paths[0]->children_of_type(mint->DQS_CONFIG).size(), 1u);
 
             // FIFO paths on Dralen and Mirtel, control paths on Torvik.
             const std::vector<FPP_LOCATION*> vfifo_paths = dqslb->children_of_type(mint->DQSLB_VFIFO_PATH);
@@ -346,14 +355,14 @@ TEST(FtkModuleMintDqslb, ThirdDelayChainOfAnImplementationMustBeT11AndAFourthIsR
         DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, varied_part(DEV_FAMILY_DRALEN, variant), {}, {});
         FTK_EXPECT_INTERNAL_ERROR(f.build(), c.condition);
         const std::vector<FPP_LOCATION*> chains = f.mint()->m_dqslb_locs.front()->descendants(f.mint()->DELAY_CHAIN);
-        ASSERT_EQ(chains.size(), 6u);
+        ASSERT_EQ(chains.size(), 8u);
         EXPECT_EQ(f.capture().has_debug_line_containing("Error building FPP representation of DEVICE element: " +
                                                         chains.back()->name()),
                   c.out_of_range);
         EXPECT_EQ(f.capture().has_debug_line_containing("\tFound same_type_idx for block=3, which is out-of-range"),
                   c.out_of_range);
         // The chains before it got their resources; it got only its implementation.
-        EXPECT_TRUE(has_resource(chains[4], "LOC_INDEX"));
+        EXPECT_TRUE(has_resource(chains[6], "LOC_INDEX"));
         EXPECT_FALSE(has_resource(chains.back(), "LOC_INDEX"));
     }
 }

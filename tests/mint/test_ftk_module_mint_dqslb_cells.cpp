@@ -129,7 +129,9 @@ TEST(FtkModuleMintDqslbCells, DelayChainCellTakesTheIoModulesRequirements) {
 
 TEST(FtkModuleMintDqslbCells, LevelingMuxPathLinksEachClusterOnce) {
     // cps1 clocks two registers of dq1; the divider and cps1 take a configuration input.
-    INTERFACE t(DEV_FAMILY_TORVIK, bare(), [](DESIGN_BUILDER& b) {
+    FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+    options.passed_steps = {"create_io_clock_divider_cells"};
+    INTERFACE t(DEV_FAMILY_TORVIK, options, [](DESIGN_BUILDER& b) {
         b.connect(b.atom("cps1"), DB_OPORT_PHASE_CLKOUT, b.atom("dq1~ddio_out"), DB_IPORT_CLK_HALF_RATE);
         b.connect(b.atom("dqs_config"), DB_OPORT_CONFIGOUT, 1, b.atom("cps1"), DB_IPORT_PHASECTRLIN, 0);
         CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, "io_clkdiv");

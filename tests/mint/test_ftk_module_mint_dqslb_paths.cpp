@@ -14,6 +14,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_mint_cell_tree.h"
 #include "tests/support/ftk_test_mint_interface.h"
 
 namespace {
@@ -23,31 +24,17 @@ using INTERFACE = FTK_TEST_MINT_INTERFACE;
 using EDIT = std::function<void(DESIGN_BUILDER&)>;
 
 // The design after the postamble step; the mux and bus steps pass without running.
-// with_module_paths() below runs the postamble and mux steps (the bus step is not in
-// the chain yet: the tests run it themselves).
+// with_module_paths() below runs all three.
 FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
     options.block = false;
     return options;
 }
 
-// "name[child,child[...]]", children in order; a DDIO output's HIGH/LOW requirement
-// follows its name after a colon.
-std::string tree(const FPP_CELL* cell) {
-    std::string text = cell->name();
-    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
-        const std::string name = requirement.name().name();
-        if (name == "DDIO_OUT_LOW" || name == "DDIO_OUT_HIGH") text += ":" + name;
-    }
-    if (cell->children().empty()) return text;
-    text += "[";
-    for (size_t i = 0; i < cell->children().size(); ++i) text += (i ? "," : "") + tree(cell->children()[i]);
-    return text + "]";
-}
-
 STRINGS blocks(const INTERFACE& t) {
     STRINGS result;
-    for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK)) result.push_back(tree(block));
+    for (FPP_CELL* block : t.design()->get_cells(t.mint()->DQS_LOGIC_BLOCK))
+        result.push_back(ftk_test_mint_cell_tree(block));
     return result;
 }
 
@@ -78,7 +65,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
          },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_trk],"
           "DQS_LOGIC_BLOCK_0_VFIFO_PATH[pa_ddio:DDIO_OUT_LOW]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo]]"}},
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo]]", "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_LFIFO_PATH[lfifo]]"}},
         {"T11 chains, output chain, VFIFO with both writers", DEV_FAMILY_MIRTEL,
          [](DESIGN_BUILDER& b) {
              ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", true);
@@ -87,7 +74,8 @@ TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
              ftk_test_add_mint_postamble_ddio(b, "vf_lo", "vfifo", DB_IPORT_VFIFO_DATAINLO);
          },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en,pa_en~t11_en,pa_en~t11_dis,pa_en~out_dc],"
-          "DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo,vf_lo:DDIO_OUT_LOW,vf_hi:DDIO_OUT_HIGH]]"}},
+          "DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo,vf_lo:DDIO_OUT_LOW,vf_hi:DDIO_OUT_HIGH]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo]]"}},
         {"one block per enable control, seeds in id order", DEV_FAMILY_TORVIK,
          [](DESIGN_BUILDER& b) {
              ftk_test_add_mint_ndqs_delay_chain(b);
@@ -200,16 +188,22 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
     };
     const CASE cases[] = {
         {"no configuration source: the last pass", DEV_FAMILY_TORVIK, {},
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]"},
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]",
+          "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]"},
          "MINT: Created 2 CPS cells and 1 new DQSLBs", {}},
         {"the pass of the VFIFO families: enable control and VFIFO path", DEV_FAMILY_DRALEN, enable_clocked,
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1]]"},
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en],"
+          "dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo]]"},
          "MINT: Created 3 CPS cells and 0 new DQSLBs", {}},
         {"DQS signals from another block link the blocks", DEV_FAMILY_DRALEN, signals_between_blocks,
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_POSTAMBLE[pa_en_b,trk_b]]",
-          "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_2_LEVELING_MUXES[cps0,cps1]]"},
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps_en],"
+          "dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_POSTAMBLE[pa_en_b,trk_b],"
+          "dqs_b_delay_chain_DELAY_CHAIN_PATH[dqs_b_delay_chain]]",
+          "DQS_LOGIC_BLOCK_2[DQS_LOGIC_BLOCK_2_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_2_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_2_LFIFO_PATH[lfifo]]"},
          "MINT: Created 3 CPS cells and 0 new DQSLBs", {"DQS_LOGIC_BLOCK_1->DQS_LOGIC_BLOCK_0"}},
     };
     for (const CASE& c : cases) {
@@ -262,6 +256,26 @@ STRINGS bus_links(INTERFACE& t) {
 }  // namespace
 
 TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
+    const STRINGS block_1_on_every_dq = {
+        "DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER",
+        "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER",
+        "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"};
+    const std::string muxes = "DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]";
+    const std::string scan = "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]";
+    // The DQS bus also reaches the termination control of a pseudo-differential output
+    // "ck" and of its positive buffer: neither is a bus destination.
+    const EDIT bus_on_output_buffers = [](DESIGN_BUILDER& b) {
+        CDB_ATOM_NODE* splitter = b.add_atom(CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, "ck~splitter");
+        for (const char* pin : {"ck", "ck_n"}) {
+            CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, (std::string(pin) + "~output").c_str());
+            b.connect(obuf, DB_OPORT_BUFFER_OUT, b.add_atom(CDB_ATOM_BASIC_IO_PAD, pin), DB_IPORT_PAD_IN);
+        }
+        b.connect(splitter, DB_OPORT_BUFFER_OUT, b.atom("ck~output"), DB_IPORT_BUFFER_IN);
+        b.connect(splitter, DB_OPORT_BUFFER_OUT_BAR, b.atom("ck_n~output"), DB_IPORT_BUFFER_IN);
+        b.connect(b.atom("dqs_delay_chain"), DB_OPORT_DQSBUSOUT, splitter, DB_IPORT_DYNAMICTERMINATIONCONTROL);
+        b.connect(b.atom("dqs_delay_chain"), DB_OPORT_DQSBUSOUT, b.atom("ck_n~output"),
+                  DB_IPORT_DYNAMICTERMINATIONCONTROL);
+    };
     struct CASE {
         const char* what;
         DEV_FAMILY_ENUM family;
@@ -271,13 +285,17 @@ TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
     };
     const CASE cases[] = {
         {"the capture registers straight on the bus", DEV_FAMILY_TORVIK, {},
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]"},
-         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
+         {muxes, "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]"}, block_1_on_every_dq},
         {"through one delay chain", DEV_FAMILY_TORVIK,
          [](DESIGN_BUILDER& b) { ftk_test_add_mint_bus_delay_chains(b, false); },
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1],"
-                 "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]"},
-         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
+         {muxes, "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1]," + scan + "]"},
+         block_1_on_every_dq},
+        {"through a delay chain, then a second one: both in the path, destinations after the second",
+         DEV_FAMILY_DRALEN, [](DESIGN_BUILDER& b) { ftk_test_add_mint_bus_delay_chains(b, true); },
+         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_0_LFIFO_PATH[lfifo]]",
+          "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1,bus_dc2]," + scan + "]"},
+         block_1_on_every_dq},
         {"a delay chain beside the capture registers: the direct fan-outs", DEV_FAMILY_TORVIK,
          [](DESIGN_BUILDER& b) {
              CDB_ATOM_NODE* dc = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "bus_dc1");
@@ -285,31 +303,42 @@ TEST(FtkModuleMintDqslbPaths, BusPathsAndTheirLinks) {
              b.connect(b.atom("dqs_config"), DB_OPORT_DQSBUSOUTDELAYSETTING, dc, DB_IPORT_DELAYCTRLIN);
              b.output(dc, DB_OPORT_DATAOUT);
          },
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]", "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1],"
-                 "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]"},
-         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN"}},
+         {muxes, "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain,bus_dc1]," + scan + "]"},
+         block_1_on_every_dq},
+        {"output buffers and pseudo-differential outputs are no destinations", DEV_FAMILY_TORVIK,
+         bus_on_output_buffers,
+         {muxes, "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]"}, block_1_on_every_dq},
         {"an nDQS chain without enable control: a new block without the configuration", DEV_FAMILY_TORVIK,
          [](DESIGN_BUILDER& b) { ftk_test_add_mint_ndqs_delay_chain(b); },
-         {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_LEVELING_MUXES[cps0,cps1]]",
-          "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain],"
-          "DQS_LOGIC_BLOCK_1_IP_SCAN_CHAIN_PATH[dqs_config]]",
+         {muxes, "DQS_LOGIC_BLOCK_1[dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]," + scan + "]",
           "DQS_LOGIC_BLOCK_2[dqs_b_delay_chain_DELAY_CHAIN_PATH[dqs_b_delay_chain]]"},
-         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN", "DQS_LOGIC_BLOCK_2 N_DQSBUS->dq3~CLUSTER",
+         {"DQS_LOGIC_BLOCK_1 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq1~CLUSTER",
+          "DQS_LOGIC_BLOCK_1 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_1 DQSBUS->dq3~CLUSTER",
+          "dqs~CLUSTER->DQS_LOGIC_BLOCK_1 DQSIN", "DQS_LOGIC_BLOCK_2 N_DQSBUS->dq3~CLUSTER",
           "dqs~CLUSTER->DQS_LOGIC_BLOCK_2 N_DQSIN"}},
         {"the block of the enable control", DEV_FAMILY_DRALEN,
          [](DESIGN_BUILDER& b) { ftk_test_add_mint_enable_ctrl(b, "pa_en", "dqs_delay_chain", false); },
          {"DQS_LOGIC_BLOCK_0[DQS_LOGIC_BLOCK_0_POSTAMBLE[pa_en],dqs_delay_chain_DELAY_CHAIN_PATH[dqs_delay_chain]]",
-          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1]]"},
-         {"DQS_LOGIC_BLOCK_0 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq1~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq3~CLUSTER", "dqs~CLUSTER->DQS_LOGIC_BLOCK_0 DQSIN"}},
+          "DQS_LOGIC_BLOCK_1[DQS_LOGIC_BLOCK_1_VFIFO_PATH[vfifo],DQS_LOGIC_BLOCK_1_LEVELING_MUXES[cps0,cps1],"
+          "DQS_LOGIC_BLOCK_1_LFIFO_PATH[lfifo]]"},
+         {"DQS_LOGIC_BLOCK_0 DQSBUS->dq0~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq1~CLUSTER",
+          "DQS_LOGIC_BLOCK_0 DQSBUS->dq2~CLUSTER", "DQS_LOGIC_BLOCK_0 DQSBUS->dq3~CLUSTER",
+          "dqs~CLUSTER->DQS_LOGIC_BLOCK_0 DQSIN"}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         INTERFACE t(c.family, with_module_paths(), c.edit);
         ASSERT_NE(t.mint(), nullptr);
         ASSERT_TRUE(t.built());
-        EXPECT_TRUE(t.mint()->create_dqslb_bus_path_cells());
         EXPECT_EQ(blocks(t), c.expected);
         EXPECT_EQ(bus_links(t), c.links);
+        // The skipped destinations sit in clusters, so only the skip keeps them unlinked.
+        if (t.atom("ck~splitter") != nullptr) {
+            for (const char* skipped : {"ck~splitter", "ck_n~output"}) {
+                ASSERT_NE(t.cell(skipped), nullptr) << skipped;
+                EXPECT_NE(t.cell(skipped)->ancestor(t.mint()->IO_CLUSTER), nullptr) << skipped;
+            }
+        }
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
 }
@@ -318,22 +347,42 @@ TEST(FtkModuleMintDqslbPaths, AClusterOnTwoBusesOfOneKind) {
     // A second DQS delay chain, in a block of its own, clocks dq0's capture register on
     // its negative clock (not used as such: a DQS bus); the nDQS chain reaches dq3 on
     // the other bus kind and the DQS chain's own block links each cluster once.
-    INTERFACE t(DEV_FAMILY_TORVIK, with_module_paths(), [](DESIGN_BUILDER& b) {
+    const EDIT two_buses = [](DESIGN_BUILDER& b) {
         ftk_test_add_mint_ndqs_delay_chain(b);
         CDB_ATOM_NODE* second = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "dqs2_delay_chain");
         b.connect(b.atom("dqs~input"), DB_OPORT_BUFFER_OUT, second, DB_IPORT_DQS_PAD_IN);
         b.connect(second, DB_OPORT_DQSBUSOUT, b.atom("dq0~ddio_in"), DB_IPORT_CLKN);
-    });
+    };
+    const auto texts_of_181030 = [](INTERFACE& t) {
+        STRINGS texts;
+        for (const MSG_RECORD& record : t.capture().records())
+            if (record.number == 181030) texts.push_back(record.text);
+        return texts;
+    };
+    {
+        // In the chain: the design build stops after the step.
+        FTK_TEST_MINT_INTERFACE_OPTIONS options = with_module_paths();
+        options.may_fail = true;
+        INTERFACE t(DEV_FAMILY_TORVIK, options, two_buses);
+        EXPECT_FALSE(t.built());
+        const STRINGS texts = texts_of_181030(t);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts.front().find("dq0"), std::string::npos) << texts.front();
+        for (const std::string& line : t.capture().debug_texts())
+            EXPECT_NE(line, "create_dqslb_lfifo_path_cells not available: skipped");
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+    // The step on its own leaves its cells and links.
+    FTK_TEST_MINT_INTERFACE_OPTIONS options = with_module_paths();
+    options.passed_steps = {"create_dqslb_bus_path_cells"};
+    INTERFACE t(DEV_FAMILY_TORVIK, options, two_buses);
     ASSERT_NE(t.mint(), nullptr);
     ASSERT_TRUE(t.built());
     EXPECT_FALSE(t.mint()->create_dqslb_bus_path_cells());
-    STRINGS texts;
-    for (const MSG_RECORD& record : t.capture().records())
-        if (record.number == 181030) texts.push_back(record.text);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts.front().find("dq0"), std::string::npos) << texts.front();
+    EXPECT_EQ(texts_of_181030(t).size(), 1u);
     EXPECT_EQ(t.cluster("dq0")->links(t.mint()->DQSBUS).size(), 2u);
     EXPECT_EQ(t.cluster("dq3")->links(t.mint()->DQSBUS).size(), 1u);
     EXPECT_EQ(t.cluster("dq3")->links(t.mint()->N_DQSBUS).size(), 1u);
+    EXPECT_NE(t.cell("dqs2_delay_chain"), nullptr);
     EXPECT_TRUE(t.capture().internal_errors().empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "fitter/ftk/expert/ftk_utils.h"
@@ -75,6 +76,14 @@ void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
                   DB_IPORT_DATAINHI, 0);
     }
     b.connect(lfifo, DB_OPORT_LFIFO_RDATAVALID, 0, hphy, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 0);
+    // The LFIFO enables the read FIFOs of the DQ pins.
+    for (int i = 0; i < FTK_TEST_MINT_INTERFACE::NUM_DQ; ++i) {
+        const std::string pin = "dq" + std::to_string(i);
+        CDB_ATOM_NODE* userdes = b.add_atom(CDB_ATOM_BASIC_IR_FIFO_USERDES, (pin + "~userdes").c_str());
+        b.connect(b.atom((pin + "~ddio_in").c_str()), DB_OPORT_REGOUTHI, userdes, DB_IPORT_FIFO_DATAIN);
+        b.connect(lfifo, DB_OPORT_LFIFO_RDATAEN, userdes, DB_IPORT_READENABLE);
+        b.output(userdes, DB_OPORT_DATAOUT);
+    }
     b.connect(b.atom("cps0"), DB_OPORT_PHASE_CLKOUT, vfifo, DB_IPORT_CLK);
     b.output(vfifo, DB_OPORT_DATAOUT);
 }
@@ -215,10 +224,18 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     if (!options.module_paths) {
         m_mint->m_design_step_hook = [block = options.block, ldc = options.dll_and_ldc_cells](const char* step) {
             const std::string name(step);
-            const bool hand_made = (block && name == "create_dqslb_postamble_sampling_path_cells") ||
+            const bool hand_made = (block && (name == "create_dqslb_postamble_sampling_path_cells" ||
+                                              name == "create_dqslb_lfifo_path_cells")) ||
                                    name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
                                    (!ldc && name == "create_dll_and_ldc_cells");
             return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+        };
+    }
+    if (!options.passed_steps.empty()) {
+        m_mint->m_design_step_hook = [passed = options.passed_steps, earlier = m_mint->m_design_step_hook](
+                                         const char* step) {
+            if (std::find(passed.begin(), passed.end(), step) != passed.end()) return FTK_MODULE_MINT::FTK_MINT_STEP_PASS;
+            return earlier ? earlier(step) : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         };
     }
     // The hand-made cells come in a design stage after every module's own and before

@@ -23,8 +23,8 @@
 // DQSSIGS to every cluster.
 //
 // On Dralen and Mirtel the interface has a hard PHY "hphy" whose DQ bits feed the DQ
-// output registers and whose read-data-valid input comes from the LFIFO "lfifo", and a
-// VFIFO "vfifo" clocked by "cps0". By hand: the block's LFIFO path, the
+// output registers and whose read-data-valid input comes from the LFIFO "lfifo", which
+// enables the read FIFOs "dqN~userdes" of the DQ pins, and a VFIFO "vfifo" clocked by "cps0". By hand: the block's LFIFO path, the
 // PHY's cell and its "hphy_HMCPHY" cell over it and the DQ group, and the links from
 // the PHY's DQ bits to the DQ clusters.
 #pragma once
@@ -57,9 +57,10 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool block = true;
     // The module's debug lines ("ftk_module_mint_debug").
     bool debug = false;
-    // The module's own postamble, mux-path and bus-path steps; off, they count as
-    // succeeding without running (the hand-made cells stand for them), except the
-    // postamble step without the block (the I/O checks need its DDIO outputs' cells).
+    // The module's own postamble, mux-path, bus-path and LFIFO-path steps; off, they
+    // count as succeeding without running (the hand-made cells stand for them), except
+    // the postamble and LFIFO steps without the block (the I/O checks need the DDIO
+    // outputs' cells, the validation the LFIFO's).
     bool module_paths = false;
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.
@@ -67,6 +68,9 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // Off, the first design step (DLL and leveling-delay-chain cells) counts as
     // succeeding without running: a test makes those cells itself.
     bool dll_and_ldc_cells = true;
+    // Steps of the module's chain that count as succeeding without running, for a
+    // test that runs them itself.
+    std::vector<std::string> passed_steps = {};
 };
 
 class FTK_TEST_MINT_INTERFACE {

@@ -226,6 +226,22 @@ public:
     // I/O cluster is driven by two buses of one kind (error posted at once).
     bool create_dqslb_bus_path_cells();
     void link_dqslbs_with_dqssigs_internal(FPP_CELL* src_dqslb, FPP_CELL* dst_dqslb);
+    // The read-FIFO control of each LFIFO (Dralen, Mirtel) or read enable (Torvik) in a
+    // path cell under the block of the I/Os it serves, or a new block; true.
+    bool create_dqslb_lfifo_path_cells();
+    bool create_dqslb_fifo_control_cells();
+    // Every I/O clock divider onto the leveling-mux path of the block of the I/Os it
+    // clocks, or of a new block; true.
+    bool create_io_clock_divider_cells();
+    // True when a new block was made.
+    bool cluster_io_clk_div_cell(FPP_CELL* io_clk_div_cell);
+    FPP_CELL* find_dqslb_for_io_clk_divider_by_fanout(FPP_CELL* io_clk_div_cell);
+    // The placed dividers of one DQ group, keyed so that the chain master comes first.
+    // `group_clk_src_oterm` may be null.
+    bool can_rewire_io_clk_dividers(const FTK_MAP<int, FPP_CELL*>& dividers, CDB_ATOM_OTERM** group_clk_src_oterm);
+    // Netlist edits: only inside a periphery operation, which lends the atom-modification utility.
+    void rewire_io_clkdiv_master(FPP_CELL* master, CDB_ATOM_OTERM* group_clk_src_oterm);
+    void rewire_io_clkdiv_master_to_slave(FPP_CELL* master, FPP_CELL* slave);
     virtual bool setup_placement_callbacks();
     void add_mint_optimization_group_requirements();
     // The chains and PLL groups a cell is related to through links (a DQ or

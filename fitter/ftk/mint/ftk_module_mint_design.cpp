@@ -72,12 +72,10 @@ const FTK_MINT_DESIGN_STEP s_cell_steps[] = {
     {"create_dll_and_ldc_cells", &FTK_MODULE_MINT::create_dll_and_ldc_cells},
     {"create_dqslb_postamble_sampling_path_cells", &FTK_MODULE_MINT::create_dqslb_postamble_sampling_path_cells},
     {"create_dqslb_mux_paths_cells", &FTK_MODULE_MINT::create_dqslb_mux_paths_cells},
-    // Built, but left out until the DQ groups hold its blocks: a block with a DQS delay
-    // chain and no DQ group cannot be placed.
-    {"create_dqslb_bus_path_cells", nullptr},
-    {"create_dqslb_lfifo_path_cells", nullptr},
-    {"create_dqslb_fifo_control_cells", nullptr},
-    {"create_io_clock_divider_cells", nullptr},
+    {"create_dqslb_bus_path_cells", &FTK_MODULE_MINT::create_dqslb_bus_path_cells},
+    {"create_dqslb_lfifo_path_cells", &FTK_MODULE_MINT::create_dqslb_lfifo_path_cells},
+    {"create_dqslb_fifo_control_cells", &FTK_MODULE_MINT::create_dqslb_fifo_control_cells},
+    {"create_io_clock_divider_cells", &FTK_MODULE_MINT::create_io_clock_divider_cells},
     {"create_dq_groups", nullptr},
     {"create_dqslb_dynamic_oct_ctrl_path_cells", nullptr},
     {"create_dqslb_multi_rank_write_ctrl_path_cells", nullptr},
