@@ -207,7 +207,8 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         m_mint->m_design_step_hook = [block = options.block](const char* step) {
             const std::string name(step);
             const bool hand_made = (block && name == "create_dqslb_postamble_sampling_path_cells") ||
-                                   name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells";
+                                   name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
+                                   (block && name == "create_dq_groups");
             return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         };
     }
