@@ -419,9 +419,9 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
          "create_io_clock_divider_cells not available: skipped"},
         {"create_dq_groups", {"create_io_clock_divider_cells not available: skipped"},
          "create_dqslb_dynamic_oct_ctrl_path_cells not available: skipped"},
-        {"create_hmcphy_cells", {"create_config_clock_links not available: skipped"},
+        {"create_hmcphy_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
          "duplicate_ldc_cells not available: skipped"},
-        {"duplicate_ldc_cells", {"create_hmcphy_cells not available: skipped"},
+        {"duplicate_ldc_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
          "setup_placement_callbacks not available: skipped"},
     };
     for (const CASE& c : cases) {

@@ -208,7 +208,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
             const std::string name(step);
             const bool hand_made = (block && name == "create_dqslb_postamble_sampling_path_cells") ||
                                    name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
-                                   (block && name == "create_dq_groups");
+                                   name == "create_dq_groups" || name == "create_hmcphy_cells";
             return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         };
     }

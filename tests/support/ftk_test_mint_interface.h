@@ -57,10 +57,10 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool block = true;
     // The module's debug lines ("ftk_module_mint_debug").
     bool debug = false;
-    // The module's own postamble, mux-path, bus-path and DQ group steps; off, they count
-    // as succeeding without running (the hand-made cells stand for them), except the
-    // postamble and DQ group steps without the block (the I/O checks need the DDIO
-    // outputs' cells).
+    // The module's own postamble, mux-path, bus-path, DQ group and hard-PHY steps; off,
+    // they count as succeeding without running (the hand-made cells stand for them, or
+    // the test runs the step itself), except the postamble step without the block (the
+    // I/O checks need its DDIO outputs' cells).
     bool module_paths = false;
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.

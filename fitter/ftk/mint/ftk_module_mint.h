@@ -237,6 +237,14 @@ public:
     // FTK_DQS_MODE_INVALID for a group without a group-size requirement.
     FTK_DQS_MODE get_dqs_mode_of_dqsxn_group_cell(FPP_CELL* dqsxn_group_cell) const;
     int get_min_dqs_mux_usage_for_xn_group(FTK_DQS_MODE dqs_mode) const;
+    // The hard PHYs and controllers under their HMCPHY cells with the DQ groups the PHYs
+    // drive, and the links of their clocks and I/O ports; true (faults are internal errors).
+    bool create_hmcphy_cells();
+    bool create_hphy_links_to_io(FPP_CELL* hphy_cell, DB_OUTPUT_PORT_TYPE port, FPP_SYMBOL* port_symbol,
+                                 unsigned max_port_width);
+    bool create_hphy_links_to_ldc(FPP_CELL* cell, DB_INPUT_PORT_TYPE port);
+    // Clock enables to the clock inputs of the I/O and DQS configurations they drive.
+    bool create_config_clock_links();
 
     // What the placer tells the user when a memory-interface cell cannot be placed.
     using FTK_MODULE::user_error_requirement;

@@ -84,14 +84,23 @@ const FTK_MINT_DESIGN_STEP s_cell_steps[] = {
     {"create_dq_groups", &FTK_MODULE_MINT::create_dq_groups, "create_dqslb_bus_path_cells"},
     {"create_dqslb_dynamic_oct_ctrl_path_cells", nullptr},
     {"create_dqslb_multi_rank_write_ctrl_path_cells", nullptr},
-    {"create_config_clock_links", nullptr},
+    {"create_config_clock_links", &FTK_MODULE_MINT::create_config_clock_links},
 };
 
 // After the managers' design stages, while everything before succeeded.
 const FTK_MINT_DESIGN_STEP s_late_steps[] = {
-    {"create_hmcphy_cells", nullptr},
+    {"create_hmcphy_cells", &FTK_MODULE_MINT::create_hmcphy_cells, "create_dq_groups"},
     {"duplicate_ldc_cells", nullptr},
 };
+
+// A step runs when it has a body and every step it needs, however indirectly, has one.
+bool ftk_mint_is_step_available(const FTK_MINT_DESIGN_STEP& step) {
+    if (step.run == nullptr) return false;
+    if (step.needs == nullptr) return true;
+    for (const FTK_MINT_DESIGN_STEP& earlier : s_cell_steps)
+        if (std::string(earlier.name) == step.needs) return ftk_mint_is_step_available(earlier);
+    return true;
+}
 
 }  // namespace
 
@@ -176,12 +185,7 @@ bool FTK_MODULE_MINT::create_design() {
             if (answer == FTK_MINT_STEP_FAIL) return false;
             if (answer == FTK_MINT_STEP_PASS) return true;
         }
-        bool available = step.run != nullptr;
-        if (available && step.needs != nullptr) {
-            for (const FTK_MINT_DESIGN_STEP& earlier : s_cell_steps)
-                if (std::string(earlier.name) == step.needs && earlier.run == nullptr) available = false;
-        }
-        if (available) return (this->*step.run)();
+        if (ftk_mint_is_step_available(step)) return (this->*step.run)();
         ftk_msg_debug("%s not available: skipped", step.name);
         return true;
     };
