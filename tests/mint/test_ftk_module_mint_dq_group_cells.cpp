@@ -36,15 +36,6 @@ const FTK_TEST_MINT_INTERFACE_OPTIONS UNGROUPED = {false, true, {"cps0", "cps1"}
 
 FPP_SYMBOL sym(const char* name) { return ftk_symbol(name); }
 
-void add_input_pins(DESIGN_BUILDER& b, const STRINGS& pins) {
-    for (const std::string& pin : pins) {
-        CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, pin.c_str());
-        CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (pin + "~input").c_str());
-        b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
-        b.output(ibuf, DB_OPORT_BUFFER_OUT);
-    }
-}
-
 // Output pins "<pin>" with their complement "<pin>_n" through a pseudo-differential
 // output, written from a core register.
 void add_pseudo_diff_pins(DESIGN_BUILDER& b, const STRINGS& pins) {
@@ -182,7 +173,7 @@ TEST(FtkModuleMintDqGroupCells, TheSmallestSupportedModeTheGroupsPadsFit) {
 
 TEST(FtkModuleMintDqGroupCells, PadStatisticsAndTheirDebugListing) {
     INTERFACE t(DEV_FAMILY_TORVIK, BARE_DEBUG, [](DESIGN_BUILDER& b) {
-        add_input_pins(b, {"a0"});
+        ftk_test_add_mint_input_pins(b, {"a0"});
         add_pseudo_diff_pins(b, {"p0"});
     });
     ASSERT_NE(t.mint(), nullptr);
@@ -266,7 +257,7 @@ TEST(FtkModuleMintDqGroupCells, ModeReadBackAndDqsMuxUsage) {
 TEST(FtkModuleMintDqGroupCells, GroupsInIdOrderWithTheirChildrenRequirementsAndClockLinks) {
     INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
         clock_the_block(b);
-        add_input_pins(b, {"a0", "a1"});
+        ftk_test_add_mint_input_pins(b, {"a0", "a1"});
         assign(b, "a0", {"a1"}, "9");
     });
     ASSERT_TRUE(t.built());
@@ -324,7 +315,7 @@ TEST(FtkModuleMintDqGroupCells, StrobeAndCqnPadRequirements) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        INTERFACE t(DEV_FAMILY_TORVIK, BARE, [](DESIGN_BUILDER& b) { add_input_pins(b, {"a0"}); });
+        INTERFACE t(DEV_FAMILY_TORVIK, BARE, [](DESIGN_BUILDER& b) { ftk_test_add_mint_input_pins(b, {"a0"}); });
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT* mint = t.mint();
         make_strobe(t, t.cluster(c.strobe), t.block());
@@ -367,7 +358,7 @@ TEST(FtkModuleMintDqGroupCells, TheUsersModeAgainstTheAutomaticOne) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         INTERFACE t(DEV_FAMILY_TORVIK, BARE, [&c](DESIGN_BUILDER& b) {
-            add_input_pins(b, {"a0", "a1"});
+            ftk_test_add_mint_input_pins(b, {"a0", "a1"});
             assign(b, "dqs", {"dq0", "dq1", "dq2", "dq3", "a0", "a1"}, c.value);
         });
         ASSERT_TRUE(t.built());
@@ -526,7 +517,7 @@ TEST(FtkModuleMintDqGroupCells, LinkFailuresInTheUsersTerms) {
 }
 
 TEST(FtkModuleMintDqGroupCells, GroupSizeErrorWithoutStrobeAndSuppressedMembership) {
-    INTERFACE t(DEV_FAMILY_TORVIK, BARE, [](DESIGN_BUILDER& b) { add_input_pins(b, {"a0"}); });
+    INTERFACE t(DEV_FAMILY_TORVIK, BARE, [](DESIGN_BUILDER& b) { ftk_test_add_mint_input_pins(b, {"a0"}); });
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
     FPP_CELL* group = t.add_cell(mint->DQ_GROUP, "GROUP", nullptr);

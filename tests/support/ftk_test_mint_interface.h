@@ -119,6 +119,9 @@ private:
     bool m_built = false;
 };
 
+// Input pins beside the interface's own, each in a cluster of its own.
+void ftk_test_add_mint_input_pins(DESIGN_BUILDER& b, const std::vector<std::string>& pins);
+
 // The interface's netlist; the atoms are named as the header says.
 void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b);
 // What Dralen and Mirtel add to it.
