@@ -113,7 +113,8 @@ constexpr WYS_PORT_DESC s_io_clock_divider_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "
 constexpr WYS_PORT_DESC s_mem_phy_in[] = {{DB_IPORT_HPHY_CLKIN0, 1, "PLLAFICLK", 0},
                                           {DB_IPORT_HPHY_CLKIN1, 1, "PLLADDRCMDCLK", 0},
                                           {DB_IPORT_HPHY_CLKIN2, 1, "PLLWRITECLK", 0},
-                                          {DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 5, "DDIOPHYDQSLOGICRDATAVALID", 0}};
+                                          {DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 5, "DDIOPHYDQSLOGICRDATAVALID", 0},
+                                          {DB_IPORT_DATAIN, 1, "CTLDATA", 0}};
 constexpr WYS_PORT_DESC s_mem_phy_out[] = {
     {DB_OPORT_HPHY_A, 64, "PHYDDIOADDRESS", 0},     {DB_OPORT_HPHY_BA, 12, "PHYDDIOBANK", 0},
     {DB_OPORT_HPHY_CAS, 4, "PHYDDIOCASN", 0},       {DB_OPORT_HPHY_CK, 4, "PHYDDIOCK", 0},
@@ -125,6 +126,8 @@ constexpr WYS_PORT_DESC s_mem_phy_out[] = {
     {DB_OPORT_HPHY_WE, 4, "PHYDDIOWEN", 0},
 };
 constexpr WYS_PORT_DESC s_hmc_in[] = {{DB_IPORT_HMC_CLKIN, 1, "CTLCLK", 0}};
+// The controller's commands to its PHY.
+constexpr WYS_PORT_DESC s_hmc_out[] = {{DB_OPORT_DATAOUT, 1, "CTLDATA", 0}};
 // The delay settings drive the delay-control inputs of the delay chains.
 constexpr WYS_PORT_DESC s_io_config_out[] = {
     {DB_OPORT_DELAYCTRLOUT, 7, "DELAYCTRLOUT", 0},
@@ -447,7 +450,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_DRALEN_MEM_PHY_ENUM, CDB_ATOM_DRALEN_MEM_PHY_ENUM, CDB_ATOM_BASIC_MEM_PHY, DR, "mem_phy", DEV_ELEMENT_INVALID,
      NO_MODE, 0, s_mem_phy_in, s_mem_phy_out},
     {CDB_DRALEN_HMC_ENUM, CDB_ATOM_DRALEN_HMC_ENUM, CDB_ATOM_BASIC_HMC, DR, "hmc", DEV_ELEMENT_INVALID, NO_MODE, 0,
-     s_hmc_in, {}},
+     s_hmc_in, s_hmc_out},
     {CDB_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_TORVIK_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, TK, "lcell_comb",
      DEV_ELEMENT_LAB, NO_MODE, 6, s_lcell_in, s_lcell_out},
     {CDB_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_DRALEN_LCELL_COMB_ENUM, CDB_ATOM_BASIC_LCELL_COMB, DR, "lcell_comb",

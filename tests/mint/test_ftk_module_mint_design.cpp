@@ -430,9 +430,9 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
          "MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
         {"create_dq_groups", {"MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
          "create_dqslb_dynamic_oct_ctrl_path_cells not available: skipped"},
-        {"create_hmcphy_cells", {"create_config_clock_links not available: skipped"},
+        {"create_hmcphy_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
          "duplicate_ldc_cells not available: skipped"},
-        {"duplicate_ldc_cells", {"create_hmcphy_cells not available: skipped"},
+        {"duplicate_ldc_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
          "setup_placement_callbacks not available: skipped"},
     };
     for (const CASE& c : cases) {

@@ -35,16 +35,6 @@ using INTERFACE = FTK_TEST_MINT_INTERFACE;
 // The block and its links, outside any DQ group cell.
 const FTK_TEST_MINT_INTERFACE_OPTIONS UNGROUPED = {false, true, {"cps0", "cps1"}};
 
-// Input pins beside the interface's own, each in a cluster of its own.
-void add_pins(DESIGN_BUILDER& b, const STRINGS& pins) {
-    for (const std::string& pin : pins) {
-        CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, pin.c_str());
-        CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (pin + "~input").c_str());
-        b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
-        b.output(ibuf, DB_OPORT_BUFFER_OUT);
-    }
-}
-
 // DQ_GROUP assignments from the first pin to each of the others, all with one value.
 void assign(DESIGN_BUILDER& b, const std::string& leader, const STRINGS& members, const char* value) {
     for (const std::string& member : members)
@@ -142,7 +132,7 @@ TEST(FtkModuleMintDqGrouping, WithoutBlocksOnlyTheUsersGroupsExist) {
 }
 
 TEST(FtkModuleMintDqGrouping, BlocksTakeTheGroupOfTheirIosOrTheNextNewOne) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) { add_pins(b, {"a0", "a1", "a2", "a3"}); });
+    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) { ftk_test_add_mint_input_pins(b, {"a0", "a1", "a2", "a3"}); });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     // A second block on the strobe of the first, driving one of its DQ pins.
@@ -198,7 +188,7 @@ TEST(FtkModuleMintDqGrouping, ABlockReachingTwoUserGroupsIsReportedAndLeftOut) {
 
 TEST(FtkModuleMintDqGrouping, ABlockWhoseLaterPathLeadsToAnotherGroupIsAnInternalError) {
     INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
-        add_pins(b, {"a0", "a1"});
+        ftk_test_add_mint_input_pins(b, {"a0", "a1"});
         assign(b, "a0", {"a1"}, "9");
     });
     FTK_MODULE_MINT* mint = t.mint();
@@ -223,7 +213,7 @@ TEST(FtkModuleMintDqGrouping, ABlockWhoseLaterPathLeadsToAnotherGroupIsAnInterna
 
 TEST(FtkModuleMintDqGrouping, MergesThroughDqsBusPostambleAndDqsSigs) {
     const auto edit = [](DESIGN_BUILDER& b) {
-        add_pins(b, {"a0", "a1", "a2", "a3"});
+        ftk_test_add_mint_input_pins(b, {"a0", "a1", "a2", "a3"});
         CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "late_enable_ctrl");
         b.connect(enable, DB_OPORT_DQSENABLEOUT, b.atom("dqs_delay_chain"), DB_IPORT_DQSIN);
     };

@@ -66,6 +66,15 @@ void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b) {
     b.connect(dqs_config, DB_OPORT_CONFIGOUT, oct_dc, DB_IPORT_DELAYCTRLIN);
 }
 
+void ftk_test_add_mint_input_pins(DESIGN_BUILDER& b, const std::vector<std::string>& pins) {
+    for (const std::string& pin : pins) {
+        CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, pin.c_str());
+        CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (pin + "~input").c_str());
+        b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+        b.output(ibuf, DB_OPORT_BUFFER_OUT);
+    }
+}
+
 void ftk_test_add_mint_hard_phy_atoms(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* hphy = b.add_atom(CDB_ATOM_BASIC_MEM_PHY, "hphy");
     CDB_ATOM_NODE* lfifo = b.add_atom(CDB_ATOM_BASIC_LFIFO, "lfifo");
@@ -227,6 +236,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
             const bool hand_made = (block && (name == "create_dqslb_postamble_sampling_path_cells" ||
                                               name == "create_dqslb_lfifo_path_cells")) ||
                                    name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
+                                   name == "create_dq_groups" || name == "create_hmcphy_cells" ||
                                    (!ldc && name == "create_dll_and_ldc_cells");
             return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         };

@@ -57,10 +57,11 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool block = true;
     // The module's debug lines ("ftk_module_mint_debug").
     bool debug = false;
-    // The module's own postamble, mux-path, bus-path and LFIFO-path steps; off, they
-    // count as succeeding without running (the hand-made cells stand for them), except
-    // the postamble and LFIFO steps without the block (the I/O checks need the DDIO
-    // outputs' cells, the validation the LFIFO's).
+    // The module's own postamble, mux-path, bus-path, LFIFO-path, DQ group and
+    // hard-PHY steps; off, they count as succeeding without running (the hand-made
+    // cells stand for them, or the test runs the step itself), except the postamble
+    // and LFIFO steps without the block (the I/O checks need the DDIO outputs' cells,
+    // the validation the LFIFO's).
     bool module_paths = false;
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.
@@ -124,6 +125,9 @@ private:
     FPP_CELL* m_hmcphy = nullptr;
     bool m_built = false;
 };
+
+// Input pins beside the interface's own, each in a cluster of its own.
+void ftk_test_add_mint_input_pins(DESIGN_BUILDER& b, const std::vector<std::string>& pins);
 
 // The interface's netlist; the atoms are named as the header says.
 void ftk_test_add_mint_interface_atoms(DESIGN_BUILDER& b);

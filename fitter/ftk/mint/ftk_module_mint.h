@@ -22,6 +22,7 @@ class FPP_RAND;
 class FTK_LEVELING_MUX_MGR;
 class FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR;
 class FTK_MODULE_MINT_ADD_CMD_MGR;
+class DQ_GROUPING_UTILITY;
 
 class FTK_MODULE_MINT : public FTK_MODULE {
 public:
@@ -243,6 +244,38 @@ public:
     void rewire_io_clkdiv_master(FPP_CELL* master, CDB_ATOM_OTERM* group_clk_src_oterm);
     void rewire_io_clkdiv_master_to_slave(FPP_CELL* master, FPP_CELL* slave);
     virtual bool setup_placement_callbacks();
+    // The DQ group cells with their I/O clusters, blocks, mode and pad requirements and
+    // clock links; false after a user error (posted) or a block left outside every group.
+    bool create_dq_groups();
+    bool publish_groups_to_fpp(DQ_GROUPING_UTILITY& grouping);
+    // The smallest supported mode the group's pad counts fit; FTK_DQS_MODE_INVALID when none.
+    FTK_DQS_MODE get_dqs_mode_by_num_pads(FPP_CELL* dqsxn_group_cell, unsigned int* num_pads) const;
+    void count_pads_in_xn_group(FPP_CELL* dqsxn_group_cell, unsigned int* num_dq_pads, unsigned int* num_dqs_ios,
+                                unsigned int* num_diff_dqs_ios) const;
+    // FTK_DQS_MODE_INVALID for a group without a group-size requirement.
+    FTK_DQS_MODE get_dqs_mode_of_dqsxn_group_cell(FPP_CELL* dqsxn_group_cell) const;
+    int get_min_dqs_mux_usage_for_xn_group(FTK_DQS_MODE dqs_mode) const;
+    // The hard PHYs and controllers under their HMCPHY cells with the DQ groups the PHYs
+    // drive, and the links of their clocks and I/O ports; true (faults are internal errors).
+    bool create_hmcphy_cells();
+    bool create_hphy_links_to_io(FPP_CELL* hphy_cell, DB_OUTPUT_PORT_TYPE port, FPP_SYMBOL* port_symbol,
+                                 unsigned max_port_width);
+    bool create_hphy_links_to_ldc(FPP_CELL* cell, DB_INPUT_PORT_TYPE port);
+    // Clock enables to the clock inputs of the I/O and DQS configurations they drive.
+    bool create_config_clock_links();
+
+    // What the placer tells the user when a memory-interface cell cannot be placed.
+    using FTK_MODULE::user_error_requirement;
+    MSG_POST* user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code, bool* suppress) override;
+    using FTK_MODULE::user_error_link;
+    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* suppress) override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
+    void post_dq_group_exceeded_error_message(FPP_CELL* dqgroup_cell, FTK_DQS_MODE mode);
+    // Null for a group without pads; the host's null message when the number is suppressed.
+    MSG_POST* get_dq_group_membership_message(FPP_CELL* dqgroup_cell);
+    void post_g3_es_silicon_bug_error_message(std::vector<FPP_CELL*>& illegal_pad_cells);
+    void get_string_from_pad(const FPP_LOCATION& pad_location, DEV_DIE_INFO_STRING_DATA_ENUM which, std::string& value,
+                             bool of_parent) const;
     void add_mint_optimization_group_requirements();
     // The chains and PLL groups a cell is related to through links (a DQ or
     // address/command group through its own or its chains' links, the PLL groups also

@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint_assignments.h"
+#include "fitter/ftk/mint/ftk_module_mint_errorcalls.h"
 #include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -20,11 +21,6 @@
 namespace {
 
 using FTK_CELL_SET = std::set<FPP_CELL*, FPP_LESS_PTR_BY_ID<FPP_CELL>, MEM_STL_ALLOCATOR<FPP_CELL*>>;
-
-// The text the user sees for a cell, as the module that made it words it.
-std::string ftk_user_name(const FPP_CELL* cell) {
-    return cell->module() != nullptr ? cell->module()->user_cell_description(cell) : cell->name();
-}
 
 // The id of the cell in the map; -1 when it has none.
 int ftk_group_of(const DQ_GROUPING_UTILITY::FTK_CELL_INT_MAP& map, FPP_CELL* cell) {
@@ -208,8 +204,8 @@ bool DQ_GROUPING_UTILITY::can_ios_be_merged_into_same_xn_group(const std::vector
         }
         FPP_CELL* pad_cell = group_io != nullptr ? m_mint.get_dqs_pad_cell(group_io) : nullptr;
         if (pad_cell == nullptr && group_io != nullptr) m_mint.get_pad_cells_from_io_cluster(group_io, &pad_cell, nullptr);
-        const std::string pad_name = pad_cell != nullptr ? ftk_user_name(pad_cell) : "NULL";
-        MSG_FTK_MODULE_MINT::E::DQ_GROUP_CANT_MERGE_MESSAGE(ftk_user_name(dq_io).c_str(), pad_name.c_str())->post();
+        const std::string pad_name = pad_cell != nullptr ? ftk_mint_user_name(pad_cell) : "NULL";
+        MSG_FTK_MODULE_MINT::E::DQ_GROUP_CANT_MERGE_MESSAGE(ftk_mint_user_name(dq_io).c_str(), pad_name.c_str())->post();
         if (idxn_out != nullptr) *idxn_out = candidate;
         return false;
     }

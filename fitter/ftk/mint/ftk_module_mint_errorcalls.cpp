@@ -1,9 +1,17 @@
 #include "fitter/ftk/mint/ftk_module_mint_errorcalls.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_dqs_mode.h"
+#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/fpp/fpp_cell.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dstr/dstr_debug_string.h"
@@ -124,4 +132,228 @@ void FTK_MODULE_MINT::assert_io_config_data() const {
         FTK_IE(stl_sprintf("DQ/DQS has %d errors.  First error was: %s", problems.count(), problems.first().c_str())
                    .c_str());
     }
+}
+
+std::string ftk_mint_user_name(const FPP_CELL* cell) {
+    return cell->module() != nullptr ? cell->module()->user_cell_description(cell) : cell->name();
+}
+
+namespace {
+
+std::string ftk_mint_symbol_or_null(FPP_SYMBOL symbol) { return symbol.is_null() ? "NULL" : symbol.name(); }
+
+}  // namespace
+
+MSG_POST* FTK_MODULE_MINT::user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code,
+                                                  bool* suppress) {
+    const FPP_SYMBOL name = requirement.name();
+    if (name == MEMINT_OPT_GROUP || name == MINT_HIGH_SPEED_PLL || name == MINT_WHOLE_FFPLL_GROUP) {
+        *suppress = true;
+        return nullptr;
+    }
+    const FPP_SYMBOL type = cell->type();
+    if (type == DQ_GROUP) {
+        const std::pair<FPP_SYMBOL, const char*> words[] = {
+            {DQ_X4, "x4"}, {DQ_X9, "x9"}, {DQ_X18, "x18"}, {DQ_X36, "x36"}};
+        const char* mode_word = nullptr;
+        for (const auto& [size, word] : words)
+            if (name == size) mode_word = word;
+        if (mode_word == nullptr) {
+            *suppress = true;
+            return nullptr;
+        }
+        if (*suppress) return nullptr;
+        return MSG_FTK_MODULE_MINT::E::CANNOT_FIND_DQS_GROUP_LOCATIONS(mode_word, ftk_mint_user_name(cell).c_str());
+    }
+    if (type == IO_CLUSTER && code == FPP_REQUIREMENT::CODE_NOT_OFFERED) {
+        const char* bus_kind = nullptr;
+        for (FTK_DQS_MODE mode : {FTK_DQS_MODE_X4, FTK_DQS_MODE_X9, FTK_DQS_MODE_X18, FTK_DQS_MODE_X36}) {
+            if (name == get_dqs_symbol_by_mode(mode)) bus_kind = "DQS";
+            if (name == get_cqb_symbol_by_mode(mode)) bus_kind = "CQB";
+        }
+        if (bus_kind == nullptr) return nullptr;
+        FPP_CELL* dqs_xn_group_cell = cell->ancestor(DQ_GROUP);
+        if (dqs_xn_group_cell == nullptr) return nullptr;
+        const std::string cluster_name = ftk_mint_user_name(cell);
+        MSG_POST* error = MSG_FTK_MODULE_MINT::E::DQS_IO_LOCATION_CANNOT_DRIVE_DQSBUS(
+            cluster_name.c_str(), m_arch->user_dqs_mode_names(get_dqs_mode_of_dqsxn_group_cell(dqs_xn_group_cell)),
+            bus_kind);
+        if (FPP_LOCATION* location = cell->location()) {
+            error->add_sub_message(
+                MSG_FTK_MODULE_MINT::I::CELL_PLACED_TO_LOCATION_SUBMSG(cluster_name.c_str(), location->cname()));
+        }
+        return error;
+    }
+    if (type == DQ_X4 || type == DQ_X9 || type == DQ_X18 || type == DQ_X36) *suppress = true;
+    return nullptr;
+}
+
+MSG_POST* FTK_MODULE_MINT::user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* suppress) {
+    FPP_CELL* src = link.src() != nullptr ? link.src() : cell;
+    FPP_CELL* dst = link.dst() != nullptr ? link.dst() : cell;
+    FTK_IE_UNLESS(src && dst);
+    if (src == nullptr || dst == nullptr) return nullptr;
+    MSG_POST* error = nullptr;
+    if (src->type() == DQS_LOGIC_BLOCK) {
+        if (link.src_port() == DQSSIGS || link.src_port() == DQSSIGSINTOUT) {
+            *suppress = true;
+        } else if (link.src_port() == DQSBUS || link.src_port() == N_DQSBUS) {
+            FPP_CELL* dqs_xn_group_cell = src->ancestor(DQ_GROUP);
+            FTK_IE_UNLESS(dqs_xn_group_cell);
+            if (dqs_xn_group_cell == nullptr) return nullptr;
+            error = MSG_FTK_MODULE_MINT::E::DQSBUS_CANNOT_DRIVE_IO(
+                m_arch->user_dqs_mode_names(get_dqs_mode_of_dqsxn_group_cell(dqs_xn_group_cell)),
+                ftk_mint_user_name(dqs_xn_group_cell).c_str(), ftk_mint_user_name(dst).c_str());
+        }
+    } else if (src->type() == IO_CLUSTER && dst->type() == DQS_LOGIC_BLOCK &&
+               (link.dst_port() == DQSIN || link.dst_port() == N_DQSIN)) {
+        FPP_CELL* dqs_xn_group_cell = dst->ancestor(DQ_GROUP);
+        FTK_IE_UNLESS(dqs_xn_group_cell);
+        if (dqs_xn_group_cell == nullptr) return nullptr;
+        const std::string src_name = ftk_mint_user_name(src);
+        error = MSG_FTK_MODULE_MINT::E::DQS_IO_LOCATION_CANNOT_DRIVE_DQSBUS(
+            src_name.c_str(), m_arch->user_dqs_mode_names(get_dqs_mode_of_dqsxn_group_cell(dqs_xn_group_cell)),
+            link.dst_port() == N_DQSIN ? "nDQS" : "DQS");
+        if (FPP_LOCATION* location = src->location()) {
+            error->add_sub_message(
+                MSG_FTK_MODULE_MINT::I::CELL_PLACED_TO_LOCATION_SUBMSG(src_name.c_str(), location->cname()));
+        }
+    } else if ((src->type() == DLL && dst->type() == LEVELING_DELAY_CHAIN) ||
+               (src->type() == LEVELING_DELAY_CHAIN && dst->type() == DQ_GROUP)) {
+        if (code != FPP_LINK::CODE_NO_PATH && code != FPP_LINK::CODE_OUTSIDE_REGION) {
+            *suppress = true;
+        } else {
+            FPP_CELL* dll = nullptr;
+            FPP_CELL* ldc = nullptr;
+            FPP_CELL* group = nullptr;
+            std::vector<FPP_CELL*> linked;
+            if (src->type() == DLL) {
+                dll = src;
+                ldc = dst;
+                get_linked_cells_through_port(ldc, CLKOUT, linked);
+                if (!linked.empty()) group = linked.front();
+            } else {
+                ldc = src;
+                group = dst;
+                get_linked_cells_through_port(ldc, DELAYCTRL, linked);
+                if (!linked.empty()) dll = linked.front();
+            }
+            error = MSG_FTK_MODULE_MINT::E::CANNOT_SATISFY_LINK_BETWEEN_DLL_LDC_AND_DQ_GROUP();
+            for (FPP_CELL* end : {dll, ldc, group}) {
+                if (end == nullptr) continue;
+                const std::string end_name = ftk_mint_user_name(end);
+                if (FPP_LOCATION* location = end->location()) {
+                    error->add_sub_message(MSG_FTK_MODULE_MINT::E::CANNOT_SATISFY_LINK_BETWEEN_DLL_LDC_AND_DQ_GROUP_SUBMESSAGE1(
+                        end_name.c_str(), location->cname()));
+                } else {
+                    error->add_sub_message(
+                        MSG_FTK_MODULE_MINT::E::CANNOT_SATISFY_LINK_BETWEEN_DLL_LDC_AND_DQ_GROUP_SUBMESSAGE2(
+                            end_name.c_str()));
+                }
+            }
+        }
+    }
+    if (*suppress) {
+        ftk_msg_debug("FTK_MODULE_MINT:: Suppressed user_error_link() for link (%s, %s)->(%s, %s) and code %d (cell %d %s)",
+                      link.src() ? link.src()->type().name().c_str() : "NULL",
+                      ftk_mint_symbol_or_null(link.src_port()).c_str(),
+                      link.dst() ? link.dst()->type().name().c_str() : "NULL",
+                      ftk_mint_symbol_or_null(link.dst_port()).c_str(), code, cell->id(), cell->cname());
+    }
+    return error;
+}
+
+std::string FTK_MODULE_MINT::user_cell_description(const FPP_CELL* cell) {
+    FTK_IE_UNLESS(cell != NULL);
+    if (cell == nullptr) return std::string();
+    const FPP_SYMBOL type = cell->type();
+    std::string text;
+    if (type == DQ_GROUP || type == DQS_LOGIC_BLOCK || type == DQSLB_LMUX_PATH || type == DQSLB_POSTAMBLE_PATH ||
+        type == DQSLB_DYNAMIC_OCT_CONTROL_PATH || type == DQSLB_IP_SCAN_CHAIN_CONTROL_PATH) {
+        if (user_type_description(type, text)) {
+            if (FPP_CELL* dqs_pad = get_dqs_pad_cell(const_cast<FPP_CELL*>(cell)))
+                return text + " fed by DQS " + ftk_mint_user_name(dqs_pad);
+        }
+    } else if (type == ADD_CMD_GROUP) {
+        if (user_type_description(type, text)) {
+            const std::vector<FPP_CELL*> pads = cell->descendants(IO_PAD);
+            if (!pads.empty()) return text + " fed by " + ftk_mint_user_name(pads.front());
+        }
+    }
+    return FTK_MODULE::user_cell_description(cell);
+}
+
+void FTK_MODULE_MINT::post_dq_group_exceeded_error_message(FPP_CELL* dqgroup_cell, FTK_DQS_MODE mode) {
+    FTK_IE_UNLESS(dqgroup_cell && dqgroup_cell->type() == DQ_GROUP);
+    if (dqgroup_cell == nullptr) return;
+    const FTK_DQ_GROUP_PAD_STATS stats(dqgroup_cell);
+    const std::vector<FPP_CELL*>& dq_pad_cells = stats.m_dq_pads;
+    const char* mode_name = m_arch->user_dqs_mode_names(mode);
+    MSG_POST* error = nullptr;
+    if (!stats.m_dqs_pads.empty()) {
+        error = MSG_FTK_MODULE_MINT::E::DQ_GROUP_SIZE_EXCEEDED(ftk_mint_user_name(stats.m_dqs_pads.front()).c_str(),
+                                                               mode_name);
+    } else {
+        FTK_IE_UNLESS(!dq_pad_cells.empty());
+        if (dq_pad_cells.empty()) return;
+        error = MSG_FTK_MODULE_MINT::E::DQ_GROUP_SIZE_EXCEEDED_2(ftk_mint_user_name(dq_pad_cells.front()).c_str(),
+                                                                 mode_name);
+    }
+    error->add_sub_message(MSG_FTK_MODULE_MINT::E::DQ_GROUP_SIZE_EXCEEDED_SUBMSG(
+        mode_name, static_cast<int>(stats.m_dqs_pads.size() + dq_pad_cells.size()),
+        m_arch->dqs_max_pads_in_group(mode), static_cast<int>(dq_pad_cells.size()),
+        m_arch->dqs_max_dq_pads_in_group(mode), stats.m_num_diff_in, m_arch->dqs_max_diff_in_dq_pads_in_group(mode),
+        stats.m_num_diff_out, m_arch->dqs_max_diff_out_dq_pads_in_group(mode)));
+    if (MSG_POST* membership = get_dq_group_membership_message(dqgroup_cell)) error->add_sub_message(membership);
+    error->post();
+}
+
+MSG_POST* FTK_MODULE_MINT::get_dq_group_membership_message(FPP_CELL* dqgroup_cell) {
+    FTK_IE_UNLESS(dqgroup_cell && dqgroup_cell->type() == DQ_GROUP);
+    if (dqgroup_cell == nullptr) return nullptr;
+    const FTK_DQ_GROUP_PAD_STATS stats(dqgroup_cell);
+    std::vector<FPP_CELL*> pins = stats.m_dqs_pads;
+    pins.insert(pins.end(), stats.m_dq_pads.begin(), stats.m_dq_pads.end());
+    if (pins.empty()) return nullptr;
+    const std::string leader = ftk_mint_user_name(pins.front());
+    MSG_POST* info = MSG_FTK_MODULE_MINT::I::DQ_GROUP_INFO_MSG(leader.c_str(), static_cast<int>(pins.size()));
+    for (FPP_CELL* pin : pins) {
+        info->add_sub_message(MSG_FTK_MODULE_MINT::I::DQ_GROUP_INFO_SUBMSG(ftk_mint_user_name(pin).c_str(), leader.c_str()));
+    }
+    return info;
+}
+
+void FTK_MODULE_MINT::post_g3_es_silicon_bug_error_message(std::vector<FPP_CELL*>& illegal_pad_cells) {
+    FTK_IE_UNLESS(!illegal_pad_cells.empty());
+    if (illegal_pad_cells.empty()) return;
+    FPP_CELL* group = illegal_pad_cells.front()->ancestor(DQ_GROUP);
+    if (group == nullptr) group = illegal_pad_cells.front()->ancestor(ADD_CMD_GROUP);
+    if (group == nullptr) return;
+    const FTK_DQ_GROUP_PAD_STATS stats(group);
+    FPP_CELL* named_pad = stats.m_dqs_pads.empty() ? illegal_pad_cells.front() : stats.m_dqs_pads.front();
+    MSG_POST* error =
+        MSG_FTK_MODULE_MINT::E::TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR(ftk_mint_user_name(named_pad).c_str());
+    for (FPP_CELL* pad_cell : illegal_pad_cells) {
+        FTK_IE_UNLESS(pad_cell);
+        FPP_LOCATION* pad_loc = pad_cell->location();
+        FTK_IE_UNLESS(pad_loc);
+        error->add_sub_message(MSG_FTK_MODULE_MINT::E::TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB(
+            ftk_mint_user_name(pad_cell).c_str(), user_location_description(pad_loc).c_str()));
+    }
+    error->post();
+}
+
+void FTK_MODULE_MINT::get_string_from_pad(const FPP_LOCATION& pad_location, DEV_DIE_INFO_STRING_DATA_ENUM which,
+                                          std::string& value, bool of_parent) const {
+    const FPP_SYMBOL IO_PAD_TYPE = ftk_symbol("IO_PAD");
+    FTK_IE_UNLESS_TEXT(pad_location.type() == IO_PAD_TYPE, "io_pad_loc.type() == IO_PAD");
+    DEV_GLOBAL_ID gid = get_gid_from_fpp_location(const_cast<FPP_LOCATION*>(&pad_location));
+    if (of_parent && gid != DEV_ILLEGAL_GLOBAL_ID) {
+        const DEV_GLOBAL_ID parent_gid = m_block_hierarchy_info->find_parent(gid, DEV_ELEMENT_IO);
+        FTK_IE_UNLESS(parent_gid != DEV_ILLEGAL_GLOBAL_ID);
+        gid = parent_gid;
+    }
+    const DEV_DIE_INFO_STRING_DATA_ENUM string_data_enum = which;
+    FTK_IE_UNLESS_TEXT(m_die_info->get_string_data(gid, string_data_enum, value),
+                       "m_die_info->get_string_data(gid, string_data_enum, &value)");
 }

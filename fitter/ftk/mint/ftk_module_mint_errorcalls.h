@@ -6,6 +6,8 @@
 
 #include "host/mem/mem.h"
 
+class FPP_CELL;
+
 class FTK_MINT_PROBLEM_LOG {
 public:
     // Writes the separator and the text.
@@ -17,3 +19,6 @@ private:
     int m_count = 0;
     std::string m_first;
 };
+
+// The words the user sees for a cell: its module's description, else its plain name.
+std::string ftk_mint_user_name(const FPP_CELL* cell);
