@@ -432,6 +432,8 @@ TEST(FtkModuleMintLvlMux, TheDesignStageGivesTheKindsAfterTheCellSteps) {
         FTK_TEST_MINT_INTERFACE_OPTIONS options;
         options.block = false;
         options.module_paths = true;
+        // Without the hand-made block the FIFO paths would each find a block of their own.
+        options.passed_steps = {"create_dqslb_lfifo_path_cells", "create_dqslb_fifo_control_cells"};
         FTK_TEST_MINT_INTERFACE t(family, options, [](DESIGN_BUILDER& b) {
             add_ldc(b, "ldc_dq", 2);
             add_cps(b, "cps_dq", "ldc_dq");

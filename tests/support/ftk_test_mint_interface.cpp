@@ -230,17 +230,18 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         ADD_FAILURE() << "no memory-interface module";
         return;
     }
-    if (!options.module_paths) {
-        m_mint->m_design_step_hook = [block = options.block, ldc = options.dll_and_ldc_cells](const char* step) {
-            const std::string name(step);
-            const bool hand_made = (block && (name == "create_dqslb_postamble_sampling_path_cells" ||
-                                              name == "create_dqslb_lfifo_path_cells")) ||
-                                   name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells" ||
-                                   name == "create_dq_groups" || name == "create_hmcphy_cells" ||
-                                   (!ldc && name == "create_dll_and_ldc_cells");
-            return hand_made ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
-        };
-    }
+    // The DQ group and hard-PHY steps read a whole interface: tests run them themselves.
+    m_mint->m_design_step_hook = [paths = options.module_paths, block = options.block,
+                                  ldc = options.dll_and_ldc_cells](const char* step) {
+        const std::string name(step);
+        const bool hand_made_paths =
+            !paths && ((block && (name == "create_dqslb_postamble_sampling_path_cells" ||
+                                  name == "create_dqslb_lfifo_path_cells")) ||
+                       name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells");
+        const bool passed = hand_made_paths || name == "create_dq_groups" || name == "create_hmcphy_cells" ||
+                            (!ldc && name == "create_dll_and_ldc_cells");
+        return passed ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+    };
     if (!options.passed_steps.empty()) {
         m_mint->m_design_step_hook = [passed = options.passed_steps, earlier = m_mint->m_design_step_hook](
                                          const char* step) {

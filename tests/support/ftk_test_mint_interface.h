@@ -57,11 +57,11 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool block = true;
     // The module's debug lines ("ftk_module_mint_debug").
     bool debug = false;
-    // The module's own postamble, mux-path, bus-path, LFIFO-path, DQ group and
-    // hard-PHY steps; off, they count as succeeding without running (the hand-made
-    // cells stand for them, or the test runs the step itself), except the postamble
-    // and LFIFO steps without the block (the I/O checks need the DDIO outputs' cells,
-    // the validation the LFIFO's).
+    // The module's own postamble, mux-path, bus-path and LFIFO-path steps; off, they
+    // count as succeeding without running (the hand-made cells stand for them), except
+    // the postamble and LFIFO steps without the block (the I/O checks need the DDIO
+    // outputs' cells, the validation the LFIFO's). The DQ group and hard-PHY steps
+    // always count as succeeding: a test runs them itself.
     bool module_paths = false;
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.

@@ -146,7 +146,8 @@ bool FTK_MODULE_MINT::can_likely_place_dll(FPP_CELL* dll_cell, FPP_LOCATION* loc
             }
         } else {
             dq_group_region = dq_group_cell->region_constraint();
-            FTK_IE_UNLESS(dq_group_region);
+            // An unplaced group the user left unconstrained may still land on any edge.
+            if (dq_group_region == nullptr) continue;
             // The stand-in constraint is one box.
             const FPP_BBOX box = dq_group_region->bbox();
             if (get_horiz_edge_enum(box.x0()) == 0) reach.left = true;
