@@ -56,6 +56,7 @@
     X(CLKN, 549)                            \
     X(DQS_PAD_IN, 555)                      \
     X(PHASECTRLIN, 556)                     \
+    X(PHASESETTING, 3390)                   \
     X(DQSIN, 557)                           \
     X(DQSENABLE_DATAIN, 559)                \
     X(MASTERIN, 568)                        \

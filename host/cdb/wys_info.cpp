@@ -183,8 +183,10 @@ constexpr WYS_PORT_DESC s_ddio_out_in[] = {
     {DB_IPORT_CLK_FULL_RATE, 1, "CLKFR", 0},
 };
 
+// The phase setting comes from the group's DQS configuration (static, never routed).
 constexpr WYS_PORT_DESC s_phase_select_in[] = {{DB_IPORT_PHASE_CLKIN, 4, "CLKIN", 0},
-                                               {DB_IPORT_PHASECTRLIN, 1, "PHASECTRLIN", 0}};
+                                               {DB_IPORT_PHASECTRLIN, 1, "PHASECTRLIN", 0},
+                                               {DB_IPORT_PHASESETTING, 1, "PHASESETTING", 0}};
 constexpr WYS_PORT_DESC s_phase_select_out[] = {{DB_OPORT_PHASE_CLKOUT, 1, "CLKOUT", 0}};
 
 constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0},

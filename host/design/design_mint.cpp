@@ -120,6 +120,11 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
     CDB_ATOM_NODE* bus_chain = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "mem:u_mem|dqs_bus_delay");
     b.connect(dqs_chain, DB_OPORT_DQSBUSOUT, bus_chain, DB_IPORT_DATAIN);
     b.connect(dqs_config, DB_OPORT_DQSBUSOUTDELAYSETTING, 0, bus_chain, DB_IPORT_DELAYCTRLIN, 0);
+    // The configuration also sets both selects' phases, which keeps the group's whole
+    // logic in one DQS logic block.
+    for (int k = 0; k < 2; ++k) {
+        b.connect(dqs_config, DB_OPORT_CONFIGOUT, static_cast<unsigned short>(k), cps[k], DB_IPORT_PHASESETTING, 0);
+    }
     add_ddio_out(b, dqs, "mem:u_mem|dqs_ddio_out", cps[0]);
 
     // The data pins after the strobe pair, each captured by a DDIO input on the DQS bus
