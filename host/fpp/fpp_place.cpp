@@ -150,6 +150,7 @@ private:
     void fill_window(DECISION& decision);
     bool attempt(DECISION& decision, FPP_LOCATION* location);
     bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
+    FPP_CANDIDATES_PTR narrow_behind_exit(const FPP_LINK& link, FPP_CANDIDATES_PTR list);
     bool backtrack();
     void undo_placement(DECISION& decision);
     void pop_decision();
@@ -188,6 +189,13 @@ private:
     // fill_window's scratch.
     std::vector<ENTRY> m_entries;
     std::vector<int> m_ids;
+    // narrow_behind_exit's last search: what a branch of `m_reached_from`'s signal,
+    // carrying `m_reached_symbols`, reaches behind its exit, if it took one.
+    FPP_RR_NODE* m_reached_from = nullptr;
+    std::vector<FPP_SYMBOL> m_reached_symbols;
+    bool m_behind_exit = false;
+    std::vector<FPP_RR_NODE*> m_reached;
+    std::vector<int> m_behind;
     // Candidate lists that placements narrowed: the cell and the list it had.
     std::vector<std::pair<int, FPP_CANDIDATES_PTR>> m_trail;
     // Per list serial, the first position that may have room: taken exclusive locations
@@ -429,12 +437,15 @@ void FPP_PLACER::fill_window(DECISION& decision) {
 }
 
 bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
+    // Routes change between calls: narrow_behind_exit's search serves one call.
+    m_reached_from = nullptr;
     for (const FPP_LINK* link : cell->links()) {
         FPP_CELL* other = fpp_other_end(link, cell);
         if (other == nullptr || other == cell || other->location() != nullptr) continue;
         const FPP_ID_SPAN ends = m_propagation->link_ends(location, *link, link->src() == cell);
         const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
-        const FPP_CANDIDATES_PTR narrowed = m_propagation->intersect(current, ends);
+        FPP_CANDIDATES_PTR narrowed = m_propagation->intersect(current, ends);
+        if (link->src() == cell && !narrowed->ids.empty()) narrowed = narrow_behind_exit(*link, narrowed);
         if (narrowed->ids.empty()) {
             m_errors->link_failed(cell, link, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
             return false;
@@ -442,6 +453,27 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         if (narrowed == current) continue;
         m_trail.push_back(std::make_pair(other->id(), current));
         m_propagation->set_candidates(other, narrowed);
+    }
+    // A route this placement made may have fixed the physical output a placed source's
+    // signal leaves by: that signal's sinks still to place can only be behind it.
+    for (const FPP_LINK* link : cell->links()) {
+        FPP_CELL* source = link->src();
+        if (link->dst() != cell || source == nullptr || source == cell || source->location() == nullptr) continue;
+        for (const FPP_LINK* sibling : source->links()) {
+            FPP_CELL* other = sibling->dst();
+            if (sibling->src() != source || sibling->src_port() != link->src_port() || other == nullptr ||
+                other->location() != nullptr)
+                continue;
+            const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
+            const FPP_CANDIDATES_PTR narrowed = narrow_behind_exit(*sibling, current);
+            if (narrowed->ids.empty()) {
+                m_errors->link_failed(other, sibling, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
+                return false;
+            }
+            if (narrowed == current) continue;
+            m_trail.push_back(std::make_pair(other->id(), current));
+            m_propagation->set_candidates(other, narrowed);
+        }
     }
     for (const FPP_CELL* child : cell->children()) {
         if (child->location() != nullptr) continue;
@@ -457,6 +489,25 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         return false;
     }
     return true;
+}
+
+FPP_CANDIDATES_PTR FPP_PLACER::narrow_behind_exit(const FPP_LINK& link, FPP_CANDIDATES_PTR list) {
+    // The link ends a location reaches hold for any physical output; once the signal's
+    // routes took one, a further sink can only be behind it.
+    FPP_RR_NODE* source = fpp_link_source_node(link);
+    // Sinks of one signal mostly carry the same symbols: one search serves them.
+    if (source != m_reached_from || link.symbols() != m_reached_symbols) {
+        m_reached_from = source;
+        m_reached_symbols = link.symbols();
+        m_behind_exit = fpp_reachable_behind_exit(source, link.symbols(), m_reached);
+    }
+    if (!m_behind_exit) return list;
+    m_behind.clear();
+    for (const FPP_RR_NODE* node : m_reached)
+        if (node->port() == link.dst_port() && node->location() != nullptr) m_behind.push_back(node->location()->id());
+    std::sort(m_behind.begin(), m_behind.end());
+    m_behind.erase(std::unique(m_behind.begin(), m_behind.end()), m_behind.end());
+    return m_propagation->intersect(list, FPP_ID_SPAN(m_behind.data(), m_behind.size()));
 }
 
 bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {

@@ -356,3 +356,37 @@ void fpp_reachable_nodes(FPP_RR_NODE* start, bool forward, const std::vector<FPP
         }
     }
 }
+
+bool fpp_reachable_behind_exit(FPP_RR_NODE* source, const std::vector<FPP_SYMBOL>& symbols,
+                               std::vector<FPP_RR_NODE*>& reached) {
+    reached.clear();
+    if (source == nullptr || source->default_dests().empty()) return false;
+    // The seeds FPP_ROUTER::route() gives a branch; a default route gives way to a link.
+    std::vector<FPP_RR_NODE*> seeds;
+    for (const FPP_ROUTE& route : source->routes()) {
+        if (route.link == nullptr) continue;
+        const size_t exit = fpp_route_exit(source, route);
+        if (exit == 0) return false;
+        for (size_t k = 0; k < route.nodes.size(); ++k) {
+            if (fpp_marked_with_any(route.nodes[k], symbols)) break;
+            if (k >= exit) seeds.push_back(route.nodes[k]);
+        }
+    }
+    if (seeds.empty()) return false;
+    const FPP_DEVICE* device = source->device();
+    FPP_NODE_SEARCH& search = *device->node_search();
+    search.begin(device->rr_nodes().size());
+    for (FPP_RR_NODE* seed : seeds) {
+        if (search.visited(seed->id())) continue;
+        search.visit(seed->id());
+        reached.push_back(seed);
+    }
+    for (size_t next = 0; next < reached.size(); ++next)
+        for (FPP_RR_NODE* node : reached[next]->fanout()) {
+            if (search.visited(node->id())) continue;
+            if (node->cost() == INT_MAX || fpp_marked_with_any(node, symbols)) continue;
+            search.visit(node->id());
+            reached.push_back(node);
+        }
+    return true;
+}

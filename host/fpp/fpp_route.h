@@ -108,3 +108,8 @@ void fpp_get_routed_dests(FPP_RR_NODE* node, std::set<FPP_RR_NODE*, FPP_RR_NODE_
 // routing graph as the placer's narrowing sees it. `start` itself is included.
 void fpp_reachable_nodes(FPP_RR_NODE* start, bool forward, const std::vector<FPP_SYMBOL>& symbols,
                          std::vector<FPP_RR_NODE*>& reached);
+// What a further branch of `source`'s signal could reach once its routes went out through
+// one of its physical outputs: forward from where the router lets a branch leave them.
+// False, with `reached` empty, while a branch may still leave through any output.
+bool fpp_reachable_behind_exit(FPP_RR_NODE* source, const std::vector<FPP_SYMBOL>& symbols,
+                               std::vector<FPP_RR_NODE*>& reached);

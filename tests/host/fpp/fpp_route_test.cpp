@@ -230,6 +230,51 @@ TEST_F(FppRouteTest, PlacementPutsTheSinksOfOneSignalBehindOnePhysicalOutput) {
     for (const FPP_LINK* placed_link : design->links()) EXPECT_TRUE(fpp_is_link_routed(placed_link));
 }
 
+// d0b sits behind P0, d1b behind P1. Once a route of the counter's signal leaves through
+// P0, its last sink "f" must never be tried behind P1, whichever placement fixed the output.
+class FppRouteExitTest : public FppRouteTest {
+protected:
+    // `sink_first`: the sink whose route fixes the output is placed before the counter.
+    void place_with_last_sink_offered_far_side_first(bool sink_first) {
+        std::vector<FPP_LOCATION*> seconds;
+        for (int i = 0; i < 2; ++i) {
+            seconds.push_back(location(("d" + std::to_string(i) + "b").c_str(), DST));
+            physical[static_cast<size_t>(i)]->add_fanout(node(seconds.back(), "IN"));
+        }
+        FPP_CELL* k = sink_first ? cell("k", CNT) : placed("k", CNT, counters[0]);
+        FPP_CELL* e = sink_first ? placed("e", DST, dests[0]) : cell("e", DST);
+        FPP_CELL* f = cell("f", DST);
+        link(k, "OUT", e, "IN");
+        link(k, "OUT", f, "IN");
+        module->sort = [&](FPP_CELL* asked, std::vector<FPP_LOCATION*>& locations) {
+            const std::vector<FPP_LOCATION*> order =
+                asked == e ? std::vector<FPP_LOCATION*>{dests[0]}
+                           : std::vector<FPP_LOCATION*>{seconds[1], dests[1], seconds[0], dests[0]};
+            std::vector<FPP_LOCATION*> sorted;
+            for (FPP_LOCATION* at : order)
+                if (std::find(locations.begin(), locations.end(), at) != locations.end()) sorted.push_back(at);
+            locations = sorted;
+        };
+        std::vector<std::string> offered;
+        module->likely = [&](FPP_CELL* asked, FPP_LOCATION* at, int*, MSG_POST**) {
+            if (asked == f) offered.push_back(at->name());
+            return true;
+        };
+        ASSERT_TRUE(fpp_std_place(design, &device, true));
+        EXPECT_EQ(where(e), "d0");
+        EXPECT_EQ(where(f), "d0b");
+        EXPECT_EQ(offered, std::vector<std::string>{"d0b"});
+    }
+};
+
+TEST_F(FppRouteExitTest, ASinkStillToPlaceIsOfferedOnlyWhatIsBehindTheOutputTheCounterTook) {
+    place_with_last_sink_offered_far_side_first(true);
+}
+
+TEST_F(FppRouteExitTest, ASinkStillToPlaceIsOfferedOnlyWhatIsBehindTheOutputASinkTook) {
+    place_with_last_sink_offered_far_side_first(false);
+}
+
 TEST_F(FppRouteTest, ADefaultRouteLeadsToTheDefaultDestinationUntilALinkIsRouted) {
     EXPECT_FALSE(fpp_route_default(physical[0]));  // no default destination
     ASSERT_TRUE(fpp_route_default(logical[0]));
