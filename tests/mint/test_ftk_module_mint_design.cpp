@@ -428,12 +428,11 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
     const CASE cases[] = {
         {"create_dqslb_fifo_control_cells", {"MINT: Created 0 CPS cells and 0 new DQSLBs"},
          "MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
-        {"create_dq_groups", {"MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
-         "create_dqslb_dynamic_oct_ctrl_path_cells not available: skipped"},
-        {"create_hmcphy_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
-         "duplicate_ldc_cells not available: skipped"},
-        {"duplicate_ldc_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
-         "setup_placement_callbacks not available: skipped"},
+        // The later steps write no line of their own here: the steps asked tell.
+        {"create_dq_groups", {"MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"}, nullptr},
+        {"create_dqslb_dynamic_oct_ctrl_path_cells", {}, nullptr},
+        {"create_hmcphy_cells", {}, nullptr},
+        {"duplicate_ldc_cells", {}, nullptr},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -455,7 +454,10 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
         EXPECT_FALSE(t.refresh());
         EXPECT_EQ(asked.back(), c.failing);
         for (const std::string& line : c.ran) EXPECT_EQ(t.count_debug(line), 1) << line;
-        EXPECT_EQ(t.count_debug(c.not_run), 0);
+        if (c.not_run != nullptr) {
+            EXPECT_EQ(t.count_debug(c.not_run), 0);
+        }
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), std::string(c.failing)), 1);
         EXPECT_EQ(t.count_debug("setup_placement_callbacks not available: skipped"), 0);
         EXPECT_EQ(dll_cells_left, 1);
         EXPECT_TRUE(t.capture().internal_errors().empty());
