@@ -365,6 +365,11 @@ FTK_TEST_MINT_INTERFACE::~FTK_TEST_MINT_INTERFACE() {
     m_fixture.reset();
 }
 
+bool FTK_TEST_MINT_INTERFACE::rebuild() {
+    m_built = ftk_test_refresh_as_operation(m_fixture->fpp_env());
+    return m_built;
+}
+
 FTK_TEST_COMPILE& FTK_TEST_MINT_INTERFACE::compile() { return m_fixture->compile(); }
 FTK_TEST_CAPTURE& FTK_TEST_MINT_INTERFACE::capture() { return m_fixture->capture(); }
 FPP_DESIGN* FTK_TEST_MINT_INTERFACE::design() const { return m_fixture->design(); }

@@ -104,6 +104,9 @@ public:
     FPP_CELL* block() const { return m_block; }
     // Whether the periphery design was built.
     bool built() const { return m_built; }
+    // Builds the periphery device and design again, as the next periphery operation does
+    // (the hand-made cells with them); the atom-modification utility is lent meanwhile.
+    bool rebuild();
     FPP_CELL* group() const { return m_group; }
     // Null on Torvik.
     FPP_CELL* hmcphy() const { return m_hmcphy; }
