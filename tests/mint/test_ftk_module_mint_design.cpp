@@ -464,6 +464,25 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
     }
 }
 
+TEST(FtkModuleMintDesignStage, AnIoOutsideEveryGroupEndsTheChainAfterTheControlPaths) {
+    MINT_DESIGN t(DEV_FAMILY_MIRTEL, [](DESIGN_BUILDER& b) {
+        b.connect(add_ff(b, "oct_ff"), DB_OPORT_Q, add_output_pin(b), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+    });
+    FTK_MODULE_MINT* mint = t.mint();
+    ASSERT_NE(mint, nullptr);
+    STRINGS asked;
+    mint->m_design_step_hook = [&asked](const char* step) {
+        asked.push_back(step);
+        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+    };
+    EXPECT_FALSE(t.refresh());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "create_dqslb_dynamic_oct_ctrl_path_cells");
+    ASSERT_EQ(t.capture().records().size(), 1u);
+    EXPECT_EQ(t.capture().records().front().number, 184022u);
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+}
+
 TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
     MINT_DESIGN t(DEV_FAMILY_DRALEN, dll_side(false));
     FTK_MODULE_MINT* mint = t.mint();

@@ -14,6 +14,7 @@
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_mint_ctrl_paths.h"
 #include "tests/support/ftk_test_mint_interface.h"
 
 namespace {
@@ -24,7 +25,7 @@ using INTERFACE = FTK_TEST_MINT_INTERFACE;
 // The netlist's cells only: the PHY and the controllers stay in the ledger.
 const FTK_TEST_MINT_INTERFACE_OPTIONS NO_BLOCK = {false, false, {}, false};
 
-// The PHY clocked by ldc0; "hmc" talks to the PHY and is clocked by ldc1; "hmc_alone" has
+// The PHY clocked by ldc0 (its other clock inputs unconnected); "hmc" talks to the PHY and is clocked by ldc1; "hmc_alone" has
 // no PHY beside it.
 void add_controllers(DESIGN_BUILDER& b) {
     ftk_test_add_mint_dll_atoms(b, false);
@@ -33,6 +34,8 @@ void add_controllers(DESIGN_BUILDER& b) {
     b.connect(b.atom("ldc1"), DB_OPORT_PHASE_CLKOUT, hmc, DB_IPORT_HMC_CLKIN);
     b.connect(hmc, DB_OPORT_DATAOUT, b.atom("hphy"), DB_IPORT_DATAIN);
     b.add_atom(CDB_ATOM_BASIC_HMC, "hmc_alone");
+    // The read-data-valid bits no LFIFO drives are tied off.
+    for (unsigned short bit = 1; bit < 5; ++bit) b.tie_to_gnd(b.atom("hphy"), DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, bit);
 }
 
 STRINGS link_texts(const FPP_CELL* cell) {
@@ -118,10 +121,12 @@ TEST(FtkModuleMintHardPhyCells, TorvikHasNoHardPhy) {
     EXPECT_FALSE(t.capture().has_debug_line_containing("HPHY cells"));
 }
 
-TEST(FtkModuleMintHardPhyCells, AClockEnableClocksTheDqsConfiguration) {
+TEST(FtkModuleMintHardPhyCells, AClockEnableClocksTheDqsAndIoConfigurations) {
     INTERFACE t(DEV_FAMILY_TORVIK, {}, [](DESIGN_BUILDER& b) {
         ftk_test_add_mint_dll_atoms(b, false);
         b.connect(b.atom("ldc_clk"), DB_OPORT_CLOCK_OUT, b.atom("dqs_config"), DB_IPORT_CLK);
+        ftk_test_add_mint_io_config(b, "dq2");
+        b.connect(b.atom("ldc_clk"), DB_OPORT_CLOCK_OUT, b.atom("dq2~io_config"), DB_IPORT_CLK);
     });
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
@@ -137,6 +142,10 @@ TEST(FtkModuleMintHardPhyCells, AClockEnableClocksTheDqsConfiguration) {
         EXPECT_EQ(links.front().src()->type(), mint->CLKMUX_GROUP);
         EXPECT_EQ(links.front().src()->children(mint->CLKENA).size(), 1u);
         EXPECT_EQ(links.front().src_port(), mint->CLKENA_OPORT_OUTCLK);
+        const std::vector<FPP_LINK> io_links = t.cell("dq2~io_config")->links(mint->IO_CONFIG_CLKIN);
+        ASSERT_EQ(io_links.size(), 1u);
+        EXPECT_EQ(io_links.front().src(), links.front().src());
+        EXPECT_EQ(io_links.front().src_port(), mint->CLKENA_OPORT_OUTCLK);
     }
     EXPECT_EQ(t.design()->get_cells().size(), cells);
 }
