@@ -34,6 +34,9 @@ void add_controllers(DESIGN_BUILDER& b) {
     b.connect(b.atom("ldc1"), DB_OPORT_PHASE_CLKOUT, hmc, DB_IPORT_HMC_CLKIN);
     b.connect(hmc, DB_OPORT_DATAOUT, b.atom("hphy"), DB_IPORT_DATAIN);
     b.add_atom(CDB_ATOM_BASIC_HMC, "hmc_alone");
+    // DQ bit 5 reaches a register outside every cluster; "hphy_idle" drives nothing.
+    b.connect(b.atom("hphy"), DB_OPORT_HPHY_DQ, 5, b.atom("dq0~oct_ddio"), DB_IPORT_DATAINHI, 0);
+    b.add_atom(CDB_ATOM_BASIC_MEM_PHY, "hphy_idle");
     // The read-data-valid bits no LFIFO drives are tied off.
     for (unsigned short bit = 1; bit < 5; ++bit) b.tie_to_gnd(b.atom("hphy"), DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, bit);
 }
@@ -59,7 +62,7 @@ TEST(FtkModuleMintHardPhyCells, PhyAndControllersUnderTheirHmcphyCells) {
     for (const char* pin : {"dq2", "dq3"}) low->add_child(t.cluster(pin));
     for (const char* pin : {"dq0", "dq1"}) high->add_child(t.cluster(pin));
     ASSERT_TRUE(mint->create_hmcphy_cells());
-    EXPECT_TRUE(t.capture().has_debug_line_containing("MINT: Created 1 HPHY cells and 2 HMC cells"));
+    EXPECT_TRUE(t.capture().has_debug_line_containing("MINT: Created 2 HPHY cells and 2 HMC cells"));
 
     FPP_CELL* hphy = t.cell("hphy");
     ASSERT_NE(hphy, nullptr);
@@ -73,6 +76,9 @@ TEST(FtkModuleMintHardPhyCells, PhyAndControllersUnderTheirHmcphyCells) {
                                          "hphy.HPHY_DQ[1]->dq1~CLUSTER.HPHY_SIG", "hphy.HPHY_DQ[2]->dq2~CLUSTER.HPHY_SIG",
                                          "hphy.HPHY_DQ[3]->dq3~CLUSTER.HPHY_SIG"}));
     EXPECT_EQ(link_texts(t.cell("hmc")), (STRINGS{"ldc1.CLKOUT->hmc.CLKIN"}));
+    ASSERT_NE(t.cell("hphy_idle"), nullptr);
+    ASSERT_NE(t.cell("hphy_idle")->parent(), nullptr);
+    EXPECT_EQ(INTERFACE::names(t.cell("hphy_idle")->parent()->children()), STRINGS{"hphy_idle"});
     FPP_CELL* alone = t.cell("hmc_alone");
     ASSERT_NE(alone, nullptr);
     ASSERT_NE(alone->parent(), nullptr);
