@@ -105,6 +105,12 @@ TEST(FtkModuleMintCtrlPaths, WhatDrivesTheTerminationControlBecomesOnePathCell) 
         STRINGS packed;
     };
     const STRINGS all_clusters = {"dq0~CLUSTER", "dq1~CLUSTER", "dq2~CLUSTER", "dq3~CLUSTER", "dqs~CLUSTER"};
+    const EDIT two_chains_and_ddio_oe = [](DESIGN_BUILDER& b) {
+        PATH path;
+        path.delay_chains = 2;
+        path.driver = PATH::DDIO_OE;
+        ftk_test_add_mint_ctrl_path(b, "c", "dq3~output", DB_IPORT_DYNAMICTERMINATIONCONTROL, path);
+    };
     const std::string p = OCT_PATH;
     // A register path of a cluster that no block serves yet gets a block of its own.
     const std::string p1 = "DQS_LOGIC_BLOCK_1_DQSLB_DYNAMIC_OCT_CONTROL_PATH";
@@ -145,20 +151,10 @@ TEST(FtkModuleMintCtrlPaths, WhatDrivesTheTerminationControlBecomesOnePathCell) 
          {"dq1~CLUSTER"},
          {{"t~oct_ff", DEV_PHYS_IMPL_IO_OE_FF}, {"t~2x_ff", DEV_PHYS_IMPL_IO_OUTPUT_FF}}, {"t~oct_ff"}},
         {"Torvik takes two chains", DEV_FAMILY_TORVIK, false,
-         [](DESIGN_BUILDER& b) {
-             PATH path;
-             path.delay_chains = 2;
-             path.driver = PATH::DDIO_OE;
-             ftk_test_add_mint_ctrl_path(b, "c", "dq3~output", DB_IPORT_DYNAMICTERMINATIONCONTROL, path);
-         },
+         two_chains_and_ddio_oe,
          {p + "[c~dc0(DELAY_CHAIN),c~dc1(DELAY_CHAIN),c~ddio_oe(MP_DDIO_OE)]"}, {"dq3~CLUSTER"}, {}, {}},
         {"Mirtel takes one chain", DEV_FAMILY_MIRTEL, false,
-         [](DESIGN_BUILDER& b) {
-             PATH path;
-             path.delay_chains = 2;
-             path.driver = PATH::DDIO_OE;
-             ftk_test_add_mint_ctrl_path(b, "c", "dq3~output", DB_IPORT_DYNAMICTERMINATIONCONTROL, path);
-         },
+         two_chains_and_ddio_oe,
          {p + "[c~dc0(DELAY_CHAIN)]"}, {"dq3~CLUSTER"}, {}, {}},
         {"a register already in the I/O output-enable mode stays so, unwritten", DEV_FAMILY_DRALEN, false,
          [](DESIGN_BUILDER& b) {

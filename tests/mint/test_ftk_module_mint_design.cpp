@@ -464,6 +464,18 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
     }
 }
 
+namespace {
+
+// Every step the design stage asks for runs, and is noted.
+void note_steps(FTK_MODULE_MINT* mint, STRINGS& asked) {
+    mint->m_design_step_hook = [&asked](const char* step) {
+        asked.push_back(step);
+        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+    };
+}
+
+}  // namespace
+
 TEST(FtkModuleMintDesignStage, AnIoOutsideEveryGroupEndsTheChainAfterTheControlPaths) {
     MINT_DESIGN t(DEV_FAMILY_MIRTEL, [](DESIGN_BUILDER& b) {
         b.connect(add_ff(b, "oct_ff"), DB_OPORT_Q, add_output_pin(b), DB_IPORT_DYNAMICTERMINATIONCONTROL);
@@ -471,10 +483,7 @@ TEST(FtkModuleMintDesignStage, AnIoOutsideEveryGroupEndsTheChainAfterTheControlP
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     STRINGS asked;
-    mint->m_design_step_hook = [&asked](const char* step) {
-        asked.push_back(step);
-        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
-    };
+    note_steps(mint, asked);
     EXPECT_FALSE(t.refresh());
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), "create_dqslb_dynamic_oct_ctrl_path_cells");
@@ -488,10 +497,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     STRINGS asked;
-    mint->m_design_step_hook = [&asked](const char* step) {
-        asked.push_back(step);
-        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
-    };
+    note_steps(mint, asked);
     ASSERT_TRUE(t.refresh());
     EXPECT_EQ(asked, (STRINGS{"create_dll_and_ldc_cells", "create_dqslb_postamble_sampling_path_cells",
                               "create_dqslb_mux_paths_cells", "create_dqslb_bus_path_cells",
