@@ -1,4 +1,4 @@
-// Netlist pieces of the memory interface's control paths and leveling-delay-chain
+// Netlist fragments of the memory interface's control paths and leveling-delay-chain
 // copies, added to the test interface (ftk_test_mint_interface.h) by an edit.
 #pragma once
 
