@@ -113,10 +113,17 @@ public:
 
     // While false, the test module's design stage fails.
     bool m_design_ok = true;
+    // While set, the design stage notes whether the atom-modification utility is lent.
+    bool m_note_lent = false;
+    bool m_lent_in_design = false;
 
 private:
     FTK_TEST_MODULE_DESC with_switch(FTK_TEST_MODULE_DESC desc) {
-        desc.design_stage = [this](FTK_TEST_MODULE&) { return m_design_ok; };
+        desc.design_stage = [this](FTK_TEST_MODULE&) {
+            if (m_note_lent)
+                m_lent_in_design = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_amm_atom_mod_utility() != nullptr;
+            return m_design_ok;
+        };
         return desc;
     }
 
@@ -262,7 +269,11 @@ TEST(FtkPeripheryPlacementUtil, CoreplacerCallbacksPlaceAndFree) {
     PP_FIXTURE pp;
     FTK_PERIPHERY_PLACEMENT_UTIL* util = pp.create();
     FMAIN_FPP_LIFECYCLE_UTIL* lifecycle = FMAIN_ENV::get_fpp_lifecycle_util();
+    // Its refresh lends the atom-modification utility to the design stages, as every
+    // periphery refresh does, and takes it back after the placement.
+    pp.m_note_lent = true;
     ASSERT_TRUE(lifecycle->load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT_VPR));
+    EXPECT_TRUE(pp.m_lent_in_design);
     EXPECT_EQ(pp.fpp_env()->get_context(), FPP_ENV::FPP_CONTEXT_VPR);
     ASSERT_NE(pp.fpp_env()->get_design(), nullptr);
     for (FPP_CELL* cell : pp.fpp_env()->get_design()->get_cells()) EXPECT_NE(cell->location(), nullptr);
@@ -279,6 +290,9 @@ TEST(FtkPeripheryPlacementUtil, CoreplacerCallbacksPlaceAndFree) {
 
     pp.m_design_ok = false;
     EXPECT_FALSE(lifecycle->load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT_FITTER));
+    FTK_EXPECT_INTERNAL_ERROR(util->get_amm_atom_mod_utility(),
+                              "FPP's AMM_ATOM_MOD_UTIL is only available during FPP operations (constraint "
+                              "propagation & placement)");
 }
 
 TEST(FtkPeripheryPlacementUtil, FullyPlacedClusters) {

@@ -428,12 +428,11 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
     const CASE cases[] = {
         {"create_dqslb_fifo_control_cells", {"MINT: Created 0 CPS cells and 0 new DQSLBs"},
          "MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
-        {"create_dq_groups", {"MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"},
-         "create_dqslb_dynamic_oct_ctrl_path_cells not available: skipped"},
-        {"create_hmcphy_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
-         "duplicate_ldc_cells not available: skipped"},
-        {"duplicate_ldc_cells", {"create_dqslb_multi_rank_write_ctrl_path_cells not available: skipped"},
-         "setup_placement_callbacks not available: skipped"},
+        // The later steps write no line of their own here: the steps asked tell.
+        {"create_dq_groups", {"MINT: Created 0 IO_CLK_DIV cells and 0 new DQSLBs"}, nullptr},
+        {"create_dqslb_dynamic_oct_ctrl_path_cells", {}, nullptr},
+        {"create_hmcphy_cells", {}, nullptr},
+        {"duplicate_ldc_cells", {}, nullptr},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -455,11 +454,42 @@ TEST(FtkModuleMintDesignStage, AFailedStepEndsTheChain) {
         EXPECT_FALSE(t.refresh());
         EXPECT_EQ(asked.back(), c.failing);
         for (const std::string& line : c.ran) EXPECT_EQ(t.count_debug(line), 1) << line;
-        EXPECT_EQ(t.count_debug(c.not_run), 0);
+        if (c.not_run != nullptr) {
+            EXPECT_EQ(t.count_debug(c.not_run), 0);
+        }
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), std::string(c.failing)), 1);
         EXPECT_EQ(t.count_debug("setup_placement_callbacks not available: skipped"), 0);
         EXPECT_EQ(dll_cells_left, 1);
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
+}
+
+namespace {
+
+// Every step the design stage asks for runs, and is noted.
+void note_steps(FTK_MODULE_MINT* mint, STRINGS& asked) {
+    mint->m_design_step_hook = [&asked](const char* step) {
+        asked.push_back(step);
+        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
+    };
+}
+
+}  // namespace
+
+TEST(FtkModuleMintDesignStage, AnIoOutsideEveryGroupEndsTheChainAfterTheControlPaths) {
+    MINT_DESIGN t(DEV_FAMILY_MIRTEL, [](DESIGN_BUILDER& b) {
+        b.connect(add_ff(b, "oct_ff"), DB_OPORT_Q, add_output_pin(b), DB_IPORT_DYNAMICTERMINATIONCONTROL);
+    });
+    FTK_MODULE_MINT* mint = t.mint();
+    ASSERT_NE(mint, nullptr);
+    STRINGS asked;
+    note_steps(mint, asked);
+    EXPECT_FALSE(t.refresh());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "create_dqslb_dynamic_oct_ctrl_path_cells");
+    ASSERT_EQ(t.capture().records().size(), 1u);
+    EXPECT_EQ(t.capture().records().front().number, 184022u);
+    EXPECT_TRUE(t.capture().internal_errors().empty());
 }
 
 TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
@@ -467,10 +497,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     STRINGS asked;
-    mint->m_design_step_hook = [&asked](const char* step) {
-        asked.push_back(step);
-        return FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
-    };
+    note_steps(mint, asked);
     ASSERT_TRUE(t.refresh());
     EXPECT_EQ(asked, (STRINGS{"create_dll_and_ldc_cells", "create_dqslb_postamble_sampling_path_cells",
                               "create_dqslb_mux_paths_cells", "create_dqslb_bus_path_cells",

@@ -14,6 +14,7 @@
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_mint_ctrl_paths.h"
 #include "tests/support/ftk_test_mint_interface.h"
 
 namespace {
@@ -24,7 +25,7 @@ using INTERFACE = FTK_TEST_MINT_INTERFACE;
 // The netlist's cells only: the PHY and the controllers stay in the ledger.
 const FTK_TEST_MINT_INTERFACE_OPTIONS NO_BLOCK = {false, false, {}, false};
 
-// The PHY clocked by ldc0; "hmc" talks to the PHY and is clocked by ldc1; "hmc_alone" has
+// The PHY clocked by ldc0 (its other clock inputs unconnected); "hmc" talks to the PHY and is clocked by ldc1; "hmc_alone" has
 // no PHY beside it.
 void add_controllers(DESIGN_BUILDER& b) {
     ftk_test_add_mint_dll_atoms(b, false);
@@ -33,6 +34,11 @@ void add_controllers(DESIGN_BUILDER& b) {
     b.connect(b.atom("ldc1"), DB_OPORT_PHASE_CLKOUT, hmc, DB_IPORT_HMC_CLKIN);
     b.connect(hmc, DB_OPORT_DATAOUT, b.atom("hphy"), DB_IPORT_DATAIN);
     b.add_atom(CDB_ATOM_BASIC_HMC, "hmc_alone");
+    // DQ bit 5 reaches a register outside every cluster; "hphy_idle" drives nothing.
+    b.connect(b.atom("hphy"), DB_OPORT_HPHY_DQ, 5, b.atom("dq0~oct_ddio"), DB_IPORT_DATAINHI, 0);
+    b.add_atom(CDB_ATOM_BASIC_MEM_PHY, "hphy_idle");
+    // The read-data-valid bits no LFIFO drives are tied off.
+    for (unsigned short bit = 1; bit < 5; ++bit) b.tie_to_gnd(b.atom("hphy"), DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, bit);
 }
 
 STRINGS link_texts(const FPP_CELL* cell) {
@@ -56,7 +62,7 @@ TEST(FtkModuleMintHardPhyCells, PhyAndControllersUnderTheirHmcphyCells) {
     for (const char* pin : {"dq2", "dq3"}) low->add_child(t.cluster(pin));
     for (const char* pin : {"dq0", "dq1"}) high->add_child(t.cluster(pin));
     ASSERT_TRUE(mint->create_hmcphy_cells());
-    EXPECT_TRUE(t.capture().has_debug_line_containing("MINT: Created 1 HPHY cells and 2 HMC cells"));
+    EXPECT_TRUE(t.capture().has_debug_line_containing("MINT: Created 2 HPHY cells and 2 HMC cells"));
 
     FPP_CELL* hphy = t.cell("hphy");
     ASSERT_NE(hphy, nullptr);
@@ -70,6 +76,9 @@ TEST(FtkModuleMintHardPhyCells, PhyAndControllersUnderTheirHmcphyCells) {
                                          "hphy.HPHY_DQ[1]->dq1~CLUSTER.HPHY_SIG", "hphy.HPHY_DQ[2]->dq2~CLUSTER.HPHY_SIG",
                                          "hphy.HPHY_DQ[3]->dq3~CLUSTER.HPHY_SIG"}));
     EXPECT_EQ(link_texts(t.cell("hmc")), (STRINGS{"ldc1.CLKOUT->hmc.CLKIN"}));
+    ASSERT_NE(t.cell("hphy_idle"), nullptr);
+    ASSERT_NE(t.cell("hphy_idle")->parent(), nullptr);
+    EXPECT_EQ(INTERFACE::names(t.cell("hphy_idle")->parent()->children()), STRINGS{"hphy_idle"});
     FPP_CELL* alone = t.cell("hmc_alone");
     ASSERT_NE(alone, nullptr);
     ASSERT_NE(alone->parent(), nullptr);
@@ -118,10 +127,12 @@ TEST(FtkModuleMintHardPhyCells, TorvikHasNoHardPhy) {
     EXPECT_FALSE(t.capture().has_debug_line_containing("HPHY cells"));
 }
 
-TEST(FtkModuleMintHardPhyCells, AClockEnableClocksTheDqsConfiguration) {
+TEST(FtkModuleMintHardPhyCells, AClockEnableClocksTheDqsAndIoConfigurations) {
     INTERFACE t(DEV_FAMILY_TORVIK, {}, [](DESIGN_BUILDER& b) {
         ftk_test_add_mint_dll_atoms(b, false);
         b.connect(b.atom("ldc_clk"), DB_OPORT_CLOCK_OUT, b.atom("dqs_config"), DB_IPORT_CLK);
+        ftk_test_add_mint_io_config(b, "dq2");
+        b.connect(b.atom("ldc_clk"), DB_OPORT_CLOCK_OUT, b.atom("dq2~io_config"), DB_IPORT_CLK);
     });
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
@@ -137,6 +148,10 @@ TEST(FtkModuleMintHardPhyCells, AClockEnableClocksTheDqsConfiguration) {
         EXPECT_EQ(links.front().src()->type(), mint->CLKMUX_GROUP);
         EXPECT_EQ(links.front().src()->children(mint->CLKENA).size(), 1u);
         EXPECT_EQ(links.front().src_port(), mint->CLKENA_OPORT_OUTCLK);
+        const std::vector<FPP_LINK> io_links = t.cell("dq2~io_config")->links(mint->IO_CONFIG_CLKIN);
+        ASSERT_EQ(io_links.size(), 1u);
+        EXPECT_EQ(io_links.front().src(), links.front().src());
+        EXPECT_EQ(io_links.front().src_port(), mint->CLKENA_OPORT_OUTCLK);
     }
     EXPECT_EQ(t.design()->get_cells().size(), cells);
 }

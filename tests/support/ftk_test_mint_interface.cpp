@@ -222,6 +222,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     compile().set_on("ftk_periphery_placement_module_mint_enable");
     compile().set_on("ftk_periphery_placement_module_clocks_enable");
     if (options.debug) compile().set_on("ftk_module_mint_debug");
+    if (!options.orphan_cells) compile().set_on("ftk_module_io_skip_validate_design");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
     FPP_ENV* fpp_env = m_fixture->fpp_env();
     for (FPP_MODULE* candidate : fpp_env->modules())
@@ -230,7 +231,8 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         ADD_FAILURE() << "no memory-interface module";
         return;
     }
-    // The DQ group and hard-PHY steps read a whole interface: tests run them themselves.
+    // The DQ group, control-path, hard-PHY and chain-copy steps read a whole interface:
+    // tests run them themselves.
     m_mint->m_design_step_hook = [paths = options.module_paths, block = options.block,
                                   ldc = options.dll_and_ldc_cells](const char* step) {
         const std::string name(step);
@@ -239,7 +241,9 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
                                   name == "create_dqslb_lfifo_path_cells")) ||
                        name == "create_dqslb_mux_paths_cells" || name == "create_dqslb_bus_path_cells");
         const bool passed = hand_made_paths || name == "create_dq_groups" || name == "create_hmcphy_cells" ||
-                            (!ldc && name == "create_dll_and_ldc_cells");
+                            name == "create_dqslb_dynamic_oct_ctrl_path_cells" ||
+                            name == "create_dqslb_multi_rank_write_ctrl_path_cells" ||
+                            name == "duplicate_ldc_cells" || (!ldc && name == "create_dll_and_ldc_cells");
         return passed ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
     };
     if (!options.passed_steps.empty()) {
@@ -277,7 +281,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
 void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_OPTIONS& options, bool hard_phy) {
     FTK_MODULE_MINT* mint = m_mint;
     if (!options.block) {
-        add_orphan_io_cells(nullptr, nullptr);
+        if (options.orphan_cells) add_orphan_io_cells(nullptr, nullptr);
         return;
     }
     if (options.dq_group) m_group = add_cell(mint->DQ_GROUP, "DQ_GROUP_0", nullptr);
@@ -290,7 +294,9 @@ void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_
     FPP_CELL* delay = add_cell(mint->DQSLB_DELAY_CHAIN_PATH, "DQS_LOGIC_BLOCK_0_DELAY_CHAIN_PATH", m_block);
     add_atom_cell(mint->DQS_DELAY_CHAIN, "dqs_delay_chain", delay);
 
-    FPP_CELL* oct = add_cell(mint->DQSLB_DYNAMIC_OCT_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_DYNAMIC_OCT_PATH", m_block);
+    FPP_CELL* oct = options.orphan_cells
+                        ? add_cell(mint->DQSLB_DYNAMIC_OCT_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_DYNAMIC_OCT_PATH", m_block)
+                        : nullptr;
     FPP_CELL* vfifo_path = nullptr;
     if (atom("vfifo") != nullptr) {
         vfifo_path = add_cell(mint->DQSLB_VFIFO_PATH, "DQS_LOGIC_BLOCK_0_VFIFO_PATH", m_block);
@@ -300,7 +306,7 @@ void FTK_TEST_MINT_INTERFACE::add_hand_made_cells(const FTK_TEST_MINT_INTERFACE_
         FPP_CELL* postamble = add_cell(mint->DQSLB_POSTAMBLE_PATH, "DQS_LOGIC_BLOCK_0_POSTAMBLE_PATH", m_block);
         add_atom_cell(mint->DQS_ENABLE_CTRL, "dqs_enable_ctrl", postamble);
     }
-    add_orphan_io_cells(oct, vfifo_path);
+    if (options.orphan_cells) add_orphan_io_cells(oct, vfifo_path);
 
     std::vector<FPP_CELL*> dq_clusters;
     for (int i = 0; i < NUM_DQ; ++i) dq_clusters.push_back(cluster("dq" + std::to_string(i)));
@@ -357,6 +363,11 @@ void FTK_TEST_MINT_INTERFACE::add_orphan_io_cells(FPP_CELL* oct_path, FPP_CELL* 
 FTK_TEST_MINT_INTERFACE::~FTK_TEST_MINT_INTERFACE() {
     FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     m_fixture.reset();
+}
+
+bool FTK_TEST_MINT_INTERFACE::rebuild() {
+    m_built = ftk_test_refresh_as_operation(m_fixture->fpp_env());
+    return m_built;
 }
 
 FTK_TEST_COMPILE& FTK_TEST_MINT_INTERFACE::compile() { return m_fixture->compile(); }

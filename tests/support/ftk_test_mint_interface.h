@@ -60,8 +60,8 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // The module's own postamble, mux-path, bus-path and LFIFO-path steps; off, they
     // count as succeeding without running (the hand-made cells stand for them), except
     // the postamble and LFIFO steps without the block (the I/O checks need the DDIO
-    // outputs' cells, the validation the LFIFO's). The DQ group and hard-PHY steps
-    // always count as succeeding: a test runs them itself.
+    // outputs' cells, the validation the LFIFO's). The DQ group, control-path, hard-PHY
+    // and chain-copy steps always count as succeeding: a test runs them itself.
     bool module_paths = false;
     // A design build that fails (an internal error of a module step, say) is what the
     // test expects, not a fault of the fixture.
@@ -72,6 +72,11 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // Steps of the module's chain that count as succeeding without running, for a
     // test that runs them itself.
     std::vector<std::string> passed_steps = {};
+    // Off, the output registers, alignments and I/O delay chains that no I/O cluster
+    // holds get no cell (nor the block the termination-control path that would hold
+    // them), and the I/O module's validation, which asks for their cells, is skipped:
+    // for a test that runs the control-path steps itself.
+    bool orphan_cells = true;
 };
 
 class FTK_TEST_MINT_INTERFACE {
@@ -99,6 +104,9 @@ public:
     FPP_CELL* block() const { return m_block; }
     // Whether the periphery design was built.
     bool built() const { return m_built; }
+    // Builds the periphery device and design again, as the next periphery operation does
+    // (the hand-made cells with them); the atom-modification utility is lent meanwhile.
+    bool rebuild();
     FPP_CELL* group() const { return m_group; }
     // Null on Torvik.
     FPP_CELL* hmcphy() const { return m_hmcphy; }

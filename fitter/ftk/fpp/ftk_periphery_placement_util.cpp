@@ -215,10 +215,19 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::perform_post_fit_netlist_modifications() {
 bool FTK_PERIPHERY_PLACEMENT_UTIL::load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT context) {
     dump_atom_netlist("fpp_dump_netlist_before_vpr", "before_vpr", 0);
     m_fpp->set_context(context);
-    if (!refresh_fpp_env()) return false;
+    // The design stages may edit the netlist (the memory interface clones atoms) in this
+    // refresh as in any other.
+    setup_atom_mod_util();
+    if (!refresh_fpp_env()) {
+        destroy_atom_mod_util();
+        return false;
+    }
     FPP_DEVICE* device = m_fpp->get_device();
     FPP_DESIGN* design = m_fpp->get_design();
-    if (device == nullptr || design == nullptr) return false;
+    if (device == nullptr || design == nullptr) {
+        destroy_atom_mod_util();
+        return false;
+    }
 
     static bool was_printed = false;
     ftk_hack_banner(was_printed, "ftk_periphery_placement_util.cpp", __LINE__, "the FPP team",
@@ -233,6 +242,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT context
     FTK_IE_UNLESS_TEXT(fpp_std_place(design, device, true), "fpp_std_place(fpp_design, fpp_device)");
     dump_fpp_netlists("fpp_dump_netlist_before_vpr", "before_vpr", device, design, 0);
     assert_all_cells_placed();
+    destroy_atom_mod_util();
     return true;
 }
 

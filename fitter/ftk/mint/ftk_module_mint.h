@@ -263,6 +263,17 @@ public:
     bool create_hphy_links_to_ldc(FPP_CELL* cell, DB_INPUT_PORT_TYPE port);
     // Clock enables to the clock inputs of the I/O and DQS configurations they drive.
     bool create_config_clock_links();
+    // The control paths of output buffers driven by DDR hardware: one path cell under the
+    // serving DQS logic block with a cell per atom of the path, and the block's DQSSIGS
+    // link to the buffer's I/O cluster. False after a user error (posted at once) for an
+    // I/O outside every DQ group; the walks go on with the other buffers.
+    bool create_dqslb_dynamic_oct_ctrl_path_cells();
+    bool create_dqslb_multi_rank_write_ctrl_path_cells();
+    bool create_ctrl_path_cell(const FPP_SYMBOL& ctrl_path_symbol, CDB_ATOM_NODE* obuf_atom);
+    // Dralen and Mirtel: a copy of every leveling delay chain feeding a group that may
+    // span two sub-banks, made in the first design build and linked again from the saved
+    // duplicate groups in every later one; true.
+    bool duplicate_ldc_cells();
 
     // What the placer tells the user when a memory-interface cell cannot be placed.
     using FTK_MODULE::user_error_requirement;

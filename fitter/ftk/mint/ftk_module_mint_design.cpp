@@ -83,15 +83,17 @@ const FTK_MINT_DESIGN_STEP s_cell_steps[] = {
     // Groups are read from the bus and strobe links: without them every block would
     // form a group of its own.
     {"create_dq_groups", &FTK_MODULE_MINT::create_dq_groups, "create_dqslb_bus_path_cells"},
-    {"create_dqslb_dynamic_oct_ctrl_path_cells", nullptr},
-    {"create_dqslb_multi_rank_write_ctrl_path_cells", nullptr},
+    {"create_dqslb_dynamic_oct_ctrl_path_cells", &FTK_MODULE_MINT::create_dqslb_dynamic_oct_ctrl_path_cells,
+     "create_dq_groups"},
+    {"create_dqslb_multi_rank_write_ctrl_path_cells", &FTK_MODULE_MINT::create_dqslb_multi_rank_write_ctrl_path_cells,
+     "create_dq_groups"},
     {"create_config_clock_links", &FTK_MODULE_MINT::create_config_clock_links},
 };
 
 // After the managers' design stages, while everything before succeeded.
 const FTK_MINT_DESIGN_STEP s_late_steps[] = {
     {"create_hmcphy_cells", &FTK_MODULE_MINT::create_hmcphy_cells, "create_dq_groups"},
-    {"duplicate_ldc_cells", nullptr},
+    {"duplicate_ldc_cells", &FTK_MODULE_MINT::duplicate_ldc_cells, "create_dq_groups"},
 };
 
 // A step runs when it has a body and every step it needs, however indirectly, has one.
