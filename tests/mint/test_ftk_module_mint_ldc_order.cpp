@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -31,6 +32,14 @@ std::map<FTK_QUADRANT_TYPE, std::vector<FPP_LOCATION*>> chains_by_quadrant(FTK_T
     for (FPP_LOCATION* loc : d.f.device()->locations(d.mint->LEVELING_DELAY_CHAIN))
         by_quadrant[quadrant_of(d, loc)].push_back(loc);
     return by_quadrant;
+}
+
+// The chains as the one optimisation group of the design.
+void group_chains(FTK_MODULE_MINT* mint, std::initializer_list<FPP_CELL*> chains) {
+    FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR& mgr = *mint->m_optimization_group_mgr;
+    mgr.cleanup();
+    for (FPP_CELL* chain : chains) mgr.add_cell_to_group(chain, 1, false);
+    mgr.set_group_ids();
 }
 
 }  // namespace
@@ -70,7 +79,7 @@ TEST(FtkModuleMintLdcOrder, AChainServesItsOwnBankOrOnMirtelItsGroupsBanks) {
     EXPECT_EQ(banks, expected);
 }
 
-TEST(FtkModuleMintLdcOrder, PlacedChainsInTwoQuadrantsNameNoTarget) {
+TEST(FtkModuleMintLdcOrder, NoTargetFromTwoQuadrantsAndTheLowerQuadrantOnATie) {
     FTK_TEST_MINT_PART_DESIGN d("TRV44M");
     FTK_MODULE_MINT* mint = d.mint;
     const std::map<FTK_QUADRANT_TYPE, std::vector<FPP_LOCATION*>> by_quadrant = chains_by_quadrant(d);
@@ -80,16 +89,13 @@ TEST(FtkModuleMintLdcOrder, PlacedChainsInTwoQuadrantsNameNoTarget) {
     ASSERT_GE(q->second.size(), 2u);
     ASSERT_GE(r->second.size(), 2u);
 
+    // The group's placed chains in two quadrants.
     FPP_CELL* chain = d.cell(mint->LEVELING_DELAY_CHAIN, "chain");
     FPP_CELL* in_q = d.cell(mint->LEVELING_DELAY_CHAIN, "in_q");
     FPP_CELL* in_r = d.cell(mint->LEVELING_DELAY_CHAIN, "in_r");
     ASSERT_TRUE(in_q->place(q->second.front()));
     ASSERT_TRUE(in_r->place(r->second.front()));
-    FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR& mgr = *mint->m_optimization_group_mgr;
-    mgr.cleanup();
-    for (FPP_CELL* cell : {chain, in_q, in_r}) mgr.add_cell_to_group(cell, 1, false);
-    mgr.set_group_ids();
-
+    group_chains(mint, {chain, in_q, in_r});
     // A candidate of every quadrant, the last quadrant's first; the part has no slow
     // bank, so every location is clean and without a target the order stays.
     std::vector<FPP_LOCATION*> given;
@@ -98,28 +104,16 @@ TEST(FtkModuleMintLdcOrder, PlacedChainsInTwoQuadrantsNameNoTarget) {
     std::vector<FPP_LOCATION*> order = given;
     mint->sort_locations(chain, order);
     EXPECT_EQ(order, given);
-}
 
-TEST(FtkModuleMintLdcOrder, OnATieOfFreePadsTheFirstChainGoesToTheLowerQuadrant) {
-    FTK_TEST_MINT_PART_DESIGN d("TRV44M");
-    FTK_MODULE_MINT* mint = d.mint;
-    const std::map<FTK_QUADRANT_TYPE, std::vector<FPP_LOCATION*>> by_quadrant = chains_by_quadrant(d);
-    ASSERT_GE(by_quadrant.size(), 2u);
-    const FTK_QUADRANT_TYPE lower = by_quadrant.begin()->first;
-    const FTK_QUADRANT_TYPE higher = std::next(by_quadrant.begin())->first;
-    // Slow banks count no pads: both quadrants count none.
-    for (const FTK_QUADRANT_TYPE quadrant : {lower, higher})
+    // The group's first chain, between two quadrants whose banks are all slow, so that
+    // both count no free pads.
+    in_q->unplace();
+    in_r->unplace();
+    group_chains(mint, {chain});
+    for (const FTK_QUADRANT_TYPE quadrant : {q->first, r->first})
         for (FPP_LOCATION* bank : d.banks->get_io_banks_in_quadrant(quadrant))
             d.banks->get_bank_info(bank)->m_io_speed = FTK_IO_SPEED_SLOW;
-
-    FPP_CELL* chain = d.cell(mint->LEVELING_DELAY_CHAIN, "chain");
-    FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR& mgr = *mint->m_optimization_group_mgr;
-    mgr.cleanup();
-    mgr.add_cell_to_group(chain, 1, false);
-    mgr.set_group_ids();
-    FPP_LOCATION* high_loc = by_quadrant.at(higher).front();
-    FPP_LOCATION* low_loc = by_quadrant.at(lower).front();
-    std::vector<FPP_LOCATION*> order{high_loc, low_loc};
+    order = {r->second.front(), q->second.front()};
     mint->sort_locations(chain, order);
-    EXPECT_EQ(order, (std::vector<FPP_LOCATION*>{low_loc, high_loc}));
+    EXPECT_EQ(order, (std::vector<FPP_LOCATION*>{q->second.front(), r->second.front()}));
 }
