@@ -26,7 +26,6 @@ namespace {
 
 constexpr int FTK_MINT_DLL_EDGE_MARGIN = 25;
 constexpr int FTK_MINT_EDGE_MARGIN = 1;
-constexpr int FTK_MINT_LDC_SEARCH_DEPTH = 3;
 
 // The bounds of the compile's current device, read on every call: a later compile in
 // the same process may run on another device.
@@ -176,28 +175,6 @@ bool FTK_MODULE_MINT::can_likely_place_dll(FPP_CELL* dll_cell, FPP_LOCATION* loc
         }
         return false;
     }
-    return true;
-}
-
-bool FTK_MODULE_MINT::can_likely_place_ldc(FPP_CELL* ldc_cell, FPP_LOCATION* location, int* cost,
-                                           MSG_POST** message) {
-    (void)location;
-    (void)cost;
-    (void)message;
-    if (m_arch->dqs_max_subbanks_span_in_group(FTK_DQS_MODE_INVALID) == 1) return true;
-    // The rule rests on the DQS mode of the chain's groups.
-    FTK_IE_UNLESS(ldc_cell->type() == LEVELING_DELAY_CHAIN);
-    ftk_msg_debug("FTK_MODULE_MINT::get_dqs_mode_of_dqsxn_group_cell not available: skipped");
-    return true;
-}
-
-bool FTK_MODULE_MINT::can_likely_place_dq_group(FPP_CELL* dq_group, FPP_LOCATION* location, int* cost,
-                                                MSG_POST** message) {
-    (void)location;
-    (void)cost;
-    (void)message;
-    FTK_IE_UNLESS(dq_group->type() == DQ_GROUP);
-    ftk_msg_debug("FTK_MODULE_MINT::get_dqs_mode_of_dqsxn_group_cell not available: skipped");
     return true;
 }
 
