@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/dev/dev_enums.h"
 #include "host/fpp/fpp_cell.h"
@@ -72,6 +73,8 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // Steps of the module's chain that count as succeeding without running, for a
     // test that runs them itself.
     std::vector<std::string> passed_steps = {};
+    // The catalogue part of the device; the family's default part when null.
+    const CATALOGUE_PART_DESC* part = nullptr;
 };
 
 class FTK_TEST_MINT_INTERFACE {
