@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/io/ftk_module_oct.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_errorcalls.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
@@ -295,6 +296,29 @@ TEST(FtkModuleMintLegality, OnlyTheFirstTerminationBlockConflictIsReported) {
                                                   "\" of type nDQS is using on-chip termination control block \"N/A\"");
     EXPECT_EQ(error.sub_messages.back().atom_ids, std::vector<unsigned>{g.t.atom("dqs_n")->get_id()});
     EXPECT_EQ(g.t.capture().debug_lines_containing("OCT Control Block conflict in DQ group").size(), 1u);
+}
+
+TEST(FtkModuleMintLegality, TerminationConflictNamesTheControlBlock) {
+    // dq0's termination comes from the calibration block of the RZQ pin on Torvik's RZQ pad.
+    GROUPED g([](DESIGN_BUILDER& b) {
+        differential_strobe(b);
+        ftk_test_add_mint_oct_block(b, "rzq", "PIN_F6", "dq0");
+    });
+    ASSERT_NE(g.group, nullptr);
+    ASSERT_TRUE(g.t.cluster("dq0")->has_requirement(g.mint()->OCT_CAL_BLOCK_ID));
+    ftk_test_add_oct_cal_block_id(g.t.cluster("dq1"), 2);
+    FITCC_MSGR msgr(g.t.compile().env());
+    EXPECT_FALSE(g.mint()->do_xn_group_legality_checks(g.group, msgr));
+    ASSERT_EQ(numbers_of(msgr), (NUMBERS{181011}));
+    const MSG_RECORD error = msgr.get_msgs().front()->to_record();
+    ASSERT_EQ(error.sub_messages.size(), 6u);
+    FPP_CELL* block = ftk_get_oct_cal_block_for_io(g.t.cluster("dq0"));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(error.sub_messages[0].text, "I/O pin \"" + user_name(g.t, "dq0") +
+                                              "\" of type DQ is using on-chip termination control block \"" +
+                                              block->name() + "\"");
+    EXPECT_EQ(error.sub_messages[1].text,
+              "I/O pin \"" + user_name(g.t, "dq1") + "\" of type DQ is using on-chip termination control block \"N/A\"");
 }
 
 TEST(FtkModuleMintLegality, DqsCompatibleStandardPairs) {

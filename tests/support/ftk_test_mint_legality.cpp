@@ -33,6 +33,18 @@ void ftk_test_separate_mint_ndqs(DESIGN_BUILDER& b) {
     b.output(ibuf, DB_OPORT_BUFFER_OUT);
 }
 
+void ftk_test_add_mint_oct_block(DESIGN_BUILDER& b, const std::string& rzq, const char* rzq_pad, const std::string& dq) {
+    ftk_test_add_mint_input_pins(b, {rzq});
+    b.set_location(b.atom(rzq.c_str()), rzq_pad);
+    CDB_ATOM_NODE* cal = b.add_atom(CDB_ATOM_BASIC_TERMINATION, (rzq + "|cal").c_str());
+    b.connect(b.atom((rzq + "~input").c_str()), DB_OPORT_BUFFER_OUT, cal, DB_IPORT_RZQIN);
+    b.output(cal, DB_OPORT_SERDATAOUT);
+    CDB_ATOM_NODE* logic = b.add_atom(CDB_ATOM_BASIC_TERMINATION_LOGIC, (dq + "|oct").c_str());
+    b.connect(cal, DB_OPORT_SERDATAOUT, logic, DB_IPORT_SERDATAIN);
+    b.connect(logic, DB_OPORT_SERIESTERMINATIONCONTROL, b.atom((dq + "~output").c_str()),
+              DB_IPORT_SERIESTERMINATIONCONTROL);
+}
+
 void ftk_test_add_oct_cal_block_id(FPP_CELL* io_cluster, int64_t id) {
     io_cluster->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL::lookup("OCT_CAL_BLOCK_ID"), FPP_SYMBOL(id), 1, 0));
 }

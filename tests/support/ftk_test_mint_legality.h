@@ -29,6 +29,10 @@ void ftk_test_place_mint_strobe_pair(DESIGN_BUILDER& b, const char* pos_pin, con
 // "dqs_n" leaves the strobe's differential input buffer for an input buffer
 // "dqs_n~input" of its own, so that the I/O module clusters it apart.
 void ftk_test_separate_mint_ndqs(DESIGN_BUILDER& b);
+// An RZQ input pin `rzq` on the pad `rzq_pad` with its calibration atom "<rzq>|cal",
+// terminating the interface's DQ pin `dq` through the logic atom "<dq>|oct": the
+// termination module then gives the pin's cluster its control block's id.
+void ftk_test_add_mint_oct_block(DESIGN_BUILDER& b, const std::string& rzq, const char* rzq_pad, const std::string& dq);
 // The requirement the termination module gives a cluster served by control block `id`.
 void ftk_test_add_oct_cal_block_id(FPP_CELL* io_cluster, int64_t id);
 
