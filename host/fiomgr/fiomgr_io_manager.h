@@ -92,6 +92,10 @@ public:
     // single-ended buffers driven in opposition.
     bool is_differential_io_std(const CDB_ATOM_NODE* atom) const;
     bool is_true_differential_io_std(const CDB_ATOM_NODE* atom) const;
+    // Whether pins of the two standards may share a bank: the same I/O supply voltage
+    // and, where both need one, the same reference voltage. A standard always agrees
+    // with itself; one without known voltages with no other.
+    bool are_io_stds_voltage_compatible(DEV_IO_STANDARD_ENUM a, DEV_IO_STANDARD_ENUM b) const;
     // Copies the I/O settings (assignments and standard) of one pin to the other, or
     // with `verify_only` compares them; true when they were copied or agree.
     bool copy_or_verify_io_assignments(const CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, bool verify_only);

@@ -505,7 +505,7 @@ TEST(FtkModuleMintDesignStage, EveryStepOfTheChainRunsInOrder) {
                               "create_io_clock_divider_cells", "create_dq_groups",
                               "create_dqslb_dynamic_oct_ctrl_path_cells",
                               "create_dqslb_multi_rank_write_ctrl_path_cells", "create_config_clock_links",
-                              "create_hmcphy_cells", "duplicate_ldc_cells"}));
+                              "create_hmcphy_cells", "duplicate_ldc_cells", "validate_design"}));
     EXPECT_EQ(t.count_debug("MINT: Identified 0 MEMINT_OP_GROUPs"), 1);
 }
 

@@ -218,7 +218,9 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     if (hard_phy) ftk_test_add_mint_hard_phy_atoms(b);
     if (edit) edit(b);
     m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
-                                                          catalogue_build_default_device(family), b.take(), false);
+                                                          options.part != nullptr ? catalogue_build_device(*options.part)
+                                                                                  : catalogue_build_default_device(family),
+                                                          b.take(), false);
     compile().set_on("ftk_periphery_placement_module_mint_enable");
     compile().set_on("ftk_periphery_placement_module_clocks_enable");
     if (options.debug) compile().set_on("ftk_module_mint_debug");
@@ -232,10 +234,14 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         return;
     }
     // The DQ group, control-path, hard-PHY and chain-copy steps read a whole interface:
-    // tests run them themselves.
+    // tests run them themselves. So does the validation, which the hand-made cells need
+    // not pass while they are built.
+    std::shared_ptr<bool> building = std::make_shared<bool>(true);
     m_mint->m_design_step_hook = [paths = options.module_paths, block = options.block,
-                                  ldc = options.dll_and_ldc_cells](const char* step) {
+                                  ldc = options.dll_and_ldc_cells, building](const char* step) {
         const std::string name(step);
+        if (name == "validate_design")
+            return *building ? FTK_MODULE_MINT::FTK_MINT_STEP_PASS : FTK_MODULE_MINT::FTK_MINT_STEP_RUN;
         const bool hand_made_paths =
             !paths && ((block && (name == "create_dqslb_postamble_sampling_path_cells" ||
                                   name == "create_dqslb_lfifo_path_cells")) ||
@@ -268,6 +274,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
         if (!options.may_fail) throw;
         m_built = false;
     }
+    *building = false;
     if (!m_built && options.may_fail) {
         m_block = m_group = m_hmcphy = nullptr;
     } else if (!m_built) {

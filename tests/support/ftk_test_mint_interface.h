@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/dev/dev_enums.h"
 #include "host/fpp/fpp_cell.h"
@@ -77,6 +78,8 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     // them), and the I/O module's validation, which asks for their cells, is skipped:
     // for a test that runs the control-path steps itself.
     bool orphan_cells = true;
+    // The catalogue part of the device; the family's default part when null.
+    const CATALOGUE_PART_DESC* part = nullptr;
 };
 
 class FTK_TEST_MINT_INTERFACE {

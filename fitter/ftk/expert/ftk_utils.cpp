@@ -401,8 +401,9 @@ bool is_pad_pseudo_differential_out(DEV_PAD* pad) {
     return false;
 }
 
-bool is_torvik_g3_es_device() {
-    const DEV_BASIC_INFO* basic_info = ftk_current_basic_info();
+bool is_torvik_g3_es_device() { return is_torvik_g3_es_device(ftk_current_basic_info()); }
+
+bool is_torvik_g3_es_device(const DEV_BASIC_INFO* basic_info) {
     const DEV_DEVICE_ENUM device = basic_info->get_device_enum();
     if (device < s_torvik_g3_first_device || device > s_torvik_g3_last_device) return false;
     const DEV_PART_ENUM part = basic_info->get_part_enum();

@@ -17,6 +17,7 @@
 #include "host/dev/dev_pad_info.h"
 #include "host/mem/mem.h"
 
+class DEV_BASIC_INFO;
 class FPP_LOCATION;
 
 // Accepts or rejects the atom a walk reaches; a null filter accepts every atom. The
@@ -108,6 +109,8 @@ bool is_pad_true_differential_out(DEV_PAD* pad);
 bool is_pad_pseudo_differential_out(DEV_PAD* pad);
 // An engineering-sample part of the third Torvik die generation.
 bool is_torvik_g3_es_device();
+// The same test on the given device information.
+bool is_torvik_g3_es_device(const DEV_BASIC_INFO* basic_info);
 int ftk_get_f_pll_groups_size();
 
 // Width of a port of an atom type. The port maps answer without a device, so these

@@ -316,10 +316,20 @@ public:
     void get_banks_driven_by_ldc(FPP_LOCATION* ldc_loc, FTK_IO_BANK_LOC_SET& banks);
     // Every atom left in the ledger is one error, posted at once; true for none.
     bool do_unclustered_atom_legality_check(FITCC_MSGR& msgr);
+    // The checks of the design before placement; each result is true when it passes.
+    // Validation posts the x4 errors at once and its collector only on failure; the
+    // pre-placement stage posts its collector, warnings included, whatever the result.
+    bool validate_design() override;
+    bool pre_placement_legality_checks() override;
+    bool do_basic_legality_checks(FITCC_MSGR& msgr);
+    bool do_xn_group_legality_checks(FPP_CELL* xn_group_cell, FITCC_MSGR& msgr);
+    bool do_capacity_legality_checks(FITCC_MSGR& msgr);
+    bool are_io_stds_dqs_compatible(DEV_IO_STANDARD_ENUM a, DEV_IO_STANDARD_ENUM b) const;
+    bool do_check_for_dqs_x4_in_g3_es_part() const;
     // DQS configurations still in the ledger join the block their delay settings reach.
     bool process_remaining_unclustered_atoms();
-    // Lets a test stand in for a design step, by the step's name: run it, fail it, or
-    // count it as succeeding without running it.
+    // Lets a test stand in for a design step, or for the validation ("validate_design"),
+    // by the step's name: run it, fail it, or count it as succeeding without running it.
     enum FTK_MINT_STEP_HOOK_ANSWER { FTK_MINT_STEP_RUN, FTK_MINT_STEP_FAIL, FTK_MINT_STEP_PASS };
     std::function<FTK_MINT_STEP_HOOK_ANSWER(const char* step)> m_design_step_hook;
 
