@@ -71,8 +71,21 @@ TEST(FtkModuleMintAddCmdDevice, EveryPrimitiveDqGroupGetsAGroupClockedByItsStrob
         FTK_MODULE_MINT_ADD_CMD_MGR* mgr = mint->m_add_cmd_mgr;
         const std::vector<FPP_LOCATION*> primitive = primitive_groups(f);
         ASSERT_FALSE(primitive.empty());
-        // The wider groups get none.
+        // The wider groups get none, nor a clock input: on Dralen the x16/x18 group
+        // spans two banks and so two strobe chains, which a primitive group never has.
         ASSERT_LT(primitive.size(), f.device()->locations(mint->DQ_GROUP).size());
+        size_t most_strobe_chains = 0;
+        for (FPP_LOCATION* dq_group : f.device()->locations(mint->DQ_GROUP)) {
+            if (holds(primitive, dq_group) || dq_group->rr_node(mint->CLKIN) == nullptr) continue;
+            const std::vector<FPP_RR_NODE*>& fanin = dq_group->rr_node(mint->CLKIN)->fanin();
+            const auto strobe_chains = std::count_if(fanin.begin(), fanin.end(), [&](FPP_RR_NODE* node) {
+                return kind_of(node->location(), mgr->LDC_TYPE) == mgr->LDC_TYPE_DQS;
+            });
+            most_strobe_chains = std::max(most_strobe_chains, static_cast<size_t>(strobe_chains));
+        }
+        if (family == DEV_FAMILY_DRALEN) {
+            EXPECT_EQ(most_strobe_chains, 2u);
+        }
         const std::vector<FPP_LOCATION*> groups = f.device()->locations(mint->ADD_CMD_GROUP);
         ASSERT_EQ(groups.size(), primitive.size());
         std::vector<std::string> outside;
@@ -102,7 +115,8 @@ TEST(FtkModuleMintAddCmdDevice, EveryPrimitiveDqGroupGetsAGroupClockedByItsStrob
 
             int bonded_pads = 0;
             for (FPP_LOCATION* pad : group->descendants(mint->IO_PAD)) {
-                for (FPP_RESOURCE* bonded : pad->resources(mint->BONDED_IO_PAD)) bonded_pads += bonded->get_remaining(FPP_NULL);
+                for (FPP_RESOURCE* bonded : pad->resources(mint->BONDED_IO_PAD))
+                    bonded_pads += bonded->get_remaining(FPP_NULL);
             }
             const std::vector<FPP_RESOURCE*> sums = group->resources(mint->BONDED_IO_PAD);
             ASSERT_EQ(sums.size(), 1u);
@@ -196,7 +210,8 @@ TEST(FtkModuleMintAddCmdDevice, AGroupNeedsClustersAndOneAddressClockSelect) {
     const CASE cases[] = {
         {"no cluster", false, {{addr}}, "Found DQ_GROUP location without any IO_CLUSTER children"},
         {"no select", true, {}, "!cps_locs.empty()"},
-        {"no address clock", true, {{dqs}, {dqs}}, "Couldn't find ANY CPS location of type ADDR_CLK in DQS_LOGIC_BLOCK"},
+        {"no address clock", true, {{dqs}, {dqs}},
+         "Couldn't find ANY CPS location of type ADDR_CLK in DQS_LOGIC_BLOCK"},
         {"two address clocks", true, {{dqs}, {addr}, {addr}},
          "Found multiple CPS locations of type ADDR_CLK in same DQS_LOGIC_BLOCK"},
         {"a select of two kinds", true, {{addr, dqs}}, "resources.size() == 1"},
@@ -209,7 +224,8 @@ TEST(FtkModuleMintAddCmdDevice, AGroupNeedsClustersAndOneAddressClockSelect) {
         FPP_LOCATION* path = m.location(mint->DQS_LOGIC_BLOCK, DEV_ILLEGAL_GLOBAL_ID, group);
         for (const std::vector<FPP_SYMBOL>& kinds : c.selects) {
             FPP_LOCATION* cps = m.location(mint->CLK_PHASE_SELECT, DEV_ILLEGAL_GLOBAL_ID, path);
-            for (FPP_SYMBOL kind : kinds) cps->add_resource(FPP_RESOURCE::create_constant(mgr->CPS_TYPE, kind, 1), true);
+            for (FPP_SYMBOL kind : kinds)
+                cps->add_resource(FPP_RESOURCE::create_constant(mgr->CPS_TYPE, kind, 1), true);
         }
         FTK_EXPECT_INTERNAL_ERROR(mgr->create_device(m.fpp_device.get()), c.condition);
         // The next case on a device of its own.

@@ -291,8 +291,8 @@ TEST(FtkFit, EachFamilysDeviceDumpHoldsTheAddressCommandGroups) {
     // One per smallest-mode DQ group of the default part.
     const CASE cases[] = {{"torvik", 10}, {"dralen", 3}, {"mirtel", 3}};
     for (const CASE& c : cases) {
-        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                             ("ftk_fit_add_cmd_" + std::string(c.family) + "_" + std::to_string(getpid()));
+        const std::string leaf = "ftk_fit_add_cmd_" + std::string(c.family) + "_" + std::to_string(getpid());
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / leaf;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         RUN_RESULT r = run_driver(std::string("--family ") + c.family +

@@ -162,11 +162,11 @@ TEST(CatalogueBuilder, DevicesGiveBackAllTheirMemory) {
 struct LATE_PORT_DEVICE : TINY_DEVICE {
     LATE_PORT_DEVICE() {
         builder.add_pad(pad_block, bank, pin);
+        const CATALOGUE_PORT input = {IN, DB_IPORT_AX, DEV_ELEMENT_DSP_DATA_IN, 0, 1, true, "ax"};
+        const CATALOGUE_PORT late_output = {
+            OUT, DB_OPORT_RESULTA, DEV_ELEMENT_DSP_DATA_OUT, 0, 2, true, "resulta", std::nullopt, true};
         const DYGR_PHYS_IMPL_INFO* dsp_impl =
-            builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT,
-                                  {{IN, DB_IPORT_AX, DEV_ELEMENT_DSP_DATA_IN, 0, 1, true, "ax"},
-                                   {OUT, DB_OPORT_RESULTA, DEV_ELEMENT_DSP_DATA_OUT, 0, 2, true, "resulta", std::nullopt,
-                                    true}});
+            builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT, {input, late_output});
         dsp = builder.add_block(dsp_impl, 2, 2, 0);
     }
     DEV_GLOBAL_ID dsp;
@@ -191,9 +191,10 @@ TEST(CatalogueBuilder, PortRoutedLaterHasItsElementsOnlyOnceAdded) {
     }
     LATE_PORT_DEVICE forgotten;
     FTK_EXPECT_INTERNAL_ERROR(forgotten.builder.finish(), "routed");
-    FTK_EXPECT_INTERNAL_ERROR(forgotten.builder.add_phys_impl(
-                                  DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT,
-                                  {{OUT, DB_OPORT_PORTADATAOUT, DEV_ELEMENT_INVALID, 0, 1, true, "q", std::nullopt, true}}),
+    // Only a port with routing elements can have them later.
+    const CATALOGUE_PORT unrouted = {
+        OUT, DB_OPORT_PORTADATAOUT, DEV_ELEMENT_INVALID, 0, 1, true, "q", std::nullopt, true};
+    FTK_EXPECT_INTERNAL_ERROR(forgotten.builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {unrouted}),
                               "!port.routed_later || (routed && port.base_index >= 0)");
 }
 
