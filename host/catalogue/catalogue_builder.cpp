@@ -168,8 +168,21 @@ const DYGR_PHYS_IMPL_INFO* CATALOGUE_BUILDER::add_phys_impl(DEV_ELEMENT_ENUM ele
             port.route_type.value_or(routed ? DEV_ROUTE_TYPE_NORMAL : DEV_ROUTE_TYPE_NONE);
         port_infos.emplace_back(port.direction, port.port_type, port.element, port.base_index, port.width, route_type,
                                 port.identifier, port.matches_wysiwyg_port);
+        CATALOGUE_IE_UNLESS(!port.routed_later || (routed && port.base_index >= 0));
     }
-    return m_die->get_place_info()->add_block_type(element_type)->add_physical_implementation(impl, port_infos);
+    const DYGR_PHYS_IMPL_INFO* info =
+        m_die->get_place_info()->add_block_type(element_type)->add_physical_implementation(impl, port_infos);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].routed_later) m_late_ports.emplace_back(info, i);
+    }
+    return info;
+}
+
+bool CATALOGUE_BUILDER::is_routed_later(const DYGR_PHYS_IMPL_INFO* impl, size_t port) const {
+    for (const auto& [late_impl, late_port] : m_late_ports) {
+        if (late_impl == impl && late_port == port) return true;
+    }
+    return false;
 }
 
 void CATALOGUE_BUILDER::set_hierarchy_level(DEV_ELEMENT_ENUM element, int level) {
@@ -182,8 +195,10 @@ DEV_GLOBAL_ID CATALOGUE_BUILDER::add_block(const DYGR_PHYS_IMPL_INFO* impl, int 
     check_open();
     CATALOGUE_IE_UNLESS(impl != nullptr);
     const DEV_GLOBAL_ID gid = m_die->get_place_info()->add_block(impl->get_element_enum(), x, y, z, impl, parent);
-    for (const DYGR_BLK_PORT_INFO& port : impl->get_port_list()) {
+    for (size_t i = 0; i < impl->get_port_list().size(); ++i) {
+        const DYGR_BLK_PORT_INFO& port = impl->get_port_list()[i];
         if (port.get_element_enum() == DEV_ELEMENT_INVALID || port.get_element_base_index() < 0) continue;
+        if (is_routed_later(impl, i)) continue;
         for (int bit = 0; bit < port.get_bus_width(); ++bit) {
             add_route_element(port.get_element_enum(), x, y, z, port.get_element_base_index() + bit, 0);
         }
@@ -194,6 +209,29 @@ DEV_GLOBAL_ID CATALOGUE_BUILDER::add_block(const DYGR_PHYS_IMPL_INFO* impl, int 
 void CATALOGUE_BUILDER::disable_block(DEV_GLOBAL_ID block) {
     check_open();
     m_die->get_place_info()->edit_place_block(block)->set_enabled(false);
+}
+
+void CATALOGUE_BUILDER::add_port_route_elements(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction,
+                                                 int port_type) {
+    check_open();
+    const DYGR_PLACE_BLOCK* place_block = m_die->get_place_info()->get_place_block(block);
+    CATALOGUE_IE_UNLESS(place_block != nullptr && place_block->get_phys_impl_info() != nullptr);
+    const DYGR_PHYS_IMPL_INFO* impl = place_block->get_phys_impl_info();
+    for (size_t i = 0; i < impl->get_port_list().size(); ++i) {
+        const DYGR_BLK_PORT_INFO& port = impl->get_port_list()[i];
+        if (port.get_type() != direction || port.get_port_type_index() != port_type) continue;
+        CATALOGUE_IE_UNLESS(is_routed_later(impl, i));
+        for (int bit = 0; bit < port.get_bus_width(); ++bit) {
+            const int index = port.get_element_base_index() + bit;
+            const bool made = find_route_element(port.get_element_enum(), place_block->get_x(), place_block->get_y(),
+                                                 place_block->get_z(), index) != DEV_ILLEGAL_GLOBAL_ID;
+            CATALOGUE_IE_UNLESS(!made);
+            add_route_element(port.get_element_enum(), place_block->get_x(), place_block->get_y(),
+                              place_block->get_z(), index, 0);
+        }
+        return;
+    }
+    CATALOGUE_IE_UNLESS(false);
 }
 
 DEV_GLOBAL_ID CATALOGUE_BUILDER::port_route_element(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction,
@@ -328,6 +366,17 @@ DEV_DEVICE* CATALOGUE_BUILDER::finish() {
         const bool has_children = place_info->get_hierarchy_info()->get_first_child(gid) != DEV_ILLEGAL_GLOBAL_ID;
         const bool is_composite = m_die->get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
         CATALOGUE_IE_UNLESS(!has_children || is_composite);
+    }
+    for (int i = 0; i < place_info->get_num_blocks(); ++i) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(static_cast<DEV_GLOBAL_ID>(i));
+        const DYGR_PHYS_IMPL_INFO* impl = block != nullptr ? block->get_phys_impl_info() : nullptr;
+        for (const auto& [late_impl, late_port] : m_late_ports) {
+            if (late_impl != impl) continue;
+            const DYGR_BLK_PORT_INFO& port = impl->get_port_list()[late_port];
+            const bool routed = port_route_element(static_cast<DEV_GLOBAL_ID>(i), port.get_type(),
+                                                   port.get_port_type_index(), 0) != DEV_ILLEGAL_GLOBAL_ID;
+            CATALOGUE_IE_UNLESS(routed);
+        }
     }
     for (int pin = 0; pin < m_pkg_info->get_number_of_pins(); ++pin) {
         const bool pin_has_pad = m_pad_of_pin[pin] != -1;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/dev/dev_device.h"
 #include "host/dygr/dygr_clock_region_info.h"
@@ -29,6 +30,10 @@ struct CATALOGUE_PORT {
     const char* identifier;
     // Normal for a port with routing elements, none for one without, unless given.
     std::optional<DEV_ROUTE_TYPE_ENUM> route_type = std::nullopt;
+    // The bits' routing elements are not made with the block but by
+    // `add_port_route_elements`, after the blocks and routing elements that must keep
+    // their GIDs; a finished device has them at every block.
+    bool routed_later = false;
 };
 
 struct CATALOGUE_PART {
@@ -62,6 +67,8 @@ public:
     void disable_block(DEV_GLOBAL_ID block);
     // The hierarchy level of a block type added before (0, a leaf, by default).
     void set_hierarchy_level(DEV_ELEMENT_ENUM element, int level);
+    // The routing elements of a block's port declared routed later.
+    void add_port_route_elements(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction, int port_type);
     // The routing element of one bit of a block's routed port.
     DEV_GLOBAL_ID port_route_element(DEV_GLOBAL_ID block, DYGR_BLK_PORT_INFO::TYPE direction, int port_type,
                                      int bit) const;
@@ -101,6 +108,7 @@ public:
 private:
     static const CATALOGUE_PART& checked(const CATALOGUE_PART& part);
     void check_open() const;
+    bool is_routed_later(const DYGR_PHYS_IMPL_INFO* impl, size_t port) const;
 
     CATALOGUE_PART m_part;
     DEV_BASIC_INFO* m_basic_info;
@@ -109,5 +117,7 @@ private:
     DEV_PKG_INFO* m_pkg_info;
     DEV_STRING_VECTOR m_bank_names;
     DEV_VECTOR<int> m_pad_of_pin;
+    // Implementation and position in its port list of every port routed later.
+    DEV_VECTOR<std::pair<const DYGR_PHYS_IMPL_INFO*, size_t>> m_late_ports;
     bool m_finished = false;
 };

@@ -8,6 +8,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
+#include "host/catalogue/catalogue_mint_addr_clock.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/catalogue/catalogue_mint_kinds.h"
 #include "host/catalogue/catalogue_mint_parts.h"
@@ -146,6 +147,7 @@ private:
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
     DEV_VECTOR<DEV_GLOBAL_ID> m_tile_ios;
     DEV_VECTOR<DEV_GLOBAL_ID> m_rzq_pads;
+    DEV_VECTOR<CATALOGUE_DQS_GROUP> m_dqs_groups;
 };
 
 std::string repeat(const char* text, int times) {
@@ -203,6 +205,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_refclk_dividers();
     build_phy_clkbufs();
     catalogue_complete_ldc_groups(m_builder, m_family.family);
+    catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     return m_builder.finish();
 }
 
@@ -652,6 +655,7 @@ void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
     }
     if (!groups.empty()) groups.front().variant = m_first_dqslb;
     catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups);
+    m_dqs_groups = groups;
 }
 
 // Added last, so that the blocks and routing elements before keep their GIDs. Two

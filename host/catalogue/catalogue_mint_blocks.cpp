@@ -10,13 +10,13 @@ namespace {
 
 constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
 constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
-constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
 // Indices of the I/O wires behind the memory blocks' ports, apart from the I/O blocks'.
 constexpr int IO_CONFIG_CLK_WIRE = 10;
 constexpr int IO_CONFIG_OUT_WIRE = 11;
 constexpr int DQS_CONFIG_CLK_WIRE = 12;
 constexpr int CPS_CLK_WIRE = 13;
 constexpr int LDC_CLK_WIRE = 14;
+constexpr int CPS_OUT_WIRE = 15;
 // The blocks below a DQS logic block sit above the sub-locations of the I/O blocks.
 constexpr int DQSLB_FIRST_Z = 8;
 // The I/O wires behind the hard PHY's ports.
@@ -93,7 +93,8 @@ void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_EN
                           {{IN, DB_IPORT_CLK, DEV_ELEMENT_IO_WIRE, DQS_CONFIG_CLK_WIRE, 1, true, "clk"}});
     builder.add_phys_impl(DEV_ELEMENT_CLK_PHASE_SELECT, DEV_PHYS_IMPL_DEFAULT,
                           {{IN, DB_IPORT_PHASE_CLKIN, DEV_ELEMENT_IO_WIRE, CPS_CLK_WIRE, 1, true, "clkin"},
-                           {OUT, DB_OPORT_PHASE_CLKOUT, NOT_ROUTED, 0, 1, true, "clkout"}});
+                           {OUT, DB_OPORT_PHASE_CLKOUT, DEV_ELEMENT_IO_WIRE, CPS_OUT_WIRE, 1, true, "clkout",
+                            std::nullopt, true}});
 }
 
 void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,

@@ -11,7 +11,8 @@
 #include "host/catalogue/catalogue_families.h"
 
 // The block types; the clock inputs of the DLL and the leveling delay chains have
-// routing elements.
+// routing elements, and so has a clock phase select's output, added last
+// (catalogue_add_addr_clock_routing).
 void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family);
 
 struct CATALOGUE_MINT_SIDE {

@@ -7,6 +7,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
+#include "host/catalogue/catalogue_mint_addr_clock.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
@@ -123,6 +124,7 @@ private:
     DEV_VECTOR<int> m_first_pad_of_bank;
     // In the order of build_plls: bottom, top, left, right.
     DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
+    DEV_VECTOR<CATALOGUE_DQS_GROUP> m_dqs_groups;
 };
 
 CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part) {
@@ -182,6 +184,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     build_dqs_logic_blocks();
     build_hmcphy();
     build_phy_clkbufs();
+    catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     return m_builder.finish();
 }
 
@@ -459,6 +462,7 @@ void MINT_PART_LAYOUT::build_dqs_logic_blocks() {
     }
     if (!groups.empty()) groups.front().variant = m_first_dqslb;
     catalogue_add_dqs_logic_blocks(m_builder, m_family.family, groups, m_row.cps_per_block);
+    m_dqs_groups = groups;
 }
 
 // Dralen and Mirtel: the hard controller and PHY at the top-left corner, clocked by

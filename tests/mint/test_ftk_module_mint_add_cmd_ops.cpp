@@ -7,6 +7,7 @@
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_add_cmd_ops.h"
+#include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
@@ -192,7 +193,9 @@ TEST(FtkModuleMintAddCmd, TheAddressClockSelectOfAPrimitiveDqGroup) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN}) {
         SCOPED_TRACE(family);
         FTK_TEST_MINT_DEVICE_FIXTURE f(family);
-        f.build_model();
+        // The kinds of the selects, but no group location yet.
+        f.build();
+        f.mint()->m_lvl_mux_mgr->create_device(f.device());
         FTK_MODULE_MINT* mint = f.mint();
         FTK_MODULE_MINT_ADD_CMD_MGR* mgr = mint->m_add_cmd_mgr;
         ASSERT_NE(mgr, nullptr);
@@ -208,18 +211,13 @@ TEST(FtkModuleMintAddCmd, TheAddressClockSelectOfAPrimitiveDqGroup) {
                                   "find_add_cmd_clock_phase_select_loc() only works on primitive DQ_GROUP locations");
         FTK_EXPECT_INTERNAL_ERROR(mgr->get_related_add_cmd_group_loc(wider),
                                   "get_related_add_cmd_group() only works on primitive DQ_GROUP locations");
-        FTK_EXPECT_INTERNAL_ERROR(mgr->find_add_cmd_clock_phase_select_loc(f.device()->locations(mint->DLL).front()),
+        FTK_EXPECT_INTERNAL_ERROR(mgr->find_add_cmd_clock_phase_select_loc(mint->m_ldc_locs.front()),
                                   "dq_group_loc->type() == DQ_GROUP");
-        if (family == DEV_FAMILY_DRALEN) {
-            // The default part's paths stop short of the address clock's position.
-            FTK_EXPECT_INTERNAL_ERROR(mgr->find_add_cmd_clock_phase_select_loc(primitive),
-                                      "Couldn't find ANY CPS location of type ADDR_CLK in DQS_LOGIC_BLOCK");
-            continue;
-        }
         FPP_LOCATION* cps = mgr->find_add_cmd_clock_phase_select_loc(primitive);
         ASSERT_NE(cps, nullptr);
         EXPECT_EQ(cps->ancestors(mint->DQ_GROUP).front(), primitive);
-        EXPECT_EQ(mint->get_index_relative_to_blocks_of_same_type(FTK_MODULE::get_gid_from_fpp_location(cps)), 0);
+        EXPECT_EQ(mint->get_index_relative_to_blocks_of_same_type(FTK_MODULE::get_gid_from_fpp_location(cps)),
+                  family == DEV_FAMILY_TORVIK ? 0 : 4);
         // No group location holds it yet.
         FTK_EXPECT_INTERNAL_ERROR(mgr->get_related_add_cmd_group_loc(primitive),
                                   "add_cmd_group_loc && add_cmd_group_loc->type() == ADD_CMD_GROUP");

@@ -85,10 +85,18 @@ TEST(FtkModuleMintLvlMux, DeviceStageGivesEveryChainAndSelectItsKindByPosition) 
          {{0, {"CPS_ADDR_CLK"}}, {1, {"CPS_DQS_CLK"}}}},
         {DEV_FAMILY_DRALEN,
          {{0, {"LDC_TYPE_DQS_2X"}}, {1, {"LDC_TYPE_DQS"}}, {2, {"LDC_TYPE_DQ"}}, {3, {"LDC_TYPE_HR"}}},
-         {{0, {"CPS_DQS_2X_CLK"}}, {1, {"CPS_DQS_CLK"}}}},
+         {{0, {"CPS_DQS_2X_CLK"}},
+          {1, {"CPS_DQS_CLK"}},
+          {2, {"CPS_PST_0PHASE_CLK"}},
+          {3, {"CPS_PST_CLK"}},
+          {4, {"CPS_ADDR_CLK"}}}},
         {DEV_FAMILY_MIRTEL,
          {{0, {"LDC_TYPE_DQS_2X"}}, {1, {"LDC_TYPE_DQS"}}, {2, {"LDC_TYPE_DQ"}}, {3, {"LDC_TYPE_HR"}}},
-         {{0, {"CPS_DQS_2X_CLK"}}, {1, {"CPS_DQS_CLK"}}}},
+         {{0, {"CPS_DQS_2X_CLK"}},
+          {1, {"CPS_DQS_CLK"}},
+          {2, {"CPS_PST_0PHASE_CLK"}},
+          {3, {"CPS_PST_CLK"}},
+          {4, {"CPS_ADDR_CLK"}}}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.family);

@@ -119,6 +119,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
     "FtkModuleMintAddCmd.NoManagerWithoutFlexiblePlacement",
+    "FtkModuleMintAddCmdDevice.WithoutFlexiblePlacementNoGroupsAndEverySelectTakesTheMuxPath",
     "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
     "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
     "FtkModuleMintCtrlPaths.ABlockPathWithHardenedLogicCannotServeTheCoreToo",

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -277,4 +281,36 @@ TEST(FtkFit, ListsEveryCataloguePart) {
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n", "TRV44M\n", "TRV44M-ES\n", "DRL8M\n", "MRT15M\n"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
+
+TEST(FtkFit, EachFamilysDeviceDumpHoldsTheAddressCommandGroups) {
+    struct CASE {
+        const char* family;
+        int groups;
+    };
+    // One per smallest-mode DQ group of the default part.
+    const CASE cases[] = {{"torvik", 10}, {"dralen", 3}, {"mirtel", 3}};
+    for (const CASE& c : cases) {
+        const std::string leaf = "ftk_fit_add_cmd_" + std::string(c.family) + "_" + std::to_string(getpid());
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / leaf;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        RUN_RESULT r = run_driver(std::string("--family ") + c.family +
+                                  " --set ftk_module_mint_autodisable=off --set ftk_dump_netlists=on --dump-dir " +
+                                  folder.string());
+        EXPECT_EQ(r.status, 0) << c.family << "\n" << r.output;
+        EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << c.family << "\n" << r.output;
+        std::ifstream dump(folder / "fpp_device.txt");
+        std::vector<std::string> names;
+        for (std::string line; std::getline(dump, line);) {
+            const size_t at = line.find(" \"ADD_CMD_GROUP_");
+            if (line.rfind("location ", 0) == 0 && at != std::string::npos) {
+                names.push_back(line.substr(at + 2, line.find('"', at + 2) - at - 2));
+            }
+        }
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.groups; ++i) expected.push_back("ADD_CMD_GROUP_" + std::to_string(i));
+        EXPECT_EQ(names, expected) << c.family;
+        std::filesystem::remove_all(folder);
+    }
 }

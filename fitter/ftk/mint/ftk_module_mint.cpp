@@ -377,7 +377,7 @@ bool FTK_MODULE_MINT::create_device() {
     create_ldc_locations();
     create_dqslb_locations();
     if (m_lvl_mux_mgr != nullptr) m_lvl_mux_mgr->create_device(m_device);
-    if (m_add_cmd_mgr != nullptr) ftk_msg_debug("FTK_MODULE_MINT_ADD_CMD_MGR::create_device not available: skipped");
+    if (m_add_cmd_mgr != nullptr) m_add_cmd_mgr->create_device(m_device);
     create_hmcphy_locations();
     add_summary_resources(m_device, DQ_GROUP, IO_PAD, BONDED_IO_PAD);
     add_summary_resources_to_ldcs();

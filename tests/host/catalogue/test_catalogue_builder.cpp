@@ -158,4 +158,44 @@ TEST(CatalogueBuilder, DevicesGiveBackAllTheirMemory) {
     EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("HOST"), before);
 }
 
+// A DSP at (2, 2) whose output is routed later, beside its routed input.
+struct LATE_PORT_DEVICE : TINY_DEVICE {
+    LATE_PORT_DEVICE() {
+        builder.add_pad(pad_block, bank, pin);
+        const CATALOGUE_PORT input = {IN, DB_IPORT_AX, DEV_ELEMENT_DSP_DATA_IN, 0, 1, true, "ax"};
+        const CATALOGUE_PORT late_output = {
+            OUT, DB_OPORT_RESULTA, DEV_ELEMENT_DSP_DATA_OUT, 0, 2, true, "resulta", std::nullopt, true};
+        const DYGR_PHYS_IMPL_INFO* dsp_impl =
+            builder.add_phys_impl(DEV_ELEMENT_DSP, DEV_PHYS_IMPL_DEFAULT, {input, late_output});
+        dsp = builder.add_block(dsp_impl, 2, 2, 0);
+    }
+    DEV_GLOBAL_ID dsp;
+};
+
+TEST(CatalogueBuilder, PortRoutedLaterHasItsElementsOnlyOnceAdded) {
+    FTK_TEST_CAPTURE capture;
+    {
+        LATE_PORT_DEVICE t;
+        const int before = t.builder.die()->get_route_info()->get_num_route_elements();
+        EXPECT_NE(t.builder.port_route_element(t.dsp, IN, DB_IPORT_AX, 0), DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(t.builder.port_route_element(t.dsp, OUT, DB_OPORT_RESULTA, 1), DEV_ILLEGAL_GLOBAL_ID);
+        t.builder.add_port_route_elements(t.dsp, OUT, DB_OPORT_RESULTA);
+        EXPECT_EQ(t.builder.die()->get_route_info()->get_num_route_elements(), before + 2);
+        const DEV_GLOBAL_ID bit1 = t.builder.port_route_element(t.dsp, OUT, DB_OPORT_RESULTA, 1);
+        EXPECT_EQ(bit1, t.builder.find_route_element(DEV_ELEMENT_DSP_DATA_OUT, 2, 2, 0, 1));
+        FTK_EXPECT_INTERNAL_ERROR(t.builder.add_port_route_elements(t.dsp, OUT, DB_OPORT_RESULTA), "!made");
+        FTK_EXPECT_INTERNAL_ERROR(t.builder.add_port_route_elements(t.dsp, IN, DB_IPORT_AX),
+                                  "is_routed_later(impl, i)");
+        std::unique_ptr<DEV_DEVICE> device(t.builder.finish());
+        EXPECT_NE(device, nullptr);
+    }
+    LATE_PORT_DEVICE forgotten;
+    FTK_EXPECT_INTERNAL_ERROR(forgotten.builder.finish(), "routed");
+    // Only a port with routing elements can have them later.
+    const CATALOGUE_PORT unrouted = {
+        OUT, DB_OPORT_PORTADATAOUT, DEV_ELEMENT_INVALID, 0, 1, true, "q", std::nullopt, true};
+    FTK_EXPECT_INTERNAL_ERROR(forgotten.builder.add_phys_impl(DEV_ELEMENT_M10K, DEV_PHYS_IMPL_DEFAULT, {unrouted}),
+                              "!port.routed_later || (routed && port.base_index >= 0)");
+}
+
 }  // namespace
