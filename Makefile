@@ -11,12 +11,14 @@ deps:
 	@bash scripts/install-deps.sh
 
 # Fits the embedded design of every part of the catalogue (each family's default part
-# and any further part); fails when one fit fails.
+# and any further part); fails when one fit fails. An engineering sample runs its
+# embedded x4 memory interface only with x4 groups allowed.
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@set -e; for part in $$(./build/release/bin/ftk-fit --list-parts); do \
-		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace; done
+		extra=; case $$part in *-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
+		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace $$extra; done
 
 test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null

@@ -112,12 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
     Parts, FtkFitMemoryInterfacePart,
     testing::Values(std::array<const char*, 3>{"--device TRV44M", "Device TRV44M: family Torvik (44)",
                                                "Design torvik_mint (torvik)"},
-                    std::array<const char*, 3>{"--device TRV44M-ES", "Device TRV44M-ES: family Torvik (44)",
+                    std::array<const char*, 3>{"--device TRV44M-ES --set enable_x4_groups_for_all_torvik_devices=on",
+                                               "Device TRV44M-ES: family Torvik (44)",
                                                "Design torvik_mint (torvik)"},
                     std::array<const char*, 3>{"--device DRL8M", "Device DRL8M: family Dralen (8)",
                                                "Design dralen_mint (dralen)"},
                     std::array<const char*, 3>{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
                                                "Design mirtel_mint (mirtel)"}));
+
+// The engineering sample's silicon cannot run an x4 group unless the user says so.
+TEST(FtkFit, AnX4GroupOnTheEngineeringSampleFailsTheFit) {
+    RUN_RESULT r = run_driver("--device TRV44M-ES");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Error (181045)"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("fit: succeeded"), std::string::npos) << r.output;
+}
 
 TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
     RUN_RESULT ok = run_driver("--trace");
