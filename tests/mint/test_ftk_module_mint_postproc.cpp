@@ -139,3 +139,96 @@ TEST(FtkModuleMintPostPlacement, PadRoleFaults) {
     t.link(t.cluster("dqs"), mint->DATAOUT, other, mint->DQSIN);
     FTK_EXPECT_INTERNAL_ERROR(mint->do_post_process_set_cga_dq_pad_info(*t.block()), "dqs_out_link.size() == 1");
 }
+
+namespace {
+
+// A multi-rank write control register "mr_ff" and a FIFO control register
+// "fifo_ctrl_ff" feeding the output registers of every DQ pin.
+void add_control_registers(DESIGN_BUILDER& b) {
+    const std::pair<const char*, DB_INPUT_PORT_TYPE> registers[] = {{"mr_ff", DB_IPORT_CLK_HALF_RATE},
+                                                                    {"fifo_ctrl_ff", DB_IPORT_DATAINLO}};
+    for (const auto& [name, port] : registers) {
+        CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, name);
+        for (int i = 0; i < INTERFACE::NUM_DQ; ++i)
+            b.connect(ff, DB_OPORT_Q, b.atom(("dq" + std::to_string(i) + "~ddio_out").c_str()), port);
+    }
+}
+
+// Their path cells under the block, as the control-path steps make them.
+void add_control_path_cells(INTERFACE& t) {
+    FTK_MODULE_MINT* mint = t.mint();
+    FPP_CELL* multi_rank =
+        t.add_cell(mint->DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_MULTI_RANK_PATH", t.block());
+    t.add_atom_cell(mint->FF, "mr_ff", multi_rank);
+    FPP_CELL* fifo_ctrl = t.add_cell(mint->DQSLB_FIFO_CONTROL_PATH, "DQS_LOGIC_BLOCK_0_FIFO_CONTROL_PATH", t.block());
+    t.add_atom_cell(mint->FIFO_CTRL_FF, "fifo_ctrl_ff", fifo_ctrl);
+}
+
+// The copies the netlist holds, by source name ("cps0 x2" for two copies of cps0).
+STRINGS copies() {
+    STRINGS result;
+    for (const std::string& name : ftk_test_atom_names_containing("~DUP")) {
+        const std::string source = name.substr(0, name.find("~DUP"));
+        auto it = std::find_if(result.begin(), result.end(),
+                               [&](const std::string& entry) { return entry.rfind(source + " x", 0) == 0; });
+        if (it == result.end()) {
+            result.push_back(source + " x1");
+        } else {
+            *it = source + " x" + std::to_string(std::stoi(it->substr(source.size() + 2)) + 1);
+        }
+    }
+    return result;
+}
+
+struct DUP_RUN {
+    bool duplicated = false;
+    bool atoms_duplicated = false;
+};
+
+DUP_RUN run_dup(INTERFACE& t, std::vector<FPP_CELL*> blocks) {
+    DUP_RUN run;
+    FTK_TEST_LENT_ATOM_MOD_UTIL lent;
+    EXPECT_TRUE(t.mint()->do_post_process_atom_dup_operations(blocks, run.duplicated));
+    run.atoms_duplicated = t.mint()->m_atoms_duplicated;
+    return run;
+}
+
+}  // namespace
+
+TEST(FtkModuleMintAtomDuplication, EachOtherPrimitiveLocationGetsItsCopies) {
+    struct CASE {
+        const char* name;
+        std::vector<std::pair<std::string, size_t>> pins_elsewhere;
+        STRINGS copies;
+    };
+    // dq0's output buffer has its termination control connected, dq2's has not; every
+    // path is copied once per other primitive location.
+    const CASE cases[] = {
+        {"all in the block's own region", {}, {}},
+        {"a data pin without termination control", {{"dq2", 1}}, {"cps0 x1", "mr_ff x1", "fifo_ctrl_ff x1"}},
+        {"a data pin with termination control",
+         {{"dq0", 1}},
+         {"cps0 x1", "cps1 x1", "dqs_config x1", "dq0~oct_ddio x1", "dq0~oct_dc x1", "mr_ff x1", "fifo_ctrl_ff x1"}},
+        {"two other regions",
+         {{"dq2", 1}, {"dq3", 2}, {"dq1", 2}},
+         {"cps0 x2", "cps1 x1", "mr_ff x2", "fifo_ctrl_ff x2"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK, {}, add_control_registers);
+        ASSERT_TRUE(t.built());
+        add_control_path_cells(t);
+        PLACEMENT p(t);
+        ASSERT_GE(p.num_regions(), 3u);
+        ASSERT_TRUE(p.place_interface(c.pins_elsewhere));
+        const DUP_RUN run = run_dup(t, {t.block()});
+        STRINGS got = copies();
+        STRINGS expected = c.copies;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(run.duplicated, !c.pins_elsewhere.empty());
+        EXPECT_EQ(run.atoms_duplicated, !c.pins_elsewhere.empty());
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}

@@ -47,15 +47,6 @@ FTK_TEST_MINT_PLACEMENT::FTK_TEST_MINT_PLACEMENT(FTK_TEST_MINT_INTERFACE& t) : m
               [](const REGION& a, const REGION& b) { return a.block->id() < b.block->id(); });
 }
 
-FPP_LOCATION* FTK_TEST_MINT_PLACEMENT::free_cluster_location(size_t region, bool differential) {
-    for (FPP_LOCATION* loc : m_regions.at(region).clusters) {
-        const bool is_differential = loc->name().find("~DIFF") != std::string::npos;
-        if (is_differential == differential && loc->get_cells().empty()) return loc;
-    }
-    ADD_FAILURE() << "no free cluster location in region " << region;
-    return nullptr;
-}
-
 bool FTK_TEST_MINT_PLACEMENT::place(FPP_CELL* cell, FPP_LOCATION* location) {
     int code = 0;
     const bool placed = cell != nullptr && location != nullptr && cell->place(location, &code);
@@ -66,8 +57,18 @@ bool FTK_TEST_MINT_PLACEMENT::place(FPP_CELL* cell, FPP_LOCATION* location) {
 
 bool FTK_TEST_MINT_PLACEMENT::place_pin(const std::string& pin, size_t region) {
     FPP_CELL* cluster = m_t.cluster(pin);
-    const bool differential = cluster != nullptr && cluster->descendants(m_t.mint()->IO_PAD).size() > 1;
-    return place(cluster, free_cluster_location(region, differential));
+    if (cluster == nullptr) {
+        ADD_FAILURE() << "no cluster of " << pin;
+        return false;
+    }
+    // A differential pair takes the resources of its pads' single-ended locations too.
+    const bool differential = cluster->descendants(m_t.mint()->IO_PAD).size() > 1;
+    for (FPP_LOCATION* loc : m_regions.at(region).clusters) {
+        const bool is_differential = loc->name().find("~DIFF") != std::string::npos;
+        if (is_differential == differential && loc->get_cells().empty() && cluster->place(loc)) return true;
+    }
+    ADD_FAILURE() << "no location for " << pin << " in region " << region;
+    return false;
 }
 
 bool FTK_TEST_MINT_PLACEMENT::place_interface(const std::vector<std::pair<std::string, size_t>>& pins_elsewhere) {

@@ -34,13 +34,11 @@ public:
     // locations of the DQ groups it serves.
     size_t num_regions() const { return m_regions.size(); }
     FPP_LOCATION* block_location(size_t region) const { return m_regions.at(region).block; }
-    // The next free cluster location of the region, single-ended or differential; a
-    // test failure and null when none is left.
-    FPP_LOCATION* free_cluster_location(size_t region, bool differential);
 
     // Through the stand-in placer; a refusal fails the test.
     static bool place(FPP_CELL* cell, FPP_LOCATION* location);
-    // The cluster of the pin on the next free location of the region.
+    // The cluster of the pin on the first location of the region that takes it; a
+    // test failure when none does.
     bool place_pin(const std::string& pin, size_t region);
     // The interface's block, and its strobe and DQ pins all in region 0 but those
     // listed with another region.
