@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,4 +232,198 @@ TEST(FtkModuleMintAtomDuplication, EachOtherPrimitiveLocationGetsItsCopies) {
         EXPECT_EQ(run.atoms_duplicated, !c.pins_elsewhere.empty());
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
+}
+
+TEST(FtkModuleMintAtomDuplication, CopiesDriveTheFarIosAndTheCopiesOfEarlierPaths) {
+    INTERFACE t(DEV_FAMILY_TORVIK, {}, add_control_registers);
+    ASSERT_TRUE(t.built());
+    add_control_path_cells(t);
+    PLACEMENT p(t);
+    ASSERT_TRUE(p.place_interface({{"dq0", 1}}));
+    ASSERT_TRUE(run_dup(t, {t.block()}).duplicated);
+    const auto copy_of = [&t](const std::string& source) -> CDB_ATOM_NODE* {
+        const STRINGS names = ftk_test_atom_names_containing(source + "~DUP");
+        EXPECT_EQ(names.size(), 1u) << source;
+        return names.empty() ? nullptr : t.atom(names.front());
+    };
+    CDB_ATOM_NODE* cps0_copy = copy_of("cps0");
+    CDB_ATOM_NODE* cps1_copy = copy_of("cps1");
+    CDB_ATOM_NODE* oct_ddio_copy = copy_of("dq0~oct_ddio");
+    CDB_ATOM_NODE* oct_dc_copy = copy_of("dq0~oct_dc");
+    ASSERT_TRUE(cps0_copy && cps1_copy && oct_ddio_copy && oct_dc_copy);
+    // The far pin's registers and buffer leave the originals for the copies.
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq0~ddio_out"), DB_IPORT_CLK), cps0_copy);
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq0~ddio_out"), DB_IPORT_DATAINLO), copy_of("fifo_ctrl_ff"));
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq0~ddio_out"), DB_IPORT_CLK_HALF_RATE), copy_of("mr_ff"));
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq0~output"), DB_IPORT_DYNAMICTERMINATIONCONTROL), oct_dc_copy);
+    // A later path drives the copies of an earlier one.
+    EXPECT_EQ(ftk_test_source_atom(oct_ddio_copy, DB_IPORT_CLK), cps1_copy);
+    EXPECT_EQ(ftk_test_source_atom(oct_dc_copy, DB_IPORT_DELAYCTRLIN), copy_of("dqs_config"));
+    // The near pins keep the originals.
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq1~ddio_out"), DB_IPORT_CLK), t.atom("cps0"));
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq1~ddio_oe"), DB_IPORT_CLK), t.atom("cps1"));
+    // Each clock phase select copy joins the original's duplicate group.
+    FTK_MODULE_MINT* mint = t.mint();
+    for (const char* cps : {"cps0", "cps1"}) {
+        const auto query = mint->m_cps_atom_to_dup_group.find(t.atom(cps)->get_id());
+        ASSERT_NE(query, mint->m_cps_atom_to_dup_group.end());
+        const unsigned copy_id = copy_of(cps)->get_id();
+        EXPECT_EQ(query->second->m_atom_ids, (FTK_DUP_ATOM_GROUP::ATOM_ID_SET{t.atom(cps)->get_id(), copy_id}));
+        EXPECT_EQ(mint->m_cps_atom_to_dup_group.at(copy_id), query->second);
+    }
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleMintAtomDuplication, FifoPathsOnlyForReadFifosTheyFeed) {
+    // The LFIFO enables every DQ pin's read FIFO, the VFIFO write-enables dq2's only;
+    // dq1 also has an output enable register, clocked by cps1.
+    struct CASE {
+        const char* pin;
+        STRINGS copies;
+    };
+    const CASE cases[] = {{"dq1", {"cps0 x1", "cps1 x1", "lfifo x1"}}, {"dq2", {"cps0 x1", "lfifo x1", "vfifo x1"}}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.pin);
+        INTERFACE t(DEV_FAMILY_DRALEN, {}, [](DESIGN_BUILDER& b) {
+            b.connect(b.atom("vfifo"), DB_OPORT_DATAOUT, b.atom("dq2~userdes"), DB_IPORT_FIFO_WRITEENABLE);
+        });
+        ASSERT_TRUE(t.built());
+        PLACEMENT p(t);
+        ASSERT_TRUE(p.place_interface({{c.pin, 1}}));
+        EXPECT_TRUE(run_dup(t, {t.block()}).duplicated);
+        STRINGS got = copies();
+        STRINGS expected = c.copies;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintAtomDuplication, NothingIsCopiedWithoutPlacedIosToCopyFor) {
+    struct CASE {
+        const char* name;
+        // Places what it needs and returns the blocks to pass.
+        std::function<std::vector<FPP_CELL*>(INTERFACE&, PLACEMENT&)> setup;
+    };
+    const CASE cases[] = {
+        {"an unplaced pin",
+         [](INTERFACE& t, PLACEMENT& p) {
+             // Everything but dq3, whose region is unknown; dq0's region would get copies.
+             EXPECT_TRUE(PLACEMENT::place(t.block(), p.block_location(0)));
+             for (const char* pin : {"dqs", "dq1", "dq2"}) EXPECT_TRUE(p.place_pin(pin, 0));
+             EXPECT_TRUE(p.place_pin("dq0", 1));
+             return std::vector<FPP_CELL*>{t.block()};
+         }},
+        {"an unplaced block",
+         [](INTERFACE& t, PLACEMENT& p) {
+             EXPECT_TRUE(p.place_pin("dq0", 1));
+             return std::vector<FPP_CELL*>{t.block()};
+         }},
+        {"a block without DQSSIGS links or scan-chain configuration",
+         [](INTERFACE& t, PLACEMENT& p) {
+             FTK_MODULE_MINT* mint = t.mint();
+             FPP_CELL* bare = t.add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_BARE", t.group());
+             t.add_cell(mint->DQSLB_LMUX_PATH, "DQS_LOGIC_BLOCK_BARE_LEVELING_MUXES", bare);
+             EXPECT_TRUE(PLACEMENT::place(bare, p.block_location(0)));
+             EXPECT_TRUE(p.place_pin("dq0", 1));
+             return std::vector<FPP_CELL*>{bare};
+         }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK, {}, add_control_registers);
+        ASSERT_TRUE(t.built());
+        add_control_path_cells(t);
+        PLACEMENT p(t);
+        const DUP_RUN run = run_dup(t, c.setup(t, p));
+        EXPECT_EQ(copies(), STRINGS{});
+        EXPECT_FALSE(run.duplicated);
+        EXPECT_FALSE(run.atoms_duplicated);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintAtomDuplication, Faults) {
+    struct CASE {
+        const char* name;
+        std::function<std::vector<FPP_CELL*>(INTERFACE&, PLACEMENT&)> setup;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"no block", [](INTERFACE&, PLACEMENT&) { return std::vector<FPP_CELL*>{}; }, "!dqslb_cells.empty()"},
+        {"blocks at two locations",
+         [](INTERFACE& t, PLACEMENT& p) {
+             FPP_CELL* other = t.add_cell(t.mint()->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_OTHER", t.group());
+             EXPECT_TRUE(p.place_interface());
+             EXPECT_TRUE(PLACEMENT::place(other, p.block_location(1)));
+             return std::vector<FPP_CELL*>{t.block(), other};
+         },
+         "dqslb_cell->location() == dqslb_loc"},
+        {"a clock phase select without duplicate group",
+         [](INTERFACE& t, PLACEMENT& p) {
+             FTK_MODULE_MINT* mint = t.mint();
+             const auto query = mint->m_cps_atom_to_dup_group.find(t.atom("cps0")->get_id());
+             delete query->second;
+             mint->m_cps_atom_to_dup_group.erase(query);
+             EXPECT_TRUE(p.place_interface({{"dq2", 1}}));
+             return std::vector<FPP_CELL*>{t.block()};
+         },
+         "query != m_cps_atom_to_dup_group.end()"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK);
+        ASSERT_TRUE(t.built());
+        PLACEMENT p(t);
+        std::vector<FPP_CELL*> blocks = c.setup(t, p);
+        bool duplicated = false;
+        FTK_TEST_LENT_ATOM_MOD_UTIL lent;
+        FTK_EXPECT_INTERNAL_ERROR(t.mint()->do_post_process_atom_dup_operations(blocks, duplicated), c.condition);
+    }
+}
+
+TEST(FtkModuleMintAtomDuplication, TheDqssigsConflictNamesBothBlocks) {
+    INTERFACE t(DEV_FAMILY_TORVIK);
+    ASSERT_TRUE(t.built());
+    PLACEMENT p(t);
+    FPP_CELL* other = t.add_cell(t.mint()->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_OTHER", nullptr);
+    t.link(other, t.mint()->DQSSIGS, t.cluster("dq3"), t.mint()->DQSSIGS);
+    ASSERT_TRUE(p.place_interface({{"dq2", 1}}));
+    ASSERT_TRUE(PLACEMENT::place(other, p.block_location(1)));
+    std::vector<FPP_CELL*> blocks = {t.block()};
+    bool duplicated = false;
+    FTK_TEST_LENT_ATOM_MOD_UTIL lent;
+    FTK_EXPECT_INTERNAL_ERROR(t.mint()->do_post_process_atom_dup_operations(blocks, duplicated),
+                              "Unable to duplicate logic between DQSLB cells -> Use of DQSSIGS is required by both cells.");
+    FPP_LOCATION* loc = p.block_location(0);
+    const STRINGS expected = {"Unable to duplicate logic from DQSLB loc " + loc->name() + " (ID=" +
+                                  std::to_string(loc->id()) + ") into DQSLB cell DQS_LOGIC_BLOCK_OTHER (ID=" +
+                                  std::to_string(other->id()) + ")",
+                              "\tBoth DQSLB's use DQSSIGS, which is not allowed"};
+    const STRINGS lines = t.capture().debug_texts("FTK");
+    const auto first = std::find(lines.begin(), lines.end(), expected[0]);
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(STRINGS(first, std::min(first + 2, lines.end())), expected);
+    EXPECT_EQ(copies(), STRINGS{});
+}
+
+TEST(FtkModuleMintAtomDuplication, SortingIntoPrimitiveLocations) {
+    INTERFACE t(DEV_FAMILY_TORVIK);
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    PLACEMENT p(t);
+    ASSERT_TRUE(p.place_interface({{"dq2", 1}, {"dq1", 1}}));
+    const auto loc = [&t](const char* pin) { return t.cluster(pin)->location(); };
+    FTK_MODULE_MINT::FTK_PRIMITIVE_DQSLB_TO_PIN_MMAP mmap;
+    mint->sort_pins_into_primitive_dqslb_locations({loc("dq1"), loc("dq0"), loc("dq2")}, mmap);
+    std::vector<std::pair<FPP_LOCATION*, FPP_LOCATION*>> sorted(mmap.begin(), mmap.end());
+    const std::vector<std::pair<FPP_LOCATION*, FPP_LOCATION*>> expected = {
+        {p.block_location(0), loc("dq0")}, {p.block_location(1), loc("dq1")}, {p.block_location(1), loc("dq2")}};
+    EXPECT_EQ(sorted, expected);
+    FTK_EXPECT_INTERNAL_ERROR(mint->sort_pins_into_primitive_dqslb_locations({loc("dq0")}, mmap),
+                              "primitve_dqslb_to_pin_mmap.empty()");
+    mmap.clear();
+    FTK_EXPECT_INTERNAL_ERROR(mint->sort_pins_into_primitive_dqslb_locations({p.block_location(0)}, mmap),
+                              "io_loc && io_loc->type() == IO_CLUSTER");
 }
