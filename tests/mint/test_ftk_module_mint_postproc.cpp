@@ -427,3 +427,212 @@ TEST(FtkModuleMintAtomDuplication, SortingIntoPrimitiveLocations) {
     FTK_EXPECT_INTERNAL_ERROR(mint->sort_pins_into_primitive_dqslb_locations({p.block_location(0)}, mmap),
                               "io_loc && io_loc->type() == IO_CLUSTER");
 }
+
+namespace {
+
+// cps0 also clocks dq1's DDIO input at half rate, cps1 at full rate; "cps_idle" feeds nothing.
+void add_fixup_clocks(DESIGN_BUILDER& b) {
+    b.connect(b.atom("cps0"), DB_OPORT_PHASE_CLKOUT, b.atom("dq1~ddio_in"), DB_IPORT_CLK_HALF_RATE);
+    b.connect(b.atom("cps1"), DB_OPORT_PHASE_CLKOUT, b.atom("dq1~ddio_in"), DB_IPORT_CLK_FULL_RATE);
+    CDB_ATOM_NODE* idle = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "cps_idle");
+    b.set_enum(idle, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 2);
+}
+
+// A copy of the clock phase select that takes over the destinations, in its duplicate
+// group, as the post-placement copying leaves it.
+CDB_ATOM_NODE* copy_cps(INTERFACE& t, const char* cps, const STRINGS& dsts) {
+    FTK_TEST_LENT_ATOM_MOD_UTIL lent;
+    AMM_ATOM_VECTOR dst_atoms;
+    for (const std::string& dst : dsts) dst_atoms.push_back(t.atom(dst));
+    AMM_ATOM_VECTOR dups;
+    EXPECT_TRUE(lent.get()->duplicate_atoms(AMM_ATOM_VECTOR{t.atom(cps)}, dups, dst_atoms, true));
+    if (dups.size() != 1) return nullptr;
+    FTK_MODULE_MINT* mint = t.mint();
+    FTK_DUP_ATOM_GROUP* group = mint->m_cps_atom_to_dup_group.at(t.atom(cps)->get_id());
+    group->m_atom_ids.insert(dups.front()->get_id());
+    mint->m_cps_atom_to_dup_group[dups.front()->get_id()] = group;
+    mint->m_atoms_duplicated = true;
+    return dups.front();
+}
+
+// cps0 made a copy of cps1 (a copy of lower id than its original).
+void make_cps0_a_copy_of_cps1(INTERFACE& t) {
+    FTK_MODULE_MINT* mint = t.mint();
+    const unsigned cps0 = t.atom("cps0")->get_id();
+    const unsigned cps1 = t.atom("cps1")->get_id();
+    delete mint->m_cps_atom_to_dup_group.at(cps0);
+    delete mint->m_cps_atom_to_dup_group.at(cps1);
+    FTK_DUP_ATOM_GROUP* group = new FTK_DUP_ATOM_GROUP(cps1);
+    group->m_atom_ids.insert(cps0);
+    mint->m_cps_atom_to_dup_group[cps0] = group;
+    mint->m_cps_atom_to_dup_group[cps1] = group;
+    mint->m_atoms_duplicated = true;
+}
+
+const char* const FIXUP_LINE = "FTK_MODULE_MINT::fixup_clk_phase_select_atoms() - Performed ";
+
+}  // namespace
+
+TEST(FtkModuleMintCpsFixup, EachClusterKeepsOneMemberOfEachGroup) {
+    struct SOURCE {
+        const char* atom;
+        DB_INPUT_PORT_TYPE port;
+        const char* source;
+    };
+    struct CASE {
+        const char* name;
+        std::function<void(INTERFACE&)> setup;
+        int fixups;
+        std::vector<SOURCE> sources;
+    };
+    const CASE cases[] = {
+        {"an original and its copy",
+         [](INTERFACE& t) { copy_cps(t, "cps0", {"dq1~ddio_out"}); },
+         1,
+         {{"dq1~ddio_in", DB_IPORT_CLK_HALF_RATE, "cps0~DUP"},
+          {"dq1~ddio_out", DB_IPORT_CLK, "cps0~DUP"},
+          {"dq0~ddio_out", DB_IPORT_CLK, "cps0"},
+          {"dq1~ddio_oe", DB_IPORT_CLK, "cps1"}}},
+        {"a copy of lower id than its original",
+         make_cps0_a_copy_of_cps1,
+         1,
+         {{"dq1~ddio_oe", DB_IPORT_CLK, "cps0"},
+          {"dq1~ddio_in", DB_IPORT_CLK_FULL_RATE, "cps0"},
+          {"dq0~oct_ddio", DB_IPORT_CLK, "cps1"}}},
+        {"two groups in one cluster",
+         [](INTERFACE& t) {
+             copy_cps(t, "cps0", {"dq1~ddio_out"});
+             copy_cps(t, "cps1", {"dq1~ddio_oe"});
+         },
+         2,
+         {{"dq1~ddio_in", DB_IPORT_CLK_HALF_RATE, "cps0~DUP"},
+          {"dq1~ddio_in", DB_IPORT_CLK_FULL_RATE, "cps1~DUP"},
+          {"dq1~ddio_out", DB_IPORT_CLK, "cps0~DUP"},
+          {"dq1~ddio_oe", DB_IPORT_CLK, "cps1~DUP"}}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK, {}, add_fixup_clocks);
+        ASSERT_TRUE(t.built());
+        FTK_MODULE_MINT* mint = t.mint();
+        c.setup(t);
+        fitcc_trace_clear();
+        mint->fixup_clk_phase_select_atoms();
+        for (const SOURCE& s : c.sources) {
+            CDB_ATOM_NODE* source = ftk_test_source_atom(t.atom(s.atom), s.port);
+            ASSERT_NE(source, nullptr) << s.atom;
+            const STRINGS named = ftk_test_atom_names_containing(s.source);
+            ASSERT_FALSE(named.empty()) << s.source;
+            EXPECT_EQ(source, t.atom(named.front())) << s.atom;
+        }
+        // The idle select leaves the netlist too.
+        EXPECT_EQ(t.atom("cps_idle"), nullptr);
+        EXPECT_TRUE(t.capture().has_debug_line_containing(FIXUP_LINE + std::to_string(c.fixups + 1) + " "));
+        const STRINGS ops = fitcc_trace_ops();
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "create atom mod utility"), 1);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "free atom mod utility"), 1);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintCpsFixup, AnIdleOneMemberGroupIsDeletedWithItsAtom) {
+    INTERFACE t(DEV_FAMILY_TORVIK, {}, add_fixup_clocks);
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    const unsigned idle = t.atom("cps_idle")->get_id();
+    ASSERT_EQ(mint->m_cps_atom_to_dup_group.count(idle), 1u);
+    mint->m_unclustered_mint_atom_map[idle] = t.atom("cps_idle");
+    mint->m_atoms_duplicated = true;
+    {
+        // Without a move the fix-up makes no utility of its own: the lent one deletes.
+        FTK_TEST_LENT_ATOM_MOD_UTIL lent;
+        fitcc_trace_clear();
+        mint->fixup_clk_phase_select_atoms();
+    }
+    EXPECT_EQ(t.atom("cps_idle"), nullptr);
+    EXPECT_EQ(mint->m_cps_atom_to_dup_group.count(idle), 0u);
+    EXPECT_EQ(mint->m_unclustered_mint_atom_map.count(idle), 0u);
+    EXPECT_TRUE(t.capture().has_debug_line_containing(std::string(FIXUP_LINE) + "1 "));
+    const STRINGS ops = fitcc_trace_ops();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "create atom mod utility"), 0);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "timing refresh"), 1);
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleMintCpsFixup, NothingToDoChangesNothing) {
+    struct CASE {
+        const char* name;
+        bool copy;
+        bool flag;
+    };
+    // A copy made but the flag clear; the flag set but every select in use.
+    const CASE cases[] = {{"flag clear", true, false}, {"nothing to move", false, true}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK);
+        ASSERT_TRUE(t.built());
+        FTK_MODULE_MINT* mint = t.mint();
+        CDB_ATOM_NODE* copy = c.copy ? copy_cps(t, "cps0", {"dq1~ddio_out"}) : nullptr;
+        mint->m_atoms_duplicated = c.flag;
+        const size_t groups = mint->m_cps_atom_to_dup_group.size();
+        fitcc_trace_clear();
+        mint->fixup_clk_phase_select_atoms();
+        if (copy != nullptr) {
+            EXPECT_EQ(ftk_test_source_atom(t.atom("dq1~ddio_out"), DB_IPORT_CLK), copy);
+        }
+        EXPECT_EQ(mint->m_cps_atom_to_dup_group.size(), groups);
+        EXPECT_FALSE(t.capture().has_debug_line_containing(FIXUP_LINE));
+        EXPECT_EQ(fitcc_trace_ops(), STRINGS{});
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintCpsFixup, TheSkipSettingIsReadOnce) {
+    INTERFACE t(DEV_FAMILY_TORVIK, {}, add_fixup_clocks);
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    mint->m_atoms_duplicated = true;
+    t.compile().set_on("ftk_module_mint_skip_fixup_cps");
+    mint->fixup_clk_phase_select_atoms();
+    EXPECT_NE(t.atom("cps_idle"), nullptr);
+    t.compile().set_off("ftk_module_mint_skip_fixup_cps");
+    mint->fixup_clk_phase_select_atoms();
+    EXPECT_NE(t.atom("cps_idle"), nullptr);
+    EXPECT_FALSE(t.capture().has_debug_line_containing(FIXUP_LINE));
+}
+
+TEST(FtkModuleMintCpsFixup, Faults) {
+    struct CASE {
+        const char* name;
+        std::function<void(INTERFACE&)> setup;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"a member that is no clock phase select",
+         [](INTERFACE& t) {
+             copy_cps(t, "cps0", {"dq1~ddio_out"});
+             t.mint()->m_cps_atom_to_dup_group.at(t.atom("cps0")->get_id())->m_atom_ids.insert(
+                 t.atom("dq0~ddio_out")->get_id());
+         },
+         "cps_atom && cps_atom->is_clk_phase_select()"},
+        {"a driver without group",
+         [](INTERFACE& t) {
+             copy_cps(t, "cps0", {"dq1~ddio_out"});
+             FTK_MODULE_MINT* mint = t.mint();
+             FTK_DUP_ATOM_GROUP* group = mint->m_cps_atom_to_dup_group.at(t.atom("cps1")->get_id());
+             mint->m_cps_atom_to_dup_group.erase(t.atom("cps1")->get_id());
+             // dq1's output enable register joins cps0's group's fan-out, from a select without group.
+             delete group;
+             group = mint->m_cps_atom_to_dup_group.at(t.atom("cps0")->get_id());
+             group->m_atom_ids.insert(t.atom("cps1")->get_id());
+         },
+         "query != m_cps_atom_to_dup_group.end()"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK, {}, add_fixup_clocks);
+        ASSERT_TRUE(t.built());
+        c.setup(t);
+        FTK_EXPECT_INTERNAL_ERROR(t.mint()->fixup_clk_phase_select_atoms(), c.condition);
+    }
+}

@@ -118,6 +118,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMintAddCmd.NoManagerWithoutFlexiblePlacement",
     "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
     "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
+    "FtkModuleMintCpsFixup.TheSkipSettingIsReadOnce",
     "FtkModuleMintDllCells.TheSkipSettingLeavesTheDllWithoutItsPllLink",
     "FtkModuleMintDlls.SkippedConnectionsLeaveAnUnreachedDllWithItsLines",
     "FtkModuleMintHmcphy.CleanUpAndANewDeviceRebuildTheSameModel",

@@ -61,8 +61,9 @@ private:
 }  // namespace
 
 void FTK_MODULE_MINT::fixup_clk_phase_select_atoms() {
+    if (!m_atoms_duplicated) return;
     static const bool s_skip_cps_fixup = cfg_is_on("ftk_module_mint_skip_fixup_cps", false);
-    if (!m_atoms_duplicated || s_skip_cps_fixup) return;
+    if (s_skip_cps_fixup) return;
     const FTK_PROFILE_BIN bin("FTK_MODULE_MINT::fixup_clk_phase_select_atoms");
 
     // (destination atom id, CPS atom id), so that one destination's drivers are adjacent.
