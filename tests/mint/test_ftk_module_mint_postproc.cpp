@@ -15,6 +15,7 @@
 #include "host/cdb/cdb_port_types.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -22,6 +23,7 @@
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_interface.h"
 #include "tests/support/ftk_test_mint_placement.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -635,4 +637,36 @@ TEST(FtkModuleMintCpsFixup, Faults) {
         c.setup(t);
         FTK_EXPECT_INTERNAL_ERROR(t.mint()->fixup_clk_phase_select_atoms(), c.condition);
     }
+}
+
+TEST(FtkModuleMintCpsFixup, TheNextDesignBuildStartsWithIt) {
+    // After a pass that copied clock phase selects, the next design build consolidates
+    // the copies before it makes any cell.
+    INTERFACE t(DEV_FAMILY_TORVIK, {}, add_fixup_clocks);
+    ASSERT_TRUE(t.built());
+    CDB_ATOM_NODE* cps0_copy = copy_cps(t, "cps0", {"dq1~ddio_out"});
+    ASSERT_NE(cps0_copy, nullptr);
+    t.capture().clear_debug_lines();
+    fitcc_trace_clear();
+    ASSERT_TRUE(ftk_test_refresh_as_operation(FITCC_ENV::get_env()->get_fpp_env()));
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq1~ddio_in"), DB_IPORT_CLK_HALF_RATE), cps0_copy);
+    EXPECT_EQ(ftk_test_source_atom(t.atom("dq0~ddio_out"), DB_IPORT_CLK), t.atom("cps0"));
+    EXPECT_EQ(t.atom("cps_idle"), nullptr);
+    const STRINGS lines = t.capture().debug_texts("FTK");
+    const auto fixed = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind(FIXUP_LINE, 0) == 0; });
+    ASSERT_NE(fixed, lines.end());
+    EXPECT_EQ(*fixed, std::string(FIXUP_LINE) + "2 clk_phase_select fixup operations");
+    // Before the first cell-building step.
+    const auto first_step = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("create_dll_and_ldc_cells") != std::string::npos ||
+               line.find("MINT: Created") != std::string::npos;
+    });
+    EXPECT_LT(fixed - lines.begin(), first_step - lines.begin());
+    const STRINGS ops = fitcc_trace_ops();
+    const auto created = std::find(ops.begin(), ops.end(), "create atom mod utility");
+    ASSERT_NE(created, ops.end());
+    EXPECT_NE(std::find(created, ops.end(), "timing refresh"), ops.end());
+    EXPECT_NE(std::find(created, ops.end(), "free atom mod utility"), ops.end());
+    EXPECT_TRUE(t.capture().internal_errors().empty());
 }
