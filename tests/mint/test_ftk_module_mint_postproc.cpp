@@ -670,3 +670,30 @@ TEST(FtkModuleMintCpsFixup, TheNextDesignBuildStartsWithIt) {
     EXPECT_NE(std::find(created, ops.end(), "free atom mod utility"), ops.end());
     EXPECT_TRUE(t.capture().internal_errors().empty());
 }
+
+TEST(FtkModuleMintAtomDuplication, IosOfABlockWithoutDqssigsComeFromTheNdqsBus) {
+    // Without DQSSIGS links: the scan-chain configuration's two bus delay chains, one of
+    // them on the complementary strobe's block, whose N_DQSBUS drives dq3.
+    FTK_TEST_MINT_INTERFACE_OPTIONS options;
+    options.links = false;
+    INTERFACE t(DEV_FAMILY_TORVIK, options, [](DESIGN_BUILDER& b) { ftk_test_add_mint_bus_delay_chains(b, true); });
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    std::vector<FPP_CELL*> ios;
+    mint->get_ios_for_atom_dup_operations(*t.block(), ios);
+    EXPECT_EQ(INTERFACE::names(ios), STRINGS{});
+
+    FPP_CELL* n_block = t.add_cell(mint->DQS_LOGIC_BLOCK, "DQS_LOGIC_BLOCK_N", t.group());
+    FPP_CELL* n_path = t.add_cell(mint->DQSLB_DELAY_CHAIN_PATH, "DQS_LOGIC_BLOCK_N_DELAY_CHAIN_PATH", n_block);
+    t.add_atom_cell(mint->DELAY_CHAIN, "bus_dc1", n_path);
+    t.link(n_block, mint->N_DQSBUS, t.cluster("dq3"), mint->N_DQSBUS);
+    mint->get_ios_for_atom_dup_operations(*t.block(), ios);
+    EXPECT_EQ(INTERFACE::names(ios), STRINGS{"dq3~CLUSTER"});
+
+    // DQSSIGS links come first and alone.
+    t.link(t.block(), mint->DQSSIGS, t.cluster("dq1"), mint->DQSSIGS);
+    ios.clear();
+    mint->get_ios_for_atom_dup_operations(*t.block(), ios);
+    EXPECT_EQ(INTERFACE::names(ios), STRINGS{"dq1~CLUSTER"});
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+}
