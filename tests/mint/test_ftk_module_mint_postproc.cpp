@@ -36,9 +36,13 @@ void set_network_width(DESIGN_BUILDER& b, int width) {
     b.set_int(b.atom("dqs_delay_chain"), CGA_INT_DQS_NETWORK_WIDTH, width);
 }
 
-void add_group_mode(INTERFACE& t, FPP_SYMBOL size) { t.group()->add_requirement(FPP_REQUIREMENT(size, FPP_NULL, 1, 0)); }
+void add_group_mode(INTERFACE& t, FPP_SYMBOL size) {
+    t.group()->add_requirement(FPP_REQUIREMENT(size, FPP_NULL, 1, 0));
+}
 
-int network_width(INTERFACE& t) { return cut_cga_get_int_data(t.atom("dqs_delay_chain"), CGA_INT_DQS_NETWORK_WIDTH, -1); }
+int network_width(INTERFACE& t) {
+    return cut_cga_get_int_data(t.atom("dqs_delay_chain"), CGA_INT_DQS_NETWORK_WIDTH, -1);
+}
 
 }  // namespace
 
@@ -50,9 +54,8 @@ TEST(FtkModuleMintPostPlacement, DqsNetworkWidthOfTheGroupMode) {
         int written;
     };
     // x4 on Torvik, x8/x9 on Dralen; a stored width equal to the new one is written again.
-    const CASE cases[] = {{DEV_FAMILY_TORVIK, "DQ_X4", 36, 4},
-                          {DEV_FAMILY_DRALEN, "DQ_X9", 4, 9},
-                          {DEV_FAMILY_DRALEN, "DQ_X18", 18, 18}};
+    const CASE cases[] = {
+        {DEV_FAMILY_TORVIK, "DQ_X4", 36, 4}, {DEV_FAMILY_DRALEN, "DQ_X9", 4, 9}, {DEV_FAMILY_DRALEN, "DQ_X18", 18, 18}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.size);
         INTERFACE t(c.family, {}, [&](DESIGN_BUILDER& b) { set_network_width(b, c.stored); });
@@ -62,8 +65,8 @@ TEST(FtkModuleMintPostPlacement, DqsNetworkWidthOfTheGroupMode) {
         EXPECT_TRUE(mint->do_post_process_set_cga_dqs_bus_width(*t.block()));
         EXPECT_EQ(network_width(t), c.written);
         const std::string line = "FTK_MODULE_MINT: Setting CGA_INT_DQS_NETWORK_WIDTH for dqs_delay_chain atom " +
-                                 std::to_string(t.atom("dqs_delay_chain")->get_id()) + " from OLD=" +
-                                 std::to_string(c.stored) + " to NEW=" + std::to_string(c.written);
+                                 std::to_string(t.atom("dqs_delay_chain")->get_id()) +
+                                 " from OLD=" + std::to_string(c.stored) + " to NEW=" + std::to_string(c.written);
         EXPECT_EQ(t.capture().debug_lines_containing(line).size(), 1u);
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
@@ -396,12 +399,13 @@ TEST(FtkModuleMintAtomDuplication, TheDqssigsConflictNamesBothBlocks) {
     std::vector<FPP_CELL*> blocks = {t.block()};
     bool duplicated = false;
     FTK_TEST_LENT_ATOM_MOD_UTIL lent;
-    FTK_EXPECT_INTERNAL_ERROR(t.mint()->do_post_process_atom_dup_operations(blocks, duplicated),
-                              "Unable to duplicate logic between DQSLB cells -> Use of DQSSIGS is required by both cells.");
+    FTK_EXPECT_INTERNAL_ERROR(
+        t.mint()->do_post_process_atom_dup_operations(blocks, duplicated),
+        "Unable to duplicate logic between DQSLB cells -> Use of DQSSIGS is required by both cells.");
     FPP_LOCATION* loc = p.block_location(0);
-    const STRINGS expected = {"Unable to duplicate logic from DQSLB loc " + loc->name() + " (ID=" +
-                                  std::to_string(loc->id()) + ") into DQSLB cell DQS_LOGIC_BLOCK_OTHER (ID=" +
-                                  std::to_string(other->id()) + ")",
+    const STRINGS expected = {"Unable to duplicate logic from DQSLB loc " + loc->name() +
+                                  " (ID=" + std::to_string(loc->id()) +
+                                  ") into DQSLB cell DQS_LOGIC_BLOCK_OTHER (ID=" + std::to_string(other->id()) + ")",
                               "\tBoth DQSLB's use DQSSIGS, which is not allowed"};
     const STRINGS lines = t.capture().debug_texts("FTK");
     const auto first = std::find(lines.begin(), lines.end(), expected[0]);
@@ -613,8 +617,9 @@ TEST(FtkModuleMintCpsFixup, Faults) {
         {"a member that is no clock phase select",
          [](INTERFACE& t) {
              copy_cps(t, "cps0", {"dq1~ddio_out"});
-             t.mint()->m_cps_atom_to_dup_group.at(t.atom("cps0")->get_id())->m_atom_ids.insert(
-                 t.atom("dq0~ddio_out")->get_id());
+             t.mint()
+                 ->m_cps_atom_to_dup_group.at(t.atom("cps0")->get_id())
+                 ->m_atom_ids.insert(t.atom("dq0~ddio_out")->get_id());
          },
          "cps_atom && cps_atom->is_clk_phase_select()"},
         {"a driver without group",

@@ -38,7 +38,8 @@ FTK_TEST_MINT_PLACEMENT::FTK_TEST_MINT_PLACEMENT(FTK_TEST_MINT_INTERFACE& t) : m
         for (FPP_LOCATION* cluster : group->children_of_type(mint->IO_CLUSTER)) {
             if (!seen.insert(cluster).second) continue;
             FPP_LOCATION* block = mint->get_primitive_dqslb_location(cluster);
-            auto it = std::find_if(m_regions.begin(), m_regions.end(), [block](const REGION& r) { return r.block == block; });
+            auto it =
+                std::find_if(m_regions.begin(), m_regions.end(), [block](const REGION& r) { return r.block == block; });
             if (it == m_regions.end()) it = m_regions.insert(m_regions.end(), REGION{block, {}});
             it->clusters.push_back(cluster);
         }

@@ -255,7 +255,8 @@ public:
     // Appends the I/O clusters the block drives: on DQSSIGS, else on the nDQS bus its
     // scan-chain configuration's delay chains reach.
     void get_ios_for_atom_dup_operations(FPP_CELL& dqslb_cell, std::vector<FPP_CELL*>& io_cells);
-    using FTK_PRIMITIVE_DQSLB_TO_PIN_MMAP = FTK_MULTIMAP<FPP_LOCATION*, FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>>;
+    using FTK_PRIMITIVE_DQSLB_TO_PIN_MMAP =
+        FTK_MULTIMAP<FPP_LOCATION*, FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>>;
     // `mmap` must be empty.
     void sort_pins_into_primitive_dqslb_locations(const std::vector<FPP_LOCATION*>& io_locs,
                                                   FTK_PRIMITIVE_DQSLB_TO_PIN_MMAP& mmap) const;

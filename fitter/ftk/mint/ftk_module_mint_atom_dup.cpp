@@ -19,9 +19,7 @@ namespace {
 
 class FTK_MINT_DELAY_CHAIN_FILTER : public CUT_ATOM_FILTER {
 public:
-    bool accept(const CDB_ATOM_NODE* atom) const override {
-        return is_delay_chain(const_cast<CDB_ATOM_NODE*>(atom));
-    }
+    bool accept(const CDB_ATOM_NODE* atom) const override { return is_delay_chain(const_cast<CDB_ATOM_NODE*>(atom)); }
 };
 
 bool ftk_mint_is_within(const FPP_CELL* cell, const std::vector<FPP_CELL*>& path_cells) {
@@ -184,8 +182,9 @@ bool FTK_MODULE_MINT::do_post_process_atom_dup_operations(std::vector<FPP_CELL*>
                 for (FPP_CELL* obuf_cell : io_cell->descendants(IO_OUTPUT_BUFFER)) {
                     CDB_ATOM_NODE* obuf_atom = get_atom_from_fpp_cell(obuf_cell);
                     FTK_IE_UNLESS(obuf_atom && obuf_atom->is_io_obuf());
-                    const CDB_ATOM_ITERM* oct = obuf_atom == nullptr ? nullptr
-                                                    : obuf_atom->get_input_term_by_type(DB_IPORT_DYNAMICTERMINATIONCONTROL, 0);
+                    const CDB_ATOM_ITERM* oct =
+                        obuf_atom == nullptr ? nullptr
+                                             : obuf_atom->get_input_term_by_type(DB_IPORT_DYNAMICTERMINATIONCONTROL, 0);
                     if (oct != nullptr && oct->is_marked_connected()) {
                         dyn_oct_used = true;
                         break;

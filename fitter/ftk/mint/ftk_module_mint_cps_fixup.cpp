@@ -11,10 +11,10 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/amm/amm_atom_mod_utility.h"
-#include "host/cfg/cfg.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_util.h"
 #include "host/fitcc/fitcc_atom_mod_drc.h"
 #include "host/fitcc/fitcc_design.h"
@@ -41,7 +41,8 @@ public:
 
     AMM_ATOM_MOD_UTILITY* get() {
         if (m_util == nullptr) {
-            AMM_ATOM_MOD_UTILITY* amu = m_env->create_atom_mod_utility_for_algorithm(AMM_ALGORITHM_FITTER, nullptr, false);
+            AMM_ATOM_MOD_UTILITY* amu =
+                m_env->create_atom_mod_utility_for_algorithm(AMM_ALGORITHM_FITTER, nullptr, false);
             FTK_IE_UNLESS_TEXT(amu != NULL, "amu");
             m_util = amu;
         }
@@ -94,8 +95,8 @@ void FTK_MODULE_MINT::fixup_clk_phase_select_atoms() {
         FTK_CPS_SET<unsigned> drivers;
         FTK_CPS_MAP<unsigned, FTK_CPS_SET<unsigned>> cps_fanouts;
         for (CDB_ATOM_NODE* atom : cluster_atoms) {
-            for (auto it = dst_to_cps.lower_bound({atom->get_id(), 0}); it != dst_to_cps.end() && it->first == atom->get_id();
-                 ++it) {
+            for (auto it = dst_to_cps.lower_bound({atom->get_id(), 0});
+                 it != dst_to_cps.end() && it->first == atom->get_id(); ++it) {
                 CDB_ATOM_NODE* dst_atom = m_fitcc_design->get_cdb_atom_node(static_cast<int>(it->first));
                 FTK_IE_UNLESS(dst_atom && dst_atom->get_id() == atom->get_id());
                 drivers.insert(it->second);
@@ -165,8 +166,9 @@ void FTK_MODULE_MINT::fixup_clk_phase_select_atoms() {
     }
 
     if (num_fixups > 0) {
-        ftk_msg_debug("FTK_MODULE_MINT::fixup_clk_phase_select_atoms() - Performed %d clk_phase_select fixup operations",
-                      num_fixups);
+        ftk_msg_debug(
+            "FTK_MODULE_MINT::fixup_clk_phase_select_atoms() - Performed %d clk_phase_select fixup operations",
+            num_fixups);
         if (m_env->tdc_is_on()) {
             FITCC_TDC_UTILITY* tdc_utility = nullptr;
             m_env->get_tdc_utility_or_create_if_necessary(0, &tdc_utility, false, false, false, true, true, true);

@@ -19,10 +19,12 @@ bool FTK_MODULE_MINT::do_post_process_set_cga_dqs_bus_width(FPP_CELL& dqslb_cell
         const FTK_DQS_MODE dqs_mode = get_dqs_mode_of_dqsxn_group_cell(xn_group_cell);
         FTK_IE_UNLESS(dqs_mode != FTK_DQS_MODE_INVALID);
         int prev_network_width = 0;
-        FTK_IE_UNLESS(cga_current_interface()->get_int_data(dqs_dc_atom, CGA_INT_DQS_NETWORK_WIDTH, &prev_network_width));
+        FTK_IE_UNLESS(
+            cga_current_interface()->get_int_data(dqs_dc_atom, CGA_INT_DQS_NETWORK_WIDTH, &prev_network_width));
         const int network_width = m_arch->dqs_network_width(dqs_mode);
-        ftk_msg_debug("FTK_MODULE_MINT: Setting CGA_INT_DQS_NETWORK_WIDTH for dqs_delay_chain atom %d from OLD=%d to NEW=%d",
-                      static_cast<int>(dqs_dc_atom->get_id()), prev_network_width, network_width);
+        ftk_msg_debug(
+            "FTK_MODULE_MINT: Setting CGA_INT_DQS_NETWORK_WIDTH for dqs_delay_chain atom %d from OLD=%d to NEW=%d",
+            static_cast<int>(dqs_dc_atom->get_id()), prev_network_width, network_width);
         FTK_IE_UNLESS_TEXT(cga_current_interface()->set_int_data(dqs_dc_atom, CGA_INT_DQS_NETWORK_WIDTH, network_width),
                            "Failed setting CGA_INT_DQS_NETWORK_WIDTH int data");
     }
