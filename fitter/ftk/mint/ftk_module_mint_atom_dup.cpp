@@ -78,6 +78,7 @@ void FTK_MODULE_MINT::sort_pins_into_primitive_dqslb_locations(const std::vector
 bool FTK_MODULE_MINT::do_post_process_atom_dup_operations(std::vector<FPP_CELL*>& dqslb_cells, bool& duplicated) {
     FTK_IE_UNLESS(!dqslb_cells.empty());
     if (dqslb_cells.empty()) return true;
+    FTK_IE_UNLESS_TEXT(dqslb_cells.front() != NULL, "dqslb_cell");
     FPP_LOCATION* dqslb_loc = dqslb_cells.front() == nullptr ? nullptr : dqslb_cells.front()->location();
     if (dqslb_loc == nullptr) return true;
 
