@@ -260,6 +260,30 @@ bool AMM_ATOM_MOD_UTILITY::merge_atoms(const AMM_ATOM_VECTOR& atoms, CDB_ATOM_NO
     return true;
 }
 
+bool AMM_ATOM_MOD_UTILITY::change_iterms_source(
+    const std::vector<CDB_ATOM_ITERM*, MEM_STL_ALLOCATOR<CDB_ATOM_ITERM*>>& iterms, CDB_ATOM_NODE* new_src_atom) {
+    if (fitcc_trace_op_fails("AMM_ATOM_MOD_UTILITY::change_iterms_source")) return false;
+    if (!in_netlist(new_src_atom, m_env->get_design()->get_atom_netlist())) return false;
+    for (const CDB_ATOM_ITERM* iterm : iterms) {
+        if (iterm == nullptr || !iterm->is_marked_connected() || iterm->get_source() == nullptr) return false;
+        const CDB_ATOM_OTERM* source = iterm->get_source();
+        if (new_src_atom->get_output_port_width(source->get_port_type()) <= source->get_literal_index()) return false;
+    }
+    for (CDB_ATOM_ITERM* iterm : iterms) {
+        const CDB_ATOM_OTERM* old_source = iterm->get_source();
+        CDB_ATOM_OTERM* source =
+            find_or_create_output(new_src_atom, old_source->get_port_type(), old_source->get_literal_index());
+        const unsigned old_src_id = old_source->get_my_node()->get_id();
+        const bool inverted = iterm->is_inverted();
+        iterm->connect(source);
+        iterm->set_inverted(inverted);
+        record(old_src_id, FITCC_RDB_ATOM_MODIFIED);
+        record(iterm->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    }
+    record(new_src_atom->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    return true;
+}
+
 bool AMM_ATOM_MOD_UTILITY::delete_atom(CDB_ATOM_NODE* atom) {
     if (!in_netlist(atom, m_env->get_design()->get_atom_netlist())) return false;
     const unsigned id = atom->get_id();

@@ -74,6 +74,12 @@ public:
                      CDB_ATOM_NODE** merged_atom);
     // Deletes the atom from the netlist; its fan-outs lose their source.
     bool delete_atom(CDB_ATOM_NODE* atom);
+    // Moves each driven input onto `new_src_atom`'s output of the port and bit that
+    // drove it (created when missing), keeping its inversion. False, with nothing
+    // changed, when an input is null or not driven, or the new source is null, outside
+    // the netlist or lacks such an output.
+    bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*, MEM_STL_ALLOCATOR<CDB_ATOM_ITERM*>>& iterms,
+                              CDB_ATOM_NODE* new_src_atom);
 
     // Moves the input connection of one terminal onto another input (created when
     // missing), which loses its own. False when the source input is unused or the

@@ -1,6 +1,7 @@
 #include "host/cdb/cga_interface.h"
 
 #include "host/cdb/cdb_atom_node.h"
+#include "host/fitcc/fitcc_trace.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ bool CGA_INTERFACE::get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM ke
 }
 
 bool CGA_INTERFACE::set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM key, int value) const {
+    // Tests refuse integer writes through the host's failure switch.
+    if (fitcc_trace_op_fails("CGA_INTERFACE::set_int_data")) return false;
     return atom && write(atom->m_int_parameters, key, CGA_INT_DATA_MAX, value);
 }
 

@@ -122,6 +122,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMintAddCmdDevice.WithoutFlexiblePlacementNoGroupsAndEverySelectTakesTheMuxPath",
     "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
     "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
+    "FtkModuleMintCpsFixup.TheSkipSettingIsReadOnce",
     "FtkModuleMintCtrlPaths.ABlockPathWithHardenedLogicCannotServeTheCoreToo",
     "FtkModuleMintCtrlPaths.AMultiRankWriteSelectGetsItsPath",
     "FtkModuleMintCtrlPaths.AnIoOutsideEveryGroupIsAUserError",

@@ -244,6 +244,22 @@ public:
     void rewire_io_clkdiv_master(FPP_CELL* master, CDB_ATOM_OTERM* group_clk_src_oterm);
     void rewire_io_clkdiv_master_to_slave(FPP_CELL* master, FPP_CELL* slave);
     virtual bool setup_placement_callbacks();
+    // After placement. The width and pad roles of a placed block's group; true (every
+    // fault is an internal error).
+    bool do_post_process_set_cga_dqs_bus_width(FPP_CELL& dqslb_cell);
+    bool do_post_process_set_cga_dq_pad_info(FPP_CELL& dqslb_cell);
+    // Copies of the control paths of the blocks placed at one location for the I/Os of
+    // every other primitive block location they serve; `duplicated` is set by every
+    // copy and never cleared. True (faults are internal errors).
+    bool do_post_process_atom_dup_operations(std::vector<FPP_CELL*>& dqslb_cells, bool& duplicated);
+    // Appends the I/O clusters the block drives: on DQSSIGS, else on the nDQS bus its
+    // scan-chain configuration's delay chains reach.
+    void get_ios_for_atom_dup_operations(FPP_CELL& dqslb_cell, std::vector<FPP_CELL*>& io_cells);
+    using FTK_PRIMITIVE_DQSLB_TO_PIN_MMAP =
+        FTK_MULTIMAP<FPP_LOCATION*, FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>>;
+    // `mmap` must be empty.
+    void sort_pins_into_primitive_dqslb_locations(const std::vector<FPP_LOCATION*>& io_locs,
+                                                  FTK_PRIMITIVE_DQSLB_TO_PIN_MMAP& mmap) const;
     // The DQ group cells with their I/O clusters, blocks, mode and pad requirements and
     // clock links; false after a user error (posted) or a block left outside every group.
     bool create_dq_groups();

@@ -208,12 +208,6 @@ bool FTK_MODULE_MINT::create_design() {
     return setup_placement_callbacks();
 }
 
-void FTK_MODULE_MINT::fixup_clk_phase_select_atoms() {
-    // Only a placement pass after one that copied clock phase selects has work here.
-    if (!m_atoms_duplicated) return;
-    ftk_msg_debug("fixup_clk_phase_select_atoms not available: skipped");
-}
-
 bool FTK_MODULE_MINT::create_dll_and_ldc_cells() {
     int num_dlls = 0;
     int num_offsets = 0;
