@@ -653,7 +653,7 @@ TEST(FtkModuleMintCpsFixup, TheNextDesignBuildStartsWithIt) {
     ASSERT_NE(cps0_copy, nullptr);
     t.capture().clear_debug_lines();
     fitcc_trace_clear();
-    ASSERT_TRUE(ftk_test_refresh_as_operation(FITCC_ENV::get_env()->get_fpp_env()));
+    ASSERT_TRUE(t.rebuild());
     EXPECT_EQ(ftk_test_source_atom(t.atom("dq1~ddio_in"), DB_IPORT_CLK_HALF_RATE), cps0_copy);
     EXPECT_EQ(ftk_test_source_atom(t.atom("dq0~ddio_out"), DB_IPORT_CLK), t.atom("cps0"));
     EXPECT_EQ(t.atom("cps_idle"), nullptr);

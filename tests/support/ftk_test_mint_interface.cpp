@@ -236,7 +236,7 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     // The DQ group, control-path, hard-PHY and chain-copy steps read a whole interface:
     // tests run them themselves. So does the validation, which the hand-made cells need
     // not pass while they are built.
-    std::shared_ptr<bool> building = std::make_shared<bool>(true);
+    std::shared_ptr<bool> building = m_building;
     m_mint->m_design_step_hook = [paths = options.module_paths, block = options.block,
                                   ldc = options.dll_and_ldc_cells, building](const char* step) {
         const std::string name(step);
@@ -373,7 +373,9 @@ FTK_TEST_MINT_INTERFACE::~FTK_TEST_MINT_INTERFACE() {
 }
 
 bool FTK_TEST_MINT_INTERFACE::rebuild() {
+    *m_building = true;
     m_built = ftk_test_refresh_as_operation(m_fixture->fpp_env());
+    *m_building = false;
     return m_built;
 }
 

@@ -135,6 +135,8 @@ private:
     FPP_CELL* m_group = nullptr;
     FPP_CELL* m_hmcphy = nullptr;
     bool m_built = false;
+    // True while the fixture builds a design (hand-made cells need not pass validation).
+    std::shared_ptr<bool> m_building = std::make_shared<bool>(true);
 };
 
 // Input pins beside the interface's own, each in a cluster of its own.
