@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
@@ -36,6 +37,8 @@ public:
     using FTK_MAP = std::map<K, V, LESS, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
     template <class K, class V, class LESS = std::less<K>>
     using FTK_MULTIMAP = std::multimap<K, V, LESS, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
+    template <class K, class V>
+    using FTK_HASH_MAP = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
     using FTK_DUP_GROUP_MAP = FTK_MAP<unsigned, FTK_DUP_ATOM_GROUP*>;
 
     FTK_MODULE_MINT();
@@ -290,6 +293,29 @@ public:
     // span two sub-banks, made in the first design build and linked again from the saved
     // duplicate groups in every later one; true.
     bool duplicate_ldc_cells();
+    // After placement, Dralen and Mirtel: a clock phase select of a group spanning two
+    // sub-banks moves onto a chain of its kind placed in its own block's chain group; true.
+    bool rewire_leveling_delay_chains();
+    // The chains placed at one location become one atom; false when they are driven by
+    // different DLLs (posted). `delete_unused` removes a placed chain that drives nothing.
+    bool merge_ldc_atoms(const std::vector<FPP_CELL*>& ldc_cells, bool delete_unused);
+    bool do_ldc_merge_check(const std::vector<FPP_CELL*>& ldc_cells) const;
+    // PHY clock buffers sharing a location get the same driven clock inputs; false when
+    // two of them are driven differently on one input.
+    bool commonize_phy_clkbuf_fanins();
+    // Hard-PHY parts: read-data-valid inputs tied to VCC fed by the LFIFO behind them; true.
+    bool do_post_process_lfifo_bypass();
+    // Rule violations of the interfaces' pin placement (debug lines only).
+    int do_memif_pin_drc_checks();
+    // Address/command clock phase selects placed at one location become one atom; true.
+    bool do_post_process_add_cmd_merge_ops();
+    // The I/O clock dividers of a placed group chained from the head of the physical chain; true.
+    bool do_post_process_io_clk_divider_chaining(FPP_CELL& dq_group_cell);
+    int get_io_clkdiv_loc_index(FPP_LOCATION* io_clk_div_loc);
+    void setup_io_clkdiv_location_ordering(FTK_HASH_MAP<unsigned, int>& clkdiv_to_idx_hash);
+    // Once every group pad is placed; false only after a posted early-silicon error.
+    bool do_post_placement_drc_checks();
+    int do_torvik_es_silicon_bug_drc_checks();
 
     // What the placer tells the user when a memory-interface cell cannot be placed.
     using FTK_MODULE::user_error_requirement;
