@@ -47,7 +47,8 @@ void add_chains(DESIGN_BUILDER& b) {
         b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, spare.clock_source);
         b.connect(b.atom("ldc_clk"), DB_OPORT_CLOCK_OUT, ldc, DB_IPORT_PHASE_CLKIN);
         b.output(ldc, DB_OPORT_PHASE_CLKOUT);
-        if (spare.delay_controlled) b.connect(b.atom("dll"), DB_OPORT_DLL_DELAYCTRLOUT, 0, ldc, DB_IPORT_DELAYCTRLIN, 0);
+        if (spare.delay_controlled)
+            b.connect(b.atom("dll"), DB_OPORT_DLL_DELAYCTRLOUT, 0, ldc, DB_IPORT_DELAYCTRLIN, 0);
     }
 }
 
@@ -123,7 +124,9 @@ bool merge(CHAINS& c, const STRINGS& chains, bool delete_unused) {
     return c.mint()->merge_ldc_atoms(cells, delete_unused);
 }
 
-CDB_ATOM_NODE* atom_by_id(unsigned id) { return FITCC_ENV::s_env->get_design()->get_cdb_atom_node(static_cast<int>(id)); }
+CDB_ATOM_NODE* atom_by_id(unsigned id) {
+    return FITCC_ENV::s_env->get_design()->get_cdb_atom_node(static_cast<int>(id));
+}
 
 }  // namespace
 
@@ -316,7 +319,8 @@ TEST(FtkModuleMintLdcRewire, APlacedChainLeftWithoutFanOutGoesUnderTheDeleteFlag
     mint->m_ldc_atom_to_dup_group[c.atom("dqs")->get_id()] = dup;
     ASSERT_TRUE(rewire(c));
     ASSERT_EQ(ftk_test_source_atom(c.atom("cps0"), DB_IPORT_PHASE_CLKIN), c.atom("ldc1_b"));
-    const std::string deleted = "LDC_MERGE: " + c.ref("LDC atom", "ldc1") + " is deleted because it is placed and has no fanouts";
+    const std::string deleted =
+        "LDC_MERGE: " + c.ref("LDC atom", "ldc1") + " is deleted because it is placed and has no fanouts";
 
     EXPECT_TRUE(merge(c, {"ldc1"}, false));
     EXPECT_NE(atom_by_id(ldc1), nullptr);
@@ -329,4 +333,17 @@ TEST(FtkModuleMintLdcRewire, APlacedChainLeftWithoutFanOutGoesUnderTheDeleteFlag
     EXPECT_TRUE(merge(c, {"ldc1_b"}, true));
     EXPECT_NE(atom_by_id(ldc1_b), nullptr);
     EXPECT_TRUE(c.t().capture().internal_errors().empty());
+}
+
+TEST(FtkModuleMintLdcRewire, InconsistentChainsAreInternalErrors) {
+    CHAINS c(DEV_FAMILY_DRALEN, &FTK_MODULE_MINT::DQ_X18);
+    ASSERT_TRUE(c.t().built());
+    // A select clocked by a chain that the group does not link.
+    c.place("ldc1", c.other());
+    FTK_EXPECT_INTERNAL_ERROR(rewire(c), "link_exists(orig_ldc_cell, dq_group, CLKOUT, CLKIN, true)");
+    EXPECT_TRUE(c.lines("LDC_REWIRE:").empty());
+    FTK_EXPECT_INTERNAL_ERROR(c.mint()->do_ldc_merge_check({c.cell("ldc0"), c.cell("cps0")}),
+                              "ldc_atom && ldc_atom->is_leveling_delay_chain()");
+    FTK_EXPECT_INTERNAL_ERROR(merge(c, {"ldc0_b"}, true), "merged_ldc_cell->location()");
+    EXPECT_EQ(c.t().capture().count_with_number(181050), 0u);
 }

@@ -179,7 +179,8 @@ bool FTK_MODULE_MINT::merge_ldc_atoms(const std::vector<FPP_CELL*>& ldc_cells, b
         FTK_IE_UNLESS(merged_ldc_cell->type() == LEVELING_DELAY_CHAIN);
         FTK_IE_UNLESS(merged_ldc_cell->location());
         CDB_ATOM_NODE* ldc_atom = get_atom_from_fpp_cell(merged_ldc_cell);
-        FTK_IE_UNLESS_TEXT(ldc_atom != NULL && ldc_atom->is_leveling_delay_chain(), "ldc_atom->is_leveling_delay_chain()");
+        FTK_IE_UNLESS_TEXT(ldc_atom != NULL && ldc_atom->is_leveling_delay_chain(),
+                           "ldc_atom->is_leveling_delay_chain()");
         if (CUT_ATOM_UTIL::get_atoms_via_atom_oterm(ldc_atom, DB_OPORT_PHASE_CLKOUT, 0).empty()) {
             ftk_msg_debug("LDC_MERGE: LDC atom %d (cell %d) is deleted because it is placed and has no fanouts",
                           static_cast<int>(ldc_atom->get_id()), merged_ldc_cell->id());
