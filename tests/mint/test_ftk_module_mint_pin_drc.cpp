@@ -10,6 +10,7 @@
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_memint_op_group.h"
 #include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_mint_interface.h"
@@ -40,10 +41,15 @@ bool place_pin_with_pads(INTERFACE& t, PLACEMENT& p, const std::string& pin, siz
     return true;
 }
 
-FTK_IO_BANK_UTIL& bank_util() { return *FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util(); }
+// Initialised from the fixture's device, as the placement utility does for every new device.
+FTK_IO_BANK_UTIL& bank_util(INTERFACE& t) {
+    FTK_IO_BANK_UTIL& util = *FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
+    if (!util.is_initialized()) util.initalize(t.design()->device());
+    return util;
+}
 
-const FTK_IO_BANK_INFO* bank_of(FPP_LOCATION* loc) {
-    return bank_util().get_bank_info(bank_util().get_bank_from_loc(loc));
+const FTK_IO_BANK_INFO* bank_of(INTERFACE& t, FPP_LOCATION* loc) {
+    return bank_util(t).get_bank_info(bank_util(t).get_bank_from_loc(loc));
 }
 
 // The interface's DQ group as the one optimisation group; its name.
@@ -75,7 +81,7 @@ TEST(FtkModuleMintPinDrc, OneFastBankIsClean) {
     PLACEMENT p(t);
     for (const std::string& pin : PINS) ASSERT_TRUE(place_pin_with_pads(t, p, pin, 0));
     const std::string name = group_interface(t);
-    const FTK_IO_BANK_INFO* bank = bank_of(t.cluster("dq0")->location());
+    const FTK_IO_BANK_INFO* bank = bank_of(t, t.cluster("dq0")->location());
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->m_io_speed, FTK_IO_SPEED_FAST);
     EXPECT_EQ(t.mint()->do_memif_pin_drc_checks(), 0);
@@ -92,11 +98,11 @@ TEST(FtkModuleMintPinDrc, CornerBanksInTwoQuadrants) {
     ASSERT_TRUE(t.built());
     PLACEMENT p(t);
     ASSERT_GE(p.num_regions(), 2u);
-    const FTK_IO_BANK_INFO* first = bank_of(p.block_location(0));
+    const FTK_IO_BANK_INFO* first = bank_of(t, p.block_location(0));
     ASSERT_NE(first, nullptr);
     size_t far = 0;
     for (size_t r = 1; r < p.num_regions() && far == 0; ++r) {
-        const FTK_IO_BANK_INFO* bank = bank_of(p.block_location(r));
+        const FTK_IO_BANK_INFO* bank = bank_of(t, p.block_location(r));
         if (bank != nullptr && bank->m_quadrant != first->m_quadrant) far = r;
     }
     ASSERT_NE(far, 0u) << "no region in another quadrant";
@@ -107,7 +113,7 @@ TEST(FtkModuleMintPinDrc, CornerBanksInTwoQuadrants) {
     // The lines of one pad: the corner line and its quadrant line.
     const auto pad_lines = [&](const std::string& pin) {
         FPP_CELL* pad = t.cluster(pin)->descendants(t.mint()->IO_PAD).front();
-        const FTK_IO_BANK_INFO* bank = bank_of(t.cluster(pin)->location());
+        const FTK_IO_BANK_INFO* bank = bank_of(t, t.cluster(pin)->location());
         const std::string where = "\tI/O " + pad->name() + " placed to " + pad->location()->name() + " in bank " +
                                   bank->m_bank_loc->name();
         return STRINGS{where + " -- Corner I/O bank",
@@ -130,7 +136,7 @@ TEST(FtkModuleMintPinDrc, CornerBanksInTwoQuadrants) {
     // Quadrants in their order: dq3's after dq0's when its quadrant comes later.
     const auto at = [&](const std::string& line) { return std::find(quadrants, lines.end(), line) - lines.begin(); };
     EXPECT_EQ(at(pad_lines("dq0")[1]) < at(pad_lines("dq3")[1]),
-              first->m_quadrant < bank_of(t.cluster("dq3")->location())->m_quadrant);
+              first->m_quadrant < bank_of(t, t.cluster("dq3")->location())->m_quadrant);
     EXPECT_TRUE(t.capture().internal_errors().empty());
 }
 
