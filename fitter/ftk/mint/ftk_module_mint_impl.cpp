@@ -14,6 +14,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_atom_mod.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_location.h"
@@ -1529,4 +1530,12 @@ FPP_LOCATION* FTK_MODULE_MINT::find_hphy_bit_location(const FTK_HPHY_WALK& walk,
     FPP_LOCATION* loc = m_device->location_by_payload(static_cast<int64_t>(block_gid));
     FTK_IE_UNLESS_TEXT(loc != nullptr && loc->has_type(loc_type), walk.loc_text);
     return loc != nullptr && loc->has_type(loc_type) ? loc : nullptr;
+}
+
+AMM_ATOM_MOD_UTILITY* ftk_mint_lent_atom_mod_util() {
+    FTK_PERIPHERY_PLACEMENT_UTIL* ftk_pp_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
+    FTK_IE_UNLESS_TEXT(ftk_pp_util != NULL, "ftk_pp_util");
+    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_pp_util->get_amm_atom_mod_utility();
+    FTK_IE_UNLESS_TEXT(amm_atom_mod_util != NULL, "amm_atom_mod_util");
+    return amm_atom_mod_util;
 }

@@ -6,8 +6,8 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_atom_mod.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -21,14 +21,6 @@ namespace {
 CDB_ATOM_OTERM* ftk_io_clkdiv_clock_source(CDB_ATOM_NODE* io_clkdiv_atom) {
     CDB_ATOM_ITERM* clk = io_clkdiv_atom->get_input_term_by_type(DB_IPORT_CLK, 0);
     return cdb_is_connected(clk) ? clk->get_source() : nullptr;
-}
-
-AMM_ATOM_MOD_UTILITY* ftk_lent_atom_mod_util() {
-    FTK_PERIPHERY_PLACEMENT_UTIL* ftk_pp_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
-    FTK_IE_UNLESS_TEXT(ftk_pp_util != NULL, "ftk_pp_util");
-    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_pp_util->get_amm_atom_mod_utility();
-    FTK_IE_UNLESS_TEXT(amm_atom_mod_util != NULL, "amm_atom_mod_util");
-    return amm_atom_mod_util;
 }
 
 }  // namespace
@@ -127,7 +119,7 @@ void FTK_MODULE_MINT::rewire_io_clkdiv_master(FPP_CELL* master, CDB_ATOM_OTERM* 
     CDB_ATOM_NODE* master_atom = get_atom_from_fpp_cell(master);
     CDB_ATOM_ITERM* masterin = master_atom->get_input_term_by_type(DB_IPORT_MASTERIN, 0);
     if (masterin == nullptr || !masterin->is_marked_connected()) return;
-    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_lent_atom_mod_util();
+    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_mint_lent_atom_mod_util();
     AMM_CONNECTION old_connection;
     const bool success = amm_atom_mod_util->disconnect_iterm(masterin, old_connection);
     FTK_IE_UNLESS(success);
@@ -137,7 +129,7 @@ void FTK_MODULE_MINT::rewire_io_clkdiv_master(FPP_CELL* master, CDB_ATOM_OTERM* 
 void FTK_MODULE_MINT::rewire_io_clkdiv_master_to_slave(FPP_CELL* master, FPP_CELL* slave) {
     FTK_IE_UNLESS(master && master->type() == IO_CLOCK_DIVIDER);
     FTK_IE_UNLESS(slave && slave->type() == IO_CLOCK_DIVIDER);
-    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_lent_atom_mod_util();
+    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_mint_lent_atom_mod_util();
     CDB_ATOM_NODE* master_atom = get_atom_from_fpp_cell(master);
     FTK_IE_UNLESS(master_atom && master_atom->is_io_clock_divider());
     CDB_ATOM_NODE* slave_atom = get_atom_from_fpp_cell(slave);

@@ -8,8 +8,8 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_atom_mod.h"
 #include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -22,14 +22,6 @@
 #include "host/fpp/fpp_location.h"
 
 namespace {
-
-AMM_ATOM_MOD_UTILITY* ftk_ldc_atom_mod_util() {
-    FTK_PERIPHERY_PLACEMENT_UTIL* ftk_pp_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();
-    FTK_IE_UNLESS_TEXT(ftk_pp_util != NULL, "ftk_pp_util");
-    AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_pp_util->get_amm_atom_mod_utility();
-    FTK_IE_UNLESS_TEXT(amm_atom_mod_util != NULL, "amm_atom_mod_util");
-    return amm_atom_mod_util;
-}
 
 bool ftk_ldc_location_within(const FPP_LOCATION* loc, const FPP_LOCATION* ldc_group_loc) {
     if (loc == nullptr) return false;
@@ -115,7 +107,7 @@ bool FTK_MODULE_MINT::rewire_leveling_delay_chains() {
             if (cdb_is_connected(iterm) && iterm->get_source()->get_my_node() == orig_ldc_atom)
                 cps_iterms_for_rewire.push_back(iterm);
         }
-        if (amm_atom_mod_util == nullptr) amm_atom_mod_util = ftk_ldc_atom_mod_util();
+        if (amm_atom_mod_util == nullptr) amm_atom_mod_util = ftk_mint_lent_atom_mod_util();
         ftk_msg_debug("LDC_REWIRE:     Rewiring CPS %d (cell %d) to LDC %d (cell %d)", cps_id, cps_cell->id(),
                       static_cast<int>(new_ldc_atom->get_id()), new_ldc_cell->id());
         FTK_IE_UNLESS(amm_atom_mod_util->change_iterms_source(cps_iterms_for_rewire, new_ldc_atom));
@@ -185,7 +177,7 @@ bool FTK_MODULE_MINT::merge_ldc_atoms(const std::vector<FPP_CELL*>& ldc_cells, b
             ftk_msg_debug("LDC_MERGE: LDC atom %d (cell %d) is deleted because it is placed and has no fanouts",
                           static_cast<int>(ldc_atom->get_id()), merged_ldc_cell->id());
             for (const auto& entry : m_ldc_atom_to_dup_group) entry.second->m_atom_ids.erase(ldc_atom->get_id());
-            AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_ldc_atom_mod_util();
+            AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = ftk_mint_lent_atom_mod_util();
             FTK_IE_UNLESS(amm_atom_mod_util->delete_atom(ldc_atom));
         }
     }
