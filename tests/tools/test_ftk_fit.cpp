@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/cdb/cga_interface.h"
+#include "host/design/design_json.h"
 
 namespace {
 
@@ -322,4 +326,57 @@ TEST(FtkFit, EachFamilysDeviceDumpHoldsTheAddressCommandGroups) {
         EXPECT_EQ(names, expected) << c.family;
         std::filesystem::remove_all(folder);
     }
+}
+
+namespace {
+
+// The atom of that name in the design, or null.
+const CDB_ATOM_NODE* atom_named(const DESIGN& design, const char* name) {
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
+}
+
+bool has_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key) {
+    int value = 0;
+    return atom != nullptr && cga_current_interface()->get_enum_data(atom, key, &value);
+}
+
+}  // namespace
+
+// The fitted design is the netlist as the fit left it, in the format of the design read
+// in: the PHY-clock module's clock multiplexer settings of the placed buffer are in it,
+// not in the design written before the fit.
+TEST(FtkFit, FittedDesignIsWrittenAfterTheFit) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_fitted_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string before = (folder / "before.json").string();
+    const std::string after = (folder / "after.json").string();
+    RUN_RESULT r = run_driver("--device TRV44M --write-design " + before + " --write-fitted-design " + after);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string error;
+    std::unique_ptr<DESIGN> unfitted(design_read_json_file(before, &error));
+    ASSERT_NE(unfitted, nullptr) << error;
+    std::unique_ptr<DESIGN> fitted(design_read_json_file(after, &error));
+    ASSERT_NE(fitted, nullptr) << error;
+    EXPECT_STREQ(fitted->get_name(), unfitted->get_name());
+    const CDB_ATOM_NODE* buffer = atom_named(*fitted, "mem:u_mem|phy_clkbuf");
+    ASSERT_NE(buffer, nullptr);
+    for (CGA_ENUM_DATA_ENUM key : {CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_1, CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_2}) {
+        EXPECT_TRUE(has_enum(buffer, key)) << key;
+        EXPECT_FALSE(has_enum(atom_named(*unfitted, "mem:u_mem|phy_clkbuf"), key)) << key;
+    }
+
+    // A failed fit's netlist is written too; a file that cannot be written is bad input,
+    // told after the fit.
+    std::filesystem::remove(after);
+    r = run_driver("--device TRV44M-ES --write-fitted-design " + after);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(after)) << r.output;
+    r = run_driver("--device TRV44M --write-fitted-design " + (folder / "missing" / "after.json").string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("missing/after.json: cannot write the file"), std::string::npos) << r.output;
+    std::filesystem::remove_all(folder);
 }
