@@ -37,6 +37,7 @@ struct OPTIONS {
     std::string device;
     std::string design;
     std::string write_design;
+    std::string write_fitted_design;
     std::string library;
     std::string ini;
     std::vector<std::string> sets;
@@ -211,6 +212,8 @@ int main(int argc, char** argv) {
     app.add_option("--device", opt.device, "catalogue part (default: the family's default part)");
     app.add_option("--design", opt.design, "design file (JSON; default: the family's embedded design)");
     app.add_option("--write-design", opt.write_design, "write the design as JSON to this file");
+    app.add_option("--write-fitted-design", opt.write_fitted_design,
+                   "write the design as the fit left it as JSON to this file");
     app.add_option("--library", opt.library, "path of libftk.so (default: next to ftk-fit)");
     app.add_option("--ini", opt.ini, "settings file (key=value lines)");
     app.add_option("--set", opt.sets, "setting override key=value (repeatable)");
@@ -291,6 +294,12 @@ int main(int argc, char** argv) {
     for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
     print_fit_status(fitted, *design);
     bool settings_ok = check_unused_settings(opt, fitted);
+    // Whatever the fit's result: a failed fit's netlist shows where it stopped.
+    bool written = true;
+    if (!opt.write_fitted_design.empty() && !design_write_json_file(*design, opt.write_fitted_design, &error)) {
+        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+        written = false;
+    }
     if (opt.trace) std::printf("trace:\n%s", fitcc_trace_format().c_str());
 
     dlclose(handle);
@@ -308,6 +317,6 @@ int main(int argc, char** argv) {
     device.reset();
     dloc_delete_translators();
     if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
-    if (!settings_ok) return 2;
+    if (!settings_ok || !written) return 2;
     return fitted ? 0 : 1;
 }

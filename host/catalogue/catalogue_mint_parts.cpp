@@ -223,6 +223,14 @@ void MINT_PART_LAYOUT::build_io() {
         for (int j = 0; j < m_row.pads_per_bank; ++j) {
             const CATALOGUE_IO_BLOCKS io =
                 catalogue_add_io_blocks(m_builder, m_io_types, tile_x(bank, j), tile_y(bank, j), j % 2, bank);
+            // Torvik I/O registers come in groups "a" and "b", by the x4 half of the x8/x9
+            // group the pad lies in.
+            if (torvik()) {
+                m_builder.gid_data(io.io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP,
+                                                     j % (2 * m_row.primitive_group) < m_row.primitive_group
+                                                         ? "io_reg_a"
+                                                         : "io_reg_b");
+            }
             m_input_registers.push_back(io.ddio_in);
             m_ibufs.push_back(io.ibuf);
             if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);

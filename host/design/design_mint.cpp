@@ -8,26 +8,41 @@
 
 namespace {
 
-// What the interface differs in by family: the DQ pins of the smallest mode's group
-// and the names of the banks of the group and of the reference clock pin.
+// What the interface differs in by family: the DQ pins of the smallest mode's group,
+// the names of the banks of the group and of the reference clock pin, and the address
+// pins clocked by the address/command clock (their first pin; none without).
 struct MINT_DESIGN_FAMILY {
     DEV_FAMILY_ENUM family;
     const char* name;
     int dq_pins;
     const char* group_bank;
     const char* refclk_bank;
+    int address_pins;
+    int first_address_pin;
 };
 
 constexpr MINT_DESIGN_FAMILY s_mint_designs[] = {
-    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A"},
-    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B"},
-    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B"},
+    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A", 2, 9},
+    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B", 0, 0},
+    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B", 0, 0},
+};
+
+// The interface widened to an x8/x9 group, whose data pins fill both x4 halves of the
+// group's pads; its address pins move on to the group after it.
+constexpr MINT_DESIGN_FAMILY s_mint_x9_designs[] = {
+    {DEV_FAMILY_TORVIK, "torvik", 8, "2A", "1A", 2, 15},
 };
 
 constexpr ACF_VARIABLE_TYPE_ENUM IO_STANDARD = static_cast<ACF_VARIABLE_TYPE_ENUM>(667);
 constexpr ACF_VARIABLE_TYPE_ENUM BANK_VCCIO = static_cast<ACF_VARIABLE_TYPE_ENUM>(542);
 constexpr ACF_VARIABLE_TYPE_ENUM PLL_COMPENSATED_CLOCK = static_cast<ACF_VARIABLE_TYPE_ENUM>(516);
 constexpr int BANK_SECTION = 22;
+// Physical clock sources: the strobe's, the data's, the address/command clock's, and
+// none, which leaves the kind to the fitter.
+constexpr int CLOCK_SOURCE_DQS = 0;
+constexpr int CLOCK_SOURCE_DQ = 2;
+constexpr int CLOCK_SOURCE_ADD_CMD = 5;
+constexpr int CLOCK_SOURCE_OPEN = 13;
 
 // A bidirectional SSTL-15 pin at `pin` with its input and output buffers.
 struct PIN {
@@ -50,16 +65,32 @@ PIN add_pin(DESIGN_BUILDER& b, const std::string& name, const std::string& pin) 
 
 // A DDIO output of the pin, clocked by `clock` through its output CLK, launching the
 // constant pattern 1-0 through the output buffer.
-void add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string& name, CDB_ATOM_NODE* clock) {
+CDB_ATOM_NODE* add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string& name, CDB_ATOM_NODE* clock) {
     CDB_ATOM_NODE* ddio = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, name.c_str());
     b.tie_to_vcc(ddio, DB_IPORT_DATAINHI);
     b.tie_to_gnd(ddio, DB_IPORT_DATAINLO);
     b.connect(clock, DB_OPORT_PHASE_CLKOUT, ddio, DB_IPORT_CLK);
     b.connect(ddio, DB_OPORT_DATAOUT, pin.obuf, DB_IPORT_BUFFER_IN);
+    return ddio;
 }
 
-DESIGN* build(const MINT_DESIGN_FAMILY& row) {
-    DESIGN_BUILDER b((std::string(row.name) + "_mint").c_str(), row.family);
+// The address/command clock: a select of that source behind the strobe's chain, whose
+// full-rate DDIO outputs drive the address pins of the next group's pads, outside the
+// interface's DQ group.
+void add_address_pins(DESIGN_BUILDER& b, const MINT_DESIGN_FAMILY& row, CDB_ATOM_NODE* strobe_ldc) {
+    if (row.address_pins == 0) return;
+    CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "mem:u_mem|addr_cmd_cps");
+    b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CLOCK_SOURCE_ADD_CMD);
+    b.connect(strobe_ldc, DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
+    for (int i = 0; i < row.address_pins; ++i) {
+        const PIN address = add_pin(b, stl_sprintf("mem_a[%d]", i), stl_sprintf("A%d", row.first_address_pin + i));
+        CDB_ATOM_NODE* ddio = add_ddio_out(b, address, stl_sprintf("mem:u_mem|addr_ddio_out[%d]", i), cps);
+        b.set_bool(ddio, CGA_BOOL_HALF_RATE_MODE, false);
+    }
+}
+
+DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
+    DESIGN_BUILDER b((std::string(row.name) + suffix).c_str(), row.family);
 
     // The reference clock on the first pin of its bank, a dedicated clock input.
     CDB_ATOM_NODE* refclk = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "refclk");
@@ -93,10 +124,11 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
     // feeding its clock phase select. The chains name their clock (physical clock source
     // 0 strobe, 2 data), so does the strobe's select; the data's leaves it open (13) for
     // the fitter to choose.
+    CDB_ATOM_NODE* ldcs[2] = {};
     CDB_ATOM_NODE* cps[2] = {};
     const char* const roles[2] = {"dqs", "dq"};
-    const int ldc_clock_sources[2] = {0, 2};
-    const int cps_clock_sources[2] = {0, 13};
+    const int ldc_clock_sources[2] = {CLOCK_SOURCE_DQS, CLOCK_SOURCE_DQ};
+    const int cps_clock_sources[2] = {CLOCK_SOURCE_DQS, CLOCK_SOURCE_OPEN};
     for (int k = 0; k < 2; ++k) {
         CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN,
                                         stl_sprintf("mem:u_mem|%s_ldc", roles[k]).c_str());
@@ -106,6 +138,7 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
         cps[k] = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, stl_sprintf("mem:u_mem|%s_cps", roles[k]).c_str());
         b.set_enum(cps[k], CGA_ENUM_PHYSICAL_CLOCK_SOURCE, cps_clock_sources[k]);
         b.connect(ldc, DB_OPORT_PHASE_CLKOUT, cps[k], DB_IPORT_PHASE_CLKIN);
+        ldcs[k] = ldc;
     }
 
     // The strobe: its pin feeds the DQS delay chain, whose bus clocks the data pins'
@@ -139,6 +172,8 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
         add_ddio_out(b, dq, stl_sprintf("mem:u_mem|dq_ddio_out[%d]", i), cps[1]);
     }
 
+    add_address_pins(b, row, ldcs[0]);
+
     DESIGN* design = b.take();
     for (const char* bank : {row.group_bank, row.refclk_bank}) {
         design->get_sections()->get_or_create_section(BANK_SECTION, bank)->set_assignment(BANK_VCCIO, "1.5V");
@@ -150,7 +185,14 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row) {
 
 DESIGN* design_create_mint(DEV_FAMILY_ENUM family) {
     for (const MINT_DESIGN_FAMILY& row : s_mint_designs) {
-        if (row.family == family) return build(row);
+        if (row.family == family) return build(row, "_mint");
+    }
+    return nullptr;
+}
+
+DESIGN* design_create_mint_x9(DEV_FAMILY_ENUM family) {
+    for (const MINT_DESIGN_FAMILY& row : s_mint_x9_designs) {
+        if (row.family == family) return build(row, "_mint_x9");
     }
     return nullptr;
 }

@@ -7,3 +7,7 @@
 
 // A new design; null for a family without one.
 DESIGN* design_create_mint(DEV_FAMILY_ENUM family);
+
+// The same interface with an x8/x9 group in place of the smallest mode's, its data pins
+// in both x4 halves of the group's pads; null for a family without one (Torvik only).
+DESIGN* design_create_mint_x9(DEV_FAMILY_ENUM family);

@@ -132,6 +132,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMintDllCells.TheSkipSettingLeavesTheDllWithoutItsPllLink",
     "FtkModuleMintDlls.SkippedConnectionsLeaveAnUnreachedDllWithItsLines",
     "FtkModuleMintHmcphy.CleanUpAndANewDeviceRebuildTheSameModel",
+    "FtkModuleMintInterfaceFit.TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlaced",
     "FtkModuleMintLegality.CapacitySummaryOncePerProcess",
     "FtkModuleMintLegality.ValidationWithX4GroupsEnabledForEveryDevice",
     "FtkModuleMintPhyclk.AlwaysBuiltIsRequiredWithoutBufferAtoms",

@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/cdb/cdb_clock_enums.h"
+#include "host/cdb/cga_interface.h"
+#include "host/design/design_json.h"
 
 namespace {
 
@@ -119,6 +124,58 @@ INSTANTIATE_TEST_SUITE_P(
                                                "Design dralen_mint (dralen)"},
                     std::array<const char*, 3>{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
                                                "Design mirtel_mint (mirtel)"}));
+
+// The Torvik interface goes through the memory-interface and PHY-clock modules: its
+// address/command clock gets a group of its own, its DQ group lands on an x4 group
+// location, and the library holds nothing afterwards.
+TEST(FtkFit, TheTorvikInterfaceIsPlacedWhole) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_mint_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    RUN_RESULT r = run_driver("--device TRV44M --debug 3 --mem-report --set ftk_dump_netlists=on --dump-dir " +
+                              folder.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MINT: Created 1 ADDR_CMD CPS cells"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("segment FTK: 0 live objects, 0 bytes"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+    const size_t placed = r.output.find("periphery placement: ");
+    ASSERT_NE(placed, std::string::npos) << r.output;
+    for (const char* line : {"mem:u_mem|phy_clkbuf                     PHY_CLKBUF:",
+                             "mem:u_mem|addr_cmd_cps                   CLK_PHASE_SELECT:",
+                             "mem:u_mem|dq_cps                         CLK_PHASE_SELECT:",
+                             "mem:u_mem|addr_ddio_out[1]               DDIOOUT:"})
+        EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
+
+    // The group cells after placement: the DQ group on an x4 group location, the
+    // address/command group on one of its own kind; the data select typed by the fitter.
+    std::ifstream dump(folder / "fpp_design.after_placement.1.txt");
+    ASSERT_TRUE(dump.good());
+    bool dq_group = false;
+    bool add_cmd_group = false;
+    bool data_select_typed = false;
+    std::string cell;
+    for (std::string line; std::getline(dump, line);) {
+        if (line.rfind("cell ", 0) == 0) cell = line;
+        const bool is_placed = line.find(" location ") != std::string::npos;
+        if (line.find("~DQ_X4\" type DQ_GROUP ") != std::string::npos && is_placed &&
+            line.find("~DQ_X4\"", line.find(" location ")) != std::string::npos) {
+            dq_group = true;
+        }
+        if (line.find("\"ADDR_CMD_GROUP_") != std::string::npos && line.find(" type ADD_CMD_GROUP ") != std::string::npos &&
+            line.find(" location ") != std::string::npos && line.find("\"ADD_CMD_GROUP_") != std::string::npos) {
+            add_cmd_group = true;
+        }
+        if (cell.find("\"mem:u_mem|dq_cps\"") != std::string::npos &&
+            line == "  requirement CPS_TYPE CPS_DQ_CLK amount 1 kind 0") {
+            data_select_typed = true;
+        }
+    }
+    EXPECT_TRUE(dq_group);
+    EXPECT_TRUE(add_cmd_group);
+    EXPECT_TRUE(data_select_typed);
+    std::filesystem::remove_all(folder);
+}
 
 // The engineering sample's silicon cannot run an x4 group unless the user says so.
 TEST(FtkFit, AnX4GroupOnTheEngineeringSampleFailsTheFit) {
@@ -322,4 +379,62 @@ TEST(FtkFit, EachFamilysDeviceDumpHoldsTheAddressCommandGroups) {
         EXPECT_EQ(names, expected) << c.family;
         std::filesystem::remove_all(folder);
     }
+}
+
+namespace {
+
+// The atom of that name in the design, or null.
+const CDB_ATOM_NODE* atom_named(const DESIGN& design, const char* name) {
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
+}
+
+// The atom's enumerated parameter; -1 when it has none.
+int enum_value(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key) {
+    int value = -1;
+    if (atom == nullptr || !cga_current_interface()->get_enum_data(atom, key, &value)) return -1;
+    return value;
+}
+
+}  // namespace
+
+// The fitted design is the netlist as the fit left it, in the format of the design read
+// in: the PHY-clock module's clock multiplexer settings of the placed buffer are in it,
+// where the design written before the fit has them unset.
+TEST(FtkFit, FittedDesignIsWrittenAfterTheFit) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_fitted_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string before = (folder / "before.json").string();
+    const std::string after = (folder / "after.json").string();
+    RUN_RESULT r = run_driver("--device TRV44M --write-design " + before + " --write-fitted-design " + after);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string error;
+    std::unique_ptr<DESIGN> unfitted(design_read_json_file(before, &error));
+    ASSERT_NE(unfitted, nullptr) << error;
+    std::unique_ptr<DESIGN> fitted(design_read_json_file(after, &error));
+    ASSERT_NE(fitted, nullptr) << error;
+    EXPECT_STREQ(fitted->get_name(), unfitted->get_name());
+    const CDB_ATOM_NODE* buffer = atom_named(*fitted, "mem:u_mem|phy_clkbuf");
+    ASSERT_NE(buffer, nullptr);
+    for (CGA_ENUM_DATA_ENUM key : {CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_1, CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_2}) {
+        EXPECT_EQ(enum_value(atom_named(*unfitted, "mem:u_mem|phy_clkbuf"), key),
+                  CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET)
+            << key;
+        EXPECT_NE(enum_value(buffer, key), CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET) << key;
+        EXPECT_NE(enum_value(buffer, key), -1) << key;
+    }
+
+    // A failed fit's netlist is written too; a file that cannot be written is bad input,
+    // told after the fit.
+    std::filesystem::remove(after);
+    r = run_driver("--device TRV44M-ES --write-fitted-design " + after);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(after)) << r.output;
+    r = run_driver("--device TRV44M --write-fitted-design " + (folder / "missing" / "after.json").string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("missing/after.json: cannot write the file"), std::string::npos) << r.output;
+    std::filesystem::remove_all(folder);
 }

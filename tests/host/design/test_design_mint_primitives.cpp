@@ -170,11 +170,17 @@ namespace {
 TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
     struct {
         DEV_FAMILY_ENUM family;
+        DESIGN* (*create)(DEV_FAMILY_ENUM);
         int dq_pins;
-    } const cases[] = {{DEV_FAMILY_TORVIK, 4}, {DEV_FAMILY_DRALEN, 8}, {DEV_FAMILY_MIRTEL, 8}};
+        // Pins of the address/command clock, outside the interface's group.
+        int address_pins;
+    } const cases[] = {{DEV_FAMILY_TORVIK, design_create_mint, 4, 2},
+                       {DEV_FAMILY_DRALEN, design_create_mint, 8, 0},
+                       {DEV_FAMILY_MIRTEL, design_create_mint, 8, 0},
+                       {DEV_FAMILY_TORVIK, design_create_mint_x9, 8, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
-        std::unique_ptr<DESIGN> design(design_create_mint(c.family));
+        std::unique_ptr<DESIGN> design(c.create(c.family));
         ASSERT_NE(design, nullptr);
         const std::string text = write(*design);
         std::string error;
@@ -195,16 +201,16 @@ TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
             }
         }
         const int pins = c.dq_pins + 1;
-        EXPECT_EQ(kinds[CDB_ATOM_BASIC_IO_PAD], pins + 1);
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_IO_PAD], pins + c.address_pins + 1);
         EXPECT_EQ(kinds[CDB_ATOM_BASIC_DDIO_IN], c.dq_pins);
-        EXPECT_EQ(kinds[CDB_ATOM_BASIC_DDIO_OUT], pins);
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_DDIO_OUT], pins + c.address_pins);
         for (CDB_ATOM_BASIC_TYPE single : {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CDB_ATOM_BASIC_DQS_CONFIG,
                                            CDB_ATOM_BASIC_DLL, CDB_ATOM_BASIC_PLL_DLL_OUTPUT,
                                            CDB_ATOM_BASIC_PHY_CLKBUF, CDB_ATOM_BASIC_FRACTIONAL_PLL}) {
             EXPECT_EQ(kinds[single], 1) << single;
         }
         EXPECT_EQ(kinds[CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN], 2);
-        EXPECT_EQ(kinds[CDB_ATOM_BASIC_CLK_PHASE_SELECT], 2);
+        EXPECT_EQ(kinds[CDB_ATOM_BASIC_CLK_PHASE_SELECT], c.address_pins == 0 ? 2 : 3);
         const CDB_ATOM_NODE* dqs = netlist->find_node_by_name(netlist->get_name_table()->find("mem_dqs"));
         ASSERT_NE(dqs, nullptr);
         EXPECT_STREQ(copy->get_location_assignment(dqs->get_name()), "PIN_A1");
@@ -212,8 +218,31 @@ TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
         const CDB_ATOM_NODE* dll = netlist->find_node_by_name(netlist->get_name_table()->find("mem:u_mem|dll"));
         ASSERT_NE(dll, nullptr);
         EXPECT_TRUE(dll->get_input_term_by_type(DB_IPORT_CLK)->get_source()->get_my_node()->is_pll_dll_output());
+        if (c.address_pins == 0) continue;
+        // The address/command clock's select sits behind the strobe's chain and drives
+        // full-rate DDIO outputs only.
+        const CDB_ATOM_NODE* select =
+            netlist->find_node_by_name(netlist->get_name_table()->find("mem:u_mem|addr_cmd_cps"));
+        ASSERT_NE(select, nullptr);
+        int source = -1;
+        EXPECT_TRUE(cga_current_interface()->get_enum_data(select, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, &source));
+        EXPECT_EQ(source, 5);
+        const CDB_ATOM_NODE* chain = select->get_input_term_by_type(DB_IPORT_PHASE_CLKIN)->get_source()->get_my_node();
+        EXPECT_STREQ(chain->get_string_hpath(), "mem:u_mem|dqs_ldc");
+        int loads = 0;
+        for (const CDB_ATOM_ITERM* load = select->get_output_term_by_type(DB_OPORT_PHASE_CLKOUT)->get_first_fanout();
+             load != nullptr; load = load->get_next_fanout()) {
+            const CDB_ATOM_NODE* ddio = load->get_my_node();
+            ASSERT_TRUE(ddio->is_ddio_out());
+            bool half_rate = true;
+            EXPECT_TRUE(cga_current_interface()->get_bool_data(ddio, CGA_BOOL_HALF_RATE_MODE, &half_rate));
+            EXPECT_FALSE(half_rate);
+            ++loads;
+        }
+        EXPECT_EQ(loads, c.address_pins);
     }
     EXPECT_EQ(design_create_mint(DEV_FAMILY_INVALID), nullptr);
+    EXPECT_EQ(design_create_mint_x9(DEV_FAMILY_DRALEN), nullptr);
 }
 
 }  // namespace

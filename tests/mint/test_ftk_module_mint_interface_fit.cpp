@@ -1,0 +1,110 @@
+// Whole compiles of the Torvik memory-interface part's interfaces, and the I/O register
+// groups of its pads that the engineering-sample pin check reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/design/design_mint.h"
+#include "host/fitcc/fitcc_fit_report.h"
+#include "host/gen/gen.h"
+#include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_mint_device.h"
+
+namespace {
+
+const CATALOGUE_PART_DESC& part_named(const char* name) {
+    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
+    EXPECT_NE(part, nullptr) << name;
+    return *part;
+}
+
+// The pad of the pin that the design assigns the atom of that name to.
+const DEV_PAD* assigned_pad(const DESIGN& design, const DEV_DEVICE& device, const std::string& atom) {
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    const CDB_ATOM_NODE* node = netlist->find_node_by_name(netlist->get_name_table()->find(atom.c_str()));
+    const char* pin = node != nullptr ? design.get_location_assignment(node->get_name()) : nullptr;
+    if (pin == nullptr) return nullptr;
+    const DEV_PAD_INFO* pads = device.get_pad_info();
+    for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+        if (pads->get_pad(i)->get_string_data(DEV_PAD_STRING_NAME) == pin) return pads->get_pad(i);
+    }
+    return nullptr;
+}
+
+// The x8/x9 interface's data pins lie in both x4 halves of its group, each with a DQS
+// logic block of its own, while the group's logic is made for one of them.
+TEST(FtkModuleMintInterfaceFit, TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlaced) {
+    DESIGN* design = design_create_mint_x9(DEV_FAMILY_TORVIK);
+    ASSERT_NE(design, nullptr);
+    DEV_DEVICE* device = catalogue_build_device(part_named("TRV44M"));
+    std::set<int> halves;
+    for (int i = 0; i < 8; ++i) {
+        const DEV_PAD* pad = assigned_pad(*design, *device, stl_sprintf("mem_dq[%d]", i));
+        ASSERT_NE(pad, nullptr) << i;
+        halves.insert(pad->get_int_data(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID));
+    }
+    EXPECT_EQ(halves.size(), 2u);
+
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, device);
+    compile.set_on("ftk_module_mint_debug");
+    ASSERT_TRUE(compile.run());
+    EXPECT_TRUE(compile.capture().internal_errors().empty());
+    EXPECT_TRUE(compile.capture().has_debug_line_containing("FTK_MODULE_MINT: Mode selected = x9"));
+    EXPECT_TRUE(compile.capture().has_debug_line_containing("MINT: Created 1 ADDR_CMD CPS cells"));
+    EXPECT_TRUE(fitcc_fit_report().unplaced_by_type.empty());
+    int selects = 0;
+    for (const FITCC_PLACED_ATOM& atom : fitcc_fit_report().periphery_placed) {
+        if (atom.location.rfind("CLK_PHASE_SELECT:", 0) == 0) ++selects;
+    }
+    EXPECT_EQ(selects, 3);
+    EXPECT_EQ(compile.library_objects_left(), 0u);
+}
+
+// Torvik I/O registers come in groups "a" and "b" by the x4 half of the x8/x9 group
+// (the string of the pad's I/O block); the embedded interface's pads are all "a", the
+// other half of its x8/x9 group "b".
+TEST(FtkModuleMintInterfaceFit, TorvikPadsCarryTheRegisterGroupOfTheirHalf) {
+    for (const char* name : {"TRV44M", "TRV44M-ES"}) {
+        SCOPED_TRACE(name);
+        FTK_TEST_MINT_DEVICE_FIXTURE f(part_named(name));
+        std::unique_ptr<DESIGN> design(design_create_mint(DEV_FAMILY_TORVIK));
+        const DEV_PAD* strobe = assigned_pad(*design, *f.dev_device(), "mem_dqs");
+        ASSERT_NE(strobe, nullptr);
+        std::set<int> interface_pads;
+        for (const char* atom : {"mem_dqs", "mem_dq[0]", "mem_dq[1]", "mem_dq[2]", "mem_dq[3]"}) {
+            const DEV_PAD* pad = assigned_pad(*design, *f.dev_device(), atom);
+            ASSERT_NE(pad, nullptr) << atom;
+            EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID), strobe->get_id()) << atom;
+            interface_pads.insert(pad->get_id());
+        }
+        const DEV_PAD_INFO* pads = f.dev_device()->get_pad_info();
+        const int other_half = strobe->get_id() + 6;
+        int in_b = 0;
+        int in_other_half = 0;
+        for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+            FPP_LOCATION* location = f.location_of_pad(i);
+            ASSERT_NE(location, nullptr) << i;
+            std::string group;
+            f.mint()->get_string_from_pad(*location, DEV_DIE_INFO_STRING_IO_REGISTER_GROUP, group, true);
+            if (group == "io_reg_b") ++in_b;
+            if (interface_pads.count(i) != 0) {
+                EXPECT_EQ(group, "io_reg_a") << location->name();
+            }
+            if (pads->get_pad(i)->get_int_data(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID) == other_half) {
+                EXPECT_EQ(group, "io_reg_b") << location->name();
+                ++in_other_half;
+            }
+        }
+        EXPECT_EQ(in_other_half, 6);
+        EXPECT_EQ(in_b * 2, pads->get_number_of_pads());
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+    }
+}
+
+}  // namespace
