@@ -78,7 +78,6 @@ TEST(FtkModuleMintPostPlacementStage, AfterConstraintPropagationThenAfterPlaceme
         const char* mode;
         int width;
     };
-    // Dralen, with a hard PHY, takes the LFIFO bypass once every block is placed.
     for (const CASE& c : {CASE{DEV_FAMILY_TORVIK, "DQ_X4", 4}, CASE{DEV_FAMILY_DRALEN, "DQ_X9", 9}}) {
         SCOPED_TRACE(c.mode);
         FTK_TEST_MINT_INTERFACE_OPTIONS options;
@@ -100,7 +99,6 @@ TEST(FtkModuleMintPostPlacementStage, AfterConstraintPropagationThenAfterPlaceme
         EXPECT_FALSE(before.checked);
         EXPECT_EQ(network_width(t), STORED_WIDTH);
         EXPECT_FALSE(t.capture().has_debug_line_containing("Setting CGA_INT_DQS_NETWORK_WIDTH"));
-        EXPECT_FALSE(t.capture().has_debug_line_containing("do_post_process_lfifo_bypass"));
         EXPECT_FALSE(mint->m_post_placement_drc_done);
 
         PLACEMENT p(t);
@@ -118,7 +116,6 @@ TEST(FtkModuleMintPostPlacementStage, AfterConstraintPropagationThenAfterPlaceme
         EXPECT_EQ(network_width(t), c.width);
         EXPECT_TRUE(cut_cga_get_bool_data(t.atom("dqs"), CGA_BOOL_PAD_IS_DQS, false));
         EXPECT_EQ(ftk_test_io_clkdiv_master(t.atom("div0")), t.atom("div1"));
-        EXPECT_EQ(t.capture().has_debug_line_containing("do_post_process_lfifo_bypass"), c.family != DEV_FAMILY_TORVIK);
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
 }
@@ -316,4 +313,132 @@ TEST(FtkModuleMintPostPlacementStage, Faults) {
     FTK_TEST_LENT_ATOM_MOD_UTIL lent;
     FTK_EXPECT_INTERNAL_ERROR(mint->post_process_legal_placement(), "dqslb_cell");
     mint->m_dqslb_cells.pop_back();
+}
+
+namespace {
+
+// Beside the DLL side of an interface: the chains "ldc_a" and "ldc_b", delay-controlled by
+// the DLL and each driving a register, and "ldc_idle", which drives nothing.
+void add_mergeable_chains(DESIGN_BUILDER& b) {
+    stored_width(b);
+    ftk_test_add_mint_dll_atoms(b, false);
+    for (const char* name : {"ldc_a", "ldc_b", "ldc_idle"}) {
+        CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, name);
+        b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 2);
+        b.connect(b.atom("ldc_clk"), DB_OPORT_CLOCK_OUT, ldc, DB_IPORT_PHASE_CLKIN);
+        b.connect(b.atom("dll"), DB_OPORT_DLL_DELAYCTRLOUT, 0, ldc, DB_IPORT_DELAYCTRLIN, 0);
+        if (std::string(name) == "ldc_idle") continue;
+        CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, (std::string(name) + "_ff").c_str());
+        b.connect(ldc, DB_OPORT_PHASE_CLKOUT, ff, DB_IPORT_CLK);
+        b.output(ff, DB_OPORT_Q);
+    }
+}
+
+// ldc_a and ldc_b on one chain location, ldc_idle on another.
+void place_chains(INTERFACE& t) {
+    FTK_MODULE_MINT* mint = t.mint();
+    FPP_LOCATION* shared = nullptr;
+    for (FPP_LOCATION* loc : mint->m_ldc_locs) {
+        if (shared == nullptr && loc->get_cells().empty() && t.cell("ldc_a")->place(loc)) shared = loc;
+    }
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(PLACEMENT::place(t.cell("ldc_b"), shared));
+    bool idle_placed = false;
+    for (FPP_LOCATION* loc : mint->m_ldc_locs) {
+        if (!idle_placed && loc != shared && loc->get_cells().empty()) idle_placed = t.cell("ldc_idle")->place(loc);
+    }
+    ASSERT_TRUE(idle_placed);
+}
+
+bool atom_left(INTERFACE& t, const char* name) { return t.atom(name) != nullptr; }
+
+}  // namespace
+
+TEST(FtkModuleMintPostPlacementStage, ChainsAtOneLocationMerge) {
+    // With PHY clock buffer merging off the chains are merged all the same. The blocks
+    // are not placed: the idle chain stays.
+    for (bool buffer_merging : {true, false}) {
+        SCOPED_TRACE(buffer_merging);
+        INTERFACE t(DEV_FAMILY_TORVIK, {}, add_mergeable_chains);
+        ASSERT_TRUE(t.built());
+        FTK_MODULE_MINT* mint = t.mint();
+        mint->m_allow_phy_clkbuf_merge = buffer_merging;
+        publish_group(t);
+        ftk_test_give_cps_kinds(t);
+        place_chains(t);
+        EXPECT_TRUE(run_stage(t).result);
+        EXPECT_NE(atom_left(t, "ldc_a"), atom_left(t, "ldc_b"));
+        EXPECT_TRUE(t.capture().has_debug_line_containing("LDC_MERGE: LDC atom "));
+        EXPECT_TRUE(atom_left(t, "ldc_idle"));
+        EXPECT_FALSE(t.capture().has_debug_line_containing("is deleted because it is placed and has no fanouts"));
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+TEST(FtkModuleMintPostPlacementStage, AnIdleChainGoesOnceEveryBlockIsPlacedAndNothingCopied) {
+    struct CASE {
+        const char* name;
+        bool place_block;
+        std::vector<std::pair<std::string, size_t>> pins_elsewhere;
+        bool deleted;
+    };
+    const CASE cases[] = {{"a block unplaced", false, {}, false},
+                          {"every block placed", true, {}, true},
+                          {"logic copied", true, {{"dq1", 1}}, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        INTERFACE t(DEV_FAMILY_TORVIK, {}, add_mergeable_chains);
+        ASSERT_TRUE(t.built());
+        publish_group(t);
+        ftk_test_give_cps_kinds(t);
+        place_chains(t);
+        PLACEMENT p(t);
+        if (c.place_block) {
+            ASSERT_TRUE(p.place_interface(c.pins_elsewhere));
+            ftk_test_place_cluster_pads(t);
+        }
+        EXPECT_TRUE(run_stage(t).result);
+        EXPECT_EQ(atom_left(t, "ldc_idle"), !c.deleted);
+        EXPECT_EQ(t.capture().has_debug_line_containing("is deleted because it is placed and has no fanouts"),
+                  c.deleted);
+        EXPECT_TRUE(t.capture().internal_errors().empty());
+    }
+}
+
+namespace {
+
+// The hard PHY's read-data-valid bits after the first tied to VCC, and the LFIFO "lfifo1"
+// to take bit 1.
+void add_bypassed_lfifo(DESIGN_BUILDER& b) {
+    stored_width(b);
+    for (unsigned short i = 1; i < FTK_MODULE_MINT::HPHY_RDATA_VALID_WIDTH; ++i)
+        b.tie_to_vcc(b.atom("hphy"), DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, i);
+    CDB_ATOM_NODE* lfifo = b.add_atom(CDB_ATOM_BASIC_LFIFO, "lfifo1");
+    b.tie_to_vcc(lfifo, DB_IPORT_LFIFO_DATAINLO);
+}
+
+}  // namespace
+
+TEST(FtkModuleMintPostPlacementStage, TheLfifoBypassWaitsForEveryBlock) {
+    INTERFACE t(DEV_FAMILY_DRALEN, {}, add_bypassed_lfifo);
+    ASSERT_TRUE(t.built());
+    FTK_MODULE_MINT* mint = t.mint();
+    publish_group(t, mint->DQ_X9);
+    ftk_test_give_cps_kinds(t);
+    FPP_DEVICE* device = t.design()->device();
+    ASSERT_FALSE(device->locations(mint->HPHY).empty());
+    ASSERT_GE(device->locations(mint->LFIFO).size(), 2u);
+    ASSERT_TRUE(PLACEMENT::place(t.cell("hphy"), device->locations(mint->HPHY).front()));
+    ASSERT_TRUE(PLACEMENT::place(t.cell("lfifo"), device->locations(mint->LFIFO)[0]));
+    ASSERT_TRUE(PLACEMENT::place(t.add_atom_cell(mint->LFIFO, "lfifo1", nullptr), device->locations(mint->LFIFO)[1]));
+    const auto bit1_source = [&t]() { return ftk_test_source_atom(t.atom("hphy"), DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, 1); };
+
+    EXPECT_TRUE(run_stage(t).result);
+    EXPECT_EQ(bit1_source(), nullptr);
+    PLACEMENT p(t);
+    ASSERT_TRUE(p.place_interface());
+    ftk_test_place_cluster_pads(t);
+    EXPECT_TRUE(run_stage(t).result);
+    EXPECT_EQ(bit1_source(), t.atom("lfifo1"));
+    EXPECT_TRUE(t.capture().internal_errors().empty());
 }

@@ -45,8 +45,7 @@ bool FTK_MODULE_MINT::do_post_placement_drc_checks() {
     }
 
     ftk_msg_debug("~~~ FTK_MODULE_MINT - Memory Interface Post-Placement Design Rule Checks ~~~");
-    ftk_msg_debug("do_memif_pin_drc_checks not available: skipped");
-    int num_warnings = 0;
+    int num_warnings = do_memif_pin_drc_checks();
     bool result = true;
     if (!s_skip_g3_es_pin_loc_checks) {
         const int num_errors = do_torvik_es_silicon_bug_drc_checks();

@@ -69,7 +69,7 @@ bool FTK_MODULE_MINT::post_process_legal_placement() {
         }
     }
 
-    ftk_msg_debug("rewire_leveling_delay_chains not available: skipped");
+    result = rewire_leveling_delay_chains() && result;
 
     for (FPP_CELL* dq_group_cell : m_dqs_xn_cells) {
         FTK_IE_UNLESS(dq_group_cell);
@@ -78,18 +78,20 @@ bool FTK_MODULE_MINT::post_process_legal_placement() {
 
     if (result) {
         if (m_allow_phy_clkbuf_merge) {
-            ftk_msg_debug("commonize_phy_clkbuf_fanins not available: skipped");
-            FTK_LOGDB_MERGE_LOG merge_log;
-            merge_atoms_with_custom_checker(PHY_CLKBUF, nullptr, &merge_log, nullptr, false);
+            if (!commonize_phy_clkbuf_fanins()) {
+                result = false;
+            } else {
+                FTK_LOGDB_MERGE_LOG merge_log;
+                merge_atoms_with_custom_checker(PHY_CLKBUF, nullptr, &merge_log, nullptr, false);
+            }
         }
         if (result) {
             // A chain without fan-out may go only once nothing will be placed again.
             const bool delete_unused_ldcs = all_dqslbs_placed && !duplicated;
-            static_cast<void>(delete_unused_ldcs);
             for (FPP_LOCATION* ldc_loc : m_ldc_locs) {
                 FTK_IE_UNLESS(ldc_loc && ldc_loc->type() == LEVELING_DELAY_CHAIN);
+                result = merge_ldc_atoms(ldc_loc->get_cells(), delete_unused_ldcs) && result;
             }
-            if (!m_ldc_locs.empty()) ftk_msg_debug("merge_ldc_atoms not available: skipped");
         }
         if (result) result = m_lvl_mux_mgr != nullptr ? m_lvl_mux_mgr->do_post_process_lvl_mux_ops(m_fpp_design) : true;
     }
@@ -97,7 +99,7 @@ bool FTK_MODULE_MINT::post_process_legal_placement() {
     result = do_post_process_add_cmd_merge_ops() && result;
 
     if (m_arch->has_hard_phy() && all_dqslbs_placed && !duplicated) {
-        ftk_msg_debug("do_post_process_lfifo_bypass not available: skipped");
+        result = do_post_process_lfifo_bypass() && result;
     }
 
     if (result) {
