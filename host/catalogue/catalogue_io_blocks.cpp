@@ -143,9 +143,12 @@ void catalogue_add_io_clock_divider_chains(CATALOGUE_BUILDER& b) {
         b.add_port_route_elements(divider, OUT, DB_OPORT_MASTEROUT);
         b.add_port_route_elements(divider, IN, DB_IPORT_MASTERIN);
         const DEV_GLOBAL_ID io = hierarchy->find_parent(divider, DEV_ELEMENT_IO);
-        CATALOGUE_IE_UNLESS(io != DEV_ILLEGAL_GLOBAL_ID && b.gid_data(io).is_valid_int(DEV_DIE_INFO_INT_IO_BANK_ID));
-        const int bank = b.gid_data(io).get_int(DEV_DIE_INFO_INT_IO_BANK_ID);
-        CATALOGUE_IE_UNLESS(bank >= 0);
+        CATALOGUE_IE_UNLESS(io != DEV_ILLEGAL_GLOBAL_ID);
+        // A divider outside every bank chains with nothing.
+        const DEV_NUMBERED_DATA& io_data = b.gid_data(io);
+        const int bank =
+            io_data.is_valid_int(DEV_DIE_INFO_INT_IO_BANK_ID) ? io_data.get_int(DEV_DIE_INFO_INT_IO_BANK_ID) : -1;
+        if (bank < 0) continue;
         if (static_cast<int>(last_of_bank.size()) <= bank) last_of_bank.resize(bank + 1, DEV_ILLEGAL_GLOBAL_ID);
         const DEV_GLOBAL_ID master = last_of_bank[bank];
         if (master != DEV_ILLEGAL_GLOBAL_ID) {

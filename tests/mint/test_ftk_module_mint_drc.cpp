@@ -78,6 +78,14 @@ void set_register_group(INTERFACE& t, const std::string& pad, const std::string&
     die->get_gid_info_database()->edit_data(io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP, text);
 }
 
+// The interface placed in one x4 half with its pad "dq0" in the register group `group`.
+void place_with_dq0_in(INTERFACE& t, const std::string& group) {
+    PLACEMENT p(t);
+    ASSERT_TRUE(p.place_interface());
+    ftk_test_place_cluster_pads(t);
+    set_register_group(t, "dq0", group);
+}
+
 std::string pin_line(INTERFACE& t, const std::string& pad, const std::string& text, const std::string& group,
                      bool affected) {
     return "\t\t* " + t.cell(pad)->location()->name() + " (" + text + ") -> I/O cell(" + t.cell(pad)->name() +
@@ -89,10 +97,7 @@ std::string pin_line(INTERFACE& t, const std::string& pad, const std::string& te
 TEST(FtkModuleMintPostPlacementChecks, OnAPartWithoutTheDefectOnlyThePinChecksRun) {
     INTERFACE t(DEV_FAMILY_TORVIK);
     ASSERT_TRUE(t.built());
-    PLACEMENT p(t);
-    ASSERT_TRUE(p.place_interface());
-    ftk_test_place_cluster_pads(t);
-    set_register_group(t, "dq0", "ioreg_b");
+    place_with_dq0_in(t, "ioreg_b");
     EXPECT_TRUE(t.mint()->do_post_placement_drc_checks());
     EXPECT_TRUE(t.capture().has_debug_line_containing(CHECKS_LINE));
     EXPECT_FALSE(t.capture().has_debug_line_containing(ES_LINE));
@@ -225,10 +230,7 @@ TEST(FtkModuleMintPostPlacementChecks, APinOutsideEveryDqGroupIsIgnored) {
 TEST(FtkModuleMintPostPlacementChecks, AGroupStringStartingWithItsSeparator) {
     INTERFACE t(DEV_FAMILY_TORVIK, on_part("TRV44A-ES"));
     ASSERT_TRUE(t.built());
-    PLACEMENT p(t);
-    ASSERT_TRUE(p.place_interface());
-    ftk_test_place_cluster_pads(t);
-    set_register_group(t, "dq0", "_b");
+    place_with_dq0_in(t, "_b");
     FTK_EXPECT_INTERNAL_ERROR(t.mint()->do_torvik_es_silicon_bug_drc_checks(), "found > 0");
 }
 
@@ -236,10 +238,7 @@ TEST(FtkModuleMintPostPlacementChecks, AllChecksCanBeSkipped) {
     INTERFACE t(DEV_FAMILY_TORVIK, on_part("TRV44A-ES"));
     ASSERT_TRUE(t.built());
     t.compile().set_on("ftk_skip_memint_post_placement_checks");
-    PLACEMENT p(t);
-    ASSERT_TRUE(p.place_interface());
-    ftk_test_place_cluster_pads(t);
-    set_register_group(t, "dq0", "ioreg_b");
+    place_with_dq0_in(t, "ioreg_b");
     EXPECT_TRUE(t.mint()->do_post_placement_drc_checks());
     EXPECT_FALSE(t.capture().has_debug_line_containing(CHECKS_LINE));
     EXPECT_FALSE(t.mint()->m_post_placement_drc_done);
@@ -249,10 +248,7 @@ TEST(FtkModuleMintPostPlacementChecks, TheEarlySiliconCheckCanBeSkipped) {
     INTERFACE t(DEV_FAMILY_TORVIK, on_part("TRV44A-ES"));
     ASSERT_TRUE(t.built());
     t.compile().set_on("ftk_skip_g3_es_pin_loc_checks");
-    PLACEMENT p(t);
-    ASSERT_TRUE(p.place_interface());
-    ftk_test_place_cluster_pads(t);
-    set_register_group(t, "dq0", "ioreg_b");
+    place_with_dq0_in(t, "ioreg_b");
     EXPECT_TRUE(t.mint()->do_post_placement_drc_checks());
     EXPECT_TRUE(t.capture().has_debug_line_containing(CHECKS_LINE));
     EXPECT_FALSE(t.capture().has_debug_line_containing(ES_LINE));
