@@ -61,6 +61,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_DELAY_CHAIN, "delay chain", "DELAYCHAIN", false},
     {DEV_ELEMENT_DQS_DELAY_CHAIN, "DQS delay chain", "DQSDELAYCHAIN", false},
     {DEV_ELEMENT_IO_CLOCK_DIVIDER, "I/O clock divider", "IOCLKDIV", false},
+    {DEV_ELEMENT_IO_CLOCK_DIVIDER_MASTER_IN, "I/O clock divider master input", "IOCLKDIVMASTERIN", false},
     {DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, "input phase alignment", "INPHASEALIGN", false},
     {DEV_ELEMENT_DQS_CONFIG, "DQS configuration", "DQSCONFIG", false},
     {DEV_ELEMENT_DLL, "DLL", "DLL", false},

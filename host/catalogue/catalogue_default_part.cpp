@@ -206,6 +206,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_phy_clkbufs();
     catalogue_complete_ldc_groups(m_builder, m_family.family);
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
+    catalogue_add_io_clock_divider_chains(m_builder);
     return m_builder.finish();
 }
 

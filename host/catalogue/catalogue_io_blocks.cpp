@@ -1,12 +1,16 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 
 #include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
 
 namespace {
 
 constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
 constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
 constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+// Above the wires of the I/O blocks and of the memory blocks at an I/O tile.
+constexpr int CLOCK_DIVIDER_MASTEROUT_WIRE = 20;
 
 // Every block of a path has its data ports and a clock, none of them routed. Made per
 // call: the host counts a device's allocations until the device is gone.
@@ -73,7 +77,12 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     t.ddio_oe = b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     t.duty_cycle_adjustment =
         b.add_phys_impl(DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
-    t.clock_divider = b.add_phys_impl(DEV_ELEMENT_IO_CLOCK_DIVIDER, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    DEV_VECTOR<CATALOGUE_PORT> clock_divider_ports = clocked_data_ports();
+    clock_divider_ports.push_back({OUT, DB_OPORT_MASTEROUT, DEV_ELEMENT_IO_WIRE, CLOCK_DIVIDER_MASTEROUT_WIRE, 1, true,
+                                   "masterout", std::nullopt, true});
+    clock_divider_ports.push_back({IN, DB_IPORT_MASTERIN, DEV_ELEMENT_IO_CLOCK_DIVIDER_MASTER_IN, 0, 1, true,
+                                   "masterin", std::nullopt, true});
+    t.clock_divider = b.add_phys_impl(DEV_ELEMENT_IO_CLOCK_DIVIDER, DEV_PHYS_IMPL_DEFAULT, clock_divider_ports);
     t.reserved = b.add_phys_impl(DEV_ELEMENT_HALF_RATE_INPUT, DEV_PHYS_IMPL_IO_RESERVED, {});
     // Every location type under an I/O cluster has a block type with ports, the
     // multi-purpose ones included, though no block is of their type.
@@ -98,6 +107,9 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     CATALOGUE_IO_BLOCKS blocks;
     blocks.io = b.add_block(t.io, x, y, z);
     b.gid_data(blocks.io).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank);
+    // The I/O register group of the pad; no pad of the catalogue is in the group that the
+    // engineering samples' x4 defect hits.
+    b.gid_data(blocks.io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP, "ioreg_a");
     blocks.pad = b.add_block(t.pad, x, y, z, blocks.io);
     blocks.ibuf = b.add_block(t.ibuf, x, y, z, blocks.io);
     blocks.obuf = b.add_block(t.obuf, x, y, z, blocks.io);
@@ -108,7 +120,7 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.add_block(t.phase_alignment, x, y, second, blocks.input_path);
     b.add_block(t.read_fifo, x, y, z, blocks.input_path);
     b.add_block(t.input_delay_chain, x, y, z, blocks.input_path);
-    b.add_block(t.clock_divider, x, y, z, blocks.input_path);
+    blocks.clock_divider = b.add_block(t.clock_divider, x, y, z, blocks.input_path);
     blocks.output_path = b.add_block(t.output_path, x, y, z, blocks.io);
     b.add_block(t.ddio_out, x, y, z, blocks.output_path);
     b.add_block(t.output_alignment, x, y, z, blocks.output_path);
@@ -118,4 +130,31 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.add_block(t.io_register, x, y, second, blocks.oe_path);
     b.add_block(t.duty_cycle_adjustment, x, y, z, blocks.oe_path);
     return blocks;
+}
+
+void catalogue_add_io_clock_divider_chains(CATALOGUE_BUILDER& b) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    // The last divider seen of each bank, in pad order.
+    DEV_VECTOR<DEV_GLOBAL_ID> last_of_bank;
+    const int dividers = place->get_num_element(DEV_ELEMENT_IO_CLOCK_DIVIDER);
+    for (int i = 0; i < dividers; ++i) {
+        const DEV_GLOBAL_ID divider = place->get_global_id(DEV_ELEMENT_IO_CLOCK_DIVIDER, i);
+        b.add_port_route_elements(divider, OUT, DB_OPORT_MASTEROUT);
+        b.add_port_route_elements(divider, IN, DB_IPORT_MASTERIN);
+        const DEV_GLOBAL_ID io = hierarchy->find_parent(divider, DEV_ELEMENT_IO);
+        CATALOGUE_IE_UNLESS(io != DEV_ILLEGAL_GLOBAL_ID);
+        // A divider outside every bank chains with nothing.
+        const DEV_NUMBERED_DATA& io_data = b.gid_data(io);
+        const int bank =
+            io_data.is_valid_int(DEV_DIE_INFO_INT_IO_BANK_ID) ? io_data.get_int(DEV_DIE_INFO_INT_IO_BANK_ID) : -1;
+        if (bank < 0) continue;
+        if (static_cast<int>(last_of_bank.size()) <= bank) last_of_bank.resize(bank + 1, DEV_ILLEGAL_GLOBAL_ID);
+        const DEV_GLOBAL_ID master = last_of_bank[bank];
+        if (master != DEV_ILLEGAL_GLOBAL_ID) {
+            b.connect(b.port_route_element(master, OUT, DB_OPORT_MASTEROUT, 0),
+                      b.port_route_element(divider, IN, DB_IPORT_MASTERIN, 0));
+        }
+        last_of_bank[bank] = divider;
+    }
 }

@@ -38,6 +38,7 @@ struct CATALOGUE_IO_BLOCKS {
     DEV_GLOBAL_ID output_path = DEV_ILLEGAL_GLOBAL_ID;
     DEV_GLOBAL_ID oe_path = DEV_ILLEGAL_GLOBAL_ID;
     DEV_GLOBAL_ID ddio_in = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID clock_divider = DEV_ILLEGAL_GLOBAL_ID;
 };
 
 // Sub-location of the input register of the I/O at z: above every other block of an I/O tile.
@@ -49,3 +50,6 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& buil
 // The composite I/O block at (x, y, z) with all its children; its bank is `bank`.
 CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types, int x,
                                             int y, int z, int bank);
+// The I/O clock dividers of each bank in one chain, in pad order: each divider's master
+// output reaches the next one's master input. After every other routing element.
+void catalogue_add_io_clock_divider_chains(CATALOGUE_BUILDER& builder);

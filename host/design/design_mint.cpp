@@ -148,6 +148,8 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
     CDB_ATOM_NODE* dqs_chain = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "mem:u_mem|dqs_delay_chain");
     b.connect(dqs.ibuf, DB_OPORT_BUFFER_OUT, dqs_chain, DB_IPORT_DQS_PAD_IN);
     b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, dqs_chain, DB_IPORT_DELAYCTRLIN, 0);
+    // The DQS network width, which the fit sets from the group's mode.
+    b.set_int(dqs_chain, CGA_INT_DQS_NETWORK_WIDTH, 0);
     CDB_ATOM_NODE* dqs_config = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "mem:u_mem|dqs_config");
     b.connect(config_clock, DB_OPORT_CLOCK_OUT, dqs_config, DB_IPORT_CLK);
     CDB_ATOM_NODE* bus_chain = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "mem:u_mem|dqs_bus_delay");

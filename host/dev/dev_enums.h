@@ -126,6 +126,7 @@ using DEV_DEVICE_ENUM = int;
     X(F_PLL_GROUP, 876)                  \
     X(DELAY_CHAIN_SETTING_IN, 906)       \
     X(MP_DDIO_OE_CLK_IN, 916)            \
+    X(IO_CLOCK_DIVIDER_MASTER_IN, 983)   \
     X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
     X(CLOCK_DRIVER_OUT, 867)             \

@@ -97,6 +97,7 @@ DEV_DEVICE* build_device(const DEVICE_PLAN& plan) {
         }
         pad->add_io_standard_desc(lvttl);
     }
+    catalogue_add_io_clock_divider_chains(b);
     return b.finish();
 }
 

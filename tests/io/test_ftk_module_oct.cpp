@@ -113,6 +113,7 @@ DEV_DEVICE* build_oct_device(DEV_FAMILY_ENUM family, const OCT_DEVICE_PLAN& plan
         const DEV_GLOBAL_ID gid = b.add_block(logic, block.x, block.y, 0);
         if (block.bank >= 0) b.gid_data(gid).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, block.bank);
     }
+    catalogue_add_io_clock_divider_chains(b);
     return b.finish();
 }
 

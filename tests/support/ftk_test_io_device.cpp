@@ -178,6 +178,7 @@ DEV_DEVICE* ftk_test_build_io_device(DEV_FAMILY_ENUM family, const FTK_TEST_IO_D
         }
         describe_pad(pad, pad_plan, index, standards, !(options.pad_without_pair_flags && index == 11));
     }
+    catalogue_add_io_clock_divider_chains(b);
     return b.finish();
 }
 

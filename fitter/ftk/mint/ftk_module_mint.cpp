@@ -364,6 +364,7 @@ const char* const FTK_MINT_CREATE_DEVICE_TITLE = "FTK_MODULE_MINT::create_device
 
 bool FTK_MODULE_MINT::create_device() {
     const FTK_PROFILE_BIN bin(FTK_MINT_CREATE_DEVICE_TITLE);
+    ftk_mint_forget_io_clkdiv_order();
     m_fio_mgr = FIOMGR_IO_MANAGER::get_manager();
     FTK_IE_UNLESS(m_fio_mgr != NULL);
     // The steps below walk the die's routing elements.

@@ -212,6 +212,9 @@ public:
     bool create_design() override;
     bool alter_design() override;
     bool cleanup_design() override;
+    // After every constraint propagation and placement: the netlist rewritten to fit the
+    // placement, then the post-placement checks; false when a rewrite or a check failed.
+    bool post_process_legal_placement() override;
     // Records in the ledger of unclustered atoms every memory-interface atom that needs
     // a cell; the design scan also gives each new clock phase select its duplication
     // group, the probe leaves the ledger empty. True when the netlist holds a memory
@@ -583,3 +586,6 @@ FTK_MODULE_MINT* ftk_create_mint_module();
 FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family);
 // Called by a PHY-clock module as it dies, so that the factory may make another.
 void ftk_forget_mint_phyclk_module(const FTK_MODULE* module);
+// Each build of the periphery device: the I/O clock dividers' chain indexes are made
+// again, from the new device, on their next use.
+void ftk_mint_forget_io_clkdiv_order();
