@@ -62,7 +62,11 @@ TEST(FtkModuleMintInterfaceFit, TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlace
     for (const FITCC_PLACED_ATOM& atom : fitcc_fit_report().periphery_placed) {
         if (atom.location.rfind("CLK_PHASE_SELECT:", 0) == 0) ++selects;
     }
-    EXPECT_EQ(selects, 3);
+    // The data pins of the second x4 half are served from another primitive block
+    // location: their leveling-mux path is copied and the periphery placed again.
+    EXPECT_EQ(selects, 4);
+    EXPECT_TRUE(compile.capture().has_debug_line_containing(
+        "FPP duplications detected; performing second FPP placement attempt"));
     EXPECT_EQ(compile.library_objects_left(), 0u);
 }
 

@@ -425,6 +425,23 @@ TEST(FtkFit, FittedDesignIsWrittenAfterTheFit) {
         EXPECT_NE(enum_value(buffer, key), CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET) << key;
         EXPECT_NE(enum_value(buffer, key), -1) << key;
     }
+    // What the memory-interface stage wrote after placement: the strobe network width,
+    // the pads' roles and the data select's physical clock source.
+    int width = -1;
+    EXPECT_TRUE(cga_current_interface()->get_int_data(atom_named(*fitted, "mem:u_mem|dqs_delay_chain"),
+                                                      CGA_INT_DQS_NETWORK_WIDTH, &width));
+    EXPECT_EQ(width, 4);
+    bool is_dqs = false;
+    EXPECT_TRUE(cga_current_interface()->get_bool_data(atom_named(*fitted, "mem_dqs"), CGA_BOOL_PAD_IS_DQS, &is_dqs));
+    EXPECT_TRUE(is_dqs);
+    for (int i = 0; i < 4; ++i) {
+        bool is_dq = false;
+        const std::string pad = "mem_dq[" + std::to_string(i) + "]";
+        EXPECT_TRUE(cga_current_interface()->get_bool_data(atom_named(*fitted, pad.c_str()), CGA_BOOL_PAD_IS_DQ, &is_dq))
+            << pad;
+        EXPECT_TRUE(is_dq) << pad;
+    }
+    EXPECT_EQ(enum_value(atom_named(*fitted, "mem:u_mem|dq_cps"), CGA_ENUM_PHYSICAL_CLOCK_SOURCE), 2);
 
     // A failed fit's netlist is written too; a file that cannot be written is bad input,
     // told after the fit.
