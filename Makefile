@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # with ThreadSanitizer in a folder of their own; a reported race fails them.
 TSAN_TESTS := PutSpmdJob|FtkPostCheckParallel
 
-.PHONY: run test test-binaries tsan deps
+.PHONY: run test test-ctest tsan deps
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,17 +20,19 @@ run: deps
 		extra=; case $$part in *-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
 		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace $$extra; done
 
+# As CI runs them: each test binary whole, as one process, binaries side by side, then on
+# its own each test that needs a fresh process (the list is in tests/support/ftk_test_main.cpp).
+# Ends with "N passed, N failed".
 test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	@cd build/test && ctest --output-on-failure -j $(JOBS)
+	@bash scripts/run-test-binaries.sh build/test/bin $(JOBS)
 
-# As CI runs them: each test binary whole, as one process, then on its own each test that
-# needs a fresh process (the list is in tests/support/ftk_test_main.cpp).
-test-binaries: deps
+# Every test in its own process through CTest: slower, for isolating a fault.
+test-ctest: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	@bash scripts/run-test-binaries.sh build/test/bin $(JOBS)
+	@cd build/test && ctest --output-on-failure -j $(JOBS)
 
 tsan: deps
 	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_TSAN=ON >/dev/null

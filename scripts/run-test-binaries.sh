@@ -1,42 +1,80 @@
 #!/usr/bin/env bash
-# Runs each test binary of a build folder whole, as one process, then each test that
-# needs a fresh process on its own. Fails when any of them fails.
+# Runs each test binary of a build folder whole, as one process (binaries side by side,
+# the largest first so the long ones do not start last), then on its own each test that
+# needs a fresh process. Ends with "N passed, N failed" and fails when any test failed.
 set -uo pipefail
 bin_dir="${1:-build/test/bin}"
 jobs="${2:-$(nproc)}"
-failed=0
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
+binaries=$(ls -S "$bin_dir"/test_*)
+
+# Whole binaries: one log each; its gtest summary gives the counts.
 run_whole() {
-    local binary="$1" log
-    log="$(mktemp)"
+    local binary="$1" work="$2" name log start
+    name="$(basename "$binary")"
+    log="$work/$name.log"
+    start=$(date +%s)
     if "$binary" --gtest_brief=1 >"$log" 2>&1; then
-        echo "passed: $(basename "$binary")"
+        echo "passed: $name ($(( $(date +%s) - start )) s)"
     else
-        echo "FAILED: $(basename "$binary")"
+        echo "FAILED: $name ($(( $(date +%s) - start )) s)"
         cat "$log"
-        rm -f "$log"
-        return 1
+        touch "$work/$name.failed"
     fi
-    rm -f "$log"
 }
 export -f run_whole
+printf '%s\n' $binaries | xargs -P "$jobs" -I{} bash -c 'run_whole "$@"' _ {} "$work"
 
-ls "$bin_dir"/test_* | xargs -P "$jobs" -I{} bash -c 'run_whole "$@"' _ {} || failed=1
-
-for binary in "$bin_dir"/test_*; do
+# Tests that need a fresh process: one line "binary<TAB>test" each.
+for binary in $binaries; do
     patterns="$(FTK_TEST_LIST_FRESH=1 "$binary")"
     [ -n "$patterns" ] || continue
     suite=""
     while IFS= read -r line; do
         case "$line" in
             " "*) name="${line#  }"; name="${name%%  #*}"
-                  if "$binary" --gtest_brief=1 --gtest_filter="$suite$name" >/dev/null 2>&1; then :; else
-                      echo "FAILED apart: $(basename "$binary") $suite$name"
-                      "$binary" --gtest_filter="$suite$name" 2>&1 | tail -30
-                      failed=1
-                  fi ;;
+                  printf '%s\t%s\n' "$binary" "$suite$name" ;;
             *) suite="${line%%  #*}" ;;
         esac
     done < <("$binary" --gtest_list_tests --gtest_filter="$patterns")
+done >"$work/fresh.list"
+
+run_apart() {
+    local binary="${1%%$'\t'*}" test="${1#*$'\t'}" work="$2" log
+    log="$(mktemp -p "$work" apart.XXXXXX)"
+    if "$binary" --gtest_brief=1 --gtest_filter="$test" >"$log" 2>&1; then
+        echo "pass" >"$log.result"
+    else
+        echo "fail" >"$log.result"
+        { echo "FAILED apart: $(basename "$binary") $test"; tail -30 "$log"; } >&2
+    fi
+}
+export -f run_apart
+tr '\n' '\0' <"$work/fresh.list" | xargs -0 -P "$jobs" -I{} bash -c 'run_apart "$@"' _ {} "$work"
+
+# gtest closes a run with "[  PASSED  ] N tests." and, when some failed,
+# "[  FAILED  ] N tests, listed below:".
+passed=0 failed=0 skipped=0
+for log in "$work"/*.log; do
+    p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
+    f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
+    s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
+    passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
+    # A binary that failed with no failed test (it died, or leaked at exit) counts as one.
+    if [ -e "${log%.log}.failed" ] && [ "${f:-0}" -eq 0 ]; then failed=$((failed + 1)); fi
 done
-exit $failed
+fresh_total=$(wc -l <"$work/fresh.list")
+fresh_failed=$(cat "$work"/apart.*.result 2>/dev/null | grep -c fail)
+fresh_passed=$(cat "$work"/apart.*.result 2>/dev/null | grep -c pass)
+# A test listed but not run (its process did not report) counts as failed.
+fresh_failed=$((fresh_failed + fresh_total - fresh_failed - fresh_passed))
+passed=$((passed + fresh_passed)) failed=$((failed + fresh_failed))
+echo "tests: whole binaries and ${fresh_total} tests in a fresh process each"
+if [ "$skipped" -gt 0 ]; then
+    echo "$passed passed, $failed failed, $skipped skipped"
+else
+    echo "$passed passed, $failed failed"
+fi
+[ "$failed" -eq 0 ]
