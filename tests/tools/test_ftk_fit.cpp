@@ -16,6 +16,7 @@
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_json.h"
+#include "host/design/design_mint.h"
 
 namespace {
 
@@ -557,8 +558,8 @@ TEST(FtkFit, ANumericAssignmentThatIsNoNumberIsBadInput) {
                             << cases[i].assignment << "]}]}\n";
         runs.push_back({"--design " + file, cases[i].error});
         RUN_RESULT r = run_driver("--design " + file);
-        EXPECT_EQ(r.output.find("fit:"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(file + ": atom 'dq'"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("\nfit: "), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.rfind("ftk-fit: " + file + ": atom 'dq'", 0), 0u) << r.output;
     }
     expect_bad_input(runs, true);
     std::filesystem::remove_all(folder);
@@ -572,8 +573,9 @@ TEST(FtkFit, AStrobeWithoutItsComplementFailsWithAnError) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "strobe.json").string();
-    RUN_RESULT w = run_driver("--device TRV44M --write-design " + file);
-    ASSERT_EQ(w.status, 0) << w.output;
+    std::string error;
+    const std::unique_ptr<DESIGN> design(design_create_mint(DEV_FAMILY_TORVIK));
+    ASSERT_TRUE(design_write_json_file(*design, file, &error)) << error;
     std::string text;
     {
         std::ifstream in(file);

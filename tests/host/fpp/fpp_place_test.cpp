@@ -187,7 +187,8 @@ TEST_F(FppPlaceErrorTest, ModulesAreAskedInTurnAndThePlacerSpeaksWhenNoneDoes) {
         second->explain = c.second_explains;
         EXPECT_FALSE(fpp_propagate_constraints(design, &device, true));
         EXPECT_EQ(capture.texts(), std::vector<std::string>{c.posted});
-        EXPECT_EQ(capture.records()[0].number, c.second_explains ? 990001u : 172000u);
+        const bool placer_speaks = std::string(c.posted).rfind("Cannot place", 0) == 0;
+        EXPECT_EQ(capture.records()[0].number, placer_speaks ? 172000u : 990001u);
         EXPECT_EQ(second->asked.size(), c.second_asked);
     }
 }
