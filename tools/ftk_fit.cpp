@@ -259,7 +259,12 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<DEV_DEVICE> device;
     std::unique_ptr<DESIGN> design;
-    if (!load_device_and_design(opt, device, design)) return 2;
+    // The named host operations fail in the fit, not while the driver builds its input.
+    const std::string fail_ops = cfg_get_value("host_fail_ops");
+    if (!fail_ops.empty()) cfg_set_value("host_fail_ops", "");
+    const bool loaded = load_device_and_design(opt, device, design);
+    if (!fail_ops.empty()) cfg_set_value("host_fail_ops", fail_ops.c_str());
+    if (!loaded) return 2;
     std::printf("%s", catalogue_format_summary(catalogue_summarize(*device)).c_str());
     std::printf("%s", design_format_summary(*design).c_str());
     if (!opt.write_design.empty() && !design_write_json_file(*design, opt.write_design, &error)) {

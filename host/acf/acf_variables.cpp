@@ -49,7 +49,21 @@ constexpr ACF_VARIABLE_FAMILIES s_variable_families[] = {
     {ACF_PLL_COMPENSATED_OUTPUT, {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}},
 };
 
+// The variables read through the integer and enumeration options.
+constexpr ACF_VARIABLE_TYPE_ENUM s_numeric_variables[] = {
+    ACF_FITTER_SEED,         ACF_GLOBAL_SIGNAL,    ACF_DELAY_CHAIN_PULSE_WIDTH, ACF_LOCAL_LINE_DELAY_CHAIN,
+    ACF_DQ_GROUP,            ACF_MAX_GLOBAL_CLOCKS, ACF_MAX_QUADRANT_CLOCKS,    ACF_MAX_PERIPHERY_CLOCKS,
+    ACF_MAX_CLOCKS,          ACF_SUB_LOCATION_INDEX,
+};
+
 }  // namespace
+
+bool acf_variable_is_numeric(ACF_VARIABLE_TYPE_ENUM variable) {
+    for (ACF_VARIABLE_TYPE_ENUM numeric : s_numeric_variables) {
+        if (numeric == variable) return true;
+    }
+    return false;
+}
 
 std::string acf_get_enum_value_ui_string(ACF_VARIABLE_TYPE_ENUM variable, int value) {
     for (const ACF_ENUM_VALUE_NAME& entry : s_enum_value_names) {

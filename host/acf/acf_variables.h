@@ -51,6 +51,10 @@ const char* acf_variable_type_to_string(ACF_VARIABLE_TYPE_ENUM variable);
 // number as text for a value without one.
 std::string acf_get_enum_value_ui_string(ACF_VARIABLE_TYPE_ENUM variable, int value);
 
+// Whether the fitter reads the variable's value as a whole decimal number (the seed, the
+// clock limits, enumerated settings given by number, DQ_GROUP, the sub-location index).
+bool acf_variable_is_numeric(ACF_VARIABLE_TYPE_ENUM variable);
+
 // Whether a per-instance variable can be assigned on the family's devices; false for a
 // variable the family does not know.
 bool acf_variable_includes_family(ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_ENUM family);

@@ -5,6 +5,7 @@
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cut/cut_atom_util.h"
+#include "host/cut/cut_msgs.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dmgr_utility.h"
@@ -286,20 +287,28 @@ CDB_ATOM_NODE* CUT_ATOM_IO::create_lvds_complement_atom(MEM_MANAGER& /*segment*/
     DB_OUTPUT_PORT_TYPE side = DB_MAX_OUTPUT_PORT_TYPE;
     CDB_ATOM_NODE* splitter = obuf && !true_differential ? driving_splitter(pad, &side) : nullptr;
 
-    // Everything is checked before anything is made, so a refusal leaves no atoms.
-    if (ibuf == nullptr && obuf == nullptr) return nullptr;
-    if (ibuf != nullptr && (ibuf_port != DB_IPORT_IBUF_IN || ibuf->get_input_term_by_type(DB_IPORT_IBUF_INBAR))) {
+    // Everything is checked before anything is made, so a refusal leaves no atoms; it
+    // says why, since the caller only learns that no pin was made.
+    const auto refuse = [pad](const char* reason) -> CDB_ATOM_NODE* {
+        MSG_E* message = cut_msg_cannot_create_complement_pin(pad->get_string_hpath(), reason);
+        message->add_atom_location(pad->get_id(), pad->get_string_hpath());
+        message->post();
         return nullptr;
+    };
+    if (ibuf == nullptr && obuf == nullptr) return refuse("the pin has neither an input buffer nor an output buffer");
+    if (ibuf != nullptr && (ibuf_port != DB_IPORT_IBUF_IN || ibuf->get_input_term_by_type(DB_IPORT_IBUF_INBAR))) {
+        return refuse("its input buffer takes it on the negative input or has a negative input already");
     }
     if (obuf != nullptr) {
-        if (obuf_port != DB_OPORT_BUFFER_OUT) return nullptr;
+        if (obuf_port != DB_OPORT_BUFFER_OUT) return refuse("it is driven from the negative output of its output buffer");
         if (true_differential && cdb_is_connected(obuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR))) {
-            return nullptr;
+            return refuse("the negative output of its output buffer drives something else");
         }
         if (!true_differential &&
             (splitter == nullptr || side != DB_OPORT_BUFFER_OUT ||
              cdb_is_connected(splitter->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR)))) {
-            return nullptr;
+            return refuse("a pseudo-differential output needs a splitter driving its output buffer from the positive "
+                          "output, with the negative output free");
         }
     }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -14,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/acf/acf_variables.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
 #include "host/dstr/dstr_translator.h"
@@ -35,6 +39,17 @@ DEV_FAMILY_ENUM family_by_name(const std::string& name) {
         if (name == cdb_family_prefix(family)) return family;
     }
     return DEV_FAMILY_INVALID;
+}
+
+// Decimal digits with an optional sign, within an int: what the fitter's numeric
+// options parse.
+bool is_whole_number(const std::string& text) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && !std::isspace(static_cast<unsigned char>(text[0])) && parsed >= INT_MIN &&
+           parsed <= INT_MAX;
 }
 
 const char* json_kind(const JSON& value) {
@@ -234,7 +249,12 @@ bool DESIGN_JSON_READER::read_assignment(const JSON& assignment, const std::stri
         from->clear();
         if (assignment.contains("from") && !get_string(assignment["from"], field + "from", false, from)) return false;
     }
-    return get_string(assignment["value"], field + "value", true, value);
+    if (!get_string(assignment["value"], field + "value", true, value)) return false;
+    if (acf_variable_is_numeric(*variable) && !is_whole_number(*value)) {
+        return fail(field + "value", std::string("expected a whole number for ") + acf_variable_type_to_string(*variable) +
+                                         ", found " + JSON(*value).dump(-1, ' ', false, JSON::error_handler_t::replace));
+    }
+    return true;
 }
 
 bool DESIGN_JSON_READER::resolve_two_ended_assignments(DESIGN* design,

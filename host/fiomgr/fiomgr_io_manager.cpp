@@ -265,16 +265,27 @@ bool FIOMGR_IO_MANAGER::is_true_differential_io_std(const CDB_ATOM_NODE* atom) c
 bool FIOMGR_IO_MANAGER::copy_or_verify_io_assignments(const CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, bool verify_only) {
     if (from == nullptr || to == nullptr) return false;
     const HDB_OPTION_INTERFACE* source = HDB_INSTANCE_ASSIGNMENTS::find(from->get_name());
+    // A pair whose settings cannot agree fails its caller's step: say which pins.
+    const auto refuse = [from, to](MSG_E* (*make)(const char*, const char*)) {
+        MSG_E* message = make(from->get_string_hpath(), to->get_string_hpath());
+        message->add_atom_location(to->get_id(), to->get_string_hpath());
+        message->post();
+        return false;
+    };
     if (verify_only) {
         const HDB_OPTION_INTERFACE* target = HDB_INSTANCE_ASSIGNMENTS::find(to->get_name());
         for (ACF_VARIABLE_TYPE_ENUM variable : s_io_setting_variables) {
             const char* a = source ? source->get_value(variable) : nullptr;
             const char* b = target ? target->get_value(variable) : nullptr;
-            if ((a == nullptr) != (b == nullptr) || (a != nullptr && std::strcmp(a, b) != 0)) return false;
+            if ((a == nullptr) != (b == nullptr) || (a != nullptr && std::strcmp(a, b) != 0))
+                return refuse(fiomgr_msg_pair_settings_differ);
         }
-        return CUT_ATOM_IO::get_atom_io_std_using_cga(from) == CUT_ATOM_IO::get_atom_io_std_using_cga(to);
+        if (CUT_ATOM_IO::get_atom_io_std_using_cga(from) != CUT_ATOM_IO::get_atom_io_std_using_cga(to))
+            return refuse(fiomgr_msg_pair_settings_differ);
+        return true;
     }
-    if (!atom_property_change_allowed_by_qid(to) || to->get_string_hpath()[0] == '\0') return false;
+    if (!atom_property_change_allowed_by_qid(to) || to->get_string_hpath()[0] == '\0')
+        return refuse(fiomgr_msg_pair_settings_not_copied);
     // A pin without settings of its own gets no empty record.
     if (source != nullptr || HDB_INSTANCE_ASSIGNMENTS::find(to->get_name()) != nullptr) {
         HDB_OPTION_INTERFACE* target = HDB_INSTANCE_ASSIGNMENTS::get_or_create(to->get_string_hpath());
@@ -282,7 +293,9 @@ bool FIOMGR_IO_MANAGER::copy_or_verify_io_assignments(const CDB_ATOM_NODE* from,
             target->set_value(variable, source ? source->get_value(variable) : nullptr);
         }
     }
-    return CUT_ATOM_IO::set_atom_io_std_using_cga(to, CUT_ATOM_IO::get_atom_io_std_using_cga(from));
+    if (!CUT_ATOM_IO::set_atom_io_std_using_cga(to, CUT_ATOM_IO::get_atom_io_std_using_cga(from)))
+        return refuse(fiomgr_msg_pair_settings_not_copied);
+    return true;
 }
 
 int FIOMGR_IO_MANAGER::get_xmin(int bank_id) const { return bank_box(bank_id).x0; }

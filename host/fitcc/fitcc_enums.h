@@ -39,6 +39,7 @@ enum FITCC_MSG_NUMBER : unsigned {
     FITCC_MSG_CORE_ROUTING_ATOM = 170008,
     FITCC_MSG_CORE_ROUTING_INPUT = 170009,
     FITCC_MSG_CORE_ROUTING_REASON = 170010,
+    FITCC_MSG_HOST_OPERATION_FAILED = 170011,
 };
 
 // Kinds of the core sub-locations of the compile's device view. A LAB holds ten ALMs

@@ -90,6 +90,8 @@ bool FITCC_EXPERT::run_stages() {
 
 bool FITCC_EXPERT::invoke_fitter() {
     fitcc_fit_report_clear();
+    const size_t errors_before = MSG_LOG::get().count(MSG_POST_TYPE_ERROR);
+    const size_t trace_before = fitcc_trace().size();
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     if (expert == nullptr) {
         fitcc_fit_report_set_failed_stage("family expert look-up");
@@ -118,6 +120,16 @@ bool FITCC_EXPERT::invoke_fitter() {
         fitcc_msg_internal_error(error.condition().c_str())->post();
         fitcc_fit_report_set_failed_stage(m_stage);
         ok = false;
+    }
+    // A recording stand-in made to fail says nothing itself (a real operation would): a
+    // fit it failed without another error names it.
+    if (!ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) == errors_before) {
+        const std::vector<FITCC_TRACE_ENTRY> trace = fitcc_trace();
+        for (size_t i = trace_before; i < trace.size(); ++i) {
+            if (!trace[i].failed) continue;
+            fitcc_msg_host_operation_failed(trace[i].op.c_str())->post();
+            break;
+        }
     }
     fitcc_fit_report_count_unplaced(m_env);
     return ok;

@@ -41,9 +41,12 @@ void fitcc_fit_report_note_periphery_placement(const FITCC_ENV* env) {
     report().periphery_placed.clear();
     const FITCC_DESIGN* design = env->get_design();
     for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        // A pin left free for the core placer has its location but no constraint yet.
+        const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(id);
         FMAIN_LOCKED_CONSTRAINT locked;
-        if (design->get_cdb_atom_node(id) == nullptr ||
-            !l_fitcc_has_exact_location(design, id, FMAIN_FITTER_PLACEMENT_SOURCE, &locked))
+        if (atom == nullptr ||
+            (atom->get_location_index() < 0 &&
+             !l_fitcc_has_exact_location(design, id, FMAIN_FITTER_PLACEMENT_SOURCE, &locked)))
             continue;
         FITCC_PLACED_ATOM placed;
         placed.atom_id = id;

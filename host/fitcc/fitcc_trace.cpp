@@ -72,6 +72,12 @@ bool fitcc_trace_op_was_consulted(const std::string& op) {
     return st.consulted.count(op) != 0;
 }
 
+std::vector<std::string> fitcc_trace_consulted_ops() {
+    TRACE_STATE& st = trace_state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return std::vector<std::string>(st.consulted.begin(), st.consulted.end());
+}
+
 std::vector<std::string> fitcc_trace_fail_op_names() {
     std::vector<std::string> names;
     std::istringstream list(cfg_get_value("host_fail_ops"));

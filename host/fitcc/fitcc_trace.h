@@ -20,6 +20,9 @@ void fitcc_trace_note(const std::string& op, const std::string& args = std::stri
 bool fitcc_trace_op_fails(const std::string& op);
 // True once fitcc_trace_op_fails was asked about `op` since the last clear.
 bool fitcc_trace_op_was_consulted(const std::string& op);
+// Every name asked about since the last clear, in name order: the operations that
+// "host_fail_ops" can make fail.
+std::vector<std::string> fitcc_trace_consulted_ops();
 // The names listed in "host_fail_ops", trimmed.
 std::vector<std::string> fitcc_trace_fail_op_names();
 

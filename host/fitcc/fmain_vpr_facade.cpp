@@ -224,6 +224,7 @@ private:
     bool place_carry_chains();
     bool place_logic();
     bool place_registers();
+    void keep_periphery_placement();
     void commit() const;
 
     bool no_room(const char* what, const CDB_ATOM_NODE* atom) const;
@@ -281,8 +282,29 @@ bool FMAIN_CORE_PLACER::place() {
     const bool placed = place_blocks(FITCC_CORE_SITE_M10K, DEV_ELEMENT_M10K, "RAM block") &&
                         place_blocks(FITCC_CORE_SITE_DSP, DEV_ELEMENT_DSP, "DSP block") && place_lutrams() &&
                         place_carry_chains() && place_logic() && place_registers();
-    if (placed) commit();
+    if (placed) {
+        keep_periphery_placement();
+        commit();
+    }
     return placed;
+}
+
+// The periphery placement leaves some atoms free for this placer to move (pins where I/O
+// moves are allowed): it never moves them, so it records them where they stand.
+void FMAIN_CORE_PLACER::keep_periphery_placement() {
+    for (int id = 0; id <= m_design->get_max_atom_id(); ++id) {
+        const CDB_ATOM_NODE* atom = m_design->get_cdb_atom_node(id);
+        if (atom == nullptr || atom->get_location_index() < 0 || m_placed.count(static_cast<unsigned>(id)) != 0) continue;
+        FMAIN_LOCKED_CONSTRAINT locked;
+        if (m_design->get_atom_location_constraint(id).get_locked_constraint(locked, FMAIN_IN_FORCE_SOURCE) &&
+            locked.is_specified_exactly())
+            continue;
+        const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(atom->get_location_index());
+        const DYGR_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+        if (block == nullptr) continue;
+        m_placed[static_cast<unsigned>(id)] = {gid, block->get_element_enum(), block->get_x(), block->get_y(),
+                                               block->get_z()};
+    }
 }
 
 bool FMAIN_CORE_PLACER::no_room(const char* what, const CDB_ATOM_NODE* atom) const {

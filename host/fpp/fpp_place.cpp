@@ -66,8 +66,8 @@ bool fpp_tell_module(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* e
             delete message;
             continue;
         }
+        errors->module_refused(cell, modules[i], message);
         while (i-- > 0) modules[i]->move(cell, location, nullptr, nullptr);
-        errors->module_refused(cell, message);
         return false;
     }
     return true;
@@ -401,7 +401,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             int extra = 0;
             MSG_POST* message = nullptr;
             if (!module->can_likely_place(cell, location, &extra, &message)) {
-                m_errors->module_refused(cell, message);
+                m_errors->module_refused(cell, module, message);
                 m_errors->type_failed(cell, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
                 continue;
             }

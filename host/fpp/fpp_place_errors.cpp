@@ -6,6 +6,7 @@
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_msgs.h"
 #include "host/fpp/fpp_symbol.h"
 
 namespace {
@@ -77,10 +78,10 @@ void FPP_PLACE_ERRORS::port_signal_failed(FPP_CELL* cell, int code) {
     ++known.codes[code];
 }
 
-void FPP_PLACE_ERRORS::module_refused(FPP_CELL* cell, MSG_POST* message) {
-    if (message == nullptr) return;
-    // The first refusal speaks for the others.
+void FPP_PLACE_ERRORS::module_refused(FPP_CELL* cell, FPP_MODULE* module, MSG_POST* message) {
+    // The first refusal with a message speaks for the others.
     REASON& known = reason(cell, KIND_MODULE, cell, nullptr, nullptr);
+    if (known.refuser == nullptr) known.refuser = module;
     if (known.message == nullptr)
         known.message = message;
     else
@@ -155,6 +156,9 @@ void FPP_PLACE_ERRORS::post(FPP_CELL* cell, const std::vector<FPP_MODULE*>& modu
 
     for (REASON* reason : ordered) {
         if (reason->kind == KIND_MODULE) {
+            // A silent refusal explains nothing yet; the placer names the module if
+            // nothing else does.
+            if (reason->message == nullptr) continue;
             MSG_POST* message = reason->message;
             reason->message = nullptr;
             message->post();
@@ -198,13 +202,17 @@ void FPP_PLACE_ERRORS::post_own_error(FPP_CELL* cell, const REASON* reason) cons
         case KIND_PORT_SIGNAL:
             why = "its port signals disagree with the cells at the location";
             break;
+        case KIND_MODULE:
+            if (reason->refuser != nullptr) {
+                fpp_msg_module_refused_locations(who.c_str(), reason->refuser->name().c_str())->post();
+                return;
+            }
+            break;
         default:
             break;
         }
     }
-    MSG_E* message = new MSG_E();
-    message->fill_args("Cannot place %1!s!: %2!s!/EFPP_CANNOT_PLACE_CELL", who.c_str(), why.c_str());
-    message->post();
+    fpp_msg_cannot_place_cell(who.c_str(), why.c_str())->post();
 }
 
 std::vector<FPP_MODULE*> fpp_error_modules(const FPP_DESIGN* design) {

@@ -9,7 +9,8 @@
 // module that sets the out-flag without a message declares the reason no explanation,
 // and the next reason is tried. A message that a module callback (can_likely_place,
 // move) gave with its refusal is posted as it is. When no reason yields a message, the
-// placer posts its own error naming the cell and the most frequent reason.
+// placer posts its own error (172000) naming the cell and the most frequent reason, or
+// (172001) the module whose callback refused the cell's locations without a message.
 //
 // A location that lacks room, or that lies outside the cell's region or tree, counts as
 // an unmet requirement named "TYPE" whose value is the cell's type; for a cell of a
@@ -42,8 +43,8 @@ public:
     void link_failed(FPP_CELL* cell, const FPP_LINK* link, int code,
                      const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& congested);
     void port_signal_failed(FPP_CELL* cell, int code);
-    // Takes over `message`, which may be null.
-    void module_refused(FPP_CELL* cell, MSG_POST* message);
+    // `module` refused `cell` a location; takes over `message`, which may be null.
+    void module_refused(FPP_CELL* cell, FPP_MODULE* module, MSG_POST* message);
     // The reason that `fit` gives for `cell` at `location`.
     void fit_failed(FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit);
 
@@ -65,6 +66,8 @@ private:
         std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>> locations;
         std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> nodes;
         MSG_POST* message = nullptr;
+        // The module whose callback refused, for a refusal without a message.
+        FPP_MODULE* refuser = nullptr;
         int count = 0;
         int order = 0;
     };

@@ -714,7 +714,7 @@ bool fpp_likely_placeable(FPP_CELL* cell, const FPP_PROPAGATION& propagation, FP
             delete message;
             return true;
         }
-        errors->module_refused(cell, message);
+        errors->module_refused(cell, module, message);
         errors->type_failed(cell, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
     }
     return false;

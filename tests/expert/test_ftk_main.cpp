@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -7,9 +8,12 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_main.h"
+#include "host/acf/acf_variables.h"
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
 #include "host/dev/dev_die_info.h"
+#include "host/dev/dloc_translator.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/gen/gen.h"
 #include "host/cdb/cdb_atom_netlist.h"
@@ -17,6 +21,7 @@
 #include "host/design/design.h"
 #include "host/design/design_builder.h"
 #include "host/design/design_defaults.h"
+#include "host/design/design_mint.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fitcc/fitcc_design.h"
@@ -28,6 +33,7 @@
 #include "host/fsac/fsac_clock_skew_util.h"
 #include "host/fsac/fsac_register_packer.h"
 #include "host/mem/mem.h"
+#include "host/msg/msg.h"
 #include "tests/support/ftk_test_compile.h"
 
 namespace {
@@ -171,6 +177,129 @@ TEST(FtkExecute, InternalErrorFailsTheCompileAndLeavesNothingBehind) {
     EXPECT_GE(ftk_trace_index_of(compile.trace_ops(), "fitter_post_cleanup"), 0);
     EXPECT_EQ(library_objects.left(), 0u);
     ftk_test_expect_nothing_installed();
+}
+
+// A host operation made to fail inside a periphery operation's stages on the Torvik
+// memory-interface part ends the fit in an internal error; the atom-modification
+// utility that operation borrowed goes back, and neither segment keeps anything.
+TEST(FtkExecute, AnInternalErrorInAPeripheryOperationLeavesNothingBehind) {
+    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name("TRV44M");
+    ASSERT_NE(part, nullptr);
+    const struct {
+        const char* op;
+        const char* condition;
+    } cases[] = {
+        // The memory-interface module's parameters after the placement.
+        {"CGA_INTERFACE::set_int_data", "Failed setting CGA_INT_DQS_NETWORK_WIDTH int data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        dloc_delete_translators();
+        const uint64_t host_before = MEM_MANAGER::get_default_segment().live_objects("HOST");
+        {
+            FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design_create_mint(DEV_FAMILY_TORVIK),
+                                     catalogue_build_device(*part));
+            compile.set_setting("host_fail_ops", c.op);
+            const FTK_TEST_LIBRARY_OBJECTS library_objects;
+            EXPECT_FALSE(compile.run());
+            const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = compile.capture().internal_errors();
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].condition, c.condition);
+            EXPECT_EQ(library_objects.left(), 0u);
+            EXPECT_EQ(ftk_test_live_allocations("AMM_ATOM_MOD_UTILITY"), 0u);
+        }
+        // The device's location translators live for the process, as in the driver.
+        dloc_delete_translators();
+        EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("HOST"), host_before);
+    }
+}
+
+namespace {
+
+DESIGN* ftk_test_design_without(DESIGN* design, const char* atom_name) {
+    CDB_ATOM_NETLIST* netlist = design->get_netlist();
+    netlist->delete_node(netlist->find_node_by_name(netlist->get_name_table()->find(atom_name)));
+    return design;
+}
+
+size_t ftk_test_errors(FTK_TEST_COMPILE& compile) {
+    size_t errors = 0;
+    for (const MSG_RECORD& record : compile.capture().records()) errors += record.type == MSG_POST_TYPE_ERROR;
+    return errors;
+}
+
+}  // namespace
+
+// A failed fit always says why: differential pins whose complement cannot be made, and
+// host operations made to fail.
+TEST(FtkExecute, EveryFailedFitPostsAnError) {
+    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name("TRV44M");
+    ASSERT_NE(part, nullptr);
+    const struct {
+        const char* what;
+        std::function<DESIGN*()> design;
+        bool on_mint_part;
+        const char* pin;
+    } designs[] = {
+        {"strobe made differential without its complement",
+         [] {
+             DESIGN* design = design_create_mint(DEV_FAMILY_TORVIK);
+             design->get_instance_assignments()->set_value("mem_dqs", ACF_IO_STANDARD, "Differential 1.5-V SSTL");
+             return design;
+         },
+         true, "\"mem_dqs\""},
+        {"LVDS pin without its input buffer",
+         [] { return ftk_test_design_without(design_create_default(DEV_FAMILY_TORVIK), "lvds_in~input"); },
+         false, "\"lvds_in\""},
+        {"pseudo-differential pin without its input buffer",
+         [] { return ftk_test_design_without(design_create_default(DEV_FAMILY_TORVIK), "diff_in~input"); },
+         false, "\"diff_in\""},
+    };
+    for (const auto& c : designs) {
+        SCOPED_TRACE(c.what);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, c.design(),
+                                 c.on_mint_part ? catalogue_build_device(*part)
+                                                : catalogue_build_default_device(DEV_FAMILY_TORVIK));
+        EXPECT_FALSE(compile.run());
+        const std::vector<MSG_RECORD> errors = compile.capture().records_with_number(173000);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].text.find(c.pin), std::string::npos) << errors[0].text;
+    }
+
+    // A host operation of each kind made to fail: recording stand-ins of the
+    // preparation and of the I/O manager, the core placer, a post-fit operation and a
+    // post-fit check.
+    for (const char* op : {"FSAC_JTAG_PLACE_OP", "FIOMGR_RESERVE_PIN_OP", "CUT_ATOM_IO::check_legality_for_true_diff",
+                           "core placer", "u2b_generate_bcm_netlist", "FIOMGR_IO_MANAGER::post_fit_legality_check"}) {
+        SCOPED_TRACE(op);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
+        compile.set_setting("host_fail_ops", op);
+        EXPECT_FALSE(compile.run());
+        EXPECT_GT(ftk_test_errors(compile), 0u);
+    }
+}
+
+// Every host operation a fit of the Torvik memory-interface part asks about, made to fail
+// in turn: a fit that fails posts an error. Some eighty whole fits, too slow for every
+// run: --gtest_also_run_disabled_tests runs it.
+TEST(FtkExecute, DISABLED_EveryHostOperationThatFailsAFitPostsAnError) {
+    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name("TRV44M");
+    ASSERT_NE(part, nullptr);
+    std::vector<std::string> ops;
+    {
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design_create_mint(DEV_FAMILY_TORVIK), catalogue_build_device(*part));
+        ASSERT_TRUE(compile.run());
+        ops = fitcc_trace_consulted_ops();
+    }
+    EXPECT_GT(ops.size(), 50u);
+    for (const std::string& op : ops) {
+        SCOPED_TRACE(op);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design_create_mint(DEV_FAMILY_TORVIK), catalogue_build_device(*part));
+        compile.set_setting("host_fail_ops", op.c_str());
+        if (!compile.run()) {
+            EXPECT_GT(ftk_test_errors(compile), 0u);
+        }
+    }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
@@ -28,6 +29,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
+#include "host/mem/mem.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -113,6 +115,8 @@ public:
 
     // While false, the test module's design stage fails.
     bool m_design_ok = true;
+    // While set, the test module's design stage reports an internal error.
+    bool m_design_throws = false;
     // While set, the design stage notes whether the atom-modification utility is lent.
     bool m_note_lent = false;
     bool m_lent_in_design = false;
@@ -122,6 +126,7 @@ private:
         desc.design_stage = [this](FTK_TEST_MODULE&) {
             if (m_note_lent)
                 m_lent_in_design = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_amm_atom_mod_utility() != nullptr;
+            if (m_design_throws) FTK_IE("design stage broken");
             return m_design_ok;
         };
         return desc;
@@ -509,6 +514,45 @@ TEST(FtkPeripheryPlacementOps, EarlyReturnsHandTheUtilityBack) {
     EXPECT_TRUE(util->do_placement());
     EXPECT_EQ(pp.capture().count_with_number(184020), 2u);
     EXPECT_EQ(pp.capture().count_with_number(184021), 1u);
+}
+
+// An internal error in a periphery refresh (the core placer's included) or in a stage of
+// an operation unwinds the operation; the atom-modification utility it borrowed goes back
+// to the host all the same.
+TEST(FtkPeripheryPlacementOps, AnInternalErrorGivesTheLentUtilityBack) {
+    PP_FIXTURE pp;
+    FTK_PERIPHERY_PLACEMENT_UTIL* util = pp.create();
+    const std::string outside =
+        "FPP's AMM_ATOM_MOD_UTIL is only available during FPP operations (constraint propagation & placement)";
+    const auto live_utilities = [] {
+        uint64_t live = 0;
+        for (const MEM_SITE_USAGE& site : MEM_MANAGER::get_default_segment().usage())
+            if (site.name == "AMM_ATOM_MOD_UTILITY") live += site.live_objects;
+        return live;
+    };
+    const struct {
+        const char* what;
+        bool in_refresh;
+        std::function<void()> run;
+    } cases[] = {
+        {"core placer's refresh", true, [] { FMAIN_ENV::get_fpp_lifecycle_util()->load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT_VPR); }},
+        {"promotion kept for the propagation", true, [util] { util->do_auto_promote_io_std(true, false); }},
+        {"propagation", true, [util] { util->do_constraint_propagation(false); }},
+        {"placement", true, [util] { util->do_placement(); }},
+        {"placement's post-processing", false, [util] { util->do_placement(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pp.m_design_throws = c.in_refresh;
+        pp.probe()->m_hook = [&c](FPP_ENV::FPP_OP op) {
+            if (!c.in_refresh && op == FPP_ENV::FPP_OP_POST_PROCESS_LEGAL_PLACEMENT) FTK_IE("stage broken");
+            return true;
+        };
+        FTK_EXPECT_INTERNAL_ERROR(c.run(), c.in_refresh ? "design stage broken" : "stage broken");
+        FTK_EXPECT_INTERNAL_ERROR(util->get_amm_atom_mod_utility(), outside);
+        EXPECT_EQ(live_utilities(), 0u);
+        pp.fpp_env()->delete_design();
+    }
 }
 
 struct RR_CASE {

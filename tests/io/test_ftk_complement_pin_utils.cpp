@@ -215,11 +215,17 @@ TEST(FtkComplementPins, WalkStopsAtTheFirstPadThatFails) {
     EXPECT_EQ(f.atom("blocked(n)"), nullptr);
     EXPECT_EQ(f.atom("late(n)"), nullptr);
     EXPECT_EQ(pair_partner(f, "late"), nullptr);
-    // What was collected before the failure is posted.
+    // The host says why the pin cannot be completed; what was collected before the
+    // failure is posted too.
     const std::vector<MSG_RECORD> records = f.compile.capture().records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].number, 184025u);
-    EXPECT_EQ(records[0].sub_messages.size(), 1u);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].number, 173000u);
+    EXPECT_EQ(records[0].type, MSG_POST_TYPE_ERROR);
+    EXPECT_EQ(records[0].text,
+              "Cannot create the complementary pin of differential pin \"blocked\": its input buffer takes it on the "
+              "negative input or has a negative input already");
+    EXPECT_EQ(records[1].number, 184025u);
+    EXPECT_EQ(records[1].sub_messages.size(), 1u);
 }
 
 // Pseudo-differential outputs hang on the two sides of a splitter.

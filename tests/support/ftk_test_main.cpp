@@ -59,6 +59,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkClocksUtilDest.NoLogicBlockCountWithTheLabRestrictionOverridden",
     "FtkClocksUtilDest.TheOverrideKeyDecidesItsPair",
     "FtkComplementPins.WithoutCopyingThePairIsStillDefined",
+    "FtkExecute.AnInternalErrorInAPeripheryOperationLeavesNothingBehind",
     "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/Dralen",
     "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/DralenIgnoresTheMirtelKey",
     "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/MirtelKeepsTheUsersKeys",

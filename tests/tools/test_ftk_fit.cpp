@@ -3,17 +3,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_json.h"
+#include "host/design/design_mint.h"
 
 namespace {
 
@@ -453,5 +456,146 @@ TEST(FtkFit, FittedDesignIsWrittenAfterTheFit) {
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("missing/after.json: cannot write the file"), std::string::npos) << r.output;
+    std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// A clock and two data inputs into two registers that drive two outputs; no pin has a
+// location, so the periphery placement chooses every pad.
+std::string free_pins_design(const std::string& family) {
+    std::string atoms;
+    const auto add = [&atoms](const std::string& atom) { atoms += (atoms.empty() ? "" : ",\n") + atom; };
+    for (const char* pin : {"clk", "d0", "d1"}) {
+        const std::string name(pin);
+        add(R"({"name": ")" + name + R"(", "type": ")" + family + R"(_io_pad", "outputs": [{"port": 115}]})");
+        add(R"({"name": ")" + name + R"(~input", "type": ")" + family +
+            R"(_io_ibuf", "outputs": [{"port": 113}], "inputs": [{"port": 9, "source": ")" + name +
+            R"(", "output": 115}]})");
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string reg = "r" + std::to_string(i);
+        const std::string out = "q" + std::to_string(i);
+        add(R"({"name": ")" + reg + R"(", "type": ")" + family +
+            R"(_ff", "outputs": [{"port": 9}], "inputs": [{"port": 18, "source": "d)" + std::to_string(i) +
+            R"(~input", "output": 113}, {"port": 6, "source": "clk~input", "output": 113}]})");
+        add(R"({"name": ")" + out + R"(~output", "type": ")" + family +
+            R"(_io_obuf", "outputs": [{"port": 113}], "inputs": [{"port": 8, "source": ")" + reg +
+            R"(", "output": 9}, {"port": 20, "tie": "vcc"}]})");
+        add(R"({"name": ")" + out + R"(", "type": ")" + family + R"(_io_pad", "inputs": [{"port": 116, "source": ")" +
+            out + R"(~output", "output": 113}]})");
+    }
+    return R"({"format": "ftk-design", "version": 1, "name": "free_pins", "family": ")" + family +
+           "\", \"atoms\": [\n" + atoms + "]}\n";
+}
+
+// The names listed under "periphery placement", the second field of each line.
+std::vector<std::string> periphery_placed_names(const std::string& output) {
+    std::vector<std::string> names;
+    const size_t start = output.find("periphery placement: ");
+    if (start == std::string::npos) return names;
+    std::istringstream lines(output.substr(output.find('\n', start) + 1));
+    for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
+        std::istringstream fields(line);
+        std::string type, name;
+        fields >> type >> name;
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+// Pins the library leaves free for the core placer stay where the periphery placement put
+// them: with I/O moves allowed or not, every pad and buffer is listed as placed, none as
+// unplaced.
+TEST(FtkFit, PinsWithoutALocationAreAllPlaced) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_free_pins_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const std::string family : {"torvik", "dralen", "mirtel"}) {
+        const std::string file = (folder / (family + ".json")).string();
+        std::ofstream(file) << free_pins_design(family);
+        for (const char* moves : {"", " --set ftk_unlock_ios_for_vpr=off"}) {
+            SCOPED_TRACE(family + moves);
+            RUN_RESULT r = run_driver("--design " + file + moves);
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_NE(r.output.find("fit: succeeded (0 errors"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("unplaced atoms"), std::string::npos) << r.output;
+            const std::vector<std::string> placed = periphery_placed_names(r.output);
+            for (const char* pin : {"clk", "clk~input", "d0", "d0~input", "d1", "d1~input", "q0", "q0~output", "q1",
+                                    "q1~output"})
+                EXPECT_NE(std::find(placed.begin(), placed.end(), pin), placed.end()) << pin << "\n" << r.output;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A numeric assignment that is no number is bad input: one line naming the file, the
+// atom and the field, and no fit.
+TEST(FtkFit, ANumericAssignmentThatIsNoNumberIsBadInput) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_numeric_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* assignment;
+        const char* error;
+    } cases[] = {
+        {R"({"variable": 817, "from": "dqs", "value": "abc"})",
+         "atom 'dq' (atoms[1]): field 'assignments[0].value': expected a whole number for DQ_GROUP, found \"abc\""},
+        {R"({"variable": 896, "value": "abc"})",
+         "atom 'dq' (atoms[1]): field 'assignments[0].value': expected a whole number for SUB_LOCATION_INDEX, found "
+         "\"abc\""},
+    };
+    std::vector<BAD_INPUT> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string file = (folder / ("numeric" + std::to_string(i) + ".json")).string();
+        std::ofstream(file) << R"({"format": "ftk-design", "version": 1, "name": "numeric", "family": "torvik", "atoms": [)"
+                            << R"({"name": "dqs", "type": "torvik_io_pad", "outputs": [{"port": 115}]},)"
+                            << R"({"name": "dq", "type": "torvik_io_pad", "outputs": [{"port": 115}], "assignments": [)"
+                            << cases[i].assignment << "]}]}\n";
+        runs.push_back({"--design " + file, cases[i].error});
+        RUN_RESULT r = run_driver("--design " + file);
+        EXPECT_EQ(r.output.find("\nfit: "), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.rfind("ftk-fit: " + file + ": atom 'dq'", 0), 0u) << r.output;
+    }
+    expect_bad_input(runs, true);
+    std::filesystem::remove_all(folder);
+}
+
+// The memory-interface part's strobe given a differential standard has no complement,
+// and none can be made: the fit fails and says so, naming the pin.
+TEST(FtkFit, AStrobeWithoutItsComplementFailsWithAnError) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_strobe_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "strobe.json").string();
+    std::string error;
+    const std::unique_ptr<DESIGN> design(design_create_mint(DEV_FAMILY_TORVIK));
+    ASSERT_TRUE(design_write_json_file(*design, file, &error)) << error;
+    std::string text;
+    {
+        std::ifstream in(file);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    // The strobe pad's own standard assignment follows its name.
+    const size_t dqs = text.find("\"name\": \"mem_dqs\",");
+    ASSERT_NE(dqs, std::string::npos) << text;
+    const std::string standard = "\"value\":\"SSTL-15\"";
+    const size_t at = text.find(standard, dqs);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, standard.size(), "\"value\":\"Differential 1.5-V SSTL\"");
+    std::ofstream(file) << text;
+    RUN_RESULT r = run_driver("--device TRV44M --design " + file);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Error (173000): Cannot create the complementary pin of differential pin \"mem_dqs\""),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("failed (0 errors"), std::string::npos) << r.output;
     std::filesystem::remove_all(folder);
 }

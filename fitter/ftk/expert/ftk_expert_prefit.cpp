@@ -307,9 +307,16 @@ bool FTK_EXPERT::fitter_preparation() const {
             flag = false;
         }
     }
-    ftk_prefit_step(flag, !s_early_promotion, nullptr, nullptr,
-                    [&] { return auto_promote_io_std_and_create_complement_pins(true, false); });
-    ftk_prefit_step(flag, !dr_skip_fpp, nullptr, nullptr, [] { return ftk_do_constraint_propagation(true); });
+    {
+        // The promotion hands its utility on to the constraint propagation; whatever ends
+        // the two, an internal error between them included, it goes back.
+        FTK_ATOM_MOD_UTIL_SCOPE lent(FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()
+                                         ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()
+                                         : nullptr);
+        ftk_prefit_step(flag, !s_early_promotion, nullptr, nullptr,
+                        [&] { return auto_promote_io_std_and_create_complement_pins(true, false); });
+        ftk_prefit_step(flag, !dr_skip_fpp, nullptr, nullptr, [] { return ftk_do_constraint_propagation(true); });
+    }
 
     // Always, so that an existing utility gives its atom-modification utility back.
     if (FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) {

@@ -217,6 +217,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT context
     m_fpp->set_context(context);
     // The design stages may edit the netlist (the memory interface clones atoms) in this
     // refresh as in any other.
+    FTK_ATOM_MOD_UTIL_SCOPE lent(this);
     setup_atom_mod_util();
     if (!refresh_fpp_env()) {
         destroy_atom_mod_util();

@@ -49,6 +49,7 @@ public:
     AMM_ATOM_MOD_UTILITY* get_amm_atom_mod_utility() const;
     // Also flushes the modification record when no utility is held.
     void destroy_atom_mod_util();
+    bool holds_atom_mod_util() const { return m_amm_atom_mod_util != nullptr; }
 
     bool setup_non_module_data_structures();
     bool refresh_fpp_env();
@@ -115,3 +116,21 @@ template <>
 void write_fpp_to_vdebug<FPP_LOCATION*>(FPP_LOCATION* object);
 template <>
 void write_fpp_to_vdebug<FPP_CELL*>(FPP_CELL* object);
+
+// Gives a lent atom-modification utility back to the host when the scope ends, also when
+// an internal error unwinds the operation that borrowed it. keep() leaves a utility that
+// the operation hands on to the next one.
+class FTK_ATOM_MOD_UTIL_SCOPE {
+public:
+    explicit FTK_ATOM_MOD_UTIL_SCOPE(FTK_PERIPHERY_PLACEMENT_UTIL* util) : m_util(util) {}
+    ~FTK_ATOM_MOD_UTIL_SCOPE() {
+        if (m_util != nullptr && m_util->holds_atom_mod_util()) m_util->destroy_atom_mod_util();
+    }
+    FTK_ATOM_MOD_UTIL_SCOPE(const FTK_ATOM_MOD_UTIL_SCOPE&) = delete;
+    FTK_ATOM_MOD_UTIL_SCOPE& operator=(const FTK_ATOM_MOD_UTIL_SCOPE&) = delete;
+
+    void keep() { m_util = nullptr; }
+
+private:
+    FTK_PERIPHERY_PLACEMENT_UTIL* m_util;
+};

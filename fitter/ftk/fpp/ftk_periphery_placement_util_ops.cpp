@@ -49,6 +49,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL::auto_promote_io_std()");
 
     if (s_disable_module_oct_create_design) ftk_module_oct_set_skip_create_design(m_fpp, true);
+    FTK_ATOM_MOD_UTIL_SCOPE lent(this);
     if (setup) {
         setup_atom_mod_util();
         refresh_fpp_env();
@@ -73,7 +74,10 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     if (ok && refused_changes) ok = false;
 
     if (s_disable_module_oct_create_design) ftk_module_oct_set_skip_create_design(m_fpp, false);
-    if (cleanup) destroy_atom_mod_util();
+    if (cleanup)
+        destroy_atom_mod_util();
+    else
+        lent.keep();
 
     dump_atom_netlist("fpp_dump_netlist_after_auto_promote_io_std", "netlist_after_auto_promote_io_std",
                       times_called);
@@ -101,6 +105,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_constraint_propagation(bool lock_all) {
                      "netlist_before_fpp_constraint_propagation.atm", times_called);
     ftk_msg_debug("FTK_PERIPHERY_PLACEMENT_UTIL::do_constraint_propagation()");
 
+    FTK_ATOM_MOD_UTIL_SCOPE lent(this);
     if (m_amm_atom_mod_util == nullptr) setup_atom_mod_util();
 
     bool ok = refresh_fpp_env();
@@ -163,6 +168,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_placement() {
     dump_atm_netlist("fpp_dump_atm_netlist_before_placement", "netlist_before_fpp_placement.atm", n);
 
     GEN_PROFILE_BINS::open("FTK", s_title, FTK_PP_PROFILE_LEVEL);
+    FTK_ATOM_MOD_UTIL_SCOPE lent(this);
     setup_atom_mod_util();
 
     if (!refresh_fpp_env() || !setup_non_module_data_structures() || m_fpp->get_design() == nullptr) {

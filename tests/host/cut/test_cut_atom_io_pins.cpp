@@ -86,6 +86,13 @@ TEST(CutAtomIoPins, CopyingOrVerifyingSettings) {
     f.freeze("out");
     EXPECT_FALSE(io->copy_or_verify_io_assignments(f.atom("in"), f.atom("out"), false));
     EXPECT_EQ(f.io_std("out"), DEV_IO_STANDARD_DIFF_SSTL_15);
+    // Each refusal says which pins.
+    const std::vector<MSG_RECORD> differ = f.compile.capture().records_with_number(171003);
+    ASSERT_EQ(differ.size(), 1u);
+    EXPECT_EQ(differ[0].text, "The I/O settings of pin plain differ from those of its differential partner in");
+    const std::vector<MSG_RECORD> refused = f.compile.capture().records_with_number(171004);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, "The I/O settings of pin in cannot be copied to its differential partner out");
 }
 
 TEST(CutAtomIoPins, ComplementsAndPairs) {
@@ -108,6 +115,12 @@ TEST(CutAtomIoPins, ComplementsAndPairs) {
     EXPECT_EQ(cut_io->create_lvds_complement_atom(segment, f.atom("out"), false, new_atoms), nullptr);
     EXPECT_EQ(cut_io->create_lvds_complement_atom(segment, f.atom("reg"), true, new_atoms), nullptr);
     EXPECT_TRUE(new_atoms.empty());
+    // The two pins' refusals say why; an atom that is no pin is no pin to complete.
+    const std::vector<MSG_RECORD> refusals = f.compile.capture().records_with_number(173000);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_NE(refusals[0].text.find("\"both\""), std::string::npos) << refusals[0].text;
+    EXPECT_NE(refusals[1].text.find("\"out\": a pseudo-differential output needs a splitter"), std::string::npos)
+        << refusals[1].text;
 
     CDB_ATOM_NODE* in_n = cut_io->create_lvds_complement_atom(segment, f.atom("in"), true, new_atoms);
     ASSERT_NE(in_n, nullptr);

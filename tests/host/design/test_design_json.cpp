@@ -265,6 +265,22 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
         {"two-ended assignment from nothing",
          design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 817, "from": "", "value": "9"}]})"),
          "bad.json: atom 'p' (atoms[0]): field 'assignments[0].from': must not be empty"},
+        {"DQ_GROUP that is not a number",
+         design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "assignments": [{"variable": 817, "from": "p", "value": "abc"}]})"),
+         "bad.json: atom 'q' (atoms[1]): field 'assignments[0].value': expected a whole number for DQ_GROUP, found "
+         "\"abc\""},
+        {"sub-location index with trailing text",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 896, "value": "2x"}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'assignments[0].value': expected a whole number for "
+         "SUB_LOCATION_INDEX, found \"2x\""},
+        {"global signal by name",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 633, "value": "Global Clock"}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'assignments[0].value': expected a whole number for GLOBAL_SIGNAL, "
+         "found \"Global Clock\""},
+        {"clock limit in a section beyond 32 bits",
+         R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 863, "value": "4294967296"}]}]})",
+         "bad.json: field 'sections[0].assignments[0].value': expected a whole number for MAX_GLOBAL_CLOCKS, found "
+         "\"4294967296\""},
         {"section assignments have one end",
          R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 542, "from": "p", "value": "2.5V"}]}]})",
          "bad.json: field 'sections[0].assignments[0].from': unknown field"},

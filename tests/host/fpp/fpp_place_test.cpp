@@ -187,6 +187,8 @@ TEST_F(FppPlaceErrorTest, ModulesAreAskedInTurnAndThePlacerSpeaksWhenNoneDoes) {
         second->explain = c.second_explains;
         EXPECT_FALSE(fpp_propagate_constraints(design, &device, true));
         EXPECT_EQ(capture.texts(), std::vector<std::string>{c.posted});
+        const bool placer_speaks = std::string(c.posted).rfind("Cannot place", 0) == 0;
+        EXPECT_EQ(capture.records()[0].number, placer_speaks ? 172000u : 990001u);
         EXPECT_EQ(second->asked.size(), c.second_asked);
     }
 }
@@ -332,6 +334,35 @@ TEST_F(FppPlaceSearchTest, CanLikelyPlaceFiltersAndAddsCostAndItsMessageExplains
     };
     ASSERT_TRUE(fpp_std_place(design, &device, true));
     EXPECT_EQ(placement(), "a@L2 b@L1");
+}
+
+// A refusal without a message, through either callback, is told in the placer's own
+// numbered error naming the module; its other failures carry a number of their own too.
+TEST_F(FppPlaceSearchTest, ASilentRefusalIsToldAsTheModulesRefusal) {
+    module->sort = nullptr;
+    module->explain = false;
+    const char* const refused = "Cannot place b: module TEST_MODULE refused every location offered to it";
+    struct CASE {
+        bool by_move;
+        bool propagate;
+    } cases[] = {{false, true}, {true, false}};
+    for (const CASE& c : cases) {
+        MSG_LOG::get().clear();
+        module->likely = nullptr;
+        module->allow_move = nullptr;
+        if (c.by_move)
+            module->allow_move = [this](FPP_CELL* moved, FPP_LOCATION*, FPP_LOCATION* to) { return moved != b || !to; };
+        else
+            module->likely = [this](FPP_CELL* asked, FPP_LOCATION*, int*, MSG_POST**) { return asked != b; };
+        const bool ok = c.propagate ? fpp_propagate_constraints(design, &device, true)
+                                    : fpp_std_place(design, &device, true);
+        EXPECT_FALSE(ok) << c.by_move;
+        ASSERT_EQ(capture.records().size(), 1u) << c.by_move;
+        EXPECT_EQ(capture.records()[0].text, refused);
+        EXPECT_EQ(capture.records()[0].number, 172001u);
+    }
+    for (unsigned number : {172000u, 172001u})
+        EXPECT_EQ(MSG_INDEX::get_default_index().kind_of(number), MSG_POST_TYPE_ERROR) << number;
 }
 
 TEST_F(FppPlacerTest, CellsThatDisagreeOnAPortSignalDoNotShareALocation) {

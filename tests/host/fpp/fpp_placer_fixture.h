@@ -43,6 +43,10 @@ public:
     // "port_signal cell code".
     std::vector<std::string> asked;
 
+    const std::string& name() const override {
+        static const std::string s_name("TEST_MODULE");
+        return s_name;
+    }
     bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override {
         return likely ? likely(cell, location, cost, message) : true;
     }
