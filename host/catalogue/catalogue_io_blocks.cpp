@@ -84,6 +84,10 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
                                    "masterin", std::nullopt, true});
     t.clock_divider = b.add_phys_impl(DEV_ELEMENT_IO_CLOCK_DIVIDER, DEV_PHYS_IMPL_DEFAULT, clock_divider_ports);
     t.reserved = b.add_phys_impl(DEV_ELEMENT_HALF_RATE_INPUT, DEV_PHYS_IMPL_IO_RESERVED, {});
+    t.pseudo_diff_out = b.add_phys_impl(DEV_ELEMENT_PSEUDO_DIFF_OUT, DEV_PHYS_IMPL_DEFAULT,
+                                        {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
+                                         {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"},
+                                         {OUT, DB_OPORT_BUFFER_OUT_BAR, NOT_ROUTED, 0, 1, true, "obar"}});
     // Every location type under an I/O cluster has a block type with ports, the
     // multi-purpose ones included, though no block is of their type.
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());

@@ -250,8 +250,9 @@ TEST(FtkModuleClocksDesignStage, TheCorePlacersContextDropsBufferLinksIntoIoClus
         // An I/O cluster the I/O module made, clocked by a driver group and fed on its data.
         FPP_CELL* io = t.m->create_cell(t.m->IO_CLUSTER, std::string("io"));
         FPP_CELL* driver = t.m->create_cell(t.m->INTERNAL_GLOBAL_SOURCE, std::string("driver"));
-        // The device stage makes the output enable's symbol with the I/O clock inputs.
-        const FPP_SYMBOL oe = FPP_SYMBOL::create("IO_OUTPUT_BUFFER.OE", 0);
+        // The output enable as the module's own port translation names it.
+        const FPP_SYMBOL oe = t.m->iport_enum_to_symbol(t.m->IO_OUTPUT_BUFFER, DB_IPORT_OE, 0).second;
+        EXPECT_EQ(oe.name(), "IO_OUTPUT_BUFFER.IPORT_OE");
         for (FPP_SYMBOL port : {t.m->IPORT_IOCLK, oe, t.m->IPORT_IOCLK}) {
             FPP_LINK::create(driver, t.m->CLKENA_OPORT_OUTCLK, io, port, {});
         }

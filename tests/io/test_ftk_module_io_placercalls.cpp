@@ -175,6 +175,13 @@ TEST(FtkModuleIoPlacerCalls, MovesReachTheIoManager) {
     EXPECT_EQ(m.pad_of("b"), 13);
     EXPECT_EQ(m.counts(), (std::vector<int>{7, 3, 5}));
     EXPECT_TRUE(m.f.capture().records().empty());
+
+    // A move that leaves no message says so: the placer never reads what it had there.
+    MSG_E* stale = new MSG_E();
+    message = stale;
+    EXPECT_TRUE(io->move(a, m.pad(11), m.pad(14), &message));
+    EXPECT_EQ(message, nullptr);
+    delete stale;
 }
 
 TEST(FtkModuleIoPlacerCalls, MovesThatCannotBe) {
@@ -230,10 +237,16 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
     new_cell(f, "LVDS_CHANNEL", "channel")->add_child(child);
     FPP_CELL* driver = plain("driver");
     FPP_LINK::create(driver, sym("OPORT_BUFFEROUT"), new_cell(f, "CLKMUX_GROUP", "gclk"), sym("INCLK"), {});
+    // The output buffer's ports as the clock module interned them for its links.
+    FTK_MODULE_CLOCKS* clocks = FTK_TEST_IO_MODULE_PEER::clocks_module(io);
+    ASSERT_NE(clocks, nullptr);
+    const FPP_SYMBOL obuf_in = clocks->iport_enum_to_symbol(clocks->IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN, 0).second;
+    const FPP_SYMBOL obuf_oe = clocks->iport_enum_to_symbol(clocks->IO_OUTPUT_BUFFER, DB_IPORT_OE, 0).second;
+    EXPECT_EQ(obuf_in.name(), "IO_OUTPUT_BUFFER.IPORT_BUFFER_IN");
     FPP_CELL* clock_out = plain("clock_out");
-    FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk2"), sym("OUTCLK"), clock_out, sym("IO_OUTPUT_BUFFER.IN"), {});
+    FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk2"), sym("OUTCLK"), clock_out, obuf_in, {});
     FPP_CELL* other_in = plain("other_in");
-    FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk3"), sym("OUTCLK"), other_in, sym("IO_OUTPUT_BUFFER.OE"), {});
+    FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk3"), sym("OUTCLK"), other_in, obuf_oe, {});
     FPP_CELL* configured = plain("configured");
     new_cell(f, "IO_CONFIG", "configured~cfg", configured);
     FPP_CELL* calibrated = plain("calibrated");
