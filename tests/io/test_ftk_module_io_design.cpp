@@ -234,6 +234,17 @@ TEST(FtkModuleIoDesign, ADutyCycleAdjustmentReachingNoOutputBufferIsAnInternalEr
     FTK_EXPECT_INTERNAL_ERROR(s.f.refresh(), "Couldn't relate duty_cycle_adjustment to any IO Pad");
 }
 
+// A standard the fitter set out of the host's range indexes no per-standard table.
+TEST(FtkModuleIoDesign, AStandardOutOfRangeIsAnInternalError) {
+    for (int standard : {200, -1}) {
+        SCOPED_TRACE(standard);
+        DESIGN_BUILDER b("range", DEV_FAMILY_TORVIK);
+        b.set_enum(ftk_test_add_input_pin(b, "p"), CGA_ENUM_IO_STANDARD, standard);
+        DESIGN_FIXTURE t(b.take());
+        FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), "io_std >= 0 && io_std < DEV_IO_STANDARD_MAX");
+    }
+}
+
 namespace {
 
 // One input pin with I/O bank sections of (type, bank, VCCIO text or null for none).

@@ -10,9 +10,9 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "host/cut/cut_atom_io.h"
-#include "host/cut/cut_lcell_util.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/cut/cut_ffpll_loc_info.h"
+#include "host/cut/cut_lcell_util.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
@@ -401,6 +401,7 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_lcell_comb_rule(const FTK_CLOCKS_DEST_CONTEXT
     if (ctx.lab_limit > 0 && ftk_clocks_count_global_sources(ctx) > static_cast<size_t>(ctx.lab_limit)) {
         return FTK_CLOCKS_DEST_ILLEGAL;
     }
+    // Flag bits 0 and 2 name a port that no global signal may drive.
     CUT_LCELL_LATCH_INFO latch;
     if (CUT_LCELL_UTIL::get_latch_info(ctx.atom, &latch) && (latch.flags & 0x5u) != 0 && latch.port != port(6069) &&
         ctx.iterm->is_used_as(latch.port)) {
