@@ -401,8 +401,12 @@ bool CUT_ATOM_IO::is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND 
         return pad->test_bit(CDB_ATOM_BITS_PROGRAMMING_PIN);
     case CUT_ATOM_IO_PAD_KIND_JTAG:
         return pad->test_bit(CDB_ATOM_BITS_JTAG_PIN);
-    case CUT_ATOM_IO_PAD_KIND_DEDICATED:
-        return false;
+    case CUT_ATOM_IO_PAD_KIND_DEDICATED: {
+        // A pad of no general purpose (a transceiver's) makes any pin on it dedicated.
+        const DEV_PAD* dev_pad = placed_dev_pad(pad);
+        return dev_pad != nullptr && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_PROGRAMMING_PAD) &&
+               !pad_bool(dev_pad, DEV_PAD_BOOL_IS_JTAG_PAD) && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_GPIO);
+    }
     }
     return false;
 }

@@ -57,7 +57,8 @@ public:
     // complementary input or output); null for another atom or when there is none.
     static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool positive = true);
     // Whether the pin is of that kind: a JTAG or programming pin by its atom's role,
-    // whatever pad it sits on. No atom of the netlist is of the further dedicated kind.
+    // whatever pad it sits on; a dedicated one by its device pad (where it is placed,
+    // else where the user put it), which is no general-purpose, programming or JTAG pad.
     static bool is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND kind);
     // The device pad of a pin: where it is placed, else where the user put it; null
     // for a pin on neither.

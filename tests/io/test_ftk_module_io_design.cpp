@@ -152,7 +152,7 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
         EXPECT_EQ(requirements(t.f.cell(negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
     EXPECT_EQ(requirements(t.f.cell("qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
     EXPECT_EQ(t.f.cell("dn~CLUSTER"), nullptr);
-    EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 10 pads; clustered 7 and skipped 3"));
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 11 pads; clustered 8 and skipped 3"));
 }
 
 DESIGN* stray_buffer_design() {

@@ -237,12 +237,19 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
     new_cell(f, "LVDS_CHANNEL", "channel")->add_child(child);
     FPP_CELL* driver = plain("driver");
     FPP_LINK::create(driver, sym("OPORT_BUFFEROUT"), new_cell(f, "CLKMUX_GROUP", "gclk"), sym("INCLK"), {});
-    // The output buffer's ports as the clock module interned them for its links.
-    FTK_MODULE_CLOCKS* clocks = FTK_TEST_IO_MODULE_PEER::clocks_module(io);
-    ASSERT_NE(clocks, nullptr);
+    // The output buffer's ports as a clock module on the part interns them for its links.
+    std::unique_ptr<FTK_MODULE_CLOCKS> clocks(ftk_create_clocks_module());
+    clocks->set_device(f.device());
+    clocks->load_preinitialized_locations();
+    // This fixture's clock network reaches no output buffer, so the module names its
+    // ports from the part's block ports only when asked.
+    if (clocks->IPORT_SYMBOLS.count(clocks->IO_OUTPUT_BUFFER) == 0)
+        clocks->initialize_iport_symbols(FTK_MODULE_CLOCKS::FTK_SYMBOL_SET{clocks->IO_OUTPUT_BUFFER});
+    FTK_TEST_IO_MODULE_PEER::set_clocks_module(io, clocks.get());
     const FPP_SYMBOL obuf_in = clocks->iport_enum_to_symbol(clocks->IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN, 0).second;
     const FPP_SYMBOL obuf_oe = clocks->iport_enum_to_symbol(clocks->IO_OUTPUT_BUFFER, DB_IPORT_OE, 0).second;
     EXPECT_EQ(obuf_in.name(), "IO_OUTPUT_BUFFER.IPORT_BUFFER_IN");
+    EXPECT_EQ(obuf_oe.name(), "IO_OUTPUT_BUFFER.IPORT_OE");
     FPP_CELL* clock_out = plain("clock_out");
     FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk2"), sym("OUTCLK"), clock_out, obuf_in, {});
     FPP_CELL* other_in = plain("other_in");
@@ -267,6 +274,7 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
 
     FTK_TEST_IO_MODULE_PEER::set_vpr_io_moves_enabled(io, false);
     EXPECT_TRUE(io->lock_placed_cells(free_io));
+    FTK_TEST_IO_MODULE_PEER::set_clocks_module(io, nullptr);
 }
 
 // The periphery placer chooses the pads of pins without locations; the I/O manager

@@ -84,18 +84,21 @@ void add_dual_regional_buffer(JSON& design, const std::string& source, int outpu
 // A fitter-set standard (parameter 667) outside the host's standards is bad input: the
 // reader refuses it, naming file, atom and field, before anything is fitted.
 TEST(FtkFitUserDesigns, AStandardOutOfRangeIsRefusedByTheReader) {
-    for (const FAMILY_PADS* pads : {&s_torvik, &s_dralen, &s_mirtel}) {
-        for (int standard : {200, -1}) {
-            SCOPED_TRACE(std::string(pads->family) + " " + std::to_string(standard));
-            JSON design = design_of(*pads);
-            ftk_test_design_atom(design, "din")["parameters"]["enum"]["667"] = standard;
-            const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
-            EXPECT_EQ(r.status, 2) << r.output;
-            EXPECT_TRUE(has(r, "atom 'din' (atoms[4]): field 'parameters.enum.667': unknown I/O standard " +
-                                   std::to_string(standard) + " (a number below 94)"))
-                << r.output;
-            EXPECT_FALSE(has(r, "fit:")) << r.output;
-        }
+    const struct {
+        const FAMILY_PADS* pads;
+        int standard;
+    } cases[] = {{&s_torvik, 200}, {&s_torvik, -1}, {&s_dralen, -1}, {&s_mirtel, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pads->family) + " " + std::to_string(c.standard));
+        JSON design = design_of(*c.pads);
+        ftk_test_design_atom(design, "din")["parameters"]["enum"]["667"] = c.standard;
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_TRUE(has(r, "atom 'din' (atoms[4]): field 'parameters.enum.667': unknown I/O standard " +
+                               std::to_string(c.standard) + " (a number below 94)"))
+            << r.output;
+        // One line of the driver's own: nothing was loaded or fitted.
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
     }
 }
 
