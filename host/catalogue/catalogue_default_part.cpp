@@ -100,6 +100,7 @@ private:
     void build_regional_clock_pair();
     void build_hmcphy();
     void build_refclk_dividers();
+    void build_pseudo_diff_outputs();
     void build_phy_clkbufs();
 
     DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM element, int x, int y) const {
@@ -147,6 +148,8 @@ private:
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
     DEV_VECTOR<DEV_GLOBAL_ID> m_tile_ios;
     DEV_VECTOR<DEV_GLOBAL_ID> m_rzq_pads;
+    // The composite I/O blocks of the positive pads of pseudo-differential pairs.
+    DEV_VECTOR<DEV_GLOBAL_ID> m_pseudo_diff_ios;
     DEV_VECTOR<CATALOGUE_DQS_GROUP> m_dqs_groups;
 };
 
@@ -207,6 +210,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     catalogue_complete_ldc_groups(m_builder, m_family.family);
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     catalogue_add_io_clock_divider_chains(m_builder);
+    build_pseudo_diff_outputs();
     return m_builder.finish();
 }
 
@@ -358,6 +362,10 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_bool(DEV_PAD_BOOL_IS_BONDED, role != PAD_ROLE_UNBONDED);
     // A pair is bonded as a whole, so the unbonded pad pairs with none.
     const bool unpaired = dedicated || role == PAD_ROLE_UNBONDED;
+    if (role == PAD_ROLE_PSEUDO_DIFFERENTIAL && positive) {
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = m_builder.die()->get_place_info()->get_hierarchy_info();
+        m_pseudo_diff_ios.push_back(hierarchy->find_parent(pad_block, DEV_ELEMENT_IO));
+    }
     if (unpaired || role == PAD_ROLE_PSEUDO_DIFFERENTIAL) {
         // No true differential buffers; a pseudo-differential pair keeps its
         // differential standard, and so its pseudo-differential output.
@@ -368,6 +376,15 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
         return;
     }
     pad->add_io_standard_desc(m_lvds);
+}
+
+// Added after every other block, so that no block's GID moves.
+void DEFAULT_PART_LAYOUT::build_pseudo_diff_outputs() {
+    const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
+    for (DEV_GLOBAL_ID io : m_pseudo_diff_ios) {
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(io);
+        m_builder.add_block(m_io_types.pseudo_diff_out, block->get_x(), block->get_y(), block->get_z(), io);
+    }
 }
 
 void DEFAULT_PART_LAYOUT::build_core() {

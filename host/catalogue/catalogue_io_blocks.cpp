@@ -1,5 +1,7 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 
+#include <initializer_list>
+
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -34,10 +36,13 @@ constexpr DEV_PHYS_IMPL_ENUM s_delay_chain_impls[] = {
     DEV_PHYS_IMPL_DELAY_CHAIN_TRF,
 };
 
-void also_serves_as(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element, DEV_ELEMENT_ENUM other) {
+void also_serves_as(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element,
+                    std::initializer_list<DEV_ELEMENT_ENUM> others) {
     DEV_NUMBERED_DATA& data = builder.element(element)->edit_data();
     data.set_bool(DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS, true);
-    data.set_2d_int(DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS, DEV_INT_2D_VECTOR{{other, DEV_PHYS_IMPL_DEFAULT}});
+    DEV_INT_2D_VECTOR rows;
+    for (DEV_ELEMENT_ENUM other : others) rows.push_back({other, DEV_PHYS_IMPL_DEFAULT});
+    data.set_2d_int(DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS, rows);
 }
 
 }  // namespace
@@ -84,13 +89,18 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
                                    "masterin", std::nullopt, true});
     t.clock_divider = b.add_phys_impl(DEV_ELEMENT_IO_CLOCK_DIVIDER, DEV_PHYS_IMPL_DEFAULT, clock_divider_ports);
     t.reserved = b.add_phys_impl(DEV_ELEMENT_HALF_RATE_INPUT, DEV_PHYS_IMPL_IO_RESERVED, {});
+    t.pseudo_diff_out = b.add_phys_impl(DEV_ELEMENT_PSEUDO_DIFF_OUT, DEV_PHYS_IMPL_DEFAULT,
+                                        {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
+                                         {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"},
+                                         {OUT, DB_OPORT_BUFFER_OUT_BAR, NOT_ROUTED, 0, 1, true, "obar"}});
     // Every location type under an I/O cluster has a block type with ports, the
     // multi-purpose ones included, though no block is of their type.
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
-    also_serves_as(b, DEV_ELEMENT_DDIO_IN, DEV_ELEMENT_MP_DDIO_IN);
-    also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, DEV_ELEMENT_DDIO_OE);
+    // The input register also takes a register packed into the input path.
+    also_serves_as(b, DEV_ELEMENT_DDIO_IN, {DEV_ELEMENT_MP_DDIO_IN, DEV_ELEMENT_FF});
+    also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, {DEV_ELEMENT_DDIO_OE});
     // The composite and its paths are not leaves: walks to an I/O go down to its blocks.
     b.set_hierarchy_level(DEV_ELEMENT_IO, 2);
     b.set_hierarchy_level(DEV_ELEMENT_IO_INPUT_PATH, 1);

@@ -25,6 +25,8 @@ struct CATALOGUE_IO_BLOCK_TYPES {
     const DYGR_PHYS_IMPL_INFO* ddio_oe = nullptr;
     const DYGR_PHYS_IMPL_INFO* duty_cycle_adjustment = nullptr;
     const DYGR_PHYS_IMPL_INFO* clock_divider = nullptr;
+    // The splitter of a pseudo-differential output, on the positive pad of such a pair.
+    const DYGR_PHYS_IMPL_INFO* pseudo_diff_out = nullptr;
     // A block the periphery model leaves out, whatever its element.
     const DYGR_PHYS_IMPL_INFO* reserved = nullptr;
 };

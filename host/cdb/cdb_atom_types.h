@@ -248,6 +248,8 @@ enum CDB_ATOM_BITS : int {
     CDB_ATOM_BITS_SHARED_ARITH = 43,  // a logic cell in shared-arithmetic mode
     CDB_ATOM_BITS_EXTENDED_LUT = 44,  // a logic cell in extended_lut mode
     CDB_ATOM_BITS_FIXED_LUTMASK = 46, // a logic cell whose LUT mask the fitter must not rewrite
+    CDB_ATOM_BITS_JTAG_PIN = 47,      // a pin of the device's JTAG port
+    CDB_ATOM_BITS_PROGRAMMING_PIN = 48,  // a pin of the device's configuration interface
     CDB_ATOM_BITS_PR_WIRE_CELL = 54,  // a wire logic cell that partial reconfiguration put on a boundary
     CDB_ATOM_BITS_MAX = 64,
 };

@@ -9,6 +9,8 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/fiomgr/fiomgr_io_manager.h"
+#include "host/fiomgr/fiomgr_msgs.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
@@ -61,6 +63,11 @@ const DEV_PAD* placed_dev_pad(const CDB_ATOM_NODE* pad) {
 
 bool pad_bool(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
     return pad != nullptr && pad->is_valid_bool_enum(key) && pad->get_bool_data(key);
+}
+
+std::string dev_pad_name(const DEV_PAD* pad) {
+    return pad->is_valid_string_enum(DEV_PAD_STRING_NAME) ? pad->get_string_data(DEV_PAD_STRING_NAME)
+                                                          : std::to_string(pad->get_id());
 }
 
 bool is_hssi_pad(const DEV_PAD* pad) {
@@ -397,29 +404,82 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_buffer(const CDB_ATOM_NODE* buffer, boo
 }
 
 bool CUT_ATOM_IO::is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND kind) {
-    const DEV_PAD* dev_pad = placed_dev_pad(pad);
-    if (dev_pad == nullptr) return false;
-    const bool programming = pad_bool(dev_pad, DEV_PAD_BOOL_IS_PROGRAMMING_PAD);
-    const bool jtag = pad_bool(dev_pad, DEV_PAD_BOOL_IS_JTAG_PAD);
+    if (pad == nullptr || !pad->is_io_pad()) return false;
     switch (kind) {
     case CUT_ATOM_IO_PAD_KIND_PROGRAMMING:
-        return programming;
+        return pad->test_bit(CDB_ATOM_BITS_PROGRAMMING_PIN);
     case CUT_ATOM_IO_PAD_KIND_JTAG:
-        return jtag;
-    case CUT_ATOM_IO_PAD_KIND_DEDICATED:
-        return !programming && !jtag && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_GPIO);
+        return pad->test_bit(CDB_ATOM_BITS_JTAG_PIN);
+    case CUT_ATOM_IO_PAD_KIND_DEDICATED: {
+        // A pad of no general purpose (a transceiver's) makes any pin on it dedicated.
+        const DEV_PAD* dev_pad = placed_dev_pad(pad);
+        return dev_pad != nullptr && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_PROGRAMMING_PAD) &&
+               !pad_bool(dev_pad, DEV_PAD_BOOL_IS_JTAG_PAD) && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_GPIO);
+    }
     }
     return false;
 }
 
+const DEV_PAD* CUT_ATOM_IO::get_dev_pad_of_pin(const CDB_ATOM_NODE* pad) { return placed_dev_pad(pad); }
+
 bool CUT_ATOM_IO::check_legality_for_true_diff(const CDB_ATOM_NODE* buffer, bool post_messages) const {
-    return fsac_record("CUT_ATOM_IO::check_legality_for_true_diff",
-                       fsac_trace_args(buffer ? buffer->get_string_hpath() : "", post_messages));
+    if (!fsac_record("CUT_ATOM_IO::check_legality_for_true_diff",
+                     fsac_trace_args(buffer ? buffer->get_string_hpath() : "", post_messages)))
+        return false;
+    if (buffer == nullptr || (!buffer->is_io_ibuf() && !buffer->is_io_obuf())) return true;
+    const CDB_ATOM_NODE* pin = get_pad_from_buffer(buffer);
+    const FIOMGR_IO_MANAGER* manager = FIOMGR_IO_MANAGER::get_manager();
+    if (pin == nullptr || manager == nullptr || !manager->is_true_differential_io_std(pin)) return true;
+    const DEV_PAD* dev_pad = placed_dev_pad(pin);
+    const bool input = buffer->is_io_ibuf();
+    if (dev_pad == nullptr ||
+        pad_bool(dev_pad, input ? DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER : DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER))
+        return true;
+    if (post_messages) {
+        MSG_E* message = fiomgr_msg_no_true_diff_buffer(pin->get_string_hpath(), dev_pad_name(dev_pad).c_str(),
+                                                        input ? "input" : "output");
+        message->add_atom_location(pin->get_id(), pin->get_string_hpath());
+        message->post();
+    }
+    return false;
 }
 
-bool CUT_ATOM_IO::check_legality_for_pseudo_diff_out(const CDB_ATOM_NODE* buffer, bool post_messages) const {
-    return fsac_record("CUT_ATOM_IO::check_legality_for_pseudo_diff_out",
-                       fsac_trace_args(buffer ? buffer->get_string_hpath() : "", post_messages));
+bool CUT_ATOM_IO::check_legality_for_pseudo_diff_out(const CDB_ATOM_NODE* splitter, bool post_messages) const {
+    if (!fsac_record("CUT_ATOM_IO::check_legality_for_pseudo_diff_out",
+                     fsac_trace_args(splitter ? splitter->get_string_hpath() : "", post_messages)))
+        return false;
+    if (splitter == nullptr || !splitter->is_pseudo_diff_out()) return true;
+    IS_OBUF_FILTER is_obuf;
+    const CDB_ATOM_NODE* sides[2] = {nullptr, nullptr};
+    const DB_OUTPUT_PORT_TYPE ports[2] = {DB_OPORT_BUFFER_OUT, DB_OPORT_BUFFER_OUT_BAR};
+    for (int i = 0; i < 2; ++i) {
+        const CDB_ATOM_NODE* obuf = first_fanout_atom(splitter, ports[i], is_obuf);
+        sides[i] = obuf ? pad_driven_by(obuf, DB_OPORT_BUFFER_OUT) : nullptr;
+    }
+    const DEV_PAD* positive = sides[0] ? placed_dev_pad(sides[0]) : nullptr;
+    const DEV_PAD* negative = sides[1] ? placed_dev_pad(sides[1]) : nullptr;
+    const CDB_ATOM_NODE* pin = nullptr;
+    const DEV_PAD* wrong = nullptr;
+    if (positive != nullptr && (!pad_bool(positive, DEV_PAD_BOOL_IS_LVDS_POS) ||
+                                !positive->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID))) {
+        pin = sides[0];
+        wrong = positive;
+    } else if (negative != nullptr &&
+               (pad_bool(negative, DEV_PAD_BOOL_IS_LVDS_POS) ||
+                !negative->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID) ||
+                (positive != nullptr &&
+                 positive->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID) != negative->get_id()))) {
+        pin = sides[1];
+        wrong = negative;
+    }
+    if (wrong == nullptr) return true;
+    if (post_messages) {
+        MSG_E* message = fiomgr_msg_not_pseudo_diff_pair(pin->get_string_hpath(), dev_pad_name(wrong).c_str(),
+                                                         splitter->get_string_hpath());
+        message->add_atom_location(pin->get_id(), pin->get_string_hpath());
+        message->post();
+    }
+    return false;
 }
 
 bool CUT_ATOM_IO::is_ddio_clock_port_from_dqsbus(const CDB_ATOM_NODE* ddio_in, DB_INPUT_PORT_TYPE port) {

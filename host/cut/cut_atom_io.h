@@ -56,9 +56,13 @@ public:
     // buffer (on its true output), or with `positive` false the negative one (the
     // complementary input or output); null for another atom or when there is none.
     static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool positive = true);
-    // Whether the pad's device pad (where it is placed, else where the user put it)
-    // is of that kind; false for a pad without a device pad.
+    // Whether the pin is of that kind: a JTAG or programming pin by its atom's role,
+    // whatever pad it sits on; a dedicated one by its device pad (where it is placed,
+    // else where the user put it), which is no general-purpose, programming or JTAG pad.
     static bool is_pad_of_kind(const CDB_ATOM_NODE* pad, CUT_ATOM_IO_PAD_KIND kind);
+    // The device pad of a pin: where it is placed, else where the user put it; null
+    // for a pin on neither.
+    static const DEV_PAD* get_dev_pad_of_pin(const CDB_ATOM_NODE* pad);
 
     // The pin's I/O standard: the one the fitter set as its atom parameter, else the
     // user's I/O standard assignment, else the current device's default, else
@@ -115,9 +119,14 @@ public:
     // The partner of a defined pair; null when the pin is in none.
     CDB_ATOM_NODE* get_differential_pair_partner(const CDB_ATOM_NODE* pad, bool* partner_first = nullptr) const;
 
-    // Differential-pin legality; recording stand-ins until the I/O rules are modelled.
+    // Differential-pin legality of an input or output buffer whose pin has a true
+    // differential standard: the pin's device pad must hold a true differential buffer
+    // of that direction. A pin on no pad yet passes. With `post_messages` the refusal
+    // is posted.
     bool check_legality_for_true_diff(const CDB_ATOM_NODE* buffer, bool post_messages) const;
-    bool check_legality_for_pseudo_diff_out(const CDB_ATOM_NODE* buffer, bool post_messages) const;
+    // A pseudo-differential output's two pins must sit on the two pads of one pair, its
+    // true side on the positive pad; a side whose pin is on no pad yet passes.
+    bool check_legality_for_pseudo_diff_out(const CDB_ATOM_NODE* splitter, bool post_messages) const;
 
 private:
     struct PAIR_END {

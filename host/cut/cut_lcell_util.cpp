@@ -71,3 +71,15 @@ CDB_ATOM_ITERM* CUT_LCELL_UTIL::get_inverter_lut_iterm(const CDB_ATOM_NODE* atom
 bool CUT_LCELL_UTIL::oterm_is_comb_vcc(const CDB_ATOM_OTERM* oterm) { return cut_oterm_is_constant(oterm, true); }
 
 bool CUT_LCELL_UTIL::oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm) { return cut_oterm_is_constant(oterm, false); }
+
+bool CUT_LCELL_UTIL::get_latch_info(const CDB_ATOM_NODE* atom, CUT_LCELL_LATCH_INFO* info) {
+    if (atom == nullptr || !atom->is_lcell_comb()) return false;
+    for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+        const CDB_ATOM_OTERM* source = iterm != nullptr ? iterm->get_source() : nullptr;
+        if (source == nullptr || source->get_my_node() != atom) continue;
+        info->flags = CUT_LCELL_LATCH_FEEDBACK;
+        info->port = iterm->get_port_type();
+        return true;
+    }
+    return false;
+}

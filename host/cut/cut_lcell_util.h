@@ -3,12 +3,27 @@
 // question is answered from the cell's LUT mask.
 #pragma once
 
+#include "host/cdb/cdb_port_types.h"
+
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 
+// A logic cell that holds a value: its combinational output feeds one of its own
+// inputs. `flags` bit 0 says the loop is the cell's own; `port` is the input it
+// enters.
+struct CUT_LCELL_LATCH_INFO {
+    unsigned flags = 0;
+    DB_INPUT_PORT_TYPE port = DB_MAX_INPUT_PORT_TYPE;
+};
+
+constexpr unsigned CUT_LCELL_LATCH_FEEDBACK = 1u;
+
 class CUT_LCELL_UTIL {
 public:
+    // False, leaving `info` alone, for an atom that is no logic cell or implements no
+    // latch (read from the netlist).
+    static bool get_latch_info(const CDB_ATOM_NODE* atom, CUT_LCELL_LATCH_INFO* info);
     // A null atom or an atom that is no logic cell is neither.
     static bool atom_is_wire_lut(const CDB_ATOM_NODE* atom);
     static bool atom_is_inverter_lut(const CDB_ATOM_NODE* atom);

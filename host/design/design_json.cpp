@@ -471,6 +471,11 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
                 if (kind.name == std::string_view("int")) {
                     cga->set_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(key), static_cast<int>(number));
                 } else {
+                    // The fitter-set standard indexes the library's per-standard tables.
+                    if (key == CGA_ENUM_IO_STANDARD && (number < 0 || number >= DEV_IO_STANDARD_MAX)) {
+                        return fail(field, stl_sprintf("unknown I/O standard %lld (a number below %d)", number,
+                                                       static_cast<int>(DEV_IO_STANDARD_MAX)));
+                    }
                     cga->set_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), static_cast<int>(number));
                 }
             }

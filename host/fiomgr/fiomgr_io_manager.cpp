@@ -85,8 +85,61 @@ bool FIOMGR_IO_MANAGER::is_all_io_atom_legal(FITCC_MSGR* /*msgr*/) {
     return fsac_record("FIOMGR_IO_MANAGER::is_all_io_atom_legal");
 }
 
-bool FIOMGR_IO_MANAGER::legality_check(FITCC_MSGR* /*msgr*/) {
-    return fsac_record("FIOMGR_IO_MANAGER::legality_check");
+namespace {
+
+bool fiomgr_pad_bool(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
+    return pad->is_valid_bool_enum(key) && pad->get_bool_data(key);
+}
+
+std::string fiomgr_pad_name(const DEV_PAD* pad) {
+    return pad->is_valid_string_enum(DEV_PAD_STRING_NAME) ? pad->get_string_data(DEV_PAD_STRING_NAME)
+                                                          : std::to_string(pad->get_id());
+}
+
+void fiomgr_collect(FITCC_MSGR* msgr, MSG_POST* message, const CDB_ATOM_NODE* atom) {
+    if (msgr != nullptr) {
+        msgr->add_msg(message, atom);
+    } else {
+        delete message;
+    }
+}
+
+}  // namespace
+
+// A pin's role comes from its atom; the pad it sits on must be bonded out and, unless
+// it is a general-purpose one, of the pin's role. A user pin on a dual-purpose
+// programming pad is legal but warned about.
+bool FIOMGR_IO_MANAGER::legality_check(FITCC_MSGR* msgr) {
+    if (!fsac_record("FIOMGR_IO_MANAGER::legality_check")) return false;
+    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    if (netlist == nullptr) return true;
+    bool ok = true;
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        const CDB_ATOM_NODE* atom = *it;
+        if (!atom->is_io_pad()) continue;
+        const DEV_PAD* pad = get_dev_pad(get_io_id_at_atom(atom));
+        if (pad == nullptr) continue;
+        const std::string pad_name = fiomgr_pad_name(pad);
+        const char* pin = atom->get_string_hpath();
+        const bool programming_pin = CUT_ATOM_IO::is_pad_of_kind(atom, CUT_ATOM_IO_PAD_KIND_PROGRAMMING);
+        const bool dual_purpose = fiomgr_pad_bool(pad, DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD);
+        MSG_E* refusal = nullptr;
+        if (!fiomgr_pad_bool(pad, DEV_PAD_BOOL_IS_BONDED)) {
+            refusal = fiomgr_msg_pad_not_bonded(pin, pad_name.c_str());
+        } else if (fiomgr_pad_bool(pad, DEV_PAD_BOOL_IS_JTAG_PAD) &&
+                   !CUT_ATOM_IO::is_pad_of_kind(atom, CUT_ATOM_IO_PAD_KIND_JTAG)) {
+            refusal = fiomgr_msg_pad_of_role(pin, pad_name.c_str(), "JTAG");
+        } else if (fiomgr_pad_bool(pad, DEV_PAD_BOOL_IS_PROGRAMMING_PAD) && !dual_purpose && !programming_pin) {
+            refusal = fiomgr_msg_pad_of_role(pin, pad_name.c_str(), "programming");
+        } else if (dual_purpose && !programming_pin) {
+            fiomgr_collect(msgr, fiomgr_msg_dual_purpose_pad(pin, pad_name.c_str()), atom);
+        }
+        if (refusal == nullptr) continue;
+        ok = false;
+        fiomgr_collect(msgr, refusal, atom);
+    }
+    return ok;
 }
 
 bool FIOMGR_IO_MANAGER::post_fit_legality_check(FITCC_ENV* /*env*/, FITCC_MSGR* /*msgr*/, bool post_fit) {
@@ -115,8 +168,32 @@ void FIOMGR_IO_MANAGER::report_io_rules(bool verbose) {
     fitcc_trace_note("FIOMGR_IO_MANAGER::report_io_rules", fsac_trace_args(verbose));
 }
 
+// A programming pin without a standard of the user's takes the device's default when
+// its pad does not support the one it has.
 bool FIOMGR_IO_MANAGER::fix_io_std_for_programming_pins() {
-    return fsac_record("FIOMGR_IO_MANAGER::fix_io_std_for_programming_pins");
+    if (!fsac_record("FIOMGR_IO_MANAGER::fix_io_std_for_programming_pins")) return false;
+    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_PAD_INFO* pad_info = device ? device->get_pad_info() : nullptr;
+    if (netlist == nullptr || pad_info == nullptr ||
+        !pad_info->is_valid_int_enum(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD))
+        return true;
+    const auto fallback = static_cast<DEV_IO_STANDARD_ENUM>(pad_info->get_int_data(DEV_PAD_INFO_INT_DEFAULT_IO_STANDARD));
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        CDB_ATOM_NODE* atom = *it;
+        if (!CUT_ATOM_IO::is_pad_of_kind(atom, CUT_ATOM_IO_PAD_KIND_PROGRAMMING) || is_io_standard_asgn_specified(atom))
+            continue;
+        const DEV_PAD* pad = get_dev_pad(get_io_id_at_atom(atom));
+        if (pad == nullptr) continue;
+        const DEV_IO_STANDARD_ENUM current = CUT_ATOM_IO::get_atom_io_std_using_cga(atom);
+        const DEV_IO_STANDARD_DESC_VECTOR& supported = pad->get_io_standard_descs();
+        if (std::any_of(supported.begin(), supported.end(),
+                        [current](const DEV_IO_STANDARD_DESC* desc) { return desc->get_io_standard() == current; }))
+            continue;
+        CUT_ATOM_IO::set_atom_io_std_using_cga(atom, fallback);
+    }
+    return true;
 }
 
 int FIOMGR_IO_MANAGER::get_io_id_at_atom(const CDB_ATOM_NODE* atom) const {

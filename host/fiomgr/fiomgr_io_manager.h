@@ -1,7 +1,8 @@
 // The I/O manager of a compile: the user's I/O settings, the I/O-standard rules and
 // the I/O legality checks. One exists between FSAC_IO_MANAGER::create_manager and
-// destroy_manager. Its rule checks are recording stand-ins; the settings it reads
-// are the per-instance assignments of the design's pins.
+// destroy_manager. Its pad check and programming-pin fix work from the pins' atoms
+// and pads, its other rule checks are recording stand-ins; the settings it reads are
+// the per-instance assignments of the design's pins.
 #pragma once
 
 #include <map>
@@ -33,6 +34,8 @@ public:
     unsigned get_num_pins_with_io_settings() const { return m_num_pins_with_io_settings; }
 
     bool is_all_io_atom_legal(FITCC_MSGR* msgr);
+    // Every pin on a pad must sit on a bonded pad of its role: an error per pin that
+    // does not (false), a warning per user pin on a dual-purpose programming pad.
     bool legality_check(FITCC_MSGR* msgr);
     bool post_fit_legality_check(FITCC_ENV* env, FITCC_MSGR* msgr, bool post_fit);
     bool warnings_check(FITCC_MSGR* msgr);

@@ -21,7 +21,19 @@ DEV_GLOBAL_ID FITCC_DEVICE::get_gid_for_atom(const CDB_ATOM_NODE* atom, int x, i
     // An atom of a LAB sits on one of its cells.
     const DEV_ELEMENT_ENUM element =
         atom->get_dev_element_enum() == DEV_ELEMENT_LAB ? DEV_ELEMENT_LAB_CELL : atom->get_dev_element_enum();
-    return m_device->get_die_info()->get_dygr_die_info()->get_place_info()->get_global_id(element, x, y, sub_location);
+    const DYGR_PLACE_INFO* place_info = m_device->get_die_info()->get_dygr_die_info()->get_place_info();
+    const DEV_GLOBAL_ID gid = place_info->get_global_id(element, x, y, sub_location);
+    if (gid != DEV_ILLEGAL_GLOBAL_ID) return gid;
+    // Else the block there that also serves as the atom's element (a register packed
+    // into an I/O path's multi-purpose register).
+    const DEV_GLOBAL_ID other = place_info->get_global_id(DEV_ELEMENT_INVALID, x, y, sub_location);
+    const DEV_ELEMENT_DESC* desc = other == DEV_ILLEGAL_GLOBAL_ID ? nullptr : m_device->get_die_info()->get_element_desc(other);
+    if (desc == nullptr || !desc->is_valid_bool_enum(DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS) ||
+        !desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS))
+        return DEV_ILLEGAL_GLOBAL_ID;
+    for (const DEV_INT_VECTOR& row : desc->get_2d_int_data(DEV_ELEMENT_DESC_2D_INT_ALSO_SERVES_AS))
+        if (!row.empty() && row.front() == element) return other;
+    return DEV_ILLEGAL_GLOBAL_ID;
 }
 
 namespace {

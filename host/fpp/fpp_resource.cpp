@@ -1,5 +1,6 @@
 #include "host/fpp/fpp_resource.h"
 
+#include <algorithm>
 #include <climits>
 #include <ostream>
 
@@ -139,15 +140,23 @@ FPP_SUM_RESOURCE::FPP_SUM_RESOURCE(const std::vector<FPP_RESOURCE*>& resources, 
             MSG_INTERNAL_ERROR::report("every summed resource has the first one's name", "FPP", __FILE__, __LINE__);
 }
 
+bool FPP_SUM_RESOURCE::has_value(FPP_SYMBOL value) {
+    if (m_values.front() != FPP_NULL) return value == m_values.front();
+    for (FPP_RESOURCE* part : m_parts)
+        if (part->has_value(value)) return true;
+    return false;
+}
+
 int FPP_SUM_RESOURCE::get_remaining(FPP_SYMBOL value) {
-    if (value != m_values.front()) return 0;
-    int total = 0;
+    if (!has_value(value)) return 0;
+    // Parts without a limit report INT_MAX.
+    int64_t total = 0;
     for (FPP_RESOURCE* part : m_parts) total += part->get_remaining(value);
-    return total;
+    return static_cast<int>(std::min<int64_t>(total, INT_MAX));
 }
 
 int FPP_SUM_RESOURCE::check(const FPP_REQUIREMENT& requirement) {
-    if (requirement.value() != m_values.front()) return FPP_REQUIREMENT::CODE_NOT_OFFERED;
+    if (!has_value(requirement.value())) return FPP_REQUIREMENT::CODE_NOT_OFFERED;
     if (get_remaining(requirement.value()) < requirement.amount()) return FPP_REQUIREMENT::CODE_EXHAUSTED;
     return FPP_REQUIREMENT::CODE_SATISFIED;
 }

@@ -88,7 +88,11 @@ private:
 class FPP_SUM_RESOURCE : public FPP_HOST_RESOURCE {
 public:
     MEM_CLASS_NEW_DELETE(FPP_SUM_RESOURCE)
+    // A sum made with the NULL value answers for every value of its parts; one made
+    // with another value only for that value.
     FPP_SUM_RESOURCE(const std::vector<FPP_RESOURCE*>& resources, FPP_SYMBOL value);
+    bool has_value(FPP_SYMBOL value) override;
+    bool lists_values() const override { return m_values.front() != FPP_NULL; }
     int get_remaining(FPP_SYMBOL value) override;
     const std::vector<FPP_RESOURCE*>& parts() const override { return m_parts; }
     void write(std::ostream& out) override;

@@ -97,6 +97,11 @@ TEST(FtkClocksUtilDest, AtomKindRulesInTableOrder) {
     for (DB_INPUT_PORT_TYPE port : {DB_IPORT_DATAB, DB_IPORT_DATAC, DB_IPORT_DATAD, DB_IPORT_DATAE}) {
         d.driven(lcell5, port, 0, GLOBAL_CLOCK);
     }
+    // A latch in a logic cell: its own output held on its second input, which no global
+    // signal may drive; its other inputs may.
+    CDB_ATOM_NODE* latch = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "latch");
+    rows.push_back({"latch gate", d.driven(latch, DB_IPORT_DATAA), true});
+    rows.push_back({"latch feedback", b.connect(latch, DB_OPORT_COMBOUT, latch, DB_IPORT_DATAB), false});
     CDB_ATOM_NODE* lcell_local = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lcell_local");
     rows.push_back({"lcell others local", d.driven(lcell_local, DB_IPORT_DATAA), true});
     for (DB_INPUT_PORT_TYPE port : {DB_IPORT_DATAB, DB_IPORT_DATAC, DB_IPORT_DATAD, DB_IPORT_DATAE}) {

@@ -54,6 +54,10 @@ struct STAGE : FTK_TEST_CLOCK_NETLIST {
         m->create_core_region_locations();
         // The I/O clock destinations the device stage finds below I/O clusters.
         m->m_preinitialized_location_types.insert(m->IO_PAD);
+        m->m_preinitialized_location_types.insert(m->IO_OUTPUT_BUFFER);
+        // The output buffer's output enable, as the device stage names it from a part's
+        // block ports; this device has no output buffers.
+        m->IPORT_SYMBOLS[m->IO_OUTPUT_BUFFER][DB_IPORT_OE].push_back(FPP_SYMBOL::create("IO_OUTPUT_BUFFER.IPORT_OE", 0));
         for (int i = 0; i < gclks; ++i) {
             FPP_LOCATION* location = FPP_LOCATION::create(f->fpp_device.get());
             location->add_type(m->CLKMUX_GROUP);
@@ -250,8 +254,9 @@ TEST(FtkModuleClocksDesignStage, TheCorePlacersContextDropsBufferLinksIntoIoClus
         // An I/O cluster the I/O module made, clocked by a driver group and fed on its data.
         FPP_CELL* io = t.m->create_cell(t.m->IO_CLUSTER, std::string("io"));
         FPP_CELL* driver = t.m->create_cell(t.m->INTERNAL_GLOBAL_SOURCE, std::string("driver"));
-        // The device stage makes the output enable's symbol with the I/O clock inputs.
-        const FPP_SYMBOL oe = FPP_SYMBOL::create("IO_OUTPUT_BUFFER.OE", 0);
+        // The output enable as the module's own port translation names it (the I/O
+        // module's tests check the name a part's device stage gives it).
+        const FPP_SYMBOL oe = t.m->iport_enum_to_symbol(t.m->IO_OUTPUT_BUFFER, DB_IPORT_OE, 0).second;
         for (FPP_SYMBOL port : {t.m->IPORT_IOCLK, oe, t.m->IPORT_IOCLK}) {
             FPP_LINK::create(driver, t.m->CLKENA_OPORT_OUTCLK, io, port, {});
         }

@@ -147,31 +147,57 @@ TEST(FtkClocksPostplace, ABufferAlreadyOnTheSourceTakesTheDestinations) {
 }
 
 TEST(FtkClocksPostplace, OnlyClockOutputsKeepAGlobalSetting) {
+    // What feeds the register's clock input.
+    enum SOURCE { LOGIC, BUFFER, PLL_COUNTER_OUTPUT, PLL_OTHER_OUTPUT, NONE };
     struct CASE {
         CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM before;
-        bool fed_by_buffer;
+        SOURCE source;
         CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM after;
+        bool debug_line;
     };
     const CASE cases[] = {
-        {CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO, false, CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO},
-        {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, false, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL},
-        {CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL, false, CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL},
-        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, true, CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL},
-        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, false, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL},
-        {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL_CLOCK, false, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO, LOGIC, CDB_ATOM_ITERM_GLOBAL_TYPE_AUTO, false},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, LOGIC, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, false},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL, LOGIC, CDB_ATOM_ITERM_GLOBAL_TYPE_REGIONAL, false},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, BUFFER, CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, false},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, LOGIC, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, true},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL_CLOCK, LOGIC, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, true},
+        // A fractional PLL's counter output keeps the setting; its other outputs do not.
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, PLL_COUNTER_OUTPUT, CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, false},
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, PLL_OTHER_OUTPUT, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, true},
+        // A terminal without a source loses it without a word.
+        {CDB_ATOM_ITERM_GLOBAL_TYPE_LOCAL, NONE, CDB_ATOM_ITERM_GLOBAL_TYPE_GLOBAL, false},
     };
     for (const CASE& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.before) * 10 + c.fed_by_buffer);
+        SCOPED_TRACE(static_cast<int>(c.before) * 10 + c.source);
         NET t;
         CDB_ATOM_NODE* src = t.logic("src");
         CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, src);
-        CDB_ATOM_ITERM* iterm = t.reg("r", c.fed_by_buffer ? buffer : src);
+        CDB_ATOM_NODE* pll = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
+        for (DB_OUTPUT_PORT_TYPE port : {DB_OPORT_VCOPH, DB_OPORT_FBCLK}) t.b.output(pll, port);
+        CDB_ATOM_ITERM* iterm = nullptr;
+        switch (c.source) {
+        case LOGIC:
+            iterm = t.reg("r", src);
+            break;
+        case BUFFER:
+            iterm = t.reg("r", buffer);
+            break;
+        case PLL_COUNTER_OUTPUT:
+        case PLL_OTHER_OUTPUT:
+            iterm = t.b.connect(pll, c.source == PLL_COUNTER_OUTPUT ? DB_OPORT_FBCLK : DB_OPORT_VCOPH,
+                                t.b.add_atom(CDB_ATOM_BASIC_FF, "r"), DB_IPORT_CLK);
+            break;
+        case NONE:
+            iterm = t.b.input(t.b.add_atom(CDB_ATOM_BASIC_FF, "r"), DB_IPORT_CLK);
+            break;
+        }
         t.create();
         t.m->m_verbose_pre_proc = true;
         iterm->set_global_type(c.before);
         EXPECT_TRUE(t.m->clear_nonglobal_iterm_global_settings());
         EXPECT_EQ(iterm->get_global_type(), c.after);
-        EXPECT_EQ(t.debug("CLOCKS: Forcing global setting of iterm r."), c.before != c.after);
+        EXPECT_EQ(t.debug("CLOCKS: Forcing global setting of iterm r."), c.debug_line);
     }
 }
 

@@ -73,7 +73,10 @@ DESIGN* clusters_design() {
     b.connect(qobuf, DB_OPORT_BUFFER_OUT, q, DB_IPORT_PAD_IN);
     b.connect(qnobuf, DB_OPORT_BUFFER_OUT, qn, DB_IPORT_PAD_IN);
 
-    for (const char* pin : {"jtag", "prog", "hssi"}) ftk_test_add_input_pin(b, pin, DEV_IO_STANDARD_SSTL_15);
+    for (const char* pin : {"jtag", "prog", "hssi", "user"}) ftk_test_add_input_pin(b, pin, DEV_IO_STANDARD_SSTL_15);
+    // A pin's role is its atom's, not its pad's.
+    b.atom("jtag")->set_bit(CDB_ATOM_BITS_JTAG_PIN);
+    b.atom("prog")->set_bit(CDB_ATOM_BITS_PROGRAMMING_PIN);
     return b.take();
 }
 
@@ -98,6 +101,7 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
     t.place("jtag", 2);
     t.place("prog", 3);
     t.place("hssi", 16);
+    t.place("user", 2);
     ASSERT_TRUE(t.f.refresh());
     const struct {
         const char* cluster;
@@ -127,6 +131,12 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
         {"prog~CLUSTER",
          {"prog:IO_PAD", "prog~input:IO_INPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "PROGRAMMING_PAD=NULL"}},
+        // A user pin on the JTAG pad stays a general-purpose pin; the I/O manager
+        // refuses it after placement.
+        {"user~CLUSTER",
+         {"user:IO_PAD", "user~input:IO_INPUT_BUFFER"},
+         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V", "VREF=0.75V", "VCCPD=2.5V",
+          "GPIO=NULL"}},
         {"hssi~CLUSTER",
          {"hssi:IO_PAD", "hssi~input:IO_INPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "GPIO=NULL"}},
@@ -142,7 +152,7 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
         EXPECT_EQ(requirements(t.f.cell(negative)), std::vector<std::string>{"NEGATIVE_PAD=NULL"}) << negative;
     EXPECT_EQ(requirements(t.f.cell("qn~output")), std::vector<std::string>{"NEGATIVE_OBUF=NULL"});
     EXPECT_EQ(t.f.cell("dn~CLUSTER"), nullptr);
-    EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 10 pads; clustered 7 and skipped 3"));
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing("Identified 11 pads; clustered 8 and skipped 3"));
 }
 
 DESIGN* stray_buffer_design() {
@@ -222,6 +232,17 @@ TEST(FtkModuleIoDesign, ADutyCycleAdjustmentReachingNoOutputBufferIsAnInternalEr
     stray.output(stray.add_atom(CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, "dca"), DB_OPORT_PHASE_CLKOUT);
     DESIGN_FIXTURE s(stray.take());
     FTK_EXPECT_INTERNAL_ERROR(s.f.refresh(), "Couldn't relate duty_cycle_adjustment to any IO Pad");
+}
+
+// A standard the fitter set out of the host's range indexes no per-standard table.
+TEST(FtkModuleIoDesign, AStandardOutOfRangeIsAnInternalError) {
+    for (int standard : {200, -1}) {
+        SCOPED_TRACE(standard);
+        DESIGN_BUILDER b("range", DEV_FAMILY_TORVIK);
+        b.set_enum(ftk_test_add_input_pin(b, "p"), CGA_ENUM_IO_STANDARD, standard);
+        DESIGN_FIXTURE t(b.take());
+        FTK_EXPECT_INTERNAL_ERROR(t.f.refresh(), "io_std >= 0 && io_std < DEV_IO_STANDARD_MAX");
+    }
 }
 
 namespace {

@@ -166,7 +166,8 @@ TEST(FtkModuleIoDevice, BlockLocationsOfTheComposite) {
     EXPECT_EQ(input_path->parents(), (std::vector<FPP_LOCATION*>{se, f.location("PIN_P0~DIFF")}));
 
     FPP_LOCATION* ddio_in = only(input_path, DEV_ELEMENT_DDIO_IN);
-    EXPECT_EQ(ddio_in->types(), (std::vector<FPP_SYMBOL>{io->MP_DDIO_IN, io->DDIO_IN}));
+    // The input register also takes a register packed into the input path.
+    EXPECT_EQ(ddio_in->types(), (std::vector<FPP_SYMBOL>{io->MP_DDIO_IN, io->FF, io->DDIO_IN}));
     const std::vector<FPP_LOCATION*> alignments = blocks(f, input_path, DEV_ELEMENT_INPUT_PHASE_ALIGNMENT);
     ASSERT_EQ(alignments.size(), 2u);
     EXPECT_TRUE(has(alignments[0], "INPUT_PHASE_ALIGNMENT_LOW"));

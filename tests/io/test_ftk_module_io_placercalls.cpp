@@ -175,6 +175,13 @@ TEST(FtkModuleIoPlacerCalls, MovesReachTheIoManager) {
     EXPECT_EQ(m.pad_of("b"), 13);
     EXPECT_EQ(m.counts(), (std::vector<int>{7, 3, 5}));
     EXPECT_TRUE(m.f.capture().records().empty());
+
+    // A move that leaves no message says so: the placer never reads what it had there.
+    MSG_E* stale = new MSG_E();
+    message = stale;
+    EXPECT_TRUE(io->move(a, m.pad(11), m.pad(14), &message));
+    EXPECT_EQ(message, nullptr);
+    delete stale;
 }
 
 TEST(FtkModuleIoPlacerCalls, MovesThatCannotBe) {
@@ -230,8 +237,6 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
     new_cell(f, "LVDS_CHANNEL", "channel")->add_child(child);
     FPP_CELL* driver = plain("driver");
     FPP_LINK::create(driver, sym("OPORT_BUFFEROUT"), new_cell(f, "CLKMUX_GROUP", "gclk"), sym("INCLK"), {});
-    FPP_CELL* clock_out = plain("clock_out");
-    FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk2"), sym("OUTCLK"), clock_out, sym("IO_OUTPUT_BUFFER.IN"), {});
     FPP_CELL* other_in = plain("other_in");
     FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk3"), sym("OUTCLK"), other_in, sym("IO_OUTPUT_BUFFER.OE"), {});
     FPP_CELL* configured = plain("configured");
@@ -246,14 +251,47 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
         bool locked;
     } cases[] = {
         {free_io, false},     {free_pad, false},  {f.cell("a"), false}, {f.cell("a~CLUSTER"), false},
-        {differential, true}, {child, true},      {driver, true},       {clock_out, true},
-        {other_in, false},    {configured, true}, {calibrated, true},   {terminated, true},
+        {differential, true}, {child, true},      {driver, true},       {other_in, false},
+        {configured, true},   {calibrated, true}, {terminated, true},
         {new_cell(f, "CLKMUX_GROUP", "not_an_io"), true},
     };
     for (const auto& c : cases) EXPECT_EQ(io->lock_placed_cells(c.cell), c.locked) << c.cell->name();
 
     FTK_TEST_IO_MODULE_PEER::set_vpr_io_moves_enabled(io, false);
     EXPECT_TRUE(io->lock_placed_cells(free_io));
+}
+
+// A clock driver feeding a pin's output buffer on its data input, the port as the clock
+// module names it, keeps the pin where it was placed; on the output enable it does not.
+TEST(FtkModuleIoPlacerCalls, AClockOutputPinStaysLocked) {
+    REFCLK_SORT_FIXTURE r;
+    FTK_TEST_IO_DEVICE_FIXTURE& f = r.f;
+    FTK_MODULE_IO* io = f.module();
+    FTK_MODULE_CLOCKS* clocks = r.clocks.get();
+    clocks->set_device(f.device());
+    clocks->load_preinitialized_locations();
+    // This fixture's clock network reaches no output buffer, so the module names its
+    // ports from the part's block ports only when asked.
+    if (clocks->IPORT_SYMBOLS.count(clocks->IO_OUTPUT_BUFFER) == 0)
+        clocks->initialize_iport_symbols(FTK_MODULE_CLOCKS::FTK_SYMBOL_SET{clocks->IO_OUTPUT_BUFFER});
+    const FPP_SYMBOL obuf_in = clocks->iport_enum_to_symbol(clocks->IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN, 0).second;
+    const FPP_SYMBOL obuf_oe = clocks->iport_enum_to_symbol(clocks->IO_OUTPUT_BUFFER, DB_IPORT_OE, 0).second;
+    EXPECT_EQ(obuf_in.name(), "IO_OUTPUT_BUFFER.IPORT_BUFFER_IN");
+    EXPECT_EQ(obuf_oe.name(), "IO_OUTPUT_BUFFER.IPORT_OE");
+
+    FTK_TEST_IO_MODULE_PEER::set_vpr_io_moves_enabled(io, true);
+    const struct {
+        FPP_SYMBOL port;
+        bool locked;
+    } cases[] = {{obuf_in, true}, {obuf_oe, false}};
+    for (const auto& c : cases) {
+        FPP_CELL* pin = new_cell(f, "IO_CLUSTER", "clock_out");
+        pin->add_requirement(FPP_REQUIREMENT(sym("SE_IO"), FPP_NULL, 1, 0));
+        FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk"), sym("OUTCLK"), pin, c.port, {});
+        EXPECT_EQ(io->lock_placed_cells(pin), c.locked) << c.port.name();
+    }
+    FTK_TEST_IO_MODULE_PEER::set_vpr_io_moves_enabled(io, false);
+    FTK_TEST_IO_MODULE_PEER::set_clocks_module(io, nullptr);
 }
 
 // The periphery placer chooses the pads of pins without locations; the I/O manager

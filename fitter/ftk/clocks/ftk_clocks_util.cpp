@@ -12,6 +12,7 @@
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_clkbuf_util.h"
 #include "host/cut/cut_ffpll_loc_info.h"
+#include "host/cut/cut_lcell_util.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
@@ -400,9 +401,12 @@ FTK_CLOCKS_DEST_VERDICT ftk_clocks_lcell_comb_rule(const FTK_CLOCKS_DEST_CONTEXT
     if (ctx.lab_limit > 0 && ftk_clocks_count_global_sources(ctx) > static_cast<size_t>(ctx.lab_limit)) {
         return FTK_CLOCKS_DEST_ILLEGAL;
     }
-    static const bool s_latch_skipped =
-        (ftk_msg_debug("CLOCKS: logic-cell latch information not available: skipped"), true);
-    (void)s_latch_skipped;
+    // Flag bits 0 and 2 name a port that no global signal may drive.
+    CUT_LCELL_LATCH_INFO latch;
+    if (CUT_LCELL_UTIL::get_latch_info(ctx.atom, &latch) && (latch.flags & 0x5u) != 0 && latch.port != port(6069) &&
+        ctx.iterm->is_used_as(latch.port)) {
+        return FTK_CLOCKS_DEST_ILLEGAL;
+    }
     return FTK_CLOCKS_DEST_LEGAL;
 }
 

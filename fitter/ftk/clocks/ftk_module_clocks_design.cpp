@@ -620,7 +620,7 @@ bool FTK_MODULE_CLOCKS::create_design() {
 
         if (m_fpp_env != NULL && m_fpp_env->get_context() == FPP_ENV::FPP_CONTEXT_VPR) {
             ftk_msg_debug("CLOCKS: Removing CLKENA to IOCLK links for VPR");
-            const FPP_SYMBOL output_enable = FPP_SYMBOL::lookup("IO_OUTPUT_BUFFER.OE");
+            const FPP_SYMBOL output_enable = iport_enum_to_symbol(IO_OUTPUT_BUFFER, DB_IPORT_OE, 0).second;
             FTK_CELL_VECTOR io_clusters;
             get_cells_of_type(&io_clusters, IO_CLUSTER);
             for (FPP_CELL* io : io_clusters) {

@@ -43,6 +43,13 @@ const ACF_VARIABLE_TYPE_ENUM FTK_IO_BANK_VCCIO_VARIABLE = static_cast<ACF_VARIAB
 
 constexpr FMAIN_CONSTRAINT_SOURCE FTK_LOCKED_PART_SELECTOR(FMAIN_CONSTRAINT_SOURCE_IN_FORCE, 0);
 
+// The standard indexes the per-standard tables: one out of range is a broken netlist.
+DEV_IO_STANDARD_ENUM ftk_checked_io_std(const CUT_ATOM_IO* cut_atom_io, CDB_ATOM_NODE* pad) {
+    const DEV_IO_STANDARD_ENUM io_std = cut_atom_io->get_atom_io_std_using_cga(pad);
+    if (!(io_std >= 0 && io_std < DEV_IO_STANDARD_MAX)) FTK_IE("io_std >= 0 && io_std < DEV_IO_STANDARD_MAX");
+    return io_std;
+}
+
 // Voltages whose VCCPD input-only pads need not match when VCCIO checks of inputs are off.
 const DEV_VOLTAGE_ENUM s_skippable_input_vccpds[] = {static_cast<DEV_VOLTAGE_ENUM>(26),
                                                      static_cast<DEV_VOLTAGE_ENUM>(25)};
@@ -359,7 +366,7 @@ FPP_CELL* FTK_MODULE_IO::create_io_path_cell(FPP_CELL* parent, DEV_ELEMENT_ENUM 
 }
 
 void FTK_MODULE_IO::add_iostd_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad) {
-    const DEV_IO_STANDARD_ENUM io_std = m_cut_atom_io->get_atom_io_std_using_cga(pad);
+    const DEV_IO_STANDARD_ENUM io_std = ftk_checked_io_std(m_cut_atom_io, pad);
     cell->add_requirement(ftk_requirement(IOSTD, s_io_std_symbols[io_std]));
     for (CUT_ATOM_IO_PAD_KIND kind :
          {CUT_ATOM_IO_PAD_KIND_PROGRAMMING, CUT_ATOM_IO_PAD_KIND_JTAG, CUT_ATOM_IO_PAD_KIND_DEDICATED}) {
@@ -384,7 +391,7 @@ void FTK_MODULE_IO::add_iostd_requirements(FPP_CELL* cell, CDB_ATOM_NODE* pad) {
 }
 
 FPP_SYMBOL FTK_MODULE_IO::get_vccio_requirement_for_pad(CDB_ATOM_NODE* pad) {
-    const DEV_IO_STANDARD_ENUM io_std = m_cut_atom_io->get_atom_io_std_using_cga(pad);
+    const DEV_IO_STANDARD_ENUM io_std = ftk_checked_io_std(m_cut_atom_io, pad);
     FPP_SYMBOL result = s_vccio_for_std[io_std];
     if (!pad->is_used_as_output() && is_input_powered_by_vccpd(io_std)) result = FPP_NULL;
     if (m_skip_fpp_vccio_checking_for_inputs && !pad->is_used_as_output()) result = FPP_NULL;
@@ -393,11 +400,11 @@ FPP_SYMBOL FTK_MODULE_IO::get_vccio_requirement_for_pad(CDB_ATOM_NODE* pad) {
 
 FPP_SYMBOL FTK_MODULE_IO::get_vref_requirement_for_pad(CDB_ATOM_NODE* pad) {
     if (!pad->is_used_as_input()) return FPP_NULL;
-    return s_vref_for_std[m_cut_atom_io->get_atom_io_std_using_cga(pad)];
+    return s_vref_for_std[ftk_checked_io_std(m_cut_atom_io, pad)];
 }
 
 FPP_SYMBOL FTK_MODULE_IO::get_vccpd_requirement_for_pad(CDB_ATOM_NODE* pad) {
-    const FPP_SYMBOL result = s_vccpd_for_std[m_cut_atom_io->get_atom_io_std_using_cga(pad)];
+    const FPP_SYMBOL result = s_vccpd_for_std[ftk_checked_io_std(m_cut_atom_io, pad)];
     if (m_skip_fpp_vccio_checking_for_inputs && !pad->is_used_as_output()) {
         for (DEV_VOLTAGE_ENUM voltage : s_skippable_input_vccpds)
             if (result == s_voltage_symbols[voltage]) return FPP_NULL;

@@ -141,6 +141,8 @@ bool FTK_MODULE_IO::move(FPP_CELL* cell, FPP_LOCATION* from, FPP_LOCATION* to, M
                    .c_str());
     }
 
+    // The placer reads the message whenever it asked for one.
+    if (message != nullptr) *message = nullptr;
     std::unique_ptr<FITCC_MSGR> msgr(message != nullptr ? new FITCC_MSGR(m_env) : nullptr);
     bool removed = false;
     if (from_pad != -1 && from_pad == current) {
@@ -188,10 +190,11 @@ bool FTK_MODULE_IO::lock_placed_cells(FPP_CELL* cell) {
     if (io->parent() != nullptr) return true;
 
     static const FPP_SYMBOL s_clkmux_group = ftk_symbol("CLKMUX_GROUP");
-    static const FPP_SYMBOL s_obuf_in = FPP_SYMBOL::lookup("IO_OUTPUT_BUFFER.IN");
     for (const FPP_LINK* link : io->links()) {
         if (link->src() == io) return true;
-        if (link->src() != nullptr && link->src()->type() == s_clkmux_group && link->dst_port() == s_obuf_in)
+        if (link->src() == nullptr || link->src()->type() != s_clkmux_group || m_clocks_module == nullptr) continue;
+        // The clock module names the output buffer's data input, as it linked it.
+        if (link->dst_port() == m_clocks_module->iport_enum_to_symbol(IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN, 0).second)
             return true;
     }
     if (!io->children(get_symbol_by_dev_element_enum(DEV_ELEMENT_IO_CONFIG)).empty()) return true;

@@ -252,6 +252,9 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
         {"assignment variable out of range",
          R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 1024, "value": "2.5V"}]}]})",
          "bad.json: field 'sections[0].assignments[0].variable': 1024 is outside 0 to 1023"},
+        {"fitter-set I/O standard out of range",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "parameters": {"enum": {"667": 94}}})"),
+         "bad.json: atom 'p' (atoms[0]): field 'parameters.enum.667': unknown I/O standard 94 (a number below 94)"},
         {"unknown I/O standard",
          design_with(
              R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 667, "value": "SSTL15"}]})"),

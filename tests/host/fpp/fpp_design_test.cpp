@@ -168,6 +168,41 @@ TEST_F(FppDesignTest, SumsPoolTheirPartsAndSummariesOnlyCheckThePool) {
                               "every summed resource has the first one's name");
 }
 
+// Two drivers' merge-group options summed with no value of the sum's own, as a side
+// clock's driver sums them: it answers for every group its parts offer, each part
+// holding one group, and gives both back.
+TEST_F(FppDesignTest, ASumWithoutAValueAnswersForItsParts) {
+    const FPP_SYMBOL GROUP = sym("FFPLL_MERGE_GROUP");
+    FPP_LOCATION* side = location("side", CLUSTER);
+    std::vector<FPP_RESOURCE*> parts;
+    for (int i = 0; i < 2; ++i) {
+        FPP_LOCATION* driver = location("driver", PAD);
+        side->add_child(driver);
+        parts.push_back(FPP_RESOURCE::create_range_option(GROUP, 0, INT_MAX, 0, 1));
+        driver->add_resource(parts.back(), true);
+    }
+    FPP_RESOURCE* sum = FPP_RESOURCE::create_sum(parts, FPP_NULL);
+    side->add_resource(sum, true);
+    EXPECT_TRUE(sum->has_value(num(7)));
+    EXPECT_EQ(sum->get_remaining(num(7)), INT_MAX);
+    EXPECT_EQ(status_of(sum, req(GROUP, num(-1))), FPP_REQUIREMENT::CODE_NOT_OFFERED);
+
+    sum->use(req(GROUP, num(7)));
+    sum->use(req(GROUP, num(1)));
+    EXPECT_EQ(status_of(parts[0], req(GROUP, num(7))), FPP_REQUIREMENT::CODE_SATISFIED);
+    EXPECT_EQ(status_of(parts[1], req(GROUP, num(1))), FPP_REQUIREMENT::CODE_SATISFIED);
+    EXPECT_EQ(status_of(sum, req(GROUP, num(3))), FPP_REQUIREMENT::CODE_EXHAUSTED);
+    sum->unuse(req(GROUP, num(1)));
+    sum->unuse(req(GROUP, num(7)));
+    EXPECT_EQ(status_of(parts[0], req(GROUP, num(3))), FPP_REQUIREMENT::CODE_SATISFIED);
+
+    // A sum made with a value answers for that value alone.
+    FPP_RESOURCE* seven = FPP_RESOURCE::create_sum(parts, num(7));
+    side->add_resource(seven, true);
+    EXPECT_EQ(status_of(seven, req(GROUP, num(1))), FPP_REQUIREMENT::CODE_NOT_OFFERED);
+    EXPECT_EQ(status_of(seven, req(GROUP, num(7))), FPP_REQUIREMENT::CODE_SATISFIED);
+}
+
 TEST_F(FppDesignTest, PlacementChecksTypeRoomRegionAndRequirements) {
     FPP_LOCATION* pad = location("pad", PAD);
     FPP_LOCATION* shared = location("shared", PAD, true);

@@ -1,0 +1,73 @@
+// Runs the built `ftk-fit` on designs a user would write: the family's embedded design
+// as JSON, edited, written to a temporary file.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+struct FTK_TEST_DRIVER_RUN {
+    int status = -1;
+    std::string output;
+};
+
+// Fixed arguments only, never design text; both streams captured.
+inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
+    const std::string command = std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments + " 2>&1";
+    FTK_TEST_DRIVER_RUN result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+// The family's embedded design as JSON, written by the driver once per process.
+inline nlohmann::ordered_json ftk_test_default_design(const std::string& family) {
+    static std::map<std::string, nlohmann::ordered_json> s_designs;
+    auto found = s_designs.find(family);
+    if (found != s_designs.end()) return found->second;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ftk_test_default_" + family + "_" + std::to_string(getpid()) + ".json");
+    nlohmann::ordered_json design;
+    if (ftk_test_run_driver("--family " + family + " --write-design " + file.string()).status == 0) {
+        std::ifstream in(file);
+        design = nlohmann::ordered_json::parse(in, nullptr, false);
+    }
+    std::filesystem::remove(file);
+    return s_designs[family] = design;
+}
+
+// The atom of that name; a null JSON value when there is none.
+inline nlohmann::ordered_json& ftk_test_design_atom(nlohmann::ordered_json& design, const std::string& name) {
+    static nlohmann::ordered_json s_none;
+    for (nlohmann::ordered_json& atom : design["atoms"])
+        if (atom.value("name", "") == name) return atom;
+    s_none = nullptr;
+    return s_none;
+}
+
+// Fits the design (written to a temporary file) with the further arguments.
+inline FTK_TEST_DRIVER_RUN ftk_test_fit_design(const nlohmann::ordered_json& design, const std::string& arguments = "") {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ftk_test_design_" + std::to_string(getpid()) + ".json");
+    {
+        std::ofstream out(file);
+        out << design.dump(2);
+    }
+    FTK_TEST_DRIVER_RUN result = ftk_test_run_driver("--design " + file.string() + " " + arguments);
+    std::filesystem::remove(file);
+    return result;
+}
