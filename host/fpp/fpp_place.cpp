@@ -397,7 +397,8 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             continue;
         }
         int cost = fit.cost;
-        if (module != nullptr) {
+        // As in the propagation: the core placer's refresh restores what the modules accepted.
+        if (module != nullptr && (m_design->env() == nullptr || m_design->env()->get_context() != FPP_ENV::FPP_CONTEXT_VPR)) {
             int extra = 0;
             MSG_POST* message = nullptr;
             if (!module->can_likely_place(cell, location, &extra, &message)) {

@@ -140,10 +140,36 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup
     }
 }
 
+// A DQ_GROUP 36 assignment makes the interface's group an x32/x36 group over two banks:
+// its chains are copied for the second bank, the selects rewired, the chains merged and
+// those left without fan-out deleted; the core placer's refresh then restores that
+// placement as it is.
+TEST(FtkModuleMintInterfaceFit, DralenAndMirtelGroupOverTwoBanksFits) {
+    for (const auto& [family, part] : {std::make_pair(DEV_FAMILY_DRALEN, "DRL8M"), std::make_pair(DEV_FAMILY_MIRTEL, "MRT15M")}) {
+        SCOPED_TRACE(part);
+        DESIGN* design = design_create_mint(family);
+        ASSERT_NE(design, nullptr);
+        std::vector<std::string> pins = {"mem_dqs"};
+        for (int i = 0; i < 8; ++i) pins.push_back(stl_sprintf("mem_dq[%d]", i));
+        for (const std::string& pin : pins) {
+            design->get_instance_assignments()->set_two_ended_value("mem_dqs", pin.c_str(),
+                                                                    static_cast<ACF_VARIABLE_TYPE_ENUM>(817), "36");
+        }
+        FTK_TEST_COMPILE compile(family, design, catalogue_build_device(part_named(part)));
+        compile.set_on("ftk_module_mint_debug");
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_TRUE(compile.capture().has_debug_line_containing("LDC_DUP: Pad "));
+        EXPECT_EQ(fitcc_fit_report().unplaced_by_type.size(), 1u);
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
+}
+
 // The memory-interface parts' corner banks (the ends of the top and bottom edges) are
 // slow, the side banks fast: the embedded interface on a side bank clocks its chains on
 // the fast second-level path and breaks no pin rule; moved onto the corner bank below it,
-// the slow path and one corner violation.
+// the slow path and one corner violation. (The PHY-clock module's bank names are read
+// once per process, so the test runs in a process of its own.)
 TEST(FtkModuleMintInterfaceFit, TorvikCornerBankIsSlowForThePhyClockAndThePinCheck) {
     const struct {
         const char* name;
