@@ -22,6 +22,9 @@
 
 namespace {
 
+const std::pair<DEV_FAMILY_ENUM, const char*> DRALEN_AND_MIRTEL_PARTS[] = {{DEV_FAMILY_DRALEN, "DRL8M"},
+                                                                         {DEV_FAMILY_MIRTEL, "MRT15M"}};
+
 const CATALOGUE_PART_DESC& part_named(const char* name) {
     const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
     EXPECT_NE(part, nullptr) << name;
@@ -121,7 +124,7 @@ TEST(FtkModuleMintInterfaceFit, TorvikPadsCarryTheRegisterGroupOfTheirHalf) {
 // check; only the PHY clock buffer, which no module of these families places yet, is
 // left without a location.
 TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup) {
-    for (const auto& [family, part] : {std::make_pair(DEV_FAMILY_DRALEN, "DRL8M"), std::make_pair(DEV_FAMILY_MIRTEL, "MRT15M")}) {
+    for (const auto& [family, part] : DRALEN_AND_MIRTEL_PARTS) {
         SCOPED_TRACE(part);
         FTK_TEST_COMPILE compile(family, design_create_mint(family), catalogue_build_device(part_named(part)));
         ASSERT_TRUE(compile.run());
@@ -145,7 +148,7 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup
 // those left without fan-out deleted; the core placer's refresh then restores that
 // placement as it is.
 TEST(FtkModuleMintInterfaceFit, DralenAndMirtelGroupOverTwoBanksFits) {
-    for (const auto& [family, part] : {std::make_pair(DEV_FAMILY_DRALEN, "DRL8M"), std::make_pair(DEV_FAMILY_MIRTEL, "MRT15M")}) {
+    for (const auto& [family, part] : DRALEN_AND_MIRTEL_PARTS) {
         SCOPED_TRACE(part);
         DESIGN* design = design_create_mint(family);
         ASSERT_NE(design, nullptr);
@@ -186,11 +189,16 @@ TEST(FtkModuleMintInterfaceFit, TorvikCornerBankIsSlowForThePhyClockAndThePinChe
         std::vector<std::pair<std::string, std::string>> moves;
         for (const auto& entry : design->get_location_assignments()) {
             const std::string pin(entry.second.c_str());
-            if (pin.rfind("PIN_A", 0) == 0) moves.emplace_back(entry.first.c_str(), "PIN_" + std::string(1, c.bank_letter) + pin.substr(5));
+            if (pin.rfind("PIN_A", 0) != 0) continue;
+            moves.emplace_back(entry.first.c_str(), "PIN_" + std::string(1, c.bank_letter) + pin.substr(5));
         }
         HDB_INSTANCE_NAME_TABLE* names = design->get_netlist()->get_name_table();
-        for (const auto& move : moves) design->set_location_assignment(names->find(move.first.c_str()), move.second.c_str());
-        design->get_sections()->get_or_create_section(22, c.bank)->set_assignment(static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "1.5V");
+        for (const auto& move : moves) {
+            design->set_location_assignment(names->find(move.first.c_str()), move.second.c_str());
+        }
+        // The bank's VCCIO (section 22, variable 542) as the design gives its own bank's.
+        design->get_sections()->get_or_create_section(22, c.bank)->set_assignment(
+            static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "1.5V");
 
         FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, catalogue_build_device(part_named("TRV44M")));
         ASSERT_TRUE(compile.run());

@@ -155,8 +155,8 @@ TEST_P(FtkFitMemoryInterfacePart, FitsItsFamilysInterface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, FtkFitMemoryInterfacePart,
-    testing::Values(MINT_PART_CASE{"--device TRV44M", "Device TRV44M: family Torvik (44)", "Design torvik_mint (torvik)",
-                                   "torvik", false},
+    testing::Values(MINT_PART_CASE{"--device TRV44M", "Device TRV44M: family Torvik (44)",
+                                   "Design torvik_mint (torvik)", "torvik", false},
                     MINT_PART_CASE{"--device TRV44M-ES --set enable_x4_groups_for_all_torvik_devices=on",
                                    "Device TRV44M-ES: family Torvik (44)", "Design torvik_mint (torvik)", "torvik",
                                    false},

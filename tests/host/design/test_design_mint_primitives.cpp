@@ -187,10 +187,11 @@ TEST(DesignMintPrimitives, SelectsAndChainsCarryTheirCreationValues) {
             const CDB_ATOM_NETLIST* netlist = design->get_netlist();
             const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find("a"));
             ASSERT_NE(atom, nullptr);
+            const CGA_INTERFACE* cga = cga_current_interface();
             int value = -1;
             const bool read = std::string(c.kind) == "int"
-                                  ? cga_current_interface()->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(c.key), &value)
-                                  : cga_current_interface()->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(c.key), &value);
+                                  ? cga->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(c.key), &value)
+                                  : cga->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(c.key), &value);
             EXPECT_TRUE(read);
             EXPECT_EQ(value, c.value);
             EXPECT_EQ(write(*design).find("\"parameters\""), std::string::npos) << write(*design);
