@@ -169,9 +169,9 @@ void MINT_PART_LAYOUT::place_banks() {
             place.y = vertical ? start : (edge == EDGE_BOTTOM ? 0 : SIZE - 1);
             place.dx = vertical ? 0 : 1;
             place.dy = vertical ? 1 : 0;
-            // Each corner has one corner bank, the one at that end of the top or bottom
-            // edge; the side banks beside it stay fast.
-            place.slow = !vertical && (b == 0 || b == m_row.banks_per_edge - 1);
+            // The left-hand corners hold the slow corner banks, the first of the top and
+            // bottom edges; every other bank, the right-hand end of those edges included, is fast.
+            place.slow = !vertical && b == 0;
             // Dralen and Mirtel banks come in pairs, "<pair>A" and "<pair>B".
             const int bank = static_cast<int>(m_banks.size());
             place.name = torvik() ? s_torvik_bank_names[edge][b] : stl_sprintf("%d%c", bank / 2 + 1, 'A' + bank % 2);

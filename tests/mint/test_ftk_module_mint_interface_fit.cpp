@@ -168,10 +168,10 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelGroupOverTwoBanksFits) {
     }
 }
 
-// The memory-interface parts' corner banks (the ends of the top and bottom edges) are
-// slow, the side banks fast: the embedded interface on a side bank clocks its chains on
-// the fast second-level path and breaks no pin rule; moved onto the corner bank below it,
-// the slow path and one corner violation. (The PHY-clock module's bank names are read
+// The memory-interface parts' corner banks (the left-hand ends of the top and bottom
+// edges) are slow, the others fast: the embedded interface on a side bank clocks its
+// chains on the fast second-level path and breaks no pin rule; moved onto the corner
+// bank below it, the slow path and one corner violation. (The PHY-clock module's bank names are read
 // once per process, so the test runs in a process of its own.)
 TEST(FtkModuleMintInterfaceFit, TorvikCornerBankIsSlowForThePhyClockAndThePinCheck) {
     const struct {
