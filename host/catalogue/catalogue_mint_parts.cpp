@@ -74,7 +74,12 @@ struct BANK_PLACE {
     EDGE edge;
     // The tile of its first pads and the step to the next tile.
     int x, y, dx, dy;
+    // A corner bank's I/Os are slow, the others fast.
+    bool slow;
 };
+
+constexpr int IO_SPEED_CLASS_SLOW = 1;
+constexpr int IO_SPEED_CLASS_FAST = 3;
 
 class MINT_PART_LAYOUT {
 public:
@@ -164,6 +169,9 @@ void MINT_PART_LAYOUT::place_banks() {
             place.y = vertical ? start : (edge == EDGE_BOTTOM ? 0 : SIZE - 1);
             place.dx = vertical ? 0 : 1;
             place.dy = vertical ? 1 : 0;
+            // The left-hand corners hold the slow corner banks, the first of the top and
+            // bottom edges; every other bank, the right-hand end of those edges included, is fast.
+            place.slow = !vertical && b == 0;
             // Dralen and Mirtel banks come in pairs, "<pair>A" and "<pair>B".
             const int bank = static_cast<int>(m_banks.size());
             place.name = torvik() ? s_torvik_bank_names[edge][b] : stl_sprintf("%d%c", bank / 2 + 1, 'A' + bank % 2);
@@ -229,8 +237,8 @@ void MINT_PART_LAYOUT::build_io() {
             if (torvik()) {
                 m_builder.gid_data(io.io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP,
                                                      j % (2 * m_row.primitive_group) < m_row.primitive_group
-                                                         ? "io_reg_a"
-                                                         : "io_reg_b");
+                                                         ? "ioreg_a"
+                                                         : "ioreg_b");
             }
             m_input_registers.push_back(io.ddio_in);
             m_ibufs.push_back(io.ibuf);
@@ -251,7 +259,7 @@ void MINT_PART_LAYOUT::build_pad(int bank, int index, DEV_GLOBAL_ID pad_block) {
     if (index == 0) m_first_pad_of_bank.push_back(pad->get_id());
     DEV_NUMBERED_DATA& data = pad->edit_data();
     data.set_string(DEV_PAD_STRING_NAME, "PIN_" + pin_name);
-    data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_family.io_speed_class);
+    data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_banks[bank].slow ? IO_SPEED_CLASS_SLOW : IO_SPEED_CLASS_FAST);
     for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_HSSI_IN, DEV_PAD_BOOL_IS_HSSI_OUT,
                                        DEV_PAD_BOOL_IS_HSSI_POS, DEV_PAD_BOOL_IS_JTAG_PAD,
                                        DEV_PAD_BOOL_IS_PROGRAMMING_PAD, DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,

@@ -76,6 +76,13 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
     {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, CGA_ENUM_PLL_C_CNT_FPLL_SRC, CDB_PLL_C_CNT_FPLL_SRC_FPLL_0},
     {CDB_ATOM_BASIC_PHY_CLKBUF, CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_1, CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET},
     {CDB_ATOM_BASIC_PHY_CLKBUF, CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_2, CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET},
+    {CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQS},
+    {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_OPEN},
+};
+
+// A DQS delay chain's network width is written by the fit from its group's mode.
+const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
+    {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CGA_INT_DQS_NETWORK_WIDTH, 0},
 };
 
 }  // namespace
@@ -83,6 +90,9 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
 CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals) : m_type(known_type(type)) {
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
         if (is(entry.basic_type)) m_enum_parameters[entry.key] = entry.value;
+    }
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
+        if (is(entry.basic_type)) m_int_parameters[entry.key] = entry.value;
     }
     if (!create_terminals) return;
     for (const WYS_PORT_DESC& port : m_type->outputs) {
@@ -171,6 +181,13 @@ const CDB_ATOM_BIT_KIND s_legal_bits[] = {
 bool CDB_ATOM_NODE::is_creation_default(int enum_key, int value) const {
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
         if (is(entry.basic_type) && entry.key == enum_key && entry.value == value) return true;
+    }
+    return false;
+}
+
+bool CDB_ATOM_NODE::is_int_creation_default(int int_key, int value) const {
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
+        if (is(entry.basic_type) && entry.key == int_key && entry.value == value) return true;
     }
     return false;
 }

@@ -24,10 +24,14 @@ constexpr unsigned CDB_ILLEGAL_ATOM_ID = 0xFFFFFFFFu;
 // register) rather than in a register position of its LAB.
 constexpr DEV_PHYS_IMPL_ENUM CDB_FF_MODE_LUT_REGISTER = static_cast<DEV_PHYS_IMPL_ENUM>(392);
 
-// Orders pointers by their objects' ids, never by address.
+// Orders pointers by their objects' ids, never by address; a null pointer (such as an
+// unconnected input's driver) comes before every object.
 template <class T>
 struct LESS_PTR_BY_GET_ID {
-    bool operator()(const T* a, const T* b) const { return a->get_id() < b->get_id(); }
+    bool operator()(const T* a, const T* b) const {
+        if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+        return a->get_id() < b->get_id();
+    }
 };
 
 class CDB_ATOM_NODE {
@@ -177,6 +181,8 @@ public:
     // Whether the atom's kind carries the enumerated parameter from its creation with
     // that value.
     bool is_creation_default(int enum_key, int value) const;
+    // The same for an integer parameter.
+    bool is_int_creation_default(int int_key, int value) const;
     // Whether the atom's kind has the flag at all; reading one it lacks says nothing.
     bool is_bit_legal(CDB_ATOM_BITS bit) const;
     void set_bit(CDB_ATOM_BITS bit, bool on = true);

@@ -29,6 +29,15 @@ enum CDB_ATOM_PHY_CLOCK_MUXSEL_ENUM : int {
     CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_SLOW = 2,
 };
 
+// The clock a leveling delay chain or clock phase select passes on; a select left open
+// has its kind chosen by the fitter.
+enum CDB_PHYSICAL_CLOCK_SOURCE_ENUM : int {
+    CDB_PHYSICAL_CLOCK_SOURCE_DQS = 0,
+    CDB_PHYSICAL_CLOCK_SOURCE_DQ = 2,
+    CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD = 5,
+    CDB_PHYSICAL_CLOCK_SOURCE_OPEN = 13,
+};
+
 // How a clock buffer registers its enable.
 enum CDB_CLKBUF_REGISTER_MODE_ENUM : int {
     CDB_CLKBUF_REGISTER_MODE_NONE = 0,

@@ -710,6 +710,7 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     for (CGA_INT_DATA_ENUM key : cga->get_int_keys(atom)) {
         int value = 0;
         cga->get_int_data(atom, key, &value);
+        if (atom->is_int_creation_default(key, value)) continue;
         ints[std::to_string(key)] = value;
     }
     ORDERED_JSON enums = ORDERED_JSON::object();

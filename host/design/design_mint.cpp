@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/cdb/cdb_clock_enums.h"
 #include "host/design/design_builder.h"
 #include "host/hdb/hdb_sections_col.h"
 #include "host/gen/gen.h"
@@ -9,8 +10,10 @@
 namespace {
 
 // What the interface differs in by family: the DQ pins of the smallest mode's group,
-// the names of the banks of the group and of the reference clock pin, and the address
-// pins clocked by the address/command clock (their first pin; none without).
+// the names of the banks of the group and of the reference clock pin, the address pins
+// clocked by the address/command clock (their first pin; none without), and whether the
+// leveling delay chains take the PLL's clock through a clock enable rather than through
+// the PHY clock buffer.
 struct MINT_DESIGN_FAMILY {
     DEV_FAMILY_ENUM family;
     const char* name;
@@ -19,30 +22,29 @@ struct MINT_DESIGN_FAMILY {
     const char* refclk_bank;
     int address_pins;
     int first_address_pin;
+    bool chains_behind_clock_enable;
 };
 
+// Dralen and Mirtel chains reach the PLL through a clock enable, which the fitter ties
+// to the PLL's group; their PHY clock buffer still takes the counter's clock, but
+// nothing of the fit uses it.
 constexpr MINT_DESIGN_FAMILY s_mint_designs[] = {
-    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A", 2, 9},
-    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B", 0, 0},
-    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B", 0, 0},
+    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A", 2, 9, false},
+    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B", 0, 0, true},
+    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B", 0, 0, true},
 };
 
-// The interface widened to an x8/x9 group, whose data pins fill both x4 halves of the
-// group's pads; its address pins move on to the group after it.
+// The interface widened to a full x8/x9 group: ten data pins after the strobe pair,
+// filling both x4 halves of the group's pads (the second half's strobe pair among them);
+// its address pins move on to the group after it.
 constexpr MINT_DESIGN_FAMILY s_mint_x9_designs[] = {
-    {DEV_FAMILY_TORVIK, "torvik", 8, "2A", "1A", 2, 15},
+    {DEV_FAMILY_TORVIK, "torvik", 10, "2A", "1A", 2, 15, false},
 };
 
 constexpr ACF_VARIABLE_TYPE_ENUM IO_STANDARD = static_cast<ACF_VARIABLE_TYPE_ENUM>(667);
 constexpr ACF_VARIABLE_TYPE_ENUM BANK_VCCIO = static_cast<ACF_VARIABLE_TYPE_ENUM>(542);
 constexpr ACF_VARIABLE_TYPE_ENUM PLL_COMPENSATED_CLOCK = static_cast<ACF_VARIABLE_TYPE_ENUM>(516);
 constexpr int BANK_SECTION = 22;
-// Physical clock sources: the strobe's, the data's, the address/command clock's, and
-// none, which leaves the kind to the fitter.
-constexpr int CLOCK_SOURCE_DQS = 0;
-constexpr int CLOCK_SOURCE_DQ = 2;
-constexpr int CLOCK_SOURCE_ADD_CMD = 5;
-constexpr int CLOCK_SOURCE_OPEN = 13;
 
 // A bidirectional SSTL-15 pin at `pin` with its input and output buffers.
 struct PIN {
@@ -80,7 +82,7 @@ CDB_ATOM_NODE* add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string
 void add_address_pins(DESIGN_BUILDER& b, const MINT_DESIGN_FAMILY& row, CDB_ATOM_NODE* strobe_ldc) {
     if (row.address_pins == 0) return;
     CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "mem:u_mem|addr_cmd_cps");
-    b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CLOCK_SOURCE_ADD_CMD);
+    b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD);
     b.connect(strobe_ldc, DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
     for (int i = 0; i < row.address_pins; ++i) {
         const PIN address = add_pin(b, stl_sprintf("mem_a[%d]", i), stl_sprintf("A%d", row.first_address_pin + i));
@@ -100,7 +102,7 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
     b.set_assignment(refclk, IO_STANDARD, "SSTL-15");
 
     // The PLL: one counter for the memory clock, the DLL's output, and the PHY clock
-    // buffer in front of the leveling delay chains.
+    // buffer (on Torvik in front of the leveling delay chains).
     CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "mem:u_mem|pll");
     b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
     b.connect(refclk_in, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
@@ -115,28 +117,35 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
     // The configuration blocks' scan clock through a clock buffer.
     CDB_ATOM_NODE* config_clock = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "mem:u_mem|config_clk");
     b.connect(counter, DB_OPORT_DIVCLK, config_clock, DB_IPORT_IN_CLK);
+    CDB_ATOM_NODE* chain_clock = nullptr;
+    if (row.chains_behind_clock_enable) {
+        chain_clock = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "mem:u_mem|ldc_clk");
+        b.connect(counter, DB_OPORT_DIVCLK, chain_clock, DB_IPORT_IN_CLK);
+    }
 
     // The DLL behind the PLL's DLL output sets the delay of the chains.
     CDB_ATOM_NODE* dll = b.add_atom(CDB_ATOM_BASIC_DLL, "mem:u_mem|dll");
     b.connect(dll_output, DB_OPORT_CLKOUT, dll, DB_IPORT_CLK);
 
     // A leveling delay chain for the strobe's clock and one for the data's, each
-    // feeding its clock phase select. The chains name their clock (physical clock source
-    // 0 strobe, 2 data), so does the strobe's select; the data's leaves it open (13) for
-    // the fitter to choose.
+    // feeding its clock phase select. The strobe's chain and the data's select keep the
+    // sources they are created with (the strobe's, and open for the fitter to choose);
+    // the data's chain names the data's clock, the strobe's select the strobe's.
     CDB_ATOM_NODE* ldcs[2] = {};
     CDB_ATOM_NODE* cps[2] = {};
     const char* const roles[2] = {"dqs", "dq"};
-    const int ldc_clock_sources[2] = {CLOCK_SOURCE_DQS, CLOCK_SOURCE_DQ};
-    const int cps_clock_sources[2] = {CLOCK_SOURCE_DQS, CLOCK_SOURCE_OPEN};
     for (int k = 0; k < 2; ++k) {
         CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN,
                                         stl_sprintf("mem:u_mem|%s_ldc", roles[k]).c_str());
-        b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, ldc_clock_sources[k]);
-        b.connect(phy_clkbuf, DB_OPORT_CLOCK_OUT, static_cast<unsigned short>(k), ldc, DB_IPORT_PHASE_CLKIN, 0);
+        if (k == 1) b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQ);
+        if (chain_clock != nullptr) {
+            b.connect(chain_clock, DB_OPORT_CLOCK_OUT, ldc, DB_IPORT_PHASE_CLKIN);
+        } else {
+            b.connect(phy_clkbuf, DB_OPORT_CLOCK_OUT, static_cast<unsigned short>(k), ldc, DB_IPORT_PHASE_CLKIN, 0);
+        }
         b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, ldc, DB_IPORT_DELAYCTRLIN, 0);
         cps[k] = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, stl_sprintf("mem:u_mem|%s_cps", roles[k]).c_str());
-        b.set_enum(cps[k], CGA_ENUM_PHYSICAL_CLOCK_SOURCE, cps_clock_sources[k]);
+        if (k == 0) b.set_enum(cps[k], CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQS);
         b.connect(ldc, DB_OPORT_PHASE_CLKOUT, cps[k], DB_IPORT_PHASE_CLKIN);
         ldcs[k] = ldc;
     }
@@ -148,8 +157,6 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
     CDB_ATOM_NODE* dqs_chain = b.add_atom(CDB_ATOM_BASIC_DQS_DELAY_CHAIN, "mem:u_mem|dqs_delay_chain");
     b.connect(dqs.ibuf, DB_OPORT_BUFFER_OUT, dqs_chain, DB_IPORT_DQS_PAD_IN);
     b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, dqs_chain, DB_IPORT_DELAYCTRLIN, 0);
-    // The DQS network width, which the fit sets from the group's mode.
-    b.set_int(dqs_chain, CGA_INT_DQS_NETWORK_WIDTH, 0);
     CDB_ATOM_NODE* dqs_config = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "mem:u_mem|dqs_config");
     b.connect(config_clock, DB_OPORT_CLOCK_OUT, dqs_config, DB_IPORT_CLK);
     CDB_ATOM_NODE* bus_chain = b.add_atom(CDB_ATOM_BASIC_DELAY_CHAIN, "mem:u_mem|dqs_bus_delay");

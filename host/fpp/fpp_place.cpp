@@ -371,7 +371,9 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     decision.next = 0;
     m_entries.clear();
     FPP_CELL* cell = decision.cell;
-    FPP_MODULE* module = cell->module();
+    // As in the propagation: the core placer's refresh restores what the modules accepted.
+    const bool vpr = m_design->env() != nullptr && m_design->env()->get_context() == FPP_ENV::FPP_CONTEXT_VPR;
+    FPP_MODULE* module = vpr ? nullptr : cell->module();
     const FPP_ID_SPAN& ids = decision.list->ids;
     const size_t serial = static_cast<size_t>(decision.list->serial);
     if (serial >= m_hints.size()) m_hints.resize(serial + 1);

@@ -7,6 +7,7 @@
 
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_location.h"
@@ -733,11 +734,14 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
     FPP_PROPAGATION& propagation = *kept;
     if (!propagation.run(&errors)) failed = propagation.failed_cell();
     std::vector<FPP_CELL*> work = failed == nullptr ? design->get_cells() : std::vector<FPP_CELL*>();
+    // For the core placer the periphery placement is the one the fit made and the
+    // modules already accepted: the netlist's locked locations restore it unasked.
+    const bool ask_modules = design->env() == nullptr || design->env()->get_context() != FPP_ENV::FPP_CONTEXT_VPR;
     while (failed == nullptr) {
         std::vector<FPP_CELL*> single;
         for (FPP_CELL* cell : work) {
             if (cell->location() != nullptr) continue;
-            if (!fpp_likely_placeable(cell, propagation, &errors)) {
+            if (ask_modules && !fpp_likely_placeable(cell, propagation, &errors)) {
                 failed = cell;
                 break;
             }

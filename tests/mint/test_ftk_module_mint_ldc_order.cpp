@@ -96,8 +96,11 @@ TEST(FtkModuleMintLdcOrder, NoTargetFromTwoQuadrantsAndTheLowerQuadrantOnATie) {
     ASSERT_TRUE(in_q->place(q->second.front()));
     ASSERT_TRUE(in_r->place(r->second.front()));
     group_chains(mint, {chain, in_q, in_r});
-    // A candidate of every quadrant, the last quadrant's first; the part has no slow
-    // bank, so every location is clean and without a target the order stays.
+    // A candidate of every quadrant, the last quadrant's first; with the part's slow
+    // corner banks made fast every location is clean, and without a target the order stays.
+    for (int quadrant = 0; quadrant < FTK_MAX_QUADRANT_TYPE; ++quadrant)
+        for (FPP_LOCATION* bank : d.banks->get_io_banks_in_quadrant(static_cast<FTK_QUADRANT_TYPE>(quadrant)))
+            d.banks->get_bank_info(bank)->m_io_speed = FTK_IO_SPEED_FAST;
     std::vector<FPP_LOCATION*> given;
     for (auto it = by_quadrant.rbegin(); it != by_quadrant.rend(); ++it)
         given.push_back(it->second.back());

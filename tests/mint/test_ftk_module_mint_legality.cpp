@@ -214,6 +214,14 @@ TEST(FtkModuleMintLegality, IoStandardsOfTheGroupsPads) {
          {},
          true,
          {}},
+        {"a listed pair whose names give different supplies",
+         [](DESIGN_BUILDER& b) {
+             set_standards(b, {"dqs", "dqs_n", "dq0", "dq1", "dq2"}, DEV_IO_STANDARD_DIFF_HSTL_18_CLASS_I);
+             ftk_test_set_mint_io_standard(b, "dq3", DEV_IO_STANDARD_DIFF_POD_15);
+         },
+         {},
+         true,
+         {}},
         {"an unlisted, voltage-compatible DQ standard",
          [](DESIGN_BUILDER& b) {
              differential_strobe(b);
@@ -322,18 +330,28 @@ TEST(FtkModuleMintLegality, TerminationConflictNamesTheControlBlock) {
 
 TEST(FtkModuleMintLegality, DqsCompatibleStandardPairs) {
     FTK_TEST_MINT_CAPACITY f(DEV_FAMILY_TORVIK);
-    const auto compatible = [&f](int a, int b) {
-        return f.mint()->are_io_stds_dqs_compatible(static_cast<DEV_IO_STANDARD_ENUM>(a),
-                                                     static_cast<DEV_IO_STANDARD_ENUM>(b));
-    };
-    EXPECT_TRUE(compatible(41, 42));
-    EXPECT_TRUE(compatible(42, 41));
-    EXPECT_TRUE(compatible(77, 35));
-    EXPECT_TRUE(compatible(26, 68));
-    // Equal standards only where listed; 41 and 62 each pair with 42, not with each other.
-    EXPECT_FALSE(compatible(20, 20));
-    EXPECT_FALSE(compatible(41, 62));
-    EXPECT_FALSE(compatible(35, 36));
+    const FIOMGR_IO_MANAGER* io_manager = FIOMGR_IO_MANAGER::get_manager();
+    ASSERT_NE(io_manager, nullptr);
+    const auto standard = [](int value) { return static_cast<DEV_IO_STANDARD_ENUM>(value); };
+    // Every listed pair shares a group in both orders and gets past the voltage check
+    // first, so a group of such pins draws neither 181007 nor 181009.
+    const int listed[][2] = {{41, 42}, {28, 29}, {26, 27}, {59, 37}, {60, 38}, {61, 41}, {62, 42},
+                             {63, 43}, {64, 44}, {65, 45}, {66, 46}, {68, 26}, {69, 27}, {70, 28},
+                             {71, 29}, {72, 30}, {73, 31}, {74, 32}, {75, 33}, {76, 34}, {77, 35}};
+    for (const auto& pair : listed) {
+        SCOPED_TRACE(std::to_string(pair[0]) + " " + std::to_string(pair[1]));
+        EXPECT_TRUE(f.mint()->are_io_stds_dqs_compatible(standard(pair[0]), standard(pair[1])));
+        EXPECT_TRUE(f.mint()->are_io_stds_dqs_compatible(standard(pair[1]), standard(pair[0])));
+        EXPECT_TRUE(io_manager->are_io_stds_voltage_compatible(standard(pair[0]), standard(pair[1])));
+    }
+    // Equal standards only where listed; 41 and 62 each pair with 42, not with each other;
+    // voltage-compatible standards are not DQS-compatible for it.
+    const int unlisted[][2] = {{20, 20}, {41, 62}, {35, 36}, {20, 15}};
+    for (const auto& pair : unlisted) {
+        SCOPED_TRACE(std::to_string(pair[0]) + " " + std::to_string(pair[1]));
+        EXPECT_FALSE(f.mint()->are_io_stds_dqs_compatible(standard(pair[0]), standard(pair[1])));
+    }
+    EXPECT_TRUE(io_manager->are_io_stds_voltage_compatible(standard(20), standard(15)));
 }
 
 TEST(FtkModuleMintLegality, DeviceCapacity) {

@@ -414,6 +414,8 @@ TEST(FtkModuleMintLvlMux, ConversionsAndTheirInternalErrors) {
         FTK_EXPECT_INTERNAL_ERROR(mgr->get_ldc_enum(t.cell("ldc")), "ldc_enum != FTK_MAX_LDC_TYPE_ENUM");
         FTK_EXPECT_INTERNAL_ERROR(mgr->add_ldc_requirement(t.cell("ldc")),
                                   "Unexpected LEVELING_DELAY_CHAIN.physical_clock_source");
+        // A new chain is the strobe's; one whose parameters were cleared has no source to read.
+        cga_current_interface()->clear_all_data(t.atom("ldc_unset"));
         FTK_EXPECT_INTERNAL_ERROR(mgr->add_ldc_requirement(t.cell("ldc_unset")), "enum_valid");
         // 13 leaves the kind open; 3 is no Torvik kind, 1 no Dralen one.
         EXPECT_EQ(mgr->get_cps_symbol_from_atom(cps_atom), mgr->max_cps_kind());

@@ -103,6 +103,8 @@ TEST(FtkModuleMintPostPlacement, DqsNetworkWidthNeedsAStoredWidthAndAGroupMode) 
     FTK_EXPECT_INTERNAL_ERROR(mint->do_post_process_set_cga_dqs_bus_width(*t.block()),
                               "dqs_mode != FTK_DQS_MODE_INVALID");
     add_group_mode(t, mint->DQ_X4);
+    // A new chain carries the width 0; one whose parameters were cleared has none to read.
+    cga_current_interface()->clear_all_data(t.atom("dqs_delay_chain"));
     FTK_EXPECT_INTERNAL_ERROR(
         mint->do_post_process_set_cga_dqs_bus_width(*t.block()),
         "cga_current_interface()->get_int_data(dqs_dc_atom, CGA_INT_DQS_NETWORK_WIDTH, &prev_network_width)");

@@ -133,6 +133,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMintDllCells.TheSkipSettingLeavesTheDllWithoutItsPllLink",
     "FtkModuleMintDlls.SkippedConnectionsLeaveAnUnreachedDllWithItsLines",
     "FtkModuleMintHmcphy.CleanUpAndANewDeviceRebuildTheSameModel",
+    "FtkModuleMintInterfaceFit.TorvikCornerBankIsSlowForThePhyClockAndThePinCheck",
     "FtkModuleMintInterfaceFit.TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlaced",
     "FtkModuleMintIoClkdivChaining.TheSkipSettingLeavesTheDividers",
     "FtkModuleMintLegality.CapacitySummaryOncePerProcess",

@@ -105,28 +105,68 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
 
 // A memory-interface part, a large one, fits its family's memory interface; one test
 // per part keeps each within the test time limit.
-class FtkFitMemoryInterfacePart : public testing::TestWithParam<std::array<const char*, 3>> {};
+struct MINT_PART_CASE {
+    const char* arguments;
+    const char* device_line;
+    const char* design_line;
+    // The family's prefix of its primitives; on Dralen and Mirtel, which have no PHY-clock
+    // module yet, the PHY clock buffer is the one atom the fit leaves without a location.
+    const char* prefix;
+    bool phy_clkbuf_unplaced;
+};
+
+class FtkFitMemoryInterfacePart : public testing::TestWithParam<MINT_PART_CASE> {};
+
+// The line of the periphery placement that names the atom, from its type to its block.
+std::string placed_line(const std::string& output, const std::string& atom) {
+    const size_t placed = output.find("periphery placement: ");
+    if (placed == std::string::npos) return "";
+    const size_t at = output.find(" " + atom + " ", placed);
+    if (at == std::string::npos) return "";
+    const size_t begin = output.rfind('\n', at) + 1;
+    return output.substr(begin, output.find('\n', at) - begin);
+}
 
 TEST_P(FtkFitMemoryInterfacePart, FitsItsFamilysInterface) {
-    const auto& [arguments, device_line, design_line] = GetParam();
-    RUN_RESULT r = run_driver(arguments);
-    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.output;
-    EXPECT_NE(r.output.find(device_line), std::string::npos) << arguments << "\n" << r.output;
-    EXPECT_NE(r.output.find(design_line), std::string::npos) << arguments << "\n" << r.output;
-    EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << arguments << "\n" << r.output;
+    const MINT_PART_CASE& c = GetParam();
+    RUN_RESULT r = run_driver(c.arguments);
+    EXPECT_EQ(r.status, 0) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.device_line), std::string::npos) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.design_line), std::string::npos) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << c.arguments << "\n" << r.output;
+    // The interface's clock chain and strobe logic land on their blocks.
+    const struct {
+        const char* atom;
+        const char* block;
+    } placed[] = {{"mem:u_mem|dll", "DLL:"},
+                  {"mem:u_mem|dqs_ldc", "LDC:"},
+                  {"mem:u_mem|dq_ldc", "LDC:"},
+                  {"mem:u_mem|dqs_cps", "CLK_PHASE_SELECT:"},
+                  {"mem:u_mem|dq_cps", "CLK_PHASE_SELECT:"},
+                  {"mem:u_mem|dqs_delay_chain", "DQSDELAYCHAIN:"},
+                  {"mem:u_mem|dqs_config", "DQSCONFIG:"},
+                  {"mem_dqs", "IOPAD:"}};
+    for (const auto& atom : placed) {
+        const std::string line = placed_line(r.output, atom.atom);
+        EXPECT_NE(line.find(std::string(c.prefix) + "_"), std::string::npos) << atom.atom << "\n" << r.output;
+        EXPECT_NE(line.find(atom.block), std::string::npos) << atom.atom << "\n" << r.output;
+    }
+    const std::string unplaced = "unplaced atoms: 1\n  " + std::string(c.prefix) + "_phy_clkbuf ";
+    EXPECT_EQ(r.output.find(unplaced) != std::string::npos, c.phy_clkbuf_unplaced) << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: ") != std::string::npos, c.phy_clkbuf_unplaced) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, FtkFitMemoryInterfacePart,
-    testing::Values(std::array<const char*, 3>{"--device TRV44M", "Device TRV44M: family Torvik (44)",
-                                               "Design torvik_mint (torvik)"},
-                    std::array<const char*, 3>{"--device TRV44M-ES --set enable_x4_groups_for_all_torvik_devices=on",
-                                               "Device TRV44M-ES: family Torvik (44)",
-                                               "Design torvik_mint (torvik)"},
-                    std::array<const char*, 3>{"--device DRL8M", "Device DRL8M: family Dralen (8)",
-                                               "Design dralen_mint (dralen)"},
-                    std::array<const char*, 3>{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
-                                               "Design mirtel_mint (mirtel)"}));
+    testing::Values(MINT_PART_CASE{"--device TRV44M", "Device TRV44M: family Torvik (44)",
+                                   "Design torvik_mint (torvik)", "torvik", false},
+                    MINT_PART_CASE{"--device TRV44M-ES --set enable_x4_groups_for_all_torvik_devices=on",
+                                   "Device TRV44M-ES: family Torvik (44)", "Design torvik_mint (torvik)", "torvik",
+                                   false},
+                    MINT_PART_CASE{"--device DRL8M", "Device DRL8M: family Dralen (8)", "Design dralen_mint (dralen)",
+                                   "dralen", true},
+                    MINT_PART_CASE{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
+                                   "Design mirtel_mint (mirtel)", "mirtel", true}));
 
 // The Torvik interface goes through the memory-interface and PHY-clock modules: its
 // address/command clock gets a group of its own, its DQ group lands on an x4 group

@@ -61,14 +61,10 @@ const FTK_MINT_SCAN_KIND s_scan_kinds[] = {
 
 using FTK_MINT_STEP = bool (FTK_MODULE_MINT::*)();
 
-// A cell-building step of the design stage; a step without a body is not part of the
-// library yet and counts as succeeding.
+// A cell-building step of the design stage, named for the test hook.
 struct FTK_MINT_DESIGN_STEP {
     const char* name;
     FTK_MINT_STEP run;
-    // An earlier step whose cells and links this one reads; while that step has no body,
-    // this one is skipped too.
-    const char* needs = nullptr;
 };
 
 // Stopped at the first step that fails.
@@ -82,28 +78,17 @@ const FTK_MINT_DESIGN_STEP s_cell_steps[] = {
     {"create_io_clock_divider_cells", &FTK_MODULE_MINT::create_io_clock_divider_cells},
     // Groups are read from the bus and strobe links: without them every block would
     // form a group of its own.
-    {"create_dq_groups", &FTK_MODULE_MINT::create_dq_groups, "create_dqslb_bus_path_cells"},
-    {"create_dqslb_dynamic_oct_ctrl_path_cells", &FTK_MODULE_MINT::create_dqslb_dynamic_oct_ctrl_path_cells,
-     "create_dq_groups"},
-    {"create_dqslb_multi_rank_write_ctrl_path_cells", &FTK_MODULE_MINT::create_dqslb_multi_rank_write_ctrl_path_cells,
-     "create_dq_groups"},
+    {"create_dq_groups", &FTK_MODULE_MINT::create_dq_groups},
+    {"create_dqslb_dynamic_oct_ctrl_path_cells", &FTK_MODULE_MINT::create_dqslb_dynamic_oct_ctrl_path_cells},
+    {"create_dqslb_multi_rank_write_ctrl_path_cells", &FTK_MODULE_MINT::create_dqslb_multi_rank_write_ctrl_path_cells},
     {"create_config_clock_links", &FTK_MODULE_MINT::create_config_clock_links},
 };
 
 // After the managers' design stages, while everything before succeeded.
 const FTK_MINT_DESIGN_STEP s_late_steps[] = {
-    {"create_hmcphy_cells", &FTK_MODULE_MINT::create_hmcphy_cells, "create_dq_groups"},
-    {"duplicate_ldc_cells", &FTK_MODULE_MINT::duplicate_ldc_cells, "create_dq_groups"},
+    {"create_hmcphy_cells", &FTK_MODULE_MINT::create_hmcphy_cells},
+    {"duplicate_ldc_cells", &FTK_MODULE_MINT::duplicate_ldc_cells},
 };
-
-// A step runs when it has a body and every step it needs, however indirectly, has one.
-bool ftk_mint_is_step_available(const FTK_MINT_DESIGN_STEP& step) {
-    if (step.run == nullptr) return false;
-    if (step.needs == nullptr) return true;
-    for (const FTK_MINT_DESIGN_STEP& earlier : s_cell_steps)
-        if (std::string(earlier.name) == step.needs) return ftk_mint_is_step_available(earlier);
-    return true;
-}
 
 }  // namespace
 
@@ -188,9 +173,7 @@ bool FTK_MODULE_MINT::create_design() {
             if (answer == FTK_MINT_STEP_FAIL) return false;
             if (answer == FTK_MINT_STEP_PASS) return true;
         }
-        if (ftk_mint_is_step_available(step)) return (this->*step.run)();
-        ftk_msg_debug("%s not available: skipped", step.name);
-        return true;
+        return (this->*step.run)();
     };
     bool ok = true;
     for (const FTK_MINT_DESIGN_STEP& step : s_cell_steps) {

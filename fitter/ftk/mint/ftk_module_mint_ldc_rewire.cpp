@@ -30,14 +30,6 @@ bool ftk_ldc_location_within(const FPP_LOCATION* loc, const FPP_LOCATION* ldc_gr
     return false;
 }
 
-// By atom id, a null atom (an unconnected input's driver) before every atom.
-struct FTK_LDC_LESS_DRIVER {
-    bool operator()(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) const {
-        if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
-        return LESS_PTR_BY_GET_ID<CDB_ATOM_NODE>()(a, b);
-    }
-};
-
 }  // namespace
 
 bool FTK_MODULE_MINT::rewire_leveling_delay_chains() {
@@ -117,7 +109,7 @@ bool FTK_MODULE_MINT::rewire_leveling_delay_chains() {
 
 bool FTK_MODULE_MINT::do_ldc_merge_check(const std::vector<FPP_CELL*>& ldc_cells) const {
     // Keyed by the DLL driving the chain's delay control; unconnected chains first.
-    FTK_MULTIMAP<CDB_ATOM_NODE*, CDB_ATOM_NODE*, FTK_LDC_LESS_DRIVER> dll_to_ldc_mmap;
+    FTK_MULTIMAP<CDB_ATOM_NODE*, CDB_ATOM_NODE*, LESS_PTR_BY_GET_ID<CDB_ATOM_NODE>> dll_to_ldc_mmap;
     for (FPP_CELL* cell : ldc_cells) {
         FTK_IE_UNLESS_TEXT(cell != NULL, "cell");
         CDB_ATOM_NODE* ldc_atom = get_atom_from_fpp_cell(cell);

@@ -230,9 +230,13 @@ TEST_F(CdbNetlist, OutputTerminalsAreNamedAfterTheirAtom) {
 TEST_F(CdbNetlist, SetsOrderedByIdDoNotFollowAddresses) {
     std::vector<CDB_ATOM_NODE*> atoms;
     for (int i = 0; i < 8; ++i) atoms.push_back(add(CDB_ATOM_BASIC_FF, ("r" + std::to_string(i)).c_str()));
+    // An unconnected input's driver is null: it sorts first and is not dereferenced.
+    atoms.push_back(nullptr);
     std::set<CDB_ATOM_NODE*, LESS_PTR_BY_GET_ID<CDB_ATOM_NODE>> ordered(atoms.rbegin(), atoms.rend());
+    ASSERT_EQ(ordered.size(), 9u);
+    EXPECT_EQ(*ordered.begin(), nullptr);
     unsigned expected = 0;
-    for (CDB_ATOM_NODE* atom : ordered) EXPECT_EQ(atom->get_id(), expected++);
+    for (auto it = std::next(ordered.begin()); it != ordered.end(); ++it) EXPECT_EQ((*it)->get_id(), expected++);
 }
 
 TEST(CdbNetlistMemory, EverythingComesFromAndReturnsToTheHostAllocator) {

@@ -163,6 +163,42 @@ TEST(DesignMintPrimitives, TheHardPhyAndControllerAreDralenAndMirtelPrimitivesOn
     }
 }
 
+// A design that leaves out the kind of a select or chain, or the strobe chain's network
+// width, gets the values a new atom has: the chain the strobe's clock, the select open
+// for the fitter, the width 0 until the fit writes it. The writer leaves them out.
+TEST(DesignMintPrimitives, SelectsAndChainsCarryTheirCreationValues) {
+    const struct {
+        const char* type;
+        const char* kind;
+        int key;
+        int value;
+    } cases[] = {{"clk_phase_select", "enum", CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 13},
+                 {"leveling_delay_chain", "enum", CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 0},
+                 {"dqs_delay_chain", "int", CGA_INT_DQS_NETWORK_WIDTH, 0}};
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.type) + " on family " + std::to_string(family));
+            const std::string text = std::string(R"({"format":"ftk-design","version":1,"name":"x","family":")") +
+                                     cdb_family_prefix(family) + R"(","atoms":[{"name":"a","type":")" +
+                                     cdb_family_prefix(family) + "_" + c.type + R"("}]})";
+            std::string error;
+            std::unique_ptr<DESIGN> design(design_read_json_text(text, "x.json", &error));
+            ASSERT_NE(design, nullptr) << error;
+            const CDB_ATOM_NETLIST* netlist = design->get_netlist();
+            const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find("a"));
+            ASSERT_NE(atom, nullptr);
+            const CGA_INTERFACE* cga = cga_current_interface();
+            int value = -1;
+            const bool read = std::string(c.kind) == "int"
+                                  ? cga->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(c.key), &value)
+                                  : cga->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(c.key), &value);
+            EXPECT_TRUE(read);
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(write(*design).find("\"parameters\""), std::string::npos) << write(*design);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -177,7 +213,7 @@ TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
     } const cases[] = {{DEV_FAMILY_TORVIK, design_create_mint, 4, 2},
                        {DEV_FAMILY_DRALEN, design_create_mint, 8, 0},
                        {DEV_FAMILY_MIRTEL, design_create_mint, 8, 0},
-                       {DEV_FAMILY_TORVIK, design_create_mint_x9, 8, 2}};
+                       {DEV_FAMILY_TORVIK, design_create_mint_x9, 10, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
         std::unique_ptr<DESIGN> design(c.create(c.family));
