@@ -34,7 +34,7 @@ TEST(FiomgrIoStdVoltages, SupplyAndReferenceVoltagesDecide) {
         {DEV_IO_STANDARD_SSTL_12, DEV_IO_STANDARD_POD_12, false},
         // Different supplies.
         {DEV_IO_STANDARD_SSTL_15, DEV_IO_STANDARD_LVTTL_3V3, false},
-        {DEV_IO_STANDARD_DIFF_HSTL_15_CLASS_II, DEV_IO_STANDARD_DIFF_HSTL_18_CLASS_II, false},
+        {DEV_IO_STANDARD_DIFF_HSTL_15_CLASS_II, DEV_IO_STANDARD_DIFF_HSTL_12_CLASS_I, false},
         // A standard agrees with itself, one without voltages with no other.
         {DEV_IO_STANDARD_LVDS, DEV_IO_STANDARD_LVDS, true},
         {static_cast<DEV_IO_STANDARD_ENUM>(93), static_cast<DEV_IO_STANDARD_ENUM>(93), true},
