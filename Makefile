@@ -17,7 +17,7 @@ run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@set -e; for part in $$(./build/release/bin/ftk-fit --list-parts); do \
-		extra=; case $$part in *-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
+		extra=; case $$part in *M-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
 		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace $$extra; done
 
 # As CI runs them: each test binary whole, as one process, binaries side by side, then on
