@@ -5,32 +5,41 @@ JOBS ?= $(shell nproc)
 # with ThreadSanitizer in a folder of their own; a reported race fails them.
 TSAN_TESTS := PutSpmdJob|FtkPostCheckParallel
 
-.PHONY: run test test-ctest tsan deps
+.PHONY: run release test test-ctest tsan deps
 
 deps:
 	@bash scripts/install-deps.sh
 
+# The sanitizer build the tests use: `make run` after `make test` builds nothing more,
+# and the fits run under the sanitizers too.
+TEST_BUILD = cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
+
 # Fits the embedded design of every part of the catalogue (each family's default part
-# and any further part); fails when one fit fails. An engineering sample runs its
-# embedded x4 memory interface only with x4 groups allowed.
+# and any further part) with the sanitizer build; fails when one fit fails. An
+# engineering sample runs its embedded x4 memory interface only with x4 groups allowed.
 run: deps
+	@$(TEST_BUILD)
+	@cmake --build build/test -j $(JOBS) --target ftk ftk-fit
+	@set -e; for part in $$(./build/test/bin/ftk-fit --list-parts); do \
+		extra=; case $$part in *M-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
+		echo "== $$part"; ./build/test/bin/ftk-fit --device $$part --trace $$extra; done
+
+# The optimised driver and library, for fitting larger designs than the catalogue's.
+release: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@set -e; for part in $$(./build/release/bin/ftk-fit --list-parts); do \
-		extra=; case $$part in *M-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
-		echo "== $$part"; ./build/release/bin/ftk-fit --device $$part --trace $$extra; done
 
 # As CI runs them: each test binary whole, as one process, binaries side by side, then on
 # its own each test that needs a fresh process (the list is in tests/support/ftk_test_main.cpp).
 # Ends with "N passed, N failed".
 test: deps
-	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
+	@$(TEST_BUILD)
 	@cmake --build build/test -j $(JOBS)
 	@bash scripts/run-test-binaries.sh build/test/bin $(JOBS)
 
 # Every test in its own process through CTest: slower, for isolating a fault.
 test-ctest: deps
-	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
+	@$(TEST_BUILD)
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and tests need; does nothing when all are present.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ make ccache lld libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -35,6 +35,13 @@ struct FTK_TEST_IO_PINS {
         return CUT_ATOM_IO::get_atom_io_std_using_cga(atom(name));
     }
     void freeze(const std::string& name) { io_manager()->set_atom_property_change_allowed(atom(name), false); }
+    // The index of the device pad of that name; -1 when there is none.
+    int pad_named(const std::string& name) const {
+        const DEV_PAD_INFO* pad_info = compile.device()->get_pad_info();
+        for (int index = 0; index < pad_info->get_number_of_pads(); ++index)
+            if (pad_info->get_pad(index)->get_string_data(DEV_PAD_STRING_NAME) == name) return index;
+        return -1;
+    }
     // Places the pin on the device pad of that index.
     void place(const std::string& name, int pad_index) {
         const DEV_PAD* pad = compile.device()->get_pad_info()->get_pad(pad_index);

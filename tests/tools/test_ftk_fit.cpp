@@ -17,27 +17,9 @@
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_json.h"
 #include "host/design/design_mint.h"
+#include "tests/support/ftk_test_driver.h"
 
 namespace {
-
-struct RUN_RESULT {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the built driver with fixed arguments (never design text) and captures both streams.
-RUN_RESULT run_driver(const std::string& arguments) {
-    std::string command = std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments + " 2>&1";
-    RUN_RESULT result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
 
 struct BAD_INPUT {
     std::string arguments;
@@ -48,7 +30,7 @@ struct BAD_INPUT {
 // the driver's own before anything else is printed.
 void expect_bad_input(const std::vector<BAD_INPUT>& cases, bool one_line) {
     for (const BAD_INPUT& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(c.arguments);
         EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << "\n" << r.output;
         if (!one_line) continue;
@@ -60,7 +42,7 @@ void expect_bad_input(const std::vector<BAD_INPUT>& cases, bool one_line) {
 }  // namespace
 
 TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
-    RUN_RESULT r = run_driver("--mem-report");
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--mem-report");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("messages registered at load: 7 classes, 172 numbers"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("184000-184053: 54"), std::string::npos) << r.output;
@@ -77,7 +59,7 @@ TEST(FtkFit, BadInputEndsWithStatusTwo) {
 
 TEST(FtkFit, LibraryWithoutEntryPointIsRefused) {
     // The host library loads but has no ftk_execute.
-    RUN_RESULT r = run_driver(std::string("--library ") + FTK_TEST_BIN_DIR + "/libftkhost.so");
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--library ") + FTK_TEST_BIN_DIR + "/libftkhost.so");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("has no entry point ftk_execute"), std::string::npos) << r.output;
 }
@@ -95,7 +77,7 @@ TEST(FtkFit, FamilyAndDeviceSelectTheCatalogueDeviceAndDefaultDesign) {
         {"--device MRT15A", "Device MRT15A: family Mirtel (15)", "Design mirtel_default (mirtel)"},
     };
     for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(c.arguments);
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(c.arguments);
         EXPECT_EQ(r.status, 0) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.device_line), std::string::npos) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.design_line), std::string::npos) << c.arguments << "\n" << r.output;
@@ -129,7 +111,7 @@ std::string placed_line(const std::string& output, const std::string& atom) {
 
 TEST_P(FtkFitMemoryInterfacePart, FitsItsFamilysInterface) {
     const MINT_PART_CASE& c = GetParam();
-    RUN_RESULT r = run_driver(c.arguments);
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(c.arguments);
     EXPECT_EQ(r.status, 0) << c.arguments << "\n" << r.output;
     EXPECT_NE(r.output.find(c.device_line), std::string::npos) << c.arguments << "\n" << r.output;
     EXPECT_NE(r.output.find(c.design_line), std::string::npos) << c.arguments << "\n" << r.output;
@@ -176,7 +158,7 @@ TEST(FtkFit, TheTorvikInterfaceIsPlacedWhole) {
         std::filesystem::path(::testing::TempDir()) / ("ftk_fit_mint_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    RUN_RESULT r = run_driver("--device TRV44M --debug 3 --mem-report --set ftk_dump_netlists=on --dump-dir " +
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--device TRV44M --debug 3 --mem-report --set ftk_dump_netlists=on --dump-dir " +
                               folder.string());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("MINT: Created 1 ADDR_CMD CPS cells"), std::string::npos) << r.output;
@@ -222,19 +204,19 @@ TEST(FtkFit, TheTorvikInterfaceIsPlacedWhole) {
 
 // The engineering sample's silicon cannot run an x4 group unless the user says so.
 TEST(FtkFit, AnX4GroupOnTheEngineeringSampleFailsTheFit) {
-    RUN_RESULT r = run_driver("--device TRV44M-ES");
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--device TRV44M-ES");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Error (181045)"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("fit: succeeded"), std::string::npos) << r.output;
 }
 
 TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
-    RUN_RESULT ok = run_driver("--trace");
+    FTK_TEST_DRIVER_RUN ok = ftk_test_run_driver("--trace");
     EXPECT_EQ(ok.status, 0) << ok.output;
     for (const char* op : {"FSAC_PRE_FIT_NETLIST_ADJUST_OP", "core placer", "fitter_post_cleanup"})
         EXPECT_NE(ok.output.find(op), std::string::npos) << op << "\n" << ok.output;
 
-    RUN_RESULT failed = run_driver("--trace --set host_fail_ops=FSAC_JTAG_PLACE_OP");
+    FTK_TEST_DRIVER_RUN failed = ftk_test_run_driver("--trace --set host_fail_ops=FSAC_JTAG_PLACE_OP");
     EXPECT_EQ(failed.status, 1) << failed.output;
     EXPECT_NE(failed.output.find("fit: failed"), std::string::npos) << failed.output;
     EXPECT_NE(failed.output.find("FSAC_JTAG_PLACE_OP() FAILED"), std::string::npos) << failed.output;
@@ -244,9 +226,9 @@ TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
 TEST(FtkFit, DesignWrittenAndReadBackIsIdentical) {
     const std::string first = "ftk_fit_test_first.json";
     const std::string second = "ftk_fit_test_second.json";
-    RUN_RESULT w = run_driver("--family dralen --write-design " + first);
+    FTK_TEST_DRIVER_RUN w = ftk_test_run_driver("--family dralen --write-design " + first);
     ASSERT_EQ(w.status, 0) << w.output;
-    RUN_RESULT r = run_driver("--family dralen --design " + first + " --write-design " + second);
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--family dralen --design " + first + " --write-design " + second);
     ASSERT_EQ(r.status, 0) << r.output;
     auto slurp = [](const std::string& path) {
         std::string text;
@@ -291,12 +273,12 @@ TEST(FtkFit, CommandLineMistakesEndWithStatusTwoAndOneLine) {
 }
 
 TEST(FtkFit, UnknownSettingWarnsAndUnknownFailureNameIsAnError) {
-    RUN_RESULT warned = run_driver("--set ftk_no_such_switch=on --set fpp_randomize=on");
+    FTK_TEST_DRIVER_RUN warned = ftk_test_run_driver("--set ftk_no_such_switch=on --set fpp_randomize=on");
     EXPECT_EQ(warned.status, 0) << warned.output;
     EXPECT_NE(warned.output.find("warning: unknown setting 'ftk_no_such_switch'"), std::string::npos) << warned.output;
     EXPECT_EQ(warned.output.find("'fpp_randomize'"), std::string::npos) << warned.output;
 
-    RUN_RESULT unknown = run_driver("--set host_fail_ops=FSAC_NO_SUCH_OP");
+    FTK_TEST_DRIVER_RUN unknown = ftk_test_run_driver("--set host_fail_ops=FSAC_NO_SUCH_OP");
     EXPECT_EQ(unknown.status, 2) << unknown.output;
     EXPECT_NE(unknown.output.find("host_fail_ops: unknown operation 'FSAC_NO_SUCH_OP'"), std::string::npos)
         << unknown.output;
@@ -313,7 +295,7 @@ TEST(FtkFit, FailedFitNamesItsStageAndOperation) {
         {"core placer", "in stage core placement and routing, at operation core placer"},
     };
     for (const CASE& c : cases) {
-        RUN_RESULT r = run_driver(std::string("--set 'host_fail_ops=") + c.fail + "'");
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--set 'host_fail_ops=") + c.fail + "'");
         EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.output;
         EXPECT_NE(r.output.find(std::string("fit: failed (")), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.summary), std::string::npos) << c.fail << "\n" << r.output;
@@ -322,7 +304,7 @@ TEST(FtkFit, FailedFitNamesItsStageAndOperation) {
 
 // The default design is placed whole; without the clock module its clock atoms are not.
 TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
-    RUN_RESULT r = run_driver("");
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("");
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t status = r.output.find("fit: succeeded");
     const size_t placed = r.output.find("periphery placement: ");
@@ -332,7 +314,7 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     for (const char* line : {"torvik_fractional_pll", "torvik_pll_output_counter", "torvik_clkena", "ddr_in"})
         EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
 
-    r = run_driver(
+    r = ftk_test_run_driver(
         "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off");
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
@@ -347,7 +329,7 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
 TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
     for (const char* family : {"torvik", "dralen", "mirtel"}) {
         SCOPED_TRACE(family);
-        RUN_RESULT r = run_driver(std::string("--family ") + family + " --debug 3");
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--family ") + family + " --debug 3");
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("CLOCKS: Potentially created 1 clkbufs"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"),
@@ -375,18 +357,18 @@ TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
 
 TEST(FtkFit, DesignFileOfAnotherFamilyChoosesThatFamilysPart) {
     const std::string file = "ftk_fit_test_mirtel.json";
-    RUN_RESULT w = run_driver("--family mirtel --write-design " + file);
+    FTK_TEST_DRIVER_RUN w = ftk_test_run_driver("--family mirtel --write-design " + file);
     ASSERT_EQ(w.status, 0) << w.output;
-    RUN_RESULT r = run_driver("--design " + file);
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--design " + file);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Device MRT15A: family Mirtel (15)"), std::string::npos) << r.output;
-    RUN_RESULT clash = run_driver("--family torvik --design " + file);
+    FTK_TEST_DRIVER_RUN clash = ftk_test_run_driver("--family torvik --design " + file);
     EXPECT_EQ(clash.status, 2) << clash.output;
     std::remove(file.c_str());
 }
 
 TEST(FtkFit, ListsEveryCataloguePart) {
-    RUN_RESULT r = run_driver("--list-parts");
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--list-parts");
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n", "TRV44M\n", "TRV44M-ES\n", "DRL8M\n", "MRT15M\n"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
@@ -404,7 +386,7 @@ TEST(FtkFit, EachFamilysDeviceDumpHoldsTheAddressCommandGroups) {
         const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / leaf;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        RUN_RESULT r = run_driver(std::string("--family ") + c.family +
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--family ") + c.family +
                                   " --set ftk_module_mint_autodisable=off --set ftk_dump_netlists=on --dump-dir " +
                                   folder.string());
         EXPECT_EQ(r.status, 0) << c.family << "\n" << r.output;
@@ -451,7 +433,7 @@ TEST(FtkFit, FittedDesignIsWrittenAfterTheFit) {
     std::filesystem::create_directories(folder);
     const std::string before = (folder / "before.json").string();
     const std::string after = (folder / "after.json").string();
-    RUN_RESULT r = run_driver("--device TRV44M --write-design " + before + " --write-fitted-design " + after);
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--device TRV44M --write-design " + before + " --write-fitted-design " + after);
     ASSERT_EQ(r.status, 0) << r.output;
     std::string error;
     std::unique_ptr<DESIGN> unfitted(design_read_json_file(before, &error));
@@ -489,10 +471,10 @@ TEST(FtkFit, FittedDesignIsWrittenAfterTheFit) {
     // A failed fit's netlist is written too; a file that cannot be written is bad input,
     // told after the fit.
     std::filesystem::remove(after);
-    r = run_driver("--device TRV44M-ES --write-fitted-design " + after);
+    r = ftk_test_run_driver("--device TRV44M-ES --write-fitted-design " + after);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(std::filesystem::exists(after)) << r.output;
-    r = run_driver("--device TRV44M --write-fitted-design " + (folder / "missing" / "after.json").string());
+    r = ftk_test_run_driver("--device TRV44M --write-fitted-design " + (folder / "missing" / "after.json").string());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("fit: succeeded"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("missing/after.json: cannot write the file"), std::string::npos) << r.output;
@@ -559,7 +541,7 @@ TEST(FtkFit, PinsWithoutALocationAreAllPlaced) {
         std::ofstream(file) << free_pins_design(family);
         for (const char* moves : {"", " --set ftk_unlock_ios_for_vpr=off"}) {
             SCOPED_TRACE(family + moves);
-            RUN_RESULT r = run_driver("--design " + file + moves);
+            FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--design " + file + moves);
             EXPECT_EQ(r.status, 0) << r.output;
             EXPECT_NE(r.output.find("fit: succeeded (0 errors"), std::string::npos) << r.output;
             EXPECT_EQ(r.output.find("unplaced atoms"), std::string::npos) << r.output;
@@ -597,7 +579,7 @@ TEST(FtkFit, ANumericAssignmentThatIsNoNumberIsBadInput) {
                             << R"({"name": "dq", "type": "torvik_io_pad", "outputs": [{"port": 115}], "assignments": [)"
                             << cases[i].assignment << "]}]}\n";
         runs.push_back({"--design " + file, cases[i].error});
-        RUN_RESULT r = run_driver("--design " + file);
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--design " + file);
         EXPECT_EQ(r.output.find("\nfit: "), std::string::npos) << r.output;
         EXPECT_EQ(r.output.rfind("ftk-fit: " + file + ": atom 'dq'", 0), 0u) << r.output;
     }
@@ -631,7 +613,7 @@ TEST(FtkFit, AStrobeWithoutItsComplementFailsWithAnError) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, standard.size(), "\"value\":\"Differential 1.5-V SSTL\"");
     std::ofstream(file) << text;
-    RUN_RESULT r = run_driver("--device TRV44M --design " + file);
+    FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--device TRV44M --design " + file);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Error (173000): Cannot create the complementary pin of differential pin \"mem_dqs\""),
               std::string::npos)

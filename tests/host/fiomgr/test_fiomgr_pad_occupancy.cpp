@@ -11,13 +11,6 @@
 
 namespace {
 
-int pad_named(const FTK_TEST_IO_PINS& pins, const std::string& name) {
-    const DEV_PAD_INFO* pad_info = pins.compile.device()->get_pad_info();
-    for (int index = 0; index < pad_info->get_number_of_pads(); ++index)
-        if (pad_info->get_pad(index)->get_string_data(DEV_PAD_STRING_NAME) == name) return index;
-    return -1;
-}
-
 DESIGN* two_pins() {
     DESIGN_BUILDER b("occupancy", DEV_FAMILY_TORVIK);
     ftk_test_add_input_pin(b, "u");
@@ -29,7 +22,7 @@ DESIGN* two_pins() {
 TEST(FiomgrPadOccupancy, APinStartsOnItsUserLocation) {
     FTK_TEST_IO_PINS pins(two_pins());
     FIOMGR_IO_MANAGER* manager = pins.io_manager();
-    const int pad_a3 = pad_named(pins, "PIN_A3");
+    const int pad_a3 = pins.pad_named("PIN_A3");
     ASSERT_NE(pad_a3, -1);
     EXPECT_EQ(manager->get_io_id_at_atom(pins.atom("u")), pad_a3);
     EXPECT_EQ(manager->get_user_io_id_at_atom(pins.atom("u")), pad_a3);
@@ -45,8 +38,8 @@ TEST(FiomgrPadOccupancy, AssignmentsThatAreRefused) {
     FIOMGR_IO_MANAGER* manager = pins.io_manager();
     const CDB_ATOM_NODE* u = pins.atom("u");
     const CDB_ATOM_NODE* v = pins.atom("v");
-    const int pad_a3 = pad_named(pins, "PIN_A3");
-    const int pad_a4 = pad_named(pins, "PIN_A4");
+    const int pad_a3 = pins.pad_named("PIN_A3");
+    const int pad_a4 = pins.pad_named("PIN_A4");
 
     FITCC_MSGR msgr(pins.env());
     std::string detail;
@@ -82,7 +75,7 @@ TEST(FiomgrPadOccupancy, LeavingAPad) {
     FTK_TEST_IO_PINS pins(two_pins());
     FIOMGR_IO_MANAGER* manager = pins.io_manager();
     const CDB_ATOM_NODE* u = pins.atom("u");
-    const int pad_a3 = pad_named(pins, "PIN_A3");
+    const int pad_a3 = pins.pad_named("PIN_A3");
     EXPECT_FALSE(manager->unassign_atom_from_pad(u, pad_a3 + 1, false, true));
     EXPECT_EQ(manager->get_io_id_at_atom(u), pad_a3);
     EXPECT_TRUE(manager->unassign_atom_from_pad(u, pad_a3, false, true));

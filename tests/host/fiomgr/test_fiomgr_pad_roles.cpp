@@ -12,13 +12,6 @@
 
 namespace {
 
-int pad_named(const FTK_TEST_IO_PINS& pins, const std::string& name) {
-    const DEV_PAD_INFO* pad_info = pins.compile.device()->get_pad_info();
-    for (int index = 0; index < pad_info->get_number_of_pads(); ++index)
-        if (pad_info->get_pad(index)->get_string_data(DEV_PAD_STRING_NAME) == name) return index;
-    return -1;
-}
-
 // Pins on the Torvik part's JTAG (F3), programming (F4), dual-purpose programming (F5)
 // and unbonded (F7) pads.
 const char* const s_pins[][2] = {{"a", "PIN_F3"}, {"b", "PIN_F4"}, {"c", "PIN_F7"}, {"d", "PIN_F5"}};
@@ -53,7 +46,7 @@ TEST(FiomgrPadRoles, APinMayTakeOnlyABondedPadOfItsRole) {
     FTK_TEST_IO_PINS pins(role_pins());
     FIOMGR_IO_MANAGER* manager = pins.io_manager();
     for (const auto& pin : s_pins) {
-        const int pad = pad_named(pins, pin[1]);
+        const int pad = pins.pad_named(pin[1]);
         ASSERT_NE(pad, -1) << pin[1];
         ASSERT_TRUE(manager->assign_atom_to_pad(pins.atom(pin[0]), pad, false, true, nullptr, nullptr)) << pin[0];
     }
@@ -72,7 +65,7 @@ TEST(FiomgrPadRoles, APinMayTakeOnlyABondedPadOfItsRole) {
     r = check(pins);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.numbers, (std::vector<unsigned>{171005}));
-    ASSERT_TRUE(manager->unassign_atom_from_pad(pins.atom("c"), pad_named(pins, "PIN_F7"), false, true));
+    ASSERT_TRUE(manager->unassign_atom_from_pad(pins.atom("c"), pins.pad_named("PIN_F7"), false, true));
     r = check(pins);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.texts.empty());
