@@ -391,3 +391,9 @@ DEV_DEVICE* CATALOGUE_BUILDER::finish() {
     m_finished = true;
     return new DEV_DEVICE(m_basic_info, m_die, m_pad_info, m_pkg_info);
 }
+
+const DYGR_PHYS_IMPL_INFO* catalogue_first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element) {
+    const DYGR_BLK_TYPE_INFO* type = builder.die()->get_place_info()->get_block_type(element);
+    CATALOGUE_IE_UNLESS(type != nullptr && !type->get_physical_implementation_list().empty());
+    return type->get_physical_implementation_list().front();
+}

@@ -17,6 +17,14 @@
         if (!(COND)) MSG_INTERNAL_ERROR::report(#COND, "CATALOGUE", __FILE__, __LINE__); \
     } while (0)
 
+// The block tables' port directions and the element of a port without routing, one
+// definition for every source of the catalogue.
+namespace catalogue_table {
+inline constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+inline constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+inline constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+}  // namespace catalogue_table
+
 struct CATALOGUE_PORT {
     DYGR_BLK_PORT_INFO::TYPE direction;
     int port_type;  // DB_INPUT_PORT_TYPE or DB_OUTPUT_PORT_TYPE
@@ -121,3 +129,6 @@ private:
     DEV_VECTOR<std::pair<const DYGR_PHYS_IMPL_INFO*, size_t>> m_late_ports;
     bool m_finished = false;
 };
+
+// The first physical implementation of a block type the builder has made.
+const DYGR_PHYS_IMPL_INFO* catalogue_first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element);

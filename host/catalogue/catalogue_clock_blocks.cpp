@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
-constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+using catalogue_table::OUT;
+using catalogue_table::IN;
+using catalogue_table::NOT_ROUTED;
 
 // The low-cost family's output counters take the VCO phases of one PLL only, and its
 // PLL groups hold one PLL.
@@ -42,12 +42,6 @@ const CATALOGUE_CLOCK_FAMILY* find_clock_family(DEV_FAMILY_ENUM family) {
 bool counter_has_second_vco_input(DEV_FAMILY_ENUM family) {
     const CATALOGUE_CLOCK_FAMILY* row = find_clock_family(family);
     return row != nullptr && row->counter_has_second_vco_input;
-}
-
-const DYGR_PHYS_IMPL_INFO* first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element) {
-    const DYGR_BLK_TYPE_INFO* type = builder.die()->get_place_info()->get_block_type(element);
-    CATALOGUE_IE_UNLESS(type != nullptr && !type->get_physical_implementation_list().empty());
-    return type->get_physical_implementation_list().front();
 }
 
 constexpr DEV_ELEMENT_ENUM s_half_group_blocks[] = {
@@ -188,26 +182,26 @@ CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMI
     constexpr int group_offset = static_cast<int>(std::size(s_half_group_blocks)) + 1;
     CATALOGUE_PLL_GROUP result;
     int next_z = z + group_offset;
-    result.group = builder.add_block(first_impl(builder, DEV_ELEMENT_FFPLL_GROUP), x, y, next_z++);
+    result.group = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_FFPLL_GROUP), x, y, next_z++);
     for (int h = 0; h < catalogue_f_pll_groups_per_group(family); ++h) {
         const int hx = x + h * dx;
         const int hy = y + h * dy;
-        const DEV_GLOBAL_ID half = builder.add_block(first_impl(builder, DEV_ELEMENT_F_PLL_GROUP), hx, hy,
+        const DEV_GLOBAL_ID half = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_F_PLL_GROUP), hx, hy,
                                                      z + group_offset - 1, result.group);
         result.half_groups.push_back(half);
         int half_z = z;
         for (DEV_ELEMENT_ENUM element : s_half_group_blocks) {
-            const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, element), hx, hy, half_z++, half);
+            const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, element), hx, hy, half_z++, half);
             if (element == DEV_ELEMENT_FRACTIONAL_PLL) result.plls.push_back(block);
             if (element == DEV_ELEMENT_PLL_REFCLK_SELECT) result.refclk_selects.push_back(block);
         }
     }
     for (int k = 0; k < counters; ++k) {
         result.counters.push_back(
-            builder.add_block(first_impl(builder, DEV_ELEMENT_PLL_OUTPUT_COUNTER), x, y, next_z++, result.group));
+            builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_PLL_OUTPUT_COUNTER), x, y, next_z++, result.group));
     }
     for (DEV_ELEMENT_ENUM element : s_other_outputs) {
-        const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, element), x, y, next_z++, result.group);
+        const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, element), x, y, next_z++, result.group);
         if (element == DEV_ELEMENT_PLL_LVDS_OUTPUT) result.lvds_output = block;
     }
     return result;

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
-constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+using catalogue_table::OUT;
+using catalogue_table::IN;
+using catalogue_table::NOT_ROUTED;
 
 using REGION = DYGR_CLOCK_REGION_INFO;
 

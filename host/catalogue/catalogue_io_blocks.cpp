@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
-constexpr DEV_ELEMENT_ENUM NOT_ROUTED = DEV_ELEMENT_INVALID;
+using catalogue_table::OUT;
+using catalogue_table::IN;
+using catalogue_table::NOT_ROUTED;
 // Above the wires of the I/O blocks and of the memory blocks at an I/O tile.
 constexpr int CLOCK_DIVIDER_MASTEROUT_WIRE = 20;
 

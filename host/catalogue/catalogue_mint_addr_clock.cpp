@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+using catalogue_table::IN;
+using catalogue_table::OUT;
 
 struct ADDR_CLOCK_LAYOUT {
     DEV_FAMILY_ENUM family;

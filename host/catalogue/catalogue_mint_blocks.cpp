@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+using catalogue_table::IN;
+using catalogue_table::OUT;
 // Indices of the I/O wires behind the memory blocks' ports, apart from the I/O blocks'.
 constexpr int IO_CONFIG_CLK_WIRE = 10;
 constexpr int IO_CONFIG_OUT_WIRE = 11;
@@ -28,12 +28,6 @@ constexpr int HPHY_LDC_CLOCKS = 3;
 constexpr int HPHY_CK_CHAIN_WIRE = 100;
 constexpr int HPHY_CK_CHAIN_LENGTH = 3;
 constexpr int OFFSET_CTRLS_PER_DLL_GROUP = 2;
-
-const DYGR_PHYS_IMPL_INFO* first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element) {
-    const DYGR_BLK_TYPE_INFO* type = builder.die()->get_place_info()->get_block_type(element);
-    CATALOGUE_IE_UNLESS(type != nullptr && !type->get_physical_implementation_list().empty());
-    return type->get_physical_implementation_list().front();
-}
 
 const DYGR_PHYS_IMPL_INFO* impl_of(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element,
                                    DEV_PHYS_IMPL_ENUM impl) {
@@ -105,16 +99,16 @@ void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM famil
     for (const CATALOGUE_MINT_SIDE& side : sides) {
         DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID;
         if (has_dll_groups(family)) {
-            parent = builder.add_block(first_impl(builder, DEV_ELEMENT_DLL_GROUP), side.x, side.y, 0);
+            parent = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DLL_GROUP), side.x, side.y, 0);
         }
-        const DEV_GLOBAL_ID dll = builder.add_block(first_impl(builder, DEV_ELEMENT_DLL), side.x, side.y, 0, parent);
+        const DEV_GLOBAL_ID dll = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DLL), side.x, side.y, 0, parent);
         set_bank_row(builder, dll, side.banks);
         dll_clock_inputs.push_back(builder.port_route_element(dll, IN, DB_IPORT_CLKIN, 0));
         if (!has_dll_groups(family)) continue;
         // Only the first offset control drives the banks.
         for (int k = 0; k < OFFSET_CTRLS_PER_DLL_GROUP; ++k) {
             const DEV_GLOBAL_ID offset_ctrl =
-                builder.add_block(first_impl(builder, DEV_ELEMENT_DLL_OFFSET_CTRL), side.x, side.y, k, parent);
+                builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DLL_OFFSET_CTRL), side.x, side.y, k, parent);
             if (k == 0) set_bank_row(builder, offset_ctrl, side.banks);
         }
     }
@@ -132,9 +126,9 @@ void catalogue_add_mint_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM famil
             continue;
         }
         const DEV_GLOBAL_ID group =
-            builder.add_block(first_impl(builder, DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP), bank.x, bank.y, 0);
+            builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP), bank.x, bank.y, 0);
         for (int k = 0; k < ldcs_per_group; ++k) {
-            builder.add_block(first_impl(builder, DEV_ELEMENT_LEVELING_DELAY_CHAIN), bank.x, bank.y, k, group);
+            builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_LEVELING_DELAY_CHAIN), bank.x, bank.y, k, group);
         }
         if (family == DEV_FAMILY_MIRTEL) {
             set_bank_row(builder, group, DEV_INT_VECTOR{bank.bank});
@@ -184,16 +178,16 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
         const int x = group.x;
         const int y = group.y;
         int z = DQSLB_FIRST_Z;
-        const DEV_GLOBAL_ID dqslb = builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_LOGIC_BLOCK), x, y, 0);
+        const DEV_GLOBAL_ID dqslb = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DQS_LOGIC_BLOCK), x, y, 0);
         builder.gid_data(dqslb).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, group.dqs_pin);
         const DEV_GLOBAL_ID tbioc = builder.find_route_element(DEV_ELEMENT_TBIOC, x, y, 0, 0);
         CATALOGUE_IE_UNLESS(tbioc != DEV_ILLEGAL_GLOBAL_ID);
 
         const DEV_GLOBAL_ID scan_chain =
-            builder.add_block(first_impl(builder, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH), x, y, 0, dqslb);
+            builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH), x, y, 0, dqslb);
         for (int k = 0; k < group.pads; ++k) {
             const DEV_GLOBAL_ID io_config =
-                builder.add_block(first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, z++, scan_chain);
+                builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, z++, scan_chain);
             builder.connect(tbioc, builder.port_route_element(io_config, IN, DB_IPORT_CLK, 0));
             const int pad_x = x + group.dx * (k / 2);
             const int pad_y = y + group.dy * (k / 2);
@@ -207,16 +201,16 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
         for (int k = 0; k < variant.io_configs_without_delay_chain; ++k) {
             const int io_config_z = z++;
             const DEV_GLOBAL_ID io_config =
-                builder.add_block(first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, io_config_z, scan_chain);
+                builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_IO_CONFIG), x, y, io_config_z, scan_chain);
             builder.connect(tbioc, builder.port_route_element(io_config, IN, DB_IPORT_CLK, 0));
             builder.connect(builder.port_route_element(io_config, OUT, delay_setting, 0),
                             builder.add_route_element(DEV_ELEMENT_IO_RE, x, y, io_config_z, 0, 0));
         }
         const DEV_GLOBAL_ID dqs_config =
-            builder.add_block(first_impl(builder, DEV_ELEMENT_DQS_CONFIG), x, y, z++, scan_chain);
+            builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DQS_CONFIG), x, y, z++, scan_chain);
         builder.connect(tbioc, builder.port_route_element(dqs_config, IN, DB_IPORT_CLK, 0));
 
-        const DEV_GLOBAL_ID lmux = builder.add_block(first_impl(builder, DEV_ELEMENT_DQSLB_LMUX_PATH), x, y, 0, dqslb);
+        const DEV_GLOBAL_ID lmux = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_DQSLB_LMUX_PATH), x, y, 0, dqslb);
         DEV_GLOBAL_ID ldc_clkout = DEV_ILLEGAL_GLOBAL_ID;
         if (family == DEV_FAMILY_MIRTEL) {
             ldc_clkout = builder.find_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, group.ldc_group_x, group.ldc_group_y,
@@ -227,14 +221,14 @@ void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM 
             }
         }
         for (int k = 0; k < cps_per_block; ++k) {
-            const DEV_GLOBAL_ID cps = builder.add_block(first_impl(builder, DEV_ELEMENT_CLK_PHASE_SELECT), x, y, z++, lmux);
+            const DEV_GLOBAL_ID cps = builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_CLK_PHASE_SELECT), x, y, z++, lmux);
             if (ldc_clkout != DEV_ILLEGAL_GLOBAL_ID && !variant.unclocked_phase_selects) {
                 builder.connect(ldc_clkout, builder.port_route_element(cps, IN, DB_IPORT_PHASE_CLKIN, 0));
             }
         }
 
         for (const PATH& path : paths) {
-            const DEV_GLOBAL_ID block = builder.add_block(first_impl(builder, path.element), x, y, 0, dqslb);
+            const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, path.element), x, y, 0, dqslb);
             for (const CATALOGUE_PATH_LEAF& leaf : path.leaves) {
                 builder.add_block(impl_of(builder, leaf.element, leaf.impl), x, y, z++, block);
             }
@@ -362,7 +356,7 @@ void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATA
              {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_IO_WIRE, PHY_CLKBUF_OUT_WIRE, PHY_CLKBUF_PORT_WIDTH, true,
               "outclk"}});
     }
-    const DYGR_PHYS_IMPL_INFO* impl = first_impl(builder, DEV_ELEMENT_PHY_CLKBUF);
+    const DYGR_PHYS_IMPL_INFO* impl = catalogue_first_impl(builder, DEV_ELEMENT_PHY_CLKBUF);
     for (const CATALOGUE_PHY_CLKBUF& buffer : buffers) {
         const DEV_GLOBAL_ID block = builder.add_block(impl, buffer.x, buffer.y, buffer.z);
         if (buffer.counter != DEV_ILLEGAL_GLOBAL_ID) {

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+using catalogue_table::OUT;
+using catalogue_table::IN;
 using REGION = DYGR_CLOCK_REGION_INFO;
 
 constexpr int SIZE = 60;

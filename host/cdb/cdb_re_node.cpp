@@ -9,7 +9,7 @@ using RE_NETLIST_REGISTRY =
     std::map<const CDB_ATOM_NETLIST*, CDB_RE_NETLIST*, std::less<const CDB_ATOM_NETLIST*>,
              MEM_STL_ALLOCATOR<std::pair<const CDB_ATOM_NETLIST* const, CDB_RE_NETLIST*>>>;
 
-RE_NETLIST_REGISTRY& registry() {
+RE_NETLIST_REGISTRY& re_netlist_registry() {
     static RE_NETLIST_REGISTRY s_registry;
     return s_registry;
 }
@@ -17,12 +17,12 @@ RE_NETLIST_REGISTRY& registry() {
 }  // namespace
 
 CDB_RE_NETLIST::CDB_RE_NETLIST(const CDB_ATOM_NETLIST* atom_netlist) : m_atom_netlist(atom_netlist) {
-    CDB_IE_UNLESS(atom_netlist != nullptr && registry().count(atom_netlist) == 0);
-    registry()[atom_netlist] = this;
+    CDB_IE_UNLESS(atom_netlist != nullptr && re_netlist_registry().count(atom_netlist) == 0);
+    re_netlist_registry()[atom_netlist] = this;
 }
 
 CDB_RE_NETLIST::~CDB_RE_NETLIST() {
-    registry().erase(m_atom_netlist);
+    re_netlist_registry().erase(m_atom_netlist);
     for (auto& entry : m_atom_iterms) delete entry.second;
     mem_stl_delete_all_pointers(m_nodes);
 }
@@ -49,8 +49,8 @@ CDB_RE_ITERM* CDB_RE_NETLIST::get_equivalent_re_iterm(const CDB_ATOM_ITERM* iter
 }
 
 CDB_RE_NETLIST* CDB_RE_NETLIST::find(const CDB_ATOM_NETLIST* atom_netlist) {
-    auto found = registry().find(atom_netlist);
-    return found == registry().end() ? nullptr : found->second;
+    auto found = re_netlist_registry().find(atom_netlist);
+    return found == re_netlist_registry().end() ? nullptr : found->second;
 }
 
 CDB_RE_ITERM* cdb_get_equivalent_re_iterm(const CDB_ATOM_ITERM* iterm) {

@@ -4,6 +4,7 @@
 
 #include "host/cdb/cga_interface.h"
 #include "host/cut/cut_internal_error.h"
+#include "host/cut/cut_lcell_util.h"
 
 namespace {
 
@@ -15,10 +16,6 @@ bool oterm_matches(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE oport, bool 
     if (oport == DB_MAX_OUTPUT_PORT_TYPE) return true;
     return match_usage ? oterm->is_used_as(oport) : oterm->get_port_type() == oport;
 }
-
-constexpr DB_INPUT_PORT_TYPE s_lut_inputs[] = {
-    DB_IPORT_DATAA, DB_IPORT_DATAB, DB_IPORT_DATAC, DB_IPORT_DATAD, DB_IPORT_DATAE, DB_IPORT_DATAF,
-};
 
 bool contains(const CUT_ATOM_VECTOR& atoms, size_t from, const CDB_ATOM_NODE* atom) {
     return std::find(atoms.begin() + static_cast<std::ptrdiff_t>(from), atoms.end(), atom) != atoms.end();
@@ -131,7 +128,7 @@ CDB_ATOM_NODE* CUT_ATOM_UTIL::get_atom_driving_wirelut_or_inverter_lut(const CDB
         used_input = static_cast<int>(i);
     }
     if (used_input < 0) return nullptr;
-    return get_atom_via_atom_iterm(atom, s_lut_inputs[used_input]);
+    return get_atom_via_atom_iterm(atom, CUT_LUT_INPUTS[used_input]);
 }
 
 void CUT_ATOM_UTIL::get_atoms_of_same_type_connected_in_series(CDB_ATOM_NODE* seed, DB_INPUT_PORT_TYPE iport,

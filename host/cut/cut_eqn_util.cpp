@@ -8,12 +8,9 @@
 #include "host/cdb/cdb_eqn.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cut/cut_internal_error.h"
+#include "host/cut/cut_lcell_util.h"
 
 namespace {
-
-constexpr DB_INPUT_PORT_TYPE s_lut_inputs[] = {
-    DB_IPORT_DATAA, DB_IPORT_DATAB, DB_IPORT_DATAC, DB_IPORT_DATAD, DB_IPORT_DATAE, DB_IPORT_DATAF,
-};
 
 class EQN_BUILDER {
 public:
@@ -94,7 +91,7 @@ void EQN_BUILDER::lut_function(const CDB_ATOM_NODE* cell, CDB_EQN_INFO& equation
         for (size_t k = 0; k < inputs.size(); ++k) {
             if (k > 0) equation.append_string(" & ");
             const unsigned i = inputs[k];
-            signal(cell->get_input_term_by_type(s_lut_inputs[i]), ((row >> i) & 1u) == 0, equation, depth);
+            signal(cell->get_input_term_by_type(CUT_LUT_INPUTS[i]), ((row >> i) & 1u) == 0, equation, depth);
         }
         if (inputs.size() > 1) equation.append_string(")");
     }

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE s_lut_inputs[] = {
-    DB_IPORT_DATAA, DB_IPORT_DATAB, DB_IPORT_DATAC, DB_IPORT_DATAD, DB_IPORT_DATAE, DB_IPORT_DATAF,
-};
-
 // The full-width mask that reads input `input` unchanged.
 uint64_t cut_identity_mask(unsigned input) {
     uint64_t mask = 0;
@@ -38,7 +34,7 @@ int cut_passed_input(const CDB_ATOM_NODE* atom, bool inverted) {
 
 CDB_ATOM_ITERM* cut_passed_iterm(const CDB_ATOM_NODE* atom, bool inverted) {
     const int input = cut_passed_input(atom, inverted);
-    return input < 0 ? nullptr : atom->get_input_term_by_type(s_lut_inputs[input]);
+    return input < 0 ? nullptr : atom->get_input_term_by_type(CUT_LUT_INPUTS[input]);
 }
 
 bool cut_oterm_is_constant(const CDB_ATOM_OTERM* oterm, bool vcc) {

@@ -19,6 +19,11 @@ struct CUT_LCELL_LATCH_INFO {
 
 constexpr unsigned CUT_LCELL_LATCH_FEEDBACK = 1u;
 
+// A logic cell's LUT inputs in the order of the LUT mask's address bits.
+inline constexpr DB_INPUT_PORT_TYPE CUT_LUT_INPUTS[] = {
+    DB_IPORT_DATAA, DB_IPORT_DATAB, DB_IPORT_DATAC, DB_IPORT_DATAD, DB_IPORT_DATAE, DB_IPORT_DATAF,
+};
+
 class CUT_LCELL_UTIL {
 public:
     // False, leaving `info` alone, for an atom that is no logic cell or implements no

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool is_hssi_pad(const DEV_PAD* pad) {
+bool is_transceiver_pad(const DEV_PAD* pad) {
     for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_HSSI_IN, DEV_PAD_BOOL_IS_HSSI_OUT}) {
         if (pad->is_valid_bool_enum(key) && pad->get_bool_data(key)) return true;
     }
@@ -23,7 +23,7 @@ CUT_POWER_REGION_VECTOR CUT_VOLTAGE_UTIL::get_power_regions_of_power_supply(DEV_
     const DEV_PAD_INFO* pads = device->get_pad_info();
     for (int index = 0; index < pads->get_number_of_pads(); ++index) {
         const DEV_PAD* pad = pads->get_pad(index);
-        if (pad && is_hssi_pad(pad) && pad->is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID))
+        if (pad && is_transceiver_pad(pad) && pad->is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID))
             banks.insert(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID));
     }
     regions.assign(banks.begin(), banks.end());

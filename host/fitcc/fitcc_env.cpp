@@ -46,7 +46,7 @@ struct FITCC_REGISTRY {
     FITCC_LUT_RAM_CONVERSION_UTIL* lut_ram_conversion_util = nullptr;
 };
 
-FITCC_REGISTRY& registry() {
+FITCC_REGISTRY& fitcc_registry() {
     static FITCC_REGISTRY s_registry;
     return s_registry;
 }
@@ -60,7 +60,7 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp) : m_cmp(cmp), m_family(DEV_FAMILY_INVALID)
     m_chip_db_entry = new CDB_CHIP_DB_ENTRY(cmp->get_device()->get_basic_info()->get_part_enum());
     m_chip_db_entry->set_u2b_config_db(new U2B_CONFIG_DB);
     m_design = new FITCC_DESIGN(this, cmp->get_design(), cmp->get_device());
-    FITCC_DEVICE_FACTORY_FN factory = registry().device_factory_fn;
+    FITCC_DEVICE_FACTORY_FN factory = fitcc_registry().device_factory_fn;
     m_device = factory != nullptr ? factory(this) : new FITCC_DEVICE(cmp->get_device());
     FITCC_IE_UNLESS(m_device != nullptr);
     m_fpp_env = new FPP_ENV;
@@ -71,9 +71,9 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp) : m_cmp(cmp), m_family(DEV_FAMILY_INVALID)
 
 FITCC_ENV::~FITCC_ENV() {
     // The device factory is installed before an environment exists and outlives it.
-    FITCC_DEVICE_FACTORY_FN factory = registry().device_factory_fn;
-    registry() = FITCC_REGISTRY();
-    registry().device_factory_fn = factory;
+    FITCC_DEVICE_FACTORY_FN factory = fitcc_registry().device_factory_fn;
+    fitcc_registry() = FITCC_REGISTRY();
+    fitcc_registry().device_factory_fn = factory;
     FMAIN_ENV::clear_registrations();
     FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(nullptr);
     FITCC_PLACEMENT_DIRECTOR::destroy_director();
@@ -128,16 +128,16 @@ CUT_ATOM_IO* FITCC_ENV::get_cut_atom_io() {
     return m_cut_atom_io;
 }
 
-void FITCC_ENV::set_fitcc_device_factory_fn(FITCC_DEVICE_FACTORY_FN fn) { registry().device_factory_fn = fn; }
-FITCC_DEVICE_FACTORY_FN FITCC_ENV::get_fitcc_device_factory_fn() { return registry().device_factory_fn; }
-void FITCC_ENV::set_family_expert(FITCC_FAMILY_EXPERT* expert) { registry().family_expert = expert; }
-FITCC_FAMILY_EXPERT* FITCC_ENV::get_family_expert() { return registry().family_expert; }
-void FITCC_ENV::set_atom_dup_util(FSAC_ATOM_DUP_UTILITY* util) { registry().atom_dup_util = util; }
-FSAC_ATOM_DUP_UTILITY* FITCC_ENV::get_atom_dup_util() { return registry().atom_dup_util; }
+void FITCC_ENV::set_fitcc_device_factory_fn(FITCC_DEVICE_FACTORY_FN fn) { fitcc_registry().device_factory_fn = fn; }
+FITCC_DEVICE_FACTORY_FN FITCC_ENV::get_fitcc_device_factory_fn() { return fitcc_registry().device_factory_fn; }
+void FITCC_ENV::set_family_expert(FITCC_FAMILY_EXPERT* expert) { fitcc_registry().family_expert = expert; }
+FITCC_FAMILY_EXPERT* FITCC_ENV::get_family_expert() { return fitcc_registry().family_expert; }
+void FITCC_ENV::set_atom_dup_util(FSAC_ATOM_DUP_UTILITY* util) { fitcc_registry().atom_dup_util = util; }
+FSAC_ATOM_DUP_UTILITY* FITCC_ENV::get_atom_dup_util() { return fitcc_registry().atom_dup_util; }
 void FITCC_ENV::set_lut_ram_conversion_util(FITCC_LUT_RAM_CONVERSION_UTIL* util) {
-    registry().lut_ram_conversion_util = util;
+    fitcc_registry().lut_ram_conversion_util = util;
 }
-FITCC_LUT_RAM_CONVERSION_UTIL* FITCC_ENV::get_lut_ram_conversion_util() { return registry().lut_ram_conversion_util; }
+FITCC_LUT_RAM_CONVERSION_UTIL* FITCC_ENV::get_lut_ram_conversion_util() { return fitcc_registry().lut_ram_conversion_util; }
 
 void FITCC_ENV::alloc_and_load_clock_region_checker() {
     free_clock_region_checker();

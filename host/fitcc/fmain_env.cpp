@@ -23,7 +23,7 @@ struct FMAIN_REGISTRY {
     FMAIN_FPP_LIFECYCLE_UTIL* fpp_lifecycle_util = nullptr;
 };
 
-FMAIN_REGISTRY& registry() {
+FMAIN_REGISTRY& fmain_registry() {
     static FMAIN_REGISTRY s_registry;
     return s_registry;
 }
@@ -31,8 +31,8 @@ FMAIN_REGISTRY& registry() {
 }  // namespace
 
 #define FMAIN_ENV_SLOT(TYPE, GETTER, SETTER, FIELD)        \
-    TYPE* FMAIN_ENV::GETTER() { return registry().FIELD; } \
-    void FMAIN_ENV::SETTER(TYPE* value) { registry().FIELD = value; }
+    TYPE* FMAIN_ENV::GETTER() { return fmain_registry().FIELD; } \
+    void FMAIN_ENV::SETTER(TYPE* value) { fmain_registry().FIELD = value; }
 
 FMAIN_ENV_SLOT(FSAC_DELAY_CHAIN_UTIL_BODY, get_delay_chain_util, set_delay_chain_util, delay_chain_util)
 FMAIN_ENV_SLOT(FSAC_CLOCK_SKEW_UTIL, get_clock_skew_util, set_clock_skew_util, clock_skew_util)
@@ -59,14 +59,14 @@ FMAIN_ENV_SLOT(FMAIN_FPP_LIFECYCLE_UTIL, get_fpp_lifecycle_util, set_fpp_lifecyc
 #undef FMAIN_ENV_SLOT
 
 void FMAIN_ENV::set_vpr20k_facade() {
-    if (registry().vpr_facade == nullptr) registry().vpr_facade = new FMAIN_VPR_FACADE;
+    if (fmain_registry().vpr_facade == nullptr) fmain_registry().vpr_facade = new FMAIN_VPR_FACADE;
 }
 
-FMAIN_VPR_FACADE* FMAIN_ENV::get_vpr_facade() { return registry().vpr_facade; }
+FMAIN_VPR_FACADE* FMAIN_ENV::get_vpr_facade() { return fmain_registry().vpr_facade; }
 
-void FMAIN_ENV::clear_vpr_facade() { registry().vpr_facade = nullptr; }
+void FMAIN_ENV::clear_vpr_facade() { fmain_registry().vpr_facade = nullptr; }
 
 void FMAIN_ENV::clear_registrations() {
-    delete registry().vpr_facade;
-    registry() = FMAIN_REGISTRY();
+    delete fmain_registry().vpr_facade;
+    fmain_registry() = FMAIN_REGISTRY();
 }

@@ -68,14 +68,14 @@ struct REGISTRY {
     std::map<std::string, bool> segments;
 };
 
-REGISTRY& registry() {
+REGISTRY& mem_registry() {
     // Never destroyed: allocations may be freed during static destruction.
     static REGISTRY* s_registry = new REGISTRY;
     return *s_registry;
 }
 
 SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
-    REGISTRY& reg = registry();
+    REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     auto cached = reg.by_record.find(site);
     if (cached != reg.by_record.end() && cached->second->file == (file ? file : "")) return cached->second;
@@ -168,7 +168,7 @@ MEM_MANAGER& MEM_MANAGER::get_default_segment() {
 }
 
 std::vector<MEM_SITE_USAGE> MEM_MANAGER::usage() const {
-    REGISTRY& reg = registry();
+    REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     std::vector<MEM_SITE_USAGE> result;
     for (const auto& [key, entry] : reg.sites) {
@@ -185,7 +185,7 @@ std::vector<MEM_SITE_USAGE> MEM_MANAGER::usage() const {
 }
 
 void MEM_MANAGER::reset_totals() {
-    REGISTRY& reg = registry();
+    REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     for (auto& entry : reg.sites) entry.second->total_objects.store(0);
 }
@@ -205,7 +205,7 @@ uint64_t MEM_MANAGER::live_bytes(const std::string& segment) const {
 }
 
 std::vector<std::pair<std::string, bool>> MEM_MANAGER::segments() const {
-    REGISTRY& reg = registry();
+    REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     return {reg.segments.begin(), reg.segments.end()};
 }
@@ -233,13 +233,13 @@ std::string MEM_MANAGER::report() const {
 }
 
 void MEM_MANAGER::open_segment(const std::string& segment) {
-    REGISTRY& reg = registry();
+    REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     reg.segments[segment] = true;
 }
 
 void MEM_MANAGER::close_segment(const std::string& segment) {
-    REGISTRY& reg = registry();
+    REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     reg.segments[segment] = false;
     reg.by_record.clear();

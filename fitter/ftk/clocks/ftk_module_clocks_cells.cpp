@@ -28,7 +28,7 @@ constexpr int MAX_QCLK_MUXES_PER_SIDECLK = 2;
 
 const std::vector<FPP_SYMBOL> s_no_symbols;
 
-std::string ftk_clocks_short_name(const HDB_INSTANCE_NAME* name) {
+std::string ftk_clocks_instance_path(const HDB_INSTANCE_NAME* name) {
     return name != NULL ? name->get_short_hpath(HDB_HPATH_FORMAT_INSTANCES) : std::string();
 }
 
@@ -109,7 +109,7 @@ void FTK_MODULE_CLOCKS::create_sideclk_clkmux_cells() {
         const CDB_ATOM_ITERM* clk_iterm = atom->get_input_term_by_type(DB_IPORT_IN_CLK, 0);
         if (clk_iterm == NULL) {
             ftk_msg_debug("CLOCKS: WARNING: Missing DB_IN_CLK on CLKENA atom %d (%s)", static_cast<int>(atom->get_id()),
-                          ftk_clocks_short_name(atom->get_name()).c_str());
+                          ftk_clocks_instance_path(atom->get_name()).c_str());
         }
         FPP_CELL* group = create_cell(CLKMUX_GROUP, stl_sprintf("SIDECLKMUXGROUP%d~%s", num_groups, cell->cname()));
         ++num_groups;
@@ -200,7 +200,7 @@ void FTK_MODULE_CLOCKS::create_internal_global_links() {
         if (found != internal_global_sources.end()) {
             source_cell = found.value();
         } else {
-            source_cell = create_internal_global_source_cell(ftk_clocks_short_name(source->get_name()));
+            source_cell = create_internal_global_source_cell(ftk_clocks_instance_path(source->get_name()));
             internal_global_sources.insert(source, source_cell);
         }
         FPP_LINK::create(source_cell, OPORT_CORE_ROUTING, group, clkena_inclk_type_port.second, s_no_symbols);

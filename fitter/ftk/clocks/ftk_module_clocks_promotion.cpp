@@ -49,7 +49,7 @@ std::string ftk_clocks_oterm_port_name(const CDB_ATOM_OTERM* oterm) {
     return name != NULL ? name : "";
 }
 
-std::string ftk_clocks_short_name(const HDB_INSTANCE_NAME* name) {
+std::string ftk_clocks_name_path(const HDB_INSTANCE_NAME* name) {
     return name != NULL ? name->get_short_hpath() : std::string();
 }
 
@@ -356,7 +356,7 @@ bool FTK_MODULE_CLOCKS::auto_promote_iterms() {
         ftk_msg_debug("CLOCKS: For pre-existing clkbuf atom, moving %u fanout and %u inverted fanout to oterm %s (atom %d)",
                       static_cast<unsigned>(promotable_iterms.size()),
                       static_cast<unsigned>(promotable_if_inverted_iterms.size()),
-                      ftk_clocks_short_name(clkbuf_oterm->get_name()).c_str(), id);
+                      ftk_clocks_name_path(clkbuf_oterm->get_name()).c_str(), id);
         move_iterms_to_clkbuf_oterm(clkbuf_oterm, promotable_iterms, promotable_if_inverted_iterms);
     }
     return true;
@@ -419,7 +419,7 @@ bool FTK_MODULE_CLOCKS::insert_auto_promoted_clkena_cells() {
         FTK_IE_UNLESS(source_atom != NULL);
         if (m_verbose_pre_proc) {
             ftk_msg_debug("CLOCKS: Potentially promoting %s (%s.%s %u weight, %d fan-outs total)",
-                          ftk_clocks_short_name(oterm->get_name()).c_str(),
+                          ftk_clocks_name_path(oterm->get_name()).c_str(),
                           astr_get_debug_string(source_atom->get_basic_type()).c_str(),
                           ftk_clocks_oterm_port_name(oterm).c_str(), best_weight,
                           static_cast<int>(promotable_iterms.size()));
@@ -429,7 +429,7 @@ bool FTK_MODULE_CLOCKS::insert_auto_promoted_clkena_cells() {
                               astr_get_debug_string(dest->get_basic_type()).c_str(),
                               ftk_clocks_usage_port_name(iterm).c_str(),
                               std::to_string(static_cast<int>(iterm->get_global_type())).c_str(),
-                              static_cast<int>(dest->get_id()), ftk_clocks_short_name(dest->get_name()).c_str());
+                              static_cast<int>(dest->get_id()), ftk_clocks_name_path(dest->get_name()).c_str());
             }
         }
         create_auto_promoted_clkena_cell(oterm, promotable_iterms, promotable_if_inverted_iterms, &num_created);

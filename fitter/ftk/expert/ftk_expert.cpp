@@ -3,6 +3,7 @@
 #include <span>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_complement_pin_utils.h"
 #include "fitter/ftk/logic/ftk_ram_enable_conversion_util.h"
@@ -31,8 +32,6 @@
 #include "host/gen/gen_profile_bins.h"
 
 namespace {
-
-const int FTK_PROFILE_LEVEL = 0x7fffffff;
 
 void ftk_expert_create_pp_util() {
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();

@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_u2b_postfit.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/logic/ftk_check_lutram_legality_op.h"
 #include "fitter/ftk/logic/ftk_mac_location_check.h"
 #include "fitter/ftk/logic/ftk_post_fit_legality_op.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-const int FTK_PROFILE_LEVEL = 0x7fffffff;
 const int FTK_NUM_CHECK_WORKERS = 4;
 
 // The checkers of the logic and transceiver issues. Until they exist each says on the

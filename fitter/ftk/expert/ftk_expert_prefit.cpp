@@ -9,6 +9,7 @@
 #include "fitter/ftk/expert/ftk_opportunistic_power_down_op.h"
 #include "fitter/ftk/expert/ftk_prefit_netlist_check_op.h"
 #include "fitter/ftk/expert/ftk_u2b_prefit.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/logic/ftk_check_lcell_legality_op.h"
 #include "fitter/ftk/logic/ftk_mac_location_check.h"
@@ -56,12 +57,10 @@
 
 namespace {
 
-constexpr int s_profile_level = 0x7fffffff;
-
 // Runs `fn` inside the profile bin `title`.
 template <class FN>
 bool ftk_profiled(const char* title, FN&& fn) {
-    GEN_PROFILE_BINS::open("FTK", title, s_profile_level);
+    GEN_PROFILE_BINS::open("FTK", title, FTK_PROFILE_LEVEL);
     const bool result = fn();
     GEN_PROFILE_BINS::close(title);
     return result;
@@ -251,7 +250,7 @@ bool FTK_EXPERT::fitter_preparation() const {
     m_env->report_fitter_status(FITCC_FITTER_STATUS_PERIPHERY_CHECKS, 0);
 
     if (s_all_prefit) {
-        GEN_PROFILE_BINS::open("FTK", "Check Pin Assignments", s_profile_level);
+        GEN_PROFILE_BINS::open("FTK", "Check Pin Assignments", FTK_PROFILE_LEVEL);
         ftk_prefit_step(flag, true, nullptr, "FSAC_PIN_ASSIGNMENT_CHECK operation failed", [&] {
             FSAC_PIN_ASSIGNMENT_CHECK check(m_env, m_env->get_cut_atom_io());
             return check.work();
@@ -479,7 +478,7 @@ bool FTK_EXPERT::fitter_preparation() const {
 
     FIOMGR_IO_MANAGER* io_manager = FIOMGR_IO_MANAGER::get_manager();
     if (io_manager && check_ios_only) {
-        GEN_PROFILE_BINS::open("FTK", "Post fit legality", s_profile_level);
+        GEN_PROFILE_BINS::open("FTK", "Post fit legality", FTK_PROFILE_LEVEL);
         if (flag) {
             FITCC_MSGR msgr(m_env);
             flag = io_manager->post_fit_legality_check(m_env, &msgr, true);
@@ -519,7 +518,7 @@ bool FTK_EXPERT::fitter_preparation() const {
 }
 
 bool FTK_EXPERT::fsyn_post_cleanup() const {
-    GEN_PROFILE_BINS::open("FTK", "Fsyn post-cleanup", s_profile_level);
+    GEN_PROFILE_BINS::open("FTK", "Fsyn post-cleanup", FTK_PROFILE_LEVEL);
 
     m_env->free_clock_region_checker();
     m_env->alloc_and_load_clock_region_checker();

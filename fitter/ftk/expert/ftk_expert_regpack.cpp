@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_family_manager.h"
@@ -14,8 +15,6 @@
 #include "host/gen/gen_profile_bins.h"
 
 namespace {
-
-constexpr int s_profile_level = 0x7fffffff;
 
 bool ftk_regpack_is_check_ios_only(const FITCC_ENV* env) {
     return env && env->get_cmp() && env->get_cmp()->is_check_ios_only();
@@ -45,7 +44,7 @@ bool ftk_check_for_user_locked_ffs(FITCC_ENV* env) {
 
 bool ftk_do_user_register_packing(FITCC_ENV* env) {
     FTK_IE_UNLESS(env);
-    GEN_PROFILE_BINS::open("FTK", "Register Packing (User)", s_profile_level);
+    GEN_PROFILE_BINS::open("FTK", "Register Packing (User)", FTK_PROFILE_LEVEL);
 
     DEV_FAMILY_MANAGER family_mgr;
     FTK_IE_UNLESS(!family_mgr.test_trait_of(FITCC_ENV::get_env()->get_base_family_code(),
@@ -61,7 +60,7 @@ bool ftk_do_user_register_packing(FITCC_ENV* env) {
 
     bool result = true;
     if (s_all_prefit_ops_enabled && s_regpack_enabled && !s_check_ios_only && !allow_early_exit) {
-        GEN_PROFILE_BINS::open("FTK", "Sweep inverters and wire LUTs at packable boundaries", s_profile_level);
+        GEN_PROFILE_BINS::open("FTK", "Sweep inverters and wire LUTs at packable boundaries", FTK_PROFILE_LEVEL);
         FSAC_RP_UTIL::sweep_inverters_and_wire_luts_at_packable_boundaries(env);
         GEN_PROFILE_BINS::close("Sweep inverters and wire LUTs at packable boundaries");
         {
@@ -79,7 +78,7 @@ bool ftk_do_user_register_packing(FITCC_ENV* env) {
 }
 
 bool ftk_do_opportunistic_register_packing(FITCC_ENV* env) {
-    GEN_PROFILE_BINS::open("FTK", "Register Packing (Opportunistic)", s_profile_level);
+    GEN_PROFILE_BINS::open("FTK", "Register Packing (Opportunistic)", FTK_PROFILE_LEVEL);
     static const bool s_regpack_enabled = cfg_is_on("ftk_enable_regpack", true);
     static const bool s_all_prefit_ops_enabled = cfg_is_on("ftk_enable_all_prefit_ops", true);
     static const bool s_check_ios_only = ftk_regpack_is_check_ios_only(env ? env : FITCC_ENV::s_env);
@@ -102,7 +101,7 @@ bool ftk_do_opportunistic_register_packing(FITCC_ENV* env) {
 
 bool ftk_do_migration_register_packing(FITCC_ENV* env) {
     FTK_IE_UNLESS(env);
-    GEN_PROFILE_BINS::open("FTK", "Register Packing (Migration)", s_profile_level);
+    GEN_PROFILE_BINS::open("FTK", "Register Packing (Migration)", FTK_PROFILE_LEVEL);
     static const bool s_regpack_enabled = cfg_is_on("ftk_enable_regpack", false);
     static const bool s_check_ios_only = ftk_regpack_is_check_ios_only(env);
 

@@ -453,7 +453,7 @@ FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location) {
 }
 
 FTK_PROFILE_BIN::FTK_PROFILE_BIN(const char* title) : m_title(title) {
-    GEN_PROFILE_BINS::open("FTK", m_title, 0x7fffffff);
+    GEN_PROFILE_BINS::open("FTK", m_title, FTK_PROFILE_LEVEL);
 }
 
 FTK_PROFILE_BIN::~FTK_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }

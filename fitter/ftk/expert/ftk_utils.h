@@ -123,7 +123,10 @@ FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location);
 // The periphery symbol of a text, created on first use.
 FPP_SYMBOL ftk_symbol(const std::string& text);
 
-// A profiler bin of the area "FTK" (level 0x7fffffff), open while the object lives, so
+// The level of the library's profiler bins.
+constexpr int FTK_PROFILE_LEVEL = 0x7fffffff;
+
+// A profiler bin of the area "FTK" (level FTK_PROFILE_LEVEL), open while the object lives, so
 // that it closes on every way out, the host's internal-error exception included.
 class FTK_PROFILE_BIN {
 public:

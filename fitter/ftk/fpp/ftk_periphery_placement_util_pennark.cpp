@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr FMAIN_CONSTRAINT_SOURCE FTK_REGION_MEMBERSHIP_SELECTOR(0x100000u, 0);
 const char* const FTK_PENNARK_BIN = "FTK_PERIPHERY_PLACEMENT_UTIL::cleanup_pennark_membership_for_periphery_atoms";
 
-FPP_SYMBOL ftk_symbol_or_create(const char* text) {
-    FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
-    if (symbol == FPP_NULL) symbol = FPP_SYMBOL::create(text, 0);
-    return symbol;
-}
-
 // The region the atom is a member of; -1 for none.
 int ftk_pennark_region_of(const FITCC_DESIGN* design, const CDB_ATOM_NODE* atom) {
     FMAIN_FLOATING_CONSTRAINT floating;
@@ -36,21 +31,21 @@ int ftk_pennark_region_of(const FITCC_DESIGN* design, const CDB_ATOM_NODE* atom)
     return floating.has_constraint() ? floating.get_pennark_id() : -1;
 }
 
-struct FTK_PROFILE_BIN {
-    explicit FTK_PROFILE_BIN(const char* title) : m_title(title) { GEN_PROFILE_BINS::open("FTK", title, 0x7ffffeff); }
-    ~FTK_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
-    FTK_PROFILE_BIN(const FTK_PROFILE_BIN&) = delete;
-    FTK_PROFILE_BIN& operator=(const FTK_PROFILE_BIN&) = delete;
+struct FTK_PENNARK_PROFILE_BIN {
+    explicit FTK_PENNARK_PROFILE_BIN(const char* title) : m_title(title) { GEN_PROFILE_BINS::open("FTK", title, 0x7ffffeff); }
+    ~FTK_PENNARK_PROFILE_BIN() { GEN_PROFILE_BINS::close(m_title); }
+    FTK_PENNARK_PROFILE_BIN(const FTK_PENNARK_PROFILE_BIN&) = delete;
+    FTK_PENNARK_PROFILE_BIN& operator=(const FTK_PENNARK_PROFILE_BIN&) = delete;
     const char* m_title;
 };
 
 }  // namespace
 
 bool FTK_PERIPHERY_PLACEMENT_UTIL::cleanup_pennark_membership_for_periphery_atoms(bool force) {
-    const FTK_PROFILE_BIN bin(FTK_PENNARK_BIN);
-    const FPP_SYMBOL io_pad = ftk_symbol_or_create("IO_PAD");
-    const FPP_SYMBOL io_cluster = ftk_symbol_or_create("IO_CLUSTER");
-    const FPP_SYMBOL dq_group = ftk_symbol_or_create("DQ_GROUP");
+    const FTK_PENNARK_PROFILE_BIN bin(FTK_PENNARK_BIN);
+    const FPP_SYMBOL io_pad = ftk_symbol("IO_PAD");
+    const FPP_SYMBOL io_cluster = ftk_symbol("IO_CLUSTER");
+    const FPP_SYMBOL dq_group = ftk_symbol("DQ_GROUP");
 
     if (!force && m_pennark_cleanup_done) return true;
     m_pennark_cleanup_done = true;

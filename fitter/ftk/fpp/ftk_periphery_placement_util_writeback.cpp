@@ -1,6 +1,7 @@
 #include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -33,18 +34,12 @@ constexpr FMAIN_CONSTRAINT_SOURCE FTK_LOCKED_PART_SELECTOR(0x40000000u, 0);
 
 constexpr DEV_GLOBAL_ID FTK_NO_GID = static_cast<DEV_GLOBAL_ID>(-1);
 
-FPP_SYMBOL ftk_symbol_or_create(const char* text) {
-    FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);
-    if (symbol == FPP_NULL) symbol = FPP_SYMBOL::create(text, 0);
-    return symbol;
-}
-
 }  // namespace
 
 void FTK_PERIPHERY_PLACEMENT_UTIL::annotate_fpp_placement_to_netlist(FPP_DESIGN* design, bool lock_all) {
     if (design == nullptr) return;
-    const FPP_SYMBOL io_pad = ftk_symbol_or_create("IO_PAD");
-    const FPP_SYMBOL io_cluster = ftk_symbol_or_create("IO_CLUSTER");
+    const FPP_SYMBOL io_pad = ftk_symbol("IO_PAD");
+    const FPP_SYMBOL io_cluster = ftk_symbol("IO_CLUSTER");
 
     int num_free = 0;
     int num_locked = 0;

@@ -35,13 +35,10 @@ const int FTK_NUM_CHAIN_TYPES = 3;
 const DB_INPUT_PORT_TYPE FTK_MAC_COMPLEX_CHAIN_IPORT = static_cast<DB_INPUT_PORT_TYPE>(540);
 const DB_OUTPUT_PORT_TYPE FTK_MAC_COMPLEX_CHAIN_OPORT = static_cast<DB_OUTPUT_PORT_TYPE>(799);
 
-// The user's location assignments, as the assignment checks see them.
-constexpr FMAIN_CONSTRAINT_SOURCE CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING = FMAIN_USER_ASSIGNMENT_SOURCE;
-
 using FTK_MAC_BLOCK_MAP = YTL_HASH_LITE<unsigned, const CDB_ATOM_NODE*>;
 using FTK_ATOM_ID_SET = std::set<unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<unsigned>>;
 
-std::string ftk_mac_short_name(const CDB_ATOM_NODE* atom) {
+std::string ftk_mac_check_short_name(const CDB_ATOM_NODE* atom) {
     return atom->get_name() != nullptr ? atom->get_name()->get_short_hpath() : std::string();
 }
 
@@ -137,7 +134,7 @@ void FTK_MAC_LOCATION_CHECK::print_illegal_mac_overlap(const CDB_ATOM_NODE* atom
                                                        const FMAIN_LOCATION_CONSTRAINT& constraint) const {
     FTK_IE_UNLESS_TEXT(atom_node1 != nullptr && atom_node2 != nullptr, "atom_node1 != 0 && atom_node2 != 0");
     ftk_msg_debug("Error: found two MAC blocks are locked to same location: %s and %s",
-                  ftk_mac_short_name(atom_node1).c_str(), ftk_mac_short_name(atom_node2).c_str());
+                  ftk_mac_check_short_name(atom_node1).c_str(), ftk_mac_check_short_name(atom_node2).c_str());
     const std::string location = constraint.get_descriptive_location_string();
     MSG_FTK::E::FTK_MAC_DUPLICATE_CONSTRAINTS(
         atom_node1->get_string_hpath(), atom_node2->get_string_hpath(),
@@ -282,7 +279,7 @@ void FTK_MAC_LOCATION_CHECK::print_illegal_chain_message(int atom_node_id) const
     FTK_IE_UNLESS_TEXT(atom_node != nullptr, "atom_node != 0");
     const FMAIN_LOCATION_CONSTRAINT& locked_loc = design->get_atom_location_constraint(atom_node_id);
     FTK_IE_UNLESS(locked_loc.has_locked_constraint(CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING));
-    ftk_msg_debug("Error: found an illegal chain constraint on atom %s", ftk_mac_short_name(atom_node).c_str());
+    ftk_msg_debug("Error: found an illegal chain constraint on atom %s", ftk_mac_check_short_name(atom_node).c_str());
     const std::string location = locked_loc.get_descriptive_location_string();
     MSG_FTK::E::FTK_MAC_RELATIVE_ILLEGAL(
         atom_node->get_string_hpath(),

@@ -36,9 +36,6 @@ int max_macs_per_dsp_loc[FTK_NUM_MERGE_TYPES];
 int num_dsp_locs_per_merge_type[FTK_NUM_MERGE_TYPES];
 int mac_mode_per_merge_type[FTK_NUM_MERGE_TYPES];
 
-// The user's location assignments, as the assignment checks see them.
-constexpr FMAIN_CONSTRAINT_SOURCE CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING = FMAIN_USER_ASSIGNMENT_SOURCE;
-
 int get_mergeable_mode_id(int mode) {
     for (int i = 0; i < FTK_NUM_MERGE_TYPES; ++i) {
         if (mac_mode_per_merge_type[i] == mode) return i;
