@@ -613,9 +613,10 @@ TEST(FtkModuleClocksCells, TransceiverOutputsAskTheInstalledHook) {
     EXPECT_EQ(FTK_HSSI_UTIL::get_util(), base);
     EXPECT_FALSE(base->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
     EXPECT_FALSE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
-    HOOK hook;
-    hook.dedicated = FTK_TEST_CLOCK_NETLIST::out(clk);
-    FTK_HSSI_UTIL::set_util(&hook);
+    // The installed hook belongs to the class, which deletes it when it is replaced.
+    HOOK* hook = new HOOK();
+    hook->dedicated = FTK_TEST_CLOCK_NETLIST::out(clk);
+    FTK_HSSI_UTIL::set_util(hook);
     EXPECT_TRUE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
     FTK_HSSI_UTIL::set_util(nullptr);
     EXPECT_EQ(FTK_HSSI_UTIL::get_util(), base);
