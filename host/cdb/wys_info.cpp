@@ -332,7 +332,7 @@ constexpr WYS_PORT_DESC s_rx_pld_pcs_out[] = {{DB_OPORT_RX_PLD_CLK, 1, "PLDRXCLK
                                               {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0}};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_out[] = {{DB_OPORT_TX_PLD_CLK, 1, "PLDTXCLKOUT", 0},
-                                              {DB_OPORT_TX_PMA_CLK, 1, "PLDTXPMACLKOUT", 0}};
+                                              {DB_OPORT_TX_PMA_CLK, 2, "PLDTXPMACLKOUT", 0}};
 constexpr WYS_PORT_DESC s_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_deser_out[] = {{DB_OPORT_RX_PARALLEL_CLK, 1, "CLKDIVRX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};

@@ -44,9 +44,7 @@ public:
     FTK_MODULE_HSSI& operator=(const FTK_MODULE_HSSI&) = delete;
 
     bool create_device() override;
-    bool cleanup_device() override;
     bool create_design() override;
-    bool cleanup_design() override;
     // Returns only the early-silicon check's result.
     bool post_process_legal_placement() override;
     const std::string& name() const override;

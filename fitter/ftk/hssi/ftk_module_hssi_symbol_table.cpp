@@ -1,6 +1,5 @@
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -118,7 +117,8 @@ void ftk_hssi_rebuild_prefix() {
                             : max_tabs;
     std::memset(ftk_hssi_prefix_tab_only, '\t', tabs);
     ftk_hssi_prefix_tab_only[tabs] = '\0';
-    std::snprintf(ftk_hssi_prefix, sizeof ftk_hssi_prefix, "FTK_MODULE_HSSI ::%s", ftk_hssi_prefix_tab_only);
+    std::memcpy(ftk_hssi_prefix, s_hssi_prefix_base, base);
+    std::memcpy(ftk_hssi_prefix + base, ftk_hssi_prefix_tab_only, tabs + 1);
 }
 
 }  // namespace
