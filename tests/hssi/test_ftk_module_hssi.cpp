@@ -156,21 +156,21 @@ TEST(FtkModuleHssiVocabulary, RotationGroupsMergeableKindsAndClockPorts) {
         EXPECT_FALSE(FTK_MODULE_HSSI::is_input_clock_port(static_cast<DB_INPUT_PORT_TYPE>(port))) << port;
 }
 
-TEST(FtkModuleHssiVocabulary, IndentationStaysWithinItsBuffer) {
+TEST(FtkModuleHssiVocabulary, IndentationNeverBelowZeroNeverCut) {
     ftk_hssi_indent_reset();
     ftk_hssi_indent_up();
     ftk_hssi_indent_up();
-    EXPECT_STREQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::\t\t");
-    EXPECT_STREQ(ftk_hssi_prefix_tab_only, "\t\t");
+    EXPECT_EQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::\t\t");
+    EXPECT_EQ(ftk_hssi_prefix_tab_only, "\t\t");
     for (int i = 0; i < 3; ++i) ftk_hssi_indent_dn();
     EXPECT_EQ(l_ftk_hssi_indent_level, 0);
-    EXPECT_STREQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::");
+    EXPECT_EQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::");
+    // Deeper than any fixed buffer would hold: nothing is cut.
     for (int i = 0; i < 400; ++i) ftk_hssi_indent_up();
-    EXPECT_EQ(std::string(ftk_hssi_prefix).size(), 255u);
-    EXPECT_EQ(std::string(ftk_hssi_prefix).rfind("FTK_MODULE_HSSI ::\t", 0), 0u);
+    EXPECT_EQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::" + std::string(400, '\t'));
     ftk_hssi_indent_reset();
-    EXPECT_STREQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::");
-    EXPECT_STREQ(ftk_hssi_prefix_tab_only, "");
+    EXPECT_EQ(ftk_hssi_prefix, "FTK_MODULE_HSSI ::");
+    EXPECT_EQ(ftk_hssi_prefix_tab_only, "");
 }
 
 namespace {

@@ -118,7 +118,7 @@ FTK_MODULE_HSSI::FTK_MODULE_HSSI()
       m_enable_all_clkbuf_to_hssi(cfg_is_on("ftk_module_hssi_enable_all_clkbuf_to_hssi", true)),
       m_symbol_table(nullptr),
       m_leaf_elements_computed(false) {
-    ftk_msg_debug("%s constructor", ftk_hssi_prefix);
+    ftk_msg_debug("%s constructor", ftk_hssi_prefix.c_str());
     m_debug = cfg_is_on("ftk_module_hssi_debug", false);
     m_symbol_table = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
     FTK_HSSI_UTIL::set_util(new FTK_HSSI_UTIL_TK(m_enable_hssi_to_clkbuf));
@@ -197,7 +197,7 @@ FTK_MODULE_HSSI::FTK_MODULE_HSSI()
 
     m_leaf_elements_computed = false;
     for (bool& leaf : m_is_leaf_element) leaf = false;
-    ftk_msg_debug("%s constructor .. DONE", ftk_hssi_prefix);
+    ftk_msg_debug("%s constructor .. DONE", ftk_hssi_prefix.c_str());
 }
 
 FTK_MODULE_HSSI::~FTK_MODULE_HSSI() {
@@ -224,14 +224,14 @@ const DEV_PAD* FTK_MODULE_HSSI::pad_by_design_name(const std::string& name) cons
 
 bool FTK_MODULE_HSSI::create_device() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_device");
-    ftk_msg_debug("%s create_device", ftk_hssi_prefix);
+    ftk_msg_debug("%s create_device", ftk_hssi_prefix.c_str());
     const bool gpio_only = cfg_is_on(s_gpio_only_setting, false);
     if (!m_die_info->is_data_loaded(DYGR_DIE_INFO::DATA_ROUTE)) {
-        ftk_msg_debug("%s Loading ROUTE info", ftk_hssi_prefix);
+        ftk_msg_debug("%s Loading ROUTE info", ftk_hssi_prefix.c_str());
         m_die_info->load_data(DYGR_DIE_INFO::DATA_ROUTE);
     }
     if (gpio_only) {
-        ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix);
+        ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());
     } else {
         step_not_available("create_leaf_locations");
         step_not_available("create_clustered_locations");
@@ -248,17 +248,17 @@ bool FTK_MODULE_HSSI::create_device() {
     ftk_hack_banner(s_create_device_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
                     "transceiver locations that need no GPIO resources of their own");
     step_not_available("add_gpio_resource_to_non_hssi_pads");
-    ftk_msg_debug("%s create_device .. DONE", ftk_hssi_prefix);
+    ftk_msg_debug("%s create_device .. DONE", ftk_hssi_prefix.c_str());
     return true;
 }
 
 bool FTK_MODULE_HSSI::create_design() {
     static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
-    ftk_msg_debug("%s create_design", ftk_hssi_prefix);
+    ftk_msg_debug("%s create_design", ftk_hssi_prefix.c_str());
     bool result = true;
     if (cfg_is_on(s_gpio_only_setting, false)) {
-        ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix);
+        ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());
     } else {
         CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
         FTK_MERGE_ATOM_GROUPS merge_groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
@@ -283,7 +283,7 @@ bool FTK_MODULE_HSSI::create_design() {
         result = step_not_available("add_gpio_requirement_to_non_hssi_pads") &&
                  step_not_available("remove_gpio_requirement_from_hssi_pads") &&
                  step_not_available("apply_duplicated_atom_location_constraints");
-    ftk_msg_debug("%s create_design .. DONE", ftk_hssi_prefix);
+    ftk_msg_debug("%s create_design .. DONE", ftk_hssi_prefix.c_str());
     return result;
 }
 
@@ -292,7 +292,7 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
         cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
     static const bool s_compute_tx_deskew = cfg_is_on("ftk_module_hssi_compute_clk_divtx_deskew", true);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");
-    ftk_msg_debug("%s post_process_legal_placement", ftk_hssi_prefix);
+    ftk_msg_debug("%s post_process_legal_placement", ftk_hssi_prefix.c_str());
 
     step_not_available("fixup_netlist_for_clock_input_rotation");
     step_not_available("fixup_netlist_for_output_port_rotation");
@@ -315,7 +315,7 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     }
     step_not_available("warn_for_lc_plls_placed_on_even_locations");
     const bool result = step_not_available("check_disabled_re_usage_for_G3ES_2208C");
-    ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_hssi_prefix);
+    ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_hssi_prefix.c_str());
     return result;
 }
 

@@ -1,6 +1,5 @@
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 
-#include <cstring>
 #include <new>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -103,22 +102,14 @@ bool ftk_hssi_get_user_name(std::string* name, DEV_ELEMENT_ENUM element) {
 }
 
 int l_ftk_hssi_indent_level = 0;
-char ftk_hssi_prefix[256] = "FTK_MODULE_HSSI ::";
-char ftk_hssi_prefix_tab_only[256] = "";
+std::string ftk_hssi_prefix = s_hssi_prefix_base;
+std::string ftk_hssi_prefix_tab_only;
 
 namespace {
 
-// The prefix keeps its text whole: the tabs are cut where the buffer ends.
 void ftk_hssi_rebuild_prefix() {
-    const size_t base = sizeof s_hssi_prefix_base - 1;
-    const size_t max_tabs = sizeof ftk_hssi_prefix - 1 - base;
-    const size_t tabs = static_cast<size_t>(l_ftk_hssi_indent_level) < max_tabs
-                            ? static_cast<size_t>(l_ftk_hssi_indent_level)
-                            : max_tabs;
-    std::memset(ftk_hssi_prefix_tab_only, '\t', tabs);
-    ftk_hssi_prefix_tab_only[tabs] = '\0';
-    std::memcpy(ftk_hssi_prefix, s_hssi_prefix_base, base);
-    std::memcpy(ftk_hssi_prefix + base, ftk_hssi_prefix_tab_only, tabs + 1);
+    ftk_hssi_prefix_tab_only.assign(static_cast<size_t>(l_ftk_hssi_indent_level), '\t');
+    ftk_hssi_prefix = s_hssi_prefix_base + ftk_hssi_prefix_tab_only;
 }
 
 }  // namespace

@@ -73,10 +73,11 @@ bool ftk_hssi_is_pll_refclk_select_rotated_input(const FTK_HSSI_ELEMENT_INPUT_PO
 // current device or a description of the element.
 bool ftk_hssi_get_user_name(std::string* name, DEV_ELEMENT_ENUM element);
 
-// The Torvik module's debug prefix: "FTK_MODULE_HSSI ::" and one tab per level.
+// The Torvik module's debug prefix: "FTK_MODULE_HSSI ::" and one tab per level, however
+// deep. Calling thread only.
 extern int l_ftk_hssi_indent_level;
-extern char ftk_hssi_prefix[256];
-extern char ftk_hssi_prefix_tab_only[256];
+extern std::string ftk_hssi_prefix;
+extern std::string ftk_hssi_prefix_tab_only;
 void ftk_hssi_indent_up();
 // Stops at level 0.
 void ftk_hssi_indent_dn();
