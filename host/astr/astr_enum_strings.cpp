@@ -66,6 +66,13 @@ constexpr ASTR_PAD_DATA_NAME s_pad_string_names[] = {
     {DEV_PAD_STRING_IC_DESIGN_NAME, "IC_DESIGN_NAME"},
 };
 
+#define ASTR_POWER_SUPPLY(NAME) {DEV_POWER_SUPPLY_##NAME, #NAME}
+constexpr ASTR_PAD_DATA_NAME s_power_supply_names[] = {
+    ASTR_POWER_SUPPLY(HSSI_PLL),      ASTR_POWER_SUPPLY(HSSI_RX_BUFFER), ASTR_POWER_SUPPLY(HSSI_CLOCK_NETWORK),
+    ASTR_POWER_SUPPLY(HSSI_TX_BUFFER), ASTR_POWER_SUPPLY(HSSI_DIGITAL),  ASTR_POWER_SUPPLY(HSSI_AUX),
+};
+#undef ASTR_POWER_SUPPLY
+
 template <size_t N>
 std::string astr_pad_data_name(const ASTR_PAD_DATA_NAME (&names)[N], int key, const char* prefix) {
     for (const ASTR_PAD_DATA_NAME& entry : names) {
@@ -86,6 +93,10 @@ std::string astr_get_debug_string(DEV_PAD_INT_DATA_ENUM value) {
 
 std::string astr_get_debug_string(DEV_PAD_STRING_DATA_ENUM value) {
     return astr_pad_data_name(s_pad_string_names, value, "DEV_PAD_STRING_");
+}
+
+std::string astr_get_debug_string(DEV_POWER_SUPPLY_ENUM value) {
+    return astr_pad_data_name(s_power_supply_names, value, "DEV_POWER_SUPPLY_");
 }
 
 int astr_get_cga_enum_data_enum_by_string(const char* name) {

@@ -14,6 +14,7 @@ int astr_get_enum_data_by_string(int key, const char* setting);
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cdb_clock_enums.h"
+#include "host/cut/cut_enums.h"
 #include "host/dev/dev_enums.h"
 
 // The value's name without its prefix ("CLK_0"); "<prefix>_<number>" for a number
@@ -33,3 +34,6 @@ std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value);
 std::string astr_get_debug_string(DEV_PAD_BOOL_DATA_ENUM value);
 std::string astr_get_debug_string(DEV_PAD_INT_DATA_ENUM value);
 std::string astr_get_debug_string(DEV_PAD_STRING_DATA_ENUM value);
+// The supply's name without its prefix ("HSSI_PLL"); "DEV_POWER_SUPPLY_<number>" for a
+// number without a name.
+std::string astr_get_debug_string(DEV_POWER_SUPPLY_ENUM value);

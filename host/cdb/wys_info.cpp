@@ -332,7 +332,7 @@ constexpr WYS_PORT_DESC s_rx_pld_pcs_out[] = {{DB_OPORT_RX_PLD_CLK, 1, "PLDRXCLK
                                               {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0}};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_out[] = {{DB_OPORT_TX_PLD_CLK, 1, "PLDTXCLKOUT", 0},
-                                              {DB_OPORT_TX_PMA_CLK, 1, "PLDTXPMACLKOUT", 0}};
+                                              {DB_OPORT_TX_PMA_CLK, 2, "PLDTXPMACLKOUT", 0}};
 constexpr WYS_PORT_DESC s_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
 constexpr WYS_PORT_DESC s_deser_out[] = {{DB_OPORT_RX_PARALLEL_CLK, 1, "CLKDIVRX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};
@@ -497,36 +497,36 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_dpa_output_out},
     {CDB_HSSI_REFCLK_DIVIDER_ENUM, CDB_ATOM_HSSI_REFCLK_DIVIDER_ENUM, CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, ALL, "hssi_refclk_divider", DEV_ELEMENT_HSSI_REFCLK_DIVIDER, NO_MODE, 0, s_refclk_divider_in,
      s_refclk_divider_out},
-    {CDB_HSSI_RX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, ALL, "hssi_rx_pld_pcs_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_rx_pld_pcs_in,
+    {CDB_HSSI_RX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, ALL, "hssi_rx_pld_pcs_interface", DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, NO_MODE, 0, s_rx_pld_pcs_in,
      s_rx_pld_pcs_out},
-    {CDB_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, ALL, "hssi_tx_pld_pcs_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_tx_pld_pcs_in,
+    {CDB_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, ALL, "hssi_tx_pld_pcs_interface", DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, NO_MODE, 0, s_tx_pld_pcs_in,
      s_tx_pld_pcs_out},
-    {CDB_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, ALL, "hssi_rx_pcs_pma_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_pcs_pma_in,
+    {CDB_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, ALL, "hssi_rx_pcs_pma_interface", DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, NO_MODE, 0, s_pcs_pma_in,
      s_dataout},
-    {CDB_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ALL, "hssi_tx_pcs_pma_interface", DEV_ELEMENT_INVALID, NO_MODE, 0, s_pcs_pma_in,
+    {CDB_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ALL, "hssi_tx_pcs_pma_interface", DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, NO_MODE, 0, s_pcs_pma_in,
      s_dataout},
-    {CDB_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, ALL, "hssi_pma_rx_deser", DEV_ELEMENT_INVALID, NO_MODE, 0, s_deser_in,
+    {CDB_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, ALL, "hssi_pma_rx_deser", DEV_ELEMENT_HSSI_PMA_RX_DESER, NO_MODE, 0, s_deser_in,
      s_deser_out},
-    {CDB_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_SER, ALL, "hssi_pma_tx_ser", DEV_ELEMENT_INVALID, NO_MODE, 0, s_ser_in,
+    {CDB_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_SER, ALL, "hssi_pma_tx_ser", DEV_ELEMENT_HSSI_PMA_TX_SER, NO_MODE, 0, s_ser_in,
      s_ser_out},
-    {CDB_HSSI_CHANNEL_PLL_ENUM, CDB_ATOM_HSSI_CHANNEL_PLL_ENUM, CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, ALL, "hssi_channel_pll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_channel_pll_in,
+    {CDB_HSSI_CHANNEL_PLL_ENUM, CDB_ATOM_HSSI_CHANNEL_PLL_ENUM, CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, ALL, "hssi_channel_pll", DEV_ELEMENT_CDR_PLL, NO_MODE, 0, s_channel_pll_in,
      s_channel_pll_out},
-    {CDB_HSSI_LC_PLL_ENUM, CDB_ATOM_HSSI_LC_PLL_ENUM, CDB_ATOM_BASIC_HSSI_LC_PLL, ALL, "hssi_lc_pll", DEV_ELEMENT_INVALID, NO_MODE, 0, s_lc_pll_in,
+    {CDB_HSSI_LC_PLL_ENUM, CDB_ATOM_HSSI_LC_PLL_ENUM, CDB_ATOM_BASIC_HSSI_LC_PLL, ALL, "hssi_lc_pll", DEV_ELEMENT_LC_PLL, NO_MODE, 0, s_lc_pll_in,
      s_lc_pll_out},
     {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
-     ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_INVALID, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
+     ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
     {CDB_LVDS_RX_ENUM, CDB_ATOM_LVDS_RX_ENUM, CDB_ATOM_BASIC_LVDS_RX, ALL, "lvds_rx", DEV_ELEMENT_INVALID, NO_MODE, 0,
      s_lvds_rx_in, s_dataout},
     {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_INVALID, NO_MODE, 0,
      s_lvds_tx_in, s_dataout},
     {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ALL, "hssi_pma_rx_buf",
-     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_rx_buf_in, s_dataout},
+     DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_dataout},
     {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ALL, "hssi_pma_tx_buf",
-     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_tx_buf_in, s_dataout},
+     DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_dataout},
     {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ALL, "hssi_pma_tx_cgb",
-     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
+     DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
     {CDB_HSSI_PMA_AUX_ENUM, CDB_ATOM_HSSI_PMA_AUX_ENUM, CDB_ATOM_BASIC_HSSI_PMA_AUX, ALL, "hssi_pma_aux",
-     DEV_ELEMENT_INVALID, NO_MODE, 0, s_pma_aux_in, s_dataout},
+     DEV_ELEMENT_HSSI_PMA_AUX, NO_MODE, 0, s_pma_aux_in, s_dataout},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

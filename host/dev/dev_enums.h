@@ -107,6 +107,14 @@ using DEV_DEVICE_ENUM = int;
     X(LEVELING_DELAY_CHAIN, 743)         \
     X(LEVELING_DELAY_CHAIN_GROUP, 744)   \
     X(FFPLL_GROUP, 811)                  \
+    X(LC_PLL, 812)                       \
+    X(CPULSE_X6_DN_IN, 819)              \
+    X(CPULSE_X6_UP_IN, 822)              \
+    X(HSSI_PCS_CHANNEL, 823)             \
+    X(HSSI_10G_RX_PCS, 825)              \
+    X(HSSI_GEN3_RX_PCS, 826)             \
+    X(HSSI_10G_TX_PCS, 828)              \
+    X(HSSI_GEN3_TX_PCS, 829)             \
     X(CLK_PHASE_SELECT, 834)             \
     X(DQS_LOGIC_BLOCK, 835)              \
     X(DUTY_CYCLE_ADJUSTMENT, 837)        \
@@ -139,17 +147,37 @@ using DEV_DEVICE_ENUM = int;
     X(CLOCK_DRIVER, 1022)                \
     X(READ_FIFO_READ_ENABLE, 1046)       \
     X(PHY_CLKBUF, 1047)                  \
-    X(PCIE_HARD_IP, 1052)                \
+    X(HSSI_SUPERBLOCK, 1052)             \
+    X(HSSI_SNMM_INTERFACE, 1058)         \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
     X(LFIFO, 1131)                       \
     X(LFIFO_RDATA_VALID_OUT, 1137)       \
     X(DQSLB_LFIFO_PATH, 1138)            \
+    X(HSSI_PMA_CLOCK_MUX, 1146)          \
     X(HMCPHY, 1204)                      \
     X(DQSLB_MULTI_RANK_WRITE_CONTROL_PATH, 1208) \
+    X(CDR_PLL, 1229)                     \
     X(CLKBURST, 1230)                    \
     X(FRACTIONAL_PLL, 1231)              \
     X(HMC, 1233)                         \
+    X(HSSI_COMMON_INTERFACE, 1234)       \
+    X(HSSI_8G_RX_PCS, 1235)              \
+    X(HSSI_8G_TX_PCS, 1236)              \
+    X(HSSI_RX_PCS_AUX, 1237)             \
+    X(HSSI_RX_PIPE, 1238)                \
+    X(HSSI_RX_PCS_DATAPATH, 1239)        \
+    X(HSSI_PMA_AUX, 1240)                \
+    X(HSSI_PMA_CDR_REFCLK_SELECT_MUX, 1241) \
+    X(HSSI_PMA_RX_BUF, 1242)             \
+    X(HSSI_PMA_RX_DESER, 1243)           \
+    X(HSSI_PMA_TX_BUF, 1244)             \
+    X(HSSI_PMA_TX_CGB, 1245)             \
+    X(HSSI_PMA_TX_SER, 1246)             \
     X(HSSI_REFCLK_DIVIDER, 1247)         \
+    X(HSSI_RX_PCS_PMA_INTERFACE, 1248)   \
+    X(HSSI_RX_PLD_PCS_INTERFACE, 1249)   \
+    X(HSSI_TX_PCS_PMA_INTERFACE, 1250)   \
+    X(HSSI_TX_PLD_PCS_INTERFACE, 1251)   \
     X(IR_FIFO_USERDES, 1252)             \
     X(HPHY, 1253)                        \
     X(PLL_DLL_OUTPUT, 1254)              \
@@ -160,6 +188,13 @@ using DEV_DEVICE_ENUM = int;
     X(PLL_RECONFIG, 1259)                \
     X(PLL_REFCLK_SELECT, 1260)           \
     X(VFIFO, 1261)                       \
+    X(HSSI_GEN3_PCIE_HIP, 1269)          \
+    X(HSSI_RX_PCS_ALIGNER, 1272)         \
+    X(HSSI_PMA_RX_ATT_BUF, 1273)         \
+    X(HSSI_PMA_RX_ATT_DESER, 1274)       \
+    X(HSSI_PMA_RX_ATT, 1275)             \
+    X(HSSI_PMA_TX_ATT_SER, 1276)         \
+    X(HSSI_PMA_TX_ATT, 1277)             \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,

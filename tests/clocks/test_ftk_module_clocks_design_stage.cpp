@@ -608,16 +608,18 @@ TEST(FtkModuleClocksCells, TransceiverOutputsAskTheInstalledHook) {
     STAGE t;
     CDB_ATOM_NODE* clk = t.logic("clk");
     t.start();
-    FTK_HSSI_UTIL* base = FTK_HSSI_UTIL::get_util();
-    ASSERT_NE(base, nullptr);
-    EXPECT_EQ(FTK_HSSI_UTIL::get_util(), base);
-    EXPECT_FALSE(base->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
+    // The Torvik transceiver module's hook while the compile's modules live.
+    FTK_HSSI_UTIL* installed = FTK_HSSI_UTIL::get_util();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(FTK_HSSI_UTIL::get_util(), installed);
+    EXPECT_FALSE(installed->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
     EXPECT_FALSE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
-    HOOK hook;
-    hook.dedicated = FTK_TEST_CLOCK_NETLIST::out(clk);
-    FTK_HSSI_UTIL::set_util(&hook);
+    // The installed hook belongs to the class, which deletes it when it is replaced.
+    HOOK* hook = new HOOK();
+    hook->dedicated = FTK_TEST_CLOCK_NETLIST::out(clk);
+    FTK_HSSI_UTIL::set_util(hook);
     EXPECT_TRUE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
     FTK_HSSI_UTIL::set_util(nullptr);
-    EXPECT_EQ(FTK_HSSI_UTIL::get_util(), base);
+    EXPECT_EQ(dynamic_cast<HOOK*>(FTK_HSSI_UTIL::get_util()), nullptr);
     EXPECT_FALSE(t.m->has_dedicated_path_to_clkena(FTK_TEST_CLOCK_NETLIST::out(clk)));
 }

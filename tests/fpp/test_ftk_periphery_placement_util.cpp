@@ -192,7 +192,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 8}, CASE{false, 7}}) {
+    for (const CASE& c : {CASE{true, 9}, CASE{false, 8}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
@@ -204,16 +204,16 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         ASSERT_EQ(modules.size(), c.num_modules);
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
-        EXPECT_EQ(modules[4]->name(), "FTK_MODULE_MINT");
+        EXPECT_EQ(modules[4]->name(), "FTK_MODULE_HSSI");
+        EXPECT_EQ(modules[5]->name(), "FTK_MODULE_MINT");
         // The Torvik PHY-clock module keeps the host's name.
-        EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK*>(modules[5]), nullptr);
-        EXPECT_EQ(modules[5]->name(), "FPP_MODULE");
-        EXPECT_EQ(modules[6]->name(), "FTK_MODULE_OCT");
+        EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK*>(modules[6]), nullptr);
+        EXPECT_EQ(modules[6]->name(), "FPP_MODULE");
+        EXPECT_EQ(modules[7]->name(), "FTK_MODULE_OCT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
-        const std::vector<std::string> skipped = {"FTK_MODULE_HSSI not available: skipped",
-                                                  "FTK_MODULE_LVDS not available: skipped"};
+        const std::vector<std::string> skipped = {"FTK_MODULE_LVDS not available: skipped"};
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
             if (text.rfind("FTK_MODULE_", 0) == 0 && text.find("not available") != std::string::npos)

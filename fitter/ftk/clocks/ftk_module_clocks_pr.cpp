@@ -306,7 +306,7 @@ bool FTK_MODULE_CLOCKS::is_rowclk_interface_at_atom_location(int x, int y, const
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hier_info = place_info->get_hierarchy_info();
     FTK_IE_UNLESS(hier_info);
     // Blocks whose clocks come from their own network, not the row clocks.
-    static const DEV_ELEMENT_ENUM s_no_rowclk_interface[] = {DEV_ELEMENT_HSSI_CHANNEL, DEV_ELEMENT_PCIE_HARD_IP};
+    static const DEV_ELEMENT_ENUM s_no_rowclk_interface[] = {DEV_ELEMENT_HSSI_CHANNEL, DEV_ELEMENT_HSSI_SUPERBLOCK};
     for (DEV_GLOBAL_ID gid : place_info->get_global_ids_at(x, y)) {
         DEV_GLOBAL_ID top = gid;
         while (hier_info->get_parent(top) != DEV_ILLEGAL_GLOBAL_ID) top = hier_info->get_parent(top);

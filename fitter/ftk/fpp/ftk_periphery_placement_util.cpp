@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/io/ftk_module_oct.h"
@@ -51,7 +52,8 @@ const FTK_PP_MODULE_STEP s_module_steps[] = {
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_io_module(); }},
     {"ftk_periphery_placement_module_clocks_enable", false, FTK_PP_ROLE_CLOCKS, "FTK_MODULE_CLOCKS",
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_clocks_module(); }},
-    {"ftk_periphery_placement_module_hssi_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_HSSI", nullptr},
+    {"ftk_periphery_placement_module_hssi_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_HSSI",
+     [](DEV_FAMILY_ENUM family) -> FPP_MODULE* { return ftk_create_hssi_module(family); }},
     {"ftk_periphery_placement_module_lvds_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_LVDS", nullptr},
     {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER, "FTK_MODULE_MINT",
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_mint_module(); }},

@@ -1,6 +1,415 @@
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/astr/astr_enum_strings.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cfg/cfg.h"
+#include "host/cut/cut_hssi_parameter_solver.h"
+#include "host/cut/cut_torvik_hssi_merge_legality.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dstr/dstr_debug_string.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/gen/gen.h"
+
 const DEV_POWER_SUPPLY_ENUM FTK_HSSI_POWER_SUPPLY[FTK_HSSI_POWER_SUPPLY_COUNT] = {
     DEV_POWER_SUPPLY_HSSI_RX_BUFFER, DEV_POWER_SUPPLY_HSSI_PLL,     DEV_POWER_SUPPLY_HSSI_AUX,
     DEV_POWER_SUPPLY_HSSI_DIGITAL,   DEV_POWER_SUPPLY_HSSI_TX_BUFFER,
 };
+
+namespace {
+
+const char s_gpio_only_setting[] = "ftk_periphery_placement_module_hssi_enable_gpio_resource_only";
+
+// Clock inputs beyond the clock-generation block's multiplexer inputs and bonded clocks.
+const DB_INPUT_PORT_TYPE s_other_input_clock_ports[] = {
+    static_cast<DB_INPUT_PORT_TYPE>(785),  static_cast<DB_INPUT_PORT_TYPE>(3045), static_cast<DB_INPUT_PORT_TYPE>(3070),
+    static_cast<DB_INPUT_PORT_TYPE>(3072), static_cast<DB_INPUT_PORT_TYPE>(3150), static_cast<DB_INPUT_PORT_TYPE>(3163),
+    static_cast<DB_INPUT_PORT_TYPE>(3255), static_cast<DB_INPUT_PORT_TYPE>(3359), static_cast<DB_INPUT_PORT_TYPE>(4057),
+    static_cast<DB_INPUT_PORT_TYPE>(4462), static_cast<DB_INPUT_PORT_TYPE>(4525), static_cast<DB_INPUT_PORT_TYPE>(4551),
+    static_cast<DB_INPUT_PORT_TYPE>(4673), static_cast<DB_INPUT_PORT_TYPE>(4674), static_cast<DB_INPUT_PORT_TYPE>(4698),
+    static_cast<DB_INPUT_PORT_TYPE>(4740), static_cast<DB_INPUT_PORT_TYPE>(4769), static_cast<DB_INPUT_PORT_TYPE>(4784),
+    static_cast<DB_INPUT_PORT_TYPE>(4792), static_cast<DB_INPUT_PORT_TYPE>(4796), static_cast<DB_INPUT_PORT_TYPE>(4799),
+    static_cast<DB_INPUT_PORT_TYPE>(4800), static_cast<DB_INPUT_PORT_TYPE>(4801), static_cast<DB_INPUT_PORT_TYPE>(4810),
+    static_cast<DB_INPUT_PORT_TYPE>(4856), static_cast<DB_INPUT_PORT_TYPE>(4862), static_cast<DB_INPUT_PORT_TYPE>(5651),
+    static_cast<DB_INPUT_PORT_TYPE>(5669), static_cast<DB_INPUT_PORT_TYPE>(5939), static_cast<DB_INPUT_PORT_TYPE>(5987),
+    static_cast<DB_INPUT_PORT_TYPE>(6035), static_cast<DB_INPUT_PORT_TYPE>(6037), static_cast<DB_INPUT_PORT_TYPE>(6052),
+    static_cast<DB_INPUT_PORT_TYPE>(6053),
+};
+
+// The scan of the strips is checked against this list; the two only differ in debug lines.
+struct FTK_HSSI_ELEMENT_RANGE {
+    DEV_ELEMENT_ENUM first;
+    DEV_ELEMENT_ENUM last;
+};
+
+const FTK_HSSI_ELEMENT_RANGE s_hardcoded_hssi_types[] = {
+    {DEV_ELEMENT_LC_PLL, DEV_ELEMENT_LC_PLL},
+    {DEV_ELEMENT_HSSI_10G_RX_PCS, DEV_ELEMENT_HSSI_GEN3_RX_PCS},
+    {DEV_ELEMENT_HSSI_10G_TX_PCS, DEV_ELEMENT_HSSI_GEN3_TX_PCS},
+    {DEV_ELEMENT_HSSI_SUPERBLOCK, DEV_ELEMENT_HSSI_SUPERBLOCK},
+    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, DEV_ELEMENT_HSSI_SNMM_INTERFACE},
+    {DEV_ELEMENT_CDR_PLL, DEV_ELEMENT_CDR_PLL},
+    {DEV_ELEMENT_HSSI_COMMON_INTERFACE, DEV_ELEMENT_HSSI_PMA_TX_SER},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, DEV_ELEMENT_HSSI_GEN3_PCIE_HIP},
+    {DEV_ELEMENT_HSSI_RX_PCS_ALIGNER, DEV_ELEMENT_HSSI_PMA_TX_ATT},
+};
+
+// Leaf flags the scan cannot tell from the block hierarchy.
+const std::pair<DEV_ELEMENT_ENUM, bool> s_forced_leaf_flags[] = {
+    {DEV_ELEMENT_HSSI_PMA_CLOCK_MUX, false},
+    {DEV_ELEMENT_HSSI_COMMON_INTERFACE, true},
+    {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, false},
+    {DEV_ELEMENT_HSSI_SUPERBLOCK, true},
+};
+
+// The table answers these kinds with the symbols the I/O and clock modules use.
+struct FTK_HSSI_SEEDED_ELEMENT {
+    DEV_ELEMENT_ENUM element;
+    FPP_SYMBOL FTK_MODULE_HSSI::*symbol;
+};
+
+const FTK_HSSI_SEEDED_ELEMENT s_seeded_elements[] = {
+    {DEV_ELEMENT_IO_PAD, &FTK_MODULE_HSSI::IO_PAD},
+    {DEV_ELEMENT_IO_OUTPUT_BUFFER, &FTK_MODULE_HSSI::IO_OUTPUT_BUFFER},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, &FTK_MODULE_HSSI::IO_INPUT_BUFFER},
+    {DEV_ELEMENT_CLKENA, &FTK_MODULE_HSSI::CLKENA},
+    {DEV_ELEMENT_PLL_OUTPUT_COUNTER, &FTK_MODULE_HSSI::PLL_OUTPUT_COUNTER},
+    {DEV_ELEMENT_PLL_REFCLK_SELECT, &FTK_MODULE_HSSI::PLL_REFCLK_SELECT},
+    {DEV_ELEMENT_FRACTIONAL_PLL, &FTK_MODULE_HSSI::FRACTIONAL_PLL},
+    {DEV_ELEMENT_F_PLL_GROUP, &FTK_MODULE_HSSI::F_PLL_GROUP},
+};
+
+// The kinds whose cells and locations carry the transceiver supply restrictions.
+const DEV_ELEMENT_ENUM s_power_restricted_elements[] = {
+    DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_CDR_PLL,
+    DEV_ELEMENT_LC_PLL,          DEV_ELEMENT_HSSI_GEN3_PCIE_HIP,
+};
+
+}  // namespace
+
+FTK_MODULE* ftk_create_hssi_module(DEV_FAMILY_ENUM family) {
+    switch (family) {
+        case DEV_FAMILY_DRALEN:
+        case DEV_FAMILY_MIRTEL:
+            ftk_msg_debug("FTK_MODULE_HSSI_DR not available: skipped");
+            return nullptr;
+        case DEV_FAMILY_TORVIK:
+            return new FTK_MODULE_HSSI();
+        default:
+            FTK_IE("Unsupported family");
+    }
+    return nullptr;
+}
+
+FTK_MODULE_HSSI::FTK_MODULE_HSSI()
+    : m_enable_merging(cfg_is_on("ftk_module_hssi_enable_merging", true)),
+      m_enable_hssi_pma_aux_duplication(cfg_is_on("ftk_module_hssi_enable_hssi_pma_aux_duplication", true)),
+      m_enable_hssi_to_clkbuf(cfg_is_on("ftk_module_hssi_enable_hssi_to_clkbuf", false)),
+      m_enable_all_clkbuf_to_hssi(cfg_is_on("ftk_module_hssi_enable_all_clkbuf_to_hssi", true)),
+      m_symbol_table(nullptr),
+      m_leaf_elements_computed(false) {
+    ftk_msg_debug("%s constructor", ftk_hssi_prefix.c_str());
+    m_debug = cfg_is_on("ftk_module_hssi_debug", false);
+    m_symbol_table = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
+    FTK_HSSI_UTIL::set_util(new FTK_HSSI_UTIL_TK(m_enable_hssi_to_clkbuf));
+
+    TYPE = get_fpp_symbol("TYPE");
+    IO_CLUSTER = get_fpp_symbol("IO_CLUSTER");
+    IO_PAD = get_fpp_symbol("IO_PAD");
+    JTAG_PAD = get_fpp_symbol("JTAG_PAD");
+    PROGRAMMING_PAD = get_fpp_symbol("PROGRAMMING_PAD");
+    DUAL_PURPOSE_PROGRAMMING_PAD = get_fpp_symbol("DUAL_PURPOSE_PROGRAMMING_PAD");
+    IO_OUTPUT_BUFFER = get_fpp_symbol("IO_OUTPUT_BUFFER");
+    IO_INPUT_BUFFER = get_fpp_symbol("IO_INPUT_BUFFER");
+    HSSI_TX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_TX_CHANNEL_CLUSTER");
+    HSSI_RX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_RX_CHANNEL_CLUSTER");
+    // The clock module names the divider and its output so; the table must agree.
+    m_symbol_table->set_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, get_fpp_symbol("HSSI_REFCLK_DIVIDER"));
+    m_symbol_table->set_symbol(DB_OPORT_REFCLKOUT, get_fpp_symbol("OPORT_REFCLKOUT"));
+    HSSI_TX_ATT_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_TX_ATT_CHANNEL_CLUSTER");
+    HSSI_RX_ATT_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_RX_ATT_CHANNEL_CLUSTER");
+    CDR_PLL_MUX_CLUSTER = get_fpp_symbol("CDR_PLL_MUX_CLUSTER");
+    HSSI_REFCLK_CLUSTER = get_fpp_symbol("HSSI_REFCLK_CLUSTER");
+    HSSI_SIX_PACK_CLUSTER = get_fpp_symbol("HSSI_SIX_PACK_CLUSTER");
+    CDR_PLL_CHANNEL_CLUSTER = get_fpp_symbol("CDR_PLL_CHANNEL_CLUSTER");
+    LC_PLL_CHANNEL_CLUSTER = get_fpp_symbol("LC_PLL_CHANNEL_CLUSTER");
+    DIFF_IO_OUT = get_fpp_symbol("DIFF_IO_OUT");
+    DIFF_IO_IN = get_fpp_symbol("DIFF_IO_IN");
+    OPORT_TX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_TX_PCS_CLOCK_OUT");
+    OPORT_RX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_RX_PCS_CLOCK_OUT");
+    CLKENA = get_fpp_symbol("CLKENA");
+    CLKMUX_GROUP = get_fpp_symbol("CLKMUX_GROUP");
+    CLKENA_OPORT_OUTCLK = get_fpp_symbol("CLKENA_OPORT_OUTCLK");
+    PLL_OUTPUT_COUNTER = get_fpp_symbol("PLL_OUTPUT_COUNTER");
+    OPORT_DIVCLK = get_fpp_symbol("OPORT_DIVCLK");
+    PLL_REFCLK_SELECT = get_fpp_symbol("PLL_REFCLK_SELECT");
+    FRACTIONAL_PLL = get_fpp_symbol("FRACTIONAL_PLL");
+    F_PLL_GROUP = get_fpp_symbol("F_PLL_GROUP");
+    OPORT_TX_DUPLEX_OUT = get_fpp_symbol("OPORT_TX_DUPLEX_OUT");
+    OPORT_RX_DUPLEX_OUT = get_fpp_symbol("OPORT_RX_DUPLEX_OUT");
+    IPORT_TX_DUPLEX_IN = get_fpp_symbol("IPORT_TX_DUPLEX_IN");
+    IPORT_RX_DUPLEX_IN = get_fpp_symbol("IPORT_RX_DUPLEX_IN");
+    HSSI_PCIE_HIP_X1_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X1_CLUSTER");
+    HSSI_PCIE_HIP_X2_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X2_CLUSTER");
+    HSSI_PCIE_HIP_X4_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X4_CLUSTER");
+    HSSI_PCIE_HIP_X8_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X8_CLUSTER");
+    IPORT_CP_BONDING = get_fpp_symbol("IPORT_CP_BONDING");
+    OPORT_CP_BONDING = get_fpp_symbol("OPORT_CP_BONDING");
+    OPORT_HIPHARDRESET = get_fpp_symbol("OPORT_HIPHARDRESET");
+    GPIO = get_fpp_symbol("GPIO");
+    static bool s_constructor_banner_shown = false;
+    ftk_hack_banner(s_constructor_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
+                    "a transceiver module that builds its own device and design models");
+    GPIO_HSSI = get_fpp_symbol("GPIO_HSSI");
+    HSSI_MERGE_GROUP = get_fpp_symbol("HSSI_MERGE_GROUP");
+    HSSI_SNMM_INTERFACE_GROUP = get_fpp_symbol("HSSI_SNMM_INTERFACE_GROUP");
+    CVP_HIP = get_fpp_symbol("CVP_HIP");
+    HSSI_NO_XN_ROUTE = get_fpp_symbol("HSSI_NO_XN_ROUTE");
+
+    for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i)
+        FTK_HSSI_POWER_SUPPLY_SYMBOL[i] =
+            FPP_SYMBOL::create(stl_sprintf("%s", astr_get_debug_string(FTK_HSSI_POWER_SUPPLY[i]).c_str()), 0);
+
+    VECTOR<FPP_SYMBOL>().swap(m_power_restricted_types);
+    for (DEV_ELEMENT_ENUM element : s_power_restricted_elements)
+        m_power_restricted_types.push_back(m_symbol_table->lookup(element));
+    m_power_restricted_types.push_back(HSSI_REFCLK_CLUSTER);
+
+    for (const FTK_HSSI_SEEDED_ELEMENT& seed : s_seeded_elements) m_symbol_table->set_symbol(seed.element, this->*seed.symbol);
+
+    m_pad_by_design_name.clear();
+    for (int j = 0; j < m_pad_info->get_number_of_pads(); ++j) {
+        DEV_PAD* dev_pad = m_pad_info->get_pad(j);
+        FTK_IE_UNLESS(dev_pad != 0);
+        FTK_IE_UNLESS(dev_pad->is_valid_string_enum(DEV_PAD_STRING_IC_DESIGN_NAME));
+        m_pad_by_design_name[dev_pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME)] = dev_pad;
+    }
+
+    m_leaf_elements_computed = false;
+    for (bool& leaf : m_is_leaf_element) leaf = false;
+    ftk_msg_debug("%s constructor .. DONE", ftk_hssi_prefix.c_str());
+}
+
+FTK_MODULE_HSSI::~FTK_MODULE_HSSI() {
+    VECTOR<FPP_SYMBOL>().swap(m_power_restricted_types);
+    m_pad_by_design_name.clear();
+    FTK_HSSI_UTIL::set_util(nullptr);
+    FTK_MODULE_HSSI_SYMBOL_TABLE::release();
+}
+
+const std::string& FTK_MODULE_HSSI::name() const {
+    static const std::string s_name("FTK_MODULE_HSSI");
+    return s_name;
+}
+
+bool FTK_MODULE_HSSI::step_not_available(const char* step) {
+    ftk_msg_debug("%s not available: skipped", step);
+    return true;
+}
+
+const DEV_PAD* FTK_MODULE_HSSI::pad_by_design_name(const std::string& name) const {
+    const auto it = m_pad_by_design_name.find(name);
+    return it == m_pad_by_design_name.end() ? nullptr : it->second;
+}
+
+bool FTK_MODULE_HSSI::create_device() {
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_device");
+    ftk_msg_debug("%s create_device", ftk_hssi_prefix.c_str());
+    const bool gpio_only = cfg_is_on(s_gpio_only_setting, false);
+    if (!m_die_info->is_data_loaded(DYGR_DIE_INFO::DATA_ROUTE)) {
+        ftk_msg_debug("%s Loading ROUTE info", ftk_hssi_prefix.c_str());
+        m_die_info->load_data(DYGR_DIE_INFO::DATA_ROUTE);
+    }
+    if (gpio_only) {
+        ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());
+    } else {
+        step_not_available("create_leaf_locations");
+        step_not_available("create_clustered_locations");
+        step_not_available("create_routing_networks");
+        step_not_available("create_lc_pll_channel_cluster_locations");
+        step_not_available("create_routing_for_pll_channel_cluster_locations");
+        step_not_available("create_merging_resource");
+        step_not_available("create_special_locations_for_pcie_hip");
+        step_not_available("create_special_locations_for_xn_restrictions");
+        step_not_available("create_routing_xn_attributes");
+        step_not_available("create_special_locations_for_power_restrictions");
+    }
+    static bool s_create_device_banner_shown = false;
+    ftk_hack_banner(s_create_device_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
+                    "transceiver locations that need no GPIO resources of their own");
+    step_not_available("add_gpio_resource_to_non_hssi_pads");
+    ftk_msg_debug("%s create_device .. DONE", ftk_hssi_prefix.c_str());
+    return true;
+}
+
+bool FTK_MODULE_HSSI::create_design() {
+    static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
+    ftk_msg_debug("%s create_design", ftk_hssi_prefix.c_str());
+    bool result = true;
+    if (cfg_is_on(s_gpio_only_setting, false)) {
+        ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());
+    } else {
+        CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
+        FTK_MERGE_ATOM_GROUPS merge_groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
+                                           FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
+        step_not_available("collect_hssi_atoms");
+        if (s_duplicate_bonded_tx_plls) {
+            step_not_available("duplicate_bonded_tx_plls");
+            step_not_available("collect_hssi_atoms");
+        }
+        if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
+        result = step_not_available("create_leaf_cells") && step_not_available("create_clustered_and_linked_cells");
+        if (result && m_enable_merging) {
+            // The reconfiguration memory map builds the operation and the requirements.
+            step_not_available("FTK_HSSI_RECONFIG_OP");
+            step_not_available("create_snmm_interface_requirements");
+        }
+    }
+    static bool s_create_design_banner_shown = false;
+    ftk_hack_banner(s_create_design_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
+                    "GPIO requirements that the I/O module sets itself");
+    if (result)
+        result = step_not_available("add_gpio_requirement_to_non_hssi_pads") &&
+                 step_not_available("remove_gpio_requirement_from_hssi_pads") &&
+                 step_not_available("apply_duplicated_atom_location_constraints");
+    ftk_msg_debug("%s create_design .. DONE", ftk_hssi_prefix.c_str());
+    return result;
+}
+
+bool FTK_MODULE_HSSI::post_process_legal_placement() {
+    static const bool s_fixup_control_plane_bonding =
+        cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
+    static const bool s_compute_tx_deskew = cfg_is_on("ftk_module_hssi_compute_clk_divtx_deskew", true);
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");
+    ftk_msg_debug("%s post_process_legal_placement", ftk_hssi_prefix.c_str());
+
+    step_not_available("fixup_netlist_for_clock_input_rotation");
+    step_not_available("fixup_netlist_for_output_port_rotation");
+    bool bonding_fixed = true;
+    if (s_fixup_control_plane_bonding) bonding_fixed = step_not_available("fixup_netlist_for_control_plane_bonding");
+    // Until the reconfiguration memory map exists every SNMM-related cell counts as placed.
+    const bool snmm_cells_placed = step_not_available("check_if_all_snmm_related_cells_are_placed");
+    if (snmm_cells_placed) step_not_available("fixup_netlist_for_snmm_interface");
+    if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true)) step_not_available("set_voltage_database_entries");
+    if (bonding_fixed && s_compute_tx_deskew) step_not_available("compute_tx_deskew_for_control_plane_bonding");
+
+    CUT_HSSI_PARAMETER_SOLVER* solver =
+        CUT_HSSI_PARAMETER_SOLVER::create_solver(m_fitcc_design->get_env()->get_chip_db_entry());
+    solver->solve(1);
+    CUT_HSSI_PARAMETER_SOLVER::destroy_solver(solver);
+
+    if (m_enable_merging && snmm_cells_placed) {
+        step_not_available("merge_atoms_after_placement");
+        step_not_available("FTK_HSSI_RECONFIG_OP");
+    }
+    step_not_available("warn_for_lc_plls_placed_on_even_locations");
+    const bool result = step_not_available("check_disabled_re_usage_for_G3ES_2208C");
+    ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_hssi_prefix.c_str());
+    return result;
+}
+
+FPP_SYMBOL FTK_MODULE_HSSI::dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const {
+    return m_symbol_table->lookup(element);
+}
+
+FPP_SYMBOL FTK_MODULE_HSSI::get_atom_symbol(CDB_ATOM_NODE* atom) const {
+    FTK_IE_UNLESS(atom != NULL);
+    return dev_element_enum_to_symbol(atom->get_dev_element_enum());
+}
+
+bool FTK_MODULE_HSSI::is_input_clock_port(DB_INPUT_PORT_TYPE port) {
+    for (DB_INPUT_PORT_TYPE clock_port : FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY) {
+        if (clock_port == port) return true;
+    }
+    for (const auto& row : FTK_HSSI_BONDED_CLK_IPORTS) {
+        for (DB_INPUT_PORT_TYPE clock_port : row) {
+            if (clock_port == port) return true;
+        }
+    }
+    for (DB_INPUT_PORT_TYPE clock_port : s_other_input_clock_ports) {
+        if (clock_port == port) return true;
+    }
+    return false;
+}
+
+bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const {
+    for (const FTK_HSSI_ELEMENT_RANGE& range : s_hardcoded_hssi_types) {
+        if (element >= range.first && element <= range.last) return true;
+    }
+    return false;
+}
+
+bool FTK_MODULE_HSSI::is_hssi_type(DEV_ELEMENT_ENUM element) {
+    if (!m_leaf_elements_computed) compute_leaf_elements();
+    return static_cast<unsigned>(element) < DEV_ELEMENT_MAX && m_is_leaf_element[element];
+}
+
+bool FTK_MODULE_HSSI::is_hssi_type(const FPP_SYMBOL& symbol) {
+    return is_hssi_type(m_symbol_table->convert_to_element(symbol));
+}
+
+void FTK_MODULE_HSSI::compute_leaf_elements() {
+    if (m_leaf_elements_computed) return;
+    const int strips = m_place_info->get_num_element(DEV_ELEMENT_HSSI_CHANNEL);
+    for (int i = 0; i < strips; ++i) {
+        const DEV_GLOBAL_ID gid = m_place_info->get_global_id(DEV_ELEMENT_HSSI_CHANNEL, i);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        compute_leaf_elements_recursive(gid);
+    }
+    for (const auto& [element, leaf] : s_forced_leaf_flags) m_is_leaf_element[element] = leaf;
+
+    bool any_difference = false;
+    for (int kind = 0; kind < DEV_ELEMENT_MAX; ++kind) {
+        const DEV_ELEMENT_ENUM element = static_cast<DEV_ELEMENT_ENUM>(kind);
+        if (m_is_leaf_element[kind] == is_hardcoded_hssi_type(element)) continue;
+        if (!any_difference) {
+            ftk_msg_debug("%s", "");
+            ftk_msg_debug("%s", "");
+            any_difference = true;
+        }
+        const std::string name = dstr_get_debug_string(element);
+        if (m_is_leaf_element[kind])
+            ftk_msg_debug("Element %s is considered leaf by scanning the elements but not by hardcoded list",
+                          name.c_str());
+        else
+            ftk_msg_debug("Element %s is considered leaf by hardcoded list but not by scanning the elements",
+                          name.c_str());
+    }
+    if (any_difference) {
+        ftk_msg_debug("%s", "");
+        ftk_msg_debug("%s", "");
+    }
+    m_leaf_elements_computed = true;
+}
+
+void FTK_MODULE_HSSI::compute_leaf_elements_recursive(unsigned gid) {
+    const DEV_ELEMENT_DESC* desc = m_dev_die_info->get_element_desc(static_cast<DEV_GLOBAL_ID>(gid));
+    if (desc == nullptr) return;
+    const DEV_ELEMENT_ENUM element = desc->get_element_enum();
+    if (element == DEV_ELEMENT_INVALID || element == DEV_ELEMENT_IO) return;
+    if (desc->is_valid_bool_enum(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) &&
+        desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)) {
+        for (DEV_GLOBAL_ID child = m_block_hierarchy_info->get_first_child(static_cast<DEV_GLOBAL_ID>(gid));
+             child != DEV_ILLEGAL_GLOBAL_ID; child = m_block_hierarchy_info->get_next_sibling(child))
+            compute_leaf_elements_recursive(static_cast<unsigned>(child));
+    } else if (static_cast<unsigned>(element) < DEV_ELEMENT_MAX) {
+        m_is_leaf_element[element] = true;
+    }
+}
+
+FPP_SYMBOL FTK_MODULE_HSSI::get_fpp_symbol(const char* symbol_name) const {
+    FTK_IE_UNLESS(symbol_name != NULL);
+    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(symbol_name);
+    return symbol == FPP_NULL ? FPP_SYMBOL::create(symbol_name, 0) : symbol;
+}
