@@ -145,12 +145,12 @@ std::vector<std::string> dump_of(const FTK_TEST_CAPTURE& capture, const std::str
 }
 
 const char* const s_skip_lines[] = {
-    "create_lvds_rx_tx_locations not available: skipped",
-    "connect_rx_buffers_to_lvds_rx not available: skipped",
-    "create_pll_lvds_output_and_quad_locations not available: skipped",
-    "create_connection_from_external_clk_to_lvds_quadrant not available: skipped",
-    "create_pll_dpa_output_locations not available: skipped",
-    "create_port_rotators not available: skipped",
+    "FTK_MODULE_LVDS::create_lvds_rx_tx_locations not available: skipped",
+    "FTK_MODULE_LVDS::connect_rx_buffers_to_lvds_rx not available: skipped",
+    "FTK_MODULE_LVDS::create_pll_lvds_output_and_quad_locations not available: skipped",
+    "FTK_MODULE_LVDS::create_connection_from_external_clk_to_lvds_quadrant not available: skipped",
+    "FTK_MODULE_LVDS::create_pll_dpa_output_locations not available: skipped",
+    "FTK_MODULE_LVDS::create_port_rotators not available: skipped",
 };
 
 }  // namespace
@@ -191,7 +191,8 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
                   std::vector<std::string>{"FTK_MODULE_LVDS::create_device"});
         for (const char* skipped : s_skip_lines) EXPECT_TRUE(f.capture().has_debug_line_containing(skipped));
-        EXPECT_EQ(f.capture().has_debug_line_containing("set_dpa_channels_restrictions not available: skipped"),
+        EXPECT_EQ(f.capture().has_debug_line_containing(
+                      "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped"),
                   c.restriction_after);
         EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
         EXPECT_EQ(f.capture().has_debug_line_containing("Post FPP device creation."), c.debug);

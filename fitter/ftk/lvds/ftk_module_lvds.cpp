@@ -33,7 +33,8 @@ const char* const s_clock_tree_steps[] = {
 };
 
 void ftk_lvds_skip_steps(std::span<const char* const> steps) {
-    for (const char* step : steps) ftk_msg_debug(MSG_D_LEVEL_0, "%s not available: skipped", step);
+    for (const char* step : steps)
+        ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::%s not available: skipped", step);
 }
 
 }  // namespace
@@ -103,7 +104,8 @@ bool FTK_MODULE_LVDS::create_device() {
                            "m_lvds_tx_count==m_lvds_obuf_count  \"Did not associate equal number of LVDS TX and "
                            "output buffer locations.\"");
         ftk_lvds_skip_steps(s_clock_tree_steps);
-        if (m_es_dpa_restriction) ftk_msg_debug(MSG_D_LEVEL_0, "set_dpa_channels_restrictions not available: skipped");
+        if (m_es_dpa_restriction)
+            ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped");
     }
 
     mark_lvds_atoms();
@@ -154,7 +156,8 @@ unsigned FTK_MODULE_LVDS::find_next_rgid_from_rgid_single_fanout(unsigned rgid) 
     const DEV_GID_VECTOR& fanouts = m_die_info->get_fanouts(rgid);
     FTK_IE_UNLESS_TEXT(fanouts.size() == 1, "fanouts.size()==1  \"Expect RE to fanout to just one RE.\"");
     const DEV_GLOBAL_ID child_rgid = fanouts.front();
-    FTK_IE_UNLESS_TEXT(child_rgid != DEV_ILLEGAL_GLOBAL_ID, "child_rgid!=DEV_ILLEGAL_GLOBAL_ID  \"RE's child RE is invalid.\"");
+    FTK_IE_UNLESS_TEXT(child_rgid != DEV_ILLEGAL_GLOBAL_ID,
+                       "child_rgid!=DEV_ILLEGAL_GLOBAL_ID  \"RE's child RE is invalid.\"");
     return child_rgid;
 }
 
@@ -205,7 +208,8 @@ void FTK_MODULE_LVDS::grid_add(unsigned gid, char mark) {
 
 void FTK_MODULE_LVDS::grid_dump(const char* title) {
     const int nx = m_place_info->get_nx();
-    if (m_debug) ftk_msg_debug(MSG_D_LEVEL_3, "Device Size [%d %d]  %s", nx, m_place_info->get_ny(), title ? title : "");
+    if (m_debug)
+        ftk_msg_debug(MSG_D_LEVEL_3, "Device Size [%d %d]  %s", nx, m_place_info->get_ny(), title ? title : "");
     const auto write_header = [&]() {
         for (int divisor : {100, 10, 1}) {
             std::string digits;

@@ -81,8 +81,8 @@ protected:
     // Keyed by the cells themselves: only ever searched, never walked, and a key of a
     // deleted design is never dereferenced.
     using FTK_LVDS_CELL_RATE_MAP = FTK_LVDS_MAP<FPP_CELL*, BIG_TIME>;
-    using FTK_LVDS_CELL_MULTIMAP =
-        std::multimap<FPP_CELL*, FPP_CELL*, std::less<FPP_CELL*>, MEM_STL_ALLOCATOR<std::pair<FPP_CELL* const, FPP_CELL*>>>;
+    using FTK_LVDS_CELL_MULTIMAP = std::multimap<FPP_CELL*, FPP_CELL*, std::less<FPP_CELL*>,
+                                                 MEM_STL_ALLOCATOR<std::pair<FPP_CELL* const, FPP_CELL*>>>;
 
     // The '*' of every LVDS atom with a location.
     void mark_lvds_atoms();
