@@ -359,6 +359,7 @@ TEST(FtkModuleLvdsWholeFit, DebugGridOfTheDefaultDesign) {
     EXPECT_GE(lines_starting(capture, "FTK_MODULE_LVDS::create_device").size(), 1u);
     EXPECT_EQ(lines_starting(capture, "FTK_MODULE_LVDS::create_device").size(),
               lines_starting(capture, "Device Size [").size() - 1);
+    EXPECT_FALSE(dump_of(capture, "Post FPP device creation.").empty());
     EXPECT_EQ(compile.library_objects_left(), 0u);
 
     // Each LVDS atom the fit placed: its position in the destructor's grid.

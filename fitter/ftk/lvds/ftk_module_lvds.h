@@ -43,8 +43,9 @@ public:
     // The LVDS block kinds; the leading 0 is none, and so lets atoms without a device
     // element pass the any-kind test.
     static constexpr DEV_ELEMENT_ENUM s_lvds_dev_elements[] = {
-        DEV_ELEMENT_INVALID,    DEV_ELEMENT_LVDS_RX,        DEV_ELEMENT_LVDS_TX,          DEV_ELEMENT_PLL_LVDS_OUTPUT,
-        DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_PLL_OUTPUT_COUNTER,
+        DEV_ELEMENT_INVALID,         DEV_ELEMENT_LVDS_RX,        DEV_ELEMENT_LVDS_TX,
+        DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_ELEMENT_FRACTIONAL_PLL,
+        DEV_ELEMENT_PLL_OUTPUT_COUNTER,
     };
     // With DEV_ELEMENT_INVALID, any kind of `s_lvds_dev_elements`.
     bool is_lvds_atom(CDB_ATOM_NODE* atom, DEV_ELEMENT_ENUM kind) const;
