@@ -308,6 +308,11 @@ void CATALOGUE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purel
     m_die->get_route_info()->add_edge(from, to, purely_redundant);
 }
 
+void CATALOGUE_BUILDER::connect_open(DEV_GLOBAL_ID from) {
+    check_open();
+    m_die->get_route_info()->add_open_fanout(from);
+}
+
 DEV_NUMBERED_DATA& CATALOGUE_BUILDER::basic_data() {
     check_open();
     return m_basic_info->edit_data();

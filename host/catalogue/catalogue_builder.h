@@ -85,6 +85,8 @@ public:
     // -1 when there is none.
     DEV_GLOBAL_ID find_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const;
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
+    // A fan-out of -1 on `from`: a wire leading off the modelled die.
+    void connect_open(DEV_GLOBAL_ID from);
 
     DEV_NUMBERED_DATA& gid_data(DEV_GLOBAL_ID gid);
     // The device's own properties.

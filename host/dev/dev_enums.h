@@ -42,6 +42,8 @@ using DEV_DEVICE_ENUM = int;
     X(INVALID, 0)                        \
     X(CORE_H_WIRE, 46)                   \
     X(CORE_V_WIRE, 47)                   \
+    X(LVDS_RX, 66)                       \
+    X(LVDS_TX, 67)                       \
     X(IO, 163)                           \
     X(IO_BANK, 247)                      \
     X(M10K, 260)                         \

@@ -1,6 +1,7 @@
 #include "host/dev/dev_part_manager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "host/gen/gen.h"
 
@@ -23,9 +24,14 @@ const DEV_PART_RECORD* find_part(DEV_PART_ENUM part) {
     return it == parts().end() ? nullptr : &it->second;
 }
 
+std::atomic<unsigned long long> s_trait_tests{0};
+
 }  // namespace
 
+unsigned long long DEV_PART_MANAGER::get_trait_test_count() { return s_trait_tests.load(); }
+
 bool DEV_PART_MANAGER::test_part_trait_of(DEV_PART_ENUM part, DEV_PART_TRAIT_ENUM trait) const {
+    ++s_trait_tests;
     const DEV_PART_RECORD* record = find_part(part);
     return record != nullptr && std::find(record->traits.begin(), record->traits.end(), trait) != record->traits.end();
 }

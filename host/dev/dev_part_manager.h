@@ -21,6 +21,8 @@ class DEV_PART_MANAGER {
 public:
     // False for an unknown part.
     bool test_part_trait_of(DEV_PART_ENUM part, DEV_PART_TRAIT_ENUM trait) const;
+    // Trait tests made in this process, for callers that must show they asked none.
+    static unsigned long long get_trait_test_count();
     bool is_known_part(DEV_PART_ENUM part) const;
     // Zero, empty or invalid values for an unknown part.
     int get_pin_count_of(DEV_PART_ENUM part) const;

@@ -8,6 +8,7 @@ DYGR_ROUTE_FANIN_MAP::DYGR_ROUTE_FANIN_MAP(const DYGR_ROUTE_INFO* route_info) {
     for (int i = 0; i < count; ++i) {
         const DEV_GLOBAL_ID source = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(i);
         for (DEV_GLOBAL_ID sink : route_info->get_route_element(source)->get_fanouts()) {
+            if (sink == DEV_ILLEGAL_GLOBAL_ID) continue;
             m_fanins[sink - DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID].push_back(source);
         }
     }

@@ -81,6 +81,11 @@ void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely
     ++m_num_edges;
 }
 
+void DYGR_ROUTE_INFO::add_open_fanout(DEV_GLOBAL_ID from) {
+    DEV_IE_UNLESS(!m_data_loaded);
+    edit_route_element(from)->m_fanouts.push_back(DEV_ILLEGAL_GLOBAL_ID);
+}
+
 void DYGR_ROUTE_INFO::set_data_loaded() {
     for (DYGR_ROUTE_ELEMENT* re : m_elements) std::sort(re->m_fanins.begin(), re->m_fanins.end());
     m_data_loaded = true;

@@ -77,6 +77,9 @@ public:
     // A second edge between the same two elements, or an edge from an element to
     // itself, is an internal error.
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
+    // A fan-out entry of -1: a wire whose far end the die does not model. Readers of
+    // fan-out lists meet it as the database hands it out.
+    void add_open_fanout(DEV_GLOBAL_ID from);
     void set_data_loaded();
     void set_data_unloaded() { m_data_loaded = false; }
 

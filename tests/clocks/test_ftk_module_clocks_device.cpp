@@ -167,7 +167,9 @@ TEST_P(FtkModuleClocksDeviceFamily, BuildsTheClockNetworkOfTheDefaultPart) {
     EXPECT_EQ(m->m_output_port_rotators.size(), rotatable_groups);
     EXPECT_FALSE(m->m_input_port_rotators.empty());
     EXPECT_EQ(m->m_all_port_rotators.size(), m->m_output_port_rotators.size() + m->m_input_port_rotators.size());
-    EXPECT_TRUE(t.debug_lines_containing("create_port_rotators not available").empty());
+    // The clock module's own skip line; the LVDS module names itself in its line.
+    for (const std::string& line : t.debug_lines_containing("create_port_rotators not available"))
+        EXPECT_NE(line.rfind("create_port_rotators", 0), 0u) << line;
     EXPECT_TRUE(t.debug_lines_containing("FTK_MODULE_CLOCKS::create_bundles not available").empty());
     EXPECT_FALSE(t.device()->bundles().empty());
 }

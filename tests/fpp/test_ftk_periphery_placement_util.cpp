@@ -12,6 +12,7 @@
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_oct.h"
+#include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -192,7 +193,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         bool yic;
         size_t num_modules;
     };
-    for (const CASE& c : {CASE{true, 9}, CASE{false, 8}}) {
+    for (const CASE& c : {CASE{true, 10}, CASE{false, 9}}) {
         SCOPED_TRACE(c.yic);
         PP_FIXTURE pp;
         pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
@@ -205,15 +206,17 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
         EXPECT_EQ(modules[4]->name(), "FTK_MODULE_HSSI");
-        EXPECT_EQ(modules[5]->name(), "FTK_MODULE_MINT");
-        // The Torvik PHY-clock module keeps the host's name.
-        EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK*>(modules[6]), nullptr);
-        EXPECT_EQ(modules[6]->name(), "FPP_MODULE");
-        EXPECT_EQ(modules[7]->name(), "FTK_MODULE_OCT");
+        // The Torvik LVDS and PHY-clock modules keep the host's name.
+        EXPECT_NE(dynamic_cast<FTK_MODULE_LVDS*>(modules[5]), nullptr);
+        EXPECT_EQ(modules[6]->name(), "FTK_MODULE_MINT");
+        EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK*>(modules[7]), nullptr);
+        EXPECT_EQ(modules[7]->name(), "FPP_MODULE");
+        EXPECT_EQ(modules[8]->name(), "FTK_MODULE_OCT");
         if (c.yic) {
             EXPECT_EQ(modules.back()->name(), "FTK_MODULE_YIC");
         }
-        const std::vector<std::string> skipped = {"FTK_MODULE_LVDS not available: skipped"};
+        // Every module of the Torvik flow is built.
+        const std::vector<std::string> skipped;
         std::vector<std::string> lines;
         for (const std::string& text : pp.capture().debug_texts("FTK")) {
             if (text.rfind("FTK_MODULE_", 0) == 0 && text.find("not available") != std::string::npos)

@@ -117,6 +117,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleIoRefclkReview.OncePerProcessAndNotWhileARefclkIoIsUnplaced",
     "FtkModuleIoRefclkReview.WithoutAClockBufferNothingIsPostedButTheDieSettingStillFails",
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
+    "FtkModuleLvds.TopSideOfAnOddHeight",
+    "FtkModuleLvds.TopSideOfAnotherHeight",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
     "FtkModuleMintAddCmd.NoManagerWithoutFlexiblePlacement",

@@ -8,6 +8,7 @@
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "fitter/ftk/io/ftk_module_io_msgs.h"
 #include "fitter/ftk/io/ftk_module_oct_msgs.h"
+#include "fitter/ftk/lvds/ftk_module_lvds_msgs.h"
 
 namespace {
 
@@ -595,8 +596,8 @@ const std::string RECONFIG_IP_CHANNEL_PIF_STR = "tk_xcvr_reconfig_basic:t5|bxl_x
 const std::string MEM_MAP_FILE_POSTFIX = "db/reconfig_map_";
 const std::string REGTEST_MODE_STR = "REGTEST_MODE";
 
-static const unsigned ftk_module_lvds_msg_ids[] = {180000, 180001, 180002, 180003};
-static const MSG_POST_TYPE ftk_module_lvds_msg_id_types[4] = {};
+static constexpr std::array ftk_module_lvds_msg_ids = ftk_msg_numbers_of(s_msg_ftk_module_lvds);
+static constexpr std::array ftk_module_lvds_msg_id_types = ftk_msg_kinds_of(s_msg_ftk_module_lvds);
 static MSG_ID_REGISTRAR ftk_module_lvds_msg_id_registrar =
     ftk_msg_register(ftk_module_lvds_msg_ids, ftk_module_lvds_msg_id_types);
 

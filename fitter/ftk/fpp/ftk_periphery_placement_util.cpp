@@ -10,6 +10,7 @@
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/io/ftk_module_oct.h"
+#include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "host/acf/acf_variables.h"
 #include "host/cfg/cfg.h"
@@ -54,7 +55,8 @@ const FTK_PP_MODULE_STEP s_module_steps[] = {
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_clocks_module(); }},
     {"ftk_periphery_placement_module_hssi_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_HSSI",
      [](DEV_FAMILY_ENUM family) -> FPP_MODULE* { return ftk_create_hssi_module(family); }},
-    {"ftk_periphery_placement_module_lvds_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_LVDS", nullptr},
+    {"ftk_periphery_placement_module_lvds_enable", true, FTK_PP_ROLE_OTHER, "FTK_MODULE_LVDS",
+     [](DEV_FAMILY_ENUM family) -> FPP_MODULE* { return ftk_create_lvds_module(family); }},
     {"ftk_periphery_placement_module_mint_enable", false, FTK_PP_ROLE_OTHER, "FTK_MODULE_MINT",
      [](DEV_FAMILY_ENUM) -> FPP_MODULE* { return ftk_create_mint_module(); }},
     // Bound to the memory-interface module made by the step before.

@@ -1,0 +1,119 @@
+// The Torvik LVDS module: the SERDES receivers and transmitters, the PLL outputs that
+// clock them, the LVDS quadrant and DPA clock trees between them, and the data-rate
+// rule of engineering-sample parts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "host/gen/big_time.h"
+#include "host/mem/mem.h"
+
+class CDB_ATOM_NODE;
+class FPP_CELL;
+class FPP_LOCATION;
+class FPP_MODULE;
+class FPP_RR_NODE;
+class FTK_PORT_ROTATION_UTIL;
+
+// The row table of a DPA receiver, by its PLL's horizontal class and its soft-CDR mode.
+enum FTK_LVDS_DPA_RESTRICTION_TYPE : int {
+    FTK_LVDS_DPA_RESTRICTION_OUTER_PLL = 0,
+    FTK_LVDS_DPA_RESTRICTION_MIDDLE_PLL = 1,
+    FTK_LVDS_DPA_RESTRICTION_OUTER_PLL_SOFT_CDR = 2,
+    FTK_LVDS_DPA_RESTRICTION_MIDDLE_PLL_SOFT_CDR = 3,
+    FTK_LVDS_DPA_RESTRICTION_TYPE_COUNT = 4,
+};
+
+class FTK_MODULE_LVDS : public FTK_MODULE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_LVDS)
+
+    FTK_MODULE_LVDS();
+    ~FTK_MODULE_LVDS() override;
+    FTK_MODULE_LVDS(const FTK_MODULE_LVDS&) = delete;
+    FTK_MODULE_LVDS& operator=(const FTK_MODULE_LVDS&) = delete;
+
+    // Always true.
+    bool create_device() override;
+
+    // The LVDS block kinds; the leading 0 is none, and so lets atoms without a device
+    // element pass the any-kind test.
+    static constexpr DEV_ELEMENT_ENUM s_lvds_dev_elements[] = {
+        DEV_ELEMENT_INVALID,         DEV_ELEMENT_LVDS_RX,        DEV_ELEMENT_LVDS_TX,
+        DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_ELEMENT_FRACTIONAL_PLL,
+        DEV_ELEMENT_PLL_OUTPUT_COUNTER,
+    };
+    // With DEV_ELEMENT_INVALID, any kind of `s_lvds_dev_elements`.
+    bool is_lvds_atom(CDB_ATOM_NODE* atom, DEV_ELEMENT_ENUM kind) const;
+
+    // Shared helpers of the device model.
+    // The location type of a device block, named after its element.
+    FPP_SYMBOL get_fpp_symbol(int gid);
+    // Null when no quadrant location lies there.
+    FPP_LOCATION* get_lvds_quad_location_by_coord(int x, int y, int z);
+    unsigned find_next_rgid_from_rgid_single_fanout(unsigned rgid);
+    // 0 left quarter, 1 middle, 2 right quarter of the device width, 3 no location.
+    int get_pll_location_type(FPP_LOCATION* loc);
+    // The half boundary is the height of the device of the first call, for the process.
+    bool is_top_side_location(FPP_LOCATION* loc);
+    bool does_rr_fanout_exists(const FPP_RR_NODE* from, const FPP_RR_NODE* to);
+
+    // Part trait 13 of the device's part.
+    bool is_part_engineering_sample();
+
+    // The debug placement grid; callers test the module debug flag first.
+    void grid_clear();
+    void grid_add_xy(unsigned x, unsigned y, char mark);
+    void grid_add(unsigned gid, char mark);
+    void grid_dump(const char* title);
+
+protected:
+    template <typename T>
+    using FTK_LVDS_VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
+    template <typename K, typename V>
+    using FTK_LVDS_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
+    using FTK_LVDS_GRID_CELL = std::basic_string<char, std::char_traits<char>, MEM_STL_ALLOCATOR<char>>;
+    using FTK_LVDS_GRID_ROW = FTK_LVDS_VECTOR<FTK_LVDS_GRID_CELL>;
+    using FTK_LVDS_ROWS_BY_RATE = FTK_LVDS_MAP<BIG_TIME, int>;
+    // Keyed by the cells themselves: only ever searched, never walked, and a key of a
+    // deleted design is never dereferenced.
+    using FTK_LVDS_CELL_RATE_MAP = FTK_LVDS_MAP<FPP_CELL*, BIG_TIME>;
+    using FTK_LVDS_CELL_MULTIMAP = std::multimap<FPP_CELL*, FPP_CELL*, std::less<FPP_CELL*>,
+                                                 MEM_STL_ALLOCATOR<std::pair<FPP_CELL* const, FPP_CELL*>>>;
+
+    // The '*' of every LVDS atom with a location.
+    void mark_lvds_atoms();
+
+    FTK_LVDS_VECTOR<FTK_LVDS_GRID_ROW> m_debug_grid;
+    int m_lvds_tx_count;
+    int m_lvds_obuf_count;
+    bool m_insert_rr_nodes_before_quad;
+    bool m_pll_output_drives_two_clk_trees;
+    bool m_rotate_ports;
+    bool m_es_dpa_restriction;
+    FTK_LVDS_VECTOR<FTK_PORT_ROTATION_UTIL*> m_output_rotators;
+    FTK_LVDS_VECTOR<FTK_PORT_ROTATION_UTIL*> m_all_rotators;
+    FTK_LVDS_VECTOR<FPP_LOCATION*> m_lvds_quad_locations;
+    FTK_LVDS_MAP<int, bool> m_lvds_clock_sources;
+    FTK_LVDS_CELL_RATE_MAP m_rx_data_rates;
+    FTK_LVDS_CELL_MULTIMAP m_pll_group_rx_cells;
+    // Receivers by position key (x << 12 | y & 4095), PLLs by x: block index.
+    FTK_LVDS_MAP<int, int> m_top_rx_block_ids;
+    FTK_LVDS_MAP<int, int> m_bottom_rx_block_ids;
+    FTK_LVDS_MAP<int, int> m_bottom_pll_block_ids;
+    FTK_LVDS_MAP<int, int> m_top_pll_block_ids;
+    FTK_LVDS_VECTOR<int> m_top_rx_block_id_list;
+    FTK_LVDS_VECTOR<int> m_bottom_rx_block_id_list;
+    FTK_LVDS_ROWS_BY_RATE m_dpa_rows_by_rate[FTK_LVDS_DPA_RESTRICTION_TYPE_COUNT];
+    FTK_LVDS_VECTOR<FTK_LVDS_ROWS_BY_RATE*> m_dpa_row_tables;
+    FPP_SYMBOL m_io_cluster_symbol;
+    FPP_SYMBOL m_oport_bufferout_symbol;
+};
+
+// Code 44 builds the module; the Dralen and Mirtel modules are not part of the library
+// yet, so 8 and 15 say so and build none.
+FPP_MODULE* ftk_create_lvds_module(DEV_FAMILY_ENUM family);

@@ -1,0 +1,42 @@
+// The LVDS message class, shared by the LVDS modules of the three families.
+#pragma once
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+
+// In the header so that the load-time registration reads the same table.
+inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_lvds[] = {
+    {180000, MSG_POST_TYPE_ERROR,
+     "%1!s! %2!s! is attempting to compensate for multiple %3!s!(s), but it can compensate only for one %3!s!"
+     "/EFTK_MODULE_LVDS_PLL_COMPENSATE_FOR_ONLY_ONE_LVDS_CLOCK_TREE",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {180001, MSG_POST_TYPE_ERROR,
+     "Can't place %1!s! %2!s! because too many LVDS SERDES channels are already placed into one %3!s!"
+     "/EFTK_MODULE_LVDS_LVDS_CLOCK_TREE_DRIVING_TOO_MANY_LVDS_SERDES_CHANNELS",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {180002, MSG_POST_TYPE_ERROR,
+     "Can't place %1!s! %2!s! because the %3!s! is already driven by %4!d! clock and clock enable pairs"
+     "/EFTK_MODULE_LVDS_LVDS_CLOCK_TREE_DRIVEN_BY_TOO_MANY_CLOCK_PAIRS",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {180003, MSG_POST_TYPE_ERROR,
+     "Can't place %1!s! %2!s! because the DPA clock tree does not support overlapping DPA groups"
+     "/EFTK_MODULE_LVDS_DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS",
+     FTK_MSG_CRITICAL_DEFAULT},
+};
+
+class MSG_FTK_MODULE_LVDS : public FTK_MSG_CLASS {
+public:
+    MSG_FTK_MODULE_LVDS() = delete;
+
+    class E {
+    public:
+        static MSG_E* PLL_COMPENSATE_FOR_ONLY_ONE_LVDS_CLOCK_TREE(const char* pll_type, const char* pll,
+                                                                 const char* clock_tree_type);
+        static MSG_E* LVDS_CLOCK_TREE_DRIVING_TOO_MANY_LVDS_SERDES_CHANNELS(const char* channel_type,
+                                                                           const char* channel,
+                                                                           const char* clock_tree_type);
+        static MSG_E* LVDS_CLOCK_TREE_DRIVEN_BY_TOO_MANY_CLOCK_PAIRS(const char* output_type, const char* output,
+                                                                    const char* clock_tree_type, int pairs);
+        static MSG_E* DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS(const char* receiver_type,
+                                                                     const char* receiver);
+    };
+};
