@@ -122,7 +122,7 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.gid_data(blocks.io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP, "ioreg_a");
     blocks.pad = b.add_block(t.pad, x, y, z, blocks.io);
     blocks.ibuf = b.add_block(t.ibuf, x, y, z, blocks.io);
-    blocks.obuf = b.add_block(t.obuf, x, y, z, blocks.io);
+    blocks.obuf = b.add_block(t.obuf, x, y, CATALOGUE_IO_OUTPUT_FIRST_Z + z, blocks.io);
     blocks.input_path = b.add_block(t.input_path, x, y, z, blocks.io);
     // The input register stands first at a position of its own, where its clock inputs are.
     blocks.ddio_in = b.add_block(t.ddio_in, x, y, CATALOGUE_IO_CLOCK_FIRST_Z + z, blocks.input_path);
@@ -140,6 +140,15 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.add_block(t.io_register, x, y, second, blocks.oe_path);
     b.add_block(t.duty_cycle_adjustment, x, y, z, blocks.oe_path);
     return blocks;
+}
+
+DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID member) {
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = b.die()->get_place_info()->get_hierarchy_info();
+    const DEV_GLOBAL_ID io = hierarchy->find_parent(member, DEV_ELEMENT_IO);
+    CATALOGUE_IE_UNLESS(io != DEV_ILLEGAL_GLOBAL_ID);
+    const DEV_GID_VECTOR obufs = hierarchy->get_child_blocks(io, DEV_ELEMENT_IO_OUTPUT_BUFFER, false);
+    CATALOGUE_IE_UNLESS(obufs.size() == 1);
+    return obufs.front();
 }
 
 void catalogue_add_io_clock_divider_chains(CATALOGUE_BUILDER& b) {

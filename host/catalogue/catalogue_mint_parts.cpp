@@ -358,8 +358,7 @@ void MINT_PART_LAYOUT::build_core() {
         const int cy = std::min(std::max(block->get_y(), 1), SIZE - 2);
         const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, cx, cy);
         m_builder.connect(m_builder.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), h);
-        const DEV_GLOBAL_ID obuf =
-            place_info->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER, block->get_x(), block->get_y(), block->get_z());
+        const DEV_GLOBAL_ID obuf = catalogue_io_output_buffer_of(m_builder, ibuf);
         m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_BUFFER_IN, 0));
         m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_OE, 0));
     }

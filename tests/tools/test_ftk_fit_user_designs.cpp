@@ -226,3 +226,30 @@ TEST(FtkFitUserDesigns, AnInputRegisterPackedIntoItsIoPlaces) {
         << r.output;
     EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
 }
+
+// A clock buffer driving an output pin: the global network reaches the output buffer's data
+// input, so the pin places and its clock routes, and the pin stays locked where the core
+// placer may move other pins. The family's plain pin "dout" stays free.
+TEST(FtkFitUserDesigns, AClockDrivingAnOutputPinPlacesRoutesAndIsLocked) {
+    JSON design = design_of(s_torvik);
+    const std::string family = design["family"];
+    JSON& atoms = design["atoms"];
+    atoms.push_back({{"name", "clk_out~output"},
+                     {"type", family + "_io_obuf"},
+                     {"outputs", JSON::array({{{"port", 113}}})},
+                     {"inputs", JSON::array({{{"port", 8}, {"source", "clocks:u_clocks|gclk"}, {"output", 21}},
+                                             {{"port", 20}, {"tie", "vcc"}}})}});
+    atoms.push_back({{"name", "clk_out"},
+                     {"type", family + "_io_pad"},
+                     {"location", "PIN_B4"},
+                     {"inputs", JSON::array({{{"port", 116}, {"source", "clk_out~output"}, {"output", 113}}})},
+                     {"assignments", JSON::array({{{"variable", 667}, {"value", "SSTL-15"}}})}});
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--set ftk_module_io_debug=on --debug 2");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t placed = r.output.find("periphery placement: ");
+    ASSERT_NE(placed, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("clk_out~output                           IOOBUF:", placed), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+    EXPECT_FALSE(has(r, "(clk_out~CLUSTER)")) << r.output;
+    EXPECT_TRUE(has(r, "Not locking IO 13 (dout~CLUSTER)")) << r.output;
+}
