@@ -194,6 +194,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     build_phy_clkbufs();
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     catalogue_add_io_clock_divider_chains(m_builder);
+    catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
     return m_builder.finish();
 }
 
