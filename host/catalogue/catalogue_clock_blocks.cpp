@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/gen/gen.h"
 
@@ -229,6 +230,9 @@ void catalogue_add_lab_and_io_clocks(CATALOGUE_BUILDER& builder, const DEV_VECTO
                 builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
             }
             builder.connect(tbioc, builder.port_route_element(reg, IN, DB_IPORT_CLK, j));
+            // A global clock may leave the device through the I/O's output buffer.
+            builder.connect(tbioc, builder.port_route_element(catalogue_io_output_buffer_of(builder, reg), IN,
+                                                              DB_IPORT_BUFFER_IN, 0));
         }
     }
 }

@@ -211,6 +211,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     catalogue_add_io_clock_divider_chains(m_builder);
     build_pseudo_diff_outputs();
+    catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
     return m_builder.finish();
 }
 
@@ -467,8 +468,7 @@ void DEFAULT_PART_LAYOUT::build_core_routing() {
         const int core_x = block->get_x() == 0 ? 1 : m_nx - 2;
         const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, core_x, block->get_y());
         m_builder.connect(m_builder.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), h);
-        const DEV_GLOBAL_ID obuf =
-            place_info->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER, block->get_x(), block->get_y(), block->get_z());
+        const DEV_GLOBAL_ID obuf = catalogue_io_output_buffer_of(m_builder, ibuf);
         m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_BUFFER_IN, 0));
         m_builder.connect(h, m_builder.port_route_element(obuf, IN, DB_IPORT_OE, 0));
     }

@@ -36,6 +36,17 @@ constexpr DEV_PHYS_IMPL_ENUM s_delay_chain_impls[] = {
     DEV_PHYS_IMPL_DELAY_CHAIN_TRF,
 };
 
+struct FAMILY_DQS_CLOCK_DIVIDERS {
+    DEV_FAMILY_ENUM family;
+    bool on_leveling_mux_path;
+};
+
+constexpr FAMILY_DQS_CLOCK_DIVIDERS s_family_dqs_clock_dividers[] = {
+    {DEV_FAMILY_TORVIK, true},
+    {DEV_FAMILY_DRALEN, true},
+    {DEV_FAMILY_MIRTEL, false},
+};
+
 void also_serves_as(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element,
                     std::initializer_list<DEV_ELEMENT_ENUM> others) {
     DEV_NUMBERED_DATA& data = builder.element(element)->edit_data();
@@ -98,9 +109,10 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
-    // The input register also takes a register packed into the input path.
+    // The input register also takes a register packed into the input path, and the
+    // multi-purpose output-enable register one packed into the output-enable path.
     also_serves_as(b, DEV_ELEMENT_DDIO_IN, {DEV_ELEMENT_MP_DDIO_IN, DEV_ELEMENT_FF});
-    also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, {DEV_ELEMENT_DDIO_OE});
+    also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, {DEV_ELEMENT_DDIO_OE, DEV_ELEMENT_FF});
     // The composite and its paths are not leaves: walks to an I/O go down to its blocks.
     b.set_hierarchy_level(DEV_ELEMENT_IO, 2);
     b.set_hierarchy_level(DEV_ELEMENT_IO_INPUT_PATH, 1);
@@ -122,7 +134,7 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.gid_data(blocks.io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP, "ioreg_a");
     blocks.pad = b.add_block(t.pad, x, y, z, blocks.io);
     blocks.ibuf = b.add_block(t.ibuf, x, y, z, blocks.io);
-    blocks.obuf = b.add_block(t.obuf, x, y, z, blocks.io);
+    blocks.obuf = b.add_block(t.obuf, x, y, CATALOGUE_IO_OUTPUT_FIRST_Z + z, blocks.io);
     blocks.input_path = b.add_block(t.input_path, x, y, z, blocks.io);
     // The input register stands first at a position of its own, where its clock inputs are.
     blocks.ddio_in = b.add_block(t.ddio_in, x, y, CATALOGUE_IO_CLOCK_FIRST_Z + z, blocks.input_path);
@@ -136,10 +148,46 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.add_block(t.output_alignment, x, y, z, blocks.output_path);
     b.add_block(t.io_register, x, y, first, blocks.output_path);
     blocks.oe_path = b.add_block(t.oe_path, x, y, z, blocks.io);
-    b.add_block(t.ddio_oe, x, y, z, blocks.oe_path);
+    b.add_block(t.ddio_oe, x, y, CATALOGUE_IO_OE_REGISTER_FIRST_Z + z, blocks.oe_path);
     b.add_block(t.io_register, x, y, second, blocks.oe_path);
     b.add_block(t.duty_cycle_adjustment, x, y, z, blocks.oe_path);
     return blocks;
+}
+
+void catalogue_add_dqs_clock_dividers(CATALOGUE_BUILDER& b, const CATALOGUE_IO_BLOCK_TYPES& t,
+                                      DEV_FAMILY_ENUM family) {
+    bool has_dividers = false;
+    for (const FAMILY_DQS_CLOCK_DIVIDERS& row : s_family_dqs_clock_dividers)
+        if (row.family == family) has_dividers = row.on_leveling_mux_path;
+    if (!has_dividers) return;
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const int paths = place->get_num_element(DEV_ELEMENT_DQSLB_LMUX_PATH);
+    DEV_GID_VECTOR dividers;
+    for (int i = 0; i < paths; ++i) {
+        const DYGR_PLACE_BLOCK* path = place->get_place_block(place->get_global_id(DEV_ELEMENT_DQSLB_LMUX_PATH, i));
+        dividers.push_back(b.add_block(t.clock_divider, path->get_x(), path->get_y(),
+                                       CATALOGUE_DQS_CLOCK_DIVIDER_Z + path->get_z(), path->get_global_id()));
+    }
+    DEV_GLOBAL_ID master = DEV_ILLEGAL_GLOBAL_ID;
+    for (DEV_GLOBAL_ID divider : dividers) {
+        b.add_port_route_elements(divider, OUT, DB_OPORT_MASTEROUT);
+        b.add_port_route_elements(divider, IN, DB_IPORT_MASTERIN);
+        if (master != DEV_ILLEGAL_GLOBAL_ID &&
+            place->get_place_block(master)->get_x() == place->get_place_block(divider)->get_x()) {
+            b.connect(b.port_route_element(master, OUT, DB_OPORT_MASTEROUT, 0),
+                      b.port_route_element(divider, IN, DB_IPORT_MASTERIN, 0));
+        }
+        master = divider;
+    }
+}
+
+DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID member) {
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = b.die()->get_place_info()->get_hierarchy_info();
+    const DEV_GLOBAL_ID io = hierarchy->find_parent(member, DEV_ELEMENT_IO);
+    CATALOGUE_IE_UNLESS(io != DEV_ILLEGAL_GLOBAL_ID);
+    const DEV_GID_VECTOR obufs = hierarchy->get_child_blocks(io, DEV_ELEMENT_IO_OUTPUT_BUFFER, false);
+    CATALOGUE_IE_UNLESS(obufs.size() == 1);
+    return obufs.front();
 }
 
 void catalogue_add_io_clock_divider_chains(CATALOGUE_BUILDER& b) {

@@ -45,6 +45,15 @@ struct CATALOGUE_IO_BLOCKS {
 
 // Sub-location of the input register of the I/O at z: above every other block of an I/O tile.
 constexpr int CATALOGUE_IO_CLOCK_FIRST_Z = 200;
+// Sub-location of the output buffer of the I/O at z, where its routed inputs are: a walk
+// that enters one of them finds the buffer first there, not the composite I/O.
+constexpr int CATALOGUE_IO_OUTPUT_FIRST_Z = 300;
+// Sub-location of the output-enable path's multi-purpose register of the I/O at z, which
+// also takes a packed register: first at its position, so that the block found there for
+// a register placed on it is this one, not another register of the tile.
+constexpr int CATALOGUE_IO_OE_REGISTER_FIRST_Z = 500;
+// Sub-location of the I/O clock divider on a DQS logic block's leveling-mux path.
+constexpr int CATALOGUE_DQS_CLOCK_DIVIDER_Z = 600;
 
 // The input register has `clocks` routed clock inputs. Also describes the DDIO blocks that
 // serve as multi-purpose ones, and defines every delay-chain implementation.
@@ -52,6 +61,14 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& buil
 // The composite I/O block at (x, y, z) with all its children; its bank is `bank`.
 CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types, int x,
                                             int y, int z, int bank);
+// An I/O clock divider on every DQS logic block's leveling-mux path, next to its clock phase
+// selects, where the memory-interface model looks for dividers; the dividers of one side of
+// the die in one chain, in block order. Mirtel's leveling-mux paths hold clock phase selects
+// only. Added after every other block and routing element.
+void catalogue_add_dqs_clock_dividers(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types,
+                                      DEV_FAMILY_ENUM family);
+// The output buffer of the I/O block that holds `member`.
+DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& builder, DEV_GLOBAL_ID member);
 // The I/O clock dividers of each bank in one chain, in pad order: each divider's master
 // output reaches the next one's master input. After every other routing element.
 void catalogue_add_io_clock_divider_chains(CATALOGUE_BUILDER& builder);

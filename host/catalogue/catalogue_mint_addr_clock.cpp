@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -86,7 +87,7 @@ DEV_GLOBAL_ID complete_path(CATALOGUE_BUILDER& builder, const CATALOGUE_DQS_GROU
 // The clock input of the output-enable DDIO of both pads of a tile, where it has them.
 void drive_tile(CATALOGUE_BUILDER& builder, DEV_GLOBAL_ID clock, int x, int y) {
     const DYGR_PLACE_INFO* place = builder.die()->get_place_info();
-    for (int z = 0; z < 2; ++z) {
+    for (int z = CATALOGUE_IO_OE_REGISTER_FIRST_Z; z < CATALOGUE_IO_OE_REGISTER_FIRST_Z + 2; ++z) {
         if (place->get_global_id(DEV_ELEMENT_MP_DDIO_OE, x, y, z) == DEV_ILLEGAL_GLOBAL_ID) continue;
         DEV_GLOBAL_ID clkin = builder.find_route_element(DEV_ELEMENT_MP_DDIO_OE_CLK_IN, x, y, z, 0);
         if (clkin == DEV_ILLEGAL_GLOBAL_ID) clkin = builder.add_route_element(DEV_ELEMENT_MP_DDIO_OE_CLK_IN, x, y, z, 0, 0);

@@ -188,7 +188,7 @@ TEST(FtkModuleIoDevice, BlockLocationsOfTheComposite) {
 
     FPP_LOCATION* oe_path = only(se, DEV_ELEMENT_IO_OE_PATH);
     FPP_LOCATION* ddio_oe = only(oe_path, DEV_ELEMENT_MP_DDIO_OE);
-    EXPECT_EQ(ddio_oe->types(), (std::vector<FPP_SYMBOL>{io->DDIO_OE, io->MP_DDIO_OE}));
+    EXPECT_EQ(ddio_oe->types(), (std::vector<FPP_SYMBOL>{io->DDIO_OE, io->FF, io->MP_DDIO_OE}));
     EXPECT_TRUE(has(ddio_oe, "OE_FF") && has(ddio_oe, "FULL_RATE"));
     EXPECT_TRUE(has(only(oe_path, DEV_ELEMENT_FF), "OE_2X_FF"));
     EXPECT_TRUE(only(oe_path, DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT)->resources().empty());

@@ -31,6 +31,19 @@ DYGR_DIE_INFO* current_die() {
     return FITCC_ENV::s_env->get_device()->get_dev_device()->get_die_info()->get_dygr_die_info();
 }
 
+// The dividers in the I/Os' input paths, which the device model leaves without a location
+// (those on the DQS logic blocks' leveling-mux paths have one), in GID order.
+std::vector<DEV_GLOBAL_ID> io_path_dividers() {
+    const DYGR_PLACE_INFO* place = current_die()->get_place_info();
+    std::vector<DEV_GLOBAL_ID> dividers;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_CLOCK_DIVIDER); ++i) {
+        const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_IO_CLOCK_DIVIDER, i);
+        if (place->get_hierarchy_info()->find_parent(gid, DEV_ELEMENT_IO) != DEV_ILLEGAL_GLOBAL_ID)
+            dividers.push_back(gid);
+    }
+    return dividers;
+}
+
 DEV_GLOBAL_ID gid_of(const FPP_LOCATION* loc) { return static_cast<DEV_GLOBAL_ID>(loc->payload()); }
 
 }  // namespace
@@ -65,21 +78,17 @@ void ftk_test_give_cps_kinds(FTK_TEST_MINT_INTERFACE& t) {
 
 std::vector<FPP_LOCATION*> ftk_test_add_io_clkdiv_locations(FTK_MODULE_MINT* mint, int count) {
     std::vector<FPP_LOCATION*> locs;
-    const DYGR_PLACE_INFO* place = current_die()->get_place_info();
-    const int all = place->get_num_element(DEV_ELEMENT_IO_CLOCK_DIVIDER);
-    const int dividers = count < 0 ? all : std::min(count, all);
-    for (int i = 0; i < dividers; ++i) {
-        const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_IO_CLOCK_DIVIDER, i);
-        locs.push_back(mint->create_location_with_gid(mint->IO_CLOCK_DIVIDER, gid, true));
-    }
+    const std::vector<DEV_GLOBAL_ID> io_dividers = io_path_dividers();
+    const size_t dividers = count < 0 ? io_dividers.size() : std::min(static_cast<size_t>(count), io_dividers.size());
+    for (size_t i = 0; i < dividers; ++i)
+        locs.push_back(mint->create_location_with_gid(mint->IO_CLOCK_DIVIDER, io_dividers[i], true));
     return locs;
 }
 
 FPP_LOCATION* ftk_test_add_io_clkdiv_location(FTK_MODULE_MINT* mint, int i) {
-    const DYGR_PLACE_INFO* place = current_die()->get_place_info();
-    const int index = i < 0 ? place->get_num_element(DEV_ELEMENT_IO_CLOCK_DIVIDER) + i : i;
-    return mint->create_location_with_gid(mint->IO_CLOCK_DIVIDER,
-                                          place->get_global_id(DEV_ELEMENT_IO_CLOCK_DIVIDER, index), true);
+    const std::vector<DEV_GLOBAL_ID> io_dividers = io_path_dividers();
+    const int index = i < 0 ? static_cast<int>(io_dividers.size()) + i : i;
+    return mint->create_location_with_gid(mint->IO_CLOCK_DIVIDER, io_dividers.at(static_cast<size_t>(index)), true);
 }
 
 void ftk_test_add_io_clkdiv_atoms(DESIGN_BUILDER& b, const std::vector<std::string>& names, const std::string& clock) {

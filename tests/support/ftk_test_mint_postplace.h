@@ -23,11 +23,12 @@ void ftk_test_place_cluster_pads(FTK_TEST_MINT_INTERFACE& t);
 void ftk_test_give_cps_kinds(FTK_TEST_MINT_INTERFACE& t);
 
 // An IO_CLOCK_DIVIDER location of the module for each of the first `count` divider blocks
-// of the die (every one for -1), in GID order. Made after the periphery device; the next
-// rebuild drops them.
+// of the I/Os' input paths (every one for -1), in GID order. Made after the periphery
+// device; the next rebuild drops them.
 std::vector<FPP_LOCATION*> ftk_test_add_io_clkdiv_locations(FTK_MODULE_MINT* mint, int count = -1);
 
-// The location of the i-th divider block alone (counted from the last one when negative).
+// The location of the i-th input-path divider block alone (counted from the last one when
+// negative).
 FPP_LOCATION* ftk_test_add_io_clkdiv_location(FTK_MODULE_MINT* mint, int i);
 
 // Dividers `names`, clocked by `clock` (an atom with a phase-clock output).

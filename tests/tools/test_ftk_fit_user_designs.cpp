@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/ftk_test_driver.h"
@@ -29,6 +31,20 @@ const FAMILY_PADS s_mirtel = {"mirtel", "PIN_D3", "PIN_D4", "PIN_D5", "PIN_D7", 
 JSON design_of(const FAMILY_PADS& pads) {
     JSON design = ftk_test_default_design(pads.family);
     EXPECT_TRUE(design.is_object()) << pads.family;
+    return design;
+}
+
+// A catalogue part's embedded design, as the driver writes it.
+JSON design_of_part(const std::string& part) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ftk_test_part_" + part + "_" + std::to_string(getpid()) + ".json");
+    JSON design;
+    if (ftk_test_run_driver("--device " + part + " --write-design " + file.string()).status == 0) {
+        std::ifstream in(file);
+        design = JSON::parse(in, nullptr, false);
+    }
+    std::filesystem::remove(file);
+    EXPECT_TRUE(design.is_object()) << part;
     return design;
 }
 
@@ -225,4 +241,72 @@ TEST(FtkFitUserDesigns, AnInputRegisterPackedIntoItsIoPlaces) {
     EXPECT_NE(r.output.find("core:u_core|in_reg                       DDIOIN:X0Y4S200", placed), std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+}
+
+// A clock buffer driving an output pin: the global network reaches the output buffer's data
+// input, so the pin places and its clock routes, and the pin stays locked where the core
+// placer may move other pins. The family's plain pin "dout" stays free.
+TEST(FtkFitUserDesigns, AClockDrivingAnOutputPinPlacesRoutesAndIsLocked) {
+    JSON design = design_of(s_torvik);
+    const std::string family = design["family"];
+    JSON& atoms = design["atoms"];
+    atoms.push_back({{"name", "clk_out~output"},
+                     {"type", family + "_io_obuf"},
+                     {"outputs", JSON::array({{{"port", 113}}})},
+                     {"inputs", JSON::array({{{"port", 8}, {"source", "clocks:u_clocks|gclk"}, {"output", 21}},
+                                             {{"port", 20}, {"tie", "vcc"}}})}});
+    atoms.push_back({{"name", "clk_out"},
+                     {"type", family + "_io_pad"},
+                     {"location", "PIN_B4"},
+                     {"inputs", JSON::array({{{"port", 116}, {"source", "clk_out~output"}, {"output", 113}}})},
+                     {"assignments", JSON::array({{{"variable", 667}, {"value", "SSTL-15"}}})}});
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--set ftk_module_io_debug=on --debug 2");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t placed = r.output.find("periphery placement: ");
+    ASSERT_NE(placed, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("clk_out~output                           IOOBUF:", placed), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+    EXPECT_FALSE(has(r, "(clk_out~CLUSTER)")) << r.output;
+    EXPECT_TRUE(has(r, "Not locking IO 13 (dout~CLUSTER)")) << r.output;
+}
+
+// A register the user packed into an output pin's output-enable path (mode 396) places
+// on the multi-purpose output-enable register of the pin's I/O.
+TEST(FtkFitUserDesigns, AnOutputEnableRegisterPackedIntoItsIoPlaces) {
+    JSON design = design_of(s_dralen);
+    const std::string family = design["family"];
+    design["atoms"].push_back(
+        {{"name", "core:u_core|oe_reg"},
+         {"type", family + "_ff"},
+         {"mode", 396},
+         {"outputs", JSON::array({{{"port", 9}}})},
+         {"inputs", JSON::array({{{"port", 18}, {"source", "core:u_core|cnt[0]"}, {"output", 9}},
+                                 {{"port", 6}, {"source", "clocks:u_clocks|gclk"}, {"output", 21}}})}});
+    ftk_test_design_atom(design, "dout~output")["inputs"][1] = {
+        {"port", 20}, {"source", "core:u_core|oe_reg"}, {"output", 9}};
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t placed = r.output.find("periphery placement: ");
+    ASSERT_NE(placed, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("core:u_core|oe_reg                       MPDDIOOE:X0Y8S500", placed), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+}
+
+// An I/O clock divider clocked by the data group's clock phase select and feeding one of
+// its data pins' DDIO outputs joins that group's DQS logic block and places on the
+// block's divider. The PHY clock buffer stays the interface's one unplaced atom.
+TEST(FtkFitUserDesigns, AnIoClockDividerPlacesInItsDataGroup) {
+    JSON design = design_of_part("DRL8M");
+    const std::string family = design["family"];
+    design["atoms"].push_back({{"name", "mem:u_mem|div"},
+                               {"type", family + "_io_clock_divider"},
+                               {"outputs", JSON::array({{{"port", 383}}})},
+                               {"inputs", JSON::array({{{"port", 6}, {"source", "mem:u_mem|dq_cps"}, {"output", 383}}})}});
+    ftk_test_design_atom(design, "mem:u_mem|dq_ddio_out[0]")["inputs"][0] = {
+        {"port", 548}, {"source", "mem:u_mem|div"}, {"output", 383}};
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8M");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r, "mem:u_mem|div                            IOCLKDIV:X0Y1S600")) << r.output;
+    EXPECT_TRUE(has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
 }

@@ -190,12 +190,18 @@ bool FTK_MODULE_IO::lock_placed_cells(FPP_CELL* cell) {
     if (io->parent() != nullptr) return true;
 
     static const FPP_SYMBOL s_clkmux_group = ftk_symbol("CLKMUX_GROUP");
-    for (const FPP_LINK* link : io->links()) {
-        if (link->src() == io) return true;
-        if (link->src() == nullptr || link->src()->type() != s_clkmux_group || m_clocks_module == nullptr) continue;
+    auto is_clock_output = [&](const FPP_LINK* link) {
+        if (link->src() == nullptr || link->src()->type() != s_clkmux_group || m_clocks_module == nullptr) return false;
         // The clock module names the output buffer's data input, as it linked it.
-        if (link->dst_port() == m_clocks_module->iport_enum_to_symbol(IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN, 0).second)
-            return true;
+        return link->dst_port() == m_clocks_module->iport_enum_to_symbol(IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN, 0).second;
+    };
+    for (const FPP_LINK* link : io->links()) {
+        if (link->src() == io || is_clock_output(link)) return true;
+    }
+    // The clustering links a clock into the output buffer's own cell, not into its cluster.
+    for (const FPP_CELL* obuf : io->descendants(IO_OUTPUT_BUFFER)) {
+        for (const FPP_LINK* link : obuf->links())
+            if (is_clock_output(link)) return true;
     }
     if (!io->children(get_symbol_by_dev_element_enum(DEV_ELEMENT_IO_CONFIG)).empty()) return true;
 
