@@ -170,6 +170,25 @@ public:
     bool is_hssi_pma_tx_buf() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF); }
     bool is_hssi_pma_tx_cgb() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB); }
     bool is_hssi_pma_aux() const { return is(CDB_ATOM_BASIC_HSSI_PMA_AUX); }
+    // The Torvik transceiver PCS blocks of each protocol, the receive-path helpers, the
+    // SNMM interface, the attenuator channels and the PCI Express hard IP.
+    bool is_hssi_8g_rx_pcs() const { return is(CDB_ATOM_BASIC_HSSI_8G_RX_PCS); }
+    bool is_hssi_8g_tx_pcs() const { return is(CDB_ATOM_BASIC_HSSI_8G_TX_PCS); }
+    bool is_hssi_10g_rx_pcs() const { return is(CDB_ATOM_BASIC_HSSI_10G_RX_PCS); }
+    bool is_hssi_10g_tx_pcs() const { return is(CDB_ATOM_BASIC_HSSI_10G_TX_PCS); }
+    bool is_hssi_gen3_rx_pcs() const { return is(CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS); }
+    bool is_hssi_gen3_tx_pcs() const { return is(CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS); }
+    bool is_hssi_rx_pcs_aux() const { return is(CDB_ATOM_BASIC_HSSI_RX_PCS_AUX); }
+    bool is_hssi_rx_pipe() const { return is(CDB_ATOM_BASIC_HSSI_RX_PIPE); }
+    bool is_hssi_rx_pcs_datapath() const { return is(CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH); }
+    bool is_hssi_snmm_interface() const { return is(CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE); }
+    bool is_hssi_rx_pcs_aligner() const { return is(CDB_ATOM_BASIC_HSSI_RX_PCS_ALIGNER); }
+    bool is_hssi_pma_rx_att_buf() const { return is(CDB_ATOM_BASIC_HSSI_PMA_RX_ATT_BUF); }
+    bool is_hssi_pma_rx_att_deser() const { return is(CDB_ATOM_BASIC_HSSI_PMA_RX_ATT_DESER); }
+    bool is_hssi_pma_rx_att() const { return is(CDB_ATOM_BASIC_HSSI_PMA_RX_ATT); }
+    bool is_hssi_pma_tx_att_ser() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_ATT_SER); }
+    bool is_hssi_pma_tx_att() const { return is(CDB_ATOM_BASIC_HSSI_PMA_TX_ATT); }
+    bool is_hssi_gen3_pcie_hip() const { return is(CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP); }
     // An on-chip termination calibration block, and the logic block that carries its
     // calibration to output buffers.
     bool is_termination() const { return is(CDB_ATOM_BASIC_TERMINATION); }

@@ -326,24 +326,41 @@ constexpr WYS_PORT_DESC s_dpa_output_in[] = {{DB_IPORT_DPA_VCOPH, 8, "VCOPH", 0}
 constexpr WYS_PORT_DESC s_dpa_output_out[] = {{DB_OPORT_CLKOUT, 8, "DPACLK", 0}};
 constexpr WYS_PORT_DESC s_refclk_divider_in[] = {{DB_IPORT_REFCLKIN, 1, "REFCLKIN", 0}};
 constexpr WYS_PORT_DESC s_refclk_divider_out[] = {{DB_OPORT_REFCLKOUT, 1, "REFCLKOUT", 0}};
-// Transceiver channel blocks: only the clocks the clock module asks about.
-constexpr WYS_PORT_DESC s_rx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+// Transceiver channel blocks: the clocks the clock module asks about, then the ports
+// of the transceiver module's clustering, each one bit wide.
+#define HSSI_IN(N) {N, 1, "IN" #N, 0}
+#define HSSI_OUT(N) {N, 1, "OUT" #N, 0}
+constexpr WYS_PORT_DESC s_rx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4811), HSSI_IN(5988),
+                                             HSSI_IN(4835), HSSI_IN(6025)};
 constexpr WYS_PORT_DESC s_rx_pld_pcs_out[] = {{DB_OPORT_RX_PLD_CLK, 1, "PLDRXCLKOUT", 0},
-                                              {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0}};
-constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+                                              {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0},
+                                              HSSI_OUT(5827)};
+constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4851), HSSI_IN(4856),
+                                             HSSI_IN(6052)};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_out[] = {{DB_OPORT_TX_PLD_CLK, 1, "PLDTXCLKOUT", 0},
-                                              {DB_OPORT_TX_PMA_CLK, 2, "PLDTXPMACLKOUT", 0}};
-constexpr WYS_PORT_DESC s_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0}};
-constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
-constexpr WYS_PORT_DESC s_deser_out[] = {{DB_OPORT_RX_PARALLEL_CLK, 1, "CLKDIVRX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};
-constexpr WYS_PORT_DESC s_ser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}};
-constexpr WYS_PORT_DESC s_ser_out[] = {{DB_OPORT_TX_PARALLEL_CLK, 1, "CLKDIVTX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0}};
-constexpr WYS_PORT_DESC s_channel_pll_in[] = {{DB_IPORT_CDR_REFCLK, 1, "REFCLK", 0}, {DB_IPORT_PLL_RESET, 1, "RSTN", 0}};
-constexpr WYS_PORT_DESC s_channel_pll_out[] = {{DB_OPORT_CLKCDR, 1, "CLKCDR", 0}};
+                                              {DB_OPORT_TX_PMA_CLK, 2, "PLDTXPMACLKOUT", 0},
+                                              HSSI_OUT(5818), HSSI_OUT(6892)};
+constexpr WYS_PORT_DESC s_rx_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                             HSSI_IN(4802)};
+constexpr WYS_PORT_DESC s_rx_pcs_pma_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, HSSI_OUT(5818), HSSI_OUT(6892),
+                                              HSSI_OUT(6891), HSSI_OUT(6893), HSSI_OUT(5821)};
+constexpr WYS_PORT_DESC s_tx_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0},
+                                             HSSI_IN(4801), HSSI_IN(4811), HSSI_IN(5988), HSSI_IN(6031)};
+constexpr WYS_PORT_DESC s_tx_pcs_pma_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, HSSI_OUT(5861), HSSI_OUT(5817),
+                                              HSSI_OUT(6946), HSSI_OUT(5863)};
+constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(3073)};
+constexpr WYS_PORT_DESC s_deser_out[] = {{DB_OPORT_RX_PARALLEL_CLK, 1, "CLKDIVRX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0},
+                                         HSSI_OUT(4194)};
+constexpr WYS_PORT_DESC s_ser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4459), HSSI_IN(3071)};
+constexpr WYS_PORT_DESC s_ser_out[] = {{DB_OPORT_TX_PARALLEL_CLK, 1, "CLKDIVTX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0},
+                                       HSSI_OUT(5535), HSSI_OUT(5814)};
+constexpr WYS_PORT_DESC s_channel_pll_in[] = {{DB_IPORT_CDR_REFCLK, 1, "REFCLK", 0}, {DB_IPORT_PLL_RESET, 1, "RSTN", 0},
+                                              HSSI_IN(3150), HSSI_IN(2891), HSSI_IN(3355)};
+constexpr WYS_PORT_DESC s_channel_pll_out[] = {{DB_OPORT_CLKCDR, 1, "CLKCDR", 0}, HSSI_OUT(4266), HSSI_OUT(4255)};
 constexpr WYS_PORT_DESC s_lc_pll_in[] = {
     {DB_IPORT_LC_PLL_RESET, 1, "RST", 0},       {DB_IPORT_LC_PLL_POWERDOWN, 1, "PDN", 0},
     {DB_IPORT_LC_PLL_REFCLK, 1, "REFCLK", 0},   {DB_IPORT_LC_PLL_PLDCLK, 1, "PLDCLK", 0},
-    {DB_IPORT_LC_PLL_REFCLK_ALT, 1, "REFCLKALT", 0},
+    {DB_IPORT_LC_PLL_REFCLK_ALT, 1, "REFCLKALT", 0}, HSSI_IN(3560), HSSI_IN(3355),
 };
 constexpr WYS_PORT_DESC s_lvds_rx_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                           {DB_IPORT_CLK0, 1, "CLK0", 0},
@@ -353,15 +370,28 @@ constexpr WYS_PORT_DESC s_lvds_tx_in[] = {{DB_IPORT_DATAIN, 10, "DATAIN", 0},
                                           {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0}};
 constexpr WYS_PORT_DESC s_pma_rx_buf_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                              {DB_IPORT_PMA_RX_BUF_REFCLK, 1, "REFCLK", 0},
-                                             {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0}};
+                                             {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0},
+                                             HSSI_IN(4751), HSSI_IN(3355)};
 constexpr WYS_PORT_DESC s_pma_tx_buf_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
-                                             {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0}};
-constexpr WYS_PORT_DESC s_pma_tx_cgb_in[] = {{DB_IPORT_PMA_CGB_CLKIN, 1, "CLKIN", 0}};
-constexpr WYS_PORT_DESC s_pma_tx_cgb_out[] = {{DB_OPORT_TX_CGB_PCLK, 1, "PCLK", 0}};
+                                             {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0},
+                                             HSSI_IN(4459), HSSI_IN(3355), HSSI_IN(4740)};
+// The serial data towards the pin, and the duplex loop-back of the buffer.
+constexpr WYS_PORT_DESC s_pma_buf_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, HSSI_OUT(5535)};
+// The x1 clocks from the channel and LC PLLs, then the four rows of bonded clocks.
+constexpr WYS_PORT_DESC s_pma_tx_cgb_in[] = {
+    {DB_IPORT_PMA_CGB_CLKIN, 1, "CLKIN", 0},
+    HSSI_IN(4769), HSSI_IN(4767), HSSI_IN(4768), HSSI_IN(5979), HSSI_IN(5978),
+    HSSI_IN(4774), HSSI_IN(4778), HSSI_IN(4782), HSSI_IN(4786), HSSI_IN(4790), HSSI_IN(4794),
+    HSSI_IN(4773), HSSI_IN(4777), HSSI_IN(4781), HSSI_IN(4785), HSSI_IN(4789), HSSI_IN(4793),
+    HSSI_IN(4775), HSSI_IN(4779), HSSI_IN(4783), HSSI_IN(4787), HSSI_IN(4791), HSSI_IN(4795),
+    HSSI_IN(4776), HSSI_IN(4780), HSSI_IN(4784), HSSI_IN(4788), HSSI_IN(4792), HSSI_IN(4796),
+};
+constexpr WYS_PORT_DESC s_pma_tx_cgb_out[] = {{DB_OPORT_TX_CGB_PCLK, 1, "PCLK", 0}, HSSI_OUT(4190), HSSI_OUT(5800)};
 constexpr WYS_PORT_DESC s_pma_aux_in[] = {{DB_IPORT_PMA_AUX_REFCLK, 1, "REFCLK", 0},
                                           {DB_IPORT_PMA_AUX_CAL_CLK, 1, "CALCLK", 0},
                                           {DB_IPORT_PMA_AUX_TEST_CLK, 1, "TESTCLK", 0},
                                           {DB_IPORT_DATAIN, 1, "DATAIN", 0}};
+constexpr WYS_PORT_DESC s_pma_aux_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, HSSI_OUT(5759)};
 constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
 #define CDR_REFCLK_SELECT_PORT(N) {DB_IPORT_CDR_REFCLK_SELECT_IN##N, 1, "REFCLKIN" #N, 0}
     CDR_REFCLK_SELECT_PORT(0), CDR_REFCLK_SELECT_PORT(1), CDR_REFCLK_SELECT_PORT(2),  CDR_REFCLK_SELECT_PORT(3),
@@ -370,7 +400,7 @@ constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
     CDR_REFCLK_SELECT_PORT(12),
 #undef CDR_REFCLK_SELECT_PORT
 };
-constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}};
+constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}, HSSI_OUT(6981), HSSI_OUT(6982)};
 // The calibration block takes its RZQ pin's input buffer and feeds the termination logic
 // blocks, which drive the output buffers they terminate.
 constexpr WYS_PORT_DESC s_termination_in[] = {{DB_IPORT_RZQIN, 1, "RZQIN", 0}};
@@ -378,6 +408,43 @@ constexpr WYS_PORT_DESC s_termination_out[] = {{DB_OPORT_SERDATAOUT, 1, "SERDATA
 constexpr WYS_PORT_DESC s_termination_logic_in[] = {{DB_IPORT_SERDATAIN, 1, "SERDATAIN", 0}};
 constexpr WYS_PORT_DESC s_termination_logic_out[] = {
     {DB_OPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0}};
+
+// Torvik transceiver blocks: the ports their clustering, bonding chains and clock
+// connections use, each one bit wide. A block that drives nothing has no outputs.
+constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_in[] = {HSSI_IN(4459), HSSI_IN(4484), HSSI_IN(4441), HSSI_IN(4478), HSSI_IN(4523), HSSI_IN(4456), HSSI_IN(4494), HSSI_IN(4497), HSSI_IN(4499), HSSI_IN(4517), HSSI_IN(4507), HSSI_IN(4513), HSSI_IN(4522), HSSI_IN(4455), HSSI_IN(4493), HSSI_IN(4496), HSSI_IN(4498), HSSI_IN(4516), HSSI_IN(4506), HSSI_IN(4512)};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(5555), HSSI_OUT(5551), HSSI_OUT(5597), HSSI_OUT(5598)};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_in[] = {HSSI_IN(4459), HSSI_IN(4544), HSSI_IN(4523), HSSI_IN(4494), HSSI_IN(4531), HSSI_IN(4549), HSSI_IN(4522), HSSI_IN(4493), HSSI_IN(4530), HSSI_IN(4548)};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(5605), HSSI_OUT(5597), HSSI_OUT(5559), HSSI_OUT(5602), HSSI_OUT(5625), HSSI_OUT(5598), HSSI_OUT(5560), HSSI_OUT(5603), HSSI_OUT(5626)};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_in[] = {HSSI_IN(5637), HSSI_IN(4441), HSSI_IN(5626)};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_out[] = {HSSI_OUT(4598)};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_in[] = {HSSI_IN(3367), HSSI_IN(5650), HSSI_IN(5646), HSSI_IN(5648), HSSI_IN(5645), HSSI_IN(5641), HSSI_IN(5643)};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_out[] = {HSSI_OUT(6546), HSSI_OUT(6535), HSSI_OUT(6529), HSSI_OUT(6525), HSSI_OUT(6527), HSSI_OUT(6534), HSSI_OUT(6530), HSSI_OUT(6532)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_rx_pcs_in[] = {HSSI_IN(4459), HSSI_IN(5857)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_rx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(6800)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_tx_pcs_in[] = {HSSI_IN(5626)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_tx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(6808)};
+constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_aux_in[] = {HSSI_IN(3219)};
+constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_aux_out[] = {HSSI_OUT(5702)};
+constexpr WYS_PORT_DESC s_tk_hssi_rx_pipe_in[] = {HSSI_IN(4666)};
+constexpr WYS_PORT_DESC s_tk_hssi_rx_pipe_out[] = {HSSI_OUT(5715)};
+constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_datapath_in[] = {HSSI_IN(4677)};
+constexpr WYS_PORT_DESC s_tk_hssi_snmm_interface_in[] = {HSSI_IN(3355), HSSI_IN(3346)};
+constexpr WYS_PORT_DESC s_tk_hssi_snmm_interface_out[] = {HSSI_OUT(4616)};
+constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_aligner_in[] = {HSSI_IN(5860), HSSI_IN(5898)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_buf_in[] = {HSSI_IN(2891)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_buf_out[] = {HSSI_OUT(6845)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_deser_in[] = {HSSI_IN(5914), HSSI_IN(3355)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_deser_out[] = {HSSI_OUT(5793)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_in[] = {HSSI_IN(5952), HSSI_IN(3355)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_out[] = {HSSI_OUT(6873), HSSI_OUT(5792)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_ser_in[] = {HSSI_IN(5959), HSSI_IN(3355)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_ser_out[] = {HSSI_OUT(6882), HSSI_OUT(6878)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_in[] = {HSSI_IN(5967), HSSI_IN(5973), HSSI_IN(3355)};
+constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_out[] = {HSSI_OUT(6887)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_in[] = {HSSI_IN(4068), HSSI_IN(4141), HSSI_IN(4142), HSSI_IN(4143), HSSI_IN(4144), HSSI_IN(4145), HSSI_IN(4146), HSSI_IN(4147), HSSI_IN(4148)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_out[] = {HSSI_OUT(5264), HSSI_OUT(5265), HSSI_OUT(5266), HSSI_OUT(5267), HSSI_OUT(5268), HSSI_OUT(5269), HSSI_OUT(5270), HSSI_OUT(5271), HSSI_OUT(5132)};
+#undef HSSI_IN
+#undef HSSI_OUT
 
 constexpr WYS_FAMILY_GROUP ALL = WYS_ALL_FAMILIES;
 constexpr WYS_FAMILY_GROUP TK = WYS_TORVIK_FAMILY;
@@ -501,10 +568,10 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_rx_pld_pcs_out},
     {CDB_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PLD_PCS_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, ALL, "hssi_tx_pld_pcs_interface", DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, NO_MODE, 0, s_tx_pld_pcs_in,
      s_tx_pld_pcs_out},
-    {CDB_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, ALL, "hssi_rx_pcs_pma_interface", DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, NO_MODE, 0, s_pcs_pma_in,
-     s_dataout},
-    {CDB_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ALL, "hssi_tx_pcs_pma_interface", DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, NO_MODE, 0, s_pcs_pma_in,
-     s_dataout},
+    {CDB_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_RX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, ALL, "hssi_rx_pcs_pma_interface", DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, NO_MODE, 0, s_rx_pcs_pma_in,
+     s_rx_pcs_pma_out},
+    {CDB_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_HSSI_TX_PCS_PMA_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ALL, "hssi_tx_pcs_pma_interface", DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, NO_MODE, 0, s_tx_pcs_pma_in,
+     s_tx_pcs_pma_out},
     {CDB_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_HSSI_PMA_RX_DESER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, ALL, "hssi_pma_rx_deser", DEV_ELEMENT_HSSI_PMA_RX_DESER, NO_MODE, 0, s_deser_in,
      s_deser_out},
     {CDB_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_HSSI_PMA_TX_SER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_SER, ALL, "hssi_pma_tx_ser", DEV_ELEMENT_HSSI_PMA_TX_SER, NO_MODE, 0, s_ser_in,
@@ -520,13 +587,46 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_INVALID, NO_MODE, 0,
      s_lvds_tx_in, s_dataout},
     {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ALL, "hssi_pma_rx_buf",
-     DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_dataout},
+     DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
     {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ALL, "hssi_pma_tx_buf",
-     DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_dataout},
+     DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_pma_buf_out},
     {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ALL, "hssi_pma_tx_cgb",
      DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
     {CDB_HSSI_PMA_AUX_ENUM, CDB_ATOM_HSSI_PMA_AUX_ENUM, CDB_ATOM_BASIC_HSSI_PMA_AUX, ALL, "hssi_pma_aux",
-     DEV_ELEMENT_HSSI_PMA_AUX, NO_MODE, 0, s_pma_aux_in, s_dataout},
+     DEV_ELEMENT_HSSI_PMA_AUX, NO_MODE, 0, s_pma_aux_in, s_pma_aux_out},    {CDB_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, TK, "hssi_8g_rx_pcs", DEV_ELEMENT_HSSI_8G_RX_PCS, NO_MODE, 0,
+     s_tk_hssi_8g_rx_pcs_in, s_tk_hssi_8g_rx_pcs_out},
+    {CDB_TORVIK_HSSI_8G_TX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_TX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_TX_PCS, TK, "hssi_8g_tx_pcs", DEV_ELEMENT_HSSI_8G_TX_PCS, NO_MODE, 0,
+     s_tk_hssi_8g_tx_pcs_in, s_tk_hssi_8g_tx_pcs_out},
+    {CDB_TORVIK_HSSI_10G_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_10G_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_10G_RX_PCS, TK, "hssi_10g_rx_pcs", DEV_ELEMENT_HSSI_10G_RX_PCS, NO_MODE, 0,
+     s_tk_hssi_10g_rx_pcs_in, s_tk_hssi_10g_rx_pcs_out},
+    {CDB_TORVIK_HSSI_10G_TX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_10G_TX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_10G_TX_PCS, TK, "hssi_10g_tx_pcs", DEV_ELEMENT_HSSI_10G_TX_PCS, NO_MODE, 0,
+     s_tk_hssi_10g_tx_pcs_in, s_tk_hssi_10g_tx_pcs_out},
+    {CDB_TORVIK_HSSI_GEN3_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_GEN3_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, TK, "hssi_gen3_rx_pcs", DEV_ELEMENT_HSSI_GEN3_RX_PCS, NO_MODE, 0,
+     s_tk_hssi_gen3_rx_pcs_in, s_tk_hssi_gen3_rx_pcs_out},
+    {CDB_TORVIK_HSSI_GEN3_TX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_GEN3_TX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, TK, "hssi_gen3_tx_pcs", DEV_ELEMENT_HSSI_GEN3_TX_PCS, NO_MODE, 0,
+     s_tk_hssi_gen3_tx_pcs_in, s_tk_hssi_gen3_tx_pcs_out},
+    {CDB_TORVIK_HSSI_RX_PCS_AUX_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_AUX_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, TK, "hssi_rx_pcs_aux", DEV_ELEMENT_HSSI_RX_PCS_AUX, NO_MODE, 0,
+     s_tk_hssi_rx_pcs_aux_in, s_tk_hssi_rx_pcs_aux_out},
+    {CDB_TORVIK_HSSI_RX_PIPE_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PIPE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PIPE, TK, "hssi_rx_pipe", DEV_ELEMENT_HSSI_RX_PIPE, NO_MODE, 0,
+     s_tk_hssi_rx_pipe_in, s_tk_hssi_rx_pipe_out},
+    {CDB_TORVIK_HSSI_RX_PCS_DATAPATH_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_DATAPATH_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH, TK, "hssi_rx_pcs_datapath", DEV_ELEMENT_HSSI_RX_PCS_DATAPATH, NO_MODE, 0,
+     s_tk_hssi_rx_pcs_datapath_in, {}},
+    {CDB_TORVIK_HSSI_SNMM_INTERFACE_ENUM, CDB_ATOM_TORVIK_HSSI_SNMM_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, TK, "hssi_snmm_interface", DEV_ELEMENT_HSSI_SNMM_INTERFACE, NO_MODE, 0,
+     s_tk_hssi_snmm_interface_in, s_tk_hssi_snmm_interface_out},
+    {CDB_TORVIK_HSSI_RX_PCS_ALIGNER_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_ALIGNER_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_ALIGNER, TK, "hssi_rx_pcs_aligner", DEV_ELEMENT_HSSI_RX_PCS_ALIGNER, NO_MODE, 0,
+     s_tk_hssi_rx_pcs_aligner_in, {}},
+    {CDB_TORVIK_HSSI_PMA_RX_ATT_BUF_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_RX_ATT_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_ATT_BUF, TK, "hssi_pma_rx_att_buf", DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, NO_MODE, 0,
+     s_tk_hssi_pma_rx_att_buf_in, s_tk_hssi_pma_rx_att_buf_out},
+    {CDB_TORVIK_HSSI_PMA_RX_ATT_DESER_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_RX_ATT_DESER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_ATT_DESER, TK, "hssi_pma_rx_att_deser", DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, NO_MODE, 0,
+     s_tk_hssi_pma_rx_att_deser_in, s_tk_hssi_pma_rx_att_deser_out},
+    {CDB_TORVIK_HSSI_PMA_RX_ATT_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_RX_ATT_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_ATT, TK, "hssi_pma_rx_att", DEV_ELEMENT_HSSI_PMA_RX_ATT, NO_MODE, 0,
+     s_tk_hssi_pma_rx_att_in, s_tk_hssi_pma_rx_att_out},
+    {CDB_TORVIK_HSSI_PMA_TX_ATT_SER_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_ATT_SER_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_ATT_SER, TK, "hssi_pma_tx_att_ser", DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, NO_MODE, 0,
+     s_tk_hssi_pma_tx_att_ser_in, s_tk_hssi_pma_tx_att_ser_out},
+    {CDB_TORVIK_HSSI_PMA_TX_ATT_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_ATT_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_ATT, TK, "hssi_pma_tx_att", DEV_ELEMENT_HSSI_PMA_TX_ATT, NO_MODE, 0,
+     s_tk_hssi_pma_tx_att_in, s_tk_hssi_pma_tx_att_out},
+    {CDB_TORVIK_HSSI_GEN3_PCIE_HIP_ENUM, CDB_ATOM_TORVIK_HSSI_GEN3_PCIE_HIP_ENUM, CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP, TK, "hssi_gen3_pcie_hip", DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, NO_MODE, 0,
+     s_tk_hssi_gen3_pcie_hip_in, s_tk_hssi_gen3_pcie_hip_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

@@ -140,6 +140,22 @@ void FPP_CELL::add_requirement(const FPP_REQUIREMENT& requirement) {
     m_requirements.push_back(requirement);
 }
 
+int FPP_CELL::remove_requirement(FPP_SYMBOL name, FPP_SYMBOL value) {
+    int removed = 0;
+    for (size_t i = m_requirements.size(); i-- > 0;) {
+        if (m_requirements[i].name() != name || m_requirements[i].value() != value) continue;
+        FPP_MEMENTO_MANAGER::note_edit();
+        if (i < m_placement.get().providers.size()) {
+            PLACEMENT& placement = m_placement.modify();
+            if (placement.providers[i] != nullptr) placement.providers[i]->unuse(m_requirements[i]);
+            placement.providers.erase(placement.providers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        m_requirements.erase(m_requirements.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
+    }
+    return removed;
+}
+
 std::vector<FPP_LINK> FPP_CELL::links(FPP_SYMBOL port) const {
     std::vector<FPP_LINK> result;
     for (const FPP_LINK* link : m_links)

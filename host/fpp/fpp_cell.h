@@ -90,6 +90,9 @@ public:
     FPP_REQUIREMENT requirement(FPP_SYMBOL name) const;
     // The cell keeps its own copy.
     void add_requirement(const FPP_REQUIREMENT& requirement);
+    // Removes every requirement of the name and value; a placed cell gives back what
+    // their resources provided. The number removed.
+    int remove_requirement(FPP_SYMBOL name, FPP_SYMBOL value);
 
     // Links leaving or entering the cell, in creation order.
     const std::vector<FPP_LINK*>& links() const { return m_links; }

@@ -1020,11 +1020,21 @@ TEST(FtkModuleClocksAtoms, RecommendedCoreClockTypes) {
     b.connect(core, DB_OPORT_COMBOUT, refsel, DB_IPORT_CORECLKIN);
     CDB_ATOM_NODE* other = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "other");
     b.connect(other, DB_OPORT_COMBOUT, b.add_atom(CDB_ATOM_BASIC_FF, "reg"), DB_IPORT_CLK);
+    // The hard IP's core clock is recommended automatic; its other outputs are not.
+    CDB_ATOM_NODE* hip = b.add_atom(CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP, "hip");
+    b.connect(hip, static_cast<DB_OUTPUT_PORT_TYPE>(5132), b.add_atom(CDB_ATOM_BASIC_FF, "hip_reg"), DB_IPORT_CLK);
+    b.connect(hip, static_cast<DB_OUTPUT_PORT_TYPE>(5264), b.add_atom(CDB_ATOM_BASIC_FF, "hip_reg2"), DB_IPORT_CLK);
     FTK_MODULE_CLOCKS* m = a.create();
     EXPECT_EQ(m->get_oterm_recommended_core_clock_type(rx->get_output_term_by_type(DB_OPORT_RX_PLD_CLK)),
               CDB_CLKBUF_CLOCK_TYPE_AUTO);
     EXPECT_EQ(m->get_oterm_recommended_core_clock_type(core->get_output_term_by_type(DB_OPORT_COMBOUT)),
               CDB_CLKBUF_CLOCK_TYPE_AUTO);
     EXPECT_EQ(m->get_oterm_recommended_core_clock_type(other->get_output_term_by_type(DB_OPORT_COMBOUT)), -1);
-    EXPECT_TRUE(a.f->compile.capture().has_debug_line_containing("CLOCKS: PCIe hard IP atoms not available: skipped"));
+    EXPECT_EQ(m->get_oterm_recommended_core_clock_type(
+                  hip->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(5132))),
+              CDB_CLKBUF_CLOCK_TYPE_AUTO);
+    EXPECT_EQ(m->get_oterm_recommended_core_clock_type(
+                  hip->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(5264))),
+              -1);
+    EXPECT_FALSE(a.f->compile.capture().has_debug_line_containing("PCIe hard IP"));
 }

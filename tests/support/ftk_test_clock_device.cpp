@@ -64,7 +64,11 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
             builder.add_block(impl_of(DEV_ELEMENT_CLKSELECT, DEV_PHYS_IMPL_DEFAULT), d.x, d.y, 0, driver);
         }
     }
-    for (const FTK_TEST_CLOCK_BLOCK& b : blocks) builder.add_block(impl_of(b.element, DEV_PHYS_IMPL_DEFAULT), b.x, b.y, b.z);
+    std::vector<DEV_GLOBAL_ID> block_gids;
+    for (const FTK_TEST_CLOCK_BLOCK& b : blocks) {
+        const DEV_GLOBAL_ID parent = b.parent >= 0 ? block_gids.at(static_cast<size_t>(b.parent)) : DEV_ILLEGAL_GLOBAL_ID;
+        block_gids.push_back(builder.add_block(impl_of(b.element, DEV_PHYS_IMPL_DEFAULT), b.x, b.y, b.z, parent));
+    }
     std::vector<DEV_GLOBAL_ID> divider_inputs;
     if (refclk_dividers > 0) {
         const DYGR_PHYS_IMPL_INFO* divider = builder.add_phys_impl(

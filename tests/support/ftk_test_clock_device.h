@@ -48,6 +48,8 @@ struct FTK_TEST_CLOCK_RE {
 struct FTK_TEST_CLOCK_BLOCK {
     DEV_ELEMENT_ENUM element;
     int x, y, z;
+    // Position of the parent in `blocks` (an earlier one), or -1.
+    int parent = -1;
 };
 
 // An input buffer at (x, 1, 0) whose output reaches, two hops on, the reference-clock

@@ -364,15 +364,14 @@ int FTK_MODULE_CLOCKS::get_oterm_recommended_core_clock_type(CDB_ATOM_OTERM* ote
     FTK_IE_UNLESS(oterm != NULL);
     const CDB_ATOM_NODE* src_atom = oterm->get_my_node();
     FTK_IE_UNLESS(src_atom != NULL);
-    // The receive PLD-PCS interface's clock to the core.
+    // The receive PLD-PCS interface's and the PCI Express hard IP's clocks to the core.
     constexpr DB_OUTPUT_PORT_TYPE s_rx_pld_pcs_core_clock = static_cast<DB_OUTPUT_PORT_TYPE>(6944);
+    constexpr DB_OUTPUT_PORT_TYPE s_pcie_hip_core_clock = static_cast<DB_OUTPUT_PORT_TYPE>(5132);
     if (ftk_clocks_is_oterm_hssi_channel_clkout(oterm) ||
+        (src_atom->is_hssi_gen3_pcie_hip() && oterm->is_used_as(s_pcie_hip_core_clock)) ||
         (src_atom->is_hssi_rx_pld_pcs_interface() && oterm->is_used_as(s_rx_pld_pcs_core_clock))) {
         return CDB_CLKBUF_CLOCK_TYPE_AUTO;
     }
-    static const bool s_pcie_skipped =
-        (ftk_msg_debug("CLOCKS: PCIe hard IP atoms not available: skipped"), true);
-    (void)s_pcie_skipped;
     return ftk_clocks_get_oterm_required_clock_type(m_place_info, oterm);
 }
 

@@ -201,6 +201,8 @@ FTK_MODULE_HSSI::FTK_MODULE_HSSI()
 }
 
 FTK_MODULE_HSSI::~FTK_MODULE_HSSI() {
+    cleanup_design();
+    cleanup_device();
     VECTOR<FPP_SYMBOL>().swap(m_power_restricted_types);
     m_pad_by_design_name.clear();
     FTK_HSSI_UTIL::set_util(nullptr);
@@ -263,10 +265,10 @@ bool FTK_MODULE_HSSI::create_design() {
         CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
         FTK_MERGE_ATOM_GROUPS merge_groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
                                            FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
-        step_not_available("collect_hssi_atoms");
+        collect_hssi_atoms();
         if (s_duplicate_bonded_tx_plls) {
             step_not_available("duplicate_bonded_tx_plls");
-            step_not_available("collect_hssi_atoms");
+            collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
         result = step_not_available("create_leaf_cells") && step_not_available("create_clustered_and_linked_cells");

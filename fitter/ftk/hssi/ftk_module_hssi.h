@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +18,12 @@
 
 class CDB_ATOM_ITERM;
 class DEV_PAD;
+class FITCC_MSGR;
 class FTK_HSSI_CP_BONDING_UTIL;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
+struct FTK_CLUSTER_INFO;
+struct FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
+struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
 
 // The transceiver supplies, in the order the power-down step walks them.
 extern const DEV_POWER_SUPPLY_ENUM FTK_HSSI_POWER_SUPPLY[FTK_HSSI_POWER_SUPPLY_COUNT];
@@ -43,8 +48,14 @@ public:
     FTK_MODULE_HSSI(const FTK_MODULE_HSSI&) = delete;
     FTK_MODULE_HSSI& operator=(const FTK_MODULE_HSSI&) = delete;
 
+    // With the autodisable setting on, only a netlist with transceiver atoms needs the module.
+    bool is_required() override;
     bool create_device() override;
+    bool cleanup_device() override;
     bool create_design() override;
+    bool cleanup_design() override;
+    // Transceiver pads default to HCSL.
+    bool auto_promote_io_std() override;
     // Returns only the early-silicon check's result.
     bool post_process_legal_placement() override;
     const std::string& name() const override;
@@ -60,6 +71,25 @@ public:
     void compute_leaf_elements_recursive(unsigned gid);
     // The symbol of the text, created with the value 0 when missing.
     FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
+
+    using HSSI_ATOM = std::pair<CDB_ATOM_NODE*, FPP_SYMBOL>;
+    void collect_hssi_atoms();
+    // The transceiver atoms by id, as the last collect_hssi_atoms left them.
+    const std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>& hssi_atoms() const { return m_hssi_atoms; }
+    // Transceiver pads and general-purpose pads keep out of each other's locations.
+    bool remove_gpio_requirement_from_hssi_pads();
+    bool add_gpio_requirement_to_non_hssi_pads();
+    // False, with error 178000 added to `msgr`, when the design has more cells of the
+    // type than the device has locations.
+    bool check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr);
+    // One pattern per destination port; a rotated PLL reference-clock select input
+    // stands for both inputs it may be rotated to.
+    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
+                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
+    // Every source port with every destination port; a source of a rotation group stands
+    // for each member of its group.
+    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
+                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
 
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {
@@ -78,6 +108,9 @@ private:
 
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
+    // The clusters that own the transceiver channel and reference-clock pads.
+    bool is_pad_owning_cluster_type(FPP_SYMBOL type) const;
+    bool has_pad_owning_ancestor(const FPP_CELL* cell) const;
 
     VECTOR<FPP_SYMBOL> m_power_restricted_types;
     ORDERED_MAP<std::string, DEV_PAD*> m_pad_by_design_name;
@@ -143,7 +176,7 @@ private:
     // By atom id, not pointer: merges delete atoms.
     ORDERED_MAP<int, VECTOR<FTK_HSSI_ITERM_SWAP>> m_deferred_iterm_swaps;
     ORDERED_MAP<int, VECTOR<DB_INPUT_PORT_TYPE>> m_mapped_iports;
-    VECTOR<std::pair<CDB_ATOM_NODE*, FPP_SYMBOL>> m_hssi_atoms;
+    VECTOR<HSSI_ATOM> m_hssi_atoms;
     VECTOR<FTK_HSSI_CP_BONDING_UTIL*> m_cp_bonding_utils;
     ORDERED_MAP<int, FTK_HSSI_CP_BONDING_UTIL*> m_pcs_location_id_to_cp_bonding_util;
     VECTOR<CELL_LIST*> m_cp_bonded_cell_groups;

@@ -1,0 +1,326 @@
+// The Torvik transceiver module's small stages: participation, the transceiver atom
+// list, the default standard of transceiver pads, the two GPIO requirement passes, the
+// block-capacity check and the clustering patterns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "fitter/ftk/io/ftk_change_io_std_util.h"
+#include "host/cdb/cga_interface.h"
+#include "host/design/design_builder.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_env.h"
+#include "host/fpp/fpp_location.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_clock_device.h"
+#include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_io_pins.h"
+
+namespace {
+
+using STRINGS = std::vector<std::string>;
+
+const char AUTODISABLE[] = "ftk_module_hssi_experimental_autodisable";
+
+// A device with one transceiver strip holding a channel PLL and an 8G transmit PCS.
+DEV_DEVICE* strip_device() {
+    FTK_TEST_CLOCK_DEVICE d;
+    for (DEV_ELEMENT_ENUM element : {DEV_ELEMENT_HSSI_CHANNEL, DEV_ELEMENT_CDR_PLL, DEV_ELEMENT_HSSI_8G_TX_PCS})
+        d.ports[element] = {};
+    d.hierarchy_levels[DEV_ELEMENT_HSSI_CHANNEL] = 1;
+    d.blocks = {{DEV_ELEMENT_HSSI_CHANNEL, 6, 5, 0},
+                {DEV_ELEMENT_CDR_PLL, 6, 5, 1, 0},
+                {DEV_ELEMENT_HSSI_8G_TX_PCS, 6, 5, 2, 0}};
+    return d.build();
+}
+
+struct STRIP_FIXTURE {
+    explicit STRIP_FIXTURE(DESIGN* design) : compile(DEV_FAMILY_TORVIK, design, strip_device()) {}
+    FTK_MODULE_HSSI* build() {
+        compile.setup();
+        module.reset(new FTK_MODULE_HSSI());
+        return module.get();
+    }
+    FTK_TEST_COMPILE compile;
+    std::unique_ptr<FTK_MODULE_HSSI> module;
+};
+
+STRINGS atom_list(const FTK_MODULE_HSSI* module) {
+    STRINGS entries;
+    for (const auto& [atom, type] : module->hssi_atoms())
+        entries.push_back(std::string(atom->get_string_hpath()) + ":" + type.cname());
+    return entries;
+}
+
+FPP_SYMBOL sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
+
+int count_requirements(const FPP_CELL* cell, const char* name) {
+    const std::vector<FPP_REQUIREMENT>& requirements = cell->requirements();
+    return static_cast<int>(std::count_if(requirements.begin(), requirements.end(),
+                                          [&](const FPP_REQUIREMENT& r) { return r.name() == sym(name); }));
+}
+
+// A user's pins on the I/O fixture device: a plain input, a JTAG and a programming pin,
+// a differential pair, a clock pin that only feeds a clock buffer, and one pin for each
+// of the five transceiver clusters that own pads (without a standard of their own).
+const char* const s_pad_owners[] = {"HSSI_TX_CHANNEL_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER",
+                                    "HSSI_TX_ATT_CHANNEL_CLUSTER", "HSSI_RX_ATT_CHANNEL_CLUSTER",
+                                    "HSSI_REFCLK_CLUSTER"};
+
+DESIGN* pads_design() {
+    DESIGN_BUILDER b("pads", DEV_FAMILY_TORVIK);
+    for (const char* pin : {"user", "jtag", "prog", "refclk"}) ftk_test_add_input_pin(b, pin, DEV_IO_STANDARD_SSTL_15);
+    b.atom("jtag")->set_bit(CDB_ATOM_BITS_JTAG_PIN);
+    b.atom("prog")->set_bit(CDB_ATOM_BITS_PROGRAMMING_PIN);
+    b.connect(b.atom("refclk~input"), DB_OPORT_BUFFER_OUT, b.add_atom(CDB_ATOM_BASIC_CLKBUF, "refclk_buf"),
+              DB_IPORT_IN_CLK);
+    CDB_ATOM_NODE* p = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dp");
+    CDB_ATOM_NODE* n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "dn");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "d~input");
+    b.connect(p, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    b.connect(n, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_INBAR);
+    b.output(ibuf, DB_OPORT_BUFFER_OUT);
+    for (CDB_ATOM_NODE* pad : {p, n}) b.set_enum(pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVDS);
+    for (int i = 0; i < 5; ++i) ftk_test_add_input_pin(b, "xcvr" + std::to_string(i));
+    return b.take();
+}
+
+// The I/O fixture after one refresh, each transceiver pin's cluster put under a cluster
+// of the transceiver type that owns it, as the transceiver design model will.
+struct PADS {
+    PADS() : f(DEV_FAMILY_TORVIK, {}, pads_design()) {
+        refreshed = f.refresh();
+        for (FPP_MODULE* candidate : FITCC_ENV::get_env()->get_fpp_env()->modules())
+            if (FTK_MODULE_HSSI* hssi = dynamic_cast<FTK_MODULE_HSSI*>(candidate)) module = hssi;
+        for (int i = 0; i < 5; ++i) {
+            const std::string pin = "xcvr" + std::to_string(i);
+            FPP_CELL* owner = ftk_test_add_cell(f.design(), s_pad_owners[i], pin + "~OWNER");
+            if (FPP_CELL* cluster = f.cell(pin + "~CLUSTER")) owner->add_child(cluster);
+        }
+    }
+    FPP_CELL* cluster(const std::string& pin) const { return f.cell(pin + "~CLUSTER"); }
+    CDB_ATOM_NODE* atom(const char* name) const {
+        FITCC_DESIGN* design = FITCC_ENV::get_env()->get_design();
+        for (int id = 0; id <= design->get_max_atom_id(); ++id)
+            if (std::string(name) == design->get_atom_name(id)) return design->get_cdb_atom_node(id);
+        return nullptr;
+    }
+
+    FTK_TEST_IO_DEVICE_FIXTURE f;
+    bool refreshed = false;
+    FTK_MODULE_HSSI* module = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkModuleHssiStages, AtomListInIdOrderRequiredWithoutAutodisable) {
+    DESIGN_BUILDER b("strip", DEV_FAMILY_TORVIK);
+    b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+    b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+    b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
+    b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "pcs");
+    STRIP_FIXTURE t(b.take());
+    FTK_MODULE_HSSI* m = t.build();
+    // Without the setting the module takes part whatever the netlist, and collects nothing for it.
+    EXPECT_TRUE(m->is_required());
+    EXPECT_TRUE(m->hssi_atoms().empty());
+    m->collect_hssi_atoms();
+    EXPECT_EQ(atom_list(m), (STRINGS{"cdr:CDR_PLL", "pcs:HSSI_8G_TX_PCS"}));
+    // Built afresh each time.
+    m->collect_hssi_atoms();
+    EXPECT_EQ(atom_list(m).size(), 2u);
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleHssiStages, AnEmptyDesignHasNoTransceiverAtoms) {
+    STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+    FTK_MODULE_HSSI* m = t.build();
+    ASSERT_EQ(t.compile.env()->get_design()->get_max_atom_id(), -1);
+    m->collect_hssi_atoms();
+    EXPECT_TRUE(m->hssi_atoms().empty());
+    EXPECT_TRUE(m->is_required());
+    EXPECT_TRUE(m->cleanup_device());
+    EXPECT_TRUE(m->cleanup_design());
+}
+
+// Fresh process: the setting is read once.
+TEST(FtkModuleHssiStagesFresh, AutodisableRequiresATransceiverAtom) {
+    {
+        DESIGN_BUILDER b("none", DEV_FAMILY_TORVIK);
+        b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+        STRIP_FIXTURE t(b.take());
+        t.compile.set_on(AUTODISABLE);
+        EXPECT_FALSE(t.build()->is_required());
+    }
+    DESIGN_BUILDER b("one", DEV_FAMILY_TORVIK);
+    b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+    b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "pcs");
+    STRIP_FIXTURE t(b.take());
+    t.compile.set_on(AUTODISABLE);
+    FTK_MODULE_HSSI* m = t.build();
+    EXPECT_TRUE(m->is_required());
+    EXPECT_EQ(atom_list(m), (STRINGS{"pcs:HSSI_8G_TX_PCS"}));
+}
+
+TEST(FtkModuleHssiStages, TransceiverPadsDefaultToHcsl) {
+    PADS t;
+    ASSERT_TRUE(t.refreshed);
+    ASSERT_NE(t.module, nullptr);
+    t.f.capture().clear_debug_lines();
+    EXPECT_TRUE(t.module->auto_promote_io_std());
+    int io_std = -1;
+    for (int i = 0; i < 5; ++i) {
+        const std::string pin = "xcvr" + std::to_string(i);
+        SCOPED_TRACE(pin);
+        ASSERT_TRUE(cga_current_interface()->get_enum_data(t.atom(pin.c_str()), CGA_ENUM_IO_STANDARD, &io_std));
+        EXPECT_EQ(io_std, DEV_IO_STANDARD_HCSL);
+    }
+    // Pins of no transceiver cluster keep their standard.
+    ASSERT_TRUE(cga_current_interface()->get_enum_data(t.atom("user"), CGA_ENUM_IO_STANDARD, &io_std));
+    EXPECT_EQ(io_std, DEV_IO_STANDARD_SSTL_15);
+    FTK_CHANGE_IO_STD_UTIL::destroy_util();
+    const STRINGS lines = t.f.capture().debug_texts("FTK");
+    EXPECT_EQ(lines.front(), "FTK_MODULE_HSSI :: auto_promote_io_std");
+    EXPECT_EQ(lines.back(), "FTK_MODULE_HSSI :: auto_promote_io_std .. DONE");
+}
+
+TEST(FtkModuleHssiStages, GpioRequirementPassesKeepTransceiverAndGeneralPadsApart) {
+    PADS t;
+    ASSERT_TRUE(t.refreshed);
+    ASSERT_NE(t.module, nullptr);
+    EXPECT_TRUE(t.module->add_gpio_requirement_to_non_hssi_pads());
+    EXPECT_TRUE(t.module->remove_gpio_requirement_from_hssi_pads());
+    const struct {
+        const char* pin;
+        int gpio;
+        int gpio_hssi;
+    } cases[] = {
+        {"user", 1, 1},
+        // Two pads, one requirement.
+        {"dp", 1, 1},
+        // A JTAG or programming pin outside the transceivers is legal and keeps out of both.
+        {"jtag", 0, 0},
+        {"prog", 0, 0},
+        // Placeable on a strip's reference-clock location.
+        {"refclk", 0, 0},
+        {"xcvr0", 0, 0},
+        {"xcvr4", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pin);
+        const FPP_CELL* cluster = t.cluster(c.pin);
+        ASSERT_NE(cluster, nullptr);
+        EXPECT_EQ(count_requirements(cluster, "GPIO"), c.gpio);
+        EXPECT_EQ(count_requirements(cluster, "GPIO_HSSI"), c.gpio_hssi);
+    }
+    EXPECT_EQ(count_requirements(t.cluster("jtag"), "JTAG_PAD"), 1);
+    // Running again adds nothing.
+    EXPECT_TRUE(t.module->add_gpio_requirement_to_non_hssi_pads());
+    EXPECT_EQ(count_requirements(t.cluster("user"), "GPIO_HSSI"), 1);
+
+    // Only a hand-made transceiver-pad cluster carries GPIO beside a JTAG or programming role.
+    for (const char* role : {"JTAG_PAD", "PROGRAMMING_PAD"}) {
+        SCOPED_TRACE(role);
+        FPP_CELL* owner = ftk_test_add_cell(t.f.design(), "HSSI_TX_CHANNEL_CLUSTER", std::string(role) + "~OWNER");
+        FPP_CELL* cluster = ftk_test_add_cell(t.f.design(), "IO_CLUSTER", std::string(role) + "~CLUSTER", owner);
+        for (const char* requirement : {"GPIO", role})
+            cluster->add_requirement(FPP_REQUIREMENT(sym(requirement), FPP_NULL, 1, 0));
+        FTK_EXPECT_INTERNAL_ERROR(t.module->remove_gpio_requirement_from_hssi_pads(),
+                                  role == std::string("JTAG_PAD") ? "!cell->has_requirement(JTAG_PAD )"
+                                                                  : "!cell->has_requirement(PROGRAMMING_PAD)");
+        cluster->remove_requirement(sym("GPIO"), FPP_NULL);
+    }
+}
+
+TEST(FtkModuleHssiStages, BlockCapacityByCellsAndLocationsOfTheType) {
+    PADS t;
+    ASSERT_TRUE(t.refreshed);
+    ASSERT_NE(t.module, nullptr);
+    FITCC_MSGR msgr(FITCC_ENV::get_env());
+    const FPP_SYMBOL tx = sym("HSSI_TX_CHANNEL_CLUSTER");
+    const FPP_SYMBOL refclk = sym("HSSI_REFCLK_CLUSTER");
+    // No cell of a type passes, even with no location of it.
+    EXPECT_TRUE(t.module->check_block_capacity(t.module->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP), msgr));
+    // The fixture has one transmitter channel cluster (xcvr0's); two locations of it.
+    for (int i = 0; i < 2; ++i) FPP_LOCATION::create(t.f.device())->set_types({tx});
+    EXPECT_TRUE(t.module->check_block_capacity(tx, msgr));
+    ftk_test_add_cell(t.f.design(), "HSSI_TX_CHANNEL_CLUSTER", "tx2");
+    EXPECT_TRUE(t.module->check_block_capacity(tx, msgr));
+    EXPECT_EQ(msgr.get_msg_count(), 0u);
+    ftk_test_add_cell(t.f.design(), "HSSI_TX_CHANNEL_CLUSTER", "tx3");
+    t.f.capture().clear_debug_lines();
+    EXPECT_FALSE(t.module->check_block_capacity(tx, msgr));
+    // The reference-clock cluster (xcvr4's) has no location at all.
+    EXPECT_FALSE(t.module->check_block_capacity(refclk, msgr));
+    EXPECT_TRUE(t.f.capture().records().empty());
+    msgr.post();
+    const std::vector<MSG_RECORD> errors = t.f.capture().records_with_number(178000);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].text,
+              "Design requires 3 HSSI_TX_CHANNEL_CLUSTER -- too many to fit in the 2 locations available in the "
+              "selected device");
+    EXPECT_TRUE(errors[0].atom_ids.empty());
+    EXPECT_EQ(errors[1].text,
+              "Design requires 1 HSSI_REFCLK_CLUSTER -- too many to fit in the 0 locations available in the selected "
+              "device");
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing(
+        "Design requires 3 HSSI_TX_CHANNEL_CLUSTER but the device only has 2 locations"));
+}
+
+TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {
+    STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+    FTK_MODULE_HSSI* m = t.build();
+    const auto ip = [](int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); };
+    const auto op = [](int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); };
+    const auto patterns = [](const FTK_CLUSTER_INFO& info) {
+        STRINGS texts;
+        for (const FTK_CLUSTERING_CONNECTION& c : info.connections)
+            texts.push_back(std::string(c.m_src_type.cname()) + "." + std::to_string(c.m_src_port) + "[" +
+                            std::to_string(c.m_src_port_index) + "]->" + c.m_dest_type.cname() + "." +
+                            std::to_string(c.m_dest_port) + "[" + std::to_string(c.m_dest_port_index) + "]" +
+                            (c.m_create_link ? " link" : "") + (c.m_single_cell_cluster ? " single" : ""));
+        return texts;
+    };
+
+    // A rotated reference-clock select input stands for both inputs, 3294 first; another
+    // index of the same port is no rotated input.
+    const FTK_HSSI_ELEMENT_INPUT_PORT_INFO dests[] = {
+        {DEV_ELEMENT_PLL_REFCLK_SELECT, ip(4984), 0},
+        {DEV_ELEMENT_CDR_PLL, ip(3163), 0},
+        {DEV_ELEMENT_PLL_REFCLK_SELECT, ip(3294), 1},
+    };
+    FTK_CLUSTER_INFO by_input{FPP_NULL, {}};
+    m->add_to_cluster_info(&by_input, sym("CLKENA"), op(21), dests, true);
+    EXPECT_EQ(patterns(by_input), (STRINGS{"CLKENA.21[65535]->PLL_REFCLK_SELECT.3294[65535] link",
+                                           "CLKENA.21[65535]->PLL_REFCLK_SELECT.4984[65535] link",
+                                           "CLKENA.21[65535]->CDR_PLL.3163[65535] link",
+                                           "CLKENA.21[65535]->PLL_REFCLK_SELECT.3294[65535] link"}));
+
+    // A source of the transmit rotation group stands for its three members.
+    const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO sources[] = {
+        {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, op(6965), 0},
+        {DEV_ELEMENT_HSSI_PMA_TX_SER, op(5813), 0},
+    };
+    FTK_CLUSTER_INFO by_output{FPP_NULL, {}};
+    m->add_to_cluster_info(&by_output, sources, std::span(dests).subspan(1, 1), false);
+    EXPECT_EQ(patterns(by_output), (STRINGS{"HSSI_TX_PCS_PMA_INTERFACE.5863[65535]->CDR_PLL.3163[65535]",
+                                            "HSSI_TX_PLD_PCS_INTERFACE.5877[65535]->CDR_PLL.3163[65535]",
+                                            "HSSI_TX_PLD_PCS_INTERFACE.6965[65535]->CDR_PLL.3163[65535]",
+                                            "HSSI_PMA_TX_SER.5813[65535]->CDR_PLL.3163[65535]"}));
+    m->add_to_cluster_info(&by_output, std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO>(), dests, false);
+    EXPECT_EQ(by_output.connections.size(), 4u);
+    FTK_EXPECT_INTERNAL_ERROR(m->add_to_cluster_info(nullptr, sym("CLKENA"), op(21), dests, false),
+                              "cluster_info != NULL");
+}
