@@ -421,6 +421,7 @@ TEST(FtkModuleHssi, TorvikFitRunsTheStagesAndLeavesNothing) {
     EXPECT_TRUE(compile.capture().internal_errors().empty());
     const STRINGS lines = compile.capture().debug_texts("FTK");
     for (const char* line : {"FTK_MODULE_HSSI :: create_device .. DONE", "FTK_MODULE_HSSI :: create_design .. DONE",
+                             "FTK_MODULE_HSSI :: auto_promote_io_std .. DONE",
                              "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"})
         EXPECT_TRUE(has_line(lines, line)) << line;
     EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
@@ -136,7 +137,8 @@ TEST(FtkModuleHssiStages, AtomListInIdOrderRequiredWithoutAutodisable) {
     // Without the setting the module takes part whatever the netlist, and collects nothing for it.
     EXPECT_TRUE(m->is_required());
     EXPECT_TRUE(m->hssi_atoms().empty());
-    m->collect_hssi_atoms();
+    // The design stage collects them; the divider is no leaf of a strip.
+    EXPECT_TRUE(m->create_design());
     EXPECT_EQ(atom_list(m), (STRINGS{"cdr:CDR_PLL", "pcs:HSSI_8G_TX_PCS"}));
     // Built afresh each time.
     m->collect_hssi_atoms();
@@ -323,4 +325,16 @@ TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {
     EXPECT_EQ(by_output.connections.size(), 4u);
     FTK_EXPECT_INTERNAL_ERROR(m->add_to_cluster_info(nullptr, sym("CLKENA"), op(21), dests, false),
                               "cluster_info != NULL");
+}
+
+TEST(FtkHssiCpBondingUtil, AColumnNamesEachChannelLocationOnce) {
+    FTK_TEST_CAPTURE capture;
+    const std::vector<int, MEM_STL_ALLOCATOR<int>> column = {7, 3, 9};
+    FTK_HSSI_CP_BONDING_UTIL util(column);
+    EXPECT_EQ(util.get_num_channels(), 3);
+    util.clear_location_usage();
+    EXPECT_EQ(util.get_num_channels(), 3);
+    const std::vector<int, MEM_STL_ALLOCATOR<int>> repeated = {7, 3, 7};
+    FTK_EXPECT_INTERNAL_ERROR(FTK_HSSI_CP_BONDING_UTIL{repeated},
+                              "Duplicate location entries found during FTK_HSSI_CP_BONDING_UTIL initialization");
 }

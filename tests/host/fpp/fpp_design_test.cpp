@@ -520,3 +520,31 @@ TEST_F(FppDesignTest, TheDesignWritesItselfAndItsPlacementIntoTheDumpFolder) {
 }
 
 }  // namespace
+
+TEST_F(FppDesignTest, RemovedRequirementsGiveBackWhatTheirResourcesProvided) {
+    FPP_RESOURCE* se_io = FPP_RESOURCE::create_consumable(SE_IO, FPP_NULL, 1, 1);
+    FPP_LOCATION* pad = location("pad", PAD);
+    pad->add_resource(se_io, true);
+    pad->add_resource(FPP_RESOURCE::create_constant(VCCIO, sym("1.8V"), 4), true);
+    FPP_CELL* placed = cell("placed", PAD);
+    placed->add_requirement(req(VCCIO, sym("1.8V")));
+    placed->add_requirement(req(SE_IO, FPP_NULL));
+    ASSERT_TRUE(placed->place(pad));
+    EXPECT_EQ(se_io->get_remaining(FPP_NULL), 0);
+
+    // Name and value must both match.
+    EXPECT_EQ(placed->remove_requirement(SE_IO, sym("1.8V")), 0);
+    EXPECT_EQ(placed->remove_requirement(SE_IO, FPP_NULL), 1);
+    EXPECT_FALSE(placed->has_requirement(SE_IO));
+    EXPECT_EQ(se_io->get_remaining(FPP_NULL), 1);
+    EXPECT_EQ(placed->location(), pad);
+    // The requirement that stays keeps its provider.
+    placed->unplace();
+    EXPECT_EQ(placed->requirements().size(), 1u);
+
+    FPP_CELL* twice = cell("twice", PAD);
+    for (int i = 0; i < 2; ++i) twice->add_requirement(req(SE_IO, FPP_NULL));
+    EXPECT_EQ(twice->remove_requirement(SE_IO, FPP_NULL), 2);
+    EXPECT_TRUE(twice->requirements().empty());
+    EXPECT_TRUE(capture.internal_errors().empty());
+}
