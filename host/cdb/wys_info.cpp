@@ -411,14 +411,31 @@ constexpr WYS_PORT_DESC s_termination_logic_out[] = {
 
 // Torvik transceiver blocks: the ports their clustering, bonding chains and clock
 // connections use, each one bit wide. A block that drives nothing has no outputs.
-constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_in[] = {HSSI_IN(4459), HSSI_IN(4484), HSSI_IN(4441), HSSI_IN(4478), HSSI_IN(4523), HSSI_IN(4456), HSSI_IN(4494), HSSI_IN(4497), HSSI_IN(4499), HSSI_IN(4517), HSSI_IN(4507), HSSI_IN(4513), HSSI_IN(4522), HSSI_IN(4455), HSSI_IN(4493), HSSI_IN(4496), HSSI_IN(4498), HSSI_IN(4516), HSSI_IN(4506), HSSI_IN(4512)};
-constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(5555), HSSI_OUT(5551), HSSI_OUT(5597), HSSI_OUT(5598)};
-constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_in[] = {HSSI_IN(4459), HSSI_IN(4544), HSSI_IN(4523), HSSI_IN(4494), HSSI_IN(4531), HSSI_IN(4549), HSSI_IN(4522), HSSI_IN(4493), HSSI_IN(4530), HSSI_IN(4548)};
-constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(5605), HSSI_OUT(5597), HSSI_OUT(5559), HSSI_OUT(5602), HSSI_OUT(5625), HSSI_OUT(5598), HSSI_OUT(5560), HSSI_OUT(5603), HSSI_OUT(5626)};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_in[] = {
+    HSSI_IN(4459), HSSI_IN(4484), HSSI_IN(4441), HSSI_IN(4478), HSSI_IN(4523), HSSI_IN(4456), HSSI_IN(4494),
+    HSSI_IN(4497), HSSI_IN(4499), HSSI_IN(4517), HSSI_IN(4507), HSSI_IN(4513), HSSI_IN(4522), HSSI_IN(4455),
+    HSSI_IN(4493), HSSI_IN(4496), HSSI_IN(4498), HSSI_IN(4516), HSSI_IN(4506), HSSI_IN(4512),
+};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_out[] = {
+    HSSI_OUT(5535), HSSI_OUT(5555), HSSI_OUT(5551), HSSI_OUT(5597), HSSI_OUT(5598),
+};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_in[] = {
+    HSSI_IN(4459), HSSI_IN(4544), HSSI_IN(4523), HSSI_IN(4494), HSSI_IN(4531), HSSI_IN(4549), HSSI_IN(4522),
+    HSSI_IN(4493), HSSI_IN(4530), HSSI_IN(4548),
+};
+constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_out[] = {
+    HSSI_OUT(5535), HSSI_OUT(5605), HSSI_OUT(5597), HSSI_OUT(5559), HSSI_OUT(5602), HSSI_OUT(5625), HSSI_OUT(5598),
+    HSSI_OUT(5560), HSSI_OUT(5603), HSSI_OUT(5626),
+};
 constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_in[] = {HSSI_IN(5637), HSSI_IN(4441), HSSI_IN(5626)};
 constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_out[] = {HSSI_OUT(4598)};
-constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_in[] = {HSSI_IN(3367), HSSI_IN(5650), HSSI_IN(5646), HSSI_IN(5648), HSSI_IN(5645), HSSI_IN(5641), HSSI_IN(5643)};
-constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_out[] = {HSSI_OUT(6546), HSSI_OUT(6535), HSSI_OUT(6529), HSSI_OUT(6525), HSSI_OUT(6527), HSSI_OUT(6534), HSSI_OUT(6530), HSSI_OUT(6532)};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_in[] = {
+    HSSI_IN(3367), HSSI_IN(5650), HSSI_IN(5646), HSSI_IN(5648), HSSI_IN(5645), HSSI_IN(5641), HSSI_IN(5643),
+};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_out[] = {
+    HSSI_OUT(6546), HSSI_OUT(6535), HSSI_OUT(6529), HSSI_OUT(6525), HSSI_OUT(6527), HSSI_OUT(6534), HSSI_OUT(6530),
+    HSSI_OUT(6532),
+};
 constexpr WYS_PORT_DESC s_tk_hssi_gen3_rx_pcs_in[] = {HSSI_IN(4459), HSSI_IN(5857)};
 constexpr WYS_PORT_DESC s_tk_hssi_gen3_rx_pcs_out[] = {HSSI_OUT(5535), HSSI_OUT(6800)};
 constexpr WYS_PORT_DESC s_tk_hssi_gen3_tx_pcs_in[] = {HSSI_IN(5626)};
@@ -441,8 +458,14 @@ constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_ser_in[] = {HSSI_IN(5959), HSSI_IN(
 constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_ser_out[] = {HSSI_OUT(6882), HSSI_OUT(6878)};
 constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_in[] = {HSSI_IN(5967), HSSI_IN(5973), HSSI_IN(3355)};
 constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_out[] = {HSSI_OUT(6887)};
-constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_in[] = {HSSI_IN(4068), HSSI_IN(4141), HSSI_IN(4142), HSSI_IN(4143), HSSI_IN(4144), HSSI_IN(4145), HSSI_IN(4146), HSSI_IN(4147), HSSI_IN(4148)};
-constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_out[] = {HSSI_OUT(5264), HSSI_OUT(5265), HSSI_OUT(5266), HSSI_OUT(5267), HSSI_OUT(5268), HSSI_OUT(5269), HSSI_OUT(5270), HSSI_OUT(5271), HSSI_OUT(5132)};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_in[] = {
+    HSSI_IN(4068), HSSI_IN(4141), HSSI_IN(4142), HSSI_IN(4143), HSSI_IN(4144), HSSI_IN(4145), HSSI_IN(4146),
+    HSSI_IN(4147), HSSI_IN(4148),
+};
+constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_out[] = {
+    HSSI_OUT(5264), HSSI_OUT(5265), HSSI_OUT(5266), HSSI_OUT(5267), HSSI_OUT(5268), HSSI_OUT(5269), HSSI_OUT(5270),
+    HSSI_OUT(5271), HSSI_OUT(5132),
+};
 #undef HSSI_IN
 #undef HSSI_OUT
 

@@ -44,7 +44,8 @@ TEST(FtkModuleHssiMsgs, TextsIdentifiersAndSuppression) {
          "clock pin or a ff-PLL counter clock output",
          "EFTK_MODULE_HSSI_PLL_REFCLK_ILLEGAL_SOURCE"},
         {[] { return E::CVP_HIP_NOT_AVAILABLE("hip"); }, 178010, ERR,
-         "Could not find location for hip that supports configuration via PCIe", "EFTK_MODULE_HSSI_CVP_HIP_NOT_AVAILABLE"},
+         "Could not find location for hip that supports configuration via PCIe",
+         "EFTK_MODULE_HSSI_CVP_HIP_NOT_AVAILABLE"},
         {[] { return I::CELL_LOCATION("ch0", "HSSI_X0_Y1"); }, 178011, MSG_POST_TYPE_INFO,
          "ch0 was placed into device location HSSI_X0_Y1", "IFTK_MODULE_HSSI_CELL_LOCATION"},
         {[] { return W::FTK_CORECLK_CONNECTION_LEGALITY_CHECK("8G TX PCS", "pcs", "the clocks differ"); }, 178012,
@@ -76,7 +77,8 @@ TEST(FtkModuleHssiMsgs, TextsIdentifiersAndSuppression) {
          "EFTK_MODULE_HSSI_ROUTE_FROM_HSSI_REFCLK_TO_GCLK_QCLK_WILL_USE_NON_FUNCTIONAL_IQCLK_NETWORK"},
         {[] { return E::ENFORCE_CONTIGUITY_OF_BONDED_CHANNELS(); }, 178018, ERR,
          "All channels in the bonded channel sets containing the following must be placed in contiguous locations. If "
-         "CMU PLLs are used gaps must be left for the Tx PLL channel. For more information, refer to the Release Notes.",
+         "CMU PLLs are used gaps must be left for the Tx PLL channel. For more information, refer to the Release "
+         "Notes.",
          "EFTK_MODULE_HSSI_ENFORCE_CONTIGUITY_OF_BONDED_CHANNELS"},
         {[] { return I::REPRESENTATIVE_ATOM_IN_DISCONTIGUOUS_BONDED_CHANNEL_GROUP("ch|pcs"); }, 178019,
          MSG_POST_TYPE_INFO, "ch|pcs", "IFTK_MODULE_HSSI_REPRESENTATIVE_ATOM_IN_DISCONTIGUOUS_BONDED_CHANNEL_GROUP"},

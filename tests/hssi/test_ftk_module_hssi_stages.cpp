@@ -254,7 +254,8 @@ TEST(FtkModuleHssiStages, BlockCapacityByCellsAndLocationsOfTheType) {
     const FPP_SYMBOL tx = sym("HSSI_TX_CHANNEL_CLUSTER");
     const FPP_SYMBOL refclk = sym("HSSI_REFCLK_CLUSTER");
     // No cell of a type passes, even with no location of it.
-    EXPECT_TRUE(t.module->check_block_capacity(t.module->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP), msgr));
+    const FPP_SYMBOL hip = t.module->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
+    EXPECT_TRUE(t.module->check_block_capacity(hip, msgr));
     // The fixture has one transmitter channel cluster (xcvr0's); two locations of it.
     for (int i = 0; i < 2; ++i) FPP_LOCATION::create(t.f.device())->set_types({tx});
     EXPECT_TRUE(t.module->check_block_capacity(tx, msgr));

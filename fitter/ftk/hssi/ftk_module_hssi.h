@@ -21,7 +21,6 @@ class DEV_PAD;
 class FITCC_MSGR;
 class FTK_HSSI_CP_BONDING_UTIL;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
-struct FTK_CLUSTER_INFO;
 struct FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
 
@@ -88,7 +87,8 @@ public:
                              std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
     // Every source port with every destination port; a source of a rotation group stands
     // for each member of its group.
-    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
+    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
+                             std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
                              std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
 
     // Read-only views for the steps and the tests.

@@ -91,7 +91,8 @@ TEST(DesignHssiPrimitives, EachReadsWritesAndReadsBackWithItsKindAndPorts) {
         const WYS_TYPE_DESC* desc = atom->get_type_desc();
         for (const WYS_PORT_DESC& in : desc->inputs)
             b.connect(source, DB_OPORT_COMBOUT, 0, atom, static_cast<DB_INPUT_PORT_TYPE>(in.port_type), 0);
-        for (const WYS_PORT_DESC& out : desc->outputs) b.output(atom, static_cast<DB_OUTPUT_PORT_TYPE>(out.port_type), 0);
+        for (const WYS_PORT_DESC& out : desc->outputs)
+            b.output(atom, static_cast<DB_OUTPUT_PORT_TYPE>(out.port_type), 0);
     }
     std::unique_ptr<DESIGN> built(b.take());
     const std::string text = write(*built);
@@ -149,7 +150,8 @@ TEST(DesignHssiPrimitives, TheyAreTorvikPrimitivesAndTheCgbTakesTheBondedClocks)
     DESIGN_BUILDER b("cgb", DEV_FAMILY_TORVIK);
     const CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
     int bonded = 0;
-    for (int port = 4773; port <= 4796; ++port) bonded += cgb->get_input_port_width(static_cast<DB_INPUT_PORT_TYPE>(port)) == 1;
+    for (int port = 4773; port <= 4796; ++port)
+        bonded += cgb->get_input_port_width(static_cast<DB_INPUT_PORT_TYPE>(port)) == 1;
     EXPECT_EQ(bonded, 24);
     for (int port : {4769, 4767, 4768, 5979, 5978, 3150})
         EXPECT_EQ(cgb->get_input_port_width(static_cast<DB_INPUT_PORT_TYPE>(port)), 1u) << port;
