@@ -331,7 +331,6 @@ TEST(FtkModuleLvds, DebugGridLinesAsWritten) {
     EXPECT_EQ(dump("quiet"), std::vector<std::string>{" "});
 }
 
-// Dralen and Mirtel get their own modules (test_ftk_module_lvds_dr.cpp).
 TEST(FtkModuleLvds, FactoryByFamily) {
     FTK_TEST_CAPTURE capture({{"FTK", 2}});
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_lvds_module(DEV_FAMILY_INVALID), "Unexepected family in FTK initialization");

@@ -135,7 +135,10 @@ uint64_t site_live(const char* name) {
     return live;
 }
 
-std::string skipped(const char* step) { return std::string(step) + " not available: skipped"; }
+// The line of a step a later change builds, named with its class.
+std::string skipped_line(const char* class_name, const char* step) {
+    return std::string(class_name) + "::" + step + " not available: skipped";
+}
 
 }  // namespace
 
@@ -368,7 +371,9 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         const bool dralen = c.family == DEV_FAMILY_DRALEN;
-        const std::string prefix = dralen ? "FTK_MODULE_LVDS_DR :: " : "FTK_MODULE_LVDS_MT :: ";
+        const char* class_name = dralen ? "FTK_MODULE_LVDS_DR" : "FTK_MODULE_LVDS_MT";
+        const std::string prefix = std::string(class_name) + " :: ";
+        const auto skipped = [&](const char* step) { return skipped_line(class_name, step); };
         LVDS_DR_FIXTURE f(c.family, {{"ftk_module_lvds_enable_shared_re_handler", c.shared_re},
                                      {"ftk_module_lvds_enable_merging", c.merging}});
         FTK_MODULE_LVDS_DR_MT_IMPL* module = nullptr;
@@ -458,7 +463,7 @@ TEST(FtkModuleLvdsDrFresh, DumpSwitchReadOnce) {
     const auto dumps_of = [&](bool design) {
         f.capture().clear_debug_lines();
         EXPECT_TRUE(design ? dr->create_design() : dr->post_process_legal_placement());
-        return f.capture().debug_lines_containing(skipped("dump_netlist"), "FTK").size();
+        return f.capture().debug_lines_containing(skipped_line("FTK_MODULE_LVDS_DR", "dump_netlist"), "FTK").size();
     };
     EXPECT_EQ(dumps_of(true), 1u);
     EXPECT_EQ(dumps_of(false), 2u);

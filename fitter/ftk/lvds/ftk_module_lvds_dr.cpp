@@ -18,6 +18,7 @@ FTK_LVDS_DUMP_STATE s_dr_design_dumps;
 FTK_LVDS_DUMP_STATE s_dr_post_process_dumps;
 
 const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
+    "FTK_MODULE_LVDS_DR",
     "FTK_MODULE_LVDS_DR ::",
     "FTK_MODULE_LVDS_DR::create_device",
     "FTK_MODULE_LVDS_DR::create_design",
@@ -137,7 +138,9 @@ void FTK_MODULE_LVDS_DR_MT_IMPL::create_rand() {
     m_rand = new FPP_RAND(seed);
 }
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::skip_step(const char* step) { ftk_msg_debug("%s not available: skipped", step); }
+void FTK_MODULE_LVDS_DR_MT_IMPL::skip_step(const char* step) const {
+    ftk_msg_debug("%s::%s not available: skipped", m_family.class_name, step);
+}
 
 bool FTK_MODULE_LVDS_DR_MT_IMPL::dump_switch_on(FTK_LVDS_DUMP_STATE& state) {
     if (!state.read) {

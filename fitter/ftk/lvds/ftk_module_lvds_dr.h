@@ -36,6 +36,7 @@ struct FTK_LVDS_DUMP_STATE {
 
 // What tells the twins apart in the shared stages.
 struct FTK_LVDS_DR_MT_FAMILY {
+    const char* class_name;
     const char* prefix;
     const char* create_device_title;
     const char* create_design_title;
@@ -111,8 +112,8 @@ protected:
     virtual void create_dpa_device() {}
     virtual void add_lvds_pll_resources() {}
     virtual void create_shared_re_cells() {}
-    // "<step> not available: skipped".
-    static void skip_step(const char* step);
+    // "<class>::<step> not available: skipped".
+    void skip_step(const char* step) const;
 
     const FTK_LVDS_DR_MT_FAMILY& m_family;
 

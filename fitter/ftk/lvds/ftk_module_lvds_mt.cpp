@@ -6,6 +6,7 @@ FTK_LVDS_DUMP_STATE s_mt_design_dumps;
 FTK_LVDS_DUMP_STATE s_mt_post_process_dumps;
 
 const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
+    "FTK_MODULE_LVDS_MT",
     "FTK_MODULE_LVDS_MT ::",
     "FTK_MODULE_LVDS_MT::create_device",
     "FTK_MODULE_LVDS_MT::create_design",
