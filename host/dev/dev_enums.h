@@ -151,6 +151,7 @@ using DEV_DEVICE_ENUM = int;
     X(PHY_CLKBUF, 1047)                  \
     X(HSSI_SUPERBLOCK, 1052)             \
     X(HSSI_SNMM_INTERFACE, 1058)         \
+    X(SERDES_DPA, 1068)                  \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
     X(LFIFO, 1131)                       \
     X(LFIFO_RDATA_VALID_OUT, 1137)       \

@@ -333,16 +333,6 @@ TEST(FtkModuleLvds, DebugGridLinesAsWritten) {
 
 TEST(FtkModuleLvds, FactoryByFamily) {
     FTK_TEST_CAPTURE capture({{"FTK", 2}});
-    struct CASE {
-        DEV_FAMILY_ENUM family;
-        const char* line;
-    };
-    for (const CASE& c : {CASE{DEV_FAMILY_DRALEN, "FTK_MODULE_LVDS_DR not available: skipped"},
-                          CASE{DEV_FAMILY_MIRTEL, "FTK_MODULE_LVDS_MT not available: skipped"}}) {
-        capture.clear_debug_lines();
-        EXPECT_EQ(ftk_create_lvds_module(c.family), nullptr);
-        EXPECT_EQ(capture.debug_texts("FTK"), std::vector<std::string>{c.line});
-    }
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_lvds_module(DEV_FAMILY_INVALID), "Unexepected family in FTK initialization");
 }
 

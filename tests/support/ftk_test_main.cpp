@@ -120,6 +120,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleLvds.TopSideOfAnOddHeight",
     "FtkModuleLvds.TopSideOfAnotherHeight",
+    "FtkModuleLvdsDrFresh.DumpSwitchReadOnce",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
     "FtkModuleMintAddCmd.NoManagerWithoutFlexiblePlacement",

@@ -6,6 +6,8 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
+#include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_basic_info.h"
@@ -44,11 +46,9 @@ FPP_MODULE* ftk_create_lvds_module(DEV_FAMILY_ENUM family) {
         case DEV_FAMILY_TORVIK:
             return new FTK_MODULE_LVDS();
         case DEV_FAMILY_DRALEN:
-            ftk_msg_debug("FTK_MODULE_LVDS_DR not available: skipped");
-            return nullptr;
+            return new FTK_MODULE_LVDS_DR();
         case DEV_FAMILY_MIRTEL:
-            ftk_msg_debug("FTK_MODULE_LVDS_MT not available: skipped");
-            return nullptr;
+            return new FTK_MODULE_LVDS_MT();
         default:
             FTK_IE("Unexepected family in FTK initialization");
             return nullptr;

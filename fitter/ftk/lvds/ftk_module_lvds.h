@@ -114,6 +114,5 @@ protected:
     FPP_SYMBOL m_oport_bufferout_symbol;
 };
 
-// Code 44 builds the module; the Dralen and Mirtel modules are not part of the library
-// yet, so 8 and 15 say so and build none.
+// The LVDS module of the family: Torvik's, or the Dralen or Mirtel twin.
 FPP_MODULE* ftk_create_lvds_module(DEV_FAMILY_ENUM family);

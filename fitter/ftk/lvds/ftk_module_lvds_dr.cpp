@@ -1,0 +1,320 @@
+#include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/fpp/ftk_port_rotation_util.h"
+#include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
+#include "host/cfg/cfg.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dstr/dstr_debug_string.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fpp/fpp_rand.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+FTK_LVDS_DUMP_STATE s_dr_design_dumps;
+FTK_LVDS_DUMP_STATE s_dr_post_process_dumps;
+
+const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
+    "FTK_MODULE_LVDS_DR",
+    "FTK_MODULE_LVDS_DR ::",
+    "FTK_MODULE_LVDS_DR::create_device",
+    "FTK_MODULE_LVDS_DR::create_design",
+    "FTK_MODULE_LVDS_DR::pre_placement_legality_checks",
+    "FTK_MODULE_LVDS_DR::post_process_legal_placement",
+    &s_dr_design_dumps,
+    &s_dr_post_process_dumps,
+};
+
+}  // namespace
+
+// A row without a member of a class is not in that class's vocabulary.
+struct FTK_LVDS_DR_MT_VOCABULARY::ROW {
+    const char* text;
+    FPP_SYMBOL FTK_MODULE_LVDS_DR::* dr;
+    FPP_SYMBOL FTK_MODULE_LVDS_MT::* mt;
+};
+
+template <typename MODULE>
+void FTK_LVDS_DR_MT_VOCABULARY::intern(MODULE* module, FPP_SYMBOL MODULE::* ROW::* column) {
+    using DR = FTK_MODULE_LVDS_DR;
+    using MT = FTK_MODULE_LVDS_MT;
+    using IMPL = FTK_MODULE_LVDS_DR_MT_IMPL;
+    const auto both = [](const char* text, FPP_SYMBOL IMPL::* member) { return ROW{text, member, member}; };
+    static const ROW s_rows[] = {
+        both("TYPE", &IMPL::m_type_symbol),
+        both("IO_CLUSTER", &IMPL::m_io_cluster_symbol),
+        both("NEGATIVE_PAD", &IMPL::m_negative_pad_symbol),
+        both("DIFF_IO_IN", &IMPL::m_diff_io_in_symbol),
+        both("DIFF_IO_OUT", &IMPL::m_diff_io_out_symbol),
+        both("PSEUDO_DIFF_IO_OUT", &IMPL::m_pseudo_diff_io_out_symbol),
+        both("IO_INPUT_PATH", &IMPL::m_io_input_path_symbol),
+        both("SE_IO", &IMPL::m_se_io_symbol),
+        both("LVDS", &IMPL::m_lvds_symbol),
+        {"PROGRAMMING_PAD", &DR::m_programming_pad_symbol, nullptr},
+        {"JTAG_PAD", &DR::m_jtag_pad_symbol, nullptr},
+        both("IR_FIFO_USERDES", &IMPL::m_ir_fifo_userdes_symbol),
+        both("NEGATIVE_FIFO", &IMPL::m_negative_fifo_symbol),
+        both("SERDES_DPA", &IMPL::m_serdes_dpa_symbol),
+        both("DPA_CLOCK_TREE", &IMPL::m_dpa_clock_tree_symbol),
+        both("CORE_TO_IO_RE", &IMPL::m_core_to_io_re_symbol),
+        both("IO_TO_CORE_RE", &IMPL::m_io_to_core_re_symbol),
+        {"LVDS_QUADRANT", &DR::m_lvds_quadrant_symbol, nullptr},
+        {"LVDS_QUAD_INCLK", &DR::m_lvds_quad_inclk_symbol, nullptr},
+        {"LVDS_QUAD_FCLK", &DR::m_lvds_quad_fclk_symbol, nullptr},
+        {"LVDS_FCLK", &DR::m_lvds_fclk_symbol, nullptr},
+        both("FRACTIONAL_PLL", &IMPL::m_fractional_pll_symbol),
+        both("F_PLL_GROUP", &IMPL::m_f_pll_group_symbol),
+        both("FPLL_GROUP", &IMPL::m_fpll_group_symbol),
+        both("FFPLL_GROUP", &IMPL::m_ffpll_group_symbol),
+        {"LVDS_HIGH_SPEED_PLL", &DR::m_lvds_high_speed_pll_symbol, nullptr},
+        {"PLL_OUTPUT_COUNTER", &DR::m_pll_output_counter_symbol, nullptr},
+        both("PLL_LVDS_OUTPUT", &IMPL::m_pll_lvds_output_symbol),
+        both("PLL_DPA_OUTPUT", &IMPL::m_pll_dpa_output_symbol),
+        both("DIVFWDCLK", &IMPL::m_divfwdclk_symbol),
+        both("INCLK", &IMPL::m_inclk_symbol),
+        both("LOOPBACK_IN", &IMPL::m_loopback_in_symbol),
+        both("LOOPBACK_OUT", &IMPL::m_loopback_out_symbol),
+        both("IPORT_BSLIPIN", &IMPL::m_iport_bslipin_symbol),
+        both("IPORT_DINFIFORX", &IMPL::m_iport_dinfiforx_symbol),
+        both("OPORT_BSLIPOUT", &IMPL::m_oport_bslipout_symbol),
+        both("OPORT_TXOUT", &IMPL::m_oport_txout_symbol),
+        {"IPORT_WRITECLK", nullptr, &MT::m_iport_writeclk_symbol},
+        {"IPORT_LOADEN", nullptr, &MT::m_iport_loaden_symbol},
+        both("OPORT_DPA_ULVDSIN", &IMPL::m_oport_dpa_ulvdsin_symbol),
+        both("IPORT_DPA_ULVDSOUT", &IMPL::m_iport_dpa_ulvdsout_symbol),
+        both("OPORT_LVDSCLK", &IMPL::m_oport_lvdsclk_symbol),
+        both("OPORT_LOADEN", &IMPL::m_oport_loaden_symbol),
+        both("IPORT_RX_FCLK", &IMPL::m_iport_rx_fclk_symbol),
+        both("IPORT_TX_FCLK", &IMPL::m_iport_tx_fclk_symbol),
+        both("IPORT_RX_LOADEN", &IMPL::m_iport_rx_loaden_symbol),
+        both("IPORT_TX_LOADEN", &IMPL::m_iport_tx_loaden_symbol),
+        both("IPORT_DPA_CLKIN_0", &IMPL::m_iport_dpa_clkin_0_symbol),
+        both("IPORT_DPA_CLKIN_1", &IMPL::m_iport_dpa_clkin_1_symbol),
+        both("OPORT_PH_OUT", &IMPL::m_oport_ph_out_symbol),
+        both("NEGATIVE_OBUF_IN_RE", &IMPL::m_negative_obuf_in_re_symbol),
+        both("NEGATIVE_IBUF_OUT_RE", &IMPL::m_negative_ibuf_out_re_symbol),
+        both("IPORT_DPA_TXDATA0", &IMPL::m_iport_dpa_txdata0_symbol),
+        both("IPORT_DPA_TXDATA1", &IMPL::m_iport_dpa_txdata1_symbol),
+        both("IPORT_DPA_TXDATA2", &IMPL::m_iport_dpa_txdata2_symbol),
+        both("OPORT_IO_RE_OUT", &IMPL::m_oport_io_re_out_symbol),
+        both("OPORT_DPA_RXDATA0", &IMPL::m_oport_dpa_rxdata0_symbol),
+        both("OPORT_DPA_RXDATA1", &IMPL::m_oport_dpa_rxdata1_symbol),
+        both("OPORT_DPA_RXDATA2", &IMPL::m_oport_dpa_rxdata2_symbol),
+        both("OPORT_DPA_RXDATA3", &IMPL::m_oport_dpa_rxdata3_symbol),
+        both("IPORT_IO_RE_IN", &IMPL::m_iport_io_re_in_symbol),
+    };
+    for (const ROW& row : s_rows)
+        if (row.*column != nullptr) module->*(row.*column) = ftk_symbol(row.text);
+}
+
+void FTK_LVDS_DR_MT_VOCABULARY::intern(FTK_MODULE_LVDS_DR* module) { intern(module, &ROW::dr); }
+void FTK_LVDS_DR_MT_VOCABULARY::intern(FTK_MODULE_LVDS_MT* module) { intern(module, &ROW::mt); }
+
+FTK_MODULE_LVDS_DR_MT_IMPL::FTK_MODULE_LVDS_DR_MT_IMPL(const FTK_LVDS_DR_MT_FAMILY& family)
+    : m_family(family), m_enable_merging(true), m_rand(nullptr), m_test_mode(false) {
+    m_enable_merging = cfg_is_on("ftk_module_lvds_enable_merging", true);
+    m_debug = cfg_is_on("ftk_module_lvds_debug", false);
+    m_test_mode = cfg_is_on("ftk_module_lvds_test_mode", false);
+}
+
+FTK_MODULE_LVDS_DR_MT_IMPL::~FTK_MODULE_LVDS_DR_MT_IMPL() {
+    m_dpa_locations.clear();
+    m_lvds_rx_io_locations.clear();
+    m_lvds_tx_io_locations.clear();
+    m_fifo_userdes_io_locations.clear();
+    // Every rotator sits in both lists.
+    for (FTK_PORT_ROTATION_UTIL* rotator : m_port_rotators) delete rotator;
+    m_port_rotators.clear();
+    m_cell_port_rotators.clear();
+    delete m_rand;
+    m_rand = nullptr;
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_rand() {
+    const unsigned seed = cfg_is_on("fpp_randomize", true) ? FTK_PERIPHERY_PLACEMENT_UTIL::project_seed(m_env) : 1;
+    m_rand = new FPP_RAND(seed);
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::skip_step(const char* step) const {
+    ftk_msg_debug("%s::%s not available: skipped", m_family.class_name, step);
+}
+
+bool FTK_MODULE_LVDS_DR_MT_IMPL::dump_switch_on(FTK_LVDS_DUMP_STATE& state) {
+    if (!state.read) {
+        state.on = cfg_is_on("ftk_module_lvds_dump_netlist", false);
+        state.read = true;
+    }
+    return state.on;
+}
+
+bool FTK_MODULE_LVDS_DR_MT_IMPL::create_device() {
+    const FTK_PROFILE_BIN bin(m_family.create_device_title);
+    ftk_msg_debug("%s create_device", m_family.prefix);
+    create_lvds_locations();
+    create_channel_links();
+    create_lvds_clock_tree();
+    create_dpa_device();
+    const FPP_SYMBOL pll_lvds_output = get_fpp_symbol(DEV_ELEMENT_PLL_LVDS_OUTPUT);
+    create_port_rotators(oport_enum_to_symbol(pll_lvds_output, DB_OPORT_LVDSCLK, 0).second);
+    create_port_rotators(oport_enum_to_symbol(pll_lvds_output, DB_OPORT_LOADEN, 0).second);
+    add_lvds_pll_resources();
+    return true;
+}
+
+bool FTK_MODULE_LVDS_DR_MT_IMPL::create_design() {
+    const FTK_PROFILE_BIN bin(m_family.create_design_title);
+    ftk_msg_debug("%s create_design", m_family.prefix);
+    FTK_LVDS_DUMP_STATE& dumps = *m_family.design_dumps;
+    if (dump_switch_on(dumps)) dump_netlist("ftk_lvds_create_design", ++dumps.count);
+    create_leaf_cells_from_netlist();
+    link_channel_cells();
+    create_shared_re_cells();
+    setup_placement_callbacks();
+    return true;
+}
+
+bool FTK_MODULE_LVDS_DR_MT_IMPL::pre_placement_legality_checks() {
+    const FTK_PROFILE_BIN bin(m_family.pre_placement_title);
+    ftk_msg_debug("%s pre_placement_legality_checks", m_family.prefix);
+    bool ok = true;
+    for (FTK_PORT_ROTATION_UTIL* rotator : m_port_rotators)
+        if (!rotator->pre_placement_legality_checks()) ok = false;
+    return ok;
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::add_cell_port_rotator(FTK_PORT_ROTATION_UTIL* rotator) {
+    m_cell_port_rotators.push_back(rotator);
+    m_port_rotators.push_back(rotator);
+}
+
+FPP_SYMBOL FTK_MODULE_LVDS_DR_MT_IMPL::get_fpp_symbol(DEV_ELEMENT_ENUM dev_element) const {
+    FTK_IE_UNLESS(dev_element != DEV_ELEMENT_INVALID);
+    const std::string element_name = dstr_get_debug_string(dev_element);
+    FTK_IE_UNLESS_TEXT(!element_name.empty(), "element_name!=NULL  \"\"");
+    return ftk_symbol(element_name);
+}
+
+FPP_SYMBOL FTK_MODULE_LVDS_DR_MT_IMPL::get_fpp_symbol(int gid) const {
+    // -1 is the GID without a block; 0 is a block like any other.
+    FTK_IE_UNLESS_TEXT(static_cast<DEV_GLOBAL_ID>(gid) != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ELEMENT_INVALID");
+    const DEV_ELEMENT_DESC* desc = m_die_info->get_element_desc(static_cast<DEV_GLOBAL_ID>(gid));
+    const DEV_ELEMENT_ENUM element_enum = desc != nullptr ? desc->get_element_enum() : DEV_ELEMENT_INVALID;
+    FTK_IE_UNLESS(element_enum != DEV_ELEMENT_INVALID);
+    return get_fpp_symbol(element_enum);
+}
+
+std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::port_row_pair(const FPP_SYMBOL& atom_type,
+                                                                              FPP_SYMBOL carrier, const char* condition,
+                                                                              FPP_SYMBOL port) const {
+    FTK_IE_UNLESS_TEXT(atom_type == carrier, condition);
+    return {carrier, port};
+}
+
+std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::iport_enum_to_symbol(FPP_SYMBOL atom_type,
+                                                                                     DB_INPUT_PORT_TYPE port_type,
+                                                                                     unsigned short index) const {
+    using IMPL = FTK_MODULE_LVDS_DR_MT_IMPL;
+    // A second port symbol is that of every index but 0, which must stay below 2.
+    struct IPORT_ROW {
+        int port_type;
+        FPP_SYMBOL IMPL::* carrier;
+        const char* condition;
+        FPP_SYMBOL IMPL::* port;
+        FPP_SYMBOL IMPL::* second_port;
+    };
+    static const IPORT_ROW s_rows[] = {
+        {3362, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_iport_tx_fclk_symbol, nullptr},
+        {3363, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_iport_rx_fclk_symbol, nullptr},
+        {3368, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_iport_tx_loaden_symbol, nullptr},
+        {3370, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_iport_dpa_ulvdsout_symbol, nullptr},
+        {3372, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_iport_dpa_clkin_0_symbol,
+         &IMPL::m_iport_dpa_clkin_1_symbol},
+        {3374, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_iport_rx_loaden_symbol, nullptr},
+        {4866, &IMPL::m_ir_fifo_userdes_symbol, "atom_type == IR_FIFO_USERDES", &IMPL::m_iport_bslipin_symbol,
+         nullptr},
+        {4867, &IMPL::m_ir_fifo_userdes_symbol, "atom_type == IR_FIFO_USERDES", &IMPL::m_iport_dinfiforx_symbol,
+         nullptr},
+    };
+    for (const IPORT_ROW& row : s_rows) {
+        if (row.port_type != port_type) continue;
+        FPP_SYMBOL IMPL::* port = row.port;
+        if (row.second_port != nullptr && index != 0) {
+            FTK_IE_UNLESS(index <= 1);
+            port = row.second_port;
+        }
+        return port_row_pair(atom_type, this->*row.carrier, row.condition, this->*port);
+    }
+    FTK_IE(stl_sprintf("MINT: Unknown iport type %s", DB_INPUT_PORT_TYPE_STRING[port_type]).c_str());
+    return {FPP_NULL, FPP_NULL};
+}
+
+std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::oport_enum_to_symbol(FPP_SYMBOL atom_type,
+                                                                                     DB_OUTPUT_PORT_TYPE port_type,
+                                                                                     unsigned short) const {
+    using IMPL = FTK_MODULE_LVDS_DR_MT_IMPL;
+    struct OPORT_ROW {
+        int port_type;
+        FPP_SYMBOL IMPL::* carrier;
+        const char* condition;
+        FPP_SYMBOL IMPL::* port;
+    };
+    static const OPORT_ROW s_rows[] = {
+        {4355, &IMPL::m_pll_lvds_output_symbol, "atom_type == PLL_LVDS_OUTPUT", &IMPL::m_oport_lvdsclk_symbol},
+        {4375, &IMPL::m_pll_lvds_output_symbol, "atom_type == PLL_LVDS_OUTPUT", &IMPL::m_oport_loaden_symbol},
+        {4425, &IMPL::m_pll_dpa_output_symbol, "atom_type == PLL_DPA_OUTPUT", &IMPL::m_oport_ph_out_symbol},
+        {4599, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_oport_dpa_ulvdsin_symbol},
+        {4604, &IMPL::m_serdes_dpa_symbol, "atom_type == SERDES_DPA", &IMPL::m_divfwdclk_symbol},
+        {5878, &IMPL::m_ir_fifo_userdes_symbol, "atom_type == IR_FIFO_USERDES", &IMPL::m_oport_bslipout_symbol},
+        {5889, &IMPL::m_ir_fifo_userdes_symbol, "atom_type == IR_FIFO_USERDES", &IMPL::m_oport_txout_symbol},
+    };
+    for (const OPORT_ROW& row : s_rows)
+        if (row.port_type == port_type)
+            return port_row_pair(atom_type, this->*row.carrier, row.condition, this->*row.port);
+    FTK_IE(stl_sprintf("DR_LVDS: Unknown oport type %s", DB_OUTPUT_PORT_TYPE_STRING[port_type]).c_str());
+    return {FPP_NULL, FPP_NULL};
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_locations() { skip_step("create_lvds_locations"); }
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_clock_tree() { skip_step("create_lvds_clock_tree"); }
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_port_rotators(const FPP_SYMBOL&) { skip_step("create_port_rotators"); }
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_leaf_cells_from_netlist() { skip_step("create_leaf_cells_from_netlist"); }
+void FTK_MODULE_LVDS_DR_MT_IMPL::link_channel_cells() { skip_step("link_channel_cells"); }
+void FTK_MODULE_LVDS_DR_MT_IMPL::dump_netlist(const char*, int) { skip_step("dump_netlist"); }
+
+FTK_MODULE_LVDS_DR::FTK_MODULE_LVDS_DR()
+    : FTK_MODULE_LVDS_DR_MT_IMPL(s_dr_family),
+      m_has_dpa_cells(false),
+      m_enable_shared_re_handler(true),
+      m_create_lvds_quadrant(true),
+      m_verbose_debug(false) {
+    m_enable_shared_re_handler = cfg_is_on("ftk_module_lvds_enable_shared_re_handler", true);
+    m_create_lvds_quadrant = cfg_is_on("ftk_module_lvds_create_lvds_quadrant", true);
+    m_verbose_debug = cfg_is_on("ftk_module_lvds_verbose_debug", false);
+    FTK_LVDS_DR_MT_VOCABULARY::intern(this);
+    create_rand();
+}
+
+FTK_MODULE_LVDS_DR::~FTK_MODULE_LVDS_DR() {
+    m_se_io_cluster_to_io_re_loc_map.clear();
+    m_lvds_quadrant_locations.clear();
+}
+
+void FTK_MODULE_LVDS_DR::create_channel_links() {
+    skip_step("create_lvds_rx_links");
+    skip_step("create_lvds_tx_links");
+}
+
+void FTK_MODULE_LVDS_DR::create_dpa_device() {
+    skip_step("create_pll_dpa_output_locations");
+    skip_step("create_dpa_links");
+    if (!m_dpa_locations.empty() && m_enable_shared_re_handler) skip_step("create_special_dpa_io_shared_re_locations");
+}
+
+void FTK_MODULE_LVDS_DR::add_lvds_pll_resources() { skip_step("add_lvds_pll_resources"); }
+
+void FTK_MODULE_LVDS_DR::create_shared_re_cells() {
+    if (m_has_dpa_cells && m_enable_shared_re_handler) skip_step("create_special_io_dpa_shared_re_cells");
+}

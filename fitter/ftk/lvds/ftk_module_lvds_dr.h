@@ -1,0 +1,217 @@
+// The LVDS module of the Dralen family, and the implementation it shares with its
+// Mirtel twin: construction, vocabulary, port symbols and the order of the stages.
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "host/fpp/fpp_order.h"
+#include "host/mem/mem.h"
+
+class FPP_LOCATION;
+class FPP_RAND;
+class FTK_MODULE_LVDS_DR;
+class FTK_MODULE_LVDS_MT;
+class FTK_PORT_ROTATION_UTIL;
+
+// Fills the symbol members of either twin, in one interning order.
+struct FTK_LVDS_DR_MT_VOCABULARY {
+    struct ROW;
+    static void intern(FTK_MODULE_LVDS_DR* module);
+    static void intern(FTK_MODULE_LVDS_MT* module);
+
+private:
+    template <typename MODULE>
+    static void intern(MODULE* module, FPP_SYMBOL MODULE::* ROW::* column);
+};
+
+// A stage's netlist-dump switch and counter, for the process and one class.
+struct FTK_LVDS_DUMP_STATE {
+    bool read = false;
+    bool on = false;
+    int count = 0;
+};
+
+// What tells the twins apart in the shared stages.
+struct FTK_LVDS_DR_MT_FAMILY {
+    const char* class_name;
+    const char* prefix;
+    const char* create_device_title;
+    const char* create_design_title;
+    const char* pre_placement_title;
+    const char* post_process_title;
+    FTK_LVDS_DUMP_STATE* design_dumps;
+    FTK_LVDS_DUMP_STATE* post_process_dumps;
+};
+
+class FTK_MODULE_LVDS_DR_MT_IMPL : public FTK_MODULE {
+public:
+    ~FTK_MODULE_LVDS_DR_MT_IMPL() override;
+    FTK_MODULE_LVDS_DR_MT_IMPL(const FTK_MODULE_LVDS_DR_MT_IMPL&) = delete;
+    FTK_MODULE_LVDS_DR_MT_IMPL& operator=(const FTK_MODULE_LVDS_DR_MT_IMPL&) = delete;
+
+    // The three stages always answer true.
+    bool create_device() override;
+    bool create_design() override;
+    bool pre_placement_legality_checks() override;
+    bool modify_placement() override;
+    bool post_process_legal_placement() override;
+
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port_type,
+                                                           unsigned short index) const override;
+    // The index does not matter.
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_enum_to_symbol(FPP_SYMBOL atom_type, DB_OUTPUT_PORT_TYPE port_type,
+                                                           unsigned short index) const override;
+
+    virtual bool setup_placement_callbacks();
+
+    // The symbol named after the host's debug name of the kind, or of the block's kind.
+    FPP_SYMBOL get_fpp_symbol(DEV_ELEMENT_ENUM dev_element) const;
+    FPP_SYMBOL get_fpp_symbol(int gid) const;
+
+    // The kinds of the atoms both twins count as LVDS atoms; the leading 0 lets atoms
+    // without a device element pass the any-kind test.
+    static constexpr DEV_ELEMENT_ENUM s_dr_lvds_dev_elements[] = {
+        DEV_ELEMENT_INVALID,         DEV_ELEMENT_SERDES_DPA,     DEV_ELEMENT_IR_FIFO_USERDES,
+        DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_ELEMENT_FRACTIONAL_PLL,
+        DEV_ELEMENT_PLL_OUTPUT_COUNTER,
+    };
+
+    void add_cell_port_rotator(FTK_PORT_ROTATION_UTIL* rotator);
+    bool rotate_cell_ports();
+
+protected:
+    template <typename T>
+    using FTK_LVDS_VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
+    using FTK_LVDS_LOCATION_MAP =
+        std::map<FPP_LOCATION*, FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>,
+                 MEM_STL_ALLOCATOR<std::pair<FPP_LOCATION* const, FPP_LOCATION*>>>;
+
+    explicit FTK_MODULE_LVDS_DR_MT_IMPL(const FTK_LVDS_DR_MT_FAMILY& family);
+
+    // The port pair of a table row; an atom type other than the carrier's is reported.
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> port_row_pair(const FPP_SYMBOL& atom_type, FPP_SYMBOL carrier,
+                                                    const char* condition, FPP_SYMBOL port) const;
+    // From "fpp_randomize" and the project's seed option; the last step of construction.
+    void create_rand();
+    // The netlist-dump switch, read on the stage's first call of the process.
+    static bool dump_switch_on(FTK_LVDS_DUMP_STATE& state);
+
+    // The steps of the stages. The Dralen-only ones do nothing for Mirtel.
+    void create_lvds_locations();
+    void create_lvds_clock_tree();
+    void create_port_rotators(const FPP_SYMBOL& port);
+    void create_leaf_cells_from_netlist();
+    void link_channel_cells();
+    void merge_atoms_after_placement();
+    void fix_lvds_pseudo_diff_buffer_connection();
+    void dump_netlist(const char* name, int number);
+    virtual void create_channel_links() {}
+    virtual void create_dpa_device() {}
+    virtual void add_lvds_pll_resources() {}
+    virtual void create_shared_re_cells() {}
+    // "<class>::<step> not available: skipped".
+    void skip_step(const char* step) const;
+
+    const FTK_LVDS_DR_MT_FAMILY& m_family;
+
+    bool m_enable_merging;
+    FPP_RAND* m_rand;
+    FTK_LVDS_VECTOR<FTK_PORT_ROTATION_UTIL*> m_cell_port_rotators;
+    FTK_LVDS_VECTOR<FTK_PORT_ROTATION_UTIL*> m_port_rotators;
+    FTK_LVDS_VECTOR<FPP_LOCATION*> m_dpa_locations;
+    FTK_LVDS_VECTOR<FPP_LOCATION*> m_lvds_rx_io_locations;
+    FTK_LVDS_VECTOR<FPP_LOCATION*> m_lvds_tx_io_locations;
+    FTK_LVDS_VECTOR<FPP_LOCATION*> m_fifo_userdes_io_locations;
+    bool m_test_mode;
+
+    FPP_SYMBOL m_type_symbol;
+    FPP_SYMBOL m_io_cluster_symbol;
+    FPP_SYMBOL m_negative_pad_symbol;
+    FPP_SYMBOL m_diff_io_in_symbol;
+    FPP_SYMBOL m_diff_io_out_symbol;
+    FPP_SYMBOL m_pseudo_diff_io_out_symbol;
+    FPP_SYMBOL m_io_input_path_symbol;
+    FPP_SYMBOL m_se_io_symbol;
+    FPP_SYMBOL m_lvds_symbol;
+    FPP_SYMBOL m_negative_fifo_symbol;
+    FPP_SYMBOL m_ir_fifo_userdes_symbol;
+    FPP_SYMBOL m_serdes_dpa_symbol;
+    FPP_SYMBOL m_dpa_clock_tree_symbol;
+    FPP_SYMBOL m_core_to_io_re_symbol;
+    FPP_SYMBOL m_io_to_core_re_symbol;
+    FPP_SYMBOL m_pll_lvds_output_symbol;
+    FPP_SYMBOL m_pll_dpa_output_symbol;
+    FPP_SYMBOL m_fractional_pll_symbol;
+    FPP_SYMBOL m_fpll_group_symbol;
+    FPP_SYMBOL m_f_pll_group_symbol;
+    FPP_SYMBOL m_ffpll_group_symbol;
+    FPP_SYMBOL m_divfwdclk_symbol;
+    FPP_SYMBOL m_inclk_symbol;
+    FPP_SYMBOL m_loopback_in_symbol;
+    FPP_SYMBOL m_loopback_out_symbol;
+    FPP_SYMBOL m_iport_dpa_clkin_0_symbol;
+    FPP_SYMBOL m_iport_dpa_clkin_1_symbol;
+    FPP_SYMBOL m_iport_bslipin_symbol;
+    FPP_SYMBOL m_oport_bslipout_symbol;
+    FPP_SYMBOL m_iport_dinfiforx_symbol;
+    FPP_SYMBOL m_oport_txout_symbol;
+    FPP_SYMBOL m_oport_ph_out_symbol;
+    FPP_SYMBOL m_oport_dpa_ulvdsin_symbol;
+    FPP_SYMBOL m_iport_dpa_ulvdsout_symbol;
+    FPP_SYMBOL m_iport_rx_fclk_symbol;
+    FPP_SYMBOL m_iport_tx_fclk_symbol;
+    FPP_SYMBOL m_iport_rx_loaden_symbol;
+    FPP_SYMBOL m_iport_tx_loaden_symbol;
+    FPP_SYMBOL m_oport_lvdsclk_symbol;
+    FPP_SYMBOL m_oport_loaden_symbol;
+    FPP_SYMBOL m_negative_obuf_in_re_symbol;
+    FPP_SYMBOL m_negative_ibuf_out_re_symbol;
+    FPP_SYMBOL m_iport_dpa_txdata0_symbol;
+    FPP_SYMBOL m_iport_dpa_txdata1_symbol;
+    FPP_SYMBOL m_iport_dpa_txdata2_symbol;
+    FPP_SYMBOL m_oport_io_re_out_symbol;
+    FPP_SYMBOL m_oport_dpa_rxdata0_symbol;
+    FPP_SYMBOL m_oport_dpa_rxdata1_symbol;
+    FPP_SYMBOL m_oport_dpa_rxdata2_symbol;
+    FPP_SYMBOL m_oport_dpa_rxdata3_symbol;
+    FPP_SYMBOL m_iport_io_re_in_symbol;
+
+private:
+    friend struct FTK_LVDS_DR_MT_VOCABULARY;
+};
+
+class FTK_MODULE_LVDS_DR : public FTK_MODULE_LVDS_DR_MT_IMPL {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_LVDS_DR)
+
+    FTK_MODULE_LVDS_DR();
+    ~FTK_MODULE_LVDS_DR() override;
+
+protected:
+    void create_channel_links() override;
+    void create_dpa_device() override;
+    void add_lvds_pll_resources() override;
+    void create_shared_re_cells() override;
+
+    bool m_has_dpa_cells;
+    FTK_LVDS_VECTOR<FPP_LOCATION*> m_lvds_quadrant_locations;
+    FTK_LVDS_LOCATION_MAP m_se_io_cluster_to_io_re_loc_map;
+    bool m_enable_shared_re_handler;
+    bool m_create_lvds_quadrant;
+    bool m_verbose_debug;
+
+    FPP_SYMBOL m_programming_pad_symbol;
+    FPP_SYMBOL m_jtag_pad_symbol;
+    FPP_SYMBOL m_lvds_quadrant_symbol;
+    FPP_SYMBOL m_lvds_quad_inclk_symbol;
+    FPP_SYMBOL m_lvds_quad_fclk_symbol;
+    FPP_SYMBOL m_lvds_fclk_symbol;
+    FPP_SYMBOL m_lvds_high_speed_pll_symbol;
+    FPP_SYMBOL m_pll_output_counter_symbol;
+
+private:
+    friend struct FTK_LVDS_DR_MT_VOCABULARY;
+};

@@ -1,0 +1,26 @@
+// The LVDS module of the Mirtel family: the Dralen module without DPA channels, LVDS
+// quadrants or shared routing elements, whose FIFOs also take a write clock and a
+// load enable.
+#pragma once
+
+#include <utility>
+
+#include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
+
+class FTK_MODULE_LVDS_MT : public FTK_MODULE_LVDS_DR_MT_IMPL {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_LVDS_MT)
+
+    FTK_MODULE_LVDS_MT();
+    ~FTK_MODULE_LVDS_MT() override;
+
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port_type,
+                                                           unsigned short index) const override;
+
+protected:
+    FPP_SYMBOL m_iport_writeclk_symbol;
+    FPP_SYMBOL m_iport_loaden_symbol;
+
+private:
+    friend struct FTK_LVDS_DR_MT_VOCABULARY;
+};
