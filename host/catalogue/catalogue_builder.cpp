@@ -74,6 +74,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT, "duty-cycle adjustment", "DCA", false},
     {DEV_ELEMENT_OUTPUT_ALIGNMENT, "output alignment", "OUTALIGN", false},
     {DEV_ELEMENT_READ_FIFO, "read FIFO", "READFIFO", false},
+    {DEV_ELEMENT_IR_FIFO_USERDES, "read FIFO of a read-data FIFO control", "IRFIFOUSERDES", false},
     {DEV_ELEMENT_F_PLL_GROUP, "fractional PLL group", "FPLLGROUP", true},
     {DEV_ELEMENT_FFPLL_GROUP, "PLL group", "PLLGROUP", true},
     {DEV_ELEMENT_CLOCK_DRIVER, "clock driver", "CLKDRV", true},

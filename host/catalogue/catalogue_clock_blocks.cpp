@@ -230,9 +230,11 @@ void catalogue_add_lab_and_io_clocks(CATALOGUE_BUILDER& builder, const DEV_VECTO
                 builder.connect(spine(block->get_x(), block->get_y(), j), tbioc);
             }
             builder.connect(tbioc, builder.port_route_element(reg, IN, DB_IPORT_CLK, j));
-            // A global clock may leave the device through the I/O's output buffer.
-            builder.connect(tbioc, builder.port_route_element(catalogue_io_output_buffer_of(builder, reg), IN,
-                                                              DB_IPORT_BUFFER_IN, 0));
+            // A global clock may leave the device through the I/O's output buffer, or
+            // enable it.
+            const DEV_GLOBAL_ID obuf = catalogue_io_output_buffer_of(builder, reg);
+            builder.connect(tbioc, builder.port_route_element(obuf, IN, DB_IPORT_BUFFER_IN, 0));
+            builder.connect(tbioc, builder.port_route_element(obuf, IN, DB_IPORT_OE, 0));
         }
     }
 }

@@ -109,10 +109,13 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     // The input register also takes a register packed into the input path, and the
     // multi-purpose output-enable register one packed into the output-enable path.
     also_serves_as(b, DEV_ELEMENT_DDIO_IN, {DEV_ELEMENT_MP_DDIO_IN, DEV_ELEMENT_FF});
     also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, {DEV_ELEMENT_DDIO_OE, DEV_ELEMENT_FF});
+    // The read FIFO is also the one that an LFIFO's read enable drives.
+    also_serves_as(b, DEV_ELEMENT_READ_FIFO, {DEV_ELEMENT_IR_FIFO_USERDES});
     // The composite and its paths are not leaves: walks to an I/O go down to its blocks.
     b.set_hierarchy_level(DEV_ELEMENT_IO, 2);
     b.set_hierarchy_level(DEV_ELEMENT_IO_INPUT_PATH, 1);
@@ -140,7 +143,7 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     blocks.ddio_in = b.add_block(t.ddio_in, x, y, CATALOGUE_IO_CLOCK_FIRST_Z + z, blocks.input_path);
     b.add_block(t.phase_alignment, x, y, first, blocks.input_path);
     b.add_block(t.phase_alignment, x, y, second, blocks.input_path);
-    b.add_block(t.read_fifo, x, y, z, blocks.input_path);
+    b.add_block(t.read_fifo, x, y, CATALOGUE_IO_READ_FIFO_FIRST_Z + z, blocks.input_path);
     b.add_block(t.input_delay_chain, x, y, z, blocks.input_path);
     blocks.clock_divider = b.add_block(t.clock_divider, x, y, z, blocks.input_path);
     blocks.output_path = b.add_block(t.output_path, x, y, z, blocks.io);

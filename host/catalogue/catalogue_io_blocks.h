@@ -54,6 +54,9 @@ constexpr int CATALOGUE_IO_OUTPUT_FIRST_Z = 300;
 constexpr int CATALOGUE_IO_OE_REGISTER_FIRST_Z = 500;
 // Sub-location of the I/O clock divider on a DQS logic block's leveling-mux path.
 constexpr int CATALOGUE_DQS_CLOCK_DIVIDER_Z = 600;
+// Sub-location of the read FIFO of the I/O at z, which also takes the read FIFO of a
+// read-data FIFO control: first at its position, as the output-enable register above.
+constexpr int CATALOGUE_IO_READ_FIFO_FIRST_Z = 700;
 
 // The input register has `clocks` routed clock inputs. Also describes the DDIO blocks that
 // serve as multi-purpose ones, and defines every delay-chain implementation.

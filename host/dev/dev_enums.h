@@ -446,21 +446,21 @@ enum DEV_VOLTAGE_ENUM : int { DEV_VOLTAGE_INVALID = 0, DEV_VOLTAGE_LIST(DEV_VOLT
     X(LVCMOS_1V2, 8, "1.2-V LVCMOS")                                   \
     X(PCI_3V0, 9, "3.0-V PCI")                                         \
     X(PCIX_3V0, 10, "3.0-V PCI-X")                                     \
-    X(SSTL_2_CLASS_I, 11, "SSTL-2 Class I")                            \
-    X(SSTL_2_CLASS_II, 12, "SSTL-2 Class II")                          \
-    X(SSTL_18_CLASS_I, 13, "SSTL-18 Class I")                          \
-    X(SSTL_18_CLASS_II, 14, "SSTL-18 Class II")                        \
-    X(SSTL_15_CLASS_I, 15, "SSTL-15 Class I")                          \
-    X(SSTL_15_CLASS_II, 16, "SSTL-15 Class II")                        \
-    X(SSTL_135, 17, "SSTL-135")                                        \
-    X(SSTL_125, 18, "SSTL-125")                                        \
-    X(SSTL_12, 19, "SSTL-12")                                          \
+    X(TMDS, 11, "TMDS")                                                \
+    X(PPDS, 12, "PPDS")                                                \
+    X(SLVS_400, 13, "SLVS-400")                                        \
+    X(HISPI, 14, "HiSpi")                                              \
+    X(SCHMITT_3V3, 15, "3.3-V Schmitt Trigger")                        \
+    X(DIFF_HSTL_15_CLASS_IV, 16, "Differential 1.5-V HSTL Class IV")   \
+    X(DIFF_HSTL_18_CLASS_III, 17, "Differential 1.8-V HSTL Class III") \
+    X(DIFF_HSTL_18_CLASS_IV, 18, "Differential 1.8-V HSTL Class IV")   \
+    X(DIFF_SSTL_135_CLASS_I, 19, "Differential 1.35-V SSTL Class I")   \
     X(SSTL_15, 20, "SSTL-15")                                          \
     X(DIFF_SSTL_15, 21, "Differential 1.5-V SSTL")                     \
-    X(HSTL_18_CLASS_I, 22, "1.8-V HSTL Class I")                       \
-    X(HSTL_18_CLASS_II, 23, "1.8-V HSTL Class II")                     \
-    X(HSTL_15_CLASS_I, 24, "1.5-V HSTL Class I")                       \
-    X(HSTL_15_CLASS_II, 25, "1.5-V HSTL Class II")                     \
+    X(DIFF_SSTL_135_CLASS_II, 22, "Differential 1.35-V SSTL Class II") \
+    X(DIFF_SSTL_125_CLASS_I, 23, "Differential 1.25-V SSTL Class I")   \
+    X(DIFF_SSTL_125_CLASS_II, 24, "Differential 1.25-V SSTL Class II") \
+    X(DIFF_SSTL_12_CLASS_I, 25, "Differential 1.2-V SSTL Class I")     \
     X(DIFF_SSTL_2_CLASS_I, 26, "Differential 2.5-V SSTL Class I")      \
     X(DIFF_SSTL_2_CLASS_II, 27, "Differential 2.5-V SSTL Class II")    \
     X(DIFF_SSTL_18_CLASS_I, 28, "Differential 1.8-V SSTL Class I")     \
@@ -471,19 +471,19 @@ enum DEV_VOLTAGE_ENUM : int { DEV_VOLTAGE_INVALID = 0, DEV_VOLTAGE_LIST(DEV_VOLT
     X(DIFF_SSTL_125, 33, "Differential 1.25-V SSTL")                   \
     X(DIFF_SSTL_12, 34, "Differential 1.2-V SSTL")                     \
     X(DIFF_HSTL_18_CLASS_I, 35, "Differential 1.8-V HSTL Class I")     \
-    X(HSTL_12_CLASS_I, 36, "1.2-V HSTL Class I")                       \
+    X(DIFF_SSTL_12_CLASS_II, 36, "Differential 1.2-V SSTL Class II")   \
     X(DIFF_HSTL_18_CLASS_II, 37, "Differential 1.8-V HSTL Class II")   \
     X(DIFF_HSTL_15_CLASS_I, 38, "Differential 1.5-V HSTL Class I")     \
-    X(HSTL_12_CLASS_II, 39, "1.2-V HSTL Class II")                     \
+    X(DIFF_HSTL_12_CLASS_III, 39, "Differential 1.2-V HSTL Class III") \
     X(LVDS, 40, "LVDS")                                                \
     X(DIFF_HSTL_15_CLASS_II, 41, "Differential 1.5-V HSTL Class II")   \
-    X(DIFF_HSTL_12_CLASS_I, 42, "Differential 1.2-V HSTL Class I")     \
+    X(DIFF_HSTL_15_CLASS_III, 42, "Differential 1.5-V HSTL Class III") \
     X(HSUL_12, 43, "1.2-V HSUL")                                       \
     X(DIFF_HSTL_12_CLASS_II, 44, "Differential 1.2-V HSTL Class II")   \
-    X(DIFF_HSUL_12, 45, "Differential 1.2-V HSUL")                     \
+    X(DIFF_HSTL_12_CLASS_I, 45, "Differential 1.2-V HSTL Class I")     \
     X(DIFF_POD_12, 46, "Differential 1.2-V POD")                       \
     X(DIFF_POD_135, 47, "Differential 1.35-V POD")                     \
-    X(POD_12, 48, "1.2-V POD")                                         \
+    X(DIFF_HSTL_12_CLASS_IV, 48, "Differential 1.2-V HSTL Class IV")   \
     X(POD_135, 49, "1.35-V POD")                                       \
     X(MINI_LVDS, 50, "mini-LVDS")                                      \
     X(RSDS, 51, "RSDS")                                                \
@@ -494,25 +494,25 @@ enum DEV_VOLTAGE_ENUM : int { DEV_VOLTAGE_INVALID = 0, DEV_VOLTAGE_LIST(DEV_VOLT
     X(LVCMOS_1V0, 56, "1.0-V LVCMOS")                                  \
     X(HCSL, 57, "HCSL")                                                \
     X(LVTTL_2V5, 58, "2.5-V LVTTL")                                    \
-    X(TMDS, 59, "TMDS")                                                \
-    X(PPDS, 60, "PPDS")                                                \
-    X(SLVS_400, 61, "SLVS-400")                                        \
-    X(HISPI, 62, "HiSpi")                                              \
-    X(SCHMITT_3V3, 63, "3.3-V Schmitt Trigger")                        \
-    X(DIFF_HSTL_15_CLASS_III, 64, "Differential 1.5-V HSTL Class III") \
-    X(DIFF_HSTL_15_CLASS_IV, 65, "Differential 1.5-V HSTL Class IV")   \
-    X(DIFF_HSTL_18_CLASS_III, 66, "Differential 1.8-V HSTL Class III") \
-    X(HSTL_15_CLASS_III, 67, "1.5-V HSTL Class III")                   \
-    X(DIFF_HSTL_18_CLASS_IV, 68, "Differential 1.8-V HSTL Class IV")   \
-    X(DIFF_SSTL_135_CLASS_I, 69, "Differential 1.35-V SSTL Class I")   \
-    X(DIFF_SSTL_135_CLASS_II, 70, "Differential 1.35-V SSTL Class II") \
-    X(DIFF_SSTL_125_CLASS_I, 71, "Differential 1.25-V SSTL Class I")   \
-    X(DIFF_SSTL_125_CLASS_II, 72, "Differential 1.25-V SSTL Class II") \
-    X(DIFF_SSTL_12_CLASS_I, 73, "Differential 1.2-V SSTL Class I")     \
-    X(DIFF_SSTL_12_CLASS_II, 74, "Differential 1.2-V SSTL Class II")   \
-    X(DIFF_HSTL_12_CLASS_III, 75, "Differential 1.2-V HSTL Class III") \
-    X(DIFF_HSTL_12_CLASS_IV, 76, "Differential 1.2-V HSTL Class IV")   \
-    X(DIFF_POD_15, 77, "Differential 1.5-V POD")                       \
+    X(HSTL_18_CLASS_II, 59, "1.8-V HSTL Class II")                     \
+    X(HSTL_15_CLASS_I, 60, "1.5-V HSTL Class I")                       \
+    X(HSTL_15_CLASS_II, 61, "1.5-V HSTL Class II")                     \
+    X(HSTL_15_CLASS_III, 62, "1.5-V HSTL Class III")                   \
+    X(DIFF_HSUL_12, 63, "Differential 1.2-V HSUL")                     \
+    X(HSTL_12_CLASS_II, 64, "1.2-V HSTL Class II")                     \
+    X(HSTL_12_CLASS_I, 65, "1.2-V HSTL Class I")                       \
+    X(POD_12, 66, "1.2-V POD")                                         \
+    X(DIFF_POD_15, 67, "Differential 1.5-V POD")                       \
+    X(SSTL_2_CLASS_I, 68, "SSTL-2 Class I")                            \
+    X(SSTL_2_CLASS_II, 69, "SSTL-2 Class II")                          \
+    X(SSTL_18_CLASS_I, 70, "SSTL-18 Class I")                          \
+    X(SSTL_18_CLASS_II, 71, "SSTL-18 Class II")                        \
+    X(SSTL_15_CLASS_I, 72, "SSTL-15 Class I")                          \
+    X(SSTL_15_CLASS_II, 73, "SSTL-15 Class II")                        \
+    X(SSTL_135, 74, "SSTL-135")                                        \
+    X(SSTL_125, 75, "SSTL-125")                                        \
+    X(SSTL_12, 76, "SSTL-12")                                          \
+    X(HSTL_18_CLASS_I, 77, "1.8-V HSTL Class I")                       \
     X(HSTL_15_CLASS_IV, 78, "1.5-V HSTL Class IV")                     \
     X(HSTL_18_CLASS_III, 79, "1.8-V HSTL Class III")                   \
     X(HSTL_18_CLASS_IV, 80, "1.8-V HSTL Class IV")                     \

@@ -249,6 +249,7 @@ TEST(FtkModuleClocksDesignStage, TheCorePlacersContextDropsBufferLinksIntoIoClus
         SCOPED_TRACE(context);
         STAGE t;
         t.reg("r", t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.pin("pin")));
+        CDB_ATOM_NODE* obuf_atom = t.b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "obuf");
         t.start();
         t.f->compile.env()->get_fpp_env()->set_context(context);
         // An I/O cluster the I/O module made, clocked by a driver group and fed on its data.
@@ -261,6 +262,10 @@ TEST(FtkModuleClocksDesignStage, TheCorePlacersContextDropsBufferLinksIntoIoClus
             FPP_LINK::create(driver, t.m->CLKENA_OPORT_OUTCLK, io, port, {});
         }
         FPP_LINK::create(driver, t.m->OPORT_CORE_ROUTING, io, t.m->IPORT_IOCLK, {});
+        // The clustering links a clock into the output enable of the cluster's output buffer.
+        FPP_CELL* obuf = t.m->create_cell(t.m->IO_OUTPUT_BUFFER, obuf_atom);
+        io->add_child(obuf);
+        FPP_LINK::create(driver, t.m->CLKENA_OPORT_OUTCLK, obuf, oe, {});
         ASSERT_TRUE(t.m->create_design());
         const bool vpr = context == FPP_ENV::FPP_CONTEXT_VPR;
         EXPECT_EQ(t.debug("CLOCKS: Removing CLKENA to IOCLK links for VPR"), vpr);
@@ -271,8 +276,9 @@ TEST(FtkModuleClocksDesignStage, TheCorePlacersContextDropsBufferLinksIntoIoClus
         const std::string core = t.m->OPORT_CORE_ROUTING.name() + ">" + ioclk;
         EXPECT_EQ(ports, vpr ? STRINGS{core}
                              : (STRINGS{outclk + ">" + ioclk, outclk + ">" + oe.name(), outclk + ">" + ioclk, core}));
+        EXPECT_EQ(obuf->links().size(), vpr ? 0u : 1u);
         // The links left the driver too.
-        EXPECT_EQ(driver->links().size(), vpr ? 1u : 4u);
+        EXPECT_EQ(driver->links().size(), vpr ? 1u : 5u);
     }
 }
 

@@ -214,6 +214,15 @@ TEST(FtkModuleMintLegality, IoStandardsOfTheGroupsPads) {
          {},
          true,
          {}},
+        {"a listed pair of a single-ended standard and its differential twin",
+         [](DESIGN_BUILDER& b) {
+             differential_strobe(b);
+             set_standards(b, {"dq0", "dq1", "dq2"}, DEV_IO_STANDARD_SSTL_15_CLASS_I);
+             ftk_test_set_mint_io_standard(b, "dq3", DEV_IO_STANDARD_DIFF_SSTL_15_CLASS_I);
+         },
+         {},
+         true,
+         {}},
         {"an unlisted, voltage-compatible DQ standard",
          [](DESIGN_BUILDER& b) {
              differential_strobe(b);
@@ -325,7 +334,8 @@ TEST(FtkModuleMintLegality, DqsCompatibleStandardPairs) {
     const FIOMGR_IO_MANAGER* io_manager = FIOMGR_IO_MANAGER::get_manager();
     ASSERT_NE(io_manager, nullptr);
     const auto standard = [](int value) { return static_cast<DEV_IO_STANDARD_ENUM>(value); };
-    // Every listed pair shares a group in both orders.
+    // Every listed pair shares a group in both orders, and the host's supplies of the two
+    // agree, so the voltage check before it passes.
     const int listed[][2] = {{41, 42}, {28, 29}, {26, 27}, {59, 37}, {60, 38}, {61, 41}, {62, 42},
                              {63, 43}, {64, 44}, {65, 45}, {66, 46}, {68, 26}, {69, 27}, {70, 28},
                              {71, 29}, {72, 30}, {73, 31}, {74, 32}, {75, 33}, {76, 34}, {77, 35}};
@@ -333,15 +343,18 @@ TEST(FtkModuleMintLegality, DqsCompatibleStandardPairs) {
         SCOPED_TRACE(std::to_string(pair[0]) + " " + std::to_string(pair[1]));
         EXPECT_TRUE(f.mint()->are_io_stds_dqs_compatible(standard(pair[0]), standard(pair[1])));
         EXPECT_TRUE(f.mint()->are_io_stds_dqs_compatible(standard(pair[1]), standard(pair[0])));
+        EXPECT_TRUE(io_manager->are_io_stds_voltage_compatible(standard(pair[0]), standard(pair[1])));
     }
     // Equal standards only where listed; 41 and 62 each pair with 42, not with each other;
     // voltage-compatible standards are not DQS-compatible for it.
-    const int unlisted[][2] = {{20, 20}, {41, 62}, {35, 36}, {20, 15}};
+    const int unlisted[][2] = {{20, 20}, {41, 62}, {35, 36}, {20, 72}};
     for (const auto& pair : unlisted) {
         SCOPED_TRACE(std::to_string(pair[0]) + " " + std::to_string(pair[1]));
         EXPECT_FALSE(f.mint()->are_io_stds_dqs_compatible(standard(pair[0]), standard(pair[1])));
     }
-    EXPECT_TRUE(io_manager->are_io_stds_voltage_compatible(standard(20), standard(15)));
+    EXPECT_TRUE(io_manager->are_io_stds_voltage_compatible(DEV_IO_STANDARD_SSTL_15, DEV_IO_STANDARD_SSTL_15_CLASS_I));
+    // Standards of different supplies are refused before the pair list is asked.
+    EXPECT_FALSE(io_manager->are_io_stds_voltage_compatible(DEV_IO_STANDARD_SSTL_15, DEV_IO_STANDARD_SSTL_2_CLASS_I));
 }
 
 TEST(FtkModuleMintLegality, DeviceCapacity) {

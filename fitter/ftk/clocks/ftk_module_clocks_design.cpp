@@ -625,6 +625,9 @@ bool FTK_MODULE_CLOCKS::create_design() {
             for (FPP_CELL* io : io_clusters) {
                 io->remove_links(CLKENA_OPORT_OUTCLK, IPORT_IOCLK);
                 io->remove_links(CLKENA_OPORT_OUTCLK, output_enable);
+                // The clustering links a clock into the output buffer's own cell.
+                for (FPP_CELL* obuf : io->descendants(IO_OUTPUT_BUFFER))
+                    obuf->remove_links(CLKENA_OPORT_OUTCLK, output_enable);
             }
         }
 
