@@ -46,24 +46,9 @@ bool lvds_on_same_border(const DYGR_PLACE_BLOCK* a, const DYGR_PLACE_BLOCK* b, i
     return b->get_y() == a->get_y();
 }
 
-}  // namespace
-
-void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_banks) {
-    CATALOGUE_IE_UNLESS(lvds_banks.size() <= 2);
+// The channels, periphery clock buffer and DPA line of every bank.
+void lvds_add_bank_channels(CATALOGUE_BUILDER& b, DEV_VECTOR<LVDS_BANK_TILES>& banks) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
-    const int nx = place->get_nx();
-    const int ny = place->get_ny();
-
-    DEV_VECTOR<LVDS_BANK_TILES> banks(lvds_banks.size());
-    const int ios = place->get_num_element(DEV_ELEMENT_IO);
-    for (int i = 0; i < ios; ++i) {
-        const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
-        int bank = -1;
-        if (!b.die()->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, bank)) continue;
-        for (size_t k = 0; k < lvds_banks.size(); ++k)
-            if (lvds_banks[k] == bank && place->get_place_block(io)->get_z() == 0) banks[k].ios.push_back(io);
-    }
-
     const DYGR_PHYS_IMPL_INFO* rx = b.add_phys_impl(
         DEV_ELEMENT_LVDS_RX, DEV_PHYS_IMPL_DEFAULT,
         {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_LVDS_RX_INPUT, 0, 1, true, "datain"},
@@ -111,6 +96,26 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
             previous = line;
         }
     }
+}
+
+}  // namespace
+
+void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_banks) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const int nx = place->get_nx();
+    const int ny = place->get_ny();
+
+    DEV_VECTOR<LVDS_BANK_TILES> banks(lvds_banks.size());
+    const int ios = place->get_num_element(DEV_ELEMENT_IO);
+    for (int i = 0; i < ios; ++i) {
+        const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
+        int bank = -1;
+        if (!b.die()->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, bank)) continue;
+        for (size_t k = 0; k < lvds_banks.size(); ++k)
+            if (lvds_banks[k] == bank && place->get_place_block(io)->get_z() == 0) banks[k].ios.push_back(io);
+    }
+
+    if (!banks.empty()) lvds_add_bank_channels(b, banks);
 
     const int dpa_outputs = place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT);
     for (int i = 0; i < dpa_outputs; ++i) {
@@ -123,7 +128,8 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
             b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
         b.connect(b.port_route_element(dpa, OUT, DB_OPORT_PHOUT, 0), pll_re);
         for (const LVDS_BANK_TILES& bank : banks) {
-            if (lvds_on_same_border(place->get_place_block(bank.ios.front()), block, nx, ny)) b.connect(pll_re, bank.dpa_head);
+            if (lvds_on_same_border(place->get_place_block(bank.ios.front()), block, nx, ny))
+                b.connect(pll_re, bank.dpa_head);
         }
     }
 }

@@ -9,12 +9,11 @@
 // PLL group, I/O and clock block types must be defined and the I/O blocks placed.
 //
 // Every PLL DPA output gets its phase output, reaching an IQTXRXCLK element of its own.
-// On each bank of `lvds_banks` (at most two, each on a border of the die) the tiles of
-// the differential pairs alternate: receiver i sits at pair 2i, fed by that pair's input
-// buffer, and transmitter i at pair 2i + 1, driving that pair's output buffer, so that
-// loopback partners are neighbours. Each bank has one periphery clock buffer (a clock
+// On each bank of `lvds_banks` the tiles of the differential pairs alternate: receiver i
+// sits at pair 2i, fed by that pair's input buffer, and transmitter i at pair 2i + 1,
+// driving that pair's output buffer, so that loopback partners are neighbours. Each bank has one periphery clock buffer (a clock
 // driver holding a periphery clkena), which its receivers' forwarded clocks reach, and a
 // DPA clock line: a head, then one element per receiver feeding its DPA clock input and
-// the next element. The IQTXRXCLK element of a DPA output on the border of the banks
-// reaches the head of every bank's line.
+// the next element. The IQTXRXCLK element of a DPA output reaches the head of the line of
+// every bank on its border.
 void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& builder, std::span<const int> lvds_banks);
