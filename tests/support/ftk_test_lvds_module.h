@@ -47,6 +47,7 @@ public:
     FTK_TEST_LVDS_FIXTURE(DEV_DEVICE* device, const FTK_TEST_MODULE_DESC& desc, const SETTINGS& settings = {})
         : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(DEV_FAMILY_TORVIK, desc, device, nullptr,
                                                               desc.device_stage != nullptr)) {
+        compile().set_on("ftk_periphery_placement_module_lvds_enable");
         apply(settings);
         m_probe = new FTK_TEST_LVDS_PROBE();
         m_fixture->fpp_env()->add_module(m_probe);
