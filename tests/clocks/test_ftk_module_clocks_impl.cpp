@@ -1936,9 +1936,10 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
         EXPECT_TRUE(t.f.capture().internal_errors().empty());
 
         // Every clock buffer's output reaches the inputs of the regions its spine clocks
-        // cover.
+        // cover; the LVDS banks' periphery clock buffers drive none.
         for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
             SCOPED_TRACE(group->name());
+            if (m->is_location_of_clock_type(group, m->PCLK)) continue;
             FPP_RR_NODE* out = group->rr_node(m->CLKENA_OPORT_OUTCLK);
             ASSERT_NE(out, nullptr);
             std::set<const FPP_LOCATION*> regions;
