@@ -1,5 +1,9 @@
 #include "host/catalogue/catalogue_builder.h"
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 #include "host/dstr/dstr_debug_string.h"
 #include "host/gen/gen.h"
 
@@ -122,6 +126,13 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_HSSI_PMA_RX_ATT, "ATT receiver", "HSSIRXATT", false},
     {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, "ATT transmitter serializer", "HSSITXATTSER", false},
     {DEV_ELEMENT_HSSI_PMA_TX_ATT, "ATT transmitter", "HSSITXATT", false},
+    {DEV_ELEMENT_LVDS_RX, "LVDS receiver", "LVDSRX", false},
+    {DEV_ELEMENT_LVDS_TX, "LVDS transmitter", "LVDSTX", false},
+    {DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, "output buffer data input", "IOOBUFIN", false},
+    {DEV_ELEMENT_CLKBUFBLOCK_INPUT, "periphery clock buffer input", "CLKBUFIN", false},
+    {DEV_ELEMENT_LVDS_TX_INPUT, "LVDS transmitter input", "LVDSTXIN", false},
+    {DEV_ELEMENT_LVDS_RX_INPUT, "LVDS receiver input", "LVDSRXIN", false},
+    {DEV_ELEMENT_DPA_RE, "DPA clock line", "DPARE", false},
     // The memory blocks holding others keep their debug names.
     {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},
@@ -428,6 +439,7 @@ DEV_DEVICE* CATALOGUE_BUILDER::finish() {
         const bool pin_has_pad = m_pad_of_pin[pin] != -1;
         CATALOGUE_IE_UNLESS(pin_has_pad);
     }
+    number_pads_along_edges();
     DEV_NUMBERED_DATA& pad_table = m_pad_info->edit_data();
     pad_table.set_int(DEV_PAD_INFO_INT_IO_BANK_COUNT, static_cast<int>(m_bank_names.size()));
     pad_table.set_vec_string(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES, m_bank_names);
@@ -435,6 +447,38 @@ DEV_DEVICE* CATALOGUE_BUILDER::finish() {
     m_die->get_route_info()->set_data_loaded();
     m_finished = true;
     return new DEV_DEVICE(m_basic_info, m_die, m_pad_info, m_pkg_info);
+}
+
+// Every pad on the device's border gets the index of its block along its edge (edges
+// taken left, bottom, right, top for a corner) and the differential I/O name built from it.
+void CATALOGUE_BUILDER::number_pads_along_edges() {
+    constexpr std::pair<DEV_PAD_BOOL_DATA_ENUM, char> edges[] = {{DEV_PAD_BOOL_IS_ON_LEFT_EDGE, 'L'},
+                                                                 {DEV_PAD_BOOL_IS_ON_BOTTOM_EDGE, 'B'},
+                                                                 {DEV_PAD_BOOL_IS_ON_RIGHT_EDGE, 'R'},
+                                                                 {DEV_PAD_BOOL_IS_ON_TOP_EDGE, 'T'}};
+    // (position along the edge, sub-location, pad id) of each edge's pads.
+    DEV_VECTOR<std::tuple<int, int, int>> by_edge[std::size(edges)];
+    const DYGR_PLACE_INFO* place_info = m_die->get_place_info();
+    for (int id = 0; id < m_pad_info->get_number_of_pads(); ++id) {
+        const DEV_PAD* pad = m_pad_info->get_pad(id);
+        const DYGR_PLACE_BLOCK* block =
+            place_info->get_place_block(static_cast<DEV_GLOBAL_ID>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
+        for (size_t e = 0; e < std::size(edges); ++e) {
+            if (!pad->get_bool_data(edges[e].first)) continue;
+            const bool vertical = edges[e].second == 'L' || edges[e].second == 'R';
+            by_edge[e].emplace_back(vertical ? block->get_y() : block->get_x(), block->get_z(), id);
+            break;
+        }
+    }
+    for (size_t e = 0; e < std::size(edges); ++e) {
+        std::sort(by_edge[e].begin(), by_edge[e].end());
+        for (size_t index = 0; index < by_edge[e].size(); ++index) {
+            DEV_NUMBERED_DATA& data = m_pad_info->get_pad(std::get<2>(by_edge[e][index]))->edit_data();
+            data.set_int(DEV_PAD_INT_EDGE_IO_BLOCK_INDEX, static_cast<int>(index));
+            data.set_string(DEV_PAD_STRING_DIFF_IO_NAME,
+                            stl_sprintf("DIFFIO_%c%d", edges[e].second, static_cast<int>(index)));
+        }
+    }
 }
 
 const DYGR_PHYS_IMPL_INFO* catalogue_first_impl(const CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element) {

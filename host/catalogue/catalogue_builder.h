@@ -119,6 +119,7 @@ private:
     static const CATALOGUE_PART& checked(const CATALOGUE_PART& part);
     void check_open() const;
     bool is_routed_later(const DYGR_PHYS_IMPL_INFO* impl, size_t port) const;
+    void number_pads_along_edges();
 
     CATALOGUE_PART m_part;
     DEV_BASIC_INFO* m_basic_info;

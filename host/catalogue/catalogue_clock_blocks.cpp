@@ -93,6 +93,13 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
         counter_ports.push_back({IN, DB_IPORT_VCOPH1, NOT_ROUTED, 0, 8, true, "vco1ph"});
     }
     counter_ports.push_back({OUT, DB_OPORT_DIVCLK, DEV_ELEMENT_PLL_CLK_OUT, 0, 1, true, "divclk"});
+    DEV_VECTOR<CATALOGUE_PORT> dpa_output_ports = {{IN, DB_IPORT_DPA_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
+                                                    {OUT, DB_OPORT_CLKOUT, NOT_ROUTED, 0, 8, true, "dpaclk"}};
+    // Routed last (catalogue_add_lvds_blocks), so that no earlier routing element moves.
+    if (family == DEV_FAMILY_TORVIK) {
+        dpa_output_ports.push_back(
+            {OUT, DB_OPORT_PHOUT, DEV_ELEMENT_IO_RE, 0, 1, false, "phout", std::nullopt, true});
+    }
     // Global, regional and periphery clock buffers differ only in what they drive.
     const DEV_VECTOR<CATALOGUE_PORT> clkena_ports = {
         {IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, CATALOGUE_CLKENA_CLOCK_INPUTS, true, "inclk"},
@@ -150,10 +157,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          {{IN, DB_IPORT_CLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_LVDS_OUTPUT_COUNTERS, true, "clk"},
           {OUT, DB_OPORT_LVDSCLK, NOT_ROUTED, 0, 1, true, "lvdsclk"},
           {OUT, DB_OPORT_LOADEN, NOT_ROUTED, 0, 1, true, "loaden"}}},
-        {DEV_ELEMENT_PLL_DPA_OUTPUT,
-         DEV_PHYS_IMPL_DEFAULT,
-         {{IN, DB_IPORT_DPA_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
-          {OUT, DB_OPORT_CLKOUT, NOT_ROUTED, 0, 8, true, "dpaclk"}}},
+        {DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_PHYS_IMPL_DEFAULT, dpa_output_ports},
         {DEV_ELEMENT_PLL_DLL_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CNTCLKIN, NOT_ROUTED, 0, 1, true, "cntclkin"},

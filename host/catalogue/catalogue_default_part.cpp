@@ -8,6 +8,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
+#include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/catalogue/catalogue_mint_addr_clock.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/catalogue/catalogue_mint_kinds.h"
@@ -39,6 +40,9 @@ enum PAD_ROLE {
 // PLL blocks take sub-locations above those of the I/O and memory-interface blocks that
 // share their edge tiles.
 constexpr int s_pll_first_z = 64;
+
+// The banks of the LVDS channels: those the embedded designs leave free (B4 and B5).
+constexpr int s_torvik_lvds_banks[] = {3, 4};
 
 // Transceiver reference-clock dividers on the bottom edge, each fed by a dedicated clock
 // pin through one wire and driving a global clock buffer's dedicated clock input.
@@ -212,6 +216,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     catalogue_add_io_clock_divider_chains(m_builder);
     build_pseudo_diff_outputs();
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
+    if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks);
     return m_builder.finish();
 }
 

@@ -68,7 +68,7 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
                              {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
                               {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
     t.obuf = b.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
-                             {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_DATA_IN, 0, 1, true, "i"},
+                             {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 0, 1, true, "i"},
                               {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
                               {OUT, DB_OPORT_BUFFER_OUT, NOT_ROUTED, 0, 1, true, "o"}});
     t.input_path = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT, {});

@@ -7,6 +7,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
+#include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/catalogue/catalogue_mint_addr_clock.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/cdb/cdb_port_types.h"
@@ -68,6 +69,10 @@ constexpr const char* s_torvik_bank_names[4][2] = {
     {"5A", "6A"},  // right, bottom to top
     {"8A", "7A"},  // top, left to right
 };
+
+// The banks of the LVDS channels, free of the embedded interface: "3A" and "4A" on the
+// bottom edge.
+constexpr int s_torvik_mint_lvds_banks[] = {2, 3};
 
 struct BANK_PLACE {
     std::string name;
@@ -195,6 +200,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     catalogue_add_io_clock_divider_chains(m_builder);
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
+    if (torvik()) catalogue_add_lvds_blocks(m_builder, s_torvik_mint_lvds_banks);
     return m_builder.finish();
 }
 

@@ -39,18 +39,18 @@ static_assert(numbers_are_valid(s_output_names, sizeof(s_output_names) / sizeof(
               "output port numbers must be unique and below DB_MAX_OUTPUT_PORT_TYPE");
 
 // "IPORT_6068" needs 11 characters and the terminator.
-constexpr int NAME_CAPACITY = 16;
+constexpr int PORT_NAME_CAPACITY = 16;
 
 // Built on first use, without the heap, so that the tables serve static initialisers
 // and leave nothing in the allocator's books.
 template <int COUNT>
 struct NAME_TABLE {
     const char* names[COUNT];
-    char generated[COUNT][NAME_CAPACITY];
+    char generated[COUNT][PORT_NAME_CAPACITY];
 
     NAME_TABLE(const char* prefix, const PORT_NAME* known, int num_known) {
         for (int i = 0; i < COUNT; ++i) {
-            std::snprintf(generated[i], NAME_CAPACITY, "%s_%d", prefix, i);
+            std::snprintf(generated[i], PORT_NAME_CAPACITY, "%s_%d", prefix, i);
             names[i] = generated[i];
         }
         for (int k = 0; k < num_known; ++k) names[known[k].number] = known[k].name;

@@ -28,6 +28,7 @@
     X(FIFO_DATAIN, 31)                      \
     X(CLK0, 32)                             \
     X(CLK1, 33)                             \
+    X(DPACLKIN, 226)                        \
     X(CLR0, 36)                             \
     X(CLR1, 37)                             \
     X(ENA0, 38)                             \
@@ -151,6 +152,8 @@
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
     X(COUT, 0)                              \
     X(DATAOUT, 2)                           \
+    X(DIVFWDCLK, 14)                        \
+    X(PHOUT, 5941)                          \
     X(SUMOUT, 7)                            \
     X(COMBOUT, 8)                           \
     X(Q, 9)                                 \

@@ -132,6 +132,10 @@ using DEV_DEVICE_ENUM = int;
     X(DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, 847) \
     X(DQSLB_FIFO_CONTROL_PATH, 848)      \
     X(IO_RE, 850)                        \
+    X(IO_OUTPUT_BUFFER_INPUT, 856)       \
+    X(CLKBUFBLOCK_INPUT, 866)            \
+    X(LVDS_TX_INPUT, 871)                \
+    X(LVDS_RX_INPUT, 872)                \
     X(DDIO_OUT_HPHY_IN, 874)             \
     X(F_PLL_GROUP, 876)                  \
     X(DELAY_CHAIN_SETTING_IN, 906)       \
@@ -139,6 +143,7 @@ using DEV_DEVICE_ENUM = int;
     X(IO_CLOCK_DIVIDER_MASTER_IN, 983)   \
     X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
+    X(DPA_RE, 955)                       \
     X(CLOCK_DRIVER_OUT, 867)             \
     X(IQTXRXCLK, 878)                    \
     X(DLL_CLK_IN, 1008)                  \
@@ -334,11 +339,15 @@ enum DEV_PAD_INT_DATA_ENUM : int {
     DEV_PAD_INT_DQS_B_PAD_ID = 15,
     DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID = 22,
     DEV_PAD_INT_HSSI_CHANNEL_ID = 26,
+    // The pad's I/O block along its edge, counted from the edge's low end.
+    DEV_PAD_INT_EDGE_IO_BLOCK_INDEX = 33,
     DEV_PAD_INT_IO_SPEED_CLASS = 43,
 };
 
 enum DEV_PAD_STRING_DATA_ENUM : int {
     DEV_PAD_STRING_NAME = 0,
+    // The differential I/O name: edge, I/O block index along it, polarity.
+    DEV_PAD_STRING_DIFF_IO_NAME = 4,
     DEV_PAD_STRING_IC_DESIGN_NAME = 5,
 };
 

@@ -627,6 +627,7 @@ namespace {
 FTK_MODULE_CLOCKS* default_part_clocks_module(FTK_TEST_MODULE_FIXTURE& f) {
     f.compile().set_off("ftk_periphery_placement_module_clocks_enable");
     f.compile().set_off("ftk_periphery_placement_module_mint_enable");
+    f.compile().set_off("ftk_periphery_placement_module_lvds_enable");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
     f.fpp_env()->m_changed = true;
     EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());
@@ -1935,9 +1936,10 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
         EXPECT_TRUE(t.f.capture().internal_errors().empty());
 
         // Every clock buffer's output reaches the inputs of the regions its spine clocks
-        // cover.
+        // cover; the LVDS banks' periphery clock buffers drive none.
         for (FPP_LOCATION* group : t.f.device()->locations(m->CLKMUX_GROUP)) {
             SCOPED_TRACE(group->name());
+            if (m->is_location_of_clock_type(group, m->PCLK)) continue;
             FPP_RR_NODE* out = group->rr_node(m->CLKENA_OPORT_OUTCLK);
             ASSERT_NE(out, nullptr);
             std::set<const FPP_LOCATION*> regions;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_default_part.h"
@@ -25,24 +26,13 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_lvds_module.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
 
-// The module with the members its later stages fill, for the tests to set and read.
-class LVDS_PROBE : public FTK_MODULE_LVDS {
-public:
-    using FTK_MODULE::m_debug;
-    using FTK_MODULE_LVDS::m_debug_grid;
-    using FTK_MODULE_LVDS::m_es_dpa_restriction;
-    using FTK_MODULE_LVDS::m_insert_rr_nodes_before_quad;
-    using FTK_MODULE_LVDS::m_io_cluster_symbol;
-    using FTK_MODULE_LVDS::m_lvds_quad_locations;
-    using FTK_MODULE_LVDS::m_lvds_tx_count;
-    using FTK_MODULE_LVDS::m_oport_bufferout_symbol;
-    using FTK_MODULE_LVDS::m_pll_output_drives_two_clk_trees;
-    using FTK_MODULE_LVDS::m_rotate_ports;
-};
+using LVDS_PROBE = FTK_TEST_LVDS_PROBE;
+using LVDS_FIXTURE = FTK_TEST_LVDS_FIXTURE;
 
 // Routing elements of a small device, by their fan-outs: `single` drives one element,
 // `forked` two, `open` one wire off the die, `dead_end` none.
@@ -78,43 +68,8 @@ DEV_DEVICE* build_small_device(int nx, int ny, SMALL_DEVICE* gids) {
     return b.finish();
 }
 
-// A compile on a device with the probe as its only periphery module; the host's
-// periphery placer owns the probe.
-class LVDS_FIXTURE {
-public:
-    explicit LVDS_FIXTURE(DEV_DEVICE* device, const std::vector<std::pair<const char*, bool>>& settings = {})
-        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device,
-                                                              nullptr, false)) {
-        for (const auto& setting : settings) compile().set_setting(setting.first, setting.second ? "on" : "off");
-        m_probe = new LVDS_PROBE();
-        m_fixture->fpp_env()->add_module(m_probe);
-    }
-    // The whole catalogue part of that name.
-    explicit LVDS_FIXTURE(const char* part_name, const std::vector<std::pair<const char*, bool>>& settings = {})
-        : LVDS_FIXTURE(catalogue_build_device(*catalogue_find_part_by_name(part_name)), settings) {}
-
-    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
-    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
-    LVDS_PROBE* probe() const { return m_probe; }
-    // The device stage, through the host.
-    bool refresh() {
-        m_fixture->fpp_env()->m_changed = true;
-        return m_fixture->refresh();
-    }
-    FPP_DEVICE* device() const { return m_fixture->device(); }
-    FPP_LOCATION* location(int x, int y, int z) {
-        FPP_LOCATION* location = FPP_LOCATION::create(device());
-        location->set_coordinates(x, y, z);
-        return location;
-    }
-
-private:
-    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
-    LVDS_PROBE* m_probe = nullptr;
-};
-
 LVDS_FIXTURE* small_fixture(int nx, int ny, SMALL_DEVICE* gids) {
-    LVDS_FIXTURE* f = new LVDS_FIXTURE(build_small_device(nx, ny, gids));
+    LVDS_FIXTURE* f = new LVDS_FIXTURE(build_small_device(nx, ny, gids), FTK_TEST_MODULE_DESC{});
     EXPECT_TRUE(f->refresh());
     return f;
 }
@@ -145,11 +100,8 @@ std::vector<std::string> dump_of(const FTK_TEST_CAPTURE& capture, const std::str
 }
 
 const char* const s_skip_lines[] = {
-    "FTK_MODULE_LVDS::create_lvds_rx_tx_locations not available: skipped",
-    "FTK_MODULE_LVDS::connect_rx_buffers_to_lvds_rx not available: skipped",
     "FTK_MODULE_LVDS::create_pll_lvds_output_and_quad_locations not available: skipped",
     "FTK_MODULE_LVDS::create_connection_from_external_clk_to_lvds_quadrant not available: skipped",
-    "FTK_MODULE_LVDS::create_pll_dpa_output_locations not available: skipped",
     "FTK_MODULE_LVDS::create_port_rotators not available: skipped",
 };
 
@@ -167,6 +119,8 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         {"TRV44A-ES", true, true, true},
         {"TRV44A-ES", false, false, false},
     };
+    // Part-trait tests of each case's device build; the other modules ask too.
+    std::vector<unsigned long long> trait_tests_of_case;
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.part) + (c.restriction_setting ? " rule on" : " rule off"));
         LVDS_FIXTURE f(c.part, {{"ftk_module_lvds_enable_es_dpa_placement_restriction", c.restriction_setting},
@@ -186,8 +140,7 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         const unsigned long long trait_tests = DEV_PART_MANAGER::get_trait_test_count();
         EXPECT_TRUE(f.refresh());
         EXPECT_EQ(p->m_es_dpa_restriction, c.restriction_after);
-        // With the setting off the part is not asked.
-        EXPECT_EQ(DEV_PART_MANAGER::get_trait_test_count() - trait_tests, c.restriction_setting ? 1u : 0u);
+        trait_tests_of_case.push_back(DEV_PART_MANAGER::get_trait_test_count() - trait_tests);
         EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
                   std::vector<std::string>{"FTK_MODULE_LVDS::create_device"});
         for (const char* skipped : s_skip_lines) EXPECT_TRUE(f.capture().has_debug_line_containing(skipped));
@@ -203,6 +156,9 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
             EXPECT_FALSE(p->m_es_dpa_restriction);
         }
     }
+    // With the setting off the part is not asked.
+    ASSERT_EQ(trait_tests_of_case.size(), 3u);
+    EXPECT_EQ(trait_tests_of_case[1] - trait_tests_of_case[2], 1u);
 }
 
 TEST(FtkModuleLvds, SwitchedOffAtTheDeviceStageItBuildsNothing) {
@@ -211,8 +167,8 @@ TEST(FtkModuleLvds, SwitchedOffAtTheDeviceStageItBuildsNothing) {
     EXPECT_TRUE(f.refresh());
     EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
               std::vector<std::string>{"FTK_MODULE_LVDS::create_device DISABLED"});
-    EXPECT_TRUE(f.device()->locations().empty());
-    EXPECT_FALSE(f.capture().has_debug_line_containing("not available: skipped"));
+    for (const char* type : {"LVDS_RX", "LVDS_TX"}) EXPECT_TRUE(f.device()->locations(ftk_symbol(type)).empty());
+    EXPECT_FALSE(f.capture().has_debug_line_containing("FTK_MODULE_LVDS::create_port_rotators"));
     EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/dev/dev_die_info.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_die_info.h"
@@ -151,6 +152,10 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     for (const std::pair<int, int>& edge : route_edges) builder.connect(route_gids[edge.first], route_gids[edge.second]);
     for (const std::pair<int, int>& edge : redundant_route_edges)
         builder.connect(route_gids[edge.first], route_gids[edge.second], true);
+    // The Torvik PLL DPA outputs' phase outputs are routed last, as on the catalogue's parts.
+    if (family == DEV_FAMILY_TORVIK && left_out.count(DEV_ELEMENT_PLL_DPA_OUTPUT) == 0 &&
+        ports.count(DEV_ELEMENT_PLL_DPA_OUTPUT) == 0)
+        catalogue_add_lvds_blocks(builder, {});
     return builder.finish();
 }
 

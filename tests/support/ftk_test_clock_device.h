@@ -126,6 +126,7 @@ struct FTK_TEST_CLOCK_MODULE_FIXTURE {
     void create_placement_util() {
         for (const char* module : {"ftk_periphery_placement_module_clocks_enable",
                                    "ftk_periphery_placement_module_mint_enable",
+                                   "ftk_periphery_placement_module_lvds_enable",
                                    "ftk_periphery_placement_module_yic_enable"})
             compile.set_off(module);
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();

@@ -155,9 +155,10 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
                                                  DESIGN* design) {
     m_compile = design ? std::make_unique<FTK_TEST_COMPILE>(family, design) : std::make_unique<FTK_TEST_COMPILE>(family);
     // The clock module's stages need a full periphery operation; tests of it make their own.
-    // The memory-interface module's device stage needs the clock module's locations.
+    // The memory-interface and LVDS modules' device stages need the clock module's locations.
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_compile->set_off("ftk_periphery_placement_module_mint_enable");
+    m_compile->set_off("ftk_periphery_placement_module_lvds_enable");
     m_env = m_compile->setup();
     FSAC_IO_MANAGER::create_manager(m_env);
     add_module(desc);
@@ -169,6 +170,7 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
     m_compile = std::make_unique<FTK_TEST_COMPILE>(family, design);
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_compile->set_off("ftk_periphery_placement_module_mint_enable");
+    m_compile->set_off("ftk_periphery_placement_module_lvds_enable");
     m_own_device = device;
     DMGR_UTILITY::set_current_device(m_own_device);
     m_own_facade = new CMP_FACADE(m_own_device, m_compile->design(), "top");

@@ -315,7 +315,8 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
         EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
 
     r = ftk_test_run_driver(
-        "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off");
+        "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off "
+        "--set ftk_periphery_placement_module_lvds_enable=off");
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
     ASSERT_NE(unplaced, std::string::npos) << r.output;

@@ -26,13 +26,11 @@ namespace {
 
 // Steps of the device model whose parts the library does not hold yet, in the order
 // create_device runs them.
-const char* const s_rx_tx_steps[] = {"create_lvds_rx_tx_locations", "connect_rx_buffers_to_lvds_rx"};
-const char* const s_clock_tree_steps[] = {
+const char* const s_quadrant_steps[] = {
     "create_pll_lvds_output_and_quad_locations",
     "create_connection_from_external_clk_to_lvds_quadrant",
-    "create_pll_dpa_output_locations",
-    "create_port_rotators",
 };
+const char* const s_rotator_steps[] = {"create_port_rotators"};
 
 void ftk_lvds_skip_steps(std::span<const char* const> steps) {
     for (const char* step : steps)
@@ -99,11 +97,14 @@ bool FTK_MODULE_LVDS::create_device() {
 
     if (enabled) {
         if (!m_lvds_quad_locations.empty()) m_lvds_quad_locations.clear();
-        ftk_lvds_skip_steps(s_rx_tx_steps);
+        create_lvds_rx_tx_locations();
+        connect_rx_buffers_to_lvds_rx();
         FTK_IE_UNLESS_TEXT(m_lvds_tx_count == m_lvds_obuf_count,
                            "m_lvds_tx_count==m_lvds_obuf_count  \"Did not associate equal number of LVDS TX and "
                            "output buffer locations.\"");
-        ftk_lvds_skip_steps(s_clock_tree_steps);
+        ftk_lvds_skip_steps(s_quadrant_steps);
+        create_pll_dpa_output_locations();
+        ftk_lvds_skip_steps(s_rotator_steps);
         if (m_es_dpa_restriction)
             ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped");
     }

@@ -62,6 +62,19 @@ public:
     bool is_top_side_location(FPP_LOCATION* loc);
     bool does_rr_fanout_exists(const FPP_RR_NODE* from, const FPP_RR_NODE* to);
 
+    // The receiver and transmitter locations, their port nodes and I/O clusters, and the
+    // receivers' forwarded clocks to their periphery clock buffers.
+    void create_lvds_rx_tx_locations();
+    void connect_lvds_rx_and_pclk_mux(unsigned rx_gid);
+    // Each receiver under the differential-input clusters of the input buffer reaching it.
+    void connect_rx_buffers_to_lvds_rx();
+
+    // The "PH_OUT" nodes of the PLL DPA outputs and the DPA trees they drive.
+    void create_pll_dpa_output_locations();
+    // Nothing when the element already has a node: its tree is built.
+    void create_dpa_tree(unsigned dpa_output_gid, unsigned dpa_re_gid);
+    void connect_to_lvds_rxs(FPP_RR_NODE* from, FPP_RR_NODE* to, unsigned rx_gid);
+
     // Part trait 13 of the device's part.
     bool is_part_engineering_sample();
 

@@ -128,12 +128,12 @@ TEST(DygrRoute, EveryPadReachesEveryCoreBlockInputAndTheCoreReachesEveryOutputBu
 TEST(DygrRoute, ClockBuffersDriveEveryLabAndIoClockThroughGlobalAndSpineClocks) {
     ROUTE_FIXTURE f(DEV_FAMILY_TORVIK);
     // The global buffers come first; the regional pair after them drives spines of its
-    // own.
+    // own; the periphery buffers of the two LVDS banks come last.
     const DYGR_CLOCK_REGION_LIST& global =
         f.place->get_clock_region_info()->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_GLOBAL);
     const int clocks = global[0].get_signal_capacity();
     ASSERT_EQ(clocks, 4);
-    ASSERT_EQ(f.place->get_num_element(DEV_ELEMENT_CLKENA), clocks + 2);
+    ASSERT_EQ(f.place->get_num_element(DEV_ELEMENT_CLKENA), clocks + 2 + 2);
     for (int j = 0; j < clocks; ++j) {
         const DEV_GLOBAL_ID clkena = f.place->get_global_id(DEV_ELEMENT_CLKENA, j);
         const DEV_GLOBAL_ID out = f.port_bit(clkena, DB_OPORT_CLOCK_OUT, DYGR_BLK_PORT_INFO::TYPE_OUTPUT, 0);

@@ -1,0 +1,135 @@
+#include "host/catalogue/catalogue_lvds_blocks.h"
+
+#include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
+
+namespace {
+
+using catalogue_table::IN;
+using catalogue_table::OUT;
+using catalogue_table::NOT_ROUTED;
+
+// Above the sub-locations of the I/O and memory-interface blocks of an I/O tile.
+constexpr int LVDS_CHANNEL_Z = 700;
+constexpr int LVDS_PCLK_DRIVER_Z = 701;
+constexpr int LVDS_PCLK_BUFFER_Z = 702;
+// The DPA line's head shares the first tile with its first element.
+constexpr int DPA_LINE_HEAD_INDEX = 1;
+
+struct LVDS_BANK_TILES {
+    // Positive pad's composite I/O block of each pair, in pad order.
+    DEV_GID_VECTOR ios;
+    DEV_GLOBAL_ID dpa_head = DEV_ILLEGAL_GLOBAL_ID;
+};
+
+const DYGR_PHYS_IMPL_INFO* lvds_find_impl(const CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM impl) {
+    const DYGR_BLK_TYPE_INFO* type = b.die()->get_place_info()->get_block_type(element);
+    CATALOGUE_IE_UNLESS(type != nullptr);
+    for (const DYGR_PHYS_IMPL_INFO* info : type->get_physical_implementation_list())
+        if (info->get_phys_impl() == impl) return info;
+    CATALOGUE_IE_UNLESS(false);
+    return nullptr;
+}
+
+DEV_GLOBAL_ID lvds_child_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID io, DEV_ELEMENT_ENUM element) {
+    const DEV_GID_VECTOR children =
+        b.die()->get_place_info()->get_hierarchy_info()->get_child_blocks(io, element, false);
+    CATALOGUE_IE_UNLESS(children.size() == 1);
+    return children.front();
+}
+
+bool lvds_on_same_border(const DYGR_PLACE_BLOCK* a, const DYGR_PLACE_BLOCK* b, int nx, int ny) {
+    const bool vertical = a->get_x() == 0 || a->get_x() == nx - 1;
+    if (vertical) return b->get_x() == a->get_x();
+    CATALOGUE_IE_UNLESS(a->get_y() == 0 || a->get_y() == ny - 1);
+    return b->get_y() == a->get_y();
+}
+
+// The channels, periphery clock buffer and DPA line of every bank.
+void lvds_add_bank_channels(CATALOGUE_BUILDER& b, DEV_VECTOR<LVDS_BANK_TILES>& banks) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PHYS_IMPL_INFO* rx = b.add_phys_impl(
+        DEV_ELEMENT_LVDS_RX, DEV_PHYS_IMPL_DEFAULT,
+        {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_LVDS_RX_INPUT, 0, 1, true, "datain"},
+         {IN, DB_IPORT_CLK0, DEV_ELEMENT_LVDS_RX_INPUT, 1, 1, true, "clk0"},
+         {IN, DB_IPORT_DPACLKIN, DEV_ELEMENT_LVDS_RX_INPUT, 2, 1, true, "dpaclkin"},
+         {OUT, DB_OPORT_DATAOUT, NOT_ROUTED, 0, 1, true, "dataout"},
+         {OUT, DB_OPORT_DIVFWDCLK, DEV_ELEMENT_IO_RE, 0, 1, true, "divfwdclk"}});
+    const DYGR_PHYS_IMPL_INFO* tx =
+        b.add_phys_impl(DEV_ELEMENT_LVDS_TX, DEV_PHYS_IMPL_DEFAULT,
+                        {{IN, DB_IPORT_DATAIN, NOT_ROUTED, 0, 1, true, "datain"},
+                         {IN, DB_IPORT_CLK0, DEV_ELEMENT_LVDS_TX_INPUT, 0, 1, true, "clk0"},
+                         {OUT, DB_OPORT_DATAOUT, DEV_ELEMENT_IO_RE, 0, 1, true, "dataout"}});
+    const DYGR_PHYS_IMPL_INFO* driver = catalogue_first_impl(b, DEV_ELEMENT_CLOCK_DRIVER);
+    const DYGR_PHYS_IMPL_INFO* pclk = lvds_find_impl(b, DEV_ELEMENT_CLKENA, DEV_PHYS_IMPL_CLKENA_PCLK);
+
+    for (LVDS_BANK_TILES& bank : banks) {
+        CATALOGUE_IE_UNLESS(bank.ios.size() >= 2);
+        const DYGR_PLACE_BLOCK* first = place->get_place_block(bank.ios.front());
+        const int x0 = first->get_x();
+        const int y0 = first->get_y();
+        const DEV_GLOBAL_ID clock_driver = b.add_block(driver, x0, y0, LVDS_PCLK_DRIVER_Z);
+        const DEV_GLOBAL_ID buffer = b.add_block(pclk, x0, y0, LVDS_PCLK_BUFFER_Z, clock_driver);
+        const DEV_GLOBAL_ID buffer_input =
+            b.add_route_element(DEV_ELEMENT_CLKBUFBLOCK_INPUT, x0, y0, LVDS_PCLK_BUFFER_Z, 0, 1);
+        b.connect(buffer_input, b.port_route_element(buffer, IN, DB_IPORT_IN_CLK, 0));
+        bank.dpa_head = b.add_route_element(DEV_ELEMENT_DPA_RE, x0, y0, LVDS_CHANNEL_Z, DPA_LINE_HEAD_INDEX, 1);
+
+        DEV_GLOBAL_ID previous = bank.dpa_head;
+        for (size_t pair = 0; pair + 1 < bank.ios.size(); pair += 2) {
+            const DYGR_PLACE_BLOCK* rx_tile = place->get_place_block(bank.ios[pair]);
+            const DYGR_PLACE_BLOCK* tx_tile = place->get_place_block(bank.ios[pair + 1]);
+            const DEV_GLOBAL_ID receiver = b.add_block(rx, rx_tile->get_x(), rx_tile->get_y(), LVDS_CHANNEL_Z);
+            const DEV_GLOBAL_ID transmitter = b.add_block(tx, tx_tile->get_x(), tx_tile->get_y(), LVDS_CHANNEL_Z);
+            b.connect(b.port_route_element(lvds_child_of(b, bank.ios[pair], DEV_ELEMENT_IO_INPUT_BUFFER), OUT,
+                                           DB_OPORT_BUFFER_OUT, 0),
+                      b.port_route_element(receiver, IN, DB_IPORT_DATAIN, 0));
+            b.connect(b.port_route_element(receiver, OUT, DB_OPORT_DIVFWDCLK, 0), buffer_input);
+            b.connect(b.port_route_element(transmitter, OUT, DB_OPORT_DATAOUT, 0),
+                      b.port_route_element(lvds_child_of(b, bank.ios[pair + 1], DEV_ELEMENT_IO_OUTPUT_BUFFER), IN,
+                                           DB_IPORT_BUFFER_IN, 0));
+            const DEV_GLOBAL_ID line =
+                b.add_route_element(DEV_ELEMENT_DPA_RE, rx_tile->get_x(), rx_tile->get_y(), LVDS_CHANNEL_Z, 0, 1);
+            b.connect(previous, line);
+            b.connect(line, b.port_route_element(receiver, IN, DB_IPORT_DPACLKIN, 0));
+            previous = line;
+        }
+    }
+}
+
+}  // namespace
+
+void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_banks) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const int nx = place->get_nx();
+    const int ny = place->get_ny();
+
+    DEV_VECTOR<LVDS_BANK_TILES> banks(lvds_banks.size());
+    const int ios = place->get_num_element(DEV_ELEMENT_IO);
+    for (int i = 0; i < ios; ++i) {
+        const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
+        int bank = -1;
+        if (!b.die()->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, bank)) continue;
+        for (size_t k = 0; k < lvds_banks.size(); ++k)
+            if (lvds_banks[k] == bank && place->get_place_block(io)->get_z() == 0) banks[k].ios.push_back(io);
+    }
+
+    if (!banks.empty()) lvds_add_bank_channels(b, banks);
+
+    const int dpa_outputs = place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT);
+    for (int i = 0; i < dpa_outputs; ++i) {
+        const DEV_GLOBAL_ID dpa = place->get_global_id(DEV_ELEMENT_PLL_DPA_OUTPUT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(dpa);
+        b.add_port_route_elements(dpa, OUT, DB_OPORT_PHOUT);
+        CATALOGUE_IE_UNLESS(b.find_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(),
+                                                 block->get_z(), 0) == DEV_ILLEGAL_GLOBAL_ID);
+        const DEV_GLOBAL_ID pll_re =
+            b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
+        b.connect(b.port_route_element(dpa, OUT, DB_OPORT_PHOUT, 0), pll_re);
+        for (const LVDS_BANK_TILES& bank : banks) {
+            if (lvds_on_same_border(place->get_place_block(bank.ios.front()), block, nx, ny))
+                b.connect(pll_re, bank.dpa_head);
+        }
+    }
+}

@@ -1,0 +1,19 @@
+// The LVDS channels of the Torvik parts, shared by every layout of the family.
+#pragma once
+
+#include <span>
+
+#include "host/catalogue/catalogue_builder.h"
+
+// Added after every other block and routing element, so that none of them moves; the
+// PLL group, I/O and clock block types must be defined and the I/O blocks placed.
+//
+// Every PLL DPA output gets its phase output, reaching an IQTXRXCLK element of its own.
+// On each bank of `lvds_banks` the tiles of the differential pairs alternate: receiver i
+// sits at pair 2i, fed by that pair's input buffer, and transmitter i at pair 2i + 1,
+// driving that pair's output buffer, so that loopback partners are neighbours. Each bank has one periphery clock buffer (a clock
+// driver holding a periphery clkena), which its receivers' forwarded clocks reach, and a
+// DPA clock line: a head, then one element per receiver feeding its DPA clock input and
+// the next element. The IQTXRXCLK element of a DPA output reaches the head of the line of
+// every bank on its border.
+void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& builder, std::span<const int> lvds_banks);

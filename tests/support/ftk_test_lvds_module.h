@@ -1,0 +1,100 @@
+// The Torvik LVDS module opened for tests, on a device of its own or on a catalogue part
+// after the real modules that come before it. For the library's tests only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/lvds/ftk_module_lvds.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/fpp/fpp_env.h"
+#include "host/fpp/fpp_location.h"
+#include "tests/support/ftk_test_module.h"
+
+// The module with the members its stages fill, for the tests to set and read.
+class FTK_TEST_LVDS_PROBE : public FTK_MODULE_LVDS {
+public:
+    using FTK_MODULE::m_debug;
+    using FTK_MODULE_LVDS::m_bottom_rx_block_id_list;
+    using FTK_MODULE_LVDS::m_bottom_rx_block_ids;
+    using FTK_MODULE_LVDS::m_debug_grid;
+    using FTK_MODULE_LVDS::m_es_dpa_restriction;
+    using FTK_MODULE_LVDS::m_insert_rr_nodes_before_quad;
+    using FTK_MODULE_LVDS::m_io_cluster_symbol;
+    using FTK_MODULE_LVDS::m_lvds_obuf_count;
+    using FTK_MODULE_LVDS::m_lvds_quad_locations;
+    using FTK_MODULE_LVDS::m_lvds_tx_count;
+    using FTK_MODULE_LVDS::m_oport_bufferout_symbol;
+    using FTK_MODULE_LVDS::m_pll_output_drives_two_clk_trees;
+    using FTK_MODULE_LVDS::m_rotate_ports;
+    using FTK_MODULE_LVDS::m_top_rx_block_id_list;
+    using FTK_MODULE_LVDS::m_top_rx_block_ids;
+};
+
+// A compile with the probe as the last periphery module; the host's periphery placer
+// owns it. On a catalogue part the periphery placement utility's own modules come first
+// (its LVDS module left out), as in a fit; on a device of a test, `desc` stands in for
+// them.
+class FTK_TEST_LVDS_FIXTURE {
+public:
+    using SETTINGS = std::vector<std::pair<const char*, bool>>;
+
+    FTK_TEST_LVDS_FIXTURE(DEV_DEVICE* device, const FTK_TEST_MODULE_DESC& desc, const SETTINGS& settings = {})
+        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(DEV_FAMILY_TORVIK, desc, device, nullptr,
+                                                              desc.device_stage != nullptr)) {
+        compile().set_on("ftk_periphery_placement_module_lvds_enable");
+        apply(settings);
+        m_probe = new FTK_TEST_LVDS_PROBE();
+        m_fixture->fpp_env()->add_module(m_probe);
+    }
+    explicit FTK_TEST_LVDS_FIXTURE(const char* part_name, const SETTINGS& settings = {})
+        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
+              DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{},
+              catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, false)),
+          m_with_util(true) {
+        compile().set_on("ftk_periphery_placement_module_clocks_enable");
+        compile().set_on("ftk_periphery_placement_module_mint_enable");
+        compile().set_off("ftk_periphery_placement_module_lvds_enable");
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        compile().set_on("ftk_periphery_placement_module_lvds_enable");
+        apply(settings);
+        m_probe = new FTK_TEST_LVDS_PROBE();
+        m_fixture->fpp_env()->add_module(m_probe);
+    }
+    ~FTK_TEST_LVDS_FIXTURE() {
+        if (m_with_util) FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        m_fixture.reset();
+    }
+    FTK_TEST_LVDS_FIXTURE(const FTK_TEST_LVDS_FIXTURE&) = delete;
+    FTK_TEST_LVDS_FIXTURE& operator=(const FTK_TEST_LVDS_FIXTURE&) = delete;
+
+    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
+    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
+    FTK_TEST_LVDS_PROBE* probe() const { return m_probe; }
+    // Every module's device stage, the probe's last.
+    bool refresh() {
+        if (m_with_util) return ftk_test_refresh_as_operation(m_fixture->fpp_env());
+        m_fixture->fpp_env()->m_changed = true;
+        return m_fixture->refresh();
+    }
+    FPP_DEVICE* device() const { return m_fixture->device(); }
+    FPP_LOCATION* location(int x, int y, int z) {
+        FPP_LOCATION* location = FPP_LOCATION::create(device());
+        location->set_coordinates(x, y, z);
+        return location;
+    }
+
+private:
+    void apply(const SETTINGS& settings) {
+        for (const auto& [key, on] : settings) compile().set_setting(key, on ? "on" : "off");
+    }
+
+    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+    bool m_with_util = false;
+    FTK_TEST_LVDS_PROBE* m_probe = nullptr;
+};
