@@ -16,10 +16,9 @@
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
-
-FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
 
 FPP_CELL* new_cell(FTK_TEST_IO_DEVICE_FIXTURE& f, const char* type, const std::string& name,
                    FPP_CELL* parent = nullptr) {
@@ -32,7 +31,7 @@ FPP_CELL* cluster(FTK_TEST_IO_DEVICE_FIXTURE& f, const std::vector<const char*>&
     static int s_count = 0;
     const std::string name = "io" + std::to_string(s_count++);
     FPP_CELL* io = new_cell(f, "IO_CLUSTER", name, parent);
-    for (const char* requirement : requirements) io->add_requirement(FPP_REQUIREMENT(sym(requirement), FPP_NULL, 1, 0));
+    for (const char* requirement : requirements) io->add_requirement(FPP_REQUIREMENT(ftk_test_symbol(requirement), FPP_NULL, 1, 0));
     for (int i = 0; i < pads; ++i) new_cell(f, "IO_PAD", name + "~pad" + std::to_string(i), io);
     return io;
 }
@@ -190,7 +189,7 @@ TEST(FtkModuleIoRefclkReview, OncePerProcessAndNotWhileARefclkIoIsUnplaced) {
     EXPECT_EQ(r.summaries(), 0u);
 
     FPP_CELL* clkmux = new_cell(r.f, "CLKMUX_GROUP", "cb~CLKMUX");
-    FPP_LINK::create(r.io, sym("OPORT_BUFFEROUT"), clkmux, sym("CLKMUX_GROUP.INCLK"), {});
+    FPP_LINK::create(r.io, ftk_test_symbol("OPORT_BUFFEROUT"), clkmux, ftk_test_symbol("CLKMUX_GROUP.INCLK"), {});
     ASSERT_TRUE(r.io->place(r.f.location("PIN_P11")));
     EXPECT_FALSE(r.f.module()->design_has_unplaced_refclk_ios(nullptr));
     EXPECT_TRUE(r.f.module()->post_process_legal_placement());

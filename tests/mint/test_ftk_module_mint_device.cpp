@@ -14,13 +14,13 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_mint_module.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
 using MINT_FIXTURE = FTK_TEST_MINT_MODULE_FIXTURE;
 using LOCATION_SET = std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>, MEM_STL_ALLOCATOR<FPP_LOCATION*>>;
 
-const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
 DYGR_DIE_INFO* die_of(MINT_FIXTURE& f) { return f.compile.device()->get_die_info()->get_dygr_die_info(); }
 DYGR_PLACE_INFO* place_of(MINT_FIXTURE& f) { return die_of(f)->get_place_info(); }
@@ -66,7 +66,7 @@ bool has_line(MINT_FIXTURE& f, const std::string& text) {
 }  // namespace
 
 TEST(FtkModuleMintBanks, HubNodesPerBankAndFamily) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         MINT_FIXTURE f(family);
         FTK_MODULE_MINT* mint = f.create_for_device();
@@ -117,7 +117,7 @@ TEST(FtkModuleMintBanks, BanksDrivenByAGidComeFromItsOneBankRow) {
 }
 
 TEST(FtkModuleMintDlls, DefaultPartsFeedEveryDllFromThePllGroups) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         MINT_FIXTURE f(family);
         FTK_MODULE_MINT* mint = create_dlls(f);
@@ -294,7 +294,7 @@ TEST(FtkModuleMintDlls, OtherHalfOfAPllGroupSharesItsFractionalPlls) {
 }
 
 TEST(FtkModuleMintLdcs, DefaultPartsHangEveryChainOnItsBanksHub) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         MINT_FIXTURE f(family);
         FTK_MODULE_MINT* mint = create_dlls(f);

@@ -25,7 +25,7 @@ using EDIT = std::function<void(DESIGN_BUILDER&)>;
 
 // The design after the postamble step; the mux and bus steps pass without running.
 // with_module_paths() below runs all three.
-FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
+FTK_TEST_MINT_INTERFACE_OPTIONS paths_bare() {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
     options.block = false;
     return options;
@@ -87,7 +87,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        INTERFACE t(c.family, bare(), c.edit);
+        INTERFACE t(c.family, paths_bare(), c.edit);
         ASSERT_NE(t.mint(), nullptr);
         ASSERT_TRUE(t.built());
         for (const std::string& line : t.capture().debug_texts())
@@ -119,7 +119,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleFaultsAreInternalErrors) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+        FTK_TEST_MINT_INTERFACE_OPTIONS options = paths_bare();
         options.may_fail = true;
         INTERFACE t(c.family, options, c.edit);
         EXPECT_FALSE(t.built());
@@ -132,7 +132,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleFaultsAreInternalErrors) {
 namespace {
 
 FTK_TEST_MINT_INTERFACE_OPTIONS with_module_paths() {
-    FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+    FTK_TEST_MINT_INTERFACE_OPTIONS options = paths_bare();
     options.module_paths = true;
     return options;
 }
@@ -221,7 +221,7 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
 }
 
 TEST(FtkModuleMintDqslbPaths, DqsSignalLinkBetweenTwoBlocks) {
-    INTERFACE t(DEV_FAMILY_TORVIK, bare());
+    INTERFACE t(DEV_FAMILY_TORVIK, paths_bare());
     ASSERT_NE(t.mint(), nullptr);
     FTK_MODULE_MINT* mint = t.mint();
     FPP_CELL* a = mint->create_new_dqslb_cell();

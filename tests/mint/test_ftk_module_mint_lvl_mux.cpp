@@ -187,7 +187,7 @@ CDB_ATOM_NODE* add_ldc(DESIGN_BUILDER& b, const char* name, int clock_source) {
 }
 
 // A clock phase select fed by the chain `ldc` (none when null).
-CDB_ATOM_NODE* add_cps(DESIGN_BUILDER& b, const char* name, const char* ldc, int clock_source = OPEN) {
+CDB_ATOM_NODE* add_lvl_cps(DESIGN_BUILDER& b, const char* name, const char* ldc, int clock_source = OPEN) {
     CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, name);
     b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, clock_source);
     if (ldc != nullptr) b.connect(b.atom(ldc), DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
@@ -225,7 +225,7 @@ void add_cells(FTK_TEST_MINT_INTERFACE& t, const STRINGS& ldcs, const std::vecto
     }
 }
 
-int count_lines(FTK_TEST_MINT_INTERFACE& t, const std::string& line) {
+int count_debug_lines(FTK_TEST_MINT_INTERFACE& t, const std::string& line) {
     const STRINGS lines = t.capture().debug_texts("FTK");
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
@@ -290,21 +290,21 @@ TEST(FtkModuleMintLvlMux, KindsInferredInStrictThenRelaxedPassesAndWrittenBack) 
             // Torvik: a chain of the read-strobe clocks; Dralen and Mirtel: of the half-rate clock.
             add_ldc(b, "ldc_third", torvik ? 1 : 3);
             // Pre-typed: no chain is even looked at.
-            add_cps(b, "cps_pre", nullptr, torvik ? 8 : 4);
+            add_lvl_cps(b, "cps_pre", nullptr, torvik ? 8 : 4);
             // A data chain clocking an output register keeps the data clock alone.
-            add_cps(b, "cps_dq", "ldc_dq");
+            add_lvl_cps(b, "cps_dq", "ldc_dq");
             b.connect(b.atom("cps_dq"), DB_OPORT_PHASE_CLKOUT, b.atom("dq2~ddio_out"), DB_IPORT_CLK);
             // The phase control's source clock is the memory clock at double rate (Torvik).
-            add_cps(b, "cps_third", "ldc_third");
+            add_lvl_cps(b, "cps_third", "ldc_third");
             if (torvik) {
                 add_phase_source(b, "ck_src", DB_OPORT_PHYCLK_CK_2X);
                 drive_phase_control(b, "cps_third", "ck_src");
             }
             // Nothing clocked, no phase control: open until the relaxed pass.
-            add_cps(b, "cps_open", "ldc_dqs");
+            add_lvl_cps(b, "cps_open", "ldc_dqs");
             // The zero-phase select: its output alignment feeds a register its partner clocks.
-            add_cps(b, "cps_partner", nullptr, 0);
-            add_cps(b, "cps_zp", "ldc_dqs");
+            add_lvl_cps(b, "cps_partner", nullptr, 0);
+            add_lvl_cps(b, "cps_zp", "ldc_dqs");
             CDB_ATOM_NODE* align = b.add_atom(CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, "zp_align");
             CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, "zp_ff");
             b.connect(b.atom("cps_zp"), DB_OPORT_PHASE_CLKOUT, align, DB_IPORT_CLK);
@@ -346,11 +346,11 @@ TEST(FtkModuleMintLvlMux, TwoSelectsOfOnePathFitOnlyOneKind) {
         // Both take their phase control from the strobe clock.
         add_phase_source(b, "dqs_src", DB_OPORT_PHYCLK_DQS);
         for (const char* name : {"cps_a", "cps_b"}) {
-            add_cps(b, name, "ldc_dqs");
+            add_lvl_cps(b, name, "ldc_dqs");
             drive_phase_control(b, name, "dqs_src");
         }
         // Later in id order, and alone it would be decided at once.
-        add_cps(b, "cps_later", "ldc_dq");
+        add_lvl_cps(b, "cps_later", "ldc_dq");
         b.connect(b.atom("cps_later"), DB_OPORT_PHASE_CLKOUT, b.atom("dq2~ddio_out"), DB_IPORT_CLK);
     });
     ASSERT_TRUE(t.built());
@@ -368,8 +368,8 @@ TEST(FtkModuleMintLvlMux, TwoSelectsOfOnePathFitOnlyOneKind) {
     EXPECT_FALSE(t.cell("cps_b")->has_requirement(mgr->CPS_TYPE));
     EXPECT_FALSE(t.cell("cps_later")->has_requirement(mgr->CPS_TYPE));
     const int id_b = static_cast<int>(t.atom("cps_b")->get_id());
-    EXPECT_EQ(count_lines(t, stl_sprintf("Error: Can't determine type of CPS atom %d", id_b)), 1);
-    EXPECT_EQ(count_lines(t, stl_sprintf("CPS Atom %d has cps_allow_bitmask: 0x0", id_b)), 1);
+    EXPECT_EQ(count_debug_lines(t, stl_sprintf("Error: Can't determine type of CPS atom %d", id_b)), 1);
+    EXPECT_EQ(count_debug_lines(t, stl_sprintf("CPS Atom %d has cps_allow_bitmask: 0x0", id_b)), 1);
     EXPECT_EQ(count_mask_lines(t, "cps_later"), 0);
 
     // Both paths are faulty: a kind twice would be too, but here one is missing in each.
@@ -400,7 +400,7 @@ TEST(FtkModuleMintLvlMux, ConversionsAndTheirInternalErrors) {
         FTK_TEST_MINT_INTERFACE t(family, bare_without_ldc_cells(), [](DESIGN_BUILDER& b) {
             add_ldc(b, "ldc", 5);
             b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, "ldc_unset");
-            add_cps(b, "cps", "ldc");
+            add_lvl_cps(b, "cps", "ldc");
         });
         ASSERT_TRUE(t.built());
         FTK_LEVELING_MUX_MGR_IMPL* mgr = manager_of(t.mint());
@@ -446,7 +446,7 @@ TEST(FtkModuleMintLvlMux, TheDesignStageGivesTheKindsAfterTheCellSteps) {
         options.passed_steps = {"create_dqslb_lfifo_path_cells", "create_dqslb_fifo_control_cells"};
         FTK_TEST_MINT_INTERFACE t(family, options, [](DESIGN_BUILDER& b) {
             add_ldc(b, "ldc_dq", 2);
-            add_cps(b, "cps_dq", "ldc_dq");
+            add_lvl_cps(b, "cps_dq", "ldc_dq");
             b.connect(b.atom("cps_dq"), DB_OPORT_PHASE_CLKOUT, b.atom("dq2~ddio_out"), DB_IPORT_CLK);
         });
         ASSERT_TRUE(t.built());
