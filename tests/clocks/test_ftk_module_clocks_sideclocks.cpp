@@ -31,7 +31,7 @@ std::string joined_names(const std::vector<FPP_LOCATION*>& locations) {
     return text;
 }
 
-std::string resource_names(const FPP_LOCATION* location) {
+std::string joined_resource_names(const FPP_LOCATION* location) {
     std::string text;
     for (FPP_RESOURCE* resource : location->resources()) text += (text.empty() ? "" : " ") + resource->name().name();
     return text;
@@ -140,7 +140,7 @@ TEST(FtkModuleClocksSideclocks, RegionOverTwoQuadrantsCopiesTheirDrivers) {
     EXPECT_EQ(wrapper->m_location, side);
     EXPECT_EQ(side->name(), "SIDECLK~" + sw->name() + "~" + se->name());
     EXPECT_EQ(side->bbox(), FPP_BBOX(0, 0, 7, 3));
-    EXPECT_EQ(resource_names(side), "AUTOCLK NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA");
+    EXPECT_EQ(joined_resource_names(side), "AUTOCLK NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA");
     const auto entry = m->m_sideclk_clk_regions_by_name.find(YTL_STL_STRING(side->name().c_str()));
     ASSERT_NE(entry, m->m_sideclk_clk_regions_by_name.end());
     EXPECT_EQ(entry.value(), side);
@@ -170,7 +170,7 @@ TEST(FtkModuleClocksSideclocks, GroupOverTwoRegionalGroupsIsMadeOnce) {
     EXPECT_EQ(side->name(), "SIDECLK_CLKMUX~A_clkena~B_clkena");
     EXPECT_EQ(joined_names(side->children()), "A_clkena B_clkena");
     EXPECT_EQ(joined_names(a->children().front()->parents()), "A SIDECLK_CLKMUX~A_clkena~B_clkena");
-    EXPECT_EQ(resource_names(side), "NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA FFPLL_MERGE_GROUP");
+    EXPECT_EQ(joined_resource_names(side), "NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA FFPLL_MERGE_GROUP");
     FPP_RESOURCE* merge = side->resource(m->FFPLL_MERGE_GROUP, FPP_NULL);
     ASSERT_NE(dynamic_cast<FPP_HOST_RESOURCE*>(merge), nullptr);
     EXPECT_EQ(dynamic_cast<FPP_HOST_RESOURCE*>(merge)->parts(),

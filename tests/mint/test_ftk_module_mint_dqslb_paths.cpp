@@ -146,7 +146,7 @@ STRINGS internal_links(INTERFACE& t) {
     return result;
 }
 
-int count_line(INTERFACE& t, const std::string& text) {
+int count_debug_line(INTERFACE& t, const std::string& text) {
     int count = 0;
     for (const std::string& line : t.capture().debug_texts()) count += line == text ? 1 : 0;
     return count;
@@ -212,7 +212,7 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
         ASSERT_NE(t.mint(), nullptr);
         ASSERT_TRUE(t.built());
         EXPECT_EQ(blocks(t), c.expected);
-        EXPECT_EQ(count_line(t, c.line), 1);
+        EXPECT_EQ(count_debug_line(t, c.line), 1);
         for (FPP_CELL* cps : t.design()->get_cells(t.mint()->CLK_PHASE_SELECT))
             EXPECT_NE(cps->ancestor(t.mint()->DQS_LOGIC_BLOCK), nullptr) << cps->name();
         EXPECT_EQ(internal_links(t), c.links);

@@ -44,7 +44,7 @@ std::string resource_value(FPP_LOCATION* loc, FPP_SYMBOL name) {
     return resources.front()->values().front().name();
 }
 
-std::string requirement_value(const FPP_CELL* cell, FPP_SYMBOL name) {
+std::string requirement_text(const FPP_CELL* cell, FPP_SYMBOL name) {
     return cell->has_requirement(name) ? cell->requirement(name).value().name() : "";
 }
 
@@ -178,7 +178,7 @@ TEST(FtkModuleMintLvlMux, NoChainOrSelectLocationsNothingAdded) {
 
 namespace {
 
-constexpr int OPEN = 13;
+constexpr int OPEN_CLOCK_SOURCE = 13;
 
 CDB_ATOM_NODE* add_ldc(DESIGN_BUILDER& b, const char* name, int clock_source) {
     CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, name);
@@ -187,7 +187,7 @@ CDB_ATOM_NODE* add_ldc(DESIGN_BUILDER& b, const char* name, int clock_source) {
 }
 
 // A clock phase select fed by the chain `ldc` (none when null).
-CDB_ATOM_NODE* add_lvl_cps(DESIGN_BUILDER& b, const char* name, const char* ldc, int clock_source = OPEN) {
+CDB_ATOM_NODE* add_lvl_cps(DESIGN_BUILDER& b, const char* name, const char* ldc, int clock_source = OPEN_CLOCK_SOURCE) {
     CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, name);
     b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, clock_source);
     if (ldc != nullptr) b.connect(b.atom(ldc), DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
@@ -318,10 +318,10 @@ TEST(FtkModuleMintLvlMux, KindsInferredInStrictThenRelaxedPassesAndWrittenBack) 
         add_cells(t, {"ldc_dqs", "ldc_dq", "ldc_third"},
                   {{"cps_pre"}, {"cps_dq"}, {"cps_third"}, {"cps_open"}, {"cps_partner", "cps_zp"}});
         EXPECT_TRUE(mgr->create_design(t.design()));
-        for (const auto& [ldc, kind] : c.ldc_kinds) EXPECT_EQ(requirement_value(t.cell(ldc), mgr->LDC_TYPE), kind);
+        for (const auto& [ldc, kind] : c.ldc_kinds) EXPECT_EQ(requirement_text(t.cell(ldc), mgr->LDC_TYPE), kind);
         for (const EXPECTED& e : c.expected) {
             SCOPED_TRACE(e.cps);
-            EXPECT_EQ(requirement_value(t.cell(e.cps), mgr->CPS_TYPE), e.kind);
+            EXPECT_EQ(requirement_text(t.cell(e.cps), mgr->CPS_TYPE), e.kind);
             EXPECT_EQ(count_mask_lines(t, e.cps), e.tries);
         }
         EXPECT_TRUE(t.capture().internal_errors().empty());
@@ -364,7 +364,7 @@ TEST(FtkModuleMintLvlMux, TwoSelectsOfOnePathFitOnlyOneKind) {
     add_cells(t, {}, {{"cps_a", "cps_b"}, {"cps_later"}});
 
     EXPECT_TRUE(mgr->create_design(design));
-    EXPECT_EQ(requirement_value(t.cell("cps_a"), mgr->CPS_TYPE), "CPS_DQS_CLK");
+    EXPECT_EQ(requirement_text(t.cell("cps_a"), mgr->CPS_TYPE), "CPS_DQS_CLK");
     EXPECT_FALSE(t.cell("cps_b")->has_requirement(mgr->CPS_TYPE));
     EXPECT_FALSE(t.cell("cps_later")->has_requirement(mgr->CPS_TYPE));
     const int id_b = static_cast<int>(t.atom("cps_b")->get_id());
@@ -430,7 +430,7 @@ TEST(FtkModuleMintLvlMux, ConversionsAndTheirInternalErrors) {
                                   "CLK_PHASE_SELECT type");
         FTK_EXPECT_INTERNAL_ERROR(mgr->get_ldc_enum(cps), "ldc_cell && ldc_cell->type() == LEVELING_DELAY_CHAIN");
         // A select whose chain has no kind yet.
-        cga_current_interface()->set_enum_data(cps_atom, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, OPEN);
+        cga_current_interface()->set_enum_data(cps_atom, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, OPEN_CLOCK_SOURCE);
         FTK_EXPECT_INTERNAL_ERROR(mgr->add_cps_requirement_if_possible(cps, t.design(), false),
                                   "ldc_enum != FTK_MAX_LDC_TYPE_ENUM");
     }
@@ -453,10 +453,10 @@ TEST(FtkModuleMintLvlMux, TheDesignStageGivesTheKindsAfterTheCellSteps) {
         FTK_LEVELING_MUX_MGR_IMPL* mgr = manager_of(t.mint());
         ASSERT_NE(mgr, nullptr);
         // The module's own steps made the cells; the manager gave them their kinds.
-        EXPECT_EQ(requirement_value(t.cell("ldc_dq"), mgr->LDC_TYPE), "LDC_TYPE_DQ");
-        EXPECT_EQ(requirement_value(t.cell("cps_dq"), mgr->CPS_TYPE), "CPS_DQ_CLK");
+        EXPECT_EQ(requirement_text(t.cell("ldc_dq"), mgr->LDC_TYPE), "LDC_TYPE_DQ");
+        EXPECT_EQ(requirement_text(t.cell("cps_dq"), mgr->CPS_TYPE), "CPS_DQ_CLK");
         // The fixture's own selects carry theirs.
-        EXPECT_EQ(requirement_value(t.cell("cps1"), mgr->CPS_TYPE), "CPS_DQS_CLK");
+        EXPECT_EQ(requirement_text(t.cell("cps1"), mgr->CPS_TYPE), "CPS_DQS_CLK");
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
 }
