@@ -26,7 +26,7 @@ using WRAPPER = FTK_CLOCKS_CLK_REGION_WRAPPER;
 
 // 16 spine regions (four row bands per quadrant), periphery regions on the bottom and
 // top rows and spine wires in SW row 2, SE rows 0 and 1 and NW row 5.
-FTK_TEST_CLOCK_DEVICE sixteen_sclk_device() {
+FTK_TEST_CLOCK_DEVICE sixteen_sclk_spine_device() {
     FTK_TEST_CLOCK_DEVICE device;
     device.sclk_regions = 16;
     device.periphery_regions = true;
@@ -135,7 +135,7 @@ TEST(FtkClocksCoreLocations, RegionAndSideClockNames) {
 }
 
 TEST(FtkClocksCoreLocations, WrapperListKeepsSideClocksAfterTheGlobalRegion) {
-    CLOCK_FIXTURE f(sixteen_sclk_device());
+    CLOCK_FIXTURE f(sixteen_sclk_spine_device());
     const auto [m, model_core, sw, se, nw, ne] = build_quadrant_model(f);
     FTK_CLOCKS_CORE_LOCATIONS& core = *model_core;
     WRAPPER* south = make_sideclock(m, se, sw);
@@ -253,7 +253,7 @@ TEST(FtkClocksCoreLocations, RowClockRegionsBeyondTheGrid) {
 }
 
 TEST(FtkClocksCoreLocations, RegionLocationsCarryTheirResourcesNodesAndBoxes) {
-    CLOCK_FIXTURE f(sixteen_sclk_device());
+    CLOCK_FIXTURE f(sixteen_sclk_spine_device());
     const FTK_MODULE_CLOCKS* m = build_region_model(f);
     const FTK_CLOCKS_CORE_LOCATIONS& core = *m->m_core_locations;
     struct CASE {
@@ -291,7 +291,7 @@ TEST(FtkClocksCoreLocations, RegionLocationsCarryTheirResourcesNodesAndBoxes) {
 }
 
 TEST(FtkClocksCoreLocations, RegionInputPortsOfASpineWire) {
-    CLOCK_FIXTURE f(sixteen_sclk_device());
+    CLOCK_FIXTURE f(sixteen_sclk_spine_device());
     [[maybe_unused]] const auto [m, model_core, sw, se, nw, ne] = build_quadrant_model(f);
     FTK_CLOCKS_CORE_LOCATIONS& core = *model_core;
     const WRAPPER* south = make_sideclock(m, sw, se);
@@ -481,7 +481,7 @@ TEST(FtkClocksCoreLocations, EachFamilysDefaultPartBuildsAndVerifiesItsModel) {
 // After the report of a missing object the operation leaves its result empty rather
 // than going on with the null.
 TEST(FtkClocksCoreLocations, MissingObjectsAreReportedAndLeaveNoResult) {
-    CLOCK_FIXTURE f(sixteen_sclk_device());
+    CLOCK_FIXTURE f(sixteen_sclk_spine_device());
     FTK_MODULE_CLOCKS* m = f.create_for_device();
     FTK_CLOCKS_CORE_LOCATIONS* core = m->m_core_locations;
 
@@ -510,7 +510,7 @@ TEST(FtkClocksCoreLocations, MissingObjectsAreReportedAndLeaveNoResult) {
 }
 
 TEST(FtkClocksCoreLocations, BrokenWrappersAreInternalErrors) {
-    CLOCK_FIXTURE f(sixteen_sclk_device());
+    CLOCK_FIXTURE f(sixteen_sclk_spine_device());
     [[maybe_unused]] const auto [m, model_core, sw, se, nw, ne] = build_quadrant_model(f);
     FTK_CLOCKS_CORE_LOCATIONS& core = *model_core;
     const DYGR_CLOCK_REGION backwards("B", {3, 0}, {1, 0}, 16);

@@ -33,12 +33,6 @@ std::filesystem::path dump_dir() {
     return dir;
 }
 
-std::string read_file(const std::filesystem::path& file) {
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
-
 std::string id(const FPP_LOCATION* location) { return std::to_string(location->id()); }
 
 std::string padded(int value) {
@@ -109,7 +103,7 @@ TEST(FtkModuleClocksDebug, PllConnectivityTableOncePerProcess) {
                                  " (PLL_D): invalid box\n" + "-------------------------------------------\n\n" +
                                  "output counter connectivity:\n" + "counter\n" + id(t.c3) + " (C3)\n" +
                                  "Destination key:\n" + "\n\n\n";
-    EXPECT_EQ(read_file(t.file()), expected);
+    EXPECT_EQ(ftk_test_read_file(t.file()), expected);
 
     std::filesystem::remove(t.file());
     t.m->debug_dump_pll_connectivity();
@@ -145,8 +139,8 @@ TEST(FtkModuleClocksDebug, DeviceDumpsNumberedByTheDumpsWritten) {
     m->debug_dump_device("clocks_create");
     std::ostringstream written;
     f.fpp_device->write(written);
-    EXPECT_EQ(read_file(dir / "dev_post0.txt"), written.str());
-    EXPECT_EQ(read_file(dir / "dev_clocks_create1.txt"), written.str());
+    EXPECT_EQ(ftk_test_read_file(dir / "dev_post0.txt"), written.str());
+    EXPECT_EQ(ftk_test_read_file(dir / "dev_clocks_create1.txt"), written.str());
     const std::vector<std::string> lines = f.debug_texts();
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"CLOCKS: Dumping device into dev_post0.txt",
@@ -183,7 +177,7 @@ TEST(FtkModuleClocksDebug, PadTable) {
         EXPECT_FALSE(std::filesystem::exists(dir / "pads.txt"));
         m->m_dump_pads = true;
         m->debug_dump_pads();
-        const std::string text = read_file(dir / "pads.txt");
+        const std::string text = ftk_test_read_file(dir / "pads.txt");
         const DEV_PAD_INFO* pads = f.compile.device()->get_pad_info();
         if (pads->get_number_of_pads() == 0) {
             EXPECT_TRUE(std::filesystem::exists(dir / "pads.txt"));

@@ -294,12 +294,6 @@ std::vector<std::string> resource_texts(const FPP_LOCATION* location, FPP_SYMBOL
     return result;
 }
 
-std::vector<std::string> names_of(const std::vector<FPP_LOCATION*>& locations) {
-    std::vector<std::string> result;
-    for (const FPP_LOCATION* location : locations) result.push_back(location->name());
-    return result;
-}
-
 const DYGR_PLACE_INFO* place_info(const CLOCK_FIXTURE& f) {
     return f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
 }
@@ -408,7 +402,7 @@ TEST(FtkModuleClocksLocations, HalfGroupsShareTheirGroupsOutputsAndCarrySubLocat
     const std::vector<FPP_LOCATION*> groups = f.fpp_device->locations(m->FFPLL_GROUP);
     ASSERT_EQ(groups.size(), 3u);
     FPP_LOCATION* block_group = groups[0];
-    EXPECT_EQ(names_of({groups[1], groups[2]}),
+    EXPECT_EQ(ftk_test_location_names({groups[1], groups[2]}),
               (std::vector<std::string>{block_group->name() + "_FPLL0", block_group->name() + "_FPLL1"}));
     const std::vector<FPP_LOCATION*> block_children = block_group->children();
     ASSERT_EQ(block_children.size(), 2u + 2u + 4u);

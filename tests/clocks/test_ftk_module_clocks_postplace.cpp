@@ -40,7 +40,7 @@ using NET = FTK_TEST_CLOCK_NETLIST;
 
 // Automatic clock-buffer cells in clock-driver groups, placed on a global driver or on
 // the fake group (a driver location without the physical-buffer resource).
-struct AUTO : NET {
+struct AUTO_NET : NET {
     void start() {
         create_for_promotion(1);
         global = f->fpp_device->locations(m->CLKMUX_GROUP).front();
@@ -90,14 +90,14 @@ struct AUTO : NET {
 }  // namespace
 
 TEST(FtkClocksPostplace, NoAutomaticBufferStillWritesTheSummary) {
-    AUTO t;
+    AUTO_NET t;
     t.start();
     EXPECT_TRUE(t.m->modify_placement());
     EXPECT_TRUE(t.debug("CLOCKS: Promoted 0 signals from 0 non-atom CLKENAs to clocks (0 not promoted)"));
 }
 
 TEST(FtkClocksPostplace, PlacedBuffersBecomeAtomsOnlyOnAPhysicalDriver) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* clk = t.logic("clk");
     CDB_ATOM_ITERM* plain = t.reg("r0", clk);
     CDB_ATOM_ITERM* inverted = t.reg("r1", clk);
@@ -130,7 +130,7 @@ TEST(FtkClocksPostplace, PlacedBuffersBecomeAtomsOnlyOnAPhysicalDriver) {
 }
 
 TEST(FtkClocksPostplace, ABufferAlreadyOnTheSourceTakesTheDestinations) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* clk = t.logic("clk");
     CDB_ATOM_NODE* existing = t.clkbuf("existing", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, clk);
     t.reg("on_buffer", existing);
@@ -202,7 +202,7 @@ TEST(FtkClocksPostplace, OnlyClockOutputsKeepAGlobalSetting) {
 }
 
 TEST(FtkClocksPostplace, PlacedBuffersTakeTheirDriversTypeAndPassItOn) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
     CDB_ATOM_ITERM* dest = t.reg("r", buffer);
     t.start();
@@ -222,7 +222,7 @@ TEST(FtkClocksPostplace, PlacedBuffersTakeTheirDriversTypeAndPassItOn) {
 }
 
 TEST(FtkClocksPostplace, PlacementTableListsEveryDriverGroup) {
-    AUTO t;
+    AUTO_NET t;
     t.start();
     FPP_CELL* placed = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("placed_group"));
     FPP_CELL* unplaced = t.m->create_cell(t.m->CLKMUX_GROUP, std::string("unplaced_group"));
@@ -251,7 +251,7 @@ FPP_BBOX clock_region_lock(const NET& t, const CDB_ATOM_NODE* atom) {
 TEST(FtkClocksPostplace, RegionalClockRegionsLockTheirAtomsToTheirBox) {
     for (bool global : {false, true}) {
         SCOPED_TRACE(global);
-        AUTO t;
+        AUTO_NET t;
         CDB_ATOM_NODE* a = t.logic("a");
         CDB_ATOM_NODE* b = t.logic("b");
         CDB_ATOM_NODE* held = t.logic("held");
@@ -283,7 +283,7 @@ TEST(FtkClocksPostplace, RegionalClockRegionsLockTheirAtomsToTheirBox) {
 }
 
 TEST(FtkClocksPostplace, APeripheryCellOutsideItsRegionIsReportedOrKept) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("src"));
     t.start();
     FPP_CELL* cell = t.m->create_cell(t.m->CLKENA, buffer);
@@ -348,7 +348,7 @@ TEST(FtkClocksPostplace, ACountersClockBuffersDecideItsMimicType) {
 TEST(FtkClocksPostplace, AnUndecidedDriverMustBeAtLeastAsWideAsItsRegions) {
     for (bool regional_driver : {false, true}) {
         SCOPED_TRACE(regional_driver);
-        AUTO t;
+        AUTO_NET t;
         CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
         CDB_ATOM_ITERM* dest = t.reg("r", buffer);
         t.start();
@@ -388,7 +388,7 @@ namespace {
 
 // Fractional PLLs sharing one PLL location, each with counters whose clock buffers have
 // the given types; `compensated` marks a counter as the one the user asked to compensate.
-struct FEEDBACK : AUTO {
+struct FEEDBACK : AUTO_NET {
     struct COUNTER {
         bool compensated;
         std::vector<CDB_CLKBUF_CLOCK_TYPE_ENUM> buffers;
@@ -495,7 +495,7 @@ namespace {
 
 // A dual-regional driver group whose buffers may sit in either half's regional driver,
 // each half reaching its own regional clock region.
-struct SIDECLOCK : AUTO {
+struct SIDECLOCK : AUTO_NET {
     void start_sideclock() {
         with_placement_util = true;
         start();
@@ -740,7 +740,7 @@ TEST(FtkClocksPostplace, MergingSkipsOnlyTheFakeGroupsSite) {
 // The iterm skip key leaves every fan-out as it was; clock types and region locks are
 // still written.
 TEST(FtkClocksPostplace, TheItermSkipKeyLeavesFanoutsAlone) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO, t.logic("src"));
     CDB_ATOM_ITERM* dest = t.reg("r", buffer);
     t.start();
@@ -755,7 +755,7 @@ TEST(FtkClocksPostplace, TheItermSkipKeyLeavesFanoutsAlone) {
 
 // With the skip key off, a region lock is added even beside an incompatible user lock.
 TEST(FtkClocksPostplace, IncompatibleLocksAreAddedWithTheSkipKeyOff) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* held = t.logic("held");
     t.start();
     t.f->compile.set_off("ftk_module_clocks_skip_incompatible_regions");
@@ -771,7 +771,7 @@ TEST(FtkClocksPostplace, IncompatibleLocksAreAddedWithTheSkipKeyOff) {
 // With locking allowed, a periphery cell placed outside its region is locked to the exact
 // site it was placed on instead of the region.
 TEST(FtkClocksPostplace, ACellOutsideItsRegionIsLockedWhereItIs) {
-    AUTO t;
+    AUTO_NET t;
     CDB_ATOM_NODE* buffer = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("src"));
     t.device.clock_drivers = {{1, 7, 2, DEV_PHYS_IMPL_CLKENA_GCLK}};
     t.start();

@@ -17,15 +17,6 @@
 
 namespace {
 
-const CDB_ATOM_NODE* source_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index = 0) {
-    const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, index);
-    return iterm != nullptr && iterm->get_source() != nullptr ? iterm->get_source()->get_my_node() : nullptr;
-}
-
-unsigned short source_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index = 0) {
-    return atom->get_input_term_by_type(port, index)->get_source()->get_literal_index();
-}
-
 // A PLL with `phases` VCO phases feeding counter "cnt" on the inputs of `vco_port`, the
 // counter's controls and outputs on the first PLL's side, and a reconfiguration block
 // whose shift-enable output `shiften` drives the counter and whose counter-select bit 0
@@ -84,15 +75,15 @@ TEST(FtkClocksPostprocCounters, CounterOnTheOtherPllSwapsEveryPairedPortAndFlips
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
     // Three phases, three swaps: the counter now divides the second PLL's phases.
     for (unsigned short j = 0; j < 3; ++j) {
-        EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH1, j), d.pll) << j;
-        EXPECT_EQ(source_index(d.counter, DB_IPORT_VCOPH1, j), j);
+        EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH1, j), d.pll) << j;
+        EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_VCOPH1, j), j);
         EXPECT_FALSE(cdb_is_connected(d.counter->get_input_term_by_type(DB_IPORT_VCOPH0, j))) << j;
     }
     EXPECT_EQ(d.counter->get_input_term_by_type(DB_IPORT_VCOPH0, 3), nullptr);
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_FPLL1_CNTCTRL0), d.ctrl);
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_FPLL1_CNTCTRL4), d.ctrl);
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_FPLL0_CNTCTRL0), nullptr);
-    EXPECT_EQ(source_of(d.sink, DB_IPORT_DATAIN), d.counter);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_FPLL1_CNTCTRL0), d.ctrl);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_FPLL1_CNTCTRL4), d.ctrl);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_FPLL0_CNTCTRL0), nullptr);
+    EXPECT_EQ(ftk_test_source_of(d.sink, DB_IPORT_DATAIN), d.counter);
     EXPECT_EQ(d.sink->get_input_term_by_type(DB_IPORT_DATAIN)->get_source()->get_port_type(), DB_OPORT_FPLL1_CNTOUT);
     EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.counter, CGA_ENUM_PLL_C_CNT_FPLL_SRC), CDB_PLL_C_CNT_FPLL_SRC_FPLL_1);
     // The constant behind the reconfiguration block names the second PLL.
@@ -105,7 +96,7 @@ TEST(FtkClocksPostprocCounters, CounterOnTheOtherPllSwapsEveryPairedPortAndFlips
     t.capture().clear_debug_lines();
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
     EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.counter, CGA_ENUM_PLL_C_CNT_FPLL_SRC), CDB_PLL_C_CNT_FPLL_SRC_FPLL_1);
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH1, 2), d.pll);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH1, 2), d.pll);
     EXPECT_TRUE(t.debug("CLOCKS Postproc: Left VCO inputs of cnt alone"));
     EXPECT_TRUE(t.debug("CLOCKS Postproc: Left SHIFTEN ports of rcfg alone"));
 }
@@ -123,8 +114,8 @@ TEST(FtkClocksPostprocCounters, CounterOnTheMatchingPllKeepsItsWiring) {
         t.place(d.pll, t.pll_location(c.pll_index));
         t.place(d.counter, t.counter_location(0));
         EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
-        EXPECT_EQ(source_of(d.counter, c.vco_port, 1), d.pll);
-        EXPECT_EQ(source_of(d.counter, DB_IPORT_FPLL0_CNTCTRL0), d.ctrl);
+        EXPECT_EQ(ftk_test_source_of(d.counter, c.vco_port, 1), d.pll);
+        EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_FPLL0_CNTCTRL0), d.ctrl);
         EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.counter, CGA_ENUM_PLL_C_CNT_FPLL_SRC), c.pll_index);
         EXPECT_EQ(FTK_TEST_CLOCK_PLL::lutmask_of(d.fpll_sel), 0u);
         EXPECT_TRUE(t.capture().internal_errors().empty());
@@ -146,7 +137,7 @@ TEST(FtkClocksPostprocCounters, OtherFamiliesReadTheSecondVcoInputToo) {
     t.place(d.pll, t.pll_location(0));
     t.place(d.counter, t.counter_location(0));
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH0), d.pll);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH0), d.pll);
     EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.counter, CGA_ENUM_PLL_C_CNT_FPLL_SRC), 0);
     // The first PLL's constant is all zeros: nothing to write.
     EXPECT_FALSE(t.debug("lutmask_val to be assigned to the lcell fpll_sel"));
@@ -182,8 +173,8 @@ TEST(FtkClocksPostprocCounters, ShiftEnableMovesToThePlacedIndexAndTheSelectCode
         t.place(d.counter, t.counter_location(c.placed));
         EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
         EXPECT_EQ(FTK_TEST_CLOCK_PLL::lutmask_of(d.sel), c.expected);
-        EXPECT_EQ(source_of(d.counter, DB_IPORT_SHIFTEN), d.reconfig);
-        EXPECT_EQ(source_index(d.counter, DB_IPORT_SHIFTEN), c.placed);
+        EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_SHIFTEN), d.reconfig);
+        EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_SHIFTEN), c.placed);
         const size_t writes = t.capture().debug_lines_containing("lutmask_val to be assigned to the lcell sel").size();
         if (c.shiften == c.placed) {
             EXPECT_EQ(writes, 0u);
@@ -207,7 +198,7 @@ TEST(FtkClocksPostprocCounters, FixedLutMasksAreNotRemapped) {
     t.place(d.counter, t.counter_location(2));
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
     EXPECT_EQ(FTK_TEST_CLOCK_PLL::lutmask_of(d.sel), 0x4u);
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_SHIFTEN), 2);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_SHIFTEN), 2);
 }
 
 TEST(FtkClocksPostprocCounters, EqualRowsStillMarkTheNetlistModified) {
@@ -227,8 +218,8 @@ TEST(FtkClocksPostprocCounters, UnplacedPllOrCounterIsLeftAlone) {
     t.cell(d.pll, t.m->FRACTIONAL_PLL);
     t.cell(d.counter, t.m->PLL_OUTPUT_COUNTER);
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH0), d.pll);
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_SHIFTEN), 1);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH0), d.pll);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_SHIFTEN), 1);
 }
 
 TEST(FtkClocksPostprocCounters, PllWithoutACellIsAnInternalError) {
@@ -268,8 +259,8 @@ TEST(FtkClocksPostprocCounters, TwoCountersTradingIndicesOfOneBlockBothMove) {
     t.place(d.counter, t.counter_location(1));
     t.place(second, t.counter_location(0));
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_SHIFTEN), 1);
-    EXPECT_EQ(source_index(second, DB_IPORT_SHIFTEN), 0);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_SHIFTEN), 1);
+    EXPECT_EQ(ftk_test_source_index(second, DB_IPORT_SHIFTEN), 0);
     // The cycle falls back on each move's own target: index 0's row (3) goes to row 2,
     // then row 2 back to row 3.
     EXPECT_EQ(FTK_TEST_CLOCK_PLL::lutmask_of(d.sel), 0x8u);
@@ -284,8 +275,8 @@ TEST(FtkClocksPostprocCounters, SkipSettingLeavesCountersAlone) {
     t.place(d.counter, t.counter_location(4));
     EXPECT_TRUE(ftk_clocks_post_process_pll_output_counter_parameters(t.env(), t.m));
     EXPECT_TRUE(t.debug("CLOCKS Postproc: skipped PLL output counter post processing via INI"));
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH0), d.pll);
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_SHIFTEN), 1);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH0), d.pll);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_SHIFTEN), 1);
 }
 
 namespace {
@@ -357,7 +348,7 @@ TEST(FtkClocksPostprocOutputs, InputsFollowTheirCountersAndTheParameterTheSelect
             EXPECT_TRUE(kind.stage(t.m));
             for (size_t k = 0; k < c.placed.size(); ++k) {
                 const unsigned short at = static_cast<unsigned short>(c.expected_inputs[k]);
-                EXPECT_EQ(source_of(d.output, DB_IPORT_CNTCLKIN, at), d.counters_[k]) << k;
+                EXPECT_EQ(ftk_test_source_of(d.output, DB_IPORT_CNTCLKIN, at), d.counters_[k]) << k;
             }
             EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.output, kind.parameter), c.expected_setting);
             const size_t writes = t.capture().debug_lines_containing("param setting from").size();
@@ -389,7 +380,7 @@ TEST(FtkClocksPostprocOutputs, DllOutputLinesNameTheAtomAndItsClockInputStays) {
     // Outside the group's counters the clock input stays where it is.
     t.place(pin, t.location(t.m->PLL_REFCLK_SELECT, DEV_ELEMENT_PLL_REFCLK_SELECT, 0));
     EXPECT_TRUE(ftk_clocks_post_process_pll_dll_output_parameters(t.m));
-    EXPECT_EQ(source_of(d.output, DB_IPORT_CNTCLKIN, 1), d.counters_[0]);
+    EXPECT_EQ(ftk_test_source_of(d.output, DB_IPORT_CNTCLKIN, 1), d.counters_[0]);
     const std::string id = std::to_string(d.output->get_id());
     EXPECT_TRUE(t.debug("CLOCKS Postproc: PLL_DLL_OUTPUT atom " + id +
                         " rotating iterm on IPORT_CNTCLKIN[0] to IPORT_CNTCLKIN[1]"));
@@ -403,7 +394,7 @@ TEST(FtkClocksPostprocOutputs, ExternalClockFedByTheSecondPllMovesToItsInput) {
     FTK_TEST_CLOCK_PLL t(DEV_FAMILY_TORVIK, d.b.take());
     t.place(d.pll, t.pll_location(1));
     EXPECT_TRUE(ftk_clocks_post_process_pll_extclk_output_parameters(t.m));
-    EXPECT_EQ(source_of(d.output, DB_IPORT_FPLL1CLKIN), d.pll);
+    EXPECT_EQ(ftk_test_source_of(d.output, DB_IPORT_FPLL1CLKIN), d.pll);
     EXPECT_FALSE(cdb_is_connected(d.output->get_input_term_by_type(DB_IPORT_FPLL0CLKIN)));
     EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.output, CGA_ENUM_EXTCLK_COUNTER_SELECT), CDB_PLL_EXTCLK_CNT_SRC_FPLL_1);
 }
@@ -416,8 +407,8 @@ TEST(FtkClocksPostprocOutputs, UnplacedSourceLeavesItsTerminal) {
         t.cell(d.counters_[0], t.m->PLL_OUTPUT_COUNTER);
         t.place(d.counters_[1], t.counter_location(3));
         EXPECT_TRUE(kind.stage(t.m));
-        EXPECT_EQ(source_of(d.output, DB_IPORT_CNTCLKIN, 0), d.counters_[0]);
-        EXPECT_EQ(source_of(d.output, DB_IPORT_CNTCLKIN, 3), d.counters_[1]);
+        EXPECT_EQ(ftk_test_source_of(d.output, DB_IPORT_CNTCLKIN, 0), d.counters_[0]);
+        EXPECT_EQ(ftk_test_source_of(d.output, DB_IPORT_CNTCLKIN, 3), d.counters_[1]);
         EXPECT_FALSE(cdb_is_connected(d.output->get_input_term_by_type(DB_IPORT_CNTCLKIN, 1)));
         EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.output, kind.parameter), 0);
     }
@@ -448,7 +439,7 @@ TEST(FtkClocksPostprocOutputs, SkipSettingChangesNothing) {
         t.place(d.counters_[0], t.counter_location(3));
         EXPECT_TRUE(kind.stage(t.m));
         EXPECT_TRUE(t.debug(kind.skip_line));
-        EXPECT_EQ(source_of(d.output, DB_IPORT_CNTCLKIN, 0), d.counters_[0]);
+        EXPECT_EQ(ftk_test_source_of(d.output, DB_IPORT_CNTCLKIN, 0), d.counters_[0]);
         EXPECT_EQ(FTK_TEST_CLOCK_PLL::enum_of(d.output, kind.parameter), 0);
     }
 }

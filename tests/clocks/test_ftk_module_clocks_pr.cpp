@@ -19,16 +19,8 @@ namespace {
 
 using STRINGS = std::vector<std::string>;
 using PR = FTK_TEST_PR_FIXTURE;
-const CDB_CLKBUF_CLOCK_TYPE_ENUM GLOBAL = CDB_CLKBUF_CLOCK_TYPE_GLOBAL;
 
 const char* const ROW1 = "CLK_REGION_X0Y1_TO_X3Y1";
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The echo files go to a dump folder of the test's own.
 std::string echo_into_dump_folder(PR& t, const char* folder) {
@@ -41,7 +33,7 @@ std::string echo_into_dump_folder(PR& t, const char* folder) {
 // A clock buffer of the top partition whose clock reaches a register of a partition
 // through a declared input port of that partition.
 CDB_ATOM_NODE* buffer_into(PR& t, const char* name, const char* reg_name) {
-    CDB_ATOM_NODE* buf = t.clkbuf(name, GLOBAL, t.logic((std::string(name) + "_src").c_str()));
+    CDB_ATOM_NODE* buf = t.clkbuf(name, CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic((std::string(name) + "_src").c_str()));
     t.reg(reg_name, buf);
     return buf;
 }
@@ -88,7 +80,7 @@ TEST(FtkModuleClocksPr, PartitionsLinkTheirBuffersToTheRowClockRegionsTheyCover)
     CDB_ATOM_NODE* pll = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
     t.b.output(pll, DB_OPORT_FBCLK);
     t.b.connect(pll, DB_OPORT_FBCLK, t.b.add_atom(CDB_ATOM_BASIC_FF, "u_pr|fb"), DB_IPORT_CLK);
-    CDB_ATOM_NODE* idle = t.clkbuf("idle", GLOBAL, t.logic("idle_src"));
+    CDB_ATOM_NODE* idle = t.clkbuf("idle", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("idle_src"));
     t.reg("plain", idle);
     t.start();
     const std::string dumps = echo_into_dump_folder(t, "pr_links");
@@ -118,7 +110,7 @@ TEST(FtkModuleClocksPr, PartitionsLinkTheirBuffersToTheRowClockRegionsTheyCover)
     EXPECT_EQ(t.pr()->get_pr_destinations()[0].x, 0);
     EXPECT_EQ(t.pr()->get_pr_destinations()[0].y, 1);
     EXPECT_EQ(t.pr()->get_num_clock_allocations(), 1);
-    EXPECT_EQ(read_file(dumps + "ftk_pr_rowclk_usage.echo"), "PR: Rowclk (0,1)-->(3,1) - Occ: 1  Cap: 1\n");
+    EXPECT_EQ(ftk_test_read_file(dumps + "ftk_pr_rowclk_usage.echo"), "PR: Rowclk (0,1)-->(3,1) - Occ: 1  Cap: 1\n");
     EXPECT_TRUE(t.debug("CLOCKS: Dumping pr rowclk usage into ftk_pr_rowclk_usage.echo"));
 }
 
@@ -158,7 +150,7 @@ namespace {
 // partition's port has no driver of its own, the root sits on the register's input.
 bool buffer_reaches_partition_through_inverter(const char* inverter_name, bool setting_on = false) {
     PR t;
-    CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
+    CDB_ATOM_NODE* buf = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("src"));
     CDB_ATOM_NODE* inv = t.wire(inverter_name, buf, true);
     t.reg("u_pr|r", inv);
     t.start();
@@ -240,7 +232,7 @@ TEST(FtkModuleClocksPr, StaticDestinationsFillRegionsAndSkipBlocksWithoutRowCloc
     t.device.ports[DEV_ELEMENT_HSSI_CHANNEL] = {};
     t.device.blocks = {{DEV_ELEMENT_HSSI_CHANNEL, 6, 5, 0}};
     CDB_ATOM_NODE* buf = buffer_into(t, "buf", "u_pr|r");
-    CDB_ATOM_NODE* sbuf = t.clkbuf("sbuf", GLOBAL, t.logic("ssrc"));
+    CDB_ATOM_NODE* sbuf = t.clkbuf("sbuf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("ssrc"));
     CDB_ATOM_ITERM* in_row = t.reg("static_a", sbuf);
     CDB_ATOM_ITERM* same_row = t.reg("static_b", sbuf);
     // Periphery registers: the first sits on a transceiver channel, the second on no block.
@@ -270,7 +262,7 @@ TEST(FtkModuleClocksPr, StaticDestinationsFillRegionsAndSkipBlocksWithoutRowCloc
               "are allowed");
     EXPECT_EQ(t.rowclk_links(g), (STRINGS{ROW1, "CLK_REGION_X4Y6_TO_X7Y6"}));
     const std::string sbuf_id = std::to_string(sbuf->get_id());
-    EXPECT_EQ(read_file(dumps + "ftk_pr_static_rowclk_usage.echo"),
+    EXPECT_EQ(ftk_test_read_file(dumps + "ftk_pr_static_rowclk_usage.echo"),
               "src_atom, dst_atom, dst_x, dst_y, bbox_x0, bbox_y0, bbox_x1, bbox_y1, skipped\n" + sbuf_id + "," +
                   std::to_string(in_row->get_my_node()->get_id()) + ",2,1,0,1,3,1,added\n" + sbuf_id + "," +
                   std::to_string(on_hssi->get_my_node()->get_id()) + ",6,5,4,5,7,5,skipped\n" + sbuf_id + "," +
@@ -297,11 +289,11 @@ TEST(FtkModuleClocksPr, WithoutStaticRecordsOnlyThePartitionsCount) {
 
 TEST(FtkModuleClocksPr, GlobalResourcesOfAtoms) {
     PR t;
-    CDB_ATOM_NODE* buf = t.clkbuf("buf", GLOBAL, t.logic("src"));
+    CDB_ATOM_NODE* buf = t.clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("src"));
     t.reg("r", buf);
     CDB_ATOM_NODE* pll = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
     t.b.output(pll, DB_OPORT_FBCLK);
-    CDB_ATOM_NODE* lonely = t.clkbuf("lonely", GLOBAL, nullptr);
+    CDB_ATOM_NODE* lonely = t.clkbuf("lonely", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, nullptr);
     t.start();
     t.m->create_cell(t.m->FRACTIONAL_PLL, pll);
     EXPECT_FALSE(t.m->could_atom_use_global_resources(pll, nullptr, nullptr));
@@ -328,7 +320,7 @@ struct RESERVED : PR {
         device.route_elements.push_back({DEV_ELEMENT_CLOCK_DRIVER_OUT, 1, 6, 0, 0, 1});
         device.route_elements.push_back({DEV_ELEMENT_GCLK_FEEDBACK, 1, 0, 0, 0, 1});
         device.blocks = {{DEV_ELEMENT_FRACTIONAL_PLL, 0, 0, 0}, {DEV_ELEMENT_FRACTIONAL_PLL, 2, 0, 0}};
-        buf = clkbuf("buf", GLOBAL, logic("src"));
+        buf = clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, logic("src"));
         reg("r", buf);
         qbuf = clkbuf("qbuf", CDB_CLKBUF_CLOCK_TYPE_REGIONAL, logic("qsrc"));
         reg("qr", qbuf);

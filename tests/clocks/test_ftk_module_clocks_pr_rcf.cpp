@@ -16,7 +16,6 @@
 namespace {
 
 using PR = FTK_TEST_PR_FIXTURE;
-const CDB_CLKBUF_CLOCK_TYPE_ENUM GLOBAL = CDB_CLKBUF_CLOCK_TYPE_GLOBAL;
 
 // The routing elements of the fixture's device, by position in the list.
 enum { GCLK0, GCLK1, SCLK0, LABC0, LEIM0, LEIM1, LEIM2, GCLK2, NUM_WIRES };
@@ -25,13 +24,6 @@ const FTK_TEST_CLOCK_RE s_wires[NUM_WIRES] = {
     {DEV_ELEMENT_LABC, 0, 1, 0, 5, 1}, {DEV_ELEMENT_LEIM, 1, 1, 0, 0, 1}, {DEV_ELEMENT_LEIM, 1, 1, 0, 1, 1},
     {DEV_ELEMENT_LEIM, 1, 1, 0, 2, 1}, {DEV_ELEMENT_GCLK, 3, 7, 0, 2, 8},
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A PR compile with the placement utility, the device's global and non-global wires as
 // periphery routing nodes (made in list order, so ids ascend with it), and routes the
@@ -64,7 +56,7 @@ struct RCF : PR {
     }
     // A clock buffer driving one register, its group placed: the signal's source node.
     FPP_RR_NODE* start_with_buffer(const char* reg_name = "r") {
-        CDB_ATOM_NODE* buf = clkbuf("buf", GLOBAL, logic("src"));
+        CDB_ATOM_NODE* buf = clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, logic("src"));
         reg(reg_name, buf);
         start_routing();
         return place_buffer(buf);
@@ -139,7 +131,7 @@ std::string block(const char* signal, const char* routing, const char* ending) {
 // over a non-global node first.
 struct GOLDEN : RCF {
     GOLDEN() {
-        buf = clkbuf("buf", GLOBAL, logic("src"));
+        buf = clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_GLOBAL, logic("src"));
         reg("u_pr|r", buf);
         periphery_reg = reg("io_r", buf)->get_my_node();
         b.set_mode(periphery_reg, DEV_PHYS_IMPL_DEFAULT);
@@ -191,7 +183,7 @@ TEST(FtkModuleClocksPrRcf, BlocksOfBothSignalsForEachEnding) {
         EXPECT_EQ(t.run(), expected);
         EXPECT_TRUE(t.result);
         EXPECT_EQ(t.ytk.get_num_routing_constraint_texts(), 1);
-        EXPECT_EQ(read_file(dir + "ftk_pr_routing_constraints.echo"), expected);
+        EXPECT_EQ(ftk_test_read_file(dir + "ftk_pr_routing_constraints.echo"), expected);
         EXPECT_FALSE(std::filesystem::exists(dir + "ftk_pr_post_fit_routing_constraints.echo"));
         EXPECT_TRUE(t.debug("CLOCKS: Dumping pr routing constraints into ftk_pr_routing_constraints.echo"));
         // The row-clock region depends on each wire of the buffer's path, in order.
@@ -372,7 +364,7 @@ TEST(FtkModuleClocksPrRcf, ATextTheToolkitDoesNotNeedOnlyGoesToThePostFitEcho) {
         EXPECT_FALSE(std::filesystem::exists(dir + "ftk_pr_routing_constraints.echo"));
         EXPECT_EQ(std::filesystem::exists(dir + "ftk_pr_post_fit_routing_constraints.echo"), debug);
         if (debug) {
-            EXPECT_EQ(read_file(dir + "ftk_pr_post_fit_routing_constraints.echo"),
+            EXPECT_EQ(ftk_test_read_file(dir + "ftk_pr_post_fit_routing_constraints.echo"),
                       t.buf_block(DEFAULT_ENDING) + t.pll_block());
         }
     }
@@ -387,7 +379,7 @@ TEST(FtkModuleClocksPrRcf, ASignalWithANameThatCouldEndAStatementGetsNoBlock) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.signal);
         GOLDEN t;
-        CDB_ATOM_NODE* bad = t.clkbuf(c.signal, GLOBAL, t.logic("bad_src"));
+        CDB_ATOM_NODE* bad = t.clkbuf(c.signal, CDB_CLKBUF_CLOCK_TYPE_GLOBAL, t.logic("bad_src"));
         t.b.set_mode(t.reg(c.destination, bad)->get_my_node(), DEV_PHYS_IMPL_DEFAULT);
         t.lay_down();
         FPP_RR_NODE* s = t.place_buffer(bad);

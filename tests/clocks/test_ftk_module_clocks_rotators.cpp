@@ -259,15 +259,6 @@ struct TERMINAL_DESIGN {
     std::vector<CDB_ATOM_NODE*> counters;
 };
 
-const CDB_ATOM_NODE* source_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index) {
-    const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, index);
-    return iterm != nullptr && iterm->get_source() != nullptr ? iterm->get_source()->get_my_node() : nullptr;
-}
-
-unsigned short source_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index) {
-    return atom->get_input_term_by_type(port, index)->get_source()->get_literal_index();
-}
-
 }  // namespace
 
 TEST(FtkClocksRotators, SwapOfOneTerminalMovesItsSourceAndLeavesItsPlaceEmpty) {
@@ -275,17 +266,17 @@ TEST(FtkClocksRotators, SwapOfOneTerminalMovesItsSourceAndLeavesItsPlaceEmpty) {
     FTK_TEST_CLOCK_PLL t(DEV_FAMILY_TORVIK, d.b.take());
     // Only the first exists.
     EXPECT_TRUE(ftk_clocks_swap_iterms(d.counter, DB_IPORT_VCOPH0, 0, DB_IPORT_VCOPH1, 0));
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH1, 0), d.pll);
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_VCOPH1, 0), 0);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH1, 0), d.pll);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_VCOPH1, 0), 0);
     EXPECT_FALSE(cdb_is_connected(d.counter->get_input_term_by_type(DB_IPORT_VCOPH0, 0)));
     // Only the second exists, and the first is left unconnected from before.
     EXPECT_TRUE(ftk_clocks_swap_iterms(d.counter, DB_IPORT_VCOPH0, 0, DB_IPORT_VCOPH1, 0));
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH0, 0), d.pll);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH0, 0), d.pll);
     EXPECT_FALSE(cdb_is_connected(d.counter->get_input_term_by_type(DB_IPORT_VCOPH1, 0)));
     // Both exist: they trade sources.
     EXPECT_TRUE(ftk_clocks_swap_iterms(d.counter, DB_IPORT_VCOPH0, 1, DB_IPORT_VCOPH1, 1));
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_VCOPH0, 1), 2);
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_VCOPH1, 1), 1);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_VCOPH0, 1), 2);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_VCOPH1, 1), 1);
     // Neither exists.
     EXPECT_TRUE(ftk_clocks_swap_iterms(d.counter, DB_IPORT_VCOPH0, 5, DB_IPORT_VCOPH1, 5));
     EXPECT_EQ(d.counter->get_input_term_by_type(DB_IPORT_VCOPH0, 5), nullptr);
@@ -300,15 +291,15 @@ TEST(FtkClocksRotators, RotationOfTerminalsLosesNoneOfThoseItMoves) {
         return FTK_DB_IPORT_IDX_SWAP_INFO{d.out->get_input_term_by_type(DB_IPORT_CNTCLKIN, from), DB_IPORT_CNTCLKIN, to};
     };
     EXPECT_TRUE(ftk_clocks_rotate_iterms(d.out, {move(0, 1), move(1, 2), move(2, 0)}));
-    EXPECT_EQ(source_of(d.out, DB_IPORT_CNTCLKIN, 1), d.counters[0]);
-    EXPECT_EQ(source_of(d.out, DB_IPORT_CNTCLKIN, 2), d.counters[1]);
-    EXPECT_EQ(source_of(d.out, DB_IPORT_CNTCLKIN, 0), d.counters[2]);
-    EXPECT_EQ(source_of(d.out, DB_IPORT_CNTCLKIN, 3), d.counters[3]);
+    EXPECT_EQ(ftk_test_source_of(d.out, DB_IPORT_CNTCLKIN, 1), d.counters[0]);
+    EXPECT_EQ(ftk_test_source_of(d.out, DB_IPORT_CNTCLKIN, 2), d.counters[1]);
+    EXPECT_EQ(ftk_test_source_of(d.out, DB_IPORT_CNTCLKIN, 0), d.counters[2]);
+    EXPECT_EQ(ftk_test_source_of(d.out, DB_IPORT_CNTCLKIN, 3), d.counters[3]);
     EXPECT_FALSE(t.debug("loses the connection"));
 
     // A connection that stays where a moved one arrives is dropped, and said so.
     EXPECT_TRUE(ftk_clocks_rotate_iterms(d.out, {move(1, 3)}));
-    EXPECT_EQ(source_of(d.out, DB_IPORT_CNTCLKIN, 3), d.counters[0]);
+    EXPECT_EQ(ftk_test_source_of(d.out, DB_IPORT_CNTCLKIN, 3), d.counters[0]);
     EXPECT_FALSE(cdb_is_connected(d.out->get_input_term_by_type(DB_IPORT_CNTCLKIN, 1)));
     EXPECT_EQ(d.counters[3]->get_output_term_by_type(DB_OPORT_DIVCLK)->get_number_of_fanout(), 0u);
     EXPECT_TRUE(t.debug("CLOCKS Postproc: out loses the connection of input IPORT_CNTCLKIN[3] to a rotated input"));
@@ -318,8 +309,8 @@ TEST(FtkClocksRotators, ChangedSourceComesFromTheSameAtom) {
     TERMINAL_DESIGN d;
     FTK_TEST_CLOCK_PLL t(DEV_FAMILY_TORVIK, d.b.take());
     EXPECT_TRUE(ftk_clocks_change_iterm_source(d.counter->get_input_term_by_type(DB_IPORT_VCOPH0, 0), DB_OPORT_VCOPH, 6));
-    EXPECT_EQ(source_of(d.counter, DB_IPORT_VCOPH0, 0), d.pll);
-    EXPECT_EQ(source_index(d.counter, DB_IPORT_VCOPH0, 0), 6);
+    EXPECT_EQ(ftk_test_source_of(d.counter, DB_IPORT_VCOPH0, 0), d.pll);
+    EXPECT_EQ(ftk_test_source_index(d.counter, DB_IPORT_VCOPH0, 0), 6);
     EXPECT_EQ(ftk_clocks_post_process_get_source_node(d.counter, DB_IPORT_VCOPH0), d.pll);
     EXPECT_EQ(ftk_clocks_post_process_get_source_node(d.counter, DB_IPORT_SHIFTEN), nullptr);
     FTK_EXPECT_INTERNAL_ERROR(ftk_clocks_change_iterm_source(nullptr, DB_OPORT_VCOPH, 0), "iterm != NULL");

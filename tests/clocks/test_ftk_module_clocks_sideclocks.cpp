@@ -19,19 +19,19 @@ namespace {
 using CLOCK_FIXTURE = FTK_TEST_CLOCK_MODULE_FIXTURE;
 using WRAPPER = FTK_CLOCKS_CLK_REGION_WRAPPER;
 
-std::string names(const std::vector<FPP_RR_NODE*>& nodes) {
+std::string joined_names(const std::vector<FPP_RR_NODE*>& nodes) {
     std::string text;
     for (const FPP_RR_NODE* node : nodes) text += (text.empty() ? "" : " ") + node->name();
     return text;
 }
 
-std::string names(const std::vector<FPP_LOCATION*>& locations) {
+std::string joined_names(const std::vector<FPP_LOCATION*>& locations) {
     std::string text;
     for (const FPP_LOCATION* location : locations) text += (text.empty() ? "" : " ") + location->name();
     return text;
 }
 
-std::string resource_names(const FPP_LOCATION* location) {
+std::string joined_resource_names(const FPP_LOCATION* location) {
     std::string text;
     for (FPP_RESOURCE* resource : location->resources()) text += (text.empty() ? "" : " ") + resource->name().name();
     return text;
@@ -140,14 +140,14 @@ TEST(FtkModuleClocksSideclocks, RegionOverTwoQuadrantsCopiesTheirDrivers) {
     EXPECT_EQ(wrapper->m_location, side);
     EXPECT_EQ(side->name(), "SIDECLK~" + sw->name() + "~" + se->name());
     EXPECT_EQ(side->bbox(), FPP_BBOX(0, 0, 7, 3));
-    EXPECT_EQ(resource_names(side), "AUTOCLK NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA");
+    EXPECT_EQ(joined_resource_names(side), "AUTOCLK NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA");
     const auto entry = m->m_sideclk_clk_regions_by_name.find(YTL_STL_STRING(side->name().c_str()));
     ASSERT_NE(entry, m->m_sideclk_clk_regions_by_name.end());
     EXPECT_EQ(entry.value(), side);
     for (int p = 0; p < 16; ++p) {
         SCOPED_TRACE(p);
         const std::string expected = (p % 8 < 4 ? "sw" : "se") + std::to_string(p % 4);
-        EXPECT_EQ(names(side->rr_node(m->IPORT_REGIONCLK[static_cast<size_t>(p)])->fanin()), expected);
+        EXPECT_EQ(joined_names(side->rr_node(m->IPORT_REGIONCLK[static_cast<size_t>(p)])->fanin()), expected);
     }
 
     FTK_EXPECT_INTERNAL_ERROR(m->create_sideclk_clkreg_if_needed(t.region(3), t.region(2)),
@@ -168,9 +168,9 @@ TEST(FtkModuleClocksSideclocks, GroupOverTwoRegionalGroupsIsMadeOnce) {
     ASSERT_NE(side, nullptr);
     EXPECT_FALSE(found);
     EXPECT_EQ(side->name(), "SIDECLK_CLKMUX~A_clkena~B_clkena");
-    EXPECT_EQ(names(side->children()), "A_clkena B_clkena");
-    EXPECT_EQ(names(a->children().front()->parents()), "A SIDECLK_CLKMUX~A_clkena~B_clkena");
-    EXPECT_EQ(resource_names(side), "NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA FFPLL_MERGE_GROUP");
+    EXPECT_EQ(joined_names(side->children()), "A_clkena B_clkena");
+    EXPECT_EQ(joined_names(a->children().front()->parents()), "A SIDECLK_CLKMUX~A_clkena~B_clkena");
+    EXPECT_EQ(joined_resource_names(side), "NOT_GCLK NOT_QCLK NOT_PCLK PHYSICAL_CLKENA FFPLL_MERGE_GROUP");
     FPP_RESOURCE* merge = side->resource(m->FFPLL_MERGE_GROUP, FPP_NULL);
     ASSERT_NE(dynamic_cast<FPP_HOST_RESOURCE*>(merge), nullptr);
     EXPECT_EQ(dynamic_cast<FPP_HOST_RESOURCE*>(merge)->parts(),
@@ -209,7 +209,7 @@ TEST(FtkModuleClocksSideclocks, GroupNeedsWhatItCopies) {
     EXPECT_FALSE(found);
     // A failure makes no group.
     EXPECT_EQ(t.f.fpp_device->locations(m->CLKMUX_GROUP).size(), groups);
-    EXPECT_EQ(names(a->children().front()->parents()), "A");
+    EXPECT_EQ(joined_names(a->children().front()->parents()), "A");
 }
 
 // Sources: an I/O cluster feeding both drivers directly and a counter behind a wire that
@@ -237,10 +237,10 @@ TEST(FtkModuleClocksSideclocks, PairedDriversGetOneSideclockFedByTheNearestCommo
     const std::vector<FPP_LOCATION*> sides = t.sideclk_clkmuxes();
     ASSERT_EQ(sides.size(), 1u);
     EXPECT_EQ(sides.front()->name(), "SIDECLK_CLKMUX~A_clkena~B_clkena");
-    EXPECT_EQ(names(t.sideclk_regions()), "SIDECLK~" + t.region(0)->name() + "~" + t.region(1)->name());
+    EXPECT_EQ(joined_names(t.sideclk_regions()), "SIDECLK~" + t.region(0)->name() + "~" + t.region(1)->name());
     // Both sources reach the pair, yet the inputs are hooked up once.
-    EXPECT_EQ(names(sides.front()->rr_node(t.inclk)->fanin()), "w io.OPORT_BUFFEROUT");
-    EXPECT_EQ(names(sides.front()->rr_node(m->CLKENA_IPORT_INCLK2)->fanin()), "w io.OPORT_BUFFEROUT");
+    EXPECT_EQ(joined_names(sides.front()->rr_node(t.inclk)->fanin()), "w io.OPORT_BUFFEROUT");
+    EXPECT_EQ(joined_names(sides.front()->rr_node(m->CLKENA_IPORT_INCLK2)->fanin()), "w io.OPORT_BUFFEROUT");
     EXPECT_EQ(m->get_qclk_clkreg_of_clkmux(a), t.region(0));
     EXPECT_EQ(m->m_qclk_clkreg_cache.find(b->id()).value(), t.region(1));
 }
@@ -321,7 +321,7 @@ TEST(FtkModuleClocksSideclocks, SourcesOfRegionalDrivers) {
     t.source(m->PLL_OUTPUT_COUNTER, "k0")->add_fanout(t.in(a));
     FTK_MODULE_CLOCKS::FTK_RR_NODE_SET sources;
     m->get_all_qclk_sources(&sources);
-    EXPECT_EQ(names(std::vector<FPP_RR_NODE*>(sources.begin(), sources.end())),
+    EXPECT_EQ(joined_names(std::vector<FPP_RR_NODE*>(sources.begin(), sources.end())),
               "io.OPORT_BUFFEROUT hssi.OPORT_BUFFEROUT k0.OPORT_BUFFEROUT");
 
     // A regional driver without a clock input: an error unless prototyping.

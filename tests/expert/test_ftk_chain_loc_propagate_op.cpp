@@ -59,11 +59,6 @@ void PrintTo(const CHAIN_CASE& chain_case, std::ostream* out) { *out << chain_ca
 
 class FtkChainLocPropagate : public testing::TestWithParam<CHAIN_CASE> {};
 
-CDB_ATOM_NODE* find_atom(FITCC_ENV* env, const char* name) {
-    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
-    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
-}
-
 }  // namespace
 
 TEST_P(FtkChainLocPropagate, FollowsTheFamilysChainRules) {
@@ -71,11 +66,11 @@ TEST_P(FtkChainLocPropagate, FollowsTheFamilysChainRules) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, make_chain_cases());
     FITCC_ENV* env = compile.setup();
     FTK_CHAIN_LOC_PROPAGATE_OP op(env);
-    CDB_ATOM_NODE* atom = find_atom(env, chain_case.atom);
+    CDB_ATOM_NODE* atom = ftk_test_env_atom(env, chain_case.atom);
     ASSERT_NE(atom, nullptr);
 
     EXPECT_EQ(op.carry_chain_is_head(atom), chain_case.is_head);
-    EXPECT_EQ(op.carry_chain_get_next_atom(atom), chain_case.next ? find_atom(env, chain_case.next) : nullptr);
+    EXPECT_EQ(op.carry_chain_get_next_atom(atom), chain_case.next ? ftk_test_env_atom(env, chain_case.next) : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, FtkChainLocPropagate,
@@ -93,7 +88,7 @@ TEST(FtkChainLocPropagate, GivesTheHeadsAssignmentToItsChain) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, logic.take());
     FITCC_ENV* env = compile.setup();
     const FITCC_DESIGN* design = env->get_design();
-    const CDB_ATOM_NODE* head = find_atom(env, "add[0]");
+    const CDB_ATOM_NODE* head = ftk_test_env_atom(env, "add[0]");
     ASSERT_FALSE(design->get_atom_location_constraint(static_cast<int>(head->get_id())).is_empty());
     FTK_CHAIN_LOC_PROPAGATE_OP op(env);
 
@@ -101,7 +96,7 @@ TEST(FtkChainLocPropagate, GivesTheHeadsAssignmentToItsChain) {
 
     EXPECT_EQ(op.get_num_propagated(), 2u);
     for (const char* member : {"add[1]", "add[2]"}) {
-        const CDB_ATOM_NODE* atom = find_atom(env, member);
+        const CDB_ATOM_NODE* atom = ftk_test_env_atom(env, member);
         EXPECT_FALSE(design->get_atom_location_constraint(static_cast<int>(atom->get_id())).is_empty()) << member;
     }
     FTK_EXPECT_INTERNAL_ERROR(op.carry_chain_get_next_atom(nullptr), "atom != 0");

@@ -39,21 +39,9 @@ DESIGN* make_dll_design(bool dll_from_pin, bool second_dll_from_clock_buffer) {
     return builder.take();
 }
 
-CDB_ATOM_NODE* find_atom(FITCC_ENV* env, const char* name) {
-    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
-    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
-}
-
 CDB_ATOM_NODE* clock_source(const CDB_ATOM_NODE* atom) {
     const CDB_ATOM_ITERM* clk = atom->get_input_term_by_type(DB_IPORT_CLK, 0);
     return clk && clk->get_source() ? clk->get_source()->get_my_node() : nullptr;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -68,8 +56,8 @@ TEST(FtkDllInputOp, InsertsAPllDllOutputBetweenThePinAndItsDll) {
 
     EXPECT_TRUE(ftk_dll_input_op(env));
 
-    CDB_ATOM_NODE* ibuf = find_atom(env, "clk~input");
-    CDB_ATOM_NODE* dll = find_atom(env, "dll");
+    CDB_ATOM_NODE* ibuf = ftk_test_env_atom(env, "clk~input");
+    CDB_ATOM_NODE* dll = ftk_test_env_atom(env, "dll");
     CDB_ATOM_NODE* inserted = clock_source(dll);
     ASSERT_NE(inserted, nullptr);
     ASSERT_TRUE(inserted->is_pll_dll_output());
@@ -85,13 +73,13 @@ TEST(FtkDllInputOp, InsertsAPllDllOutputBetweenThePinAndItsDll) {
     EXPECT_EQ(source, s_pll_dll_src_dll_input);
 
     // A DLL the pin reaches through a clock buffer keeps its clock.
-    EXPECT_EQ(clock_source(find_atom(env, "dll_gclk")), find_atom(env, "gclk"));
+    EXPECT_EQ(clock_source(ftk_test_env_atom(env, "dll_gclk")), ftk_test_env_atom(env, "gclk"));
     const int created = ftk_trace_index_of(compile.trace_ops(), "create atom mod utility");
     EXPECT_GE(created, 0);
     EXPECT_GT(ftk_trace_index_of(compile.trace_ops(), "free atom mod utility"), created);
 
-    const std::string before = read_file(dump_dir / "ftk_dll_input_op.netlist_before.dump");
-    const std::string after = read_file(dump_dir / "ftk_dll_input_op.netlist_after.dump");
+    const std::string before = ftk_test_read_file(dump_dir / "ftk_dll_input_op.netlist_before.dump");
+    const std::string after = ftk_test_read_file(dump_dir / "ftk_dll_input_op.netlist_after.dump");
     EXPECT_NE(before.find("dll_gclk"), std::string::npos);
     EXPECT_EQ(before.find("dll~INPUT"), std::string::npos);
     EXPECT_NE(after.find("dll~INPUT"), std::string::npos);
@@ -106,7 +94,7 @@ TEST(FtkDllInputOp, LeavesANetlistWithoutPinFedDllsAlone) {
     EXPECT_TRUE(ftk_dll_input_op(env));
 
     EXPECT_EQ(env->get_atom_netlist()->get_node_count(), atoms);
-    EXPECT_EQ(clock_source(find_atom(env, "dll_gclk")), find_atom(env, "gclk"));
+    EXPECT_EQ(clock_source(ftk_test_env_atom(env, "dll_gclk")), ftk_test_env_atom(env, "gclk"));
     EXPECT_EQ(ftk_trace_index_of(compile.trace_ops(), "create atom mod utility"), -1);
     FTK_EXPECT_INTERNAL_ERROR(ftk_dll_input_op(nullptr), "env");
 }

@@ -98,21 +98,6 @@ struct FTK_TEST_INI_HACK_CASE {
     TEXTS expected;
 };
 
-// Live objects of the library's segment beyond those at construction. Made after the
-// compile's device, design and facade, whose host containers the segment may count too.
-class FTK_TEST_LIBRARY_OBJECTS {
-public:
-    FTK_TEST_LIBRARY_OBJECTS() : m_before(live()) {}
-    uint64_t left() const {
-        const uint64_t now = live();
-        return now > m_before ? now - m_before : 0;
-    }
-
-private:
-    static uint64_t live() { return MEM_MANAGER::get_default_segment().live_objects("FTK"); }
-    uint64_t m_before;
-};
-
 void PrintTo(const FTK_TEST_INI_HACK_CASE& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace

@@ -28,18 +28,6 @@ namespace {
 
 using TEXTS = std::vector<std::string>;
 
-bool in_order(const TEXTS& texts, const TEXTS& expected) {
-    size_t from = 0;
-    for (const std::string& text : expected) {
-        const int at = ftk_trace_index_of(texts, text, from);
-        if (at < 0) return false;
-        from = static_cast<size_t>(at) + 1;
-    }
-    return true;
-}
-
-bool contains(const TEXTS& texts, const std::string& text) { return ftk_trace_index_of(texts, text) >= 0; }
-
 const char* const HSSI = "FTK_HSSI_LEGALITY_CHECKER::are_coreclk_connections_valid()";
 const char* const HSSI_SKIPPED = "FTK_HSSI_LEGALITY_CHECKER not available: skipped";
 const char* const FINAL = "Final postfit netlist check succeeded";
@@ -129,7 +117,7 @@ TEST(FtkPostCheck, RunsTheChecksAtOnceInTheDefaultOrder) {
     stage.compile().capture().clear_debug_lines();
     stage.expert().fitter_post_check();
     EXPECT_EQ(stage.banners(), 0u);
-    EXPECT_TRUE(contains(stage.lines(), LAB));
+    EXPECT_TRUE(ftk_trace_contains(stage.lines(), LAB));
 }
 
 TEST(FtkPostCheck, TheIoCheckComesLastBeforeTheLutRamCheck) {
@@ -137,8 +125,8 @@ TEST(FtkPostCheck, TheIoCheckComesLastBeforeTheLutRamCheck) {
     stage.compile().set_setting("host_fail_ops", IO_CHECK);
     FTK_EXPECT_INTERNAL_ERROR(stage.expert().fitter_post_check(), "Fitter generated an invalid I/O placement");
     const TEXTS lines = stage.lines();
-    EXPECT_TRUE(in_order(lines, {FINAL, MAC, LCELL, LAB_CHAINS}));
-    EXPECT_FALSE(contains(lines, LUTRAM_TODO));
+    EXPECT_TRUE(ftk_trace_in_order(lines, {FINAL, MAC, LCELL, LAB_CHAINS}));
+    EXPECT_FALSE(ftk_trace_contains(lines, LUTRAM_TODO));
 }
 
 namespace {
@@ -291,9 +279,9 @@ TEST(FtkPostCheckParallel, AnInternalErrorOnAWorkerReachesTheCallingThread) {
     // The task array went with the unwinding stage.
     EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("FTK"), library_objects);
     // The job still ran the other checks and joined its workers.
-    EXPECT_TRUE(contains(stage.compile().trace_ops(), IO_CHECK));
-    EXPECT_TRUE(contains(stage.lines(), LAB_CHAINS));
-    EXPECT_TRUE(contains(stage.lines(), FINAL_FAILED));
+    EXPECT_TRUE(ftk_trace_contains(stage.compile().trace_ops(), IO_CHECK));
+    EXPECT_TRUE(ftk_trace_contains(stage.lines(), LAB_CHAINS));
+    EXPECT_TRUE(ftk_trace_contains(stage.lines(), FINAL_FAILED));
 }
 
 TEST(FtkPostCheckParallel, AWholeCompileFailsWithTheWorkersInternalError) {
@@ -301,9 +289,9 @@ TEST(FtkPostCheckParallel, AWholeCompileFailsWithTheWorkersInternalError) {
     compile.set_on("ftk_parallize_allchecks");
     compile.set_setting("host_fail_ops", IO_CHECK);
     EXPECT_FALSE(compile.run());
-    EXPECT_TRUE(contains(compile.capture().texts(), "Internal Error: Fitter generated an invalid I/O placement"));
+    EXPECT_TRUE(ftk_trace_contains(compile.capture().texts(), "Internal Error: Fitter generated an invalid I/O placement"));
     const TEXTS ops = compile.trace_ops();
-    EXPECT_TRUE(in_order(ops, {"fitter_post_check", IO_CHECK, "fitter_post_cleanup"}));
+    EXPECT_TRUE(ftk_trace_in_order(ops, {"fitter_post_check", IO_CHECK, "fitter_post_cleanup"}));
 }
 
 namespace {
@@ -339,10 +327,10 @@ TEST_P(FtkPostOperations, RunTheStepsTheirConditionsAllow) {
     EXPECT_TRUE(stage.expert().fitter_post_operations());
 
     const TEXTS ops = stage.compile().trace_ops();
-    EXPECT_TRUE(in_order(ops, c.present)) << fitcc_trace_format();
-    for (const std::string& op : c.absent) EXPECT_FALSE(contains(ops, op)) << op;
+    EXPECT_TRUE(ftk_trace_in_order(ops, c.present)) << fitcc_trace_format();
+    for (const std::string& op : c.absent) EXPECT_FALSE(ftk_trace_contains(ops, op)) << op;
     EXPECT_EQ(stage.compile().capture().count_with_number(184002), c.missing_timing_warnings);
-    EXPECT_EQ(contains(stage.lines(), "skipping FSAC_PLL_DELAY_CHAIN_OP"), !contains(c.present, PLL_DELAY_CHAIN));
+    EXPECT_EQ(ftk_trace_contains(stage.lines(), "skipping FSAC_PLL_DELAY_CHAIN_OP"), !ftk_trace_contains(c.present, PLL_DELAY_CHAIN));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -413,9 +401,9 @@ TEST(FtkPostOperations, FailedStepsAreLoggedOrRaised) {
         stage.compile().set_setting("host_fail_ops",
                                     "FSAC_DELAY_CHAIN_OP step 4,FSAC_DELAY_CHAIN_OP step 6,FSAC_VANTEL_OP");
         EXPECT_TRUE(stage.expert().fitter_post_operations());
-        EXPECT_TRUE(in_order(stage.lines(), {"* END Fix Delay Chain : FAILED", "* END Auto Delay Chain : FAILED",
+        EXPECT_TRUE(ftk_trace_in_order(stage.lines(), {"* END Fix Delay Chain : FAILED", "* END Auto Delay Chain : FAILED",
                                              "FSAC_VANTEL_OP failed"}));
-        EXPECT_TRUE(contains(stage.compile().trace_ops(), "PR post fit operations"));
+        EXPECT_TRUE(ftk_trace_contains(stage.compile().trace_ops(), "PR post fit operations"));
     }
     for (const auto& [op, condition] : std::vector<std::pair<const char*, const char*>>{
              {PLL_DELAY_CHAIN, "PLL delay chain op failed"},
@@ -447,7 +435,7 @@ TEST(FtkPostfit, AWholeCompileRunsThePostFitStages) {
     compile.set_on("ftk_dump_post_check_netlist");
     EXPECT_TRUE(compile.run());
 
-    EXPECT_TRUE(in_order(compile.trace_ops(),
+    EXPECT_TRUE(ftk_trace_in_order(compile.trace_ops(),
                          {"core placer", "fitter_post_operations", FIX_DELAY_CHAIN,
                           PLL_DELAY_CHAIN, "PR post fit operations", "fitter_post_check", NETLIST_CHECK, IO_CHECK,
                           "fitter_post_cleanup"}));

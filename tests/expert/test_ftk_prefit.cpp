@@ -28,20 +28,6 @@ OPS prefit_ops(const OPS& ops) {
     return OPS(ops.begin() + begin + 1, ops.begin() + end);
 }
 
-bool contains(const OPS& ops, const std::string& op) { return ftk_trace_index_of(ops, op) >= 0; }
-
-
-// True when `expected` appear in `ops` in this order, others between them allowed.
-bool in_order(const OPS& ops, const OPS& expected) {
-    size_t from = 0;
-    for (const std::string& op : expected) {
-        const int at = ftk_trace_index_of(ops, op, from);
-        if (at < 0) return false;
-        from = at + 1;
-    }
-    return true;
-}
-
 struct FAILING_STEP {
     const char* op;
     const char* failure_text;  // null: the step writes none of its own
@@ -62,8 +48,8 @@ TEST_P(FtkPrefitFailingStep, SkipsLaterWorkAndRunsTheAlwaysSteps) {
     EXPECT_FALSE(compile.run());
 
     const OPS all_ops = compile.trace_ops();
-    EXPECT_TRUE(contains(all_ops, "fitter_retry_preparation"));
-    EXPECT_FALSE(contains(all_ops, "core placer"));
+    EXPECT_TRUE(ftk_trace_contains(all_ops, "fitter_retry_preparation"));
+    EXPECT_FALSE(ftk_trace_contains(all_ops, "core placer"));
     const OPS ops = prefit_ops(all_ops);
     const int failed_at = ftk_trace_index_of(ops, step.op);
     ASSERT_GE(failed_at, 0);
@@ -110,7 +96,7 @@ TEST(FtkPrefit, CheckIoModeSkipsLogicWorkAndEndsWithThePostFitIoCheck) {
     EXPECT_TRUE(compile.run());
 
     const OPS ops = prefit_ops(compile.trace_ops());
-    EXPECT_TRUE(in_order(ops, {"FSAC_JTAG_PLACE_OP", "FSAC_CONFIG_PLACE_OP", "FSAC_PIN_ASSIGNMENT_CHECK",
+    EXPECT_TRUE(ftk_trace_in_order(ops, {"FSAC_JTAG_PLACE_OP", "FSAC_CONFIG_PLACE_OP", "FSAC_PIN_ASSIGNMENT_CHECK",
                                "FSAC_GLOBAL_ASGN_OP", "FSAC_IO_MANAGER::create_manager", "FSAC_RAM_BREAKUP_OP"}));
     for (const char* skipped :
          {"FSAC_RAM_LOCATION_CHECK", "FSAC_DELAY_CHAIN_OP step 0", "FSAC_DELAY_CHAIN_OP step 1",
@@ -119,7 +105,7 @@ TEST(FtkPrefit, CheckIoModeSkipsLogicWorkAndEndsWithThePostFitIoCheck) {
           "FSAC_FF_REGISTER_PACKER_OP pack_registers_opportunistically", "FSAC_RP_UTIL::rectify_dsp_control_signals",
           "FSAC_CLOCK_REGION_CHECKER_OP::says_ok", "FSAC_ADD_GROUND_ADDRESS_LINES_TO_RAM_OP",
           "FSAC_RAM_DUP_DATA_OP"}) {
-        EXPECT_FALSE(contains(ops, skipped)) << skipped;
+        EXPECT_FALSE(ftk_trace_contains(ops, skipped)) << skipped;
     }
     ASSERT_GE(ops.size(), 5u);
     EXPECT_EQ(OPS(ops.end() - 5, ops.end()),
@@ -141,9 +127,9 @@ TEST(FtkPrefit, CheckIoModeWithAnInvalidIoPlacementFailsCleanly) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].condition, "Fitter generated an invalid I/O placement");
     const OPS ops = compile.trace_ops();
-    EXPECT_TRUE(in_order(ops, {"FIOMGR_IO_MANAGER::post_fit_legality_check", "fitter_post_cleanup",
+    EXPECT_TRUE(ftk_trace_in_order(ops, {"FIOMGR_IO_MANAGER::post_fit_legality_check", "fitter_post_cleanup",
                                "FSAC_IO_MANAGER::destroy_manager"}));
-    EXPECT_FALSE(contains(ops, "FIOMGR_IO_MANAGER::translate_current_strengths"));
+    EXPECT_FALSE(ftk_trace_contains(ops, "FIOMGR_IO_MANAGER::translate_current_strengths"));
     EXPECT_EQ(compile.library_objects_left(), 0u);
 }
 
@@ -169,10 +155,10 @@ TEST_P(FtkPrefitFamily, RunsTheFamilysTransceiverAndPllSteps) {
     EXPECT_TRUE(compile.run());
 
     const OPS ops = prefit_ops(compile.trace_ops());
-    EXPECT_EQ(contains(ops, "CUT_TORVIK_HSSI_PMA_UTIL::process_hssi_pma_acf_parameters"),
+    EXPECT_EQ(ftk_trace_contains(ops, "CUT_TORVIK_HSSI_PMA_UTIL::process_hssi_pma_acf_parameters"),
               steps.transceiver_parameters);
-    EXPECT_EQ(contains(ops, "FSAC_ADD_GROUND_TO_UNCONNECTED_PLL_RESETS_OP"), steps.ground_pll_resets);
-    EXPECT_TRUE(contains(ops, "FSAC_PLL_COUNTER_REMAP_LUT_OP configure_all_plls"));
+    EXPECT_EQ(ftk_trace_contains(ops, "FSAC_ADD_GROUND_TO_UNCONNECTED_PLL_RESETS_OP"), steps.ground_pll_resets);
+    EXPECT_TRUE(ftk_trace_contains(ops, "FSAC_PLL_COUNTER_REMAP_LUT_OP configure_all_plls"));
     const FTK_TEST_CAPTURE& capture = compile.capture();
     EXPECT_EQ(static_cast<int>(capture.debug_lines_containing("Mirtel transceiver pre-fitter").size()),
               steps.transceiver_todo_lines);
@@ -219,7 +205,7 @@ TEST(FtkPrefit, DebugStopAfterPrefitFailsAfterTheLogicCellCounts) {
     const OPS ops = prefit_ops(compile.trace_ops());
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops.back(), "FIOMGR_IO_MANAGER::set_chip_entry");
-    EXPECT_FALSE(contains(compile.trace_ops(), "core placer"));
+    EXPECT_FALSE(ftk_trace_contains(compile.trace_ops(), "core placer"));
     EXPECT_EQ(compile.library_objects_left(), 0u);
 }
 
@@ -232,7 +218,7 @@ TEST(FtkPrefit, EarlyFastSynthesisRunsItsCleanUp) {
     const OPS ops = prefit_ops(compile.trace_ops());
     const int fsyn = ftk_trace_index_of(ops, "fsyn stage 1");
     ASSERT_GE(fsyn, 0);
-    EXPECT_TRUE(in_order(OPS(ops.begin() + fsyn, ops.end()),
+    EXPECT_TRUE(ftk_trace_in_order(OPS(ops.begin() + fsyn, ops.end()),
                          {"load clock region checker", "FSAC_CLOCK_REGION_CHECKER_OP::says_ok", "FSAC_NETLIST_CHECK_OP",
                           "FSAC_FF_REGISTER_PACKER_OP pack_registers_opportunistically",
                           "FSAC_RP_UTIL::rectify_dsp_control_signals", "FSAC_ADD_GROUND_ADDRESS_LINES_TO_RAM_OP",
@@ -250,7 +236,7 @@ TEST(FtkPrefit, ClusterRetryRecoversAFailedPreparation) {
     EXPECT_TRUE(compile.run());
 
     const OPS ops = compile.trace_ops();
-    EXPECT_TRUE(in_order(ops, {"FSAC_RAM_BREAKUP_OP", "fitter_retry_preparation", "fsyn stage 3",
+    EXPECT_TRUE(ftk_trace_in_order(ops, {"FSAC_RAM_BREAKUP_OP", "fitter_retry_preparation", "fsyn stage 3",
                                "FSAC_NETLIST_CHECK_OP", "FSAC_DELAY_CHAIN_OP step 3", "core placer"}));
     EXPECT_EQ(compile.library_objects_left(), 0u);
 }

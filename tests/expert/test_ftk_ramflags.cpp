@@ -59,11 +59,6 @@ FLAGS physical_flags(const CDB_ATOM_NODE* ram, CDB_RAM_PORT_ENUM port) {
     return to_set(flags);
 }
 
-CDB_ATOM_NODE* env_atom(FITCC_ENV* env, const char* name) {
-    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
-    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
-}
-
 class FtkRamFlags : public testing::TestWithParam<RAM_FLAG_CASE> {};
 
 }  // namespace
@@ -80,13 +75,13 @@ TEST_P(FtkRamFlags, DerivesThePhysicalFlagsOfBothPorts) {
     CDB_ATOM_NODE* lut = builder.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "lut");
     FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, builder.take());
     FITCC_ENV* env = compile.setup();
-    lut = env_atom(env, "lut");
+    lut = ftk_test_env_atom(env, "lut");
     const size_t lut_bool_keys = cga_current_interface()->get_bool_keys(lut).size();
 
     FTK_EXPERT expert(env);
     expert.process_ram_physical_mode();
 
-    ram = env_atom(env, "ram");
+    ram = ftk_test_env_atom(env, "ram");
     EXPECT_EQ(physical_flags(ram, CDB_RAM_PORT_A), c.expected_pa);
     EXPECT_EQ(physical_flags(ram, CDB_RAM_PORT_B), c.expected_pb);
     YTL_BOOL_VECTOR logical;

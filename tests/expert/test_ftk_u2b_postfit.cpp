@@ -23,8 +23,7 @@
 namespace {
 
 CDB_ATOM_NODE* env_atom(FITCC_ENV* env, const char* name) {
-    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
-    CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find(name));
+    CDB_ATOM_NODE* atom = ftk_test_env_atom(env, name);
     EXPECT_NE(atom, nullptr) << name;
     return atom;
 }
@@ -59,13 +58,6 @@ DESIGN* lab_design(DEV_FAMILY_ENUM family) {
     builder.add_atom(CDB_ATOM_BASIC_MAC, "mac");
     builder.add_atom(CDB_ATOM_BASIC_RAM, "ram");
     return builder.take();
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> files_in(const std::filesystem::path& dir) {
@@ -251,7 +243,7 @@ TEST(FtkU2bPostfit, BcmNetlistDumpGoesIntoTheDumpFolder) {
     FTK_U2B_POSTFIT(env).make_u2b_bcm_netlist(true);
 
     EXPECT_EQ(files_in(dir), std::vector<std::string>{"ftk_u2b_bcm_netlist.dump"});
-    const std::string text = read_file(dir / "ftk_u2b_bcm_netlist.dump");
+    const std::string text = ftk_test_read_file(dir / "ftk_u2b_bcm_netlist.dump");
     EXPECT_EQ(text.rfind("atoms 3\n", 0), 0u) << text;
     EXPECT_NE(text.find("enum 72 = 2"), std::string::npos) << text;
     std::filesystem::remove_all(dir);

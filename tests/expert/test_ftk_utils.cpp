@@ -9,32 +9,9 @@
 #include "host/design/design_builder.h"
 #include "host/dev/dmgr_utility.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
-
-// A device of the family with nothing on it, selected while the object lives.
-class SCOPED_DEVICE {
-public:
-    explicit SCOPED_DEVICE(DEV_FAMILY_ENUM family) {
-        CATALOGUE_PART part;
-        part.family = family;
-        part.name = "UTILS";
-        part.nx = 1;
-        part.ny = 1;
-        CATALOGUE_BUILDER builder(part);
-        m_device = builder.finish();
-        DMGR_UTILITY::set_current_device(m_device);
-    }
-    ~SCOPED_DEVICE() {
-        DMGR_UTILITY::set_current_device(nullptr);
-        delete m_device;
-    }
-    SCOPED_DEVICE(const SCOPED_DEVICE&) = delete;
-    SCOPED_DEVICE& operator=(const SCOPED_DEVICE&) = delete;
-
-private:
-    DEV_DEVICE* m_device = nullptr;
-};
 
 constexpr DEV_FAMILY_ENUM s_families[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
@@ -57,7 +34,7 @@ struct FAMILY_CASE {
 void expect_per_family(const std::vector<FAMILY_CASE>& cases, bool (*predicate)(CDB_ATOM_NODE*)) {
     for (const FAMILY_CASE& c : cases) {
         for (DEV_FAMILY_ENUM family : s_families) {
-            SCOPED_DEVICE device(family);
+            FTK_TEST_SCOPED_DEVICE device(family);
             DESIGN_BUILDER builder("utils", family);
             CDB_ATOM_NODE* atom = c.make(builder);
             const bool expected = family == DEV_FAMILY_TORVIK   ? c.torvik

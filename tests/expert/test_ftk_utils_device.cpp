@@ -12,34 +12,9 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
-
-// A device with nothing on it, selected while the object lives.
-class SCOPED_DEVICE {
-public:
-    SCOPED_DEVICE(DEV_FAMILY_ENUM family, DEV_PART_ENUM part, DEV_DEVICE_ENUM device) {
-        CATALOGUE_PART desc;
-        desc.family = family;
-        desc.part = part;
-        desc.device = device;
-        desc.name = "UTILS";
-        desc.nx = 1;
-        desc.ny = 1;
-        CATALOGUE_BUILDER builder(desc);
-        m_device = builder.finish();
-        DMGR_UTILITY::set_current_device(m_device);
-    }
-    ~SCOPED_DEVICE() {
-        DMGR_UTILITY::set_current_device(nullptr);
-        delete m_device;
-    }
-    SCOPED_DEVICE(const SCOPED_DEVICE&) = delete;
-    SCOPED_DEVICE& operator=(const SCOPED_DEVICE&) = delete;
-
-private:
-    DEV_DEVICE* m_device = nullptr;
-};
 
 // -1: the property is not valid for the pad.
 DEV_PAD make_pad(std::vector<std::pair<DEV_PAD_BOOL_DATA_ENUM, int>> properties) {
@@ -143,7 +118,7 @@ TEST(FtkUtilsDevice, TorvikThirdGenerationEngineeringSample) {
         {es, 345, false}, {production, 336, false}, {DEV_PART_GENERIC, 336, false},
     };
     for (const auto& c : cases) {
-        SCOPED_DEVICE device(DEV_FAMILY_TORVIK, c.part, c.device);
+        FTK_TEST_SCOPED_DEVICE device(DEV_FAMILY_TORVIK, c.part, c.device);
         EXPECT_EQ(is_torvik_g3_es_device(), c.expected) << c.part << " " << c.device;
     }
     FTK_EXPECT_INTERNAL_ERROR(is_torvik_g3_es_device(), "m_dev_device != NULL");
@@ -182,7 +157,7 @@ TEST(FtkUtilsPortSize, LoadTimeSizesAndTheMissingPortError) {
     FTK_EXPECT_INTERNAL_ERROR(ftk_get_port_size(CDB_PHY_CLKBUF_ENUM, DB_MAX_INPUT_PORT_TYPE),
                               "Illegal input to cut_get_port_size() -> WYSIWYG \"phy_clkbuf\" does not have "
                               "DB_INPUT_PORT_TYPE=\"DB_MAX_INPUT_PORT_TYPE\"");
-    SCOPED_DEVICE device(DEV_FAMILY_MIRTEL, DEV_PART_INVALID, 0);
+    FTK_TEST_SCOPED_DEVICE device(DEV_FAMILY_MIRTEL, DEV_PART_INVALID, 0);
     FTK_EXPECT_INTERNAL_ERROR(ftk_get_port_size(CDB_DRALEN_FF_ENUM, DB_IPORT_DQSIN),
                               "Illegal input to cut_get_port_size() -> WYSIWYG \"mirtel_ff\" does not have "
                               "DB_INPUT_PORT_TYPE=\"IPORT_DQSIN\"");

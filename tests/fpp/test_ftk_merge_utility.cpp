@@ -25,7 +25,7 @@
 namespace {
 
 // pad -> ibuf -> reg_a, reg_b (same input) and reg_c (inverted input).
-DESIGN* merge_design() {
+DESIGN* utility_merge_design() {
     DESIGN_BUILDER b("merge", DEV_FAMILY_TORVIK);
     CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "din");
     CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "din~input");
@@ -37,7 +37,7 @@ DESIGN* merge_design() {
     return b.take();
 }
 
-FTK_TEST_MODULE_DESC merge_desc() {
+FTK_TEST_MODULE_DESC utility_merge_desc() {
     FTK_TEST_MODULE_DESC desc;
     desc.elements = {{DEV_ELEMENT_IO, {"IO"}}};
     desc.atom_types = {{CDB_ATOM_BASIC_FF, "REG"}, {CDB_ATOM_BASIC_IO_PAD, "PAD"}};
@@ -52,7 +52,7 @@ FTK_TEST_MODULE_DESC merge_desc() {
 
 class FtkMerge : public ::testing::Test {
 protected:
-    FtkMerge() : m_fixture(DEV_FAMILY_TORVIK, merge_desc(), merge_design()) {}
+    FtkMerge() : m_fixture(DEV_FAMILY_TORVIK, utility_merge_desc(), utility_merge_design()) {}
     void SetUp() override { ASSERT_TRUE(m_fixture.refresh()); }
 
     CDB_ATOM_NODE* atom(const char* name) const { return m_fixture.module()->atom(name); }
@@ -79,9 +79,9 @@ public:
     using CUT_COMPARE_ATOMS::is_valid_for_compare;
 };
 
-class RECORDING_LOG : public FTK_MERGE_LOG {
+class TAGGED_MERGE_LOG : public FTK_MERGE_LOG {
 public:
-    RECORDING_LOG(std::vector<std::string>* events, std::string tag) : m_events(events), m_tag(tag) {}
+    TAGGED_MERGE_LOG(std::vector<std::string>* events, std::string tag) : m_events(events), m_tag(tag) {}
     void update_cells_to_merge(const FPP_LOCATION*, const std::vector<FPP_CELL*>& cells) override {
         m_events->push_back(m_tag + " cells " + std::to_string(cells.size()));
     }
@@ -239,8 +239,8 @@ TEST(FtkMergeLog, GroupForwardsInListOrder) {
     empty.update_cells_to_merge(nullptr, none);
     empty.update_merged_cell(nullptr, nullptr);
 
-    RECORDING_LOG first(&events, "first");
-    RECORDING_LOG second(&events, "second");
+    TAGGED_MERGE_LOG first(&events, "first");
+    TAGGED_MERGE_LOG second(&events, "second");
     FTK_MERGE_LOG_GROUP group;
     group.logs.push_back(&second);
     group.logs.push_back(&first);

@@ -49,12 +49,6 @@ FTK_TEST_MODULE_DESC io_desc() {
     return desc;
 }
 
-std::vector<std::string> type_names(const FPP_LOCATION* location) {
-    std::vector<std::string> names;
-    for (FPP_SYMBOL type : location->types()) names.push_back(type.name());
-    return names;
-}
-
 }  // namespace
 
 struct FAMILY_CASE {
@@ -203,9 +197,9 @@ TEST(FtkModule, TestModuleBuildsLocationTreesAndCells) {
         // The paths are not modelled, so the pad and the two buffers remain, in
         // sibling order, shareable as their tree asked.
         ASSERT_EQ(io->children().size(), 3u);
-        EXPECT_EQ(type_names(io->children()[0]), std::vector<std::string>{"PAD"});
-        EXPECT_EQ(type_names(io->children()[1]), (std::vector<std::string>{"IBUF", "BUFFER"}));
-        EXPECT_EQ(type_names(io->children()[2]), std::vector<std::string>{"OBUF"});
+        EXPECT_EQ(ftk_test_type_names(io->children()[0]), std::vector<std::string>{"PAD"});
+        EXPECT_EQ(ftk_test_type_names(io->children()[1]), (std::vector<std::string>{"IBUF", "BUFFER"}));
+        EXPECT_EQ(ftk_test_type_names(io->children()[2]), std::vector<std::string>{"OBUF"});
         for (FPP_LOCATION* child : io->children()) EXPECT_TRUE(child->is_shareable());
     }
 

@@ -48,15 +48,13 @@ FTK_TEST_MODULE_DESC clustering_desc(const std::vector<FTK_TEST_CELL>& extra = {
     return desc;
 }
 
-FPP_SYMBOL sym(const char* text) { return ftk_test_symbol(text); }
-
 FTK_CLUSTERING_CONNECTION src_to_dst(DB_INPUT_PORT_TYPE dest_port, bool create_link = false) {
-    return FTK_CLUSTERING_CONNECTION(sym("SRC"), DB_OPORT_BUFFER_OUT, 0xFFFF, sym("DST"), dest_port, 0xFFFF,
+    return FTK_CLUSTERING_CONNECTION(ftk_test_symbol("SRC"), DB_OPORT_BUFFER_OUT, 0xFFFF, ftk_test_symbol("DST"), dest_port, 0xFFFF,
                                      create_link);
 }
 
 FTK_CLUSTERING_CONNECTION single(const char* type) {
-    return FTK_CLUSTERING_CONNECTION(sym(type), DB_OPORT_BUFFER_OUT, 0xFFFF, FPP_NULL, DB_MAX_INPUT_PORT_TYPE, 0xFFFF,
+    return FTK_CLUSTERING_CONNECTION(ftk_test_symbol(type), DB_OPORT_BUFFER_OUT, 0xFFFF, FPP_NULL, DB_MAX_INPUT_PORT_TYPE, 0xFFFF,
                                      false, true);
 }
 
@@ -86,7 +84,7 @@ public:
     // Every cell of the type, as "name: child child ...".
     std::vector<std::string> clusters_of(const char* type) const {
         std::vector<std::string> result;
-        for (const FPP_CELL* cluster : design()->get_cells(sym(type))) {
+        for (const FPP_CELL* cluster : design()->get_cells(ftk_test_symbol(type))) {
             std::string text = cluster->name() + ":";
             for (const FPP_CELL* child : cluster->children()) text += " " + child->name();
             result.push_back(text);
@@ -103,7 +101,7 @@ private:
 TEST(FtkModuleClustering, ClustersJoinedLaterKeepTheFirstNumberAndMemberOrder) {
     CLUSTERING_FIXTURE f;
     const size_t cells_before = f.design()->get_cells().size();
-    EXPECT_TRUE(f.module()->cluster_cells({sym("CLU"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}));
+    EXPECT_TRUE(f.module()->cluster_cells({ftk_test_symbol("CLU"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}));
 
     // b forms {b, a}, d's first input {d, c}; d's second input, from a, then joins
     // cluster 1 into cluster 0 and leaves it empty.
@@ -126,9 +124,9 @@ TEST(FtkModuleClustering, NullClusterTypeOnlyLinks) {
     const char* const expected[][2] = {{"a", "b"}, {"c", "d"}};
     for (size_t i = 0; i < links.size(); ++i) {
         EXPECT_EQ(links[i]->src(), f.cell(expected[i][0]));
-        EXPECT_EQ(links[i]->src_port(), sym("O"));
+        EXPECT_EQ(links[i]->src_port(), ftk_test_symbol("O"));
         EXPECT_EQ(links[i]->dst(), f.cell(expected[i][1]));
-        EXPECT_EQ(links[i]->dst_port(), sym("D"));
+        EXPECT_EQ(links[i]->dst_port(), ftk_test_symbol("D"));
         EXPECT_TRUE(links[i]->symbols().empty());
     }
     EXPECT_TRUE(f.capture().has_debug_line_containing("Created 0 clusters of NULL", "FTK"));
@@ -142,7 +140,7 @@ TEST(FtkModuleClustering, NullClusterTypeOnlyLinks) {
 TEST(FtkModuleClustering, LinkEndsAreTheCarrierAncestors) {
     CLUSTERING_FIXTURE f(DEV_FAMILY_TORVIK, clustering_desc({{"grp", "GRP", false, ""}}));
     // The enable port of a register sits on its "GRP" ancestor, which d lacks at first.
-    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({sym("CLU"), {src_to_dst(DB_IPORT_ENA, true)}}),
+    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({ftk_test_symbol("CLU"), {src_to_dst(DB_IPORT_ENA, true)}}),
                               "Cannot find ancestor of cell d of type GRP while clustering connections SRC -> DST "
                               "for CLU");
     EXPECT_TRUE(f.design()->links().empty());
@@ -152,9 +150,9 @@ TEST(FtkModuleClustering, LinkEndsAreTheCarrierAncestors) {
     ASSERT_EQ(f.design()->links().size(), 1u);
     const FPP_LINK* link = f.design()->links().front();
     EXPECT_EQ(link->src(), f.cell("a"));
-    EXPECT_EQ(link->src_port(), sym("O"));
+    EXPECT_EQ(link->src_port(), ftk_test_symbol("O"));
     EXPECT_EQ(link->dst(), f.cell("grp"));
-    EXPECT_EQ(link->dst_port(), sym("EN"));
+    EXPECT_EQ(link->dst_port(), ftk_test_symbol("EN"));
 }
 
 TEST(FtkModuleClustering, RefusedAtomsKeepTheirLinksOffTheRotators) {
@@ -164,9 +162,9 @@ TEST(FtkModuleClustering, RefusedAtomsKeepTheirLinksOffTheRotators) {
         std::vector<FPP_SYMBOL> symbols;
     };
     const CASE cases[] = {{false, false, {}},
-                          {true, false, {sym("SOURCE_ROTATOR")}},
-                          {false, true, {sym("DEST_ROTATOR")}},
-                          {true, true, {sym("SOURCE_ROTATOR"), sym("DEST_ROTATOR")}}};
+                          {true, false, {ftk_test_symbol("SOURCE_ROTATOR")}},
+                          {false, true, {ftk_test_symbol("DEST_ROTATOR")}},
+                          {true, true, {ftk_test_symbol("SOURCE_ROTATOR"), ftk_test_symbol("DEST_ROTATOR")}}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::to_string(c.source_refused) + std::to_string(c.dest_refused));
         CLUSTERING_FIXTURE f;
@@ -198,7 +196,7 @@ TEST(FtkModuleClustering, SingleCellRuleBeforeOrAfterPairs) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.rule_first);
         CLUSTERING_FIXTURE f;
-        FTK_CLUSTER_INFO info{sym("K"), {src_to_dst(DB_IPORT_DATAIN)}};
+        FTK_CLUSTER_INFO info{ftk_test_symbol("K"), {src_to_dst(DB_IPORT_DATAIN)}};
         info.connections.insert(c.rule_first ? info.connections.begin() : info.connections.end(), single("SRC"));
         f.module()->cluster_cells(info);
         EXPECT_EQ(f.clusters_of("K"), c.clusters);
@@ -209,8 +207,8 @@ TEST(FtkModuleClustering, SecondRequestNestsOrRefusesClusteredCells) {
     {
         // A different type clusters the first request's cluster cells.
         CLUSTERING_FIXTURE f;
-        f.module()->cluster_cells({sym("K1"), {src_to_dst(DB_IPORT_DATAIN)}});
-        f.module()->cluster_cells({sym("K2"), {src_to_dst(DB_IPORT_ENA)}});
+        f.module()->cluster_cells({ftk_test_symbol("K1"), {src_to_dst(DB_IPORT_DATAIN)}});
+        f.module()->cluster_cells({ftk_test_symbol("K2"), {src_to_dst(DB_IPORT_ENA)}});
         EXPECT_EQ(f.clusters_of("K2"), std::vector<std::string>{"K20~K11~d: K11~d K10~b"});
     }
     struct CASE {
@@ -222,15 +220,15 @@ TEST(FtkModuleClustering, SecondRequestNestsOrRefusesClusteredCells) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.first_rule_type);
         CLUSTERING_FIXTURE f;
-        f.module()->cluster_cells({sym("K"), {single(c.first_rule_type)}});
-        FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({sym("K"), {src_to_dst(DB_IPORT_DATAIN)}}), c.condition);
+        f.module()->cluster_cells({ftk_test_symbol("K"), {single(c.first_rule_type)}});
+        FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({ftk_test_symbol("K"), {src_to_dst(DB_IPORT_DATAIN)}}), c.condition);
     }
 }
 
 // Clustering always asks the clock module for its cells without atoms.
 TEST(FtkModuleClustering, ClockModuleSwitchedOffIsAnInternalError) {
     CLUSTERING_FIXTURE f(DEV_FAMILY_TORVIK, clustering_desc(), false);
-    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({sym("CLU"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
+    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({ftk_test_symbol("CLU"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
                               "clocks_module != NULL");
 }
 
@@ -241,8 +239,8 @@ TEST(FtkModuleClustering, DestinationWithoutAtomIsAHackOnlyForTheSmallerFamilies
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
         CLUSTERING_FIXTURE f(family, desc);
-        f.module()->cluster_cells({sym("K"), {src_to_dst(DB_IPORT_DATAIN)}});
-        f.module()->cluster_cells({sym("L"), {src_to_dst(DB_IPORT_DATAIN)}});
+        f.module()->cluster_cells({ftk_test_symbol("K"), {src_to_dst(DB_IPORT_DATAIN)}});
+        f.module()->cluster_cells({ftk_test_symbol("L"), {src_to_dst(DB_IPORT_DATAIN)}});
         std::vector<std::string> lines = f.capture().debug_texts("FTK");
         if (banner_expected) {
             ASSERT_EQ(lines.size(), 6u);
@@ -258,7 +256,7 @@ TEST(FtkModuleClustering, DestinationWithoutAtomIsAHackOnlyForTheSmallerFamilies
 
     CLUSTERING_FIXTURE f(DEV_FAMILY_TORVIK, desc);
     FTK_EXPECT_INTERNAL_ERROR(
-        f.module()->cluster_cells({sym("K"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
+        f.module()->cluster_cells({ftk_test_symbol("K"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
         "Found destination cell x that has no atom id while clustering SRC.OPORT_BUFFER_OUT -> "
         "DST.DB_MAX_INPUT_PORT_TYPE!  cluster_cells can only cluster cells based on atom connectivity");
 }
@@ -266,7 +264,7 @@ TEST(FtkModuleClustering, DestinationWithoutAtomIsAHackOnlyForTheSmallerFamilies
 TEST(FtkModuleClustering, SourceAtomOfTheTypeNeedsACell) {
     CLUSTERING_FIXTURE f(DEV_FAMILY_TORVIK, clustering_desc({{"f", "DST", true, ""}}));
     const unsigned orphan_id = f.module()->atom("orphan")->get_id();
-    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({sym("K"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
+    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({ftk_test_symbol("K"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}),
                               "Cannot find cell (type SRC) for atom " + std::to_string(orphan_id));
 }
 
@@ -329,10 +327,10 @@ TEST(FtkModuleClustering, ClusterListsAndTheirChecks) {
     FTK_EXPECT_INTERNAL_ERROR(ftk_add_cells_to_clusters(nullptr, &map, a, b), "clusters != NULL");
     FTK_EXPECT_INTERNAL_ERROR(ftk_add_cells_to_clusters(&clusters, &map, a, nullptr), "cell2 != NULL");
     FTK_EXPECT_INTERNAL_ERROR(ftk_add_single_cell_cluster(&clusters, nullptr, a), "cell_cluster_map != NULL");
-    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_pair(a, DB_OPORT_BUFFER_OUT, 0, a, DB_IPORT_DATAIN, 0, sym("K"),
+    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_pair(a, DB_OPORT_BUFFER_OUT, 0, a, DB_IPORT_DATAIN, 0, ftk_test_symbol("K"),
                                                        src_to_dst(DB_IPORT_DATAIN), &clusters, &map),
                               "dest_cell->type() == conn_info.dest_type()");
 
     FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({sym("K"), {}}), "peri_util != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(f.module()->cluster_cells({ftk_test_symbol("K"), {}}), "peri_util != NULL");
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr DYGR_BLK_PORT_INFO::TYPE IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
-constexpr DYGR_BLK_PORT_INFO::TYPE OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+constexpr DYGR_BLK_PORT_INFO::TYPE PORT_IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+constexpr DYGR_BLK_PORT_INFO::TYPE PORT_OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
 
 // One I/O block whose children are, in sibling order: input path A0, an OE path, an
 // input path of a second implementation, input paths A1 and A2. The first
@@ -44,14 +44,14 @@ GID_DEVICE build_gid_device() {
     const DYGR_PHYS_IMPL_INFO* io = b.add_phys_impl(DEV_ELEMENT_IO, DEV_PHYS_IMPL_DEFAULT, {});
     const DYGR_PHYS_IMPL_INFO* path =
         b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_DEFAULT,
-                        {{IN, DB_IPORT_DATAIN, DEV_ELEMENT_IO_DATA_IN, 16, 8, true, "datain"},
-                         {IN, DB_IPORT_CLK, DEV_ELEMENT_INVALID, 0, 1, true, "clk"},
-                         {OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 0, 2, true, "q"},
-                         {OUT, DB_OPORT_COMBOUT, DEV_ELEMENT_INVALID, 0, 1, true, "combout"}});
+                        {{PORT_IN, DB_IPORT_DATAIN, DEV_ELEMENT_IO_DATA_IN, 16, 8, true, "datain"},
+                         {PORT_IN, DB_IPORT_CLK, DEV_ELEMENT_INVALID, 0, 1, true, "clk"},
+                         {PORT_OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 0, 2, true, "q"},
+                         {PORT_OUT, DB_OPORT_COMBOUT, DEV_ELEMENT_INVALID, 0, 1, true, "combout"}});
     const DYGR_PHYS_IMPL_INFO* twin_outputs =
         b.add_phys_impl(DEV_ELEMENT_IO_INPUT_PATH, DEV_PHYS_IMPL_IO_INPUT_FF,
-                        {{OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 0, 1, true, "q0"},
-                         {OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 1, 1, true, "q1"}});
+                        {{PORT_OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 0, 1, true, "q0"},
+                         {PORT_OUT, DB_OPORT_Q, DEV_ELEMENT_IO_WIRE, 1, 1, true, "q1"}});
     const DYGR_PHYS_IMPL_INFO* oe = b.add_phys_impl(DEV_ELEMENT_IO_OE_PATH, DEV_PHYS_IMPL_DEFAULT, {});
     GID_DEVICE d;
     d.io = b.add_block(io, 1, 1, 0);
@@ -60,8 +60,8 @@ GID_DEVICE build_gid_device() {
     d.other = b.add_block(twin_outputs, 1, 1, 3, d.io);
     d.a1 = b.add_block(path, 1, 1, 1, d.io);
     d.a2 = b.add_block(path, 1, 1, 2, d.io);
-    for (int bit = 0; bit < 8; ++bit) d.a1_bus.push_back(b.port_route_element(d.a1, IN, DB_IPORT_DATAIN, bit));
-    for (int bit = 0; bit < 2; ++bit) d.a1_q.push_back(b.port_route_element(d.a1, OUT, DB_OPORT_Q, bit));
+    for (int bit = 0; bit < 8; ++bit) d.a1_bus.push_back(b.port_route_element(d.a1, PORT_IN, DB_IPORT_DATAIN, bit));
+    for (int bit = 0; bit < 2; ++bit) d.a1_q.push_back(b.port_route_element(d.a1, PORT_OUT, DB_OPORT_Q, bit));
     d.device = b.finish();
     return d;
 }
@@ -89,7 +89,7 @@ TEST_F(FtkModuleGid, BusWithABaseIndexToRoutingElementsAndBack) {
 
     int port_type = -7;
     unsigned short port_index = 99;
-    ASSERT_TRUE(m_module->re_gid_to_port_index(m_device.a1, gids[3], IN, &port_type, &port_index));
+    ASSERT_TRUE(m_module->re_gid_to_port_index(m_device.a1, gids[3], PORT_IN, &port_type, &port_index));
     EXPECT_EQ(port_type, DB_IPORT_DATAIN);
     EXPECT_EQ(port_index, 3);
     EXPECT_EQ(m_module->input_re_gid_to_input_port_index_pair(m_device.a1, gids[3]),
@@ -97,7 +97,7 @@ TEST_F(FtkModuleGid, BusWithABaseIndexToRoutingElementsAndBack) {
 
     // Another block's bus is not this block's; the outputs stay as they were.
     port_type = -7;
-    EXPECT_FALSE(m_module->re_gid_to_port_index(m_device.a0, gids[3], IN, &port_type, &port_index));
+    EXPECT_FALSE(m_module->re_gid_to_port_index(m_device.a0, gids[3], PORT_IN, &port_type, &port_index));
     EXPECT_EQ(port_type, -7);
     EXPECT_EQ(m_module->input_re_gid_to_input_port_index_pair(m_device.a0, gids[3]),
               std::make_pair(DB_MAX_INPUT_PORT_TYPE, static_cast<unsigned short>(0)));
@@ -105,7 +105,7 @@ TEST_F(FtkModuleGid, BusWithABaseIndexToRoutingElementsAndBack) {
               std::make_pair(DB_OPORT_Q, static_cast<unsigned short>(1)));
     EXPECT_EQ(m_module->output_re_gid_to_output_port_index_pair(m_device.a1, gids[0]),
               std::make_pair(DB_MAX_OUTPUT_PORT_TYPE, static_cast<unsigned short>(0)));
-    FTK_EXPECT_INTERNAL_ERROR(m_module->re_gid_to_port_index(m_device.a1, gids[0], IN, nullptr, &port_index),
+    FTK_EXPECT_INTERNAL_ERROR(m_module->re_gid_to_port_index(m_device.a1, gids[0], PORT_IN, nullptr, &port_index),
                               "blk_gid != DEV_ILLEGAL_GLOBAL_ID && port_re_gid != DEV_ILLEGAL_GLOBAL_ID && "
                               "port_type != NULL && port_index != NULL");
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
-constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
 
 // A PLL group holding a PLL and a clock driver, which holds a clock buffer: three
 // levels. The part is generic, so locations have the fallback names.
@@ -58,18 +56,6 @@ FTK_TEST_MODULE_DESC tree_desc(bool model_driver) {
     return desc;
 }
 
-std::vector<std::string> names_of(const std::vector<FPP_LOCATION*>& locations) {
-    std::vector<std::string> names;
-    for (const FPP_LOCATION* location : locations) names.push_back(location->name());
-    return names;
-}
-
-std::vector<std::string> type_names(const FPP_LOCATION* location) {
-    std::vector<std::string> names;
-    for (FPP_SYMBOL type : location->types()) names.push_back(type.name());
-    return names;
-}
-
 // Five named locations of type "SITE", built by the device stage.
 FTK_TEST_MODULE_DESC sites_desc(std::vector<FPP_LOCATION*>* sites, bool shareable) {
     FTK_TEST_MODULE_DESC desc;
@@ -98,11 +84,11 @@ TEST(FtkModuleLocations, NamedLocationsKeepTheirTypesAndSharing) {
     ASSERT_NE(exclusive, nullptr);
     ASSERT_NE(shareable, nullptr);
     EXPECT_EQ(exclusive->name(), "first");
-    EXPECT_EQ(type_names(exclusive), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(ftk_test_type_names(exclusive), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(exclusive->is_shareable());
     EXPECT_EQ(exclusive->payload(), -1);
     EXPECT_EQ(shareable->name(), "second");
-    EXPECT_EQ(type_names(shareable), std::vector<std::string>{"A"});
+    EXPECT_EQ(ftk_test_type_names(shareable), std::vector<std::string>{"A"});
     EXPECT_TRUE(shareable->is_shareable());
     EXPECT_EQ(fixture.device()->locations().size(), 2u);
 }
@@ -115,7 +101,7 @@ TEST(FtkModuleLocations, BlockLocationsCarryTheBlock) {
 
     FPP_LOCATION* clkena = module->create_location(tree.clkena, true, true);
     ASSERT_NE(clkena, nullptr);
-    EXPECT_EQ(type_names(clkena), (std::vector<std::string>{"CLKENA", "CLOCK"}));
+    EXPECT_EQ(ftk_test_type_names(clkena), (std::vector<std::string>{"CLKENA", "CLOCK"}));
     EXPECT_EQ(clkena->name(), "CLKENA_" + std::to_string(tree.clkena));
     EXPECT_EQ(clkena->payload(), static_cast<int64_t>(tree.clkena));
     EXPECT_EQ(clkena->x(), 1);
@@ -123,7 +109,7 @@ TEST(FtkModuleLocations, BlockLocationsCarryTheBlock) {
     EXPECT_EQ(clkena->z(), 1);
     EXPECT_FALSE(clkena->is_shareable());
     FPP_LOCATION* typed = module->create_location_with_gid(ftk_test_symbol("OTHER"), tree.pll, false);
-    EXPECT_EQ(type_names(typed), std::vector<std::string>{"OTHER"});
+    EXPECT_EQ(ftk_test_type_names(typed), std::vector<std::string>{"OTHER"});
     EXPECT_EQ(typed->name(), "FRACTIONAL_PLL_" + std::to_string(tree.pll));
     EXPECT_TRUE(typed->is_shareable());
 }
@@ -164,7 +150,7 @@ TEST_P(FtkModuleLocationTree, BuildsTheBlockTree) {
     EXPECT_EQ(group->is_shareable(), !c.exclusive);
     if (!c.model_driver) {
         // Nothing below the unmodelled driver is built, not even the clock buffer.
-        EXPECT_EQ(names_of(group->children()), std::vector<std::string>{module->location_of(tree.pll)->name()});
+        EXPECT_EQ(ftk_test_location_names(group->children()), std::vector<std::string>{module->location_of(tree.pll)->name()});
         EXPECT_EQ(module->location_of(tree.clkena), nullptr);
         EXPECT_EQ(fixture.device()->locations().size(), 2u);
         return;
@@ -202,7 +188,7 @@ TEST(FtkModuleLocations, DefaultPartIoTreeHoldsTheModelledChildrenInOrder) {
     FPP_LOCATION* io = module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_IO, 0));
     ASSERT_NE(io, nullptr);
     std::vector<std::vector<std::string>> child_types;
-    for (const FPP_LOCATION* child : io->children()) child_types.push_back(type_names(child));
+    for (const FPP_LOCATION* child : io->children()) child_types.push_back(ftk_test_type_names(child));
     EXPECT_EQ(child_types, (std::vector<std::vector<std::string>>{{"PAD"}, {"IBUF"}, {"INPATH"}}));
     EXPECT_EQ(fixture.device()->locations().size(), 4u);
 }
@@ -398,10 +384,10 @@ FTK_TEST_MODULE_DESC clock_desc() {
     desc.trees = {{DEV_ELEMENT_PLL_OUTPUT_COUNTER, true, true, -1},
                   {DEV_ELEMENT_CLKENA, true, true, -1},
                   {DEV_ELEMENT_DDIO_IN, false, false, -1}};
-    desc.ports = {{"COUNTER", OUT, DB_OPORT_DIVCLK, 0, "COUNTER", "DIVCLK"},
-                  {"CLKENA", OUT, DB_OPORT_CLOCK_OUT, 0, "CLKENA", "OUTCLK"},
-                  {"CLKENA", IN, DB_IPORT_IN_CLK, -1, "CLKENA", "INCLK"},
-                  {"INPATH", IN, DB_IPORT_CLK, -1, "INPATH", "CLK"}};
+    desc.ports = {{"COUNTER", DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_DIVCLK, 0, "COUNTER", "DIVCLK"},
+                  {"CLKENA", DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_CLOCK_OUT, 0, "CLKENA", "OUTCLK"},
+                  {"CLKENA", DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_IN_CLK, -1, "CLKENA", "INCLK"},
+                  {"INPATH", DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_CLK, -1, "INPATH", "CLK"}};
     desc.device_stage = [](FTK_TEST_MODULE& module) {
         module.create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, 0,
                                                   DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0, 1, false, false);

@@ -501,20 +501,20 @@ TEST(FtkIoBankUtil, DetailsFileOnlyOnTheFirstInitialisation) {
     std::filesystem::remove_all(folder);
 }
 
-struct FIT_CASE {
+struct BANK_FIT_CASE {
     const char* name;
     DEV_FAMILY_ENUM family;
     std::vector<std::string> banks;
 };
 
-void PrintTo(const FIT_CASE& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BANK_FIT_CASE& c, std::ostream* out) { *out << c.name; }
 
-class FtkIoBankUtilWholeCompile : public ::testing::TestWithParam<FIT_CASE> {};
+class FtkIoBankUtilWholeCompile : public ::testing::TestWithParam<BANK_FIT_CASE> {};
 
 // Every compile initialises the utility from the I/O module's banks: the left banks
 // from the bottom up, then the right ones, each in the quadrant holding most of it.
 TEST_P(FtkIoBankUtilWholeCompile, BanksOfTheDefaultPart) {
-    const FIT_CASE& c = GetParam();
+    const BANK_FIT_CASE& c = GetParam();
     FTK_TEST_COMPILE compile(c.family);
     EXPECT_TRUE(compile.run());
     EXPECT_TRUE(compile.capture().internal_errors().empty());
@@ -545,19 +545,19 @@ std::string row(const char* bank, const char* where, const char* speed) {
 INSTANTIATE_TEST_SUITE_P(
     Families, FtkIoBankUtilWholeCompile,
     ::testing::Values(
-        FIT_CASE{"Dralen",
+        BANK_FIT_CASE{"Dralen",
                  DEV_FAMILY_DRALEN,
                  {row("B1", WEST_LOW, "MEDIUM"), row("B2", WEST_HIGH, "MEDIUM"), row("B3", EAST_LOW, "MEDIUM"),
                   row("B4", EAST_HIGH, "MEDIUM")}},
-        FIT_CASE{"Mirtel",
+        BANK_FIT_CASE{"Mirtel",
                  DEV_FAMILY_MIRTEL,
                  {row("B1", WEST_LOW, "SLOW (corner)"), row("B2", WEST_HIGH, "SLOW (corner)"),
                   row("B3", EAST_LOW, "SLOW (corner)"), row("B4", EAST_HIGH, "SLOW (corner)")}},
         // The middle banks have as many rows in each half: the tie goes to the north.
-        FIT_CASE{"Torvik",
+        BANK_FIT_CASE{"Torvik",
                  DEV_FAMILY_TORVIK,
                  {row("B1", WEST_LOW, "FAST"), row("B2", WEST_HIGH, "FAST"), row("B3", WEST_HIGH, "FAST"),
                   row("B4", EAST_LOW, "FAST"), row("B5", EAST_HIGH, "FAST"), row("B6", EAST_HIGH, "FAST")}}),
-    [](const ::testing::TestParamInfo<FIT_CASE>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BANK_FIT_CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace

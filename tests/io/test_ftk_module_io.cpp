@@ -240,13 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
                       VPR_CASE{"TraitWithoutOption", DEV_FAMILY_DRALEN, true, nullptr, true, nullptr}),
     [](const ::testing::TestParamInfo<VPR_CASE>& info) { return std::string(info.param.name); });
 
-struct FIT_CASE {
+struct IO_FIT_CASE {
     const char* name;
     DEV_FAMILY_ENUM family;
     const char* vpr_line;
 };
 
-void PrintTo(const FIT_CASE& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IO_FIT_CASE& c, std::ostream* out) { *out << c.name; }
 
 bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& line : lines)
@@ -268,11 +268,11 @@ int most_free_pins(const std::vector<std::string>& lines) {
     return most;
 }
 
-class FtkModuleIoWholeCompile : public ::testing::TestWithParam<FIT_CASE> {};
+class FtkModuleIoWholeCompile : public ::testing::TestWithParam<IO_FIT_CASE> {};
 
 // Each compile of the process builds its own module, first of all modules.
 TEST_P(FtkModuleIoWholeCompile, EveryCompileCreatesTheModule) {
-    const FIT_CASE& c = GetParam();
+    const IO_FIT_CASE& c = GetParam();
     for (int fit = 0; fit < 2; ++fit) {
         SCOPED_TRACE(fit);
         FTK_TEST_COMPILE compile(c.family);
@@ -299,7 +299,7 @@ TEST_P(FtkModuleIoWholeCompile, EveryCompileCreatesTheModule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FtkModuleIoWholeCompile,
-                         ::testing::Values(FIT_CASE{"Torvik", DEV_FAMILY_TORVIK, VPR_ENABLED},
-                                           FIT_CASE{"Dralen", DEV_FAMILY_DRALEN, VPR_ENABLED},
-                                           FIT_CASE{"Mirtel", DEV_FAMILY_MIRTEL, VPR_DISABLED}),
-                         [](const ::testing::TestParamInfo<FIT_CASE>& info) { return std::string(info.param.name); });
+                         ::testing::Values(IO_FIT_CASE{"Torvik", DEV_FAMILY_TORVIK, VPR_ENABLED},
+                                           IO_FIT_CASE{"Dralen", DEV_FAMILY_DRALEN, VPR_ENABLED},
+                                           IO_FIT_CASE{"Mirtel", DEV_FAMILY_MIRTEL, VPR_DISABLED}),
+                         [](const ::testing::TestParamInfo<IO_FIT_CASE>& info) { return std::string(info.param.name); });

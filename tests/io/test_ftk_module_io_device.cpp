@@ -20,19 +20,13 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_resource.h"
 #include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
-FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
-FPP_SYMBOL volt(DEV_VOLTAGE_ENUM voltage) { return sym(dstr_get_user_string(voltage)); }
+FPP_SYMBOL volt(DEV_VOLTAGE_ENUM voltage) { return ftk_test_symbol(dstr_get_user_string(voltage)); }
 
-std::vector<std::string> names(const std::vector<FPP_LOCATION*>& locations) {
-    std::vector<std::string> result;
-    for (const FPP_LOCATION* location : locations) result.push_back(location->name());
-    return result;
-}
-
-bool has(const FPP_LOCATION* location, const char* resource) { return location->has_resource(sym(resource)); }
+bool has(const FPP_LOCATION* location, const char* resource) { return location->has_resource(ftk_test_symbol(resource)); }
 
 // The block locations of an element below a location, in pre-order.
 std::vector<FPP_LOCATION*> blocks(const FTK_TEST_IO_DEVICE_FIXTURE& f, FPP_LOCATION* below, DEV_ELEMENT_ENUM element) {
@@ -60,17 +54,17 @@ TEST(FtkModuleIoDevice, BanksGroupsAndClusters) {
     const auto& banks = FTK_TEST_IO_MODULE_PEER::banks(io);
     ASSERT_EQ(banks.size(), 3u);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(banks[k]->id(), k);
-    EXPECT_EQ(names({banks.begin(), banks.end()}), (std::vector<std::string>{"3A", "3B", "4A"}));
+    EXPECT_EQ(ftk_test_location_names({banks.begin(), banks.end()}), (std::vector<std::string>{"3A", "3B", "4A"}));
     const auto& groups = FTK_TEST_IO_MODULE_PEER::vccpd_groups(io);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0]->name(), "VCCPD3");
-    EXPECT_EQ(names(groups[0]->children()), (std::vector<std::string>{"3A", "3B"}));
+    EXPECT_EQ(ftk_test_location_names(groups[0]->children()), (std::vector<std::string>{"3A", "3B"}));
 
     // Single-ended clusters of the first pass, differential ones of the second.
-    EXPECT_EQ(names(f.location("3A")->children()),
+    EXPECT_EQ(ftk_test_location_names(f.location("3A")->children()),
               (std::vector<std::string>{"PIN_P0", "PIN_P1", "PIN_P2", "PIN_P3", "PIN_P4", "PIN_P5", "PIN_P6",
                                         "UNNAMED_IO_CLUSTER_7", "PIN_P8", "PIN_P0~DIFF", "UNNAMED_IO_CLUSTER_7~DIFF"}));
-    EXPECT_EQ(names(f.location("4A")->children()),
+    EXPECT_EQ(ftk_test_location_names(f.location("4A")->children()),
               (std::vector<std::string>{"PIN_P16", "PIN_P17", "PIN_P18", "PIN_P19", "PIN_P16~DIFF", "PIN_P18~DIFF"}));
     EXPECT_EQ(FTK_TEST_IO_MODULE_PEER::pad_entries(io), 20u);
     EXPECT_EQ(f.io_location_of_pad(7), f.location("UNNAMED_IO_CLUSTER_7~DIFF"));
@@ -88,8 +82,8 @@ TEST(FtkModuleIoDevice, BanksGroupsAndClusters) {
     FPP_LOCATION* pad_loc = blocks(f, se, DEV_ELEMENT_IO_PAD).front();
     EXPECT_EQ(pad_loc->payload(), pad0->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
     EXPECT_TRUE(has(pad_loc, "BONDED_IO_PAD"));
-    EXPECT_NE(se->resource(sym("TYPE"), io->IO_INPUT_BUFFER), nullptr);
-    EXPECT_NE(se->resource(sym("TYPE"), io->IO_OUTPUT_BUFFER), nullptr);
+    EXPECT_NE(se->resource(ftk_test_symbol("TYPE"), io->IO_INPUT_BUFFER), nullptr);
+    EXPECT_NE(se->resource(ftk_test_symbol("TYPE"), io->IO_OUTPUT_BUFFER), nullptr);
 
     // The LVDS pair: both pads, the negative one marked, below the differential cluster.
     FPP_LOCATION* diff = f.location("PIN_P0~DIFF");
@@ -144,8 +138,8 @@ TEST(FtkModuleIoDevice, PadRoles) {
         for (const char* resource : c.present) EXPECT_TRUE(has(cluster, resource)) << resource;
         for (const char* resource : c.absent) EXPECT_FALSE(has(cluster, resource)) << resource;
         // Each role at most once.
-        EXPECT_LE(cluster->resources(sym("GPIO")).size(), 1u);
-        EXPECT_LE(cluster->resources(sym("PROGRAMMING_PAD")).size(), 1u);
+        EXPECT_LE(cluster->resources(ftk_test_symbol("GPIO")).size(), 1u);
+        EXPECT_LE(cluster->resources(ftk_test_symbol("PROGRAMMING_PAD")).size(), 1u);
     }
     EXPECT_TRUE(has(blocks(f, f.location("PIN_P5"), DEV_ELEMENT_IO_PAD).front(), "OCT_RZQ_PAD"));
     EXPECT_FALSE(has(blocks(f, f.location("PIN_P6"), DEV_ELEMENT_IO_PAD).front(), "BONDED_IO_PAD"));
@@ -272,8 +266,8 @@ TEST(FtkModuleIoDevice, VoltageResources) {
         EXPECT_EQ(cluster->resource(io->VREF, FPP_NULL), vref) << cluster->name();
     }
     const std::vector<FPP_SYMBOL> lvds_pad_standards = {
-        sym(dstr_get_debug_string(DEV_IO_STANDARD_LVTTL_3V3)), sym(dstr_get_debug_string(DEV_IO_STANDARD_SSTL_15)),
-        sym(dstr_get_debug_string(DEV_IO_STANDARD_LVDS))};
+        ftk_test_symbol(dstr_get_debug_string(DEV_IO_STANDARD_LVTTL_3V3)), ftk_test_symbol(dstr_get_debug_string(DEV_IO_STANDARD_SSTL_15)),
+        ftk_test_symbol(dstr_get_debug_string(DEV_IO_STANDARD_LVDS))};
     EXPECT_EQ(f.location("PIN_P0")->resource(io->IOSTD, FPP_NULL)->values(), lvds_pad_standards);
     EXPECT_EQ(f.location("PIN_P0~DIFF")->resource(io->IOSTD, FPP_NULL)->values(), lvds_pad_standards);
     // Transceiver standards need no bank supply of their own.
@@ -316,8 +310,8 @@ TEST(FtkModuleIoDevice, GroupPinsWithoutBankIdsNameTheirBank) {
         options.vccpd_group_without_bank_ids = "VCCPD3A";
         FTK_TEST_IO_DEVICE_FIXTURE f(DEV_FAMILY_TORVIK, options);
         ASSERT_TRUE(f.refresh());
-        EXPECT_EQ(names(f.location("VCCPD3A")->children()), (std::vector<std::string>{"3A"}));
-        EXPECT_EQ(names(f.location("VCCPD3")->children()), (std::vector<std::string>{"3A", "3B"}));
+        EXPECT_EQ(ftk_test_location_names(f.location("VCCPD3A")->children()), (std::vector<std::string>{"3A"}));
+        EXPECT_EQ(ftk_test_location_names(f.location("VCCPD3")->children()), (std::vector<std::string>{"3A", "3B"}));
     }
     struct CASE {
         const char* group;

@@ -16,24 +16,18 @@
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
-
-FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
-
-FPP_CELL* new_cell(FTK_TEST_IO_DEVICE_FIXTURE& f, const char* type, const std::string& name,
-                   FPP_CELL* parent = nullptr) {
-    return ftk_test_add_cell(f.design(), type, name, parent);
-}
 
 // An I/O cluster cell with the requirements and `pads` pad cells.
 FPP_CELL* cluster(FTK_TEST_IO_DEVICE_FIXTURE& f, const std::vector<const char*>& requirements, int pads = 1,
                   FPP_CELL* parent = nullptr) {
     static int s_count = 0;
     const std::string name = "io" + std::to_string(s_count++);
-    FPP_CELL* io = new_cell(f, "IO_CLUSTER", name, parent);
-    for (const char* requirement : requirements) io->add_requirement(FPP_REQUIREMENT(sym(requirement), FPP_NULL, 1, 0));
-    for (int i = 0; i < pads; ++i) new_cell(f, "IO_PAD", name + "~pad" + std::to_string(i), io);
+    FPP_CELL* io = ftk_test_add_cell(f.design(), "IO_CLUSTER", name, parent);
+    for (const char* requirement : requirements) io->add_requirement(FPP_REQUIREMENT(ftk_test_symbol(requirement), FPP_NULL, 1, 0));
+    for (int i = 0; i < pads; ++i) ftk_test_add_cell(f.design(), "IO_PAD", name + "~pad" + std::to_string(i), io);
     return io;
 }
 
@@ -63,9 +57,9 @@ TEST_P(FtkModuleIoCapacity, OnlyTheFirstFailingCheckReports) {
     for (int i = 0; i < c.dedicated; ++i) cluster(f, {"PROGRAMMING_PAD"});
     for (int i = 0; i < c.dual_purpose; ++i)
         ASSERT_TRUE(cluster(f, {"PROGRAMMING_PAD"})->place(f.location("PIN_P4")));
-    FPP_CELL* channel = new_cell(f, "HSSI_RX_CHANNEL_CLUSTER", "channel");
+    FPP_CELL* channel = ftk_test_add_cell(f.design(), "HSSI_RX_CHANNEL_CLUSTER", "channel");
     for (int i = 0; i < c.hssi; ++i) cluster(f, {}, 1, channel);
-    FPP_CELL* refclk = new_cell(f, "HSSI_REFCLK_CLUSTER", "refclk");
+    FPP_CELL* refclk = ftk_test_add_cell(f.design(), "HSSI_REFCLK_CLUSTER", "refclk");
     for (int i = 0; i < c.hssi_refclk; ++i) cluster(f, {}, 1, refclk);
     for (int i = 0; i < c.jtag; ++i) cluster(f, {"JTAG_PAD"});
 
@@ -189,8 +183,8 @@ TEST(FtkModuleIoRefclkReview, OncePerProcessAndNotWhileARefclkIoIsUnplaced) {
     EXPECT_TRUE(r.f.module()->post_process_legal_placement());
     EXPECT_EQ(r.summaries(), 0u);
 
-    FPP_CELL* clkmux = new_cell(r.f, "CLKMUX_GROUP", "cb~CLKMUX");
-    FPP_LINK::create(r.io, sym("OPORT_BUFFEROUT"), clkmux, sym("CLKMUX_GROUP.INCLK"), {});
+    FPP_CELL* clkmux = ftk_test_add_cell(r.f.design(), "CLKMUX_GROUP", "cb~CLKMUX");
+    FPP_LINK::create(r.io, ftk_test_symbol("OPORT_BUFFEROUT"), clkmux, ftk_test_symbol("CLKMUX_GROUP.INCLK"), {});
     ASSERT_TRUE(r.io->place(r.f.location("PIN_P11")));
     EXPECT_FALSE(r.f.module()->design_has_unplaced_refclk_ios(nullptr));
     EXPECT_TRUE(r.f.module()->post_process_legal_placement());

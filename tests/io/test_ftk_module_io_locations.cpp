@@ -14,17 +14,16 @@
 #include "host/fpp/fpp_resource.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
-
-FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
 
 // The single-ended cluster of pad `index` and the pad location below it.
 FPP_LOCATION* se_cluster(const FTK_TEST_IO_DEVICE_FIXTURE& f, int index) {
     return f.location("PIN_P" + std::to_string(index));
 }
 FPP_LOCATION* pad(const FTK_TEST_IO_DEVICE_FIXTURE& f, int index) {
-    return se_cluster(f, index)->children_of_type(sym("IO_PAD")).front();
+    return se_cluster(f, index)->children_of_type(ftk_test_symbol("IO_PAD")).front();
 }
 
 TEST(FtkModuleIoLocations, ClustersOfPadsAndPairs) {
@@ -76,7 +75,7 @@ TEST(FtkModuleIoLocations, PadRoles) {
 
     EXPECT_TRUE(io->is_gpio_io(pad(f, 11)));
     EXPECT_FALSE(io->is_gpio_io(pad(f, 16)));
-    se_cluster(f, 16)->add_resource(FPP_RESOURCE::create_constant(sym("GPIO_HSSI"), FPP_NULL, 1), true);
+    se_cluster(f, 16)->add_resource(FPP_RESOURCE::create_constant(ftk_test_symbol("GPIO_HSSI"), FPP_NULL, 1), true);
     EXPECT_TRUE(io->is_gpio_io(pad(f, 16)));
 
     EXPECT_TRUE(io->is_hssi_io(pad(f, 16)));
@@ -159,10 +158,10 @@ TEST(FtkModuleIoLocations, StripRefclkNeedsExactlyOneInputBufferAndNoGeneralPurp
     ASSERT_TRUE(f.refresh());
     const auto cluster_with_buffers = [&](int buffers) {
         FPP_CELL* cluster = FPP_CELL::create(f.design(), f.module());
-        cluster->set_type(sym("IO_CLUSTER"));
+        cluster->set_type(ftk_test_symbol("IO_CLUSTER"));
         for (int i = 0; i < buffers; ++i) {
             FPP_CELL* ibuf = FPP_CELL::create(f.design(), f.module());
-            ibuf->set_type(sym("IO_INPUT_BUFFER"));
+            ibuf->set_type(ftk_test_symbol("IO_INPUT_BUFFER"));
             cluster->add_child(ibuf);
         }
         return cluster;
@@ -170,7 +169,7 @@ TEST(FtkModuleIoLocations, StripRefclkNeedsExactlyOneInputBufferAndNoGeneralPurp
     EXPECT_FALSE(FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(cluster_with_buffers(0)));
     EXPECT_FALSE(FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(cluster_with_buffers(2)));
     FPP_CELL* gpio_hssi = cluster_with_buffers(1);
-    gpio_hssi->add_requirement(FPP_REQUIREMENT(sym("GPIO_HSSI"), FPP_NULL, 1, 0));
+    gpio_hssi->add_requirement(FPP_REQUIREMENT(ftk_test_symbol("GPIO_HSSI"), FPP_NULL, 1, 0));
     EXPECT_FALSE(FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(gpio_hssi));
     // One buffer cell without its atom.
     FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE_IO::is_io_placeable_in_hssi_strip_refclk_location(cluster_with_buffers(1)),

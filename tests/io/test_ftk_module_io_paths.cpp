@@ -466,7 +466,7 @@ DESIGN* delayed_output_design(const char* output_config, const char* oe_config) 
     return b.take();
 }
 
-std::vector<std::string> names(const FPP_CELL* cell) {
+std::vector<std::string> child_names(const FPP_CELL* cell) {
     std::vector<std::string> texts;
     if (cell != nullptr)
         for (const FPP_CELL* child : cell->children()) texts.push_back(child->name());
@@ -478,9 +478,9 @@ std::vector<std::string> names(const FPP_CELL* cell) {
 TEST(FtkModuleIoPaths, OutputAndOutputEnableDelayChainsShareTheClustersConfiguration) {
     PATH_FIXTURE t(delayed_output_design("cfg", "cfg"));
     ASSERT_TRUE(t.f.refresh());
-    EXPECT_EQ(names(path_of(t.f, "out", "OUT")), (std::vector<std::string>{"dc0", "dc1", "ddio"}));
-    EXPECT_EQ(names(path_of(t.f, "out", "OE")), (std::vector<std::string>{"dc_oe", "ddio_oe"}));
-    EXPECT_EQ(names(t.f.cell("out~CLUSTER")), (std::vector<std::string>{"out", "out~output", "out~CLUSTER (OE Path)",
+    EXPECT_EQ(child_names(path_of(t.f, "out", "OUT")), (std::vector<std::string>{"dc0", "dc1", "ddio"}));
+    EXPECT_EQ(child_names(path_of(t.f, "out", "OE")), (std::vector<std::string>{"dc_oe", "ddio_oe"}));
+    EXPECT_EQ(child_names(t.f.cell("out~CLUSTER")), (std::vector<std::string>{"out", "out~output", "out~CLUSTER (OE Path)",
                                                                         "out~CLUSTER (OUT Path)", "cfg"}));
 }
 
@@ -529,6 +529,6 @@ TEST(FtkModuleIoPaths, FifoAndClockDelayChainsBehindADdioInput) {
         }
         PATH_FIXTURE t(b.take(), c.family);
         ASSERT_TRUE(t.f.refresh());
-        EXPECT_EQ(names(path_of(t.f, "in", "IN")), c.path);
+        EXPECT_EQ(child_names(path_of(t.f, "in", "IN")), c.path);
     }
 }

@@ -18,25 +18,13 @@
 #include "host/fpp/fpp_resource.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
-
-FPP_SYMBOL sym(const std::string& text) { return ftk_test_symbol(text); }
-
-FPP_CELL* new_cell(FTK_TEST_IO_DEVICE_FIXTURE& f, const char* type, const std::string& name,
-                   FPP_CELL* parent = nullptr) {
-    return ftk_test_add_cell(f.design(), type, name, parent);
-}
 
 std::vector<FPP_LOCATION*> locations(const FTK_TEST_IO_DEVICE_FIXTURE& f, const std::vector<std::string>& names) {
     std::vector<FPP_LOCATION*> result;
     for (const std::string& name : names) result.push_back(f.location(name));
-    return result;
-}
-
-std::vector<std::string> names(const std::vector<FPP_LOCATION*>& list) {
-    std::vector<std::string> result;
-    for (const FPP_LOCATION* location : list) result.push_back(location->name());
     return result;
 }
 
@@ -45,7 +33,7 @@ TEST(FtkModuleIoPlacerCalls, BankOrderGroupsOnlyListsThatAreOutOfOrder) {
     FTK_TEST_IO_DEVICE_FIXTURE f;
     ASSERT_TRUE(f.refresh());
     FTK_MODULE_IO* io = f.module();
-    FPP_CELL* cell = new_cell(f, "IO_CLUSTER", "io");
+    FPP_CELL* cell = ftk_test_add_cell(f.design(), "IO_CLUSTER", "io");
     const struct {
         std::vector<std::string> in;
         std::vector<std::string> out;
@@ -58,15 +46,15 @@ TEST(FtkModuleIoPlacerCalls, BankOrderGroupsOnlyListsThatAreOutOfOrder) {
     for (const auto& c : cases) {
         std::vector<FPP_LOCATION*> list = locations(f, c.in);
         io->sort_io_locations_in_bank_order(cell, list);
-        EXPECT_EQ(names(list), c.out);
+        EXPECT_EQ(ftk_test_location_names(list), c.out);
     }
 
     // The placer's callback with the default settings: clusters only.
     std::vector<FPP_LOCATION*> list = locations(f, {"PIN_P2", "PIN_P11", "PIN_P3"});
-    io->sort_locations(new_cell(f, "IO_PAD", "pad"), list);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"PIN_P2", "PIN_P11", "PIN_P3"}));
+    io->sort_locations(ftk_test_add_cell(f.design(), "IO_PAD", "pad"), list);
+    EXPECT_EQ(ftk_test_location_names(list), (std::vector<std::string>{"PIN_P2", "PIN_P11", "PIN_P3"}));
     io->sort_locations(cell, list);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"PIN_P2", "PIN_P3", "PIN_P11"}));
+    EXPECT_EQ(ftk_test_location_names(list), (std::vector<std::string>{"PIN_P2", "PIN_P3", "PIN_P11"}));
 
     list = locations(f, {"PIN_P2", "VCCPD3"});
     FTK_EXPECT_INTERNAL_ERROR(io->sort_io_locations_in_bank_order(cell, list), "bank");
@@ -80,16 +68,16 @@ struct REFCLK_SORT_FIXTURE {
         clocks.reset(ftk_create_clocks_module());
         FTK_TEST_IO_MODULE_PEER::set_clocks_module(f.module(), clocks.get());
         for (const char* name : {"PIN_P0", "PIN_P1", "PIN_P11", "PIN_P0~DIFF"})
-            f.location(name)->add_resource(FPP_RESOURCE::create_constant(sym("PLL_REFCLK_SELECT"), FPP_NULL, 1), true);
-        refclk_io = new_cell(f, "IO_CLUSTER", "refclk_io");
-        FPP_LINK::create(refclk_io, sym("OPORT_BUFFEROUT"), new_cell(f, "PLL_REFCLK_SELECT", "pll"), sym("CLKIN"), {});
+            f.location(name)->add_resource(FPP_RESOURCE::create_constant(ftk_test_symbol("PLL_REFCLK_SELECT"), FPP_NULL, 1), true);
+        refclk_io = ftk_test_add_cell(f.design(), "IO_CLUSTER", "refclk_io");
+        FPP_LINK::create(refclk_io, ftk_test_symbol("OPORT_BUFFEROUT"), ftk_test_add_cell(f.design(), "PLL_REFCLK_SELECT", "pll"), ftk_test_symbol("CLKIN"), {});
         FTK_TEST_IO_MODULE_PEER::add_refclk_io_cell(f.module(), refclk_io);
-        gpio = new_cell(f, "IO_CLUSTER", "gpio");
+        gpio = ftk_test_add_cell(f.design(), "IO_CLUSTER", "gpio");
     }
     std::vector<std::string> sort(FPP_CELL* cell, const std::vector<std::string>& in) {
         std::vector<FPP_LOCATION*> list = locations(f, in);
         f.module()->sort_io_locations_for_clkbuf_refclks(cell, list);
-        return names(list);
+        return ftk_test_location_names(list);
     }
     FTK_TEST_IO_DEVICE_FIXTURE f;
     // Destroyed before the fixture.
@@ -124,7 +112,7 @@ struct MOVE_FIXTURE {
         return b.take();
     }
     FPP_LOCATION* pad(int index) const {
-        return f.location("PIN_P" + std::to_string(index))->children_of_type(sym("IO_PAD")).front();
+        return f.location("PIN_P" + std::to_string(index))->children_of_type(ftk_test_symbol("IO_PAD")).front();
     }
     FIOMGR_IO_MANAGER* manager() const { return FIOMGR_IO_MANAGER::get_manager(); }
     int pad_of(const char* pin) {
@@ -214,7 +202,7 @@ TEST(FtkModuleIoPlacerCalls, FlexibilityOfOneOrOfOtherCellsStays) {
     } cases[] = {{"IO_CLUSTER", 1}, {"IO_CLUSTER", 0}, {"IO_PAD", 5}};
     for (const auto& c : cases) {
         int flexibility = c.flexibility;
-        f.module()->adjust_flexibility(new_cell(f, c.type, "cell"), flexibility);
+        f.module()->adjust_flexibility(ftk_test_add_cell(f.design(), c.type, "cell"), flexibility);
         EXPECT_EQ(flexibility, c.flexibility) << c.type;
     }
 }
@@ -225,26 +213,26 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
     FTK_MODULE_IO* io = f.module();
     FTK_TEST_IO_MODULE_PEER::set_vpr_io_moves_enabled(io, true);
     const auto plain = [&](const char* name) {
-        FPP_CELL* cell = new_cell(f, "IO_CLUSTER", name);
-        cell->add_requirement(FPP_REQUIREMENT(sym("SE_IO"), FPP_NULL, 1, 0));
+        FPP_CELL* cell = ftk_test_add_cell(f.design(), "IO_CLUSTER", name);
+        cell->add_requirement(FPP_REQUIREMENT(ftk_test_symbol("SE_IO"), FPP_NULL, 1, 0));
         return cell;
     };
 
     FPP_CELL* free_io = plain("free");
-    FPP_CELL* free_pad = new_cell(f, "IO_PAD", "free~pad", free_io);
-    FPP_CELL* differential = new_cell(f, "IO_CLUSTER", "differential");
+    FPP_CELL* free_pad = ftk_test_add_cell(f.design(), "IO_PAD", "free~pad", free_io);
+    FPP_CELL* differential = ftk_test_add_cell(f.design(), "IO_CLUSTER", "differential");
     FPP_CELL* child = plain("child");
-    new_cell(f, "LVDS_CHANNEL", "channel")->add_child(child);
+    ftk_test_add_cell(f.design(), "LVDS_CHANNEL", "channel")->add_child(child);
     FPP_CELL* driver = plain("driver");
-    FPP_LINK::create(driver, sym("OPORT_BUFFEROUT"), new_cell(f, "CLKMUX_GROUP", "gclk"), sym("INCLK"), {});
+    FPP_LINK::create(driver, ftk_test_symbol("OPORT_BUFFEROUT"), ftk_test_add_cell(f.design(), "CLKMUX_GROUP", "gclk"), ftk_test_symbol("INCLK"), {});
     FPP_CELL* other_in = plain("other_in");
-    FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk3"), sym("OUTCLK"), other_in, sym("IO_OUTPUT_BUFFER.OE"), {});
+    FPP_LINK::create(ftk_test_add_cell(f.design(), "CLKMUX_GROUP", "gclk3"), ftk_test_symbol("OUTCLK"), other_in, ftk_test_symbol("IO_OUTPUT_BUFFER.OE"), {});
     FPP_CELL* configured = plain("configured");
-    new_cell(f, "IO_CONFIG", "configured~cfg", configured);
+    ftk_test_add_cell(f.design(), "IO_CONFIG", "configured~cfg", configured);
     FPP_CELL* calibrated = plain("calibrated");
-    new_cell(f, "OCT_CAL_BLOCK", "calibrated~cal", calibrated);
+    ftk_test_add_cell(f.design(), "OCT_CAL_BLOCK", "calibrated~cal", calibrated);
     FPP_CELL* terminated = plain("terminated");
-    new_cell(f, "OCT_LOGIC_BLOCK", "terminated~logic", terminated);
+    ftk_test_add_cell(f.design(), "OCT_LOGIC_BLOCK", "terminated~logic", terminated);
 
     const struct {
         FPP_CELL* cell;
@@ -253,7 +241,7 @@ TEST(FtkModuleIoPlacerCalls, OnlyPlainSingleEndedIosStayFree) {
         {free_io, false},     {free_pad, false},  {f.cell("a"), false}, {f.cell("a~CLUSTER"), false},
         {differential, true}, {child, true},      {driver, true},       {other_in, false},
         {configured, true},   {calibrated, true}, {terminated, true},
-        {new_cell(f, "CLKMUX_GROUP", "not_an_io"), true},
+        {ftk_test_add_cell(f.design(), "CLKMUX_GROUP", "not_an_io"), true},
     };
     for (const auto& c : cases) EXPECT_EQ(io->lock_placed_cells(c.cell), c.locked) << c.cell->name();
 
@@ -285,9 +273,9 @@ TEST(FtkModuleIoPlacerCalls, AClockOutputPinStaysLocked) {
         bool locked;
     } cases[] = {{obuf_in, true}, {obuf_oe, false}};
     for (const auto& c : cases) {
-        FPP_CELL* pin = new_cell(f, "IO_CLUSTER", "clock_out");
-        pin->add_requirement(FPP_REQUIREMENT(sym("SE_IO"), FPP_NULL, 1, 0));
-        FPP_LINK::create(new_cell(f, "CLKMUX_GROUP", "gclk"), sym("OUTCLK"), pin, c.port, {});
+        FPP_CELL* pin = ftk_test_add_cell(f.design(), "IO_CLUSTER", "clock_out");
+        pin->add_requirement(FPP_REQUIREMENT(ftk_test_symbol("SE_IO"), FPP_NULL, 1, 0));
+        FPP_LINK::create(ftk_test_add_cell(f.design(), "CLKMUX_GROUP", "gclk"), ftk_test_symbol("OUTCLK"), pin, c.port, {});
         EXPECT_EQ(io->lock_placed_cells(pin), c.locked) << c.port.name();
     }
     FTK_TEST_IO_MODULE_PEER::set_vpr_io_moves_enabled(io, false);

@@ -186,18 +186,12 @@ std::string paired_cluster(const FPP_LOCATION* cal_loc) {
     return in->fanin().size() == 1 ? in->fanin().front()->location()->name() : "several";
 }
 
-std::vector<std::string> names_of(const std::vector<FPP_LOCATION*>& locations) {
-    std::vector<std::string> names;
-    for (const FPP_LOCATION* location : locations) names.push_back(location->name());
-    return names;
-}
-
 // The clusters the logic location is a child of.
 std::vector<std::string> served_by(const FPP_LOCATION* logic_loc) {
     std::vector<FPP_LOCATION*> clusters;
     for (FPP_LOCATION* parent : logic_loc->parents())
         if (parent->has_type(FPP_SYMBOL::lookup("IO_CLUSTER"))) clusters.push_back(parent);
-    return names_of(clusters);
+    return ftk_test_location_names(clusters);
 }
 
 OCT_PAD se(int bank, int x, int y, int z, bool rzq = false) { return {bank, x, y, z, rzq, false, false}; }
@@ -224,7 +218,7 @@ CDB_ATOM_NODE* add_terminated_output(DESIGN_BUILDER& b, const std::string& name,
     return logic;
 }
 
-CDB_ATOM_NODE* atom_named(CDB_ATOM_NETLIST* netlist, const std::string& name) {
+CDB_ATOM_NODE* netlist_atom_named(CDB_ATOM_NETLIST* netlist, const std::string& name) {
     const HDB_INSTANCE_NAME* found = netlist->get_name_table()->find(name.c_str());
     return found ? netlist->find_node_by_name(found) : nullptr;
 }
@@ -444,7 +438,7 @@ TEST(FtkModuleOct, WholeFitPlacesTheDefaultDesignsTermination) {
         const DYGR_PLACE_INFO* place = die->get_place_info();
 
         // The calibration atom on the block paired with the RZQ pad the pin took.
-        const int rzq_pad = atom_named(netlist, "rzq")->get_location_index();
+        const int rzq_pad = netlist_atom_named(netlist, "rzq")->get_location_index();
         const DEV_PAD_INFO* pads = compile.device()->get_pad_info();
         bool on_rzq_pad = false;
         for (int i = 0; i < pads->get_number_of_pads(); ++i) {
@@ -453,14 +447,14 @@ TEST(FtkModuleOct, WholeFitPlacesTheDefaultDesignsTermination) {
                 on_rzq_pad = pad->get_bool_data(DEV_PAD_BOOL_IS_OCT_RZQ_PAD);
         }
         EXPECT_TRUE(on_rzq_pad);
-        const int cal = atom_named(netlist, "oct:u_oct|cal")->get_location_index();
+        const int cal = netlist_atom_named(netlist, "oct:u_oct|cal")->get_location_index();
         EXPECT_EQ(cal, static_cast<int>(place->get_global_id(DEV_ELEMENT_OCT_CAL_BLOCK, 0)));
 
         // The logic atom on a logic block of the output pin's bank, on its very tile for
         // Torvik.
-        const DEV_GLOBAL_ID out_pad = static_cast<DEV_GLOBAL_ID>(atom_named(netlist, "term_out")->get_location_index());
+        const DEV_GLOBAL_ID out_pad = static_cast<DEV_GLOBAL_ID>(netlist_atom_named(netlist, "term_out")->get_location_index());
         const DEV_GLOBAL_ID logic =
-            static_cast<DEV_GLOBAL_ID>(atom_named(netlist, "oct:u_oct|logic")->get_location_index());
+            static_cast<DEV_GLOBAL_ID>(netlist_atom_named(netlist, "oct:u_oct|logic")->get_location_index());
         ASSERT_NE(out_pad, DEV_ILLEGAL_GLOBAL_ID);
         ASSERT_NE(logic, DEV_ILLEGAL_GLOBAL_ID);
         EXPECT_EQ(die->get_element_enum(logic), DEV_ELEMENT_OCT_LOGIC_BLOCK);
@@ -490,16 +484,16 @@ TEST(FtkModuleOct, LogicAtomsPlacedOnOneBlockAreMergedAfterPlacement) {
     CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
     std::vector<CDB_ATOM_NODE*> survivors;
     for (const char* name : {"oPIN_B3|oct", "oPIN_B5|oct", "oPIN_B7|oct"})
-        if (CDB_ATOM_NODE* atom = atom_named(netlist, name)) survivors.push_back(atom);
+        if (CDB_ATOM_NODE* atom = netlist_atom_named(netlist, name)) survivors.push_back(atom);
     ASSERT_EQ(survivors.size(), 1u);
     for (const char* obuf : {"oPIN_B3~output", "oPIN_B5~output", "oPIN_B7~output"}) {
         SCOPED_TRACE(obuf);
-        CDB_ATOM_ITERM* term = atom_named(netlist, obuf)->get_input_term_by_type(DB_IPORT_SERIESTERMINATIONCONTROL);
+        CDB_ATOM_ITERM* term = netlist_atom_named(netlist, obuf)->get_input_term_by_type(DB_IPORT_SERIESTERMINATIONCONTROL);
         ASSERT_NE(term, nullptr);
         ASSERT_NE(term->get_source(), nullptr);
         EXPECT_EQ(term->get_source()->get_my_node(), survivors[0]);
     }
-    CDB_ATOM_NODE* alone = atom_named(netlist, "alone|oct");
+    CDB_ATOM_NODE* alone = netlist_atom_named(netlist, "alone|oct");
     ASSERT_NE(alone, nullptr);
     EXPECT_NE(alone->get_location_index(), survivors[0]->get_location_index());
 }

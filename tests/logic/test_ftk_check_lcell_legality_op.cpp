@@ -21,13 +21,6 @@
 
 namespace {
 
-const char* const R_SHARED_ARITH =
-    "combinational node in ALM combinational position 1 has a different shared arithmetic mode than the "
-    "combinational node in ALM combinational position 0";
-const char* const R_ARITH4 =
-    "combinational nodes in arithmetic mode require more unique inputs to the dataa, datab, and datac ports than the "
-    "maximum number of 4 ALM LUT inputs for arithmetic mode";
-const char* const R_COMB0_ILLEGAL = "combinational node in ALM combinational position 0 is illegal";
 
 std::string illegality(const char* reason) {
     return stl_sprintf("Can't place combinational or register nodes in Adaptive Logic Module (ALM): %s", reason);
@@ -101,9 +94,9 @@ TEST_F(CheckLcellLegality, ConflictingPairPostsOneChainErrorWithItsReasons) {
     EXPECT_EQ(half.atom_ids, (std::vector<unsigned>{chain[2]->get_id(), chain[3]->get_id()}));
     ASSERT_EQ(half.sub_messages.size(), 2u);
     EXPECT_EQ(half.sub_messages[0].number, 184006u);
-    EXPECT_EQ(half.sub_messages[0].text, illegality(R_SHARED_ARITH));
+    EXPECT_EQ(half.sub_messages[0].text, illegality(FTK_TEST_LCELL_R_SHARED_ARITH));
     EXPECT_EQ(half.sub_messages[1].number, 184006u);
-    EXPECT_EQ(half.sub_messages[1].text, illegality(R_ARITH4));
+    EXPECT_EQ(half.sub_messages[1].text, illegality(FTK_TEST_LCELL_R_ARITH4));
     EXPECT_TRUE(has_line("\t\t\t\tChecked 1 carry chains, 1 of which were illegal."));
 }
 
@@ -126,7 +119,7 @@ TEST_F(CheckLcellLegality, EachIllegalChainIsPostedOnItsOwnWithItsHalvesInChainO
     EXPECT_EQ(single.number, 184004u);
     EXPECT_EQ(single.text, "Can't place combinational node \"y[2]\" -- node appears in a carry chain");
     ASSERT_EQ(single.sub_messages.size(), 1u);
-    EXPECT_EQ(single.sub_messages[0].text, illegality(R_COMB0_ILLEGAL));
+    EXPECT_EQ(single.sub_messages[0].text, illegality(FTK_TEST_LCELL_R_COMB0_ILLEGAL));
     EXPECT_TRUE(has_line("\t\t\t\tChecked 2 carry chains, 2 of which were illegal."));
 }
 

@@ -22,7 +22,6 @@
 namespace {
 
 const char* const R_COMB0_NOT_COMB = "node in ALM combinational position 0 is not a combinational node";
-const char* const R_COMB0_ILLEGAL = "combinational node in ALM combinational position 0 is illegal";
 const char* const R_SHAREOUT =
     "shareout port of combinational node in ALM combinational position 0 does not feed sharein port of "
     "combinational node in ALM combinational position 1";
@@ -68,12 +67,6 @@ const char* const R_SLM_C_D =
 const char* const R_SUMOUT0 =
     "combinational node in ALM combinational position 0 uses its sumout port, but may not do so given its "
     "configuration";
-const char* const R_SHARED_ARITH =
-    "combinational node in ALM combinational position 1 has a different shared arithmetic mode than the "
-    "combinational node in ALM combinational position 0";
-const char* const R_ARITH4 =
-    "combinational nodes in arithmetic mode require more unique inputs to the dataa, datab, and datac ports than the "
-    "maximum number of 4 ALM LUT inputs for arithmetic mode";
 const char* const R_LUTREG_SCLR =
     "sclr port of register node in ALM combinational position 1 is connected, but combinational node is present in "
     "ALM combinational position 0";
@@ -237,7 +230,7 @@ const RULE_CASE s_rule_cases[] = {
          n.drive_new(c0, {DB_IPORT_DATAG});
          return ALM{.comb0 = c0, .ff0 = n.cell(), .ff1 = n.cell()};
      },
-     {R_COMB0_ILLEGAL, R_FF0_NOT_FF}},
+     {FTK_TEST_LCELL_R_COMB0_ILLEGAL, R_FF0_NOT_FF}},
     {"LutRegisterInFf1Stops", [](NETLIST& n) { return ALM{.ff1 = n.lut_reg()}; }, {R_FF1_ILLEGAL}},
     {"Ff0FedByAnotherCell",
      [](NETLIST& n) {
@@ -379,7 +372,7 @@ const RULE_CASE s_rule_cases[] = {
          alm.comb0->set_bit(CDB_ATOM_BITS_SHARED_ARITH);
          return alm;
      },
-     {R_SHARED_ARITH}},
+     {FTK_TEST_LCELL_R_SHARED_ARITH}},
     {"ArithmeticCellsWithFiveSignalsOnDataaToDatac",
      [](NETLIST& n) {
          ALM alm{.comb0 = n.arith_cell(), .comb1 = n.arith_cell(), .prefit = true};
@@ -387,7 +380,7 @@ const RULE_CASE s_rule_cases[] = {
          n.drive_new(alm.comb1, {DB_IPORT_DATAA, DB_IPORT_DATAB});
          return alm;
      },
-     {R_ARITH4}},
+     {FTK_TEST_LCELL_R_ARITH4}},
     {"ArithmeticSignalOnBothCellsCountsOnce",
      [](NETLIST& n) {
          ALM alm{.comb0 = n.arith_cell(), .comb1 = n.arith_cell(), .prefit = true};
@@ -409,7 +402,7 @@ const RULE_CASE s_rule_cases[] = {
          n.drive_new(alm.comb1, {DB_IPORT_DATAA, DB_IPORT_DATAB});
          return alm;
      },
-     {R_ARITH4}},
+     {FTK_TEST_LCELL_R_ARITH4}},
     {"LutRegisterWithSclrBesideComb0",
      [](NETLIST& n) {
          ALM alm{.comb0 = n.cell(), .comb1 = n.lut_reg()};
@@ -547,7 +540,7 @@ const RULE_CASE s_rule_cases[] = {
          alm.comb0->set_bit(CDB_ATOM_BITS_EXTENDED_LUT);
          return alm;
      },
-     {R_COMB0_ILLEGAL},
+     {FTK_TEST_LCELL_R_COMB0_ILLEGAL},
      nullptr,
      DEV_FAMILY_DRALEN},
 };
@@ -596,7 +589,7 @@ TEST_F(LcellLegality, HleCombinationalPortRulesStopBeforeTheRegister) {
     FTK_STRING_LIST reasons;
     EXPECT_FALSE(legality.hle_is_legal(comb, ff, reasons, compile.device()->get_die_info(), true));
     EXPECT_EQ(std::vector<YTL_STL_STRING>(reasons.begin(), reasons.end()),
-              std::vector<YTL_STL_STRING>(2, R_COMB0_ILLEGAL));
+              std::vector<YTL_STL_STRING>(2, FTK_TEST_LCELL_R_COMB0_ILLEGAL));
     EXPECT_TRUE(compile.capture().has_debug_line_containing("HLE Legality Check: DATAG Port cannot be used in HLE"));
     EXPECT_TRUE(compile.capture().has_debug_line_containing("HLE Legality Check: SHAREOUT Port cannot be used"));
 }

@@ -20,20 +20,6 @@
 
 namespace {
 
-// Puts the atom at a sub-location of a LAB as the core placer would.
-void place(FITCC_ENV* env, unsigned atom_id, DEV_GLOBAL_ID lab, int sub_location) {
-    const DYGR_PLACE_BLOCK* block =
-        DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_place_block(lab);
-    ASSERT_NE(block, nullptr);
-    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(
-        static_cast<int>(ftk_test_lab_cell_gid(lab, sub_location)));
-    const FMAIN_LOCATION_CONSTRAINT constraint(
-        FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_LAB, block->get_x(), block->get_y(), sub_location),
-        FMAIN_FITTER_PLACEMENT_SOURCE);
-    env->get_design()->add_atom_location_constraint(static_cast<int>(atom_id), constraint,
-                                                    FMAIN_FITTER_PLACEMENT_SOURCE);
-}
-
 // Cells of one memory LAB: each at its sub-location, with its address width and
 // its address bits, clock and write enable driven from shared inputs unless a
 // case says otherwise.
@@ -130,7 +116,7 @@ TEST(FtkCheckLutramLegality, MlabRules) {
         FITCC_ENV* env = compile.setup();
         const DEV_GLOBAL_ID mlab = ftk_test_lab_gid(true);
         ASSERT_NE(mlab, DEV_ILLEGAL_GLOBAL_ID);
-        for (size_t i = 0; i < ids.size(); ++i) place(env, ids[i], mlab, c.cells[i].sub_location);
+        for (size_t i = 0; i < ids.size(); ++i) ftk_test_place_in_lab(env, ids[i], mlab, c.cells[i].sub_location);
 
         FTK_CHECK_LUTRAM_LEGALITY_OP op(env);
         if (*c.internal_error != '\0') {
@@ -152,8 +138,8 @@ TEST(FtkCheckLutramLegality, OrdinaryLogicInAnMlabIsLeftUnchecked) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design.take());
     FITCC_ENV* env = compile.setup();
     const DEV_GLOBAL_ID mlab = ftk_test_lab_gid(true);
-    place(env, a, mlab, 0);
-    place(env, b, mlab, 3);
+    ftk_test_place_in_lab(env, a, mlab, 0);
+    ftk_test_place_in_lab(env, b, mlab, 3);
     FTK_CHECK_LUTRAM_LEGALITY_OP op(env);
     EXPECT_TRUE(op.check());
     const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
@@ -168,8 +154,8 @@ TEST(FtkCheckLutramLegality, LogicCellBesideLutramIsAnInternalError) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design.take());
     FITCC_ENV* env = compile.setup();
     const DEV_GLOBAL_ID mlab = ftk_test_lab_gid(true);
-    place(env, ram, mlab, 0);
-    place(env, cell, mlab, 6);
+    ftk_test_place_in_lab(env, ram, mlab, 0);
+    ftk_test_place_in_lab(env, cell, mlab, 6);
     FTK_CHECK_LUTRAM_LEGALITY_OP op(env);
     FTK_EXPECT_INTERNAL_ERROR(op.check(), "atom->is_ff()");
 }

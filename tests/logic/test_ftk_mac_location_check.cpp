@@ -23,10 +23,6 @@
 
 namespace {
 
-const DYGR_PLACE_INFO* place_info() {
-    return DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info();
-}
-
 // DSP atoms "m0", "m1", ... of one design; a chain joins cascadeout to cascadein.
 class MacLocationCheck : public ::testing::Test {
 protected:
@@ -52,7 +48,7 @@ protected:
         m_compile = std::make_unique<FTK_TEST_COMPILE>(DEV_FAMILY_TORVIK, m_builder->take());
         m_compile->capture().enable_debug("FTK", 4);
         FITCC_ENV* env = m_compile->setup();
-        m_ny = place_info()->get_ny();
+        m_ny = ftk_test_place_info()->get_ny();
         return env;
     }
     void lock(int mac, int x, int y) {
@@ -73,7 +69,7 @@ protected:
     }
     // The first DSP block of the device.
     std::pair<int, int> dsp_block() const {
-        const DYGR_PLACE_INFO* info = place_info();
+        const DYGR_PLACE_INFO* info = ftk_test_place_info();
         for (int i = 0; i < info->get_num_blocks(); ++i) {
             const DYGR_PLACE_BLOCK* block = info->get_place_block(static_cast<DEV_GLOBAL_ID>(i));
             if (block->get_element_enum() == DEV_ELEMENT_DSP) return {block->get_x(), block->get_y()};

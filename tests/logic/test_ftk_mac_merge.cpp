@@ -28,13 +28,10 @@
 #include "host/msg/msg.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_logic_fixtures.h"
 
 namespace {
 
-constexpr auto DATAA0 = static_cast<DB_INPUT_PORT_TYPE>(405);
-constexpr auto DATAB0 = static_cast<DB_INPUT_PORT_TYPE>(406);
-constexpr auto DATAA1 = static_cast<DB_INPUT_PORT_TYPE>(407);
-constexpr auto DATAB1 = static_cast<DB_INPUT_PORT_TYPE>(408);
 constexpr auto RESULT0 = static_cast<DB_OUTPUT_PORT_TYPE>(362);
 constexpr auto RESULT1 = static_cast<DB_OUTPUT_PORT_TYPE>(363);
 
@@ -62,9 +59,9 @@ protected:
         for (int bit = 0; bit < operand_bits; ++bit) {
             const auto index = static_cast<unsigned short>(bit);
             fixture.a.push_back(cell(name + "_a" + std::to_string(bit)));
-            m_builder->connect(fixture.a.back(), DB_OPORT_COMBOUT, 0, fixture.mac, DATAA0, index);
+            m_builder->connect(fixture.a.back(), DB_OPORT_COMBOUT, 0, fixture.mac, FTK_TEST_MAC_DATAA0, index);
             fixture.b.push_back(cell(name + "_b" + std::to_string(bit)));
-            m_builder->connect(fixture.b.back(), DB_OPORT_COMBOUT, 0, fixture.mac, DATAB0, index);
+            m_builder->connect(fixture.b.back(), DB_OPORT_COMBOUT, 0, fixture.mac, FTK_TEST_MAC_DATAB0, index);
         }
         for (int bit = 0; bit < result_bits; ++bit) {
             fixture.result.push_back(cell(name + "_r" + std::to_string(bit)));
@@ -129,14 +126,14 @@ TEST_F(MacMerge, DensityMergesThreeNineByNinesIntoOneAndLeavesTheFourth) {
     for (int i = 0; i < 3; ++i) {
         for (unsigned short bit = 0; bit < 9; ++bit) {
             const auto merged_bit = static_cast<unsigned short>(9 * i + bit);
-            EXPECT_EQ(source_of(merged, DATAA0, merged_bit), m_macs[i].a[bit]);
-            EXPECT_EQ(source_of(merged, DATAB0, merged_bit), m_macs[i].b[bit]);
+            EXPECT_EQ(source_of(merged, FTK_TEST_MAC_DATAA0, merged_bit), m_macs[i].a[bit]);
+            EXPECT_EQ(source_of(merged, FTK_TEST_MAC_DATAB0, merged_bit), m_macs[i].b[bit]);
         }
         for (int bit = 0; bit < 18; ++bit) {
             EXPECT_EQ(result_driver(m_macs[i].result[bit]), std::make_pair(merged, 18 * i + bit));
         }
     }
-    for (unsigned short bit = 0; bit < 9; ++bit) EXPECT_EQ(source_of(m_macs[3].mac, DATAA0, bit), m_macs[3].a[bit]);
+    for (unsigned short bit = 0; bit < 9; ++bit) EXPECT_EQ(source_of(m_macs[3].mac, FTK_TEST_MAC_DATAA0, bit), m_macs[3].a[bit]);
     EXPECT_TRUE(m_compile->capture().has_debug_line_containing("MAC Merging finished with 2 MAC atoms (down from 4)"));
 }
 
@@ -160,7 +157,7 @@ TEST_F(MacMerge, SpreadingStopsWhenTheDeviceIsFull) {
     dsp_desc()->edit_data().set_int(DEV_ELEMENT_DESC_INT_NUM_BLOCKS, 2);
     ASSERT_TRUE(run_op());
     EXPECT_EQ(netlist_macs().size(), 2u);
-    EXPECT_EQ(source_of(m_macs[0].mac, DATAA0, 9), m_macs[1].a[0]);
+    EXPECT_EQ(source_of(m_macs[0].mac, FTK_TEST_MAC_DATAA0, 9), m_macs[1].a[0]);
 }
 
 TEST_F(MacMerge, MoreBlocksThanTheDeviceOffersIsError184035) {
@@ -250,7 +247,7 @@ TEST_F(MacMerge, SpreadingThatEmptiesSlotOneStillMergesTheLocation) {
 
     ASSERT_TRUE(run_op());
     EXPECT_EQ(netlist_macs(), (std::vector<CDB_ATOM_NODE*>{blocker, anchor, movable}));
-    EXPECT_EQ(source_of(anchor, DATAA0, 9), m_macs[3].a[0]);
+    EXPECT_EQ(source_of(anchor, FTK_TEST_MAC_DATAA0, 9), m_macs[3].a[0]);
     EXPECT_TRUE(m_compile->capture().has_debug_line_containing("MAC Merging finished with 3 MAC atoms (down from 4)"));
 }
 
@@ -296,8 +293,8 @@ TEST_P(MacMergeClocks, DifferentClocksNeedAFreeClockOfTheFirstAtom) {
     }
     FITCC_ENV* env = compile();
     const CUT_MAC_UNIFIED_UTIL mac_util(DEV_FAMILY_TORVIK);
-    mac_util.set_input_port_clock(mac1, DATAA0, 1);
-    mac_util.set_input_port_clock(mac2, DATAA0, 1);
+    mac_util.set_input_port_clock(mac1, FTK_TEST_MAC_DATAA0, 1);
+    mac_util.set_input_port_clock(mac2, FTK_TEST_MAC_DATAA0, 1);
     FTK_YDSP_MERGE_UTIL_TK tk(env);
     FTK_MAC_ATOM_VECTOR pair{mac1, mac2};
     EXPECT_EQ(tk.mac_atoms_are_compatible(&pair, nullptr), param.compatible);
@@ -321,8 +318,8 @@ TEST_F(MacMerge, TorvikCompactTrioBecomesTwoAtoms) {
     }
     FITCC_ENV* env = compile();
     const CUT_MAC_UNIFIED_UTIL mac_util(DEV_FAMILY_TORVIK);
-    mac_util.set_input_port_signed(s, DATAA0, true);
-    mac_util.set_input_port_signed(l, DATAB0, true);
+    mac_util.set_input_port_signed(s, FTK_TEST_MAC_DATAA0, true);
+    mac_util.set_input_port_signed(l, FTK_TEST_MAC_DATAB0, true);
     {
         FTK_YDSP_MERGE_UTIL_TK tk(env);
         FTK_MAC_ATOM_VECTOR atoms{u, l, s};
@@ -331,13 +328,13 @@ TEST_F(MacMerge, TorvikCompactTrioBecomesTwoAtoms) {
     const std::vector<CDB_ATOM_NODE*> macs = netlist_macs();
     ASSERT_EQ(macs, (std::vector<CDB_ATOM_NODE*>{u, l}));
     for (unsigned short bit = 0; bit < 18; ++bit) {
-        EXPECT_EQ(source_of(u, DATAA0, bit), upper.a[bit]);
-        EXPECT_EQ(source_of(u, DATAA1, bit), shared.a[bit]);
-        EXPECT_EQ(source_of(u, DATAB1, bit), shared.b[bit]);
-        EXPECT_EQ(source_of(l, DATAA1, bit), lower.a[bit]);
-        EXPECT_EQ(source_of(l, DATAB1, bit), lower.b[bit]);
-        EXPECT_EQ(source_of(l, DATAA0, bit), shared.a[bit]);
-        EXPECT_EQ(source_of(l, DATAB0, bit), shared.b[bit]);
+        EXPECT_EQ(source_of(u, FTK_TEST_MAC_DATAA0, bit), upper.a[bit]);
+        EXPECT_EQ(source_of(u, FTK_TEST_MAC_DATAA1, bit), shared.a[bit]);
+        EXPECT_EQ(source_of(u, FTK_TEST_MAC_DATAB1, bit), shared.b[bit]);
+        EXPECT_EQ(source_of(l, FTK_TEST_MAC_DATAA1, bit), lower.a[bit]);
+        EXPECT_EQ(source_of(l, FTK_TEST_MAC_DATAB1, bit), lower.b[bit]);
+        EXPECT_EQ(source_of(l, FTK_TEST_MAC_DATAA0, bit), shared.a[bit]);
+        EXPECT_EQ(source_of(l, FTK_TEST_MAC_DATAB0, bit), shared.b[bit]);
     }
     for (int bit = 0; bit < 36; ++bit) {
         EXPECT_EQ(result_driver(upper.result[bit]), std::make_pair(u, bit));
@@ -357,12 +354,12 @@ TEST_F(MacMerge, TorvikCompactTrioBecomesTwoAtoms) {
     EXPECT_EQ(sub_location, 1);
     EXPECT_EQ(mac_util.get_basic_mode(u), 1);
     EXPECT_EQ(mac_util.get_basic_mode(l), 1);
-    EXPECT_TRUE(mac_util.is_input_port_signed(u, DATAA1));
-    EXPECT_FALSE(mac_util.is_input_port_signed(u, DATAB1));
-    EXPECT_FALSE(mac_util.is_input_port_signed(l, DATAA1));
-    EXPECT_TRUE(mac_util.is_input_port_signed(l, DATAB1));
-    EXPECT_TRUE(mac_util.is_input_port_signed(l, DATAA0));
-    EXPECT_FALSE(mac_util.is_input_port_signed(l, DATAB0));
+    EXPECT_TRUE(mac_util.is_input_port_signed(u, FTK_TEST_MAC_DATAA1));
+    EXPECT_FALSE(mac_util.is_input_port_signed(u, FTK_TEST_MAC_DATAB1));
+    EXPECT_FALSE(mac_util.is_input_port_signed(l, FTK_TEST_MAC_DATAA1));
+    EXPECT_TRUE(mac_util.is_input_port_signed(l, FTK_TEST_MAC_DATAB1));
+    EXPECT_TRUE(mac_util.is_input_port_signed(l, FTK_TEST_MAC_DATAA0));
+    EXPECT_FALSE(mac_util.is_input_port_signed(l, FTK_TEST_MAC_DATAB0));
 }
 
 TEST_F(MacMerge, FamilyTablesOfMergeParameters) {

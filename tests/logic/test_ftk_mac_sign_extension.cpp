@@ -14,13 +14,10 @@
 #include "host/fitcc/fitcc_trace.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_logic_fixtures.h"
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE DATAA0 = static_cast<DB_INPUT_PORT_TYPE>(405);
-constexpr DB_INPUT_PORT_TYPE DATAB0 = static_cast<DB_INPUT_PORT_TYPE>(406);
-constexpr DB_INPUT_PORT_TYPE DATAA1 = static_cast<DB_INPUT_PORT_TYPE>(407);
-constexpr DB_INPUT_PORT_TYPE DATAB1 = static_cast<DB_INPUT_PORT_TYPE>(408);
 constexpr DB_INPUT_PORT_TYPE COEFSELA = static_cast<DB_INPUT_PORT_TYPE>(3039);
 constexpr DB_INPUT_PORT_TYPE COEFSELB = static_cast<DB_INPUT_PORT_TYPE>(3042);
 
@@ -68,16 +65,16 @@ protected:
 
 TEST_F(MacSignExtension, Signed5BitOperandOf9x9IsExtendedOntoTheSecondMultiplier) {
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_9X9);
-    for (unsigned short b = 0; b < 5; ++b) drive(DATAA0, b);
-    set_signed(DATAA0);
-    CUT_MAC_UNIFIED_UTIL(DEV_FAMILY_TORVIK).set_input_port_clock(m_mac, DATAA0, 2);
+    for (unsigned short b = 0; b < 5; ++b) drive(FTK_TEST_MAC_DATAA0, b);
+    set_signed(FTK_TEST_MAC_DATAA0);
+    CUT_MAC_UNIFIED_UTIL(DEV_FAMILY_TORVIK).set_input_port_clock(m_mac, FTK_TEST_MAC_DATAA0, 2);
     ASSERT_TRUE(run());
 
     const CDB_ATOM_NODE* sign = m_regs[4];
-    for (unsigned short b = 5; b < 9; ++b) EXPECT_EQ(source_of(DATAA0, b), sign) << b;
-    for (unsigned short b = 0; b < 9; ++b) EXPECT_EQ(source_of(DATAA1, b), sign) << b;
-    EXPECT_EQ(iterm(DATAA0, 9), nullptr);
-    EXPECT_EQ(CUT_MAC_UNIFIED_UTIL(DEV_FAMILY_TORVIK).get_input_port_clock(m_mac, DATAA1), 2);
+    for (unsigned short b = 5; b < 9; ++b) EXPECT_EQ(source_of(FTK_TEST_MAC_DATAA0, b), sign) << b;
+    for (unsigned short b = 0; b < 9; ++b) EXPECT_EQ(source_of(FTK_TEST_MAC_DATAA1, b), sign) << b;
+    EXPECT_EQ(iterm(FTK_TEST_MAC_DATAA0, 9), nullptr);
+    EXPECT_EQ(CUT_MAC_UNIFIED_UTIL(DEV_FAMILY_TORVIK).get_input_port_clock(m_mac, FTK_TEST_MAC_DATAA1), 2);
     EXPECT_EQ(width(CGA_INT_MAC_DATAA1_WIDTH), 9);
     EXPECT_TRUE(capture().has_debug_line_containing("FTK_MAC_SIGN: Copy iterm to MAC 0, Port 405, Iterm 8"));
     EXPECT_TRUE(capture().has_debug_line_containing("FTK_MAC_SIGN: Copy extended iterm to MAC 0, Port 405, Iterm 0"));
@@ -93,15 +90,15 @@ TEST_F(MacSignExtension, Signed5BitOperandOf9x9IsExtendedOntoTheSecondMultiplier
 
 TEST_F(MacSignExtension, Unsigned9x9OperandGetsGroundTiesAndNoAuxBits) {
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_9X9);
-    for (unsigned short b = 0; b < 5; ++b) drive(DATAA0, b);
+    for (unsigned short b = 0; b < 5; ++b) drive(FTK_TEST_MAC_DATAA0, b);
     ASSERT_TRUE(run());
 
     for (unsigned short b = 5; b < 9; ++b) {
-        ASSERT_NE(iterm(DATAA0, b), nullptr) << b;
-        EXPECT_TRUE(iterm(DATAA0, b)->is_logical_gnd()) << b;
+        ASSERT_NE(iterm(FTK_TEST_MAC_DATAA0, b), nullptr) << b;
+        EXPECT_TRUE(iterm(FTK_TEST_MAC_DATAA0, b)->is_logical_gnd()) << b;
     }
-    EXPECT_EQ(iterm(DATAA0, 9), nullptr);
-    EXPECT_EQ(iterm(DATAA1, 0), nullptr);
+    EXPECT_EQ(iterm(FTK_TEST_MAC_DATAA0, 9), nullptr);
+    EXPECT_EQ(iterm(FTK_TEST_MAC_DATAA1, 0), nullptr);
     EXPECT_TRUE(capture().has_debug_line_containing("FTK_MAC_SIGN: Adding GND to MAC 0, Port 405, Iterm 5"));
     EXPECT_TRUE(capture().has_debug_line_containing("\t\t\tnumber of these with added GND signals: 1"));
     EXPECT_FALSE(capture().has_debug_line_containing("number of these sign extended"));
@@ -109,12 +106,12 @@ TEST_F(MacSignExtension, Unsigned9x9OperandGetsGroundTiesAndNoAuxBits) {
 
 TEST_F(MacSignExtension, SignedOperandWithUnconnectedSignBitPosts184038AndStops) {
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_9X9);
-    drive(DATAA0, 0);
-    m_builder->input(m_mac, DATAA0, 3);
-    set_signed(DATAA0);
+    drive(FTK_TEST_MAC_DATAA0, 0);
+    m_builder->input(m_mac, FTK_TEST_MAC_DATAA0, 3);
+    set_signed(FTK_TEST_MAC_DATAA0);
     CDB_ATOM_NODE* second = m_builder->add_atom(CDB_ATOM_BASIC_MAC, "m1");
     m_builder->set_int(second, CGA_INT_MAC_BASIC_MODE, CUT_MAC_BASIC_MODE_9X9);
-    m_builder->connect(m_regs[0], DB_OPORT_Q, 0, second, DATAA0, 0);
+    m_builder->connect(m_regs[0], DB_OPORT_Q, 0, second, FTK_TEST_MAC_DATAA0, 0);
     EXPECT_FALSE(run());
 
     const auto errors = capture().records_with_number(184038);
@@ -123,15 +120,15 @@ TEST_F(MacSignExtension, SignedOperandWithUnconnectedSignBitPosts184038AndStops)
     EXPECT_EQ(errors[0].identifier, "EFTK_FTK_ILLEGAL_DSP_ATOM");
     EXPECT_TRUE(capture().has_debug_line_containing("Error: Could not sign extend MAC 0"));
     // The walk stops at the first failure: the second atom keeps its single bit.
-    EXPECT_EQ(second->get_input_term_by_type(DATAA0, 1), nullptr);
-    EXPECT_EQ(iterm(DATAA1, 0), nullptr);
+    EXPECT_EQ(second->get_input_term_by_type(FTK_TEST_MAC_DATAA0, 1), nullptr);
+    EXPECT_EQ(iterm(FTK_TEST_MAC_DATAA1, 0), nullptr);
 }
 
 TEST_F(MacSignExtension, ConflictingExistingBitIsAnInternalError) {
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_9X9);
-    for (unsigned short b = 0; b < 5; ++b) drive(DATAA0, b);
-    m_builder->tie_to_vcc(m_mac, DATAA1, 3);
-    set_signed(DATAA0);
+    for (unsigned short b = 0; b < 5; ++b) drive(FTK_TEST_MAC_DATAA0, b);
+    m_builder->tie_to_vcc(m_mac, FTK_TEST_MAC_DATAA1, 3);
+    set_signed(FTK_TEST_MAC_DATAA0);
     FTK_EXPECT_INTERNAL_ERROR(run(),
                               "FSAC_IO_REGISTER_PACKER_OP:: iterms_are_identical(mac, mac, existing_iterm, "
                               "iterm_to_copy) || FSAC_IO_REGISTER_PACKER_OP:: "
@@ -141,17 +138,17 @@ TEST_F(MacSignExtension, ConflictingExistingBitIsAnInternalError) {
 
 TEST_F(MacSignExtension, ExistingBitFromAnEquivalentRegisterIsKept) {
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_9X9);
-    for (unsigned short b = 0; b < 5; ++b) drive(DATAA0, b);
-    const CDB_ATOM_NODE* twin = drive(DATAA1, 3);
-    set_signed(DATAA0);
+    for (unsigned short b = 0; b < 5; ++b) drive(FTK_TEST_MAC_DATAA0, b);
+    const CDB_ATOM_NODE* twin = drive(FTK_TEST_MAC_DATAA1, 3);
+    set_signed(FTK_TEST_MAC_DATAA0);
     ASSERT_TRUE(run());
-    EXPECT_EQ(source_of(DATAA1, 3), twin);
-    EXPECT_EQ(source_of(DATAA1, 2), m_regs[4]);
+    EXPECT_EQ(source_of(FTK_TEST_MAC_DATAA1, 3), twin);
+    EXPECT_EQ(source_of(FTK_TEST_MAC_DATAA1, 2), m_regs[4]);
 }
 
 TEST_F(MacSignExtension, EmptyFieldsAndUnsignedWideModesAreLeftAlone) {
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_27X27);
-    drive(DATAA0, 0);
+    drive(FTK_TEST_MAC_DATAA0, 0);
     m_builder->set_enum(m_mac, CGA_ENUM_OPERAND_SOURCE_MAX, 0);
     m_builder->set_enum(m_mac, CGA_ENUM_OPERAND_SOURCE_MAY, 0);
     cfg_set_on("ftk_mac_sign_ext_force_all_signed");
@@ -164,11 +161,11 @@ TEST_F(MacSignExtension, EmptyFieldsAndUnsignedWideModesAreLeftAlone) {
 
 TEST_F(MacSignExtension, TorvikModeAbove15IsAnInternalErrorAndAtomWithoutModeIsLeftAlone) {
     start(DEV_FAMILY_TORVIK, 16);
-    drive(DATAA0, 0);
+    drive(FTK_TEST_MAC_DATAA0, 0);
     FTK_EXPECT_INTERNAL_ERROR(run(), "Unrecognized MAC mode");
 
     start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_9X9);
-    drive(DATAA0, 0);
+    drive(FTK_TEST_MAC_DATAA0, 0);
     CGA_INTERFACE().clear_all_data(m_mac);
     ASSERT_TRUE(run());
     EXPECT_EQ(m_mac->get_input_terms().size(), 1u);
@@ -222,8 +219,8 @@ TEST_F(MacSignExtension, DralenCoefficientSelectTakesClockAOnlyWhenBHasNone) {
 
 TEST_F(MacSignExtension, DralenChainedModeIsCountedButNotChanged) {
     start(DEV_FAMILY_DRALEN, CUT_MAC_BASIC_MODE_CHAINED);
-    drive(DATAB0, 0);
-    set_signed(DATAB0);
+    drive(FTK_TEST_MAC_DATAB0, 0);
+    set_signed(FTK_TEST_MAC_DATAB0);
     ASSERT_TRUE(run());
     EXPECT_EQ(m_mac->get_input_terms().size(), 1u);
     EXPECT_TRUE(capture().has_debug_line_containing("\t\tNumber of MACs of mode 8: 1"));
@@ -231,11 +228,11 @@ TEST_F(MacSignExtension, DralenChainedModeIsCountedButNotChanged) {
 
 TEST_F(MacSignExtension, DralenSigned9x9TopBitIsDuplicatedOntoSecondMultiplier) {
     start(DEV_FAMILY_DRALEN, CUT_MAC_BASIC_MODE_9X9);
-    drive(DATAB0, 18);
-    const CDB_ATOM_NODE* top = drive(DATAB0, 26);
-    set_signed(DATAB0);
+    drive(FTK_TEST_MAC_DATAB0, 18);
+    const CDB_ATOM_NODE* top = drive(FTK_TEST_MAC_DATAB0, 26);
+    set_signed(FTK_TEST_MAC_DATAB0);
     ASSERT_TRUE(run());
-    EXPECT_EQ(source_of(DATAB1, 9), top);
+    EXPECT_EQ(source_of(FTK_TEST_MAC_DATAB1, 9), top);
     EXPECT_EQ(width(CGA_INT_MAC_DATAB1_WIDTH), 10);
     EXPECT_TRUE(capture().has_debug_line_containing("FTK_MAC_DUP: Copy iterm to MAC 0, Port 408, Iterm 9"));
     EXPECT_TRUE(capture().has_debug_line_containing("\t\t\tnumber of these sign extended onto aux ports: 1"));
@@ -252,11 +249,11 @@ TEST_F(MacSignExtension, TorvikChainedModeExtendsBySubLocation) {
         start(DEV_FAMILY_TORVIK, CUT_MAC_BASIC_MODE_CHAINED);
         m_builder->set_int(m_mac, CGA_INT_MAC_MODE_SUB_LOCATION, c.subloc);
         m_builder->set_int(m_mac, CGA_INT_MAC_DATAA0_WIDTH, 4);
-        for (unsigned short b = 0; b < 4; ++b) drive(DATAA0, b);
-        set_signed(DATAA0);
+        for (unsigned short b = 0; b < 4; ++b) drive(FTK_TEST_MAC_DATAA0, b);
+        set_signed(FTK_TEST_MAC_DATAA0);
         ASSERT_TRUE(run(false));
-        EXPECT_EQ(source_of(DATAA0, c.last_a), m_regs[3]);
-        EXPECT_EQ(iterm(DATAA0, c.last_a + 1), nullptr);
+        EXPECT_EQ(source_of(FTK_TEST_MAC_DATAA0, c.last_a), m_regs[3]);
+        EXPECT_EQ(iterm(FTK_TEST_MAC_DATAA0, c.last_a + 1), nullptr);
         EXPECT_EQ(width(CGA_INT_MAC_DATAA0_WIDTH), c.last_a + 1);
     }
 }
@@ -269,7 +266,7 @@ TEST(MacSignExtensionPrefit, StepRunsUnlessSkipped) {
         CDB_ATOM_NODE* mac = builder.add_atom(CDB_ATOM_BASIC_MAC, "m0");
         builder.set_int(mac, CGA_INT_MAC_BASIC_MODE, CUT_MAC_BASIC_MODE_9X9);
         CDB_ATOM_NODE* reg = builder.add_atom(CDB_ATOM_BASIC_FF, "r0");
-        builder.connect(reg, DB_OPORT_Q, 0, mac, DATAA0, 0);
+        builder.connect(reg, DB_OPORT_Q, 0, mac, FTK_TEST_MAC_DATAA0, 0);
         if (skip) cfg_set_on("fsac_mac_width_adjust_skip");
         FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, builder.take());
         compile.capture().enable_debug("FTK", 4);

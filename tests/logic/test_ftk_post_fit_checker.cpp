@@ -25,30 +25,13 @@
 
 namespace {
 
-DYGR_PLACE_INFO* place_info() {
-    return DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info();
-}
-
-// Puts the atom at a sub-location of a LAB as the core placer would.
-void place(FITCC_ENV* env, unsigned atom_id, DEV_GLOBAL_ID lab, int sub_location) {
-    const DYGR_PLACE_BLOCK* block = place_info()->get_place_block(lab);
-    ASSERT_NE(block, nullptr);
-    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(
-        static_cast<int>(ftk_test_lab_cell_gid(lab, sub_location)));
-    const FMAIN_LOCATION_CONSTRAINT constraint(
-        FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_LAB, block->get_x(), block->get_y(), sub_location),
-        FMAIN_FITTER_PLACEMENT_SOURCE);
-    env->get_design()->add_atom_location_constraint(static_cast<int>(atom_id), constraint,
-                                                    FMAIN_FITTER_PLACEMENT_SOURCE);
-}
-
 // A logic LAB with another LAB right below it, in the same column.
 DEV_GLOBAL_ID lab_with_lab_below(DEV_GLOBAL_ID* below) {
     for (int i = 0;; ++i) {
         const DEV_GLOBAL_ID lab = ftk_test_lab_gid(false, i);
         if (lab == DEV_ILLEGAL_GLOBAL_ID) return lab;
-        const DYGR_PLACE_BLOCK* block = place_info()->get_place_block(lab);
-        const DEV_GLOBAL_ID under = place_info()->get_global_id(DEV_ELEMENT_LAB, block->get_x(), block->get_y() - 1, 0);
+        const DYGR_PLACE_BLOCK* block = ftk_test_place_info()->get_place_block(lab);
+        const DEV_GLOBAL_ID under = ftk_test_place_info()->get_global_id(DEV_ELEMENT_LAB, block->get_x(), block->get_y() - 1, 0);
         if (under != DEV_ILLEGAL_GLOBAL_ID) {
             *below = under;
             return lab;
@@ -95,8 +78,8 @@ TEST_F(PostFitChecker, FourClockEnablePairsInOneLabFailWithTheNetlistDump) {
     FITCC_ENV* env = setup();
     const DEV_GLOBAL_ID lab = ftk_test_lab_gid(false);
     const int register_subs[] = {1, 2, 7, 8};
-    for (int i = 0; i < 4; ++i) place(env, registers[i], lab, register_subs[i]);
-    const DYGR_PLACE_BLOCK* block = place_info()->get_place_block(lab);
+    for (int i = 0; i < 4; ++i) ftk_test_place_in_lab(env, registers[i], lab, register_subs[i]);
+    const DYGR_PLACE_BLOCK* block = ftk_test_place_info()->get_place_block(lab);
 
     const std::string text = stl_sprintf("LAB at location X_%d_Y_%d has 4 clk/ena signals, but only 3 are allowed.",
                                          block->get_x(), block->get_y());
@@ -122,7 +105,7 @@ TEST_F(PostFitChecker, ThreePairsOfOneDualPolarityClockPass) {
     }
     FITCC_ENV* env = setup();
     const DEV_GLOBAL_ID lab = ftk_test_lab_gid(false);
-    for (int i = 0; i < 3; ++i) place(env, registers[i], lab, 1 + 6 * i);
+    for (int i = 0; i < 3; ++i) ftk_test_place_in_lab(env, registers[i], lab, 1 + 6 * i);
     EXPECT_TRUE(FTK_POST_FIT_CHECKER(env).check_labs_are_legal());
 }
 
@@ -259,11 +242,11 @@ TEST_F(PostFitChecker, CarryChainStepTable) {
         DEV_GLOBAL_ID below = DEV_ILLEGAL_GLOBAL_ID;
         const DEV_GLOBAL_ID lab = lab_with_lab_below(&below);
         ASSERT_NE(lab, DEV_ILLEGAL_GLOBAL_ID);
-        for (int i = 0; i + 1 < length; ++i) place(env, chain[i], lab, 3 * i);
+        for (int i = 0; i + 1 < length; ++i) ftk_test_place_in_lab(env, chain[i], lab, 3 * i);
         const DEV_GLOBAL_ID last_lab = c.lab_below ? below : lab;
-        place(env, chain.back(), last_lab, c.sub);
-        const DYGR_PLACE_BLOCK* last_block = place_info()->get_place_block(last_lab);
-        place_info()->set_property(c.property, last_block->get_x(), last_block->get_y(), c.property_on);
+        ftk_test_place_in_lab(env, chain.back(), last_lab, c.sub);
+        const DYGR_PLACE_BLOCK* last_block = ftk_test_place_info()->get_place_block(last_lab);
+        ftk_test_place_info()->set_property(c.property, last_block->get_x(), last_block->get_y(), c.property_on);
 
         const FTK_POST_FIT_CHECKER checker(env);
         if (c.legal) {
@@ -273,7 +256,7 @@ TEST_F(PostFitChecker, CarryChainStepTable) {
             EXPECT_TRUE(compile.capture().has_debug_line_containing(
                 stl_sprintf("was placed in the wrong position for the carry chain it is a part of.  The previous atom "
                             "was at (%d, %d, %d) but this atom is at (%d, %d, %d).",
-                            place_info()->get_place_block(lab)->get_x(), place_info()->get_place_block(lab)->get_y(),
+                            ftk_test_place_info()->get_place_block(lab)->get_x(), ftk_test_place_info()->get_place_block(lab)->get_y(),
                             c.previous_sub, last_block->get_x(), last_block->get_y(), c.sub),
                 "FTK"));
             EXPECT_TRUE(
@@ -310,8 +293,8 @@ TEST_F(PostFitChecker, DummyHeadsAreClassifiedByTheirMasks) {
         compile.set_setting("dump_dir", m_dump_dir.c_str());
         FITCC_ENV* env = compile.setup();
         const DEV_GLOBAL_ID lab = ftk_test_lab_gid(false);
-        place(env, head_id, lab, 12);
-        place(env, next_id, lab, 15);
+        ftk_test_place_in_lab(env, head_id, lab, 12);
+        ftk_test_place_in_lab(env, next_id, lab, 15);
         FTK_POST_FIT_CHECKER(env).check_carry_chains();
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Number of carry chains that start with a dummy head: 1"),

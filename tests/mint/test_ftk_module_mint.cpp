@@ -20,11 +20,6 @@ namespace {
 using MINT_FIXTURE = FTK_TEST_MINT_MODULE_FIXTURE;
 using PORT = std::pair<FPP_SYMBOL, FPP_SYMBOL>;
 
-bool has_line(MINT_FIXTURE& f, const std::string& text) {
-    const std::vector<std::string> lines = f.debug_texts();
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
 const char* const PHY_CLKBUF_OFF =
     "FTK_MODULE_MINT: ftk_allow_phy_clkbuf_merge=OFF --> Phy Clkbuf merging will be disabled";
 
@@ -69,7 +64,7 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
         if (c.phy_clkbuf_merge != nullptr) f.compile.set_setting("ftk_allow_phy_clkbuf_merge", c.phy_clkbuf_merge);
         FTK_MODULE_MINT* m = f.create();
         EXPECT_EQ(m->m_allow_phy_clkbuf_merge, c.expected);
-        EXPECT_EQ(has_line(f, PHY_CLKBUF_OFF), !c.expected);
+        EXPECT_EQ(f.has_debug_line(PHY_CLKBUF_OFF), !c.expected);
         EXPECT_TRUE(m->m_allow_ldc_merge);
         EXPECT_TRUE(m->m_allow_memint_group_placement_optimization);
         EXPECT_FALSE(m->m_do_all_device_checks || m->m_has_memint_feature);
@@ -101,10 +96,8 @@ TEST(FtkModuleMint, SwitchesPerFamilyAndTheirDebugLines) {
     FTK_MODULE_MINT* m = f.create();
     EXPECT_FALSE(m->m_allow_ldc_merge || m->m_allow_memint_group_placement_optimization);
     EXPECT_TRUE(m->m_do_all_device_checks && m->m_has_memint_feature);
-    EXPECT_TRUE(has_line(
-        f, "FTK_MODULE_MINT: ftk_allow_ldc_merge=OFF --> leveling delay chain merging will be disabled"));
-    EXPECT_TRUE(has_line(f,
-                         "FTK_MODULE_MINT: ftk_allow_memint_group_placement_optimization=OFF --> Memory interface "
+    EXPECT_TRUE(f.has_debug_line("FTK_MODULE_MINT: ftk_allow_ldc_merge=OFF --> leveling delay chain merging will be disabled"));
+    EXPECT_TRUE(f.has_debug_line("FTK_MODULE_MINT: ftk_allow_memint_group_placement_optimization=OFF --> Memory interface "
                          "group placement optimizations will be disabled"));
     EXPECT_EQ(m->m_optimization_group_mgr, nullptr);
     // Nothing to group without the manager.
@@ -147,7 +140,7 @@ TEST(FtkModuleMint, PhyClockModuleFactoryChecks) {
     f.create();
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_mint_phyclk_module(DEV_FAMILY_INVALID), "Unsupported family");
     EXPECT_EQ(ftk_create_mint_phyclk_module(DEV_FAMILY_MIRTEL), nullptr);
-    EXPECT_TRUE(has_line(f, "FTK_MODULE_MINT_PHYCLK_DR not available: skipped"));
+    EXPECT_TRUE(f.has_debug_line("FTK_MODULE_MINT_PHYCLK_DR not available: skipped"));
 }
 
 TEST(FtkModuleMint, DeviceElementKindsToCellTypes) {

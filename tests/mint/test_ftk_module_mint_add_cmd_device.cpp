@@ -22,10 +22,10 @@
 #include "tests/support/ftk_test_mint_device.h"
 #include "tests/support/ftk_test_mint_interface.h"
 #include "tests/support/ftk_test_mint_module.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
-constexpr DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
 std::vector<FPP_LOCATION*> primitive_groups(FTK_TEST_MINT_DEVICE_FIXTURE& f) {
     std::vector<FPP_LOCATION*> groups;
@@ -62,7 +62,7 @@ void build_with_kinds(FTK_TEST_MINT_DEVICE_FIXTURE& f) {
 }  // namespace
 
 TEST(FtkModuleMintAddCmdDevice, EveryPrimitiveDqGroupGetsAGroupClockedByItsStrobeChain) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         FTK_TEST_MINT_DEVICE_FIXTURE f(family);
         f.build_model();

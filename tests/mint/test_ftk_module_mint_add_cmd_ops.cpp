@@ -58,7 +58,7 @@ void add_kind_cases(DESIGN_BUILDER& b) {
     add_cps(b, "ac_data", 2, {"dq3~ddio_out"});
 }
 
-FTK_TEST_MINT_INTERFACE_OPTIONS bare(bool debug) {
+FTK_TEST_MINT_INTERFACE_OPTIONS ops_bare(bool debug) {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
     options.block = false;
     options.debug = debug;
@@ -88,7 +88,7 @@ TEST(FtkModuleMintAddCmd, WhichSelectsAreAddressCommandOnesWithOrWithoutDebug) {
     };
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug);
-        FTK_TEST_MINT_INTERFACE t(DEV_FAMILY_TORVIK, bare(debug), add_kind_cases);
+        FTK_TEST_MINT_INTERFACE t(DEV_FAMILY_TORVIK, ops_bare(debug), add_kind_cases);
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT_ADD_CMD_MGR* mgr = t.mint()->m_add_cmd_mgr;
         ASSERT_NE(mgr, nullptr);
@@ -105,7 +105,7 @@ TEST(FtkModuleMintAddCmd, WhichSelectsAreAddressCommandOnesWithOrWithoutDebug) {
 }
 
 TEST(FtkModuleMintAddCmd, TheDesignStageGroupsSelectsOutsideDqGroups) {
-    FTK_TEST_MINT_INTERFACE t(DEV_FAMILY_TORVIK, bare(false), add_kind_cases);
+    FTK_TEST_MINT_INTERFACE t(DEV_FAMILY_TORVIK, ops_bare(false), add_kind_cases);
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
     EXPECT_TRUE(t.capture().has_debug_line_containing("MINT: Created 2 ADDR_CMD CPS cells"));
@@ -165,7 +165,7 @@ TEST(FtkModuleMintAddCmd, LoadsInOneDqGroupJoinItsCellAndTwoGroupsAreAnError) {
 }
 
 TEST(FtkModuleMintAddCmd, TheMuxPathStepLeavesAddressCommandSelectsToTheManager) {
-    FTK_TEST_MINT_INTERFACE_OPTIONS options = bare(false);
+    FTK_TEST_MINT_INTERFACE_OPTIONS options = ops_bare(false);
     options.module_paths = true;
     FTK_TEST_MINT_INTERFACE t(DEV_FAMILY_TORVIK, options, add_kind_cases);
     ASSERT_TRUE(t.built());

@@ -19,24 +19,10 @@ using MINT_FIXTURE = FTK_TEST_MINT_MODULE_FIXTURE;
 
 const char* const SEPARATOR = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 
-DEV_PAD* pad_of(MINT_FIXTURE& f, int id) { return f.compile.device()->get_pad_info()->get_pad(id); }
-
-DEV_NUMBERED_DATA& pin_of(MINT_FIXTURE& f, int pad_id) {
-    return f.compile.device()->get_pkg_info()->edit_pin_data(
-        pad_of(f, pad_id)->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX));
-}
-
-DYGR_DIE_INFO* die_of(MINT_FIXTURE& f) { return f.compile.device()->get_die_info()->get_dygr_die_info(); }
-
-// The GID of the i-th block of an element kind, for tests that give a block die data.
-DEV_GLOBAL_ID block_gid(MINT_FIXTURE& f, DEV_ELEMENT_ENUM element, int i) {
-    return die_of(f)->get_place_info()->get_global_id(element, i);
-}
-
 // A block standing for a DQS logic block whose DQS I/O has the pin text.
 DEV_GLOBAL_ID dqslb_gid(MINT_FIXTURE& f, int i, const std::string& pin_text) {
-    const DEV_GLOBAL_ID gid = block_gid(f, DEV_ELEMENT_DELAY_CHAIN, i);
-    die_of(f)->get_gid_info_database()->edit_data(gid).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, pin_text);
+    const DEV_GLOBAL_ID gid = f.block_gid(DEV_ELEMENT_DELAY_CHAIN, i);
+    f.die()->get_gid_info_database()->edit_data(gid).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, pin_text);
     return gid;
 }
 
@@ -65,23 +51,23 @@ TEST(FtkModuleMintChecks, PadMissingFromANarrowerGroupIsAnErrorPerMode) {
     };
     const CASE cases[] = {
         {"x9 member without x4 group",
-         [](MINT_FIXTURE& f) { pad_of(f, 3)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID); }, 1},
+         [](MINT_FIXTURE& f) { f.pad(3)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID); }, 1},
         {"x36 member missing from x18 and x4",
          [](MINT_FIXTURE& f) {
-             pin_of(f, 3).set_int(DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID, 0);
-             pad_of(f, 3)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
+             f.pin_of_pad(3).set_int(DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID, 0);
+             f.pad(3)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
          },
          2},
         {"DQS and DQSn pads are exempt",
          [](MINT_FIXTURE& f) {
              for (int id : {0, 1}) {
-                 pin_of(f, id).set_int(DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID, 0);
-                 pad_of(f, id)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
+                 f.pin_of_pad(id).set_int(DEV_PIN_INT_CORRESPONDING_X36_DQS_PAD_ID, 0);
+                 f.pad(id)->edit_data().erase_int(DEV_PAD_INT_CORRESPONDING_X4_DQS_PAD_ID);
              }
          },
          0},
         {"only the narrowest mode",
-         [](MINT_FIXTURE& f) { pin_of(f, 3).erase_int(DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID); }, 0},
+         [](MINT_FIXTURE& f) { f.pin_of_pad(3).erase_int(DEV_PIN_INT_CORRESPONDING_X9_DQS_PAD_ID); }, 0},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,9 +94,9 @@ TEST(FtkModuleMintChecks, DqsPadOfAWrongImplementationWithoutComplementGivesTwoE
     MINT_FIXTURE f;
     f.compile.set_on("ftk_module_mint_do_all_device_checks");
     // A block of another implementation than a DQS pad's.
-    const DEV_GLOBAL_ID ddio = block_gid(f, DEV_ELEMENT_DDIO_OUT, 0);
-    pad_of(f, 0)->edit_data().set_int(DEV_PAD_INT_ELEMENT_GLOBAL_ID, ddio);
-    pad_of(f, 0)->edit_data().set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, -1);
+    const DEV_GLOBAL_ID ddio = f.block_gid(DEV_ELEMENT_DDIO_OUT, 0);
+    f.pad(0)->edit_data().set_int(DEV_PAD_INT_ELEMENT_GLOBAL_ID, ddio);
+    f.pad(0)->edit_data().set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, -1);
     FTK_EXPECT_INTERNAL_ERROR(
         f.create(), "DQS PAD Data has 2 errors.  First error was: PAD Data Error (PAD: 0, PNUM=A1) - Wrong PHYS_IMPL "
                     "for dqs/dqsb pad");
@@ -130,7 +116,7 @@ TEST(FtkModuleMintChecks, DqsPadOfAWrongImplementationWithoutComplementGivesTwoE
 TEST(FtkModuleMintChecks, DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn) {
     MINT_FIXTURE f;
     f.compile.set_on("ftk_module_mint_do_dqs_pad_checks");
-    pad_of(f, 1)->edit_data().erase_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);
+    f.pad(1)->edit_data().erase_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);
     FTK_EXPECT_INTERNAL_ERROR(f.create(),
                               "DQS PAD Data has 1 errors.  First error was: PAD Data Error (PAD: 1, PNUM=A2) - "
                               "DQS/DQSb pad is not differential");
@@ -180,7 +166,7 @@ TEST(FtkModuleMintChecks, RelatedDqsLogicBlocksMustFillTheGroup) {
     const int expected = mint->m_arch->dqs_max_dqs_lb_in_group(mode);
     ASSERT_GE(expected, 2);
     FPP_LOCATION* group = f.location(mint->DQ_GROUP, DEV_ILLEGAL_GLOBAL_ID);
-    FPP_LOCATION* io = f.location(mint->IO_CLUSTER, pad_of(f, 2)->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID), group);
+    FPP_LOCATION* io = f.location(mint->IO_CLUSTER, f.pad(2)->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID), group);
     io->add_resource(FPP_RESOURCE::create_constant(mint->SE_IO, FPP_NULL, 1), true);
     FTK_MODULE_MINT::FTK_MAP<unsigned int, FPP_LOCATION*> related;
     for (int i = 0; i < expected; ++i) {
@@ -218,7 +204,7 @@ TEST(FtkModuleMintChecks, DqsLogicBlocksFindTheirPadsThroughTheirPinText) {
 
     auto cluster_of = [&](std::initializer_list<int> pad_ids) {
         FPP_LOCATION* cluster = f.location(mint->IO_CLUSTER, DEV_ILLEGAL_GLOBAL_ID);
-        for (int id : pad_ids) f.location(mint->IO_PAD, pad_of(f, id)->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID), cluster);
+        for (int id : pad_ids) f.location(mint->IO_PAD, f.pad(id)->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID), cluster);
         return cluster;
     };
     FPP_LOCATION* pair = cluster_of({8, 9});
@@ -234,7 +220,7 @@ TEST(FtkModuleMintChecks, DqsLogicBlocksFindTheirPadsThroughTheirPinText) {
 
 TEST(FtkModuleMintChecks, PinTextSharedByTwoPadsNamesNoDqsPad) {
     MINT_FIXTURE f;
-    pad_of(f, 30)->edit_data().set_string(DEV_PAD_STRING_IC_DESIGN_NAME, "A1");
+    f.pad(30)->edit_data().set_string(DEV_PAD_STRING_IC_DESIGN_NAME, "A1");
     FTK_MODULE_MINT* mint = f.create();
     FTK_EXPECT_INTERNAL_ERROR(mint->get_dqs_pad_id_for_dqslb(dqslb_gid(f, 0, "A1")), "it == query.second");
     FTK_EXPECT_INTERNAL_ERROR(mint->get_dqs_pad_id_for_dqslb(dqslb_gid(f, 1, "Z99")),

@@ -58,12 +58,6 @@ CDB_ATOM_NODE* source(INTERFACE& t, const char* buffer, unsigned short i) {
     return ftk_test_source_atom(t.atom(buffer), DB_IPORT_IN_CLK, i);
 }
 
-FTK_TEST_MINT_INTERFACE_OPTIONS with_debug() {
-    FTK_TEST_MINT_INTERFACE_OPTIONS options;
-    options.debug = true;
-    return options;
-}
-
 STRINGS commoning_lines(INTERFACE& t) {
     STRINGS lines;
     for (const std::string& line : t.capture().debug_texts("FTK"))
@@ -76,7 +70,7 @@ std::string id(INTERFACE& t, const char* atom) { return std::to_string(t.atom(at
 }  // namespace
 
 TEST(FtkModuleMintClkbufCommoning, OneBufferIsItsOwnReference) {
-    INTERFACE t(DEV_FAMILY_TORVIK, with_debug(), buffers([](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_TORVIK, ftk_test_mint_debug_options(), buffers([](DESIGN_BUILDER& b) {
                     clock(b, "clk_a", "pcb_a", 0);
                     b.tie_to_vcc(b.atom("pcb_a"), DB_IPORT_IN_CLK, 2);
                 }));
@@ -97,7 +91,7 @@ TEST(FtkModuleMintClkbufCommoning, OneBufferIsItsOwnReference) {
 TEST(FtkModuleMintClkbufCommoning, UndrivenInputsTakeTheReference) {
     // pcb_a drives IN_CLK 0, pcb_b leaves it unused, pcb_c ties it to VCC; pcb_b drives
     // IN_CLK 1, which pcb_a and pcb_c lack.
-    INTERFACE t(DEV_FAMILY_TORVIK, with_debug(), buffers([](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_TORVIK, ftk_test_mint_debug_options(), buffers([](DESIGN_BUILDER& b) {
                     clock(b, "clk_a", "pcb_a", 0);
                     b.tie_to_vcc(b.atom("pcb_c"), DB_IPORT_IN_CLK, 0);
                     clock(b, "clk_b", "pcb_b", 1);

@@ -20,7 +20,7 @@ namespace {
 using STRINGS = std::vector<std::string>;
 using INTERFACE = FTK_TEST_MINT_INTERFACE;
 
-FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
+FTK_TEST_MINT_INTERFACE_OPTIONS clustering_bare() {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
     options.block = false;
     return options;
@@ -47,7 +47,7 @@ void add_configured_cps(DESIGN_BUILDER& b, const char* name, unsigned short conf
 }  // namespace
 
 TEST(FtkModuleMintCpsClustering, ZeroPhasePartnerOrANewBlock) {
-    INTERFACE t(DEV_FAMILY_TORVIK, bare(), ftk_test_add_mint_zero_phase_pair);
+    INTERFACE t(DEV_FAMILY_TORVIK, clustering_bare(), ftk_test_add_mint_zero_phase_pair);
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     FPP_CELL* cps0 = mint->create_cell(mint->CLK_PHASE_SELECT, t.atom("cps0"));
@@ -74,7 +74,7 @@ TEST(FtkModuleMintCpsClustering, ZeroPhasePartnerOrANewBlock) {
 TEST(FtkModuleMintCpsClustering, ZeroPhaseSelectJoinsItsPartnersBlockOnlyWhenAllowed) {
     for (const bool allow : {false, true}) {
         SCOPED_TRACE(allow);
-        INTERFACE t(DEV_FAMILY_TORVIK, bare(), ftk_test_add_mint_zero_phase_pair);
+        INTERFACE t(DEV_FAMILY_TORVIK, clustering_bare(), ftk_test_add_mint_zero_phase_pair);
         FTK_MODULE_MINT* mint = t.mint();
         ASSERT_NE(mint, nullptr);
         FPP_CELL* cps0 = mint->create_cell(mint->CLK_PHASE_SELECT, t.atom("cps0"));
@@ -92,7 +92,7 @@ TEST(FtkModuleMintCpsClustering, ConfigurationAndFanoutDecide) {
     // Each select is fed by dqs_config and clocks one more register: cps1 already
     // clocks dq1's output-enable register; "cps_same" dq1's output register, "cps_other"
     // dq2's. "cps_free" has no configuration and clocks dq3's.
-    INTERFACE t(DEV_FAMILY_TORVIK, bare(), [](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_TORVIK, clustering_bare(), [](DESIGN_BUILDER& b) {
         b.connect(b.atom("dqs_config"), DB_OPORT_CONFIGOUT, 0, b.atom("cps1"), DB_IPORT_PHASECTRLIN, 0);
         add_configured_cps(b, "cps_same", 1, "dq1~ddio_out");
         add_configured_cps(b, "cps_other", 2, "dq2~ddio_out");
@@ -150,7 +150,7 @@ TEST(FtkModuleMintCpsClustering, ConfigurationAndFanoutDecide) {
 }
 
 TEST(FtkModuleMintCpsClustering, BrokenConfigurationHierarchy) {
-    INTERFACE t(DEV_FAMILY_TORVIK, bare(), [](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_TORVIK, clustering_bare(), [](DESIGN_BUILDER& b) {
         b.connect(b.atom("dqs_config"), DB_OPORT_CONFIGOUT, 0, b.atom("cps1"), DB_IPORT_PHASECTRLIN, 0);
     });
     FTK_MODULE_MINT* mint = t.mint();
@@ -227,7 +227,7 @@ TEST(FtkModuleMintCpsClustering, PostambleAtomsVouchForTheirBlockOnVfifoFamilies
 }
 
 TEST(FtkModuleMintCpsClustering, ConfigurationIntoABlockOnce) {
-    INTERFACE t(DEV_FAMILY_MIRTEL, bare(), [](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_MIRTEL, clustering_bare(), [](DESIGN_BUILDER& b) {
         CDB_ATOM_NODE* second = b.add_atom(CDB_ATOM_BASIC_DQS_CONFIG, "dqs_config2");
         b.connect(second, DB_OPORT_CONFIGOUT, b.atom("cps0"), DB_IPORT_PHASECTRLIN);
     });

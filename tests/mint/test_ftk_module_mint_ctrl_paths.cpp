@@ -50,7 +50,7 @@ EDIT without_dq0_path(const EDIT& edit) {
 }
 
 // "name(TYPE)[children]"; the 2x register's requirement follows its type.
-std::string tree(const FPP_CELL* cell, const FTK_MODULE_MINT* mint) {
+std::string ctrl_tree(const FPP_CELL* cell, const FTK_MODULE_MINT* mint) {
     std::string text = cell->name();
     if (cell->parent() != nullptr && cell->parent()->type() != mint->DQS_LOGIC_BLOCK) {
         text += "(" + cell->type().name();
@@ -59,13 +59,13 @@ std::string tree(const FPP_CELL* cell, const FTK_MODULE_MINT* mint) {
     }
     if (cell->children().empty()) return text;
     text += "[";
-    for (size_t i = 0; i < cell->children().size(); ++i) text += (i ? "," : "") + tree(cell->children()[i], mint);
+    for (size_t i = 0; i < cell->children().size(); ++i) text += (i ? "," : "") + ctrl_tree(cell->children()[i], mint);
     return text + "]";
 }
 
 STRINGS path_trees(INTERFACE& t, FPP_SYMBOL path_type) {
     STRINGS trees;
-    for (FPP_CELL* path : t.design()->get_cells(path_type)) trees.push_back(tree(path, t.mint()));
+    for (FPP_CELL* path : t.design()->get_cells(path_type)) trees.push_back(ctrl_tree(path, t.mint()));
     return trees;
 }
 

@@ -14,23 +14,18 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_mint_module.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
 using MINT_FIXTURE = FTK_TEST_MINT_MODULE_FIXTURE;
 using LOCATION_SET = std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>, MEM_STL_ALLOCATOR<FPP_LOCATION*>>;
 
-const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
-DYGR_DIE_INFO* die_of(MINT_FIXTURE& f) { return f.compile.device()->get_die_info()->get_dygr_die_info(); }
-DYGR_PLACE_INFO* place_of(MINT_FIXTURE& f) { return die_of(f)->get_place_info(); }
-
-DEV_GLOBAL_ID block_gid(MINT_FIXTURE& f, DEV_ELEMENT_ENUM element, int i) {
-    return place_of(f)->get_global_id(element, i);
-}
+DYGR_PLACE_INFO* place_of(MINT_FIXTURE& f) { return f.die()->get_place_info(); }
 
 DEV_NUMBERED_DATA& gid_data(MINT_FIXTURE& f, DEV_GLOBAL_ID gid) {
-    return die_of(f)->get_gid_info_database()->edit_data(gid);
+    return f.die()->get_gid_info_database()->edit_data(gid);
 }
 
 // What the clock module's device stage leaves of the PLLs: each PLL group with its
@@ -38,11 +33,11 @@ DEV_NUMBERED_DATA& gid_data(MINT_FIXTURE& f, DEV_GLOBAL_ID gid) {
 void add_pll_locations(MINT_FIXTURE& f, FTK_MODULE_MINT* mint) {
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place_of(f)->get_hierarchy_info();
     for (int i = 0; i < place_of(f)->get_num_element(DEV_ELEMENT_FFPLL_GROUP); ++i) {
-        const DEV_GLOBAL_ID group_gid = block_gid(f, DEV_ELEMENT_FFPLL_GROUP, i);
+        const DEV_GLOBAL_ID group_gid = f.block_gid(DEV_ELEMENT_FFPLL_GROUP, i);
         FPP_LOCATION* group = f.location(mint->FFPLL_GROUP, group_gid);
         for (DEV_GLOBAL_ID child = hierarchy->get_first_child(group_gid); child != DEV_ILLEGAL_GLOBAL_ID;
              child = hierarchy->get_next_sibling(child)) {
-            const DEV_ELEMENT_ENUM element = die_of(f)->get_element_enum(child);
+            const DEV_ELEMENT_ENUM element = f.die()->get_element_enum(child);
             if (element == DEV_ELEMENT_F_PLL_GROUP) f.location(mint->F_PLL_GROUP, child, group);
             if (element == DEV_ELEMENT_PLL_DLL_OUTPUT) f.location(mint->PLL_DLL_OUTPUT, child, group);
         }
@@ -58,15 +53,10 @@ FTK_MODULE_MINT* create_dlls(MINT_FIXTURE& f) {
     return mint;
 }
 
-bool has_line(MINT_FIXTURE& f, const std::string& text) {
-    const std::vector<std::string> lines = f.debug_texts();
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
 }  // namespace
 
 TEST(FtkModuleMintBanks, HubNodesPerBankAndFamily) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         MINT_FIXTURE f(family);
         FTK_MODULE_MINT* mint = f.create_for_device();
@@ -97,7 +87,7 @@ TEST(FtkModuleMintBanks, HubNodesPerBankAndFamily) {
 TEST(FtkModuleMintBanks, BanksDrivenByAGidComeFromItsOneBankRow) {
     MINT_FIXTURE f;
     FTK_MODULE_MINT* mint = f.create();
-    const DEV_GLOBAL_ID dll = block_gid(f, DEV_ELEMENT_DLL, 0);
+    const DEV_GLOBAL_ID dll = f.block_gid(DEV_ELEMENT_DLL, 0);
     EXPECT_TRUE(mint->are_banks_driven_by_gid(static_cast<unsigned>(dll)));
     EXPECT_EQ(mint->get_banks_driven_by_gid(static_cast<unsigned>(dll)), (DEV_INT_VECTOR{0, 1, 2}));
 
@@ -117,7 +107,7 @@ TEST(FtkModuleMintBanks, BanksDrivenByAGidComeFromItsOneBankRow) {
 }
 
 TEST(FtkModuleMintDlls, DefaultPartsFeedEveryDllFromThePllGroups) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         MINT_FIXTURE f(family);
         FTK_MODULE_MINT* mint = create_dlls(f);
@@ -172,9 +162,9 @@ TEST(FtkModuleMintDlls, TwoOutputsOfAGroupReachingADllMakeOneEdge) {
     MINT_FIXTURE f(DEV_FAMILY_DRALEN);
     FTK_MODULE_MINT* mint = f.create_for_device();
     mint->create_bank_locations();
-    FPP_LOCATION* group = f.location(mint->FFPLL_GROUP, block_gid(f, DEV_ELEMENT_FFPLL_GROUP, 0));
-    f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 0), group);
-    f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 1), group);
+    FPP_LOCATION* group = f.location(mint->FFPLL_GROUP, f.block_gid(DEV_ELEMENT_FFPLL_GROUP, 0));
+    f.location(mint->PLL_DLL_OUTPUT, f.block_gid(DEV_ELEMENT_PLL_DLL_OUTPUT, 0), group);
+    f.location(mint->PLL_DLL_OUTPUT, f.block_gid(DEV_ELEMENT_PLL_DLL_OUTPUT, 1), group);
     mint->create_dll_locations();
     mint->create_dll_routing_to_plls();
     const FPP_RR_NODE* dllout = group->rr_node(mint->DLLOUT);
@@ -186,10 +176,10 @@ TEST(FtkModuleMintDlls, TwoOutputsOfAGroupReachingADllMakeOneEdge) {
 TEST(FtkModuleMintDlls, DllGroupNeedsAnOffsetControlThatDrivesBanks) {
     MINT_FIXTURE f;
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place_of(f)->get_hierarchy_info();
-    const DEV_GLOBAL_ID group = block_gid(f, DEV_ELEMENT_DLL_GROUP, 0);
+    const DEV_GLOBAL_ID group = f.block_gid(DEV_ELEMENT_DLL_GROUP, 0);
     for (DEV_GLOBAL_ID child = hierarchy->get_first_child(group); child != DEV_ILLEGAL_GLOBAL_ID;
          child = hierarchy->get_next_sibling(child)) {
-        if (die_of(f)->get_element_enum(child) == DEV_ELEMENT_DLL_OFFSET_CTRL)
+        if (f.die()->get_element_enum(child) == DEV_ELEMENT_DLL_OFFSET_CTRL)
             gid_data(f, child).erase_2d_int(DEV_DIE_INFO_2D_INT_IO_BANK_IDS);
     }
     FTK_MODULE_MINT* mint = f.create_for_device();
@@ -198,7 +188,7 @@ TEST(FtkModuleMintDlls, DllGroupNeedsAnOffsetControlThatDrivesBanks) {
     FTK_EXPECT_INTERNAL_ERROR(mint->create_dll_locations(),
                               "DLL has Unconnected DLL_OFFSET_CTRL blocks in Floorplan - Check correctness of GID Data");
     const FPP_LOCATION* dll = f.fpp_device->locations(mint->DLL).front();
-    EXPECT_TRUE(has_line(f, "DLL " + dll->name() +
+    EXPECT_TRUE(f.has_debug_line("DLL " + dll->name() +
                                 " has all of its DLL_OFFSET_CTRL blocks unconnected, but we expect at least one to be "
                                 "connected."));
 }
@@ -207,13 +197,13 @@ TEST(FtkModuleMintDlls, UnreachedDllIsADeviceModelingError) {
     MINT_FIXTURE f;
     FTK_MODULE_MINT* mint = create_dlls(f);
     // A DLL no PLL output reaches.
-    const DEV_GLOBAL_ID lone_gid = block_gid(f, DEV_ELEMENT_DELAY_CHAIN, 0);
+    const DEV_GLOBAL_ID lone_gid = f.block_gid(DEV_ELEMENT_DELAY_CHAIN, 0);
     FPP_LOCATION* lone = f.location(mint->DLL, lone_gid);
     FPP_RR_NODE::create(lone, mint->CLKIN);
     FTK_EXPECT_INTERNAL_ERROR(mint->create_dll_routing_to_plls(),
                               "Device Modeling Error: Couldn't find ANY connection from a PLL_DLL_OUTPUT to DLL \"" +
                                   lone->name() + "\" (GID= " + FTK_MODULE::gid_to_string(lone_gid) + ")");
-    EXPECT_TRUE(has_line(f, "========================================================"));
+    EXPECT_TRUE(f.has_debug_line("========================================================"));
 }
 
 TEST(FtkModuleMintDlls, OutputWithoutRoutedClockOutputWritesTheMcfLineFirst) {
@@ -221,11 +211,11 @@ TEST(FtkModuleMintDlls, OutputWithoutRoutedClockOutputWritesTheMcfLineFirst) {
     FTK_MODULE_MINT* other = g.create_for_device();
     other->create_bank_locations();
     // An output block without a routed clock output.
-    const DEV_GLOBAL_ID unrouted = block_gid(g, DEV_ELEMENT_PLL_EXTCLK_OUTPUT, 0);
+    const DEV_GLOBAL_ID unrouted = g.block_gid(DEV_ELEMENT_PLL_EXTCLK_OUTPUT, 0);
     g.location(other->PLL_DLL_OUTPUT, unrouted, g.location(other->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID));
     other->create_dll_locations();
     FTK_EXPECT_INTERNAL_ERROR(other->create_dll_routing_to_plls(), "pll_dll_re_gid != DEV_ILLEGAL_GLOBAL_ID");
-    EXPECT_TRUE(has_line(g, "MCF Error - Can't find RR Node from pll_dllput port DB_OPORT_CLKOUT (" +
+    EXPECT_TRUE(g.has_debug_line("MCF Error - Can't find RR Node from pll_dllput port DB_OPORT_CLKOUT (" +
                                 FTK_MODULE::gid_to_string(unrouted) + ")"));
 }
 
@@ -247,9 +237,9 @@ TEST(FtkModuleMintDlls, SkippedConnectionsLeaveAnUnreachedDllWithItsLines) {
         FTK_MODULE_MINT* mint = f.create_for_device();
         mint->create_bank_locations();
         FPP_LOCATION* group = f.location(mint->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID);
-        f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 0), group);
+        f.location(mint->PLL_DLL_OUTPUT, f.block_gid(DEV_ELEMENT_PLL_DLL_OUTPUT, 0), group);
         mint->create_dll_locations();
-        const DEV_GLOBAL_ID lone_gid = block_gid(f, DEV_ELEMENT_DELAY_CHAIN, 0);
+        const DEV_GLOBAL_ID lone_gid = f.block_gid(DEV_ELEMENT_DELAY_CHAIN, 0);
         FPP_LOCATION* lone = f.location(mint->DLL, lone_gid);
         FPP_RR_NODE::create(lone, mint->CLKIN);
         if (all_checks) {
@@ -261,7 +251,7 @@ TEST(FtkModuleMintDlls, SkippedConnectionsLeaveAnUnreachedDllWithItsLines) {
         }
         mint->create_dll_routing_to_plls();
         EXPECT_TRUE(lone->rr_node(mint->CLKIN)->fanin().empty());
-        EXPECT_TRUE(has_line(f, "FTK_MODULE_MINT: Connecting PLL_DLL_OUTPUTs for DLL \"" + lone->name() +
+        EXPECT_TRUE(f.has_debug_line("FTK_MODULE_MINT: Connecting PLL_DLL_OUTPUTs for DLL \"" + lone->name() +
                                     "\" (GID=" + std::to_string(lone_gid) + ")"));
     }
 }
@@ -294,7 +284,7 @@ TEST(FtkModuleMintDlls, OtherHalfOfAPllGroupSharesItsFractionalPlls) {
 }
 
 TEST(FtkModuleMintLdcs, DefaultPartsHangEveryChainOnItsBanksHub) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         MINT_FIXTURE f(family);
         FTK_MODULE_MINT* mint = create_dlls(f);
@@ -350,7 +340,7 @@ TEST(FtkModuleMintLdcs, MergeKeyDecidesWhetherChainsShare) {
 TEST(FtkModuleMintLdcs, BankOfAGroupMustBeKnownAndItsOwn) {
     {
         MINT_FIXTURE f;
-        gid_data(f, block_gid(f, DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 1)).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, 0);
+        gid_data(f, f.block_gid(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 1)).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, 0);
         FTK_MODULE_MINT* mint = create_dlls(f);
         FTK_EXPECT_INTERNAL_ERROR(mint->create_ldc_locations(),
                                   "m_bank_to_ldc_group_locs_map.find(bank_id) == m_bank_to_ldc_group_locs_map.end()");
@@ -359,7 +349,7 @@ TEST(FtkModuleMintLdcs, BankOfAGroupMustBeKnownAndItsOwn) {
         SCOPED_TRACE(skip);
         MINT_FIXTURE f(DEV_FAMILY_DRALEN);
         if (skip) f.compile.set_on("ftk_module_mint_skip_device_assertions_for_ldc");
-        const DEV_GLOBAL_ID group = block_gid(f, DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 1);
+        const DEV_GLOBAL_ID group = f.block_gid(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 1);
         gid_data(f, group).erase_int(DEV_DIE_INFO_INT_IO_BANK_ID);
         FTK_MODULE_MINT* mint = create_dlls(f);
         const std::string text = "Couldn't find bank of LEVELING_DELAY_CHAIN_GROUP at GID " + std::to_string(group);
@@ -368,7 +358,7 @@ TEST(FtkModuleMintLdcs, BankOfAGroupMustBeKnownAndItsOwn) {
             continue;
         }
         mint->create_ldc_locations();
-        EXPECT_TRUE(has_line(f, text));
+        EXPECT_TRUE(f.has_debug_line(text));
         EXPECT_EQ(mint->get_ldc_group_in_bank(1), nullptr);
         EXPECT_NE(mint->get_ldc_group_in_bank(2), nullptr);
         EXPECT_EQ(mint->m_ldc_locs.size(), 12u);
@@ -380,9 +370,9 @@ TEST(FtkModuleMintLdcs, GroupBankDebugLinesNameTheBlocksPosition) {
     f.compile.set_on("ftk_module_mint_debug");
     FTK_MODULE_MINT* mint = create_dlls(f);
     mint->create_ldc_locations();
-    const DEV_GLOBAL_ID group = block_gid(f, DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 0);
-    EXPECT_TRUE(has_line(f, "LDC group GID " + std::to_string(group) + " (X0_Y1_Z0) is in bank id 0"));
-    EXPECT_TRUE(has_line(f, "LDC group GID " + std::to_string(group) + " (X0_Y1_Z0) is in bank id 1"));
+    const DEV_GLOBAL_ID group = f.block_gid(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 0);
+    EXPECT_TRUE(f.has_debug_line("LDC group GID " + std::to_string(group) + " (X0_Y1_Z0) is in bank id 0"));
+    EXPECT_TRUE(f.has_debug_line("LDC group GID " + std::to_string(group) + " (X0_Y1_Z0) is in bank id 1"));
 }
 
 TEST(FtkModuleMintLdcs, SummaryCountsTheBondedPadsOfTheDqGroupsReachedOnce) {
@@ -427,7 +417,7 @@ TEST(FtkModuleMintLdcs, GroupOfADqsLogicBlockIsTheGroupOfItsDqsPadsBank) {
     MINT_FIXTURE f;
     FTK_MODULE_MINT* mint = create_dlls(f);
     mint->create_ldc_locations();
-    const DEV_GLOBAL_ID gid = block_gid(f, DEV_ELEMENT_DELAY_CHAIN, 0);
+    const DEV_GLOBAL_ID gid = f.block_gid(DEV_ELEMENT_DELAY_CHAIN, 0);
     gid_data(f, gid).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, "B7");
     FPP_LOCATION* dqslb = f.location(mint->DQS_LOGIC_BLOCK, gid);
     EXPECT_EQ(mint->get_ldc_group_for_dqslb(dqslb), mint->get_ldc_group_in_bank(1));
@@ -448,7 +438,7 @@ TEST(FtkModuleMintDlls, DllClockInputWithoutADllIsReported) {
     device.route_edges = {{0, 1}};
     MINT_FIXTURE f(DEV_FAMILY_DRALEN, device.build());
     FTK_MODULE_MINT* mint = f.create_for_device();
-    f.location(mint->PLL_DLL_OUTPUT, block_gid(f, DEV_ELEMENT_PLL_DLL_OUTPUT, 0),
+    f.location(mint->PLL_DLL_OUTPUT, f.block_gid(DEV_ELEMENT_PLL_DLL_OUTPUT, 0),
                f.location(mint->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID));
     mint->create_dll_locations();
     // The block lookup reports a missing block itself, before the walk's own check.

@@ -22,6 +22,7 @@
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_interface.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ using INTERFACE = FTK_TEST_MINT_INTERFACE;
 // The block without clock phase selects, links or group: each test links what it needs.
 const FTK_TEST_MINT_INTERFACE_OPTIONS BARE = {false, false, {}};
 const FTK_TEST_MINT_INTERFACE_OPTIONS BARE_DEBUG = {false, false, {}, true, true};
-// The block with its clock phase selects and links, outside any group.
-const FTK_TEST_MINT_INTERFACE_OPTIONS UNGROUPED = {false, true, {"cps0", "cps1"}};
-
-FPP_SYMBOL sym(const char* name) { return ftk_symbol(name); }
 
 // Output pins "<pin>" with their complement "<pin>_n" through a pseudo-differential
 // output, written from a core register.
@@ -54,11 +51,6 @@ void add_pseudo_diff_pins(DESIGN_BUILDER& b, const STRINGS& pins) {
     }
 }
 
-void assign(DESIGN_BUILDER& b, const std::string& leader, const STRINGS& members, const char* value) {
-    for (const std::string& member : members)
-        b.set_assignment(b.atom(leader.c_str()), b.atom(member.c_str()), ACF_DQ_GROUP, value);
-}
-
 // The DLL side, with ldc0 clocking both clock phase selects and the DLL setting the DQS
 // delay chain.
 void clock_the_block(DESIGN_BUILDER& b) {
@@ -73,9 +65,9 @@ FPP_CELL* hand_cluster(INTERFACE& t, const std::string& name, int pads, bool in,
                        const std::vector<const char*>& requirements = {}) {
     FPP_CELL* cluster = t.add_cell(t.mint()->IO_CLUSTER, name + "~CLUSTER", nullptr);
     for (int i = 0; i < pads; ++i) t.add_cell(t.mint()->IO_PAD, name + "~pad" + std::to_string(i), cluster);
-    if (in) t.add_cell(sym("IO_INPUT_BUFFER"), name + "~input", cluster);
-    if (out) t.add_cell(sym("IO_OUTPUT_BUFFER"), name + "~output", cluster);
-    for (const char* requirement : requirements) cluster->add_requirement(FPP_REQUIREMENT(sym(requirement), FPP_NULL, 1, 0));
+    if (in) t.add_cell(ftk_test_symbol("IO_INPUT_BUFFER"), name + "~input", cluster);
+    if (out) t.add_cell(ftk_test_symbol("IO_OUTPUT_BUFFER"), name + "~output", cluster);
+    for (const char* requirement : requirements) cluster->add_requirement(FPP_REQUIREMENT(ftk_test_symbol(requirement), FPP_NULL, 1, 0));
     return cluster;
 }
 
@@ -87,20 +79,6 @@ void make_strobe(INTERFACE& t, FPP_CELL* cluster, FPP_CELL* block) {
 STRINGS requirement_texts(const FPP_CELL* cell) {
     STRINGS result;
     for (const FPP_REQUIREMENT& r : cell->requirements()) result.push_back(fpp_symbol_text(r.name()));
-    return result;
-}
-
-std::string tree(const MSG_RECORD& record) {
-    std::string text = std::to_string(record.number);
-    if (record.sub_messages.empty()) return text;
-    text += "(";
-    for (size_t i = 0; i < record.sub_messages.size(); ++i) text += (i ? ", " : "") + tree(record.sub_messages[i]);
-    return text + ")";
-}
-
-STRINGS trees(INTERFACE& t) {
-    STRINGS result;
-    for (const MSG_RECORD& record : t.capture().records()) result.push_back(tree(record));
     return result;
 }
 
@@ -255,10 +233,10 @@ TEST(FtkModuleMintDqGroupCells, ModeReadBackAndDqsMuxUsage) {
 }
 
 TEST(FtkModuleMintDqGroupCells, GroupsInIdOrderWithTheirChildrenRequirementsAndClockLinks) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) {
         clock_the_block(b);
         ftk_test_add_mint_input_pins(b, {"a0", "a1"});
-        assign(b, "a0", {"a1"}, "9");
+        ftk_test_mint_assign_dq_group(b, "a0", {"a1"}, "9");
     });
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
@@ -359,7 +337,7 @@ TEST(FtkModuleMintDqGroupCells, TheUsersModeAgainstTheAutomaticOne) {
         SCOPED_TRACE(c.name);
         INTERFACE t(DEV_FAMILY_TORVIK, BARE, [&c](DESIGN_BUILDER& b) {
             ftk_test_add_mint_input_pins(b, {"a0", "a1"});
-            assign(b, "dqs", {"dq0", "dq1", "dq2", "dq3", "a0", "a1"}, c.value);
+            ftk_test_mint_assign_dq_group(b, "dqs", {"dq0", "dq1", "dq2", "dq3", "a0", "a1"}, c.value);
         });
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT* mint = t.mint();
@@ -374,7 +352,7 @@ TEST(FtkModuleMintDqGroupCells, TheUsersModeAgainstTheAutomaticOne) {
             continue;
         }
         const std::string dqs = ftk_mint_user_name(t.cell("dqs"));
-        ASSERT_EQ(trees(t), (STRINGS{"181002(181003, 181046(181047, 181047, 181047, 181047, 181047, 181047, 181047, "
+        ASSERT_EQ(ftk_test_message_trees(t.capture()), (STRINGS{"181002(181003, 181046(181047, 181047, 181047, 181047, 181047, 181047, 181047, "
                                      "181047))"}));
         const MSG_RECORD error = t.capture().records().front();
         EXPECT_EQ(error.text, "The DQS Group fed by the DQS I/O pin \"" + dqs +
@@ -447,14 +425,14 @@ TEST(FtkModuleMintDqGroupCells, RequirementFailuresInTheUsersTerms) {
         if (message == nullptr) return std::string("null");
         message->post();
         const MSG_RECORD posted = t.capture().records().back();
-        return tree(posted) + " " + posted.text;
+        return ftk_test_message_tree(posted) + " " + posted.text;
     };
     bool flag = false;
     EXPECT_EQ(ask(group, mint->DQ_X9, 3, false, &flag),
               "181026 Insufficient x9 DQS I/O Group locations available to place " + group_name);
     EXPECT_FALSE(flag);
     EXPECT_EQ(ask(group, mint->DQ_X9, 3, true, &flag), "null");
-    EXPECT_EQ(ask(group, sym("TYPE"), 3, false, &flag), "null");
+    EXPECT_EQ(ask(group, ftk_test_symbol("TYPE"), 3, false, &flag), "null");
     EXPECT_TRUE(flag);
     for (FPP_SYMBOL suppressed : {mint->MEMINT_OPT_GROUP, mint->MINT_HIGH_SPEED_PLL, mint->MINT_WHOLE_FFPLL_GROUP}) {
         EXPECT_EQ(ask(t.cluster("dq0"), suppressed, 1, false, &flag), "null");
@@ -467,12 +445,12 @@ TEST(FtkModuleMintDqGroupCells, RequirementFailuresInTheUsersTerms) {
     EXPECT_EQ(ask(t.cluster("dqs"), mint->CQB_X9_IO, 1, false, &flag),
               "181028 Cannot place DQS " + dqs_name + " in a location that can drive a x4 CQB bus");
     EXPECT_EQ(ask(t.cluster("dqs"), mint->DQS_X4_IO, 3, false, &flag), "null");
-    EXPECT_EQ(ask(t.cluster("dqs"), sym("SE_IO"), 1, false, &flag), "null");
+    EXPECT_EQ(ask(t.cluster("dqs"), ftk_test_symbol("SE_IO"), 1, false, &flag), "null");
     EXPECT_FALSE(flag);
 }
 
 TEST(FtkModuleMintDqGroupCells, LinkFailuresInTheUsersTerms) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, clock_the_block);
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, clock_the_block);
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_TRUE(mint->create_dq_groups());
@@ -485,7 +463,7 @@ TEST(FtkModuleMintDqGroupCells, LinkFailuresInTheUsersTerms) {
         *flag_out = flag;
         if (message == nullptr) return std::string("null");
         message->post();
-        return tree(t.capture().records().back());
+        return ftk_test_message_tree(t.capture().records().back());
     };
     bool flag = false;
     const FPP_LINK dll_to_ldc(dll, mint->DELAYCTRL, ldc, mint->DELAYCTRL, {});
@@ -524,7 +502,7 @@ TEST(FtkModuleMintDqGroupCells, GroupSizeErrorWithoutStrobeAndSuppressedMembersh
     for (const char* pin : {"dq0", "dq1", "a0"}) group->add_child(t.cluster(pin));
     MSG_INDEX::get_default_index().suppress(181046);
     mint->post_dq_group_exceeded_error_message(group, FTK_DQS_MODE_X4);
-    ASSERT_EQ(trees(t), (STRINGS{"181049(181003)"}));
+    ASSERT_EQ(ftk_test_message_trees(t.capture()), (STRINGS{"181049(181003)"}));
     const MSG_RECORD error = t.capture().records().front();
     EXPECT_EQ(error.text, "The DQS Group containing \"" + ftk_mint_user_name(t.cell("dq0")) +
                               "\", contains too many I/O pins for the specified mode (x4)");

@@ -32,14 +32,6 @@ namespace {
 using STRINGS = std::vector<std::string>;
 using INTERFACE = FTK_TEST_MINT_INTERFACE;
 
-// The block and its links, outside any DQ group cell.
-const FTK_TEST_MINT_INTERFACE_OPTIONS UNGROUPED = {false, true, {"cps0", "cps1"}};
-
-// DQ_GROUP assignments from the first pin to each of the others, all with one value.
-void assign(DESIGN_BUILDER& b, const std::string& leader, const STRINGS& members, const char* value) {
-    for (const std::string& member : members)
-        b.set_assignment(b.atom(leader.c_str()), b.atom(member.c_str()), ACF_DQ_GROUP, value);
-}
 
 FPP_CELL* add_block(INTERFACE& t, const std::string& name) {
     FPP_CELL* block = t.add_cell(t.mint()->DQS_LOGIC_BLOCK, name, nullptr);
@@ -80,22 +72,6 @@ struct GROUPING {
     DQ_GROUPING_UTILITY utility;
 };
 
-// "number(sub, sub)" for each record, as posted.
-std::string tree(const MSG_RECORD& record) {
-    std::string text = std::to_string(record.number);
-    if (record.sub_messages.empty()) return text;
-    text += "(";
-    for (size_t i = 0; i < record.sub_messages.size(); ++i)
-        text += (i ? ", " : "") + tree(record.sub_messages[i]);
-    return text + ")";
-}
-
-STRINGS trees(INTERFACE& t) {
-    STRINGS result;
-    for (const MSG_RECORD& record : t.capture().records()) result.push_back(tree(record));
-    return result;
-}
-
 // Pad atom names saved under each id.
 std::map<unsigned, STRINGS> saved() {
     std::map<unsigned, STRINGS> result;
@@ -109,7 +85,7 @@ std::map<unsigned, STRINGS> saved() {
 
 TEST(FtkModuleMintDqGrouping, WithoutBlocksOnlyTheUsersGroupsExist) {
     {
-        INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED);
+        INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED);
         ASSERT_NE(t.mint(), nullptr);
         t.mint()->m_dqslb_cells.clear();
         GROUPING g(t);
@@ -119,8 +95,8 @@ TEST(FtkModuleMintDqGrouping, WithoutBlocksOnlyTheUsersGroupsExist) {
         EXPECT_TRUE(t.capture().records().empty());
         EXPECT_TRUE(ftk_mint_saved_dq_groupings().empty());
     }
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED,
-                [](DESIGN_BUILDER& b) { assign(b, "dqs", {"dq0", "dq1", "dq2"}, "9"); });
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED,
+                [](DESIGN_BUILDER& b) { ftk_test_mint_assign_dq_group(b, "dqs", {"dq0", "dq1", "dq2"}, "9"); });
     ASSERT_NE(t.mint(), nullptr);
     t.mint()->m_dqslb_cells.clear();
     GROUPING g(t);
@@ -132,7 +108,7 @@ TEST(FtkModuleMintDqGrouping, WithoutBlocksOnlyTheUsersGroupsExist) {
 }
 
 TEST(FtkModuleMintDqGrouping, BlocksTakeTheGroupOfTheirIosOrTheNextNewOne) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) { ftk_test_add_mint_input_pins(b, {"a0", "a1", "a2", "a3"}); });
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) { ftk_test_add_mint_input_pins(b, {"a0", "a1", "a2", "a3"}); });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     // A second block on the strobe of the first, driving one of its DQ pins.
@@ -165,9 +141,9 @@ TEST(FtkModuleMintDqGrouping, BlocksTakeTheGroupOfTheirIosOrTheNextNewOne) {
 }
 
 TEST(FtkModuleMintDqGrouping, ABlockReachingTwoUserGroupsIsReportedAndLeftOut) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
-        assign(b, "dqs", {"dq0"}, "9");
-        assign(b, "dq1", {"dq2"}, "9");
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) {
+        ftk_test_mint_assign_dq_group(b, "dqs", {"dq0"}, "9");
+        ftk_test_mint_assign_dq_group(b, "dq1", {"dq2"}, "9");
     });
     ASSERT_NE(t.mint(), nullptr);
     GROUPING g(t);
@@ -187,9 +163,9 @@ TEST(FtkModuleMintDqGrouping, ABlockReachingTwoUserGroupsIsReportedAndLeftOut) {
 }
 
 TEST(FtkModuleMintDqGrouping, ABlockWhoseLaterPathLeadsToAnotherGroupIsAnInternalError) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) {
         ftk_test_add_mint_input_pins(b, {"a0", "a1"});
-        assign(b, "a0", {"a1"}, "9");
+        ftk_test_mint_assign_dq_group(b, "a0", {"a1"}, "9");
     });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
@@ -217,7 +193,7 @@ TEST(FtkModuleMintDqGrouping, MergesThroughDqsBusPostambleAndDqsSigs) {
         CDB_ATOM_NODE* enable = b.add_atom(CDB_ATOM_BASIC_DQS_ENABLE_CTRL, "late_enable_ctrl");
         b.connect(enable, DB_OPORT_DQSENABLEOUT, b.atom("dqs_delay_chain"), DB_IPORT_DQSIN);
     };
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, edit);
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, edit);
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     // Groups 1 to 3 over DQSSIGS; DRIVER (group 1) drives a2, whose nearest block is
@@ -273,7 +249,7 @@ TEST(FtkModuleMintDqGrouping, TheVfifoPathRelatesBlocksWhereTheFamilyHasOne) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.family);
-        INTERFACE t(c.family, UNGROUPED, edit);
+        INTERFACE t(c.family, FTK_TEST_MINT_UNGROUPED, edit);
         FTK_MODULE_MINT* mint = t.mint();
         ASSERT_NE(mint, nullptr);
         if (!c.read_fifo_served) t.cluster("dq0")->remove_links(mint->DQSSIGS, mint->DQSSIGS);
@@ -301,58 +277,58 @@ TEST(FtkModuleMintDqGrouping, UserGroupsAndTheirReports) {
         STRINGS messages;
     };
     const CASE cases[] = {
-        {"one leader", [](DESIGN_BUILDER& b) { assign(b, "dq0", {"dq1", "dq2", "dq3"}, "9"); }, true,
+        {"one leader", [](DESIGN_BUILDER& b) { ftk_test_mint_assign_dq_group(b, "dq0", {"dq1", "dq2", "dq3"}, "9"); }, true,
          {"0: dq0 dq1 dq2 dq3"}, {}},
         {"a value that is no network width",
          [](DESIGN_BUILDER& b) {
-             assign(b, "dq0", {"dq1", "dq2"}, "9");
-             assign(b, "dq0", {"dq3"}, "5");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq1", "dq2"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq3"}, "5");
          },
          false, {}, {"181035(181040(181038))"}},
         {"two values from one leader",
          [](DESIGN_BUILDER& b) {
-             assign(b, "dq0", {"dq1"}, "9");
-             assign(b, "dq0", {"dq2"}, "18");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq1"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq2"}, "18");
          },
          false, {}, {"181035(181040, 181040)"}},
         {"a pin with two leaders",
          [](DESIGN_BUILDER& b) {
-             assign(b, "dq0", {"dq1"}, "9");
-             assign(b, "dq2", {"dq1"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq1"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq2", {"dq1"}, "9");
          },
          false, {}, {"181035(181037(181040, 181040))"}},
         {"a chain of two",
          [](DESIGN_BUILDER& b) {
-             assign(b, "dq0", {"dq1"}, "9");
-             assign(b, "dq1", {"dq2"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq1"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq1", {"dq2"}, "9");
          },
          false, {}, {"181035(181037(181040, 181040))"}},
-        {"a pin alone", [](DESIGN_BUILDER& b) { assign(b, "dq2", {"dq2"}, "18"); }, true, {"0: dq2"}, {}},
+        {"a pin alone", [](DESIGN_BUILDER& b) { ftk_test_mint_assign_dq_group(b, "dq2", {"dq2"}, "18"); }, true, {"0: dq2"}, {}},
         {"two leaders by cell id",
          [](DESIGN_BUILDER& b) {
-             assign(b, "dq2", {"dq3"}, "18");
-             assign(b, "dq0", {"dq1"}, "9");
+             ftk_test_mint_assign_dq_group(b, "dq2", {"dq3"}, "18");
+             ftk_test_mint_assign_dq_group(b, "dq0", {"dq1"}, "9");
          },
          true, {"0: dq0 dq1", "1: dq2 dq3"}, {}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, c.assign);
+        INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, c.assign);
         ASSERT_NE(t.mint(), nullptr);
         t.mint()->m_dqslb_cells.clear();
         GROUPING g(t);
         EXPECT_EQ(g.utility.do_grouping(), c.result);
         EXPECT_EQ(g.groups(), c.groups);
         g.msgr.post();
-        EXPECT_EQ(trees(t), c.messages);
+        EXPECT_EQ(ftk_test_message_trees(t.capture()), c.messages);
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
 }
 
 TEST(FtkModuleMintDqGrouping, UserReportsNameTheAssignmentsAndPins) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
-        assign(b, "dq0", {"dq1"}, "9");
-        assign(b, "dq2", {"dq1"}, "5");
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) {
+        ftk_test_mint_assign_dq_group(b, "dq0", {"dq1"}, "9");
+        ftk_test_mint_assign_dq_group(b, "dq2", {"dq1"}, "5");
     });
     ASSERT_NE(t.mint(), nullptr);
     GROUPING g(t);
@@ -398,11 +374,11 @@ TEST(FtkModuleMintDqGrouping, TheUsersValueNamesTheModeOfTheStrobesGroup) {
         SCOPED_TRACE(std::string(c.leader) + " " + c.value);
         const std::string leader = c.leader;
         const std::string value = c.value;
-        INTERFACE t(c.family, UNGROUPED, [&](DESIGN_BUILDER& b) {
+        INTERFACE t(c.family, FTK_TEST_MINT_UNGROUPED, [&](DESIGN_BUILDER& b) {
             STRINGS members;
             for (const char* pin : {"dqs", "dq0", "dq1"})
                 if (pin != leader) members.push_back(pin);
-            assign(b, leader, members, value.c_str());
+            ftk_test_mint_assign_dq_group(b, leader, members, value.c_str());
         });
         FTK_MODULE_MINT* mint = t.mint();
         ASSERT_NE(mint, nullptr);
@@ -420,8 +396,8 @@ TEST(FtkModuleMintDqGrouping, TheUsersValueNamesTheModeOfTheStrobesGroup) {
 }
 
 TEST(FtkModuleMintDqGrouping, ARunStartsFromTheGroupingSavedByTheLastOne) {
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, [](DESIGN_BUILDER& b) {
-        for (const char* pin : {"dq0", "dq1", "dq2", "dq3"}) assign(b, pin, {pin}, "9");
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) {
+        for (const char* pin : {"dq0", "dq1", "dq2", "dq3"}) ftk_test_mint_assign_dq_group(b, pin, {pin}, "9");
     });
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
@@ -453,11 +429,11 @@ TEST(FtkModuleMintDqGrouping, ARunStartsFromTheGroupingSavedByTheLastOne) {
 
 TEST(FtkModuleMintDqGrouping, ARestoredGroupingTheNewDesignContradictsIsAnInternalError) {
     const auto self_groups = [](DESIGN_BUILDER& b) {
-        for (const char* pin : {"dq0", "dq1"}) assign(b, pin, {pin}, "9");
+        for (const char* pin : {"dq0", "dq1"}) ftk_test_mint_assign_dq_group(b, pin, {pin}, "9");
     };
     {
         // The user now puts both pins into one group.
-        INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, self_groups);
+        INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, self_groups);
         ASSERT_NE(t.mint(), nullptr);
         t.mint()->m_dqslb_cells.clear();
         GROUPING(t).utility.do_grouping();
@@ -468,7 +444,7 @@ TEST(FtkModuleMintDqGrouping, ARestoredGroupingTheNewDesignContradictsIsAnIntern
         EXPECT_EQ(t.capture().count_with_number(181048), 1u);
     }
     // The pads of both saved groups now lie in one cluster.
-    INTERFACE t(DEV_FAMILY_TORVIK, UNGROUPED, self_groups);
+    INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED, self_groups);
     ASSERT_NE(t.mint(), nullptr);
     t.mint()->m_dqslb_cells.clear();
     GROUPING(t).utility.do_grouping();
@@ -482,7 +458,7 @@ TEST(FtkModuleMintDqGrouping, ARestoredGroupingTheNewDesignContradictsIsAnIntern
 
 TEST(FtkModuleMintDqGrouping, TheStrobesPairIsRestoredOnceAndEachCompileStartsWithoutASavedGrouping) {
     {
-        INTERFACE t(DEV_FAMILY_MIRTEL, UNGROUPED);
+        INTERFACE t(DEV_FAMILY_MIRTEL, FTK_TEST_MINT_UNGROUPED);
         ASSERT_NE(t.mint(), nullptr);
         for (int run = 0; run < 2; ++run) {
             GROUPING g(t);
@@ -493,7 +469,7 @@ TEST(FtkModuleMintDqGrouping, TheStrobesPairIsRestoredOnceAndEachCompileStartsWi
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
     EXPECT_TRUE(ftk_mint_saved_dq_groupings().empty());
-    INTERFACE t(DEV_FAMILY_MIRTEL, UNGROUPED, [](DESIGN_BUILDER& b) { assign(b, "dq3", {"dq3"}, "9"); });
+    INTERFACE t(DEV_FAMILY_MIRTEL, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) { ftk_test_mint_assign_dq_group(b, "dq3", {"dq3"}, "9"); });
     ASSERT_NE(t.mint(), nullptr);
     EXPECT_TRUE(ftk_mint_saved_dq_groupings().empty());
     t.mint()->m_dqslb_cells.clear();
@@ -504,7 +480,7 @@ TEST(FtkModuleMintDqGrouping, TheStrobesPairIsRestoredOnceAndEachCompileStartsWi
 
 TEST(FtkModuleMintDqGrouping, AssignmentsReadFromADesignFileGroupAsThoseOfTheBuilder) {
     const auto edit = [](DESIGN_BUILDER& b) {
-        assign(b, "dq0", {"dq1", "dq2"}, "18");
+        ftk_test_mint_assign_dq_group(b, "dq0", {"dq1", "dq2"}, "18");
         // Through the file: written, read back, written again the same, and only the
         // copy's assignments kept.
         std::string text;
@@ -524,7 +500,7 @@ TEST(FtkModuleMintDqGrouping, AssignmentsReadFromADesignFileGroupAsThoseOfTheBui
             }
         }
     };
-    INTERFACE t(DEV_FAMILY_DRALEN, UNGROUPED, edit);
+    INTERFACE t(DEV_FAMILY_DRALEN, FTK_TEST_MINT_UNGROUPED, edit);
     ASSERT_NE(t.mint(), nullptr);
     t.mint()->m_dqslb_cells.clear();
     GROUPING g(t);

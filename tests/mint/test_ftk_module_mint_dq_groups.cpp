@@ -12,12 +12,11 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_mint_device.h"
 #include "tests/support/ftk_test_mint_module.h"
+#include "tests/support/ftk_test_module.h"
 
 namespace {
 
 using NODE_SET = std::set<FPP_RR_NODE*>;
-
-FPP_SYMBOL sym(const std::string& name) { return ftk_test_symbol(name); }
 
 // A pair is bonded as a whole: the pad's partner stays bonded, single-ended only.
 void unbond(DEV_DEVICE* device, int pad_id) {
@@ -427,7 +426,7 @@ TEST(FtkModuleMintDqGroups, ModeLookupsAnswerPerModeAndReportOthers) {
         EXPECT_EQ(mint->get_cqb_symbol_by_mode(c.mode).name(), c.cqb);
         FPP_LOCATION* group = f.location(mint->DQ_GROUP, DEV_ILLEGAL_GLOBAL_ID);
         group->add_resource(FPP_RESOURCE::create_consumable(mint->BONDED_IO_PAD, FPP_NULL, 1, 1), true);
-        group->add_resource(FPP_RESOURCE::create_consumable(sym(c.group_size), FPP_NULL, 1, 1), true);
+        group->add_resource(FPP_RESOURCE::create_consumable(ftk_test_symbol(c.group_size), FPP_NULL, 1, 1), true);
         EXPECT_EQ(mint->get_dqs_mode_of_dqsxn_group_loc(group), c.mode);
     }
     EXPECT_EQ(mint->get_dqs_mode_of_dqsxn_group_loc(f.location(mint->DQ_GROUP, DEV_ILLEGAL_GLOBAL_ID)),

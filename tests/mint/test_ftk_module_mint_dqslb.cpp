@@ -24,24 +24,24 @@
 #include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_mint_device.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
-const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
 using DQSLB_FIXTURE = FTK_TEST_MINT_DEVICE_FIXTURE;
 
 // DQS pads of the first group of the first bank: pad 0, its DQSn pad 1.
 constexpr int FIRST_DQS_PAD = 0;
 
-DEV_NUMBERED_DATA& pin_of(DEV_DEVICE* device, int pad_id) { return ftk_test_pin_data_of_pad(device, pad_id); }
+DEV_NUMBERED_DATA& pin_data_of(DEV_DEVICE* device, int pad_id) { return ftk_test_pin_data_of_pad(device, pad_id); }
 
 bool has_resource(FPP_LOCATION* loc, const std::string& name) { return loc->has_resource(ftk_test_symbol(name)); }
 
 }  // namespace
 
 TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResources) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         DQSLB_FIXTURE f(family);
         FTK_MODULE_CLOCKS* clocks = f.clocks();
@@ -180,7 +180,7 @@ TEST(FtkModuleMintDqslb, DefaultPartsModelEveryBlockWithItsPathsRoutingAndResour
 
 TEST(FtkModuleMintDqslb, UnusableDqsPadKeepsTheBlocksOwnNodesAndMapEntryOnly) {
     DQSLB_FIXTURE f(DEV_FAMILY_DRALEN,
-                    [](DEV_DEVICE* device) { pin_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true); });
+                    [](DEV_DEVICE* device) { pin_data_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true); });
     f.build();
     FTK_MODULE_MINT* mint = f.mint();
     EXPECT_TRUE(f.capture().internal_errors().empty());
@@ -251,7 +251,7 @@ TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRef
     // configuration blocks it drives serve pads outside that group. The pad is not
     // usable, so neither block adds nodes to its cluster.
     const auto same_pin = [](DEV_DEVICE* device) {
-        pin_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true);
+        pin_data_of(device, FIRST_DQS_PAD).set_bool(DEV_PIN_BOOL_IS_RESTRICTED, true);
         DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
         const DEV_GLOBAL_ID second = die->get_place_info()->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 1);
         die->get_gid_info_database()->edit_data(second).set_string(DEV_DIE_INFO_STRING_DQS_IO_PIN_NUMBER, "A1");
@@ -270,7 +270,7 @@ TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRef
 TEST(FtkModuleMintDqslb, EachDqsClusterGetsOneDqsSignalsNodeFedByItsOwnBlockOnly) {
     // A cluster holding both the DQS and the DQSn pad is reached twice by its block and
     // may be reached again by a later block: it keeps the one node and the one edge.
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         DQSLB_FIXTURE f(family);
         f.build();
@@ -313,7 +313,7 @@ DEV_DEVICE* varied_part(DEV_FAMILY_ENUM family, const CATALOGUE_DQSLB_VARIANT& v
     return catalogue_build_default_device(family, 1, variant);
 }
 
-const DYGR_PLACE_INFO* place_of(DQSLB_FIXTURE& f) {
+const DYGR_PLACE_INFO* dqslb_place_of(DQSLB_FIXTURE& f) {
     return f.dev_device()->get_die_info()->get_dygr_die_info()->get_place_info();
 }
 
@@ -374,8 +374,8 @@ TEST(FtkModuleMintDqslb, ConfigurationBlockDrivingNoIoIsRefusedOrLeftParentlessA
         SCOPED_TRACE(skip);
         DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, varied_part(DEV_FAMILY_DRALEN, variant), {},
                         {{"ftk_module_mint_skip_device_assertions_for_io_config", skip}});
-        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place_of(f)->get_hierarchy_info();
-        const DEV_GLOBAL_ID dqslb = place_of(f)->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 0);
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = dqslb_place_of(f)->get_hierarchy_info();
+        const DEV_GLOBAL_ID dqslb = dqslb_place_of(f)->get_global_id(DEV_ELEMENT_DQS_LOGIC_BLOCK, 0);
         const DEV_GLOBAL_ID scan_chain =
             hierarchy->get_child_blocks(dqslb, DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, false).front();
         const DEV_GID_VECTOR configs = hierarchy->get_child_blocks(scan_chain, DEV_ELEMENT_IO_CONFIG, false);

@@ -25,7 +25,7 @@ using EDIT = std::function<void(DESIGN_BUILDER&)>;
 
 // The design after the postamble step; the mux and bus steps pass without running.
 // with_module_paths() below runs all three.
-FTK_TEST_MINT_INTERFACE_OPTIONS bare() {
+FTK_TEST_MINT_INTERFACE_OPTIONS paths_bare() {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
     options.block = false;
     return options;
@@ -87,7 +87,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleAndVfifoPaths) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        INTERFACE t(c.family, bare(), c.edit);
+        INTERFACE t(c.family, paths_bare(), c.edit);
         ASSERT_NE(t.mint(), nullptr);
         ASSERT_TRUE(t.built());
         for (const std::string& line : t.capture().debug_texts())
@@ -119,7 +119,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleFaultsAreInternalErrors) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+        FTK_TEST_MINT_INTERFACE_OPTIONS options = paths_bare();
         options.may_fail = true;
         INTERFACE t(c.family, options, c.edit);
         EXPECT_FALSE(t.built());
@@ -132,7 +132,7 @@ TEST(FtkModuleMintDqslbPaths, PostambleFaultsAreInternalErrors) {
 namespace {
 
 FTK_TEST_MINT_INTERFACE_OPTIONS with_module_paths() {
-    FTK_TEST_MINT_INTERFACE_OPTIONS options = bare();
+    FTK_TEST_MINT_INTERFACE_OPTIONS options = paths_bare();
     options.module_paths = true;
     return options;
 }
@@ -146,7 +146,7 @@ STRINGS internal_links(INTERFACE& t) {
     return result;
 }
 
-int count_line(INTERFACE& t, const std::string& text) {
+int count_debug_line(INTERFACE& t, const std::string& text) {
     int count = 0;
     for (const std::string& line : t.capture().debug_texts()) count += line == text ? 1 : 0;
     return count;
@@ -212,7 +212,7 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
         ASSERT_NE(t.mint(), nullptr);
         ASSERT_TRUE(t.built());
         EXPECT_EQ(blocks(t), c.expected);
-        EXPECT_EQ(count_line(t, c.line), 1);
+        EXPECT_EQ(count_debug_line(t, c.line), 1);
         for (FPP_CELL* cps : t.design()->get_cells(t.mint()->CLK_PHASE_SELECT))
             EXPECT_NE(cps->ancestor(t.mint()->DQS_LOGIC_BLOCK), nullptr) << cps->name();
         EXPECT_EQ(internal_links(t), c.links);
@@ -221,7 +221,7 @@ TEST(FtkModuleMintDqslbPaths, MuxPathsPutEveryClockPhaseSelectIntoABlock) {
 }
 
 TEST(FtkModuleMintDqslbPaths, DqsSignalLinkBetweenTwoBlocks) {
-    INTERFACE t(DEV_FAMILY_TORVIK, bare());
+    INTERFACE t(DEV_FAMILY_TORVIK, paths_bare());
     ASSERT_NE(t.mint(), nullptr);
     FTK_MODULE_MINT* mint = t.mint();
     FPP_CELL* a = mint->create_new_dqslb_cell();

@@ -149,7 +149,7 @@ namespace {
 // Dividers "div_a" and "div_b" clocked by cps0, on the half-rate clocks of dq0 and dq1
 // (the block of the clock phase selects serves them); "div_c" clocked by cps1 on a core
 // register, which no block serves; div_b's master input fed by the DQS configuration.
-void add_dividers(DESIGN_BUILDER& b) {
+void add_fifo_path_dividers(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* core_ff = b.add_atom(CDB_ATOM_BASIC_FF, "div_c~ff");
     b.output(core_ff, DB_OPORT_Q);
     const struct {
@@ -184,7 +184,7 @@ CDB_ATOM_NODE* source_atom(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
 }  // namespace
 
 TEST(FtkModuleMintIoClockDividers, EachJoinsTheBlockOfItsLoadsOrANewOne) {
-    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), add_dividers);
+    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), add_fifo_path_dividers);
     ASSERT_NE(t.mint(), nullptr);
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
@@ -202,7 +202,7 @@ TEST(FtkModuleMintIoClockDividers, EachJoinsTheBlockOfItsLoadsOrANewOne) {
 }
 
 TEST(FtkModuleMintIoClockDividers, ChainTestAndRewiring) {
-    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), add_dividers);
+    INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), add_fifo_path_dividers);
     ASSERT_NE(t.mint(), nullptr);
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
@@ -248,7 +248,7 @@ TEST(FtkModuleMintIoClockDividers, ChainTestOfDividersWithoutAClock) {
     // div_b's clock moves to its master input: from div_a inside the map it passes, from
     // div_c outside it fails; with neither it is an internal error.
     INTERFACE t(DEV_FAMILY_TORVIK, module_paths(), [](DESIGN_BUILDER& b) {
-        add_dividers(b);
+        add_fifo_path_dividers(b);
         b.connect(b.atom("div_a"), DB_OPORT_MASTEROUT, b.atom("div_b"), DB_IPORT_MASTERIN);
     });
     ASSERT_TRUE(t.built());

@@ -19,10 +19,10 @@
 #include "host/gen/gen_profile_bins.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_device.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
-const DEV_FAMILY_ENUM FAMILIES[] = {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 const DEV_FAMILY_ENUM HARD_PHY_FAMILIES[] = {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL};
 
 // The model's profiler bin: found once, with one completed pair per model, and closed.
@@ -42,7 +42,7 @@ FPP_LOCATION* only(const std::vector<FPP_LOCATION*>& locs) { return locs.size() 
 
 FPP_LOCATION* hphy_of(FTK_TEST_MINT_DEVICE_FIXTURE& f) { return only(f.device()->locations(f.mint()->HPHY)); }
 
-DYGR_PLACE_INFO* place_of(DEV_DEVICE* device) {
+DYGR_PLACE_INFO* device_place_of(DEV_DEVICE* device) {
     return device->get_die_info()->get_dygr_die_info()->get_place_info();
 }
 
@@ -53,7 +53,7 @@ constexpr int DQ_PADS[] = {2, 3, 14, 15};
 }  // namespace
 
 TEST(FtkModuleMintHmcphy, DefaultPartsModelTheHardPhyWithItsClocksSignalsAndDqGroups) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         FTK_TEST_MINT_DEVICE_FIXTURE f(family, {}, {{"ftk_module_mint_debug", true}});
         f.build_model();
@@ -137,7 +137,7 @@ TEST(FtkModuleMintHmcphy, DefaultPartsModelTheHardPhyWithItsClocksSignalsAndDqGr
 }
 
 TEST(FtkModuleMintHmcphy, DeviceModelOfEveryDefaultPartRunsEveryStep) {
-    for (DEV_FAMILY_ENUM family : FAMILIES) {
+    for (DEV_FAMILY_ENUM family : FTK_TEST_FAMILIES) {
         SCOPED_TRACE(family);
         FTK_TEST_MINT_DEVICE_FIXTURE f(family);
         GEN_PROFILE_BINS::reset();
@@ -185,9 +185,9 @@ TEST(FtkModuleMintHmcphy, BlockWithADisabledSubBlockIsSkipped) {
         DEV_GLOBAL_ID hmcphy_gid = DEV_ILLEGAL_GLOBAL_ID;
         DEV_GLOBAL_ID hphy_gid = DEV_ILLEGAL_GLOBAL_ID;
         FTK_TEST_MINT_DEVICE_FIXTURE f(family, [&](DEV_DEVICE* device) {
-            hmcphy_gid = place_of(device)->get_global_id(DEV_ELEMENT_HMCPHY, 0);
-            hphy_gid = place_of(device)->get_global_id(DEV_ELEMENT_HPHY, 0);
-            place_of(device)->edit_place_block(hphy_gid)->set_enabled(false);
+            hmcphy_gid = device_place_of(device)->get_global_id(DEV_ELEMENT_HMCPHY, 0);
+            hphy_gid = device_place_of(device)->get_global_id(DEV_ELEMENT_HPHY, 0);
+            device_place_of(device)->edit_place_block(hphy_gid)->set_enabled(false);
         });
         f.build_model();
         EXPECT_TRUE(f.capture().internal_errors().empty());
@@ -266,7 +266,7 @@ TEST(FtkModuleMintHmcphy, InputsAndBitsReachingNoBlockReportUnlessSkipped) {
         FTK_MODULE_MINT* mint = f.mint();
         FPP_LOCATION* lfifo = f.device()->locations(mint->LFIFO).front();
         f.dev_device()->get_die_info()->get_dygr_die_info()->unload_data(DYGR_DIE_INFO::DATA_ROUTE);
-        const DEV_GLOBAL_ID hmcphy_gid = place_of(f.dev_device())->get_global_id(DEV_ELEMENT_HMCPHY, 0);
+        const DEV_GLOBAL_ID hmcphy_gid = device_place_of(f.dev_device())->get_global_id(DEV_ELEMENT_HMCPHY, 0);
         FPP_LOCATION* hmcphy = mint->create_location_recursively(hmcphy_gid, FTK_NON_MERGABLE_LOCATION, false);
         ASSERT_NE(hmcphy, nullptr);
         FPP_LOCATION* hmc = only(hmcphy->children_of_type(mint->HMC));

@@ -19,17 +19,12 @@
 #include "host/gen/gen.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_device.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
 const std::pair<DEV_FAMILY_ENUM, const char*> DRALEN_AND_MIRTEL_PARTS[] = {{DEV_FAMILY_DRALEN, "DRL8M"},
                                                                          {DEV_FAMILY_MIRTEL, "MRT15M"}};
-
-const CATALOGUE_PART_DESC& part_named(const char* name) {
-    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
-    EXPECT_NE(part, nullptr) << name;
-    return *part;
-}
 
 // The pad of the pin that the design assigns the atom of that name to.
 const DEV_PAD* assigned_pad(const DESIGN& design, const DEV_DEVICE& device, const std::string& atom) {
@@ -50,7 +45,7 @@ const DEV_PAD* assigned_pad(const DESIGN& design, const DEV_DEVICE& device, cons
 TEST(FtkModuleMintInterfaceFit, TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlaced) {
     DESIGN* design = design_create_mint_x9(DEV_FAMILY_TORVIK);
     ASSERT_NE(design, nullptr);
-    DEV_DEVICE* device = catalogue_build_device(part_named("TRV44M"));
+    DEV_DEVICE* device = catalogue_build_device(ftk_test_part_named("TRV44M"));
     std::set<int> halves;
     for (int i = 0; i < 10; ++i) {
         const DEV_PAD* pad = assigned_pad(*design, *device, stl_sprintf("mem_dq[%d]", i));
@@ -84,7 +79,7 @@ TEST(FtkModuleMintInterfaceFit, TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlace
 TEST(FtkModuleMintInterfaceFit, TorvikPadsCarryTheRegisterGroupOfTheirHalf) {
     for (const char* name : {"TRV44M", "TRV44M-ES"}) {
         SCOPED_TRACE(name);
-        FTK_TEST_MINT_DEVICE_FIXTURE f(part_named(name));
+        FTK_TEST_MINT_DEVICE_FIXTURE f(ftk_test_part_named(name));
         std::unique_ptr<DESIGN> design(design_create_mint(DEV_FAMILY_TORVIK));
         const DEV_PAD* strobe = assigned_pad(*design, *f.dev_device(), "mem_dqs");
         ASSERT_NE(strobe, nullptr);
@@ -126,7 +121,7 @@ TEST(FtkModuleMintInterfaceFit, TorvikPadsCarryTheRegisterGroupOfTheirHalf) {
 TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup) {
     for (const auto& [family, part] : DRALEN_AND_MIRTEL_PARTS) {
         SCOPED_TRACE(part);
-        FTK_TEST_COMPILE compile(family, design_create_mint(family), catalogue_build_device(part_named(part)));
+        FTK_TEST_COMPILE compile(family, design_create_mint(family), catalogue_build_device(ftk_test_part_named(part)));
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         EXPECT_TRUE(compile.capture().has_debug_line_containing("MINT: Identified 1 MEMINT_OP_GROUPs"));
@@ -158,7 +153,7 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelGroupOverTwoBanksFits) {
             design->get_instance_assignments()->set_two_ended_value("mem_dqs", pin.c_str(),
                                                                     static_cast<ACF_VARIABLE_TYPE_ENUM>(817), "36");
         }
-        FTK_TEST_COMPILE compile(family, design, catalogue_build_device(part_named(part)));
+        FTK_TEST_COMPILE compile(family, design, catalogue_build_device(ftk_test_part_named(part)));
         compile.set_on("ftk_module_mint_debug");
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
@@ -200,7 +195,7 @@ TEST(FtkModuleMintInterfaceFit, TorvikCornerBankIsSlowForThePhyClockAndThePinChe
         design->get_sections()->get_or_create_section(22, c.bank)->set_assignment(
             static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "1.5V");
 
-        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, catalogue_build_device(part_named("TRV44M")));
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, catalogue_build_device(ftk_test_part_named("TRV44M")));
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         EXPECT_TRUE(fitcc_fit_report().unplaced_by_type.empty());

@@ -99,11 +99,6 @@ struct IO_WALK_FIXTURE {
     FPP_LOCATION* chained;
 };
 
-bool has_line(MINT_FIXTURE& f, const std::string& text) {
-    const std::vector<std::string> lines = f.debug_texts();
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
 }  // namespace
 
 TEST(FtkModuleMintIoWalks, PhaseSelectDrivesTheClustersOfItsDdioOutputEnablesOnce) {
@@ -113,7 +108,7 @@ TEST(FtkModuleMintIoWalks, PhaseSelectDrivesTheClustersOfItsDdioOutputEnablesOnc
     w.mint->get_io_locations_driven_by_cps(cps, io_locs);
     w.mint->get_io_locations_driven_by_cps(cps, io_locs);
     EXPECT_EQ(io_locs, (std::vector<FPP_LOCATION*>{w.first, w.second, w.third}));
-    EXPECT_TRUE(has_line(w.f, "CPS GID " + std::to_string(cps) + " NUM RE 1"));
+    EXPECT_TRUE(w.f.has_debug_line("CPS GID " + std::to_string(cps) + " NUM RE 1"));
     FTK_EXPECT_INTERNAL_ERROR(w.mint->get_io_locations_driven_by_cps(static_cast<unsigned>(-1), io_locs),
                               "cps_gid != DEV_ILLEGAL_GLOBAL_ID");
 }
@@ -124,8 +119,8 @@ TEST(FtkModuleMintIoWalks, ConfigurationBlockDrivesTheClustersOfItsDelayChain) {
     // Its I/O routing element is reached over two paths and counts once.
     w.mint->get_io_locations_driven_by_io_config(w.config(5, 1), io_locs);
     EXPECT_EQ(io_locs, (std::vector<FPP_LOCATION*>{w.chained}));
-    EXPECT_TRUE(has_line(w.f, "IO_CONFIG GID=" + std::to_string(w.config(5, 1)) + " is assocated with 1 I/Os"));
-    EXPECT_TRUE(has_line(w.f, "\t" + w.chained->name()));
+    EXPECT_TRUE(w.f.has_debug_line("IO_CONFIG GID=" + std::to_string(w.config(5, 1)) + " is assocated with 1 I/Os"));
+    EXPECT_TRUE(w.f.has_debug_line("\t" + w.chained->name()));
     FTK_EXPECT_INTERNAL_ERROR(w.mint->get_io_locations_driven_by_io_config(w.config(5, 1), io_locs),
                               "io_cluster_locs.empty()");
     // The walk lists an element reached over two paths at its last hop twice.
@@ -139,7 +134,7 @@ TEST(FtkModuleMintIoWalks, ConfigurationBlockDrivesTheClustersOfItsDelayChain) {
     EXPECT_TRUE(none.empty());
     const DEV_GLOBAL_ID io_re = w.f.compile.device()->get_die_info()->get_dygr_die_info()->get_route_info()->get_global_id(
         DEV_ELEMENT_IO_RE, 6, 2, 0, 0);
-    EXPECT_TRUE(has_line(w.f, "MCF Error - Can't find an MCF connection between DEV_ELEMENT_IO_RE (RE GID=" +
+    EXPECT_TRUE(w.f.has_debug_line("MCF Error - Can't find an MCF connection between DEV_ELEMENT_IO_RE (RE GID=" +
                                   std::to_string(static_cast<unsigned>(io_re)) + ") at X6Y2Z0 ) and any delay chains"));
 }
 
@@ -161,6 +156,6 @@ TEST(FtkModuleMintIoWalks, ConfigurationBlockWithoutIoRoutingElement) {
         }
         w.mint->get_io_locations_driven_by_io_config(gid, io_locs);
         EXPECT_TRUE(io_locs.empty());
-        EXPECT_TRUE(has_line(w.f, text));
+        EXPECT_TRUE(w.f.has_debug_line(text));
     }
 }

@@ -44,7 +44,7 @@ std::function<void(DESIGN_BUILDER&)> chains(bool one_chain) {
 // What the DQ group step would publish: the block and the DQ clusters (the strobe's with
 // `with_dqs`, last), the size requirement, and a link from every chain that clocks one
 // of the group's clock phase selects.
-FPP_CELL* publish_group(INTERFACE& t, FPP_SYMBOL size, bool with_dqs) {
+FPP_CELL* publish_dup_group(INTERFACE& t, FPP_SYMBOL size, bool with_dqs) {
     FTK_MODULE_MINT* mint = t.mint();
     FPP_CELL* group = t.add_cell(mint->DQ_GROUP, "GROUP", nullptr);
     group->add_requirement(FPP_REQUIREMENT(size, FPP_NULL, 1, 0));
@@ -94,7 +94,7 @@ std::vector<unsigned> linked_chain_ids(INTERFACE& t, FPP_CELL* group) {
 TEST(FtkModuleMintLdcDup, TorvikCopiesNothing) {
     INTERFACE t(DEV_FAMILY_TORVIK, ungrouped(), chains(false));
     ASSERT_TRUE(t.built());
-    publish_group(t, t.mint()->DQ_X36, true);
+    publish_dup_group(t, t.mint()->DQ_X36, true);
     const int atoms = max_atom_id();
     EXPECT_TRUE(duplicate(t));
     EXPECT_EQ(max_atom_id(), atoms);
@@ -127,7 +127,7 @@ TEST(FtkModuleMintLdcDup, TheFirstBuildCopiesTheChainsOfWideGroups) {
         INTERFACE t(c.family, ungrouped(), chains(c.one_chain));
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT* mint = t.mint();
-        FPP_CELL* group = publish_group(t, mint->*c.size, c.with_dqs);
+        FPP_CELL* group = publish_dup_group(t, mint->*c.size, c.with_dqs);
         const int atoms = max_atom_id();
         EXPECT_TRUE(duplicate(t));
         EXPECT_TRUE(mint->m_ldc_duplication_done);
@@ -169,7 +169,7 @@ TEST(FtkModuleMintLdcDup, LaterBuildsLinkTheCopiesAgain) {
     INTERFACE t(DEV_FAMILY_DRALEN, ungrouped(), chains(false));
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
-    publish_group(t, mint->DQ_X18, true);
+    publish_dup_group(t, mint->DQ_X18, true);
     ASSERT_TRUE(duplicate(t));
     const int atoms = max_atom_id();
     const std::vector<unsigned> ids(mint->m_ldc_atom_to_dup_group.begin()->second->m_atom_ids.begin(),
@@ -177,7 +177,7 @@ TEST(FtkModuleMintLdcDup, LaterBuildsLinkTheCopiesAgain) {
 
     // The next operation's design: the copies have cells of their own but no link.
     ASSERT_TRUE(t.rebuild());
-    FPP_CELL* group = publish_group(t, mint->DQ_X18, true);
+    FPP_CELL* group = publish_dup_group(t, mint->DQ_X18, true);
     EXPECT_EQ(linked_chain_ids(t, group).size(), 2u);
     EXPECT_TRUE(duplicate(t));
     EXPECT_EQ(max_atom_id(), atoms);
@@ -197,7 +197,7 @@ TEST(FtkModuleMintLdcDup, APadGoneBetweenBuildsIsAnInternalError) {
     INTERFACE t(DEV_FAMILY_MIRTEL, ungrouped(), chains(false));
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
-    publish_group(t, mint->DQ_X18, true);
+    publish_dup_group(t, mint->DQ_X18, true);
     ASSERT_TRUE(duplicate(t));
     // Saved under a pad atom that the next design no longer holds.
     FTK_DUP_ATOM_GROUP* dup = mint->m_ldc_atom_to_dup_group.begin()->second;
@@ -205,7 +205,7 @@ TEST(FtkModuleMintLdcDup, APadGoneBetweenBuildsIsAnInternalError) {
     const unsigned gone = static_cast<unsigned>(max_atom_id() + 100);
     mint->m_ldc_atom_to_dup_group[gone] = dup;
     ASSERT_TRUE(t.rebuild());
-    publish_group(t, mint->DQ_X18, true);
+    publish_dup_group(t, mint->DQ_X18, true);
     FTK_EXPECT_INTERNAL_ERROR(duplicate(t), "I/O pad atom is removed during FPP placement");
     EXPECT_TRUE(t.capture().has_debug_line_containing("LDC_DUP: Pad " + std::to_string(gone) +
                                                       " is removed during FPP placement"));

@@ -33,8 +33,6 @@ using STRINGS = std::vector<std::string>;
 using NUMBERS = std::vector<unsigned>;
 using EDIT = std::function<void(DESIGN_BUILDER&)>;
 
-// The block with its clock phase selects and links, for the module's own group build.
-const FTK_TEST_MINT_INTERFACE_OPTIONS UNGROUPED = {false, true, {"cps0", "cps1"}};
 
 // The interface's strobe on a device pad pair of Torvik's default part.
 void place_strobe(DESIGN_BUILDER& b) { ftk_test_place_mint_strobe_pair(b, "PIN_B7", "PIN_B8"); }
@@ -74,7 +72,7 @@ std::string std_text(DEV_IO_STANDARD_ENUM standard) { return dstr_get_user_strin
 // The interface with its DQ group built by the module, debug lines captured.
 class GROUPED {
 public:
-    explicit GROUPED(const EDIT& edit, const FTK_TEST_MINT_INTERFACE_OPTIONS& options = UNGROUPED)
+    explicit GROUPED(const EDIT& edit, const FTK_TEST_MINT_INTERFACE_OPTIONS& options = FTK_TEST_MINT_UNGROUPED)
         : t(DEV_FAMILY_TORVIK, options, [&edit](DESIGN_BUILDER& b) {
               ftk_test_clock_mint_block(b);
               if (edit) edit(b);

@@ -36,12 +36,6 @@ void add_bypass_atoms(DESIGN_BUILDER& b) {
     }
 }
 
-FTK_TEST_MINT_INTERFACE_OPTIONS with_debug() {
-    FTK_TEST_MINT_INTERFACE_OPTIONS options;
-    options.debug = true;
-    return options;
-}
-
 const CDB_ATOM_ITERM* bit(INTERFACE& t, unsigned short i) {
     return t.atom("hphy")->get_input_term_by_type(RDATA_VALID, i);
 }
@@ -80,7 +74,7 @@ std::string bypass_line(INTERFACE& t, unsigned short i, const char* lfifo) {
 }  // namespace
 
 TEST(FtkModuleMintLfifoBypass, TiedBitsTakeTheLfifoBehindTheirRoutingNode) {
-    INTERFACE t(DEV_FAMILY_DRALEN, with_debug(), add_bypass_atoms);
+    INTERFACE t(DEV_FAMILY_DRALEN, ftk_test_mint_debug_options(), add_bypass_atoms);
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
     const BYPASS_PLACEMENT p = place(t, {"lfifo", "lfifo1", "lfifo2"});
@@ -134,7 +128,7 @@ TEST(FtkModuleMintLfifoBypass, WhatIsLeftAlone) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        INTERFACE t(DEV_FAMILY_DRALEN, with_debug(), add_bypass_atoms);
+        INTERFACE t(DEV_FAMILY_DRALEN, ftk_test_mint_debug_options(), add_bypass_atoms);
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT* mint = t.mint();
         for (const std::string& name : c.unplaced)

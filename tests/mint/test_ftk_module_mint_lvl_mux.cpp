@@ -44,7 +44,7 @@ std::string resource_value(FPP_LOCATION* loc, FPP_SYMBOL name) {
     return resources.front()->values().front().name();
 }
 
-std::string requirement_value(const FPP_CELL* cell, FPP_SYMBOL name) {
+std::string requirement_text(const FPP_CELL* cell, FPP_SYMBOL name) {
     return cell->has_requirement(name) ? cell->requirement(name).value().name() : "";
 }
 
@@ -178,7 +178,7 @@ TEST(FtkModuleMintLvlMux, NoChainOrSelectLocationsNothingAdded) {
 
 namespace {
 
-constexpr int OPEN = 13;
+constexpr int OPEN_CLOCK_SOURCE = 13;
 
 CDB_ATOM_NODE* add_ldc(DESIGN_BUILDER& b, const char* name, int clock_source) {
     CDB_ATOM_NODE* ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, name);
@@ -187,7 +187,7 @@ CDB_ATOM_NODE* add_ldc(DESIGN_BUILDER& b, const char* name, int clock_source) {
 }
 
 // A clock phase select fed by the chain `ldc` (none when null).
-CDB_ATOM_NODE* add_cps(DESIGN_BUILDER& b, const char* name, const char* ldc, int clock_source = OPEN) {
+CDB_ATOM_NODE* add_lvl_cps(DESIGN_BUILDER& b, const char* name, const char* ldc, int clock_source = OPEN_CLOCK_SOURCE) {
     CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, name);
     b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, clock_source);
     if (ldc != nullptr) b.connect(b.atom(ldc), DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
@@ -225,7 +225,7 @@ void add_cells(FTK_TEST_MINT_INTERFACE& t, const STRINGS& ldcs, const std::vecto
     }
 }
 
-int count_lines(FTK_TEST_MINT_INTERFACE& t, const std::string& line) {
+int count_debug_lines(FTK_TEST_MINT_INTERFACE& t, const std::string& line) {
     const STRINGS lines = t.capture().debug_texts("FTK");
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
@@ -290,21 +290,21 @@ TEST(FtkModuleMintLvlMux, KindsInferredInStrictThenRelaxedPassesAndWrittenBack) 
             // Torvik: a chain of the read-strobe clocks; Dralen and Mirtel: of the half-rate clock.
             add_ldc(b, "ldc_third", torvik ? 1 : 3);
             // Pre-typed: no chain is even looked at.
-            add_cps(b, "cps_pre", nullptr, torvik ? 8 : 4);
+            add_lvl_cps(b, "cps_pre", nullptr, torvik ? 8 : 4);
             // A data chain clocking an output register keeps the data clock alone.
-            add_cps(b, "cps_dq", "ldc_dq");
+            add_lvl_cps(b, "cps_dq", "ldc_dq");
             b.connect(b.atom("cps_dq"), DB_OPORT_PHASE_CLKOUT, b.atom("dq2~ddio_out"), DB_IPORT_CLK);
             // The phase control's source clock is the memory clock at double rate (Torvik).
-            add_cps(b, "cps_third", "ldc_third");
+            add_lvl_cps(b, "cps_third", "ldc_third");
             if (torvik) {
                 add_phase_source(b, "ck_src", DB_OPORT_PHYCLK_CK_2X);
                 drive_phase_control(b, "cps_third", "ck_src");
             }
             // Nothing clocked, no phase control: open until the relaxed pass.
-            add_cps(b, "cps_open", "ldc_dqs");
+            add_lvl_cps(b, "cps_open", "ldc_dqs");
             // The zero-phase select: its output alignment feeds a register its partner clocks.
-            add_cps(b, "cps_partner", nullptr, 0);
-            add_cps(b, "cps_zp", "ldc_dqs");
+            add_lvl_cps(b, "cps_partner", nullptr, 0);
+            add_lvl_cps(b, "cps_zp", "ldc_dqs");
             CDB_ATOM_NODE* align = b.add_atom(CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, "zp_align");
             CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, "zp_ff");
             b.connect(b.atom("cps_zp"), DB_OPORT_PHASE_CLKOUT, align, DB_IPORT_CLK);
@@ -318,10 +318,10 @@ TEST(FtkModuleMintLvlMux, KindsInferredInStrictThenRelaxedPassesAndWrittenBack) 
         add_cells(t, {"ldc_dqs", "ldc_dq", "ldc_third"},
                   {{"cps_pre"}, {"cps_dq"}, {"cps_third"}, {"cps_open"}, {"cps_partner", "cps_zp"}});
         EXPECT_TRUE(mgr->create_design(t.design()));
-        for (const auto& [ldc, kind] : c.ldc_kinds) EXPECT_EQ(requirement_value(t.cell(ldc), mgr->LDC_TYPE), kind);
+        for (const auto& [ldc, kind] : c.ldc_kinds) EXPECT_EQ(requirement_text(t.cell(ldc), mgr->LDC_TYPE), kind);
         for (const EXPECTED& e : c.expected) {
             SCOPED_TRACE(e.cps);
-            EXPECT_EQ(requirement_value(t.cell(e.cps), mgr->CPS_TYPE), e.kind);
+            EXPECT_EQ(requirement_text(t.cell(e.cps), mgr->CPS_TYPE), e.kind);
             EXPECT_EQ(count_mask_lines(t, e.cps), e.tries);
         }
         EXPECT_TRUE(t.capture().internal_errors().empty());
@@ -346,11 +346,11 @@ TEST(FtkModuleMintLvlMux, TwoSelectsOfOnePathFitOnlyOneKind) {
         // Both take their phase control from the strobe clock.
         add_phase_source(b, "dqs_src", DB_OPORT_PHYCLK_DQS);
         for (const char* name : {"cps_a", "cps_b"}) {
-            add_cps(b, name, "ldc_dqs");
+            add_lvl_cps(b, name, "ldc_dqs");
             drive_phase_control(b, name, "dqs_src");
         }
         // Later in id order, and alone it would be decided at once.
-        add_cps(b, "cps_later", "ldc_dq");
+        add_lvl_cps(b, "cps_later", "ldc_dq");
         b.connect(b.atom("cps_later"), DB_OPORT_PHASE_CLKOUT, b.atom("dq2~ddio_out"), DB_IPORT_CLK);
     });
     ASSERT_TRUE(t.built());
@@ -364,12 +364,12 @@ TEST(FtkModuleMintLvlMux, TwoSelectsOfOnePathFitOnlyOneKind) {
     add_cells(t, {}, {{"cps_a", "cps_b"}, {"cps_later"}});
 
     EXPECT_TRUE(mgr->create_design(design));
-    EXPECT_EQ(requirement_value(t.cell("cps_a"), mgr->CPS_TYPE), "CPS_DQS_CLK");
+    EXPECT_EQ(requirement_text(t.cell("cps_a"), mgr->CPS_TYPE), "CPS_DQS_CLK");
     EXPECT_FALSE(t.cell("cps_b")->has_requirement(mgr->CPS_TYPE));
     EXPECT_FALSE(t.cell("cps_later")->has_requirement(mgr->CPS_TYPE));
     const int id_b = static_cast<int>(t.atom("cps_b")->get_id());
-    EXPECT_EQ(count_lines(t, stl_sprintf("Error: Can't determine type of CPS atom %d", id_b)), 1);
-    EXPECT_EQ(count_lines(t, stl_sprintf("CPS Atom %d has cps_allow_bitmask: 0x0", id_b)), 1);
+    EXPECT_EQ(count_debug_lines(t, stl_sprintf("Error: Can't determine type of CPS atom %d", id_b)), 1);
+    EXPECT_EQ(count_debug_lines(t, stl_sprintf("CPS Atom %d has cps_allow_bitmask: 0x0", id_b)), 1);
     EXPECT_EQ(count_mask_lines(t, "cps_later"), 0);
 
     // Both paths are faulty: a kind twice would be too, but here one is missing in each.
@@ -400,7 +400,7 @@ TEST(FtkModuleMintLvlMux, ConversionsAndTheirInternalErrors) {
         FTK_TEST_MINT_INTERFACE t(family, bare_without_ldc_cells(), [](DESIGN_BUILDER& b) {
             add_ldc(b, "ldc", 5);
             b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, "ldc_unset");
-            add_cps(b, "cps", "ldc");
+            add_lvl_cps(b, "cps", "ldc");
         });
         ASSERT_TRUE(t.built());
         FTK_LEVELING_MUX_MGR_IMPL* mgr = manager_of(t.mint());
@@ -430,7 +430,7 @@ TEST(FtkModuleMintLvlMux, ConversionsAndTheirInternalErrors) {
                                   "CLK_PHASE_SELECT type");
         FTK_EXPECT_INTERNAL_ERROR(mgr->get_ldc_enum(cps), "ldc_cell && ldc_cell->type() == LEVELING_DELAY_CHAIN");
         // A select whose chain has no kind yet.
-        cga_current_interface()->set_enum_data(cps_atom, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, OPEN);
+        cga_current_interface()->set_enum_data(cps_atom, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, OPEN_CLOCK_SOURCE);
         FTK_EXPECT_INTERNAL_ERROR(mgr->add_cps_requirement_if_possible(cps, t.design(), false),
                                   "ldc_enum != FTK_MAX_LDC_TYPE_ENUM");
     }
@@ -446,17 +446,17 @@ TEST(FtkModuleMintLvlMux, TheDesignStageGivesTheKindsAfterTheCellSteps) {
         options.passed_steps = {"create_dqslb_lfifo_path_cells", "create_dqslb_fifo_control_cells"};
         FTK_TEST_MINT_INTERFACE t(family, options, [](DESIGN_BUILDER& b) {
             add_ldc(b, "ldc_dq", 2);
-            add_cps(b, "cps_dq", "ldc_dq");
+            add_lvl_cps(b, "cps_dq", "ldc_dq");
             b.connect(b.atom("cps_dq"), DB_OPORT_PHASE_CLKOUT, b.atom("dq2~ddio_out"), DB_IPORT_CLK);
         });
         ASSERT_TRUE(t.built());
         FTK_LEVELING_MUX_MGR_IMPL* mgr = manager_of(t.mint());
         ASSERT_NE(mgr, nullptr);
         // The module's own steps made the cells; the manager gave them their kinds.
-        EXPECT_EQ(requirement_value(t.cell("ldc_dq"), mgr->LDC_TYPE), "LDC_TYPE_DQ");
-        EXPECT_EQ(requirement_value(t.cell("cps_dq"), mgr->CPS_TYPE), "CPS_DQ_CLK");
+        EXPECT_EQ(requirement_text(t.cell("ldc_dq"), mgr->LDC_TYPE), "LDC_TYPE_DQ");
+        EXPECT_EQ(requirement_text(t.cell("cps_dq"), mgr->CPS_TYPE), "CPS_DQ_CLK");
         // The fixture's own selects carry theirs.
-        EXPECT_EQ(requirement_value(t.cell("cps1"), mgr->CPS_TYPE), "CPS_DQS_CLK");
+        EXPECT_EQ(requirement_text(t.cell("cps1"), mgr->CPS_TYPE), "CPS_DQS_CLK");
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
 }

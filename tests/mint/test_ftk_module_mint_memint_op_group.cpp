@@ -24,12 +24,6 @@ using MGR = FTK_MEMORY_INTERFACE_OPTIMIZATION_GROUP_MGR;
 
 const char* const TILDES = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 
-FTK_TEST_MINT_INTERFACE_OPTIONS with_debug() {
-    FTK_TEST_MINT_INTERFACE_OPTIONS options;
-    options.debug = true;
-    return options;
-}
-
 // Cells of the clock side as the clock module makes them, and the groups that use them.
 class CELLS {
 public:
@@ -57,7 +51,7 @@ private:
     FTK_MODULE_MINT& m_mint;
 };
 
-int group_of(MGR& mgr, FPP_CELL* cell) {
+int op_group_of(MGR& mgr, FPP_CELL* cell) {
     GROUP* group = mgr.get_memory_interface_group(cell);
     return group != nullptr ? group->m_id : 0;
 }
@@ -207,7 +201,7 @@ TEST(FtkModuleMintOptimizationGroups, WalksFindChainsAndPllGroupsThroughLinks) {
 }
 
 TEST(FtkModuleMintOptimizationGroups, TheAlterStageGroupsByPllThenChain) {
-    INTERFACE t(DEV_FAMILY_TORVIK, with_debug());
+    INTERFACE t(DEV_FAMILY_TORVIK, ftk_test_mint_debug_options());
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     MGR& mgr = *mint->m_optimization_group_mgr;
@@ -250,18 +244,18 @@ TEST(FtkModuleMintOptimizationGroups, TheAlterStageGroupsByPllThenChain) {
         SCOPED_TRACE(pass);
         t.capture().clear_debug_lines();
         EXPECT_TRUE(mint->alter_design());
-        EXPECT_EQ(group_of(mgr, dq_a), 1);
-        EXPECT_EQ(group_of(mgr, pll_1), 1);
-        EXPECT_EQ(group_of(mgr, dq_b), 2);
-        EXPECT_EQ(group_of(mgr, dq_c), 3);
-        EXPECT_EQ(group_of(mgr, dq_d), 2);
-        EXPECT_EQ(group_of(mgr, pll_2), 2);
-        EXPECT_EQ(group_of(mgr, pll_3), 3);
-        EXPECT_EQ(group_of(mgr, chain_1), 1);
-        for (FPP_CELL* cell : {dq_e, dq_f, dq_g, pll_4, pll_5, chain_2}) EXPECT_EQ(group_of(mgr, cell), 4);
-        EXPECT_EQ(group_of(mgr, add_cmd), 0);
-        EXPECT_EQ(group_of(mgr, chain_3), 0);
-        EXPECT_EQ(group_of(mgr, t.group()), 0);
+        EXPECT_EQ(op_group_of(mgr, dq_a), 1);
+        EXPECT_EQ(op_group_of(mgr, pll_1), 1);
+        EXPECT_EQ(op_group_of(mgr, dq_b), 2);
+        EXPECT_EQ(op_group_of(mgr, dq_c), 3);
+        EXPECT_EQ(op_group_of(mgr, dq_d), 2);
+        EXPECT_EQ(op_group_of(mgr, pll_2), 2);
+        EXPECT_EQ(op_group_of(mgr, pll_3), 3);
+        EXPECT_EQ(op_group_of(mgr, chain_1), 1);
+        for (FPP_CELL* cell : {dq_e, dq_f, dq_g, pll_4, pll_5, chain_2}) EXPECT_EQ(op_group_of(mgr, cell), 4);
+        EXPECT_EQ(op_group_of(mgr, add_cmd), 0);
+        EXPECT_EQ(op_group_of(mgr, chain_3), 0);
+        EXPECT_EQ(op_group_of(mgr, t.group()), 0);
         EXPECT_EQ(mgr.m_last_idx, 4u);
 
         const STRINGS texts = t.capture().debug_texts("FTK");

@@ -11,20 +11,15 @@
 #include "host/dev/dev_pad_info.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_mint_device.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
 const char* const MINT_PARTS[] = {"TRV44M", "TRV44M-ES", "DRL8M", "MRT15M"};
 
-const CATALOGUE_PART_DESC& part_named(const char* name) {
-    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
-    EXPECT_NE(part, nullptr) << name;
-    return *part;
-}
-
 TEST(FtkModuleMintParts, EachPartIsAMemoryInterfacePartOfItsFamilyAndAtLeastSixtySquare) {
     for (const char* name : MINT_PARTS) {
-        const CATALOGUE_PART_DESC& part = part_named(name);
+        const CATALOGUE_PART_DESC& part = ftk_test_part_named(name);
         EXPECT_TRUE(part.memory_interface) << name;
         EXPECT_EQ(part.engineering_sample, std::string(name) == "TRV44M-ES") << name;
         std::unique_ptr<DEV_DEVICE> device(catalogue_build_device(part));
@@ -57,7 +52,7 @@ class FtkModuleMintPartStages : public testing::TestWithParam<const char*> {};
 TEST_P(FtkModuleMintPartStages, DeviceStagesRunAndModelEveryModeDllAndChain) {
     {
         const char* name = GetParam();
-        const CATALOGUE_PART_DESC& part = part_named(name);
+        const CATALOGUE_PART_DESC& part = ftk_test_part_named(name);
         FTK_TEST_MINT_DEVICE_FIXTURE f(part);
         f.build_model();
         EXPECT_TRUE(f.capture().internal_errors().empty());
@@ -102,7 +97,7 @@ TEST_P(FtkModuleMintPartStages, DeviceStagesRunAndModelEveryModeDllAndChain) {
 INSTANTIATE_TEST_SUITE_P(Parts, FtkModuleMintPartStages, testing::ValuesIn(MINT_PARTS));
 
 TEST(FtkModuleMintParts, TorvikLevelingMuxPathsHoldTwelvePhaseSelectsAndTheNamedBanksLieWhereStated) {
-    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
+    FTK_TEST_MINT_DEVICE_FIXTURE f(ftk_test_part_named("TRV44M"));
     f.build_model();
     ASSERT_TRUE(f.capture().internal_errors().empty());
     FTK_MODULE_MINT* mint = f.mint();
@@ -142,7 +137,7 @@ class FtkModuleMintPartPlls : public testing::TestWithParam<const char*> {};
 TEST_P(FtkModuleMintPartPlls, TopAndBottomMiddlePllGroupsAreGeneralPurposeWithAnotherHalf) {
     {
         const char* name = GetParam();
-        FTK_TEST_MINT_DEVICE_FIXTURE f(part_named(name));
+        FTK_TEST_MINT_DEVICE_FIXTURE f(ftk_test_part_named(name));
         f.build_model();
         FTK_MODULE_MINT* mint = f.mint();
         FTK_MODULE_CLOCKS* clocks = f.clocks();

@@ -343,8 +343,8 @@ namespace {
 
 // Cells of a periphery design made by a test, as the other modules' design stages
 // would leave them.
-struct CELLS {
-    CELLS(FPP_DESIGN* design, FPP_MODULE* owner) : design(design), owner(owner) {}
+struct PHYCLK_CELLS {
+    PHYCLK_CELLS(FPP_DESIGN* design, FPP_MODULE* owner) : design(design), owner(owner) {}
     FPP_CELL* make(FPP_SYMBOL type, const CDB_ATOM_NODE* atom, FPP_CELL* parent = nullptr) {
         FPP_CELL* cell = FPP_CELL::create(design, owner);
         cell->set_type(type);
@@ -370,7 +370,7 @@ struct DESIGN_STAGE {
     PHYCLK* p;
     FPP_DEVICE device;
     FPP_DESIGN design;
-    CELLS cells;
+    PHYCLK_CELLS cells;
 };
 
 }  // namespace
@@ -395,7 +395,7 @@ TEST(FtkModuleMintPhyclk, DesignStageLinksTheBufferAndReportsEveryIllegalLoadAtO
     MODULES& m = stage.m;
     PHYCLK* p = stage.p;
     FPP_DESIGN& design = stage.design;
-    CELLS& cells = stage.cells;
+    PHYCLK_CELLS& cells = stage.cells;
     FPP_CELL* group = cells.make(p->FFPLL_GROUP, nullptr);
     FPP_CELL* counter_cell = cells.make(p->PLL_OUTPUT_COUNTER, counter, group);
     FPP_CELL* ldc_cell = cells.make(p->LEVELING_DELAY_CHAIN, ldc);
@@ -489,7 +489,7 @@ public:
     }
     FPP_CELL* buffer(int atom, int x, int y, const std::vector<std::string>& banks) {
         FPP_DESIGN* design = m_part.fpp_env()->get_design();
-        CELLS cells(design, m_phyclk);
+        PHYCLK_CELLS cells(design, m_phyclk);
         FPP_CELL* cell = cells.make(m_phyclk->PHY_CLKBUF, FTK_MODULE::atom_node_from_id(static_cast<int>(m_ids[atom])));
         EXPECT_TRUE(cell->place(m_part.buffer_at(x, y)));
         for (const std::string& bank : banks) {

@@ -27,16 +27,11 @@
 #include "tests/support/ftk_test_mint_device.h"
 #include "tests/support/ftk_test_mint_interface.h"
 #include "tests/support/ftk_test_mint_part_design.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
 using INTERFACE = FTK_TEST_MINT_INTERFACE;
-
-const CATALOGUE_PART_DESC& part_named(const char* name) {
-    const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
-    EXPECT_NE(part, nullptr) << name;
-    return *part;
-}
 
 int device_nx() { return FITCC_ENV::s_env->get_device()->get_nx(); }
 int device_ny() { return FITCC_ENV::s_env->get_device()->get_ny(); }
@@ -64,7 +59,7 @@ using PART_DESIGN = FTK_TEST_MINT_PART_DESIGN;
 }  // namespace
 
 TEST(FtkModuleMintPlacerCalls, EdgeClassesOnTheMemoryInterfacePart) {
-    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
+    FTK_TEST_MINT_DEVICE_FIXTURE f(ftk_test_part_named("TRV44M"));
     const int X_MAX = device_nx();
     const int Y_MAX = device_ny();
     ASSERT_GT(X_MAX, 50);
@@ -93,7 +88,7 @@ TEST(FtkModuleMintPlacerCalls, EdgeClassesFollowTheCurrentDevice) {
         first_x_max = device_nx();
         EXPECT_EQ(get_horiz_edge_enum(first_x_max - 1), 1);
     }
-    FTK_TEST_MINT_DEVICE_FIXTURE f(part_named("TRV44M"));
+    FTK_TEST_MINT_DEVICE_FIXTURE f(ftk_test_part_named("TRV44M"));
     ASSERT_NE(device_nx(), first_x_max);
     // The first device's right edge lies inside the second.
     EXPECT_EQ(get_horiz_edge_enum(first_x_max - 1), first_x_max - 1 < device_nx() - 1 ? 2 : 1);
@@ -103,7 +98,7 @@ TEST(FtkModuleMintPlacerCalls, EdgeClassesFollowTheCurrentDevice) {
 TEST(FtkModuleMintPlacerCalls, PllResourcesOnTheMemoryInterfaceParts) {
     for (const char* name : {"TRV44M", "DRL8M", "MRT15M"}) {
         SCOPED_TRACE(name);
-        FTK_TEST_MINT_DEVICE_FIXTURE f(part_named(name));
+        FTK_TEST_MINT_DEVICE_FIXTURE f(ftk_test_part_named(name));
         f.build_model();
         FTK_MODULE_MINT* mint = f.mint();
         EXPECT_TRUE(f.capture().internal_errors().empty());

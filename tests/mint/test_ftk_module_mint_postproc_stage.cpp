@@ -32,7 +32,7 @@ using STRINGS = std::vector<std::string>;
 using INTERFACE = FTK_TEST_MINT_INTERFACE;
 using PLACEMENT = FTK_TEST_MINT_PLACEMENT;
 
-const char* const CHECKS_LINE = "~~~ FTK_MODULE_MINT - Memory Interface Post-Placement Design Rule Checks ~~~";
+const char* const DRC_CHECKS_LINE = "~~~ FTK_MODULE_MINT - Memory Interface Post-Placement Design Rule Checks ~~~";
 constexpr int STORED_WIDTH = 36;
 
 void stored_width(DESIGN_BUILDER& b) {
@@ -60,11 +60,11 @@ STAGE_RUN run_stage(INTERFACE& t) {
     FTK_TEST_LENT_ATOM_MOD_UTIL lent;
     run.result = t.mint()->post_process_legal_placement();
     run.second_placement = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->is_second_placement_requested();
-    run.checked = t.capture().has_debug_line_containing(CHECKS_LINE);
+    run.checked = t.capture().has_debug_line_containing(DRC_CHECKS_LINE);
     return run;
 }
 
-int network_width(INTERFACE& t) {
+int group_network_width(INTERFACE& t) {
     return cut_cga_get_int_data(t.atom("dqs_delay_chain"), CGA_INT_DQS_NETWORK_WIDTH, -1);
 }
 
@@ -97,7 +97,7 @@ TEST(FtkModuleMintPostPlacementStage, AfterConstraintPropagationThenAfterPlaceme
         EXPECT_TRUE(before.result);
         EXPECT_FALSE(before.second_placement);
         EXPECT_FALSE(before.checked);
-        EXPECT_EQ(network_width(t), STORED_WIDTH);
+        EXPECT_EQ(group_network_width(t), STORED_WIDTH);
         EXPECT_FALSE(t.capture().has_debug_line_containing("Setting CGA_INT_DQS_NETWORK_WIDTH"));
         EXPECT_FALSE(mint->m_post_placement_drc_done);
 
@@ -113,7 +113,7 @@ TEST(FtkModuleMintPostPlacementStage, AfterConstraintPropagationThenAfterPlaceme
         EXPECT_FALSE(after.second_placement);
         EXPECT_TRUE(after.checked);
         EXPECT_TRUE(mint->m_post_placement_drc_done);
-        EXPECT_EQ(network_width(t), c.width);
+        EXPECT_EQ(group_network_width(t), c.width);
         EXPECT_TRUE(cut_cga_get_bool_data(t.atom("dqs"), CGA_BOOL_PAD_IS_DQS, false));
         EXPECT_EQ(ftk_test_io_clkdiv_master(t.atom("div0")), t.atom("div1"));
         EXPECT_TRUE(t.capture().internal_errors().empty());
@@ -177,7 +177,7 @@ TEST(FtkModuleMintPostPlacementStage, AGroupWithAnUnplacedBlockIsNotDuplicated) 
 
 namespace {
 
-constexpr int ADD_CMD = 5;
+constexpr int ADD_CMD_CLOCK_SOURCE = 5;
 
 // Address/command clock phase selects "ac0" to "ac2", each clocking a core register
 // "acN_ff"; the manager gives each an address/command group of its own.
@@ -186,7 +186,7 @@ void add_cmd_selects(DESIGN_BUILDER& b) {
     b.set_enum(ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, 0);
     for (const char* name : {"ac0", "ac1", "ac2"}) {
         CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, name);
-        b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, ADD_CMD);
+        b.set_enum(cps, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, ADD_CMD_CLOCK_SOURCE);
         b.connect(ldc, DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
         CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, (std::string(name) + "_ff").c_str());
         b.connect(cps, DB_OPORT_PHASE_CLKOUT, ff, DB_IPORT_CLK);
@@ -212,7 +212,7 @@ void place_add_cmd_selects(INTERFACE& t) {
     ASSERT_TRUE(PLACEMENT::place(t.cell("ac2"), groups[1]->descendants(mint->CLK_PHASE_SELECT).front()));
 }
 
-unsigned id_of(INTERFACE& t, const char* name) { return t.atom(name)->get_id(); }
+unsigned atom_id(INTERFACE& t, const char* name) { return t.atom(name)->get_id(); }
 
 }  // namespace
 
@@ -221,7 +221,7 @@ TEST(FtkModuleMintPostPlacementStage, AddressCommandSelectsAtOneLocationBecomeOn
     ASSERT_TRUE(t.built());
     FTK_MODULE_MINT* mint = t.mint();
     for (const char* name : {"ac0", "ac1", "ac2"}) ASSERT_NE(t.cell(name), nullptr) << name;
-    const unsigned ids[] = {id_of(t, "ac0"), id_of(t, "ac1"), id_of(t, "ac2")};
+    const unsigned ids[] = {atom_id(t, "ac0"), atom_id(t, "ac1"), atom_id(t, "ac2")};
     place_add_cmd_selects(t);
     EXPECT_TRUE(run_stage(t).result);
 
@@ -272,7 +272,7 @@ TEST(FtkModuleMintPostPlacementStage, AddressCommandMergeFaults) {
         INTERFACE t(DEV_FAMILY_TORVIK, without_block(), add_cmd_selects);
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT* mint = t.mint();
-        for (const char* name : {"ac0", "ac1"}) c.edit(mint->m_cps_atom_to_dup_group, id_of(t, name));
+        for (const char* name : {"ac0", "ac1"}) c.edit(mint->m_cps_atom_to_dup_group, atom_id(t, name));
         place_add_cmd_selects(t);
         FTK_TEST_LENT_ATOM_MOD_UTIL lent;
         FTK_EXPECT_INTERNAL_ERROR(mint->do_post_process_add_cmd_merge_ops(), c.condition);

@@ -1,6 +1,8 @@
 #include "tests/support/ftk_test_capture.h"
 
 #include <exception>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -116,4 +118,26 @@ std::optional<HOST_INTERNAL_ERROR> ftk_expect_internal_error(const std::function
     }
     ADD_FAILURE() << "expected internal error \"" << condition << "\", nothing was raised";
     return std::nullopt;
+}
+
+std::string ftk_test_read_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ftk_test_message_tree(const MSG_RECORD& record) {
+    std::string text = std::to_string(record.number);
+    if (record.sub_messages.empty()) return text;
+    text += "(";
+    for (size_t i = 0; i < record.sub_messages.size(); ++i)
+        text += (i ? ", " : "") + ftk_test_message_tree(record.sub_messages[i]);
+    return text + ")";
+}
+
+std::vector<std::string> ftk_test_message_trees(const FTK_TEST_CAPTURE& capture) {
+    std::vector<std::string> trees;
+    for (const MSG_RECORD& record : capture.records()) trees.push_back(ftk_test_message_tree(record));
+    return trees;
 }

@@ -1,6 +1,7 @@
 // Test capture of posted messages, debug lines and internal-error reports.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -70,3 +71,11 @@ std::optional<HOST_INTERNAL_ERROR> ftk_expect_internal_error(const std::function
         SCOPED_TRACE("FTK_EXPECT_INTERNAL_ERROR(" #STATEMENT ")");                       \
         return ftk_expect_internal_error([&]() { STATEMENT; }, (CONDITION));            \
     }()
+
+// The whole text of a file (a dump, a report); empty when it cannot be read.
+std::string ftk_test_read_file(const std::filesystem::path& path);
+
+// "number(sub, sub)": a record's number with those of its sub-messages, nested.
+std::string ftk_test_message_tree(const MSG_RECORD& record);
+// The tree of each top-level record, in posting order.
+std::vector<std::string> ftk_test_message_trees(const FTK_TEST_CAPTURE& capture);

@@ -97,3 +97,14 @@ struct FTK_TEST_CLOCK_PLL {
     std::unique_ptr<FPP_DESIGN> fpp_design;
     std::map<DEV_GLOBAL_ID, FPP_LOCATION*> locations;
 };
+
+// The atom driving the input, null when nothing does; and the output index it drives from.
+inline const CDB_ATOM_NODE* ftk_test_source_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                               unsigned short index = 0) {
+    const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, index);
+    return iterm != nullptr && iterm->get_source() != nullptr ? iterm->get_source()->get_my_node() : nullptr;
+}
+inline unsigned short ftk_test_source_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                            unsigned short index = 0) {
+    return atom->get_input_term_by_type(port, index)->get_source()->get_literal_index();
+}

@@ -1,11 +1,13 @@
 #include "tests/support/ftk_test_compile.h"
 
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/design/design.h"
 #include "host/design/design_defaults.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_expert.h"
 #include "host/fitcc/fitcc_placement_director.h"
 #include "host/fitcc/fitcc_trace.h"
@@ -112,4 +114,23 @@ int ftk_trace_index_of(const std::vector<std::string>& ops, const std::string& o
         if (ops[i] == op) return static_cast<int>(i);
     }
     return -1;
+}
+
+bool ftk_trace_contains(const std::vector<std::string>& ops, const std::string& op) {
+    return ftk_trace_index_of(ops, op) >= 0;
+}
+
+bool ftk_trace_in_order(const std::vector<std::string>& ops, const std::vector<std::string>& expected) {
+    size_t from = 0;
+    for (const std::string& op : expected) {
+        const int at = ftk_trace_index_of(ops, op, from);
+        if (at < 0) return false;
+        from = static_cast<size_t>(at) + 1;
+    }
+    return true;
+}
+
+CDB_ATOM_NODE* ftk_test_env_atom(FITCC_ENV* env, const char* name) {
+    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
+    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
 }

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "host/dev/dev_enums.h"
+#include "host/mem/mem.h"
 #include "tests/support/ftk_test_capture.h"
 
+class CDB_ATOM_NODE;
 class CMP_FACADE;
 class CMP_PROJECT_OPTIONS;
 class DESIGN;
@@ -89,3 +91,24 @@ private:
 
 // The index of the first `op` at or after `from`; -1 when absent.
 int ftk_trace_index_of(const std::vector<std::string>& ops, const std::string& op, size_t from = 0);
+bool ftk_trace_contains(const std::vector<std::string>& ops, const std::string& op);
+// True when `expected` appear in `ops` in this order, others between them allowed.
+bool ftk_trace_in_order(const std::vector<std::string>& ops, const std::vector<std::string>& expected);
+
+// Live objects of the library's segment beyond those at construction. Made after the
+// compile's device, design and facade, whose host containers the segment may count too.
+class FTK_TEST_LIBRARY_OBJECTS {
+public:
+    FTK_TEST_LIBRARY_OBJECTS() : m_before(live()) {}
+    uint64_t left() const {
+        const uint64_t now = live();
+        return now > m_before ? now - m_before : 0;
+    }
+
+private:
+    static uint64_t live() { return MEM_MANAGER::get_default_segment().live_objects("FTK"); }
+    uint64_t m_before;
+};
+
+// The atom of that name in the environment's netlist; null when there is none.
+CDB_ATOM_NODE* ftk_test_env_atom(FITCC_ENV* env, const char* name);

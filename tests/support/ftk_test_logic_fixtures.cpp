@@ -2,8 +2,15 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "host/cdb/cdb_atom_node.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fmain_location_constraint.h"
 #include "host/gen/gen.h"
 
 FTK_TEST_LOGIC_DESIGN::FTK_TEST_LOGIC_DESIGN(DEV_FAMILY_ENUM family, const char* name)
@@ -116,4 +123,20 @@ std::string ftk_test_lab_location_name(DEV_GLOBAL_ID lab) {
     const DYGR_PLACE_BLOCK* block = device->get_die_info()->get_dygr_die_info()->get_place_info()->get_place_block(lab);
     if (block == nullptr) return std::string();
     return stl_sprintf("LAB_X%d_Y%d_N%d", block->get_x(), block->get_y(), block->get_z());
+}
+
+DYGR_PLACE_INFO* ftk_test_place_info() {
+    return DMGR_UTILITY::get_current_device()->get_die_info()->get_dygr_die_info()->get_place_info();
+}
+
+void ftk_test_place_in_lab(FITCC_ENV* env, unsigned atom_id, DEV_GLOBAL_ID lab, int sub_location) {
+    const DYGR_PLACE_BLOCK* block = ftk_test_place_info()->get_place_block(lab);
+    ASSERT_NE(block, nullptr);
+    env->get_design()->get_cdb_atom_node(static_cast<int>(atom_id))->set_location_index(
+        static_cast<int>(ftk_test_lab_cell_gid(lab, sub_location)));
+    const FMAIN_LOCATION_CONSTRAINT constraint(
+        FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_LAB, block->get_x(), block->get_y(), sub_location),
+        FMAIN_FITTER_PLACEMENT_SOURCE);
+    env->get_design()->add_atom_location_constraint(static_cast<int>(atom_id), constraint,
+                                                    FMAIN_FITTER_PLACEMENT_SOURCE);
 }

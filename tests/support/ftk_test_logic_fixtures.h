@@ -9,6 +9,9 @@
 #include "host/design/design_builder.h"
 #include "host/dev/dev_types.h"
 
+class DYGR_PLACE_INFO;
+class FITCC_ENV;
+
 class FTK_TEST_LOGIC_DESIGN {
 public:
     explicit FTK_TEST_LOGIC_DESIGN(DEV_FAMILY_ENUM family = DEV_FAMILY_TORVIK, const char* name = "logic_fixture");
@@ -56,5 +59,25 @@ DEV_GLOBAL_ID ftk_test_lab_gid(bool memory_lab, int index = 0);
 // The LAB's logic cell of that sub-location, where the core placer puts an atom; -1
 // when there is none.
 DEV_GLOBAL_ID ftk_test_lab_cell_gid(DEV_GLOBAL_ID lab, int sub_location = 0);
+// The current device's placement blocks.
+DYGR_PLACE_INFO* ftk_test_place_info();
+// Puts the atom at a sub-location of a LAB as the core placer would.
+void ftk_test_place_in_lab(FITCC_ENV* env, unsigned atom_id, DEV_GLOBAL_ID lab, int sub_location);
 // The user's name of a LAB block ("LAB_X1_Y2_N0"); empty for an unknown GID.
 std::string ftk_test_lab_location_name(DEV_GLOBAL_ID lab);
+
+// Reasons the logic-cell legality check gives.
+inline constexpr const char* FTK_TEST_LCELL_R_SHARED_ARITH =
+    "combinational node in ALM combinational position 1 has a different shared arithmetic mode than the "
+    "combinational node in ALM combinational position 0";
+inline constexpr const char* FTK_TEST_LCELL_R_ARITH4 =
+    "combinational nodes in arithmetic mode require more unique inputs to the dataa, datab, and datac ports than the "
+    "maximum number of 4 ALM LUT inputs for arithmetic mode";
+inline constexpr const char* FTK_TEST_LCELL_R_COMB0_ILLEGAL =
+    "combinational node in ALM combinational position 0 is illegal";
+
+// The multiplier-accumulator's data inputs of its two halves.
+inline constexpr auto FTK_TEST_MAC_DATAA0 = static_cast<DB_INPUT_PORT_TYPE>(405);
+inline constexpr auto FTK_TEST_MAC_DATAB0 = static_cast<DB_INPUT_PORT_TYPE>(406);
+inline constexpr auto FTK_TEST_MAC_DATAA1 = static_cast<DB_INPUT_PORT_TYPE>(407);
+inline constexpr auto FTK_TEST_MAC_DATAB1 = static_cast<DB_INPUT_PORT_TYPE>(408);

@@ -8,6 +8,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/h/fpp_module_export.h"
+#include "host/acf/acf_variables.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_port_types.h"
@@ -419,4 +420,10 @@ std::vector<std::string> FTK_TEST_MINT_INTERFACE::names(const std::vector<FPP_CE
     std::vector<std::string> result;
     for (const FPP_CELL* c : cells) result.push_back(c ? c->name() : "(null)");
     return result;
+}
+
+void ftk_test_mint_assign_dq_group(DESIGN_BUILDER& b, const std::string& leader,
+                                   const std::vector<std::string>& members, const char* value) {
+    for (const std::string& member : members)
+        b.set_assignment(b.atom(leader.c_str()), b.atom(member.c_str()), ACF_DQ_GROUP, value);
 }

@@ -82,6 +82,20 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     const CATALOGUE_PART_DESC* part = nullptr;
 };
 
+// The block with its clock phase selects and links, outside any DQ group cell.
+inline const FTK_TEST_MINT_INTERFACE_OPTIONS FTK_TEST_MINT_UNGROUPED = {false, true, {"cps0", "cps1"}};
+
+// The default interface with the module's debug lines.
+inline FTK_TEST_MINT_INTERFACE_OPTIONS ftk_test_mint_debug_options() {
+    FTK_TEST_MINT_INTERFACE_OPTIONS options;
+    options.debug = true;
+    return options;
+}
+
+// DQ_GROUP assignments from the first pin to each of the others, all with one value.
+void ftk_test_mint_assign_dq_group(DESIGN_BUILDER& b, const std::string& leader,
+                                   const std::vector<std::string>& members, const char* value);
+
 class FTK_TEST_MINT_INTERFACE {
 public:
     static constexpr int NUM_DQ = 4;

@@ -3,12 +3,18 @@
 // (the modules are the library's).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dev/dev_pkg_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fsac/fsac_io_manager.h"
@@ -55,6 +61,17 @@ struct FTK_TEST_MINT_MODULE_FIXTURE {
         return loc;
     }
     std::vector<std::string> debug_texts() { return compile.capture().debug_texts("FTK"); }
+    bool has_debug_line(const std::string& text) {
+        const std::vector<std::string> lines = debug_texts();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    DEV_PAD* pad(int id) { return compile.device()->get_pad_info()->get_pad(id); }
+    DEV_NUMBERED_DATA& pin_of_pad(int pad_id) {
+        return compile.device()->get_pkg_info()->edit_pin_data(pad(pad_id)->get_int_data(DEV_PAD_INT_PACKAGE_PIN_INDEX));
+    }
+    DYGR_DIE_INFO* die() { return compile.device()->get_die_info()->get_dygr_die_info(); }
+    // The GID of the i-th block of an element kind, for tests that give a block die data.
+    DEV_GLOBAL_ID block_gid(DEV_ELEMENT_ENUM element, int i) { return die()->get_place_info()->get_global_id(element, i); }
 
     FTK_TEST_COMPILE compile;
     std::unique_ptr<FTK_MODULE_IO> io_module;

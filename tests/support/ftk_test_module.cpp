@@ -23,6 +23,18 @@ FPP_SYMBOL ftk_test_symbol(const std::string& text) {
     return symbol != FPP_NULL ? symbol : FPP_SYMBOL::create(text, 0);
 }
 
+std::vector<std::string> ftk_test_type_names(const FPP_LOCATION* location) {
+    std::vector<std::string> names;
+    for (FPP_SYMBOL type : location->types()) names.push_back(type.name());
+    return names;
+}
+
+std::vector<std::string> ftk_test_location_names(const std::vector<FPP_LOCATION*>& locations) {
+    std::vector<std::string> names;
+    for (const FPP_LOCATION* location : locations) names.push_back(location->name());
+    return names;
+}
+
 FTK_TEST_MODULE::FTK_TEST_MODULE(const FTK_TEST_MODULE_DESC& desc) : m_desc(desc) {}
 
 const std::string& FTK_TEST_MODULE::name() const {

@@ -145,6 +145,10 @@ private:
 
 // The symbol of a text, created when missing.
 FPP_SYMBOL ftk_test_symbol(const std::string& text);
+// The names of a location's types, in its order.
+std::vector<std::string> ftk_test_type_names(const FPP_LOCATION* location);
+// The locations' names, in the list's order.
+std::vector<std::string> ftk_test_location_names(const std::vector<FPP_LOCATION*>& locations);
 
 // A compile with the test module in its periphery placer environment and the host's
 // I/O manager, which the expert creates before the periphery placement utility. The

@@ -11,12 +11,9 @@
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dev_part_manager.h"
 #include "host/dygr/dygr_die_info.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
-
-std::unique_ptr<DEV_DEVICE> build(DEV_FAMILY_ENUM family, int size = 1) {
-    return std::unique_ptr<DEV_DEVICE>(catalogue_build_default_device(family, size));
-}
 
 int count_blocks_with_impl(const DEV_DEVICE& device, DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM impl) {
     const DYGR_PLACE_INFO* place = device.get_die_info()->get_dygr_die_info()->get_place_info();
@@ -55,7 +52,7 @@ TEST(CatalogueFamilies, TraitsDifferByFamily) {
 TEST(CatalogueFamilies, MemoryLabsExistExactlyWhereTheFamilyHasLutRam) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
-        auto device = build(family);
+        auto device = ftk_test_default_device(family);
         const bool lut_ram = DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_LUT_RAM);
         EXPECT_EQ(count_blocks_with_impl(*device, DEV_ELEMENT_LAB, DEV_PHYS_IMPL_MLAB) > 0, lut_ram);
         EXPECT_GT(count_blocks_with_impl(*device, DEV_ELEMENT_LAB, DEV_PHYS_IMPL_LAB), 0);
@@ -65,7 +62,7 @@ TEST(CatalogueFamilies, MemoryLabsExistExactlyWhereTheFamilyHasLutRam) {
 TEST(CatalogueFamilies, DefaultPartsAreTheFamiliesOwnParts) {
     for (const CATALOGUE_FAMILY_DESC& family : catalogue_families()) {
         SCOPED_TRACE(family.name);
-        auto device = build(family.family);
+        auto device = ftk_test_default_device(family.family);
         const DEV_BASIC_INFO* info = device->get_basic_info();
         EXPECT_EQ(info->get_family_enum(), family.family);
         EXPECT_EQ(info->get_device_enum(), family.device);
@@ -94,8 +91,8 @@ TEST(CatalogueFamilies, DefaultPartsAreTheFamiliesOwnParts) {
 TEST(CatalogueFamilies, SizeScalesPadsAndBlocks) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
-        const CATALOGUE_SUMMARY one = catalogue_summarize(*build(family, 1));
-        const CATALOGUE_SUMMARY three = catalogue_summarize(*build(family, 3));
+        const CATALOGUE_SUMMARY one = catalogue_summarize(*ftk_test_default_device(family, 1));
+        const CATALOGUE_SUMMARY three = catalogue_summarize(*ftk_test_default_device(family, 3));
         EXPECT_EQ(three.pads, 3 * one.pads);
         EXPECT_EQ(three.pins, 3 * one.pins);
         EXPECT_EQ(three.banks, one.banks);
@@ -114,7 +111,7 @@ TEST(CatalogueFamilies, SizeScalesPadsAndBlocks) {
 }
 
 TEST(CatalogueFamilies, SummaryCountsWhatTheDeviceHolds) {
-    const CATALOGUE_SUMMARY summary = catalogue_summarize(*build(DEV_FAMILY_MIRTEL));
+    const CATALOGUE_SUMMARY summary = catalogue_summarize(*ftk_test_default_device(DEV_FAMILY_MIRTEL));
     EXPECT_EQ(summary.device_name, "MRT15A");
     EXPECT_EQ(summary.family_name, "Mirtel");
     EXPECT_EQ(summary.pads, 48);
@@ -147,7 +144,7 @@ TEST(CatalogueFamilies, TerminationBlocksBesideTheRzqPadAndOnTheIoTilesOrBanks) 
     // Torvik: one logic block per I/O tile (two pads); Dralen and Mirtel: one per bank.
     for (const CASE& c : {CASE{DEV_FAMILY_TORVIK, 36}, CASE{DEV_FAMILY_DRALEN, 4}, CASE{DEV_FAMILY_MIRTEL, 4}}) {
         SCOPED_TRACE(c.family);
-        auto device = build(c.family);
+        auto device = ftk_test_default_device(c.family);
         const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
         const DYGR_PLACE_INFO* place = die->get_place_info();
         const DEV_PAD_INFO* pads = device->get_pad_info();

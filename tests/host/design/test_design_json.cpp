@@ -13,15 +13,9 @@
 #include "host/hdb/hdb_option.h"
 #include "host/hdb/hdb_sections_col.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
-
-std::string write(const DESIGN& design) {
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(design_write_json_text(design, &text, &error)) << error;
-    return text;
-}
 
 // A design that uses every feature of the format; the builder connects the fan-out of
 // `src` out of order on purpose.
@@ -65,11 +59,11 @@ DESIGN* build_feature_design() {
 
 TEST(DesignJson, WrittenDesignReadsBackIdentical) {
     std::unique_ptr<DESIGN> original(build_feature_design());
-    const std::string text = write(*original);
+    const std::string text = ftk_test_design_json(*original);
     std::string error;
     std::unique_ptr<DESIGN> copy(design_read_json_text(text, "features.json", &error));
     ASSERT_NE(copy, nullptr) << error;
-    EXPECT_EQ(write(*copy), text);
+    EXPECT_EQ(ftk_test_design_json(*copy), text);
 
     // And the copy is a real netlist, not only the same text.
     EXPECT_EQ(copy->get_family(), DEV_FAMILY_DRALEN);
@@ -131,7 +125,7 @@ TEST(DesignJson, DefaultDesignsAreInTheWritersOwnForm) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         std::unique_ptr<DESIGN> design(design_create_default(family));
         ASSERT_NE(design, nullptr);
-        EXPECT_EQ(write(*design), design_default_json_text(family)) << family;
+        EXPECT_EQ(ftk_test_design_json(*design), design_default_json_text(family)) << family;
     }
 }
 
@@ -141,7 +135,7 @@ TEST(DesignJson, ParametersAtTheirCreationValueAreLeftOut) {
     b.set_enum(external, CGA_ENUM_CLKBUF_CLOCK_TYPE, 3);
     b.add_atom(CDB_ATOM_BASIC_CLKBUF, "automatic");
     std::unique_ptr<DESIGN> design(b.take());
-    const std::string text = write(*design);
+    const std::string text = ftk_test_design_json(*design);
     EXPECT_NE(text.find("\"parameters\": {\"enum\":{\"41\":3}}"), std::string::npos) << text;
     EXPECT_EQ(text.find("\"42\""), std::string::npos) << text;
 
@@ -163,7 +157,7 @@ TEST(DesignJson, ParametersAtTheirCreationValueAreLeftOut) {
         EXPECT_EQ(clock_type, std::string(name) == "external" ? 3 : 0);
         EXPECT_EQ(mode, 3);
     }
-    EXPECT_EQ(write(*copy), text);
+    EXPECT_EQ(ftk_test_design_json(*copy), text);
 }
 
 TEST(DesignJson, FilesRoundTripAndMissingFilesAreNamed) {
@@ -173,7 +167,7 @@ TEST(DesignJson, FilesRoundTripAndMissingFilesAreNamed) {
     ASSERT_TRUE(design_write_json_file(*original, path, &error)) << error;
     std::unique_ptr<DESIGN> copy(design_read_json_file(path, &error));
     ASSERT_NE(copy, nullptr) << error;
-    EXPECT_EQ(write(*copy), write(*original));
+    EXPECT_EQ(ftk_test_design_json(*copy), ftk_test_design_json(*original));
 
     const std::string missing = testing::TempDir() + "no_such_design.json";
     EXPECT_EQ(design_read_json_file(missing, &error), nullptr);

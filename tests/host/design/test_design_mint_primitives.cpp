@@ -13,6 +13,7 @@
 #include "host/design/design_json.h"
 #include "host/design/design_mint.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
@@ -77,13 +78,6 @@ const std::vector<PRIMITIVE>& primitives() {
     return s_primitives;
 }
 
-std::string write(const DESIGN& design) {
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(design_write_json_text(design, &text, &error)) << error;
-    return text;
-}
-
 // One atom of the primitive with the top bit of every listed port in use and every
 // listed parameter set away from its default.
 DESIGN* build(const PRIMITIVE& p, DEV_FAMILY_ENUM family) {
@@ -109,11 +103,11 @@ TEST(DesignMintPrimitives, EachReadsWritesAndReadsBackWithItsPortsAndParameters)
             if (p.dralen_only && family == DEV_FAMILY_TORVIK) continue;
             SCOPED_TRACE(std::string(p.name) + " on family " + std::to_string(family));
             std::unique_ptr<DESIGN> built(build(p, family));
-            const std::string text = write(*built);
+            const std::string text = ftk_test_design_json(*built);
             std::string error;
             std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error));
             ASSERT_NE(copy, nullptr) << error;
-            EXPECT_EQ(write(*copy), text);
+            EXPECT_EQ(ftk_test_design_json(*copy), text);
 
             const CDB_ATOM_NETLIST* netlist = copy->get_netlist();
             const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find("mint|atom"));
@@ -194,7 +188,7 @@ TEST(DesignMintPrimitives, SelectsAndChainsCarryTheirCreationValues) {
                                   : cga->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(c.key), &value);
             EXPECT_TRUE(read);
             EXPECT_EQ(value, c.value);
-            EXPECT_EQ(write(*design).find("\"parameters\""), std::string::npos) << write(*design);
+            EXPECT_EQ(ftk_test_design_json(*design).find("\"parameters\""), std::string::npos) << ftk_test_design_json(*design);
         }
     }
 }
@@ -218,11 +212,11 @@ TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
         SCOPED_TRACE(c.family);
         std::unique_ptr<DESIGN> design(c.create(c.family));
         ASSERT_NE(design, nullptr);
-        const std::string text = write(*design);
+        const std::string text = ftk_test_design_json(*design);
         std::string error;
         std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error));
         ASSERT_NE(copy, nullptr) << error;
-        EXPECT_EQ(write(*copy), text);
+        EXPECT_EQ(ftk_test_design_json(*copy), text);
 
         // One interface: the strobe and data pins of the first group, each with its DDIO
         // registers, and the interface's clocking from the PLL to the phase selects.

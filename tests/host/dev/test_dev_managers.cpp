@@ -11,12 +11,9 @@
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
-
-std::unique_ptr<DEV_DEVICE> build(DEV_FAMILY_ENUM family) {
-    return std::unique_ptr<DEV_DEVICE>(catalogue_build_default_device(family));
-}
 
 TEST(DevFamilyManager, UnknownFamiliesAndTraitsAnswerFalse) {
     const DEV_FAMILY_MANAGER manager;
@@ -64,7 +61,7 @@ TEST(DevPartManager, DefiningAPartUnderAnotherPartsNameIsRefused) {
 
 TEST(DevDevice, CurrentDeviceIsWhatTheHostSelected) {
     EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
-    auto device = build(DEV_FAMILY_DRALEN);
+    auto device = ftk_test_default_device(DEV_FAMILY_DRALEN);
     DMGR_UTILITY::set_current_device(device.get());
     EXPECT_EQ(DMGR_UTILITY::get_current_device(), device.get());
     const DEV_BASIC_INFO* info = device->get_basic_info();
@@ -76,7 +73,7 @@ TEST(DevDevice, CurrentDeviceIsWhatTheHostSelected) {
 }
 
 TEST(DevDevice, ElementDescriptions) {
-    auto device = build(DEV_FAMILY_TORVIK);
+    auto device = ftk_test_default_device(DEV_FAMILY_TORVIK);
     const DEV_BASIC_INFO* info = device->get_basic_info();
     EXPECT_EQ(info->get_element_by_enum(DEV_ELEMENT_HLE), nullptr);
     const DEV_ELEMENT_DESC* io = info->get_element_by_enum(DEV_ELEMENT_IO);
@@ -109,7 +106,7 @@ TEST(DevDevice, DebugNamesOfElementsAndImplementations) {
 }
 
 TEST(DevLocationTranslator, NamesLocationsOfTheSelectedPart) {
-    auto device = build(DEV_FAMILY_TORVIK);
+    auto device = ftk_test_default_device(DEV_FAMILY_TORVIK);
     const DEV_PART_ENUM part = device->get_basic_info()->get_part_enum();
     EXPECT_EQ(dloc_get_translator(part), nullptr);
     dloc_create_translator(DEV_PART_GENERIC);
@@ -140,7 +137,7 @@ TEST(DevLocationTranslator, NamesLocationsOfTheSelectedPart) {
     EXPECT_EQ(location[DEV_LOCATION_SUB_LOCATION], 0);
     EXPECT_EQ(location[DEV_LOCATION_ELEMENT], DEV_ELEMENT_LAB);
 
-    auto other = build(DEV_FAMILY_MIRTEL);
+    auto other = ftk_test_default_device(DEV_FAMILY_MIRTEL);
     DMGR_UTILITY::set_current_device(other.get());
     EXPECT_FALSE(translator->get_location_name(DEV_ELEMENT_LAB, lab, name, 0, 0));
     DMGR_UTILITY::set_current_device(nullptr);

@@ -10,15 +10,12 @@
 #include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_die_info.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_helpers.h"
 
 namespace {
 
-std::unique_ptr<DEV_DEVICE> build(DEV_FAMILY_ENUM family, int size = 1) {
-    return std::unique_ptr<DEV_DEVICE>(catalogue_build_default_device(family, size));
-}
-
 TEST(DevPads, PadsByIndexAndByGlobalIdAgree) {
-    auto device = build(DEV_FAMILY_TORVIK);
+    auto device = ftk_test_default_device(DEV_FAMILY_TORVIK);
     const DEV_PAD_INFO* pads = device->get_pad_info();
     const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
     ASSERT_EQ(pads->get_number_of_pads(), 72);
@@ -45,7 +42,7 @@ TEST(DevPads, PadsByIndexAndByGlobalIdAgree) {
 
 TEST(DevPads, DataByNumberHasValidity) {
     FTK_TEST_CAPTURE capture;
-    auto device = build(DEV_FAMILY_DRALEN);
+    auto device = ftk_test_default_device(DEV_FAMILY_DRALEN);
     const DEV_PAD* pad = device->get_pad_info()->get_pad(0);
     EXPECT_TRUE(pad->is_valid_bool_enum(DEV_PAD_BOOL_IS_BONDED));
     EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED));
@@ -71,7 +68,7 @@ TEST(DevPads, DifferentialPairsAreMutualAndFollowTheFamily) {
     for (const CASE& c :
          {CASE{DEV_FAMILY_TORVIK, true}, CASE{DEV_FAMILY_DRALEN, true}, CASE{DEV_FAMILY_MIRTEL, false}}) {
         SCOPED_TRACE(c.family);
-        auto device = build(c.family);
+        auto device = ftk_test_default_device(c.family);
         const DEV_PAD_INFO* pads = device->get_pad_info();
         const int last_bank = pads->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT) - 1;
         for (int i = 0; i < pads->get_number_of_pads(); ++i) {
@@ -93,7 +90,7 @@ TEST(DevPads, DifferentialPairsAreMutualAndFollowTheFamily) {
 }
 
 TEST(DevPads, BanksAndPackagePins) {
-    auto device = build(DEV_FAMILY_MIRTEL);
+    auto device = ftk_test_default_device(DEV_FAMILY_MIRTEL);
     const DEV_PAD_INFO* pads = device->get_pad_info();
     const DEV_PKG_INFO* pkg = device->get_pkg_info();
     ASSERT_TRUE(pads->is_valid_int_enum(DEV_PAD_INFO_INT_IO_BANK_COUNT));
@@ -127,7 +124,7 @@ TEST(DevPads, BanksAndPackagePins) {
 }
 
 TEST(DevPads, IoStandardDescriptions) {
-    auto device = build(DEV_FAMILY_TORVIK);
+    auto device = ftk_test_default_device(DEV_FAMILY_TORVIK);
     const DEV_PAD_INFO* pads = device->get_pad_info();
     const DEV_IO_STANDARD_DESC* lvds = pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_LVDS);
     const DEV_IO_STANDARD_DESC* sstl = pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_SSTL_15);
@@ -150,7 +147,7 @@ TEST(DevPads, IoStandardDescriptions) {
 }
 
 TEST(DevPads, SizeScalesPadsPerBank) {
-    auto device = build(DEV_FAMILY_DRALEN, 3);
+    auto device = ftk_test_default_device(DEV_FAMILY_DRALEN, 3);
     EXPECT_EQ(device->get_pad_info()->get_number_of_pads(), 4 * 12 * 3);
     EXPECT_EQ(device->get_pad_info()->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT), 4);
     EXPECT_EQ(device->get_pkg_info()->get_number_of_pins(), 4 * 12 * 3);
@@ -172,7 +169,7 @@ TEST(DevPads, LastBankHoldsTheSpecialPads) {
     };
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
-        auto device = build(family);
+        auto device = ftk_test_default_device(family);
         const DEV_PAD_INFO* pads = device->get_pad_info();
         const int first = pads->get_number_of_pads() - 12;
         for (const ROLE& role : roles) {
@@ -216,7 +213,7 @@ TEST(DevPads, EnumerationTexts) {
 
 TEST(DevPads, EveryBankHasADedicatedClockPinAndOnePinFeedsBackToAPll) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
-        auto device = build(family);
+        auto device = ftk_test_default_device(family);
         const DEV_PAD_INFO* pads = device->get_pad_info();
         std::map<int, int> first_pad_of_bank;
         for (int i = pads->get_number_of_pads() - 1; i >= 0; --i)

@@ -16,12 +16,9 @@
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/host/fpp/fpp_test_symbol.h"
 
 namespace {
-
-FPP_SYMBOL sym(const char* text) {
-    return FPP_SYMBOL::create(text, 0);
-}
 
 FPP_SYMBOL num(int value) {
     return FPP_SYMBOL(value);

@@ -14,12 +14,9 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/host/fpp/fpp_test_symbol.h"
 
 namespace {
-
-FPP_SYMBOL sym(const char* text) {
-    return FPP_SYMBOL::create(text, 0);
-}
 
 FPP_LOCATION* make_location(FPP_DEVICE* device, const char* name, std::vector<FPP_SYMBOL> types) {
     FPP_LOCATION* location = FPP_LOCATION::create(device);

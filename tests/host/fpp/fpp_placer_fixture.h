@@ -17,11 +17,8 @@
 #include "host/fpp/fpp_memento_manager.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
+#include "tests/host/fpp/fpp_test_symbol.h"
 #include "tests/support/ftk_test_capture.h"
-
-inline FPP_SYMBOL sym(const char* text) {
-    return FPP_SYMBOL::create(text, 0);
-}
 
 // Records the callbacks the placer makes; each hook may be replaced by a test.
 class TEST_MODULE : public FPP_MODULE {

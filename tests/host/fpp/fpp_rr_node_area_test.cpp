@@ -6,14 +6,7 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
-
-namespace {
-
-FPP_SYMBOL sym(const char* text) {
-    return FPP_SYMBOL::create(text, 0);
-}
-
-}  // namespace
+#include "tests/host/fpp/fpp_test_symbol.h"
 
 TEST(FppBbox, UnionAndIntersection) {
     const FPP_BBOX a(0, 0, 3, 3);
