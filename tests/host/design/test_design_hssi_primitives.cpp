@@ -17,7 +17,7 @@ namespace {
 
 using PREDICATE = bool (CDB_ATOM_NODE::*)() const;
 
-struct PRIMITIVE {
+struct HSSI_PRIMITIVE {
     const char* stem;
     CDB_ATOM_BASIC_TYPE basic_type;
     DEV_ELEMENT_ENUM element;
@@ -27,8 +27,8 @@ struct PRIMITIVE {
     std::vector<int> outputs;
 };
 
-const std::vector<PRIMITIVE>& primitives() {
-    static const std::vector<PRIMITIVE> s_primitives = {
+const std::vector<HSSI_PRIMITIVE>& hssi_primitives() {
+    static const std::vector<HSSI_PRIMITIVE> s_hssi_primitives = {
         {"hssi_8g_rx_pcs", CDB_ATOM_BASIC_HSSI_8G_RX_PCS, DEV_ELEMENT_HSSI_8G_RX_PCS, &CDB_ATOM_NODE::is_hssi_8g_rx_pcs,
          {4459, 4441, 4523, 4513, 4522, 4512}, {5535, 5551, 5597, 5598}},
         {"hssi_8g_tx_pcs", CDB_ATOM_BASIC_HSSI_8G_TX_PCS, DEV_ELEMENT_HSSI_8G_TX_PCS, &CDB_ATOM_NODE::is_hssi_8g_tx_pcs,
@@ -64,17 +64,17 @@ const std::vector<PRIMITIVE>& primitives() {
         {"hssi_gen3_pcie_hip", CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP, DEV_ELEMENT_HSSI_GEN3_PCIE_HIP,
          &CDB_ATOM_NODE::is_hssi_gen3_pcie_hip, {4068, 4141, 4148}, {5264, 5271, 5132}},
     };
-    return s_primitives;
+    return s_hssi_primitives;
 }
 
-std::string write(const DESIGN& design) {
+std::string hssi_written(const DESIGN& design) {
     std::string text;
     std::string error;
     EXPECT_TRUE(design_write_json_text(design, &text, &error)) << error;
     return text;
 }
 
-const CDB_ATOM_NODE* find(const DESIGN& design, const char* name) {
+const CDB_ATOM_NODE* hssi_atom_named(const DESIGN& design, const char* name) {
     const CDB_ATOM_NETLIST* netlist = design.get_netlist();
     return netlist->find_node_by_name(netlist->get_name_table()->find(name));
 }
@@ -86,7 +86,7 @@ TEST(DesignHssiPrimitives, EachReadsWritesAndReadsBackWithItsKindAndPorts) {
     DESIGN_BUILDER b("hssi_primitives", DEV_FAMILY_TORVIK);
     CDB_ATOM_NODE* source = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "source");
     // Every port of each primitive in use: a driven input, a listed output.
-    for (const PRIMITIVE& p : primitives()) {
+    for (const HSSI_PRIMITIVE& p : hssi_primitives()) {
         CDB_ATOM_NODE* atom = b.add_atom(p.basic_type, p.stem);
         const WYS_TYPE_DESC* desc = atom->get_type_desc();
         for (const WYS_PORT_DESC& in : desc->inputs)
@@ -95,21 +95,21 @@ TEST(DesignHssiPrimitives, EachReadsWritesAndReadsBackWithItsKindAndPorts) {
             b.output(atom, static_cast<DB_OUTPUT_PORT_TYPE>(out.port_type), 0);
     }
     std::unique_ptr<DESIGN> built(b.take());
-    const std::string text = write(*built);
+    const std::string text = hssi_written(*built);
     std::string error;
     std::unique_ptr<DESIGN> copy(design_read_json_text(text, "hssi.json", &error));
     ASSERT_NE(copy, nullptr) << error;
-    EXPECT_EQ(write(*copy), text);
+    EXPECT_EQ(hssi_written(*copy), text);
 
-    for (const PRIMITIVE& p : primitives()) {
+    for (const HSSI_PRIMITIVE& p : hssi_primitives()) {
         SCOPED_TRACE(p.stem);
-        const CDB_ATOM_NODE* atom = find(*copy, p.stem);
+        const CDB_ATOM_NODE* atom = hssi_atom_named(*copy, p.stem);
         ASSERT_NE(atom, nullptr);
         EXPECT_EQ(atom->get_basic_type(), p.basic_type);
         EXPECT_EQ(atom->get_dev_element_enum(), p.element);
         EXPECT_EQ(std::string(WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), DEV_FAMILY_TORVIK)),
                   std::string("torvik_") + p.stem);
-        EXPECT_EQ(atom->get_input_terms().size(), find(*built, p.stem)->get_input_terms().size());
+        EXPECT_EQ(atom->get_input_terms().size(), hssi_atom_named(*built, p.stem)->get_input_terms().size());
         for (int port : p.inputs) {
             const DB_INPUT_PORT_TYPE type = static_cast<DB_INPUT_PORT_TYPE>(port);
             EXPECT_EQ(atom->get_input_port_width(type), 1u) << "input " << port;
@@ -129,12 +129,12 @@ TEST(DesignHssiPrimitives, EachReadsWritesAndReadsBackWithItsKindAndPorts) {
 
 TEST(DesignHssiPrimitives, EachKindPredicateHoldsForItsOwnKindOnly) {
     DESIGN_BUILDER b("hssi_kinds", DEV_FAMILY_TORVIK);
-    for (const PRIMITIVE& p : primitives()) b.add_atom(p.basic_type, p.stem);
+    for (const HSSI_PRIMITIVE& p : hssi_primitives()) b.add_atom(p.basic_type, p.stem);
     std::unique_ptr<DESIGN> design(b.take());
-    for (const PRIMITIVE& atom_kind : primitives()) {
-        const CDB_ATOM_NODE* atom = find(*design, atom_kind.stem);
+    for (const HSSI_PRIMITIVE& atom_kind : hssi_primitives()) {
+        const CDB_ATOM_NODE* atom = hssi_atom_named(*design, atom_kind.stem);
         ASSERT_NE(atom, nullptr);
-        for (const PRIMITIVE& asked : primitives())
+        for (const HSSI_PRIMITIVE& asked : hssi_primitives())
             EXPECT_EQ((atom->*asked.is_kind)(), &asked == &atom_kind) << atom_kind.stem << " asked " << asked.stem;
     }
 }
