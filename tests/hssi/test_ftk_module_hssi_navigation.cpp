@@ -165,9 +165,11 @@ TEST(FtkModuleHssiNavigation, LinkedCellsFollowOnlyTheNamedPortsAndType) {
     FPP_LINK::create(rx1, m->OPORT_RX_DUPLEX_OUT, tx0, m->IPORT_TX_DUPLEX_IN, {});
     EXPECT_EQ(m->find_duplex_cell(rx1), tx0);
     EXPECT_EQ(m->find_duplex_cell(t.cell("HSSI_RX_CHANNEL_CLUSTER", "rx_lone")), nullptr);
-    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_cell(tx1), "Unable to find unique RX from the TX of a duplex channel cell");
+    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_cell(tx1),
+                              "Unable to find unique RX from the TX of a duplex channel cell");
     FPP_LINK::create(rx1, m->OPORT_RX_DUPLEX_OUT, tx1, m->IPORT_TX_DUPLEX_IN, {});
-    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_cell(rx1), "Unable to find unique TX from the RX of a duplex channel cell");
+    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_cell(rx1),
+                              "Unable to find unique TX from the RX of a duplex channel cell");
     FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_cell(other), "src_cell->type() == HSSI_TX_CHANNEL_CLUSTER");
 }
 
@@ -193,7 +195,8 @@ TEST(FtkModuleHssiNavigation, ClusterLookupsAndSingleDescendants) {
     m->convert_to_cluster_cells(&converted, m->CDR_PLL_CHANNEL_CLUSTER);
     EXPECT_EQ(nav_names(converted), (std::vector<std::string>{"cdr", "cdr"}));
     CELLS with_loose{pcs, loose};
-    FTK_EXPECT_INTERNAL_ERROR(m->convert_to_cluster_cells(&with_loose, m->HSSI_TX_CHANNEL_CLUSTER), "cluster_cell != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->convert_to_cluster_cells(&with_loose, m->HSSI_TX_CHANNEL_CLUSTER),
+                              "cluster_cell != NULL");
     FTK_EXPECT_INTERNAL_ERROR(m->convert_to_cluster_cells(nullptr, m->HSSI_TX_CHANNEL_CLUSTER), "cell_list != NULL");
 
     EXPECT_TRUE(m->check_if_any_cell_with_pll_channel_as_parent(CELLS{loose, tx}));
@@ -325,11 +328,13 @@ TEST(FtkModuleHssiNavigation, SimilarInputSourcesShareOneMergeableLocation) {
     EXPECT_FALSE(m->check_if_input_sources_are_similar_and_same_location(in0, open));
     EXPECT_FALSE(m->check_if_input_sources_are_similar_and_same_location(open, open));
     EXPECT_FALSE(m->check_if_input_sources_are_similar_and_same_location(nullptr, in0));
-    // A location that holds one cell at a time never merges.
+    // Sources on two locations, or on one that no longer merges.
     src1->unplace();
-    src0->unplace();
-    FPP_LOCATION* exclusive = t.location("HSSI_8G_TX_PCS", "PCS_X0_Y1", false);
-    ASSERT_TRUE(NAV_FIXTURE::place(src0, exclusive));
+    ASSERT_TRUE(NAV_FIXTURE::place(src1, t.location("HSSI_8G_TX_PCS", "PCS_X0_Y1", true)));
+    EXPECT_FALSE(m->check_if_input_sources_are_similar_and_same_location(in0, in1));
+    src1->unplace();
+    ASSERT_TRUE(NAV_FIXTURE::place(src1, mergeable));
+    mergeable->set_shareable(false);
     EXPECT_FALSE(m->check_if_input_sources_are_similar_and_same_location(in0, in1));
 }
 
