@@ -29,6 +29,7 @@
     X(MAX_QUADRANT_CLOCKS, 864, "Maximum Quadrant Clocks Allowed")          \
     X(MAX_PERIPHERY_CLOCKS, 865, "Maximum Periphery Clocks Allowed")        \
     X(MAX_CLOCKS, 866, "Maximum Clocks Allowed")                            \
+    X(ZERO_PPM_CORE_CLOCK, 868, "Transceiver 0 PPM Core Clock Setting")     \
     X(SUB_LOCATION_INDEX, 896, "Sub-Location Index")
 
 enum ACF_VARIABLE_TYPE_ENUM : int {

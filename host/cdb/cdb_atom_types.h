@@ -57,7 +57,7 @@
     X(LVDS_RX, 119)                    \
     X(LVDS_TX, 120)                    \
     X(HSSI_PMA_RX_BUF, 121)            \
-    X(HSSI_PMA_TX_BUF, 122)            \
+    X(HSSI_PMA_TX_BUF, 99)             \
     X(HSSI_PMA_TX_CGB, 123)            \
     X(HSSI_PMA_AUX, 124)               \
     X(IO_OBUF, 125)                    \

@@ -20,7 +20,9 @@ class CDB_ATOM_NODE;
     X(USE_PHASECTRLIN, 234)       \
     X(IO_CLOCK_DIVIDER_SLAVE, 235) \
     X(HALF_RATE_MODE, 270)        \
-    X(EXTCLK_FALLING_EDGE_ENA, 497)
+    X(EXTCLK_FALLING_EDGE_ENA, 497) \
+    X(HSSI_PLD_PCS_8G_CLK_FROM_CHANNEL, 605) \
+    X(HSSI_PLD_PCS_10G_CLK_FROM_CHANNEL, 632)
 
 #define CGA_INT_DATA_LIST(X)            \
     X(LUTRAM_ADDRESS_WIDTH, 128)        \
@@ -59,11 +61,20 @@ class CDB_ATOM_NODE;
     X(DPA_TEST_SELECT_MODE, 192)                           \
     X(IO_STANDARD, 667)                                    \
     X(MIMIC_FBCLK_TYPE, 2153)                              \
+    X(HSSI_8G_RX_RATE_MATCH, 3403)                         \
+    X(HSSI_8G_RX_PLD_CLK_MODE, 3414)                       \
     X(HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3436) \
+    X(HSSI_8G_TX_PLD_CLK_MODE, 3475)                       \
     X(X1_CLOCK_SOURCE_SEL, 3593)                           \
     X(PLL_C_CNT_FPLL_SRC, 3607)                            \
     X(PLL_CLKIN_0_SRC, 3608)                               \
-    X(PLL_CLKIN_1_SRC, 3609)
+    X(PLL_CLKIN_1_SRC, 3609)                               \
+    X(HSSI_10G_RX_GEARBOX_IN_WIDTH, 6446)                  \
+    X(HSSI_10G_RX_GEARBOX_OUT_WIDTH, 6447)                 \
+    X(HSSI_10G_RX_PROT_MODE, 6486)                         \
+    X(HSSI_10G_TX_GEARBOX_IN_WIDTH, 6530)                  \
+    X(HSSI_10G_TX_GEARBOX_OUT_WIDTH, 6531)                 \
+    X(HSSI_10G_TX_PROT_MODE, 6532)
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 

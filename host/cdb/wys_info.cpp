@@ -36,7 +36,8 @@ constexpr WYS_PORT_DESC s_clock_out[] = {{DB_OPORT_CLOCK_OUT, 1, "OUTCLK", 0}};
 constexpr WYS_PORT_DESC s_fpll_in[] = {{DB_IPORT_REFCLK, 1, "REFCLKIN", 0},
                                       {DB_IPORT_COREFBCLK, 1, "FBCLKIN", 0},
                                       {DB_IPORT_IQTXRXCLK_FPLL, 1, "IQCLKIN", 0},
-                                      {DB_IPORT_RECONFIGIN, 1, "RECONFIGIN", 0}};
+                                      {DB_IPORT_RECONFIGIN, 1, "RECONFIGIN", 0},
+                                      {DB_IPORT_REFCLKIN, 1, "REFCLKSELIN", 0}};
 constexpr WYS_PORT_DESC s_fpll_out[] = {{DB_OPORT_VCOPH, 8, "VCOPH", 0}, {DB_OPORT_FBCLK, 1, "FBCLK", 0}};
 
 // A counter takes the VCO phases and the controls of both PLLs of its pair, one port
@@ -331,27 +332,28 @@ constexpr WYS_PORT_DESC s_refclk_divider_out[] = {{DB_OPORT_REFCLKOUT, 1, "REFCL
 #define HSSI_IN(N) {N, 1, "IN" #N, 0}
 #define HSSI_OUT(N) {N, 1, "OUT" #N, 0}
 constexpr WYS_PORT_DESC s_rx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4811), HSSI_IN(5988),
-                                             HSSI_IN(4835), HSSI_IN(6025)};
+                                             HSSI_IN(4835), HSSI_IN(6025), HSSI_IN(4810), HSSI_IN(5987)};
 constexpr WYS_PORT_DESC s_rx_pld_pcs_out[] = {{DB_OPORT_RX_PLD_CLK, 1, "PLDRXCLKOUT", 0},
                                               {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0},
                                               HSSI_OUT(5827)};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4851), HSSI_IN(4856),
-                                             HSSI_IN(6052)};
+                                             HSSI_IN(6052), HSSI_IN(4810), HSSI_IN(5987)};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_out[] = {{DB_OPORT_TX_PLD_CLK, 1, "PLDTXCLKOUT", 0},
                                               {DB_OPORT_TX_PMA_CLK, 2, "PLDTXPMACLKOUT", 0},
                                               HSSI_OUT(5818), HSSI_OUT(6892)};
 constexpr WYS_PORT_DESC s_rx_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0},
-                                             HSSI_IN(4802)};
+                                             HSSI_IN(4802), HSSI_IN(4801)};
 constexpr WYS_PORT_DESC s_rx_pcs_pma_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, HSSI_OUT(5818), HSSI_OUT(6892),
                                               HSSI_OUT(6891), HSSI_OUT(6893), HSSI_OUT(5821)};
 constexpr WYS_PORT_DESC s_tx_pcs_pma_in[] = {{DB_IPORT_IN_CLK, 1, "CLKIN", 0}, {DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                              HSSI_IN(4801), HSSI_IN(4811), HSSI_IN(5988), HSSI_IN(6031)};
 constexpr WYS_PORT_DESC s_tx_pcs_pma_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, HSSI_OUT(5861), HSSI_OUT(5817),
                                               HSSI_OUT(6946), HSSI_OUT(5863)};
-constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(3073)};
+constexpr WYS_PORT_DESC s_deser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(3073), HSSI_IN(4754)};
 constexpr WYS_PORT_DESC s_deser_out[] = {{DB_OPORT_RX_PARALLEL_CLK, 1, "CLKDIVRX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0},
                                          HSSI_OUT(4194)};
-constexpr WYS_PORT_DESC s_ser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4459), HSSI_IN(3071)};
+constexpr WYS_PORT_DESC s_ser_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4459), HSSI_IN(3071),
+                                      HSSI_IN(3070)};
 constexpr WYS_PORT_DESC s_ser_out[] = {{DB_OPORT_TX_PARALLEL_CLK, 1, "CLKDIVTX", 0}, {DB_OPORT_DATAOUT, 1, "DOUT", 0},
                                        HSSI_OUT(5535), HSSI_OUT(5814)};
 constexpr WYS_PORT_DESC s_channel_pll_in[] = {{DB_IPORT_CDR_REFCLK, 1, "REFCLK", 0}, {DB_IPORT_PLL_RESET, 1, "RSTN", 0},
@@ -380,13 +382,14 @@ constexpr WYS_PORT_DESC s_pma_buf_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0}, 
 // The x1 clocks from the channel and LC PLLs, then the four rows of bonded clocks.
 constexpr WYS_PORT_DESC s_pma_tx_cgb_in[] = {
     {DB_IPORT_PMA_CGB_CLKIN, 1, "CLKIN", 0},
-    HSSI_IN(4769), HSSI_IN(4767), HSSI_IN(4768), HSSI_IN(5979), HSSI_IN(5978),
+    HSSI_IN(4769), HSSI_IN(4767), HSSI_IN(4768), HSSI_IN(5979), HSSI_IN(5978), HSSI_IN(4771),
     HSSI_IN(4774), HSSI_IN(4778), HSSI_IN(4782), HSSI_IN(4786), HSSI_IN(4790), HSSI_IN(4794),
     HSSI_IN(4773), HSSI_IN(4777), HSSI_IN(4781), HSSI_IN(4785), HSSI_IN(4789), HSSI_IN(4793),
     HSSI_IN(4775), HSSI_IN(4779), HSSI_IN(4783), HSSI_IN(4787), HSSI_IN(4791), HSSI_IN(4795),
     HSSI_IN(4776), HSSI_IN(4780), HSSI_IN(4784), HSSI_IN(4788), HSSI_IN(4792), HSSI_IN(4796),
 };
-constexpr WYS_PORT_DESC s_pma_tx_cgb_out[] = {{DB_OPORT_TX_CGB_PCLK, 1, "PCLK", 0}, HSSI_OUT(4190), HSSI_OUT(5800)};
+constexpr WYS_PORT_DESC s_pma_tx_cgb_out[] = {{DB_OPORT_TX_CGB_PCLK, 1, "PCLK", 0}, HSSI_OUT(4190), HSSI_OUT(5800),
+                                              HSSI_OUT(5803)};
 constexpr WYS_PORT_DESC s_pma_aux_in[] = {{DB_IPORT_PMA_AUX_REFCLK, 1, "REFCLK", 0},
                                           {DB_IPORT_PMA_AUX_CAL_CLK, 1, "CALCLK", 0},
                                           {DB_IPORT_PMA_AUX_TEST_CLK, 1, "TESTCLK", 0},
@@ -400,7 +403,8 @@ constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
     CDR_REFCLK_SELECT_PORT(12),
 #undef CDR_REFCLK_SELECT_PORT
 };
-constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}, HSSI_OUT(6981), HSSI_OUT(6982)};
+constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}, HSSI_OUT(6981), HSSI_OUT(6982),
+                                          {DB_OPORT_CLKCDR, 1, "CLKCDR", 0}};
 // The calibration block takes its RZQ pin's input buffer and feeds the termination logic
 // blocks, which drive the output buffers they terminate.
 constexpr WYS_PORT_DESC s_termination_in[] = {{DB_IPORT_RZQIN, 1, "RZQIN", 0}};
@@ -414,23 +418,24 @@ constexpr WYS_PORT_DESC s_termination_logic_out[] = {
 constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_in[] = {
     HSSI_IN(4459), HSSI_IN(4484), HSSI_IN(4441), HSSI_IN(4478), HSSI_IN(4523), HSSI_IN(4456), HSSI_IN(4494),
     HSSI_IN(4497), HSSI_IN(4499), HSSI_IN(4517), HSSI_IN(4507), HSSI_IN(4513), HSSI_IN(4522), HSSI_IN(4455),
-    HSSI_IN(4493), HSSI_IN(4496), HSSI_IN(4498), HSSI_IN(4516), HSSI_IN(4506), HSSI_IN(4512),
+    HSSI_IN(4493), HSSI_IN(4496), HSSI_IN(4498), HSSI_IN(4516), HSSI_IN(4506), HSSI_IN(4512), HSSI_IN(4485),
 };
 constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_out[] = {
     HSSI_OUT(5535), HSSI_OUT(5555), HSSI_OUT(5551), HSSI_OUT(5597), HSSI_OUT(5598),
 };
 constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_in[] = {
     HSSI_IN(4459), HSSI_IN(4544), HSSI_IN(4523), HSSI_IN(4494), HSSI_IN(4531), HSSI_IN(4549), HSSI_IN(4522),
-    HSSI_IN(4493), HSSI_IN(4530), HSSI_IN(4548),
+    HSSI_IN(4493), HSSI_IN(4530), HSSI_IN(4548), HSSI_IN(4525),
 };
 constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_out[] = {
     HSSI_OUT(5535), HSSI_OUT(5605), HSSI_OUT(5597), HSSI_OUT(5559), HSSI_OUT(5602), HSSI_OUT(5625), HSSI_OUT(5598),
     HSSI_OUT(5560), HSSI_OUT(5603), HSSI_OUT(5626),
 };
-constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_in[] = {HSSI_IN(5637), HSSI_IN(4441), HSSI_IN(5626)};
+constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_in[] = {HSSI_IN(5637), HSSI_IN(4441), HSSI_IN(5626), HSSI_IN(5634)};
 constexpr WYS_PORT_DESC s_tk_hssi_10g_rx_pcs_out[] = {HSSI_OUT(4598)};
 constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_in[] = {
     HSSI_IN(3367), HSSI_IN(5650), HSSI_IN(5646), HSSI_IN(5648), HSSI_IN(5645), HSSI_IN(5641), HSSI_IN(5643),
+    HSSI_IN(5657),
 };
 constexpr WYS_PORT_DESC s_tk_hssi_10g_tx_pcs_out[] = {
     HSSI_OUT(6546), HSSI_OUT(6535), HSSI_OUT(6529), HSSI_OUT(6525), HSSI_OUT(6527), HSSI_OUT(6534), HSSI_OUT(6530),

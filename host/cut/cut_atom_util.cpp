@@ -168,6 +168,27 @@ void CUT_ATOM_UTIL::get_atoms_of_same_type_connected_in_series(CDB_ATOM_NODE* se
     }
 }
 
+void CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                                        DB_INPUT_PORT_TYPE iport, CDB_ATOM_BASIC_TYPE type,
+                                                        CUT_ATOM_VECTOR& atoms) {
+    if (!atom) return;
+    const unsigned short width = atom->get_output_port_width(oport);
+    for (unsigned short index = 0; index < width; ++index)
+        get_atoms_via_atom_oterm_iterm_type(atom, oport, index, iport, type, atoms);
+}
+
+void CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                                        unsigned short index, DB_INPUT_PORT_TYPE iport,
+                                                        CDB_ATOM_BASIC_TYPE type, CUT_ATOM_VECTOR& atoms) {
+    const CDB_ATOM_OTERM* oterm = get_output_term_by_type(atom, oport, index);
+    if (!oterm) return;
+    for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout; fanout = fanout->get_next_fanout()) {
+        CDB_ATOM_NODE* load = fanout->get_my_node();
+        if (!load || (iport != DB_MAX_INPUT_PORT_TYPE && !fanout->is_used_as(iport))) continue;
+        if (load->get_basic_type() == type && !contains(atoms, 0, load)) atoms.push_back(load);
+    }
+}
+
 void CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type_skip_delay_chains(const CDB_ATOM_NODE* atom,
                                                                           DB_OUTPUT_PORT_TYPE oport,
                                                                           DB_INPUT_PORT_TYPE iport,

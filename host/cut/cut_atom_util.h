@@ -61,6 +61,16 @@ public:
     // driving that input. Null for any other atom and for an undriven input.
     static CDB_ATOM_NODE* get_atom_driving_wirelut_or_inverter_lut(const CDB_ATOM_NODE* atom);
 
+    // Appends, in fan-out order and each once, the atoms of basic type `type` that the
+    // atom's output `oport` drives on an input used as `iport` (DB_MAX_INPUT_PORT_TYPE:
+    // any): every bit of the output, lowest first, or bit `index` only.
+    static void get_atoms_via_atom_oterm_iterm_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                                    DB_INPUT_PORT_TYPE iport, CDB_ATOM_BASIC_TYPE type,
+                                                    CUT_ATOM_VECTOR& atoms);
+    static void get_atoms_via_atom_oterm_iterm_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                                                    unsigned short index, DB_INPUT_PORT_TYPE iport,
+                                                    CDB_ATOM_BASIC_TYPE type, CUT_ATOM_VECTOR& atoms);
+
     // Walks that look through delay chains: a delay chain on the data path stands for the
     // atoms on the other side of it (the loads of its data output going downstream, the
     // driver of its data input going upstream). A delay chain reached on another input

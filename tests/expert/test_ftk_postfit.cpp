@@ -29,7 +29,8 @@ namespace {
 using TEXTS = std::vector<std::string>;
 
 const char* const HSSI = "FTK_HSSI_LEGALITY_CHECKER::are_coreclk_connections_valid()";
-const char* const HSSI_SKIPPED = "FTK_HSSI_LEGALITY_CHECKER not available: skipped";
+const char* const HSSI_START = "Start checking core clk connections.....";
+const char* const HSSI_END = "End checking core clk connections.....";
 const char* const FINAL = "Final postfit netlist check succeeded";
 const char* const RAM_STUB = "TODO Stub: FTK_EXPERT::check_rams_are_legal()";
 const char* const MAC = "FTK_MAC_LOCATION_CHECK('post_check') passed";
@@ -109,7 +110,7 @@ TEST(FtkPostCheck, RunsTheChecksAtOnceInTheDefaultOrder) {
     POSTFIT_STAGE stage(DEV_FAMILY_TORVIK);
     EXPECT_TRUE(stage.expert().fitter_post_check());
 
-    EXPECT_EQ(stage.lines(), (TEXTS{"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, MAC,
+    EXPECT_EQ(stage.lines(), (TEXTS{"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_START, HSSI_END, FINAL, RAM_STUB, MAC,
                                     LCELL, LAB, LAB_CHAINS, LUTRAM_TODO, LUTRAM, LUTRAM_DONE}));
     EXPECT_EQ(stage.compile().trace_ops(), (TEXTS{NETLIST_CHECK, IO_CHECK}));
     // The stage's banner and those of the logic-cell and LAB checks, each once per process.
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ftk_enable_postfit_globals_check", "on"}, {"ftk_skip_postfit_mac_check", "on"}},
                   true,
                   true,
-                  {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, LCELL, LUTRAM_TODO},
+                  {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_START, HSSI_END, FINAL, RAM_STUB, LCELL, LUTRAM_TODO},
                   {NETLIST_CHECK, IO_CHECK}},
         SKIP_CASE{"SkipSettings",
                   {{"ftk_skip_hssi_post_fit_check", "on"},
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ftk_enable_postfit_globals_check", "on"}},
                   false,
                   false,
-                  {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, MAC, LCELL, LAB,
+                  {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_START, HSSI_END, FINAL, RAM_STUB, MAC, LCELL, LAB,
                    LAB_CHAINS, LUTRAM_TODO, LUTRAM, LUTRAM_DONE},
                   {NETLIST_CHECK, "FSAC_POST_FIT_GLOBAL_CHECKER_OP"}}),
     [](const ::testing::TestParamInfo<SKIP_CASE>& info) { return std::string(info.param.name); });
@@ -243,17 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PARALLEL_CASE{"AllChecks",
                       {"ftk_parallize_allchecks"},
-                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, RAM_STUB, LUTRAM_TODO, LUTRAM,
+                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_START, HSSI_END, RAM_STUB, LUTRAM_TODO, LUTRAM,
                        LUTRAM_DONE},
                       {FINAL, MAC, LCELL, LAB, LAB_CHAINS}},
         PARALLEL_CASE{"OnlyTheFinalCheck",
                       {"ftk_parallize_final_check"},
-                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, RAM_STUB, MAC, LCELL, LAB, LAB_CHAINS,
+                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_START, HSSI_END, RAM_STUB, MAC, LCELL, LAB, LAB_CHAINS,
                        LUTRAM_TODO, LUTRAM, LUTRAM_DONE},
                       {FINAL}},
         PARALLEL_CASE{"OwnKeys",
                       {"ftk_parallize_mac_check", "ftk_parallize_lab_check", "ftk_parallize_io_legality_check"},
-                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_SKIPPED, FINAL, RAM_STUB, LCELL, LUTRAM_TODO,
+                      {"FTK_EXPERT::fitter_post_check()", HSSI, HSSI_START, HSSI_END, FINAL, RAM_STUB, LCELL, LUTRAM_TODO,
                        LUTRAM, LUTRAM_DONE},
                       {MAC, LAB, LAB_CHAINS}}),
     [](const ::testing::TestParamInfo<PARALLEL_CASE>& info) { return std::string(info.param.name); });

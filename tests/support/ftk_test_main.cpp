@@ -60,6 +60,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkClocksUtilDest.TheOverrideKeyDecidesItsPair",
     "FtkComplementPins.WithoutCopyingThePairIsStillDefined",
     "FtkExecute.AnInternalErrorInAPeripheryOperationLeavesNothingBehind",
+    "FtkHssiLegalityCheckerDump.AFailingTestWritesTheAssignmentForTheSerialPin",
     "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/Dralen",
     "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/DralenIgnoresTheMirtelKey",
     "FtkIniHackCases.OverridesOnlyTheKeysTheUserLeftUnset/MirtelKeepsTheUsersKeys",

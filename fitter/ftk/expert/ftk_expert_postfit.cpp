@@ -7,6 +7,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_u2b_postfit.h"
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/hssi/ftk_hssi_legality_checker.h"
 #include "fitter/ftk/logic/ftk_check_lutram_legality_op.h"
 #include "fitter/ftk/logic/ftk_mac_location_check.h"
 #include "fitter/ftk/logic/ftk_post_fit_legality_op.h"
@@ -36,12 +37,6 @@
 namespace {
 
 const int FTK_NUM_CHECK_WORKERS = 4;
-
-// The checkers of the logic and transceiver issues. Until they exist each says on the
-// debug channel that it did not run.
-void ftk_hssi_legality_checker_unavailable() {
-    ftk_msg_debug("FTK_HSSI_LEGALITY_CHECKER not available: skipped");
-}
 
 // Once per process per flag; the flags of the checks may be reached on a worker.
 void ftk_postfit_hack_banner(std::atomic<bool>& shown, int line, const char* fix_by) {
@@ -255,7 +250,9 @@ bool FTK_EXPERT::fitter_post_check() const {
 
     if (!cfg_is_on("ftk_skip_hssi_post_fit_check", false)) {
         ftk_msg_debug("FTK_HSSI_LEGALITY_CHECKER::are_coreclk_connections_valid()");
-        ftk_hssi_legality_checker_unavailable();
+        // On this thread, before any check is queued; what it finds it posts itself.
+        FTK_HSSI_LEGALITY_CHECKER checker(m_env);
+        checker.are_coreclk_connections_valid();
     }
 
     if (dump_netlist) {

@@ -3,6 +3,7 @@
 
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_atom_util.h"
+#include "host/cut/cut_pll_util.h"
 #include "host/design/design_builder.h"
 #include "tests/support/ftk_test_capture.h"
 
@@ -103,3 +104,41 @@ TEST_F(CutAtomUtil, PadsAndTheirBuffers) {
 }
 
 }  // namespace
+
+TEST(CutAtomUtilByType, LoadsOfATypeOnOneBitOrOnEveryBitInBitOrder) {
+    FTK_TEST_CAPTURE capture;
+    DESIGN_BUILDER d("by_type", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* fpll = d.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "fpll");
+    CDB_ATOM_NODE* high = d.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "high");
+    CDB_ATOM_NODE* low = d.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "low");
+    CDB_ATOM_NODE* other_port = d.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "other_port");
+    CDB_ATOM_NODE* dll = d.add_atom(CDB_ATOM_BASIC_DLL, "dll");
+    // Connected first, yet listed after the load of the lower bit.
+    d.connect(fpll, DB_OPORT_VCOPH, 5, high, DB_IPORT_VCOPH0, 5);
+    d.connect(fpll, DB_OPORT_VCOPH, 1, low, DB_IPORT_VCOPH0, 1);
+    d.connect(fpll, DB_OPORT_VCOPH, 1, low, DB_IPORT_VCOPH0, 2);
+    d.connect(fpll, DB_OPORT_VCOPH, 1, other_port, DB_IPORT_VCOPH1, 1);
+    d.connect(fpll, DB_OPORT_VCOPH, 1, dll, DB_IPORT_CLK);
+
+    auto names = [](const CUT_ATOM_VECTOR& atoms) {
+        std::vector<std::string> out;
+        for (const CDB_ATOM_NODE* atom : atoms) out.push_back(atom->get_string_hpath());
+        return out;
+    };
+    CUT_ATOM_VECTOR every_bit;
+    CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type(fpll, DB_OPORT_VCOPH, DB_IPORT_VCOPH0,
+                                                       CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, every_bit);
+    EXPECT_EQ(names(every_bit), (std::vector<std::string>{"low", "high"}));
+    CUT_ATOM_VECTOR any_input;
+    CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type(fpll, DB_OPORT_VCOPH, 1, DB_MAX_INPUT_PORT_TYPE,
+                                                       CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, any_input);
+    EXPECT_EQ(names(any_input), (std::vector<std::string>{"low", "other_port"}));
+    CUT_ATOM_VECTOR unused_bit;
+    CUT_ATOM_UTIL::get_atoms_via_atom_oterm_iterm_type(fpll, DB_OPORT_VCOPH, 3, DB_IPORT_VCOPH0,
+                                                       CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, unused_bit);
+    EXPECT_TRUE(unused_bit.empty());
+
+    EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(fpll, DB_OPORT_VCOPH), 8);
+    EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(fpll, DB_OPORT_CLKOUT), 0);
+    EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(nullptr, DB_OPORT_VCOPH), 0);
+}
