@@ -118,7 +118,7 @@ TEST(CutAtomUtilByType, LoadsOfATypeOnOneBitOrOnEveryBitInBitOrder) {
     d.connect(fpll, DB_OPORT_VCOPH, 1, low, DB_IPORT_VCOPH0, 1);
     d.connect(fpll, DB_OPORT_VCOPH, 1, low, DB_IPORT_VCOPH0, 2);
     d.connect(fpll, DB_OPORT_VCOPH, 1, other_port, DB_IPORT_VCOPH1, 1);
-    d.connect(fpll, DB_OPORT_VCOPH, 1, dll, DB_IPORT_CLK);
+    d.connect(fpll, DB_OPORT_VCOPH, 1, dll, DB_IPORT_CLK, 0);
 
     auto names = [](const CUT_ATOM_VECTOR& atoms) {
         std::vector<std::string> out;
