@@ -73,10 +73,11 @@ public:
     // A transmit PLL on a block of its own.
     CDB_ATOM_NODE* pll(const std::string& name) { return add(CDB_ATOM_BASIC_HSSI_LC_PLL, name, 0); }
 
-    // The transmit path of a TX PCS towards its serial pin, clocked by `pll`; the serial
-    // output drives a pad through an output buffer when `pad` is set.
+    // The transmit path of a TX PCS towards its serial pin, clocked by `pll` through the
+    // x1 clock that `x1_sel` selects (10: through a neighbouring clock generation block);
+    // the serial output drives a pad through an output buffer when `pad` is set.
     void tx_path(const std::string& n, CDB_ATOM_NODE* pcs, DB_OUTPUT_PORT_TYPE pcs_out, DB_INPUT_PORT_TYPE pif_in,
-                 CDB_ATOM_NODE* pll, bool pad) {
+                 CDB_ATOM_NODE* pll, bool pad, int x1_sel = 3) {
         CDB_ATOM_NODE* pif = add(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, n + "|pif");
         CDB_ATOM_NODE* ser = add(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, n + "|ser");
         CDB_ATOM_NODE* cgb = add(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, n + "|cgb");
@@ -84,8 +85,14 @@ public:
         m_b.connect(pcs, pcs_out, pif, pif_in);
         m_b.connect(ser, DB_OPORT_TX_PARALLEL_CLK, pif, hlc_ip(4801));
         m_b.connect(cgb, hlc_op(5803), ser, hlc_ip(3070));
-        m_b.connect(pll, DB_OPORT_CLKCDR, cgb, hlc_ip(4768));
-        m_b.set_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL, 3);
+        m_b.set_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL, x1_sel);
+        if (x1_sel == 10) {
+            CDB_ATOM_NODE* neighbour = add(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, n + "|cgb_neighbour");
+            m_b.connect(neighbour, hlc_op(5800), cgb, hlc_ip(4774));
+            m_b.connect(pll, DB_OPORT_CLKCDR, neighbour, hlc_ip(4768));
+        } else {
+            m_b.connect(pll, DB_OPORT_CLKCDR, cgb, hlc_ip(4768));
+        }
         m_b.connect(ser, hlc_op(5535), buf, hlc_ip(4459));
         if (!pad) {
             m_b.output(buf, hlc_op(5535));
@@ -100,13 +107,13 @@ public:
 
     // An 8G TX channel whose PLD interface ("<n>|pld") takes its core clock from
     // elsewhere; the PCS is "<n>|pcs".
-    CDB_ATOM_NODE* tx8(const std::string& n, CDB_ATOM_NODE* pll, bool pad = false) {
+    CDB_ATOM_NODE* tx8(const std::string& n, CDB_ATOM_NODE* pll, bool pad = false, int x1_sel = 3) {
         CDB_ATOM_NODE* pcs = add(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, n + "|pcs", 0);
         CDB_ATOM_NODE* pld = add(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, n + "|pld", 0);
         m_b.connect(pld, DB_OPORT_TX_PLD_CLK, pcs, hlc_ip(4525));
         m_b.connect(pcs, hlc_op(5597), pld, hlc_ip(4810));
         m_b.set_bool(pld, CGA_BOOL_HSSI_PLD_PCS_8G_CLK_FROM_CHANNEL, false);
-        tx_path(n, pcs, hlc_op(5535), hlc_ip(4811), pll, pad);
+        tx_path(n, pcs, hlc_op(5535), hlc_ip(4811), pll, pad, x1_sel);
         return pld;
     }
     CDB_ATOM_NODE* tx10(const std::string& n, CDB_ATOM_NODE* pll, int mode, int in_width, int out_width,
@@ -208,6 +215,12 @@ void hlc_case_design(HLC_NETLIST& n, std::vector<HLC_EXPECTED>& expected) {
     n.zero_ppm("t44_pad|tx_pin");
     b.connect(b.atom("t43_src|pld"), DB_OPORT_TX_PLD_CLK, n.tx8("t52", pll_a), hlc_ip(4856));
     b.set_enum(b.atom("t52|pcs"), CGA_ENUM_HSSI_8G_TX_PLD_CLK_MODE, 2);
+    // The PLL found through an unused x1 clock; none for an unknown selection.
+    b.connect(b.atom("t42_src|pld"), DB_OPORT_TX_PLD_CLK, n.tx8("t42_nb", pll_a, false, 10), hlc_ip(4856));
+    b.connect(b.atom("t42_src|pld"), DB_OPORT_TX_PLD_CLK, n.tx8("t43_sel", pll_a, false, 7), hlc_ip(4856));
+    expected.push_back({"8G TX PCS", "t43_sel|pcs",
+                        "Input port coreclk of 8G TX PCS atom t43_sel|pcs is connected to 8G TX PCS atom from "
+                        "different channel which are not sharing same TX PLL"});
 
     // 8G RX.
     CDB_ATOM_NODE* r_src = n.rx8("r_src", false);
@@ -336,6 +349,7 @@ TEST(FtkHssiLegalityChecker, OnlyTheFailingCasesWarnInIdOrder) {
     EXPECT_TRUE(ftk_trace_contains(lines, "testcase 1.4 pass"));
     EXPECT_TRUE(ftk_trace_contains(lines, "testcase 7.5 pass"));
     EXPECT_TRUE(ftk_trace_contains(lines, "testcase 5.2 pass"));
+    EXPECT_EQ(c.capture().debug_lines_containing("Error, invalid value for param X1_CLOCK_SOURCE_SEL").size(), 1u);
     // Without the dump setting no assignment line is written.
     EXPECT_FALSE(c.capture().has_debug_line_containing("set_instance_assignment"));
 
