@@ -117,6 +117,18 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
 
     if (!banks.empty()) lvds_add_bank_channels(b, banks);
 
+    // Each LVDS output's clock reaches a PLL element of its own, where the LVDS clock
+    // network begins.
+    const int lvds_outputs = place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT);
+    for (int i = 0; i < lvds_outputs; ++i) {
+        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        b.add_port_route_elements(output, OUT, DB_OPORT_LVDSCLK);
+        const DEV_GLOBAL_ID pll_re =
+            b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
+        b.connect(b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0), pll_re);
+    }
+
     const int dpa_outputs = place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT);
     for (int i = 0; i < dpa_outputs; ++i) {
         const DEV_GLOBAL_ID dpa = place->get_global_id(DEV_ELEMENT_PLL_DPA_OUTPUT, i);

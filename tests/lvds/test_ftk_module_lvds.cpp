@@ -107,9 +107,7 @@ std::vector<std::string> dump_of(const FTK_TEST_CAPTURE& capture, const std::str
 }
 
 const char* const s_skip_lines[] = {
-    "FTK_MODULE_LVDS::create_pll_lvds_output_and_quad_locations not available: skipped",
     "FTK_MODULE_LVDS::create_connection_from_external_clk_to_lvds_quadrant not available: skipped",
-    "FTK_MODULE_LVDS::create_port_rotators not available: skipped",
 };
 
 }  // namespace
