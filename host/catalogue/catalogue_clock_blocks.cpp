@@ -201,6 +201,10 @@ CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMI
         for (DEV_ELEMENT_ENUM element : s_half_group_blocks) {
             const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, element), hx, hy, half_z++, half);
             if (element == DEV_ELEMENT_FRACTIONAL_PLL) result.plls.push_back(block);
+            // Half groups side by side along a row make a bottom or top group; side groups
+            // stack theirs, corner row or not.
+            if (element == DEV_ELEMENT_FRACTIONAL_PLL && dy == 0)
+                builder.gid_data(block).set_bool(DEV_DIE_INFO_BOOL_IS_TOP_BOTTOM_PLL, true);
             if (element == DEV_ELEMENT_PLL_REFCLK_SELECT) result.refclk_selects.push_back(block);
         }
     }

@@ -17,6 +17,7 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/cut/cut_ffpll_loc_info.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_enums.h"
 #include "host/dev/dev_pad_info.h"
@@ -478,6 +479,37 @@ TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
         EXPECT_EQ(ph_out->fanout().size(), 2u);
     }
     EXPECT_EQ(ph_outs, 3u);
+
+    // Every PLL LVDS output's clock reaches a PLL element that drives nothing yet, so no
+    // output has its "LVDSCLK" node; only the bottom and top groups' PLLs count as top or
+    // bottom PLLs, not the side groups' PLL on the corner row.
+    const DYGR_DIE_INFO* die = f.probe()->m_die_info;
+    for (const FPP_LOCATION* output : device->locations(ftk_symbol("PLL_LVDS_OUTPUT"))) {
+        SCOPED_TRACE(output->name());
+        EXPECT_EQ(output->rr_node(ftk_symbol("LVDSCLK")), nullptr);
+        const DEV_GLOBAL_ID port_re = f.probe()->get_oport_re_gid_from_block_gid(
+            static_cast<DEV_GLOBAL_ID>(output->payload()), DB_OPORT_LVDSCLK);
+        ASSERT_NE(port_re, DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(die->get_element_enum(port_re), DEV_ELEMENT_PLL_LVDS_CLK_OUT);
+        ASSERT_EQ(die->get_fanouts(port_re).size(), 1u);
+        const DEV_GLOBAL_ID pll_re = die->get_fanouts(port_re).front();
+        EXPECT_EQ(die->get_element_enum(pll_re), DEV_ELEMENT_IQTXRXCLK);
+        EXPECT_TRUE(die->get_fanouts(pll_re).empty());
+    }
+    EXPECT_TRUE(f.probe()->m_lvds_quad_locations.empty());
+    EXPECT_TRUE(f.probe()->m_all_rotators.empty());
+    const DYGR_PLACE_INFO* place = f.probe()->m_place_info;
+    std::vector<std::pair<int, int>> top_bottom;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_FRACTIONAL_PLL); ++i) {
+        const DEV_GLOBAL_ID pll = place->get_global_id(DEV_ELEMENT_FRACTIONAL_PLL, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(pll);
+        const bool on_side = block->get_x() == 0 || block->get_x() == place->get_nx() - 1;
+        const bool on_edge_row = block->get_y() == 0 || block->get_y() == place->get_ny() - 1;
+        EXPECT_EQ(CUT_FFPLL_LOC_INFO::is_top_bottom_pll(f.probe()->m_die_info, pll), on_edge_row && !on_side)
+            << block->get_x() << "," << block->get_y();
+        if (on_edge_row && !on_side) top_bottom.emplace_back(block->get_x(), block->get_y());
+    }
+    EXPECT_FALSE(top_bottom.empty());
     EXPECT_TRUE(f.capture().internal_errors().empty());
 }
 
@@ -820,15 +852,11 @@ TEST(FtkModuleLvdsRotators, RebuildKeepsOnlyTheNewRotators) {
     }
 }
 
-// The block index of a top or bottom PLL, from the receivers of its edge; of the bottom
-// group's PLLs at x = 3 and 4 (left quarter) only the first is recorded as a bottom PLL.
+// The block index of a top or bottom PLL, from the receivers of its edge: of the bottom
+// group's PLLs the one at x = 3 lies in the left quarter, the one at x = 4 in the middle.
 TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
     LVDS_DEVICE_SPEC spec;
     spec.pll_group = true;
-    spec.edit = [](CATALOGUE_BUILDER& b) {
-        b.gid_data(b.die()->get_place_info()->get_global_id(DEV_ELEMENT_FRACTIONAL_PLL, 0))
-            .set_bool(DEV_DIE_INFO_BOOL_IS_TOP_BOTTOM_PLL, true);
-    };
     STAND_IN stand_in;
     stand_in.pll_locations = true;
     std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), stand_in);
@@ -840,7 +868,7 @@ TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
     p->m_top_rx_block_ids = {{(30 << 12) | 0, 11}, {(30 << 12) | 3, 12}, {(31 << 12) | 1, 13}};
     p->m_bottom_rx_block_ids = {{(29 << 12) | 7, 21}, {(32 << 12) | 2, 22}};
     p->create_pll_lvds_output_and_quad_locations();
-    EXPECT_EQ(p->m_bottom_pll_block_ids, (decltype(p->m_bottom_pll_block_ids){{3, 1}}));
+    EXPECT_EQ(p->m_bottom_pll_block_ids, (decltype(p->m_bottom_pll_block_ids){{3, 1}, {4, 21}}));
     EXPECT_TRUE(p->m_top_pll_block_ids.empty());
     EXPECT_EQ(p->m_top_rx_block_id_list, (decltype(p->m_top_rx_block_id_list){2, 4, 9}));
 
