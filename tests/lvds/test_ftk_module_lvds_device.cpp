@@ -45,7 +45,7 @@ constexpr int NY = 40;
 // Banks of I/O tiles (positive pads only) on the right edge, or one row of tiles at
 // (10.., 2) away from every edge, with the catalogue's LVDS channels on them, and a
 // PLL group on the bottom edge, away from the banks' border.
-struct LVDS_DEVICE_SPEC {
+struct LVDS_DEVICE_SHAPE {
     int banks = 1;
     int tiles = 2;
     bool inner_row = false;
@@ -56,10 +56,10 @@ struct LVDS_DEVICE_SPEC {
     std::function<void(CATALOGUE_BUILDER&)> edit;
 };
 
-DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SPEC& spec) {
+DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
     CATALOGUE_PART part;
     part.family = DEV_FAMILY_TORVIK;
-    part.part = spec.engineering_sample ? static_cast<DEV_PART_ENUM>(CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE)
+    part.part = shape.engineering_sample ? static_cast<DEV_PART_ENUM>(CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE)
                                         : DEV_PART_GENERIC;
     part.name = "lvdschannels";
     part.nx = NX;
@@ -68,22 +68,22 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SPEC& spec) {
     const CATALOGUE_IO_BLOCK_TYPES io_types = catalogue_define_io_block_types(b, 1);
     catalogue_define_clock_block_types(b, DEV_FAMILY_TORVIK);
     std::vector<int> banks;
-    for (int bank = 0; bank < spec.banks; ++bank) {
+    for (int bank = 0; bank < shape.banks; ++bank) {
         b.add_bank(stl_sprintf("B%d", bank + 1));
         banks.push_back(bank);
-        for (int j = 0; j < spec.tiles; ++j) {
-            const int x = spec.inner_row ? 10 + j : NX - 1;
-            const int y = spec.inner_row ? 2 : 1 + bank * spec.tiles + j;
+        for (int j = 0; j < shape.tiles; ++j) {
+            const int x = shape.inner_row ? 10 + j : NX - 1;
+            const int y = shape.inner_row ? 2 : 1 + bank * shape.tiles + j;
             const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(b, io_types, x, y, 0, bank);
             const int pin = b.add_pin(stl_sprintf("P%d_%d", bank, j));
             b.add_pad(io.pad, bank, pin)->edit_data().set_string(DEV_PAD_STRING_NAME, stl_sprintf("PIN_%d_%d", bank, j));
         }
     }
     catalogue_add_io_clock_divider_chains(b);
-    if (spec.pll_group) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 3, 0, 1, 0, 2, 64);
-    for (int g = 0; g < spec.extra_pll_groups; ++g) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 7 + 4 * g, 0, 1, 0, 2, 64);
+    if (shape.pll_group) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 3, 0, 1, 0, 2, 64);
+    for (int g = 0; g < shape.extra_pll_groups; ++g) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 7 + 4 * g, 0, 1, 0, 2, 64);
     catalogue_add_lvds_blocks(b, banks);
-    if (spec.edit) spec.edit(b);
+    if (shape.edit) shape.edit(b);
     return b.finish();
 }
 
@@ -193,10 +193,10 @@ size_t lines_with_level(const FTK_TEST_CAPTURE& capture, const std::string& need
 // Eight banks of one channel each: every receiver has a periphery clock buffer of its
 // own; the output buffer of the first transmitter has a second differential cluster.
 TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
-    LVDS_DEVICE_SPEC spec;
-    spec.banks = 8;
+    LVDS_DEVICE_SHAPE shape;
+    shape.banks = 8;
     std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-        lvds_fixture(build_lvds_device(spec), STAND_IN{true, {1}, false, false, {}, {}}, {{"ftk_module_lvds_debug", true}});
+        lvds_fixture(build_lvds_device(shape), STAND_IN{true, {1}, false, false, {}, {}}, {{"ftk_module_lvds_debug", true}});
     ASSERT_TRUE(f->refresh());
     FPP_DEVICE* device = f->device();
     const std::vector<FPP_LOCATION*> receivers = device->locations(FPP_SYMBOL::lookup("LVDS_RX"));
@@ -246,9 +246,9 @@ TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
 }
 
 TEST(FtkModuleLvdsChannels, TwoReceiversShareTheirBuffersInclk) {
-    LVDS_DEVICE_SPEC spec;
-    spec.tiles = 4;
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), STAND_IN{});
+    LVDS_DEVICE_SHAPE shape;
+    shape.tiles = 4;
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(shape), STAND_IN{});
     ASSERT_TRUE(f->refresh());
     const std::vector<FPP_LOCATION*> buffers = f->device()->locations(ftk_symbol("CLKENA"));
     ASSERT_EQ(buffers.size(), 1u);
@@ -277,9 +277,9 @@ TEST(FtkModuleLvdsChannels, BrokenDevicesAreInternalErrors) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.edit = c.edit;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), STAND_IN{});
+        LVDS_DEVICE_SHAPE shape;
+        shape.edit = c.edit;
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(shape), STAND_IN{});
         if (c.setting != nullptr) f->compile().set_setting(c.setting, "0");
         FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
     }
@@ -303,11 +303,11 @@ TEST(FtkModuleLvdsChannels, ReceiverBlockIndexesOfTheEngineeringSampleRule) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.tiles = 4;
-        spec.inner_row = true;
-        spec.engineering_sample = true;
-        DEV_DEVICE* device = build_lvds_device(spec);
+        LVDS_DEVICE_SHAPE shape;
+        shape.tiles = 4;
+        shape.inner_row = true;
+        shape.engineering_sample = true;
+        DEV_DEVICE* device = build_lvds_device(shape);
         const DEV_PAD_INFO* pads = device->get_pad_info();
         for (int id = 0; id < pads->get_number_of_pads(); ++id) {
             DEV_NUMBERED_DATA& data = pads->get_pad(id)->edit_data();
@@ -387,10 +387,10 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<DEV_GLOBAL_ID> elements;
-        LVDS_DEVICE_SPEC spec;
-        spec.tiles = 4;
-        spec.pll_group = true;
-        spec.edit = [&c, &elements](CATALOGUE_BUILDER& b) {
+        LVDS_DEVICE_SHAPE shape;
+        shape.tiles = 4;
+        shape.pll_group = true;
+        shape.edit = [&c, &elements](CATALOGUE_BUILDER& b) {
             const DYGR_PLACE_INFO* place = b.die()->get_place_info();
             const DYGR_PLACE_BLOCK* dpa = place->get_place_block(place->get_global_id(DEV_ELEMENT_PLL_DPA_OUTPUT, 0));
             const DEV_GLOBAL_ID pll_re =
@@ -407,7 +407,7 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
             for (int entry : c.entries) b.connect(pll_re, elements[static_cast<size_t>(entry)]);
         };
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(build_lvds_device(spec), STAND_IN{true, {}, true, false, {}, {}},
+            lvds_fixture(build_lvds_device(shape), STAND_IN{true, {}, true, false, {}, {}},
                          {{"ftk_module_dpa_tree_bidirectional", c.bidirectional}, {"ftk_module_lvds_debug", true}});
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
@@ -598,10 +598,10 @@ TEST(FtkModuleLvdsQuadrants, SharedTreesAndTheirLinks) {
     const CASE cases[] = {{"default", true, false}, {"direct", false, false}, {"two trees", true, true}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.pll_group = true;
-        spec.extra_pll_groups = 1;
-        spec.edit = [](CATALOGUE_BUILDER& b) {
+        LVDS_DEVICE_SHAPE dev_shape;
+        dev_shape.pll_group = true;
+        dev_shape.extra_pll_groups = 1;
+        dev_shape.edit = [](CATALOGUE_BUILDER& b) {
             add_lvds_clock_net(b, 0, LVDS_CLOCK_NET{2, {0, 1}});
             add_lvds_clock_net(b, 1, LVDS_CLOCK_NET{2, {0}});
         };
@@ -609,7 +609,7 @@ TEST(FtkModuleLvdsQuadrants, SharedTreesAndTheirLinks) {
         stand_in.pll_locations = true;
         stand_in.common_lvds_parent = true;
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(build_lvds_device(spec), stand_in,
+            lvds_fixture(build_lvds_device(dev_shape), stand_in,
                          {{"ftk_module_lvds_InsertRRNodesBeforeQuad", c.insert_node},
                           {"ftk_module_lvds_PllOutputDrivesTwoClkTrees", c.two_trees},
                           {"ftk_module_lvds_debug", true}});
@@ -686,12 +686,12 @@ TEST(FtkModuleLvdsQuadrants, WalkFromThePllOutput) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.pll_group = true;
-        if (c.net) spec.edit = [&c](CATALOGUE_BUILDER& b) { add_lvds_clock_net(b, 0, c.shape); };
+        LVDS_DEVICE_SHAPE dev_shape;
+        dev_shape.pll_group = true;
+        if (c.net) dev_shape.edit = [&c](CATALOGUE_BUILDER& b) { add_lvds_clock_net(b, 0, c.shape); };
         STAND_IN stand_in;
         stand_in.pll_locations = true;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), stand_in);
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
             continue;
@@ -726,9 +726,9 @@ TEST(FtkModuleLvdsQuadrants, ExternalClockToTheQuadrants) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.pll_group = true;
-        spec.edit = [&c](CATALOGUE_BUILDER& b) {
+        LVDS_DEVICE_SHAPE dev_shape;
+        dev_shape.pll_group = true;
+        dev_shape.edit = [&c](CATALOGUE_BUILDER& b) {
             const DYGR_PLACE_INFO* place = b.die()->get_place_info();
             const DEV_GLOBAL_ID ibuf_out =
                 b.port_route_element(place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, 0), OUT, DB_OPORT_BUFFER_OUT, 0);
@@ -747,7 +747,7 @@ TEST(FtkModuleLvdsQuadrants, ExternalClockToTheQuadrants) {
         stand_in.pll_locations = true;
         stand_in.refclk_se_clusters = c.se_refclk;
         stand_in.refclk_diff_clusters = c.diff_refclk;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), stand_in);
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
         ASSERT_TRUE(f->refresh());
         FTK_TEST_LVDS_PROBE* p = f->probe();
         if (c.condition != nullptr) {
@@ -784,7 +784,7 @@ TEST(FtkModuleLvdsRotators, OneRotatorPerGroupOfTwoPlls) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SPEC{}), STAND_IN{},
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), STAND_IN{},
                                                                 {{"ftk_module_lvds_rotate_ports", c.rotate}});
         ASSERT_TRUE(f->refresh());
         FPP_LOCATION* group = f->location(3, 0, 0);
@@ -826,7 +826,7 @@ TEST(FtkModuleLvdsRotators, OneRotatorPerGroupOfTwoPlls) {
 // A device rebuild drops the rotators of the build before; the module frees the last
 // ones (the harness counts what stays allocated).
 TEST(FtkModuleLvdsRotators, RebuildKeepsOnlyTheNewRotators) {
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SPEC{}), STAND_IN{});
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), STAND_IN{});
     FTK_TEST_LVDS_PROBE* p = f->probe();
     std::vector<const FTK_PORT_ROTATION_UTIL*> built;
     for (int build = 0; build < 2; ++build) {
@@ -855,11 +855,11 @@ TEST(FtkModuleLvdsRotators, RebuildKeepsOnlyTheNewRotators) {
 // The block index of a top or bottom PLL, from the receivers of its edge: of the bottom
 // group's PLLs the one at x = 3 lies in the left quarter, the one at x = 4 in the middle.
 TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
-    LVDS_DEVICE_SPEC spec;
-    spec.pll_group = true;
+    LVDS_DEVICE_SHAPE dev_shape;
+    dev_shape.pll_group = true;
     STAND_IN stand_in;
     stand_in.pll_locations = true;
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), stand_in);
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
     ASSERT_TRUE(f->refresh());
     FTK_TEST_LVDS_PROBE* p = f->probe();
     p->m_es_dpa_restriction = true;
