@@ -21,13 +21,6 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
 
-namespace {
-
-// The catalogue's clock pins do not reach the LVDS clock network yet.
-const char* const s_external_clock_step = "create_connection_from_external_clk_to_lvds_quadrant";
-
-}  // namespace
-
 FPP_MODULE* ftk_create_lvds_module(DEV_FAMILY_ENUM family) {
     switch (family) {
         case DEV_FAMILY_TORVIK:
@@ -94,7 +87,7 @@ bool FTK_MODULE_LVDS::create_device() {
                            "m_lvds_tx_count==m_lvds_obuf_count  \"Did not associate equal number of LVDS TX and "
                            "output buffer locations.\"");
         create_pll_lvds_output_and_quad_locations();
-        ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::%s not available: skipped", s_external_clock_step);
+        create_connection_from_external_clk_to_lvds_quadrant();
         create_pll_dpa_output_locations();
         create_port_rotators();
         if (m_es_dpa_restriction)
