@@ -145,7 +145,10 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
                   std::vector<std::string>{"FTK_MODULE_LVDS::create_device"});
         // Only the engineering-sample step is still skipped.
-        EXPECT_EQ(f.capture().debug_lines_containing("not available: skipped").size(), c.restriction_after ? 1u : 0u);
+        size_t skipped_steps = 0;
+        for (const std::string& line : lines_starting(f.capture(), "FTK_MODULE_LVDS::"))
+            if (line.find("not available: skipped") != std::string::npos) ++skipped_steps;
+        EXPECT_EQ(skipped_steps, c.restriction_after ? 1u : 0u);
         EXPECT_EQ(f.capture().has_debug_line_containing(
                       "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped"),
                   c.restriction_after);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -442,7 +443,7 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
 
 // The catalogue's TRV44A after the real modules before it: three channels on each of B4
 // and B5, in their pairs' differential clusters, with a periphery clock buffer per bank,
-// and the DPA lines that the right-edge PLL DPA outputs drive.
+// the DPA lines that the right-edge PLL DPA outputs drive, and the banks' clock trees.
 TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
     FTK_TEST_LVDS_FIXTURE f("TRV44A");
     ASSERT_TRUE(f.refresh());
@@ -480,13 +481,12 @@ TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
     }
     EXPECT_EQ(ph_outs, 3u);
 
-    // Every PLL LVDS output's clock reaches a PLL element that drives nothing yet, so no
-    // output has its "LVDSCLK" node; only the bottom and top groups' PLLs count as top or
-    // bottom PLLs, not the side groups' PLL on the corner row.
+    // The PLL elements of the right-edge, bottom and top groups feed the network's input;
+    // those of the left edge end there.
     const DYGR_DIE_INFO* die = f.probe()->m_die_info;
+    std::vector<std::string> lvdsclk_outputs;
     for (const FPP_LOCATION* output : device->locations(ftk_symbol("PLL_LVDS_OUTPUT"))) {
         SCOPED_TRACE(output->name());
-        EXPECT_EQ(output->rr_node(ftk_symbol("LVDSCLK")), nullptr);
         const DEV_GLOBAL_ID port_re = f.probe()->get_oport_re_gid_from_block_gid(
             static_cast<DEV_GLOBAL_ID>(output->payload()), DB_OPORT_LVDSCLK);
         ASSERT_NE(port_re, DEV_ILLEGAL_GLOBAL_ID);
@@ -494,10 +494,57 @@ TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
         ASSERT_EQ(die->get_fanouts(port_re).size(), 1u);
         const DEV_GLOBAL_ID pll_re = die->get_fanouts(port_re).front();
         EXPECT_EQ(die->get_element_enum(pll_re), DEV_ELEMENT_IQTXRXCLK);
-        EXPECT_TRUE(die->get_fanouts(pll_re).empty());
+        const bool left = output->x() == 0;
+        EXPECT_EQ(die->get_fanouts(pll_re).size(), left ? 0u : 1u);
+        EXPECT_EQ(output->rr_node(ftk_symbol("LVDSCLK")) != nullptr, !left);
+        if (!left) lvdsclk_outputs.push_back(output->name());
     }
-    EXPECT_TRUE(f.probe()->m_lvds_quad_locations.empty());
-    EXPECT_TRUE(f.probe()->m_all_rotators.empty());
+    EXPECT_EQ(lvdsclk_outputs, (std::vector<std::string>{"PLL_LVDS_OUTPUT_X7_Y0_N74", "PLL_LVDS_OUTPUT_X7_Y0_N77",
+                                                         "PLL_LVDS_OUTPUT_X7_Y2_N74", "PLL_LVDS_OUTPUT_X7_Y4_N74",
+                                                         "PLL_LVDS_OUTPUT_X1_Y0_N74", "PLL_LVDS_OUTPUT_X5_Y19_N74"}));
+    std::set<const FPP_LOCATION*> lvdsclk_groups;
+    for (const FPP_LOCATION* output : device->locations(ftk_symbol("PLL_LVDS_OUTPUT")))
+        if (output->rr_node(ftk_symbol("LVDSCLK")) != nullptr)
+            for (const FPP_LOCATION* group : output->ancestors(ftk_symbol("FFPLL_GROUP"))) lvdsclk_groups.insert(group);
+    for (const FPP_LOCATION* group : device->locations(ftk_symbol("FFPLL_GROUP")))
+        EXPECT_EQ(group->has_resource(ftk_symbol("LVDSCLK")), lvdsclk_groups.count(group) != 0) << group->name();
+    EXPECT_FALSE(lvdsclk_groups.empty());
+
+    // One quadrant per bank, each fed through its tree node by every such output and by
+    // the dedicated clock pins' clusters, and feeding its bank's channels.
+    std::vector<std::string> quadrants;
+    for (const FPP_LOCATION* quad : f.probe()->m_lvds_quad_locations) {
+        SCOPED_TRACE(quad->name());
+        quadrants.push_back(quad->name());
+        const FPP_RR_NODE* in = quad->rr_node(ftk_symbol("QUAD_CLK_IN"));
+        ASSERT_NE(in, nullptr);
+        size_t tree_nodes_in = 0;
+        std::vector<std::string> clock_pins;
+        for (const FPP_RR_NODE* from : in->fanin()) {
+            if (from->location() == nullptr) {
+                ++tree_nodes_in;
+                EXPECT_EQ(from->fanin().size(), lvdsclk_outputs.size());
+            } else {
+                EXPECT_EQ(FPP_SYMBOL(from->port()).name(), "OPORT_BUFFEROUT");
+                EXPECT_TRUE(from->location()->has_resource(ftk_symbol("PLL_REFCLK_SELECT")));
+                clock_pins.push_back(from->location()->name());
+            }
+        }
+        EXPECT_EQ(tree_nodes_in, 1u);
+        EXPECT_EQ(clock_pins, (std::vector<std::string>{"PIN_A1", "PIN_A1~DIFF", "PIN_B1", "PIN_B1~DIFF", "PIN_C1",
+                                                        "PIN_C1~DIFF", "PIN_D1", "PIN_D1~DIFF"}));
+        const FPP_RR_NODE* out = quad->rr_node(ftk_symbol("QUAD_CLK_OUT"));
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->fanout().size(), 6u);
+        for (const FPP_RR_NODE* clock : out->fanout()) {
+            EXPECT_EQ(FPP_SYMBOL(clock->port()).name(), "CLOCK0");
+            EXPECT_EQ(clock->location()->x(), quad->x());
+        }
+    }
+    EXPECT_EQ(quadrants, (std::vector<std::string>{"LVDS_CLK_TREE_X7_Y1_N703", "LVDS_CLK_TREE_X7_Y7_N703"}));
+    // The right-edge group on the corner row holds the second output.
+    ASSERT_EQ(f.probe()->m_all_rotators.size(), 1u);
+    EXPECT_EQ(f.probe()->m_output_rotators, f.probe()->m_all_rotators);
     const DYGR_PLACE_INFO* place = f.probe()->m_place_info;
     std::vector<std::pair<int, int>> top_bottom;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_FRACTIONAL_PLL); ++i) {
@@ -748,13 +795,13 @@ TEST(FtkModuleLvdsQuadrants, ExternalClockToTheQuadrants) {
         stand_in.refclk_se_clusters = c.se_refclk;
         stand_in.refclk_diff_clusters = c.diff_refclk;
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
-        ASSERT_TRUE(f->refresh());
-        FTK_TEST_LVDS_PROBE* p = f->probe();
+        // The device stage runs the step.
         if (c.condition != nullptr) {
-            FTK_EXPECT_INTERNAL_ERROR(p->create_connection_from_external_clk_to_lvds_quadrant(), c.condition);
+            FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
             continue;
         }
-        p->create_connection_from_external_clk_to_lvds_quadrant();
+        ASSERT_TRUE(f->refresh());
+        FTK_TEST_LVDS_PROBE* p = f->probe();
         ASSERT_EQ(p->m_lvds_quad_locations.size(), 1u);
         const FPP_RR_NODE* clk_in = p->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_IN"));
         std::vector<std::string> driving;
@@ -887,4 +934,43 @@ TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
     p->m_top_rx_block_id_list.clear();
     EXPECT_EQ(p->pll_block_id(1, 0, true), -1);
     EXPECT_EQ(p->pll_block_id(90, 2, true), -1);
+}
+
+// Each Torvik part's dedicated clock pins reach the LVDS clock network through an
+// element of their own beside what they drove before, and its device stage builds both
+// trees and the one rotator.
+TEST(FtkModuleLvdsWholePart, ClockPinsAndTreesOnEveryTorvikPart) {
+    struct CASE {
+        const char* part;
+X
+        bool clock_pins;
+    };
+    for (const auto& [part, with_clock_pins] :
+         {CASE{"TRV44A-ES", true}, CASE{"TRV44W8", true}, CASE{"TRV44M", false}, CASE{"TRV44M-ES", false}}) {
+        SCOPED_TRACE(part);
+        FTK_TEST_LVDS_FIXTURE f(part);
+        ASSERT_TRUE(f.refresh());
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        const DYGR_DIE_INFO* die = f.probe()->m_die_info;
+        const DYGR_PLACE_INFO* place = f.probe()->m_place_info;
+        size_t clock_pins = 0;
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_INPUT_BUFFER); ++i) {
+            const DEV_GLOBAL_ID ibuf = place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, i);
+            const FPP_LOCATION* location = f.device()->location_by_payload(ibuf);
+            ASSERT_NE(location, nullptr);
+            if (!location->ancestors(ftk_symbol("IO_CLUSTER")).front()->has_resource(ftk_symbol("PLL_REFCLK_SELECT")))
+                continue;
+            ++clock_pins;
+            const DEV_GID_VECTOR& fanouts =
+                die->get_fanouts(f.probe()->get_oport_re_gid_from_block_gid(ibuf, DB_OPORT_BUFFER_OUT));
+            ASSERT_EQ(fanouts.size(), 2u);
+            EXPECT_EQ(die->get_element_enum(fanouts[0]), DEV_ELEMENT_IO_RE);
+            EXPECT_NE(die->get_element_enum(fanouts[1]), DEV_ELEMENT_IO_RE);
+            ASSERT_EQ(die->get_fanouts(fanouts[0]).size(), 1u);
+            EXPECT_EQ(die->get_element_enum(die->get_fanouts(fanouts[0]).front()), DEV_ELEMENT_IM_SYSCLK_RE);
+        }
+        EXPECT_EQ(clock_pins > 0, with_clock_pins);
+        EXPECT_EQ(f.probe()->m_lvds_quad_locations.size(), 2u);
+        EXPECT_EQ(f.probe()->m_all_rotators.size(), 1u);
+    }
 }
