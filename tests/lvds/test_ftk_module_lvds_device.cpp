@@ -942,7 +942,8 @@ TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
 TEST(FtkModuleLvdsWholePart, ClockPinsAndTreesOnEveryTorvikPart) {
     struct CASE {
         const char* part;
-X
+        // The memory-interface parts' pads are no dedicated clock inputs, so no cluster
+        // selects a PLL reference clock there.
         bool clock_pins;
     };
     for (const auto& [part, with_clock_pins] :
