@@ -30,7 +30,7 @@ struct LVDS_BANK_TILES {
     // Positive pad's composite I/O block of each pair, in pad order.
     DEV_GID_VECTOR ios;
     DEV_GLOBAL_ID dpa_head = DEV_ILLEGAL_GLOBAL_ID;
-    // Second element of the bank's clock tree, which feeds every channel's clock input.
+    // The channels' clock inputs, which the bank's clock tree feeds.
     DEV_GID_VECTOR channel_clocks;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,32 @@ TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
     // The right-edge group on the corner row holds the second output.
     ASSERT_EQ(f.probe()->m_all_rotators.size(), 1u);
     EXPECT_EQ(f.probe()->m_output_rotators, f.probe()->m_all_rotators);
+
+    // The device dump shows the same: both quadrants, the groups' resources, the clock
+    // pins' links and the rotator's two marked sources.
+    std::ostringstream dump;
+    device->write(dump);
+    size_t quadrant_lines = 0;
+    size_t lvdsclk_resources = 0;
+    size_t pin_links = 0;
+    size_t rotator_sources = 0;
+    const std::string quad_in_ids =
+        " " + std::to_string(f.probe()->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_IN"))->id()) + " " +
+        std::to_string(f.probe()->m_lvds_quad_locations[1]->rr_node(ftk_symbol("QUAD_CLK_IN"))->id());
+    std::istringstream lines(dump.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"LVDS_CLK_TREE_X") != std::string::npos && line.find(" types LVDS_QUADRANT ") != std::string::npos)
+            ++quadrant_lines;
+        if (line.find("resource LVDSCLK ") != std::string::npos) ++lvdsclk_resources;
+        if (line.find(".OPORT_BUFFEROUT\"") != std::string::npos && line.find(quad_in_ids) != std::string::npos)
+            ++pin_links;
+        if (line.find(".LVDSCLK~") != std::string::npos && line.find("mark SOURCE_ROTATOR") != std::string::npos)
+            ++rotator_sources;
+    }
+    EXPECT_EQ(quadrant_lines, 2u);
+    EXPECT_EQ(lvdsclk_resources, lvdsclk_groups.size());
+    EXPECT_EQ(pin_links, 8u);
+    EXPECT_EQ(rotator_sources, 2u);
     const DYGR_PLACE_INFO* place = f.probe()->m_place_info;
     std::vector<std::pair<int, int>> top_bottom;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_FRACTIONAL_PLL); ++i) {
