@@ -325,6 +325,11 @@ void CATALOGUE_BUILDER::connect_open(DEV_GLOBAL_ID from) {
     m_die->get_route_info()->add_open_fanout(from);
 }
 
+void CATALOGUE_BUILDER::move_fanouts(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+    check_open();
+    m_die->get_route_info()->move_fanouts(from, to);
+}
+
 DEV_NUMBERED_DATA& CATALOGUE_BUILDER::basic_data() {
     check_open();
     return m_basic_info->edit_data();

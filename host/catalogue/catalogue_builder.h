@@ -87,6 +87,8 @@ public:
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant = false);
     // A fan-out of -1 on `from`: a wire leading off the modelled die.
     void connect_open(DEV_GLOBAL_ID from);
+    // Every fan-out of `from` becomes one of `to`, which has none yet.
+    void move_fanouts(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
 
     DEV_NUMBERED_DATA& gid_data(DEV_GLOBAL_ID gid);
     // The device's own properties.

@@ -100,6 +100,9 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
         dpa_output_ports.push_back(
             {OUT, DB_OPORT_PHOUT, DEV_ELEMENT_IO_RE, 0, 1, false, "phout", std::nullopt, true});
     }
+    CATALOGUE_PORT lvdsclk_port = {OUT, DB_OPORT_LVDSCLK, NOT_ROUTED, 0, 1, true, "lvdsclk"};
+    if (family == DEV_FAMILY_TORVIK)
+        lvdsclk_port = {OUT, DB_OPORT_LVDSCLK, DEV_ELEMENT_PLL_LVDS_CLK_OUT, 0, 1, true, "lvdsclk", std::nullopt, true};
     // Global, regional and periphery clock buffers differ only in what they drive.
     const DEV_VECTOR<CATALOGUE_PORT> clkena_ports = {
         {IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, CATALOGUE_CLKENA_CLOCK_INPUTS, true, "inclk"},
@@ -155,7 +158,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
         {DEV_ELEMENT_PLL_LVDS_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_LVDS_OUTPUT_COUNTERS, true, "clk"},
-          {OUT, DB_OPORT_LVDSCLK, NOT_ROUTED, 0, 1, true, "lvdsclk"},
+          lvdsclk_port,
           {OUT, DB_OPORT_LOADEN, NOT_ROUTED, 0, 1, true, "loaden"}}},
         {DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_PHYS_IMPL_DEFAULT, dpa_output_ports},
         {DEV_ELEMENT_PLL_DLL_OUTPUT,
@@ -198,6 +201,10 @@ CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMI
         for (DEV_ELEMENT_ENUM element : s_half_group_blocks) {
             const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, element), hx, hy, half_z++, half);
             if (element == DEV_ELEMENT_FRACTIONAL_PLL) result.plls.push_back(block);
+            // Half groups side by side along a row make a bottom or top group; side groups
+            // stack theirs, corner row or not.
+            if (element == DEV_ELEMENT_FRACTIONAL_PLL && dy == 0)
+                builder.gid_data(block).set_bool(DEV_DIE_INFO_BOOL_IS_TOP_BOTTOM_PLL, true);
             if (element == DEV_ELEMENT_PLL_REFCLK_SELECT) result.refclk_selects.push_back(block);
         }
     }

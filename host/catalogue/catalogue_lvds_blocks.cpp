@@ -1,5 +1,9 @@
 #include "host/catalogue/catalogue_lvds_blocks.h"
 
+#include <algorithm>
+#include <set>
+
+#include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -14,6 +18,11 @@ using catalogue_table::NOT_ROUTED;
 constexpr int LVDS_CHANNEL_Z = 700;
 constexpr int LVDS_PCLK_DRIVER_Z = 701;
 constexpr int LVDS_PCLK_BUFFER_Z = 702;
+// The bank's clock tree and the system-clock element of the network that feeds it.
+constexpr int LVDS_CLOCK_TREE_Z = 703;
+constexpr int LVDS_SYSCLK_Z = 704;
+// Beside an input buffer, the elements its output now drives.
+constexpr int LVDS_CLOCK_PIN_Z = 705;
 // The DPA line's head shares the first tile with its first element.
 constexpr int DPA_LINE_HEAD_INDEX = 1;
 
@@ -21,6 +30,8 @@ struct LVDS_BANK_TILES {
     // Positive pad's composite I/O block of each pair, in pad order.
     DEV_GID_VECTOR ios;
     DEV_GLOBAL_ID dpa_head = DEV_ILLEGAL_GLOBAL_ID;
+    // The channels' clock inputs, which the bank's clock tree feeds.
+    DEV_GID_VECTOR channel_clocks;
 };
 
 const DYGR_PHYS_IMPL_INFO* lvds_find_impl(const CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM impl) {
@@ -86,6 +97,8 @@ void lvds_add_bank_channels(CATALOGUE_BUILDER& b, DEV_VECTOR<LVDS_BANK_TILES>& b
                                            DB_OPORT_BUFFER_OUT, 0),
                       b.port_route_element(receiver, IN, DB_IPORT_DATAIN, 0));
             b.connect(b.port_route_element(receiver, OUT, DB_OPORT_DIVFWDCLK, 0), buffer_input);
+            bank.channel_clocks.push_back(b.port_route_element(transmitter, IN, DB_IPORT_CLK0, 0));
+            bank.channel_clocks.push_back(b.port_route_element(receiver, IN, DB_IPORT_CLK0, 0));
             b.connect(b.port_route_element(transmitter, OUT, DB_OPORT_DATAOUT, 0),
                       b.port_route_element(lvds_child_of(b, bank.ios[pair + 1], DEV_ELEMENT_IO_OUTPUT_BUFFER), IN,
                                            DB_IPORT_BUFFER_IN, 0));
@@ -96,6 +109,105 @@ void lvds_add_bank_channels(CATALOGUE_BUILDER& b, DEV_VECTOR<LVDS_BANK_TILES>& b
             previous = line;
         }
     }
+}
+
+bool lvds_in_top_bottom_group(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID group) {
+    bool top_bottom = false;
+    for (DEV_GLOBAL_ID pll : b.die()->get_place_info()->get_hierarchy_info()->get_child_blocks(
+             group, DEV_ELEMENT_FRACTIONAL_PLL, true))
+        if (b.die()->get_bool_data(pll, DEV_DIE_INFO_BOOL_IS_TOP_BOTTOM_PLL, top_bottom) && top_bottom) return true;
+    return false;
+}
+
+// A second LVDS output in the first group on the banks' border, fed by the group's first
+// counters, so that one group has two outputs to rotate.
+void lvds_add_second_pll_output(CATALOGUE_BUILDER& b, const DYGR_PLACE_BLOCK* bank_tile) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    const int nx = place->get_nx();
+    const int ny = place->get_ny();
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
+        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
+        if (!lvds_on_same_border(bank_tile, place->get_place_block(output), nx, ny)) continue;
+        const DEV_GLOBAL_ID group = hierarchy->get_parent(output);
+        int z = 0;
+        for (DEV_GLOBAL_ID child : hierarchy->get_child_blocks(group, DEV_ELEMENT_INVALID, false))
+            z = std::max(z, place->get_place_block(child)->get_z() + 1);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        const DEV_GLOBAL_ID second = b.add_block(catalogue_first_impl(b, DEV_ELEMENT_PLL_LVDS_OUTPUT), block->get_x(),
+                                                 block->get_y(), z, group);
+        const DEV_GID_VECTOR counters = hierarchy->get_child_blocks(group, DEV_ELEMENT_PLL_OUTPUT_COUNTER, false);
+        CATALOGUE_IE_UNLESS(static_cast<int>(counters.size()) >= CATALOGUE_LVDS_OUTPUT_COUNTERS);
+        for (int bit = 0; bit < CATALOGUE_LVDS_OUTPUT_COUNTERS; ++bit)
+            b.connect(b.port_route_element(counters[static_cast<size_t>(bit)], OUT, DB_OPORT_DIVCLK, 0),
+                      b.port_route_element(second, IN, DB_IPORT_CLK, bit));
+        return;
+    }
+}
+
+// The dedicated clock pins (input buffers driving a PLL reference-clock selector's
+// clock input) reach the network's input through an element of their own; what they
+// drove hangs one element further on.
+void lvds_add_clock_pin_paths(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID network_input) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    std::set<DEV_GLOBAL_ID> refclk_inputs;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
+        const DEV_GLOBAL_ID select = place->get_global_id(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
+        for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit)
+            refclk_inputs.insert(b.port_route_element(select, IN, DB_IPORT_CLKIN, bit));
+    }
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_INPUT_BUFFER); ++i) {
+        const DEV_GLOBAL_ID ibuf = place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, i);
+        const DEV_GLOBAL_ID out = b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0);
+        const DEV_GID_VECTOR& fanouts = b.die()->get_route_info()->get_route_element(out)->get_fanouts();
+        if (std::none_of(fanouts.begin(), fanouts.end(),
+                         [&refclk_inputs](DEV_GLOBAL_ID gid) { return refclk_inputs.count(gid) != 0; }))
+            continue;
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(ibuf);
+        const int x = block->get_x();
+        const int y = block->get_y();
+        const DEV_GLOBAL_ID onward = b.add_route_element(DEV_ELEMENT_IO_WIRE, x, y, LVDS_CLOCK_PIN_Z, block->get_z(), 1);
+        b.move_fanouts(out, onward);
+        const DEV_GLOBAL_ID to_lvds = b.add_route_element(DEV_ELEMENT_IO_RE, x, y, LVDS_CLOCK_PIN_Z, block->get_z(), 1);
+        b.connect(out, to_lvds);
+        b.connect(out, onward);
+        b.connect(to_lvds, network_input);
+    }
+}
+
+// One system-clock input splits into one output per bank, each feeding the bank's
+// clock tree: a first element, the quadrant, and a second that reaches the channels.
+// The PLL elements of the LVDS outputs on the banks' border and of the bottom and top
+// groups drive the input.
+void lvds_add_clock_network(CATALOGUE_BUILDER& b, const DEV_VECTOR<LVDS_BANK_TILES>& banks) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK* head = place->get_place_block(banks.front().ios.front());
+    const DEV_GLOBAL_ID input =
+        b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, head->get_x(), head->get_y(), LVDS_SYSCLK_Z, 0, 1);
+    for (const LVDS_BANK_TILES& bank : banks) {
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(bank.ios.front());
+        const int x = tile->get_x();
+        const int y = tile->get_y();
+        const DEV_GLOBAL_ID output = b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, x, y, LVDS_SYSCLK_Z, 1, 1);
+        const DEV_GLOBAL_ID tree = b.add_route_element(DEV_ELEMENT_LVDS_CLOCK_TREE_RE, x, y, LVDS_CLOCK_TREE_Z, 0, 1);
+        const DEV_GLOBAL_ID spread = b.add_route_element(DEV_ELEMENT_LVDS_CLOCK_TREE_RE, x, y, LVDS_CLOCK_TREE_Z, 1, 1);
+        b.connect(input, output);
+        b.connect(output, tree);
+        b.connect(tree, spread);
+        for (DEV_GLOBAL_ID clock : bank.channel_clocks) b.connect(spread, clock);
+    }
+    const int nx = place->get_nx();
+    const int ny = place->get_ny();
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
+        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        if (!lvds_on_same_border(head, block, nx, ny) &&
+            !lvds_in_top_bottom_group(b, place->get_hierarchy_info()->get_parent(output)))
+            continue;
+        b.connect(b.find_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0),
+                  input);
+    }
+    lvds_add_clock_pin_paths(b, input);
 }
 
 }  // namespace
@@ -116,6 +228,22 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
     }
 
     if (!banks.empty()) lvds_add_bank_channels(b, banks);
+    // The network's input feeds two trees, one per bank.
+    const bool clock_network = banks.size() == 2;
+    if (clock_network) lvds_add_second_pll_output(b, place->get_place_block(banks.front().ios.front()));
+
+    // Each LVDS output's clock reaches a PLL element of its own, where the LVDS clock
+    // network begins.
+    const int lvds_outputs = place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT);
+    for (int i = 0; i < lvds_outputs; ++i) {
+        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        b.add_port_route_elements(output, OUT, DB_OPORT_LVDSCLK);
+        const DEV_GLOBAL_ID pll_re =
+            b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
+        b.connect(b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0), pll_re);
+    }
+    if (clock_network) lvds_add_clock_network(b, banks);
 
     const int dpa_outputs = place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT);
     for (int i = 0; i < dpa_outputs; ++i) {

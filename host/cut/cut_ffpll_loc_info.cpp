@@ -102,3 +102,9 @@ void CUT_FFPLL_LOC_INFO::get_extclk_src_iport_and_index(CDB_PLL_EXTCLK_CNT_SRC_E
                                                         unsigned short* index) {
     counter_or_own_port(value, s_extclk_src_ports, port, index);
 }
+
+bool CUT_FFPLL_LOC_INFO::is_top_bottom_pll(const DEV_DIE_INFO* die_info, DEV_GLOBAL_ID gid) {
+    bool top_bottom = false;
+    return die_info != nullptr && die_info->get_bool_data(gid, DEV_DIE_INFO_BOOL_IS_TOP_BOTTOM_PLL, top_bottom) &&
+           top_bottom;
+}

@@ -7,6 +7,7 @@
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_types.h"
 
+class DEV_DIE_INFO;
 class DYGR_DIE_INFO;
 
 class CUT_FFPLL_LOC_INFO {
@@ -28,4 +29,7 @@ public:
     // The position of the output counter among the counters of its PLL group; -1 for a
     // GID that is no counter of a group.
     static int get_pll_output_counter_index(const DYGR_DIE_INFO* die_info, DEV_GLOBAL_ID gid);
+    // A fractional PLL of the bottom or top groups, as the device records it; side
+    // groups are not, even on a corner row.
+    static bool is_top_bottom_pll(const DEV_DIE_INFO* die_info, DEV_GLOBAL_ID gid);
 };

@@ -144,8 +144,11 @@ using DEV_DEVICE_ENUM = int;
     X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
     X(DPA_RE, 955)                       \
+    X(LVDS_CLOCK_TREE_RE, 956)           \
+    X(IM_SYSCLK_RE, 1045)                \
     X(CLOCK_DRIVER_OUT, 867)             \
     X(IQTXRXCLK, 878)                    \
+    X(PLL_LVDS_CLK_OUT, 892)             \
     X(DLL_CLK_IN, 1008)                  \
     X(LEIM_COLUMN, 1012)                 \
     X(PCLK_LEFT, 1015)                   \
@@ -388,6 +391,8 @@ enum DEV_PIN_VEC_INT_DATA_ENUM : int {
 
 enum DEV_DIE_INFO_BOOL_DATA_ENUM : int {
     DEV_DIE_INFO_BOOL_SUPPORTS_CVP = 6,
+    // A fractional PLL of the bottom or top PLL groups.
+    DEV_DIE_INFO_BOOL_IS_TOP_BOTTOM_PLL = 7,
 };
 
 enum DEV_DIE_INFO_INT_DATA_ENUM : int {

@@ -86,6 +86,22 @@ void DYGR_ROUTE_INFO::add_open_fanout(DEV_GLOBAL_ID from) {
     edit_route_element(from)->m_fanouts.push_back(DEV_ILLEGAL_GLOBAL_ID);
 }
 
+void DYGR_ROUTE_INFO::move_fanouts(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+    DEV_IE_UNLESS(!m_data_loaded);
+    DEV_IE_UNLESS(from != to);
+    DYGR_ROUTE_ELEMENT* source = edit_route_element(from);
+    DYGR_ROUTE_ELEMENT* target = edit_route_element(to);
+    DEV_IE_UNLESS(target->m_fanouts.empty());
+    for (DEV_GLOBAL_ID sink_gid : source->m_fanouts) {
+        if (sink_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        DEV_IE_UNLESS(sink_gid != to);
+        for (DEV_GLOBAL_ID& fanin : edit_route_element(sink_gid)->m_fanins)
+            if (fanin == from) fanin = to;
+    }
+    target->m_fanouts.swap(source->m_fanouts);
+    target->m_redundant_fanouts.swap(source->m_redundant_fanouts);
+}
+
 void DYGR_ROUTE_INFO::set_data_loaded() {
     for (DYGR_ROUTE_ELEMENT* re : m_elements) std::sort(re->m_fanins.begin(), re->m_fanins.end());
     m_data_loaded = true;

@@ -80,6 +80,8 @@ public:
     // A fan-out entry of -1: a wire whose far end the die does not model. Readers of
     // fan-out lists meet it as the database hands it out.
     void add_open_fanout(DEV_GLOBAL_ID from);
+    // Hands every fan-out of `from` to `to`, which has none yet.
+    void move_fanouts(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
     void set_data_loaded();
     void set_data_unloaded() { m_data_loaded = false; }
 

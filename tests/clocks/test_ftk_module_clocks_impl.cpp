@@ -1995,7 +1995,7 @@ TEST(FtkModuleClocksWalks, ConnectorsRunOnEveryDefaultPart) {
         const std::vector<FPP_LOCATION*> lvds_outputs = t.f.device()->locations(m->PLL_LVDS_OUTPUT);
         EXPECT_EQ(lvds_outputs.size(), static_cast<size_t>(t.f.compile().device()->get_die_info()->get_dygr_die_info()
                                                                ->get_place_info()
-                                                               ->get_num_element(DEV_ELEMENT_FFPLL_GROUP)));
+                                                               ->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT)));
         for (FPP_LOCATION* lvds : lvds_outputs) {
             SCOPED_TRACE(lvds->name());
             std::set<const FPP_LOCATION*> counters;

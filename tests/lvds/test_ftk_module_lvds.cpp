@@ -106,12 +106,6 @@ std::vector<std::string> dump_of(const FTK_TEST_CAPTURE& capture, const std::str
     return dump;
 }
 
-const char* const s_skip_lines[] = {
-    "FTK_MODULE_LVDS::create_pll_lvds_output_and_quad_locations not available: skipped",
-    "FTK_MODULE_LVDS::create_connection_from_external_clk_to_lvds_quadrant not available: skipped",
-    "FTK_MODULE_LVDS::create_port_rotators not available: skipped",
-};
-
 }  // namespace
 
 TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
@@ -150,7 +144,11 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         trait_tests_of_case.push_back(DEV_PART_MANAGER::get_trait_test_count() - trait_tests);
         EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
                   std::vector<std::string>{"FTK_MODULE_LVDS::create_device"});
-        for (const char* skipped : s_skip_lines) EXPECT_TRUE(f.capture().has_debug_line_containing(skipped));
+        // Only the engineering-sample step is still skipped.
+        size_t skipped_steps = 0;
+        for (const std::string& line : lines_starting(f.capture(), "FTK_MODULE_LVDS::"))
+            if (line.find("not available: skipped") != std::string::npos) ++skipped_steps;
+        EXPECT_EQ(skipped_steps, c.restriction_after ? 1u : 0u);
         EXPECT_EQ(f.capture().has_debug_line_containing(
                       "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped"),
                   c.restriction_after);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,15 +19,20 @@
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/cut/cut_ffpll_loc_info.h"
 #include "host/dev/dev_device.h"
+#include "host/dev/dev_enums.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/dygr/dygr_route_info.h"
+#include "host/dygr/dygr_die_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/gen/gen.h"
+#include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_lvds_module.h"
 
@@ -46,6 +53,8 @@ struct LVDS_DEVICE_SHAPE {
     bool inner_row = false;
     bool engineering_sample = false;
     bool pll_group = false;
+    // Further groups at x = 7, 11, ... on the bottom edge.
+    int extra_pll_groups = 0;
     std::function<void(CATALOGUE_BUILDER&)> edit;
 };
 
@@ -74,6 +83,7 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
     }
     catalogue_add_io_clock_divider_chains(b);
     if (shape.pll_group) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 3, 0, 1, 0, 2, 64);
+    for (int g = 0; g < shape.extra_pll_groups; ++g) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 7 + 4 * g, 0, 1, 0, 2, 64);
     catalogue_add_lvds_blocks(b, banks);
     if (shape.edit) shape.edit(b);
     return b.finish();
@@ -86,6 +96,14 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
 struct STAND_IN {
     bool pads_in_diff_clusters = true;
     std::vector<int> extra_diff_out_obufs;
+    // The PLL groups' locations: each group holding its half groups, their PLLs and its
+    // LVDS output.
+    bool pll_locations = false;
+    // A further location "COMMON" over every PLL LVDS output.
+    bool common_lvds_parent = false;
+    // I/Os whose single-ended (first) or differential cluster selects a PLL reference clock.
+    std::vector<int> refclk_se_clusters;
+    std::vector<int> refclk_diff_clusters;
 };
 
 FTK_TEST_MODULE_DESC io_and_clock_stand_in(const STAND_IN& stand_in) {
@@ -109,6 +127,12 @@ FTK_TEST_MODULE_DESC io_and_clock_stand_in(const STAND_IN& stand_in) {
             for (const FPP_SYMBOL& kind : {DIFF_IO_IN, DIFF_IO_OUT})
                 diff->add_resource(FPP_RESOURCE::create_constant(kind, FPP_NULL, 1), true);
             for (FPP_LOCATION* member : {ibuf, obuf, pad}) se->add_child(member);
+            const FPP_SYMBOL PLL_REFCLK_SELECT = ftk_symbol("PLL_REFCLK_SELECT");
+            for (FPP_LOCATION* cluster : {se, diff}) FPP_RR_NODE::create(cluster, ftk_symbol("OPORT_BUFFEROUT"));
+            if (std::count(stand_in.refclk_se_clusters.begin(), stand_in.refclk_se_clusters.end(), i) != 0)
+                se->add_resource(FPP_RESOURCE::create_constant(PLL_REFCLK_SELECT, FPP_NULL, 1), true);
+            if (std::count(stand_in.refclk_diff_clusters.begin(), stand_in.refclk_diff_clusters.end(), i) != 0)
+                diff->add_resource(FPP_RESOURCE::create_constant(PLL_REFCLK_SELECT, FPP_NULL, 1), true);
             diff->add_child(ibuf);
             diff->add_child(obuf);
             if (stand_in.pads_in_diff_clusters) diff->add_child(pad);
@@ -122,6 +146,27 @@ FTK_TEST_MODULE_DESC io_and_clock_stand_in(const STAND_IN& stand_in) {
             const FPP_SYMBOL type = ftk_symbol(element == DEV_ELEMENT_CLKENA ? "CLKENA" : "PLL_DPA_OUTPUT");
             for (int i = 0; i < place->get_num_element(element); ++i)
                 m.create_location_with_gid(type, place->get_global_id(element, i), false);
+        }
+        if (!stand_in.pll_locations) return true;
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+        const std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM> members[] = {
+            {DEV_ELEMENT_FFPLL_GROUP, DEV_ELEMENT_INVALID},
+            {DEV_ELEMENT_F_PLL_GROUP, DEV_ELEMENT_FFPLL_GROUP},
+            {DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_F_PLL_GROUP},
+            {DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_FFPLL_GROUP},
+        };
+        for (const auto& [element, parent] : members) {
+            for (int i = 0; i < place->get_num_element(element); ++i) {
+                const DEV_GLOBAL_ID gid = place->get_global_id(element, i);
+                FPP_LOCATION* location =
+                    m.create_location_with_gid(ftk_symbol(dev_element_debug_name(element)), gid, true);
+                if (parent != DEV_ELEMENT_INVALID)
+                    m.m_fpp_device->location_by_payload(hierarchy->find_parent(gid, parent))->add_child(location);
+            }
+        }
+        if (stand_in.common_lvds_parent) {
+            FPP_LOCATION* common = m.create_location(ftk_symbol("COMMON"), "COMMON", false);
+            for (FPP_LOCATION* output : m.m_fpp_device->locations(ftk_symbol("PLL_LVDS_OUTPUT"))) common->add_child(output);
         }
         return true;
     };
@@ -153,7 +198,7 @@ TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
     LVDS_DEVICE_SHAPE shape;
     shape.banks = 8;
     std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-        lvds_fixture(build_lvds_device(shape), STAND_IN{true, {1}}, {{"ftk_module_lvds_debug", true}});
+        lvds_fixture(build_lvds_device(shape), STAND_IN{true, {1}, false, false, {}, {}}, {{"ftk_module_lvds_debug", true}});
     ASSERT_TRUE(f->refresh());
     FPP_DEVICE* device = f->device();
     const std::vector<FPP_LOCATION*> receivers = device->locations(FPP_SYMBOL::lookup("LVDS_RX"));
@@ -274,7 +319,7 @@ TEST(FtkModuleLvdsChannels, ReceiverBlockIndexesOfTheEngineeringSampleRule) {
             data.set_string(DEV_PAD_STRING_DIFF_IO_NAME, stl_sprintf("DIFFIO_B%d", 7 + id));
         }
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(device, STAND_IN{c.pads, {}},
+            lvds_fixture(device, STAND_IN{c.pads, {}, false, false, {}, {}},
                          {{"ftk_module_lvds_enable_es_dpa_placement_restriction", c.rule},
                           {"ftk_module_connect_rx_buffers_to_lvds_rx_debug", c.pad_debug}});
         if (c.condition != nullptr) {
@@ -364,7 +409,7 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
             for (int entry : c.entries) b.connect(pll_re, elements[static_cast<size_t>(entry)]);
         };
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(build_lvds_device(shape), STAND_IN{},
+            lvds_fixture(build_lvds_device(shape), STAND_IN{true, {}, true, false, {}, {}},
                          {{"ftk_module_dpa_tree_bidirectional", c.bidirectional}, {"ftk_module_lvds_debug", true}});
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
@@ -399,7 +444,7 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
 
 // The catalogue's TRV44A after the real modules before it: three channels on each of B4
 // and B5, in their pairs' differential clusters, with a periphery clock buffer per bank,
-// and the DPA lines that the right-edge PLL DPA outputs drive.
+// the DPA lines that the right-edge PLL DPA outputs drive, and the banks' clock trees.
 TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
     FTK_TEST_LVDS_FIXTURE f("TRV44A");
     ASSERT_TRUE(f.refresh());
@@ -436,5 +481,524 @@ TEST(FtkModuleLvdsWholePart, ChannelsAndDpaLinesOfTheDefaultPart) {
         EXPECT_EQ(ph_out->fanout().size(), 2u);
     }
     EXPECT_EQ(ph_outs, 3u);
+
+    // The PLL elements of the right-edge, bottom and top groups feed the network's input;
+    // those of the left edge end there.
+    const DYGR_DIE_INFO* die = f.probe()->m_die_info;
+    std::vector<std::string> lvdsclk_outputs;
+    for (const FPP_LOCATION* output : device->locations(ftk_symbol("PLL_LVDS_OUTPUT"))) {
+        SCOPED_TRACE(output->name());
+        const DEV_GLOBAL_ID port_re = f.probe()->get_oport_re_gid_from_block_gid(
+            static_cast<DEV_GLOBAL_ID>(output->payload()), DB_OPORT_LVDSCLK);
+        ASSERT_NE(port_re, DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(die->get_element_enum(port_re), DEV_ELEMENT_PLL_LVDS_CLK_OUT);
+        ASSERT_EQ(die->get_fanouts(port_re).size(), 1u);
+        const DEV_GLOBAL_ID pll_re = die->get_fanouts(port_re).front();
+        EXPECT_EQ(die->get_element_enum(pll_re), DEV_ELEMENT_IQTXRXCLK);
+        const bool left = output->x() == 0;
+        EXPECT_EQ(die->get_fanouts(pll_re).size(), left ? 0u : 1u);
+        EXPECT_EQ(output->rr_node(ftk_symbol("LVDSCLK")) != nullptr, !left);
+        if (!left) lvdsclk_outputs.push_back(output->name());
+    }
+    EXPECT_EQ(lvdsclk_outputs, (std::vector<std::string>{"PLL_LVDS_OUTPUT_X7_Y0_N74", "PLL_LVDS_OUTPUT_X7_Y0_N77",
+                                                         "PLL_LVDS_OUTPUT_X7_Y2_N74", "PLL_LVDS_OUTPUT_X7_Y4_N74",
+                                                         "PLL_LVDS_OUTPUT_X1_Y0_N74", "PLL_LVDS_OUTPUT_X5_Y19_N74"}));
+    std::set<const FPP_LOCATION*> lvdsclk_groups;
+    for (const FPP_LOCATION* output : device->locations(ftk_symbol("PLL_LVDS_OUTPUT")))
+        if (output->rr_node(ftk_symbol("LVDSCLK")) != nullptr)
+            for (const FPP_LOCATION* group : output->ancestors(ftk_symbol("FFPLL_GROUP"))) lvdsclk_groups.insert(group);
+    for (const FPP_LOCATION* group : device->locations(ftk_symbol("FFPLL_GROUP")))
+        EXPECT_EQ(group->has_resource(ftk_symbol("LVDSCLK")), lvdsclk_groups.count(group) != 0) << group->name();
+    EXPECT_FALSE(lvdsclk_groups.empty());
+
+    // One quadrant per bank, each fed through its tree node by every such output and by
+    // the dedicated clock pins' clusters, and feeding its bank's channels.
+    std::vector<std::string> quadrants;
+    for (const FPP_LOCATION* quad : f.probe()->m_lvds_quad_locations) {
+        SCOPED_TRACE(quad->name());
+        quadrants.push_back(quad->name());
+        const FPP_RR_NODE* in = quad->rr_node(ftk_symbol("QUAD_CLK_IN"));
+        ASSERT_NE(in, nullptr);
+        size_t tree_nodes_in = 0;
+        std::vector<std::string> clock_pins;
+        for (const FPP_RR_NODE* from : in->fanin()) {
+            if (from->location() == nullptr) {
+                ++tree_nodes_in;
+                EXPECT_EQ(from->fanin().size(), lvdsclk_outputs.size());
+            } else {
+                EXPECT_EQ(FPP_SYMBOL(from->port()).name(), "OPORT_BUFFEROUT");
+                EXPECT_TRUE(from->location()->has_resource(ftk_symbol("PLL_REFCLK_SELECT")));
+                clock_pins.push_back(from->location()->name());
+            }
+        }
+        EXPECT_EQ(tree_nodes_in, 1u);
+        EXPECT_EQ(clock_pins, (std::vector<std::string>{"PIN_A1", "PIN_A1~DIFF", "PIN_B1", "PIN_B1~DIFF", "PIN_C1",
+                                                        "PIN_C1~DIFF", "PIN_D1", "PIN_D1~DIFF"}));
+        const FPP_RR_NODE* out = quad->rr_node(ftk_symbol("QUAD_CLK_OUT"));
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->fanout().size(), 6u);
+        for (const FPP_RR_NODE* clock : out->fanout()) {
+            EXPECT_EQ(FPP_SYMBOL(clock->port()).name(), "CLOCK0");
+            EXPECT_EQ(clock->location()->x(), quad->x());
+        }
+    }
+    EXPECT_EQ(quadrants, (std::vector<std::string>{"LVDS_CLK_TREE_X7_Y1_N703", "LVDS_CLK_TREE_X7_Y7_N703"}));
+    // The right-edge group on the corner row holds the second output.
+    ASSERT_EQ(f.probe()->m_all_rotators.size(), 1u);
+    EXPECT_EQ(f.probe()->m_output_rotators, f.probe()->m_all_rotators);
+
+    // The device dump shows the same: both quadrants, the groups' resources, the clock
+    // pins' links and the rotator's two marked sources.
+    std::ostringstream dump;
+    device->write(dump);
+    size_t quadrant_lines = 0;
+    size_t lvdsclk_resources = 0;
+    size_t pin_links = 0;
+    size_t rotator_sources = 0;
+    const std::string quad_in_ids =
+        " " + std::to_string(f.probe()->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_IN"))->id()) + " " +
+        std::to_string(f.probe()->m_lvds_quad_locations[1]->rr_node(ftk_symbol("QUAD_CLK_IN"))->id());
+    std::istringstream lines(dump.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"LVDS_CLK_TREE_X") != std::string::npos && line.find(" types LVDS_QUADRANT ") != std::string::npos)
+            ++quadrant_lines;
+        if (line.find("resource LVDSCLK ") != std::string::npos) ++lvdsclk_resources;
+        if (line.find(".OPORT_BUFFEROUT\"") != std::string::npos && line.find(quad_in_ids) != std::string::npos)
+            ++pin_links;
+        if (line.find(".LVDSCLK~") != std::string::npos && line.find("mark SOURCE_ROTATOR") != std::string::npos)
+            ++rotator_sources;
+    }
+    EXPECT_EQ(quadrant_lines, 2u);
+    EXPECT_EQ(lvdsclk_resources, lvdsclk_groups.size());
+    EXPECT_EQ(pin_links, 8u);
+    EXPECT_EQ(rotator_sources, 2u);
+    const DYGR_PLACE_INFO* place = f.probe()->m_place_info;
+    std::vector<std::pair<int, int>> top_bottom;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_FRACTIONAL_PLL); ++i) {
+        const DEV_GLOBAL_ID pll = place->get_global_id(DEV_ELEMENT_FRACTIONAL_PLL, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(pll);
+        const bool on_side = block->get_x() == 0 || block->get_x() == place->get_nx() - 1;
+        const bool on_edge_row = block->get_y() == 0 || block->get_y() == place->get_ny() - 1;
+        EXPECT_EQ(CUT_FFPLL_LOC_INFO::is_top_bottom_pll(f.probe()->m_die_info, pll), on_edge_row && !on_side)
+            << block->get_x() << "," << block->get_y();
+        if (on_edge_row && !on_side) top_bottom.emplace_back(block->get_x(), block->get_y());
+    }
+    EXPECT_FALSE(top_bottom.empty());
     EXPECT_TRUE(f.capture().internal_errors().empty());
+}
+
+namespace {
+
+// The LVDS clock network behind one PLL LVDS output: its PLL element feeds a system-clock
+// input with `outputs` outputs; output k drives tree element k (at (5, 5 + k, 3)) when
+// k is listed in `trees`, whose second element feeds the channels' clock inputs.
+struct LVDS_CLOCK_NET {
+    int outputs = 2;
+    std::vector<int> trees = {0};
+    // The second element reaches the receiver through a DPA element.
+    bool through_dpa = false;
+};
+
+// The first element of tree k; the second feeds the first transmitter's and the first
+// receiver's clock inputs.
+DEV_GLOBAL_ID lvds_tree_element(CATALOGUE_BUILDER& b, int k, bool through_dpa = false) {
+    const DEV_GLOBAL_ID tree = b.find_route_element(DEV_ELEMENT_LVDS_CLOCK_TREE_RE, 5, 5 + k, 3, 0);
+    if (tree != DEV_ILLEGAL_GLOBAL_ID) return tree;
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DEV_GLOBAL_ID first = b.add_route_element(DEV_ELEMENT_LVDS_CLOCK_TREE_RE, 5, 5 + k, 3, 0, 1);
+    const DEV_GLOBAL_ID second = b.add_route_element(DEV_ELEMENT_LVDS_CLOCK_TREE_RE, 5, 5 + k, 3, 1, 1);
+    b.connect(first, second);
+    b.connect(second, b.port_route_element(place->get_global_id(DEV_ELEMENT_LVDS_TX, 0), IN, DB_IPORT_CLK0, 0));
+    const DEV_GLOBAL_ID rx_clk = b.port_route_element(place->get_global_id(DEV_ELEMENT_LVDS_RX, 0), IN, DB_IPORT_CLK0, 0);
+    if (through_dpa) {
+        const DEV_GLOBAL_ID dpa = b.add_route_element(DEV_ELEMENT_DPA_RE, 5, 5 + k, 3, 2, 1);
+        b.connect(second, dpa);
+        b.connect(dpa, rx_clk);
+    } else {
+        b.connect(second, rx_clk);
+    }
+    return first;
+}
+
+void add_lvds_clock_net(CATALOGUE_BUILDER& b, int lvds_output, const LVDS_CLOCK_NET& net) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK* output =
+        place->get_place_block(place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, lvds_output));
+    const DEV_GLOBAL_ID pll_re =
+        b.find_route_element(DEV_ELEMENT_IQTXRXCLK, output->get_x(), output->get_y(), output->get_z(), 0);
+    const DEV_GLOBAL_ID input = b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, 3 + lvds_output, 1, 0, 0, 1);
+    b.connect(pll_re, input);
+    for (int k = 0; k < net.outputs; ++k) {
+        const DEV_GLOBAL_ID out = b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, 3 + lvds_output, 1, 0, 1 + k, 1);
+        b.connect(input, out);
+        if (std::count(net.trees.begin(), net.trees.end(), k) != 0) b.connect(out, lvds_tree_element(b, k, net.through_dpa));
+    }
+}
+
+std::vector<std::string> fanout_names(const FPP_RR_NODE* node) {
+    std::vector<std::string> names;
+    for (const FPP_RR_NODE* to : node->fanout()) {
+        const FPP_LOCATION* location = to->location();
+        names.push_back((location != nullptr ? location->name() + "." : std::string("free.")) +
+                        FPP_SYMBOL(to->port()).name());
+    }
+    return names;
+}
+
+// The "CLOCK0" nodes that the trees of the clock net feed, in the order fed.
+std::vector<std::string> channel_clocks(FTK_TEST_LVDS_FIXTURE& f) {
+    return {f.device()->locations(ftk_symbol("LVDS_TX")).front()->name() + ".CLOCK0",
+            f.device()->locations(ftk_symbol("LVDS_RX")).front()->name() + ".CLOCK0"};
+}
+
+bool does_drive(const FPP_RR_NODE* from, const FPP_RR_NODE* to) {
+    return std::count(from->fanout().begin(), from->fanout().end(), to) != 0;
+}
+
+FPP_LOCATION* lvds_output_location(FTK_TEST_LVDS_FIXTURE& f, int i) {
+    return f.device()->location_by_payload(f.probe()->m_place_info->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i));
+}
+
+}  // namespace
+
+// Two PLL groups whose LVDS outputs share tree 0; the first also drives tree 1. Both
+// outputs also sit under one further location, which gets one feedback link.
+TEST(FtkModuleLvdsQuadrants, SharedTreesAndTheirLinks) {
+    struct CASE {
+        const char* name;
+        bool insert_node;
+        bool two_trees;
+    };
+    const CASE cases[] = {{"default", true, false}, {"direct", false, false}, {"two trees", true, true}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        LVDS_DEVICE_SHAPE dev_shape;
+        dev_shape.pll_group = true;
+        dev_shape.extra_pll_groups = 1;
+        dev_shape.edit = [](CATALOGUE_BUILDER& b) {
+            add_lvds_clock_net(b, 0, LVDS_CLOCK_NET{2, {0, 1}});
+            add_lvds_clock_net(b, 1, LVDS_CLOCK_NET{2, {0}});
+        };
+        STAND_IN stand_in;
+        stand_in.pll_locations = true;
+        stand_in.common_lvds_parent = true;
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
+            lvds_fixture(build_lvds_device(dev_shape), stand_in,
+                         {{"ftk_module_lvds_InsertRRNodesBeforeQuad", c.insert_node},
+                          {"ftk_module_lvds_PllOutputDrivesTwoClkTrees", c.two_trees},
+                          {"ftk_module_lvds_debug", true}});
+        ASSERT_TRUE(f->refresh());
+        FTK_TEST_LVDS_PROBE* p = f->probe();
+        FPP_LOCATION* outputs[] = {lvds_output_location(*f, 0), lvds_output_location(*f, 1)};
+
+        ASSERT_EQ(p->m_lvds_quad_locations.size(), 2u);
+        FPP_LOCATION* quad = p->m_lvds_quad_locations[0];
+        EXPECT_EQ(quad->name(), "LVDS_CLK_TREE_X5_Y5_N3");
+        EXPECT_EQ(p->m_lvds_quad_locations[1]->name(), "LVDS_CLK_TREE_X5_Y6_N3");
+        EXPECT_EQ(quad->type(), ftk_symbol("LVDS_QUADRANT"));
+        EXPECT_TRUE(quad->is_shareable());
+        EXPECT_EQ((std::vector<int>{quad->x(), quad->y(), quad->z()}), (std::vector<int>{5, 5, 3}));
+        EXPECT_EQ(port_names(quad), (std::vector<std::string>{"QUAD_FDBK_OUT", "QUAD_CLK_IN", "QUAD_CLK_OUT"}));
+        FPP_RR_NODE* clk_in = quad->rr_node(ftk_symbol("QUAD_CLK_IN"));
+        EXPECT_EQ(clk_in->capacity(), 4);
+        const FPP_RR_NODE* clk_out = quad->rr_node(ftk_symbol("QUAD_CLK_OUT"));
+        const DYGR_ROUTE_INFO* routes = p->m_die_info->get_route_info();
+        const DEV_GLOBAL_ID tree0 = static_cast<DEV_GLOBAL_ID>(clk_out->payload());
+        EXPECT_EQ(routes->get_route_element(tree0)->get_element_enum(), DEV_ELEMENT_LVDS_CLOCK_TREE_RE);
+        EXPECT_EQ(fanout_names(clk_out), channel_clocks(*f));
+
+        const FPP_RR_NODE* lvdsclk0 = outputs[0]->rr_node(ftk_symbol("LVDSCLK"));
+        const FPP_RR_NODE* lvdsclk1 = outputs[1]->rr_node(ftk_symbol("LVDSCLK"));
+        ASSERT_NE(lvdsclk0, nullptr);
+        ASSERT_NE(lvdsclk1, nullptr);
+        ASSERT_EQ(lvdsclk1->fanout().size(), 1u);
+        if (c.insert_node) {
+            const FPP_RR_NODE* tree_node = lvdsclk1->fanout().front();
+            EXPECT_EQ(tree_node->location(), nullptr);
+            EXPECT_EQ(tree_node->payload(), static_cast<int64_t>(p->m_die_info->get_fanouts(tree0).front()));
+            EXPECT_EQ(lvdsclk0->fanout().front(), tree_node);
+            EXPECT_EQ(tree_node->fanout(), std::vector<FPP_RR_NODE*>{clk_in});
+            EXPECT_EQ(f->capture()
+                          .debug_lines_containing(stl_sprintf("FTK_MODULE_LVDS: Found another PLL_LVDS_OUTPUT driving "
+                                                              "existing LVDS_CLK_TREE %u...",
+                                                              static_cast<unsigned>(tree0)))
+                          .size(),
+                      1u);
+        } else {
+            EXPECT_EQ(lvdsclk1->fanout(), std::vector<FPP_RR_NODE*>{clk_in});
+            EXPECT_EQ(lvdsclk0->fanout().front(), clk_in);
+        }
+        EXPECT_EQ(lvdsclk0->fanout().size(), 2u);
+
+        const std::vector<FPP_LOCATION*> groups = f->device()->locations(ftk_symbol("FFPLL_GROUP"));
+        ASSERT_EQ(groups.size(), 2u);
+        for (const FPP_LOCATION* group : groups)
+            EXPECT_EQ(group->resources(ftk_symbol("LVDSCLK")).size(), 1u) << group->name();
+        const std::vector<std::string> feedback =
+            c.two_trees ? std::vector<std::string>{}
+                        : std::vector<std::string>{groups[0]->name() + ".QUAD_FDBK_IN", "COMMON.QUAD_FDBK_IN",
+                                                   groups[1]->name() + ".QUAD_FDBK_IN"};
+        EXPECT_EQ(fanout_names(quad->rr_node(ftk_symbol("QUAD_FDBK_OUT"))), feedback);
+        EXPECT_EQ(f->capture().debug_lines_containing("FTK_MODULE_LVDS         Found lvds_clock_tree \"LVDS_CLK_TREE_X5_Y5_N3\"").size(),
+                  1u);
+    }
+}
+
+// What the walk from a PLL LVDS output meets on its way to the trees.
+TEST(FtkModuleLvdsQuadrants, WalkFromThePllOutput) {
+    struct CASE {
+        const char* name;
+        bool net;
+        LVDS_CLOCK_NET shape;
+        bool quadrant;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"PLL element ends", false, {}, false, nullptr},
+        {"through a DPA element", true, {2, {0}, true}, true, nullptr},
+        {"three outputs", true, {3, {0}}, false, "imsysclk_input_fanouts.size()==2  \"Expect IM_SYSCLK_RE to fanout to two REs.\""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        LVDS_DEVICE_SHAPE dev_shape;
+        dev_shape.pll_group = true;
+        if (c.net) dev_shape.edit = [&c](CATALOGUE_BUILDER& b) { add_lvds_clock_net(b, 0, c.shape); };
+        STAND_IN stand_in;
+        stand_in.pll_locations = true;
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
+        if (c.condition != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
+            continue;
+        }
+        ASSERT_TRUE(f->refresh());
+        FTK_TEST_LVDS_PROBE* p = f->probe();
+        if (!c.quadrant) {
+            EXPECT_TRUE(p->m_lvds_quad_locations.empty());
+            EXPECT_EQ(lvds_output_location(*f, 0)->rr_node(ftk_symbol("LVDSCLK")), nullptr);
+            continue;
+        }
+        ASSERT_EQ(p->m_lvds_quad_locations.size(), 1u);
+        EXPECT_EQ(fanout_names(p->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_OUT"))), channel_clocks(*f));
+    }
+}
+
+// The I/O of the first receiver's pair is a dedicated clock pin: its buffer output feeds
+// an I/O element that reaches tree 0 over a system-clock element.
+TEST(FtkModuleLvdsQuadrants, ExternalClockToTheQuadrants) {
+    struct CASE {
+        const char* name;
+        bool pll_net;
+        std::vector<int> se_refclk;
+        std::vector<int> diff_refclk;
+        std::vector<std::string> clusters_driving;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"reference clock", true, {0}, {}, {"SE_0", "DIFF_0"}, nullptr},
+        {"second cluster only", true, {}, {0, 1}, {}, nullptr},
+        {"no quadrant", false, {0}, {}, {}, "lvds_quad_location"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        LVDS_DEVICE_SHAPE dev_shape;
+        dev_shape.pll_group = true;
+        dev_shape.edit = [&c](CATALOGUE_BUILDER& b) {
+            const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+            const DEV_GLOBAL_ID ibuf_out =
+                b.port_route_element(place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, 0), OUT, DB_OPORT_BUFFER_OUT, 0);
+            const DEV_GLOBAL_ID io_re = b.add_route_element(DEV_ELEMENT_IO_RE, 15, 1, 900, 0, 1);
+            const DEV_GLOBAL_ID sysclk = b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, 15, 1, 900, 0, 1);
+            const DEV_GLOBAL_ID sysclk_out = b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, 15, 1, 900, 1, 1);
+            const DEV_GLOBAL_ID sysclk_end = b.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, 15, 1, 900, 2, 1);
+            b.connect(ibuf_out, io_re);
+            b.connect(io_re, sysclk);
+            b.connect(sysclk, sysclk_end);
+            b.connect(sysclk, sysclk_out);
+            b.connect(sysclk_out, lvds_tree_element(b, 0));
+            if (c.pll_net) add_lvds_clock_net(b, 0, LVDS_CLOCK_NET{});
+        };
+        STAND_IN stand_in;
+        stand_in.pll_locations = true;
+        stand_in.refclk_se_clusters = c.se_refclk;
+        stand_in.refclk_diff_clusters = c.diff_refclk;
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
+        // The device stage runs the step.
+        if (c.condition != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
+            continue;
+        }
+        ASSERT_TRUE(f->refresh());
+        FTK_TEST_LVDS_PROBE* p = f->probe();
+        ASSERT_EQ(p->m_lvds_quad_locations.size(), 1u);
+        const FPP_RR_NODE* clk_in = p->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_IN"));
+        std::vector<std::string> driving;
+        for (const FPP_LOCATION* cluster : f->device()->locations(ftk_symbol("IO_CLUSTER")))
+            if (does_drive(cluster->rr_node(ftk_symbol("OPORT_BUFFEROUT")), clk_in)) driving.push_back(cluster->name());
+        EXPECT_EQ(driving, c.clusters_driving);
+    }
+}
+
+// A PLL group location holding `fplls` half groups and one PLL LVDS output per entry of
+// `with_port` (true: it has its "LVDSCLK" node); held-location order is the listed one.
+TEST(FtkModuleLvdsRotators, OneRotatorPerGroupOfTwoPlls) {
+    struct CASE {
+        const char* name;
+        int fplls;
+        std::vector<bool> with_port;
+        bool rotate;
+        std::vector<int> rotated;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"one PLL", 1, {true, true}, true, {}, nullptr},
+        {"two PLLs", 2, {true, false, true}, true, {0, 2}, nullptr},
+        {"one port", 2, {false, true}, true, {}, nullptr},
+        {"rotation off", 2, {true, true}, false, {}, nullptr},
+        {"no PLL", 0, {true, true}, true, {}, "fplls.size() == 1"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), STAND_IN{},
+                                                                {{"ftk_module_lvds_rotate_ports", c.rotate}});
+        ASSERT_TRUE(f->refresh());
+        FPP_LOCATION* group = f->location(3, 0, 0);
+        group->add_type(ftk_symbol("FFPLL_GROUP"));
+        for (int i = 0; i < c.fplls; ++i) {
+            FPP_LOCATION* half = f->location(3 + i, 0, 1);
+            half->add_type(ftk_symbol("F_PLL_GROUP"));
+            group->add_child(half);
+        }
+        std::vector<FPP_LOCATION*> outputs;
+        for (size_t i = 0; i < c.with_port.size(); ++i) {
+            FPP_LOCATION* output = f->location(3, 0, 10 + static_cast<int>(i));
+            output->add_type(ftk_symbol("PLL_LVDS_OUTPUT"));
+            if (c.with_port[i]) FPP_RR_NODE::create(output, ftk_symbol("LVDSCLK"));
+            group->add_child(output);
+            outputs.push_back(output);
+        }
+        FTK_TEST_LVDS_PROBE* p = f->probe();
+        if (c.condition != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(p->create_port_rotators(), c.condition);
+            continue;
+        }
+        p->create_port_rotators();
+        EXPECT_EQ(p->m_output_rotators, p->m_all_rotators);
+        if (c.rotated.empty()) {
+            EXPECT_TRUE(p->m_all_rotators.empty());
+            continue;
+        }
+        ASSERT_EQ(p->m_all_rotators.size(), 1u);
+        const auto* rotator = dynamic_cast<const FTK_PORT_ROTATION_UTIL_CELLS*>(p->m_all_rotators.front());
+        ASSERT_NE(rotator, nullptr);
+        std::vector<FPP_LOCATION*> expected;
+        for (int i : c.rotated) expected.push_back(outputs[static_cast<size_t>(i)]);
+        EXPECT_EQ(std::vector<FPP_LOCATION*>(rotator->locations().begin(), rotator->locations().end()), expected);
+        EXPECT_TRUE(rotator->is_output());
+    }
+}
+
+// A device rebuild drops the rotators of the build before; the module frees the last
+// ones (the harness counts what stays allocated).
+TEST(FtkModuleLvdsRotators, RebuildKeepsOnlyTheNewRotators) {
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), STAND_IN{});
+    FTK_TEST_LVDS_PROBE* p = f->probe();
+    std::vector<const FTK_PORT_ROTATION_UTIL*> built;
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_TRUE(f->refresh());
+        EXPECT_TRUE(p->m_all_rotators.empty());
+        FPP_LOCATION* group = f->location(3, 0, 0);
+        group->add_type(ftk_symbol("FFPLL_GROUP"));
+        for (int i = 0; i < 2; ++i) {
+            FPP_LOCATION* half = f->location(3 + i, 0, 1);
+            half->add_type(ftk_symbol("F_PLL_GROUP"));
+            group->add_child(half);
+            FPP_LOCATION* output = f->location(3, 0, 10 + i);
+            output->add_type(ftk_symbol("PLL_LVDS_OUTPUT"));
+            FPP_RR_NODE::create(output, ftk_symbol("LVDSCLK"));
+            group->add_child(output);
+        }
+        p->create_port_rotators();
+        ASSERT_EQ(p->m_all_rotators.size(), 1u);
+        EXPECT_EQ(p->m_output_rotators.size(), 1u);
+        const auto* rotator = dynamic_cast<const FTK_PORT_ROTATION_UTIL_CELLS*>(p->m_all_rotators.front());
+        ASSERT_NE(rotator, nullptr);
+        EXPECT_EQ(rotator->locations().front()->parents().front(), group);
+    }
+}
+
+// The block index of a top or bottom PLL, from the receivers of its edge: of the bottom
+// group's PLLs the one at x = 3 lies in the left quarter, the one at x = 4 in the middle.
+TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
+    LVDS_DEVICE_SHAPE dev_shape;
+    dev_shape.pll_group = true;
+    STAND_IN stand_in;
+    stand_in.pll_locations = true;
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
+    ASSERT_TRUE(f->refresh());
+    FTK_TEST_LVDS_PROBE* p = f->probe();
+    p->m_es_dpa_restriction = true;
+    p->m_top_rx_block_id_list = {4, 9, 2};
+    p->m_bottom_rx_block_id_list = {5, 1, 8};
+    p->m_top_rx_block_ids = {{(30 << 12) | 0, 11}, {(30 << 12) | 3, 12}, {(31 << 12) | 1, 13}};
+    p->m_bottom_rx_block_ids = {{(29 << 12) | 7, 21}, {(32 << 12) | 2, 22}};
+    p->create_pll_lvds_output_and_quad_locations();
+    EXPECT_EQ(p->m_bottom_pll_block_ids, (decltype(p->m_bottom_pll_block_ids){{3, 1}, {4, 21}}));
+    EXPECT_TRUE(p->m_top_pll_block_ids.empty());
+    EXPECT_EQ(p->m_top_rx_block_id_list, (decltype(p->m_top_rx_block_id_list){2, 4, 9}));
+
+    struct CASE {
+        int x;
+        int pll_class;
+        bool top;
+        int block_id;
+    };
+    const CASE cases[] = {
+        {1, 0, true, 9},  {90, 2, true, 2},  {30, 1, true, 12}, {32, 1, true, -1}, {1, 0, false, 1},
+        {90, 2, false, 8}, {30, 1, false, 22}, {40, 1, false, -1}, {30, 3, true, -1},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(p->pll_block_id(c.x, c.pll_class, c.top), c.block_id) << c.x << " " << c.pll_class << " " << c.top;
+    p->m_top_rx_block_id_list.clear();
+    EXPECT_EQ(p->pll_block_id(1, 0, true), -1);
+    EXPECT_EQ(p->pll_block_id(90, 2, true), -1);
+}
+
+// Each Torvik part's dedicated clock pins reach the LVDS clock network through an
+// element of their own beside what they drove before, and its device stage builds both
+// trees and the one rotator.
+TEST(FtkModuleLvdsWholePart, ClockPinsAndTreesOnEveryTorvikPart) {
+    struct CASE {
+        const char* part;
+        // The memory-interface parts' pads are no dedicated clock inputs, so no cluster
+        // selects a PLL reference clock there.
+        bool clock_pins;
+    };
+    for (const auto& [part, with_clock_pins] :
+         {CASE{"TRV44A-ES", true}, CASE{"TRV44W8", true}, CASE{"TRV44M", false}, CASE{"TRV44M-ES", false}}) {
+        SCOPED_TRACE(part);
+        FTK_TEST_LVDS_FIXTURE f(part);
+        ASSERT_TRUE(f.refresh());
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        const DYGR_DIE_INFO* die = f.probe()->m_die_info;
+        const DYGR_PLACE_INFO* place = f.probe()->m_place_info;
+        size_t clock_pins = 0;
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_INPUT_BUFFER); ++i) {
+            const DEV_GLOBAL_ID ibuf = place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, i);
+            const FPP_LOCATION* location = f.device()->location_by_payload(ibuf);
+            ASSERT_NE(location, nullptr);
+            if (!location->ancestors(ftk_symbol("IO_CLUSTER")).front()->has_resource(ftk_symbol("PLL_REFCLK_SELECT")))
+                continue;
+            ++clock_pins;
+            const DEV_GID_VECTOR& fanouts =
+                die->get_fanouts(f.probe()->get_oport_re_gid_from_block_gid(ibuf, DB_OPORT_BUFFER_OUT));
+            ASSERT_EQ(fanouts.size(), 2u);
+            EXPECT_EQ(die->get_element_enum(fanouts[0]), DEV_ELEMENT_IO_RE);
+            EXPECT_NE(die->get_element_enum(fanouts[1]), DEV_ELEMENT_IO_RE);
+            ASSERT_EQ(die->get_fanouts(fanouts[0]).size(), 1u);
+            EXPECT_EQ(die->get_element_enum(die->get_fanouts(fanouts[0]).front()), DEV_ELEMENT_IM_SYSCLK_RE);
+        }
+        EXPECT_EQ(clock_pins > 0, with_clock_pins);
+        EXPECT_EQ(f.probe()->m_lvds_quad_locations.size(), 2u);
+        EXPECT_EQ(f.probe()->m_all_rotators.size(), 1u);
+    }
 }

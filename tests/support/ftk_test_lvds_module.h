@@ -20,6 +20,8 @@
 class FTK_TEST_LVDS_PROBE : public FTK_MODULE_LVDS {
 public:
     using FTK_MODULE::m_debug;
+    using FTK_MODULE::m_die_info;
+    using FTK_MODULE::m_place_info;
     using FTK_MODULE_LVDS::m_bottom_rx_block_id_list;
     using FTK_MODULE_LVDS::m_bottom_rx_block_ids;
     using FTK_MODULE_LVDS::m_debug_grid;
@@ -34,6 +36,11 @@ public:
     using FTK_MODULE_LVDS::m_rotate_ports;
     using FTK_MODULE_LVDS::m_top_rx_block_id_list;
     using FTK_MODULE_LVDS::m_top_rx_block_ids;
+    using FTK_MODULE_LVDS::m_all_rotators;
+    using FTK_MODULE_LVDS::m_output_rotators;
+    using FTK_MODULE_LVDS::m_bottom_pll_block_ids;
+    using FTK_MODULE_LVDS::m_top_pll_block_ids;
+    using FTK_MODULE_LVDS::pll_block_id;
 };
 
 // A compile with the probe as the last periphery module; the host's periphery placer

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <span>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
@@ -21,23 +20,6 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
-
-namespace {
-
-// Steps of the device model whose parts the library does not hold yet, in the order
-// create_device runs them.
-const char* const s_quadrant_steps[] = {
-    "create_pll_lvds_output_and_quad_locations",
-    "create_connection_from_external_clk_to_lvds_quadrant",
-};
-const char* const s_rotator_steps[] = {"create_port_rotators"};
-
-void ftk_lvds_skip_steps(std::span<const char* const> steps) {
-    for (const char* step : steps)
-        ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::%s not available: skipped", step);
-}
-
-}  // namespace
 
 FPP_MODULE* ftk_create_lvds_module(DEV_FAMILY_ENUM family) {
     switch (family) {
@@ -86,6 +68,7 @@ FTK_MODULE_LVDS::~FTK_MODULE_LVDS() {
         grid_dump("FTK destructor.");
     }
     m_lvds_quad_locations.clear();
+    delete_port_rotators();
 }
 
 bool FTK_MODULE_LVDS::create_device() {
@@ -97,14 +80,16 @@ bool FTK_MODULE_LVDS::create_device() {
 
     if (enabled) {
         if (!m_lvds_quad_locations.empty()) m_lvds_quad_locations.clear();
+        delete_port_rotators();
         create_lvds_rx_tx_locations();
         connect_rx_buffers_to_lvds_rx();
         FTK_IE_UNLESS_TEXT(m_lvds_tx_count == m_lvds_obuf_count,
                            "m_lvds_tx_count==m_lvds_obuf_count  \"Did not associate equal number of LVDS TX and "
                            "output buffer locations.\"");
-        ftk_lvds_skip_steps(s_quadrant_steps);
+        create_pll_lvds_output_and_quad_locations();
+        create_connection_from_external_clk_to_lvds_quadrant();
         create_pll_dpa_output_locations();
-        ftk_lvds_skip_steps(s_rotator_steps);
+        create_port_rotators();
         if (m_es_dpa_restriction)
             ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped");
     }

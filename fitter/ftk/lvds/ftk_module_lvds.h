@@ -69,6 +69,21 @@ public:
     // Each receiver under the differential-input clusters of the input buffer reaching it.
     void connect_rx_buffers_to_lvds_rx();
 
+    // The quadrants of the LVDS clock trees that PLL LVDS outputs reach, and with the
+    // engineering-sample rule the PLLs' block indexes.
+    void create_pll_lvds_output_and_quad_locations();
+    // The third argument is unused.
+    void create_connection_from_pll_out_to_lvds_quadrant(FPP_LOCATION* pll_lvds_location, unsigned tree_rgid, int);
+    void create_connection_from_quad_to_lvds(FPP_LOCATION* quad, unsigned tree_rgid);
+    void create_compensation_feedback_connection_from_quad_to_fpll(FPP_LOCATION* pll_lvds_location,
+                                                                   FPP_LOCATION* quad);
+    // The reference-clock clusters' buffer outputs to the quadrants their buffers reach.
+    void create_connection_from_external_clk_to_lvds_quadrant();
+    void create_connection_from_clkibuf_to_lvds_quad(FPP_LOCATION* ibuf_location, unsigned tree_rgid);
+
+    // One output rotator per PLL group of two fractional PLLs over its "LVDSCLK" nodes.
+    void create_port_rotators();
+
     // The "PH_OUT" nodes of the PLL DPA outputs and the DPA trees they drive.
     void create_pll_dpa_output_locations();
     // Nothing when the element already has a node: its tree is built.
@@ -100,6 +115,11 @@ protected:
 
     // The '*' of every LVDS atom with a location.
     void mark_lvds_atoms();
+    // -1 when the edge has no receiver to index by.
+    int pll_block_id(int x, int pll_class, bool top) const;
+    void assign_pll_block_ids();
+    // The rotators of an earlier device build hold nodes that are gone.
+    void delete_port_rotators();
 
     FTK_LVDS_VECTOR<FTK_LVDS_GRID_ROW> m_debug_grid;
     int m_lvds_tx_count;

@@ -206,3 +206,28 @@ TEST(DygrRoute, PurelyRedundantEdgesAndTexts) {
     EXPECT_EQ(route.get_string_representation(a), "RE " + std::to_string(a) + " E612X1Y2Z0I3L0");
     EXPECT_EQ(route.get_string_representation(0), "");
 }
+
+// An element put between a wire and what it drove: the sinks' fan-ins, the redundant
+// edge and the open end follow the fan-outs.
+TEST(DygrRoute, MovedFanoutsKeepTheGraphConsistent) {
+    DYGR_ROUTE_INFO route;
+    const DEV_GLOBAL_ID wire = route.add_route_element(DEV_ELEMENT_IO_WIRE, 1, 2, 0, 0, 1);
+    const DEV_GLOBAL_ID onward = route.add_route_element(DEV_ELEMENT_IO_WIRE, 1, 2, 1, 0, 1);
+    const DEV_GLOBAL_ID other = route.add_route_element(DEV_ELEMENT_SCLK, 1, 2, 0, 1, 1);
+    const DEV_GLOBAL_ID a = route.add_route_element(DEV_ELEMENT_LABC, 1, 2, 0, 0, 0);
+    const DEV_GLOBAL_ID c = route.add_route_element(DEV_ELEMENT_LABC, 1, 2, 0, 1, 0);
+    route.add_edge(other, a);
+    route.add_edge(wire, a);
+    route.add_edge(wire, c, true);
+    route.add_open_fanout(wire);
+    route.move_fanouts(wire, onward);
+    route.add_edge(wire, onward);
+    route.set_data_loaded();
+    EXPECT_EQ(route.get_route_element(wire)->get_fanouts(), (DEV_GID_VECTOR{onward}));
+    EXPECT_EQ(route.get_route_element(wire)->get_first_purely_redundant_edge(), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(route.get_route_element(onward)->get_fanouts(), (DEV_GID_VECTOR{a, c, DEV_ILLEGAL_GLOBAL_ID}));
+    EXPECT_EQ(route.get_route_element(onward)->get_first_purely_redundant_edge(), c);
+    EXPECT_EQ(route.get_route_element(a)->get_fanins(), (DEV_GID_VECTOR{onward, other}));
+    EXPECT_EQ(route.get_route_element(c)->get_fanins(), (DEV_GID_VECTOR{onward}));
+    EXPECT_EQ(route.get_route_element(onward)->get_fanins(), (DEV_GID_VECTOR{wire}));
+}
