@@ -109,7 +109,17 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
-    b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    // Only the Dralen and Mirtel parts hold blocks of it (catalogue_add_fifo_userdes_blocks).
+    DEV_VECTOR<CATALOGUE_PORT> fifo_userdes_ports = clocked_data_ports();
+    for (const CATALOGUE_PORT& port : std::initializer_list<CATALOGUE_PORT>{
+             {IN, DB_IPORT_BSLIPIN, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 0, 1, true, "bslipin"},
+             {IN, DB_IPORT_DINFIFORX, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 1, 1, true, "dinfiforx"},
+             {IN, DB_IPORT_FIFO_LOADEN, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 2, 1, true, "loaden"},
+             {IN, DB_IPORT_FIFO_WRITECLK, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 3, 1, true, "writeclk"},
+             {OUT, DB_OPORT_BSLIPOUT, DEV_ELEMENT_IO_RE, 0, 1, true, "bslipout"},
+             {OUT, DB_OPORT_TXOUT, DEV_ELEMENT_IO_RE, 1, 1, true, "txout"}})
+        fifo_userdes_ports.push_back(port);
+    b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT, fifo_userdes_ports);
     // The input register also takes a register packed into the input path, and the
     // multi-purpose output-enable register one packed into the output-enable path.
     also_serves_as(b, DEV_ELEMENT_DDIO_IN, {DEV_ELEMENT_MP_DDIO_IN, DEV_ELEMENT_FF});

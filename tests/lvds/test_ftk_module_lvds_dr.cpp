@@ -355,18 +355,17 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
     struct CASE {
         const char* name;
         DEV_FAMILY_ENUM family;
-        bool dpa_location;
         bool shared_re;
         bool dpa_cells;
         bool merging;
     };
     const CASE cases[] = {
-        {"Dralen", DEV_FAMILY_DRALEN, false, true, false, true},
-        {"Dralen with DPA locations and cells", DEV_FAMILY_DRALEN, true, true, true, true},
-        {"Dralen, shared elements off", DEV_FAMILY_DRALEN, true, false, true, true},
-        {"Dralen, merging off", DEV_FAMILY_DRALEN, false, true, false, false},
-        {"Mirtel", DEV_FAMILY_MIRTEL, false, true, false, true},
-        {"Mirtel, merging off", DEV_FAMILY_MIRTEL, false, true, false, false},
+        {"Dralen", DEV_FAMILY_DRALEN, true, false, true},
+        {"Dralen with DPA cells", DEV_FAMILY_DRALEN, true, true, true},
+        {"Dralen, shared elements off", DEV_FAMILY_DRALEN, false, true, true},
+        {"Dralen, merging off", DEV_FAMILY_DRALEN, true, false, false},
+        {"Mirtel", DEV_FAMILY_MIRTEL, true, false, true},
+        {"Mirtel, merging off", DEV_FAMILY_MIRTEL, true, false, false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,21 +382,15 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         } else {
             module = f.add(new MT_PROBE());
         }
-        if (c.dpa_location) {
-            ASSERT_TRUE(f.refresh());
-            dr->m_dpa_locations.push_back(FPP_LOCATION::create(f.device()));
-        }
+        // The channel locations read the periphery device.
+        ASSERT_TRUE(f.refresh());
         f.capture().clear_debug_lines();
         EXPECT_TRUE(module->create_device());
-        std::vector<std::string> expected = {prefix + "create_device", skipped("create_lvds_locations")};
-        if (dralen) {
-            expected.insert(expected.end(), {skipped("create_lvds_rx_links"), skipped("create_lvds_tx_links")});
-        }
-        expected.push_back(skipped("create_lvds_clock_tree"));
+        // The part has no DPA block, so no step of the DPAs' shared elements runs.
+        std::vector<std::string> expected = {prefix + "create_device", skipped("create_lvds_clock_tree")};
         if (dralen) {
             expected.insert(expected.end(),
                             {skipped("create_pll_dpa_output_locations"), skipped("create_dpa_links")});
-            if (c.dpa_location && c.shared_re) expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
         }
         expected.insert(expected.end(), {skipped("create_port_rotators"), skipped("create_port_rotators")});
         if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
