@@ -151,9 +151,9 @@ void catalogue_add_fifo_userdes_blocks(CATALOGUE_BUILDER& b) {
     for (int i = 0; i < ios; ++i) {
         const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
         const DYGR_PLACE_BLOCK* tile = place->get_place_block(io);
-        const DEV_GLOBAL_ID input_path = lvds_child_of(b, io, DEV_ELEMENT_IO_INPUT_PATH);
-        fifo_of_io[io] = b.add_block(fifo_impl, tile->get_x(), tile->get_y(), FIFO_USERDES_FIRST_Z + tile->get_z(),
-                                     input_path);
+        // Directly below the I/O block, not in its input path: a read FIFO placed below an
+        // input-path cell keeps to the path's read FIFO.
+        fifo_of_io[io] = b.add_block(fifo_impl, tile->get_x(), tile->get_y(), FIFO_USERDES_FIRST_Z + tile->get_z(), io);
     }
 
     const DEV_PAD_INFO* pads = b.pads();

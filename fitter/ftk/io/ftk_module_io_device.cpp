@@ -213,24 +213,12 @@ void FTK_MODULE_IO::create_io_location(unsigned int pad_index, bool second_pass)
                 FPP_LOCATION* level_1_loc = create_io_child_location(io_loc, child);
                 for (DEV_GLOBAL_ID grandchild = m_block_hierarchy_info->get_first_child(child);
                      grandchild != DEV_ILLEGAL_GLOBAL_ID;
-                     grandchild = m_block_hierarchy_info->get_next_sibling(grandchild)) {
-                    FPP_LOCATION* grandchild_loc = create_io_child_location(level_1_loc, grandchild);
-                    // The LVDS modules look for a channel's FIFO among the cluster's children.
-                    if (grandchild_loc != nullptr &&
-                        m_die_info->get_element_enum(grandchild) == DEV_ELEMENT_IR_FIFO_USERDES)
-                        io_loc->add_child(grandchild_loc);
-                }
+                     grandchild = m_block_hierarchy_info->get_next_sibling(grandchild))
+                    create_io_child_location(level_1_loc, grandchild);
             } else {
                 FPP_LOCATION* level_1_io_path_loc = first_pass_location(se_loc, child);
                 FTK_IE_UNLESS_TEXT(level_1_io_path_loc != nullptr, "level_1_io_path_loc");
                 io_loc->add_child(level_1_io_path_loc);
-                for (DEV_GLOBAL_ID grandchild = m_block_hierarchy_info->get_first_child(child);
-                     grandchild != DEV_ILLEGAL_GLOBAL_ID;
-                     grandchild = m_block_hierarchy_info->get_next_sibling(grandchild)) {
-                    if (m_die_info->get_element_enum(grandchild) != DEV_ELEMENT_IR_FIFO_USERDES) continue;
-                    FPP_LOCATION* fifo_loc = first_pass_location(se_loc, grandchild);
-                    if (fifo_loc != nullptr) io_loc->add_child(fifo_loc);
-                }
             }
             continue;
         }
