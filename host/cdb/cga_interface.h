@@ -38,7 +38,8 @@ class CDB_ATOM_NODE;
     X(MAC_DATAA1_WIDTH, 702)        \
     X(MAC_DATAB1_WIDTH, 703)        \
     X(MAC_DATAC0_WIDTH, 704)        \
-    X(MAC_DATAC1_WIDTH, 705)
+    X(MAC_DATAC1_WIDTH, 705)        \
+    X(HSSI_CHANNEL_NUMBER, 478)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(CLKBUF_CLOCK_TYPE, 41)                               \

@@ -40,7 +40,7 @@ constexpr int NY = 40;
 // Banks of I/O tiles (positive pads only) on the right edge, or one row of tiles at
 // (10.., 2) away from every edge, with the catalogue's LVDS channels on them, and a
 // PLL group on the bottom edge, away from the banks' border.
-struct LVDS_DEVICE_SPEC {
+struct LVDS_DEVICE_SHAPE {
     int banks = 1;
     int tiles = 2;
     bool inner_row = false;
@@ -49,10 +49,10 @@ struct LVDS_DEVICE_SPEC {
     std::function<void(CATALOGUE_BUILDER&)> edit;
 };
 
-DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SPEC& spec) {
+DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
     CATALOGUE_PART part;
     part.family = DEV_FAMILY_TORVIK;
-    part.part = spec.engineering_sample ? static_cast<DEV_PART_ENUM>(CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE)
+    part.part = shape.engineering_sample ? static_cast<DEV_PART_ENUM>(CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE)
                                         : DEV_PART_GENERIC;
     part.name = "lvdschannels";
     part.nx = NX;
@@ -61,21 +61,21 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SPEC& spec) {
     const CATALOGUE_IO_BLOCK_TYPES io_types = catalogue_define_io_block_types(b, 1);
     catalogue_define_clock_block_types(b, DEV_FAMILY_TORVIK);
     std::vector<int> banks;
-    for (int bank = 0; bank < spec.banks; ++bank) {
+    for (int bank = 0; bank < shape.banks; ++bank) {
         b.add_bank(stl_sprintf("B%d", bank + 1));
         banks.push_back(bank);
-        for (int j = 0; j < spec.tiles; ++j) {
-            const int x = spec.inner_row ? 10 + j : NX - 1;
-            const int y = spec.inner_row ? 2 : 1 + bank * spec.tiles + j;
+        for (int j = 0; j < shape.tiles; ++j) {
+            const int x = shape.inner_row ? 10 + j : NX - 1;
+            const int y = shape.inner_row ? 2 : 1 + bank * shape.tiles + j;
             const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(b, io_types, x, y, 0, bank);
             const int pin = b.add_pin(stl_sprintf("P%d_%d", bank, j));
             b.add_pad(io.pad, bank, pin)->edit_data().set_string(DEV_PAD_STRING_NAME, stl_sprintf("PIN_%d_%d", bank, j));
         }
     }
     catalogue_add_io_clock_divider_chains(b);
-    if (spec.pll_group) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 3, 0, 1, 0, 2, 64);
+    if (shape.pll_group) catalogue_add_pll_group(b, DEV_FAMILY_TORVIK, 3, 0, 1, 0, 2, 64);
     catalogue_add_lvds_blocks(b, banks);
-    if (spec.edit) spec.edit(b);
+    if (shape.edit) shape.edit(b);
     return b.finish();
 }
 
@@ -150,10 +150,10 @@ size_t lines_with_level(const FTK_TEST_CAPTURE& capture, const std::string& need
 // Eight banks of one channel each: every receiver has a periphery clock buffer of its
 // own; the output buffer of the first transmitter has a second differential cluster.
 TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
-    LVDS_DEVICE_SPEC spec;
-    spec.banks = 8;
+    LVDS_DEVICE_SHAPE shape;
+    shape.banks = 8;
     std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-        lvds_fixture(build_lvds_device(spec), STAND_IN{true, {1}}, {{"ftk_module_lvds_debug", true}});
+        lvds_fixture(build_lvds_device(shape), STAND_IN{true, {1}}, {{"ftk_module_lvds_debug", true}});
     ASSERT_TRUE(f->refresh());
     FPP_DEVICE* device = f->device();
     const std::vector<FPP_LOCATION*> receivers = device->locations(FPP_SYMBOL::lookup("LVDS_RX"));
@@ -203,9 +203,9 @@ TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
 }
 
 TEST(FtkModuleLvdsChannels, TwoReceiversShareTheirBuffersInclk) {
-    LVDS_DEVICE_SPEC spec;
-    spec.tiles = 4;
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), STAND_IN{});
+    LVDS_DEVICE_SHAPE shape;
+    shape.tiles = 4;
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(shape), STAND_IN{});
     ASSERT_TRUE(f->refresh());
     const std::vector<FPP_LOCATION*> buffers = f->device()->locations(ftk_symbol("CLKENA"));
     ASSERT_EQ(buffers.size(), 1u);
@@ -234,9 +234,9 @@ TEST(FtkModuleLvdsChannels, BrokenDevicesAreInternalErrors) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.edit = c.edit;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(spec), STAND_IN{});
+        LVDS_DEVICE_SHAPE shape;
+        shape.edit = c.edit;
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(shape), STAND_IN{});
         if (c.setting != nullptr) f->compile().set_setting(c.setting, "0");
         FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
     }
@@ -260,11 +260,11 @@ TEST(FtkModuleLvdsChannels, ReceiverBlockIndexesOfTheEngineeringSampleRule) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SPEC spec;
-        spec.tiles = 4;
-        spec.inner_row = true;
-        spec.engineering_sample = true;
-        DEV_DEVICE* device = build_lvds_device(spec);
+        LVDS_DEVICE_SHAPE shape;
+        shape.tiles = 4;
+        shape.inner_row = true;
+        shape.engineering_sample = true;
+        DEV_DEVICE* device = build_lvds_device(shape);
         const DEV_PAD_INFO* pads = device->get_pad_info();
         for (int id = 0; id < pads->get_number_of_pads(); ++id) {
             DEV_NUMBERED_DATA& data = pads->get_pad(id)->edit_data();
@@ -344,10 +344,10 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<DEV_GLOBAL_ID> elements;
-        LVDS_DEVICE_SPEC spec;
-        spec.tiles = 4;
-        spec.pll_group = true;
-        spec.edit = [&c, &elements](CATALOGUE_BUILDER& b) {
+        LVDS_DEVICE_SHAPE shape;
+        shape.tiles = 4;
+        shape.pll_group = true;
+        shape.edit = [&c, &elements](CATALOGUE_BUILDER& b) {
             const DYGR_PLACE_INFO* place = b.die()->get_place_info();
             const DYGR_PLACE_BLOCK* dpa = place->get_place_block(place->get_global_id(DEV_ELEMENT_PLL_DPA_OUTPUT, 0));
             const DEV_GLOBAL_ID pll_re =
@@ -364,7 +364,7 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
             for (int entry : c.entries) b.connect(pll_re, elements[static_cast<size_t>(entry)]);
         };
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(build_lvds_device(spec), STAND_IN{},
+            lvds_fixture(build_lvds_device(shape), STAND_IN{},
                          {{"ftk_module_dpa_tree_bidirectional", c.bidirectional}, {"ftk_module_lvds_debug", true}});
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);

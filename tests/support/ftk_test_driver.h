@@ -34,20 +34,32 @@ inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
     return result;
 }
 
-// The family's embedded design as JSON, written by the driver once per process.
-inline nlohmann::ordered_json ftk_test_default_design(const std::string& family) {
+// The embedded design the driver writes for `selector` ("--family X" or "--device P"),
+// once per process; a null value when the driver fails.
+inline nlohmann::ordered_json ftk_test_written_design(const std::string& selector) {
     static std::map<std::string, nlohmann::ordered_json> s_designs;
-    auto found = s_designs.find(family);
+    auto found = s_designs.find(selector);
     if (found != s_designs.end()) return found->second;
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("ftk_test_default_" + family + "_" + std::to_string(getpid()) + ".json");
+        std::filesystem::temp_directory_path() / ("ftk_test_written_" + std::to_string(s_designs.size()) + "_" +
+                                                  std::to_string(getpid()) + ".json");
     nlohmann::ordered_json design;
-    if (ftk_test_run_driver("--family " + family + " --write-design " + file.string()).status == 0) {
+    if (ftk_test_run_driver(selector + " --write-design " + file.string()).status == 0) {
         std::ifstream in(file);
         design = nlohmann::ordered_json::parse(in, nullptr, false);
     }
     std::filesystem::remove(file);
-    return s_designs[family] = design;
+    return s_designs[selector] = design;
+}
+
+// The family's embedded design as JSON.
+inline nlohmann::ordered_json ftk_test_default_design(const std::string& family) {
+    return ftk_test_written_design("--family " + family);
+}
+
+// A catalogue part's embedded design as JSON.
+inline nlohmann::ordered_json ftk_test_part_design(const std::string& part) {
+    return ftk_test_written_design("--device " + part);
 }
 
 // The atom of that name; a null JSON value when there is none.

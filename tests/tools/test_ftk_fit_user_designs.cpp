@@ -36,14 +36,7 @@ JSON design_of(const FAMILY_PADS& pads) {
 
 // A catalogue part's embedded design, as the driver writes it.
 JSON design_of_part(const std::string& part) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("ftk_test_part_" + part + "_" + std::to_string(getpid()) + ".json");
-    JSON design;
-    if (ftk_test_run_driver("--device " + part + " --write-design " + file.string()).status == 0) {
-        std::ifstream in(file);
-        design = JSON::parse(in, nullptr, false);
-    }
-    std::filesystem::remove(file);
+    JSON design = ftk_test_part_design(part);
     EXPECT_TRUE(design.is_object()) << part;
     return design;
 }

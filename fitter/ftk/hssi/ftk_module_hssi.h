@@ -17,10 +17,13 @@
 #include "host/mem/mem.h"
 
 class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FITCC_MSGR;
 class FTK_HSSI_CP_BONDING_UTIL;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
+class FTK_MODULE_YIC;
+class MSG_POST;
 struct FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
 
@@ -37,6 +40,22 @@ struct FTK_HSSI_ITERM_SWAP {
     uint16_t new_iport_index;
     CDB_ATOM_ITERM* new_iterm;
 };
+
+// One step of a netlist walk: the kind of the atom reached, the input port it is entered
+// by (unused in the first step) and the output port it is left by. A walk is an array
+// whose last step leaves by DB_MAX_OUTPUT_PORT_TYPE.
+struct FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION {
+    DEV_ELEMENT_ENUM element;
+    DB_INPUT_PORT_TYPE iport;
+    DB_OUTPUT_PORT_TYPE oport;
+};
+
+// The input term of the last atom the walk reaches from `atom`; null when the start
+// atom's kind is not the first step's or a step finds no fan-out of its kind and port.
+// A step whose output port the current atom lacks is passed over.
+CDB_ATOM_ITERM* ftk_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
+unsigned ftk_hssi_get_channel_number(CDB_ATOM_NODE* atom);
+bool ftk_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
 
 class FTK_MODULE_HSSI : public FTK_MODULE {
 public:
@@ -91,6 +110,51 @@ public:
                              std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
                              std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
 
+    // Navigation over the placer's cells. The list forms keep the order of their inputs;
+    // nothing is removed from an output list and duplicates stay.
+    using CELLS = std::vector<FPP_CELL*>;
+    void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
+    void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
+    void find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
+    void find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
+    // The other half of a duplex channel; null for a channel without one.
+    FPP_CELL* find_duplex_cell(FPP_CELL* src_cell) const;
+    // Cells without an ancestor of the type are skipped.
+    void find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list, FPP_SYMBOL cluster_type) const;
+    // In place; every cell must have an ancestor of the type.
+    void convert_to_cluster_cells(CELLS* cell_list, FPP_SYMBOL cluster_type) const;
+    void add_children_to_cluster(FPP_CELL* cluster_cell, const CELLS& cells) const;
+    FPP_CELL* get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const;
+    // Null when every pad is negative, or for a pad-less channel of an x8 hard IP or a
+    // transmitter cluster.
+    FPP_CELL* get_positive_io_pad_cell(FPP_CELL* channel_cell) const;
+    // Where the channel's positive pad (or the channel) was placed; nothing when unplaced.
+    void add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const;
+    // The atoms placed at the node's location by path, or the cells' names when none
+    // has an atom; empty for a node without location.
+    void get_atom_or_cell_names_for_rr_node(const FPP_RR_NODE* rr_node, std::string& names) const;
+    CDB_ATOM_NODE* find_any_atom_placed_in_location(const FPP_LOCATION* location) const;
+    bool all_hssi_cells_placed();
+    bool check_if_any_cell_with_pll_channel_as_parent(const CELLS& cells) const;
+    // Whether the two inputs' sources can be treated as one: the same use, index and
+    // atom type, and both cells placed on one mergeable location.
+    bool check_if_input_sources_are_similar_and_same_location(CDB_ATOM_ITERM* iterm1, CDB_ATOM_ITERM* iterm2) const;
+    // The far end of the chain through `port`; with a list, the cluster ancestors of the
+    // chain's atoms from `atom` on. An atom met again ends the chain.
+    CDB_ATOM_NODE* scan_atom_chain_through_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, FPP_SYMBOL cluster_type,
+                                                 CELLS* cluster_cells) const;
+    static bool on_any_atom(const CDB_ATOM_OTERM* oterm, const std::vector<CDB_ATOM_NODE*>& atoms);
+    static bool is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm);
+    FTK_MODULE_YIC* find_yic_module() const;
+    // {group, "type.port[index]"} with the index flag, {group, "type.port"} without.
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol_for_ffpll(FPP_SYMBOL cell_type, FPP_SYMBOL group,
+                                                                     DB_INPUT_PORT_TYPE port, unsigned short index,
+                                                                     bool with_index) const;
+
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {
         return m_power_restricted_types;
@@ -111,6 +175,8 @@ private:
     // The clusters that own the transceiver channel and reference-clock pads.
     bool is_pad_owning_cluster_type(FPP_SYMBOL type) const;
     bool has_pad_owning_ancestor(const FPP_CELL* cell) const;
+    // Where the pads of a pad-less channel live.
+    bool has_padless_channel_owner(const FPP_CELL* channel_cell) const;
 
     VECTOR<FPP_SYMBOL> m_power_restricted_types;
     ORDERED_MAP<std::string, DEV_PAD*> m_pad_by_design_name;
