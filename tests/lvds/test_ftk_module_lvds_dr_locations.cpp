@@ -11,8 +11,11 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
+#include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
@@ -20,6 +23,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -28,6 +32,9 @@ template <typename BASE>
 class LOC_PROBE : public BASE {
 public:
     using FTK_MODULE::m_debug;
+    using FTK_MODULE::m_dev_die_info;
+    using FTK_MODULE::m_place_info;
+    using FTK_MODULE_LVDS_DR_MT_IMPL::get_dpa_from_tx_fifo;
     using FTK_MODULE_LVDS_DR_MT_IMPL::add_rx_fifo_to_io_cluster;
     using FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_locations;
     using FTK_MODULE_LVDS_DR_MT_IMPL::get_dpa_from_rx_pad;
@@ -43,9 +50,21 @@ public:
     using FTK_MODULE_LVDS_DR_MT_IMPL::m_negative_fifo_symbol;
     using FTK_MODULE_LVDS_DR_MT_IMPL::m_negative_pad_symbol;
     using FTK_MODULE_LVDS_DR_MT_IMPL::m_pseudo_diff_io_out_symbol;
+    using FTK_MODULE_LVDS_DR_MT_IMPL::m_serdes_dpa_symbol;
 };
 using DR_LOC_PROBE = LOC_PROBE<FTK_MODULE_LVDS_DR>;
 using MT_LOC_PROBE = LOC_PROBE<FTK_MODULE_LVDS_MT>;
+
+class DR_DPA_PROBE : public DR_LOC_PROBE {
+public:
+    using FTK_MODULE_LVDS_DR::create_lvds_tx_dpa_links;
+};
+
+// The walks alone, on a device whose DPA blocks drive no receiver.
+class DR_WALK_PROBE : public DR_LOC_PROBE {
+protected:
+    void create_channel_links() override {}
+};
 
 // A cluster of the I/O module's type with the resources, and a FIFO child when asked.
 FPP_LOCATION* make_cluster(FTK_TEST_MODULE& module, const std::vector<const char*>& resources, bool with_fifo) {
@@ -250,4 +269,154 @@ TEST(FtkModuleLvdsDrLocations, MirtelDefaultPart) {
     expect_bonded_receivers(f, "FTK_MODULE_LVDS_MT   ::create_lvds_locations");
     expect_sorting(f, clusters);
     expect_bonding_errors(f);
+}
+
+namespace {
+
+// The node of a port at a location, or null.
+FPP_RR_NODE* dpa_node(const FPP_LOCATION* location, const char* port) {
+    return location->rr_node(FPP_SYMBOL::lookup(port));
+}
+
+}  // namespace
+
+// The receiver and transmitter pairs of a part with DPA blocks: a location for every
+// enabled block, each receiver's DPA routed to its cluster, each transmitter's FIFO to the
+// DPA it feeds, two transmitters sharing one DPA's input node.
+TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
+    LOC_FIXTURE<DR_DPA_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", FTK_TEST_MODULE_DESC{});
+    ASSERT_TRUE(f.refresh());
+    DR_DPA_PROBE* p = f.probe();
+
+    std::vector<DEV_GLOBAL_ID> enabled;
+    int disabled = 0;
+    for (int i = 0; i < p->m_place_info->get_num_element(DEV_ELEMENT_SERDES_DPA); ++i) {
+        const DEV_GLOBAL_ID gid = p->m_place_info->get_global_id(DEV_ELEMENT_SERDES_DPA, i);
+        if (p->m_dev_die_info->is_global_id_enabled(gid)) enabled.push_back(gid);
+        else ++disabled;
+    }
+    EXPECT_EQ(disabled, 1);
+    ASSERT_EQ(p->m_dpa_locations.size(), enabled.size());
+    ASSERT_EQ(p->m_dpa_locations.size(), p->m_lvds_rx_io_locations.size());
+    for (size_t k = 0; k < enabled.size(); ++k) {
+        const FPP_LOCATION* dpa = p->m_dpa_locations[k];
+        const DYGR_PLACE_BLOCK* block = p->m_place_info->get_place_block(enabled[k]);
+        EXPECT_EQ(dpa->payload(), static_cast<int64_t>(enabled[k]));
+        EXPECT_EQ(dpa->type(), p->m_serdes_dpa_symbol);
+        EXPECT_EQ(std::vector<int>({dpa->x(), dpa->y(), dpa->z()}),
+                  std::vector<int>({block->get_x(), block->get_y(), block->get_z()}));
+        EXPECT_TRUE(dpa->parents().empty());
+    }
+
+    // Each receiver's positive pad leads to its DPA, whose receive output feeds the cluster.
+    for (FPP_LOCATION* rx : p->m_lvds_rx_io_locations) {
+        SCOPED_TRACE(rx->name());
+        const std::vector<FPP_LOCATION*> pads = pads_of(p, rx);
+        ASSERT_EQ(pads.size(), 2u);
+        FPP_LOCATION* dpa = p->get_dpa_from_rx_pad(pads[0]);
+        ASSERT_NE(dpa, nullptr);
+        EXPECT_TRUE(holds(p->m_dpa_locations, dpa));
+        EXPECT_EQ(p->get_rx_fifo_from_dpa(dpa), fifo_children(rx, p->m_ir_fifo_userdes_symbol).front());
+        FPP_RR_NODE* dinfiforx = dpa_node(rx, "IPORT_DINFIFORX");
+        ASSERT_NE(dinfiforx, nullptr);
+        EXPECT_EQ(dpa_node(dpa, "OPORT_DPA_ULVDSIN")->fanout(), std::vector<FPP_RR_NODE*>{dinfiforx});
+        for (const char* clkin : {"IPORT_DPA_CLKIN_0", "IPORT_DPA_CLKIN_1"}) {
+            FPP_RR_NODE* node = dpa_node(dpa, clkin);
+            ASSERT_NE(node, nullptr) << clkin;
+            EXPECT_TRUE(node->fanin().empty() && node->fanout().empty()) << clkin;
+        }
+        // The FIFO's nodes stand at the cluster.
+        EXPECT_TRUE(fifo_children(rx, p->m_ir_fifo_userdes_symbol).front()->rr_nodes().empty());
+    }
+
+    // Transmitters: twelve pairs feed nine DPAs in turn, so the first DPAs take two each.
+    ASSERT_EQ(p->m_lvds_tx_io_locations.size(), 12u);
+    std::vector<FPP_LOCATION*> first_dpa_clusters = {p->m_lvds_rx_io_locations.front()};
+    p->get_tx_io_cluster_from_dpa(p->m_dpa_locations.front(), &first_dpa_clusters);
+    const std::vector<FPP_LOCATION*> expected_clusters = {
+        p->m_lvds_rx_io_locations.front(), p->m_lvds_tx_io_locations[0], p->m_lvds_tx_io_locations[9]};
+    EXPECT_EQ(ftk_test_location_names(first_dpa_clusters), ftk_test_location_names(expected_clusters));
+    for (size_t k = 0; k < p->m_lvds_tx_io_locations.size(); ++k) {
+        FPP_LOCATION* tx = p->m_lvds_tx_io_locations[k];
+        SCOPED_TRACE(tx->name());
+        FPP_LOCATION* dpa = p->get_dpa_from_tx_fifo(fifo_children(tx, p->m_ir_fifo_userdes_symbol).front());
+        ASSERT_EQ(dpa, p->m_dpa_locations[k % p->m_dpa_locations.size()]);
+        FPP_RR_NODE* ulvdsout = dpa_node(dpa, "IPORT_DPA_ULVDSOUT");
+        ASSERT_NE(ulvdsout, nullptr);
+        EXPECT_EQ(dpa_node(tx, "OPORT_TXOUT")->fanout(), std::vector<FPP_RR_NODE*>{ulvdsout});
+        EXPECT_EQ(ulvdsout->fanin().size(), k < 3 || k >= 9 ? 2u : 1u);
+        // A transmitter's input buffer drives no DPA.
+        EXPECT_EQ(p->get_dpa_from_rx_pad(pads_of(p, tx).front()), nullptr);
+    }
+
+    // A transmitter cluster whose FIFO drives no DPA gets no node: a receiver's FIFO.
+    FPP_LOCATION* lone = f.cluster({"DIFF_IO_OUT", "LVDS"}, false);
+    FPP_LOCATION* rx_fifo = fifo_children(p->m_lvds_rx_io_locations.front(), p->m_ir_fifo_userdes_symbol).front();
+    lone->add_child(rx_fifo);
+    f.capture().clear_debug_lines();
+    p->create_lvds_tx_dpa_links(lone);
+    EXPECT_TRUE(lone->rr_nodes().empty());
+    EXPECT_TRUE(f.capture().has_debug_line_containing("Can't find DPA attached to TX FIFO " + rx_fifo->name() +
+                                                      " (GID=" + std::to_string(rx_fifo->payload()) + ")"));
+}
+
+// A transmitter FIFO's walk to its DPA: none reached is no DPA, one reached along two
+// paths at the walk's last level is one DPA, two DPAs are an error.
+TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
+    CATALOGUE_PART part;
+    part.family = DEV_FAMILY_DRALEN;
+    part.name = "DPAWALK";
+    part.nx = 6;
+    part.ny = 6;
+    CATALOGUE_BUILDER b(part);
+    ftk_test_add_quadrant_regions(b, part);
+    const DYGR_PHYS_IMPL_INFO* fifo_impl = b.add_phys_impl(
+        DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT,
+        {{catalogue_table::OUT, DB_OPORT_TXOUT, DEV_ELEMENT_IO_RE, 0, 1, true, "txout"}});
+    const DYGR_PHYS_IMPL_INFO* dpa_impl = b.add_phys_impl(
+        DEV_ELEMENT_SERDES_DPA, DEV_PHYS_IMPL_DEFAULT,
+        {{catalogue_table::IN, DB_IPORT_DPA_ULVDSOUT, DEV_ELEMENT_SERDES_DPA_INPUT, 0, 1, true, "ulvdsout"}});
+    const DEV_GLOBAL_ID lone = b.add_block(fifo_impl, 1, 1, 0);
+    const DEV_GLOBAL_ID forked = b.add_block(fifo_impl, 2, 1, 0);
+    const DEV_GLOBAL_ID twice = b.add_block(fifo_impl, 3, 1, 0);
+    const DEV_GLOBAL_ID too_far = b.add_block(fifo_impl, 4, 1, 0);
+    const DEV_GLOBAL_ID dpa_a = b.add_block(dpa_impl, 1, 2, 0);
+    const DEV_GLOBAL_ID dpa_b = b.add_block(dpa_impl, 2, 2, 0);
+    const auto txout = [&](DEV_GLOBAL_ID fifo) { return b.port_route_element(fifo, catalogue_table::OUT, DB_OPORT_TXOUT, 0); };
+    const auto ulvdsout = [&](DEV_GLOBAL_ID dpa) {
+        return b.port_route_element(dpa, catalogue_table::IN, DB_IPORT_DPA_ULVDSOUT, 0);
+    };
+    b.connect(txout(forked), ulvdsout(dpa_a));
+    b.connect(txout(forked), ulvdsout(dpa_b));
+    // Wires from a FIFO's output to a DPA input reached from the last of them.
+    int wire_index = 0;
+    const auto chain = [&](DEV_GLOBAL_ID fifo, int wires) {
+        DEV_GLOBAL_ID previous = txout(fifo);
+        for (int i = 0; i < wires; ++i) {
+            const DEV_GLOBAL_ID wire = b.add_route_element(DEV_ELEMENT_IO_WIRE, 3, 3, 0, wire_index++, 1);
+            b.connect(previous, wire);
+            previous = wire;
+        }
+        b.connect(previous, ulvdsout(dpa_a));
+    };
+    // The walk takes twelve levels: the DPA input is the twelfth.
+    chain(twice, 11);
+    chain(twice, 11);
+    chain(too_far, 12);
+
+    FTK_TEST_MODULE_DESC desc;
+    desc.elements = {{DEV_ELEMENT_IR_FIFO_USERDES, {"IR_FIFO_USERDES"}}};
+    desc.trees = {{DEV_ELEMENT_IR_FIFO_USERDES, false, false, -1}};
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, desc, b.finish(), nullptr);
+    DR_WALK_PROBE* p = new DR_WALK_PROBE();
+    fixture.fpp_env()->add_module(p);
+    ASSERT_TRUE(fixture.refresh());
+    FTK_TEST_MODULE* module = fixture.module();
+    ASSERT_EQ(p->m_dpa_locations.size(), 2u);
+
+    EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(lone)), nullptr);
+    EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(twice)), p->m_dpa_locations.front());
+    EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(too_far)), nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_tx_fifo(module->location_of(forked)),
+                              "(gid_vec.size() == 1)  \"Expect only one DPA SERDES connected to TX FIFO\"");
 }
