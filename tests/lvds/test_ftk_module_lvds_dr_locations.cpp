@@ -360,11 +360,21 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
                                                       " (GID=" + std::to_string(rx_fifo->payload()) + ")"));
 }
 
-// A transmitter FIFO's walk to its DPA: none reached is no DPA, one reached along two
-// paths at the walk's last level is one DPA, two DPAs are an error.
-TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
+namespace {
+
+struct DPA_WALK_BLOCKS {
+    DEV_GLOBAL_ID lone;
+    DEV_GLOBAL_ID forked;
+    DEV_GLOBAL_ID twice;
+    DEV_GLOBAL_ID too_far;
+};
+
+// Transmitter FIFOs and two DPA blocks: one FIFO drives nothing, one both DPAs, one the
+// first DPA along two paths ending at the walk's last level, one the first DPA a level
+// beyond.
+DEV_DEVICE* dpa_walk_device(DEV_FAMILY_ENUM family, DPA_WALK_BLOCKS* blocks) {
     CATALOGUE_PART part;
-    part.family = DEV_FAMILY_DRALEN;
+    part.family = family;
     part.name = "DPAWALK";
     part.nx = 6;
     part.ny = 6;
@@ -376,19 +386,20 @@ TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
     const DYGR_PHYS_IMPL_INFO* dpa_impl = b.add_phys_impl(
         DEV_ELEMENT_SERDES_DPA, DEV_PHYS_IMPL_DEFAULT,
         {{catalogue_table::IN, DB_IPORT_DPA_ULVDSOUT, DEV_ELEMENT_SERDES_DPA_INPUT, 0, 1, true, "ulvdsout"}});
-    const DEV_GLOBAL_ID lone = b.add_block(fifo_impl, 1, 1, 0);
-    const DEV_GLOBAL_ID forked = b.add_block(fifo_impl, 2, 1, 0);
-    const DEV_GLOBAL_ID twice = b.add_block(fifo_impl, 3, 1, 0);
-    const DEV_GLOBAL_ID too_far = b.add_block(fifo_impl, 4, 1, 0);
+    blocks->lone = b.add_block(fifo_impl, 1, 1, 0);
+    blocks->forked = b.add_block(fifo_impl, 2, 1, 0);
+    blocks->twice = b.add_block(fifo_impl, 3, 1, 0);
+    blocks->too_far = b.add_block(fifo_impl, 4, 1, 0);
     const DEV_GLOBAL_ID dpa_a = b.add_block(dpa_impl, 1, 2, 0);
     const DEV_GLOBAL_ID dpa_b = b.add_block(dpa_impl, 2, 2, 0);
-    const auto txout = [&](DEV_GLOBAL_ID fifo) { return b.port_route_element(fifo, catalogue_table::OUT, DB_OPORT_TXOUT, 0); };
+    const auto txout = [&](DEV_GLOBAL_ID fifo) {
+        return b.port_route_element(fifo, catalogue_table::OUT, DB_OPORT_TXOUT, 0);
+    };
     const auto ulvdsout = [&](DEV_GLOBAL_ID dpa) {
         return b.port_route_element(dpa, catalogue_table::IN, DB_IPORT_DPA_ULVDSOUT, 0);
     };
-    b.connect(txout(forked), ulvdsout(dpa_a));
-    b.connect(txout(forked), ulvdsout(dpa_b));
-    // Wires from a FIFO's output to a DPA input reached from the last of them.
+    b.connect(txout(blocks->forked), ulvdsout(dpa_a));
+    b.connect(txout(blocks->forked), ulvdsout(dpa_b));
     int wire_index = 0;
     const auto chain = [&](DEV_GLOBAL_ID fifo, int wires) {
         DEV_GLOBAL_ID previous = txout(fifo);
@@ -400,23 +411,47 @@ TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
         b.connect(previous, ulvdsout(dpa_a));
     };
     // The walk takes twelve levels: the DPA input is the twelfth.
-    chain(twice, 11);
-    chain(twice, 11);
-    chain(too_far, 12);
+    chain(blocks->twice, 11);
+    chain(blocks->twice, 11);
+    chain(blocks->too_far, 12);
+    return b.finish();
+}
 
+FTK_TEST_MODULE_DESC dpa_walk_desc() {
     FTK_TEST_MODULE_DESC desc;
     desc.elements = {{DEV_ELEMENT_IR_FIFO_USERDES, {"IR_FIFO_USERDES"}}};
     desc.trees = {{DEV_ELEMENT_IR_FIFO_USERDES, false, false, -1}};
-    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, desc, b.finish(), nullptr);
-    DR_WALK_PROBE* p = new DR_WALK_PROBE();
+    return desc;
+}
+
+}  // namespace
+
+// A transmitter FIFO's walk to its DPA: none reached is no DPA, one reached along two
+// paths at the walk's last level is one DPA, two DPAs are an error. Mirtel walks alike
+// but makes no DPA location.
+TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
+    const char* two_dpas = "(gid_vec.size() == 1)  \"Expect only one DPA SERDES connected to TX FIFO\"";
+    {
+        DPA_WALK_BLOCKS blocks;
+        FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, dpa_walk_desc(), dpa_walk_device(DEV_FAMILY_DRALEN, &blocks),
+                                        nullptr);
+        DR_WALK_PROBE* p = new DR_WALK_PROBE();
+        fixture.fpp_env()->add_module(p);
+        ASSERT_TRUE(fixture.refresh());
+        FTK_TEST_MODULE* module = fixture.module();
+        ASSERT_EQ(p->m_dpa_locations.size(), 2u);
+        EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(blocks.lone)), nullptr);
+        EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(blocks.twice)), p->m_dpa_locations.front());
+        EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(blocks.too_far)), nullptr);
+        FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_tx_fifo(module->location_of(blocks.forked)), two_dpas);
+    }
+    DPA_WALK_BLOCKS blocks;
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, dpa_walk_desc(), dpa_walk_device(DEV_FAMILY_MIRTEL, &blocks),
+                                    nullptr);
+    MT_LOC_PROBE* p = new MT_LOC_PROBE();
     fixture.fpp_env()->add_module(p);
     ASSERT_TRUE(fixture.refresh());
-    FTK_TEST_MODULE* module = fixture.module();
-    ASSERT_EQ(p->m_dpa_locations.size(), 2u);
-
-    EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(lone)), nullptr);
-    EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(twice)), p->m_dpa_locations.front());
-    EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(too_far)), nullptr);
-    FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_tx_fifo(module->location_of(forked)),
-                              "(gid_vec.size() == 1)  \"Expect only one DPA SERDES connected to TX FIFO\"");
+    EXPECT_TRUE(p->m_dpa_locations.empty());
+    EXPECT_EQ(p->get_dpa_from_tx_fifo(fixture.module()->location_of(blocks.lone)), nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_tx_fifo(fixture.module()->location_of(blocks.forked)), two_dpas);
 }
