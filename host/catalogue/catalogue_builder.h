@@ -113,6 +113,7 @@ public:
     DEV_PAD* add_pad(DEV_GLOBAL_ID pad_block, int bank, int pin);
 
     const DYGR_DIE_INFO* die() const { return m_die; }
+    const DEV_PAD_INFO* pads() const { return m_pad_info; }
 
     // Checks the device and hands it over; the builder is spent afterwards.
     DEV_DEVICE* finish();

@@ -7,6 +7,7 @@
 
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
+#include "host/catalogue/catalogue_dpa_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/catalogue/catalogue_mint_addr_clock.h"
@@ -147,6 +148,7 @@ private:
     // Left groups bottom to top, right groups, then the bottom and top ones.
     DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
     const bool m_unconnected_phy_clkbuf;
+    const bool m_lvds_dpa_channels;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
@@ -186,7 +188,8 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
       m_pads_per_bank(family.pads_per_bank * size),
       m_first_dqslb(first_dqslb),
       m_builder(geometry(family, part, size)),
-      m_unconnected_phy_clkbuf(part.unconnected_phy_clkbuf) {
+      m_unconnected_phy_clkbuf(part.unconnected_phy_clkbuf),
+      m_lvds_dpa_channels(part.lvds_dpa_channels) {
     // The quadrants must be told apart by their corners, and the clock drivers fit on
     // the top edge.
     CATALOGUE_IE_UNLESS(m_nx >= 6 && m_ny >= 6);
@@ -217,12 +220,15 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_pseudo_diff_outputs();
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
     if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks);
+    else catalogue_add_fifo_userdes_blocks(m_builder);
+    if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
     return m_builder.finish();
 }
 
 void DEFAULT_PART_LAYOUT::define_block_types() {
     const int clocks = m_family.clocks;
-    m_io_types = catalogue_define_io_block_types(m_builder, clocks);
+    // The DPA of a receiver is reached from its pad through the input buffer.
+    m_io_types = catalogue_define_io_block_types(m_builder, clocks, m_lvds_dpa_channels);
     catalogue_define_mint_block_types(m_builder, m_family.family);
 
     const DEV_VECTOR<CATALOGUE_PORT> lab_ports = {
@@ -345,11 +351,14 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
     data.set_bool(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT, clock_pin);
     data.set_bool(DEV_PAD_BOOL_IS_FEEDBACKIN_PAD, clock_pin && bank == feedback_pin_bank());
     // The two pads of a tile form a differential pair, the first one positive.
+    const bool right_edge = bank >= m_family.banks / 2;
+    const bool diff_in = !m_lvds_dpa_channels || right_edge;
+    const bool diff_out = m_family.lvds_outputs && (!m_lvds_dpa_channels || !right_edge);
     data.set_bool(DEV_PAD_BOOL_IS_LVDS_POS, positive);
-    data.set_bool(DEV_PAD_BOOL_IS_DIFF_IN, true);
-    data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER, true);
-    data.set_bool(DEV_PAD_BOOL_IS_DIFF_OUT, m_family.lvds_outputs);
-    data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER, m_family.lvds_outputs);
+    data.set_bool(DEV_PAD_BOOL_IS_DIFF_IN, diff_in);
+    data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER, diff_in);
+    data.set_bool(DEV_PAD_BOOL_IS_DIFF_OUT, diff_out);
+    data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER, diff_out);
     const int partner = positive ? pad->get_id() + 1 : pad->get_id() - 1;
     data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, partner);
     for (DEV_IO_STANDARD_DESC* standard : m_single_ended_standards) pad->add_io_standard_desc(standard);

@@ -38,6 +38,7 @@ constexpr CATALOGUE_FAMILY_DESC s_families[] = {
 constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_DRALEN_DEFAULT, "DRL8A", DEV_FAMILY_DRALEN, "u24", false},
     {CATALOGUE_PART_MIRTEL_DEFAULT, "MRT15A", DEV_FAMILY_MIRTEL, "u16", false},
+    {CATALOGUE_PART_DRALEN_LVDS, "DRL8L", DEV_FAMILY_DRALEN, "u24", false, false, 0, false, true},
     {CATALOGUE_PART_TORVIK_DEFAULT, "TRV44A", DEV_FAMILY_TORVIK, "f36", false},
     {CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE, "TRV44A-ES", DEV_FAMILY_TORVIK, "f36", true},
     // A part of the w8 devices, whose PHY clock buffers need not all be wired.
@@ -79,7 +80,8 @@ DEV_DEVICE_ENUM catalogue_device_of(const CATALOGUE_PART_DESC& part) {
 
 const CATALOGUE_PART_DESC* catalogue_default_part_of(DEV_FAMILY_ENUM family) {
     for (const CATALOGUE_PART_DESC& desc : s_parts) {
-        if (desc.family == family && !desc.engineering_sample && !desc.memory_interface) return &desc;
+        if (desc.family == family && !desc.engineering_sample && !desc.memory_interface && !desc.lvds_dpa_channels)
+            return &desc;
     }
     return nullptr;
 }

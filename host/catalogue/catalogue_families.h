@@ -13,6 +13,7 @@ enum CATALOGUE_PART_ENUM : int {
     CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE = 4402,
     CATALOGUE_PART_TORVIK_W8 = 4403,
     CATALOGUE_PART_DRALEN_DEFAULT = 801,
+    CATALOGUE_PART_DRALEN_LVDS = 821,
     CATALOGUE_PART_MIRTEL_DEFAULT = 1501,
     CATALOGUE_PART_TORVIK_MEMORY_INTERFACE = 4411,
     CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE = 4412,
@@ -60,6 +61,9 @@ struct CATALOGUE_PART_DESC {
     DEV_DEVICE_ENUM device = 0;
     // One more PHY clock buffer, which no PLL counter reaches (the default layout's).
     bool unconnected_phy_clkbuf = false;
+    // Dralen LVDS channels: the pairs of the right edge receive only, those of the left
+    // edge transmit only, and SERDES DPA blocks serve them (catalogue_add_dpa_blocks).
+    bool lvds_dpa_channels = false;
 };
 
 // The device of a part: its own when it names one, else its family's.

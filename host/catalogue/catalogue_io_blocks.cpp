@@ -13,6 +13,7 @@ using catalogue_table::IN;
 using catalogue_table::NOT_ROUTED;
 // Above the wires of the I/O blocks and of the memory blocks at an I/O tile.
 constexpr int CLOCK_DIVIDER_MASTEROUT_WIRE = 20;
+constexpr int PAD_OUT_WIRE = 21;
 
 // Every block of a path has its data ports and a clock, none of them routed. Made per
 // call: the host counts a device's allocations until the device is gone.
@@ -58,15 +59,19 @@ void also_serves_as(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM element,
 
 }  // namespace
 
-CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, int clocks) {
+CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, int clocks, bool routed_pad_output) {
     CATALOGUE_IO_BLOCK_TYPES t;
+    t.routed_pad_output = routed_pad_output;
     t.io = b.add_phys_impl(DEV_ELEMENT_IO, DEV_PHYS_IMPL_DEFAULT, {});
-    t.pad = b.add_phys_impl(DEV_ELEMENT_IO_PAD, DEV_PHYS_IMPL_DEFAULT,
-                            {{IN, DB_IPORT_PAD_IN, NOT_ROUTED, 0, 1, true, "padin"},
-                             {OUT, DB_OPORT_PAD_OUT, NOT_ROUTED, 0, 1, true, "padout"}});
-    t.ibuf = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
-                             {{IN, DB_IPORT_IBUF_IN, NOT_ROUTED, 0, 1, true, "i"},
-                              {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
+    t.pad = b.add_phys_impl(
+        DEV_ELEMENT_IO_PAD, DEV_PHYS_IMPL_DEFAULT,
+        {{IN, DB_IPORT_PAD_IN, NOT_ROUTED, 0, 1, true, "padin"},
+         {OUT, DB_OPORT_PAD_OUT, routed_pad_output ? DEV_ELEMENT_IO_WIRE : NOT_ROUTED,
+          routed_pad_output ? PAD_OUT_WIRE : 0, 1, true, "padout"}});
+    t.ibuf = b.add_phys_impl(
+        DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+        {{IN, DB_IPORT_IBUF_IN, routed_pad_output ? DEV_ELEMENT_IO_INPUT_BUFFER_INPUT : NOT_ROUTED, 0, 1, true, "i"},
+         {OUT, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "o"}});
     t.obuf = b.add_phys_impl(DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
                              {{IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 0, 1, true, "i"},
                               {IN, DB_IPORT_OE, DEV_ELEMENT_IO_DATA_IN, 1, 1, true, "oe"},
@@ -109,7 +114,17 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
-    b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    // Only the Dralen and Mirtel parts hold blocks of it (catalogue_add_fifo_userdes_blocks).
+    DEV_VECTOR<CATALOGUE_PORT> fifo_userdes_ports = clocked_data_ports();
+    for (const CATALOGUE_PORT& port : std::initializer_list<CATALOGUE_PORT>{
+             {IN, DB_IPORT_BSLIPIN, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 0, 1, true, "bslipin"},
+             {IN, DB_IPORT_DINFIFORX, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 1, 1, true, "dinfiforx"},
+             {IN, DB_IPORT_FIFO_LOADEN, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 2, 1, true, "loaden"},
+             {IN, DB_IPORT_FIFO_WRITECLK, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 3, 1, true, "writeclk"},
+             {OUT, DB_OPORT_BSLIPOUT, DEV_ELEMENT_IO_RE, 0, 1, true, "bslipout"},
+             {OUT, DB_OPORT_TXOUT, DEV_ELEMENT_IO_RE, 1, 1, true, "txout"}})
+        fifo_userdes_ports.push_back(port);
+    b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT, fifo_userdes_ports);
     // The input register also takes a register packed into the input path, and the
     // multi-purpose output-enable register one packed into the output-enable path.
     also_serves_as(b, DEV_ELEMENT_DDIO_IN, {DEV_ELEMENT_MP_DDIO_IN, DEV_ELEMENT_FF});
@@ -137,6 +152,10 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGU
     b.gid_data(blocks.io).set_string(DEV_DIE_INFO_STRING_IO_REGISTER_GROUP, "ioreg_a");
     blocks.pad = b.add_block(t.pad, x, y, z, blocks.io);
     blocks.ibuf = b.add_block(t.ibuf, x, y, z, blocks.io);
+    if (t.routed_pad_output) {
+        b.connect(b.port_route_element(blocks.pad, OUT, DB_OPORT_PAD_OUT, 0),
+                  b.port_route_element(blocks.ibuf, IN, DB_IPORT_IBUF_IN, 0));
+    }
     blocks.obuf = b.add_block(t.obuf, x, y, CATALOGUE_IO_OUTPUT_FIRST_Z + z, blocks.io);
     blocks.input_path = b.add_block(t.input_path, x, y, z, blocks.io);
     // The input register stands first at a position of its own, where its clock inputs are.

@@ -29,6 +29,8 @@ struct CATALOGUE_IO_BLOCK_TYPES {
     const DYGR_PHYS_IMPL_INFO* pseudo_diff_out = nullptr;
     // A block the periphery model leaves out, whatever its element.
     const DYGR_PHYS_IMPL_INFO* reserved = nullptr;
+    // The pad's output reaches its input buffer's input through routing.
+    bool routed_pad_output = false;
 };
 
 struct CATALOGUE_IO_BLOCKS {
@@ -60,7 +62,8 @@ constexpr int CATALOGUE_IO_READ_FIFO_FIRST_Z = 700;
 
 // The input register has `clocks` routed clock inputs. Also describes the DDIO blocks that
 // serve as multi-purpose ones, and defines every delay-chain implementation.
-CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& builder, int clocks);
+CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& builder, int clocks,
+                                                         bool routed_pad_output = false);
 // The composite I/O block at (x, y, z) with all its children; its bank is `bank`.
 CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types, int x,
                                             int y, int z, int bank);

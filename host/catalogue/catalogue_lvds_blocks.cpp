@@ -1,10 +1,12 @@
 #include "host/catalogue/catalogue_lvds_blocks.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
 
@@ -25,6 +27,10 @@ constexpr int LVDS_SYSCLK_Z = 704;
 constexpr int LVDS_CLOCK_PIN_Z = 705;
 // The DPA line's head shares the first tile with its first element.
 constexpr int DPA_LINE_HEAD_INDEX = 1;
+// Above every other sub-location of an I/O tile; the element bonding a pair's FIFOs
+// follows the FIFO's own input bits.
+constexpr int FIFO_USERDES_FIRST_Z = 800;
+constexpr int FIFO_BOND_INDEX = 4;
 
 struct LVDS_BANK_TILES {
     // Positive pad's composite I/O block of each pair, in pad order.
@@ -259,5 +265,42 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
             if (lvds_on_same_border(place->get_place_block(bank.ios.front()), block, nx, ny))
                 b.connect(pll_re, bank.dpa_head);
         }
+    }
+}
+
+void catalogue_add_fifo_userdes_blocks(CATALOGUE_BUILDER& b) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    const DYGR_PHYS_IMPL_INFO* fifo_impl = catalogue_first_impl(b, DEV_ELEMENT_IR_FIFO_USERDES);
+
+    std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> fifo_of_io;
+    const int ios = place->get_num_element(DEV_ELEMENT_IO);
+    for (int i = 0; i < ios; ++i) {
+        const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(io);
+        // Directly below the I/O block, not in its input path: a read FIFO placed below an
+        // input-path cell keeps to the path's read FIFO.
+        fifo_of_io[io] = b.add_block(fifo_impl, tile->get_x(), tile->get_y(), FIFO_USERDES_FIRST_Z + tile->get_z(), io);
+    }
+
+    const DEV_PAD_INFO* pads = b.pads();
+    for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+        const DEV_PAD* pad = pads->get_pad(i);
+        if (!pad->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS) ||
+            !pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID))
+            continue;
+        const DEV_PAD* negative = pads->get_pad(pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID));
+        CATALOGUE_IE_UNLESS(negative != nullptr);
+        const DEV_GLOBAL_ID pos_io = hierarchy->find_parent(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID),
+                                                            DEV_ELEMENT_IO);
+        const DEV_GLOBAL_ID neg_io = hierarchy->find_parent(negative->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID),
+                                                            DEV_ELEMENT_IO);
+        CATALOGUE_IE_UNLESS(fifo_of_io.count(pos_io) == 1 && fifo_of_io.count(neg_io) == 1);
+        const DEV_GLOBAL_ID pos_fifo = fifo_of_io[pos_io];
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(pos_fifo);
+        const DEV_GLOBAL_ID bond = b.add_route_element(DEV_ELEMENT_IR_FIFO_USERDES_INPUT, block->get_x(),
+                                                       block->get_y(), block->get_z(), FIFO_BOND_INDEX, 1);
+        b.connect(b.port_route_element(pos_fifo, OUT, DB_OPORT_BSLIPOUT, 0), bond);
+        b.connect(bond, b.port_route_element(fifo_of_io[neg_io], IN, DB_IPORT_BSLIPIN, 0));
     }
 }

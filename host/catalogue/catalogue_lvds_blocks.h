@@ -17,3 +17,9 @@
 // the next element. The IQTXRXCLK element of a DPA output reaches the head of the line of
 // every bank on its border.
 void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& builder, std::span<const int> lvds_banks);
+
+// Dralen and Mirtel: a FIFO USERDES block below every I/O block, and in
+// each differential pair the positive pad's FIFO BSLIPOUT reaching the negative pad's
+// FIFO BSLIPIN through one FIFO-input element. Added after every other block and
+// routing element, so that none of them moves.
+void catalogue_add_fifo_userdes_blocks(CATALOGUE_BUILDER& builder);

@@ -29,6 +29,17 @@
     X(CLK0, 32)                             \
     X(CLK1, 33)                             \
     X(DPACLKIN, 226)                        \
+    X(DPA_TX_FCLK, 3362)                    \
+    X(DPA_RX_FCLK, 3363)                    \
+    X(DPA_TX_LOADEN, 3368)                  \
+    X(DPA_ULVDSOUT, 3370)                   \
+    X(DPA_DATAIN, 3371)                     \
+    X(DPA_CLKIN, 3372)                      \
+    X(DPA_RX_LOADEN, 3374)                  \
+    X(BSLIPIN, 4866)                        \
+    X(DINFIFORX, 4867)                      \
+    X(FIFO_LOADEN, 4869)                    \
+    X(FIFO_WRITECLK, 4875)                  \
     X(CLR0, 36)                             \
     X(CLR1, 37)                             \
     X(ENA0, 38)                             \
@@ -154,6 +165,12 @@
     X(DATAOUT, 2)                           \
     X(DIVFWDCLK, 14)                        \
     X(PHOUT, 5941)                          \
+    X(ULVDSIN, 4599)                        \
+    X(TX_LOCAL_FCLK, 4601)                  \
+    X(DPA_TXOUT, 4603)                      \
+    X(DPA_DIVFWDCLK, 4604)                  \
+    X(BSLIPOUT, 5878)                       \
+    X(TXOUT, 5889)                          \
     X(SUMOUT, 7)                            \
     X(COMBOUT, 8)                           \
     X(Q, 9)                                 \

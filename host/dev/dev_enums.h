@@ -132,6 +132,7 @@ using DEV_DEVICE_ENUM = int;
     X(DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, 847) \
     X(DQSLB_FIFO_CONTROL_PATH, 848)      \
     X(IO_RE, 850)                        \
+    X(IO_INPUT_BUFFER_INPUT, 855)        \
     X(IO_OUTPUT_BUFFER_INPUT, 856)       \
     X(CLKBUFBLOCK_INPUT, 866)            \
     X(LVDS_TX_INPUT, 871)                \
@@ -160,6 +161,8 @@ using DEV_DEVICE_ENUM = int;
     X(HSSI_SUPERBLOCK, 1052)             \
     X(HSSI_SNMM_INTERFACE, 1058)         \
     X(SERDES_DPA, 1068)                  \
+    X(IR_FIFO_USERDES_INPUT, 1071)       \
+    X(SERDES_DPA_INPUT, 1073)            \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
     X(LFIFO, 1131)                       \
     X(LFIFO_RDATA_VALID_OUT, 1137)       \

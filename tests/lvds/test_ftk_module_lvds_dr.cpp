@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/acf/acf_variables.h"
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_die_info.h"
@@ -75,6 +77,24 @@ public:
               family, FTK_TEST_MODULE_DESC{}, catalogue_build_default_device(family), nullptr, false)) {
         for (const auto& setting : settings) compile().set_setting(setting.first, setting.second ? "on" : "off");
     }
+    // On the named part, after the periphery placement utility's modules but its LVDS
+    // module, whose I/O clusters the channel locations need.
+    LVDS_DR_FIXTURE(const char* part, const std::vector<std::pair<const char*, bool>>& settings)
+        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
+              DEV_FAMILY_DRALEN, FTK_TEST_MODULE_DESC{},
+              catalogue_build_device(*catalogue_find_part_by_name(part)), nullptr, false)),
+          m_with_util(true) {
+        for (const auto& setting : settings) compile().set_setting(setting.first, setting.second ? "on" : "off");
+        compile().set_off("ftk_periphery_placement_module_lvds_enable");
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        compile().set_on("ftk_periphery_placement_module_lvds_enable");
+    }
+    ~LVDS_DR_FIXTURE() {
+        if (m_with_util) FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        m_fixture.reset();
+    }
+    LVDS_DR_FIXTURE(const LVDS_DR_FIXTURE&) = delete;
+    LVDS_DR_FIXTURE& operator=(const LVDS_DR_FIXTURE&) = delete;
 
     template <typename MODULE>
     MODULE* add(MODULE* module) {
@@ -94,6 +114,7 @@ public:
 
 private:
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+    bool m_with_util = false;
 };
 
 // While alive the host's symbol table is empty; the symbols made meanwhile die with it.
@@ -355,18 +376,19 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
     struct CASE {
         const char* name;
         DEV_FAMILY_ENUM family;
-        bool dpa_location;
+        // A part with SERDES DPA blocks, else the family's default part.
+        const char* dpa_part;
         bool shared_re;
         bool dpa_cells;
         bool merging;
     };
     const CASE cases[] = {
-        {"Dralen", DEV_FAMILY_DRALEN, false, true, false, true},
-        {"Dralen with DPA locations and cells", DEV_FAMILY_DRALEN, true, true, true, true},
-        {"Dralen, shared elements off", DEV_FAMILY_DRALEN, true, false, true, true},
-        {"Dralen, merging off", DEV_FAMILY_DRALEN, false, true, false, false},
-        {"Mirtel", DEV_FAMILY_MIRTEL, false, true, false, true},
-        {"Mirtel, merging off", DEV_FAMILY_MIRTEL, false, true, false, false},
+        {"Dralen", DEV_FAMILY_DRALEN, nullptr, true, false, true},
+        {"Dralen with DPA locations and cells", DEV_FAMILY_DRALEN, "DRL8L", true, true, true},
+        {"Dralen, shared elements off", DEV_FAMILY_DRALEN, "DRL8L", false, true, true},
+        {"Dralen, merging off", DEV_FAMILY_DRALEN, nullptr, true, false, false},
+        {"Mirtel", DEV_FAMILY_MIRTEL, nullptr, true, false, true},
+        {"Mirtel, merging off", DEV_FAMILY_MIRTEL, nullptr, true, false, false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,8 +396,12 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         const char* class_name = dralen ? "FTK_MODULE_LVDS_DR" : "FTK_MODULE_LVDS_MT";
         const std::string prefix = std::string(class_name) + " :: ";
         const auto skipped = [&](const char* step) { return skipped_line(class_name, step); };
-        LVDS_DR_FIXTURE f(c.family, {{"ftk_module_lvds_enable_shared_re_handler", c.shared_re},
-                                     {"ftk_module_lvds_enable_merging", c.merging}});
+        const std::vector<std::pair<const char*, bool>> settings = {
+            {"ftk_module_lvds_enable_shared_re_handler", c.shared_re}, {"ftk_module_lvds_enable_merging", c.merging}};
+        std::unique_ptr<LVDS_DR_FIXTURE> fixture = c.dpa_part != nullptr
+                                                       ? std::make_unique<LVDS_DR_FIXTURE>(c.dpa_part, settings)
+                                                       : std::make_unique<LVDS_DR_FIXTURE>(c.family, settings);
+        LVDS_DR_FIXTURE& f = *fixture;
         FTK_MODULE_LVDS_DR_MT_IMPL* module = nullptr;
         DR_PROBE* dr = nullptr;
         if (dralen) {
@@ -383,25 +409,32 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         } else {
             module = f.add(new MT_PROBE());
         }
-        if (c.dpa_location) {
+        // The channel locations read the periphery device, and on a part with DPA blocks the
+        // I/O clusters, which a second device stage on the same device would find bonded.
+        std::vector<std::string> device_lines;
+        if (c.dpa_part != nullptr) {
+            f.capture().clear_debug_lines();
             ASSERT_TRUE(f.refresh());
-            dr->m_dpa_locations.push_back(FPP_LOCATION::create(f.device()));
+            for (const std::string& line : f.capture().debug_texts("FTK")) {
+                if (line == prefix + "create_design") break;
+                if (line.rfind(class_name, 0) == 0) device_lines.push_back(line);
+            }
+        } else {
+            ASSERT_TRUE(f.refresh());
+            f.capture().clear_debug_lines();
+            EXPECT_TRUE(module->create_device());
+            device_lines = f.capture().debug_texts("FTK");
         }
-        f.capture().clear_debug_lines();
-        EXPECT_TRUE(module->create_device());
-        std::vector<std::string> expected = {prefix + "create_device", skipped("create_lvds_locations")};
-        if (dralen) {
-            expected.insert(expected.end(), {skipped("create_lvds_rx_links"), skipped("create_lvds_tx_links")});
-        }
-        expected.push_back(skipped("create_lvds_clock_tree"));
+        std::vector<std::string> expected = {prefix + "create_device", skipped("create_lvds_clock_tree")};
         if (dralen) {
             expected.insert(expected.end(),
                             {skipped("create_pll_dpa_output_locations"), skipped("create_dpa_links")});
-            if (c.dpa_location && c.shared_re) expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
+            if (c.dpa_part != nullptr && c.shared_re)
+                expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
         }
         expected.insert(expected.end(), {skipped("create_port_rotators"), skipped("create_port_rotators")});
         if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
-        EXPECT_EQ(f.capture().debug_texts("FTK"), expected);
+        EXPECT_EQ(device_lines, expected);
 
         if (dr != nullptr) dr->m_has_dpa_cells = c.dpa_cells;
         f.capture().clear_debug_lines();

@@ -1,14 +1,22 @@
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 
+#include <algorithm>
+
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_element_desc.h"
 #include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_rand.h"
 #include "host/gen/gen.h"
 
@@ -26,6 +34,73 @@ const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     "FTK_MODULE_LVDS_DR::post_process_legal_placement",
     &s_dr_design_dumps,
     &s_dr_post_process_dumps,
+    true,
+};
+
+
+using LVDS_WALK = FTK_LVDS_BLOCK_WALK;
+
+const LVDS_WALK s_lvds_pad_to_ibuf_walk = {
+    DB_OPORT_PAD_OUT, DEV_ELEMENT_IO_INPUT_BUFFER_INPUT, 2, DEV_ELEMENT_IO_INPUT_BUFFER, DB_IPORT_IBUF_IN,
+    LVDS_WALK::EXACTLY_ONE,
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect IO PAD to have PAD_OUT port.\"",
+    "(gid_vec.size() == 1)  \"Expect only one IBUF connected to IO PAD\"",
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect IO PAD to drive an IBUF\"",
+    "ibuf_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect an DDEV_ELEMENT_IO_INPUT_BUFFER_INPUT to connect to an "
+    "DEV_ELEMENT_IO_INPUT_BUFFER block\"",
+    nullptr,
+};
+const char s_lvds_dpa_block_text[] =
+    "dpa_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect an DEV_ELEMENT_SERDES_DPA_INPUT to connect to an "
+    "DEV_ELEMENT_SERDES_DPA block\"";
+const char s_lvds_dpa_location_text[] = "dpa_loc!=NULL  \"Can't find DPA FPP location given dpa GID.\"";
+const char s_lvds_fifo_block_text[] =
+    "fifo_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect an DEV_ELEMENT_IR_FIFO_USERDES_INPUT to connect to an "
+    "DEV_ELEMENT_IR_FIFO_USERDES block\"";
+const LVDS_WALK s_lvds_ibuf_to_dpa_walk = {
+    DB_OPORT_BUFFER_OUT, DEV_ELEMENT_SERDES_DPA_INPUT, 3, DEV_ELEMENT_SERDES_DPA, DB_IPORT_DPA_DATAIN,
+    LVDS_WALK::AT_MOST_ONE,
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect IO IBUF to have BUFFER_OUT port.\"",
+    "(gid_vec.size() == 1)  \"Expect only one DPA SERDES connected to IO IBUF\"",
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect IO IBUF to drive a DPA\"",
+    s_lvds_dpa_block_text,
+    s_lvds_dpa_location_text,
+};
+const LVDS_WALK s_lvds_tx_fifo_to_dpa_walk = {
+    DB_OPORT_TXOUT, DEV_ELEMENT_SERDES_DPA_INPUT, 12, DEV_ELEMENT_SERDES_DPA, DB_IPORT_DPA_ULVDSOUT,
+    LVDS_WALK::AT_MOST_ONE,
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect FIFO USERDES to have a TXOUT port.\"",
+    "(gid_vec.size() == 1)  \"Expect only one DPA SERDES connected to TX FIFO\"",
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect a TX SER FIFO to drive a DPA\"",
+    s_lvds_dpa_block_text,
+    s_lvds_dpa_location_text,
+};
+const LVDS_WALK s_lvds_bonded_fifo_walk = {
+    DB_OPORT_BSLIPOUT, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 6, DEV_ELEMENT_IR_FIFO_USERDES, DB_IPORT_BSLIPIN,
+    LVDS_WALK::EXACTLY_ONE,
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect FIFO USERDES to have a BSLIPOUT port.\"",
+    "(gid_vec.size() == 1)  \"Expect bonded fifo input GID count to be 1\"",
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect a RX BSLIP FIFO to drive a RX DESER FIFO\"",
+    s_lvds_fifo_block_text,
+    "bonded_fifo_loc!=NULL  \"Can't find RX DESER FIFO FPP location given deser_fifo GID.\"",
+};
+const LVDS_WALK s_lvds_dpa_to_rx_fifo_walk = {
+    DB_OPORT_ULVDSIN, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 12, DEV_ELEMENT_IR_FIFO_USERDES, DB_IPORT_DINFIFORX,
+    LVDS_WALK::EXACTLY_ONE,
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect DPA to have a ULVDSIN output port.\"",
+    "gid_vec.size()==1  \"Expect bonded fifo input GID count to be 1\"",
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect a DPA to drive a RX BSLIP FIFO\"",
+    s_lvds_fifo_block_text,
+    "fifo_loc!=NULL  \"Can't find RX BSLIP FIFO FPP location given fifo GID.\"",
+};
+const LVDS_WALK s_lvds_dpa_to_tx_fifos_walk = {
+    DB_OPORT_TX_LOCAL_FCLK, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 12, DEV_ELEMENT_IR_FIFO_USERDES,
+    DB_IPORT_FIFO_WRITECLK, LVDS_WALK::AT_LEAST_ONE,
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect DPA to have a TX_LOCAL_FCLK output port.\"",
+    "gid_vec.size()>= 1  \"Expect fifo writeclk input GID count to be >= 1\"",
+    "re_gid!=DEV_ILLEGAL_GLOBAL_ID  \"Expect DPA TX local fclk to drive FIFO writeclk\"",
+    s_lvds_fifo_block_text,
+    "fifo_loc!=NULL  \"Can't find TX SER FIFO FPP location given fifo GID.\"",
 };
 
 }  // namespace
@@ -277,7 +352,6 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::oport_enum_to_symb
     return {FPP_NULL, FPP_NULL};
 }
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_locations() { skip_step("create_lvds_locations"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_clock_tree() { skip_step("create_lvds_clock_tree"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_port_rotators(const FPP_SYMBOL&) { skip_step("create_port_rotators"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_leaf_cells_from_netlist() { skip_step("create_leaf_cells_from_netlist"); }
@@ -303,8 +377,8 @@ FTK_MODULE_LVDS_DR::~FTK_MODULE_LVDS_DR() {
 }
 
 void FTK_MODULE_LVDS_DR::create_channel_links() {
-    skip_step("create_lvds_rx_links");
-    skip_step("create_lvds_tx_links");
+    create_lvds_rx_links();
+    create_lvds_tx_links();
 }
 
 void FTK_MODULE_LVDS_DR::create_dpa_device() {
@@ -317,4 +391,192 @@ void FTK_MODULE_LVDS_DR::add_lvds_pll_resources() { skip_step("add_lvds_pll_reso
 
 void FTK_MODULE_LVDS_DR::create_shared_re_cells() {
     if (m_has_dpa_cells && m_enable_shared_re_handler) skip_step("create_special_io_dpa_shared_re_cells");
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_locations() {
+    if (m_debug) ftk_msg_debug(MSG_D_LEVEL_3, "%s   ::create_lvds_locations", m_family.class_name);
+    m_dpa_locations.clear();
+    m_lvds_rx_io_locations.clear();
+    m_lvds_tx_io_locations.clear();
+    m_fifo_userdes_io_locations.clear();
+
+    if (m_family.has_dpa_locations) {
+        const int dpa_count = m_place_info->get_num_element(DEV_ELEMENT_SERDES_DPA);
+        for (int i = 0; i < dpa_count; ++i) {
+            const DEV_GLOBAL_ID dpa_gid = m_place_info->get_global_id(DEV_ELEMENT_SERDES_DPA, i);
+            // GID 0 is a block like any other; -1 is none.
+            FTK_IE_UNLESS_TEXT(dpa_gid != DEV_ILLEGAL_GLOBAL_ID, "dpa_gid != DEV_ELEMENT_INVALID");
+            if (!m_dev_die_info->is_global_id_enabled(dpa_gid)) continue;
+            m_dpa_locations.push_back(create_location_with_gid(get_fpp_symbol(static_cast<int>(dpa_gid)), dpa_gid, false));
+        }
+    }
+
+    const FPP_SYMBOL fifo_type = get_fpp_symbol(DEV_ELEMENT_IR_FIFO_USERDES);
+    const std::vector<FPP_LOCATION*> io_locs = m_fpp_device->locations(m_io_cluster_symbol);
+    for (FPP_LOCATION* io_loc : io_locs) {
+        const bool lvds = io_loc->has_resource(m_lvds_symbol);
+        if (lvds && io_loc->has_resource(m_diff_io_in_symbol))
+            m_lvds_rx_io_locations.push_back(io_loc);
+        else if (lvds && (io_loc->has_resource(m_diff_io_out_symbol) || io_loc->has_resource(m_pseudo_diff_io_out_symbol)))
+            m_lvds_tx_io_locations.push_back(io_loc);
+        else if (!io_loc->children_of_type(fifo_type).empty())
+            m_fifo_userdes_io_locations.push_back(io_loc);
+    }
+
+    if (m_family.has_dpa_locations && m_debug) skip_step("debug_dump_element");
+    create_lvds_rx_location();
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_rx_location() {
+    for (FPP_LOCATION* rx_loc : m_lvds_rx_io_locations) add_rx_fifo_to_io_cluster(rx_loc);
+}
+
+void FTK_MODULE_LVDS_DR_MT_IMPL::add_rx_fifo_to_io_cluster(FPP_LOCATION* lvds_rx_io_loc) {
+    FTK_IE_UNLESS_TEXT(lvds_rx_io_loc != nullptr, "lvds_rx_io_loc != NULL");
+    const std::vector<FPP_LOCATION*> fifos = lvds_rx_io_loc->children_of_type(get_fpp_symbol(DEV_ELEMENT_IR_FIFO_USERDES));
+    FTK_IE_UNLESS_TEXT(fifos.size() == 1,
+                       "(children.size() == 1)  \"Expect 1 FIFO USERDES in every IO Cluster with DIFF_IO_IN\"");
+    FPP_LOCATION* fifo_loc = fifos.front();
+    FTK_IE_UNLESS_TEXT(fifo_loc != nullptr, "fifo_loc != NULL");
+
+    FPP_LOCATION* bonded_fifo_loc = get_bonded_fifo_location(fifo_loc);
+    bonded_fifo_loc->add_resource(FPP_RESOURCE::create_constant(m_negative_fifo_symbol, FPP_NULL, 1), true);
+    lvds_rx_io_loc->add_child(bonded_fifo_loc);
+
+    const FPP_SYMBOL pad_type = get_fpp_symbol(DEV_ELEMENT_IO_PAD);
+    const std::vector<FPP_LOCATION*> pads = lvds_rx_io_loc->children_of_type(pad_type);
+    FTK_IE_UNLESS_TEXT(pads.size() == 2, "(children.size() == 2)  \"Expect 2 IO_PADs in every IO Cluster with DIFF_IO_IN\"");
+    FPP_LOCATION* neg_pad_loc = nullptr;
+    for (FPP_LOCATION* pad : pads)
+        if (pad->has_resource(m_negative_pad_symbol)) neg_pad_loc = pad;
+    FTK_IE_UNLESS_TEXT(neg_pad_loc != nullptr,
+                       "neg_pad_loc!=NULL  \"IO Cluster with DIFF_IO_IN is expected to have a NEGATIVE PAD\"");
+
+    for (FPP_LOCATION* parent : bonded_fifo_loc->parent_locations(m_io_cluster_symbol, FPP_NULL)) {
+        const std::vector<FPP_LOCATION*> parent_pads = parent->children_of_type(pad_type);
+        if (std::find(parent_pads.begin(), parent_pads.end(), neg_pad_loc) == parent_pads.end())
+            FTK_IE("Found BSLIP-DESER FIFO pair in different differential IO location");
+    }
+}
+
+std::vector<DEV_GLOBAL_ID> FTK_MODULE_LVDS_DR_MT_IMPL::walk_to_blocks(DEV_GLOBAL_ID start,
+                                                                      const FTK_LVDS_BLOCK_WALK& walk) const {
+    const DEV_GLOBAL_ID re_gid = get_oport_re_gid_from_block_gid(start, static_cast<DB_OUTPUT_PORT_TYPE>(walk.output_port));
+    FTK_IE_UNLESS_TEXT(re_gid != DEV_ILLEGAL_GLOBAL_ID, walk.start_re_text);
+    std::vector<unsigned> found;
+    collect_res_in_fanout_by_port_type(re_gid, walk.re_type, walk.max_hops, found, walk.target_element,
+                                       static_cast<DB_INPUT_PORT_TYPE>(walk.input_port));
+    // Two paths can reach one element at the last level; it counts once.
+    std::vector<unsigned> gid_vec;
+    for (unsigned gid : found)
+        if (std::find(gid_vec.begin(), gid_vec.end(), gid) == gid_vec.end()) gid_vec.push_back(gid);
+    switch (walk.count) {
+    case FTK_LVDS_BLOCK_WALK::EXACTLY_ONE:
+        FTK_IE_UNLESS_TEXT(gid_vec.size() == 1, walk.count_text);
+        break;
+    case FTK_LVDS_BLOCK_WALK::AT_MOST_ONE:
+        FTK_IE_UNLESS_TEXT(gid_vec.size() <= 1, walk.count_text);
+        break;
+    case FTK_LVDS_BLOCK_WALK::AT_LEAST_ONE:
+        FTK_IE_UNLESS_TEXT(!gid_vec.empty(), walk.count_text);
+        break;
+    }
+    std::vector<DEV_GLOBAL_ID> blocks;
+    for (unsigned found_re : gid_vec) {
+        FTK_IE_UNLESS_TEXT(found_re != DEV_ILLEGAL_GLOBAL_ID, walk.found_re_text);
+        const DEV_GLOBAL_ID block = get_block_gid_from_re_gid(found_re, walk.target_element);
+        FTK_IE_UNLESS_TEXT(block != DEV_ILLEGAL_GLOBAL_ID, walk.block_text);
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+std::vector<FPP_LOCATION*> FTK_MODULE_LVDS_DR_MT_IMPL::walk_to_locations(DEV_GLOBAL_ID start,
+                                                                        const FTK_LVDS_BLOCK_WALK& walk) const {
+    std::vector<FPP_LOCATION*> locations;
+    for (DEV_GLOBAL_ID block : walk_to_blocks(start, walk)) {
+        FPP_LOCATION* location = m_fpp_device->location_by_payload(block, false);
+        FTK_IE_UNLESS_TEXT(location != nullptr, walk.location_text);
+        locations.push_back(location);
+    }
+    return locations;
+}
+
+FPP_LOCATION* FTK_MODULE_LVDS_DR_MT_IMPL::get_bonded_fifo_location(FPP_LOCATION* fifo_loc) {
+    return walk_to_locations(get_gid_from_fpp_location(fifo_loc), s_lvds_bonded_fifo_walk).front();
+}
+
+FPP_LOCATION* FTK_MODULE_LVDS_DR_MT_IMPL::get_dpa_from_rx_pad(FPP_LOCATION* pad_loc) {
+    FTK_IE_UNLESS_TEXT(!pad_loc->has_resource(m_negative_pad_symbol), "!pad_loc->has_resource(NEGATIVE_PAD)");
+    const DEV_GLOBAL_ID ibuf_gid = walk_to_blocks(get_gid_from_fpp_location(pad_loc), s_lvds_pad_to_ibuf_walk).front();
+    const std::vector<FPP_LOCATION*> dpas = walk_to_locations(ibuf_gid, s_lvds_ibuf_to_dpa_walk);
+    return dpas.empty() ? nullptr : dpas.front();
+}
+
+FPP_LOCATION* FTK_MODULE_LVDS_DR_MT_IMPL::get_dpa_from_tx_fifo(FPP_LOCATION* fifo_loc) {
+    const std::vector<FPP_LOCATION*> dpas =
+        walk_to_locations(get_gid_from_fpp_location(fifo_loc), s_lvds_tx_fifo_to_dpa_walk);
+    return dpas.empty() ? nullptr : dpas.front();
+}
+
+FPP_RR_NODE* FTK_MODULE_LVDS_DR_MT_IMPL::port_node(FPP_LOCATION* location, const FPP_SYMBOL& port) {
+    FPP_RR_NODE* node = location->rr_node(port);
+    return node != nullptr ? node : FPP_RR_NODE::create(location, port);
+}
+
+FPP_LOCATION* FTK_MODULE_LVDS_DR::get_rx_fifo_from_dpa(FPP_LOCATION* dpa_loc) {
+    return walk_to_locations(get_gid_from_fpp_location(dpa_loc), s_lvds_dpa_to_rx_fifo_walk).front();
+}
+
+void FTK_MODULE_LVDS_DR::get_tx_io_cluster_from_dpa(FPP_LOCATION* dpa_loc, std::vector<FPP_LOCATION*>* io_locs) {
+    for (FPP_LOCATION* fifo_loc : walk_to_locations(get_gid_from_fpp_location(dpa_loc), s_lvds_dpa_to_tx_fifos_walk)) {
+        const std::vector<FPP_LOCATION*> parent_locs = fifo_loc->parent_locations(m_io_cluster_symbol, FPP_NULL);
+        FTK_IE_UNLESS_TEXT(parent_locs.size() <= 2, "parent_locs.size() <= 2");
+        for (FPP_LOCATION* parent : parent_locs)
+            if (parent->has_resource(m_diff_io_out_symbol) || parent->has_resource(m_pseudo_diff_io_out_symbol))
+                io_locs->push_back(parent);
+    }
+}
+
+void FTK_MODULE_LVDS_DR::create_lvds_rx_links() {
+    const FPP_SYMBOL clkin_0 = iport_enum_to_symbol(m_serdes_dpa_symbol, DB_IPORT_DPA_CLKIN, 0).second;
+    const FPP_SYMBOL clkin_1 = iport_enum_to_symbol(m_serdes_dpa_symbol, DB_IPORT_DPA_CLKIN, 1).second;
+    for (FPP_LOCATION* dpa_loc : m_dpa_locations) {
+        create_lvds_rx_dpa_links(dpa_loc);
+        port_node(dpa_loc, clkin_0);
+        port_node(dpa_loc, clkin_1);
+    }
+}
+
+void FTK_MODULE_LVDS_DR::create_lvds_rx_dpa_links(FPP_LOCATION* dpa_loc) {
+    const FPP_SYMBOL ulvdsin = oport_enum_to_symbol(m_serdes_dpa_symbol, DB_OPORT_ULVDSIN, 0).second;
+    const FPP_SYMBOL dinfiforx = iport_enum_to_symbol(m_ir_fifo_userdes_symbol, DB_IPORT_DINFIFORX, 0).second;
+    FPP_LOCATION* fifo_loc = get_rx_fifo_from_dpa(dpa_loc);
+    const std::vector<FPP_LOCATION*> io_cluster_locs = fifo_loc->ancestors_with_resource(m_diff_io_in_symbol, FPP_NULL);
+    FTK_IE_UNLESS_TEXT(io_cluster_locs.size() == 1,
+                       "(io_cluster_locs.size() == 1)  \"Expect fifo to be child of single IO cluster with DIFF_IO_IN "
+                       "resource\"");
+    port_node(dpa_loc, ulvdsin)->add_fanout(port_node(io_cluster_locs.front(), dinfiforx));
+}
+
+void FTK_MODULE_LVDS_DR::create_lvds_tx_links() {
+    if (m_dpa_locations.empty()) return;
+    for (FPP_LOCATION* io_loc : m_lvds_tx_io_locations) create_lvds_tx_dpa_links(io_loc);
+}
+
+void FTK_MODULE_LVDS_DR::create_lvds_tx_dpa_links(FPP_LOCATION* io_loc) {
+    const FPP_SYMBOL txout = oport_enum_to_symbol(m_ir_fifo_userdes_symbol, DB_OPORT_TXOUT, 0).second;
+    const FPP_SYMBOL ulvdsout = iport_enum_to_symbol(m_serdes_dpa_symbol, DB_IPORT_DPA_ULVDSOUT, 0).second;
+    const std::vector<FPP_LOCATION*> children = io_loc->children_of_type(get_fpp_symbol(DEV_ELEMENT_IR_FIFO_USERDES));
+    FTK_IE_UNLESS_TEXT(children.size() == 1,
+                       "(children.size() == 1)  \"Expect 1 FIFO USERDES in every IO Cluster with DIFF_IO_OUT\"");
+    FPP_LOCATION* fifo_loc = children.front();
+    FPP_LOCATION* dpa_loc = get_dpa_from_tx_fifo(fifo_loc);
+    if (dpa_loc == nullptr) {
+        if (m_debug)
+            ftk_msg_debug(MSG_D_LEVEL_3, "Can't find DPA attached to TX FIFO %s (GID=%d)", fifo_loc->cname(),
+                          static_cast<int>(get_gid_from_fpp_location(fifo_loc)));
+        return;
+    }
+    port_node(io_loc, txout)->add_fanout(port_node(dpa_loc, ulvdsout));
 }

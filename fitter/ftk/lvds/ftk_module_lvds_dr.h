@@ -12,6 +12,7 @@
 
 class FPP_LOCATION;
 class FPP_RAND;
+class FPP_RR_NODE;
 class FTK_MODULE_LVDS_DR;
 class FTK_MODULE_LVDS_MT;
 class FTK_PORT_ROTATION_UTIL;
@@ -44,6 +45,26 @@ struct FTK_LVDS_DR_MT_FAMILY {
     const char* post_process_title;
     FTK_LVDS_DUMP_STATE* design_dumps;
     FTK_LVDS_DUMP_STATE* post_process_dumps;
+    // Only the Dralen module models the SERDES DPA blocks.
+    bool has_dpa_locations;
+};
+
+// One walk of the die's routing from a block's output port to an input port of blocks
+// of one kind, with the rule for how many it may reach and the texts of its checks.
+struct FTK_LVDS_BLOCK_WALK {
+    enum COUNT { EXACTLY_ONE, AT_MOST_ONE, AT_LEAST_ONE };
+    int output_port;
+    DEV_ELEMENT_ENUM re_type;
+    int max_hops;
+    DEV_ELEMENT_ENUM target_element;
+    int input_port;
+    COUNT count;
+    const char* start_re_text;
+    const char* count_text;
+    const char* found_re_text;
+    const char* block_text;
+    // Null: the blocks are not looked up as locations.
+    const char* location_text;
 };
 
 class FTK_MODULE_LVDS_DR_MT_IMPL : public FTK_MODULE {
@@ -114,6 +135,21 @@ protected:
     virtual void create_shared_re_cells() {}
     // "<class>::<step> not available: skipped".
     void skip_step(const char* step) const;
+
+    void create_lvds_rx_location();
+    void add_rx_fifo_to_io_cluster(FPP_LOCATION* lvds_rx_io_loc);
+    FPP_LOCATION* get_bonded_fifo_location(FPP_LOCATION* fifo_loc);
+    // Null when the pad's input buffer drives no DPA.
+    FPP_LOCATION* get_dpa_from_rx_pad(FPP_LOCATION* pad_loc);
+    // Null when the FIFO drives no DPA.
+    FPP_LOCATION* get_dpa_from_tx_fifo(FPP_LOCATION* fifo_loc);
+    // The target blocks the walk reaches from `start`, each once, in the order found.
+    std::vector<DEV_GLOBAL_ID> walk_to_blocks(DEV_GLOBAL_ID start, const FTK_LVDS_BLOCK_WALK& walk) const;
+    // The locations of those blocks.
+    std::vector<FPP_LOCATION*> walk_to_locations(DEV_GLOBAL_ID start, const FTK_LVDS_BLOCK_WALK& walk) const;
+    // The location's node of the port, made when it has none: a port reached from several
+    // sources keeps one node.
+    static FPP_RR_NODE* port_node(FPP_LOCATION* location, const FPP_SYMBOL& port);
 
     const FTK_LVDS_DR_MT_FAMILY& m_family;
 
@@ -190,7 +226,15 @@ public:
     FTK_MODULE_LVDS_DR();
     ~FTK_MODULE_LVDS_DR() override;
 
+    FPP_LOCATION* get_rx_fifo_from_dpa(FPP_LOCATION* dpa_loc);
+    // Appends without emptying the list; a cluster once per FIFO it is reached through.
+    void get_tx_io_cluster_from_dpa(FPP_LOCATION* dpa_loc, std::vector<FPP_LOCATION*>* io_locs);
+
 protected:
+    void create_lvds_rx_links();
+    void create_lvds_rx_dpa_links(FPP_LOCATION* dpa_loc);
+    void create_lvds_tx_links();
+    void create_lvds_tx_dpa_links(FPP_LOCATION* io_loc);
     void create_channel_links() override;
     void create_dpa_device() override;
     void add_lvds_pll_resources() override;

@@ -14,6 +14,7 @@ const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     "FTK_MODULE_LVDS_MT::post_process_legal_placement",
     &s_mt_design_dumps,
     &s_mt_post_process_dumps,
+    false,
 };
 
 }  // namespace
