@@ -445,10 +445,15 @@ TEST(FtkModuleHssiDeviceHelpers, TransceiverPartPadsFormClustersWithTheirRoles) 
     DEV_DEVICE* device = catalogue_build_device(help_part());
     const DEV_PAD_INFO* pads = device->get_pad_info();
     FTK_TEST_MODULE_FIXTURE f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, nullptr, false);
+    f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+    // Lent as a periphery operation does.
+    FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->setup_atom_mod_util();
     FPP_ENV* fpp_env = f.fpp_env();
     fpp_env->m_changed = true;
-    ASSERT_TRUE(fpp_env->refresh_fpp_env());
+    const bool refreshed = fpp_env->refresh_fpp_env();
+    FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->destroy_atom_mod_util();
+    ASSERT_TRUE(refreshed);
     FTK_MODULE_IO* io = nullptr;
     for (FPP_MODULE* candidate : fpp_env->modules())
         if (FTK_MODULE_IO* found = dynamic_cast<FTK_MODULE_IO*>(candidate)) io = found;
