@@ -15,6 +15,8 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/dev/dev_part_manager.h"
+#include "host/dev/dev_pkg_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/fpp/fpp_cell.h"
@@ -444,6 +446,19 @@ TEST(FtkModuleHssiDeviceHelpers, DisabledTripletsAreWholeAndCounted) {
 TEST(FtkModuleHssiDeviceHelpers, TransceiverPartPadsFormClustersWithTheirRoles) {
     DEV_DEVICE* device = catalogue_build_device(help_part());
     const DEV_PAD_INFO* pads = device->get_pad_info();
+    // The part records count the strips' pins; the twin is the engineering sample, and
+    // neither is the family's default.
+    const DEV_PART_MANAGER parts;
+    for (const char* name : {"TRV44H", "TRV44H-ES"}) {
+        const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
+        ASSERT_NE(part, nullptr);
+        const DEV_PART_ENUM part_enum = static_cast<DEV_PART_ENUM>(part->part);
+        EXPECT_EQ(parts.get_pin_count_of(part_enum), device->get_pkg_info()->get_number_of_pins()) << name;
+        EXPECT_EQ(parts.test_part_trait_of(part_enum, DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE),
+                  std::string(name) == "TRV44H-ES");
+        EXPECT_EQ(catalogue_device_of(*part), catalogue_device_of(*catalogue_find_part_by_name("TRV44A")));
+    }
+    EXPECT_STREQ(catalogue_default_part_of(DEV_FAMILY_TORVIK)->name, "TRV44A");
     FTK_TEST_MODULE_FIXTURE f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, nullptr, false);
     f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();

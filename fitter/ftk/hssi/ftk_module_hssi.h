@@ -205,11 +205,6 @@ private:
     using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
     using CELL_LIST = VECTOR<FPP_CELL*>;
 
-    void check_port_row_index(bool type_ok, const char* type_text, int rule, unsigned short index) const;
-    template <class PORT>
-    std::pair<FPP_SYMBOL, FPP_SYMBOL> port_symbol_from_rows(const void* rows, size_t count, FPP_SYMBOL atom_type,
-                                                            PORT port, unsigned short index) const;
-
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.

@@ -153,7 +153,9 @@ constexpr const char s_psym_10g_rx_or_gen3_tx[] =
 
 }  // namespace
 
-void FTK_MODULE_HSSI::check_port_row_index(bool type_ok, const char* type_text, int rule, unsigned short index) const {
+namespace {
+
+void psym_check_row(bool type_ok, const char* type_text, PSYM_INDEX_RULE rule, unsigned short index) {
     const std::string type_condition = std::string("atom_type == ") + type_text;
     switch (rule) {
     case PSYM_INDEX_APART:
@@ -167,42 +169,50 @@ void FTK_MODULE_HSSI::check_port_row_index(bool type_ok, const char* type_text, 
         if (!type_ok || index >= FTK_HSSI_NUMBER_OF_REF_IQCLKS)
             FTK_IE((type_condition + " && index < FTK_HSSI_NUMBER_OF_REF_IQCLKS").c_str());
         break;
-    default:
+    case PSYM_INDEX_ANY:
         if (!type_ok) FTK_IE(type_condition.c_str());
         break;
     }
 }
 
 template <class PORT>
-std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI::port_symbol_from_rows(const void* rows_ptr, size_t count,
-                                                                         FPP_SYMBOL atom_type, PORT port,
-                                                                         unsigned short index) const {
-    const PSYM_ROW* row = psym_find_row(static_cast<const PSYM_ROW*>(rows_ptr), count, static_cast<int>(port));
+std::pair<FPP_SYMBOL, FPP_SYMBOL> psym_from_rows(const FTK_MODULE_HSSI& m, const PSYM_ROW* rows, size_t count,
+                                                 FPP_SYMBOL atom_type, PORT port, unsigned short index) {
+    FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
+    FTK_IE_UNLESS(table != NULL);
+    const PSYM_ROW* row = psym_find_row(rows, count, static_cast<int>(port));
     if (row == nullptr) {
         FTK_IE_UNLESS(index == 0);
-        return {atom_type, m_symbol_table->lookup(port)};
+        return {atom_type, table->lookup(port)};
     }
-    const bool type_ok = row->required_kind == PSYM_ELEMENT ? atom_type == m_symbol_table->lookup(row->required_element)
-                                                            : atom_type == this->*(row->required_member);
-    check_port_row_index(type_ok, row->type_text, row->index_rule, index);
-    const FPP_SYMBOL cell_type = row->cell_type != nullptr ? this->*(row->cell_type) : atom_type;
+    const bool type_ok = row->required_kind == PSYM_ELEMENT ? atom_type == table->lookup(row->required_element)
+                                                            : atom_type == m.*(row->required_member);
+    psym_check_row(type_ok, row->type_text, row->index_rule, index);
+    const FPP_SYMBOL cell_type = row->cell_type != nullptr ? m.*(row->cell_type) : atom_type;
     switch (row->port_naming) {
     case PSYM_PORT_MEMBER:
-        return {cell_type, this->*(row->port_member)};
+        return {cell_type, m.*(row->port_member)};
     case PSYM_PORT_TABLE:
-        return {cell_type, m_symbol_table->lookup(static_cast<PORT>(row->symbol_port))};
-    default:
-        if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>)
-            return iport_enum_to_symbol_for_ffpll(atom_type, cell_type, port, index,
-                                                  row->port_naming == PSYM_PORT_COMPOSED_INDEX);
-        return {cell_type, FPP_SYMBOL()};
+        return {cell_type, table->lookup(static_cast<PORT>(row->symbol_port))};
+    case PSYM_PORT_COMPOSED:
+    case PSYM_PORT_COMPOSED_INDEX:
+        break;
+    }
+    if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
+        return m.iport_enum_to_symbol_for_ffpll(atom_type, cell_type, port, index,
+                                                row->port_naming == PSYM_PORT_COMPOSED_INDEX);
+    } else {
+        // No output row composes its symbol.
+        return {cell_type, FPP_NULL};
     }
 }
+
+}  // namespace
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI::oport_enum_to_symbol(FPP_SYMBOL atom_type,
                                                                         DB_OUTPUT_PORT_TYPE port,
                                                                         unsigned short index) const {
-    return port_symbol_from_rows(s_psym_output_rows, std::size(s_psym_output_rows), atom_type, port, index);
+    return psym_from_rows(*this, s_psym_output_rows, std::size(s_psym_output_rows), atom_type, port, index);
 }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI::iport_enum_to_symbol(FPP_SYMBOL atom_type,
@@ -225,5 +235,5 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI::iport_enum_to_symbol(FPP_SYMB
         FTK_IE("DB_IPORT_LPBKDATAIN is not associated with correct atom type.");
         return {FPP_SYMBOL(), FPP_SYMBOL()};
     }
-    return port_symbol_from_rows(s_psym_input_rows, std::size(s_psym_input_rows), atom_type, port, index);
+    return psym_from_rows(*this, s_psym_input_rows, std::size(s_psym_input_rows), atom_type, port, index);
 }
