@@ -655,7 +655,7 @@ DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size,
     CATALOGUE_IE_UNLESS(family != nullptr);
     DEFAULT_PART_LAYOUT layout(*family, part, size, first_dqslb);
     if (!strips.empty()) return layout.build(strips);
-    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> own_strips = catalogue_part_hssi_strips(part);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> own_strips = catalogue_part_hssi_strips(part, size);
     return layout.build(own_strips);
 }
 

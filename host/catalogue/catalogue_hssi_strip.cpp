@@ -245,11 +245,11 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_hssi_columns(int count, int chan
     return strips;
 }
 
-DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part) {
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size) {
     if (!part.hssi_strips) return {};
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
-    const int nx = static_cast<int>(std::string(family->core_columns).size()) + 2;
+    const int nx = static_cast<int>(std::string(family->core_columns).size()) * size + 2;
     return catalogue_hssi_columns(2, 6, nx);
 }
 

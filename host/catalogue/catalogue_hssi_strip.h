@@ -35,8 +35,8 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_hssi_columns(int count, int chan
 
 struct CATALOGUE_PART_DESC;
 // The strips of a part with `hssi_strips`: two columns of six channels on the family's
-// default layout, at x 0 and on the right edge.
-DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part);
+// default layout of that size, at x 0 and on the right edge.
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
 
 // Package pins (pads) of a strip.
 int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_SPEC& strip);
