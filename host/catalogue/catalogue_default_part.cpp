@@ -81,7 +81,7 @@ class DEFAULT_PART_LAYOUT {
 public:
     DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
                         const CATALOGUE_DQSLB_VARIANT& first_dqslb);
-    DEV_DEVICE* build(std::span<const CATALOGUE_HSSI_STRIP_SPEC> strips);
+    DEV_DEVICE* build(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips);
 
 private:
     static CATALOGUE_PART geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
@@ -194,7 +194,7 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
     CATALOGUE_IE_UNLESS(family.pll_output_counters >= 1);
 }
 
-DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_SPEC> strips) {
+DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
     catalogue_set_family_basic_data(m_builder.basic_data(), m_family);
     define_block_types();
     define_io_standards();
@@ -649,13 +649,13 @@ void DEFAULT_PART_LAYOUT::build_oct() {
 
 DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size,
                                    const CATALOGUE_DQSLB_VARIANT& first_dqslb,
-                                   std::span<const CATALOGUE_HSSI_STRIP_SPEC> strips) {
+                                   std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
     if (part.memory_interface) return catalogue_build_mint_device(part, first_dqslb);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     DEFAULT_PART_LAYOUT layout(*family, part, size, first_dqslb);
     if (!strips.empty()) return layout.build(strips);
-    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> own_strips = catalogue_part_hssi_strips(part, size);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> own_strips = catalogue_part_hssi_strips(part, size);
     return layout.build(own_strips);
 }
 

@@ -17,7 +17,7 @@
 // the device.
 DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size = 1,
                                    const CATALOGUE_DQSLB_VARIANT& first_dqslb = {},
-                                   std::span<const CATALOGUE_HSSI_STRIP_SPEC> strips = {});
+                                   std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips = {});
 // The default part of a family; an internal error for a family the catalogue lacks.
 DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size = 1,
                                            const CATALOGUE_DQSLB_VARIANT& first_dqslb = {});

@@ -104,7 +104,7 @@ void catalogue_define_families_and_parts() {
         record.pin_count = part.memory_interface ? catalogue_mint_part_pin_count(part.family)
                                                  : family->banks * family->pads_per_bank;
         if (part.hssi_strips) {
-            for (const CATALOGUE_HSSI_STRIP_SPEC& strip : catalogue_part_hssi_strips(part))
+            for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : catalogue_part_hssi_strips(part))
                 record.pin_count += catalogue_hssi_strip_pin_count(strip);
         }
         record.package_file_suffix = part.package_file_suffix;

@@ -69,11 +69,11 @@ public:
                        std::span<DEV_IO_STANDARD_DESC* const> standards)
         : m_b(b), m_io_types(io_types), m_standards(standards) {}
 
-    void build(const CATALOGUE_HSSI_STRIP_SPEC& spec, int strip_index);
+    void build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index);
 
 private:
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
-        return m_b.add_block(hssi_impl(m_b, element), m_spec->x, y, s_hssi_strip_z + z_offset, parent);
+        return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
     }
     // The positive pad of the pair first; returns the positive pad's input buffer.
     DEV_GLOBAL_ID add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
@@ -82,7 +82,7 @@ private:
     CATALOGUE_BUILDER& m_b;
     const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
     std::span<DEV_IO_STANDARD_DESC* const> m_standards;
-    const CATALOGUE_HSSI_STRIP_SPEC* m_spec = nullptr;
+    const CATALOGUE_HSSI_STRIP_LAYOUT* m_layout = nullptr;
     int m_bank = 0;
     std::string m_bank_name;
     int m_pins = 0;
@@ -93,7 +93,7 @@ DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, 
     DEV_PAD* first = nullptr;
     for (int k = 0; k < 2; ++k) {
         const bool positive = k == 0;
-        const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_b, m_io_types, m_spec->x, y, z + k, m_bank);
+        const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_b, m_io_types, m_layout->x, y, z + k, m_bank);
         if (positive) positive_ibuf = io.ibuf;
         // The I/O clock divider's master ports are made after the other routing; a
         // transceiver pad's divider chains with none.
@@ -153,9 +153,9 @@ void HSSI_STRIP_BUILDER::disable_tree(DEV_GLOBAL_ID gid) {
     m_b.disable_block(gid);
 }
 
-void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_SPEC& spec, int strip_index) {
-    CATALOGUE_IE_UNLESS(spec.channels > 0 && spec.channels % s_hssi_channels_per_triplet == 0);
-    m_spec = &spec;
+void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
+    CATALOGUE_IE_UNLESS(layout.channels > 0 && layout.channels % s_hssi_channels_per_triplet == 0);
+    m_layout = &layout;
     m_bank_name = stl_sprintf("GXB%d", strip_index);
     m_bank = m_b.add_bank(m_bank_name);
     m_pins = 0;
@@ -167,39 +167,39 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_SPEC& spec, int strip_
                   {{IN, DB_IPORT_REFCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
                    {OUT, DB_OPORT_REFCLKOUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "refclkout"}});
 
-    const int y0 = spec.first_y;
+    const int y0 = layout.first_y;
     const DEV_GLOBAL_ID strip = block(DEV_ELEMENT_HSSI_CHANNEL, y0, HSSI_Z_STRIP, DEV_ILLEGAL_GLOBAL_ID);
     block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
-    if (spec.snmm) block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip);
-    if (spec.hard_ip) {
+    if (layout.snmm) block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip);
+    if (layout.hard_ip) {
         const DEV_GLOBAL_ID hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
-        if (spec.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
-        if (!spec.hard_ip_reset_pad.empty())
-            m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, spec.hard_ip_reset_pad);
+        if (layout.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
+        if (!layout.hard_ip_reset_pad.empty())
+            m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, layout.hard_ip_reset_pad);
     }
 
     DEV_GID_VECTOR lc_plls;
     DEV_GID_VECTOR dividers;
-    const int triplets = spec.channels / s_hssi_channels_per_triplet;
+    const int triplets = layout.channels / s_hssi_channels_per_triplet;
     for (int t = 0; t < triplets; ++t) {
         const int yt = y0 + t * s_hssi_channels_per_triplet;
         const DEV_GLOBAL_ID triplet = block(DEV_ELEMENT_HSSI_PMA_TRIPLET, yt, HSSI_Z_TRIPLET, strip);
-        if (spec.lc_plls)
-            lc_plls.push_back(m_b.add_block(lc_pll_impl, spec.x, yt, s_hssi_strip_z + HSSI_Z_LC_PLL, triplet));
-        const bool disabled = std::find(spec.disabled_triplets.begin(), spec.disabled_triplets.end(), t) !=
-                              spec.disabled_triplets.end();
+        if (layout.lc_plls)
+            lc_plls.push_back(m_b.add_block(lc_pll_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_LC_PLL, triplet));
+        const bool disabled = std::find(layout.disabled_triplets.begin(), layout.disabled_triplets.end(), t) !=
+                              layout.disabled_triplets.end();
         for (int k = 0; k < s_hssi_channels_per_triplet; ++k) {
             const int channel = t * s_hssi_channels_per_triplet + k;
             const int y = y0 + channel;
             const DEV_GLOBAL_ID pma = block(DEV_ELEMENT_HSSI_PMA_CHANNEL, y, HSSI_Z_CHANNEL, triplet);
             int z = HSSI_Z_CHANNEL_BLOCKS;
             for (DEV_ELEMENT_ENUM element : s_hssi_channel_blocks) block(element, y, z++, pma);
-            if (spec.att)
+            if (layout.att)
                 for (DEV_ELEMENT_ENUM element : s_hssi_att_blocks) block(element, y, z++, pma);
             const DEV_GLOBAL_ID pcs = block(DEV_ELEMENT_HSSI_PCS_CHANNEL, y, HSSI_Z_PCS_CHANNEL, triplet);
             z = HSSI_Z_PCS_BLOCKS;
             for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) block(element, y, z++, pcs);
-            if (disabled && (!spec.partly_disabled || k == 0)) {
+            if (disabled && (!layout.partly_disabled || k == 0)) {
                 disable_tree(pma);
                 disable_tree(pcs);
             }
@@ -208,10 +208,10 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_SPEC& spec, int strip_
         }
         // The divider takes its pad's input buffer over one wire, as the clock model expects.
         const DEV_GLOBAL_ID ibuf = add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1);
-        const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, spec.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER);
+        const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER);
         // Beside the divider: a walk that meets the divider's position ends there.
         const DEV_GLOBAL_ID wire =
-            m_b.add_route_element(DEV_ELEMENT_IO_WIRE, spec.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER_WIRE, 1, 1);
+            m_b.add_route_element(DEV_ELEMENT_IO_WIRE, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER_WIRE, 1, 1);
         m_b.connect(m_b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
         m_b.connect(wire, m_b.port_route_element(divider, IN, DB_IPORT_REFCLKIN, 0));
         dividers.push_back(divider);
@@ -224,7 +224,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_SPEC& spec, int strip_
         const DYGR_PLACE_BLOCK* pll = place->get_place_block(lc_pll);
         const DEV_GLOBAL_ID refclk = m_b.port_route_element(lc_pll, IN, DB_IPORT_LC_PLL_REFCLK_ALT, 0);
         for (size_t d = 0; d < dividers.size(); ++d) {
-            const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, spec.x, pll->get_y(),
+            const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, layout.x, pll->get_y(),
                                                              s_hssi_strip_z + HSSI_Z_TRIPLET, static_cast<int>(d), 1);
             m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0), line);
             m_b.connect(line, refclk);
@@ -234,18 +234,18 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_SPEC& spec, int strip_
 
 }  // namespace
 
-DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_hssi_columns(int count, int channels, int nx) {
-    DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> strips;
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx) {
+    DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips;
     for (int i = 0; i < count; ++i) {
-        CATALOGUE_HSSI_STRIP_SPEC spec;
-        spec.x = i == 0 ? 0 : nx - 1;
-        spec.channels = channels;
-        strips.push_back(spec);
+        CATALOGUE_HSSI_STRIP_LAYOUT layout;
+        layout.x = i == 0 ? 0 : nx - 1;
+        layout.channels = channels;
+        strips.push_back(layout);
     }
     return strips;
 }
 
-DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size) {
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size) {
     if (!part.hssi_strips) return {};
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
@@ -253,13 +253,13 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE
     return catalogue_hssi_columns(2, 6, nx);
 }
 
-int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_SPEC& strip) {
+int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip) {
     return strip.channels * s_hssi_pads_per_channel +
            strip.channels / s_hssi_channels_per_triplet * s_hssi_refclk_pads_per_triplet;
 }
 
 void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,
-                               std::span<const CATALOGUE_HSSI_STRIP_SPEC> strips,
+                               std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips,
                                std::span<DEV_IO_STANDARD_DESC* const> standards) {
     HSSI_STRIP_BUILDER strip_builder(builder, io_types, standards);
     for (size_t i = 0; i < strips.size(); ++i) strip_builder.build(strips[i], static_cast<int>(i));

@@ -9,7 +9,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 
-struct CATALOGUE_HSSI_STRIP_SPEC {
+struct CATALOGUE_HSSI_STRIP_LAYOUT {
     // The strip's column and the row of its first channel; one channel a row.
     int x = 0;
     int first_y = 1;
@@ -29,21 +29,21 @@ struct CATALOGUE_HSSI_STRIP_SPEC {
     bool partly_disabled = false;
 };
 
-// The specs of `count` strips of `channels` channels, the first at x 0, the others on
+// The layouts of `count` strips of `channels` channels, the first at x 0, the others on
 // the right edge (x `nx` - 1), all from row 1, as a part's columns.
-DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_hssi_columns(int count, int channels, int nx);
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx);
 
 struct CATALOGUE_PART_DESC;
 // The strips of a part with `hssi_strips`: two columns of six channels on the family's
 // default layout of that size, at x 0 and on the right edge.
-DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
 
 // Package pins (pads) of a strip.
-int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_SPEC& strip);
+int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip);
 
 // Adds the strips after every other block and routing element. Each strip gets an I/O
 // bank of its own named "GXB<n>" (n counting the strips from 0) whose pads carry
 // `standards`; a pad's channel id counts the strip's channels from 0.
 void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,
-                               std::span<const CATALOGUE_HSSI_STRIP_SPEC> strips,
+                               std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips,
                                std::span<DEV_IO_STANDARD_DESC* const> standards);

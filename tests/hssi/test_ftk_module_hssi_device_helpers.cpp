@@ -33,13 +33,13 @@
 
 namespace {
 
-using HELP_STRIPS = std::vector<CATALOGUE_HSSI_STRIP_SPEC>;
+using HELP_STRIPS = std::vector<CATALOGUE_HSSI_STRIP_LAYOUT>;
 using HELP_LOCS = std::vector<FPP_LOCATION*>;
 
 const CATALOGUE_PART_DESC& help_part() { return *catalogue_find_part_by_name("TRV44H"); }
 
 HELP_STRIPS help_part_strips() {
-    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_SPEC> strips = catalogue_part_hssi_strips(help_part());
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_part_hssi_strips(help_part());
     return HELP_STRIPS(strips.begin(), strips.end());
 }
 
@@ -71,7 +71,9 @@ struct HELP_FIXTURE {
     FPP_LOCATION* loc(DEV_GLOBAL_ID block) const {
         return fpp_device->location_by_payload(static_cast<int64_t>(block));
     }
-    FPP_LOCATION* named_loc(const char* type, const char* name) { return module->create_location(sym(type), name, true); }
+    FPP_LOCATION* named_loc(const char* type, const char* name) {
+        return module->create_location(sym(type), name, true);
+    }
     static FPP_SYMBOL sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
 
     FTK_TEST_COMPILE compile;
@@ -199,9 +201,11 @@ TEST(FtkModuleHssiDeviceHelpers, DuplexPartnerIsUniqueOrNone) {
     EXPECT_EQ(m->find_duplex_loc(lone_tx), nullptr);
 
     tx->rr_node(m->OPORT_TX_DUPLEX_OUT)->add_fanout(FPP_RR_NODE::create(rx2, m->IPORT_RX_DUPLEX_IN));
-    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_loc(tx), "Unable to find unique RX from the TX of a duplex channel location");
+    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_loc(tx),
+                              "Unable to find unique RX from the TX of a duplex channel location");
     rx->rr_node(m->OPORT_RX_DUPLEX_OUT)->add_fanout(FPP_RR_NODE::create(lone_tx, m->IPORT_TX_DUPLEX_IN));
-    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_loc(rx), "Unable to find unique TX from the RX of a duplex channel location");
+    FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_loc(rx),
+                              "Unable to find unique TX from the RX of a duplex channel location");
     FTK_EXPECT_INTERNAL_ERROR(m->find_duplex_loc(other), "src_loc->type() == HSSI_TX_CHANNEL_CLUSTER");
 }
 
@@ -294,7 +298,7 @@ TEST(FtkModuleHssiDeviceHelpers, HardIpResourceAndResetRouteFollowTheDieData) {
     HELP_STRIPS strips = help_part_strips();
     strips.push_back(strips[1]);
     strips[2].first_y = 10;
-    for (CATALOGUE_HSSI_STRIP_SPEC& strip : strips) strip.hard_ip = true;
+    for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) strip.hard_ip = true;
     strips[0].hard_ip_reset_pad = "A2";
     strips[1].hard_ip_cvp = false;
     strips[2].hard_ip_reset_pad = "NO_SUCH_PAD";
@@ -305,7 +309,8 @@ TEST(FtkModuleHssiDeviceHelpers, HardIpResourceAndResetRouteFollowTheDieData) {
     ASSERT_NE(reset_pad, nullptr);
     FPP_LOCATION* pad_loc = m->create_location(reset_pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID), true, false);
     ASSERT_NE(pad_loc, nullptr);
-    const FPP_SYMBOL reset_in = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()->lookup(static_cast<DB_INPUT_PORT_TYPE>(5721));
+    const FPP_SYMBOL reset_in =
+        FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()->lookup(static_cast<DB_INPUT_PORT_TYPE>(5721));
 
     const DEV_GLOBAL_ID full = t.gid(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, 0);
     const DEV_GLOBAL_ID bare = t.gid(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, 1);
@@ -437,9 +442,8 @@ TEST(FtkModuleHssiDeviceHelpers, DisabledTripletsAreWholeAndCounted) {
             continue;
         }
         t.module->get_disabled_pma_triplet_gids(gids, 4);
-        const DEV_GLOBAL_ID expected[] = {t.gid(DEV_ELEMENT_HSSI_PMA_TRIPLET, 1), t.gid(DEV_ELEMENT_HSSI_PMA_TRIPLET, 2),
-                                          t.gid(DEV_ELEMENT_HSSI_PMA_TRIPLET, 3), t.gid(DEV_ELEMENT_HSSI_PMA_TRIPLET, 4)};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(gids[i], expected[i]);
+        // Triplet 1 of the first strip, both of the second, the first of the third.
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(gids[i], t.gid(DEV_ELEMENT_HSSI_PMA_TRIPLET, i + 1));
     }
 }
 

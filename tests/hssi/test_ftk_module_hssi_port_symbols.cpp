@@ -108,8 +108,9 @@ TEST(FtkModuleHssiPortSymbols, EveryRowGivesItsClusterAndPort) {
         SCOPED_TRACE((c.output ? "output " : "input ") + std::to_string(c.port) + "[" + std::to_string(c.index) + "]");
         const FPP_SYMBOL atom_type = c.kind != 0 ? t.element(c.kind) : t.named(c.type_name);
         ASSERT_NE(atom_type, FPP_NULL);
-        const auto got = c.output ? m->oport_enum_to_symbol(atom_type, static_cast<DB_OUTPUT_PORT_TYPE>(c.port), c.index)
-                                  : m->iport_enum_to_symbol(atom_type, static_cast<DB_INPUT_PORT_TYPE>(c.port), c.index);
+        const auto got = c.output
+                             ? m->oport_enum_to_symbol(atom_type, static_cast<DB_OUTPUT_PORT_TYPE>(c.port), c.index)
+                             : m->iport_enum_to_symbol(atom_type, static_cast<DB_INPUT_PORT_TYPE>(c.port), c.index);
         EXPECT_EQ(got.first, c.cell != nullptr ? t.named(c.cell) : atom_type);
         EXPECT_EQ(got.second.name(), c.port_symbol);
     }
