@@ -17,6 +17,7 @@
 #include "host/cfg/cfg.h"
 #include "host/design/design.h"
 #include "host/design/design_defaults.h"
+#include "host/design/design_hssi.h"
 #include "host/design/design_mint.h"
 #include "host/design/design_json.h"
 #include "host/dev/dev_family_manager.h"
@@ -116,7 +117,12 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
             return false;
         }
     } else {
-        design.reset(part->memory_interface ? design_create_mint(family) : design_create_default(family));
+        if (part->memory_interface)
+            design.reset(design_create_mint(family));
+        else if (part->hssi_strips)
+            design.reset(design_create_hssi(family));
+        else
+            design.reset(design_create_default(family));
     }
     device.reset(catalogue_build_device(*part));
     DMGR_UTILITY::set_current_device(device.get());

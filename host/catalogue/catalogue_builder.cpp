@@ -93,8 +93,8 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_HSSI_PCS_CHANNEL, "transceiver PCS channel", "HSSIPCSCHANNEL", true},
     {DEV_ELEMENT_LC_PLL, "LC PLL", "LCPLL", false},
     {DEV_ELEMENT_CDR_PLL, "channel PLL", "CDRPLL", false},
-    {DEV_ELEMENT_CPULSE_X6_DN_IN, "x6 clock line down input", "CPULSEX6DN", false},
-    {DEV_ELEMENT_CPULSE_X6_UP_IN, "x6 clock line up input", "CPULSEX6UP", false},
+    {DEV_ELEMENT_HSSI_PMA_TRIPLET, "PMA triplet", "HSSIPMATRIPLET", true},
+    {DEV_ELEMENT_HSSI_PMA_CHANNEL, "PMA channel", "HSSIPMACHANNEL", true},
     {DEV_ELEMENT_HSSI_10G_RX_PCS, "10G receiver PCS", "HSSI10GRXPCS", false},
     {DEV_ELEMENT_HSSI_GEN3_RX_PCS, "Gen3 receiver PCS", "HSSIGEN3RXPCS", false},
     {DEV_ELEMENT_HSSI_10G_TX_PCS, "10G transmitter PCS", "HSSI10GTXPCS", false},
@@ -136,6 +136,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IO_INPUT_BUFFER_INPUT, "input buffer data input", "IOIBUFIN", false},
     {DEV_ELEMENT_IR_FIFO_USERDES_INPUT, "FIFO USERDES input", "IRFIFOUSERDESIN", false},
     {DEV_ELEMENT_SERDES_DPA_INPUT, "SERDES DPA input", "SERDESDPAIN", false},
+    {DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, "reference clock divider line", "HSSIREFCLKDIVRE", false},
     // The memory blocks holding others keep their debug names.
     {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},

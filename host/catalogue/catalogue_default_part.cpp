@@ -82,7 +82,7 @@ class DEFAULT_PART_LAYOUT {
 public:
     DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
                         const CATALOGUE_DQSLB_VARIANT& first_dqslb);
-    DEV_DEVICE* build();
+    DEV_DEVICE* build(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips);
 
 private:
     static CATALOGUE_PART geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
@@ -197,7 +197,7 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
     CATALOGUE_IE_UNLESS(family.pll_output_counters >= 1);
 }
 
-DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
+DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
     catalogue_set_family_basic_data(m_builder.basic_data(), m_family);
     define_block_types();
     define_io_standards();
@@ -222,6 +222,11 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks);
     else catalogue_add_fifo_userdes_blocks(m_builder);
     if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
+    // Last of all, so that the parts without strips keep every GID.
+    if (!strips.empty()) {
+        DEV_IO_STANDARD_DESC* const standards[] = {m_lvds};
+        catalogue_add_hssi_strips(m_builder, m_io_types, strips, standards);
+    }
     return m_builder.finish();
 }
 
@@ -652,12 +657,15 @@ void DEFAULT_PART_LAYOUT::build_oct() {
 }  // namespace
 
 DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size,
-                                   const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
+                                   const CATALOGUE_DQSLB_VARIANT& first_dqslb,
+                                   std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
     if (part.memory_interface) return catalogue_build_mint_device(part, first_dqslb);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     DEFAULT_PART_LAYOUT layout(*family, part, size, first_dqslb);
-    return layout.build();
+    if (!strips.empty()) return layout.build(strips);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> own_strips = catalogue_part_hssi_strips(part, size);
+    return layout.build(own_strips);
 }
 
 DEV_DEVICE* catalogue_build_default_device(DEV_FAMILY_ENUM family, int size,

@@ -1,5 +1,6 @@
 #include "host/catalogue/catalogue_families.h"
 
+#include "host/catalogue/catalogue_hssi_strip.h"
 #include "host/catalogue/catalogue_mint_parts.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dev_part_manager.h"
@@ -47,6 +48,9 @@ constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE, "MRT15M", DEV_FAMILY_MIRTEL, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE, "TRV44M", DEV_FAMILY_TORVIK, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE, "TRV44M-ES", DEV_FAMILY_TORVIK, "f48", true, true},
+    {CATALOGUE_PART_TORVIK_TRANSCEIVER, "TRV44H", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, true},
+    {CATALOGUE_PART_TORVIK_TRANSCEIVER_ENGINEERING_SAMPLE, "TRV44H-ES", DEV_FAMILY_TORVIK, "f36", true, false, 0, false,
+     true},
 };
 
 // The library reads family traits from its own static initialisation on.
@@ -80,7 +84,8 @@ DEV_DEVICE_ENUM catalogue_device_of(const CATALOGUE_PART_DESC& part) {
 
 const CATALOGUE_PART_DESC* catalogue_default_part_of(DEV_FAMILY_ENUM family) {
     for (const CATALOGUE_PART_DESC& desc : s_parts) {
-        if (desc.family == family && !desc.engineering_sample && !desc.memory_interface && !desc.lvds_dpa_channels)
+        if (desc.family == family && !desc.engineering_sample && !desc.memory_interface && !desc.lvds_dpa_channels &&
+            !desc.hssi_strips)
             return &desc;
     }
     return nullptr;
@@ -100,6 +105,10 @@ void catalogue_define_families_and_parts() {
         record.device = catalogue_device_of(part);
         record.pin_count = part.memory_interface ? catalogue_mint_part_pin_count(part.family)
                                                  : family->banks * family->pads_per_bank;
+        if (part.hssi_strips) {
+            for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : catalogue_part_hssi_strips(part))
+                record.pin_count += catalogue_hssi_strip_pin_count(strip);
+        }
         record.package_file_suffix = part.package_file_suffix;
         if (part.engineering_sample) record.traits.push_back(DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE);
         DEV_PART_MANAGER::define_part(record);

@@ -17,6 +17,8 @@ enum CATALOGUE_PART_ENUM : int {
     CATALOGUE_PART_MIRTEL_DEFAULT = 1501,
     CATALOGUE_PART_TORVIK_MEMORY_INTERFACE = 4411,
     CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE = 4412,
+    CATALOGUE_PART_TORVIK_TRANSCEIVER = 4421,
+    CATALOGUE_PART_TORVIK_TRANSCEIVER_ENGINEERING_SAMPLE = 4422,
     CATALOGUE_PART_DRALEN_MEMORY_INTERFACE = 811,
     CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE = 1511,
 };
@@ -64,6 +66,8 @@ struct CATALOGUE_PART_DESC {
     // Dralen LVDS channels: the pairs of the right edge receive only, those of the left
     // edge transmit only, and SERDES DPA blocks serve them (catalogue_add_dpa_blocks).
     bool lvds_dpa_channels = false;
+    // Two transceiver strips of six channels on the default layout, chosen only by name.
+    bool hssi_strips = false;
 };
 
 // The device of a part: its own when it names one, else its family's.

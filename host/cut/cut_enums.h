@@ -13,6 +13,13 @@ enum DEV_POWER_SUPPLY_ENUM : int {
     DEV_POWER_SUPPLY_MAX = 32,
 };
 
+// The power region of a transceiver strip's supply: by the strip's side of the die.
+enum DEV_POWER_REGION_ENUM : int {
+    DEV_POWER_REGION_INVALID = 0,
+    DEV_POWER_REGION_HSSI_LEFT = 1,
+    DEV_POWER_REGION_HSSI_RIGHT = 2,
+};
+
 // Whether a supply feeds the transceivers, whose power regions are the I/O banks
 // that hold transceiver pads.
 bool cut_is_hssi_power_supply(DEV_POWER_SUPPLY_ENUM supply);

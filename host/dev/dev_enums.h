@@ -110,8 +110,8 @@ using DEV_DEVICE_ENUM = int;
     X(LEVELING_DELAY_CHAIN_GROUP, 744)   \
     X(FFPLL_GROUP, 811)                  \
     X(LC_PLL, 812)                       \
-    X(CPULSE_X6_DN_IN, 819)              \
-    X(CPULSE_X6_UP_IN, 822)              \
+    X(HSSI_PMA_TRIPLET, 819)             \
+    X(HSSI_PMA_CHANNEL, 822)             \
     X(HSSI_PCS_CHANNEL, 823)             \
     X(HSSI_10G_RX_PCS, 825)              \
     X(HSSI_GEN3_RX_PCS, 826)             \
@@ -145,6 +145,7 @@ using DEV_DEVICE_ENUM = int;
     X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
     X(DPA_RE, 955)                       \
+    X(HSSI_REFCLK_DIVIDER_RE, 945)       \
     X(LVDS_CLOCK_TREE_RE, 956)           \
     X(IM_SYSCLK_RE, 1045)                \
     X(CLOCK_DRIVER_OUT, 867)             \

@@ -6,6 +6,7 @@ DYGR_DIE_INFO::DYGR_DIE_INFO(const DEV_BASIC_INFO* basic_info, int nx, int ny) :
     DEV_IE_UNLESS(m_basic_info != nullptr);
     m_place_info = new DYGR_PLACE_INFO(nx, ny);
     m_route_info = new DYGR_ROUTE_INFO();
+    m_route_info->set_place_info(m_place_info);
     m_gid_info_database = new DYGR_GID_INFO_DATABASE();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/dygr/dygr_place_info.h"
 #include "host/gen/gen.h"
 
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() { mem_stl_delete_all_pointers(m_elements); }
@@ -65,6 +66,23 @@ std::string DYGR_ROUTE_INFO::get_string_representation(DEV_GLOBAL_ID gid) const 
     if (re == nullptr) return std::string();
     return stl_sprintf("RE %u E%dX%dY%dZ%dI%dL%d", gid, static_cast<int>(re->get_element_enum()), re->get_x(),
                        re->get_y(), re->get_z(), re->get_index(), re->get_length());
+}
+
+bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM* blc_element,
+                                          std::string* blc_name) const {
+    const DYGR_ROUTE_ELEMENT* re = get_route_element(gid);
+    if (re == nullptr || m_place_info == nullptr) return false;
+    DEV_GID_VECTOR blocks = m_place_info->get_global_ids_at(re->get_x(), re->get_y());
+    std::sort(blocks.begin(), blocks.end());
+    for (DEV_GLOBAL_ID gid : blocks) {
+        const DYGR_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+        if (block == nullptr || block->get_z() != re->get_z()) continue;
+        *blc_element = block->get_element_enum();
+        const char* type_name = dev_element_debug_name(re->get_element_enum());
+        *blc_name = stl_sprintf("%s[%d]", type_name != nullptr ? type_name : "RE", re->get_index());
+        return true;
+    }
+    return false;
 }
 
 void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely_redundant) {

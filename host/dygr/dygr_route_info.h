@@ -47,6 +47,8 @@ private:
     DEV_GID_VECTOR m_redundant_fanouts;
 };
 
+class DYGR_PLACE_INFO;
+
 class DYGR_ROUTE_INFO {
 public:
     MEM_CLASS_NEW_DELETE(DYGR_ROUTE_INFO)
@@ -71,6 +73,13 @@ public:
     // "RE <gid> E<element> X<x>Y<y>Z<z>I<index>L<length>"; empty for a GID that is not
     // a routing element.
     std::string get_string_representation(DEV_GLOBAL_ID gid) const;
+    // The block-level component of a routing element: the kind of the first block (by
+    // GID) at the element's position, and the element's type name with its index
+    // ("TYPE[n]"). False, the outputs untouched, for a GID that is no routing element or
+    // one where no block stands.
+    bool get_blc_identifiers(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM* blc_element, std::string* blc_name) const;
+    // The blocks the element positions are looked up in; set by the die.
+    void set_place_info(const DYGR_PLACE_INFO* place_info) { m_place_info = place_info; }
 
     // For the builder of the die. Routing elements get consecutive GIDs from 2^31.
     DEV_GLOBAL_ID add_route_element(DEV_ELEMENT_ENUM element, int x, int y, int z, int index, int length);
@@ -89,6 +98,7 @@ private:
     DYGR_ROUTE_ELEMENT* edit_route_element(DEV_GLOBAL_ID gid);
 
     bool m_data_loaded = false;
+    const DYGR_PLACE_INFO* m_place_info = nullptr;
     int m_num_edges = 0;
     DEV_VECTOR<DYGR_ROUTE_ELEMENT*> m_elements;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_elements_by_type;

@@ -100,6 +100,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksSpecialNodes.PllFeedbackSwitchedOff",
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
     "FtkModuleClocksWalks.ZeroCounterAndDividerBudgets",
+    "FtkModuleHssiDeviceHelpersFresh.LcPllBaseCostFromTheSetting",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
     "FtkModuleIo.DebugLinesOfTheConstruction",
     "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",

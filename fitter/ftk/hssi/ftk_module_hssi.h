@@ -79,6 +79,12 @@ public:
     const std::string& name() const override;
     FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
     FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
+    // The cluster that carries the port, and the port's symbol there; rotatable
+    // groups share their first port's symbol.
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_enum_to_symbol(FPP_SYMBOL atom_type, DB_OUTPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
 
     static bool is_input_clock_port(DB_INPUT_PORT_TYPE port);
     bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const;
@@ -154,6 +160,35 @@ public:
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol_for_ffpll(FPP_SYMBOL cell_type, FPP_SYMBOL group,
                                                                      DB_INPUT_PORT_TYPE port, unsigned short index,
                                                                      bool with_index) const;
+
+    // Device-model helpers of the device stage, and searches over the placer's routing
+    // graph.
+    // The listed sibling blocks of every enabled leaf join the leaf's cluster location.
+    void create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
+                                                  std::span<const DEV_ELEMENT_ENUM> blk_types);
+    // Fan-ins of an LC PLL reference clock that do not come from a reference-clock divider
+    // go through one shared node that costs more.
+    void create_routing_for_lc_pll();
+    void find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
+                       FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth) const;
+    // Never passes through another location's port.
+    void find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
+                                 std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth, bool is_first_node) const;
+    FPP_LOCATION* find_duplex_loc(FPP_LOCATION* src_loc) const;
+    FPP_LOCATION* find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
+                                                           DYGR_BLK_PORT_INFO::TYPE port_type,
+                                                           DEV_GLOBAL_ID re_gid) const;
+    int find_number_of_routing_elements_of_blc_type(const std::vector<FPP_RR_NODE*>& rr_nodes,
+                                                    DEV_ELEMENT_ENUM blc_type, const char* re_type_name) const;
+    void add_cvp_resource_to_pcie_hip(DEV_GLOBAL_ID pcie_hip_gid);
+    void add_pcie_hip_hard_reset_route(DEV_GLOBAL_ID pcie_hip_gid);
+    static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
+    DEV_POWER_REGION_ENUM find_power_region_for_hssi_location(FPP_LOCATION* loc, DEV_POWER_SUPPLY_ENUM supply) const;
+    static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> required,
+                                                std::span<const DEV_VOLTAGE_ENUM> legal);
+    void create_merging_resource(FPP_SYMBOL location_type, bool allow_zero);
+    void copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type);
+    void get_disabled_pma_triplet_gids(DEV_GLOBAL_ID* gids, int count) const;
 
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {

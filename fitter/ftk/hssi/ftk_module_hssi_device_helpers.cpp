@@ -1,0 +1,295 @@
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/cfg/cfg.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dev/dev_location.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/gen/gen.h"
+#include "host/msg/msg.h"
+
+namespace {
+
+// The fan-in element of an LC PLL reference clock driven by a reference-clock divider.
+constexpr DEV_ELEMENT_ENUM s_hssi_refclk_divider_fanin = DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE;
+constexpr DB_INPUT_PORT_TYPE s_hssi_hip_hard_reset_iport = static_cast<DB_INPUT_PORT_TYPE>(5721);
+constexpr int s_hssi_triplet_channels = 3;
+
+}  // namespace
+
+void FTK_MODULE_HSSI::create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
+                                                               std::span<const DEV_ELEMENT_ENUM> blk_types) {
+    FTK_IE_UNLESS(leaf_dev_type != DEV_ELEMENT_INVALID);
+    FTK_IE_UNLESS(cluster_type != FPP_NULL);
+    if (m_debug)
+        ftk_msg_debug("%s create_clustered_locations_from_blk_list %s", ftk_hssi_prefix.c_str(), cluster_type.cname());
+    const int count = m_place_info->get_num_element(leaf_dev_type);
+    for (int n = 0; n < count; ++n) {
+        const DEV_GLOBAL_ID leaf_blk_gid = m_place_info->get_global_id(leaf_dev_type, n);
+        FTK_IE_UNLESS(leaf_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (!m_dev_die_info->is_global_id_enabled(leaf_blk_gid)) continue;
+        FPP_LOCATION* leaf_blk_location = m_fpp_device->location_by_payload(static_cast<int64_t>(leaf_blk_gid));
+        FTK_IE_UNLESS(leaf_blk_location != NULL);
+        FPP_LOCATION* cluster_location = get_ancestor_with_type(leaf_blk_location, cluster_type);
+        FTK_IE_UNLESS(cluster_location != NULL);
+        const DEV_GLOBAL_ID parent_blk_gid = m_block_hierarchy_info->get_parent(leaf_blk_gid);
+        FTK_IE_UNLESS(parent_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+        for (DEV_GLOBAL_ID subblk_gid = m_block_hierarchy_info->get_first_child(parent_blk_gid);
+             subblk_gid != DEV_ILLEGAL_GLOBAL_ID; subblk_gid = m_block_hierarchy_info->get_next_sibling(subblk_gid)) {
+            FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(subblk_gid));
+            const DEV_ELEMENT_DESC* element_desc = m_dev_die_info->get_element_desc(subblk_gid);
+            FTK_IE_UNLESS(element_desc != NULL);
+            const DEV_ELEMENT_ENUM element_enum = element_desc->get_element_enum();
+            FTK_IE_UNLESS(element_enum != DEV_ELEMENT_INVALID);
+            if (std::find(blk_types.begin(), blk_types.end(), element_enum) == blk_types.end()) continue;
+            const FPP_SYMBOL location_type = m_symbol_table->lookup(element_enum);
+            FTK_IE_UNLESS(is_hssi_type(location_type));
+            FPP_LOCATION* subblk_location = m_fpp_device->location_by_payload(static_cast<int64_t>(subblk_gid));
+            FTK_IE_UNLESS(subblk_location != NULL);
+            cluster_location->add_child(subblk_location);
+        }
+    }
+    if (m_debug) ftk_msg_debug("%s create_clustered_locations_from_blk_list .. DONE", ftk_hssi_prefix.c_str());
+}
+
+void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
+    static const int base_cost = cfg_get_int_value("ftk_module_hssi_lc_pll_not_refclk_divider_base_cost", 5);
+    const FPP_SYMBOL refclk_port = m_symbol_table->lookup(DB_IPORT_LC_PLL_REFCLK_ALT);
+    const int count = m_place_info->get_num_element(DEV_ELEMENT_LC_PLL);
+    for (int n = 0; n < count; ++n) {
+        const DEV_GLOBAL_ID gid = m_place_info->get_global_id(DEV_ELEMENT_LC_PLL, n);
+        FTK_IE_UNLESS(gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (!m_dev_die_info->is_global_id_enabled(gid)) continue;
+        FPP_LOCATION* location = m_fpp_device->location_by_payload(static_cast<int64_t>(gid));
+        FTK_IE_UNLESS(location != NULL);
+        // The copies: the edits below change both lists.
+        const std::vector<FPP_RR_NODE*> rr_nodes = location->rr_nodes();
+        for (FPP_RR_NODE* refclk_rr : rr_nodes) {
+            if (refclk_rr->port() != refclk_port) continue;
+            const std::vector<FPP_RR_NODE*> fanins = refclk_rr->fanin();
+            FPP_RR_NODE* new_rr = nullptr;
+            for (FPP_RR_NODE* fanin_rr : fanins) {
+                const DEV_GLOBAL_ID fanin_gid = get_gid_from_fpp_rr_node(fanin_rr);
+                DEV_ELEMENT_ENUM fanin_element = DEV_ELEMENT_INVALID;
+                if (fanin_gid != DEV_ILLEGAL_GLOBAL_ID) {
+                    const DEV_ELEMENT_DESC* fanin_element_desc = m_dev_die_info->get_element_desc(fanin_gid);
+                    FTK_IE_UNLESS(fanin_element_desc != NULL);
+                    fanin_element = fanin_element_desc->get_element_enum();
+                }
+                if (fanin_gid != DEV_ILLEGAL_GLOBAL_ID && fanin_element == s_hssi_refclk_divider_fanin) continue;
+                if (new_rr == nullptr) {
+                    new_rr = FPP_RR_NODE::create(m_fpp_device);
+                    new_rr->set_cost(base_cost);
+                    new_rr->add_fanout(refclk_rr);
+                }
+                fanin_rr->remove_fanout(refclk_rr);
+                fanin_rr->add_fanout(new_rr);
+            }
+        }
+    }
+}
+
+void FTK_MODULE_HSSI::find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
+                                    FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs,
+                                    int max_rr_depth) const {
+    FTK_IE_UNLESS(src_loc != NULL);
+    FTK_IE_UNLESS(src_port_type != FPP_NULL);
+    FTK_IE_UNLESS(dst_loc_type != FPP_NULL && dst_port_type != FPP_NULL);
+    FTK_IE_UNLESS(max_rr_depth > 0);
+    FPP_RR_NODE* src_port_rr = src_loc->rr_node(src_port_type);
+    FTK_IE_UNLESS(src_port_rr != NULL);
+    find_dst_locs_recursive(src_port_rr, dst_loc_type, dst_port_type, dst_locs, max_rr_depth, true);
+}
+
+void FTK_MODULE_HSSI::find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
+                                              std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth,
+                                              bool is_first_node) const {
+    FTK_IE_UNLESS(rr != NULL);
+    FTK_IE_UNLESS(dst_loc_type != FPP_NULL && dst_port_type != FPP_NULL);
+    FTK_IE_UNLESS(max_rr_depth >= 0);
+    if (!is_first_node && rr->location() != nullptr) {
+        if (rr->location()->type() == dst_loc_type && rr->port() == dst_port_type) dst_locs.push_back(rr->location());
+        return;
+    }
+    if (max_rr_depth == 0) return;
+    for (FPP_RR_NODE* dst_rr : rr->fanout()) {
+        FTK_IE_UNLESS(dst_rr != NULL);
+        find_dst_locs_recursive(dst_rr, dst_loc_type, dst_port_type, dst_locs, max_rr_depth - 1, false);
+    }
+}
+
+FPP_LOCATION* FTK_MODULE_HSSI::find_duplex_loc(FPP_LOCATION* src_loc) const {
+    FTK_IE_UNLESS(src_loc != NULL);
+    std::vector<FPP_LOCATION*> partners;
+    const bool is_rx = src_loc->type() == HSSI_RX_CHANNEL_CLUSTER;
+    if (is_rx) {
+        find_dst_locs(src_loc, OPORT_RX_DUPLEX_OUT, HSSI_TX_CHANNEL_CLUSTER, IPORT_TX_DUPLEX_IN, partners, 1);
+    } else {
+        FTK_IE_UNLESS(src_loc->type() == HSSI_TX_CHANNEL_CLUSTER);
+        find_dst_locs(src_loc, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN, partners, 1);
+    }
+    if (partners.empty()) return nullptr;
+    if (partners.size() > 1)
+        FTK_IE(is_rx ? "Unable to find unique TX from the RX of a duplex channel location"
+                     : "Unable to find unique RX from the TX of a duplex channel location");
+    return partners.front();
+}
+
+FPP_LOCATION* FTK_MODULE_HSSI::find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
+                                                                        DYGR_BLK_PORT_INFO::TYPE port_type,
+                                                                        DEV_GLOBAL_ID re_gid) const {
+    FTK_IE_UNLESS(top_level_location != NULL && re_gid != DEV_ILLEGAL_GLOBAL_ID);
+    const DYGR_ROUTE_ELEMENT* routing_element = m_route_info->get_route_element(re_gid);
+    FTK_IE_UNLESS(routing_element != NULL);
+    for (FPP_LOCATION* descendant : top_level_location->descendants(FPP_NULL)) {
+        const DEV_GLOBAL_ID gid = get_gid_from_fpp_location(descendant);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        if (!is_blk_port_re_dev_type(gid, routing_element->get_element_enum(), port_type)) continue;
+        DEV_LOCATION block_location;
+        if (!m_die_info->get_location(gid, block_location)) continue;
+        if (block_location[DEV_LOCATION_X] == routing_element->get_x() &&
+            block_location[DEV_LOCATION_Y] == routing_element->get_y() &&
+            block_location[DEV_LOCATION_SUB_LOCATION] == routing_element->get_z())
+            return descendant;
+    }
+    return nullptr;
+}
+
+int FTK_MODULE_HSSI::find_number_of_routing_elements_of_blc_type(const std::vector<FPP_RR_NODE*>& rr_nodes,
+                                                                  DEV_ELEMENT_ENUM blc_type,
+                                                                  const char* re_type_name) const {
+    FTK_IE_UNLESS(re_type_name != NULL);
+    int count = 0;
+    for (FPP_RR_NODE* rr : rr_nodes) {
+        const DEV_GLOBAL_ID gid = get_gid_from_fpp_rr_node(rr);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
+        if (re == nullptr) continue;
+        DEV_ELEMENT_ENUM blc_element = DEV_ELEMENT_INVALID;
+        std::string blc_name;
+        if (!m_route_info->get_blc_identifiers(gid, &blc_element, &blc_name)) continue;
+        if (blc_element != blc_type) continue;
+        const std::string type_name = blc_name.substr(0, blc_name.find('['));
+        if (gen_stricmp(type_name.c_str(), re_type_name) == 0) ++count;
+    }
+    return count;
+}
+
+void FTK_MODULE_HSSI::add_cvp_resource_to_pcie_hip(DEV_GLOBAL_ID pcie_hip_gid) {
+    FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(pcie_hip_gid));
+    FPP_LOCATION* pcie_hip_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
+    FTK_IE_UNLESS(pcie_hip_loc != NULL);
+    bool supports_cvp = false;
+    if (m_die_info->get_bool_data(pcie_hip_gid, DEV_DIE_INFO_BOOL_SUPPORTS_CVP, supports_cvp) && supports_cvp)
+        pcie_hip_loc->add_resource(FPP_RESOURCE::create_constant(CVP_HIP, FPP_NULL, 1), true);
+}
+
+void FTK_MODULE_HSSI::add_pcie_hip_hard_reset_route(DEV_GLOBAL_ID pcie_hip_gid) {
+    FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(pcie_hip_gid));
+    FPP_LOCATION* pcie_hip_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
+    FTK_IE_UNLESS(pcie_hip_loc != NULL);
+    std::string pad_name;
+    if (!m_die_info->get_string_data(pcie_hip_gid, DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, pad_name)) return;
+    const DEV_PAD* pad = pad_by_design_name(pad_name);
+    FTK_IE_UNLESS(pad != 0);
+    FTK_IE_UNLESS(pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+    FPP_LOCATION* pad_loc =
+        m_fpp_device->location_by_payload(static_cast<int64_t>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
+    FTK_IE_UNLESS(pad_loc != NULL);
+    FPP_RR_NODE* reset_out = FPP_RR_NODE::create(pad_loc, OPORT_HIPHARDRESET);
+    FPP_RR_NODE* reset_in = FPP_RR_NODE::create(pcie_hip_loc, m_symbol_table->lookup(s_hssi_hip_hard_reset_iport));
+    reset_out->add_fanout(reset_in);
+}
+
+DEV_POWER_REGION_ENUM FTK_MODULE_HSSI::get_power_region_for_loc(const FPP_LOCATION* loc) {
+    FTK_IE_UNLESS(loc != 0);
+    return loc->x() == 0 ? DEV_POWER_REGION_HSSI_LEFT : DEV_POWER_REGION_HSSI_RIGHT;
+}
+
+DEV_POWER_REGION_ENUM FTK_MODULE_HSSI::find_power_region_for_hssi_location(FPP_LOCATION* loc,
+                                                                          DEV_POWER_SUPPLY_ENUM supply) const {
+    // The clock network's supply has the transmit buffers' regions.
+    if (supply == DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK) supply = DEV_POWER_SUPPLY_HSSI_TX_BUFFER;
+    if (loc == nullptr) return DEV_POWER_REGION_INVALID;
+    const DEV_GLOBAL_ID gid = get_gid_from_fpp_location(loc);
+    if (gid == DEV_ILLEGAL_GLOBAL_ID) return DEV_POWER_REGION_INVALID;
+    const DEV_GLOBAL_ID strip_gid = m_block_hierarchy_info->find_parent(gid, DEV_ELEMENT_HSSI_CHANNEL);
+    if (strip_gid == DEV_ILLEGAL_GLOBAL_ID) return DEV_POWER_REGION_INVALID;
+    DEV_POWER_REGION_ENUM region = DEV_POWER_REGION_INVALID;
+    for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT && region == DEV_POWER_REGION_INVALID; ++i) {
+        if (FTK_HSSI_POWER_SUPPLY[i] != supply) continue;
+        for (FPP_LOCATION* power_loc : m_fpp_device->locations(FTK_HSSI_POWER_SUPPLY_SYMBOL[i])) {
+            if (get_gid_from_fpp_location(power_loc) != strip_gid) continue;
+            region = get_power_region_for_loc(power_loc);
+            break;
+        }
+    }
+    return region;
+}
+
+bool FTK_MODULE_HSSI::are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> required,
+                                                      std::span<const DEV_VOLTAGE_ENUM> legal) {
+    for (DEV_VOLTAGE_ENUM valid_voltage : required) {
+        FTK_IE_UNLESS(valid_voltage != DEV_VOLTAGE_INVALID);
+        if (std::find(legal.begin(), legal.end(), valid_voltage) == legal.end()) return false;
+    }
+    return true;
+}
+
+void FTK_MODULE_HSSI::create_merging_resource(FPP_SYMBOL location_type, bool allow_zero) {
+    for (FPP_LOCATION* location : m_fpp_device->locations(location_type)) {
+        if (location->has_resource(HSSI_MERGE_GROUP)) continue;
+        location->add_resource(FPP_RESOURCE::create_range_option(HSSI_MERGE_GROUP, allow_zero ? 0 : 1, INT_MAX, 0, 1),
+                               true);
+    }
+}
+
+void FTK_MODULE_HSSI::copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type) {
+    for (FPP_CELL* parent : m_fpp_design->get_cells(parent_type)) {
+        if (parent->has_requirement(HSSI_MERGE_GROUP)) continue;
+        const std::vector<FPP_CELL*> children = parent->descendants(child_type);
+        // Only the first child speaks for the group.
+        if (children.empty() || !children.front()->has_requirement(HSSI_MERGE_GROUP)) continue;
+        parent->add_requirement(children.front()->requirement(HSSI_MERGE_GROUP));
+    }
+}
+
+void FTK_MODULE_HSSI::get_disabled_pma_triplet_gids(DEV_GLOBAL_ID* gids, int count) const {
+    int disabled_triplets = 0;
+    const int triplets = m_place_info->get_num_element(DEV_ELEMENT_HSSI_PMA_TRIPLET);
+    for (int n = 0; n < triplets; ++n) {
+        const DEV_GLOBAL_ID pma_triplet_gid = m_place_info->get_global_id(DEV_ELEMENT_HSSI_PMA_TRIPLET, n);
+        FTK_IE_UNLESS(pma_triplet_gid != DEV_ILLEGAL_GLOBAL_ID);
+        const DEV_ELEMENT_DESC* pma_triplet_desc = m_dev_die_info->get_element_desc(pma_triplet_gid);
+        FTK_IE_UNLESS_TEXT(pma_triplet_desc != nullptr &&
+                               pma_triplet_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE),
+                           "pma_triplet_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)");
+        int disabled_channels = 0;
+        for (DEV_GLOBAL_ID child = m_block_hierarchy_info->get_first_child(pma_triplet_gid);
+             child != DEV_ILLEGAL_GLOBAL_ID; child = m_block_hierarchy_info->get_next_sibling(child)) {
+            if (m_die_info->get_element_enum(child) == DEV_ELEMENT_HSSI_PMA_CHANNEL &&
+                !m_dev_die_info->is_global_id_enabled(child))
+                ++disabled_channels;
+        }
+        if (disabled_channels == 0) continue;
+        if (disabled_channels == s_hssi_triplet_channels) {
+            if (disabled_triplets < count) gids[disabled_triplets] = pma_triplet_gid;
+            ++disabled_triplets;
+            continue;
+        }
+        FTK_IE("The three channels in the PMA triplet should be same status: enabled or disabled.");
+    }
+    if (disabled_triplets != count) FTK_IE("In G3ES2208C device, 4 PMA Triplet should be disabled");
+}

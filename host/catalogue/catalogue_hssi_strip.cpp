@@ -1,0 +1,266 @@
+#include "host/catalogue/catalogue_hssi_strip.h"
+
+#include <algorithm>
+
+#include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+using catalogue_table::IN;
+using catalogue_table::OUT;
+
+// Sub-locations above those of the I/O, PLL and memory-interface blocks of the edge tiles.
+constexpr int s_hssi_strip_z = 900;
+// The strip's pads: a channel's receive and transmit pairs, a triplet's reference clock.
+constexpr int s_hssi_pad_z = 40;
+constexpr int s_hssi_pads_per_channel = 4;
+constexpr int s_hssi_refclk_pads_per_triplet = 2;
+constexpr int s_hssi_channels_per_triplet = 3;
+
+// What a channel's PMA channel block holds, in order, then its ATT blocks where asked.
+constexpr DEV_ELEMENT_ENUM s_hssi_channel_blocks[] = {
+    DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, DEV_ELEMENT_CDR_PLL,
+    DEV_ELEMENT_HSSI_PMA_RX_BUF,                DEV_ELEMENT_HSSI_PMA_RX_DESER,
+    DEV_ELEMENT_HSSI_PMA_TX_BUF,                DEV_ELEMENT_HSSI_PMA_TX_CGB,
+    DEV_ELEMENT_HSSI_PMA_TX_SER,                DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE,
+    DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE,      DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE,
+    DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE,      DEV_ELEMENT_HSSI_RX_PCS_AUX,
+    DEV_ELEMENT_HSSI_RX_PIPE,                   DEV_ELEMENT_HSSI_RX_PCS_DATAPATH,
+    DEV_ELEMENT_HSSI_RX_PCS_ALIGNER,
+};
+constexpr DEV_ELEMENT_ENUM s_hssi_att_blocks[] = {
+    DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, DEV_ELEMENT_HSSI_PMA_RX_ATT,
+    DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, DEV_ELEMENT_HSSI_PMA_TX_ATT,
+};
+constexpr DEV_ELEMENT_ENUM s_hssi_pcs_blocks[] = {
+    DEV_ELEMENT_HSSI_8G_RX_PCS,  DEV_ELEMENT_HSSI_8G_TX_PCS,  DEV_ELEMENT_HSSI_10G_RX_PCS,
+    DEV_ELEMENT_HSSI_10G_TX_PCS, DEV_ELEMENT_HSSI_GEN3_RX_PCS, DEV_ELEMENT_HSSI_GEN3_TX_PCS,
+};
+
+// Sub-locations within a channel's row.
+enum HSSI_STRIP_Z_OFFSET {
+    HSSI_Z_STRIP = 0,
+    HSSI_Z_PMA_AUX = 1,
+    HSSI_Z_SNMM = 2,
+    HSSI_Z_HARD_IP = 3,
+    HSSI_Z_TRIPLET = 4,
+    HSSI_Z_LC_PLL = 5,
+    HSSI_Z_CHANNEL = 6,
+    HSSI_Z_CHANNEL_BLOCKS = 7,
+    HSSI_Z_PCS_CHANNEL = 40,
+    HSSI_Z_PCS_BLOCKS = 41,
+    HSSI_Z_DIVIDER = 60,
+    HSSI_Z_DIVIDER_WIRE = 61,
+};
+
+const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element,
+                                     const DEV_VECTOR<CATALOGUE_PORT>& ports = {}) {
+    const DYGR_BLK_TYPE_INFO* type = b.die()->get_place_info()->get_block_type(element);
+    if (type != nullptr && !type->get_physical_implementation_list().empty()) return catalogue_first_impl(b, element);
+    return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, ports);
+}
+
+class HSSI_STRIP_BUILDER {
+public:
+    HSSI_STRIP_BUILDER(CATALOGUE_BUILDER& b, const CATALOGUE_IO_BLOCK_TYPES& io_types,
+                       std::span<DEV_IO_STANDARD_DESC* const> standards)
+        : m_b(b), m_io_types(io_types), m_standards(standards) {}
+
+    void build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index);
+
+private:
+    DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
+        return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
+    }
+    // The positive pad of the pair first; returns the positive pad's input buffer.
+    DEV_GLOBAL_ID add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
+    void disable_tree(DEV_GLOBAL_ID gid);
+
+    CATALOGUE_BUILDER& m_b;
+    const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
+    std::span<DEV_IO_STANDARD_DESC* const> m_standards;
+    const CATALOGUE_HSSI_STRIP_LAYOUT* m_layout = nullptr;
+    int m_bank = 0;
+    std::string m_bank_name;
+    int m_pins = 0;
+};
+
+DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel) {
+    DEV_GLOBAL_ID positive_ibuf = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_PAD* first = nullptr;
+    for (int k = 0; k < 2; ++k) {
+        const bool positive = k == 0;
+        const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_b, m_io_types, m_layout->x, y, z + k, m_bank);
+        if (positive) positive_ibuf = io.ibuf;
+        // The I/O clock divider's master ports are made after the other routing; a
+        // transceiver pad's divider chains with none.
+        m_b.add_port_route_elements(io.clock_divider, OUT, DB_OPORT_MASTEROUT);
+        m_b.add_port_route_elements(io.clock_divider, IN, DB_IPORT_MASTERIN);
+        const std::string pin_name = stl_sprintf("%s_%d", m_bank_name.c_str(), ++m_pins);
+        const int pin = m_b.add_pin(pin_name);
+        DEV_NUMBERED_DATA& pin_data = m_b.pin_data(pin);
+        pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
+        pin_data.set_string(DEV_PIN_STRING_VCCPD_GROUP, "VCCPD" + m_bank_name);
+        pin_data.set_vec_int(DEV_PIN_VEC_INT_BANK_IDS, DEV_INT_VECTOR{m_bank});
+
+        DEV_PAD* pad = m_b.add_pad(io.pad, m_bank, pin);
+        DEV_NUMBERED_DATA& data = pad->edit_data();
+        data.set_string(DEV_PAD_STRING_NAME, "PIN_" + pin_name);
+        data.set_string(DEV_PAD_STRING_IC_DESIGN_NAME, pin_name);
+        data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, 3);
+        constexpr DEV_PAD_BOOL_DATA_ENUM always_false[] = {
+            DEV_PAD_BOOL_IS_DQS_PAD,
+            DEV_PAD_BOOL_IS_DQS_B_PAD,
+            DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT,
+            DEV_PAD_BOOL_IS_FEEDBACKIN_PAD,
+            DEV_PAD_BOOL_IS_LVDS_POS,
+            DEV_PAD_BOOL_IS_DIFF_IN,
+            DEV_PAD_BOOL_IS_DIFF_OUT,
+            DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER,
+            DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER,
+            DEV_PAD_BOOL_IS_GPIO,
+            DEV_PAD_BOOL_IS_JTAG_PAD,
+            DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
+            DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
+            DEV_PAD_BOOL_IS_OCT_RZQ_PAD,
+        };
+        for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
+        data.set_bool(DEV_PAD_BOOL_IS_BONDED, true);
+        data.set_bool(DEV_PAD_BOOL_IS_CLOCK_PAD, refclk);
+        data.set_bool(DEV_PAD_BOOL_IS_HSSI_IN, in);
+        data.set_bool(DEV_PAD_BOOL_IS_HSSI_OUT, out);
+        data.set_bool(DEV_PAD_BOOL_IS_HSSI_POS, positive);
+        if (channel >= 0) data.set_int(DEV_PAD_INT_HSSI_CHANNEL_ID, channel);
+        for (DEV_IO_STANDARD_DESC* standard : m_standards) pad->add_io_standard_desc(standard);
+        if (positive) {
+            first = pad;
+        } else {
+            first->edit_data().set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, pad->get_id());
+            data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, first->get_id());
+        }
+    }
+    return positive_ibuf;
+}
+
+void HSSI_STRIP_BUILDER::disable_tree(DEV_GLOBAL_ID gid) {
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = m_b.die()->get_place_info()->get_hierarchy_info();
+    for (DEV_GLOBAL_ID child = hierarchy->get_first_child(gid); child != DEV_ILLEGAL_GLOBAL_ID;
+         child = hierarchy->get_next_sibling(child))
+        disable_tree(child);
+    m_b.disable_block(gid);
+}
+
+void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
+    CATALOGUE_IE_UNLESS(layout.channels > 0 && layout.channels % s_hssi_channels_per_triplet == 0);
+    m_layout = &layout;
+    m_bank_name = stl_sprintf("GXB%d", strip_index);
+    m_bank = m_b.add_bank(m_bank_name);
+    m_pins = 0;
+    const DYGR_PHYS_IMPL_INFO* lc_pll_impl =
+        hssi_impl(m_b, DEV_ELEMENT_LC_PLL,
+                  {{IN, DB_IPORT_LC_PLL_REFCLK_ALT, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclk_alt"}});
+    const DYGR_PHYS_IMPL_INFO* divider_impl =
+        hssi_impl(m_b, DEV_ELEMENT_HSSI_REFCLK_DIVIDER,
+                  {{IN, DB_IPORT_REFCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
+                   {OUT, DB_OPORT_REFCLKOUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "refclkout"}});
+
+    const int y0 = layout.first_y;
+    const DEV_GLOBAL_ID strip = block(DEV_ELEMENT_HSSI_CHANNEL, y0, HSSI_Z_STRIP, DEV_ILLEGAL_GLOBAL_ID);
+    block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
+    if (layout.snmm) block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip);
+    if (layout.hard_ip) {
+        const DEV_GLOBAL_ID hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
+        if (layout.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
+        if (!layout.hard_ip_reset_pad.empty())
+            m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, layout.hard_ip_reset_pad);
+    }
+
+    DEV_GID_VECTOR lc_plls;
+    DEV_GID_VECTOR dividers;
+    const int triplets = layout.channels / s_hssi_channels_per_triplet;
+    for (int t = 0; t < triplets; ++t) {
+        const int yt = y0 + t * s_hssi_channels_per_triplet;
+        const DEV_GLOBAL_ID triplet = block(DEV_ELEMENT_HSSI_PMA_TRIPLET, yt, HSSI_Z_TRIPLET, strip);
+        if (layout.lc_plls)
+            lc_plls.push_back(m_b.add_block(lc_pll_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_LC_PLL, triplet));
+        const bool disabled = std::find(layout.disabled_triplets.begin(), layout.disabled_triplets.end(), t) !=
+                              layout.disabled_triplets.end();
+        for (int k = 0; k < s_hssi_channels_per_triplet; ++k) {
+            const int channel = t * s_hssi_channels_per_triplet + k;
+            const int y = y0 + channel;
+            const DEV_GLOBAL_ID pma = block(DEV_ELEMENT_HSSI_PMA_CHANNEL, y, HSSI_Z_CHANNEL, triplet);
+            int z = HSSI_Z_CHANNEL_BLOCKS;
+            for (DEV_ELEMENT_ENUM element : s_hssi_channel_blocks) block(element, y, z++, pma);
+            if (layout.att)
+                for (DEV_ELEMENT_ENUM element : s_hssi_att_blocks) block(element, y, z++, pma);
+            const DEV_GLOBAL_ID pcs = block(DEV_ELEMENT_HSSI_PCS_CHANNEL, y, HSSI_Z_PCS_CHANNEL, triplet);
+            z = HSSI_Z_PCS_BLOCKS;
+            for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) block(element, y, z++, pcs);
+            if (disabled && (!layout.partly_disabled || k == 0)) {
+                disable_tree(pma);
+                disable_tree(pcs);
+            }
+            add_pad_pair(y, s_hssi_pad_z, true, false, false, channel);
+            add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel);
+        }
+        // The divider takes its pad's input buffer over one wire, as the clock model expects.
+        const DEV_GLOBAL_ID ibuf = add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1);
+        const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER);
+        // Beside the divider: a walk that meets the divider's position ends there.
+        const DEV_GLOBAL_ID wire =
+            m_b.add_route_element(DEV_ELEMENT_IO_WIRE, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER_WIRE, 1, 1);
+        m_b.connect(m_b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
+        m_b.connect(wire, m_b.port_route_element(divider, IN, DB_IPORT_REFCLKIN, 0));
+        dividers.push_back(divider);
+    }
+
+    // Every divider of the strip reaches every LC PLL of it, each over a line of its own
+    // beside the PLL's triplet.
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    for (DEV_GLOBAL_ID lc_pll : lc_plls) {
+        const DYGR_PLACE_BLOCK* pll = place->get_place_block(lc_pll);
+        const DEV_GLOBAL_ID refclk = m_b.port_route_element(lc_pll, IN, DB_IPORT_LC_PLL_REFCLK_ALT, 0);
+        for (size_t d = 0; d < dividers.size(); ++d) {
+            const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, layout.x, pll->get_y(),
+                                                             s_hssi_strip_z + HSSI_Z_TRIPLET, static_cast<int>(d), 1);
+            m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0), line);
+            m_b.connect(line, refclk);
+        }
+    }
+}
+
+}  // namespace
+
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx) {
+    DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips;
+    for (int i = 0; i < count; ++i) {
+        CATALOGUE_HSSI_STRIP_LAYOUT layout;
+        layout.x = i == 0 ? 0 : nx - 1;
+        layout.channels = channels;
+        strips.push_back(layout);
+    }
+    return strips;
+}
+
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size) {
+    if (!part.hssi_strips) return {};
+    const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
+    CATALOGUE_IE_UNLESS(family != nullptr);
+    const int nx = static_cast<int>(std::string(family->core_columns).size()) * size + 2;
+    return catalogue_hssi_columns(2, 6, nx);
+}
+
+int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip) {
+    return strip.channels * s_hssi_pads_per_channel +
+           strip.channels / s_hssi_channels_per_triplet * s_hssi_refclk_pads_per_triplet;
+}
+
+void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,
+                               std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips,
+                               std::span<DEV_IO_STANDARD_DESC* const> standards) {
+    HSSI_STRIP_BUILDER strip_builder(builder, io_types, standards);
+    for (size_t i = 0; i < strips.size(); ++i) strip_builder.build(strips[i], static_cast<int>(i));
+}

@@ -1,0 +1,49 @@
+// Transceiver strips: a column of PMA triplets (three channels and an LC PLL each) with
+// the PCS channels beside them, their pads and reference-clock dividers, and where asked
+// a PMA auxiliary block's SNMM interface, ATT blocks and a PCI Express hard IP.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "host/catalogue/catalogue_builder.h"
+#include "host/catalogue/catalogue_io_blocks.h"
+
+struct CATALOGUE_HSSI_STRIP_LAYOUT {
+    // The strip's column and the row of its first channel; one channel a row.
+    int x = 0;
+    int first_y = 1;
+    // A multiple of three: the channels fill PMA triplets.
+    int channels = 6;
+    bool lc_plls = true;
+    bool snmm = false;
+    bool att = false;
+    bool hard_ip = false;
+    // Die data of the hard IP: configuration via PCI Express, and the IC design name of
+    // the pad driving its hard reset (none when empty).
+    bool hard_ip_cvp = true;
+    std::string hard_ip_reset_pad;
+    // Triplets, by index in the strip, whose channels the die disables; `partly_disabled`
+    // disables only the first channel of those triplets.
+    DEV_INT_VECTOR disabled_triplets;
+    bool partly_disabled = false;
+};
+
+// The layouts of `count` strips of `channels` channels, the first at x 0, the others on
+// the right edge (x `nx` - 1), all from row 1, as a part's columns.
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx);
+
+struct CATALOGUE_PART_DESC;
+// The strips of a part with `hssi_strips`: two columns of six channels on the family's
+// default layout of that size, at x 0 and on the right edge.
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
+
+// Package pins (pads) of a strip.
+int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip);
+
+// Adds the strips after every other block and routing element. Each strip gets an I/O
+// bank of its own named "GXB<n>" (n counting the strips from 0) whose pads carry
+// `standards`; a pad's channel id counts the strip's channels from 0.
+void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,
+                               std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips,
+                               std::span<DEV_IO_STANDARD_DESC* const> standards);

@@ -1,0 +1,9 @@
+// The embedded design of the Torvik transceiver parts, fitted on them when no design is
+// given: core logic and a few I/O pins on the default layout's banks, no transceiver
+// atoms yet.
+#pragma once
+
+#include "host/design/design.h"
+
+// A new design; null for a family without transceiver parts.
+DESIGN* design_create_hssi(DEV_FAMILY_ENUM family);
