@@ -410,7 +410,9 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             delete message;
             cost += extra;
         }
-        m_entries.push_back(ENTRY{location, cost, m_rand.next()});
+        // A tie depends on the cell and the location alone, so a location added for
+        // another kind of cell does not move this one.
+        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(m_rand.seed(), cell->id(), location->id())});
     }
     std::sort(m_entries.begin(), m_entries.end(), [](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;

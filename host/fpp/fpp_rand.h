@@ -17,6 +17,8 @@ public:
     uint32_t next();
     // A number from `low` to `high`, both included; `low` when `high` is below it.
     int rint_in_range(int low, int high);
+    // A number fixed by the seed and two keys alone, whatever was drawn before.
+    static uint32_t keyed(unsigned seed, uint64_t a, uint64_t b);
 
 private:
     unsigned m_seed;
