@@ -22,6 +22,13 @@ uint32_t FPP_RAND::keyed(unsigned seed, uint64_t a, uint64_t b) {
     return fpp_rand_mix((z << 32 | (a & 0xffffffffULL)) * golden + b);
 }
 
+uint64_t FPP_RAND::key_of(const std::string& text) {
+    // FNV-1a.
+    uint64_t key = 0xcbf29ce484222325ULL;
+    for (const char c : text) key = (key ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return key;
+}
+
 uint32_t FPP_RAND::next() {
     uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
