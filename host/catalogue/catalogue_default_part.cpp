@@ -217,6 +217,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build() {
     build_pseudo_diff_outputs();
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
     if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks);
+    catalogue_add_io_output_registers(m_builder, m_io_types);
     return m_builder.finish();
 }
 

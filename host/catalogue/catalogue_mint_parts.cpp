@@ -201,6 +201,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     catalogue_add_io_clock_divider_chains(m_builder);
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
     if (torvik()) catalogue_add_lvds_blocks(m_builder, s_torvik_mint_lvds_banks);
+    catalogue_add_io_output_registers(m_builder, m_io_types);
     return m_builder.finish();
 }
 
