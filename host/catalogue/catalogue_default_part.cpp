@@ -222,6 +222,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks);
     else catalogue_add_fifo_userdes_blocks(m_builder);
     if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
+    catalogue_add_io_output_registers(m_builder, m_io_types);
     // Last of all, so that the parts without strips keep every GID.
     if (!strips.empty()) {
         DEV_IO_STANDARD_DESC* const standards[] = {m_lvds};

@@ -112,7 +112,7 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
     // Every location type under an I/O cluster has a block type with ports, the
     // multi-purpose ones included, though no block is of their type.
     b.add_phys_impl(DEV_ELEMENT_MP_DDIO_IN, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
-    b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
+    t.output_register = b.add_phys_impl(DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     b.add_phys_impl(DEV_ELEMENT_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, clocked_data_ports());
     // Only the Dralen and Mirtel parts hold blocks of it (catalogue_add_fifo_userdes_blocks).
     DEV_VECTOR<CATALOGUE_PORT> fifo_userdes_ports = clocked_data_ports();
@@ -126,8 +126,9 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
         fifo_userdes_ports.push_back(port);
     b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT, fifo_userdes_ports);
     // The input register also takes a register packed into the input path, and the
-    // multi-purpose output-enable register one packed into the output-enable path.
+    // multi-purpose output and output-enable registers one packed into their paths.
     also_serves_as(b, DEV_ELEMENT_DDIO_IN, {DEV_ELEMENT_MP_DDIO_IN, DEV_ELEMENT_FF});
+    also_serves_as(b, DEV_ELEMENT_MP_DDIO_OUT, {DEV_ELEMENT_FF});
     also_serves_as(b, DEV_ELEMENT_MP_DDIO_OE, {DEV_ELEMENT_DDIO_OE, DEV_ELEMENT_FF});
     // The read FIFO is also the one that an LFIFO's read enable drives.
     also_serves_as(b, DEV_ELEMENT_READ_FIFO, {DEV_ELEMENT_IR_FIFO_USERDES});
@@ -200,6 +201,16 @@ void catalogue_add_dqs_clock_dividers(CATALOGUE_BUILDER& b, const CATALOGUE_IO_B
                       b.port_route_element(divider, IN, DB_IPORT_MASTERIN, 0));
         }
         master = divider;
+    }
+}
+
+void catalogue_add_io_output_registers(CATALOGUE_BUILDER& b, const CATALOGUE_IO_BLOCK_TYPES& t) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const int paths = place->get_num_element(DEV_ELEMENT_IO_OUTPUT_PATH);
+    for (int i = 0; i < paths; ++i) {
+        const DYGR_PLACE_BLOCK* path = place->get_place_block(place->get_global_id(DEV_ELEMENT_IO_OUTPUT_PATH, i));
+        b.add_block(t.output_register, path->get_x(), path->get_y(),
+                    CATALOGUE_IO_OUTPUT_REGISTER_FIRST_Z + path->get_z(), path->get_global_id());
     }
 }
 

@@ -23,6 +23,8 @@ struct CATALOGUE_IO_BLOCK_TYPES {
     const DYGR_PHYS_IMPL_INFO* output_alignment = nullptr;
     const DYGR_PHYS_IMPL_INFO* io_register = nullptr;
     const DYGR_PHYS_IMPL_INFO* ddio_oe = nullptr;
+    // The output path's multi-purpose register, which also takes a packed register.
+    const DYGR_PHYS_IMPL_INFO* output_register = nullptr;
     const DYGR_PHYS_IMPL_INFO* duty_cycle_adjustment = nullptr;
     const DYGR_PHYS_IMPL_INFO* clock_divider = nullptr;
     // The splitter of a pseudo-differential output, on the positive pad of such a pair.
@@ -59,6 +61,8 @@ constexpr int CATALOGUE_DQS_CLOCK_DIVIDER_Z = 600;
 // Sub-location of the read FIFO of the I/O at z, which also takes the read FIFO of a
 // read-data FIFO control: first at its position, as the output-enable register above.
 constexpr int CATALOGUE_IO_READ_FIFO_FIRST_Z = 700;
+// Sub-location of the output path's multi-purpose register of the I/O at z.
+constexpr int CATALOGUE_IO_OUTPUT_REGISTER_FIRST_Z = 1000;
 
 // The input register has `clocks` routed clock inputs. Also describes the DDIO blocks that
 // serve as multi-purpose ones, and defines every delay-chain implementation.
@@ -73,6 +77,9 @@ CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& builder, const CA
 // only. Added after every other block and routing element.
 void catalogue_add_dqs_clock_dividers(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types,
                                       DEV_FAMILY_ENUM family);
+// The multi-purpose register of every I/O's output path, which a register packed into the
+// output path takes. Added after every other block, so that no block moves.
+void catalogue_add_io_output_registers(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types);
 // The output buffer of the I/O block that holds `member`.
 DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& builder, DEV_GLOBAL_ID member);
 // The I/O clock dividers of each bank in one chain, in pad order: each divider's master

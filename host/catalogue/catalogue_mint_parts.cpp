@@ -202,6 +202,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
     if (torvik()) catalogue_add_lvds_blocks(m_builder, s_torvik_mint_lvds_banks);
     else catalogue_add_fifo_userdes_blocks(m_builder);
+    catalogue_add_io_output_registers(m_builder, m_io_types);
     return m_builder.finish();
 }
 

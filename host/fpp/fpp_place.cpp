@@ -371,6 +371,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
     decision.next = 0;
     m_entries.clear();
     FPP_CELL* cell = decision.cell;
+    const uint64_t cell_key = FPP_RAND::key_of(cell->name());
     // As in the propagation: the core placer's refresh restores what the modules accepted.
     const bool vpr = m_design->env() != nullptr && m_design->env()->get_context() == FPP_ENV::FPP_CONTEXT_VPR;
     FPP_MODULE* module = vpr ? nullptr : cell->module();
@@ -410,7 +411,9 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             delete message;
             cost += extra;
         }
-        m_entries.push_back(ENTRY{location, cost, m_rand.next()});
+        // A tie depends on the names of the cell and the location alone, so blocks or
+        // cells added elsewhere do not move this one.
+        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(m_rand.seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
     std::sort(m_entries.begin(), m_entries.end(), [](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/mem/mem.h"
 
@@ -17,6 +18,10 @@ public:
     uint32_t next();
     // A number from `low` to `high`, both included; `low` when `high` is below it.
     int rint_in_range(int low, int high);
+    // A number fixed by the seed and two keys alone, whatever was drawn before.
+    static uint32_t keyed(unsigned seed, uint64_t a, uint64_t b);
+    // A key from a text, the same on every machine.
+    static uint64_t key_of(const std::string& text);
 
 private:
     unsigned m_seed;

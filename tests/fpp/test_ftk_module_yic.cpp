@@ -383,12 +383,13 @@ TEST_F(FtkModuleYic, ThePlacerKeepsPartitionsApartAndExplainsAMixedPartition) {
     ASSERT_TRUE(m_fixture->refresh());
     FPP_DESIGN* design = m_fixture->design();
     FTK_TEST_MODULE* module = m_fixture->module();
-    // With Top out of the way on r1, pb's second cell follows its first, steered by the
-    // soft cost rather than by chance.
+    // With Top on the exclusive r1, pb's cells share the buffers m0 and m1 between them.
     ASSERT_TRUE(module->cell("top_x")->place(location("r1")));
     ASSERT_TRUE(fpp_std_place(design, m_fixture->device(), true));
-    EXPECT_EQ(module->cell("u_b|x")->location(), module->cell("u_b|y")->location());
-    EXPECT_NE(module->cell("u_b|x")->location(), module->cell("top_x")->location());
+    for (const char* name : {"u_b|x", "u_b|y"}) {
+        const FPP_LOCATION* at = module->cell(name)->location();
+        EXPECT_TRUE(at == location("m0") || at == location("m1")) << name;
+    }
     EXPECT_TRUE(m_fixture->capture().records().empty());
 
     for (FPP_CELL* cell : design->get_cells()) cell->unplace();

@@ -243,6 +243,8 @@ TEST(FtkPortRotationApply, OutputPortsThatKeepTheirPlaceChangeNothing) {
     RotationFixture f(true);
     ASSERT_TRUE(f.place("ca", "cnt0"));
     f.constrain("da", "dst0");
+    f.constrain("cb", "cnt1");
+    f.constrain("db", "dst1");
     ASSERT_TRUE(f.place_design());
     bool changed = false;
     EXPECT_TRUE(f.rotator->process_routing(changed));

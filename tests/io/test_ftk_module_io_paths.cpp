@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "host/cdb/cga_interface.h"
@@ -414,13 +415,14 @@ TEST(FtkModuleIoPaths, TheDefaultDesignsDdioAtomsArePlacedOnTheirPinsDdioBlocks)
             const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find(name));
             return atom != nullptr ? atom->get_location_index() : -1;
         };
+        // A full-rate output may take the output path's multi-purpose register as well.
         const struct {
             const char* atom;
             const char* pin;
-            DEV_ELEMENT_ENUM element;
+            std::vector<DEV_ELEMENT_ENUM> elements;
         } ddio[] = {
-            {"core:u_core|ddr_capture", "ddr_in", DEV_ELEMENT_DDIO_IN},
-            {"core:u_core|ddr_launch", "ddr_out", DEV_ELEMENT_DDIO_OUT},
+            {"core:u_core|ddr_capture", "ddr_in", {DEV_ELEMENT_DDIO_IN}},
+            {"core:u_core|ddr_launch", "ddr_out", {DEV_ELEMENT_DDIO_OUT, DEV_ELEMENT_MP_DDIO_OUT}},
         };
         for (const auto& d : ddio) {
             SCOPED_TRACE(d.atom);
@@ -428,7 +430,8 @@ TEST(FtkModuleIoPaths, TheDefaultDesignsDdioAtomsArePlacedOnTheirPinsDdioBlocks)
             const int pin_gid = gid_of(d.pin);
             ASSERT_GE(gid, 0);
             ASSERT_GE(pin_gid, 0);
-            EXPECT_EQ(die->get_element_desc(gid)->get_element_enum(), d.element);
+            EXPECT_NE(std::find(d.elements.begin(), d.elements.end(), die->get_element_desc(gid)->get_element_enum()),
+                      d.elements.end());
             DEV_LOCATION at;
             DEV_LOCATION pin_at;
             ASSERT_TRUE(die->get_location(gid, at));

@@ -169,7 +169,7 @@ TEST(FtkFit, TheTorvikInterfaceIsPlacedWhole) {
     for (const char* line : {"mem:u_mem|phy_clkbuf                     PHY_CLKBUF:",
                              "mem:u_mem|addr_cmd_cps                   CLK_PHASE_SELECT:",
                              "mem:u_mem|dq_cps                         CLK_PHASE_SELECT:",
-                             "mem:u_mem|addr_ddio_out[1]               DDIOOUT:"})
+                             "mem:u_mem|addr_ddio_out[1]               MPDDIOOUT:"})
         EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
 
     // The group cells after placement: the DQ group on an x4 group location, the

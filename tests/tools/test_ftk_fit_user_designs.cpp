@@ -263,6 +263,29 @@ TEST(FtkFitUserDesigns, AClockDrivingAnOutputPinPlacesRoutesAndIsLocked) {
     EXPECT_TRUE(has(r, "Not locking IO 13 (dout~CLUSTER)")) << r.output;
 }
 
+// A register the user packed into an output pin's output path (mode 395) places on the
+// multi-purpose output register of the pin's I/O; before, no location took it.
+TEST(FtkFitUserDesigns, AnOutputRegisterPackedIntoItsIoPlaces) {
+    JSON design = design_of(s_dralen);
+    const std::string family = design["family"];
+    design["atoms"].push_back(
+        {{"name", "core:u_core|out_reg"},
+         {"type", family + "_ff"},
+         {"mode", 395},
+         {"outputs", JSON::array({{{"port", 9}}})},
+         {"inputs", JSON::array({{{"port", 18}, {"source", "core:u_core|cnt[0]"}, {"output", 9}},
+                                 {{"port", 6}, {"source", "clocks:u_clocks|gclk"}, {"output", 21}}})}});
+    ftk_test_design_atom(design, "dout~output")["inputs"][0] = {
+        {"port", 8}, {"source", "core:u_core|out_reg"}, {"output", 9}};
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t placed = r.output.find("periphery placement: ");
+    ASSERT_NE(placed, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("core:u_core|out_reg                      MPDDIOOUT:X0Y8S1000", placed), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
+}
+
 // A register the user packed into an output pin's output-enable path (mode 396) places
 // on the multi-purpose output-enable register of the pin's I/O.
 TEST(FtkFitUserDesigns, AnOutputEnableRegisterPackedIntoItsIoPlaces) {

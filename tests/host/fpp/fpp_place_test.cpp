@@ -517,6 +517,32 @@ TEST_F(FppPlaceOrderTest, TheWindowTriesTheCheapestLocationsFirstWhateverTheSeed
     }
 }
 
+TEST_F(FppPlaceOrderTest, ATieBetweenLikeLocationsIgnoresOtherCellsCandidates) {
+    // The buffer, with fewer candidates, is decided first; a second buffer location must
+    // not move the slot cell, whose candidates are the same.
+    const FPP_SYMBOL SLOT = sym("SLOT"), BUF = sym("BUF");
+    for (int i = 0; i < 6; ++i) location(("S" + std::to_string(i)).c_str(), SLOT);
+    location("B0", BUF);
+    cell("b", BUF);
+    const FPP_CELL* slot_cell = cell("c", SLOT);
+    std::vector<std::string> before;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        env.set_seed(seed);
+        const int mark = FPP_MEMENTO_MANAGER::get_instance()->mark();
+        ASSERT_TRUE(fpp_std_place(design, &device, true)) << seed;
+        before.push_back(where(slot_cell));
+        FPP_MEMENTO_MANAGER::get_instance()->rollback(mark);
+    }
+    location("B1", BUF);
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        env.set_seed(seed);
+        const int mark = FPP_MEMENTO_MANAGER::get_instance()->mark();
+        ASSERT_TRUE(fpp_std_place(design, &device, true)) << seed;
+        EXPECT_EQ(where(slot_cell), before[seed - 1]) << seed;
+        FPP_MEMENTO_MANAGER::get_instance()->rollback(mark);
+    }
+}
+
 TEST_F(FppPlaceOrderTest, AFailedAttemptGivesBackTheCandidatesItsLinksNarrowed) {
     // "x" is tried on A first (cheaper) and refused there by its module after its link
     // narrowed "y" to YA; on B, "y" must again have YB.
