@@ -99,6 +99,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksSpecialNodes.PllFeedbackSwitchedOff",
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
     "FtkModuleClocksWalks.ZeroCounterAndDividerBudgets",
+    "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
+    "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
     "FtkModuleIo.DebugLinesOfTheConstruction",
     "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",
