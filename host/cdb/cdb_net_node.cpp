@@ -4,7 +4,8 @@
 
 #include "host/cdb/cdb_internal_error.h"
 
-CDB_NET_NODE::CDB_NET_NODE(int num_ordered) : m_fanin(static_cast<size_t>(num_ordered), nullptr), m_num_ordered(num_ordered) {}
+CDB_NET_NODE::CDB_NET_NODE(int num_ordered)
+    : m_fanin(static_cast<size_t>(num_ordered), nullptr), m_num_ordered(num_ordered) {}
 
 int CDB_NET_NODE::find_fanin_position(const CDB_NET_ITERM* iterm) const {
     if (iterm == nullptr) return -1;

@@ -191,7 +191,8 @@ TEST(FtkModuleHssiRewiring, AndTreesByNumberOfTerms) {
         }
     }
     FTK_EXPECT_INTERNAL_ERROR(t.m->build_and_logic_tree(OTERMS{}, one[0]), "oterm_list.size() >= 1");
-    FTK_EXPECT_INTERNAL_ERROR(t.m->create_and_lcell(OTERMS{}, one[0]), "!(oterm_list.empty()) && original_oterm != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->create_and_lcell(OTERMS{}, one[0]),
+                              "!(oterm_list.empty()) && original_oterm != NULL");
     FTK_EXPECT_INTERNAL_ERROR(t.m->create_and_lcell(rw_pll_locks(t, 7), one[0]), "and_lut_mask != 0");
 }
 
@@ -372,8 +373,8 @@ TEST(FtkModuleHssiRewiring, BondingChainsFoundOrderedAndRethreaded) {
     place("pin", 30);
     FTK_ATOM_LIST ordered{t.atom("p1")};
     FTK_MODULE_HSSI::GID_VECTOR gids{30, 20, 40};
-    m->reorder_atom_list_by_placement(&ordered, gids,
-                                      FTK_ATOM_LIST{t.atom("p0"), t.atom("p1"), t.atom("p2"), t.atom("p3"), t.atom("pin")});
+    const FTK_ATOM_LIST pcs{t.atom("p0"), t.atom("p1"), t.atom("p2"), t.atom("p3"), t.atom("pin")};
+    m->reorder_atom_list_by_placement(&ordered, gids, pcs);
     EXPECT_EQ(names(ordered), (std::vector<std::string>{"pin", "p0", "p2"}));
     FTK_EXPECT_INTERNAL_ERROR(m->reorder_atom_list_by_placement(nullptr, gids, ordered), "ordered_atom_list != NULL");
 

@@ -168,8 +168,8 @@ public:
     using GID_VECTOR = std::vector<DEV_GLOBAL_ID, MEM_STL_ALLOCATOR<DEV_GLOBAL_ID>>;
     // Only the connected bits move; each keeps its index.
     void move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, DB_INPUT_PORT_TYPE new_iport_type);
-    void move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom, DB_OUTPUT_PORT_TYPE new_src_port_type,
-                        uint16_t new_src_port_index);
+    void move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
+                        DB_OUTPUT_PORT_TYPE new_src_port_type, uint16_t new_src_port_index);
     // The terms are all the fan-outs their source had before it was connected to the
     // logic that drives `new_oterm`, so that connection alone stays on it.
     void transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm);

@@ -101,7 +101,8 @@ void FTK_MODULE_HSSI::move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE
 void FTK_MODULE_HSSI::transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm) {
     if (iterms.empty()) return;
     CDB_ATOM_OTERM* old_oterm = iterms.front()->get_source();
-    for (const CDB_ATOM_ITERM* iterm : iterms) FTK_IE_UNLESS_TEXT(iterm->get_source() == old_oterm, "All iterms must have the same source");
+    for (const CDB_ATOM_ITERM* iterm : iterms)
+        FTK_IE_UNLESS_TEXT(iterm->get_source() == old_oterm, "All iterms must have the same source");
     FITCC_ENV* env = FITCC_ENV::get_env();
     FITCC_DESIGN* design = env->get_design();
     for (CDB_ATOM_ITERM* iterm : iterms) {
@@ -238,8 +239,9 @@ CDB_ATOM_OTERM* FTK_MODULE_HSSI::create_and_lcell(const OTERM_VECTOR& oterm_list
     AMM_ATOM_MOD_UTILITY* atom_mod_util = ftk_hssi_get_atom_mod_util();
     for (size_t k = 0; k < n; ++k) {
         CDB_ATOM_OTERM* oterm = oterm_list[k];
-        atom_mod_util->connect_oterm_to_iterm(oterm->get_my_node(), oterm->get_any_usage_as(), oterm->get_literal_index(),
-                                              and_atom, static_cast<DB_INPUT_PORT_TYPE>(DB_IPORT_DATAA + static_cast<int>(k)), 0);
+        const DB_INPUT_PORT_TYPE iport = static_cast<DB_INPUT_PORT_TYPE>(DB_IPORT_DATAA + static_cast<int>(k));
+        atom_mod_util->connect_oterm_to_iterm(oterm->get_my_node(), oterm->get_any_usage_as(),
+                                              oterm->get_literal_index(), and_atom, iport, 0);
     }
     CDB_ATOM_OTERM* and_oterm = and_atom->get_output_term_by_type(DB_OPORT_COMBOUT, 0);
     FTK_IE_UNLESS(and_oterm != NULL);
@@ -261,7 +263,8 @@ CDB_ATOM_OTERM* FTK_MODULE_HSSI::build_and_logic_tree(const OTERM_VECTOR& oterm_
                                      src_oterm_list.begin() + static_cast<std::ptrdiff_t>(k + max_lcell_inputs));
             next_level.push_back(create_and_lcell(group, original_oterm));
         }
-        next_level.insert(next_level.end(), src_oterm_list.begin() + static_cast<std::ptrdiff_t>(k), src_oterm_list.end());
+        next_level.insert(next_level.end(), src_oterm_list.begin() + static_cast<std::ptrdiff_t>(k),
+                          src_oterm_list.end());
         src_oterm_list.swap(next_level);
     }
     FTK_IE_UNLESS(!(src_oterm_list.empty()));
