@@ -121,7 +121,6 @@ bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTIO
     old.dst_port_index = iterm->get_literal_index();
     old.inverted = iterm->is_inverted();
     old.programmable_invert = old.inverted && old.dst_atom->has_programmable_invert(old.dst_port_type);
-    old.inversion_required = old.programmable_invert;
     iterm->disconnect();
     old_connection = old;
     record(old.dst_atom->get_id(), FITCC_RDB_ATOM_MODIFIED);
@@ -140,10 +139,8 @@ bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection, bool 
     if (iterm != nullptr && iterm->is_marked_connected() && !replace_existing) return false;
     if (connection.inverted && connection.inversion_required && !dst->has_programmable_invert(connection.dst_port_type))
         return false;
-    CDB_ATOM_OTERM* source = connection.src_oterm;
-    if (source != nullptr) {
-        if (!in_netlist(source->get_my_node(), netlist)) return false;
-    } else if (connection.src_atom != nullptr) {
+    CDB_ATOM_OTERM* source = nullptr;
+    if (connection.src_atom != nullptr) {
         if (!in_netlist(connection.src_atom, netlist)) return false;
         source = find_or_create_output(connection.src_atom, connection.src_port_type, connection.src_port_index);
         if (source == nullptr) return false;
@@ -152,10 +149,6 @@ bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection, bool 
     if (source != nullptr) {
         iterm->connect(source);
         iterm->set_inverted(connection.inverted);
-        if (connection.boundary_port_id != BPM_OPEN) {
-            if (FITCC_BOUNDARY_PORT_MANAGER* bpm = m_env->get_boundary_port_manager())
-                bpm->set_boundary_port_id(iterm, connection.boundary_port_id);
-        }
         record(source->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
     } else if (connection.inverted) {
         iterm->set_logical_gnd();

@@ -21,9 +21,11 @@ struct AMM_CONNECTION {
     CDB_ATOM_NODE* src_atom = nullptr;
     DB_OUTPUT_PORT_TYPE src_port_type = DB_MAX_OUTPUT_PORT_TYPE;
     unsigned short src_port_index = 0;
-    // The source output itself when known; it then stands for the three fields above.
+    // The removed connection's source output; a connection is made from the three
+    // fields above, which callers edit to re-source it.
     CDB_ATOM_OTERM* src_oterm = nullptr;
-    // The partition boundary port the connection crosses; BPM_OPEN (-1) for none.
+    // The partition boundary port the removed connection crossed; BPM_OPEN (-1) for
+    // none. A reconnection takes the port its new source implies.
     int boundary_port_id = -1;
     CDB_ATOM_NODE* dst_atom = nullptr;
     DB_INPUT_PORT_TYPE dst_port_type = DB_MAX_INPUT_PORT_TYPE;
@@ -32,8 +34,8 @@ struct AMM_CONNECTION {
     bool inverted = false;
     // That inversion is the destination port's programmable inverter.
     bool programmable_invert = false;
-    // The signal's polarity relies on the inverter: a reconnection onto a port that
-    // cannot invert is refused rather than silently losing the inversion.
+    // Set by a caller whose signal's polarity relies on the inverter: a reconnection
+    // onto a port that cannot invert is refused rather than losing the inversion.
     bool inversion_required = false;
 };
 
@@ -61,9 +63,9 @@ public:
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection);
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm);
     // Makes the destination input (created when missing) a fan-out of the source
-    // output (created when missing), or ties it; a connection on a boundary port stays
-    // on it. False when an atom lacks the port or bit, the destination has no atom, or
-    // a required inversion meets a port without inverter. Without `replace_existing` an input that
+    // output (created when missing), or ties it. False when an atom lacks the port or
+    // bit, the destination has no atom, or a required inversion meets a port without
+    // inverter. Without `replace_existing` an input that
     // is driven or tied already keeps its connection and the call fails, so that an
     // edit that meant to free the input first cannot silently drop a signal.
     bool connect_iterm(const AMM_CONNECTION& connection, bool replace_existing = true);

@@ -40,7 +40,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AmmRecordTest, ARecordReconnectsOntoItsBoundaryPortAndInversion) {
+TEST_F(AmmRecordTest, ARecordTellsItsBoundaryPortAndInversion) {
     FITCC_BOUNDARY_PORT_MANAGER* bpm = env->get_boundary_port_manager();
     ASSERT_NE(bpm, nullptr);
     CDB_ATOM_ITERM* clk = atom("u_core|reg")->get_input_term_by_type(DB_IPORT_CLK);
@@ -51,22 +51,28 @@ TEST_F(AmmRecordTest, ARecordReconnectsOntoItsBoundaryPortAndInversion) {
     ASSERT_TRUE(amm->disconnect_iterm(clk, record));
     EXPECT_EQ(record.src_oterm, atom("src")->get_output_term_by_type(DB_OPORT_COMBOUT));
     EXPECT_EQ(record.boundary_port_id, port);
-    EXPECT_TRUE(record.inverted && record.programmable_invert && record.inversion_required);
+    EXPECT_TRUE(record.inverted && record.programmable_invert);
+    EXPECT_FALSE(record.inversion_required);
 
-    // The clock's inverter is needed: a LUT input cannot take the signal over.
+    // Where the inverter is required, a LUT input cannot take the signal over.
     AMM_CONNECTION onto_lut = record;
     onto_lut.dst_atom = atom("other");
     onto_lut.dst_port_type = DB_IPORT_DATAA;
+    onto_lut.inversion_required = true;
     EXPECT_FALSE(amm->connect_iterm(onto_lut));
     EXPECT_EQ(atom("other")->get_input_term_by_type(DB_IPORT_DATAA), nullptr);
 
-    // Back from "other"'s output, still on the boundary port and inverted.
+    // Back from "other"'s output: inverted, on the port that source implies.
     record.src_oterm = amm->create_oterm(atom("other"), DB_OPORT_COMBOUT, 0);
     ASSERT_NE(record.src_oterm, nullptr);
+    record.src_atom = atom("other");
+    record.inversion_required = true;
     ASSERT_TRUE(amm->connect_iterm(record));
     EXPECT_EQ(clk->get_source(), record.src_oterm);
     EXPECT_TRUE(clk->is_inverted());
-    EXPECT_EQ(bpm->get_boundary_port_id(clk), port);
+    const int new_port = bpm->get_boundary_port_id(clk);
+    EXPECT_NE(new_port, BPM_OPEN);
+    EXPECT_NE(new_port, port);
 
     // A plain LUT input: no inverter, no boundary.
     AMM_CONNECTION plain;
