@@ -230,6 +230,7 @@ public:
     // New, unconnected terminals. A port the type lacks, a bit beyond its width and a
     // terminal that exists already are internal errors.
     CDB_ATOM_ITERM* create_input_term(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
+    CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
     // A new, unconnected input term of bit 0 that the atom owns but files nowhere: the
     // caller files it (`set_input_term_by_type` or the fan-in setters). The segment is
     // accepted for the callers' sake; the atom's allocator serves every term.
@@ -247,7 +248,6 @@ public:
         const int position = get_input_port_position(port_type);
         return position >= 0 && position < get_num_ordered_input_terms();
     }
-    CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
     // Exchanges what drives two input ports (source, tie and inversion), creating a
     // missing terminal where the other port is connected. A LUT's mask swaps the two
     // inputs with them, so the cell computes the same function of its signals. A port
