@@ -4,6 +4,7 @@
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cga_interface.h"
+#include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_rdb_table.h"
@@ -99,18 +100,27 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY::create_atom(CDB_ATOM_BASIC_TYPE type, DB_OU
     return atom;
 }
 
+bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm) {
+    AMM_CONNECTION ignored;
+    return disconnect_iterm(iterm, ignored);
+}
+
 bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection) {
     if (iterm == nullptr || !iterm->is_marked_connected()) return false;
     AMM_CONNECTION old;
-    if (const CDB_ATOM_OTERM* source = iterm->get_source()) {
+    if (CDB_ATOM_OTERM* source = iterm->get_source()) {
         old.src_atom = source->get_my_node();
         old.src_port_type = source->get_port_type();
         old.src_port_index = source->get_literal_index();
+        old.src_oterm = source;
+        if (FITCC_BOUNDARY_PORT_MANAGER* bpm = m_env->get_boundary_port_manager())
+            old.boundary_port_id = bpm->get_boundary_port_id(iterm);
     }
     old.dst_atom = iterm->get_my_node();
     old.dst_port_type = iterm->get_port_type();
     old.dst_port_index = iterm->get_literal_index();
     old.inverted = iterm->is_inverted();
+    old.programmable_invert = old.inverted && old.dst_atom->has_programmable_invert(old.dst_port_type);
     iterm->disconnect();
     old_connection = old;
     record(old.dst_atom->get_id(), FITCC_RDB_ATOM_MODIFIED);
@@ -127,6 +137,8 @@ bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection, bool 
     }
     CDB_ATOM_ITERM* iterm = dst->get_input_term_by_type(connection.dst_port_type, connection.dst_port_index);
     if (iterm != nullptr && iterm->is_marked_connected() && !replace_existing) return false;
+    if (connection.inverted && connection.inversion_required && !dst->has_programmable_invert(connection.dst_port_type))
+        return false;
     CDB_ATOM_OTERM* source = nullptr;
     if (connection.src_atom != nullptr) {
         if (!in_netlist(connection.src_atom, netlist)) return false;
@@ -137,7 +149,7 @@ bool AMM_ATOM_MOD_UTILITY::connect_iterm(const AMM_CONNECTION& connection, bool 
     if (source != nullptr) {
         iterm->connect(source);
         iterm->set_inverted(connection.inverted);
-        record(connection.src_atom->get_id(), FITCC_RDB_ATOM_MODIFIED);
+        record(source->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
     } else if (connection.inverted) {
         iterm->set_logical_gnd();
     } else {
@@ -159,6 +171,25 @@ bool AMM_ATOM_MOD_UTILITY::connect_oterm_to_iterm(CDB_ATOM_NODE* src_atom, DB_OU
     connection.dst_port_type = dst_port;
     connection.dst_port_index = dst_index;
     return connect_iterm(connection);
+}
+
+CDB_ATOM_OTERM* AMM_ATOM_MOD_UTILITY::create_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                                                   unsigned short index) {
+    if (!in_netlist(atom, m_env->get_design()->get_atom_netlist())) return nullptr;
+    CDB_ATOM_OTERM* oterm = find_or_create_output(atom, port, index);
+    if (oterm != nullptr) record(atom->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    return oterm;
+}
+
+bool AMM_ATOM_MOD_UTILITY::move_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* new_src_oterm) {
+    if (!cdb_is_connected(iterm) || new_src_oterm == nullptr) return false;
+    if (!in_netlist(new_src_oterm->get_my_node(), m_env->get_design()->get_atom_netlist())) return false;
+    const unsigned old_src_id = iterm->get_source()->get_my_node()->get_id();
+    iterm->connect(new_src_oterm);
+    record(old_src_id, FITCC_RDB_ATOM_MODIFIED);
+    record(new_src_oterm->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    record(iterm->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    return true;
 }
 
 bool AMM_ATOM_MOD_UTILITY::copy_iterm(const CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,

@@ -11,19 +11,32 @@
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
 class FITCC_ENV;
 class FITCC_RDB_TABLE;
 
 // One input connection: the source output (atom, port type, bit) and the
-// destination input. No source atom means a tie: to GND when inverted, else to VCC.
+// destination input. No source means a tie: to GND when inverted, else to VCC.
 struct AMM_CONNECTION {
     CDB_ATOM_NODE* src_atom = nullptr;
     DB_OUTPUT_PORT_TYPE src_port_type = DB_MAX_OUTPUT_PORT_TYPE;
     unsigned short src_port_index = 0;
+    // The removed connection's source output; a connection is made from the three
+    // fields above, which callers edit to re-source it.
+    CDB_ATOM_OTERM* src_oterm = nullptr;
+    // The partition boundary port the removed connection crossed; BPM_OPEN (-1) for
+    // none. A reconnection takes the port its new source implies.
+    int boundary_port_id = -1;
     CDB_ATOM_NODE* dst_atom = nullptr;
     DB_INPUT_PORT_TYPE dst_port_type = DB_MAX_INPUT_PORT_TYPE;
     unsigned short dst_port_index = 0;
+    // The input inverts its signal.
     bool inverted = false;
+    // That inversion is the destination port's programmable inverter.
+    bool programmable_invert = false;
+    // Set by a caller whose signal's polarity relies on the inverter: a reconnection
+    // onto a port that cannot invert is refused rather than losing the inversion.
+    bool inversion_required = false;
 };
 
 using AMM_ATOM_VECTOR = std::vector<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>>;
@@ -45,17 +58,25 @@ public:
     CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE type, DB_OUTPUT_PORT_TYPE port, const CDB_ATOM_NODE* related_atom,
                                const char* name_suffix);
 
-    // Disconnects a driven or tied input, its old connection into `old_connection`.
-    // False for a null or unused input.
+    // Disconnects a driven or tied input, its old connection (with the boundary port
+    // it crossed) into `old_connection`. False for a null or unused input.
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection);
+    bool disconnect_iterm(CDB_ATOM_ITERM* iterm);
     // Makes the destination input (created when missing) a fan-out of the source
     // output (created when missing), or ties it. False when an atom lacks the port or
-    // bit, or the destination has no atom. Without `replace_existing` an input that
+    // bit, the destination has no atom, or a required inversion meets a port without
+    // inverter. Without `replace_existing` an input that
     // is driven or tied already keeps its connection and the call fails, so that an
     // edit that meant to free the input first cannot silently drop a signal.
     bool connect_iterm(const AMM_CONNECTION& connection, bool replace_existing = true);
     bool connect_oterm_to_iterm(CDB_ATOM_NODE* src_atom, DB_OUTPUT_PORT_TYPE src_port, unsigned short src_index,
                                 CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port, unsigned short dst_index);
+    // The atom's output of the port and bit, created when missing; null when the atom
+    // is outside the netlist or lacks the port or bit.
+    CDB_ATOM_OTERM* create_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index);
+    // The driven input is driven by `new_src_oterm` instead, keeping its inversion.
+    // False for a null or undriven input or an output outside the netlist.
+    bool move_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* new_src_oterm);
     // Gives `atom` an input of that port and bit connected like `iterm`.
     bool copy_iterm(const CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index);
 

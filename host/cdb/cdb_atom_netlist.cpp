@@ -28,7 +28,7 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
     // Terminals first, so that no atom is destroyed while another still points at it.
     for (CDB_ATOM_NODE* atom : m_nodes) {
         if (!atom) continue;
-        for (CDB_ATOM_ITERM* iterm : atom->m_iterms) iterm->disconnect();
+        for (CDB_ATOM_ITERM* iterm : atom->m_owned_iterms) iterm->disconnect();
     }
     for (CDB_ATOM_NODE* atom : m_nodes) delete atom;
 }

@@ -42,6 +42,16 @@ typename VECTOR::const_iterator lower_bound_term(const WYS_TYPE_DESC* type, cons
     });
 }
 
+// The single-bit ports that lead the port list keep ordered slots.
+int num_ordered_inputs(const WYS_TYPE_DESC* type) {
+    int count = 0;
+    for (const WYS_PORT_DESC& port : type->inputs) {
+        if (port.size != 1) break;
+        ++count;
+    }
+    return count;
+}
+
 using FAMILY_ATOM_FACTORY = CDB_ATOM_NODE* (*)(bool create_terminals);
 
 struct FAMILY_ATOM_CLASS {
@@ -87,7 +97,8 @@ const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
 
 }  // namespace
 
-CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals) : m_type(known_type(type)) {
+CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals)
+    : CDB_NET_NODE(num_ordered_inputs(known_type(type))), m_type(known_type(type)) {
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
         if (is(entry.basic_type)) m_enum_parameters[entry.key] = entry.value;
     }
@@ -103,7 +114,7 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals) : m_t
 }
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE() {
-    for (CDB_ATOM_ITERM* iterm : m_iterms) delete iterm;
+    for (CDB_ATOM_ITERM* iterm : m_owned_iterms) delete iterm;
     for (CDB_ATOM_OTERM* oterm : m_oterms) delete oterm;
 }
 
@@ -262,10 +273,52 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE port_
 CDB_ATOM_ITERM* CDB_ATOM_NODE::create_input_term(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index) {
     CDB_IE_UNLESS(literal_index < get_input_port_width(port_type));
     CDB_IE_UNLESS(get_input_term_by_type(port_type, literal_index) == nullptr);
-    auto where = lower_bound_term(m_type, m_iterms, m_type->input_position(port_type), literal_index);
     CDB_ATOM_ITERM* iterm = new CDB_ATOM_ITERM(this, port_type, literal_index);
-    m_iterms.insert(where, iterm);
+    m_owned_iterms.push_back(iterm);
+    if (has_ordered_input_position(port_type)) {
+        const int position = get_input_port_position(port_type);
+        CDB_IE_UNLESS(get_fanin_array()[static_cast<size_t>(position)] == nullptr);
+        set_type_unsafe_ordered_input_term(position, iterm);
+    } else {
+        insert_type_unsafe_unordered_fanin_term(iterm);
+    }
     return iterm;
+}
+
+CDB_ATOM_ITERM* CDB_ATOM_NODE::create_input_term(DB_INPUT_PORT_TYPE port_type, MEM_MANAGER& segment) {
+    (void)segment;
+    CDB_IE_UNLESS(implements(port_type));
+    CDB_ATOM_ITERM* iterm = new CDB_ATOM_ITERM(this, port_type, 0);
+    m_owned_iterms.push_back(iterm);
+    return iterm;
+}
+
+void CDB_ATOM_NODE::set_input_term_by_type(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port_type,
+                                           unsigned short literal_index) {
+    CDB_IE_UNLESS(iterm != nullptr && iterm->get_my_node() == this && implements(port_type));
+    if (has_ordered_input_position(port_type)) {
+        set_type_unsafe_ordered_input_term(get_input_port_position(port_type), iterm);
+    } else {
+        CDB_ATOM_ITERM* filed = get_input_term_by_type(port_type, literal_index);
+        if (filed != nullptr && filed != iterm) {
+            set_type_unsafe_input_term(filed->get_port_index(), iterm);
+        } else if (filed == nullptr) {
+            insert_type_unsafe_unordered_fanin_term(iterm);
+        }
+    }
+    iterm->m_port_type = port_type;
+    iterm->m_literal_index = literal_index;
+    fanin_changed();
+}
+
+void CDB_ATOM_NODE::fanin_changed() {
+    m_iterms.clear();
+    for (CDB_NET_ITERM* term : get_fanin_array()) {
+        if (term != nullptr) m_iterms.push_back(static_cast<CDB_ATOM_ITERM*>(term));
+    }
+    std::stable_sort(m_iterms.begin(), m_iterms.end(), [this](const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b) {
+        return term_before(m_type, a, m_type->input_position(b->get_port_type()), b->get_literal_index());
+    });
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index) {
@@ -282,7 +335,9 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(DB_OUTPUT_PORT_TYPE port_type,
 
 void CDB_ATOM_NODE::delete_input_term(CDB_ATOM_ITERM* iterm) {
     CDB_IE_UNLESS(iterm != nullptr && iterm->get_my_node() == this);
-    m_iterms.erase(std::find(m_iterms.begin(), m_iterms.end(), iterm));
+    m_owned_iterms.erase(std::find(m_owned_iterms.begin(), m_owned_iterms.end(), iterm));
+    unfile(iterm);
+    fanin_changed();
     delete iterm;
 }
 

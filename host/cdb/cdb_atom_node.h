@@ -9,6 +9,7 @@
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cdb_lutmask.h"
+#include "host/cdb/cdb_net_node.h"
 #include "host/cdb/wys_info.h"
 #include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
@@ -34,7 +35,7 @@ struct LESS_PTR_BY_GET_ID {
     }
 };
 
-class CDB_ATOM_NODE {
+class CDB_ATOM_NODE : public CDB_NET_NODE {
 public:
     MEM_CLASS_NEW_DELETE(CDB_ATOM_NODE)
 
@@ -45,7 +46,7 @@ public:
     // `create_terminals`, without terminals; with it, one output terminal for every
     // bit of every output port. An unknown type is an internal error.
     CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals);
-    virtual ~CDB_ATOM_NODE();
+    ~CDB_ATOM_NODE() override;
     CDB_ATOM_NODE(const CDB_ATOM_NODE&) = delete;
     CDB_ATOM_NODE& operator=(const CDB_ATOM_NODE&) = delete;
 
@@ -230,6 +231,23 @@ public:
     // terminal that exists already are internal errors.
     CDB_ATOM_ITERM* create_input_term(DB_INPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
     CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port_type, unsigned short literal_index = 0);
+    // A new, unconnected input term of bit 0 that the atom owns but files nowhere: the
+    // caller files it (`set_input_term_by_type` or the fan-in setters). The segment is
+    // accepted for the callers' sake; the atom's allocator serves every term.
+    CDB_ATOM_ITERM* create_input_term(DB_INPUT_PORT_TYPE port_type, MEM_MANAGER& segment);
+    // Files the term under the port and bit, retyping it to them: in the port's ordered
+    // slot, or in the unordered list in place of the term filed there under them.
+    void set_input_term_by_type(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port_type, unsigned short literal_index);
+
+    bool implements(DB_INPUT_PORT_TYPE port_type) const { return m_type->find_input(port_type) != nullptr; }
+    // The port's place in the type's port list, -1 for a port the type lacks. The
+    // single-bit ports that lead the list have ordered slots at their places: those
+    // below `get_num_ordered_input_terms()`.
+    int get_input_port_position(DB_INPUT_PORT_TYPE port_type) const { return m_type->input_position(port_type); }
+    bool has_ordered_input_position(DB_INPUT_PORT_TYPE port_type) const {
+        const int position = get_input_port_position(port_type);
+        return position >= 0 && position < get_num_ordered_input_terms();
+    }
     // Exchanges what drives two input ports (source, tie and inversion), creating a
     // missing terminal where the other port is connected. A LUT's mask swaps the two
     // inputs with them, so the cell computes the same function of its signals. A port
@@ -243,11 +261,14 @@ public:
 protected:
     // Called after every change of the location; the registers tell their listener.
     virtual void location_set() {}
+    void fanin_changed() override;
 
 private:
     friend class CDB_ATOM_NETLIST;
     friend class CGA_INTERFACE;
+    friend class CDB_ATOM_ITERM;
 
+    void input_term_retyped() { fanin_changed(); }
     bool is(CDB_ATOM_BASIC_TYPE basic_type) const { return m_type->basic_type == basic_type; }
     void name_output_term(CDB_ATOM_OTERM* oterm);
 
@@ -261,6 +282,8 @@ private:
     int m_location_index = -1;
     std::bitset<CDB_ATOM_BITS_MAX> m_bits;
     HDB_INSTANCE_NAME* m_name = nullptr;
+    // Every input term the atom made; `m_iterms` holds those filed, sorted.
+    ITERM_VECTOR m_owned_iterms;
     ITERM_VECTOR m_iterms;
     OTERM_VECTOR m_oterms;
     PARAMETER_MAP<bool> m_bool_parameters;

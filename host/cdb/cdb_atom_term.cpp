@@ -32,6 +32,26 @@ CDB_ATOM_ITERM::CDB_ATOM_ITERM(CDB_ATOM_NODE* node, DB_INPUT_PORT_TYPE port_type
 
 CDB_ATOM_ITERM::~CDB_ATOM_ITERM() { leave_source(); }
 
+// Every net term of this host belongs to an atom.
+int CDB_NET_ITERM::get_port_index() const {
+    const CDB_ATOM_ITERM* iterm = static_cast<const CDB_ATOM_ITERM*>(this);
+    return iterm->get_my_node()->find_fanin_position(this);
+}
+
+bool CDB_NET_OTERM::has_fanout_exactly(unsigned count) const {
+    return static_cast<const CDB_ATOM_OTERM*>(this)->get_number_of_fanout() == count;
+}
+
+void CDB_ATOM_ITERM::set_port_type(DB_INPUT_PORT_TYPE port_type) {
+    m_port_type = port_type;
+    m_node->input_term_retyped();
+}
+
+void CDB_ATOM_ITERM::set_literal_index(unsigned short literal_index) {
+    m_literal_index = literal_index;
+    m_node->input_term_retyped();
+}
+
 bool CDB_ATOM_ITERM::is_used_as(DB_INPUT_PORT_TYPE port_type) const { return has_usage(m_usages, port_type); }
 
 DB_INPUT_PORT_TYPE CDB_ATOM_ITERM::get_any_usage_as() const {

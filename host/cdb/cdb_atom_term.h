@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/cdb/cdb_net_node.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/mem/mem.h"
 
@@ -34,7 +35,7 @@ enum CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM : int {
     CDB_ATOM_ITERM_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK = 8,
 };
 
-class CDB_ATOM_ITERM {
+class CDB_ATOM_ITERM : public CDB_NET_ITERM {
 public:
     MEM_CLASS_NEW_DELETE(CDB_ATOM_ITERM)
     CDB_ATOM_ITERM(const CDB_ATOM_ITERM&) = delete;
@@ -46,6 +47,10 @@ public:
     // The port type the terminal is filed under in its atom, and its bit in that port.
     DB_INPUT_PORT_TYPE get_port_type() const { return m_port_type; }
     unsigned short get_literal_index() const { return m_literal_index; }
+    // Retyping leaves the term where its atom filed it and its usages as they are;
+    // the caller moves and re-uses it to match.
+    void set_port_type(DB_INPUT_PORT_TYPE port_type);
+    void set_literal_index(unsigned short literal_index);
 
     // The port types the terminal serves as; a new terminal serves as its own.
     bool is_used_as(DB_INPUT_PORT_TYPE port_type) const;
@@ -108,7 +113,7 @@ private:
     USAGE_VECTOR m_usages;
 };
 
-class CDB_ATOM_OTERM {
+class CDB_ATOM_OTERM : public CDB_NET_OTERM {
 public:
     MEM_CLASS_NEW_DELETE(CDB_ATOM_OTERM)
     CDB_ATOM_OTERM(const CDB_ATOM_OTERM&) = delete;

@@ -231,6 +231,8 @@
     X(DELAYCHAINSETTING1, 4659)             \
     X(DELAYCHAINSETTING2, 4660)             \
     X(CLKCDR, 5106)                         \
+    X(CDR_PLL_LOCKED, 5107)                 \
+    X(LC_PLL_LOCKED, 6989)                  \
     X(RX_PARALLEL_CLK, 5793)                \
     X(TX_PARALLEL_CLK, 5813)                \
     X(REFCLKOUT, 5816)                      \

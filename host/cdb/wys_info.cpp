@@ -358,7 +358,8 @@ constexpr WYS_PORT_DESC s_ser_out[] = {{DB_OPORT_TX_PARALLEL_CLK, 1, "CLKDIVTX",
                                        HSSI_OUT(5535), HSSI_OUT(5814)};
 constexpr WYS_PORT_DESC s_channel_pll_in[] = {{DB_IPORT_CDR_REFCLK, 1, "REFCLK", 0}, {DB_IPORT_PLL_RESET, 1, "RSTN", 0},
                                               HSSI_IN(3150), HSSI_IN(2891), HSSI_IN(3355)};
-constexpr WYS_PORT_DESC s_channel_pll_out[] = {{DB_OPORT_CLKCDR, 1, "CLKCDR", 0}, HSSI_OUT(4266), HSSI_OUT(4255)};
+constexpr WYS_PORT_DESC s_channel_pll_out[] = {{DB_OPORT_CLKCDR, 1, "CLKCDR", 0}, HSSI_OUT(4266), HSSI_OUT(4255),
+                                                {DB_OPORT_CDR_PLL_LOCKED, 1, "LOCKED", 0}};
 constexpr WYS_PORT_DESC s_lc_pll_in[] = {
     {DB_IPORT_LC_PLL_RESET, 1, "RST", 0},       {DB_IPORT_LC_PLL_POWERDOWN, 1, "PDN", 0},
     {DB_IPORT_LC_PLL_REFCLK, 1, "REFCLK", 0},   {DB_IPORT_LC_PLL_PLDCLK, 1, "PLDCLK", 0},
@@ -404,7 +405,7 @@ constexpr WYS_PORT_DESC s_cdr_refclk_select_in[] = {
 #undef CDR_REFCLK_SELECT_PORT
 };
 constexpr WYS_PORT_DESC s_lc_pll_out[] = {{DB_OPORT_CLKOUT, 1, "CLKOUT", 0}, HSSI_OUT(6981), HSSI_OUT(6982),
-                                          {DB_OPORT_CLKCDR, 1, "CLKCDR", 0}};
+                                          {DB_OPORT_CLKCDR, 1, "CLKCDR", 0}, {DB_OPORT_LC_PLL_LOCKED, 1, "LOCKED", 0}};
 // The calibration block takes its RZQ pin's input buffer and feeds the termination logic
 // blocks, which drive the output buffers they terminate.
 constexpr WYS_PORT_DESC s_termination_in[] = {{DB_IPORT_RZQIN, 1, "RZQIN", 0}};

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cga_interface.h"
+#include "host/mem/mem.h"
 
 namespace {
 
@@ -78,4 +80,30 @@ bool CUT_LCELL_UTIL::get_latch_info(const CDB_ATOM_NODE* atom, CUT_LCELL_LATCH_I
         return true;
     }
     return false;
+}
+
+CDB_ATOM_NODE* CUT_LCELL_UTIL::create_specified_lcell_atom(MEM_MANAGER& segment, DEV_FAMILY_ENUM family,
+                                                           HDB_INSTANCE_NAME* name, const HDB_INSTANCE_NAME* hierarchy,
+                                                           unsigned num_inputs, uint64_t lut_mask, bool create_iterms,
+                                                           const CDB_ATOM_ITERM* first_input) {
+    (void)segment;
+    (void)hierarchy;
+    if (num_inputs > CDB_LUTMASK::MAX_INPUTS) return nullptr;
+    CDB_ATOM_NODE* atom = CDB_ATOM_NODE::create_node(family, CDB_ATOM_BASIC_LCELL_COMB, false, true);
+    if (atom == nullptr) return nullptr;
+    atom->create_output_term(DB_OPORT_COMBOUT);
+    if (name != nullptr) atom->set_name(name);
+    cga_current_interface()->set_lutmask_data(atom, CGA_LUTMASK_SUM, CDB_LUTMASK(num_inputs, lut_mask));
+    if (create_iterms) {
+        for (unsigned input = 0; input < num_inputs; ++input) atom->create_input_term(CUT_LUT_INPUTS[input]);
+    }
+    if (first_input != nullptr && num_inputs > 0 && first_input->is_marked_connected()) {
+        CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(DB_IPORT_DATAA);
+        if (iterm == nullptr) iterm = atom->create_input_term(DB_IPORT_DATAA);
+        if (first_input->get_source() != nullptr) iterm->connect(first_input->get_source());
+        else if (first_input->is_logical_gnd()) iterm->set_logical_gnd();
+        else iterm->set_logical_vcc();
+        iterm->set_inverted(first_input->is_inverted());
+    }
+    return atom;
 }

@@ -3,11 +3,16 @@
 // question is answered from the cell's LUT mask.
 #pragma once
 
+#include <cstdint>
+
 #include "host/cdb/cdb_port_types.h"
+#include "host/dev/dev_enums.h"
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
+class HDB_INSTANCE_NAME;
+class MEM_MANAGER;
 
 // A logic cell that holds a value: its combinational output feeds one of its own
 // inputs. `flags` bit 0 says the loop is the cell's own; `port` is the input it
@@ -40,4 +45,15 @@ public:
     // The combinational output of a logic cell whose mask is constant.
     static bool oterm_is_comb_vcc(const CDB_ATOM_OTERM* oterm);
     static bool oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm);
+
+    // A new logic cell of the family, outside the netlist: named `name`, its mask of
+    // `num_inputs` inputs `lut_mask` read through DATAA upward, its combinational output
+    // made. With `create_iterms` its data inputs exist, unconnected; `first_input`, when
+    // given, is copied onto DATAA (source, tie and inversion). The hierarchy is the one
+    // the name lies in; the argument is accepted for the callers' sake. Null for a
+    // family without logic cells or more inputs than a LUT has.
+    static CDB_ATOM_NODE* create_specified_lcell_atom(MEM_MANAGER& segment, DEV_FAMILY_ENUM family,
+                                                      HDB_INSTANCE_NAME* name, const HDB_INSTANCE_NAME* hierarchy,
+                                                      unsigned num_inputs, uint64_t lut_mask, bool create_iterms,
+                                                      const CDB_ATOM_ITERM* first_input);
 };

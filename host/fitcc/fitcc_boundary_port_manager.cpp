@@ -96,7 +96,18 @@ int FITCC_BOUNDARY_PORT_MANAGER::add_boundary_port(int partition_id, int directi
 }
 
 void FITCC_BOUNDARY_PORT_MANAGER::assign_atom_to_partition(const CDB_ATOM_NODE* atom, int partition_id) {
-    if (atom != nullptr) m_assigned_partitions[atom->get_id()] = partition_id;
+    if (atom == nullptr) return;
+    if (atom->get_netlist() == nullptr)
+        m_pending_partitions[atom] = partition_id;
+    else
+        m_assigned_partitions[atom->get_id()] = partition_id;
+}
+
+void FITCC_BOUNDARY_PORT_MANAGER::atom_inserted(const CDB_ATOM_NODE* atom) {
+    const auto pending = m_pending_partitions.find(atom);
+    if (pending == m_pending_partitions.end() || atom->get_netlist() == nullptr) return;
+    m_assigned_partitions[atom->get_id()] = pending->second;
+    m_pending_partitions.erase(pending);
 }
 
 void FITCC_BOUNDARY_PORT_MANAGER::move_fanouts(const CDB_ATOM_OTERM* from, const CDB_ATOM_OTERM* to) {
@@ -107,8 +118,13 @@ void FITCC_BOUNDARY_PORT_MANAGER::move_fanouts(const CDB_ATOM_OTERM* from, const
 
 int FITCC_BOUNDARY_PORT_MANAGER::get_partition_id(const CDB_ATOM_NODE* atom) const {
     if (atom == nullptr) return 0;
-    const auto assigned = m_assigned_partitions.find(atom->get_id());
-    if (assigned != m_assigned_partitions.end()) return assigned->second;
+    if (atom->get_netlist() == nullptr) {
+        const auto pending = m_pending_partitions.find(atom);
+        if (pending != m_pending_partitions.end()) return pending->second;
+    } else {
+        const auto assigned = m_assigned_partitions.find(atom->get_id());
+        if (assigned != m_assigned_partitions.end()) return assigned->second;
+    }
     if (atom->get_name() == nullptr) return 0;
     const std::string path = atom->get_name()->get_short_hpath();
     int best = 0;

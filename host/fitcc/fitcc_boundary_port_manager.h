@@ -58,8 +58,11 @@ public:
     // A null atom or one without a name is in "Top"; an atom assigned a partition is in
     // that one whatever its name.
     int get_partition_id(const CDB_ATOM_NODE* atom) const;
-    // For an atom the fitter creates; a null atom is ignored.
+    // For an atom the fitter creates; a null atom is ignored. An atom not yet in the
+    // netlist has no id: it is in the partition from then on and keeps it once
+    // `atom_inserted` gives it its id.
     void assign_atom_to_partition(const CDB_ATOM_NODE* atom, int partition_id);
+    void atom_inserted(const CDB_ATOM_NODE* atom);
     // The destinations of `from` now come from `to`: a boundary port `from` crossed is
     // carried on by `to` unless `to` has one of its own.
     void move_fanouts(const CDB_ATOM_OTERM* from, const CDB_ATOM_OTERM* to);
@@ -111,6 +114,8 @@ private:
     std::map<TERM_KEY, int> m_port_ids;
     // Atom id to the partition it was assigned.
     std::map<unsigned, int> m_assigned_partitions;
+    // Atoms assigned before they joined the netlist; looked up, never walked.
+    std::map<const CDB_ATOM_NODE*, int> m_pending_partitions;
     // Input terminal to the boundary port set on it and the source it had then.
     std::map<TERM_KEY, std::pair<int, TERM_KEY>> m_set_port_ids;
 };

@@ -10,6 +10,7 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fio/fio_dump.h"
 #include "host/fitcc/fitcc_msgs.h"
@@ -135,6 +136,8 @@ void FITCC_DESIGN::remove_atom_location_constraint(int atom_id, const FMAIN_CONS
 
 unsigned FITCC_DESIGN::insert_atom(CDB_ATOM_NODE* atom, bool notify) {
     const unsigned id = get_atom_netlist()->add_node(atom);
+    if (FITCC_BOUNDARY_PORT_MANAGER* bpm = m_env != nullptr ? m_env->find_boundary_port_manager() : nullptr)
+        bpm->atom_inserted(atom);
     if (notify) bump_cookie();
     return id;
 }

@@ -74,6 +74,8 @@ public:
     // Built on first use from the settings, owned by the environment; null while the
     // compile has no partitions.
     FITCC_BOUNDARY_PORT_MANAGER* get_boundary_port_manager();
+    // The manager when one was made already; never makes one.
+    FITCC_BOUNDARY_PORT_MANAGER* find_boundary_port_manager() const { return m_boundary_port_manager; }
     FITCC_PR_UTILITY* get_pr_utility() const { return m_pr_utility; }
 
     // Registrations of the back end's services. The registrant keeps ownership.

@@ -101,6 +101,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
     "FtkModuleClocksWalks.ZeroCounterAndDividerBudgets",
     "FtkModuleHssiDeviceHelpersFresh.LcPllBaseCostFromTheSetting",
+    "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
+    "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
     "FtkModuleIo.DebugLinesOfTheConstruction",
     "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",

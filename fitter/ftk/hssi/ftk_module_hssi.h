@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "host/cut/cut_enums.h"
 #include "host/fpp/fpp_geometry.h"
 #include "host/mem/mem.h"
 
+class AMM_ATOM_MOD_UTILITY;
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 class DEV_PAD;
@@ -56,6 +58,11 @@ struct FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION {
 CDB_ATOM_ITERM* ftk_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
 unsigned ftk_hssi_get_channel_number(CDB_ATOM_NODE* atom);
 bool ftk_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
+
+// The atom's input term of the port and bit, created when missing: in the port's
+// ordered slot, or in the unordered fan-in list.
+CDB_ATOM_ITERM* ftk_hssi_create_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
+void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
 
 class FTK_MODULE_HSSI : public FTK_MODULE {
 public:
@@ -189,6 +196,39 @@ public:
     void create_merging_resource(FPP_SYMBOL location_type, bool allow_zero);
     void copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type);
     void get_disabled_pma_triplet_gids(DEV_GLOBAL_ID* gids, int count) const;
+    // Netlist rewiring after placement. Those that edit through the atom-modification
+    // utility run inside a periphery operation.
+    using OTERM_VECTOR = std::vector<CDB_ATOM_OTERM*, MEM_STL_ALLOCATOR<CDB_ATOM_OTERM*>>;
+    using GID_VECTOR = std::vector<DEV_GLOBAL_ID, MEM_STL_ALLOCATOR<DEV_GLOBAL_ID>>;
+    // Only the connected bits move; each keeps its index.
+    void move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, DB_INPUT_PORT_TYPE new_iport_type);
+    void move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
+                        DB_OUTPUT_PORT_TYPE new_src_port_type, uint16_t new_src_port_index);
+    // The terms are all the fan-outs their source had before it was connected to the
+    // logic that drives `new_oterm`, so that connection alone stays on it.
+    void transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm);
+    static void disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned num_ports, const DB_INPUT_PORT_TYPE* iports,
+                                        AMM_ATOM_MOD_UTILITY* atom_mod_util);
+    static void connect_iport_bundle(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, unsigned num_ports,
+                                     const DB_OUTPUT_PORT_TYPE* oports, const DB_INPUT_PORT_TYPE* iports,
+                                     AMM_ATOM_MOD_UTILITY* atom_mod_util);
+    // Appends the atoms the chain reaches after `atom`; an atom met again ends it.
+    void find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE oport,
+                            DB_INPUT_PORT_TYPE iport) const;
+    // The placed atoms by the order of their GIDs; atoms on one GID in list order.
+    void reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list, const GID_VECTOR& gids,
+                                        const FTK_ATOM_LIST& atoms) const;
+    // The head's input is left undriven; every other atom's is driven by the atom before.
+    void rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT_PORT_TYPE oport, uint16_t oport_index,
+                              DB_INPUT_PORT_TYPE iport, uint16_t iport_index);
+    // Null, without `create`, for a PLL that has no lock output.
+    CDB_ATOM_OTERM* find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create);
+    void find_pll_lock_oterm(OTERM_VECTOR* oterm_list, const FTK_ATOM_VECTOR& atoms, bool create);
+    // The output of a new logic cell, in the reference's partition, that is the AND of the terms.
+    CDB_ATOM_OTERM* create_and_lcell(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
+    // The AND of the terms from as few logic cells as the cells' input count allows;
+    // a single term is its own AND.
+    CDB_ATOM_OTERM* build_and_logic_tree(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
 
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {
