@@ -42,6 +42,10 @@ void copy_parameters(const CDB_ATOM_NODE* from, CDB_ATOM_NODE* to) {
         CDB_LUTMASK value;
         if (cga->get_lutmask_data(from, key, &value)) cga->set_lutmask_data(to, key, value);
     }
+    for (CGA_TIME_DATA_ENUM key : cga->get_time_keys(from)) {
+        BIG_TIME value;
+        if (cga->get_time_data(from, key, &value)) cga->set_time_data(to, key, value);
+    }
 }
 
 // Connects `to` like `from`: to the same source or the same constant, with the same

@@ -12,6 +12,7 @@
 #include "host/cdb/cdb_net_node.h"
 #include "host/cdb/wys_info.h"
 #include "host/dev/dev_enums.h"
+#include "host/gen/big_time.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_NETLIST;
@@ -290,4 +291,5 @@ private:
     PARAMETER_MAP<int> m_int_parameters;
     PARAMETER_MAP<int> m_enum_parameters;
     PARAMETER_MAP<CDB_LUTMASK> m_lutmask_parameters;
+    PARAMETER_MAP<BIG_TIME> m_time_parameters;
 };

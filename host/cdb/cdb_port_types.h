@@ -29,6 +29,10 @@
     X(CLK0, 32)                             \
     X(CLK1, 33)                             \
     X(DPACLKIN, 226)                        \
+    X(LVDS_RX_LOOPBACK_IN, 224)             \
+    X(LVDS_TX_LOOPBACK_IN0, 225)            \
+    X(LVDS_TX_LOOPBACK_IN1, 227)            \
+    X(LVDS_COUNTER_IN, 3305)                \
     X(DPA_TX_FCLK, 3362)                    \
     X(DPA_RX_FCLK, 3363)                    \
     X(DPA_TX_LOADEN, 3368)                  \
@@ -165,6 +169,9 @@
     X(DATAOUT, 2)                           \
     X(DIVFWDCLK, 14)                        \
     X(PHOUT, 5941)                          \
+    X(LVDS_RX_LOOPBACK_OUT0, 243)           \
+    X(LVDS_RX_LOOPBACK_OUT1, 245)           \
+    X(LVDS_TX_LOOPBACK_OUT, 246)            \
     X(ULVDSIN, 4599)                        \
     X(TX_LOCAL_FCLK, 4601)                  \
     X(DPA_TXOUT, 4603)                      \

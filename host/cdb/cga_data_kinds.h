@@ -1,5 +1,5 @@
 // Parameter kinds of the atom-parameter interface beyond booleans, integers,
-// enumerations and LUT masks. The netlist carries no parameters of these kinds, so each
+// enumerations, LUT masks and times. The netlist carries no parameters of these kinds, so each
 // enumeration has no parameter ids yet; comparers still take them apart by kind.
 #pragma once
 
@@ -34,8 +34,7 @@
     X(OBJECT_OBJPTR)                \
     X(OBJECT_OBJPTR_VEC)            \
     X(OBJECT_STRING)                \
-    X(OBJECT_UINT)                  \
-    X(TIME)
+    X(OBJECT_UINT)
 
 #define CGA_OTHER_DATA_KIND_ENUM(KIND) \
     enum CGA_##KIND##_DATA_ENUM : int { CGA_##KIND##_DATA_MAX = 0 };

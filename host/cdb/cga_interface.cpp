@@ -66,6 +66,14 @@ bool CGA_INTERFACE::set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM 
     return atom && write(atom->m_lutmask_parameters, key, CGA_LUTMASK_DATA_MAX, value);
 }
 
+bool CGA_INTERFACE::get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, BIG_TIME* value) const {
+    return atom && read(atom->m_time_parameters, key, CGA_TIME_DATA_MAX, value);
+}
+
+bool CGA_INTERFACE::set_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, const BIG_TIME& value) const {
+    return atom && write(atom->m_time_parameters, key, CGA_TIME_DATA_MAX, value);
+}
+
 CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM> CGA_INTERFACE::get_bool_keys(const CDB_ATOM_NODE* atom) const {
     return atom ? keys_of<CGA_BOOL_DATA_ENUM>(atom->m_bool_parameters) : CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM>();
 }
@@ -83,12 +91,17 @@ CGA_KEY_VECTOR<CGA_LUTMASK_DATA_ENUM> CGA_INTERFACE::get_lutmask_keys(const CDB_
                 : CGA_KEY_VECTOR<CGA_LUTMASK_DATA_ENUM>();
 }
 
+CGA_KEY_VECTOR<CGA_TIME_DATA_ENUM> CGA_INTERFACE::get_time_keys(const CDB_ATOM_NODE* atom) const {
+    return atom ? keys_of<CGA_TIME_DATA_ENUM>(atom->m_time_parameters) : CGA_KEY_VECTOR<CGA_TIME_DATA_ENUM>();
+}
+
 void CGA_INTERFACE::clear_all_data(CDB_ATOM_NODE* atom) const {
     if (!atom) return;
     atom->m_bool_parameters.clear();
     atom->m_int_parameters.clear();
     atom->m_enum_parameters.clear();
     atom->m_lutmask_parameters.clear();
+    atom->m_time_parameters.clear();
 }
 
 CGA_INTERFACE* cga_current_interface() {

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "host/cdb/cdb_lutmask.h"
+#include "host/gen/big_time.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_NODE;
 
 #define CGA_BOOL_DATA_LIST(X)     \
     X(USES_LOCAL_DELAY_CHAIN, 9)  \
+    X(SERDES_USE_DPA, 36)         \
+    X(SERDES_SOFT_CDR, 44)        \
     X(ALM_FRACTURED_MODE, 90)     \
     X(DIFFERENTIAL_MODE, 91)      \
     X(PAD_IS_DQ, 102)             \
@@ -21,6 +24,7 @@ class CDB_ATOM_NODE;
     X(IO_CLOCK_DIVIDER_SLAVE, 235) \
     X(HALF_RATE_MODE, 270)        \
     X(EXTCLK_FALLING_EDGE_ENA, 497) \
+    X(SERDES_EXTERNAL_CLOCK, 565) \
     X(HSSI_PLD_PCS_8G_CLK_FROM_CHANNEL, 605) \
     X(HSSI_PLD_PCS_10G_CLK_FROM_CHANNEL, 632)
 
@@ -78,6 +82,8 @@ class CDB_ATOM_NODE;
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 
+#define CGA_TIME_DATA_LIST(X) X(DATA_RATE, 5)
+
 enum CGA_BOOL_DATA_ENUM : int {
 #define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_BOOL_##NAME = NUMBER,
     CGA_BOOL_DATA_LIST(CGA_DATA_ENUMERATOR)
@@ -106,6 +112,13 @@ enum CGA_LUTMASK_DATA_ENUM : int {
     CGA_LUTMASK_DATA_MAX = 4
 };
 
+enum CGA_TIME_DATA_ENUM : int {
+#define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_TIME_##NAME = NUMBER,
+    CGA_TIME_DATA_LIST(CGA_DATA_ENUMERATOR)
+#undef CGA_DATA_ENUMERATOR
+    CGA_TIME_DATA_MAX = 64
+};
+
 template <class KEY>
 using CGA_KEY_VECTOR = std::vector<KEY, MEM_STL_ALLOCATOR<KEY>>;
 
@@ -130,12 +143,15 @@ public:
     bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, int value) const;
     bool get_lutmask_data(const CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, CDB_LUTMASK* value) const;
     bool set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, const CDB_LUTMASK& value) const;
+    bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, BIG_TIME* value) const;
+    bool set_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, const BIG_TIME& value) const;
 
     // The keys an atom carries, ascending; empty for a null atom.
     CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM> get_bool_keys(const CDB_ATOM_NODE* atom) const;
     CGA_KEY_VECTOR<CGA_INT_DATA_ENUM> get_int_keys(const CDB_ATOM_NODE* atom) const;
     CGA_KEY_VECTOR<CGA_ENUM_DATA_ENUM> get_enum_keys(const CDB_ATOM_NODE* atom) const;
     CGA_KEY_VECTOR<CGA_LUTMASK_DATA_ENUM> get_lutmask_keys(const CDB_ATOM_NODE* atom) const;
+    CGA_KEY_VECTOR<CGA_TIME_DATA_ENUM> get_time_keys(const CDB_ATOM_NODE* atom) const;
 
     // Drops every parameter of the atom.
     void clear_all_data(CDB_ATOM_NODE* atom) const;

@@ -321,10 +321,11 @@ constexpr WYS_PORT_DESC s_extclk_in[] = {{DB_IPORT_CNTCLKIN, 18, "CNTCLKIN", 0},
                                          {DB_IPORT_FPLL1CLKIN, 1, "FPLL1CLKIN", 0},
                                          {DB_IPORT_EXTCLKENA, 1, "ENA", PI}};
 constexpr WYS_PORT_DESC s_extclk_out[] = {{DB_OPORT_EXTCLK, 1, "EXTCLK", 0}};
-constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
+// Index 0 the fast clock, 1 the load enable, each from an output counter.
+constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_LVDS_COUNTER_IN, 2, "CNTCLKIN", 0}};
 constexpr WYS_PORT_DESC s_lvds_output_out[] = {{DB_OPORT_LVDSCLK, 1, "LVDSCLK", 0}, {DB_OPORT_LOADEN, 1, "LOADEN", 0}};
 constexpr WYS_PORT_DESC s_dpa_output_in[] = {{DB_IPORT_DPA_VCOPH, 8, "VCOPH", 0}};
-constexpr WYS_PORT_DESC s_dpa_output_out[] = {{DB_OPORT_CLKOUT, 8, "DPACLK", 0}};
+constexpr WYS_PORT_DESC s_dpa_output_out[] = {{DB_OPORT_CLKOUT, 8, "DPACLK", 0}, {DB_OPORT_PHOUT, 1, "PHOUT", 0}};
 constexpr WYS_PORT_DESC s_refclk_divider_in[] = {{DB_IPORT_REFCLKIN, 1, "REFCLKIN", 0}};
 constexpr WYS_PORT_DESC s_refclk_divider_out[] = {{DB_OPORT_REFCLKOUT, 1, "REFCLKOUT", 0}};
 // Transceiver channel blocks: the clocks the clock module asks about, then the ports
@@ -367,10 +368,20 @@ constexpr WYS_PORT_DESC s_lc_pll_in[] = {
 };
 constexpr WYS_PORT_DESC s_lvds_rx_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                           {DB_IPORT_CLK0, 1, "CLK0", 0},
-                                          {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0}};
+                                          {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0},
+                                          {DB_IPORT_DPACLKIN, 1, "DPACLKIN", 0},
+                                          {DB_IPORT_LVDS_RX_LOOPBACK_IN, 1, "LOOPBACKIN", 0}};
+constexpr WYS_PORT_DESC s_lvds_rx_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0},
+                                           {DB_OPORT_DIVFWDCLK, 1, "DIVFWDCLK", 0},
+                                           {DB_OPORT_LVDS_RX_LOOPBACK_OUT0, 1, "LOOPBACKOUT0", 0},
+                                           {DB_OPORT_LVDS_RX_LOOPBACK_OUT1, 1, "LOOPBACKOUT1", 0}};
 constexpr WYS_PORT_DESC s_lvds_tx_in[] = {{DB_IPORT_DATAIN, 10, "DATAIN", 0},
                                           {DB_IPORT_CLK0, 1, "CLK0", 0},
-                                          {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0}};
+                                          {DB_IPORT_SERDES_FAST_CLK, 1, "FCLK", 0},
+                                          {DB_IPORT_LVDS_TX_LOOPBACK_IN0, 1, "LOOPBACKIN0", 0},
+                                          {DB_IPORT_LVDS_TX_LOOPBACK_IN1, 1, "LOOPBACKIN1", 0}};
+constexpr WYS_PORT_DESC s_lvds_tx_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0},
+                                           {DB_OPORT_LVDS_TX_LOOPBACK_OUT, 1, "LOOPBACKOUT", 0}};
 constexpr WYS_PORT_DESC s_pma_rx_buf_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                              {DB_IPORT_PMA_RX_BUF_REFCLK, 1, "REFCLK", 0},
                                              {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0},
@@ -611,10 +622,10 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_lc_pll_out},
     {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
      ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
-    {CDB_LVDS_RX_ENUM, CDB_ATOM_LVDS_RX_ENUM, CDB_ATOM_BASIC_LVDS_RX, ALL, "lvds_rx", DEV_ELEMENT_INVALID, NO_MODE, 0,
-     s_lvds_rx_in, s_dataout},
-    {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_INVALID, NO_MODE, 0,
-     s_lvds_tx_in, s_dataout},
+    {CDB_LVDS_RX_ENUM, CDB_ATOM_LVDS_RX_ENUM, CDB_ATOM_BASIC_LVDS_RX, ALL, "lvds_rx", DEV_ELEMENT_LVDS_RX, NO_MODE, 0,
+     s_lvds_rx_in, s_lvds_rx_out},
+    {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_LVDS_TX, NO_MODE, 0,
+     s_lvds_tx_in, s_lvds_tx_out},
     {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ALL, "hssi_pma_rx_buf",
      DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
     {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ALL, "hssi_pma_tx_buf",

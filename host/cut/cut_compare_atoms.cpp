@@ -100,6 +100,13 @@ bool CUT_COMPARE_ATOMS::parameters_equivalent(const CDB_ATOM_NODE* first, const 
         debug(first, other, "LUT masks");
         return false;
     }
+    if (!same_kind<CGA_TIME_DATA_ENUM, BIG_TIME>(
+            first, other, [cga](const CDB_ATOM_NODE* a) { return cga->get_time_keys(a); },
+            [cga](const CDB_ATOM_NODE* a, CGA_TIME_DATA_ENUM k, BIG_TIME* v) { return cga->get_time_data(a, k, v); },
+            [this, type](CGA_TIME_DATA_ENUM k) { return is_valid_for_compare(type, k); })) {
+        debug(first, other, "time parameters");
+        return false;
+    }
     return true;
 }
 

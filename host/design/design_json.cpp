@@ -431,7 +431,7 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
     if (!parameters->is_object()) {
         return fail("parameters", std::string("expected an object, found ") + json_kind(*parameters));
     }
-    if (!check_keys(*parameters, "parameters.", {"bool", "int", "enum", "lutmask"})) return false;
+    if (!check_keys(*parameters, "parameters.", {"bool", "int", "enum", "lutmask", "time"})) return false;
     struct KIND {
         const char* name;
         int maximum;
@@ -439,7 +439,8 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
     const KIND kinds[] = {{"bool", CGA_BOOL_DATA_MAX},
                           {"int", CGA_INT_DATA_MAX},
                           {"enum", CGA_ENUM_DATA_MAX},
-                          {"lutmask", CGA_LUTMASK_DATA_MAX}};
+                          {"lutmask", CGA_LUTMASK_DATA_MAX},
+                          {"time", CGA_TIME_DATA_MAX}};
     const CGA_INTERFACE* cga = cga_current_interface();
     for (const KIND& kind : kinds) {
         auto values = parameters->find(kind.name);
@@ -465,6 +466,14 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
                 CDB_LUTMASK mask;
                 if (!read_lutmask(value, field, &mask)) return false;
                 cga->set_lutmask_data(atom, static_cast<CGA_LUTMASK_DATA_ENUM>(key), mask);
+            } else if (kind.name == std::string_view("time")) {
+                std::string text;
+                if (!get_string(value, field, false, &text)) return false;
+                const BIG_TIME time(text, true);
+                if (!time.is_valid())
+                    return fail(field, "expected \"<number> <unit>\" with a unit of bps, Kbps, Mbps or Gbps, found \"" +
+                                           text + "\"");
+                cga->set_time_data(atom, static_cast<CGA_TIME_DATA_ENUM>(key), time);
             } else {
                 long long number;
                 if (!get_integer(value, field, INT32_MIN, INT32_MAX, &number)) return false;
@@ -734,6 +743,13 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     if (!ints.empty()) parameters["int"] = ints;
     if (!enums.empty()) parameters["enum"] = enums;
     if (!masks.empty()) parameters["lutmask"] = masks;
+    ORDERED_JSON times = ORDERED_JSON::object();
+    for (CGA_TIME_DATA_ENUM key : cga->get_time_keys(atom)) {
+        BIG_TIME value;
+        cga->get_time_data(atom, key, &value);
+        times[std::to_string(key)] = value.to_rate_string();
+    }
+    if (!times.empty()) parameters["time"] = times;
     if (!parameters.empty()) (*entry)["parameters"] = parameters;
 
     ORDERED_JSON assignments = ORDERED_JSON::array();

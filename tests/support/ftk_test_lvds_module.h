@@ -41,6 +41,9 @@ public:
     using FTK_MODULE_LVDS::m_bottom_pll_block_ids;
     using FTK_MODULE_LVDS::m_top_pll_block_ids;
     using FTK_MODULE_LVDS::pll_block_id;
+    using FTK_MODULE_LVDS::m_lvds_clock_sources;
+    using FTK_MODULE_LVDS::m_rx_data_rates;
+    using FTK_MODULE_LVDS::m_pll_group_rx_cells;
 };
 
 // A compile with the probe as the last periphery module; the host's periphery placer
@@ -59,10 +62,11 @@ public:
         m_probe = new FTK_TEST_LVDS_PROBE();
         m_fixture->fpp_env()->add_module(m_probe);
     }
-    explicit FTK_TEST_LVDS_FIXTURE(const char* part_name, const SETTINGS& settings = {})
+    // `design` (taken over) in place of an empty one.
+    explicit FTK_TEST_LVDS_FIXTURE(const char* part_name, const SETTINGS& settings = {}, DESIGN* design = nullptr)
         : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
               DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{},
-              catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, false)),
+              catalogue_build_device(*catalogue_find_part_by_name(part_name)), design, false)),
           m_with_util(true) {
         compile().set_on("ftk_periphery_placement_module_clocks_enable");
         compile().set_on("ftk_periphery_placement_module_mint_enable");
@@ -90,6 +94,7 @@ public:
         return m_fixture->refresh();
     }
     FPP_DEVICE* device() const { return m_fixture->device(); }
+    FPP_DESIGN* design() const { return m_fixture->design(); }
     FPP_LOCATION* location(int x, int y, int z) {
         FPP_LOCATION* location = FPP_LOCATION::create(device());
         location->set_coordinates(x, y, z);

@@ -14,6 +14,7 @@
 
 class CDB_ATOM_NODE;
 class FPP_CELL;
+class FPP_LINK;
 class FPP_LOCATION;
 class FPP_MODULE;
 class FPP_RR_NODE;
@@ -39,6 +40,8 @@ public:
 
     // Always true.
     bool create_device() override;
+    // The channel, quadrant and PLL DPA output cells, then their links; always true.
+    bool create_design() override;
 
     // The LVDS block kinds; the leading 0 is none, and so lets atoms without a device
     // element pass the any-kind test.
@@ -90,6 +93,26 @@ public:
     void create_dpa_tree(unsigned dpa_output_gid, unsigned dpa_re_gid);
     void connect_to_lvds_rxs(FPP_RR_NODE* from, FPP_RR_NODE* to, unsigned rx_gid);
 
+    // The design stage's cells.
+    void create_leaf_cells_from_netlist();
+    void collect_lvds_sourcing_info(int atom_id, CDB_ATOM_NODE* atom);
+    void create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom);
+    void create_lvds_quad_cell(int atom_id, CDB_ATOM_NODE* atom);
+    void create_pll_dpa_out_cell(int atom_id, CDB_ATOM_NODE* atom);
+    void create_non_pll_lvds_quad_cells();
+    // The cell type of an atom's element.
+    FPP_SYMBOL get_fpp_symbol(DEV_ELEMENT_ENUM element);
+    // The one cell of the name, or null.
+    FPP_CELL* get_cell_by_name(const std::string& name);
+
+    // The design stage's links and the channels' I/O clusters.
+    void link_channel_cells();
+    void link_pll_lvds_output(int atom_id, CDB_ATOM_NODE* atom);
+    void link_tx_cell(int atom_id, CDB_ATOM_NODE* atom);
+    void link_rx_cell(int atom_id, CDB_ATOM_NODE* atom);
+    bool is_lvds_atom_using_loopback(const CDB_ATOM_NODE* atom) const;
+    CDB_ATOM_NODE* get_associated_loopback_lvds_atom(CDB_ATOM_NODE* atom) const;
+
     // Part trait 13 of the device's part.
     bool is_part_engineering_sample();
 
@@ -112,6 +135,11 @@ protected:
     using FTK_LVDS_CELL_RATE_MAP = FTK_LVDS_MAP<FPP_CELL*, BIG_TIME>;
     using FTK_LVDS_CELL_MULTIMAP = std::multimap<FPP_CELL*, FPP_CELL*, std::less<FPP_CELL*>,
                                                  MEM_STL_ALLOCATOR<std::pair<FPP_CELL* const, FPP_CELL*>>>;
+
+    FPP_LINK* link_cells(FPP_CELL* src, const char* src_port, FPP_CELL* dst, const char* dst_port);
+    // The channel joins its buffer's cluster with a requirement for its block.
+    void adopt_channel(FPP_CELL* io_cluster_cell, FPP_CELL* channel_cell);
+    FPP_CELL* create_lvds_quadrant_cell(const std::string& name);
 
     // The '*' of every LVDS atom with a location.
     void mark_lvds_atoms();

@@ -1,0 +1,278 @@
+// The Torvik LVDS module's design stage: channel, quadrant and PLL DPA output cells,
+// the clock-source and data-rate records, and the channel links, on designs over the
+// catalogue parts with the real I/O and clock modules before it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cga_interface.h"
+#include "host/design/design.h"
+#include "host/design/design_builder.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_lvds_module.h"
+
+namespace {
+
+using LVDS_DESIGN_FIXTURE = FTK_TEST_LVDS_FIXTURE;
+
+// A PLL whose LVDS output takes its fast clock from `fast` and its load enable from
+// `load`, and whose DPA output drives receivers' DPA clocks.
+struct LVDS_DESIGN_PLL {
+    CDB_ATOM_NODE* fast = nullptr;
+    CDB_ATOM_NODE* load = nullptr;
+    CDB_ATOM_NODE* lvds_out = nullptr;
+    CDB_ATOM_NODE* dpa_out = nullptr;
+};
+
+LVDS_DESIGN_PLL lvds_design_add_pll(DESIGN_BUILDER& b, const std::string& name) {
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, (name + "_ref").c_str());
+    b.set_assignment(pad, ACF_IO_STANDARD, "SSTL-15");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (name + "_ref~input").c_str());
+    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, name.c_str());
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
+    b.output(pll, DB_OPORT_FBCLK);
+    b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
+    LVDS_DESIGN_PLL p;
+    p.fast = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, (name + "~fast").c_str());
+    p.load = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, (name + "~load").c_str());
+    p.lvds_out = b.add_atom(CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, (name + "~lvds").c_str());
+    p.dpa_out = b.add_atom(CDB_ATOM_BASIC_PLL_DPA_OUTPUT, (name + "~dpa").c_str());
+    for (CDB_ATOM_NODE* counter : {p.fast, p.load}) b.connect(pll, DB_OPORT_VCOPH, counter, DB_IPORT_VCOPH0);
+    b.connect(p.fast, DB_OPORT_DIVCLK, 0, p.lvds_out, DB_IPORT_LVDS_COUNTER_IN, 0);
+    b.connect(p.load, DB_OPORT_DIVCLK, 0, p.lvds_out, DB_IPORT_LVDS_COUNTER_IN, 1);
+    b.output(p.lvds_out, DB_OPORT_LOADEN);
+    b.connect(pll, DB_OPORT_VCOPH, p.dpa_out, DB_IPORT_DPA_VCOPH);
+    b.output(p.dpa_out, DB_OPORT_PHOUT);
+    return p;
+}
+
+void lvds_design_set_rate(CDB_ATOM_NODE* atom, const char* rate) {
+    ASSERT_TRUE(cga_current_interface()->set_time_data(atom, CGA_TIME_DATA_RATE, BIG_TIME(rate, true)));
+}
+
+// An LVDS input pin and its buffer feeding the receiver's data input.
+CDB_ATOM_NODE* lvds_design_add_rx(DESIGN_BUILDER& b, const std::string& name, CDB_ATOM_NODE* clock,
+                                  DB_OUTPUT_PORT_TYPE clock_port) {
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, (name + "_in").c_str());
+    b.set_assignment(pad, ACF_IO_STANDARD, "LVDS");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (name + "_in~input").c_str());
+    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* rx = b.add_atom(CDB_ATOM_BASIC_LVDS_RX, name.c_str());
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, rx, DB_IPORT_DATAIN);
+    if (clock != nullptr) b.connect(clock, clock_port, rx, DB_IPORT_CLK0);
+    b.output(rx, DB_OPORT_DATAOUT);
+    return rx;
+}
+
+// The transmitter and, with `with_pin`, its output buffer and LVDS pin.
+CDB_ATOM_NODE* lvds_design_add_tx(DESIGN_BUILDER& b, const std::string& name, CDB_ATOM_NODE* clock,
+                                  DB_OUTPUT_PORT_TYPE clock_port, bool with_pin) {
+    CDB_ATOM_NODE* tx = b.add_atom(CDB_ATOM_BASIC_LVDS_TX, name.c_str());
+    b.connect(clock, clock_port, tx, DB_IPORT_CLK0);
+    b.output(tx, DB_OPORT_DATAOUT);
+    if (!with_pin) return tx;
+    CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, (name + "~output").c_str());
+    b.connect(tx, DB_OPORT_DATAOUT, obuf, DB_IPORT_BUFFER_IN);
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, (name + "_out").c_str());
+    b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+    b.set_assignment(pad, ACF_IO_STANDARD, "LVDS");
+    return tx;
+}
+
+std::vector<FPP_CELL*> lvds_design_cells_named(const FPP_DESIGN* design, const std::string& prefix) {
+    std::vector<FPP_CELL*> found;
+    for (FPP_CELL* cell : design->get_cells(FPP_NULL))
+        if (cell->name().rfind(prefix, 0) == 0) found.push_back(cell);
+    return found;
+}
+
+FPP_CELL* lvds_design_cell(const FPP_DESIGN* design, const CDB_ATOM_NODE* atom) {
+    return design->get_cell_by_payload(atom->get_id());
+}
+
+// The links between the two cells through the two ports, by name.
+int lvds_design_links(const FPP_DESIGN* design, const FPP_CELL* src, const char* src_port, const FPP_CELL* dst,
+                      const char* dst_port) {
+    int count = 0;
+    for (const FPP_LINK* link : design->links())
+        if (link->src() == src && link->dst() == dst && link->src_port() == ftk_symbol(src_port) &&
+            link->dst_port() == ftk_symbol(dst_port))
+            ++count;
+    return count;
+}
+
+bool lvds_design_has_requirement(const FPP_CELL* cluster, const char* type) {
+    for (const FPP_REQUIREMENT& requirement : cluster->requirements())
+        if (requirement.name() == ftk_symbol(type) && requirement.value() == FPP_NULL && requirement.amount() == 1 &&
+            requirement.kind() == 0)
+            return true;
+    return false;
+}
+
+std::map<int, bool> lvds_design_sources(const FTK_TEST_LVDS_PROBE* probe) {
+    return std::map<int, bool>(probe->m_lvds_clock_sources.begin(), probe->m_lvds_clock_sources.end());
+}
+
+}  // namespace
+
+TEST(FtkModuleLvdsDesign, QuadrantCellsAndTheirLinksByTreeMode) {
+    for (const bool two_trees : {false, true}) {
+        SCOPED_TRACE(two_trees);
+        DESIGN_BUILDER b("lvds_quadrants", DEV_FAMILY_TORVIK);
+        const LVDS_DESIGN_PLL pll = lvds_design_add_pll(b, "pll0");
+        std::vector<CDB_ATOM_NODE*> transmitters;
+        for (int i = 0; i < 8; ++i)
+            transmitters.push_back(
+                lvds_design_add_tx(b, "tx" + std::to_string(i), pll.lvds_out, DB_OPORT_LVDSCLK, false));
+        LVDS_DESIGN_FIXTURE f("TRV44A", {{"ftk_module_lvds_PllOutputDrivesTwoClkTrees", two_trees}}, b.take());
+        ASSERT_TRUE(f.refresh());
+        const FPP_DESIGN* design = f.design();
+        FPP_CELL* out_cell = lvds_design_cell(design, pll.lvds_out);
+        ASSERT_NE(out_cell, nullptr);
+        ASSERT_EQ(out_cell->name(), "pll0~lvds");
+        const std::vector<FPP_CELL*> quadrants = lvds_design_cells_named(design, "pll0~lvds~quadrant");
+        EXPECT_EQ(lvds_design_sources(f.probe()),
+                  (std::map<int, bool>{{static_cast<int>(pll.lvds_out->get_id()), true}}));
+        if (!two_trees) {
+            ASSERT_EQ(quadrants.size(), 1u);
+            FPP_CELL* quadrant = quadrants.front();
+            EXPECT_EQ(quadrant->name(), "pll0~lvds~quadrant");
+            EXPECT_EQ(quadrant->type(), ftk_symbol("LVDS_QUADRANT"));
+            EXPECT_EQ(quadrant->payload(), FPP_UNUSED_CELL_PAYLOAD);
+            EXPECT_EQ(lvds_design_links(design, out_cell, "LVDSCLK", quadrant, "QUAD_CLK_IN"), 1);
+            ASSERT_NE(out_cell->parent(), nullptr);
+            EXPECT_EQ(lvds_design_links(design, quadrant, "QUAD_FDBK_OUT", out_cell->parent(), "QUAD_FDBK_IN"), 1);
+            for (CDB_ATOM_NODE* tx : transmitters)
+                EXPECT_EQ(lvds_design_links(design, quadrant, "QUAD_CLK_OUT", lvds_design_cell(design, tx), "CLOCK0"),
+                          1);
+            continue;
+        }
+        ASSERT_EQ(quadrants.size(), transmitters.size());
+        for (size_t i = 0; i < transmitters.size(); ++i) {
+            const std::string name = "pll0~lvds~quadrant" + std::to_string(transmitters[i]->get_id());
+            EXPECT_EQ(quadrants[i]->name(), name);
+            FPP_CELL* tx_cell = lvds_design_cell(design, transmitters[i]);
+            ASSERT_NE(tx_cell, nullptr);
+            EXPECT_EQ(tx_cell->type(), ftk_symbol("LVDS_TX"));
+            EXPECT_EQ(lvds_design_links(design, out_cell, "LVDSCLK", quadrants[i], "QUAD_CLK_IN"), 1);
+            EXPECT_EQ(lvds_design_links(design, quadrants[i], "QUAD_CLK_OUT", tx_cell, "CLOCK0"), 1);
+        }
+        for (const FPP_LINK* link : design->links()) EXPECT_NE(link->dst_port(), ftk_symbol("QUAD_FDBK_IN"));
+    }
+}
+
+TEST(FtkModuleLvdsDesign, ReceiversOfOneExternalClockShareItsQuadrant) {
+    DESIGN_BUILDER b("lvds_external", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "clk_pin");
+    b.set_assignment(pad, ACF_IO_STANDARD, "LVDS");
+    std::vector<CDB_ATOM_NODE*> receivers;
+    std::vector<CDB_ATOM_NODE*> data_buffers;
+    for (int i = 0; i < 2; ++i) {
+        receivers.push_back(lvds_design_add_rx(b, "rx" + std::to_string(i), nullptr, DB_OPORT_BUFFER_OUT));
+        data_buffers.push_back(b.atom(("rx" + std::to_string(i) + "_in~input").c_str()));
+        b.set_bool(receivers.back(), CGA_BOOL_SERDES_EXTERNAL_CLOCK, true);
+        // Soft-CDR gives way to the external clock.
+        b.set_bool(receivers.back(), CGA_BOOL_SERDES_SOFT_CDR, i == 1);
+    }
+    // The clock's buffer takes atom id 77.
+    for (int i = static_cast<int>(receivers.back()->get_id()) + 1; i < 77; ++i)
+        b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, ("filler" + std::to_string(i)).c_str());
+    CDB_ATOM_NODE* clk_in = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "clk_in");
+    ASSERT_EQ(clk_in->get_id(), 77u);
+    b.connect(pad, DB_OPORT_PAD_OUT, clk_in, DB_IPORT_IBUF_IN);
+    for (CDB_ATOM_NODE* rx : receivers) b.connect(clk_in, DB_OPORT_BUFFER_OUT, rx, DB_IPORT_CLK0);
+
+    LVDS_DESIGN_FIXTURE f("TRV44A", {}, b.take());
+    ASSERT_TRUE(f.refresh());
+    const FPP_DESIGN* design = f.design();
+    EXPECT_EQ(lvds_design_sources(f.probe()), (std::map<int, bool>{{77, false}}));
+    const std::vector<FPP_CELL*> quadrants = lvds_design_cells_named(design, "clk_in~quadrant");
+    ASSERT_EQ(quadrants.size(), 1u);
+    EXPECT_EQ(quadrants.front()->name(), "clk_in~quadrant77");
+    FPP_CELL* clk_cluster = lvds_design_cell(design, clk_in)->parent();
+    ASSERT_NE(clk_cluster, nullptr);
+    EXPECT_EQ(lvds_design_links(design, clk_cluster, "OPORT_BUFFEROUT", quadrants.front(), "QUAD_CLK_IN"), 1);
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        FPP_CELL* rx_cell = lvds_design_cell(design, receivers[i]);
+        ASSERT_NE(rx_cell, nullptr);
+        EXPECT_EQ(rx_cell->type(), ftk_symbol("LVDS_RX"));
+        EXPECT_EQ(lvds_design_links(design, quadrants.front(), "QUAD_CLK_OUT", rx_cell, "CLOCK0"), 1);
+        FPP_CELL* data_cluster = lvds_design_cell(design, data_buffers[i])->parent();
+        EXPECT_EQ(rx_cell->parent(), data_cluster);
+        EXPECT_TRUE(lvds_design_has_requirement(data_cluster, "LVDS_RX"));
+    }
+}
+
+// On the engineering sample: a receiver without DPA, a soft-CDR DPA receiver fed by the
+// DPA output and a plain DPA receiver clocked by the LVDS output.
+TEST(FtkModuleLvdsDesign, DpaReceiversRecordTheirRatesAndPllGroupsOnTheEngineeringSample) {
+    DESIGN_BUILDER b("lvds_rates", DEV_FAMILY_TORVIK);
+    const LVDS_DESIGN_PLL pll = lvds_design_add_pll(b, "pll0");
+    lvds_design_set_rate(pll.fast, "1100 Mbps");
+    lvds_design_set_rate(pll.dpa_out, "1 Gbps");
+    CDB_ATOM_NODE* plain = lvds_design_add_rx(b, "rx_plain", pll.lvds_out, DB_OPORT_LVDSCLK);
+    CDB_ATOM_NODE* cdr = lvds_design_add_rx(b, "rx_cdr", nullptr, DB_OPORT_LVDSCLK);
+    CDB_ATOM_NODE* dpa = lvds_design_add_rx(b, "rx_dpa", pll.lvds_out, DB_OPORT_LVDSCLK);
+    CDB_ATOM_NODE* dpa_data = b.atom("rx_dpa_in~input");
+    for (CDB_ATOM_NODE* rx : {cdr, dpa}) {
+        b.set_bool(rx, CGA_BOOL_SERDES_USE_DPA, true);
+        b.connect(pll.dpa_out, DB_OPORT_PHOUT, rx, DB_IPORT_DPACLKIN);
+    }
+    b.set_bool(cdr, CGA_BOOL_SERDES_SOFT_CDR, true);
+    CDB_ATOM_NODE* divclk_buffer = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "rx_cdr~divclk");
+    b.connect(cdr, DB_OPORT_DIVFWDCLK, divclk_buffer, DB_IPORT_IN_CLK);
+    b.output(divclk_buffer, DB_OPORT_CLOCK_OUT);
+
+    LVDS_DESIGN_FIXTURE f("TRV44A-ES", {}, b.take());
+    ASSERT_TRUE(f.probe()->m_es_dpa_restriction);
+    ASSERT_TRUE(f.refresh());
+    const FPP_DESIGN* design = f.design();
+    FTK_TEST_LVDS_PROBE* probe = f.probe();
+    FPP_CELL* cdr_cell = lvds_design_cell(design, cdr);
+    FPP_CELL* dpa_cell = lvds_design_cell(design, dpa);
+    ASSERT_NE(cdr_cell, nullptr);
+    ASSERT_NE(dpa_cell, nullptr);
+    EXPECT_EQ(probe->m_rx_data_rates.count(lvds_design_cell(design, plain)), 0u);
+    ASSERT_EQ(probe->m_rx_data_rates.size(), 2u);
+    EXPECT_EQ(probe->m_rx_data_rates.at(cdr_cell).get_bps(), 1000000000);
+    EXPECT_EQ(probe->m_rx_data_rates.at(dpa_cell).get_bps(), 1100000000);
+
+    // Both DPA receivers hang off the PLL group, which the module now answers for.
+    ASSERT_EQ(probe->m_pll_group_rx_cells.size(), 2u);
+    FPP_CELL* group = probe->m_pll_group_rx_cells.begin()->first;
+    EXPECT_EQ(group->type(), ftk_symbol("FFPLL_GROUP"));
+    EXPECT_EQ(group->module(), probe);
+    EXPECT_EQ(lvds_design_cell(design, pll.lvds_out)->ancestor(ftk_symbol("FFPLL_GROUP")), group);
+    EXPECT_EQ(design->get_cells(ftk_symbol("PLL_DPA_OUTPUT")).size(), 1u);
+
+    // Links: DPA clocks for both, the divided clock of the soft-CDR one instead of its
+    // quadrant clock, and the DPA receiver's cluster handed over.
+    FPP_CELL* dpa_out_cell = lvds_design_cell(design, pll.dpa_out);
+    FPP_CELL* quadrant = lvds_design_cells_named(design, "pll0~lvds~quadrant").at(0);
+    for (FPP_CELL* rx_cell : {cdr_cell, dpa_cell}) {
+        EXPECT_EQ(lvds_design_links(design, dpa_out_cell, "PH_OUT", rx_cell, "DPA_CLK_IN0"), 1);
+        EXPECT_EQ(lvds_design_links(design, dpa_out_cell, "PH_OUT", rx_cell, "DPA_CLK_IN1"), 1);
+    }
+    EXPECT_EQ(lvds_design_links(design, quadrant, "QUAD_CLK_OUT", dpa_cell, "CLOCK0"), 1);
+    EXPECT_EQ(lvds_design_links(design, quadrant, "QUAD_CLK_OUT", cdr_cell, "CLOCK0"), 0);
+    EXPECT_EQ(lvds_design_links(design, cdr_cell, "DIVFWDCLK", lvds_design_cell(design, divclk_buffer), "INCLK"), 1);
+    FPP_CELL* dpa_cluster = lvds_design_cell(design, dpa_data)->parent();
+    EXPECT_EQ(dpa_cell->parent(), dpa_cluster);
+    EXPECT_EQ(dpa_cluster->module(), probe);
+    EXPECT_TRUE(lvds_design_has_requirement(dpa_cluster, "LVDS_RX"));
+
+    // A rate that does not read records nothing, and a second build keeps nothing of
+    // the first design's cells.
+    cga_current_interface()->clear_all_data(pll.fast);
+    ASSERT_TRUE(f.refresh());
+    ASSERT_EQ(probe->m_rx_data_rates.size(), 1u);
+    EXPECT_EQ(probe->m_rx_data_rates.begin()->first, lvds_design_cell(f.design(), cdr));
+    EXPECT_EQ(probe->m_pll_group_rx_cells.size(), 2u);
+}
