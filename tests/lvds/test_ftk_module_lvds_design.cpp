@@ -12,6 +12,12 @@
 #include "host/cdb/cga_interface.h"
 #include "host/design/design.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_json.h"
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dygr/dygr_die_info.h"
+#include "tests/support/ftk_test_compile.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
@@ -275,4 +281,114 @@ TEST(FtkModuleLvdsDesign, DpaReceiversRecordTheirRatesAndPllGroupsOnTheEngineeri
     ASSERT_EQ(probe->m_rx_data_rates.size(), 1u);
     EXPECT_EQ(probe->m_rx_data_rates.begin()->first, lvds_design_cell(f.design(), cdr));
     EXPECT_EQ(probe->m_pll_group_rx_cells.size(), 2u);
+}
+
+TEST(FtkModuleLvdsDesign, LoopbackLinksAndTheChannelsIoClusters) {
+    DESIGN_BUILDER b("lvds_loopback", DEV_FAMILY_TORVIK);
+    const LVDS_DESIGN_PLL pll = lvds_design_add_pll(b, "pll0");
+    CDB_ATOM_NODE* rx = lvds_design_add_rx(b, "rx", pll.lvds_out, DB_OPORT_LVDSCLK);
+    CDB_ATOM_NODE* tx = lvds_design_add_tx(b, "tx", pll.lvds_out, DB_OPORT_LVDSCLK, true);
+    CDB_ATOM_NODE* tx_obuf = b.atom("tx~output");
+    b.connect(rx, DB_OPORT_LVDS_RX_LOOPBACK_OUT0, tx, DB_IPORT_LVDS_TX_LOOPBACK_IN0);
+    // No input buffer, and a loopback output into logic.
+    CDB_ATOM_NODE* bare = b.add_atom(CDB_ATOM_BASIC_LVDS_RX, "bare_rx");
+    b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, bare, DB_IPORT_CLK0);
+    CDB_ATOM_NODE* logic = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "logic");
+    b.connect(bare, DB_OPORT_LVDS_RX_LOOPBACK_OUT1, logic, DB_IPORT_DATAA);
+    b.output(logic, DB_OPORT_COMBOUT);
+
+    LVDS_DESIGN_FIXTURE f("TRV44A", {}, b.take());
+    ASSERT_TRUE(f.refresh());
+    const FPP_DESIGN* design = f.design();
+    FTK_TEST_LVDS_PROBE* probe = f.probe();
+    FPP_CELL* rx_cell = lvds_design_cell(design, rx);
+    FPP_CELL* tx_cell = lvds_design_cell(design, tx);
+    FPP_CELL* bare_cell = lvds_design_cell(design, bare);
+    ASSERT_NE(bare_cell, nullptr);
+    EXPECT_EQ(lvds_design_links(design, rx_cell, "LOOPBACK_OUT", tx_cell, "LOOPBACK_IN"), 1);
+    EXPECT_TRUE(probe->is_lvds_atom_using_loopback(tx));
+    EXPECT_EQ(probe->get_associated_loopback_lvds_atom(tx), rx);
+    EXPECT_TRUE(probe->is_lvds_atom_using_loopback(bare));
+    EXPECT_EQ(probe->get_associated_loopback_lvds_atom(bare), nullptr);
+    for (const FPP_LINK* link : design->links()) EXPECT_NE(link->src(), bare_cell);
+
+    FPP_CELL* quadrant = lvds_design_cells_named(design, "pll0~lvds~quadrant").at(0);
+    EXPECT_EQ(bare_cell->parent(), nullptr);
+    EXPECT_EQ(lvds_design_links(design, quadrant, "QUAD_CLK_OUT", bare_cell, "CLOCK0"), 1);
+    FPP_CELL* tx_cluster = lvds_design_cell(design, tx_obuf)->parent();
+    ASSERT_NE(tx_cluster, nullptr);
+    EXPECT_EQ(tx_cell->parent(), tx_cluster);
+    EXPECT_TRUE(lvds_design_has_requirement(tx_cluster, "LVDS_TX"));
+    // Off the engineering sample nothing is handed over.
+    EXPECT_NE(tx_cluster->module(), probe);
+    EXPECT_NE(rx_cell->parent()->module(), probe);
+    EXPECT_NE(lvds_design_cell(design, pll.lvds_out)->parent()->module(), probe);
+}
+
+// A PLL-clocked transmitter, a receiver and a DPA receiver on true differential pins,
+// as a user writes them.
+TEST(FtkModuleLvdsWholeFit, PllClockedChannelsPlaceAndRoute) {
+    const std::string text = std::string(R"j({"format":"ftk-design","version":1,"name":"lvds_fit","family":"torvik",)j") +
+        R"j("atoms":[)j"
+        R"j({"name":"clk","type":"torvik_io_pad","location":"PIN_A1","outputs":[{"port":115}],)j"
+        R"j("assignments":[{"variable":667,"value":"SSTL-15"}]},)j"
+        R"j({"name":"clk~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
+        R"j("inputs":[{"port":9,"source":"clk","output":115}]},)j"
+        R"j({"name":"pll","type":"torvik_fractional_pll","outputs":[{"port":4346},{"port":4512}],)j"
+        R"j("inputs":[{"port":50,"source":"clk~input","output":113}],"parameters":{"enum":{"2153":1}}},)j"
+        R"j({"name":"pll~fast","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
+        R"j("inputs":[{"port":4967,"source":"pll","output":4346}],"parameters":{"time":{"5":"1100 Mbps"}}},)j"
+        R"j({"name":"pll~load","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
+        R"j("inputs":[{"port":4967,"source":"pll","output":4346}]},)j"
+        R"j({"name":"pll~lvds","type":"torvik_pll_lvds_output","outputs":[{"port":4355},{"port":4375}],)j"
+        R"j("inputs":[{"port":3305,"index":0,"source":"pll~fast","output":4423},)j"
+        R"j({"port":3305,"index":1,"source":"pll~load","output":4423}]},)j"
+        R"j({"name":"tx","type":"torvik_lvds_tx","outputs":[{"port":2}],)j"
+        R"j("inputs":[{"port":32,"source":"pll~lvds","output":4355}]},)j"
+        R"j({"name":"tx~output","type":"torvik_io_obuf","outputs":[{"port":113},{"port":114}],)j"
+        R"j("inputs":[{"port":8,"source":"tx","output":2}]},)j"
+        R"j({"name":"tx_out","type":"torvik_io_pad","inputs":[{"port":116,"source":"tx~output","output":113}],)j"
+        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+        R"j({"name":"tx_out(n)","type":"torvik_io_pad","inputs":[{"port":116,"source":"tx~output","output":114}],)j"
+        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+        R"j({"name":"rx_in","type":"torvik_io_pad","outputs":[{"port":115}],"assignments":[{"variable":667,"value":"LVDS"}]},)j"
+        R"j({"name":"rx_in(n)","type":"torvik_io_pad","outputs":[{"port":115}],)j"
+        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+        R"j({"name":"rx_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
+        R"j("inputs":[{"port":9,"source":"rx_in","output":115},{"port":10,"source":"rx_in(n)","output":115}]},)j"
+        R"j({"name":"rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
+        R"j("inputs":[{"port":18,"source":"rx_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}]},)j"
+        R"j({"name":"dpa_in","type":"torvik_io_pad","outputs":[{"port":115}],)j"
+        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+        R"j({"name":"dpa_in(n)","type":"torvik_io_pad","outputs":[{"port":115}],)j"
+        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+        R"j({"name":"dpa_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
+        R"j("inputs":[{"port":9,"source":"dpa_in","output":115},{"port":10,"source":"dpa_in(n)","output":115}]},)j"
+        R"j({"name":"dpa_rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
+        R"j("inputs":[{"port":18,"source":"dpa_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}],)j"
+        R"j("parameters":{"bool":{"36":true}}}]})j";
+    std::string error;
+    DESIGN* design = design_read_json_text(text, "lvds_fit.json", &error);
+    ASSERT_NE(design, nullptr) << error;
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design);
+    ASSERT_TRUE(compile.run());
+    EXPECT_TRUE(compile.capture().internal_errors().empty());
+    EXPECT_EQ(compile.library_objects_left(), 0u);
+    const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
+    const struct {
+        const char* name;
+        DEV_ELEMENT_ENUM element;
+    } placed[] = {{"tx", DEV_ELEMENT_LVDS_TX},
+                  {"rx", DEV_ELEMENT_LVDS_RX},
+                  {"dpa_rx", DEV_ELEMENT_LVDS_RX},
+                  {"pll~lvds", DEV_ELEMENT_PLL_LVDS_OUTPUT}};
+    const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
+    for (const auto& p : placed) {
+        SCOPED_TRACE(p.name);
+        const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find(p.name));
+        ASSERT_NE(atom, nullptr);
+        ASSERT_NE(atom->get_location_index(), -1);
+        EXPECT_EQ(die->get_element_desc(static_cast<DEV_GLOBAL_ID>(atom->get_location_index()))->get_element_enum(),
+                  p.element);
+    }
 }
