@@ -179,7 +179,7 @@ void FTK_MODULE_LVDS::link_rx_cell(int atom_id, CDB_ATOM_NODE* atom) {
     if (quadrant != nullptr) {
         if (io_cluster_cell != nullptr) {
             if (rx_cell->parent() != nullptr)
-                FTK_IE_UNLESS(rx_cell->parent() == io_cluster_cell);
+                FTK_IE_UNLESS_TEXT(rx_cell->parent() == io_cluster_cell, "lvds_rx_cell->parent() == io_cluster_cell");
             else
                 adopt_channel(io_cluster_cell, rx_cell);
             debug_pair(ibuf, atom);
