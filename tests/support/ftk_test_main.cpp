@@ -117,6 +117,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleIoPlacerCalls.OnlyPlainSingleEndedIosStayFree",
     "FtkModuleIoRefclkReview.OncePerProcessAndNotWhileARefclkIoIsUnplaced",
     "FtkModuleIoRefclkReview.WithoutAClockBufferNothingIsPostedButTheDieSettingStillFails",
+    "FtkModuleIoRefclkSymbols.AModelWithoutTheClockModuleLetsALaterClockModuleConstruct",
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleLvds.TopSideOfAnOddHeight",
     "FtkModuleLvds.TopSideOfAnotherHeight",
