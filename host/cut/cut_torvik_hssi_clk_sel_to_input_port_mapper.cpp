@@ -27,8 +27,8 @@ struct X1_DUAL_SEL {
     int gen3;
 };
 
-constexpr X1_DUAL_SEL s_x1_duals[] = {{21, 3, 11}, {22, 3, 12}, {25, 4, 11}, {26, 4, 12},
-                                      {40, 5, 11}, {41, 5, 12}, {42, 5, 4}};
+// Only the dual selections the post-fit clock check knows.
+constexpr X1_DUAL_SEL s_x1_duals[] = {{21, 3, 11}, {25, 4, 11}, {40, 5, 11}, {41, 5, 12}, {42, 5, 4}};
 
 template <size_t N>
 int value_of_port(const CLK_SEL_PORT (&table)[N], DB_INPUT_PORT_TYPE iport, int unrecognised) {

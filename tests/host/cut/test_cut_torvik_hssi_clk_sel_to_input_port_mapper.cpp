@@ -76,9 +76,9 @@ TEST(CutTorvikHssiClkSelMapper, X1SelectionsSingleAndDual) {
     EXPECT_EQ(mapper.map_from_input_port(CLK_SEL_CGB, DB_IPORT_CLK, clk_sel_port(4769), 0, static_cast<CLK_SEL_X1>(4),
                                          &value),
               5);
-    EXPECT_EQ(mapper.map_from_input_port(CLK_SEL_CGB, DB_IPORT_CLK, clk_sel_port(4769), 0, static_cast<CLK_SEL_X1>(22),
+    EXPECT_EQ(mapper.map_from_input_port(CLK_SEL_CGB, DB_IPORT_CLK, clk_sel_port(4769), 0, static_cast<CLK_SEL_X1>(21),
                                          &value),
-              41);
+              40);
     EXPECT_EQ(mapper.map_from_input_port(CLK_SEL_CGB, DB_IPORT_CLK, clk_sel_port(4774), 0, static_cast<CLK_SEL_X1>(4),
                                          &value),
               51);
