@@ -14,6 +14,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
+#include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_port_types.h"
@@ -24,6 +25,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -230,4 +232,113 @@ TEST(FtkModuleLvdsDrClockTreeFresh, HopLimitOfZeroStops) {
     TREE_FIXTURE<MT_TREE_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A", {});
     f.compile().set_setting("ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops", "0");
     FTK_EXPECT_INTERNAL_ERROR(f.refresh(), "max_rr_depth > 0");
+}
+
+namespace {
+
+struct QUAD_EDGE_BLOCKS {
+    DEV_GLOBAL_ID twice_reached;
+    DEV_GLOBAL_ID shared;
+    DEV_GLOBAL_ID disabled;
+};
+
+// PLL LVDS outputs and DPAs whose inputs feed nothing the channels use. The first output
+// reaches two roots at one place, the second that place and another; the first DPA is
+// reached from the first root through both its inputs, the second from both places, the
+// third, disabled, from the second place; the third output's root is a level too far.
+// With `portless`, a fourth output has no fast-clock element.
+DEV_DEVICE* quad_edge_device(QUAD_EDGE_BLOCKS* blocks, bool portless) {
+    using catalogue_table::IN;
+    using catalogue_table::OUT;
+    CATALOGUE_PART part;
+    part.family = DEV_FAMILY_DRALEN;
+    part.name = "QUADEDGE";
+    part.nx = 8;
+    part.ny = 8;
+    CATALOGUE_BUILDER b(part);
+    ftk_test_add_quadrant_regions(b, part);
+    const DYGR_PHYS_IMPL_INFO* output_impl = b.add_phys_impl(
+        DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_PHYS_IMPL_DEFAULT,
+        {{OUT, DB_OPORT_LVDSCLK, DEV_ELEMENT_PLL_LVDS_CLK_OUT, 0, 1, true, "lvdsclk"}});
+    const DYGR_PHYS_IMPL_INFO* dpa_impl =
+        b.add_phys_impl(DEV_ELEMENT_SERDES_DPA, DEV_PHYS_IMPL_DEFAULT,
+                        {{IN, DB_IPORT_DPA_DATAIN, DEV_ELEMENT_SERDES_DPA_INPUT, 0, 2, true, "datain"}});
+    const DEV_GLOBAL_ID first = b.add_block(output_impl, 1, 1, 0);
+    const DEV_GLOBAL_ID second = b.add_block(output_impl, 2, 1, 0);
+    const DEV_GLOBAL_ID far = b.add_block(output_impl, 3, 1, 0);
+    if (portless) b.add_block(b.add_phys_impl(DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_PHYS_IMPL_CLKENA_GCLK, {}), 4, 1, 0);
+    blocks->twice_reached = b.add_block(dpa_impl, 6, 1, 0);
+    blocks->shared = b.add_block(dpa_impl, 6, 2, 0);
+    blocks->disabled = b.add_block(dpa_impl, 6, 3, 0);
+    b.disable_block(blocks->disabled);
+    const auto lvdsclk = [&](DEV_GLOBAL_ID output) { return b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0); };
+    const auto input = [&](DEV_GLOBAL_ID dpa, int bit) { return b.port_route_element(dpa, IN, DB_IPORT_DPA_DATAIN, bit); };
+    const DEV_GLOBAL_ID root = b.add_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, 4, 4, 0, 0, 1);
+    const DEV_GLOBAL_ID beside = b.add_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, 4, 4, 0, 1, 1);
+    const DEV_GLOBAL_ID other = b.add_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, 5, 5, 0, 0, 1);
+    b.connect(lvdsclk(first), root);
+    b.connect(lvdsclk(first), beside);
+    b.connect(lvdsclk(second), root);
+    b.connect(lvdsclk(second), other);
+    b.connect(root, input(blocks->twice_reached, 0));
+    b.connect(root, input(blocks->twice_reached, 1));
+    b.connect(root, input(blocks->shared, 0));
+    b.connect(beside, input(blocks->shared, 1));
+    b.connect(other, input(blocks->shared, 1));
+    b.connect(other, input(blocks->disabled, 0));
+    DEV_GLOBAL_ID previous = lvdsclk(far);
+    for (int i = 0; i < 4; ++i) {
+        const DEV_GLOBAL_ID wire = b.add_route_element(DEV_ELEMENT_IO_WIRE, 3, 3, 0, i, 1);
+        b.connect(previous, wire);
+        previous = wire;
+    }
+    const DEV_GLOBAL_ID too_far = b.add_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, 7, 7, 0, 0, 1);
+    b.connect(previous, too_far);
+    b.connect(too_far, input(blocks->twice_reached, 0));
+    return b.finish();
+}
+
+FTK_TEST_MODULE_DESC quad_edge_desc() {
+    FTK_TEST_MODULE_DESC desc;
+    desc.elements = {{DEV_ELEMENT_PLL_LVDS_OUTPUT, {"PLL_LVDS_OUTPUT"}}};
+    desc.trees = {{DEV_ELEMENT_PLL_LVDS_OUTPUT, false, false, -1}};
+    return desc;
+}
+
+// Without channels: the device's DPAs serve no receiver.
+class QUAD_EDGE_PROBE : public FTK_MODULE_LVDS_DR {
+protected:
+    void create_channel_links() override {}
+};
+
+}  // namespace
+
+TEST(FtkModuleLvdsDrClockTree, QuadrantsOfSharedRootsAndDpas) {
+    QUAD_EDGE_BLOCKS blocks;
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, quad_edge_desc(), quad_edge_device(&blocks, false), nullptr);
+    fixture.fpp_env()->add_module(new QUAD_EDGE_PROBE());
+    ASSERT_TRUE(fixture.refresh());
+    const std::vector<FPP_LOCATION*> quads = tree_locations(fixture.device(), "LVDS_QUADRANT");
+    ASSERT_EQ(ftk_test_location_names(quads),
+              (std::vector<std::string>{"LVDS_QUADRANT_X4_Y4_N0", "LVDS_QUADRANT_X5_Y5_N0"}));
+    const FPP_RR_NODE* first_fclk = tree_node(quads[0], "LVDS_QUAD_FCLK");
+    const FPP_RR_NODE* second_fclk = tree_node(quads[1], "LVDS_QUAD_FCLK");
+    const FPP_LOCATION* twice_reached = fixture.device()->location_by_payload(blocks.twice_reached);
+    const FPP_LOCATION* shared = fixture.device()->location_by_payload(blocks.shared);
+    ASSERT_NE(twice_reached, nullptr);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(fixture.device()->location_by_payload(blocks.disabled), nullptr);
+    // One node per DPA, fed by the first quadrant that reached it; the second feeds nothing.
+    EXPECT_EQ(first_fclk->fanout(),
+              (std::vector<FPP_RR_NODE*>{tree_node(twice_reached, "LVDS_FCLK"), tree_node(shared, "LVDS_FCLK")}));
+    EXPECT_TRUE(second_fclk->fanout().empty());
+    EXPECT_EQ(tree_node(shared, "LVDS_FCLK")->fanin(), (std::vector<FPP_RR_NODE*>{tree_node(quads[0], "LVDS_QUAD_FCLK")}));
+}
+
+TEST(FtkModuleLvdsDrClockTree, OutputWithoutFastClockElementIsAnInternalError) {
+    QUAD_EDGE_BLOCKS blocks;
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, quad_edge_desc(), quad_edge_device(&blocks, true), nullptr);
+    fixture.fpp_env()->add_module(new QUAD_EDGE_PROBE());
+    FTK_EXPECT_INTERNAL_ERROR(fixture.refresh(),
+                              "pll_lvdsclk_rgid!=DEV_ILLEGAL_GLOBAL_ID  \"PLL_LVDS_OUTPUT block missing LVDSCLK port\"");
 }
