@@ -73,7 +73,7 @@ private:
     PROBE* m_probe = nullptr;
 };
 
-FPP_RR_NODE* tree_node(const FPP_LOCATION* location, const char* port) {
+FPP_RR_NODE* clock_tree_node(const FPP_LOCATION* location, const char* port) {
     const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(port);
     return symbol == FPP_NULL ? nullptr : location->rr_node(symbol);
 }
@@ -99,7 +99,7 @@ bool tree_reaches(FPP_RR_NODE* from, const FPP_RR_NODE* to) {
 
 // Each enabled PLL LVDS output's two port nodes, each standing for its port's element.
 template <typename PROBE>
-std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> expect_output_nodes(TREE_FIXTURE<PROBE>& f) {
+std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> tree_expect_output_nodes(TREE_FIXTURE<PROBE>& f) {
     std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> outputs;
     PROBE* p = f.probe();
     for (int i = 0; i < p->m_place_info->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
@@ -108,8 +108,8 @@ std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> expect_output_nodes(TREE_FIXT
         const FPP_LOCATION* location = f.device()->location_by_payload(gid);
         EXPECT_NE(location, nullptr);
         if (location == nullptr) continue;
-        FPP_RR_NODE* lvdsclk = tree_node(location, "OPORT_LVDSCLK");
-        FPP_RR_NODE* loaden = tree_node(location, "OPORT_LOADEN");
+        FPP_RR_NODE* lvdsclk = clock_tree_node(location, "OPORT_LVDSCLK");
+        FPP_RR_NODE* loaden = clock_tree_node(location, "OPORT_LOADEN");
         EXPECT_NE(lvdsclk, nullptr) << location->name();
         EXPECT_NE(loaden, nullptr) << location->name();
         if (lvdsclk == nullptr || loaden == nullptr) continue;
@@ -134,7 +134,7 @@ bool tree_fed(const std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>>& outputs,
 TEST(FtkModuleLvdsDrClockTree, DpaPartRoutesEveryDpaThroughItsQuadrant) {
     TREE_FIXTURE<DR_TREE_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", {});
     ASSERT_TRUE(f.refresh());
-    const auto outputs = expect_output_nodes(f);
+    const auto outputs = tree_expect_output_nodes(f);
     const std::vector<FPP_LOCATION*> quads = tree_locations(f.device(), "LVDS_QUADRANT");
     ASSERT_FALSE(quads.empty());
     std::set<std::tuple<int, int, int>> places;
@@ -143,8 +143,8 @@ TEST(FtkModuleLvdsDrClockTree, DpaPartRoutesEveryDpaThroughItsQuadrant) {
         EXPECT_EQ(quad->name(), "LVDS_QUADRANT_X" + std::to_string(quad->x()) + "_Y" + std::to_string(quad->y()) +
                                     "_N" + std::to_string(quad->z()));
         EXPECT_TRUE(places.insert({quad->x(), quad->y(), quad->z()}).second);
-        const FPP_RR_NODE* inclk = tree_node(quad, "LVDS_QUAD_INCLK");
-        const FPP_RR_NODE* fclk = tree_node(quad, "LVDS_QUAD_FCLK");
+        const FPP_RR_NODE* inclk = clock_tree_node(quad, "LVDS_QUAD_INCLK");
+        const FPP_RR_NODE* fclk = clock_tree_node(quad, "LVDS_QUAD_FCLK");
         ASSERT_NE(inclk, nullptr);
         ASSERT_NE(fclk, nullptr);
         EXPECT_EQ(inclk->capacity(), 2);
@@ -156,18 +156,18 @@ TEST(FtkModuleLvdsDrClockTree, DpaPartRoutesEveryDpaThroughItsQuadrant) {
     ASSERT_FALSE(dpas.empty());
     for (FPP_LOCATION* dpa : dpas) {
         SCOPED_TRACE(dpa->name());
-        for (const char* port : {"IPORT_TX_FCLK", "IPORT_RX_FCLK"}) EXPECT_TRUE(tree_fed(outputs, true, tree_node(dpa, port)));
+        for (const char* port : {"IPORT_TX_FCLK", "IPORT_RX_FCLK"}) EXPECT_TRUE(tree_fed(outputs, true, clock_tree_node(dpa, port)));
         for (const char* port : {"IPORT_TX_LOADEN", "IPORT_RX_LOADEN"})
-            EXPECT_TRUE(tree_fed(outputs, false, tree_node(dpa, port)));
+            EXPECT_TRUE(tree_fed(outputs, false, clock_tree_node(dpa, port)));
         // Fed by exactly one quadrant, whose input the DPA's fast-clock feeds also reach.
-        const FPP_RR_NODE* fclk = tree_node(dpa, "LVDS_FCLK");
+        const FPP_RR_NODE* fclk = clock_tree_node(dpa, "LVDS_FCLK");
         ASSERT_NE(fclk, nullptr);
         ASSERT_EQ(fclk->fanin().size(), 1u);
         const FPP_LOCATION* quad = fclk->fanin().front()->location();
         ASSERT_NE(quad, nullptr);
         EXPECT_EQ(quad->type(), FPP_SYMBOL::lookup("LVDS_QUADRANT"));
-        const FPP_RR_NODE* inclk = tree_node(quad, "LVDS_QUAD_INCLK");
-        for (const FPP_RR_NODE* feed : tree_node(dpa, "IPORT_TX_FCLK")->fanin()) EXPECT_TRUE(feed->has_fanout(inclk));
+        const FPP_RR_NODE* inclk = clock_tree_node(quad, "LVDS_QUAD_INCLK");
+        for (const FPP_RR_NODE* feed : clock_tree_node(dpa, "IPORT_TX_FCLK")->fanin()) EXPECT_TRUE(feed->has_fanout(inclk));
         // The receiver's cluster and the transmitters' clusters are fed by the same quadrant.
         std::vector<FPP_LOCATION*> clusters;
         f.probe()->get_tx_io_cluster_from_dpa(dpa, &clusters);
@@ -176,7 +176,7 @@ TEST(FtkModuleLvdsDrClockTree, DpaPartRoutesEveryDpaThroughItsQuadrant) {
             clusters.push_back(rx);
         ASSERT_GE(clusters.size(), 2u);
         for (const FPP_LOCATION* cluster : clusters) {
-            const FPP_RR_NODE* cluster_fclk = tree_node(cluster, "LVDS_FCLK");
+            const FPP_RR_NODE* cluster_fclk = clock_tree_node(cluster, "LVDS_FCLK");
             ASSERT_NE(cluster_fclk, nullptr) << cluster->name();
             EXPECT_TRUE(fclk->fanin().front()->has_fanout(cluster_fclk)) << cluster->name();
         }
@@ -202,26 +202,26 @@ TEST(FtkModuleLvdsDrClockTree, PartsWithoutQuadrants) {
         if (c.family == DEV_FAMILY_DRALEN) {
             TREE_FIXTURE<DR_TREE_PROBE> f(c.family, c.part, settings);
             ASSERT_TRUE(f.refresh());
-            const auto outputs = expect_output_nodes(f);
+            const auto outputs = tree_expect_output_nodes(f);
             EXPECT_TRUE(tree_locations(f.device(), "LVDS_QUADRANT").empty());
             // The routing does not depend on the quadrants.
             for (FPP_LOCATION* dpa : tree_locations(f.device(), "SERDES_DPA")) {
-                EXPECT_TRUE(tree_fed(outputs, true, tree_node(dpa, "IPORT_RX_FCLK")));
-                EXPECT_EQ(tree_node(dpa, "LVDS_FCLK"), nullptr);
+                EXPECT_TRUE(tree_fed(outputs, true, clock_tree_node(dpa, "IPORT_RX_FCLK")));
+                EXPECT_EQ(clock_tree_node(dpa, "LVDS_FCLK"), nullptr);
             }
             continue;
         }
         TREE_FIXTURE<MT_TREE_PROBE> f(c.family, c.part, settings);
         ASSERT_TRUE(f.refresh());
-        const auto outputs = expect_output_nodes(f);
+        const auto outputs = tree_expect_output_nodes(f);
         EXPECT_TRUE(tree_locations(f.device(), "LVDS_QUADRANT").empty());
         int fifos = 0;
         for (FPP_LOCATION* fifo : tree_locations(f.device(), "IR_FIFO_USERDES")) {
-            const FPP_RR_NODE* writeclk = tree_node(fifo, "IPORT_WRITECLK");
+            const FPP_RR_NODE* writeclk = clock_tree_node(fifo, "IPORT_WRITECLK");
             if (writeclk == nullptr) continue;
             ++fifos;
             EXPECT_TRUE(tree_fed(outputs, true, writeclk)) << fifo->name();
-            EXPECT_TRUE(tree_fed(outputs, false, tree_node(fifo, "IPORT_LOADEN"))) << fifo->name();
+            EXPECT_TRUE(tree_fed(outputs, false, clock_tree_node(fifo, "IPORT_LOADEN"))) << fifo->name();
         }
         EXPECT_GT(fifos, 0);
     }
@@ -321,8 +321,8 @@ TEST(FtkModuleLvdsDrClockTree, QuadrantsOfSharedRootsAndDpas) {
     const std::vector<FPP_LOCATION*> quads = tree_locations(fixture.device(), "LVDS_QUADRANT");
     ASSERT_EQ(ftk_test_location_names(quads),
               (std::vector<std::string>{"LVDS_QUADRANT_X4_Y4_N0", "LVDS_QUADRANT_X5_Y5_N0"}));
-    const FPP_RR_NODE* first_fclk = tree_node(quads[0], "LVDS_QUAD_FCLK");
-    const FPP_RR_NODE* second_fclk = tree_node(quads[1], "LVDS_QUAD_FCLK");
+    const FPP_RR_NODE* first_fclk = clock_tree_node(quads[0], "LVDS_QUAD_FCLK");
+    const FPP_RR_NODE* second_fclk = clock_tree_node(quads[1], "LVDS_QUAD_FCLK");
     const FPP_LOCATION* twice_reached = fixture.device()->location_by_payload(blocks.twice_reached);
     const FPP_LOCATION* shared = fixture.device()->location_by_payload(blocks.shared);
     ASSERT_NE(twice_reached, nullptr);
@@ -330,9 +330,9 @@ TEST(FtkModuleLvdsDrClockTree, QuadrantsOfSharedRootsAndDpas) {
     EXPECT_EQ(fixture.device()->location_by_payload(blocks.disabled), nullptr);
     // One node per DPA, fed by the first quadrant that reached it; the second feeds nothing.
     EXPECT_EQ(first_fclk->fanout(),
-              (std::vector<FPP_RR_NODE*>{tree_node(twice_reached, "LVDS_FCLK"), tree_node(shared, "LVDS_FCLK")}));
+              (std::vector<FPP_RR_NODE*>{clock_tree_node(twice_reached, "LVDS_FCLK"), clock_tree_node(shared, "LVDS_FCLK")}));
     EXPECT_TRUE(second_fclk->fanout().empty());
-    EXPECT_EQ(tree_node(shared, "LVDS_FCLK")->fanin(), (std::vector<FPP_RR_NODE*>{tree_node(quads[0], "LVDS_QUAD_FCLK")}));
+    EXPECT_EQ(clock_tree_node(shared, "LVDS_FCLK")->fanin(), (std::vector<FPP_RR_NODE*>{clock_tree_node(quads[0], "LVDS_QUAD_FCLK")}));
 }
 
 TEST(FtkModuleLvdsDrClockTree, OutputWithoutFastClockElementIsAnInternalError) {
