@@ -262,7 +262,12 @@ DEV_DEVICE* quad_edge_device(QUAD_EDGE_BLOCKS* blocks, bool portless) {
         {{OUT, DB_OPORT_LVDSCLK, DEV_ELEMENT_PLL_LVDS_CLK_OUT, 0, 1, true, "lvdsclk"}});
     const DYGR_PHYS_IMPL_INFO* dpa_impl =
         b.add_phys_impl(DEV_ELEMENT_SERDES_DPA, DEV_PHYS_IMPL_DEFAULT,
-                        {{IN, DB_IPORT_DPA_DATAIN, DEV_ELEMENT_SERDES_DPA_INPUT, 0, 2, true, "datain"}});
+                        {{IN, DB_IPORT_DPA_DATAIN, DEV_ELEMENT_SERDES_DPA_INPUT, 0, 2, true, "datain"},
+                         {IN, DB_IPORT_DPA_TX_FCLK, DEV_ELEMENT_SERDES_DPA_INPUT, 2, 1, true, "txfclk"},
+                         {OUT, DB_OPORT_TX_LOCAL_FCLK, DEV_ELEMENT_IO_RE, 0, 1, true, "txlocalfclk"}});
+    const DYGR_PHYS_IMPL_INFO* fifo_impl =
+        b.add_phys_impl(DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT,
+                        {{IN, DB_IPORT_FIFO_WRITECLK, DEV_ELEMENT_IR_FIFO_USERDES_INPUT, 0, 1, true, "writeclk"}});
     const DEV_GLOBAL_ID first = b.add_block(output_impl, 1, 1, 0);
     const DEV_GLOBAL_ID second = b.add_block(output_impl, 2, 1, 0);
     const DEV_GLOBAL_ID far = b.add_block(output_impl, 3, 1, 0);
@@ -271,6 +276,10 @@ DEV_DEVICE* quad_edge_device(QUAD_EDGE_BLOCKS* blocks, bool portless) {
     blocks->shared = b.add_block(dpa_impl, 6, 2, 0);
     blocks->disabled = b.add_block(dpa_impl, 6, 3, 0);
     b.disable_block(blocks->disabled);
+    // The shared DPA's fast clock, which both places feed, clocks a transmitter FIFO.
+    const DEV_GLOBAL_ID fifo = b.add_block(fifo_impl, 6, 4, 0);
+    b.connect(b.port_route_element(blocks->shared, OUT, DB_OPORT_TX_LOCAL_FCLK, 0),
+              b.port_route_element(fifo, IN, DB_IPORT_FIFO_WRITECLK, 0));
     const auto lvdsclk = [&](DEV_GLOBAL_ID output) { return b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0); };
     const auto input = [&](DEV_GLOBAL_ID dpa, int bit) { return b.port_route_element(dpa, IN, DB_IPORT_DPA_DATAIN, bit); };
     const DEV_GLOBAL_ID root = b.add_route_element(DEV_ELEMENT_LDC_GROUP_CLK_OUT, 4, 4, 0, 0, 1);
@@ -286,6 +295,9 @@ DEV_DEVICE* quad_edge_device(QUAD_EDGE_BLOCKS* blocks, bool portless) {
     b.connect(beside, input(blocks->shared, 1));
     b.connect(other, input(blocks->shared, 1));
     b.connect(other, input(blocks->disabled, 0));
+    const DEV_GLOBAL_ID shared_txfclk = b.port_route_element(blocks->shared, IN, DB_IPORT_DPA_TX_FCLK, 0);
+    b.connect(root, shared_txfclk);
+    b.connect(other, shared_txfclk);
     DEV_GLOBAL_ID previous = lvdsclk(far);
     for (int i = 0; i < 4; ++i) {
         const DEV_GLOBAL_ID wire = b.add_route_element(DEV_ELEMENT_IO_WIRE, 3, 3, 0, i, 1);
@@ -300,8 +312,8 @@ DEV_DEVICE* quad_edge_device(QUAD_EDGE_BLOCKS* blocks, bool portless) {
 
 FTK_TEST_MODULE_DESC quad_edge_desc() {
     FTK_TEST_MODULE_DESC desc;
-    desc.elements = {{DEV_ELEMENT_PLL_LVDS_OUTPUT, {"PLL_LVDS_OUTPUT"}}};
-    desc.trees = {{DEV_ELEMENT_PLL_LVDS_OUTPUT, false, false, -1}};
+    desc.elements = {{DEV_ELEMENT_PLL_LVDS_OUTPUT, {"PLL_LVDS_OUTPUT"}}, {DEV_ELEMENT_IR_FIFO_USERDES, {"IR_FIFO_USERDES"}}};
+    desc.trees = {{DEV_ELEMENT_PLL_LVDS_OUTPUT, false, false, -1}, {DEV_ELEMENT_IR_FIFO_USERDES, false, false, -1}};
     return desc;
 }
 
@@ -333,6 +345,12 @@ TEST(FtkModuleLvdsDrClockTree, QuadrantsOfSharedRootsAndDpas) {
               (std::vector<FPP_RR_NODE*>{clock_tree_node(twice_reached, "LVDS_FCLK"), clock_tree_node(shared, "LVDS_FCLK")}));
     EXPECT_TRUE(second_fclk->fanout().empty());
     EXPECT_EQ(clock_tree_node(shared, "LVDS_FCLK")->fanin(), (std::vector<FPP_RR_NODE*>{clock_tree_node(quads[0], "LVDS_QUAD_FCLK")}));
+    // Yet the second quadrant too joins every feed of the DPA's fast clock to its input.
+    const FPP_RR_NODE* txfclk = clock_tree_node(shared, "IPORT_TX_FCLK");
+    ASSERT_NE(txfclk, nullptr);
+    ASSERT_EQ(txfclk->fanin().size(), 2u);
+    for (const FPP_RR_NODE* feed : txfclk->fanin())
+        for (const FPP_LOCATION* quad : quads) EXPECT_TRUE(feed->has_fanout(clock_tree_node(quad, "LVDS_QUAD_INCLK")));
 }
 
 TEST(FtkModuleLvdsDrClockTree, OutputWithoutFastClockElementIsAnInternalError) {
