@@ -127,6 +127,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleLvds.TopSideOfAnOddHeight",
     "FtkModuleLvds.TopSideOfAnotherHeight",
+    "FtkModuleLvdsDrClockTreeFresh.HopLimitOfZeroStops",
     "FtkModuleLvdsDrFresh.DumpSwitchReadOnce",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
