@@ -219,7 +219,11 @@ CATALOGUE_PLL_GROUP catalogue_add_pll_group(CATALOGUE_BUILDER& builder, DEV_FAMI
             builder.add_block(catalogue_first_impl(builder, DEV_ELEMENT_PLL_OUTPUT_COUNTER), x, y, next_z++, result.group));
     }
     for (DEV_ELEMENT_ENUM element : s_other_outputs) {
-        const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, element), x, y, next_z++, result.group);
+        // The clock module clusters a DPA output with its PLL in the half group, so the
+        // group's one DPA output sits in its first half group, on the group's tile.
+        const DEV_GLOBAL_ID parent =
+            element == DEV_ELEMENT_PLL_DPA_OUTPUT ? result.half_groups.front() : result.group;
+        const DEV_GLOBAL_ID block = builder.add_block(catalogue_first_impl(builder, element), x, y, next_z++, parent);
         if (element == DEV_ELEMENT_PLL_LVDS_OUTPUT) result.lvds_output = block;
     }
     return result;

@@ -14,6 +14,7 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fio/fio_dump.h"
+#include "host/fpp/fpp_env.h"
 #include "host/fitcc/fitcc_msgs.h"
 #include "host/gen/gen.h"
 
@@ -140,6 +141,7 @@ unsigned FITCC_DESIGN::insert_atom(CDB_ATOM_NODE* atom, bool notify) {
     if (FITCC_BOUNDARY_PORT_MANAGER* bpm = m_env != nullptr ? m_env->find_boundary_port_manager() : nullptr)
         bpm->atom_inserted(atom);
     if (notify) bump_cookie();
+    netlist_changed();
     return id;
 }
 
@@ -150,6 +152,11 @@ void FITCC_DESIGN::delete_atom(CDB_ATOM_NODE* atom) {
     m_constraints.erase(static_cast<int>(atom->get_id()));
     get_atom_netlist()->delete_node(atom);
     bump_cookie();
+    netlist_changed();
+}
+
+void FITCC_DESIGN::netlist_changed() const {
+    if (FPP_ENV* fpp = m_env != nullptr ? m_env->get_fpp_env() : nullptr) fpp->netlist_changed();
 }
 
 HDB_INSTANCE_NAME* FITCC_DESIGN::create_unique_synthesized_name(const HDB_INSTANCE_NAME* parent, const char* suffix,

@@ -93,6 +93,8 @@ public:
 
 private:
     void load_location_assignments(const DEV_DEVICE* device);
+    // Tells the periphery placer that its design no longer covers the netlist.
+    void netlist_changed() const;
 
     FITCC_ENV* m_env;
     DESIGN* m_design;

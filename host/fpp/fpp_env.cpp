@@ -44,7 +44,8 @@ const FPP_STAGE s_stages[FPP_ENV::FPP_OP_MAX] = {
 }  // namespace
 
 FPP_ENV::FPP_ENV()
-    : m_device_stamp(0), m_changed(false), m_device(nullptr), m_design(nullptr), m_context(FPP_CONTEXT_FITTER) {}
+    : m_device_stamp(0), m_changed(false), m_device(nullptr), m_design(nullptr), m_context(FPP_CONTEXT_FITTER),
+      m_design_stale(false) {}
 
 FPP_ENV::~FPP_ENV() {
     delete_device();
@@ -86,11 +87,14 @@ bool FPP_ENV::refresh_fpp_env() {
             return false;
         }
     }
+    if (m_design_stale) delete_design();
     if (m_design == nullptr) {
         m_design = new FPP_DESIGN(m_device);
         m_design->set_env(this);
         for (FPP_MODULE* module : m_modules) module->set_design(m_design);
-        if (!run_stages(FPP_OP_CREATE_DESIGN, FPP_OP_ALTER_DESIGN)) {
+        const bool built = run_stages(FPP_OP_CREATE_DESIGN, FPP_OP_ALTER_DESIGN);
+        m_design_stale = false;
+        if (!built) {
             delete_design();
             return false;
         }
@@ -104,6 +108,7 @@ void FPP_ENV::delete_design() {
     for (FPP_MODULE* module : m_modules) module->set_design(nullptr);
     delete m_design;
     m_design = nullptr;
+    m_design_stale = false;
 }
 
 void FPP_ENV::delete_device() {

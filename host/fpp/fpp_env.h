@@ -68,6 +68,10 @@ public:
     // deleting the device deletes its design first.
     void delete_design();
     void delete_device();
+    // Atoms entered or left the netlist: a design built before no longer covers it, so
+    // the next refresh builds the design anew (what a design stage itself adds counts
+    // as covered).
+    void netlist_changed() { m_design_stale = m_design != nullptr; }
 
     // Runs one stage on every required module in order; false when any returned false.
     bool perform_op(FPP_OP op);
@@ -89,4 +93,5 @@ private:
     FPP_DESIGN* m_design;
     FPP_RAND m_rand;
     FPP_CONTEXT m_context;
+    bool m_design_stale;
 };

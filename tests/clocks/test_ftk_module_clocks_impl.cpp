@@ -405,7 +405,9 @@ TEST(FtkModuleClocksLocations, HalfGroupsShareTheirGroupsOutputsAndCarrySubLocat
     EXPECT_EQ(ftk_test_location_names({groups[1], groups[2]}),
               (std::vector<std::string>{block_group->name() + "_FPLL0", block_group->name() + "_FPLL1"}));
     const std::vector<FPP_LOCATION*> block_children = block_group->children();
-    ASSERT_EQ(block_children.size(), 2u + 2u + 4u);
+    // Two half groups, two counters and the outputs but the DPA output, which sits in
+    // the first half group.
+    ASSERT_EQ(block_children.size(), 2u + 2u + 3u);
     for (int h = 0; h < 2; ++h) {
         SCOPED_TRACE(h);
         FPP_LOCATION* half = groups[1 + h];

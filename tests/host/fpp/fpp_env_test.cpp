@@ -1,5 +1,6 @@
 // The periphery placer's environment: module stages in add order, refresh, stage
-// numbers, deletion, the changed flag and modules that are not required.
+// numbers, deletion, the changed flag, designs the netlist outgrew and modules that
+// are not required.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -194,6 +195,53 @@ TEST_F(FppEnvTest, TheChangedFlagRebuildsDeviceAndDesign) {
     EXPECT_NE(env.m_device_stamp, stamp);
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 8),
               concat({both("cleanup_design"), both("clear_design"), both("cleanup_device"), both("clear_device")}));
+}
+
+// A toy module whose design stage adds atoms to the netlist, as the memory interface's
+// clones do.
+class NETLIST_EDITING_MODULE : public TOY_MODULE {
+public:
+    NETLIST_EDITING_MODULE(FPP_ENV* env, std::vector<std::string>* log) : TOY_MODULE("E", log), m_env(env) {}
+    bool create_design() override {
+        m_env->netlist_changed();
+        return TOY_MODULE::create_design();
+    }
+
+private:
+    FPP_ENV* m_env;
+};
+
+TEST_F(FppEnvTest, ANetlistChangedAfterTheDesignWasBuiltRebuildsTheDesignOnTheSameDevice) {
+    add_modules();
+    // Nothing built yet: nothing to go stale.
+    env.netlist_changed();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    const int stamp = env.m_device_stamp;
+    log.clear();
+    env.netlist_changed();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_EQ(log, concat({both("cleanup_design"), both("clear_design"), both("set_design"), both("create_design"),
+                           both("validate_design"), both("alter_design")}));
+    EXPECT_EQ(env.m_device_stamp, stamp);
+    EXPECT_NE(env.get_design(), nullptr);
+    // Once rebuilt, it is current again.
+    log.clear();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_TRUE(log.empty());
+    // A design deleted after the change is simply built at the next refresh.
+    env.netlist_changed();
+    env.delete_design();
+    log.clear();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_EQ(log, concat({both("set_design"), both("create_design"), both("validate_design"), both("alter_design")}));
+}
+
+TEST_F(FppEnvTest, WhatADesignStageAddsToTheNetlistLeavesTheDesignCurrent) {
+    env.add_module(new NETLIST_EDITING_MODULE(&env, &log));
+    ASSERT_TRUE(env.refresh_fpp_env());
+    log.clear();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(FppEnvTest, ModulesAreIdentifiedOnceAndSeedAndContextAreKept) {
