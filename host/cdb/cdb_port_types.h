@@ -165,6 +165,7 @@
     X(DATAOUT, 2)                           \
     X(DIVFWDCLK, 14)                        \
     X(PHOUT, 5941)                          \
+    X(PLL_DPA_PHOUT, 4425)                  \
     X(ULVDSIN, 4599)                        \
     X(TX_LOCAL_FCLK, 4601)                  \
     X(DPA_TXOUT, 4603)                      \
