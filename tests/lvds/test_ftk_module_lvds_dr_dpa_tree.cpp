@@ -1,9 +1,11 @@
 // The Dralen LVDS module's DPA clock trees from the PLL DPA outputs, and each DPA's
 // divided-clock and loop-back routing, on small devices and on the catalogue's DRL8L.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -155,9 +157,18 @@ public:
                                                               device, nullptr, true);
         compile().set_on("ftk_periphery_placement_module_lvds_enable");
         compile().set_setting("ftk_module_lvds_debug", debug ? "on" : "off");
+        // The debug setting's dumps go to a folder of the test's own.
+        compile().set_setting("dump_dir", m_dump_dir.string().c_str());
         m_probe = new DRDPA_PROBE();
         m_fixture->fpp_env()->add_module(m_probe);
     }
+    ~DRDPA_FIXTURE() {
+        m_fixture.reset();
+        std::filesystem::remove_all(m_dump_dir);
+    }
+    DRDPA_FIXTURE(const DRDPA_FIXTURE&) = delete;
+    DRDPA_FIXTURE& operator=(const DRDPA_FIXTURE&) = delete;
+
     FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
     FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
     bool refresh() {
@@ -212,6 +223,8 @@ private:
         return "";
     }
 
+    std::filesystem::path m_dump_dir =
+        std::filesystem::temp_directory_path() / ("ftk_lvds_dr_dpa_tree_" + std::to_string(::getpid()));
     DRDPA_DEVICE m_device;
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
     DRDPA_PROBE* m_probe = nullptr;
