@@ -22,6 +22,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/gen/gen.h"
 #include "tests/support/ftk_test_capture.h"
@@ -66,6 +67,11 @@ struct DRDPA_SHAPE {
     int buffers = 1;
     // Buffers the clock module leaves without a location.
     std::set<int> unplaced_buffers;
+    // The pads of one transmitter cluster the I/O module would leave (a name and whether
+    // it is the negative pad each), with or without a FIFO; none without `tx_cluster`.
+    bool tx_cluster = false;
+    bool tx_fifo = true;
+    std::vector<std::pair<const char*, bool>> tx_pads;
 };
 
 struct DRDPA_DEVICE {
@@ -144,6 +150,22 @@ FTK_TEST_MODULE_DESC drdpa_clock_stand_in(const DRDPA_SHAPE& shape, const DRDPA_
         for (size_t k = 0; k < device.buffers.size(); ++k)
             if (shape.unplaced_buffers.count(static_cast<int>(k)) == 0)
                 m.create_location_with_gid(ftk_test_symbol("CLKENA"), device.buffers[k], false);
+        if (!shape.tx_cluster) return true;
+        FPP_LOCATION* cluster = m.create_location(ftk_test_symbol("IO_CLUSTER"), "TX", false);
+        for (const char* resource : {"LVDS", "DIFF_IO_OUT"})
+            cluster->add_resource(FPP_RESOURCE::create_constant(ftk_test_symbol(resource), FPP_NULL, 1), true);
+        int payload = 100;
+        if (shape.tx_fifo) {
+            FPP_LOCATION* fifo = m.create_location(ftk_test_symbol("IR_FIFO_USERDES"), "FIFO", false);
+            fifo->set_payload(payload++);
+            cluster->add_child(fifo);
+        }
+        for (const auto& [name, negative] : shape.tx_pads) {
+            FPP_LOCATION* pad = m.create_location(ftk_test_symbol("IO_PAD"), name, false);
+            pad->set_payload(payload++);
+            if (negative) pad->add_resource(FPP_RESOURCE::create_constant(ftk_test_symbol("NEGATIVE_PAD"), FPP_NULL, 1), true);
+            cluster->add_child(pad);
+        }
         return true;
     };
     return desc;
@@ -177,6 +199,7 @@ public:
     }
     FPP_DEVICE* device() const { return m_fixture->device(); }
     const DRDPA_DEVICE& blocks() const { return m_device; }
+    std::string read_dump(const char* file) const { return ftk_test_read_file(m_dump_dir / file); }
 
     // Every edge leaving a tree node, a PLL DPA output's phase node or a DPA's
     // divided-clock or loop-back node, as "from>to": tree nodes "E<k>", phase nodes
@@ -380,5 +403,45 @@ TEST(FtkModuleLvdsDrDpaTree, DividedClockAndLoopbackLinks) {
                                                  buffer == f.device()->locations(ftk_test_symbol("CLKENA")).front() ? 0 : 1)));
         }
         EXPECT_EQ(f.capture().debug_lines_containing("Connecting DPA to ", "FTK").size(), c.buffer_of_dpa.size());
+    }
+}
+
+// A transmitter cluster's line in the debug list: six columns for a pair with one
+// negative pad, else four with the first pad; a cluster without its FIFO or with more
+// than two pads is an internal error.
+TEST(FtkModuleLvdsDrDpaTree, TransmitterListLineByItsPads) {
+    struct CASE {
+        const char* name;
+        bool fifo;
+        std::vector<std::pair<const char*, bool>> pads;
+        const char* line;
+        const char* condition;
+    };
+    const std::vector<CASE> cases = {
+        {"negative pad second", true, {{"P", false}, {"N", true}}, "FIFO\t100\tP\t101\tN\t102", nullptr},
+        {"negative pad first", true, {{"N", true}, {"P", false}}, "FIFO\t100\tP\t102\tN\t101", nullptr},
+        {"no negative pad", true, {{"A", false}, {"B", false}}, "FIFO\t100\tA\t101", nullptr},
+        {"two negative pads", true, {{"A", true}, {"B", true}}, "FIFO\t100\tA\t101", nullptr},
+        {"single pad", true, {{"A", false}}, "FIFO\t100\tA\t101", nullptr},
+        {"three pads", true, {{"A", false}, {"B", true}, {"C", false}}, nullptr,
+         "(children.size() <= 2)  \"Expect 2 IO_PADs in every IO Cluster with DIFF_IO_OUT\""},
+        {"no FIFO", false, {{"P", false}, {"N", true}}, nullptr,
+         "(children.size() == 1)  \"Expect 1 FIFO USERDES in every IO Cluster with DIFF_IO_OUT\""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        DRDPA_SHAPE shape;
+        shape.entries = {};
+        shape.tx_cluster = true;
+        shape.tx_fifo = c.fifo;
+        shape.tx_pads = c.pads;
+        DRDPA_FIXTURE f(shape, true);
+        if (c.condition != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(f.refresh(), c.condition);
+            continue;
+        }
+        ASSERT_TRUE(f.refresh());
+        EXPECT_EQ(f.read_dump("ftk_module_lvds_dr_lvds_tx_io_location_debug.dump"),
+                  std::string("Element\tGID\tPAD\tPAD_GID\tNEG_PAD\tNEG_PAD_GID\n") + c.line + "\n");
     }
 }
