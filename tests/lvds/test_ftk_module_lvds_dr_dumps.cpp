@@ -221,7 +221,14 @@ TEST(FtkModuleLvdsDrDumps, NetlistDumpsOfAWholeFitAreNumberedPerStage) {
     const std::filesystem::path dir = drdump_fresh_dir();
     compile.set_setting("dump_dir", dir.string().c_str());
     compile.set_on("ftk_module_lvds_dump_netlist");
+    // A link in the folder under a dump's name is not written through.
+    const std::filesystem::path outside = dir.parent_path() / (dir.filename().string() + "_outside");
+    std::filesystem::create_directories(dir);
+    { std::ofstream(outside) << "kept\n"; }
+    std::filesystem::create_symlink(outside, dir / fio_safe_file_name("../up/top_ftk_lvds_create_design_2.abo"));
     ASSERT_TRUE(compile.run());
+    EXPECT_EQ(ftk_test_read_file(outside), "kept\n");
+    std::filesystem::remove(outside);
     struct DUMP {
         const char* name;
         int id;
