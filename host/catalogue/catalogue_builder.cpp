@@ -133,6 +133,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_LVDS_TX_INPUT, "LVDS transmitter input", "LVDSTXIN", false},
     {DEV_ELEMENT_LVDS_RX_INPUT, "LVDS receiver input", "LVDSRXIN", false},
     {DEV_ELEMENT_DPA_RE, "DPA clock line", "DPARE", false},
+    {DEV_ELEMENT_DPA_CLOCK_TREE_RE, "DPA clock tree line", "DPACLKTREE", false},
     {DEV_ELEMENT_IO_INPUT_BUFFER_INPUT, "input buffer data input", "IOIBUFIN", false},
     {DEV_ELEMENT_IR_FIFO_USERDES_INPUT, "FIFO USERDES input", "IRFIFOUSERDESIN", false},
     {DEV_ELEMENT_SERDES_DPA_INPUT, "SERDES DPA input", "SERDESDPAIN", false},

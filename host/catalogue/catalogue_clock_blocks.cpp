@@ -95,8 +95,9 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
     counter_ports.push_back({OUT, DB_OPORT_DIVCLK, DEV_ELEMENT_PLL_CLK_OUT, 0, 1, true, "divclk"});
     DEV_VECTOR<CATALOGUE_PORT> dpa_output_ports = {{IN, DB_IPORT_DPA_VCOPH, NOT_ROUTED, 0, 8, true, "vcoph"},
                                                     {OUT, DB_OPORT_CLKOUT, NOT_ROUTED, 0, 8, true, "dpaclk"}};
-    // Routed last (catalogue_add_lvds_blocks), so that no earlier routing element moves.
-    if (family == DEV_FAMILY_TORVIK) {
+    // Routed last (catalogue_add_lvds_blocks, catalogue_add_dpa_clock_trees), so that no
+    // earlier routing element moves.
+    if (family != DEV_FAMILY_MIRTEL) {
         dpa_output_ports.push_back(
             {OUT, DB_OPORT_PHOUT, DEV_ELEMENT_IO_RE, 0, 1, false, "phout", std::nullopt, true});
     }

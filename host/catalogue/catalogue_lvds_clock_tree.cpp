@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "host/catalogue/catalogue_dpa_clock_tree.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -107,4 +108,5 @@ void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& b, bool fifo_trees, bool 
     }
     if (fifo_trees) lvds_tree_fifos(b);
     if (dpa_quadrants) lvds_tree_dpa_quadrants(b);
+    catalogue_add_dpa_clock_trees(b, dpa_quadrants);
 }

@@ -10,5 +10,6 @@
 // blocks, two by two in GID order, each pair get a quadrant root (a group clock-out
 // element at the first one's tile) fed by the nearest output's fast clock and feeding
 // both DPAs' fast clocks, and a tree element fed by that output's load enable feeding
-// their load enables. Added after every other block and routing element.
+// their load enables; then the DPA clock trees (catalogue_add_dpa_clock_trees, with
+// `dpa_quadrants`). Added after every other block and routing element.
 void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& builder, bool fifo_trees, bool dpa_quadrants);

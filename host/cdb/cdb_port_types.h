@@ -172,6 +172,7 @@
     X(LVDS_RX_LOOPBACK_OUT0, 243)           \
     X(LVDS_RX_LOOPBACK_OUT1, 245)           \
     X(LVDS_TX_LOOPBACK_OUT, 246)            \
+    X(PLL_DPA_PHOUT, 4425)                  \
     X(ULVDSIN, 4599)                        \
     X(TX_LOCAL_FCLK, 4601)                  \
     X(DPA_TXOUT, 4603)                      \

@@ -166,6 +166,7 @@ using DEV_DEVICE_ENUM = int;
     X(SERDES_DPA_INPUT, 1073)            \
     X(READ_FIFO_READ_CLOCK_SELECT, 1124) \
     X(LFIFO, 1131)                       \
+    X(DPA_CLOCK_TREE_RE, 1133)           \
     X(LFIFO_RDATA_VALID_OUT, 1137)       \
     X(DQSLB_LFIFO_PATH, 1138)            \
     X(HSSI_PMA_CLOCK_MUX, 1146)          \

@@ -1,5 +1,8 @@
 #include "host/fio/fio_dump.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -29,4 +32,15 @@ std::string fio_dump_file_path(const std::string& file_name) {
     std::filesystem::create_directories(dir, error);
     if (error) return std::string();
     return (dir / safe).string();
+}
+
+FILE* fio_open_dump_file(const std::string& file_name, bool append) {
+    const std::string path = fio_dump_file_path(file_name);
+    if (path.empty()) return nullptr;
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, append ? "a" : "w");
+    if (file == nullptr) ::close(fd);
+    return file;
 }

@@ -1,6 +1,7 @@
 // The dump folder: the only place debug files are written.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The folder is the setting "dump_dir" (ftk-fit --dump-dir), default "ftk_dumps".
@@ -13,3 +14,7 @@ std::string fio_safe_file_name(const std::string& name);
 // The path of `file_name` (made safe) in the dump folder, which is created when
 // missing. Empty when no file may be written.
 std::string fio_dump_file_path(const std::string& file_name);
+
+// Opens `file_name` (made safe) in the dump folder for writing ("w") or appending ("a"),
+// never through a link. Null when it cannot be opened.
+FILE* fio_open_dump_file(const std::string& file_name, bool append);

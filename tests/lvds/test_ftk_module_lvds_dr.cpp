@@ -1,7 +1,9 @@
 // The Dralen and Mirtel LVDS modules: the factory, settings and the generator's seed,
 // the vocabulary, the port symbols, the order of the stages and whole fits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -418,12 +420,8 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
             if (line.rfind(class_name, 0) == 0) device_lines.push_back(line);
         }
         std::vector<std::string> expected = {prefix + "create_device"};
-        if (dralen) {
-            expected.insert(expected.end(),
-                            {skipped("create_pll_dpa_output_locations"), skipped("create_dpa_links")});
-            if (c.dpa_part != nullptr && c.shared_re)
-                expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
-        }
+        if (dralen && c.dpa_part != nullptr && c.shared_re)
+            expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
         if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
         EXPECT_EQ(device_lines, expected);
 
@@ -483,15 +481,19 @@ TEST(FtkModuleLvdsDrWholeFit, OneModulePerCompile) {
 // The dump switch of each stage is read on its first call of the process.
 TEST(FtkModuleLvdsDrFresh, DumpSwitchReadOnce) {
     LVDS_DR_FIXTURE f(DEV_FAMILY_DRALEN, {{"ftk_module_lvds_dump_netlist", true}});
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ftk_lvds_dr_read_once_" + std::to_string(::getpid()));
+    f.compile().set_setting("dump_dir", dir.string().c_str());
     DR_PROBE* dr = f.add(new DR_PROBE());
     const auto dumps_of = [&](bool design) {
         f.capture().clear_debug_lines();
         EXPECT_TRUE(design ? dr->create_design() : dr->post_process_legal_placement());
-        return f.capture().debug_lines_containing(skipped_line("FTK_MODULE_LVDS_DR", "dump_netlist"), "FTK").size();
+        return f.capture().debug_lines_containing("Dumping atom netlist for ftk_lvds_", "FTK").size();
     };
     EXPECT_EQ(dumps_of(true), 1u);
     EXPECT_EQ(dumps_of(false), 2u);
     f.compile().set_off("ftk_module_lvds_dump_netlist");
     EXPECT_EQ(dumps_of(true), 1u);
     EXPECT_EQ(dumps_of(false), 2u);
+    std::filesystem::remove_all(dir);
 }

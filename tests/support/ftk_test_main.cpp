@@ -128,6 +128,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLvds.TopSideOfAnOddHeight",
     "FtkModuleLvds.TopSideOfAnotherHeight",
     "FtkModuleLvdsDrClockTreeFresh.HopLimitOfZeroStops",
+    "FtkModuleLvdsDrDumps.NetlistDumpsOfAWholeFitAreNumberedPerStage",
+    "FtkModuleLvdsDrDumps.NetlistSwitchTurnedOnAfterTheStagesRanDumpsNothing",
     "FtkModuleLvdsDrFresh.DumpSwitchReadOnce",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",

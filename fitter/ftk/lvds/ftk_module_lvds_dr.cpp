@@ -358,7 +358,6 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::oport_enum_to_symb
 
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_leaf_cells_from_netlist() { skip_step("create_leaf_cells_from_netlist"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::link_channel_cells() { skip_step("link_channel_cells"); }
-void FTK_MODULE_LVDS_DR_MT_IMPL::dump_netlist(const char*, int) { skip_step("dump_netlist"); }
 
 FTK_MODULE_LVDS_DR::FTK_MODULE_LVDS_DR()
     : FTK_MODULE_LVDS_DR_MT_IMPL(s_dr_family),
@@ -384,8 +383,8 @@ void FTK_MODULE_LVDS_DR::create_channel_links() {
 }
 
 void FTK_MODULE_LVDS_DR::create_dpa_device() {
-    skip_step("create_pll_dpa_output_locations");
-    skip_step("create_dpa_links");
+    create_pll_dpa_output_locations();
+    create_dpa_links();
     if (!m_dpa_locations.empty() && m_enable_shared_re_handler) skip_step("create_special_dpa_io_shared_re_locations");
 }
 
@@ -425,7 +424,12 @@ void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_locations() {
             m_fifo_userdes_io_locations.push_back(io_loc);
     }
 
-    if (m_family.has_dpa_locations && m_debug) skip_step("debug_dump_element");
+    if (m_family.has_dpa_locations && m_debug) {
+        debug_dump_element("ftk_module_lvds_dr_lvds_tx_io_location_debug", m_lvds_tx_io_locations);
+        debug_dump_element("ftk_module_lvds_dr_lvds_rx_io_location_debug", m_lvds_rx_io_locations);
+        debug_dump_element("ftk_module_lvds_dr_fifo_userdes_location_debug", m_fifo_userdes_io_locations);
+        debug_dump_element_common("ftk_module_lvds_dr_serdes_dpa_location_debug", m_dpa_locations);
+    }
     create_lvds_rx_location();
 }
 

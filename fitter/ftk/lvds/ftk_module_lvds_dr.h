@@ -146,7 +146,10 @@ protected:
     void link_channel_cells();
     void merge_atoms_after_placement();
     void fix_lvds_pseudo_diff_buffer_connection();
-    void dump_netlist(const char* name, int number);
+    void dump_netlist(const char* name, int number) const;
+    // The location lists of the Dralen module, one file per list in the dump folder.
+    void debug_dump_element(const char* stem, const FTK_LVDS_VECTOR<FPP_LOCATION*>& io_clusters) const;
+    void debug_dump_element_common(const char* stem, const FTK_LVDS_VECTOR<FPP_LOCATION*>& locations) const;
     virtual void create_channel_links() {}
     virtual void create_dpa_device() {}
     virtual void add_lvds_pll_resources() {}
@@ -260,6 +263,15 @@ protected:
     void create_shared_re_cells() override;
     void create_lvds_quadrants() override;
     void create_lvds_quadrant(std::vector<unsigned>* re_gids);
+    void create_pll_dpa_output_locations();
+    // Appends to `dpa_gids` the DPA blocks the tree joins, in chain order.
+    void create_dpa_tree(unsigned pll_dpa_output_gid, unsigned start_re_gid, std::vector<unsigned>* dpa_gids);
+    void connect_dpa_tree_to_serdes_dpa(FPP_RR_NODE* previous, FPP_RR_NODE* current, unsigned dpa_gid);
+    void create_dpa_links();
+    void connect_dpa_to_pclk_mux(FPP_LOCATION* dpa_location);
+    // `dpa_gids`: the tree's start element, then its DPA blocks.
+    void debug_dump_dpa_clock_tree(unsigned pll_dpa_output_gid, int block_index, std::vector<unsigned>* dpa_gids,
+                                   bool first_call);
     // Null when no quadrant of the list stands there.
     FPP_LOCATION* get_lvds_quad_location_by_coord(int x, int y, int z);
 

@@ -1,0 +1,117 @@
+#include "host/catalogue/catalogue_dpa_clock_tree.h"
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include "host/cdb/cdb_port_types.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
+
+namespace {
+
+using catalogue_table::IN;
+using catalogue_table::OUT;
+
+// Above the LVDS clock trees of an I/O tile.
+constexpr int DPA_TREE_Z = 960;
+constexpr int DPA_PCLK_DRIVER_Z = 961;
+constexpr int DPA_PCLK_BUFFER_Z = 962;
+
+bool dpa_tree_has_phout(const DYGR_PLACE_BLOCK* block) {
+    for (const DYGR_BLK_PORT_INFO& port : block->get_phys_impl_info()->get_port_list())
+        if (port.get_type() == OUT && port.get_port_type_index() == DB_OPORT_PHOUT) return true;
+    return false;
+}
+
+// The PLL DPA output with a phase output nearest the block; the first of equals.
+DEV_GLOBAL_ID dpa_tree_nearest_output(const CATALOGUE_BUILDER& b, const DEV_GID_VECTOR& outputs, DEV_GLOBAL_ID block) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK* target = place->get_place_block(block);
+    DEV_GLOBAL_ID nearest = DEV_ILLEGAL_GLOBAL_ID;
+    int best = INT_MAX;
+    for (DEV_GLOBAL_ID output : outputs) {
+        if (!b.die()->is_global_id_enabled(output)) continue;
+        const DYGR_PLACE_BLOCK* at = place->get_place_block(output);
+        const int distance = std::abs(at->get_x() - target->get_x()) + std::abs(at->get_y() - target->get_y());
+        if (distance < best) {
+            best = distance;
+            nearest = output;
+        }
+    }
+    CATALOGUE_IE_UNLESS(nearest != DEV_ILLEGAL_GLOBAL_ID);
+    return nearest;
+}
+
+// The enabled DPA blocks by the bank of the I/O blocks on their tile.
+std::map<int, DEV_GID_VECTOR> dpa_tree_banks(const CATALOGUE_BUILDER& b) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    std::map<std::pair<int, int>, int> bank_of_tile;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO); ++i) {
+        const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
+        int bank = -1;
+        if (!b.die()->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, bank)) continue;
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(io);
+        bank_of_tile.emplace(std::make_pair(tile->get_x(), tile->get_y()), bank);
+    }
+    std::map<int, DEV_GID_VECTOR> banks;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_SERDES_DPA); ++i) {
+        const DEV_GLOBAL_ID dpa = place->get_global_id(DEV_ELEMENT_SERDES_DPA, i);
+        if (!b.die()->is_global_id_enabled(dpa)) continue;
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(dpa);
+        const auto bank = bank_of_tile.find(std::make_pair(tile->get_x(), tile->get_y()));
+        CATALOGUE_IE_UNLESS(bank != bank_of_tile.end());
+        banks[bank->second].push_back(dpa);
+    }
+    return banks;
+}
+
+void dpa_tree_bank(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID pll_re, const DEV_GID_VECTOR& dpas) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK* first = place->get_place_block(dpas.front());
+    const int x0 = first->get_x();
+    const int y0 = first->get_y();
+    DEV_GLOBAL_ID previous = b.add_route_element(DEV_ELEMENT_DPA_CLOCK_TREE_RE, x0, y0, DPA_TREE_Z, 0, 1);
+    b.connect(pll_re, previous);
+
+    const DYGR_PHYS_IMPL_INFO* pclk = nullptr;
+    for (const DYGR_PHYS_IMPL_INFO* info : place->get_block_type(DEV_ELEMENT_CLKENA)->get_physical_implementation_list())
+        if (info->get_phys_impl() == DEV_PHYS_IMPL_CLKENA_PCLK) pclk = info;
+    CATALOGUE_IE_UNLESS(pclk != nullptr);
+    const DEV_GLOBAL_ID driver = b.add_block(catalogue_first_impl(b, DEV_ELEMENT_CLOCK_DRIVER), x0, y0, DPA_PCLK_DRIVER_Z);
+    const DEV_GLOBAL_ID buffer = b.add_block(pclk, x0, y0, DPA_PCLK_BUFFER_Z, driver);
+    const DEV_GLOBAL_ID buffer_input = b.add_route_element(DEV_ELEMENT_CLKBUFBLOCK_INPUT, x0, y0, DPA_PCLK_BUFFER_Z, 0, 1);
+    b.connect(buffer_input, b.port_route_element(buffer, IN, DB_IPORT_IN_CLK, 0));
+
+    for (DEV_GLOBAL_ID dpa : dpas) {
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(dpa);
+        const DEV_GLOBAL_ID element =
+            b.add_route_element(DEV_ELEMENT_DPA_CLOCK_TREE_RE, tile->get_x(), tile->get_y(), DPA_TREE_Z, 1, 1);
+        b.connect(previous, element);
+        b.connect(element, b.port_route_element(dpa, IN, DB_IPORT_DPA_CLKIN, 0));
+        b.connect(b.port_route_element(dpa, OUT, DB_OPORT_DPA_DIVFWDCLK, 0), buffer_input);
+        previous = element;
+    }
+}
+
+}  // namespace
+
+void catalogue_add_dpa_clock_trees(CATALOGUE_BUILDER& b, bool dpa_trees) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    DEV_GID_VECTOR outputs;
+    std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> pll_re_of;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT); ++i) {
+        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_DPA_OUTPUT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        if (!dpa_tree_has_phout(block)) continue;
+        b.add_port_route_elements(output, OUT, DB_OPORT_PHOUT);
+        const DEV_GLOBAL_ID pll_re =
+            b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
+        b.connect(b.port_route_element(output, OUT, DB_OPORT_PHOUT, 0), pll_re);
+        outputs.push_back(output);
+        pll_re_of[output] = pll_re;
+    }
+    if (!dpa_trees || outputs.empty()) return;
+    for (const auto& [bank, dpas] : dpa_tree_banks(b))
+        dpa_tree_bank(b, pll_re_of[dpa_tree_nearest_output(b, outputs, dpas.front())], dpas);
+}
