@@ -163,7 +163,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
           {OUT, DB_OPORT_EXTCLK, DEV_ELEMENT_PLL_EXTCLK_OUT, 0, 1, true, "extclk"}}},
         {DEV_ELEMENT_PLL_LVDS_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,
-         {{IN, DB_IPORT_CLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_LVDS_OUTPUT_COUNTERS, true, "clk"},
+         {{IN, DB_IPORT_LVDS_CNTCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_LVDS_OUTPUT_COUNTERS, true, "cntclkin"},
           lvdsclk_port,
           loaden_port}},
         {DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_PHYS_IMPL_DEFAULT, dpa_output_ports},
@@ -289,7 +289,7 @@ void catalogue_connect_pll_group_inputs(CATALOGUE_BUILDER& builder, const DEV_VE
         for (int bit = 0; bit < CATALOGUE_LVDS_OUTPUT_COUNTERS; ++bit) {
             const DEV_GLOBAL_ID counter = group.counters[static_cast<size_t>(bit)];
             builder.connect(builder.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0),
-                            builder.port_route_element(group.lvds_output, IN, DB_IPORT_CLK, bit));
+                            builder.port_route_element(group.lvds_output, IN, DB_IPORT_LVDS_CNTCLKIN, bit));
         }
     }
 }

@@ -146,7 +146,7 @@ void lvds_add_second_pll_output(CATALOGUE_BUILDER& b, const DYGR_PLACE_BLOCK* ba
         CATALOGUE_IE_UNLESS(static_cast<int>(counters.size()) >= CATALOGUE_LVDS_OUTPUT_COUNTERS);
         for (int bit = 0; bit < CATALOGUE_LVDS_OUTPUT_COUNTERS; ++bit)
             b.connect(b.port_route_element(counters[static_cast<size_t>(bit)], OUT, DB_OPORT_DIVCLK, 0),
-                      b.port_route_element(second, IN, DB_IPORT_CLK, bit));
+                      b.port_route_element(second, IN, DB_IPORT_LVDS_CNTCLKIN, bit));
         return;
     }
 }

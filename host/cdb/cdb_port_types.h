@@ -97,6 +97,7 @@
     X(CLKSELECT, 3288)                      \
     X(CLKIN, 3294)                          \
     X(COREFBCLK, 3304)                      \
+    X(LVDS_CNTCLKIN, 3305)                  \
     X(SNMMWRITEDATA, 3345)                  \
     X(SNMMADDRESS, 3356)                    \
     X(DQSIN_ALT, 3375)                      \

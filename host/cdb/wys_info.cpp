@@ -321,7 +321,8 @@ constexpr WYS_PORT_DESC s_extclk_in[] = {{DB_IPORT_CNTCLKIN, 18, "CNTCLKIN", 0},
                                          {DB_IPORT_FPLL1CLKIN, 1, "FPLL1CLKIN", 0},
                                          {DB_IPORT_EXTCLKENA, 1, "ENA", PI}};
 constexpr WYS_PORT_DESC s_extclk_out[] = {{DB_OPORT_EXTCLK, 1, "EXTCLK", 0}};
-constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_CLK, 1, "CLK", 0}};
+// The counters of the fast clock (bit 0) and of the load enable (bit 1).
+constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_LVDS_CNTCLKIN, 2, "CNTCLKIN", 0}};
 constexpr WYS_PORT_DESC s_lvds_output_out[] = {{DB_OPORT_LVDSCLK, 1, "LVDSCLK", 0}, {DB_OPORT_LOADEN, 1, "LOADEN", 0}};
 constexpr WYS_PORT_DESC s_dpa_output_in[] = {{DB_IPORT_DPA_VCOPH, 8, "VCOPH", 0}};
 constexpr WYS_PORT_DESC s_dpa_output_out[] = {{DB_OPORT_CLKOUT, 8, "DPACLK", 0}};
