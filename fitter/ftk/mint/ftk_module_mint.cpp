@@ -195,7 +195,7 @@ FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family) {
     switch (family) {
         case DEV_FAMILY_DRALEN:
         case DEV_FAMILY_MIRTEL:
-            s_ftk_module_mint_phyclk = new FTK_MODULE_MINT_PHYCLK_DR(*s_ftk_module_mint);
+            s_ftk_module_mint_phyclk = new FTK_MODULE_MINT_PHYCLK_DR(*s_ftk_module_mint, family);
             break;
         case DEV_FAMILY_TORVIK:
             s_ftk_module_mint_phyclk = new FTK_MODULE_MINT_PHYCLK(*s_ftk_module_mint);

@@ -71,7 +71,7 @@ bool ftk_phyclk_dr_contains(const std::vector<FPP_LOCATION*>& locs, const FPP_LO
 
 }  // namespace
 
-FTK_MODULE_MINT_PHYCLK_DR::FTK_MODULE_MINT_PHYCLK_DR(FTK_MODULE_MINT& mint)
+FTK_MODULE_MINT_PHYCLK_DR::FTK_MODULE_MINT_PHYCLK_DR(FTK_MODULE_MINT& mint, DEV_FAMILY_ENUM family)
     : m_mint(mint),
       m_null_symbol(FPP_NULL),
       m_is_required(true),
@@ -93,7 +93,7 @@ FTK_MODULE_MINT_PHYCLK_DR::FTK_MODULE_MINT_PHYCLK_DR(FTK_MODULE_MINT& mint)
     m_do_not_model_phyclk = cfg_is_on("ftk_module_mint_do_not_model_phyclk", false);
     if (!m_do_not_model_phyclk) {
         m_use_logical_phyclk =
-            cfg_is_on("ftk_module_mint_use_logical_phyclk", get_family_code() == FTK_PHYCLK_DR_LOGICAL_FAMILY);
+            cfg_is_on("ftk_module_mint_use_logical_phyclk", family == FTK_PHYCLK_DR_LOGICAL_FAMILY);
     }
 }
 

@@ -17,7 +17,9 @@ public:
 
     static constexpr unsigned PHY_CLKBUF_CLK_WIDTH = 4;
 
-    explicit FTK_MODULE_MINT_PHYCLK_DR(FTK_MODULE_MINT& mint);
+    // The family decides the default mode; the base's family code is kept for the
+    // process, so a process that compiles for several families would read a stale one.
+    FTK_MODULE_MINT_PHYCLK_DR(FTK_MODULE_MINT& mint, DEV_FAMILY_ENUM family);
     ~FTK_MODULE_MINT_PHYCLK_DR() override;
 
     bool is_required() override;

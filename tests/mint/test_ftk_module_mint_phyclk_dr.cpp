@@ -1,0 +1,145 @@
+// The Dralen and Mirtel PHY-clock module: its modes, its symbol translation, and whole
+// fits of the memory-interface parts' interfaces in each mode.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_phyclk_dr.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/design/design_mint.h"
+#include "host/fitcc/fitcc_fit_report.h"
+#include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_helpers.h"
+#include "tests/support/ftk_test_mint_device.h"
+#include "tests/support/ftk_test_mint_module.h"
+
+namespace {
+
+using PHYCLK_DR = FTK_MODULE_MINT_PHYCLK_DR;
+
+struct PHYCLK_DR_MODE_CASE {
+    DEV_FAMILY_ENUM family;
+    const char* do_not_model;
+    const char* use_logical;
+    bool expect_unmodelled;
+    bool expect_logical;
+};
+
+const CDB_ATOM_NODE* phyclk_dr_atom(const DESIGN& design, const char* name) {
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
+}
+
+}  // namespace
+
+TEST(FtkModuleMintPhyclkDr, ModeFromFamilyAndSettings) {
+    const PHYCLK_DR_MODE_CASE cases[] = {
+        {DEV_FAMILY_DRALEN, nullptr, nullptr, false, true},
+        {DEV_FAMILY_MIRTEL, nullptr, nullptr, false, false},
+        {DEV_FAMILY_MIRTEL, nullptr, "on", false, true},
+        {DEV_FAMILY_DRALEN, nullptr, "off", false, false},
+        {DEV_FAMILY_DRALEN, "on", "on", true, false},
+        {DEV_FAMILY_MIRTEL, "on", "on", true, false},
+    };
+    for (const PHYCLK_DR_MODE_CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.family) + (c.do_not_model ? " unmodelled" : "") +
+                     (c.use_logical ? std::string(" logical=") + c.use_logical : ""));
+        FTK_TEST_MINT_MODULE_FIXTURE f(c.family);
+        if (c.do_not_model != nullptr) f.compile.set_setting("ftk_module_mint_do_not_model_phyclk", c.do_not_model);
+        if (c.use_logical != nullptr) f.compile.set_setting("ftk_module_mint_use_logical_phyclk", c.use_logical);
+        f.create();
+        std::unique_ptr<FTK_MODULE> module(ftk_create_mint_phyclk_module(c.family));
+        const PHYCLK_DR* phyclk = dynamic_cast<PHYCLK_DR*>(module.get());
+        ASSERT_NE(phyclk, nullptr);
+        EXPECT_EQ(phyclk->do_not_model_phyclk(), c.expect_unmodelled);
+        EXPECT_EQ(phyclk->use_logical_phyclk(), c.expect_logical);
+    }
+}
+
+TEST(FtkModuleMintPhyclkDr, SymbolsAndPortTranslation) {
+    FTK_TEST_MINT_MODULE_FIXTURE f(DEV_FAMILY_MIRTEL);
+    f.create();
+    std::unique_ptr<FTK_MODULE> module(ftk_create_mint_phyclk_module(DEV_FAMILY_MIRTEL));
+    PHYCLK_DR* m = dynamic_cast<PHYCLK_DR*>(module.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_phy_clkbuf_in_symbols[0].name(), "IPORT_PHYCLK_IN_CLK[0]");
+    EXPECT_EQ(m->m_phy_clkbuf_out_symbols[3].name(), "OPORT_PHYCLK_OUT_CLK[3]");
+    EXPECT_EQ(m->name(), "FPP_MODULE");
+    EXPECT_EQ(m->iport_enum_to_symbol(m->PHY_CLKBUF, DB_IPORT_IN_CLK, 2),
+              std::make_pair(m->PHY_CLKBUF, m->m_phy_clkbuf_in_symbols[2]));
+    EXPECT_EQ(m->iport_enum_to_symbol(m->LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0),
+              std::make_pair(m->LEVELING_DELAY_CHAIN, m->IPORT_LEVELING_DELAY_CLKIN));
+    EXPECT_EQ(m->oport_enum_to_symbol(m->PHY_CLKBUF, DB_OPORT_CLOCK_OUT, 1),
+              std::make_pair(m->PHY_CLKBUF, m->m_phy_clkbuf_out_symbols[1]));
+    FTK_EXPECT_INTERNAL_ERROR(m->iport_enum_to_symbol(m->LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 1),
+                              "index == 0");
+    FTK_EXPECT_INTERNAL_ERROR(m->oport_enum_to_symbol(m->PHY_CLKBUF, DB_OPORT_CLOCK_OUT, 4),
+                              "index < PHY_CLKBUF_CLK_WIDTH");
+    FTK_EXPECT_INTERNAL_ERROR(m->iport_enum_to_symbol(m->PHY_CLKBUF, DB_IPORT_PHASE_CLKIN, 0),
+                              "atom_type == LEVELING_DELAY_CHAIN");
+    std::vector<FPP_SYMBOL> symbols;
+    m->get_cell_type_symbols_from_dev_element(DEV_ELEMENT_PHY_CLKBUF, symbols);
+    EXPECT_EQ(symbols, std::vector<FPP_SYMBOL>{m->PHY_CLKBUF});
+}
+
+// The interface of each memory-interface part fits through the memory-interface and
+// PHY-clock modules: Dralen folds and then deletes its buffer, Mirtel keeps it placed,
+// and without the model both lose it before placement. The unmodelled fits also run
+// the routing self-check.
+TEST(FtkModuleMintPhyclkDr, InterfacesFitInEveryMode) {
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        const char* part;
+        bool unmodelled;
+        bool buffer_kept;
+    };
+    const CASE cases[] = {
+        {DEV_FAMILY_DRALEN, "DRL8M", false, false},
+        {DEV_FAMILY_MIRTEL, "MRT15M", false, true},
+        {DEV_FAMILY_DRALEN, "DRL8M", true, false},
+        {DEV_FAMILY_MIRTEL, "MRT15M", true, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + (c.unmodelled ? " unmodelled" : ""));
+        DESIGN* design = design_create_mint(c.family);
+        ASSERT_NE(design, nullptr);
+        FTK_TEST_COMPILE compile(c.family, design, catalogue_build_device(ftk_test_part_named(c.part)));
+        compile.set_on("ftk_module_mint_debug");
+        if (c.unmodelled) {
+            compile.set_on("ftk_module_mint_do_not_model_phyclk");
+            compile.set_on("ftk_module_mint_do_all_device_checks");
+        }
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_TRUE(compile.capture().has_debug_line_containing("MINT: Created 1 ADDR_CMD CPS cells"));
+        EXPECT_TRUE(fitcc_fit_report().unplaced_by_type.empty());
+        bool buffer_placed = false;
+        for (const FITCC_PLACED_ATOM& atom : fitcc_fit_report().periphery_placed) {
+            if (atom.location.rfind("PHY_CLKBUF:", 0) == 0) buffer_placed = true;
+        }
+        EXPECT_EQ(buffer_placed, c.buffer_kept);
+        EXPECT_EQ(phyclk_dr_atom(*design, "mem:u_mem|phy_clkbuf") != nullptr, c.buffer_kept);
+        // Without the buffer each chain is driven by the LVDS port that drove the
+        // buffer's matching input.
+        for (const char* ldc_name : {"mem:u_mem|dqs_ldc", "mem:u_mem|dq_ldc"}) {
+            const CDB_ATOM_NODE* ldc = phyclk_dr_atom(*design, ldc_name);
+            ASSERT_NE(ldc, nullptr) << ldc_name;
+            const CDB_ATOM_ITERM* clock = ldc->get_input_term_by_type(DB_IPORT_PHASE_CLKIN, 0);
+            ASSERT_TRUE(cdb_is_connected(clock)) << ldc_name;
+            const CDB_ATOM_OTERM* source = clock->get_source();
+            if (c.buffer_kept) {
+                EXPECT_TRUE(source->get_my_node()->is_phy_clkbuf()) << ldc_name;
+            } else {
+                EXPECT_TRUE(source->get_my_node()->is_pll_lvds_output()) << ldc_name;
+                EXPECT_EQ(source->get_port_type(), DB_OPORT_LVDSCLK) << ldc_name;
+            }
+        }
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
+}
