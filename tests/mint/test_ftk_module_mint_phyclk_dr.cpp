@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_phyclk_dr.h"
@@ -12,6 +13,7 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_port_types.h"
+#include "host/design/design_defaults.h"
 #include "host/design/design_mint.h"
 #include "host/fitcc/fitcc_fit_report.h"
 #include "tests/support/ftk_test_compile.h"
@@ -142,4 +144,92 @@ TEST(FtkModuleMintPhyclkDr, InterfacesFitInEveryMode) {
         }
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
+}
+
+namespace {
+
+// An edit of the embedded interface's netlist: the input `port`, bit `index`, of atom
+// `atom` is driven by output `src_port` of `src`, or left open without a source.
+struct PHYCLK_DR_EDIT {
+    const char* atom;
+    DB_INPUT_PORT_TYPE port;
+    unsigned short index;
+    const char* src;
+    DB_OUTPUT_PORT_TYPE src_port;
+};
+
+CDB_ATOM_NODE* phyclk_dr_atom_of(DESIGN* design, const char* name) {
+    CDB_ATOM_NETLIST* netlist = design->get_netlist();
+    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
+}
+
+void phyclk_dr_apply(DESIGN* design, const PHYCLK_DR_EDIT& edit) {
+    CDB_ATOM_NODE* atom = phyclk_dr_atom_of(design, edit.atom);
+    ASSERT_NE(atom, nullptr) << edit.atom;
+    CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(edit.port, edit.index);
+    ASSERT_NE(iterm, nullptr) << edit.atom;
+    if (edit.src == nullptr) {
+        iterm->disconnect();
+        return;
+    }
+    CDB_ATOM_NODE* src = phyclk_dr_atom_of(design, edit.src);
+    ASSERT_NE(src, nullptr) << edit.src;
+    iterm->connect(src->get_output_term_by_type(edit.src_port, 0));
+}
+
+}  // namespace
+
+// What the module cannot model stops the fit with its internal error: a buffer whose
+// clock inputs are all open, one clocked by anything but a PLL LVDS output, and, in the
+// modelled mode, a chain clocked straight by an LVDS output.
+TEST(FtkModuleMintPhyclkDr, NetlistsTheModuleCannotModel) {
+    const char* const BUFFER = "mem:u_mem|phy_clkbuf";
+    const struct {
+        DEV_FAMILY_ENUM family;
+        const char* part;
+        PHYCLK_DR_EDIT edits[2];
+        int num_edits;
+        const char* condition;
+    } cases[] = {
+        {DEV_FAMILY_DRALEN,
+         "DRL8M",
+         {{BUFFER, DB_IPORT_IN_CLK, 0, nullptr, DB_OPORT_LVDSCLK}, {BUFFER, DB_IPORT_IN_CLK, 1, nullptr, DB_OPORT_LVDSCLK}},
+         2,
+         "Found PHY_CLKBUF without associated ffpll"},
+        {DEV_FAMILY_DRALEN,
+         "DRL8M",
+         {{BUFFER, DB_IPORT_IN_CLK, 1, "mem:u_mem|pll~counter0", DB_OPORT_DIVCLK}},
+         1,
+         "pll_lvds_output_atom && pll_lvds_output_atom->is_pll_lvds_output()"},
+        {DEV_FAMILY_MIRTEL,
+         "MRT15M",
+         {{"mem:u_mem|dqs_ldc", DB_IPORT_PHASE_CLKIN, 0, "mem:u_mem|pll~lvds_output", DB_OPORT_LVDSCLK}},
+         1,
+         "m_use_logical_phyclk || m_do_not_model_phyclk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        DESIGN* design = design_create_mint(c.family);
+        ASSERT_NE(design, nullptr);
+        for (int i = 0; i < c.num_edits; ++i) phyclk_dr_apply(design, c.edits[i]);
+        FTK_TEST_COMPILE compile(c.family, design, catalogue_build_device(ftk_test_part_named(c.part)));
+        EXPECT_FALSE(compile.run());
+        const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = compile.capture().internal_errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.front().condition, c.condition);
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
+}
+
+// Without a memory interface the module is not required, says why once, and keeps its
+// answer.
+TEST(FtkModuleMintPhyclkDr, NotRequiredWithoutTheMemoryInterfaceModule) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_MIRTEL, design_create_default(DEV_FAMILY_MIRTEL));
+    ASSERT_TRUE(compile.run());
+    int lines = 0;
+    for (const std::string& line : compile.capture().debug_texts("FTK")) {
+        if (line == "FTK_MODULE_MINT_PHYCLK_DR will be disabled -- FTK_MODULE_MINT was disabled!") ++lines;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_FALSE(compile.capture().has_debug_line_containing("No PHY_CLKBUF atoms were found"));
 }
