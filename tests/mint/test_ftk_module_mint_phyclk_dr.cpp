@@ -233,3 +233,78 @@ TEST(FtkModuleMintPhyclkDr, NotRequiredWithoutTheMemoryInterfaceModule) {
     EXPECT_EQ(lines, 1);
     EXPECT_FALSE(compile.capture().has_debug_line_containing("No PHY_CLKBUF atoms were found"));
 }
+
+namespace {
+
+// Buffer locations under PLL group locations on an empty periphery device, each bit of
+// each buffer fed by a node of its own and feeding one of its own.
+struct PHYCLK_DR_FOLD_FIXTURE {
+    PHYCLK_DR_FOLD_FIXTURE() : f(DEV_FAMILY_DRALEN) {
+        f.create_for_device();
+        module.reset(ftk_create_mint_phyclk_module(DEV_FAMILY_DRALEN));
+        phyclk = dynamic_cast<PHYCLK_DR*>(module.get());
+        phyclk->set_device(f.fpp_device.get());
+    }
+    ~PHYCLK_DR_FOLD_FIXTURE() { module.reset(); }
+    FPP_LOCATION* group() { return f.location(phyclk->FFPLL_GROUP, DEV_ILLEGAL_GLOBAL_ID); }
+    FPP_LOCATION* buffer(FPP_LOCATION* parent) {
+        FPP_LOCATION* loc = f.location(phyclk->PHY_CLKBUF, DEV_ILLEGAL_GLOBAL_ID, parent);
+        for (unsigned bit = 0; bit < PHYCLK_DR::PHY_CLKBUF_CLK_WIDTH; ++bit) {
+            FPP_RR_NODE::create(f.fpp_device.get())->add_fanout(
+                FPP_RR_NODE::create(loc, phyclk->m_phy_clkbuf_in_symbols[bit]));
+            FPP_RR_NODE::create(loc, phyclk->m_phy_clkbuf_out_symbols[bit])
+                ->add_fanout(FPP_RR_NODE::create(f.fpp_device.get()));
+        }
+        return loc;
+    }
+
+    FTK_TEST_MINT_MODULE_FIXTURE f;
+    std::unique_ptr<FTK_MODULE> module;
+    PHYCLK_DR* phyclk = nullptr;
+};
+
+}  // namespace
+
+// The first buffer of a group takes every connection of the second, bit for bit, and
+// the second is left unreachable; a second group listing the same pair folds nothing
+// more, and a group without buffers is passed by.
+TEST(FtkModuleMintPhyclkDr, FoldMovesTheSecondBuffersConnectionsOntoTheFirst) {
+    PHYCLK_DR_FOLD_FIXTURE t;
+    t.group();
+    FPP_LOCATION* first_group = t.group();
+    FPP_LOCATION* first = t.buffer(first_group);
+    FPP_LOCATION* second = t.buffer(first_group);
+    FPP_LOCATION* other_group = t.group();
+    other_group->add_child(first);
+    other_group->add_child(second);
+    std::vector<FPP_RR_NODE*> second_fanins, second_fanouts;
+    for (unsigned bit = 0; bit < PHYCLK_DR::PHY_CLKBUF_CLK_WIDTH; ++bit) {
+        second_fanins.push_back(second->rr_node(t.phyclk->m_phy_clkbuf_in_symbols[bit])->fanin().front());
+        second_fanouts.push_back(second->rr_node(t.phyclk->m_phy_clkbuf_out_symbols[bit])->fanout().front());
+    }
+    t.phyclk->fold_logical_phy_clkbufs();
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+    for (unsigned bit = 0; bit < PHYCLK_DR::PHY_CLKBUF_CLK_WIDTH; ++bit) {
+        SCOPED_TRACE(bit);
+        const FPP_RR_NODE* in = first->rr_node(t.phyclk->m_phy_clkbuf_in_symbols[bit]);
+        const FPP_RR_NODE* out = first->rr_node(t.phyclk->m_phy_clkbuf_out_symbols[bit]);
+        ASSERT_EQ(in->fanin().size(), 2u);
+        EXPECT_EQ(in->fanin().back(), second_fanins[bit]);
+        ASSERT_EQ(out->fanout().size(), 2u);
+        EXPECT_EQ(out->fanout().back(), second_fanouts[bit]);
+    }
+    for (const FPP_RR_NODE* node : second->rr_nodes()) {
+        EXPECT_TRUE(node->fanin().empty());
+        EXPECT_TRUE(node->fanout().empty());
+    }
+}
+
+TEST(FtkModuleMintPhyclkDr, FoldNeedsTwoBuffersPerGroup) {
+    for (int buffers : {1, 3}) {
+        SCOPED_TRACE(buffers);
+        PHYCLK_DR_FOLD_FIXTURE t;
+        FPP_LOCATION* group = t.group();
+        for (int i = 0; i < buffers; ++i) t.buffer(group);
+        FTK_EXPECT_INTERNAL_ERROR(t.phyclk->fold_logical_phy_clkbufs(), "phy_clkbufs.size() == 2");
+    }
+}

@@ -39,6 +39,9 @@ public:
     // clock input, then deletes the buffer.
     void delete_phy_clkbuf_atom(CDB_ATOM_NODE* phy_clkbuf_atom);
 
+    // The logical mode's fold of each PLL group's two buffers into the first.
+    void fold_logical_phy_clkbufs();
+
     bool do_not_model_phyclk() const { return m_do_not_model_phyclk; }
     bool use_logical_phyclk() const { return m_use_logical_phyclk; }
 
@@ -55,7 +58,6 @@ public:
 
 private:
     void link_pll_lvds_output_ports();
-    void fold_logical_phy_clkbufs();
     void check_phy_clkbuf_routing();
     // The chain's clock link from the PLL LVDS output or buffer that drives it.
     void link_ldc_clock(CDB_ATOM_NODE* ldc_atom);
