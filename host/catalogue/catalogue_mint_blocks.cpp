@@ -436,7 +436,8 @@ void catalogue_add_lvds_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR
         }
         // The chains without the buffers, for a fit that leaves them out of the model.
         for (int k = 0; k < 2; ++k) {
-            const DEV_GLOBAL_ID direct = builder.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, x, y, LVDS_DIRECT_LDC_Z, k, 1);
+            const DEV_GLOBAL_ID direct =
+                builder.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, x, y, LVDS_DIRECT_LDC_Z, k, 1);
             builder.connect(lvds_ports[k], direct);
             for (DEV_GLOBAL_ID ldc : ldcs) {
                 builder.connect(direct, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));

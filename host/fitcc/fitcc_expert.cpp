@@ -141,7 +141,9 @@ bool FITCC_EXPERT::invoke_fitter() {
     const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
     if (ok && !unplaced.empty()) {
         MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
-        for (int id : unplaced) msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
+        for (int id : unplaced) {
+            msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
+        }
         msg->post();
         m_stage = "fitter placement check";
         fitcc_fit_report_set_failed_stage(m_stage);

@@ -193,7 +193,8 @@ TEST(FtkModuleMintPhyclkDr, NetlistsTheModuleCannotModel) {
     } cases[] = {
         {DEV_FAMILY_DRALEN,
          "DRL8M",
-         {{BUFFER, DB_IPORT_IN_CLK, 0, nullptr, DB_OPORT_LVDSCLK}, {BUFFER, DB_IPORT_IN_CLK, 1, nullptr, DB_OPORT_LVDSCLK}},
+         {{BUFFER, DB_IPORT_IN_CLK, 0, nullptr, DB_OPORT_LVDSCLK},
+          {BUFFER, DB_IPORT_IN_CLK, 1, nullptr, DB_OPORT_LVDSCLK}},
          2,
          "Found PHY_CLKBUF without associated ffpll"},
         {DEV_FAMILY_DRALEN,
@@ -307,4 +308,29 @@ TEST(FtkModuleMintPhyclkDr, FoldNeedsTwoBuffersPerGroup) {
         for (int i = 0; i < buffers; ++i) t.buffer(group);
         FTK_EXPECT_INTERNAL_ERROR(t.phyclk->fold_logical_phy_clkbufs(), "phy_clkbufs.size() == 2");
     }
+}
+
+// A buffer location outside every PLL group stops the device stage, unless the device
+// assertions are skipped: then it is named on the debug channel and passed by. One in a
+// group needs its clock port nodes.
+TEST(FtkModuleMintPhyclkDr, BufferLocationsOutsideEveryGroup) {
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        PHYCLK_DR_FOLD_FIXTURE t;
+        if (skip) t.f.compile.set_on("ftk_module_mint_skip_device_assertions");
+        FPP_LOCATION* lonely = t.buffer(nullptr);
+        if (skip) {
+            t.phyclk->check_phy_clkbuf_locations();
+            EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+        } else {
+            FTK_EXPECT_INTERNAL_ERROR(t.phyclk->check_phy_clkbuf_locations(),
+                                      "Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
+        }
+        EXPECT_TRUE(t.f.has_debug_line("Couldn't cluster phy_clkbuf device location into any FFPLL_GROUP"));
+        EXPECT_TRUE(t.f.has_debug_line("\tPHY_CLKBUF location name: " + lonely->name()));
+        EXPECT_EQ(t.f.has_debug_line("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP"), skip);
+    }
+    PHYCLK_DR_FOLD_FIXTURE t;
+    t.f.location(t.phyclk->PHY_CLKBUF, DEV_ILLEGAL_GLOBAL_ID, t.group());
+    FTK_EXPECT_INTERNAL_ERROR(t.phyclk->check_phy_clkbuf_locations(), "in_rr_node");
 }

@@ -58,7 +58,8 @@ void ftk_phyclk_dr_read_depths() {
             cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4);
         s_phyclk_dr_counter_to_phyclk_fpp_hops =
             cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10);
-        s_phyclk_dr_lvds_output_to_ldc_hops = cfg_get_int_value("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10);
+        s_phyclk_dr_lvds_output_to_ldc_hops =
+            cfg_get_int_value("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10);
         s_phyclk_dr_phyclk_to_ldc_hops = cfg_get_int_value("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16);
         return true;
     }();
@@ -169,32 +170,36 @@ bool FTK_MODULE_MINT_PHYCLK_DR::create_device() {
 
         if (m_use_logical_phyclk) fold_logical_phy_clkbufs();
 
-        const std::vector<FPP_LOCATION*> phy_clkbuf_locs = m_fpp_device->locations(PHY_CLKBUF);
-        FTK_IE_UNLESS(!phy_clkbuf_locs.empty());
-        for (FPP_LOCATION* phy_clkbuf : phy_clkbuf_locs) {
-            FTK_IE_UNLESS(phy_clkbuf);
-            if (phy_clkbuf == nullptr) continue;
-            if (phy_clkbuf->ancestors(FFPLL_GROUP).empty()) {
-                ftk_msg_debug("Couldn't cluster phy_clkbuf device location into any FFPLL_GROUP");
-                ftk_msg_debug("\tPHY_CLKBUF location name: %s", phy_clkbuf->cname());
-                if (cfg_is_on("ftk_module_mint_skip_device_assertions", false)) {
-                    ftk_msg_debug("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
-                    continue;
-                }
-                FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
-                continue;
-            }
-            for (unsigned bit = 0; bit < PHY_CLKBUF_CLK_WIDTH; ++bit) {
-                const FPP_RR_NODE* in_rr_node = phy_clkbuf->rr_node(m_phy_clkbuf_in_symbols[bit]);
-                FTK_IE_UNLESS(in_rr_node);
-                const FPP_RR_NODE* out_rr_node = phy_clkbuf->rr_node(m_phy_clkbuf_out_symbols[bit]);
-                FTK_IE_UNLESS(out_rr_node);
-            }
-        }
+        check_phy_clkbuf_locations();
     }
 
     if (cfg_is_on("ftk_module_mint_do_all_device_checks", false)) check_phy_clkbuf_routing();
     return true;
+}
+
+void FTK_MODULE_MINT_PHYCLK_DR::check_phy_clkbuf_locations() {
+    const std::vector<FPP_LOCATION*> phy_clkbuf_locs = m_fpp_device->locations(PHY_CLKBUF);
+    FTK_IE_UNLESS(!phy_clkbuf_locs.empty());
+    for (FPP_LOCATION* phy_clkbuf : phy_clkbuf_locs) {
+        FTK_IE_UNLESS(phy_clkbuf);
+        if (phy_clkbuf == nullptr) continue;
+        if (phy_clkbuf->ancestors(FFPLL_GROUP).empty()) {
+            ftk_msg_debug("Couldn't cluster phy_clkbuf device location into any FFPLL_GROUP");
+            ftk_msg_debug("\tPHY_CLKBUF location name: %s", phy_clkbuf->cname());
+            if (cfg_is_on("ftk_module_mint_skip_device_assertions", false)) {
+                ftk_msg_debug("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
+                continue;
+            }
+            FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
+            continue;
+        }
+        for (unsigned bit = 0; bit < PHY_CLKBUF_CLK_WIDTH; ++bit) {
+            const FPP_RR_NODE* in_rr_node = phy_clkbuf->rr_node(m_phy_clkbuf_in_symbols[bit]);
+            FTK_IE_UNLESS(in_rr_node);
+            const FPP_RR_NODE* out_rr_node = phy_clkbuf->rr_node(m_phy_clkbuf_out_symbols[bit]);
+            FTK_IE_UNLESS(out_rr_node);
+        }
+    }
 }
 
 // The routing above starts at the elements behind the PLL LVDS outputs' ports; the

@@ -41,6 +41,8 @@ public:
 
     // The logical mode's fold of each PLL group's two buffers into the first.
     void fold_logical_phy_clkbufs();
+    // Every buffer location lies in a PLL group and has its clock port nodes.
+    void check_phy_clkbuf_locations();
 
     bool do_not_model_phyclk() const { return m_do_not_model_phyclk; }
     bool use_logical_phyclk() const { return m_use_logical_phyclk; }
