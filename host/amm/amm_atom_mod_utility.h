@@ -111,6 +111,10 @@ public:
     // False when the destination atom lacks the port or bit.
     bool move_oterm(CDB_ATOM_NODE* from_atom, DB_OUTPUT_PORT_TYPE from_port, unsigned short from_index,
                     CDB_ATOM_NODE* to_atom, DB_OUTPUT_PORT_TYPE to_port, unsigned short to_index);
+    // Every fan-out of `old_oterm` is driven by `new_oterm` instead, keeping its
+    // inversion; `reserved` changes nothing. False for a null output, or one whose atom is
+    // outside the netlist.
+    bool adopt_fanout(CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM* new_oterm, bool reserved);
 
 private:
     void record(unsigned atom_id, int change);

@@ -1,6 +1,8 @@
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_rdb_table.h"
 
 bool AMM_ATOM_MOD_UTILITY::move_iterm(CDB_ATOM_NODE* from_atom, DB_INPUT_PORT_TYPE from_port, unsigned short from_index,
@@ -17,6 +19,24 @@ bool AMM_ATOM_MOD_UTILITY::move_iterm(CDB_ATOM_NODE* from_atom, DB_INPUT_PORT_TY
     connection.dst_port_type = to_port;
     connection.dst_port_index = to_index;
     return connect_iterm(connection);
+}
+
+bool AMM_ATOM_MOD_UTILITY::adopt_fanout(CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM* new_oterm, bool /*reserved*/) {
+    if (old_oterm == nullptr || new_oterm == nullptr) return false;
+    const CDB_ATOM_NETLIST* netlist = m_env->get_design()->get_atom_netlist();
+    if (old_oterm->get_my_node()->get_netlist() != netlist || new_oterm->get_my_node()->get_netlist() != netlist) {
+        return false;
+    }
+    if (old_oterm == new_oterm) return true;
+    while (CDB_ATOM_ITERM* fanout = old_oterm->get_first_fanout()) {
+        const bool inverted = fanout->is_inverted();
+        fanout->connect(new_oterm);
+        fanout->set_inverted(inverted);
+        record(fanout->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    }
+    record(old_oterm->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    record(new_oterm->get_my_node()->get_id(), FITCC_RDB_ATOM_MODIFIED);
+    return true;
 }
 
 bool AMM_ATOM_MOD_UTILITY::move_oterm(CDB_ATOM_NODE* from_atom, DB_OUTPUT_PORT_TYPE from_port,

@@ -63,7 +63,7 @@ void catalogue_define_mint_block_types(CATALOGUE_BUILDER& builder, DEV_FAMILY_EN
     }
     builder.add_phys_impl(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, DEV_PHYS_IMPL_DEFAULT, {});
     builder.add_phys_impl(DEV_ELEMENT_LEVELING_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT,
-                          {{IN, DB_IPORT_PHASE_CLKIN, DEV_ELEMENT_IO_WIRE, LDC_CLK_WIRE, 1, true, "clkin"}});
+                          {{IN, DB_IPORT_PHASE_CLKIN, DEV_ELEMENT_LDC_CLK_IN, LDC_CLK_WIRE, 1, true, "clkin"}});
 
     const bool torvik = family == DEV_FAMILY_TORVIK;
     for (DEV_ELEMENT_ENUM element :
@@ -348,7 +348,9 @@ constexpr int PHY_CLKBUF_PORT_WIDTH = 4;
 
 }  // namespace
 
-void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PHY_CLKBUF>& buffers) {
+namespace {
+
+const DYGR_PHYS_IMPL_INFO* phy_clkbuf_impl(CATALOGUE_BUILDER& builder) {
     if (builder.die()->get_place_info()->get_block_type(DEV_ELEMENT_PHY_CLKBUF) == nullptr) {
         builder.add_phys_impl(
             DEV_ELEMENT_PHY_CLKBUF, DEV_PHYS_IMPL_DEFAULT,
@@ -356,7 +358,18 @@ void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATA
              {OUT, DB_OPORT_CLOCK_OUT, DEV_ELEMENT_IO_WIRE, PHY_CLKBUF_OUT_WIRE, PHY_CLKBUF_PORT_WIDTH, true,
               "outclk"}});
     }
-    const DYGR_PHYS_IMPL_INFO* impl = catalogue_first_impl(builder, DEV_ELEMENT_PHY_CLKBUF);
+    return catalogue_first_impl(builder, DEV_ELEMENT_PHY_CLKBUF);
+}
+
+// Above the blocks of a PLL group's tile.
+constexpr int LVDS_PHY_CLKBUF_Z = 980;
+constexpr int LVDS_PHY_CLKBUFS_PER_GROUP = 2;
+constexpr int LVDS_DIRECT_LDC_Z = LVDS_PHY_CLKBUF_Z + LVDS_PHY_CLKBUFS_PER_GROUP;
+
+}  // namespace
+
+void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PHY_CLKBUF>& buffers) {
+    const DYGR_PHYS_IMPL_INFO* impl = phy_clkbuf_impl(builder);
     for (const CATALOGUE_PHY_CLKBUF& buffer : buffers) {
         const DEV_GLOBAL_ID block = builder.add_block(impl, buffer.x, buffer.y, buffer.z);
         if (buffer.counter != DEV_ILLEGAL_GLOBAL_ID) {
@@ -393,4 +406,42 @@ DEV_VECTOR<DEV_GLOBAL_ID> catalogue_ldcs_of_banks(const CATALOGUE_BUILDER& build
         }
     }
     return ldcs;
+}
+
+void catalogue_add_lvds_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PLL_GROUP>& groups,
+                                    const DEV_VECTOR<DEV_GLOBAL_ID>& ldcs) {
+    const DYGR_PHYS_IMPL_INFO* impl = phy_clkbuf_impl(builder);
+    const DYGR_PLACE_INFO* place = builder.die()->get_place_info();
+    for (const CATALOGUE_PLL_GROUP& group : groups) {
+        if (group.lvds_output == DEV_ILLEGAL_GLOBAL_ID || !builder.die()->is_global_id_enabled(group.lvds_output)) {
+            continue;
+        }
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(group.group);
+        const int x = tile->get_x();
+        const int y = tile->get_y();
+        const DEV_GLOBAL_ID lvds_ports[2] = {builder.port_route_element(group.lvds_output, OUT, DB_OPORT_LVDSCLK, 0),
+                                             builder.port_route_element(group.lvds_output, OUT, DB_OPORT_LOADEN, 0)};
+        for (int n = 0; n < LVDS_PHY_CLKBUFS_PER_GROUP; ++n) {
+            const DEV_GLOBAL_ID block = builder.add_block(impl, x, y, LVDS_PHY_CLKBUF_Z + n);
+            for (int bit = 0; bit < PHY_CLKBUF_PORT_WIDTH; ++bit) {
+                const DEV_GLOBAL_ID feed =
+                    builder.add_route_element(DEV_ELEMENT_IQTXRXCLK, x, y, LVDS_PHY_CLKBUF_Z + n, bit, 1);
+                for (DEV_GLOBAL_ID port : lvds_ports) builder.connect(port, feed);
+                builder.connect(feed, builder.port_route_element(block, IN, DB_IPORT_IN_CLK, bit));
+                const DEV_GLOBAL_ID out = builder.port_route_element(block, OUT, DB_OPORT_CLOCK_OUT, bit);
+                for (DEV_GLOBAL_ID ldc : ldcs) {
+                    builder.connect(out, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
+                }
+            }
+        }
+        // The chains without the buffers, for a fit that leaves them out of the model.
+        for (int k = 0; k < 2; ++k) {
+            const DEV_GLOBAL_ID direct =
+                builder.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, x, y, LVDS_DIRECT_LDC_Z, k, 1);
+            builder.connect(lvds_ports[k], direct);
+            for (DEV_GLOBAL_ID ldc : ldcs) {
+                builder.connect(direct, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
+            }
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/catalogue/catalogue_builder.h"
+#include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_families.h"
 
 // The block types; the clock inputs of the DLL and the leveling delay chains have
@@ -92,5 +93,11 @@ struct CATALOGUE_PHY_CLKBUF {
 
 // Defines the buffer's block type when no part has yet, then adds the buffers.
 void catalogue_add_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PHY_CLKBUF>& buffers);
+// Two PHY clock buffers at the tile of each PLL group with an enabled LVDS output: each
+// clock input is fed by both ports of the output through an IQTXRXCLK element of its own,
+// each clock output reaches the clock input of every chain of `ldcs`; each port also
+// reaches those chains through an element of its own, without the buffers.
+void catalogue_add_lvds_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_PLL_GROUP>& groups,
+                                    const DEV_VECTOR<DEV_GLOBAL_ID>& ldcs);
 // The leveling delay chains of the chain groups whose bank is one of `banks`.
 DEV_VECTOR<DEV_GLOBAL_ID> catalogue_ldcs_of_banks(const CATALOGUE_BUILDER& builder, const DEV_INT_VECTOR& banks);

@@ -204,7 +204,15 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     if (torvik()) catalogue_add_lvds_blocks(m_builder, s_torvik_mint_lvds_banks);
     else catalogue_add_fifo_userdes_blocks(m_builder);
     catalogue_add_io_output_registers(m_builder, m_io_types);
-    if (!torvik()) catalogue_add_lvds_clock_trees(m_builder, false, false);
+    if (!torvik()) {
+        catalogue_add_lvds_clock_trees(m_builder, false, false);
+        const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
+        DEV_VECTOR<DEV_GLOBAL_ID> ldcs;
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LEVELING_DELAY_CHAIN); ++i) {
+            ldcs.push_back(place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN, i));
+        }
+        catalogue_add_lvds_phy_clkbufs(m_builder, m_pll_groups, ldcs);
+    }
     return m_builder.finish();
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 // What the interface differs in by family: the DQ pins of the smallest mode's group,
 // the names of the banks of the group and of the reference clock pin, the address pins
-// clocked by the address/command clock (their first pin; none without), and whether the
+// clocked by the address/command clock (their first pin; none without), whether the
 // leveling delay chains take the PLL's clock through a clock enable rather than through
-// the PHY clock buffer.
+// the PHY clock buffer, and whether that buffer takes it through the PLL's LVDS output.
 struct MINT_DESIGN_FAMILY {
     DEV_FAMILY_ENUM family;
     const char* name;
@@ -23,22 +23,22 @@ struct MINT_DESIGN_FAMILY {
     int address_pins;
     int first_address_pin;
     bool chains_behind_clock_enable;
+    bool phy_clkbuf_behind_lvds_output;
 };
 
-// Dralen and Mirtel chains reach the PLL through a clock enable, which the fitter ties
-// to the PLL's group; their PHY clock buffer still takes the counter's clock, but
-// nothing of the fit uses it.
+// Dralen and Mirtel buffers take the counter's clock through the PLL's LVDS output,
+// which puts them into the PLL's group.
 constexpr MINT_DESIGN_FAMILY s_mint_designs[] = {
-    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A", 2, 9, false},
-    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B", 0, 0, true},
-    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B", 0, 0, true},
+    {DEV_FAMILY_TORVIK, "torvik", 4, "2A", "1A", 2, 9, false, false},
+    {DEV_FAMILY_DRALEN, "dralen", 8, "1A", "1B", 2, 13, false, true},
+    {DEV_FAMILY_MIRTEL, "mirtel", 8, "1A", "1B", 2, 13, false, true},
 };
 
 // The interface widened to a full x8/x9 group: ten data pins after the strobe pair,
 // filling both x4 halves of the group's pads (the second half's strobe pair among them);
 // its address pins move on to the group after it.
 constexpr MINT_DESIGN_FAMILY s_mint_x9_designs[] = {
-    {DEV_FAMILY_TORVIK, "torvik", 10, "2A", "1A", 2, 15, false},
+    {DEV_FAMILY_TORVIK, "torvik", 10, "2A", "1A", 2, 15, false, false},
 };
 
 constexpr ACF_VARIABLE_TYPE_ENUM IO_STANDARD = static_cast<ACF_VARIABLE_TYPE_ENUM>(667);
@@ -112,8 +112,15 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
     CDB_ATOM_NODE* dll_output = b.add_atom(CDB_ATOM_BASIC_PLL_DLL_OUTPUT, "mem:u_mem|pll~dll_output");
     b.connect(counter, DB_OPORT_DIVCLK, dll_output, DB_IPORT_IN_CLK);
     CDB_ATOM_NODE* phy_clkbuf = b.add_atom(CDB_ATOM_BASIC_PHY_CLKBUF, "mem:u_mem|phy_clkbuf");
-    b.connect(counter, DB_OPORT_DIVCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 0);
-    b.connect(counter, DB_OPORT_DIVCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 1);
+    if (row.phy_clkbuf_behind_lvds_output) {
+        CDB_ATOM_NODE* lvds_output = b.add_atom(CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, "mem:u_mem|pll~lvds_output");
+        b.connect(counter, DB_OPORT_DIVCLK, 0, lvds_output, DB_IPORT_LVDS_COUNTER_IN, 0);
+        b.connect(lvds_output, DB_OPORT_LVDSCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 0);
+        b.connect(lvds_output, DB_OPORT_LVDSCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 1);
+    } else {
+        b.connect(counter, DB_OPORT_DIVCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 0);
+        b.connect(counter, DB_OPORT_DIVCLK, 0, phy_clkbuf, DB_IPORT_IN_CLK, 1);
+    }
     // The configuration blocks' scan clock through a clock buffer.
     CDB_ATOM_NODE* config_clock = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "mem:u_mem|config_clk");
     b.connect(counter, DB_OPORT_DIVCLK, config_clock, DB_IPORT_IN_CLK);

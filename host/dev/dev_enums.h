@@ -142,6 +142,7 @@ using DEV_DEVICE_ENUM = int;
     X(DELAY_CHAIN_SETTING_IN, 906)       \
     X(MP_DDIO_OE_CLK_IN, 916)            \
     X(IO_CLOCK_DIVIDER_MASTER_IN, 983)   \
+    X(LDC_CLK_IN, 1028)                  \
     X(LDC_CLK_OUT, 1029)                 \
     X(LDC_GROUP_CLK_OUT, 1032)           \
     X(DPA_RE, 955)                       \

@@ -1,8 +1,12 @@
 #include "host/fitcc/fitcc_expert.h"
 
+#include <string>
+#include <vector>
+
 #include "host/cut/cut_torvik_hssi_pma_util.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_core_router.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_family_expert.h"
@@ -132,5 +136,18 @@ bool FITCC_EXPERT::invoke_fitter() {
         }
     }
     fitcc_fit_report_count_unplaced(m_env);
+    // Every atom of a design has a module or the core placer to place it, so a fit that
+    // leaves one without a location has not done its work.
+    const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
+    if (ok && !unplaced.empty()) {
+        MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
+        for (int id : unplaced) {
+            msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
+        }
+        msg->post();
+        m_stage = "fitter placement check";
+        fitcc_fit_report_set_failed_stage(m_stage);
+        ok = false;
+    }
     return ok;
 }

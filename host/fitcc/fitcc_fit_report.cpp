@@ -56,6 +56,7 @@ void fitcc_fit_report_note_periphery_placement(const FITCC_ENV* env) {
 
 void fitcc_fit_report_count_unplaced(const FITCC_ENV* env) {
     report().unplaced_by_type.clear();
+    report().unplaced_ids.clear();
     const FITCC_DESIGN* design = env->get_design();
     for (int id = 0; id <= design->get_max_atom_id(); ++id) {
         const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(id);
@@ -65,6 +66,7 @@ void fitcc_fit_report_count_unplaced(const FITCC_ENV* env) {
             locked.is_specified_exactly())
             continue;
         ++report().unplaced_by_type[atom->get_wysiwyg_type()];
+        report().unplaced_ids.push_back(id);
     }
     // Atoms merged or deleted since are left out.
     std::vector<FITCC_PLACED_ATOM> placed;

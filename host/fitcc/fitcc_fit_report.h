@@ -26,6 +26,8 @@ struct FITCC_FIT_REPORT {
     std::string failed_stage;
     // Atoms without an exact location in force, counted by WYSIWYG type.
     std::map<CDB_WYSIWYG_TYPE, unsigned> unplaced_by_type;
+    // The same atoms' ids, in id order.
+    std::vector<int> unplaced_ids;
     // Atoms the fitter had placed when the core placer started, by atom id, where they
     // stand at the end of the fit.
     std::vector<FITCC_PLACED_ATOM> periphery_placed;

@@ -24,6 +24,8 @@ MSG_E* fitcc_msg_internal_error(const char* condition);
 MSG_E* fitcc_msg_no_family_expert(const char* family);
 // "Core placement failed".
 MSG_E* fitcc_msg_core_placement_failed();
+// "The fit left <count> atom(s) without a location"; the caller adds the atoms.
+MSG_E* fitcc_msg_atoms_left_unplaced(const char* count);
 // "Host operation <op> failed (host_fail_ops)".
 MSG_E* fitcc_msg_host_operation_failed(const char* op);
 // "Core placement cannot place <kind> "<name>": no legal location is left on the device".

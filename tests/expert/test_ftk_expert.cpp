@@ -386,7 +386,13 @@ TEST(FtkExpert, IoSmartRecompileListsTheAssignmentsAndRefreshesTheIoManager) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
     compile.facade()->set_io_smart_recompile(true);
     const FTK_TEST_LIBRARY_OBJECTS library_objects;
-    EXPECT_TRUE(compile.run());
+    // No earlier compile placed this design, and a smart recompile places no periphery,
+    // so its atoms are left without a location: the one error of the run.
+    EXPECT_FALSE(compile.run());
+    size_t errors = 0;
+    for (const MSG_RECORD& record : compile.capture().records()) errors += record.type == MSG_POST_TYPE_ERROR;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(compile.capture().count_with_number(170012), 1u);
 
     const std::vector<MSG_RECORD> records = compile.capture().records_with_number(184000);
     ASSERT_EQ(records.size(), 1u);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_phyclk_dr.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux_dr.h"
 #include "host/cdb/cdb_port_types.h"
@@ -139,8 +141,8 @@ TEST(FtkModuleMint, PhyClockModuleFactoryChecks) {
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_mint_phyclk_module(DEV_FAMILY_MIRTEL), "s_ftk_module_mint != NULL");
     f.create();
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_mint_phyclk_module(DEV_FAMILY_INVALID), "Unsupported family");
-    EXPECT_EQ(ftk_create_mint_phyclk_module(DEV_FAMILY_MIRTEL), nullptr);
-    EXPECT_TRUE(f.has_debug_line("FTK_MODULE_MINT_PHYCLK_DR not available: skipped"));
+    std::unique_ptr<FTK_MODULE> phyclk(ftk_create_mint_phyclk_module(DEV_FAMILY_MIRTEL));
+    EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK_DR*>(phyclk.get()), nullptr);
 }
 
 TEST(FtkModuleMint, DeviceElementKindsToCellTypes) {

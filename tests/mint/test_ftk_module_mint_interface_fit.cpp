@@ -114,10 +114,9 @@ TEST(FtkModuleMintInterfaceFit, TorvikPadsCarryTheRegisterGroupOfTheirHalf) {
     }
 }
 
-// On Dralen and Mirtel the interface's chains take the PLL's clock through a clock
-// enable: the group is reached from the PLL, forms an optimisation group and gets its pin
-// check; only the PHY clock buffer, which no module of these families places yet, is
-// left without a location.
+// On Dralen and Mirtel the interface's chains take the PLL's clock through the PHY clock
+// buffer behind the PLL's LVDS output: the group is reached from the PLL, forms an
+// optimisation group and gets its pin check, and everything is placed.
 TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup) {
     for (const auto& [family, part] : DRALEN_AND_MIRTEL_PARTS) {
         SCOPED_TRACE(part);
@@ -127,8 +126,7 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup
         EXPECT_TRUE(compile.capture().has_debug_line_containing("MINT: Identified 1 MEMINT_OP_GROUPs"));
         EXPECT_FALSE(compile.capture().has_debug_line_containing("could not be associated with any FFPLL"));
         EXPECT_TRUE(compile.capture().has_debug_line_containing("\t* Number of I/Os placed into corner I/O banks: 0"));
-        ASSERT_EQ(fitcc_fit_report().unplaced_by_type.size(), 1u);
-        EXPECT_EQ(fitcc_fit_report().unplaced_by_type.begin()->second, 1u);
+        EXPECT_TRUE(fitcc_fit_report().unplaced_by_type.empty());
         int chains = 0;
         for (const FITCC_PLACED_ATOM& atom : fitcc_fit_report().periphery_placed) {
             if (atom.location.rfind("LDC:", 0) == 0) ++chains;
@@ -158,7 +156,7 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelGroupOverTwoBanksFits) {
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         EXPECT_TRUE(compile.capture().has_debug_line_containing("LDC_DUP: Pad "));
-        EXPECT_EQ(fitcc_fit_report().unplaced_by_type.size(), 1u);
+        EXPECT_TRUE(fitcc_fit_report().unplaced_by_type.empty());
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }

@@ -92,8 +92,7 @@ struct MINT_PART_CASE {
     const char* arguments;
     const char* device_line;
     const char* design_line;
-    // The family's prefix of its primitives; on Dralen and Mirtel, which have no PHY-clock
-    // module yet, the PHY clock buffer is the one atom the fit leaves without a location.
+    // The family's prefix of its primitives.
     const char* prefix;
     bool phy_clkbuf_unplaced;
 };
@@ -147,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Device TRV44M-ES: family Torvik (44)", "Design torvik_mint (torvik)", "torvik",
                                    false},
                     MINT_PART_CASE{"--device DRL8M", "Device DRL8M: family Dralen (8)", "Design dralen_mint (dralen)",
-                                   "dralen", true},
+                                   "dralen", false},
                     MINT_PART_CASE{"--device mrt15m", "Device MRT15M: family Mirtel (15)",
-                                   "Design mirtel_mint (mirtel)", "mirtel", true}));
+                                   "Design mirtel_mint (mirtel)", "mirtel", false}));
 
 // The Torvik interface goes through the memory-interface and PHY-clock modules: its
 // address/command clock gets a group of its own, its DQ group lands on an x4 group
@@ -308,7 +307,8 @@ TEST(FtkFit, FailedFitNamesItsStageAndOperation) {
     }
 }
 
-// The default design is placed whole; without the clock module its clock atoms are not.
+// The default design is placed whole; without the clock module its clock atoms are not,
+// which fails the fit.
 TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -320,13 +320,19 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     for (const char* line : {"torvik_fractional_pll", "torvik_pll_output_counter", "torvik_clkena", "ddr_in"})
         EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
 
+    // Atoms left without a location fail the fit, named by its error.
     r = ftk_test_run_driver(
         "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off "
         "--set ftk_periphery_placement_module_lvds_enable=off");
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(
+        r.output.find("Error (170012): The fit left 3 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
+        std::string::npos)
+        << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
     ASSERT_NE(unplaced, std::string::npos) << r.output;
-    EXPECT_LT(r.output.find("fit: succeeded"), unplaced) << r.output;
+    EXPECT_LT(r.output.find("fit: failed (1 errors, 0 warnings) in stage fitter placement check"), unplaced)
+        << r.output;
     EXPECT_NE(r.output.find("fractional_pll", unplaced), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
 }

@@ -24,7 +24,8 @@ JSON input(int port, const std::string& source, int output, int output_index = 0
 }
 
 // The hard PHY launches the data pins' DDIO outputs and is clocked by the strobe's and
-// the data's chains; the controller, clocked by a half-rate chain, commands it. Every
+// the data's chains; the controller, clocked by a half-rate chain on the data's PHY clock,
+// commands it. Every
 // read-data-valid input of the PHY is tied to VCC for the LFIFO bypass, and the LFIFO
 // enables a read FIFO behind each data pin's DDIO input.
 void add_hard_controller(JSON& design) {
@@ -33,7 +34,7 @@ void add_hard_controller(JSON& design) {
     atoms.push_back({{"name", "mem:u_mem|hr_ldc"},
                      {"type", family + "_leveling_delay_chain"},
                      {"outputs", JSON::array({{{"port", 383}}})},
-                     {"inputs", JSON::array({input(3075, "mem:u_mem|ldc_clk", 21), input(268, "mem:u_mem|dll", 250)})},
+                     {"inputs", JSON::array({input(3075, "mem:u_mem|phy_clkbuf", 21, 1), input(268, "mem:u_mem|dll", 250)})},
                      {"parameters", {{"enum", {{"134", 3}}}}}});
     atoms.push_back({{"name", "mem:u_mem|hmc"},
                      {"type", family + "_hmc"},
@@ -69,8 +70,7 @@ void add_hard_controller(JSON& design) {
 // The controller and PHY become cells under one HMCPHY cell with the interface's DQ
 // group, the group joins an optimisation group through the interface's PLL, everything
 // places, and after placement the PHY's first read-data-valid bit, tied to VCC, takes
-// the LFIFO's signal: the LFIFO stands behind that bit. The PHY clock buffer stays the
-// one unplaced atom.
+// the LFIFO's signal: the LFIFO stands behind that bit. Nothing is left unplaced.
 TEST(FtkFitMemintVariants, HardControllerAndPhyPlaceAndBypassTheLfifo) {
     for (const char* part : {"DRL8M", "MRT15M"}) {
         SCOPED_TRACE(part);
@@ -99,7 +99,7 @@ TEST(FtkFitMemintVariants, HardControllerAndPhyPlaceAndBypassTheLfifo) {
                                    "mem:u_mem|rdfifo[7]                      READFIFO:X0Y5S701"}) {
             EXPECT_TRUE(ftk_test_output_has(r, placed)) << placed;
         }
-        EXPECT_TRUE(ftk_test_output_has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms: ")) << r.output;
 
         const JSON& phy = ftk_test_design_atom(written, "mem:u_mem|hphy");
         ASSERT_TRUE(phy.is_object());

@@ -303,7 +303,7 @@ TEST(FtkFitUserDesigns, AnOutputEnableRegisterPackedIntoItsIoPlaces) {
 
 // An I/O clock divider clocked by the data group's clock phase select and feeding one of
 // its data pins' DDIO outputs joins that group's DQS logic block and places on the
-// block's divider. The PHY clock buffer stays the interface's one unplaced atom.
+// block's divider; nothing is left unplaced.
 TEST(FtkFitUserDesigns, AnIoClockDividerPlacesInItsDataGroup) {
     JSON design = ftk_test_checked_part_design("DRL8M");
     const std::string family = design["family"];
@@ -316,5 +316,5 @@ TEST(FtkFitUserDesigns, AnIoClockDividerPlacesInItsDataGroup) {
     const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8M");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(ftk_test_output_has(r, "mem:u_mem|div                            IOCLKDIV:X0Y1S600")) << r.output;
-    EXPECT_TRUE(ftk_test_output_has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms: ")) << r.output;
 }

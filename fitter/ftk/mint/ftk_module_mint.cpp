@@ -10,6 +10,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_add_cmd_ops.h"
 #include "fitter/ftk/mint/ftk_module_mint_lvl_mux.h"
 #include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
+#include "fitter/ftk/mint/ftk_module_mint_phyclk_dr.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
@@ -194,7 +195,7 @@ FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family) {
     switch (family) {
         case DEV_FAMILY_DRALEN:
         case DEV_FAMILY_MIRTEL:
-            ftk_msg_debug("FTK_MODULE_MINT_PHYCLK_DR not available: skipped");
+            s_ftk_module_mint_phyclk = new FTK_MODULE_MINT_PHYCLK_DR(*s_ftk_module_mint, family);
             break;
         case DEV_FAMILY_TORVIK:
             s_ftk_module_mint_phyclk = new FTK_MODULE_MINT_PHYCLK(*s_ftk_module_mint);

@@ -180,6 +180,24 @@ TEST_F(AmmTest, MergesIntoThePreferredAtom) {
     EXPECT_TRUE(deleted_recorded);
 }
 
+// Every load of one output moves to another, the inverted one staying inverted; a null
+// output is refused.
+TEST_F(AmmTest, AdoptsEveryFanoutOfAnOutput) {
+    CDB_ATOM_OTERM* from = atom("a")->get_output_term_by_type(DB_OPORT_COMBOUT);
+    CDB_ATOM_OTERM* to = atom("g0")->get_output_term_by_type(DB_OPORT_CLOCK_OUT);
+    EXPECT_FALSE(amm->adopt_fanout(nullptr, to, false));
+    EXPECT_FALSE(amm->adopt_fanout(from, nullptr, false));
+    ASSERT_TRUE(amm->adopt_fanout(from, to, false));
+    EXPECT_EQ(from->get_number_of_fanout(), 0u);
+    EXPECT_EQ(to->get_number_of_fanout(), 3u);
+    const CDB_ATOM_ITERM* b_in = atom("b")->get_input_term_by_type(DB_IPORT_DATAA);
+    const CDB_ATOM_ITERM* c_in = atom("c")->get_input_term_by_type(DB_IPORT_DATAA);
+    EXPECT_EQ(source_atom(b_in), atom("g0"));
+    EXPECT_EQ(source_atom(c_in), atom("g0"));
+    EXPECT_FALSE(b_in->is_inverted());
+    EXPECT_TRUE(c_in->is_inverted());
+}
+
 TEST_F(AmmTest, WithoutATableEditsAreToldAtOnce) {
     AMM_ATOM_MOD_UTILITY* direct = env->create_atom_mod_utility_for_algorithm(AMM_ALGORITHM_FITTER, nullptr, false);
     const unsigned long long cookie = env->get_design()->get_cookie();

@@ -205,8 +205,8 @@ TEST(DesignMintEmbedded, EachFamilysInterfaceReadsAndWritesBackEqual) {
         // Pins of the address/command clock, outside the interface's group.
         int address_pins;
     } const cases[] = {{DEV_FAMILY_TORVIK, design_create_mint, 4, 2},
-                       {DEV_FAMILY_DRALEN, design_create_mint, 8, 0},
-                       {DEV_FAMILY_MIRTEL, design_create_mint, 8, 0},
+                       {DEV_FAMILY_DRALEN, design_create_mint, 8, 2},
+                       {DEV_FAMILY_MIRTEL, design_create_mint, 8, 2},
                        {DEV_FAMILY_TORVIK, design_create_mint_x9, 10, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/design/design_builder.h"
 #include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_fit_report.h"
 #include "host/fitcc/fitcc_enums.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_expert.h"
@@ -65,7 +67,8 @@ public:
 
 class FitccExpertTest : public ::testing::Test {
 protected:
-    FTK_TEST_COMPILE compile{DEV_FAMILY_TORVIK};
+    // No atoms: the toy expert places nothing.
+    FTK_TEST_COMPILE compile{DEV_FAMILY_TORVIK, DESIGN_BUILDER("toy", DEV_FAMILY_TORVIK).take()};
     std::vector<std::string> calls;
     TOY_EXPERT expert;
     TOY_LIFECYCLE lifecycle;
@@ -244,3 +247,23 @@ TEST_F(FitccExpertTest, TheEnvironmentLivesWithTheFitterExpert) {
 }
 
 }  // namespace
+
+// Stages that all succeed but leave the default design's atoms without a location fail
+// the fit, with one error naming every such atom.
+TEST(FitccExpertUnplaced, AtomsLeftWithoutALocationFailTheFit) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
+    TOY_EXPERT expert;
+    TOY_LIFECYCLE lifecycle;
+    FITCC_EXPERT host(compile.facade(), 0);
+    FITCC_ENV::set_family_expert(&expert);
+    FMAIN_ENV::set_fpp_lifecycle_util(&lifecycle);
+    EXPECT_FALSE(host.invoke_fitter());
+    const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
+    ASSERT_FALSE(unplaced.empty());
+    EXPECT_EQ(fitcc_fit_report().failed_stage, "fitter placement check");
+    const std::vector<MSG_RECORD> records = compile.capture().records_with_number(FITCC_MSG_ATOMS_LEFT_UNPLACED);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, MSG_POST_TYPE_ERROR);
+    EXPECT_EQ(records[0].text,
+              "The fit left " + std::to_string(unplaced.size()) + " atom(s) without a location");
+}
