@@ -1,6 +1,7 @@
 #include "host/catalogue/catalogue_hssi_strip.h"
 
 #include <algorithm>
+#include <map>
 
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_port_types.h"
@@ -29,16 +30,94 @@ constexpr DEV_ELEMENT_ENUM s_hssi_channel_blocks[] = {
     DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE,      DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE,
     DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE,      DEV_ELEMENT_HSSI_RX_PCS_AUX,
     DEV_ELEMENT_HSSI_RX_PIPE,                   DEV_ELEMENT_HSSI_RX_PCS_DATAPATH,
-    DEV_ELEMENT_HSSI_RX_PCS_ALIGNER,
+    DEV_ELEMENT_HSSI_RX_PCS_ALIGNER,            DEV_ELEMENT_HSSI_10G_RX_PCS,
+    DEV_ELEMENT_HSSI_GEN3_RX_PCS,               DEV_ELEMENT_HSSI_10G_TX_PCS,
+    DEV_ELEMENT_HSSI_GEN3_TX_PCS,
 };
 constexpr DEV_ELEMENT_ENUM s_hssi_att_blocks[] = {
     DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, DEV_ELEMENT_HSSI_PMA_RX_ATT,
     DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, DEV_ELEMENT_HSSI_PMA_TX_ATT,
 };
+// The 10G and Gen3 PCS sit beside the PCS-PMA interfaces, whose channel clusters take
+// them in as siblings.
 constexpr DEV_ELEMENT_ENUM s_hssi_pcs_blocks[] = {
-    DEV_ELEMENT_HSSI_8G_RX_PCS,  DEV_ELEMENT_HSSI_8G_TX_PCS,  DEV_ELEMENT_HSSI_10G_RX_PCS,
-    DEV_ELEMENT_HSSI_10G_TX_PCS, DEV_ELEMENT_HSSI_GEN3_RX_PCS, DEV_ELEMENT_HSSI_GEN3_TX_PCS,
+    DEV_ELEMENT_HSSI_8G_RX_PCS,
+    DEV_ELEMENT_HSSI_8G_TX_PCS,
 };
+
+// A block port of the channel's data and clock paths, each bit a wire at the block.
+struct HSSI_CHANNEL_PORT {
+    DEV_ELEMENT_ENUM element;
+    DYGR_BLK_PORT_INFO::TYPE direction;
+    int port;
+};
+constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, OUT, 4509},
+    {DEV_ELEMENT_CDR_PLL, IN, 3150},
+    {DEV_ELEMENT_CDR_PLL, IN, 2891},
+    {DEV_ELEMENT_CDR_PLL, OUT, 4266},
+    {DEV_ELEMENT_CDR_PLL, OUT, 5106},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, 4459},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, OUT, 5535},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, IN, 3073},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, OUT, 4194},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, IN, 4802},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, OUT, 5818},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, IN, 4459},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, OUT, 5535},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 4811},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, OUT, 5818},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, IN, 4459},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, OUT, 5535},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, IN, 4811},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, OUT, 5861},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, IN, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, IN, 3071},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, OUT, 5535},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, OUT, 5535},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4769},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, OUT, 4190},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, OUT, 6882},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 5967},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, OUT, 6887},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 5952},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, OUT, 6873},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, IN, 2891},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, OUT, 6845},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 5914},
+};
+
+// The edges inside a channel, from an output to an input of blocks of the same channel. The input buffer of the receive pad and the output buffer of the
+// transmit pad stand for the pads.
+struct HSSI_CHANNEL_EDGE {
+    DEV_ELEMENT_ENUM from;
+    int oport;
+    DEV_ELEMENT_ENUM to;
+    int iport;
+};
+constexpr HSSI_CHANNEL_EDGE s_hssi_channel_edges[] = {
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 4509, DEV_ELEMENT_CDR_PLL, 3150},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_HSSI_PMA_RX_BUF, 4459},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, 5535, DEV_ELEMENT_CDR_PLL, 2891},
+    {DEV_ELEMENT_CDR_PLL, 4266, DEV_ELEMENT_HSSI_PMA_RX_DESER, 3073},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, 4194, DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, 4802},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, 5818, DEV_ELEMENT_HSSI_8G_RX_PCS, 4459},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, 5535, DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4811},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 5818, DEV_ELEMENT_HSSI_8G_TX_PCS, 4459},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, 5535, DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, 4811},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, 5861, DEV_ELEMENT_HSSI_PMA_TX_SER, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, 5535, DEV_ELEMENT_HSSI_PMA_TX_BUF, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, 5535, DEV_ELEMENT_IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, 4190, DEV_ELEMENT_HSSI_PMA_TX_SER, 3071},
+    {DEV_ELEMENT_CDR_PLL, 5106, DEV_ELEMENT_HSSI_PMA_TX_CGB, 4769},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, 6882, DEV_ELEMENT_HSSI_PMA_TX_ATT, 5967},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, 6887, DEV_ELEMENT_IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_HSSI_PMA_RX_ATT, 5952},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, 6873, DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, 2891},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, 6845, DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, 5914},
+};
+
 
 // Sub-locations within a channel's row.
 enum HSSI_STRIP_Z_OFFSET {
@@ -60,7 +139,13 @@ const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM elem
                                      const DEV_VECTOR<CATALOGUE_PORT>& ports = {}) {
     const DYGR_BLK_TYPE_INFO* type = b.die()->get_place_info()->get_block_type(element);
     if (type != nullptr && !type->get_physical_implementation_list().empty()) return catalogue_first_impl(b, element);
-    return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, ports);
+    DEV_VECTOR<CATALOGUE_PORT> all_ports = ports;
+    for (const HSSI_CHANNEL_PORT& port : s_hssi_channel_ports) {
+        if (port.element != element) continue;
+        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, static_cast<int>(all_ports.size()), 1,
+                             true, "hssi"});
+    }
+    return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, all_ports);
 }
 
 class HSSI_STRIP_BUILDER {
@@ -75,9 +160,11 @@ private:
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
         return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
     }
-    // The positive pad of the pair first; returns the positive pad's input buffer.
-    DEV_GLOBAL_ID add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
+    // The positive pad of the pair first; returns the positive pad's blocks.
+    CATALOGUE_IO_BLOCKS add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
     void disable_tree(DEV_GLOBAL_ID gid);
+    // Direct edges: the receive and transmit paths are one hop from block to block.
+    void connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks);
 
     CATALOGUE_BUILDER& m_b;
     const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
@@ -88,13 +175,13 @@ private:
     int m_pins = 0;
 };
 
-DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel) {
-    DEV_GLOBAL_ID positive_ibuf = DEV_ILLEGAL_GLOBAL_ID;
+CATALOGUE_IO_BLOCKS HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel) {
+    CATALOGUE_IO_BLOCKS positive_blocks;
     DEV_PAD* first = nullptr;
     for (int k = 0; k < 2; ++k) {
         const bool positive = k == 0;
         const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_b, m_io_types, m_layout->x, y, z + k, m_bank);
-        if (positive) positive_ibuf = io.ibuf;
+        if (positive) positive_blocks = io;
         // The I/O clock divider's master ports are made after the other routing; a
         // transceiver pad's divider chains with none.
         m_b.add_port_route_elements(io.clock_divider, OUT, DB_OPORT_MASTEROUT);
@@ -142,7 +229,7 @@ DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, 
             data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, first->get_id());
         }
     }
-    return positive_ibuf;
+    return positive_blocks;
 }
 
 void HSSI_STRIP_BUILDER::disable_tree(DEV_GLOBAL_ID gid) {
@@ -151,6 +238,16 @@ void HSSI_STRIP_BUILDER::disable_tree(DEV_GLOBAL_ID gid) {
          child = hierarchy->get_next_sibling(child))
         disable_tree(child);
     m_b.disable_block(gid);
+}
+
+void HSSI_STRIP_BUILDER::connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks) {
+    for (const HSSI_CHANNEL_EDGE& edge : s_hssi_channel_edges) {
+        const auto from = blocks.find(edge.from);
+        const auto to = blocks.find(edge.to);
+        if (from == blocks.end() || to == blocks.end()) continue;
+        m_b.connect(m_b.port_route_element(from->second, OUT, edge.oport, 0),
+                    m_b.port_route_element(to->second, IN, edge.iport, 0));
+    }
 }
 
 void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
@@ -192,22 +289,26 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
             const int channel = t * s_hssi_channels_per_triplet + k;
             const int y = y0 + channel;
             const DEV_GLOBAL_ID pma = block(DEV_ELEMENT_HSSI_PMA_CHANNEL, y, HSSI_Z_CHANNEL, triplet);
+            std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID> channel_blocks;
             int z = HSSI_Z_CHANNEL_BLOCKS;
-            for (DEV_ELEMENT_ENUM element : s_hssi_channel_blocks) block(element, y, z++, pma);
+            for (DEV_ELEMENT_ENUM element : s_hssi_channel_blocks) channel_blocks[element] = block(element, y, z++, pma);
             if (layout.att)
-                for (DEV_ELEMENT_ENUM element : s_hssi_att_blocks) block(element, y, z++, pma);
+                for (DEV_ELEMENT_ENUM element : s_hssi_att_blocks) channel_blocks[element] = block(element, y, z++, pma);
             const DEV_GLOBAL_ID pcs = block(DEV_ELEMENT_HSSI_PCS_CHANNEL, y, HSSI_Z_PCS_CHANNEL, triplet);
             z = HSSI_Z_PCS_BLOCKS;
-            for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) block(element, y, z++, pcs);
+            for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) channel_blocks[element] = block(element, y, z++, pcs);
             if (disabled && (!layout.partly_disabled || k == 0)) {
                 disable_tree(pma);
                 disable_tree(pcs);
             }
-            add_pad_pair(y, s_hssi_pad_z, true, false, false, channel);
-            add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel);
+            channel_blocks[DEV_ELEMENT_IO_INPUT_BUFFER] = add_pad_pair(y, s_hssi_pad_z, true, false, false, channel).ibuf;
+            channel_blocks[DEV_ELEMENT_IO_OUTPUT_BUFFER] =
+                add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel).obuf;
+            connect_channel(channel_blocks);
         }
         // The divider takes its pad's input buffer over one wire, as the clock model expects.
-        const DEV_GLOBAL_ID ibuf = add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1);
+        const DEV_GLOBAL_ID ibuf =
+            add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1).ibuf;
         const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER);
         // Beside the divider: a walk that meets the divider's position ends there.
         const DEV_GLOBAL_ID wire =

@@ -235,8 +235,8 @@ bool FTK_MODULE_HSSI::create_device() {
     if (gpio_only) {
         ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());
     } else {
-        step_not_available("create_leaf_locations");
-        step_not_available("create_clustered_locations");
+        create_leaf_locations();
+        create_clustered_locations();
         step_not_available("create_routing_networks");
         step_not_available("create_lc_pll_channel_cluster_locations");
         step_not_available("create_routing_for_pll_channel_cluster_locations");
@@ -249,7 +249,7 @@ bool FTK_MODULE_HSSI::create_device() {
     static bool s_create_device_banner_shown = false;
     ftk_hack_banner(s_create_device_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
                     "transceiver locations that need no GPIO resources of their own");
-    step_not_available("add_gpio_resource_to_non_hssi_pads");
+    add_gpio_resource_to_non_hssi_pads();
     ftk_msg_debug("%s create_device .. DONE", ftk_hssi_prefix.c_str());
     return true;
 }

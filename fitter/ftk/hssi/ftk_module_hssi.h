@@ -2,6 +2,8 @@
 // placer and rewrites the netlist to follow their placement.
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 #include <list>
 #include <map>
@@ -107,6 +109,15 @@ public:
     void collect_hssi_atoms();
     // The transceiver atoms by id, as the last collect_hssi_atoms left them.
     const std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>& hssi_atoms() const { return m_hssi_atoms; }
+    // Device stage: a location per enabled transceiver leaf block; the dump file, when
+    // open, gets a line per block visited.
+    void create_leaf_locations();
+    void create_leaf_locations_recursive(unsigned int gid, FILE* out);
+    // Receive, transmit, ATT, CDR-PLL multiplexer and CDR PLL channel clusters of the
+    // blocks that the device wires to each other.
+    void create_clustered_locations();
+    // I/O clusters of ordinary pads offer GPIO_HSSI.
+    void add_gpio_resource_to_non_hssi_pads();
     // Transceiver pads and general-purpose pads keep out of each other's locations.
     bool remove_gpio_requirement_from_hssi_pads();
     bool add_gpio_requirement_to_non_hssi_pads();

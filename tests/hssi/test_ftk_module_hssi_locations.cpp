@@ -1,0 +1,307 @@
+// The Torvik transceiver module's device stage on generated strips: the leaf locations
+// with their merge resources and the debug walk in the dump folder, and the GPIO
+// resource of ordinary pads' I/O clusters.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/catalogue/catalogue_hssi_strip.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_resource.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
+
+namespace {
+
+using LOCS_STRIPS = std::vector<CATALOGUE_HSSI_STRIP_LAYOUT>;
+
+FPP_SYMBOL locs_sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
+
+// One strip of two triplets with an SNMM interface; the second triplet disabled.
+LOCS_STRIPS locs_two_triplets() {
+    CATALOGUE_HSSI_STRIP_LAYOUT strip;
+    strip.channels = 6;
+    strip.snmm = true;
+    strip.disabled_triplets = {1};
+    return {strip};
+}
+
+// A transceiver part with the strips, and the module building into a periphery device of
+// the test's own; settings apply to the module made by build().
+struct LOCS_FIXTURE {
+    explicit LOCS_FIXTURE(const LOCS_STRIPS& strips = locs_two_triplets())
+        : compile(DEV_FAMILY_TORVIK,
+                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips)) {}
+    ~LOCS_FIXTURE() {
+        module.reset();
+        fpp_design.reset();
+    }
+    FTK_MODULE_HSSI* build() {
+        compile.setup();
+        module.reset(new FTK_MODULE_HSSI());
+        fpp_device.reset(new FPP_DEVICE());
+        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
+        module->set_device(fpp_device.get());
+        module->set_design(fpp_design.get());
+        return module.get();
+    }
+    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
+    std::vector<DEV_GLOBAL_ID> blocks(DEV_ELEMENT_ENUM element) const {
+        std::vector<DEV_GLOBAL_ID> gids;
+        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
+            gids.push_back(die()->get_place_info()->get_global_id(element, i));
+        return gids;
+    }
+    bool enabled(DEV_GLOBAL_ID gid) const { return compile.device()->get_die_info()->is_global_id_enabled(gid); }
+    FPP_LOCATION* loc(DEV_GLOBAL_ID gid) const { return fpp_device->location_by_payload(static_cast<int64_t>(gid)); }
+
+    FTK_TEST_COMPILE compile;
+    std::unique_ptr<FPP_DEVICE> fpp_device;
+    std::unique_ptr<FPP_DESIGN> fpp_design;
+    std::unique_ptr<FTK_MODULE_HSSI> module;
+};
+
+std::string locs_resource_text(const FPP_LOCATION* loc, const char* name) {
+    FPP_RESOURCE* resource = loc->resource(locs_sym(name), FPP_NULL);
+    if (resource == nullptr) return "";
+    std::ostringstream out;
+    resource->write(out);
+    return out.str().substr(0, out.str().find('\n'));
+}
+
+struct LOCS_LEAF_CASE {
+    DEV_ELEMENT_ENUM element;
+    bool mergeable;
+    bool snmm_group;
+};
+const LOCS_LEAF_CASE s_locs_leaf_cases[] = {
+    {DEV_ELEMENT_CDR_PLL, true, false},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, true, false},
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, true, false},
+    {DEV_ELEMENT_LC_PLL, true, false},
+    {DEV_ELEMENT_HSSI_PMA_AUX, true, false},
+    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, true, true},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, true, false},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, false, false},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, false, false},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, false, false},
+};
+
+void locs_check_leaves(LOCS_FIXTURE& t, bool merging) {
+    for (const LOCS_LEAF_CASE& c : s_locs_leaf_cases) {
+        SCOPED_TRACE(static_cast<int>(c.element));
+        const std::vector<DEV_GLOBAL_ID> gids = t.blocks(c.element);
+        ASSERT_FALSE(gids.empty());
+        int made = 0;
+        for (DEV_GLOBAL_ID gid : gids) {
+            FPP_LOCATION* loc = t.loc(gid);
+            if (!t.enabled(gid)) {
+                EXPECT_EQ(loc, nullptr);
+                continue;
+            }
+            ASSERT_NE(loc, nullptr);
+            ++made;
+            EXPECT_EQ(loc->types(), std::vector<FPP_SYMBOL>{t.module->dev_element_enum_to_symbol(c.element)});
+            const bool shared = merging && c.mergeable;
+            EXPECT_EQ(loc->is_shareable(), shared);
+            EXPECT_EQ(locs_resource_text(loc, "HSSI_MERGE_GROUP"), shared ? "range_option 1 2147483647 cost 0 values 1"
+                                                                          : "");
+            EXPECT_EQ(locs_resource_text(loc, "HSSI_SNMM_INTERFACE_GROUP"),
+                      shared && c.snmm_group ? "range_option 0 2147483647 cost 0 values 1" : "");
+        }
+        EXPECT_GT(made, 0);
+    }
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiLocations, LeafLocationsPerEnabledLeafWithMergeResources) {
+    LOCS_FIXTURE t;
+    t.build()->create_leaf_locations();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+    locs_check_leaves(t, true);
+    // Composite blocks stay without a location of their own.
+    for (DEV_GLOBAL_ID gid : t.blocks(DEV_ELEMENT_HSSI_PMA_TRIPLET)) EXPECT_EQ(t.loc(gid), nullptr);
+    for (DEV_GLOBAL_ID gid : t.blocks(DEV_ELEMENT_HSSI_CHANNEL)) EXPECT_EQ(t.loc(gid), nullptr);
+}
+
+TEST(FtkModuleHssiLocations, LeafLocationsExclusiveWithMergingOff) {
+    LOCS_FIXTURE t;
+    t.compile.set_off("ftk_module_hssi_enable_merging");
+    t.build()->create_leaf_locations();
+    locs_check_leaves(t, false);
+}
+
+// The walk's lines in the dump folder: a disabled composite block writes one line and
+// nothing below it; a file planted there as a link is neither followed nor written.
+TEST(FtkModuleHssiLocations, DebugWalkWritesIntoDumpFolderOnly) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ftk_hssi_locs_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path victim = dir / "victim.txt";
+    {
+        std::ofstream(victim) << "keep\n";
+    }
+    std::filesystem::create_symlink(victim, dir / "ftk_hssi_locations.txt");
+    {
+        LOCS_FIXTURE t;
+        t.compile.set_on("ftk_module_hssi_debug");
+        t.compile.set_setting("dump_dir", dir.string().c_str());
+        t.build()->create_leaf_locations();
+        locs_check_leaves(t, true);
+    }
+    std::ifstream victim_in(victim);
+    std::string victim_text((std::istreambuf_iterator<char>(victim_in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(victim_text, "keep\n");
+
+    std::filesystem::remove(dir / "ftk_hssi_locations.txt");
+    LOCS_FIXTURE t;
+    t.compile.set_on("ftk_module_hssi_debug");
+    t.compile.set_setting("dump_dir", dir.string().c_str());
+    t.build()->create_leaf_locations();
+    std::ifstream in(dir / "ftk_hssi_locations.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove_all(dir);
+
+    int disabled = 0, created = 0;
+    for (const std::string& line : lines) {
+        disabled += line.ends_with("\t: Disabled GID");
+        created += line.ends_with("\t: FPP_LOCATION created");
+    }
+    // The three PMA and three PCS channel blocks of the disabled triplet.
+    EXPECT_EQ(disabled, 6);
+    EXPECT_EQ(created, static_cast<int>(t.fpp_device->locations().size()));
+    ASSERT_FALSE(lines.empty());
+    // The strip is the walk's root, its children one tab deeper.
+    EXPECT_NE(lines[0][0], '\t');
+    EXPECT_EQ(lines[1].rfind('\t', 0), 0u);
+    // Lines of the disabled channels' children would follow them one tab deeper.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].ends_with("\t: Disabled GID")) continue;
+        const size_t depth = lines[i].find_first_not_of('\t');
+        EXPECT_LE(lines[i + 1].find_first_not_of('\t'), depth) << lines[i + 1];
+    }
+}
+
+// Ordinary pads' I/O clusters: dual-purpose programming ones too, dedicated programming
+// and JTAG ones not, nor the clusters of pads inside transceiver channels.
+TEST(FtkModuleHssiLocations, GpioResourceMarksOrdinaryPadClusters) {
+    LOCS_FIXTURE t;
+    FTK_MODULE_HSSI* m = t.build();
+    struct LOCS_GPIO_CASE {
+        const char* name;
+        std::vector<const char*> resources;
+        const char* owner;
+        bool gets_gpio;
+    };
+    const LOCS_GPIO_CASE cases[] = {
+        {"plain", {}, nullptr, true},
+        {"dual_purpose", {"PROGRAMMING_PAD", "DUAL_PURPOSE_PROGRAMMING_PAD"}, nullptr, true},
+        {"programming", {"PROGRAMMING_PAD"}, nullptr, false},
+        {"jtag", {"JTAG_PAD"}, nullptr, false},
+        {"rx_channel", {}, "HSSI_RX_CHANNEL_CLUSTER", false},
+        {"tx_channel", {}, "HSSI_TX_CHANNEL_CLUSTER", false},
+        {"refclk", {}, "HSSI_REFCLK_CLUSTER", false},
+    };
+    std::vector<FPP_LOCATION*> clusters;
+    for (const LOCS_GPIO_CASE& c : cases) {
+        FPP_LOCATION* cluster = m->create_location(locs_sym("IO_CLUSTER"), std::string(c.name), true);
+        for (const char* resource : c.resources)
+            cluster->add_resource(FPP_RESOURCE::create_constant(locs_sym(resource), FPP_NULL, 1), true);
+        // Two pads: the cluster is met twice.
+        for (int k = 0; k < 2; ++k)
+            cluster->add_child(m->create_location(locs_sym("IO_PAD"), std::string(c.name) + "_pad" + std::to_string(k), true));
+        if (c.owner != nullptr)
+            m->create_location(locs_sym(c.owner), std::string(c.name) + "_owner", true)->add_child(cluster);
+        clusters.push_back(cluster);
+    }
+    m->add_gpio_resource_to_non_hssi_pads();
+    m->add_gpio_resource_to_non_hssi_pads();
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(clusters[i]->resources(locs_sym("GPIO_HSSI")).size(), cases[i].gets_gpio ? 1u : 0u);
+    }
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+}
+
+namespace {
+
+std::vector<std::string> locs_child_types(const FPP_LOCATION* cluster) {
+    std::vector<std::string> types;
+    for (const FPP_LOCATION* child : cluster->children()) types.push_back(child->type().name());
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+std::vector<std::string> locs_sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Channels wired as the strip wires them: each enabled channel gets its receive, transmit,
+// ATT and CDR PLL channel clusters, named from 0 per type; the disabled triplet none.
+TEST(FtkModuleHssiLocations, ClustersGroupEachChannelsWiredBlocks) {
+    LOCS_STRIPS strips = locs_two_triplets();
+    strips[0].att = true;
+    LOCS_FIXTURE t(strips);
+    FTK_MODULE_HSSI* m = t.build();
+    // The pads' buffers, as the I/O module's device stage leaves them.
+    for (const char* type : {"IO_INPUT_BUFFER", "IO_OUTPUT_BUFFER"}) {
+        const DEV_ELEMENT_ENUM element =
+            std::string(type) == "IO_INPUT_BUFFER" ? DEV_ELEMENT_IO_INPUT_BUFFER : DEV_ELEMENT_IO_OUTPUT_BUFFER;
+        for (DEV_GLOBAL_ID gid : t.blocks(element)) m->create_location_with_gid(locs_sym(type), gid, true);
+    }
+    m->create_leaf_locations();
+    m->create_clustered_locations();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+
+    struct LOCS_CLUSTER_CASE {
+        const char* type;
+        std::vector<std::string> children;
+    };
+    const LOCS_CLUSTER_CASE cases[] = {
+        {"HSSI_RX_CHANNEL_CLUSTER",
+         {"IO_INPUT_BUFFER", "HSSI_PMA_RX_BUF", "CDR_PLL_MUX_CLUSTER", "HSSI_PMA_RX_DESER",
+          "HSSI_RX_PCS_PMA_INTERFACE", "HSSI_8G_RX_PCS", "HSSI_RX_PLD_PCS_INTERFACE", "HSSI_10G_RX_PCS",
+          "HSSI_RX_PCS_AUX", "HSSI_RX_PIPE", "HSSI_RX_PCS_DATAPATH", "HSSI_RX_PCS_ALIGNER", "HSSI_GEN3_RX_PCS"}},
+        {"HSSI_TX_CHANNEL_CLUSTER",
+         {"HSSI_TX_PLD_PCS_INTERFACE", "HSSI_8G_TX_PCS", "HSSI_TX_PCS_PMA_INTERFACE", "HSSI_PMA_TX_SER",
+          "HSSI_PMA_TX_BUF", "IO_OUTPUT_BUFFER", "HSSI_PMA_TX_CGB", "HSSI_10G_TX_PCS", "HSSI_GEN3_TX_PCS"}},
+        {"CDR_PLL_MUX_CLUSTER", {"HSSI_PMA_CDR_REFCLK_SELECT_MUX", "CDR_PLL"}},
+        {"CDR_PLL_CHANNEL_CLUSTER", {"CDR_PLL_MUX_CLUSTER", "HSSI_PMA_TX_CGB", "HSSI_PMA_TX_SER"}},
+        {"HSSI_TX_ATT_CHANNEL_CLUSTER", {"HSSI_PMA_TX_ATT_SER", "HSSI_PMA_TX_ATT", "IO_OUTPUT_BUFFER"}},
+        {"HSSI_RX_ATT_CHANNEL_CLUSTER",
+         {"IO_INPUT_BUFFER", "HSSI_PMA_RX_ATT", "HSSI_PMA_RX_ATT_BUF", "HSSI_PMA_RX_ATT_DESER"}},
+    };
+    for (const LOCS_CLUSTER_CASE& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::vector<FPP_LOCATION*> clusters = t.fpp_device->locations(locs_sym(c.type));
+        ASSERT_EQ(clusters.size(), 3u);
+        std::vector<std::string> names;
+        for (const FPP_LOCATION* cluster : clusters) {
+            names.push_back(cluster->name());
+            EXPECT_EQ(locs_child_types(cluster), locs_sorted(c.children)) << cluster->name();
+        }
+        const std::string prefix = std::string(c.type) + "_";
+        EXPECT_EQ(locs_sorted(names), locs_sorted({prefix + "0", prefix + "1", prefix + "2"}));
+    }
+}
