@@ -23,6 +23,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_resource.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 
@@ -303,5 +304,95 @@ TEST(FtkModuleHssiLocations, ClustersGroupEachChannelsWiredBlocks) {
         }
         const std::string prefix = std::string(c.type) + "_";
         EXPECT_EQ(locs_sorted(names), locs_sorted({prefix + "0", prefix + "1", prefix + "2"}));
+    }
+}
+
+namespace {
+
+// Leaves and clusters of the two-triplet strip, with the pads' buffers.
+FTK_MODULE_HSSI* locs_build_clusters(LOCS_FIXTURE& t) {
+    FTK_MODULE_HSSI* m = t.build();
+    for (DEV_GLOBAL_ID gid : t.blocks(DEV_ELEMENT_IO_INPUT_BUFFER))
+        m->create_location_with_gid(locs_sym("IO_INPUT_BUFFER"), gid, true);
+    for (DEV_GLOBAL_ID gid : t.blocks(DEV_ELEMENT_IO_OUTPUT_BUFFER))
+        m->create_location_with_gid(locs_sym("IO_OUTPUT_BUFFER"), gid, true);
+    m->create_leaf_locations();
+    m->create_clustered_locations();
+    return m;
+}
+
+}  // namespace
+
+// Each enabled PCS channel pairs its transmit and receive clusters both ways; without
+// the clusters the receive side is missing.
+TEST(FtkModuleHssiLocations, DuplexNodesPairEachChannelsHalves) {
+    {
+        LOCS_FIXTURE bare;
+        FTK_MODULE_HSSI* leaves_only = bare.build();
+        leaves_only->create_leaf_locations();
+        FTK_EXPECT_INTERNAL_ERROR(leaves_only->create_routing_for_duplex_channels(), "rx_channel_cluster_loc != NULL");
+    }
+    LOCS_FIXTURE t;
+    FTK_MODULE_HSSI* m = locs_build_clusters(t);
+    m->create_routing_for_duplex_channels();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+    int pairs = 0;
+    for (DEV_GLOBAL_ID pcs : t.blocks(DEV_ELEMENT_HSSI_8G_TX_PCS)) {
+        if (!t.enabled(pcs)) continue;
+        FPP_LOCATION* tx = t.loc(pcs)->ancestors(locs_sym("HSSI_TX_CHANNEL_CLUSTER")).at(0);
+        // The receive half of the same PCS channel.
+        const DEV_GLOBAL_ID rx_pcs = pcs - 1;
+        ASSERT_EQ(t.loc(rx_pcs)->type(), locs_sym("HSSI_8G_RX_PCS"));
+        FPP_LOCATION* rx = t.loc(rx_pcs)->ancestors(locs_sym("HSSI_RX_CHANNEL_CLUSTER")).at(0);
+        FPP_RR_NODE* tx_out = tx->rr_node(locs_sym("OPORT_TX_DUPLEX_OUT"));
+        FPP_RR_NODE* rx_out = rx->rr_node(locs_sym("OPORT_RX_DUPLEX_OUT"));
+        ASSERT_NE(tx_out, nullptr);
+        ASSERT_NE(rx_out, nullptr);
+        EXPECT_EQ(tx_out->fanout(), std::vector<FPP_RR_NODE*>{rx->rr_node(locs_sym("IPORT_RX_DUPLEX_IN"))});
+        EXPECT_EQ(rx_out->fanout(), std::vector<FPP_RR_NODE*>{tx->rr_node(locs_sym("IPORT_TX_DUPLEX_IN"))});
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 3);
+    EXPECT_EQ(t.fpp_device->rr_nodes().size(), 12u);
+}
+
+// The CGB's clock-select input takes five PLLs, the CDR reference-clock select thirteen
+// clocks; only the latter's lines show without the debug flag.
+TEST(FtkModuleHssiLocations, SharedClockInputsGetTheirCapacities) {
+    LOCS_FIXTURE t;
+    FTK_MODULE_HSSI* m = locs_build_clusters(t);
+    struct LOCS_SHARED_CASE {
+        DEV_ELEMENT_ENUM element;
+        int port;
+        void (FTK_MODULE_HSSI::*step)();
+        int capacity;
+        bool lines_without_debug;
+    };
+    const LOCS_SHARED_CASE cases[] = {
+        {DEV_ELEMENT_HSSI_PMA_TX_CGB, 4769, &FTK_MODULE_HSSI::handle_multiple_tx_plls, 5, false},
+        {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 4698, &FTK_MODULE_HSSI::handle_multiple_ref_clks, 13, true},
+    };
+    for (const LOCS_SHARED_CASE& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        const FPP_SYMBOL type = m->dev_element_enum_to_symbol(c.element);
+        const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
+            m->iport_enum_to_symbol(type, static_cast<DB_INPUT_PORT_TYPE>(c.port), 0);
+        const std::vector<FPP_LOCATION*> locs = t.fpp_device->locations(type);
+        ASSERT_EQ(locs.size(), 3u);
+        // Without the carrier's port node the step stops.
+        FTK_EXPECT_INTERNAL_ERROR((m->*c.step)(), "current_rr_node != NULL");
+        std::vector<FPP_RR_NODE*> nodes;
+        for (FPP_LOCATION* loc : locs) {
+            FPP_LOCATION* carrier = loc->ancestors(carrier_port.first).at(0);
+            if (carrier->rr_node(carrier_port.second) == nullptr) FPP_RR_NODE::create(carrier, carrier_port.second);
+            nodes.push_back(carrier->rr_node(carrier_port.second));
+        }
+        t.compile.capture().clear_debug_lines();
+        (m->*c.step)();
+        for (FPP_RR_NODE* node : nodes) EXPECT_EQ(node->capacity(), c.capacity);
+        EXPECT_EQ(t.compile.capture().has_debug_line_containing("Name of port = " + carrier_port.second.name()),
+                  c.lines_without_debug);
+        EXPECT_EQ(t.compile.capture().has_debug_line_containing("Current Capacity of the RR_NODE = 1"),
+                  c.lines_without_debug);
     }
 }

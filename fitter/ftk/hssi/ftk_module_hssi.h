@@ -116,6 +116,14 @@ public:
     // Receive, transmit, ATT, CDR-PLL multiplexer and CDR PLL channel clusters of the
     // blocks that the device wires to each other.
     void create_clustered_locations();
+    // Routing steps: the two halves of each channel reach each other through duplex
+    // nodes; edges from a routing-element kind straight into a block input go; the
+    // clock-select inputs that several PLLs or reference clocks share get room for them.
+    void create_routing_for_duplex_channels();
+    void remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_dev_type, DEV_ELEMENT_ENUM blk_dev_type,
+                                                         DB_INPUT_PORT_TYPE blk_port_type);
+    void handle_multiple_tx_plls();
+    void handle_multiple_ref_clks();
     // I/O clusters of ordinary pads offer GPIO_HSSI.
     void add_gpio_resource_to_non_hssi_pads();
     // Transceiver pads and general-purpose pads keep out of each other's locations.
@@ -256,6 +264,8 @@ private:
     using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
     using CELL_LIST = VECTOR<FPP_CELL*>;
 
+    void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
+                                     const char* symbol_condition, bool always_print);
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.
