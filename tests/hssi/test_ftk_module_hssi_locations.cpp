@@ -396,3 +396,61 @@ TEST(FtkModuleHssiLocations, SharedClockInputsGetTheirCapacities) {
                   c.lines_without_debug);
     }
 }
+
+// A CDR PLL channel cluster offers copies of the PLD clock inputs of its transmit channel
+// and of that channel's duplex partner, fed by the same nodes; a missing input is passed
+// over.
+TEST(FtkModuleHssiLocations, PllChannelClustersCopyTheChannelsPldClockInputs) {
+    LOCS_FIXTURE t;
+    FTK_MODULE_HSSI* m = locs_build_clusters(t);
+    const FPP_SYMBOL cdr_channel = locs_sym("CDR_PLL_CHANNEL_CLUSTER");
+    // Without duplex nodes the partner search has nothing to start from.
+    FTK_EXPECT_INTERNAL_ERROR(m->create_routing_for_pll_channel_cluster_locations(cdr_channel),
+                              "src_port_rr != NULL");
+    m->create_routing_for_duplex_channels();
+
+    struct LOCS_PLD_INPUT {
+        DEV_ELEMENT_ENUM element;
+        int port;
+        bool made;
+    };
+    // The second RX input has no node of its own.
+    const LOCS_PLD_INPUT inputs[] = {
+        {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 4856, true},
+        {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 6052, true},
+        {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4835, true},
+        {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 6025, false},
+    };
+    FPP_RR_NODE* core_a = FPP_RR_NODE::create(t.fpp_device.get());
+    FPP_RR_NODE* core_b = FPP_RR_NODE::create(t.fpp_device.get());
+    std::vector<FPP_SYMBOL> ports;
+    for (const LOCS_PLD_INPUT& input : inputs) {
+        const FPP_SYMBOL type = m->dev_element_enum_to_symbol(input.element);
+        const FPP_SYMBOL port = m->iport_enum_to_symbol(type, static_cast<DB_INPUT_PORT_TYPE>(input.port), 0).second;
+        ports.push_back(port);
+        if (!input.made) continue;
+        for (FPP_LOCATION* loc : t.fpp_device->locations(type)) {
+            FPP_RR_NODE* node = FPP_RR_NODE::create(loc, port);
+            core_a->add_fanout(node);
+            core_b->add_fanout(node);
+        }
+    }
+    m->create_routing_for_pll_channel_cluster_locations(cdr_channel);
+    EXPECT_EQ(t.compile.capture().internal_errors().size(), 1u);
+    const std::vector<FPP_LOCATION*> clusters = t.fpp_device->locations(cdr_channel);
+    ASSERT_EQ(clusters.size(), 3u);
+    for (FPP_LOCATION* cluster : clusters) {
+        SCOPED_TRACE(cluster->name());
+        for (size_t i = 0; i < ports.size(); ++i) {
+            FPP_RR_NODE* copy = cluster->rr_node(ports[i]);
+            if (!inputs[i].made) {
+                EXPECT_EQ(copy, nullptr);
+                continue;
+            }
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->fanin(), (std::vector<FPP_RR_NODE*>{core_a, core_b}));
+        }
+    }
+    // Three copies per cluster besides the channel inputs and the duplex nodes.
+    EXPECT_EQ(core_a->fanout().size(), 3u * 3u * 2u);
+}

@@ -124,6 +124,11 @@ public:
                                                          DB_INPUT_PORT_TYPE blk_port_type);
     void handle_multiple_tx_plls();
     void handle_multiple_ref_clks();
+    // A PLL channel cluster offers the core-clock inputs of the PCS of its transmit
+    // channel and of that channel's duplex partner.
+    void create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type);
+    void copy_pld_clk_routing_to_pll_channel_cluster_location(FPP_LOCATION* pll_channel_cluster_location,
+                                                              FPP_LOCATION* hssi_channel_cluster_location);
     // I/O clusters of ordinary pads offer GPIO_HSSI.
     void add_gpio_resource_to_non_hssi_pads();
     // Transceiver pads and general-purpose pads keep out of each other's locations.

@@ -136,3 +136,57 @@ void FTK_MODULE_HSSI::handle_multiple_ref_clks() {
     raise_shared_input_capacity(s.element, static_cast<DB_INPUT_PORT_TYPE>(s.port), s.capacity, s.symbol_condition,
                                 s.always_print);
 }
+
+namespace {
+
+// The PCS clock inputs that the core clock network reaches, in order.
+struct FTK_HSSI_PCS_CLOCK_INPUT {
+    DEV_ELEMENT_ENUM element;
+    int port;
+};
+constexpr FTK_HSSI_PCS_CLOCK_INPUT s_hssi_clkbuf_to_hssi_pcs_destinations[] = {
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 4856},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 6052},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4835},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 6025},
+};
+
+// The first location of the type below `loc`, or null.
+FPP_LOCATION* ftk_hssi_contained_location(const FPP_LOCATION* loc, FPP_SYMBOL type) {
+    for (FPP_LOCATION* inside : loc->descendants(type))
+        if (inside != loc) return inside;
+    return nullptr;
+}
+
+}  // namespace
+
+void FTK_MODULE_HSSI::create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type) {
+    const FPP_SYMBOL tx_cgb_symbol = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    for (FPP_LOCATION* cluster : m_fpp_device->locations(cluster_type)) {
+        FPP_LOCATION* tx_cgb_location = ftk_hssi_contained_location(cluster, tx_cgb_symbol);
+        FTK_IE_UNLESS(tx_cgb_location != NULL);
+        FPP_LOCATION* tx_channel_location = get_ancestor(tx_cgb_location, HSSI_TX_CHANNEL_CLUSTER);
+        copy_pld_clk_routing_to_pll_channel_cluster_location(cluster, tx_channel_location);
+        std::vector<FPP_LOCATION*> rx_channel_locations;
+        find_dst_locs(tx_channel_location, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
+                      rx_channel_locations, 1);
+        FTK_IE_UNLESS_TEXT(rx_channel_locations.size() == 1, "Unable to find unique adjacent RX-channel loc");
+        copy_pld_clk_routing_to_pll_channel_cluster_location(cluster, rx_channel_locations.front());
+    }
+}
+
+void FTK_MODULE_HSSI::copy_pld_clk_routing_to_pll_channel_cluster_location(
+    FPP_LOCATION* pll_channel_cluster_location, FPP_LOCATION* hssi_channel_cluster_location) {
+    FTK_IE_UNLESS(pll_channel_cluster_location != NULL && hssi_channel_cluster_location != NULL);
+    for (const FTK_HSSI_PCS_CLOCK_INPUT& input : s_hssi_clkbuf_to_hssi_pcs_destinations) {
+        const FPP_SYMBOL element_symbol = dev_element_enum_to_symbol(input.element);
+        FPP_LOCATION* sub_location = ftk_hssi_contained_location(hssi_channel_cluster_location, element_symbol);
+        if (sub_location == NULL) continue;
+        const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
+            iport_enum_to_symbol(element_symbol, static_cast<DB_INPUT_PORT_TYPE>(input.port), 0);
+        FPP_RR_NODE* channel_node = sub_location->rr_node(carrier_port.second);
+        if (channel_node == NULL) continue;
+        FPP_RR_NODE* copy = FPP_RR_NODE::create(pll_channel_cluster_location, carrier_port.second);
+        for (FPP_RR_NODE* fanin : channel_node->fanin()) fanin->add_fanout(copy);
+    }
+}
