@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/catalogue/catalogue_hssi_strip.h"
@@ -453,4 +454,36 @@ TEST(FtkModuleHssiLocations, PllChannelClustersCopyTheChannelsPldClockInputs) {
     }
     // Three copies per cluster besides the channel inputs and the duplex nodes.
     EXPECT_EQ(core_a->fanout().size(), 3u * 3u * 2u);
+}
+
+// An LC PLL clusters with the first CGB of its triplet whose bonding clock has a fan-out,
+// and with that CGB's serializer; an LC PLL whose CGBs drive nothing gets no cluster.
+TEST(FtkModuleHssiLocations, LcPllClustersWithTheFirstCgbDrivingABondingClock) {
+    LOCS_STRIPS strips = locs_two_triplets();
+    strips[0].disabled_triplets.clear();
+    LOCS_FIXTURE t(strips);
+    FTK_MODULE_HSSI* m = locs_build_clusters(t);
+    const FPP_SYMBOL bonding_clock = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()->lookup(
+        static_cast<DB_OUTPUT_PORT_TYPE>(5800));
+    const std::vector<DEV_GLOBAL_ID> cgbs = t.blocks(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    ASSERT_EQ(cgbs.size(), 6u);
+    FPP_RR_NODE* sink = FPP_RR_NODE::create(t.fpp_device.get());
+    // First triplet: the first CGB's node drives nothing, the second's drives the sink.
+    FPP_RR_NODE::create(t.loc(cgbs[0]), bonding_clock);
+    FPP_RR_NODE::create(t.loc(cgbs[1]), bonding_clock)->add_fanout(sink);
+    FPP_RR_NODE::create(t.loc(cgbs[2]), bonding_clock)->add_fanout(sink);
+    // Second triplet: a node without fan-out only.
+    FPP_RR_NODE::create(t.loc(cgbs[3]), bonding_clock);
+    m->create_lc_pll_channel_cluster_locations();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+
+    const std::vector<FPP_LOCATION*> clusters = t.fpp_device->locations(locs_sym("LC_PLL_CHANNEL_CLUSTER"));
+    ASSERT_EQ(clusters.size(), 1u);
+    EXPECT_EQ(clusters[0]->name(), "LC_PLL_CHANNEL_CLUSTER_0");
+    const std::vector<DEV_GLOBAL_ID> lc_plls = t.blocks(DEV_ELEMENT_LC_PLL);
+    ASSERT_EQ(lc_plls.size(), 2u);
+    FPP_LOCATION* serializer = t.loc(cgbs[1])->ancestors(locs_sym("HSSI_TX_CHANNEL_CLUSTER")).at(0)->children_of_type(
+        locs_sym("HSSI_PMA_TX_SER")).at(0);
+    EXPECT_EQ(clusters[0]->children(), (std::vector<FPP_LOCATION*>{t.loc(lc_plls[0]), t.loc(cgbs[1]), serializer}));
+    EXPECT_TRUE(t.loc(lc_plls[1])->ancestors(locs_sym("LC_PLL_CHANNEL_CLUSTER")).empty());
 }

@@ -116,6 +116,9 @@ public:
     // Receive, transmit, ATT, CDR-PLL multiplexer and CDR PLL channel clusters of the
     // blocks that the device wires to each other.
     void create_clustered_locations();
+    // An LC PLL and the first CGB of its triplet that drives a bonding clock share a
+    // cluster with that CGB's serializer.
+    void create_lc_pll_channel_cluster_locations();
     // Routing steps: the two halves of each channel reach each other through duplex
     // nodes; edges from a routing-element kind straight into a block input go; the
     // clock-select inputs that several PLLs or reference clocks share get room for them.
