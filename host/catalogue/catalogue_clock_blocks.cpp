@@ -101,8 +101,14 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
             {OUT, DB_OPORT_PHOUT, DEV_ELEMENT_IO_RE, 0, 1, false, "phout", std::nullopt, true});
     }
     CATALOGUE_PORT lvdsclk_port = {OUT, DB_OPORT_LVDSCLK, NOT_ROUTED, 0, 1, true, "lvdsclk"};
-    if (family == DEV_FAMILY_TORVIK)
+    CATALOGUE_PORT loaden_port = {OUT, DB_OPORT_LOADEN, NOT_ROUTED, 0, 1, true, "loaden"};
+    if (family == DEV_FAMILY_TORVIK) {
         lvdsclk_port = {OUT, DB_OPORT_LVDSCLK, DEV_ELEMENT_PLL_LVDS_CLK_OUT, 0, 1, true, "lvdsclk", std::nullopt, true};
+    } else {
+        // Routed last (catalogue_add_lvds_clock_trees).
+        lvdsclk_port = {OUT, DB_OPORT_LVDSCLK, DEV_ELEMENT_PLL_LVDS_CLK_OUT, 0, 1, true, "lvdsclk", std::nullopt, true};
+        loaden_port = {OUT, DB_OPORT_LOADEN, DEV_ELEMENT_PLL_LVDS_CLK_OUT, 1, 1, true, "loaden", std::nullopt, true};
+    }
     // Global, regional and periphery clock buffers differ only in what they drive.
     const DEV_VECTOR<CATALOGUE_PORT> clkena_ports = {
         {IN, DB_IPORT_IN_CLK, DEV_ELEMENT_CLKENA_IN, 0, CATALOGUE_CLKENA_CLOCK_INPUTS, true, "inclk"},
@@ -159,7 +165,7 @@ DEV_VECTOR<CATALOGUE_CLOCK_BLOCK> catalogue_clock_blocks(DEV_FAMILY_ENUM family)
          DEV_PHYS_IMPL_DEFAULT,
          {{IN, DB_IPORT_CLK, DEV_ELEMENT_PLL_REFCLK_IN, 0, CATALOGUE_LVDS_OUTPUT_COUNTERS, true, "clk"},
           lvdsclk_port,
-          {OUT, DB_OPORT_LOADEN, NOT_ROUTED, 0, 1, true, "loaden"}}},
+          loaden_port}},
         {DEV_ELEMENT_PLL_DPA_OUTPUT, DEV_PHYS_IMPL_DEFAULT, dpa_output_ports},
         {DEV_ELEMENT_PLL_DLL_OUTPUT,
          DEV_PHYS_IMPL_DEFAULT,

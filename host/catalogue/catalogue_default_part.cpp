@@ -8,6 +8,7 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_dpa_blocks.h"
+#include "host/catalogue/catalogue_lvds_clock_tree.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_lvds_blocks.h"
 #include "host/catalogue/catalogue_mint_addr_clock.h"
@@ -228,6 +229,8 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
         DEV_IO_STANDARD_DESC* const standards[] = {m_lvds};
         catalogue_add_hssi_strips(m_builder, m_io_types, strips, standards);
     }
+    if (m_family.family != DEV_FAMILY_TORVIK)
+        catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
     return m_builder.finish();
 }
 

@@ -8,6 +8,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/catalogue/catalogue_lvds_blocks.h"
+#include "host/catalogue/catalogue_lvds_clock_tree.h"
 #include "host/catalogue/catalogue_mint_addr_clock.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/cdb/cdb_port_types.h"
@@ -203,6 +204,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     if (torvik()) catalogue_add_lvds_blocks(m_builder, s_torvik_mint_lvds_banks);
     else catalogue_add_fifo_userdes_blocks(m_builder);
     catalogue_add_io_output_registers(m_builder, m_io_types);
+    if (!torvik()) catalogue_add_lvds_clock_trees(m_builder, false, false);
     return m_builder.finish();
 }
 

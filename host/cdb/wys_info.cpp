@@ -610,7 +610,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_HSSI_LC_PLL_ENUM, CDB_ATOM_HSSI_LC_PLL_ENUM, CDB_ATOM_BASIC_HSSI_LC_PLL, ALL, "hssi_lc_pll", DEV_ELEMENT_LC_PLL, NO_MODE, 0, s_lc_pll_in,
      s_lc_pll_out},
     {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
-     ALL, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
+     DR, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
     {CDB_LVDS_RX_ENUM, CDB_ATOM_LVDS_RX_ENUM, CDB_ATOM_BASIC_LVDS_RX, ALL, "lvds_rx", DEV_ELEMENT_INVALID, NO_MODE, 0,
      s_lvds_rx_in, s_dataout},
     {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_INVALID, NO_MODE, 0,
@@ -619,7 +619,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
      DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
     {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ALL, "hssi_pma_tx_buf",
      DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_pma_buf_out},
-    {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ALL, "hssi_pma_tx_cgb",
+    {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, DR, "hssi_pma_tx_cgb",
      DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
     {CDB_HSSI_PMA_AUX_ENUM, CDB_ATOM_HSSI_PMA_AUX_ENUM, CDB_ATOM_BASIC_HSSI_PMA_AUX, ALL, "hssi_pma_aux",
      DEV_ELEMENT_HSSI_PMA_AUX, NO_MODE, 0, s_pma_aux_in, s_pma_aux_out},    {CDB_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, TK, "hssi_8g_rx_pcs", DEV_ELEMENT_HSSI_8G_RX_PCS, NO_MODE, 0,
@@ -656,6 +656,11 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_tk_hssi_pma_tx_att_in, s_tk_hssi_pma_tx_att_out},
     {CDB_TORVIK_HSSI_GEN3_PCIE_HIP_ENUM, CDB_ATOM_TORVIK_HSSI_GEN3_PCIE_HIP_ENUM, CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP, TK, "hssi_gen3_pcie_hip", DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, NO_MODE, 0,
      s_tk_hssi_gen3_pcie_hip_in, s_tk_hssi_gen3_pcie_hip_out},
+    {CDB_TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM,
+     CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, TK, "hssi_cdr_refclk_select_mux",
+     DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
+    {CDB_TORVIK_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, TK,
+     "hssi_pma_tx_cgb", DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

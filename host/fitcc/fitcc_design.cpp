@@ -11,6 +11,7 @@
 #include "host/dev/dloc_translator.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fio/fio_dump.h"
 #include "host/fitcc/fitcc_msgs.h"

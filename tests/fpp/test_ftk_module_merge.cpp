@@ -520,6 +520,8 @@ public:
         m_fixture->fpp_env()->add_module(m_module);
         m_fixture->compile().set_off("ftk_periphery_placement_module_yic_enable");
         // The sources are input buffers without pads, which the I/O module cannot cluster.
+        // The module reads the switch once per process: the tests of this fixture run in
+        // a process of their own.
         m_fixture->compile().set_on("ftk_module_io_skip_validate_design");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         m_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();

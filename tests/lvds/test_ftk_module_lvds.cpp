@@ -69,11 +69,12 @@ DEV_DEVICE* build_small_device(int nx, int ny, SMALL_DEVICE* gids) {
 }
 
 LVDS_FIXTURE* small_fixture(int nx, int ny, SMALL_DEVICE* gids) {
-    // The I/O module makes these symbols before the LVDS module looks them up; a test
-    // alone in its process has no I/O module to do it.
+    // The I/O and clock modules make these symbols before the LVDS module looks them up;
+    // a test alone in its process has neither module to do it.
     FTK_TEST_MODULE_DESC io_stand_in;
     io_stand_in.device_stage = [](FTK_TEST_MODULE&) {
-        for (const char* name : {"IO_CLUSTER", "DIFF_IO_IN", "DIFF_IO_OUT"}) ftk_symbol(name);
+        for (const char* name : {"IO_CLUSTER", "DIFF_IO_IN", "DIFF_IO_OUT", "F_PLL_GROUP", "FFPLL_GROUP"})
+            ftk_symbol(name);
         return true;
     };
     LVDS_FIXTURE* f = new LVDS_FIXTURE(build_small_device(nx, ny, gids), io_stand_in);

@@ -85,6 +85,8 @@ public:
               catalogue_build_device(*catalogue_find_part_by_name(part)), nullptr, false)),
           m_with_util(true) {
         for (const auto& setting : settings) compile().set_setting(setting.first, setting.second ? "on" : "off");
+        // The clock tree starts at the clock module's PLL LVDS output locations.
+        compile().set_on("ftk_periphery_placement_module_clocks_enable");
         compile().set_off("ftk_periphery_placement_module_lvds_enable");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         compile().set_on("ftk_periphery_placement_module_lvds_enable");
@@ -108,7 +110,7 @@ public:
     // The device and design stages, through the host.
     bool refresh() {
         m_fixture->fpp_env()->m_changed = true;
-        return m_fixture->refresh();
+        return ftk_test_refresh_as_operation(m_fixture->fpp_env());
     }
     FPP_DEVICE* device() const { return m_fixture->device(); }
 
@@ -398,10 +400,8 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         const auto skipped = [&](const char* step) { return skipped_line(class_name, step); };
         const std::vector<std::pair<const char*, bool>> settings = {
             {"ftk_module_lvds_enable_shared_re_handler", c.shared_re}, {"ftk_module_lvds_enable_merging", c.merging}};
-        std::unique_ptr<LVDS_DR_FIXTURE> fixture = c.dpa_part != nullptr
-                                                       ? std::make_unique<LVDS_DR_FIXTURE>(c.dpa_part, settings)
-                                                       : std::make_unique<LVDS_DR_FIXTURE>(c.family, settings);
-        LVDS_DR_FIXTURE& f = *fixture;
+        const char* part = c.dpa_part != nullptr ? c.dpa_part : (dralen ? "DRL8A" : "MRT15A");
+        LVDS_DR_FIXTURE f(part, settings);
         FTK_MODULE_LVDS_DR_MT_IMPL* module = nullptr;
         DR_PROBE* dr = nullptr;
         if (dralen) {
@@ -409,30 +409,21 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         } else {
             module = f.add(new MT_PROBE());
         }
-        // The channel locations read the periphery device, and on a part with DPA blocks the
-        // I/O clusters, which a second device stage on the same device would find bonded.
+        // The I/O clusters and PLL outputs the device stage reads exist only in a whole refresh.
         std::vector<std::string> device_lines;
-        if (c.dpa_part != nullptr) {
-            f.capture().clear_debug_lines();
-            ASSERT_TRUE(f.refresh());
-            for (const std::string& line : f.capture().debug_texts("FTK")) {
-                if (line == prefix + "create_design") break;
-                if (line.rfind(class_name, 0) == 0) device_lines.push_back(line);
-            }
-        } else {
-            ASSERT_TRUE(f.refresh());
-            f.capture().clear_debug_lines();
-            EXPECT_TRUE(module->create_device());
-            device_lines = f.capture().debug_texts("FTK");
+        f.capture().clear_debug_lines();
+        ASSERT_TRUE(f.refresh());
+        for (const std::string& line : f.capture().debug_texts("FTK")) {
+            if (line == prefix + "create_design") break;
+            if (line.rfind(class_name, 0) == 0) device_lines.push_back(line);
         }
-        std::vector<std::string> expected = {prefix + "create_device", skipped("create_lvds_clock_tree")};
+        std::vector<std::string> expected = {prefix + "create_device"};
         if (dralen) {
             expected.insert(expected.end(),
                             {skipped("create_pll_dpa_output_locations"), skipped("create_dpa_links")});
             if (c.dpa_part != nullptr && c.shared_re)
                 expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
         }
-        expected.insert(expected.end(), {skipped("create_port_rotators"), skipped("create_port_rotators")});
         if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
         EXPECT_EQ(device_lines, expected);
 

@@ -85,6 +85,8 @@ public:
     LOC_FIXTURE(DEV_FAMILY_ENUM family, const char* part_name, const FTK_TEST_MODULE_DESC& desc)
         : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
               family, desc, catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, true)) {
+        // The clock tree starts at the clock module's PLL LVDS output locations.
+        compile().set_on("ftk_periphery_placement_module_clocks_enable");
         compile().set_off("ftk_periphery_placement_module_lvds_enable");
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         compile().set_on("ftk_periphery_placement_module_lvds_enable");

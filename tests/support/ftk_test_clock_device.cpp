@@ -3,6 +3,7 @@
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_lvds_blocks.h"
+#include "host/catalogue/catalogue_lvds_clock_tree.h"
 #include "host/dev/dev_die_info.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_die_info.h"
@@ -156,6 +157,10 @@ DEV_DEVICE* FTK_TEST_CLOCK_DEVICE::build() const {
     if (family == DEV_FAMILY_TORVIK && left_out.count(DEV_ELEMENT_PLL_DPA_OUTPUT) == 0 &&
         ports.count(DEV_ELEMENT_PLL_DPA_OUTPUT) == 0)
         catalogue_add_lvds_blocks(builder, {});
+    // So are the other families' PLL LVDS outputs.
+    if (family != DEV_FAMILY_TORVIK && left_out.count(DEV_ELEMENT_PLL_LVDS_OUTPUT) == 0 &&
+        ports.count(DEV_ELEMENT_PLL_LVDS_OUTPUT) == 0)
+        catalogue_add_lvds_clock_trees(builder, false, false);
     return builder.finish();
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 struct FTK_TEST_DRIVER_RUN {
@@ -60,6 +61,17 @@ inline nlohmann::ordered_json ftk_test_default_design(const std::string& family)
 // A catalogue part's embedded design as JSON.
 inline nlohmann::ordered_json ftk_test_part_design(const std::string& part) {
     return ftk_test_written_design("--device " + part);
+}
+
+// A catalogue part's embedded design; a failure of the test when the driver gives none.
+inline nlohmann::ordered_json ftk_test_checked_part_design(const std::string& part) {
+    nlohmann::ordered_json design = ftk_test_part_design(part);
+    EXPECT_TRUE(design.is_object()) << part;
+    return design;
+}
+
+inline bool ftk_test_output_has(const FTK_TEST_DRIVER_RUN& r, const std::string& text) {
+    return r.output.find(text) != std::string::npos;
 }
 
 // The atom of that name; a null JSON value when there is none.

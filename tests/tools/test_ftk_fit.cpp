@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/cdb/cdb_clock_enums.h"
@@ -166,11 +167,16 @@ TEST(FtkFit, TheTorvikInterfaceIsPlacedWhole) {
     EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
     const size_t placed = r.output.find("periphery placement: ");
     ASSERT_NE(placed, std::string::npos) << r.output;
-    for (const char* line : {"mem:u_mem|phy_clkbuf                     PHY_CLKBUF:",
-                             "mem:u_mem|addr_cmd_cps                   CLK_PHASE_SELECT:",
-                             "mem:u_mem|dq_cps                         CLK_PHASE_SELECT:",
-                             "mem:u_mem|addr_ddio_out[1]               MPDDIOOUT:"})
-        EXPECT_NE(r.output.find(line, placed), std::string::npos) << line << "\n" << r.output;
+    // A full-rate output takes either of its I/O's DDIO output blocks.
+    for (const auto& [atom, kind] : {std::pair{"mem:u_mem|phy_clkbuf ", " PHY_CLKBUF:"},
+                                     std::pair{"mem:u_mem|addr_cmd_cps ", " CLK_PHASE_SELECT:"},
+                                     std::pair{"mem:u_mem|dq_cps ", " CLK_PHASE_SELECT:"},
+                                     std::pair{"mem:u_mem|addr_ddio_out[1] ", "DDIOOUT:"}}) {
+        const size_t at = r.output.find(atom, placed);
+        ASSERT_NE(at, std::string::npos) << atom << "\n" << r.output;
+        const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+        EXPECT_NE(line.find(kind), std::string::npos) << line;
+    }
 
     // The group cells after placement: the DQ group on an x4 group location, the
     // address/command group on one of its own kind; the data select typed by the fitter.

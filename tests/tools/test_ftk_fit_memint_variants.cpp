@@ -17,12 +17,6 @@ constexpr int DQ_PINS = 8;
 constexpr int PHY_BITS_PER_PIN = 4;
 constexpr int RDATA_VALID_BITS = 5;
 
-JSON design_of_part(const std::string& part) {
-    JSON design = ftk_test_part_design(part);
-    EXPECT_TRUE(design.is_object()) << part;
-    return design;
-}
-
 JSON input(int port, const std::string& source, int output, int output_index = 0) {
     JSON in = {{"port", port}, {"source", source}, {"output", output}};
     if (output_index != 0) in["output_index"] = output_index;
@@ -70,8 +64,6 @@ void add_hard_controller(JSON& design) {
     }
 }
 
-bool has(const FTK_TEST_DRIVER_RUN& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
-
 }  // namespace
 
 // The controller and PHY become cells under one HMCPHY cell with the interface's DQ
@@ -82,7 +74,7 @@ bool has(const FTK_TEST_DRIVER_RUN& r, const std::string& text) { return r.outpu
 TEST(FtkFitMemintVariants, HardControllerAndPhyPlaceAndBypassTheLfifo) {
     for (const char* part : {"DRL8M", "MRT15M"}) {
         SCOPED_TRACE(part);
-        JSON design = design_of_part(part);
+        JSON design = ftk_test_checked_part_design(part);
         ASSERT_TRUE(design.is_object());
         const std::string family = design["family"];
         add_hard_controller(design);
@@ -98,16 +90,16 @@ TEST(FtkFitMemintVariants, HardControllerAndPhyPlaceAndBypassTheLfifo) {
         }
         std::filesystem::remove(fitted);
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_TRUE(has(r, "MINT: Created 1 HPHY cells and 1 HMC cells")) << r.output;
-        EXPECT_TRUE(has(r, "MINT: Identified 1 MEMINT_OP_GROUPs")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "MINT: Created 1 HPHY cells and 1 HMC cells")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "MINT: Identified 1 MEMINT_OP_GROUPs")) << r.output;
         for (const char* placed : {"mem:u_mem|hmc                            HMC:X0Y59S2",
                                    "mem:u_mem|hphy                           HPHY:X0Y59S3",
                                    "mem:u_mem|lfifo                          LFIFO:X0Y1S39",
                                    "mem:u_mem|rdfifo[0]                      READFIFO:X0Y2S700",
                                    "mem:u_mem|rdfifo[7]                      READFIFO:X0Y5S701"}) {
-            EXPECT_TRUE(has(r, placed)) << placed;
+            EXPECT_TRUE(ftk_test_output_has(r, placed)) << placed;
         }
-        EXPECT_TRUE(has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
 
         const JSON& phy = ftk_test_design_atom(written, "mem:u_mem|hphy");
         ASSERT_TRUE(phy.is_object());
@@ -128,6 +120,6 @@ TEST(FtkFitMemintVariants, HardControllerAndPhyPlaceAndBypassTheLfifo) {
         EXPECT_EQ(bypassed, 1);
         EXPECT_EQ(tied, RDATA_VALID_BITS - 1);
         const std::string line = "LFIFO_BYPASS: connecting DDIOPHYDQSLOGICRDATAVALID[0] of HPHY atom ";
-        EXPECT_TRUE(has(r, line)) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, line)) << r.output;
     }
 }

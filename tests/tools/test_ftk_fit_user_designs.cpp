@@ -34,15 +34,6 @@ JSON design_of(const FAMILY_PADS& pads) {
     return design;
 }
 
-// A catalogue part's embedded design, as the driver writes it.
-JSON design_of_part(const std::string& part) {
-    JSON design = ftk_test_part_design(part);
-    EXPECT_TRUE(design.is_object()) << part;
-    return design;
-}
-
-bool has(const FTK_TEST_DRIVER_RUN& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
-
 // The default output pin "dout" driven through a pseudo-differential output whose other
 // side drives "dout(n)", on the two pads given.
 void add_pseudo_diff_output(JSON& design, const std::string& positive, const std::string& negative) {
@@ -103,7 +94,7 @@ TEST(FtkFitUserDesigns, AStandardOutOfRangeIsRefusedByTheReader) {
         ftk_test_design_atom(design, "din")["parameters"]["enum"]["667"] = c.standard;
         const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
         EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_TRUE(has(r, "atom 'din' (atoms[4]): field 'parameters.enum.667': unknown I/O standard " +
+        EXPECT_TRUE(ftk_test_output_has(r, "atom 'din' (atoms[4]): field 'parameters.enum.667': unknown I/O standard " +
                                std::to_string(c.standard) + " (a number below 94)"))
             << r.output;
         // One line of the driver's own: nothing was loaded or fitted.
@@ -134,8 +125,8 @@ TEST(FtkFitUserDesigns, UserPinsOnSpecialPadsAreRefused) {
         ftk_test_design_atom(design, "din")["location"] = c.pads->*c.pad;
         const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
         EXPECT_EQ(r.status, c.status) << r.output;
-        EXPECT_TRUE(has(r, c.text)) << r.output;
-        EXPECT_TRUE(has(r, c.status == 0 ? "fit: succeeded" : "fit: failed")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, c.text)) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, c.status == 0 ? "fit: succeeded" : "fit: failed")) << r.output;
     }
 }
 
@@ -146,8 +137,9 @@ TEST(FtkFitUserDesigns, AnLvdsPinOnAPseudoDifferentialPadIsRefused) {
     ftk_test_design_atom(design, "lvds_in")["location"] = s_dralen.pseudo_positive;
     const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_TRUE(has(r, "Error (171008): Cannot place differential pin lvds_in on pad PIN_D9: the pad has no true "
-                       "differential input buffer"))
+    EXPECT_TRUE(ftk_test_output_has(
+        r, "Error (171008): Cannot place differential pin lvds_in on pad PIN_D9: the pad has no true "
+           "differential input buffer"))
         << r.output;
 }
 
@@ -169,8 +161,8 @@ TEST(FtkFitUserDesigns, APseudoDifferentialOutputPlacesOnItsPair) {
     add_pseudo_diff_output(design, "PIN_D1", "PIN_D8");
     r = ftk_test_fit_design(design);
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_TRUE(has(r, "Error (171009): Cannot place pin dout(n) of pseudo-differential output dout~split on pad "
-                       "PIN_D8"))
+    EXPECT_TRUE(ftk_test_output_has(
+        r, "Error (171009): Cannot place pin dout(n) of pseudo-differential output dout~split on pad PIN_D8"))
         << r.output;
 }
 
@@ -199,7 +191,7 @@ TEST(FtkFitUserDesigns, DualRegionalClockBuffersPlace) {
             const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
             EXPECT_NE(line.find(" CLOCK_TYPE_DUAL_REGIONAL"), std::string::npos) << line;
         }
-        EXPECT_TRUE(has(r, "FSAC_CLKBUF_FIX_ATOM_NETLIST record_sideclk_pair(")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "FSAC_CLKBUF_FIX_ATOM_NETLIST record_sideclk_pair(")) << r.output;
     }
 }
 
@@ -259,8 +251,8 @@ TEST(FtkFitUserDesigns, AClockDrivingAnOutputPinPlacesRoutesAndIsLocked) {
     ASSERT_NE(placed, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("clk_out~output                           IOOBUF:", placed), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("unplaced atoms: "), std::string::npos) << r.output;
-    EXPECT_FALSE(has(r, "(clk_out~CLUSTER)")) << r.output;
-    EXPECT_TRUE(has(r, "Not locking IO 13 (dout~CLUSTER)")) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "(clk_out~CLUSTER)")) << r.output;
+    EXPECT_TRUE(ftk_test_output_has(r, "Not locking IO 13 (dout~CLUSTER)")) << r.output;
 }
 
 // A register the user packed into an output pin's output path (mode 395) places on the
@@ -313,7 +305,7 @@ TEST(FtkFitUserDesigns, AnOutputEnableRegisterPackedIntoItsIoPlaces) {
 // its data pins' DDIO outputs joins that group's DQS logic block and places on the
 // block's divider. The PHY clock buffer stays the interface's one unplaced atom.
 TEST(FtkFitUserDesigns, AnIoClockDividerPlacesInItsDataGroup) {
-    JSON design = design_of_part("DRL8M");
+    JSON design = ftk_test_checked_part_design("DRL8M");
     const std::string family = design["family"];
     design["atoms"].push_back({{"name", "mem:u_mem|div"},
                                {"type", family + "_io_clock_divider"},
@@ -323,6 +315,6 @@ TEST(FtkFitUserDesigns, AnIoClockDividerPlacesInItsDataGroup) {
         {"port", 548}, {"source", "mem:u_mem|div"}, {"output", 383}};
     const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8M");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(has(r, "mem:u_mem|div                            IOCLKDIV:X0Y1S600")) << r.output;
-    EXPECT_TRUE(has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
+    EXPECT_TRUE(ftk_test_output_has(r, "mem:u_mem|div                            IOCLKDIV:X0Y1S600")) << r.output;
+    EXPECT_TRUE(ftk_test_output_has(r, "unplaced atoms: 1\n  " + family + "_phy_clkbuf ")) << r.output;
 }

@@ -64,6 +64,9 @@ bool ftk_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
 // The atom's input term of the port and bit, created when missing: in the port's
 // ordered slot, or in the unordered fan-in list.
 CDB_ATOM_ITERM* ftk_hssi_create_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
+// Clears every usage and makes the term serve as, and be filed by, the port; its index
+// and its place in the fan-in array stay.
+void ftk_hssi_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port);
 void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
 
 class FTK_MODULE_HSSI : public FTK_MODULE {
@@ -257,6 +260,41 @@ public:
     // a single term is its own AND.
     CDB_ATOM_OTERM* build_and_logic_tree(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
 
+    // Input-term swaps after routing and the parameters that follow the moved inputs.
+    using ITERM_SWAP_VECTOR = std::vector<FTK_HSSI_ITERM_SWAP, MEM_STL_ALLOCATOR<FTK_HSSI_ITERM_SWAP>>;
+    using ORDERED_MAP_OF_SWAPS =
+        std::map<int, ITERM_SWAP_VECTOR, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, ITERM_SWAP_VECTOR>>>;
+    // Moves at once, or records a swap while the atom's deferred inputs are rotated as
+    // one permutation.
+    void move_single_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, uint16_t old_iport_index,
+                           DB_INPUT_PORT_TYPE new_iport_type, uint16_t new_iport_index);
+    static bool port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type);
+    static void create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_TYPE port_b, const ITERM_SWAP_VECTOR& swaps,
+                                  FTK_HSSI_ITERM_SWAP& swap);
+    // The recorded swaps, then the ones that close the permutation.
+    void create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps, ITERM_SWAP_VECTOR& completed_swaps) const;
+    void commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom);
+    // Given the recorded swaps while the netlist still shows the logical inputs.
+    void fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, ITERM_SWAP_VECTOR swaps);
+    void fixup_parameters_for_deferred_cdr_refclk_mux_atoms(CDB_ATOM_NODE* atom, const ITERM_SWAP_VECTOR& swaps);
+    void fixup_parameters_for_deferred_tx_cgb_atoms(CDB_ATOM_NODE* atom, const ITERM_SWAP_VECTOR& swaps);
+    void fixup_atom_parameters_for_iterm_rotation(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
+                                                  DB_INPUT_PORT_TYPE new_iport_type);
+    // Written once per physical input of a multiplexer or clock generation block.
+    void set_logical_to_physical_mapping(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE logical_iport,
+                                         DB_INPUT_PORT_TYPE physical_iport);
+    void set_logical_to_physical_mapping_for_cdr_refclk_mux(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE logical_iport,
+                                                            DB_INPUT_PORT_TYPE physical_iport);
+    void set_logical_to_physical_mapping_for_tx_cgb(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE logical_iport,
+                                                    DB_INPUT_PORT_TYPE physical_iport);
+    bool logical_to_physical_mapping_already_set(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE physical_iport) const;
+    static DB_INPUT_PORT_TYPE get_original_cdr_ref_clk_iport_from_enum(int cdr_refclk_select);
+    static int get_enum_to_change_from_iport(DB_INPUT_PORT_TYPE iport_type);
+    static bool is_dual_x1_selector(int x1_clock_source_sel);
+    static bool is_bonding_port_on_tx_cgb(DB_INPUT_PORT_TYPE iport_type);
+    // The swaps waiting for the deferred step, by atom id.
+    const ORDERED_MAP_OF_SWAPS& deferred_iterm_swaps() const { return m_deferred_iterm_swaps; }
+
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {
         return m_power_restricted_types;
@@ -344,7 +382,7 @@ private:
     bool m_is_leaf_element[DEV_ELEMENT_MAX];
     std::list<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>> m_touched_tx_cgb_atoms;
     // By atom id, not pointer: merges delete atoms.
-    ORDERED_MAP<int, VECTOR<FTK_HSSI_ITERM_SWAP>> m_deferred_iterm_swaps;
+    ORDERED_MAP_OF_SWAPS m_deferred_iterm_swaps;
     ORDERED_MAP<int, VECTOR<DB_INPUT_PORT_TYPE>> m_mapped_iports;
     VECTOR<HSSI_ATOM> m_hssi_atoms;
     VECTOR<FTK_HSSI_CP_BONDING_UTIL*> m_cp_bonding_utils;

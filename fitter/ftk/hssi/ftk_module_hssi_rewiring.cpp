@@ -24,13 +24,6 @@ unsigned short rewiring_iport_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYP
     return WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1).size;
 }
 
-// Clears every usage and makes the term serve as, and be filed by, the new port.
-void rewiring_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port) {
-    while (iterm->begin_usage() != iterm->end_usage()) iterm->clear_usage_as(*iterm->begin_usage());
-    iterm->set_usage_as(port);
-    iterm->set_port_type(port);
-}
-
 // A PLL's lock output by the PLL's element kind.
 struct FTK_HSSI_PLL_LOCK_PORT {
     DEV_ELEMENT_ENUM element;
@@ -59,6 +52,12 @@ CDB_ATOM_ITERM* ftk_hssi_create_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE ip
     return iterm;
 }
 
+void ftk_hssi_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port) {
+    while (iterm->begin_usage() != iterm->end_usage()) iterm->clear_usage_as(*iterm->begin_usage());
+    iterm->set_usage_as(port);
+    iterm->set_port_type(port);
+}
+
 void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index) {
     ftk_hssi_create_iterm(atom, iport, literal_index)->set_logical_vcc();
 }
@@ -81,7 +80,7 @@ void FTK_MODULE_HSSI::move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE 
             atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(old_iport_type), nullptr);
             atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(new_iport_type), iterm);
         }
-        rewiring_retype_iterm(iterm, new_iport_type);
+        ftk_hssi_retype_iterm(iterm, new_iport_type);
     }
 }
 

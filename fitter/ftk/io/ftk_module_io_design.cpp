@@ -480,11 +480,13 @@ bool FTK_MODULE_IO::validate_design() {
 
 bool FTK_MODULE_IO::is_pll_or_clkbuf_refclk_io_cell(const FPP_CELL* cell) const {
     FTK_IE_UNLESS_TEXT(cell, "io_cluster_cell");
+    // Without a clock module the clock types are not interned here: made with the value 0
+    // they would stop every later clock module of the process, which checks their widths.
+    if (m_clocks_module == nullptr || cell->type() != IO_CLUSTER || !cell->has_link(OPORT_BUFFEROUT)) return false;
     FPP_SYMBOL gclk = FPP_SYMBOL::lookup("GCLK");
     if (gclk == FPP_NULL) gclk = FPP_SYMBOL::create("GCLK", 0);
     FPP_SYMBOL qclk = FPP_SYMBOL::lookup("QCLK");
     if (qclk == FPP_NULL) qclk = FPP_SYMBOL::create("QCLK", 0);
-    if (m_clocks_module == nullptr || cell->type() != IO_CLUSTER || !cell->has_link(OPORT_BUFFEROUT)) return false;
     bool result = false;
     for (const FPP_LINK* link : cell->links()) {
         if (link->src() != cell) continue;

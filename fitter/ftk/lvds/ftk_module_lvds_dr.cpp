@@ -24,6 +24,7 @@ namespace {
 
 FTK_LVDS_DUMP_STATE s_dr_design_dumps;
 FTK_LVDS_DUMP_STATE s_dr_post_process_dumps;
+FTK_LVDS_INT_SETTING_STATE s_dr_pll_lvds_output_hops;
 
 const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     "FTK_MODULE_LVDS_DR",
@@ -35,6 +36,10 @@ const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     &s_dr_design_dumps,
     &s_dr_post_process_dumps,
     true,
+    &s_dr_pll_lvds_output_hops,
+    10,
+    {DEV_ELEMENT_SERDES_DPA, {DB_IPORT_DPA_RX_FCLK, DB_IPORT_DPA_TX_FCLK}, 2},
+    {DEV_ELEMENT_SERDES_DPA, {DB_IPORT_DPA_RX_LOADEN, DB_IPORT_DPA_TX_LOADEN}, 2},
 };
 
 
@@ -200,10 +205,7 @@ FTK_MODULE_LVDS_DR_MT_IMPL::~FTK_MODULE_LVDS_DR_MT_IMPL() {
     m_lvds_rx_io_locations.clear();
     m_lvds_tx_io_locations.clear();
     m_fifo_userdes_io_locations.clear();
-    // Every rotator sits in both lists.
-    for (FTK_PORT_ROTATION_UTIL* rotator : m_port_rotators) delete rotator;
-    m_port_rotators.clear();
-    m_cell_port_rotators.clear();
+    delete_port_rotators();
     delete m_rand;
     m_rand = nullptr;
 }
@@ -228,6 +230,8 @@ bool FTK_MODULE_LVDS_DR_MT_IMPL::dump_switch_on(FTK_LVDS_DUMP_STATE& state) {
 bool FTK_MODULE_LVDS_DR_MT_IMPL::create_device() {
     const FTK_PROFILE_BIN bin(m_family.create_device_title);
     ftk_msg_debug("%s create_device", m_family.prefix);
+    // The previous device's rotators hold its freed nodes.
+    delete_port_rotators();
     create_lvds_locations();
     create_channel_links();
     create_lvds_clock_tree();
@@ -352,8 +356,6 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::oport_enum_to_symb
     return {FPP_NULL, FPP_NULL};
 }
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_clock_tree() { skip_step("create_lvds_clock_tree"); }
-void FTK_MODULE_LVDS_DR_MT_IMPL::create_port_rotators(const FPP_SYMBOL&) { skip_step("create_port_rotators"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_leaf_cells_from_netlist() { skip_step("create_leaf_cells_from_netlist"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::link_channel_cells() { skip_step("link_channel_cells"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::dump_netlist(const char*, int) { skip_step("dump_netlist"); }

@@ -35,6 +35,19 @@ struct FTK_LVDS_DUMP_STATE {
     int count = 0;
 };
 
+// An integer setting read on its first use in the process.
+struct FTK_LVDS_INT_SETTING_STATE {
+    bool read = false;
+    int value = 0;
+};
+
+// The inputs a PLL LVDS output's port is routed to.
+struct FTK_LVDS_CLOCK_DESTINATIONS {
+    DEV_ELEMENT_ENUM element;
+    int ports[2];
+    int count;
+};
+
 // What tells the twins apart in the shared stages.
 struct FTK_LVDS_DR_MT_FAMILY {
     const char* class_name;
@@ -47,6 +60,10 @@ struct FTK_LVDS_DR_MT_FAMILY {
     FTK_LVDS_DUMP_STATE* post_process_dumps;
     // Only the Dralen module models the SERDES DPA blocks.
     bool has_dpa_locations;
+    FTK_LVDS_INT_SETTING_STATE* pll_lvds_output_hops;
+    int pll_lvds_output_hops_default;
+    FTK_LVDS_CLOCK_DESTINATIONS lvdsclk_destinations;
+    FTK_LVDS_CLOCK_DESTINATIONS loaden_destinations;
 };
 
 // One walk of the die's routing from a block's output port to an input port of blocks
@@ -124,6 +141,7 @@ protected:
     void create_lvds_locations();
     void create_lvds_clock_tree();
     void create_port_rotators(const FPP_SYMBOL& port);
+    void delete_port_rotators();
     void create_leaf_cells_from_netlist();
     void link_channel_cells();
     void merge_atoms_after_placement();
@@ -133,6 +151,7 @@ protected:
     virtual void create_dpa_device() {}
     virtual void add_lvds_pll_resources() {}
     virtual void create_shared_re_cells() {}
+    virtual void create_lvds_quadrants() {}
     // "<class>::<step> not available: skipped".
     void skip_step(const char* step) const;
 
@@ -239,6 +258,10 @@ protected:
     void create_dpa_device() override;
     void add_lvds_pll_resources() override;
     void create_shared_re_cells() override;
+    void create_lvds_quadrants() override;
+    void create_lvds_quadrant(std::vector<unsigned>* re_gids);
+    // Null when no quadrant of the list stands there.
+    FPP_LOCATION* get_lvds_quad_location_by_coord(int x, int y, int z);
 
     bool m_has_dpa_cells;
     FTK_LVDS_VECTOR<FPP_LOCATION*> m_lvds_quadrant_locations;

@@ -1,9 +1,12 @@
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 
+#include "host/cdb/cdb_port_types.h"
+
 namespace {
 
 FTK_LVDS_DUMP_STATE s_mt_design_dumps;
 FTK_LVDS_DUMP_STATE s_mt_post_process_dumps;
+FTK_LVDS_INT_SETTING_STATE s_mt_pll_lvds_output_hops;
 
 const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     "FTK_MODULE_LVDS_MT",
@@ -15,6 +18,10 @@ const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     &s_mt_design_dumps,
     &s_mt_post_process_dumps,
     false,
+    &s_mt_pll_lvds_output_hops,
+    12,
+    {DEV_ELEMENT_IR_FIFO_USERDES, {DB_IPORT_FIFO_WRITECLK}, 1},
+    {DEV_ELEMENT_IR_FIFO_USERDES, {DB_IPORT_FIFO_LOADEN}, 1},
 };
 
 }  // namespace

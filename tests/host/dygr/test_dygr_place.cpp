@@ -76,7 +76,8 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
     };
     EXPECT_EQ(children_of(io), (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_IO_PAD, DEV_ELEMENT_IO_INPUT_BUFFER,
                                                              DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_ELEMENT_IO_INPUT_PATH,
-                                                             DEV_ELEMENT_IO_OUTPUT_PATH, DEV_ELEMENT_IO_OE_PATH}));
+                                                             DEV_ELEMENT_IO_OUTPUT_PATH, DEV_ELEMENT_IO_OE_PATH,
+                                                             DEV_ELEMENT_IR_FIFO_USERDES}));
     const DEV_GID_VECTOR paths = f.hierarchy->get_child_blocks(io, DEV_ELEMENT_INVALID, false);
     EXPECT_EQ(f.hierarchy->get_first_child(paths[0]), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(children_of(paths[3]),

@@ -1,0 +1,14 @@
+// The clock trees from the PLL LVDS outputs of a Dralen or Mirtel part to its channels.
+#pragma once
+
+#include "host/catalogue/catalogue_builder.h"
+
+// Every PLL LVDS output gets the elements of its fast clock and load enable (both of
+// the kind no other element has). With `fifo_trees`, the output nearest each bank's
+// first FIFO USERDES reaches, through one tree element per output, the write clock and
+// the load enable of every FIFO of the bank. With `dpa_quadrants`, the enabled DPA
+// blocks, two by two in GID order, each pair get a quadrant root (a group clock-out
+// element at the first one's tile) fed by the nearest output's fast clock and feeding
+// both DPAs' fast clocks, and a tree element fed by that output's load enable feeding
+// their load enables. Added after every other block and routing element.
+void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& builder, bool fifo_trees, bool dpa_quadrants);
