@@ -1,6 +1,7 @@
 #include "host/catalogue/catalogue_hssi_strip.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "host/catalogue/catalogue_families.h"
@@ -20,6 +21,7 @@ constexpr int s_hssi_pad_z = 40;
 constexpr int s_hssi_pads_per_channel = 4;
 constexpr int s_hssi_refclk_pads_per_triplet = 2;
 constexpr int s_hssi_channels_per_triplet = 3;
+constexpr int s_hssi_aux_calibration_clocks = 11;
 
 // What a channel's PMA channel block holds, in order, then its ATT blocks where asked.
 constexpr DEV_ELEMENT_ENUM s_hssi_channel_blocks[] = {
@@ -50,6 +52,7 @@ struct HSSI_CHANNEL_PORT {
     DEV_ELEMENT_ENUM element;
     DYGR_BLK_PORT_INFO::TYPE direction;
     int port;
+    int width = 1;
 };
 constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, OUT, 4509},
@@ -86,6 +89,25 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, IN, 2891},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, OUT, 6845},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 5914},
+    // Reference clocks, bonding and PLL clocks, the auxiliary block's clocks, the core
+    // clocks of the PLD interfaces and the channel clocks towards the PLLs.
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, IN, DB_IPORT_CDR_REFCLK_SELECT_IN2},
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, IN, DB_IPORT_CDR_REFCLK_SELECT_IN0},
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, IN, DB_IPORT_CDR_REFCLK_SELECT_IN1},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, OUT, 5800},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4774},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4773},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4767},
+    {DEV_ELEMENT_LC_PLL, OUT, 6981},
+    {DEV_ELEMENT_HSSI_PMA_AUX, IN, DB_IPORT_PMA_AUX_CAL_CLK, 11},
+    {DEV_ELEMENT_HSSI_PMA_AUX, OUT, 5759},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, DB_IPORT_PMA_BUF_SERIAL_CLK},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, DB_IPORT_PMA_BUF_SERIAL_CLK},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, IN, 4856},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, IN, 6052},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 4835},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 6025},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, OUT, 5863},
 };
 
 // The edges inside a channel, from an output to an input of blocks of the same channel. The input buffer of the receive pad and the output buffer of the
@@ -133,6 +155,8 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_PCS_BLOCKS = 41,
     HSSI_Z_DIVIDER = 60,
     HSSI_Z_DIVIDER_WIRE = 61,
+    HSSI_Z_CLOCK_LINE = 62,
+    HSSI_Z_IQTXRX_CLOCK = 63,
 };
 
 const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element,
@@ -140,10 +164,11 @@ const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM elem
     const DYGR_BLK_TYPE_INFO* type = b.die()->get_place_info()->get_block_type(element);
     if (type != nullptr && !type->get_physical_implementation_list().empty()) return catalogue_first_impl(b, element);
     DEV_VECTOR<CATALOGUE_PORT> all_ports = ports;
+    int base = static_cast<int>(all_ports.size());
     for (const HSSI_CHANNEL_PORT& port : s_hssi_channel_ports) {
         if (port.element != element) continue;
-        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, static_cast<int>(all_ports.size()), 1,
-                             true, "hssi"});
+        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, base, port.width, true, "hssi"});
+        base += port.width;
     }
     return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, all_ports);
 }
@@ -165,6 +190,19 @@ private:
     void disable_tree(DEV_GLOBAL_ID gid);
     // Direct edges: the receive and transmit paths are one hop from block to block.
     void connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks);
+    // Clocks between the channels of a triplet: its reference clock, the middle channel's
+    // bonding clock and the LC PLL's clock (when there is one).
+    void connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels, DEV_GLOBAL_ID divider,
+                         DEV_GLOBAL_ID lc_pll);
+    // The row clock of the LAB nearest the channel's row drives its PLD interfaces' clock
+    // inputs; none without a LAB in the row.
+    void connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y);
+    // The transmit PCS clocks reach the nearest PLL reference-clock select over one line,
+    // both straight and through a clock input of the select's own.
+    // The first two PLL output counters' clocks reach every CDR reference-clock select of
+    // the strip.
+    void connect_counter_refclks(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
+    void connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
 
     CATALOGUE_BUILDER& m_b;
     const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
@@ -250,6 +288,77 @@ void HSSI_STRIP_BUILDER::connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GL
     }
 }
 
+void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
+                                         DEV_GLOBAL_ID divider, DEV_GLOBAL_ID lc_pll) {
+    const DEV_GLOBAL_ID refclk = m_b.port_route_element(divider, OUT, DB_OPORT_REFCLKOUT, 0);
+    for (const auto& channel : channels)
+        m_b.connect(refclk, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
+                                                   DB_IPORT_CDR_REFCLK_SELECT_IN2, 0));
+    const DEV_GLOBAL_ID bonding = m_b.port_route_element(channels[1].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), OUT, 5800, 0);
+    m_b.connect(bonding, m_b.port_route_element(channels[0].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4774, 0));
+    m_b.connect(bonding, m_b.port_route_element(channels[2].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4773, 0));
+    if (lc_pll == DEV_ILLEGAL_GLOBAL_ID) return;
+    const DEV_GLOBAL_ID lc_clock = m_b.port_route_element(lc_pll, OUT, 6981, 0);
+    for (const auto& channel : channels)
+        m_b.connect(lc_clock, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4767, 0));
+}
+
+void HSSI_STRIP_BUILDER::connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y) {
+    const int nx = m_b.die()->get_place_info()->get_nx();
+    DEV_GLOBAL_ID labc = DEV_ILLEGAL_GLOBAL_ID;
+    for (int d = 0; d < nx && labc == DEV_ILLEGAL_GLOBAL_ID; ++d) {
+        for (int x : {m_layout->x - d, m_layout->x + d}) {
+            if (x < 0 || x >= nx) continue;
+            labc = m_b.find_route_element(DEV_ELEMENT_LABC, x, y, 0, 0);
+            if (labc != DEV_ILLEGAL_GLOBAL_ID) break;
+        }
+    }
+    if (labc == DEV_ILLEGAL_GLOBAL_ID) return;
+    for (int port : {4856, 6052})
+        m_b.connect(labc, m_b.port_route_element(blocks.at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, port, 0));
+    for (int port : {4835, 6025})
+        m_b.connect(labc, m_b.port_route_element(blocks.at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), IN, port, 0));
+}
+
+void HSSI_STRIP_BUILDER::connect_counter_refclks(
+    const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels) {
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    CATALOGUE_IE_UNLESS(place->get_num_element(DEV_ELEMENT_PLL_OUTPUT_COUNTER) >= 2);
+    const int inputs[] = {DB_IPORT_CDR_REFCLK_SELECT_IN0, DB_IPORT_CDR_REFCLK_SELECT_IN1};
+    for (int k = 0; k < 2; ++k) {
+        const DEV_GLOBAL_ID counter = place->get_global_id(DEV_ELEMENT_PLL_OUTPUT_COUNTER, k);
+        const DEV_GLOBAL_ID divclk = m_b.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0);
+        for (const auto& channel : channels)
+            m_b.connect(divclk, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
+                                                       inputs[k], 0));
+    }
+}
+
+void HSSI_STRIP_BUILDER::connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels) {
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    DEV_GLOBAL_ID nearest = DEV_ILLEGAL_GLOBAL_ID;
+    int best = 0;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
+        const DEV_GLOBAL_ID select = place->get_global_id(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(select);
+        const int distance = std::abs(block->get_x() - m_layout->x) + std::abs(block->get_y() - m_layout->first_y);
+        if (nearest != DEV_ILLEGAL_GLOBAL_ID && distance >= best) continue;
+        nearest = select;
+        best = distance;
+    }
+    if (nearest == DEV_ILLEGAL_GLOBAL_ID) return;
+    const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_CLOCK_LINE, m_layout->x, m_layout->first_y,
+                                                     s_hssi_strip_z + HSSI_Z_CLOCK_LINE, 0, 1);
+    const DEV_GLOBAL_ID iqtxrx = m_b.add_route_element(DEV_ELEMENT_IQTXRXCLK, m_layout->x, m_layout->first_y,
+                                                       s_hssi_strip_z + HSSI_Z_IQTXRX_CLOCK, 0, 1);
+    for (const auto& channel : channels)
+        m_b.connect(m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE), OUT, 5863, 0), line);
+    const DEV_GLOBAL_ID input = m_b.port_route_element(nearest, IN, DB_IPORT_IQTXRXCLK, 0);
+    m_b.connect(line, input);
+    m_b.connect(line, iqtxrx);
+    m_b.connect(iqtxrx, input);
+}
+
 void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
     CATALOGUE_IE_UNLESS(layout.channels > 0 && layout.channels % s_hssi_channels_per_triplet == 0);
     m_layout = &layout;
@@ -266,7 +375,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
 
     const int y0 = layout.first_y;
     const DEV_GLOBAL_ID strip = block(DEV_ELEMENT_HSSI_CHANNEL, y0, HSSI_Z_STRIP, DEV_ILLEGAL_GLOBAL_ID);
-    block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
+    const DEV_GLOBAL_ID aux = block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
     if (layout.snmm) block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip);
     if (layout.hard_ip) {
         const DEV_GLOBAL_ID hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
@@ -277,12 +386,14 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
 
     DEV_GID_VECTOR lc_plls;
     DEV_GID_VECTOR dividers;
+    DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>> strip_channels;
     const int triplets = layout.channels / s_hssi_channels_per_triplet;
     for (int t = 0; t < triplets; ++t) {
         const int yt = y0 + t * s_hssi_channels_per_triplet;
         const DEV_GLOBAL_ID triplet = block(DEV_ELEMENT_HSSI_PMA_TRIPLET, yt, HSSI_Z_TRIPLET, strip);
         if (layout.lc_plls)
             lc_plls.push_back(m_b.add_block(lc_pll_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_LC_PLL, triplet));
+        DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>> triplet_channels;
         const bool disabled = std::find(layout.disabled_triplets.begin(), layout.disabled_triplets.end(), t) !=
                               layout.disabled_triplets.end();
         for (int k = 0; k < s_hssi_channels_per_triplet; ++k) {
@@ -305,6 +416,8 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
             channel_blocks[DEV_ELEMENT_IO_OUTPUT_BUFFER] =
                 add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel).obuf;
             connect_channel(channel_blocks);
+            connect_row_clock(channel_blocks, y);
+            triplet_channels.push_back(channel_blocks);
         }
         // The divider takes its pad's input buffer over one wire, as the clock model expects.
         const DEV_GLOBAL_ID ibuf =
@@ -316,7 +429,22 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
         m_b.connect(m_b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
         m_b.connect(wire, m_b.port_route_element(divider, IN, DB_IPORT_REFCLKIN, 0));
         dividers.push_back(divider);
+        connect_triplet(triplet_channels, divider, layout.lc_plls ? lc_plls.back() : DEV_ILLEGAL_GLOBAL_ID);
+        strip_channels.insert(strip_channels.end(), triplet_channels.begin(), triplet_channels.end());
     }
+    // The auxiliary block takes every reference clock of the strip on each of its
+    // calibration clock inputs and clocks the strip's buffers.
+    const DEV_GLOBAL_ID aux_clock = m_b.port_route_element(aux, OUT, 5759, 0);
+    for (DEV_GLOBAL_ID divider : dividers) {
+        const DEV_GLOBAL_ID refclk = m_b.port_route_element(divider, OUT, DB_OPORT_REFCLKOUT, 0);
+        for (int i = 0; i < s_hssi_aux_calibration_clocks; ++i)
+            m_b.connect(refclk, m_b.port_route_element(aux, IN, DB_IPORT_PMA_AUX_CAL_CLK, i));
+    }
+    for (const auto& channel : strip_channels)
+        for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
+            m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
+    connect_clock_line(strip_channels);
+    if (layout.counter_refclks) connect_counter_refclks(strip_channels);
 
     // Every divider of the strip reaches every LC PLL of it, each over a line of its own
     // beside the PLL's triplet.

@@ -237,9 +237,10 @@ bool FTK_MODULE_HSSI::create_device() {
     } else {
         create_leaf_locations();
         create_clustered_locations();
-        step_not_available("create_routing_networks");
-        step_not_available("create_lc_pll_channel_cluster_locations");
-        step_not_available("create_routing_for_pll_channel_cluster_locations");
+        create_routing_networks();
+        create_lc_pll_channel_cluster_locations();
+        create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
+        create_routing_for_pll_channel_cluster_locations(LC_PLL_CHANNEL_CLUSTER);
         step_not_available("create_merging_resource");
         step_not_available("create_special_locations_for_pcie_hip");
         step_not_available("create_special_locations_for_xn_restrictions");

@@ -2,9 +2,8 @@
 // placer and rewrites the netlist to follow their placement.
 #pragma once
 
-#include <cstdio>
-
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <span>
@@ -122,6 +121,25 @@ public:
     // An LC PLL and the first CGB of its triplet that drives a bonding clock share a
     // cluster with that CGB's serializer.
     void create_lc_pll_channel_cluster_locations();
+    // The transceivers' part of the placer's routing graph, built in its fixed steps.
+    void create_routing_networks();
+    // Like the base builder, but the source's port node is a node of its own in front of
+    // the routing element's node, as output rotation needs.
+    void create_blk_to_blk_routing_from_mcf_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
+                                                                     DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                     unsigned short src_port_index,
+                                                                     const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                                     int max_rr_depth, bool stop_at_boundary_types,
+                                                                     bool link_to_existing_re_nodes);
+    // A counter whose DIVCLK element had no node before gets the new paths hung off its
+    // port node (or that node's physical twin).
+    void create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,
+                                                           DB_OUTPUT_PORT_TYPE src_port_type,
+                                                           unsigned short src_port_index,
+                                                           const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                           int max_rr_depth);
+    // Transceiver clock outputs become fan-ins of the clock module's core routing.
+    void create_routing_for_hssi_to_core_routing();
     // Routing steps: the two halves of each channel reach each other through duplex
     // nodes; edges from a routing-element kind straight into a block input go; the
     // clock-select inputs that several PLLs or reference clocks share get room for them.
@@ -310,6 +328,11 @@ private:
     using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
     using CELL_LIST = VECTOR<FPP_CELL*>;
 
+    // The rotation form for a source of an output rotation group, the base form otherwise.
+    void create_routing_with_rotation_check(DEV_ELEMENT_ENUM src_dev_type, int src_port_type,
+                                            unsigned short src_port_index,
+                                            const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                            bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
     // A step of a later stage of the module's development: says so and succeeds.
