@@ -99,6 +99,7 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4773},
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4767},
     {DEV_ELEMENT_LC_PLL, OUT, 6981},
+    {DEV_ELEMENT_LC_PLL, IN, DB_IPORT_LC_PLL_PLDCLK},
     {DEV_ELEMENT_HSSI_PMA_AUX, IN, DB_IPORT_PMA_AUX_CAL_CLK, 11},
     {DEV_ELEMENT_HSSI_PMA_AUX, OUT, 5759},
     {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, DB_IPORT_PMA_BUF_SERIAL_CLK},
@@ -199,9 +200,10 @@ private:
     void connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y);
     // The transmit PCS clocks reach the nearest PLL reference-clock select over one line,
     // both straight and through a clock input of the select's own.
-    // The first two PLL output counters' clocks reach every CDR reference-clock select of
-    // the strip.
-    void connect_counter_refclks(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
+    // The first three PLL output counters' clocks reach every CDR reference-clock select
+    // of the strip, the first also the LC PLLs' core clock inputs.
+    void connect_counter_refclks(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
+                                 const DEV_GID_VECTOR& lc_plls);
     void connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
 
     CATALOGUE_BUILDER& m_b;
@@ -321,16 +323,20 @@ void HSSI_STRIP_BUILDER::connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_
 }
 
 void HSSI_STRIP_BUILDER::connect_counter_refclks(
-    const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels) {
+    const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels, const DEV_GID_VECTOR& lc_plls) {
     const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
-    CATALOGUE_IE_UNLESS(place->get_num_element(DEV_ELEMENT_PLL_OUTPUT_COUNTER) >= 2);
-    const int inputs[] = {DB_IPORT_CDR_REFCLK_SELECT_IN0, DB_IPORT_CDR_REFCLK_SELECT_IN1};
-    for (int k = 0; k < 2; ++k) {
+    CATALOGUE_IE_UNLESS(place->get_num_element(DEV_ELEMENT_PLL_OUTPUT_COUNTER) >= 3);
+    const int inputs[] = {DB_IPORT_CDR_REFCLK_SELECT_IN0, DB_IPORT_CDR_REFCLK_SELECT_IN1,
+                          DB_IPORT_CDR_REFCLK_SELECT_IN0};
+    for (int k = 0; k < 3; ++k) {
         const DEV_GLOBAL_ID counter = place->get_global_id(DEV_ELEMENT_PLL_OUTPUT_COUNTER, k);
         const DEV_GLOBAL_ID divclk = m_b.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0);
         for (const auto& channel : channels)
             m_b.connect(divclk, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
                                                        inputs[k], 0));
+        if (k != 0) continue;
+        for (DEV_GLOBAL_ID lc_pll : lc_plls)
+            m_b.connect(divclk, m_b.port_route_element(lc_pll, IN, DB_IPORT_LC_PLL_PLDCLK, 0));
     }
 }
 
@@ -432,19 +438,19 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
         connect_triplet(triplet_channels, divider, layout.lc_plls ? lc_plls.back() : DEV_ILLEGAL_GLOBAL_ID);
         strip_channels.insert(strip_channels.end(), triplet_channels.begin(), triplet_channels.end());
     }
-    // The auxiliary block takes every reference clock of the strip on each of its
-    // calibration clock inputs and clocks the strip's buffers.
+    // The auxiliary block takes the strip's reference clocks on its calibration clock
+    // inputs, the first triplet's on the last input, and clocks the strip's buffers.
     const DEV_GLOBAL_ID aux_clock = m_b.port_route_element(aux, OUT, 5759, 0);
-    for (DEV_GLOBAL_ID divider : dividers) {
-        const DEV_GLOBAL_ID refclk = m_b.port_route_element(divider, OUT, DB_OPORT_REFCLKOUT, 0);
-        for (int i = 0; i < s_hssi_aux_calibration_clocks; ++i)
-            m_b.connect(refclk, m_b.port_route_element(aux, IN, DB_IPORT_PMA_AUX_CAL_CLK, i));
+    for (size_t d = 0; d < dividers.size(); ++d) {
+        const int input = (s_hssi_aux_calibration_clocks - 1 - static_cast<int>(d)) % s_hssi_aux_calibration_clocks;
+        m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0),
+                    m_b.port_route_element(aux, IN, DB_IPORT_PMA_AUX_CAL_CLK, input));
     }
     for (const auto& channel : strip_channels)
         for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
             m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
     connect_clock_line(strip_channels);
-    if (layout.counter_refclks) connect_counter_refclks(strip_channels);
+    if (layout.counter_refclks) connect_counter_refclks(strip_channels, lc_plls);
 
     // Every divider of the strip reaches every LC PLL of it, each over a line of its own
     // beside the PLL's triplet.

@@ -375,9 +375,9 @@ TEST(FtkModuleHssi, GpioOnlyModeRunsNoTransceiverStep) {
                              "collect_hssi_atoms", "create_leaf_cells", "FTK_HSSI_RECONFIG_OP",
                              "add_gpio_resource_to_non_hssi_pads"})
         EXPECT_FALSE(has_line(lines, std::string(step) + " not available: skipped")) << step;
-    for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads",
-                             "apply_duplicated_atom_location_constraints"})
-        EXPECT_TRUE(has_line(lines, std::string(step) + " not available: skipped")) << step;
+    for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
+        EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: " + std::string(step) + " .. DONE")) << step;
+    EXPECT_TRUE(has_line(lines, "apply_duplicated_atom_location_constraints not available: skipped"));
     EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
     m->set_design(nullptr);
     m->set_device(nullptr);
@@ -396,6 +396,10 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         if (!merging) f.compile.set_off("ftk_module_hssi_enable_merging");
         f.compile.capture().enable_debug("CUT", 4);
         FTK_MODULE_HSSI* m = f.build();
+        FPP_DEVICE fpp_device;
+        FPP_DESIGN fpp_design(&fpp_device);
+        m->set_device(&fpp_device);
+        m->set_design(&fpp_design);
         EXPECT_EQ(m->enables_merging(), merging);
         EXPECT_TRUE(m->create_design());
         // The two channel PLLs differ in their inputs, which only a filled group compares.
@@ -404,6 +408,8 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         EXPECT_EQ(has_line(lines, "FTK_HSSI_RECONFIG_OP not available: skipped"), merging);
         EXPECT_EQ(has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
         EXPECT_TRUE(has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
+        m->set_design(nullptr);
+        m->set_device(nullptr);
     }
 }
 

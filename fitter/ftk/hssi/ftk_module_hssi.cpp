@@ -283,8 +283,7 @@ bool FTK_MODULE_HSSI::create_design() {
     ftk_hack_banner(s_create_design_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
                     "GPIO requirements that the I/O module sets itself");
     if (result)
-        result = step_not_available("add_gpio_requirement_to_non_hssi_pads") &&
-                 step_not_available("remove_gpio_requirement_from_hssi_pads") &&
+        result = add_gpio_requirement_to_non_hssi_pads() && remove_gpio_requirement_from_hssi_pads() &&
                  step_not_available("apply_duplicated_atom_location_constraints");
     ftk_msg_debug("%s create_design .. DONE", ftk_hssi_prefix.c_str());
     return result;
