@@ -109,6 +109,39 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 4835},
     {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 6025},
     {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, OUT, 5863},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, OUT, 5821},
+    // The ATT chains, the hard IP's PLD-side data and the SNMM interface's clients.
+    {DEV_ELEMENT_LC_PLL, OUT, 6982},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, IN, 5959},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, OUT, 5792},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 5973},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, OUT, 5827},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, IN, 4851},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4141},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4142},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4143},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4144},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4145},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4146},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4147},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4148},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5264},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5265},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5266},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5267},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5268},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5269},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5270},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5271},
+    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, OUT, 4616},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, 3355},
+    {DEV_ELEMENT_CDR_PLL, IN, 3355},
+    {DEV_ELEMENT_LC_PLL, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 3355},
 };
 
 // The edges inside a channel, from an output to an input of blocks of the same channel. The input buffer of the receive pad and the output buffer of the
@@ -138,6 +171,7 @@ constexpr HSSI_CHANNEL_EDGE s_hssi_channel_edges[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_ATT, 6887, DEV_ELEMENT_IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN},
     {DEV_ELEMENT_IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_HSSI_PMA_RX_ATT, 5952},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT, 6873, DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, 2891},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, 5792, DEV_ELEMENT_HSSI_PMA_TX_ATT, 5973},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, 6845, DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, 5914},
 };
 
@@ -198,7 +232,7 @@ private:
     // The row clock of the LAB nearest the channel's row drives its PLD interfaces' clock
     // inputs; none without a LAB in the row.
     void connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y);
-    // The transmit PCS clocks reach the nearest PLL reference-clock select over one line,
+    // The PCS clocks reach the nearest PLL reference-clock select over one line,
     // both straight and through a clock input of the select's own.
     // The first three PLL output counters' clocks reach every CDR reference-clock select
     // of the strip, the first also the LC PLLs' core clock inputs.
@@ -301,8 +335,12 @@ void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_E
     m_b.connect(bonding, m_b.port_route_element(channels[2].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4773, 0));
     if (lc_pll == DEV_ILLEGAL_GLOBAL_ID) return;
     const DEV_GLOBAL_ID lc_clock = m_b.port_route_element(lc_pll, OUT, 6981, 0);
-    for (const auto& channel : channels)
+    const DEV_GLOBAL_ID att_clock = m_b.port_route_element(lc_pll, OUT, 6982, 0);
+    for (const auto& channel : channels) {
         m_b.connect(lc_clock, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4767, 0));
+        const auto att = channel.find(DEV_ELEMENT_HSSI_PMA_TX_ATT_SER);
+        if (att != channel.end()) m_b.connect(att_clock, m_b.port_route_element(att->second, IN, 5959, 0));
+    }
 }
 
 void HSSI_STRIP_BUILDER::connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y) {
@@ -357,8 +395,10 @@ void HSSI_STRIP_BUILDER::connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMEN
                                                      s_hssi_strip_z + HSSI_Z_CLOCK_LINE, 0, 1);
     const DEV_GLOBAL_ID iqtxrx = m_b.add_route_element(DEV_ELEMENT_IQTXRXCLK, m_layout->x, m_layout->first_y,
                                                        s_hssi_strip_z + HSSI_Z_IQTXRX_CLOCK, 0, 1);
-    for (const auto& channel : channels)
+    for (const auto& channel : channels) {
         m_b.connect(m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE), OUT, 5863, 0), line);
+        m_b.connect(m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE), OUT, 5821, 0), line);
+    }
     const DEV_GLOBAL_ID input = m_b.port_route_element(nearest, IN, DB_IPORT_IQTXRXCLK, 0);
     m_b.connect(line, input);
     m_b.connect(line, iqtxrx);
@@ -382,9 +422,11 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
     const int y0 = layout.first_y;
     const DEV_GLOBAL_ID strip = block(DEV_ELEMENT_HSSI_CHANNEL, y0, HSSI_Z_STRIP, DEV_ILLEGAL_GLOBAL_ID);
     const DEV_GLOBAL_ID aux = block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
-    if (layout.snmm) block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip);
+    const DEV_GLOBAL_ID snmm =
+        layout.snmm ? block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip) : DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID hip = DEV_ILLEGAL_GLOBAL_ID;
     if (layout.hard_ip) {
-        const DEV_GLOBAL_ID hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
+        hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
         if (layout.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
         if (!layout.hard_ip_reset_pad.empty())
             m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, layout.hard_ip_reset_pad);
@@ -450,6 +492,28 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
         for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
             m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
     connect_clock_line(strip_channels);
+    // The hard IP takes the first eight channels' receive data and drives their transmit
+    // data; the SNMM interface serves the strip's buffers, PLLs and ATT blocks.
+    for (size_t c = 0; hip != DEV_ILLEGAL_GLOBAL_ID && c < strip_channels.size() && c < 8; ++c) {
+        const int k = static_cast<int>(c);
+        m_b.connect(m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), OUT, 5827, 0),
+                    m_b.port_route_element(hip, IN, 4141 + k, 0));
+        m_b.connect(m_b.port_route_element(hip, OUT, 5264 + k, 0),
+                    m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, 4851, 0));
+    }
+    if (snmm != DEV_ILLEGAL_GLOBAL_ID) {
+        const DEV_GLOBAL_ID control = m_b.port_route_element(snmm, OUT, 4616, 0);
+        for (DEV_GLOBAL_ID lc_pll : lc_plls) m_b.connect(control, m_b.port_route_element(lc_pll, IN, 3355, 0));
+        for (const auto& channel : strip_channels)
+            for (DEV_ELEMENT_ENUM client :
+                 {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_CDR_PLL,
+                  DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, DEV_ELEMENT_HSSI_PMA_TX_ATT, DEV_ELEMENT_HSSI_PMA_RX_ATT,
+                  DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER}) {
+                const auto block = channel.find(client);
+                if (block != channel.end())
+                    m_b.connect(control, m_b.port_route_element(block->second, IN, 3355, 0));
+            }
+    }
     if (layout.counter_refclks) connect_counter_refclks(strip_channels, lc_plls);
 
     // Every divider of the strip reaches every LC PLL of it, each over a line of its own

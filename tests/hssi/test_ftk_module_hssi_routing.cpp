@@ -43,16 +43,19 @@ std::vector<int> routing_sorted(const ROUTING_NODES& nodes) {
 // nodes and the PLL reference-clock selects in their half groups, each select's
 // channel-clock input node standing for its routing element.
 struct ROUTING_FIXTURE {
-    ROUTING_FIXTURE() : compile(DEV_FAMILY_TORVIK, catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1,
-                                                                          {}, routing_strips())) {}
+    explicit ROUTING_FIXTURE(bool extras = false)
+        : compile(DEV_FAMILY_TORVIK,
+                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, routing_strips(extras))) {}
     ~ROUTING_FIXTURE() {
         module.reset();
         fpp_design.reset();
     }
-    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> routing_strips() {
+    // With `extras`, ATT blocks, an SNMM interface and a hard IP too.
+    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> routing_strips(bool extras) {
         CATALOGUE_HSSI_STRIP_LAYOUT strip;
         strip.channels = 6;
         strip.counter_refclks = true;
+        strip.att = strip.snmm = strip.hard_ip = extras;
         return {strip};
     }
     FTK_MODULE_HSSI* build() {
@@ -228,8 +231,8 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
     }
 
     // Channel clocks reach the select's input over the clock line, whose straight edge
-    // is gone while its edge to the select's own clock input stays; the transmit PCS
-    // clock keeps a port node of its own in front of its element's node.
+    // is gone while its edge to the select's own clock input stays; the PCS clocks,
+    // being rotatable, keep a port node of their own in front of their element's node.
     const std::vector<DEV_GLOBAL_ID> lines = t.res(DEV_ELEMENT_HSSI_CLOCK_LINE);
     ASSERT_EQ(lines.size(), 1u);
     FPP_RR_NODE* line = t.fpp_device->rr_node_by_payload(static_cast<int64_t>(lines[0]));
@@ -241,14 +244,17 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
     ASSERT_EQ(feed->fanout().size(), 1u);
     EXPECT_EQ(feed->fanout()[0]->port(),
               m->iport_enum_to_symbol(routing_sym("PLL_REFCLK_SELECT"), DB_IPORT_IQTXRXCLK, 0).second);
-    EXPECT_EQ(line->fanin().size(), 6u);
+    EXPECT_EQ(line->fanin().size(), 12u);
+    std::vector<std::string> carriers;
     for (FPP_RR_NODE* pcs_clock : line->fanin()) {
         ASSERT_EQ(pcs_clock->fanin().size(), 1u);
         FPP_RR_NODE* port = pcs_clock->fanin()[0];
         EXPECT_EQ(port->payload(), -1);
         ASSERT_NE(port->location(), nullptr);
-        EXPECT_EQ(port->location()->type(), routing_sym("HSSI_TX_CHANNEL_CLUSTER"));
+        carriers.push_back(port->location()->type().name());
     }
+    EXPECT_EQ(std::count(carriers.begin(), carriers.end(), "HSSI_TX_CHANNEL_CLUSTER"), 6);
+    EXPECT_EQ(std::count(carriers.begin(), carriers.end(), "HSSI_RX_CHANNEL_CLUSTER"), 6);
 
     // Row clocks reach the PLD interfaces' clock inputs, and each PLL channel cluster
     // offers copies of those of its transmit channel and that channel's partner.
@@ -322,4 +328,40 @@ TEST(FtkModuleHssiRouting, CounterWithoutPortNodeIsAnInternalError) {
     FTK_EXPECT_INTERNAL_ERROR(
         m->create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_CLKCDR, 0, dsts, 35),
         "src_dev_type == DEV_ELEMENT_PLL_OUTPUT_COUNTER && src_port_type == DB_OPORT_DIVCLK");
+}
+
+// The ATT chains, the hard IP and the SNMM interface: every input of theirs that the
+// strip wires gets a node with a fan-in.
+TEST(FtkModuleHssiRouting, AttHardIpAndSnmmConnectionsAreRouted) {
+    ROUTING_FIXTURE t(true);
+    FTK_MODULE_HSSI* m = t.build();
+    ROUTING_COUNTERS counters(t);
+    EXPECT_TRUE(m->create_device());
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    struct ROUTING_INPUT_CASE {
+        DEV_ELEMENT_ENUM element;
+        int port;
+    };
+    const ROUTING_INPUT_CASE cases[] = {
+        {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, 5959}, {DEV_ELEMENT_HSSI_PMA_TX_ATT, 5973},
+        {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 4851}, {DEV_ELEMENT_HSSI_PMA_RX_BUF, 3355},
+        {DEV_ELEMENT_HSSI_PMA_TX_BUF, 3355}, {DEV_ELEMENT_CDR_PLL, 3355},
+        {DEV_ELEMENT_LC_PLL, 3355}, {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, 3355},
+        {DEV_ELEMENT_HSSI_PMA_TX_ATT, 3355}, {DEV_ELEMENT_HSSI_PMA_RX_ATT, 3355},
+        {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, 3355},
+    };
+    for (const ROUTING_INPUT_CASE& c : cases) {
+        for (DEV_GLOBAL_ID gid : t.blocks(c.element)) {
+            SCOPED_TRACE(std::to_string(c.element) + " " + std::to_string(c.port) + " " + std::to_string(gid));
+            FPP_RR_NODE* node = t.input_node(gid, c.port);
+            ASSERT_NE(node, nullptr);
+            EXPECT_FALSE(node->fanin().empty());
+        }
+    }
+    // The six channels' receive data reach the hard IP's first six inputs.
+    const DEV_GLOBAL_ID hip = t.blocks(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP).at(0);
+    for (int k = 0; k < 8; ++k) {
+        FPP_RR_NODE* node = t.input_node(hip, 4141 + k);
+        EXPECT_EQ(node != nullptr, k < 6) << k;
+    }
 }
