@@ -232,12 +232,12 @@ private:
     // The row clock of the LAB nearest the channel's row drives its PLD interfaces' clock
     // inputs; none without a LAB in the row.
     void connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y);
-    // The PCS clocks reach the nearest PLL reference-clock select over one line,
-    // both straight and through a clock input of the select's own.
     // The first three PLL output counters' clocks reach every CDR reference-clock select
     // of the strip, the first also the LC PLLs' core clock inputs.
     void connect_counter_refclks(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
                                  const DEV_GID_VECTOR& lc_plls);
+    // The PCS clocks reach the nearest PLL reference-clock select over one transceiver
+    // clock line, both straight and through a channel-clock input of the select's own.
     void connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
 
     CATALOGUE_BUILDER& m_b;
