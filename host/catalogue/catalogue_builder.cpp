@@ -27,6 +27,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_LEIM_COLUMN, "column clock input from the core", "LEIMC", false},
     {DEV_ELEMENT_TBIOC, "I/O clock", "TBIOC", false},
     {DEV_ELEMENT_LABC, "LAB clock", "LABC", false},
+    {DEV_ELEMENT_HSSI_CLOCK_LINE, "transceiver clock line", "HSSICLK", false},
     {DEV_ELEMENT_LAB, "logic array block", "LAB", true},
     {DEV_ELEMENT_LAB_DATA_IN, "LAB input", "LABIN", false},
     {DEV_ELEMENT_LAB_DATA_OUT, "LAB output", "LABOUT", false},

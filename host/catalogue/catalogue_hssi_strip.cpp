@@ -1,6 +1,8 @@
 #include "host/catalogue/catalogue_hssi_strip.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_port_types.h"
@@ -19,6 +21,7 @@ constexpr int s_hssi_pad_z = 40;
 constexpr int s_hssi_pads_per_channel = 4;
 constexpr int s_hssi_refclk_pads_per_triplet = 2;
 constexpr int s_hssi_channels_per_triplet = 3;
+constexpr int s_hssi_aux_calibration_clocks = 11;
 
 // What a channel's PMA channel block holds, in order, then its ATT blocks where asked.
 constexpr DEV_ELEMENT_ENUM s_hssi_channel_blocks[] = {
@@ -29,16 +32,149 @@ constexpr DEV_ELEMENT_ENUM s_hssi_channel_blocks[] = {
     DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE,      DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE,
     DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE,      DEV_ELEMENT_HSSI_RX_PCS_AUX,
     DEV_ELEMENT_HSSI_RX_PIPE,                   DEV_ELEMENT_HSSI_RX_PCS_DATAPATH,
-    DEV_ELEMENT_HSSI_RX_PCS_ALIGNER,
+    DEV_ELEMENT_HSSI_RX_PCS_ALIGNER,            DEV_ELEMENT_HSSI_10G_RX_PCS,
+    DEV_ELEMENT_HSSI_GEN3_RX_PCS,               DEV_ELEMENT_HSSI_10G_TX_PCS,
+    DEV_ELEMENT_HSSI_GEN3_TX_PCS,
 };
 constexpr DEV_ELEMENT_ENUM s_hssi_att_blocks[] = {
     DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, DEV_ELEMENT_HSSI_PMA_RX_ATT,
     DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, DEV_ELEMENT_HSSI_PMA_TX_ATT,
 };
+// The 10G and Gen3 PCS sit beside the PCS-PMA interfaces, whose channel clusters take
+// them in as siblings.
 constexpr DEV_ELEMENT_ENUM s_hssi_pcs_blocks[] = {
-    DEV_ELEMENT_HSSI_8G_RX_PCS,  DEV_ELEMENT_HSSI_8G_TX_PCS,  DEV_ELEMENT_HSSI_10G_RX_PCS,
-    DEV_ELEMENT_HSSI_10G_TX_PCS, DEV_ELEMENT_HSSI_GEN3_RX_PCS, DEV_ELEMENT_HSSI_GEN3_TX_PCS,
+    DEV_ELEMENT_HSSI_8G_RX_PCS,
+    DEV_ELEMENT_HSSI_8G_TX_PCS,
 };
+
+// A block port of the channel's data and clock paths, each bit a wire at the block.
+struct HSSI_CHANNEL_PORT {
+    DEV_ELEMENT_ENUM element;
+    DYGR_BLK_PORT_INFO::TYPE direction;
+    int port;
+    int width = 1;
+};
+constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, OUT, 4509},
+    {DEV_ELEMENT_CDR_PLL, IN, 3150},
+    {DEV_ELEMENT_CDR_PLL, IN, 2891},
+    {DEV_ELEMENT_CDR_PLL, OUT, 4266},
+    {DEV_ELEMENT_CDR_PLL, OUT, 5106},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, 4459},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, OUT, 5535},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, IN, 3073},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, OUT, 4194},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, IN, 4802},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, OUT, 5818},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, IN, 4459},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, OUT, 5535},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 4811},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, OUT, 5818},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, IN, 4459},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, OUT, 5535},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, IN, 4811},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, OUT, 5861},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, IN, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, IN, 3071},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, OUT, 5535},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, OUT, 5535},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4769},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, OUT, 4190},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, OUT, 6882},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 5967},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, OUT, 6887},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 5952},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, OUT, 6873},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, IN, 2891},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, OUT, 6845},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 5914},
+    // Reference clocks, bonding and PLL clocks, the auxiliary block's clocks, the core
+    // clocks of the PLD interfaces and the channel clocks towards the PLLs.
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, IN, DB_IPORT_CDR_REFCLK_SELECT_IN2},
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, IN, DB_IPORT_CDR_REFCLK_SELECT_IN0},
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, IN, DB_IPORT_CDR_REFCLK_SELECT_IN1},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, OUT, 5800},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4774},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4773},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 4767},
+    {DEV_ELEMENT_LC_PLL, OUT, 6981},
+    {DEV_ELEMENT_LC_PLL, IN, DB_IPORT_LC_PLL_PLDCLK},
+    {DEV_ELEMENT_HSSI_PMA_AUX, IN, DB_IPORT_PMA_AUX_CAL_CLK, 11},
+    {DEV_ELEMENT_HSSI_PMA_AUX, OUT, 5759},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, DB_IPORT_PMA_BUF_SERIAL_CLK},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, DB_IPORT_PMA_BUF_SERIAL_CLK},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, IN, 4856},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, IN, 6052},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 4835},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, IN, 6025},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, OUT, 5863},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, OUT, 5821},
+    // The ATT chains, the hard IP's PLD-side data and the SNMM interface's clients.
+    {DEV_ELEMENT_LC_PLL, OUT, 6982},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, IN, 5959},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, OUT, 5792},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 5973},
+    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, OUT, 5827},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, IN, 4851},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4141},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4142},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4143},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4144},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4145},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4146},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4147},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, IN, 4148},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5264},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5265},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5266},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5267},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5268},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5269},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5270},
+    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, OUT, 5271},
+    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, OUT, 4616},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, 3355},
+    {DEV_ELEMENT_CDR_PLL, IN, 3355},
+    {DEV_ELEMENT_LC_PLL, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 3355},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 3355},
+};
+
+// The edges inside a channel, from an output to an input of blocks of the same channel. The input buffer of the receive pad and the output buffer of the
+// transmit pad stand for the pads.
+struct HSSI_CHANNEL_EDGE {
+    DEV_ELEMENT_ENUM from;
+    int oport;
+    DEV_ELEMENT_ENUM to;
+    int iport;
+};
+constexpr HSSI_CHANNEL_EDGE s_hssi_channel_edges[] = {
+    {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 4509, DEV_ELEMENT_CDR_PLL, 3150},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_HSSI_PMA_RX_BUF, 4459},
+    {DEV_ELEMENT_HSSI_PMA_RX_BUF, 5535, DEV_ELEMENT_CDR_PLL, 2891},
+    {DEV_ELEMENT_CDR_PLL, 4266, DEV_ELEMENT_HSSI_PMA_RX_DESER, 3073},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, 4194, DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, 4802},
+    {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, 5818, DEV_ELEMENT_HSSI_8G_RX_PCS, 4459},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, 5535, DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4811},
+    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 5818, DEV_ELEMENT_HSSI_8G_TX_PCS, 4459},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, 5535, DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, 4811},
+    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, 5861, DEV_ELEMENT_HSSI_PMA_TX_SER, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, 5535, DEV_ELEMENT_HSSI_PMA_TX_BUF, 4459},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, 5535, DEV_ELEMENT_IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, 4190, DEV_ELEMENT_HSSI_PMA_TX_SER, 3071},
+    {DEV_ELEMENT_CDR_PLL, 5106, DEV_ELEMENT_HSSI_PMA_TX_CGB, 4769},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, 6882, DEV_ELEMENT_HSSI_PMA_TX_ATT, 5967},
+    {DEV_ELEMENT_HSSI_PMA_TX_ATT, 6887, DEV_ELEMENT_IO_OUTPUT_BUFFER, DB_IPORT_BUFFER_IN},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, DEV_ELEMENT_HSSI_PMA_RX_ATT, 5952},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, 6873, DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, 2891},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT, 5792, DEV_ELEMENT_HSSI_PMA_TX_ATT, 5973},
+    {DEV_ELEMENT_HSSI_PMA_RX_ATT_BUF, 6845, DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, 5914},
+};
+
 
 // Sub-locations within a channel's row.
 enum HSSI_STRIP_Z_OFFSET {
@@ -54,13 +190,22 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_PCS_BLOCKS = 41,
     HSSI_Z_DIVIDER = 60,
     HSSI_Z_DIVIDER_WIRE = 61,
+    HSSI_Z_CLOCK_LINE = 62,
+    HSSI_Z_IQTXRX_CLOCK = 63,
 };
 
 const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element,
                                      const DEV_VECTOR<CATALOGUE_PORT>& ports = {}) {
     const DYGR_BLK_TYPE_INFO* type = b.die()->get_place_info()->get_block_type(element);
     if (type != nullptr && !type->get_physical_implementation_list().empty()) return catalogue_first_impl(b, element);
-    return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, ports);
+    DEV_VECTOR<CATALOGUE_PORT> all_ports = ports;
+    int base = static_cast<int>(all_ports.size());
+    for (const HSSI_CHANNEL_PORT& port : s_hssi_channel_ports) {
+        if (port.element != element) continue;
+        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, base, port.width, true, "hssi"});
+        base += port.width;
+    }
+    return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, all_ports);
 }
 
 class HSSI_STRIP_BUILDER {
@@ -75,9 +220,25 @@ private:
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
         return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
     }
-    // The positive pad of the pair first; returns the positive pad's input buffer.
-    DEV_GLOBAL_ID add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
+    // The positive pad of the pair first; returns the positive pad's blocks.
+    CATALOGUE_IO_BLOCKS add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
     void disable_tree(DEV_GLOBAL_ID gid);
+    // Direct edges: the receive and transmit paths are one hop from block to block.
+    void connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks);
+    // Clocks between the channels of a triplet: its reference clock, the middle channel's
+    // bonding clock and the LC PLL's clock (when there is one).
+    void connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels, DEV_GLOBAL_ID divider,
+                         DEV_GLOBAL_ID lc_pll);
+    // The row clock of the LAB nearest the channel's row drives its PLD interfaces' clock
+    // inputs; none without a LAB in the row.
+    void connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y);
+    // The first three PLL output counters' clocks reach every CDR reference-clock select
+    // of the strip, the first also the LC PLLs' core clock inputs.
+    void connect_counter_refclks(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
+                                 const DEV_GID_VECTOR& lc_plls);
+    // The PCS clocks reach the nearest PLL reference-clock select over one transceiver
+    // clock line, both straight and through a channel-clock input of the select's own.
+    void connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
 
     CATALOGUE_BUILDER& m_b;
     const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
@@ -88,13 +249,13 @@ private:
     int m_pins = 0;
 };
 
-DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel) {
-    DEV_GLOBAL_ID positive_ibuf = DEV_ILLEGAL_GLOBAL_ID;
+CATALOGUE_IO_BLOCKS HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel) {
+    CATALOGUE_IO_BLOCKS positive_blocks;
     DEV_PAD* first = nullptr;
     for (int k = 0; k < 2; ++k) {
         const bool positive = k == 0;
         const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_b, m_io_types, m_layout->x, y, z + k, m_bank);
-        if (positive) positive_ibuf = io.ibuf;
+        if (positive) positive_blocks = io;
         // The I/O clock divider's master ports are made after the other routing; a
         // transceiver pad's divider chains with none.
         m_b.add_port_route_elements(io.clock_divider, OUT, DB_OPORT_MASTEROUT);
@@ -142,7 +303,7 @@ DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool out, 
             data.set_int(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID, first->get_id());
         }
     }
-    return positive_ibuf;
+    return positive_blocks;
 }
 
 void HSSI_STRIP_BUILDER::disable_tree(DEV_GLOBAL_ID gid) {
@@ -151,6 +312,97 @@ void HSSI_STRIP_BUILDER::disable_tree(DEV_GLOBAL_ID gid) {
          child = hierarchy->get_next_sibling(child))
         disable_tree(child);
     m_b.disable_block(gid);
+}
+
+void HSSI_STRIP_BUILDER::connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks) {
+    for (const HSSI_CHANNEL_EDGE& edge : s_hssi_channel_edges) {
+        const auto from = blocks.find(edge.from);
+        const auto to = blocks.find(edge.to);
+        if (from == blocks.end() || to == blocks.end()) continue;
+        m_b.connect(m_b.port_route_element(from->second, OUT, edge.oport, 0),
+                    m_b.port_route_element(to->second, IN, edge.iport, 0));
+    }
+}
+
+void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
+                                         DEV_GLOBAL_ID divider, DEV_GLOBAL_ID lc_pll) {
+    const DEV_GLOBAL_ID refclk = m_b.port_route_element(divider, OUT, DB_OPORT_REFCLKOUT, 0);
+    for (const auto& channel : channels)
+        m_b.connect(refclk, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
+                                                   DB_IPORT_CDR_REFCLK_SELECT_IN2, 0));
+    const DEV_GLOBAL_ID bonding = m_b.port_route_element(channels[1].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), OUT, 5800, 0);
+    m_b.connect(bonding, m_b.port_route_element(channels[0].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4774, 0));
+    m_b.connect(bonding, m_b.port_route_element(channels[2].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4773, 0));
+    if (lc_pll == DEV_ILLEGAL_GLOBAL_ID) return;
+    const DEV_GLOBAL_ID lc_clock = m_b.port_route_element(lc_pll, OUT, 6981, 0);
+    const DEV_GLOBAL_ID att_clock = m_b.port_route_element(lc_pll, OUT, 6982, 0);
+    for (const auto& channel : channels) {
+        m_b.connect(lc_clock, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4767, 0));
+        const auto att = channel.find(DEV_ELEMENT_HSSI_PMA_TX_ATT_SER);
+        if (att != channel.end()) m_b.connect(att_clock, m_b.port_route_element(att->second, IN, 5959, 0));
+    }
+}
+
+void HSSI_STRIP_BUILDER::connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y) {
+    const int nx = m_b.die()->get_place_info()->get_nx();
+    DEV_GLOBAL_ID labc = DEV_ILLEGAL_GLOBAL_ID;
+    for (int d = 0; d < nx && labc == DEV_ILLEGAL_GLOBAL_ID; ++d) {
+        for (int x : {m_layout->x - d, m_layout->x + d}) {
+            if (x < 0 || x >= nx) continue;
+            labc = m_b.find_route_element(DEV_ELEMENT_LABC, x, y, 0, 0);
+            if (labc != DEV_ILLEGAL_GLOBAL_ID) break;
+        }
+    }
+    if (labc == DEV_ILLEGAL_GLOBAL_ID) return;
+    for (int port : {4856, 6052})
+        m_b.connect(labc, m_b.port_route_element(blocks.at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, port, 0));
+    for (int port : {4835, 6025})
+        m_b.connect(labc, m_b.port_route_element(blocks.at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), IN, port, 0));
+}
+
+void HSSI_STRIP_BUILDER::connect_counter_refclks(
+    const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels, const DEV_GID_VECTOR& lc_plls) {
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    CATALOGUE_IE_UNLESS(place->get_num_element(DEV_ELEMENT_PLL_OUTPUT_COUNTER) >= 3);
+    const int inputs[] = {DB_IPORT_CDR_REFCLK_SELECT_IN0, DB_IPORT_CDR_REFCLK_SELECT_IN1,
+                          DB_IPORT_CDR_REFCLK_SELECT_IN0};
+    for (int k = 0; k < 3; ++k) {
+        const DEV_GLOBAL_ID counter = place->get_global_id(DEV_ELEMENT_PLL_OUTPUT_COUNTER, k);
+        const DEV_GLOBAL_ID divclk = m_b.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0);
+        for (const auto& channel : channels)
+            m_b.connect(divclk, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
+                                                       inputs[k], 0));
+        if (k != 0) continue;
+        for (DEV_GLOBAL_ID lc_pll : lc_plls)
+            m_b.connect(divclk, m_b.port_route_element(lc_pll, IN, DB_IPORT_LC_PLL_PLDCLK, 0));
+    }
+}
+
+void HSSI_STRIP_BUILDER::connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels) {
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    DEV_GLOBAL_ID nearest = DEV_ILLEGAL_GLOBAL_ID;
+    int best = 0;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
+        const DEV_GLOBAL_ID select = place->get_global_id(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(select);
+        const int distance = std::abs(block->get_x() - m_layout->x) + std::abs(block->get_y() - m_layout->first_y);
+        if (nearest != DEV_ILLEGAL_GLOBAL_ID && distance >= best) continue;
+        nearest = select;
+        best = distance;
+    }
+    if (nearest == DEV_ILLEGAL_GLOBAL_ID) return;
+    const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_CLOCK_LINE, m_layout->x, m_layout->first_y,
+                                                     s_hssi_strip_z + HSSI_Z_CLOCK_LINE, 0, 1);
+    const DEV_GLOBAL_ID iqtxrx = m_b.add_route_element(DEV_ELEMENT_IQTXRXCLK, m_layout->x, m_layout->first_y,
+                                                       s_hssi_strip_z + HSSI_Z_IQTXRX_CLOCK, 0, 1);
+    for (const auto& channel : channels) {
+        m_b.connect(m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE), OUT, 5863, 0), line);
+        m_b.connect(m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE), OUT, 5821, 0), line);
+    }
+    const DEV_GLOBAL_ID input = m_b.port_route_element(nearest, IN, DB_IPORT_IQTXRXCLK, 0);
+    m_b.connect(line, input);
+    m_b.connect(line, iqtxrx);
+    m_b.connect(iqtxrx, input);
 }
 
 void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
@@ -169,10 +421,12 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
 
     const int y0 = layout.first_y;
     const DEV_GLOBAL_ID strip = block(DEV_ELEMENT_HSSI_CHANNEL, y0, HSSI_Z_STRIP, DEV_ILLEGAL_GLOBAL_ID);
-    block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
-    if (layout.snmm) block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip);
+    const DEV_GLOBAL_ID aux = block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
+    const DEV_GLOBAL_ID snmm =
+        layout.snmm ? block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip) : DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID hip = DEV_ILLEGAL_GLOBAL_ID;
     if (layout.hard_ip) {
-        const DEV_GLOBAL_ID hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
+        hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
         if (layout.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
         if (!layout.hard_ip_reset_pad.empty())
             m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, layout.hard_ip_reset_pad);
@@ -180,34 +434,42 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
 
     DEV_GID_VECTOR lc_plls;
     DEV_GID_VECTOR dividers;
+    DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>> strip_channels;
     const int triplets = layout.channels / s_hssi_channels_per_triplet;
     for (int t = 0; t < triplets; ++t) {
         const int yt = y0 + t * s_hssi_channels_per_triplet;
         const DEV_GLOBAL_ID triplet = block(DEV_ELEMENT_HSSI_PMA_TRIPLET, yt, HSSI_Z_TRIPLET, strip);
         if (layout.lc_plls)
             lc_plls.push_back(m_b.add_block(lc_pll_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_LC_PLL, triplet));
+        DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>> triplet_channels;
         const bool disabled = std::find(layout.disabled_triplets.begin(), layout.disabled_triplets.end(), t) !=
                               layout.disabled_triplets.end();
         for (int k = 0; k < s_hssi_channels_per_triplet; ++k) {
             const int channel = t * s_hssi_channels_per_triplet + k;
             const int y = y0 + channel;
             const DEV_GLOBAL_ID pma = block(DEV_ELEMENT_HSSI_PMA_CHANNEL, y, HSSI_Z_CHANNEL, triplet);
+            std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID> channel_blocks;
             int z = HSSI_Z_CHANNEL_BLOCKS;
-            for (DEV_ELEMENT_ENUM element : s_hssi_channel_blocks) block(element, y, z++, pma);
+            for (DEV_ELEMENT_ENUM element : s_hssi_channel_blocks) channel_blocks[element] = block(element, y, z++, pma);
             if (layout.att)
-                for (DEV_ELEMENT_ENUM element : s_hssi_att_blocks) block(element, y, z++, pma);
+                for (DEV_ELEMENT_ENUM element : s_hssi_att_blocks) channel_blocks[element] = block(element, y, z++, pma);
             const DEV_GLOBAL_ID pcs = block(DEV_ELEMENT_HSSI_PCS_CHANNEL, y, HSSI_Z_PCS_CHANNEL, triplet);
             z = HSSI_Z_PCS_BLOCKS;
-            for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) block(element, y, z++, pcs);
+            for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) channel_blocks[element] = block(element, y, z++, pcs);
             if (disabled && (!layout.partly_disabled || k == 0)) {
                 disable_tree(pma);
                 disable_tree(pcs);
             }
-            add_pad_pair(y, s_hssi_pad_z, true, false, false, channel);
-            add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel);
+            channel_blocks[DEV_ELEMENT_IO_INPUT_BUFFER] = add_pad_pair(y, s_hssi_pad_z, true, false, false, channel).ibuf;
+            channel_blocks[DEV_ELEMENT_IO_OUTPUT_BUFFER] =
+                add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel).obuf;
+            connect_channel(channel_blocks);
+            connect_row_clock(channel_blocks, y);
+            triplet_channels.push_back(channel_blocks);
         }
         // The divider takes its pad's input buffer over one wire, as the clock model expects.
-        const DEV_GLOBAL_ID ibuf = add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1);
+        const DEV_GLOBAL_ID ibuf =
+            add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1).ibuf;
         const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER);
         // Beside the divider: a walk that meets the divider's position ends there.
         const DEV_GLOBAL_ID wire =
@@ -215,7 +477,44 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
         m_b.connect(m_b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
         m_b.connect(wire, m_b.port_route_element(divider, IN, DB_IPORT_REFCLKIN, 0));
         dividers.push_back(divider);
+        connect_triplet(triplet_channels, divider, layout.lc_plls ? lc_plls.back() : DEV_ILLEGAL_GLOBAL_ID);
+        strip_channels.insert(strip_channels.end(), triplet_channels.begin(), triplet_channels.end());
     }
+    // The auxiliary block takes the strip's reference clocks on its calibration clock
+    // inputs, the first triplet's on the last input, and clocks the strip's buffers.
+    const DEV_GLOBAL_ID aux_clock = m_b.port_route_element(aux, OUT, 5759, 0);
+    for (size_t d = 0; d < dividers.size(); ++d) {
+        const int input = (s_hssi_aux_calibration_clocks - 1 - static_cast<int>(d)) % s_hssi_aux_calibration_clocks;
+        m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0),
+                    m_b.port_route_element(aux, IN, DB_IPORT_PMA_AUX_CAL_CLK, input));
+    }
+    for (const auto& channel : strip_channels)
+        for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
+            m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
+    connect_clock_line(strip_channels);
+    // The hard IP takes the first eight channels' receive data and drives their transmit
+    // data; the SNMM interface serves the strip's buffers, PLLs and ATT blocks.
+    for (size_t c = 0; hip != DEV_ILLEGAL_GLOBAL_ID && c < strip_channels.size() && c < 8; ++c) {
+        const int k = static_cast<int>(c);
+        m_b.connect(m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), OUT, 5827, 0),
+                    m_b.port_route_element(hip, IN, 4141 + k, 0));
+        m_b.connect(m_b.port_route_element(hip, OUT, 5264 + k, 0),
+                    m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, 4851, 0));
+    }
+    if (snmm != DEV_ILLEGAL_GLOBAL_ID) {
+        const DEV_GLOBAL_ID control = m_b.port_route_element(snmm, OUT, 4616, 0);
+        for (DEV_GLOBAL_ID lc_pll : lc_plls) m_b.connect(control, m_b.port_route_element(lc_pll, IN, 3355, 0));
+        for (const auto& channel : strip_channels)
+            for (DEV_ELEMENT_ENUM client :
+                 {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_CDR_PLL,
+                  DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, DEV_ELEMENT_HSSI_PMA_TX_ATT, DEV_ELEMENT_HSSI_PMA_RX_ATT,
+                  DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER}) {
+                const auto block = channel.find(client);
+                if (block != channel.end())
+                    m_b.connect(control, m_b.port_route_element(block->second, IN, 3355, 0));
+            }
+    }
+    if (layout.counter_refclks) connect_counter_refclks(strip_channels, lc_plls);
 
     // Every divider of the strip reaches every LC PLL of it, each over a line of its own
     // beside the PLL's triplet.

@@ -27,6 +27,9 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
     // disables only the first channel of those triplets.
     DEV_INT_VECTOR disabled_triplets;
     bool partly_disabled = false;
+    // The first three PLL output counters of the device clock every CDR reference-clock
+    // select of the strip, the first also the LC PLLs' core clock inputs.
+    bool counter_refclks = false;
 };
 
 // The layouts of `count` strips of `channels` channels, the first at x 0, the others on

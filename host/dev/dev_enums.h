@@ -150,6 +150,7 @@ using DEV_DEVICE_ENUM = int;
     X(LVDS_CLOCK_TREE_RE, 956)           \
     X(IM_SYSCLK_RE, 1045)                \
     X(CLOCK_DRIVER_OUT, 867)             \
+    X(HSSI_CLOCK_LINE, 877)              \
     X(IQTXRXCLK, 878)                    \
     X(PLL_LVDS_CLK_OUT, 892)             \
     X(DLL_CLK_IN, 1008)                  \

@@ -624,6 +624,7 @@ FTK_MODULE_CLOCKS* default_part_clocks_module(FTK_TEST_MODULE_FIXTURE& f) {
     f.compile().set_off("ftk_periphery_placement_module_clocks_enable");
     f.compile().set_off("ftk_periphery_placement_module_mint_enable");
     f.compile().set_off("ftk_periphery_placement_module_lvds_enable");
+    f.compile().set_off("ftk_periphery_placement_module_hssi_enable");
     FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
     f.fpp_env()->m_changed = true;
     EXPECT_TRUE(f.fpp_env()->refresh_fpp_env());

@@ -199,6 +199,7 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         pp.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         pp.compile().set_on("ftk_periphery_placement_module_mint_enable");
         pp.compile().set_on("ftk_periphery_placement_module_lvds_enable");
+        pp.compile().set_on("ftk_periphery_placement_module_hssi_enable");
         if (!c.yic) pp.compile().set_off("ftk_periphery_placement_module_yic_enable");
         pp.create();
         // After the test module and the probe.

@@ -28,6 +28,7 @@ struct DUMP_FIXTURE {
         compile.set_off("ftk_periphery_placement_module_clocks_enable");
         compile.set_off("ftk_periphery_placement_module_mint_enable");
         compile.set_off("ftk_periphery_placement_module_lvds_enable");
+        compile.set_off("ftk_periphery_placement_module_hssi_enable");
         FSAC_IO_MANAGER::create_manager(compile.setup());
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton();

@@ -18,6 +18,9 @@
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 
@@ -348,24 +351,36 @@ TEST(FtkModuleHssi, LeafKindsOfADeviceWithoutStrips) {
 }
 
 TEST(FtkModuleHssi, GpioOnlyModeRunsNoTransceiverStep) {
-    MODULE_FIXTURE f;
+    MODULE_FIXTURE f(nullptr, catalogue_build_device(*catalogue_find_part_by_name("TRV44H")));
     f.compile.set_on(GPIO_ONLY);
     FTK_MODULE_HSSI* m = f.build();
+    FPP_DEVICE fpp_device;
+    FPP_DESIGN fpp_design(&fpp_device);
+    m->set_device(&fpp_device);
+    m->set_design(&fpp_design);
+    FPP_LOCATION* io_cluster = m->create_location(FPP_SYMBOL::get_or_create("IO_CLUSTER"), "io_cluster", true);
+    io_cluster->add_child(m->create_location(FPP_SYMBOL::get_or_create("IO_PAD"), "io_pad", true));
     DYGR_DIE_INFO* die = f.compile.device()->get_die_info()->get_dygr_die_info();
     die->unload_data(DYGR_DIE_INFO::DATA_ROUTE);
     EXPECT_TRUE(m->create_device());
     EXPECT_TRUE(die->is_data_loaded(DYGR_DIE_INFO::DATA_ROUTE));
+    // The strips' blocks get no location, yet the ordinary pad is marked.
+    EXPECT_EQ(fpp_device.locations().size(), 2u);
+    EXPECT_TRUE(io_cluster->has_resource(FPP_SYMBOL::get_or_create("GPIO_HSSI")));
     EXPECT_TRUE(m->create_design());
     const STRINGS lines = f.lines();
     EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: Loading ROUTE info"));
     EXPECT_EQ(count_lines(lines, "FTK_MODULE_HSSI :: skipped non gpio resource steps"), 2u);
     for (const char* step : {"create_leaf_locations", "create_special_locations_for_power_restrictions",
-                             "collect_hssi_atoms", "create_leaf_cells", "FTK_HSSI_RECONFIG_OP"})
+                             "collect_hssi_atoms", "create_leaf_cells", "FTK_HSSI_RECONFIG_OP",
+                             "add_gpio_resource_to_non_hssi_pads"})
         EXPECT_FALSE(has_line(lines, std::string(step) + " not available: skipped")) << step;
-    for (const char* step : {"add_gpio_resource_to_non_hssi_pads", "add_gpio_requirement_to_non_hssi_pads",
-                             "remove_gpio_requirement_from_hssi_pads", "apply_duplicated_atom_location_constraints"})
-        EXPECT_TRUE(has_line(lines, std::string(step) + " not available: skipped")) << step;
+    for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
+        EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: " + std::string(step) + " .. DONE")) << step;
+    EXPECT_TRUE(has_line(lines, "apply_duplicated_atom_location_constraints not available: skipped"));
     EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
+    m->set_design(nullptr);
+    m->set_device(nullptr);
 }
 
 TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
@@ -381,6 +396,10 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         if (!merging) f.compile.set_off("ftk_module_hssi_enable_merging");
         f.compile.capture().enable_debug("CUT", 4);
         FTK_MODULE_HSSI* m = f.build();
+        FPP_DEVICE fpp_device;
+        FPP_DESIGN fpp_design(&fpp_device);
+        m->set_device(&fpp_device);
+        m->set_design(&fpp_design);
         EXPECT_EQ(m->enables_merging(), merging);
         EXPECT_TRUE(m->create_design());
         // The two channel PLLs differ in their inputs, which only a filled group compares.
@@ -389,6 +408,8 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         EXPECT_EQ(has_line(lines, "FTK_HSSI_RECONFIG_OP not available: skipped"), merging);
         EXPECT_EQ(has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
         EXPECT_TRUE(has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
+        m->set_design(nullptr);
+        m->set_device(nullptr);
     }
 }
 

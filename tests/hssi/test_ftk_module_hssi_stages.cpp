@@ -47,14 +47,25 @@ DEV_DEVICE* strip_device() {
     return d.build();
 }
 
+// The module with an empty periphery device and design of its own, as a refresh hands it.
 struct STRIP_FIXTURE {
     explicit STRIP_FIXTURE(DESIGN* design) : compile(DEV_FAMILY_TORVIK, design, strip_device()) {}
+    ~STRIP_FIXTURE() {
+        module.reset();
+        fpp_design.reset();
+    }
     FTK_MODULE_HSSI* build() {
         compile.setup();
         module.reset(new FTK_MODULE_HSSI());
+        fpp_device.reset(new FPP_DEVICE());
+        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
+        module->set_device(fpp_device.get());
+        module->set_design(fpp_design.get());
         return module.get();
     }
     FTK_TEST_COMPILE compile;
+    std::unique_ptr<FPP_DEVICE> fpp_device;
+    std::unique_ptr<FPP_DESIGN> fpp_design;
     std::unique_ptr<FTK_MODULE_HSSI> module;
 };
 
@@ -202,6 +213,12 @@ TEST(FtkModuleHssiStages, GpioRequirementPassesKeepTransceiverAndGeneralPadsApar
     PADS t;
     ASSERT_TRUE(t.refreshed);
     ASSERT_NE(t.module, nullptr);
+    // The refresh's design stage marked the transceiver pins before they had owners.
+    for (int i = 0; i < 5; ++i) {
+        FPP_CELL* cluster = t.cluster("xcvr" + std::to_string(i));
+        EXPECT_EQ(count_requirements(cluster, "GPIO_HSSI"), 1);
+        cluster->remove_requirement(sym("GPIO_HSSI"), FPP_NULL);
+    }
     EXPECT_TRUE(t.module->add_gpio_requirement_to_non_hssi_pads());
     EXPECT_TRUE(t.module->remove_gpio_requirement_from_hssi_pads());
     const struct {

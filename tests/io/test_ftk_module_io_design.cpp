@@ -111,20 +111,20 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
         {"se~CLUSTER",
          {"se:IO_PAD", "se~input:IO_INPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V", "VREF=0.75V", "VCCPD=2.5V",
-          "BONDED_IO_PAD=NULL", "GPIO=NULL"}},
+          "BONDED_IO_PAD=NULL", "GPIO=NULL", "GPIO_HSSI=NULL"}},
         {"dp~CLUSTER",
          {"dp:IO_PAD", "d~input:IO_INPUT_BUFFER", "dn:IO_PAD"},
          {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "IOSTD=LVDS", "VCCIO=2.5V", "VCCPD=2.5V",
-          "BONDED_IO_PAD=NULL*2", "GPIO=NULL"}},
+          "BONDED_IO_PAD=NULL*2", "GPIO=NULL", "GPIO_HSSI=NULL"}},
         {"bp~CLUSTER",
          {"bp:IO_PAD", "b~input:IO_INPUT_BUFFER", "bn:IO_PAD", "b~output:IO_OUTPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "TYPE=IO_OUTPUT_BUFFER", "DIFF_IO_OUT=NULL",
-          "IOSTD=LVTTL_3V3", "VCCIO=3.3V", "VCCPD=3.3V", "BONDED_IO_PAD=NULL*2", "GPIO=NULL"}},
+          "IOSTD=LVTTL_3V3", "VCCIO=3.3V", "VCCPD=3.3V", "BONDED_IO_PAD=NULL*2", "GPIO=NULL", "GPIO_HSSI=NULL"}},
         {"q~CLUSTER",
          {"q:IO_PAD", "q~output:IO_OUTPUT_BUFFER", "qn:IO_PAD", "q~split:PSEUDO_DIFF_OUT",
           "qn~output:IO_OUTPUT_BUFFER"},
          {"TYPE=IO_OUTPUT_BUFFER", "PSEUDO_DIFF_IO_OUT=NULL", "IOSTD=LVTTL_3V3", "VCCIO=3.3V", "VCCPD=3.3V",
-          "BONDED_IO_PAD=NULL*2", "GPIO=NULL"}},
+          "BONDED_IO_PAD=NULL*2", "GPIO=NULL", "GPIO_HSSI=NULL"}},
         {"jtag~CLUSTER",
          {"jtag:IO_PAD", "jtag~input:IO_INPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "JTAG_PAD=NULL"}},
@@ -136,10 +136,10 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
         {"user~CLUSTER",
          {"user:IO_PAD", "user~input:IO_INPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V", "VREF=0.75V", "VCCPD=2.5V",
-          "GPIO=NULL"}},
+          "GPIO=NULL", "GPIO_HSSI=NULL"}},
         {"hssi~CLUSTER",
          {"hssi:IO_PAD", "hssi~input:IO_INPUT_BUFFER"},
-         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "GPIO=NULL"}},
+         {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "GPIO=NULL", "GPIO_HSSI=NULL"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cluster);
@@ -193,13 +193,14 @@ TEST(FtkModuleIoDesign, VoltageRequirementsFollowHowThePadIsUsed) {
         if (skip_inputs) t.f.compile().set_on("skip_fpp_vccio_checking_for_inputs");
         ASSERT_TRUE(t.f.refresh());
         std::vector<std::string> in = {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
-                                       "VREF=0.75V", "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"};
+                                       "VREF=0.75V", "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL",
+                                       "GPIO_HSSI=NULL"};
         if (skip_inputs) in.erase(in.begin() + 3);
         EXPECT_EQ(requirements(t.f.cell("in~CLUSTER")), in);
         // Not used as an input: no reference voltage.
         EXPECT_EQ(requirements(t.f.cell("out~CLUSTER")),
                   (std::vector<std::string>{"TYPE=IO_OUTPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V",
-                                            "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL"}));
+                                            "VCCPD=2.5V", "BONDED_IO_PAD=NULL", "GPIO=NULL", "GPIO_HSSI=NULL"}));
     }
 }
 

@@ -21,6 +21,12 @@
 namespace {
 
 // An I/O cluster cell with the requirements and `pads` pad cells.
+// The fixture's transceiver pairs belong to no transceiver channel, so the transceiver
+// module would mark them as ordinary pads; the pad counts here are the I/O module's own.
+struct LEGALITY_IO_FIXTURE : FTK_TEST_IO_DEVICE_FIXTURE {
+    LEGALITY_IO_FIXTURE() { compile().set_off("ftk_periphery_placement_module_hssi_enable"); }
+};
+
 FPP_CELL* cluster(FTK_TEST_IO_DEVICE_FIXTURE& f, const std::vector<const char*>& requirements, int pads = 1,
                   FPP_CELL* parent = nullptr) {
     static int s_count = 0;
@@ -50,7 +56,7 @@ class FtkModuleIoCapacity : public ::testing::TestWithParam<CAPACITY_CASE> {};
 // 2 HSSI and 2 HSSI reference-clock pads.
 TEST_P(FtkModuleIoCapacity, OnlyTheFirstFailingCheckReports) {
     const CAPACITY_CASE& c = GetParam();
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    LEGALITY_IO_FIXTURE f;
     ASSERT_TRUE(f.refresh());
     for (int i = 0; i < c.gpio; ++i) cluster(f, {"SE_IO", "GPIO"});
     for (int i = 0; i < c.diff_gpio; ++i) cluster(f, {"DIFF_IO_IN", "GPIO"}, 2);
@@ -101,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CAPACITY_CASE>& info) { return info.param.name; });
 
 TEST(FtkModuleIoLegality, CapacitySummaryLinesAndTheUserIoSubMessages) {
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    LEGALITY_IO_FIXTURE f;
     ASSERT_TRUE(f.refresh());
     for (int i = 0; i < 13; ++i) cluster(f, {"SE_IO", "GPIO"});
     ASSERT_TRUE(cluster(f, {"PROGRAMMING_PAD"})->place(f.location("PIN_P4")));
@@ -127,14 +133,14 @@ TEST(FtkModuleIoLegality, CapacitySummaryLinesAndTheUserIoSubMessages) {
 
 TEST(FtkModuleIoLegality, PadsThatFitNoCategory) {
     {
-        FTK_TEST_IO_DEVICE_FIXTURE f;
+        LEGALITY_IO_FIXTURE f;
         ASSERT_TRUE(f.refresh());
         cluster(f, {"SE_IO"});
         FTK_EXPECT_INTERNAL_ERROR(f.module()->pre_placement_legality_checks(),
                                   "FTK_MODULE_IO was unable to categorize some pad cells");
     }
     // A bonded pad without a role and without a differential cluster.
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    LEGALITY_IO_FIXTURE f;
     DMGR_UTILITY::get_current_device()->get_pad_info()->get_pad(11)->edit_data().set_bool(DEV_PAD_BOOL_IS_GPIO, false);
     ASSERT_TRUE(f.refresh());
     FTK_EXPECT_INTERNAL_ERROR(f.module()->pre_placement_legality_checks(),
@@ -142,7 +148,7 @@ TEST(FtkModuleIoLegality, PadsThatFitNoCategory) {
 }
 
 TEST(FtkModuleIoLegality, HostChecksAfterPlacement) {
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    LEGALITY_IO_FIXTURE f;
     ASSERT_TRUE(f.refresh());
     f.compile().set_on("skip_refclk_io_placement_check");
     EXPECT_TRUE(f.module()->post_process_legal_placement());

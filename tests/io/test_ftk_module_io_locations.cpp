@@ -74,8 +74,10 @@ TEST(FtkModuleIoLocations, PadRoles) {
     FTK_EXPECT_INTERNAL_ERROR(io->is_gpio_io(nullptr), "io_cluster_or_pad_loc");
 
     EXPECT_TRUE(io->is_gpio_io(pad(f, 11)));
-    EXPECT_FALSE(io->is_gpio_io(pad(f, 16)));
-    se_cluster(f, 16)->add_resource(FPP_RESOURCE::create_constant(ftk_test_symbol("GPIO_HSSI"), FPP_NULL, 1), true);
+    EXPECT_FALSE(io->is_gpio_io(pad(f, 2)));
+    // No transceiver channel holds the fixture's transceiver pair, so the transceiver
+    // module's device stage marks its cluster as an ordinary pad's.
+    EXPECT_EQ(se_cluster(f, 16)->resources(ftk_test_symbol("GPIO_HSSI")).size(), 1u);
     EXPECT_TRUE(io->is_gpio_io(pad(f, 16)));
 
     EXPECT_TRUE(io->is_hssi_io(pad(f, 16)));

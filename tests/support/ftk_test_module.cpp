@@ -5,8 +5,11 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/design/design.h"
 #include "host/design/design_builder.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_die_info.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
@@ -167,10 +170,12 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
                                                  DESIGN* design) {
     m_compile = design ? std::make_unique<FTK_TEST_COMPILE>(family, design) : std::make_unique<FTK_TEST_COMPILE>(family);
     // The clock module's stages need a full periphery operation; tests of it make their own.
-    // The memory-interface and LVDS modules' device stages need the clock module's locations.
+    // The memory-interface, LVDS and (on a part with reference-clock dividers) transceiver
+    // modules' device stages need the clock module's locations.
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_compile->set_off("ftk_periphery_placement_module_mint_enable");
     m_compile->set_off("ftk_periphery_placement_module_lvds_enable");
+    m_compile->set_off("ftk_periphery_placement_module_hssi_enable");
     m_env = m_compile->setup();
     FSAC_IO_MANAGER::create_manager(m_env);
     add_module(desc);
@@ -183,6 +188,9 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_compile->set_off("ftk_periphery_placement_module_mint_enable");
     m_compile->set_off("ftk_periphery_placement_module_lvds_enable");
+    if (device->get_die_info()->get_dygr_die_info()->get_place_info()->get_num_element(
+            DEV_ELEMENT_HSSI_REFCLK_DIVIDER) > 0)
+        m_compile->set_off("ftk_periphery_placement_module_hssi_enable");
     m_own_device = device;
     DMGR_UTILITY::set_current_device(m_own_device);
     m_own_facade = new CMP_FACADE(m_own_device, m_compile->design(), "top");

@@ -323,10 +323,12 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     // Atoms left without a location fail the fit, named by its error.
     r = ftk_test_run_driver(
         "--set ftk_periphery_placement_module_clocks_enable=off --set ftk_periphery_placement_module_mint_enable=off "
-        "--set ftk_periphery_placement_module_lvds_enable=off");
+        "--set ftk_periphery_placement_module_lvds_enable=off --set ftk_periphery_placement_module_hssi_enable=off");
     ASSERT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
-        r.output.find("Error (170012): The fit left 3 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
+        r.output.find("Error (170012): The fit left 3 atom(s) without a location
+    node: clocks:u_clocks|pll
+"),
         std::string::npos)
         << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");

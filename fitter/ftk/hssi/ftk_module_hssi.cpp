@@ -235,11 +235,12 @@ bool FTK_MODULE_HSSI::create_device() {
     if (gpio_only) {
         ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());
     } else {
-        step_not_available("create_leaf_locations");
-        step_not_available("create_clustered_locations");
-        step_not_available("create_routing_networks");
-        step_not_available("create_lc_pll_channel_cluster_locations");
-        step_not_available("create_routing_for_pll_channel_cluster_locations");
+        create_leaf_locations();
+        create_clustered_locations();
+        create_routing_networks();
+        create_lc_pll_channel_cluster_locations();
+        create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
+        create_routing_for_pll_channel_cluster_locations(LC_PLL_CHANNEL_CLUSTER);
         step_not_available("create_merging_resource");
         step_not_available("create_special_locations_for_pcie_hip");
         step_not_available("create_special_locations_for_xn_restrictions");
@@ -249,7 +250,7 @@ bool FTK_MODULE_HSSI::create_device() {
     static bool s_create_device_banner_shown = false;
     ftk_hack_banner(s_create_device_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
                     "transceiver locations that need no GPIO resources of their own");
-    step_not_available("add_gpio_resource_to_non_hssi_pads");
+    add_gpio_resource_to_non_hssi_pads();
     ftk_msg_debug("%s create_device .. DONE", ftk_hssi_prefix.c_str());
     return true;
 }
@@ -282,8 +283,7 @@ bool FTK_MODULE_HSSI::create_design() {
     ftk_hack_banner(s_create_design_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
                     "GPIO requirements that the I/O module sets itself");
     if (result)
-        result = step_not_available("add_gpio_requirement_to_non_hssi_pads") &&
-                 step_not_available("remove_gpio_requirement_from_hssi_pads") &&
+        result = add_gpio_requirement_to_non_hssi_pads() && remove_gpio_requirement_from_hssi_pads() &&
                  step_not_available("apply_duplicated_atom_location_constraints");
     ftk_msg_debug("%s create_design .. DONE", ftk_hssi_prefix.c_str());
     return result;

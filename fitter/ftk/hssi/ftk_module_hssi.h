@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <span>
@@ -110,6 +111,50 @@ public:
     void collect_hssi_atoms();
     // The transceiver atoms by id, as the last collect_hssi_atoms left them.
     const std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>& hssi_atoms() const { return m_hssi_atoms; }
+    // Device stage: a location per enabled transceiver leaf block; the dump file, when
+    // open, gets a line per block visited.
+    void create_leaf_locations();
+    void create_leaf_locations_recursive(unsigned int gid, FILE* out);
+    // Receive, transmit, ATT, CDR-PLL multiplexer and CDR PLL channel clusters of the
+    // blocks that the device wires to each other.
+    void create_clustered_locations();
+    // An LC PLL and the first CGB of its triplet that drives a bonding clock share a
+    // cluster with that CGB's serializer.
+    void create_lc_pll_channel_cluster_locations();
+    // The transceivers' part of the placer's routing graph, built in its fixed steps.
+    void create_routing_networks();
+    // Like the base builder, but the source's port node is a node of its own in front of
+    // the routing element's node, as output rotation needs.
+    void create_blk_to_blk_routing_from_mcf_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
+                                                                     DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                     unsigned short src_port_index,
+                                                                     const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                                     int max_rr_depth, bool stop_at_boundary_types,
+                                                                     bool link_to_existing_re_nodes);
+    // A counter whose DIVCLK element had no node before gets the new paths hung off its
+    // port node (or that node's physical twin).
+    void create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,
+                                                           DB_OUTPUT_PORT_TYPE src_port_type,
+                                                           unsigned short src_port_index,
+                                                           const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                           int max_rr_depth);
+    // Transceiver clock outputs become fan-ins of the clock module's core routing.
+    void create_routing_for_hssi_to_core_routing();
+    // Routing steps: the two halves of each channel reach each other through duplex
+    // nodes; edges from a routing-element kind straight into a block input go; the
+    // clock-select inputs that several PLLs or reference clocks share get room for them.
+    void create_routing_for_duplex_channels();
+    void remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_dev_type, DEV_ELEMENT_ENUM blk_dev_type,
+                                                         DB_INPUT_PORT_TYPE blk_port_type);
+    void handle_multiple_tx_plls();
+    void handle_multiple_ref_clks();
+    // A PLL channel cluster offers the core-clock inputs of the PCS of its transmit
+    // channel and of that channel's duplex partner.
+    void create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type);
+    void copy_pld_clk_routing_to_pll_channel_cluster_location(FPP_LOCATION* pll_channel_cluster_location,
+                                                              FPP_LOCATION* hssi_channel_cluster_location);
+    // I/O clusters of ordinary pads offer GPIO_HSSI.
+    void add_gpio_resource_to_non_hssi_pads();
     // Transceiver pads and general-purpose pads keep out of each other's locations.
     bool remove_gpio_requirement_from_hssi_pads();
     bool add_gpio_requirement_to_non_hssi_pads();
@@ -283,6 +328,13 @@ private:
     using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
     using CELL_LIST = VECTOR<FPP_CELL*>;
 
+    // The rotation form for a source of an output rotation group, the base form otherwise.
+    void create_routing_with_rotation_check(DEV_ELEMENT_ENUM src_dev_type, int src_port_type,
+                                            unsigned short src_port_index,
+                                            const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                            bool stop_at_boundary_types, bool link_to_existing_re_nodes);
+    void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
+                                     const char* symbol_condition, bool always_print);
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.
