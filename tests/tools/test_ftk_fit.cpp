@@ -326,9 +326,7 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
         "--set ftk_periphery_placement_module_lvds_enable=off --set ftk_periphery_placement_module_hssi_enable=off");
     ASSERT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
-        r.output.find("Error (170012): The fit left 3 atom(s) without a location
-    node: clocks:u_clocks|pll
-"),
+        r.output.find("Error (170012): The fit left 3 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
         std::string::npos)
         << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
