@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/catalogue/catalogue_builder.h"
@@ -24,6 +23,7 @@
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_lvds_module.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -77,45 +77,8 @@ FPP_LOCATION* loc_make_cluster(FTK_TEST_MODULE& module, const std::vector<const 
     return io;
 }
 
-// A compile on a catalogue part whose periphery placement utility made the modules
-// before the LVDS module, as in a fit, and the probe as the last module.
-template <typename PROBE>
-class LOC_FIXTURE {
-public:
-    LOC_FIXTURE(DEV_FAMILY_ENUM family, const char* part_name, const FTK_TEST_MODULE_DESC& desc)
-        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
-              family, desc, catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, true)) {
-        // The clock tree starts at the clock module's PLL LVDS output locations.
-        compile().set_on("ftk_periphery_placement_module_clocks_enable");
-        compile().set_off("ftk_periphery_placement_module_lvds_enable");
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        compile().set_on("ftk_periphery_placement_module_lvds_enable");
-        m_probe = new PROBE();
-        m_probe->m_debug = true;
-        m_fixture->fpp_env()->add_module(m_probe);
-    }
-    ~LOC_FIXTURE() {
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-        m_fixture.reset();
-    }
-    LOC_FIXTURE(const LOC_FIXTURE&) = delete;
-    LOC_FIXTURE& operator=(const LOC_FIXTURE&) = delete;
-
-    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
-    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
-    PROBE* probe() const { return m_probe; }
-    bool refresh() { return ftk_test_refresh_as_operation(m_fixture->fpp_env()); }
-    FPP_DEVICE* device() const { return m_fixture->device(); }
-
-    // A cluster of the I/O module's type with the resources, and a FIFO child when asked.
-    FPP_LOCATION* cluster(const std::vector<const char*>& resources, bool with_fifo) {
-        return loc_make_cluster(*m_fixture->module(), resources, with_fifo);
-    }
-
-private:
-    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
-    PROBE* m_probe = nullptr;
-};
+// The modules' debug lines, which the tests read.
+const FTK_TEST_LVDS_FIXTURE::SETTINGS LOC_DEBUG = {{"ftk_module_lvds_debug", true}};
 
 bool loc_holds(const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*>>& list, const FPP_LOCATION* location) {
     return std::find(list.begin(), list.end(), location) != list.end();
@@ -128,7 +91,7 @@ std::vector<FPP_LOCATION*> loc_fifo_children(FPP_LOCATION* io, const FPP_SYMBOL&
 // Each receiver cluster holds its own FIFO and the deserializer FIFO of its pair, which
 // carries the negative-FIFO mark and sits in the negative pad's cluster too.
 template <typename PROBE>
-void loc_expect_bonded_receivers(LOC_FIXTURE<PROBE>& f, const char* debug_line) {
+void loc_expect_bonded_receivers(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f, const char* debug_line) {
     SCOPED_TRACE(debug_line);
     f.capture().clear_debug_lines();
     ASSERT_TRUE(f.refresh());
@@ -199,7 +162,7 @@ FTK_TEST_MODULE_DESC loc_sorting_desc(std::vector<FPP_LOCATION*>* clusters) {
 }
 
 template <typename PROBE>
-void loc_expect_sorting(LOC_FIXTURE<PROBE>& f, const std::vector<FPP_LOCATION*>& clusters) {
+void loc_expect_sorting(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f, const std::vector<FPP_LOCATION*>& clusters) {
     PROBE* p = f.probe();
     ASSERT_EQ(clusters.size(), loc_sort_cases().size());
     for (size_t i = 0; i < clusters.size(); ++i) {
@@ -213,8 +176,8 @@ void loc_expect_sorting(LOC_FIXTURE<PROBE>& f, const std::vector<FPP_LOCATION*>&
 
 // A receiver cluster made of the FIFO of one real receiver and `pads`.
 template <typename PROBE>
-FPP_LOCATION* loc_fake_receiver(LOC_FIXTURE<PROBE>& f, FPP_LOCATION* fifo, const std::vector<FPP_LOCATION*>& pads) {
-    FPP_LOCATION* io = f.cluster({"DIFF_IO_IN", "LVDS"}, false);
+FPP_LOCATION* loc_fake_receiver(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f, FPP_LOCATION* fifo, const std::vector<FPP_LOCATION*>& pads) {
+    FPP_LOCATION* io = loc_make_cluster(f.module(), {"DIFF_IO_IN", "LVDS"}, false);
     io->add_child(fifo);
     for (FPP_LOCATION* pad : pads) io->add_child(pad);
     return io;
@@ -233,7 +196,7 @@ std::vector<FPP_LOCATION*> loc_pads_of(PROBE* p, FPP_LOCATION* rx) {
 }
 
 template <typename PROBE>
-void loc_expect_bonding_errors(LOC_FIXTURE<PROBE>& f) {
+void loc_expect_bonding_errors(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f) {
     PROBE* p = f.probe();
     ASSERT_GE(p->m_lvds_rx_io_locations.size(), 2u);
     FPP_LOCATION* rx_a = p->m_lvds_rx_io_locations[0];
@@ -250,7 +213,7 @@ void loc_expect_bonding_errors(LOC_FIXTURE<PROBE>& f) {
                               "neg_pad_loc!=NULL  \"IO Cluster with DIFF_IO_IN is expected to have a NEGATIVE PAD\"");
     FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(loc_fake_receiver(f, fifo_a, {pads_b[0], pads_b[1]})),
                               "Found BSLIP-DESER FIFO pair in different differential IO location");
-    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(f.cluster({"DIFF_IO_IN", "LVDS"}, false)),
+    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(loc_make_cluster(f.module(), {"DIFF_IO_IN", "LVDS"}, false)),
                               "(children.size() == 1)  \"Expect 1 FIFO USERDES in every IO Cluster with DIFF_IO_IN\"");
     FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_rx_pad(pads_a[1]), "!pad_loc->has_resource(NEGATIVE_PAD)");
 }
@@ -259,7 +222,7 @@ void loc_expect_bonding_errors(LOC_FIXTURE<PROBE>& f) {
 
 TEST(FtkModuleLvdsDrLocations, DralenDefaultPart) {
     std::vector<FPP_LOCATION*> clusters;
-    LOC_FIXTURE<DR_LOC_PROBE> f(DEV_FAMILY_DRALEN, "DRL8A", loc_sorting_desc(&clusters));
+    FTK_TEST_LVDS_DR_FIXTURE<DR_LOC_PROBE> f(DEV_FAMILY_DRALEN, "DRL8A", loc_sorting_desc(&clusters), LOC_DEBUG);
     loc_expect_bonded_receivers(f, "FTK_MODULE_LVDS_DR   ::create_lvds_locations");
     loc_expect_sorting(f, clusters);
     loc_expect_bonding_errors(f);
@@ -267,7 +230,7 @@ TEST(FtkModuleLvdsDrLocations, DralenDefaultPart) {
 
 TEST(FtkModuleLvdsDrLocations, MirtelDefaultPart) {
     std::vector<FPP_LOCATION*> clusters;
-    LOC_FIXTURE<MT_LOC_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A", loc_sorting_desc(&clusters));
+    FTK_TEST_LVDS_DR_FIXTURE<MT_LOC_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A", loc_sorting_desc(&clusters), LOC_DEBUG);
     loc_expect_bonded_receivers(f, "FTK_MODULE_LVDS_MT   ::create_lvds_locations");
     loc_expect_sorting(f, clusters);
     loc_expect_bonding_errors(f);
@@ -286,7 +249,7 @@ FPP_RR_NODE* loc_dpa_node(const FPP_LOCATION* location, const char* port) {
 // enabled block, each receiver's DPA routed to its cluster, each transmitter's FIFO to the
 // DPA it feeds, two transmitters sharing one DPA's input node.
 TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
-    LOC_FIXTURE<DR_DPA_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", FTK_TEST_MODULE_DESC{});
+    FTK_TEST_LVDS_DR_FIXTURE<DR_DPA_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", FTK_TEST_MODULE_DESC{}, LOC_DEBUG);
     ASSERT_TRUE(f.refresh());
     DR_DPA_PROBE* p = f.probe();
 
@@ -352,7 +315,7 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
     }
 
     // A transmitter cluster whose FIFO drives no DPA gets no node: a receiver's FIFO.
-    FPP_LOCATION* lone = f.cluster({"DIFF_IO_OUT", "LVDS"}, false);
+    FPP_LOCATION* lone = loc_make_cluster(f.module(), {"DIFF_IO_OUT", "LVDS"}, false);
     FPP_LOCATION* rx_fifo = loc_fifo_children(p->m_lvds_rx_io_locations.front(), p->m_ir_fifo_userdes_symbol).front();
     lone->add_child(rx_fifo);
     f.capture().clear_debug_lines();
