@@ -28,10 +28,10 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const {
     if (element == DEV_ELEMENT_INVALID) {
-        auto first = m_first_block_by_position.find(std::make_tuple(x, y, z));
+        auto first = m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0});
         return first == m_first_block_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : first->second;
     }
-    auto it = m_blocks_by_position.find(std::make_tuple(static_cast<int>(element), x, y, z));
+    auto it = m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0});
     return it == m_blocks_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
 }
 
@@ -72,15 +72,15 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     DEV_IE_UNLESS(x >= 0 && x < m_nx && y >= 0 && y < m_ny && z >= 0);
     DEV_IE_UNLESS(impl == nullptr || impl->get_element_enum() == element);
     DEV_IE_UNLESS(parent == DEV_ILLEGAL_GLOBAL_ID || get_place_block(parent) != nullptr);
-    const auto position = std::make_tuple(static_cast<int>(element), x, y, z);
+    const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, 0};
     const bool is_free_position = m_blocks_by_position.count(position) == 0;
     DEV_IE_UNLESS(is_free_position);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
     m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
     m_blocks_by_element[element].push_back(gid);
-    m_blocks_by_position[position] = gid;
-    m_first_block_by_position.emplace(std::make_tuple(x, y, z), gid);
+    m_blocks_by_position.emplace(position, gid);
+    m_first_block_by_position.emplace(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
     m_hierarchy->add_block(gid, parent);
     return gid;
 }

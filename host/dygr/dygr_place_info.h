@@ -10,6 +10,7 @@
 #include "host/dygr/dygr_blk_type_info.h"
 #include "host/dygr/dygr_clock_region_info.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_position_map.h"
 
 class DYGR_PLACE_BLOCK {
 public:
@@ -103,8 +104,9 @@ private:
     bool m_data_loaded = false;
     DEV_VECTOR<DYGR_PLACE_BLOCK*> m_blocks;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
-    DEV_MAP<std::tuple<int, int, int, int>, DEV_GLOBAL_ID> m_blocks_by_position;
-    DEV_MAP<std::tuple<int, int, int>, DEV_GLOBAL_ID> m_first_block_by_position;
+    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_blocks_by_position;
+    // Keyed with the element type and index left 0.
+    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_first_block_by_position;
     DEV_MAP<DEV_ELEMENT_ENUM, DYGR_BLK_TYPE_INFO*> m_block_types;
     DYGR_PLACE_BLOCK_HIERARCHY_INFO* m_hierarchy = nullptr;
     DYGR_CLOCK_REGION_INFO* m_clock_regions = nullptr;

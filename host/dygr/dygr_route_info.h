@@ -3,10 +3,10 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 
 #include "host/dev/dev_enums.h"
 #include "host/dev/dev_types.h"
+#include "host/dygr/dygr_position_map.h"
 
 class DYGR_ROUTE_ELEMENT {
 public:
@@ -102,5 +102,5 @@ private:
     int m_num_edges = 0;
     DEV_VECTOR<DYGR_ROUTE_ELEMENT*> m_elements;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_elements_by_type;
-    DEV_MAP<std::tuple<int, int, int, int, int>, DEV_GLOBAL_ID> m_elements_by_position;
+    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_elements_by_position;
 };

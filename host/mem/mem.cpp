@@ -64,7 +64,14 @@ struct REGISTRY {
     std::map<std::tuple<std::string, std::string, std::string>, SITE_ENTRY*> sites;
     // Fast path by record address; dropped when a segment closes, since an unloaded
     // library's records may be reused at the same addresses.
-    std::unordered_map<const MEM_ALLOC_SITE*, SITE_ENTRY*> by_record;
+    // The file pointer it was last interned with: a container's record serves every
+    // allocation of the container's type, and comparing the pointer first spares
+    // comparing the name on each of them.
+    struct RECORD {
+        SITE_ENTRY* entry;
+        const char* file;
+    };
+    std::unordered_map<const MEM_ALLOC_SITE*, RECORD> by_record;
     std::map<std::string, bool> segments;
 };
 
@@ -78,7 +85,13 @@ SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
     REGISTRY& reg = mem_registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     auto cached = reg.by_record.find(site);
-    if (cached != reg.by_record.end() && cached->second->file == (file ? file : "")) return cached->second;
+    if (cached != reg.by_record.end()) {
+        if (cached->second.file == file) return cached->second.entry;
+        if (cached->second.entry->file == (file ? file : "")) {
+            cached->second.file = file;
+            return cached->second.entry;
+        }
+    }
     auto key = std::make_tuple(std::string(site && site->segment ? site->segment : "?"),
                                std::string(site && site->name ? site->name : "?"), std::string(file ? file : ""));
     SITE_ENTRY*& entry = reg.sites[key];
@@ -88,7 +101,7 @@ SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
         entry->name = std::get<1>(key);
         entry->file = std::get<2>(key);
     }
-    if (site) reg.by_record[site] = entry;
+    if (site) reg.by_record[site] = REGISTRY::RECORD{entry, file};
     return entry;
 }
 

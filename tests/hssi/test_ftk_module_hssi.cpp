@@ -26,21 +26,21 @@
 
 namespace {
 
-using STRINGS = std::vector<std::string>;
+using HSSI_STRINGS = std::vector<std::string>;
 
-const char GPIO_ONLY[] = "ftk_periphery_placement_module_hssi_enable_gpio_resource_only";
+const char HSSI_GPIO_ONLY[] = "ftk_periphery_placement_module_hssi_enable_gpio_resource_only";
 
-size_t count_lines(const STRINGS& lines, const std::string& line) {
+size_t hssi_count_lines(const HSSI_STRINGS& lines, const std::string& line) {
     size_t count = 0;
     for (const std::string& text : lines) count += text == line;
     return count;
 }
 
-bool has_line(const STRINGS& lines, const std::string& line) { return count_lines(lines, line) > 0; }
+bool hssi_has_line(const HSSI_STRINGS& lines, const std::string& line) { return hssi_count_lines(lines, line) > 0; }
 
 // A compile set up to the environment, with the module built in it.
-struct MODULE_FIXTURE {
-    explicit MODULE_FIXTURE(DESIGN* design = nullptr, DEV_DEVICE* device = nullptr)
+struct HSSI_MODULE_FIXTURE {
+    explicit HSSI_MODULE_FIXTURE(DESIGN* design = nullptr, DEV_DEVICE* device = nullptr)
         : compile(DEV_FAMILY_TORVIK, design, device) {}
 
     FTK_MODULE_HSSI* build() {
@@ -48,7 +48,7 @@ struct MODULE_FIXTURE {
         module.reset(new FTK_MODULE_HSSI());
         return module.get();
     }
-    STRINGS lines() { return compile.capture().debug_texts("FTK"); }
+    HSSI_STRINGS lines() { return compile.capture().debug_texts("FTK"); }
 
     FTK_TEST_COMPILE compile;
     std::unique_ptr<FTK_MODULE_HSSI> module;
@@ -179,9 +179,9 @@ TEST(FtkModuleHssiVocabulary, IndentationNeverBelowZeroNeverCut) {
 namespace {
 
 // Counts its deletions, so that the hook's ownership shows.
-struct COUNTED_HOOK : FTK_HSSI_UTIL {
-    explicit COUNTED_HOOK(int* deleted) : m_deleted(deleted) {}
-    ~COUNTED_HOOK() override { ++*m_deleted; }
+struct HSSI_COUNTED_HOOK : FTK_HSSI_UTIL {
+    explicit HSSI_COUNTED_HOOK(int* deleted) : m_deleted(deleted) {}
+    ~HSSI_COUNTED_HOOK() override { ++*m_deleted; }
     int* m_deleted;
 };
 
@@ -195,8 +195,8 @@ TEST(FtkHssiUtil, TheInstalledHookIsOwnedTheBaseOneIsNot) {
     EXPECT_FALSE(base->has_10g_tx_pcs_comp_cnt_zero_bug());
 
     int deleted = 0;
-    FTK_HSSI_UTIL::set_util(new COUNTED_HOOK(&deleted));
-    FTK_HSSI_UTIL::set_util(new COUNTED_HOOK(&deleted));
+    FTK_HSSI_UTIL::set_util(new HSSI_COUNTED_HOOK(&deleted));
+    FTK_HSSI_UTIL::set_util(new HSSI_COUNTED_HOOK(&deleted));
     EXPECT_EQ(deleted, 1);
     FTK_HSSI_UTIL::set_util(nullptr);
     EXPECT_EQ(deleted, 2);
@@ -256,7 +256,7 @@ TEST(FtkHssiUtil, AtomModificationUtilityOnlyDuringAnOperation) {
 }
 
 TEST(FtkModuleHssi, ConstructionSeedsTheSharedSymbolsAndDestructionUndoesIt) {
-    MODULE_FIXTURE f;
+    HSSI_MODULE_FIXTURE f;
     FTK_MODULE_HSSI* m = f.build();
     EXPECT_TRUE(f.compile.capture().internal_errors().empty());
     EXPECT_EQ(m->name(), "FTK_MODULE_HSSI");
@@ -274,21 +274,21 @@ TEST(FtkModuleHssi, ConstructionSeedsTheSharedSymbolsAndDestructionUndoesIt) {
     EXPECT_EQ(table->convert_to_element(m->IO_PAD), DEV_ELEMENT_IO_PAD);
     EXPECT_EQ(table->convert_to_element(m->F_PLL_GROUP), DEV_ELEMENT_F_PLL_GROUP);
 
-    STRINGS types;
+    HSSI_STRINGS types;
     for (const FPP_SYMBOL& type : m->power_restricted_types()) types.push_back(type.name());
-    EXPECT_EQ(types, (STRINGS{"HSSI_PMA_TX_BUF", "HSSI_PMA_RX_BUF", "CDR_PLL", "LC_PLL", "HSSI_GEN3_PCIE_HIP",
+    EXPECT_EQ(types, (HSSI_STRINGS{"HSSI_PMA_TX_BUF", "HSSI_PMA_RX_BUF", "CDR_PLL", "LC_PLL", "HSSI_GEN3_PCIE_HIP",
                               "HSSI_REFCLK_CLUSTER"}));
-    STRINGS supplies;
+    HSSI_STRINGS supplies;
     for (const FPP_SYMBOL& supply : FTK_HSSI_POWER_SUPPLY_SYMBOL) supplies.push_back(supply.name());
-    EXPECT_EQ(supplies, (STRINGS{"HSSI_RX_BUFFER", "HSSI_PLL", "HSSI_AUX", "HSSI_DIGITAL", "HSSI_TX_BUFFER"}));
+    EXPECT_EQ(supplies, (HSSI_STRINGS{"HSSI_RX_BUFFER", "HSSI_PLL", "HSSI_AUX", "HSSI_DIGITAL", "HSSI_TX_BUFFER"}));
 
     EXPECT_TRUE(m->enables_merging());
     EXPECT_FALSE(m->enables_hssi_to_clkbuf());
     EXPECT_NE(dynamic_cast<FTK_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
-    const STRINGS lines = f.lines();
+    const HSSI_STRINGS lines = f.lines();
     EXPECT_LT(ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: constructor"),
               ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
-    EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
+    EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
 
     f.module.reset();
     EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
@@ -298,7 +298,7 @@ TEST(FtkModuleHssi, ConstructionSeedsTheSharedSymbolsAndDestructionUndoesIt) {
 }
 
 TEST(FtkModuleHssi, PadsByDesignNameAndUserNames) {
-    MODULE_FIXTURE f;
+    HSSI_MODULE_FIXTURE f;
     f.compile.setup();
     DEV_PAD_INFO* pads = f.compile.device()->get_pad_info();
     ASSERT_GE(pads->get_number_of_pads(), 3);
@@ -322,7 +322,7 @@ TEST(FtkModuleHssi, PadsByDesignNameAndUserNames) {
 }
 
 TEST(FtkModuleHssi, LeafKindsOfADeviceWithoutStrips) {
-    MODULE_FIXTURE f;
+    HSSI_MODULE_FIXTURE f;
     FTK_MODULE_HSSI* m = f.build();
     f.compile.capture().clear_debug_lines();
     EXPECT_FALSE(m->is_hssi_type(DEV_ELEMENT_HSSI_REFCLK_DIVIDER));
@@ -335,8 +335,8 @@ TEST(FtkModuleHssi, LeafKindsOfADeviceWithoutStrips) {
     EXPECT_FALSE(m->is_hssi_type(m->IO_PAD));
 
     // The scan runs once: every hard-coded kind but the two forced on is reported.
-    const STRINGS lines = f.lines();
-    EXPECT_EQ(count_lines(lines, ""), 4u);
+    const HSSI_STRINGS lines = f.lines();
+    EXPECT_EQ(hssi_count_lines(lines, ""), 4u);
     size_t missing = 0;
     for (const std::string& line : lines) {
         if (line.find("is considered leaf by scanning the elements but not by hardcoded list") != std::string::npos)
@@ -346,13 +346,13 @@ TEST(FtkModuleHssi, LeafKindsOfADeviceWithoutStrips) {
     }
     EXPECT_EQ(missing, 30u);
     const std::string suffix = " is considered leaf by hardcoded list but not by scanning the elements";
-    EXPECT_TRUE(has_line(lines, "Element LC_PLL" + suffix));
-    EXPECT_FALSE(has_line(lines, "Element HSSI_SUPERBLOCK" + suffix));
+    EXPECT_TRUE(hssi_has_line(lines, "Element LC_PLL" + suffix));
+    EXPECT_FALSE(hssi_has_line(lines, "Element HSSI_SUPERBLOCK" + suffix));
 }
 
 TEST(FtkModuleHssi, GpioOnlyModeRunsNoTransceiverStep) {
-    MODULE_FIXTURE f(nullptr, catalogue_build_device(*catalogue_find_part_by_name("TRV44H")));
-    f.compile.set_on(GPIO_ONLY);
+    HSSI_MODULE_FIXTURE f(nullptr, catalogue_build_device(*catalogue_find_part_by_name("TRV44H")));
+    f.compile.set_on(HSSI_GPIO_ONLY);
     FTK_MODULE_HSSI* m = f.build();
     FPP_DEVICE fpp_device;
     FPP_DESIGN fpp_design(&fpp_device);
@@ -368,17 +368,17 @@ TEST(FtkModuleHssi, GpioOnlyModeRunsNoTransceiverStep) {
     EXPECT_EQ(fpp_device.locations().size(), 2u);
     EXPECT_TRUE(io_cluster->has_resource(FPP_SYMBOL::get_or_create("GPIO_HSSI")));
     EXPECT_TRUE(m->create_design());
-    const STRINGS lines = f.lines();
-    EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: Loading ROUTE info"));
-    EXPECT_EQ(count_lines(lines, "FTK_MODULE_HSSI :: skipped non gpio resource steps"), 2u);
+    const HSSI_STRINGS lines = f.lines();
+    EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: Loading ROUTE info"));
+    EXPECT_EQ(hssi_count_lines(lines, "FTK_MODULE_HSSI :: skipped non gpio resource steps"), 2u);
     for (const char* step : {"create_leaf_locations", "create_special_locations_for_power_restrictions",
                              "collect_hssi_atoms", "create_leaf_cells", "FTK_HSSI_RECONFIG_OP",
                              "add_gpio_resource_to_non_hssi_pads"})
-        EXPECT_FALSE(has_line(lines, std::string(step) + " not available: skipped")) << step;
+        EXPECT_FALSE(hssi_has_line(lines, std::string(step) + " not available: skipped")) << step;
     for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
-        EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: " + std::string(step) + " .. DONE")) << step;
-    EXPECT_TRUE(has_line(lines, "apply_duplicated_atom_location_constraints not available: skipped"));
-    EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
+        EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: " + std::string(step) + " .. DONE")) << step;
+    EXPECT_TRUE(hssi_has_line(lines, "apply_duplicated_atom_location_constraints not available: skipped"));
+    EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
     m->set_design(nullptr);
     m->set_device(nullptr);
 }
@@ -391,7 +391,7 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr_b");
         CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
         b.connect(divider, DB_OPORT_REFCLKOUT, first, DB_IPORT_CDR_REFCLK);
-        MODULE_FIXTURE f(b.take());
+        HSSI_MODULE_FIXTURE f(b.take());
         f.compile.set_on("cut_torvik_hssi_merge_legality_debug_msg");
         if (!merging) f.compile.set_off("ftk_module_hssi_enable_merging");
         f.compile.capture().enable_debug("CUT", 4);
@@ -404,47 +404,47 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         EXPECT_TRUE(m->create_design());
         // The two channel PLLs differ in their inputs, which only a filled group compares.
         EXPECT_EQ(f.compile.capture().has_debug_line_containing("cut_torvik_hssi_merge_legality: ", "CUT"), merging);
-        const STRINGS lines = f.lines();
-        EXPECT_EQ(has_line(lines, "FTK_HSSI_RECONFIG_OP not available: skipped"), merging);
-        EXPECT_EQ(has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
-        EXPECT_TRUE(has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
+        const HSSI_STRINGS lines = f.lines();
+        EXPECT_EQ(hssi_has_line(lines, "FTK_HSSI_RECONFIG_OP not available: skipped"), merging);
+        EXPECT_EQ(hssi_has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
+        EXPECT_TRUE(hssi_has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
         m->set_design(nullptr);
         m->set_device(nullptr);
     }
 }
 
 TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
-    MODULE_FIXTURE f;
+    HSSI_MODULE_FIXTURE f;
     FTK_MODULE_HSSI* m = f.build();
     EXPECT_TRUE(m->post_process_legal_placement());
-    const STRINGS ops = f.compile.trace_ops();
+    const HSSI_STRINGS ops = f.compile.trace_ops();
     EXPECT_NE(ftk_trace_index_of(ops, "cut_hssi_parameter_solver"), -1);
-    const STRINGS lines = f.lines();
+    const HSSI_STRINGS lines = f.lines();
     const int bonding = ftk_trace_index_of(lines, "fixup_netlist_for_control_plane_bonding not available: skipped");
     const int merge = ftk_trace_index_of(lines, "merge_atoms_after_placement not available: skipped");
     const int check = ftk_trace_index_of(lines, "check_disabled_re_usage_for_G3ES_2208C not available: skipped");
     EXPECT_NE(bonding, -1);
     EXPECT_LT(bonding, merge);
     EXPECT_LT(merge, check);
-    EXPECT_TRUE(has_line(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"));
+    EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"));
 }
 
 TEST(FtkModuleHssi, OnlyTorvikBuildsTheModule) {
     FTK_TEST_CAPTURE capture({{"FTK", 4}});
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL})
         EXPECT_EQ(ftk_create_hssi_module(family), nullptr);
-    EXPECT_EQ(count_lines(capture.debug_texts("FTK"), "FTK_MODULE_HSSI_DR not available: skipped"), 2u);
+    EXPECT_EQ(hssi_count_lines(capture.debug_texts("FTK"), "FTK_MODULE_HSSI_DR not available: skipped"), 2u);
 }
 
 TEST(FtkModuleHssi, TorvikFitRunsTheStagesAndLeavesNothing) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
     EXPECT_TRUE(compile.run());
     EXPECT_TRUE(compile.capture().internal_errors().empty());
-    const STRINGS lines = compile.capture().debug_texts("FTK");
+    const HSSI_STRINGS lines = compile.capture().debug_texts("FTK");
     for (const char* line : {"FTK_MODULE_HSSI :: create_device .. DONE", "FTK_MODULE_HSSI :: create_design .. DONE",
                              "FTK_MODULE_HSSI :: auto_promote_io_std .. DONE",
                              "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"})
-        EXPECT_TRUE(has_line(lines, line)) << line;
+        EXPECT_TRUE(hssi_has_line(lines, line)) << line;
     EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
     EXPECT_EQ(dynamic_cast<FTK_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
     EXPECT_EQ(compile.library_objects_left(), 0u);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using SWAPS = FTK_MODULE_HSSI::ITERM_SWAP_VECTOR;
+using SW_SWAPS = FTK_MODULE_HSSI::ITERM_SWAP_VECTOR;
 
 DB_INPUT_PORT_TYPE sw_port(int number) { return static_cast<DB_INPUT_PORT_TYPE>(number); }
 CGA_ENUM_DATA_ENUM sw_key(int number) { return static_cast<CGA_ENUM_DATA_ENUM>(number); }
@@ -103,14 +103,14 @@ struct SW_FIXTURE {
         cga_current_interface()->get_enum_data(atom(name), sw_key(key), &value);
         return value;
     }
-    const SWAPS* recorded(const std::string& name) const {
+    const SW_SWAPS* recorded(const std::string& name) const {
         auto it = m->deferred_iterm_swaps().find(static_cast<int>(atom(name)->get_id()));
         return it == m->deferred_iterm_swaps().end() ? nullptr : &it->second;
     }
     // Fixes up the parameters from the recorded swaps and commits the completed list.
     void settle(const std::string& name) {
-        const SWAPS swaps = *recorded(name);
-        SWAPS completed;
+        const SW_SWAPS swaps = *recorded(name);
+        SW_SWAPS completed;
         m->create_sorted_swaps(swaps, completed);
         m->fixup_parameters_for_deferred_atoms(atom(name), swaps);
         m->commit_sorted_swaps(completed, atom(name));
@@ -186,7 +186,7 @@ TEST(FtkModuleHssiItermSwaps, RecordedSwapsCompleteToAPermutation) {
         CDB_ATOM_NODE* mux = t.mux(i++);
         for (const auto& [from, to] : c.moves) t.m->move_single_iterm(mux, from, 0, to, 0);
         ASSERT_NE(t.recorded(name), nullptr);
-        SWAPS completed;
+        SW_SWAPS completed;
         t.m->create_sorted_swaps(*t.recorded(name), completed);
         ASSERT_EQ(completed.size(), c.moves.size() + c.closing.size());
         for (size_t k = 0; k < c.closing.size(); ++k) {
@@ -203,11 +203,11 @@ TEST(FtkModuleHssiItermSwaps, RecordedSwapsCompleteToAPermutation) {
             EXPECT_EQ(mux->get_input_term_by_type(port)->get_any_usage_as(), port);
     }
 
-    SWAPS completed;
-    FTK_EXPECT_INTERNAL_ERROR(t.m->create_sorted_swaps(SWAPS{sw_swap(SW_A, SW_B), sw_swap(SW_A, SW_C)}, completed),
+    SW_SWAPS completed;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->create_sorted_swaps(SW_SWAPS{sw_swap(SW_A, SW_B), sw_swap(SW_A, SW_C)}, completed),
                               "Incorrect number of ports found during port rotation.");
     FTK_HSSI_ITERM_SWAP swap{};
-    FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE_HSSI::create_iterm_swap(SW_C, SW_A, SWAPS{sw_swap(SW_A, SW_B)}, swap),
+    FTK_EXPECT_INTERNAL_ERROR(FTK_MODULE_HSSI::create_iterm_swap(SW_C, SW_A, SW_SWAPS{sw_swap(SW_A, SW_B)}, swap),
                               "Found mis-match in port types during port rotation.");
 }
 
@@ -239,7 +239,7 @@ TEST(FtkModuleHssiItermSwaps, ClockGenerationBlockSelections) {
     struct CASE {
         const char* cgb;
         int x1_sel;
-        SWAPS swaps;
+        SW_SWAPS swaps;
         int expected;
     };
     // 4 = single 4767, 3 = single 4768, 5 = single 4769; 21 = Gen2 4768 with Gen3 5979,
@@ -262,7 +262,7 @@ TEST(FtkModuleHssiItermSwaps, ClockGenerationBlockSelections) {
     // A Gen2 input moved where no dual selection keeps the Gen3 half.
     ASSERT_TRUE(cga_current_interface()->set_enum_data(t.atom("cgb_gen2"), CGA_ENUM_X1_CLOCK_SOURCE_SEL, 21));
     FTK_EXPECT_INTERNAL_ERROR(
-        t.m->fixup_parameters_for_deferred_atoms(t.atom("cgb_gen2"), SWAPS{sw_swap(SW_X1_4768, SW_X1_5978)}),
+        t.m->fixup_parameters_for_deferred_atoms(t.atom("cgb_gen2"), SW_SWAPS{sw_swap(SW_X1_4768, SW_X1_5978)}),
         "Unrecognised port type");
 
     // A recorded move keeps the immediate fix-up off the x1 selection.

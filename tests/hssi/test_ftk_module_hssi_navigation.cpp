@@ -27,11 +27,11 @@
 
 namespace {
 
-using CELLS = std::vector<FPP_CELL*>;
+using NAV_CELLS = std::vector<FPP_CELL*>;
 
 FPP_SYMBOL nav_sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
 
-std::vector<std::string> nav_names(const CELLS& cells) {
+std::vector<std::string> nav_names(const NAV_CELLS& cells) {
     std::vector<std::string> names;
     for (const FPP_CELL* cell : cells) names.push_back(cell ? cell->name() : "(null)");
     return names;
@@ -129,17 +129,17 @@ TEST(FtkModuleHssiNavigation, LinkedCellsFollowOnlyTheNamedPortsAndType) {
     FPP_LINK::create(tx1, m->OPORT_TX_DUPLEX_OUT, rx0, m->IPORT_RX_DUPLEX_IN, {});
     FPP_LINK::create(tx1, m->OPORT_TX_DUPLEX_OUT, rx1, m->IPORT_RX_DUPLEX_IN, {});
 
-    CELLS out{other};
+    NAV_CELLS out{other};
     m->find_dst_cells(tx0, m->OPORT_TX_DUPLEX_OUT, m->HSSI_RX_CHANNEL_CLUSTER, m->IPORT_RX_DUPLEX_IN, out);
     EXPECT_EQ(nav_names(out), (std::vector<std::string>{"att", "rx1"}));
     out.clear();
-    m->find_dst_cells(CELLS{tx1, tx0}, m->OPORT_TX_DUPLEX_OUT, m->HSSI_RX_CHANNEL_CLUSTER, m->IPORT_RX_DUPLEX_IN, out);
+    m->find_dst_cells(NAV_CELLS{tx1, tx0}, m->OPORT_TX_DUPLEX_OUT, m->HSSI_RX_CHANNEL_CLUSTER, m->IPORT_RX_DUPLEX_IN, out);
     EXPECT_EQ(nav_names(out), (std::vector<std::string>{"rx0", "rx1", "rx1"}));
     out.clear();
     m->find_src_cells(rx1, m->IPORT_RX_DUPLEX_IN, m->HSSI_TX_CHANNEL_CLUSTER, m->OPORT_TX_DUPLEX_OUT, out);
     EXPECT_EQ(nav_names(out), (std::vector<std::string>{"tx0", "tx1"}));
     out.clear();
-    m->find_src_cells(CELLS{tx0, rx0}, m->IPORT_RX_DUPLEX_IN, m->HSSI_RX_CHANNEL_CLUSTER, m->OPORT_TX_DUPLEX_OUT,
+    m->find_src_cells(NAV_CELLS{tx0, rx0}, m->IPORT_RX_DUPLEX_IN, m->HSSI_RX_CHANNEL_CLUSTER, m->OPORT_TX_DUPLEX_OUT,
                       out);
     EXPECT_EQ(nav_names(out), (std::vector<std::string>{"rx0"}));
 
@@ -182,35 +182,35 @@ TEST(FtkModuleHssiNavigation, ClusterLookupsAndSingleDescendants) {
     FPP_CELL* pcs = t.cell("HSSI_8G_TX_PCS", "pcs", tx);
     FPP_CELL* loose = t.cell("HSSI_8G_TX_PCS", "loose");
 
-    CELLS clusters;
-    m->find_cluster_cells(&clusters, CELLS{pcs, loose, tx}, m->HSSI_TX_CHANNEL_CLUSTER);
+    NAV_CELLS clusters;
+    m->find_cluster_cells(&clusters, NAV_CELLS{pcs, loose, tx}, m->HSSI_TX_CHANNEL_CLUSTER);
     EXPECT_EQ(nav_names(clusters), (std::vector<std::string>{"tx", "tx"}));
-    CELLS in{pcs};
+    NAV_CELLS in{pcs};
     FTK_EXPECT_INTERNAL_ERROR(m->find_cluster_cells(&in, in, m->HSSI_TX_CHANNEL_CLUSTER),
                               "cluster_cell_list != NULL && cluster_cell_list != &cell_list");
     FTK_EXPECT_INTERNAL_ERROR(m->find_cluster_cells(nullptr, in, m->HSSI_TX_CHANNEL_CLUSTER),
                               "cluster_cell_list != NULL && cluster_cell_list != &cell_list");
 
-    CELLS converted{pcs, tx};
+    NAV_CELLS converted{pcs, tx};
     m->convert_to_cluster_cells(&converted, m->CDR_PLL_CHANNEL_CLUSTER);
     EXPECT_EQ(nav_names(converted), (std::vector<std::string>{"cdr", "cdr"}));
-    CELLS with_loose{pcs, loose};
+    NAV_CELLS with_loose{pcs, loose};
     FTK_EXPECT_INTERNAL_ERROR(m->convert_to_cluster_cells(&with_loose, m->HSSI_TX_CHANNEL_CLUSTER),
                               "cluster_cell != NULL");
     FTK_EXPECT_INTERNAL_ERROR(m->convert_to_cluster_cells(nullptr, m->HSSI_TX_CHANNEL_CLUSTER), "cell_list != NULL");
 
-    EXPECT_TRUE(m->check_if_any_cell_with_pll_channel_as_parent(CELLS{loose, tx}));
-    EXPECT_FALSE(m->check_if_any_cell_with_pll_channel_as_parent(CELLS{loose, pcs, cdr}));
-    EXPECT_FALSE(m->check_if_any_cell_with_pll_channel_as_parent(CELLS{}));
+    EXPECT_TRUE(m->check_if_any_cell_with_pll_channel_as_parent(NAV_CELLS{loose, tx}));
+    EXPECT_FALSE(m->check_if_any_cell_with_pll_channel_as_parent(NAV_CELLS{loose, pcs, cdr}));
+    EXPECT_FALSE(m->check_if_any_cell_with_pll_channel_as_parent(NAV_CELLS{}));
 
     EXPECT_EQ(m->get_single_descendant_cell(cdr, nav_sym("HSSI_8G_TX_PCS")), pcs);
     FTK_EXPECT_INTERNAL_ERROR(m->get_single_descendant_cell(cdr, m->HSSI_RX_CHANNEL_CLUSTER), "cells.size() == 1");
     FPP_CELL* lc = t.cell("LC_PLL_CHANNEL_CLUSTER", "lc");
-    m->add_children_to_cluster(tx, CELLS{loose, lc});
+    m->add_children_to_cluster(tx, NAV_CELLS{loose, lc});
     EXPECT_EQ(nav_names(tx->children()), (std::vector<std::string>{"pcs", "loose", "lc"}));
     FTK_EXPECT_INTERNAL_ERROR(m->get_single_descendant_cell(cdr, nav_sym("HSSI_8G_TX_PCS")), "cells.size() == 1");
-    FTK_EXPECT_INTERNAL_ERROR(m->add_children_to_cluster(nullptr, CELLS{loose}), "cluster_cell != NULL");
-    FTK_EXPECT_INTERNAL_ERROR(m->add_children_to_cluster(tx, CELLS{nullptr}), "child_cell != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->add_children_to_cluster(nullptr, NAV_CELLS{loose}), "cluster_cell != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->add_children_to_cluster(tx, NAV_CELLS{nullptr}), "child_cell != NULL");
 }
 
 TEST(FtkModuleHssiNavigation, PositivePadAndItsLocationSubMessage) {
@@ -379,7 +379,7 @@ TEST(FtkModuleHssiNavigation, NetlistWalksAndChains) {
     EXPECT_EQ(m->scan_atom_chain_through_iterm(t.atom("b0"), NAV_PCS_IN_A, FPP_NULL, nullptr), t.atom("b0"));
     FTK_EXPECT_INTERNAL_ERROR(m->scan_atom_chain_through_iterm(nullptr, NAV_PCS_IN_A, FPP_NULL, nullptr),
                               "Expect valid atom");
-    CELLS clusters;
+    NAV_CELLS clusters;
     FTK_EXPECT_INTERNAL_ERROR(
         m->scan_atom_chain_through_iterm(t.atom("a0"), NAV_PCS_IN_A, m->HSSI_TX_CHANNEL_CLUSTER, &clusters),
         "Expect PCS atom to have a corresponding FPP_CELL");

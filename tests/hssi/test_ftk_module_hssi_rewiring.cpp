@@ -28,7 +28,7 @@
 
 namespace {
 
-using OTERMS = FTK_MODULE_HSSI::OTERM_VECTOR;
+using RW_OTERMS = FTK_MODULE_HSSI::OTERM_VECTOR;
 
 // The bonding chain of the 8G transmit PCS blocks and two ports of the clock
 // generation block, each one bit wide and so in its ordered section.
@@ -134,8 +134,8 @@ std::vector<const CDB_ATOM_OTERM*> rw_inputs(const CDB_ATOM_NODE* cell) {
     return sources;
 }
 
-OTERMS rw_pll_locks(const RW_FIXTURE& t, int count) {
-    OTERMS locks;
+RW_OTERMS rw_pll_locks(const RW_FIXTURE& t, int count) {
+    RW_OTERMS locks;
     for (int i = 0; i < count; ++i) locks.push_back(t.lock("pll" + std::to_string(i)));
     return locks;
 }
@@ -152,7 +152,7 @@ TEST(FtkModuleHssiRewiring, AndTreesByNumberOfTerms) {
     const uint64_t ALL_HIGH_2 = uint64_t(1) << 3;
     const uint64_t ALL_HIGH_6 = uint64_t(1) << 63;
 
-    const OTERMS one = rw_pll_locks(t, 1);
+    const RW_OTERMS one = rw_pll_locks(t, 1);
     EXPECT_EQ(t.m->build_and_logic_tree(one, one[0]), one[0]);
     EXPECT_TRUE(RW_FIXTURE::and_cells().empty());
 
@@ -166,7 +166,7 @@ TEST(FtkModuleHssiRewiring, AndTreesByNumberOfTerms) {
     size_t before = 0;
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.terms);
-        const OTERMS terms = rw_pll_locks(t, c.terms);
+        const RW_OTERMS terms = rw_pll_locks(t, c.terms);
         CDB_ATOM_OTERM* result = t.m->build_and_logic_tree(terms, terms[0]);
         const std::vector<CDB_ATOM_NODE*> all = RW_FIXTURE::and_cells();
         ASSERT_EQ(all.size() - before, c.cells);
@@ -190,8 +190,8 @@ TEST(FtkModuleHssiRewiring, AndTreesByNumberOfTerms) {
             EXPECT_EQ(rw_inputs(made[6]), firsts);
         }
     }
-    FTK_EXPECT_INTERNAL_ERROR(t.m->build_and_logic_tree(OTERMS{}, one[0]), "oterm_list.size() >= 1");
-    FTK_EXPECT_INTERNAL_ERROR(t.m->create_and_lcell(OTERMS{}, one[0]),
+    FTK_EXPECT_INTERNAL_ERROR(t.m->build_and_logic_tree(RW_OTERMS{}, one[0]), "oterm_list.size() >= 1");
+    FTK_EXPECT_INTERNAL_ERROR(t.m->create_and_lcell(RW_OTERMS{}, one[0]),
                               "!(oterm_list.empty()) && original_oterm != NULL");
     FTK_EXPECT_INTERNAL_ERROR(t.m->create_and_lcell(rw_pll_locks(t, 7), one[0]), "and_lut_mask != 0");
 }
@@ -206,12 +206,12 @@ TEST(FtkModuleHssiRewiring, LockOutputsAndTheirFanoutMovedToTheTree) {
 
     // cdr0's lock output exists because it drives logic; cdr1 has none.
     EXPECT_EQ(m->find_pll_lock_oterm(cdr1, false), nullptr);
-    OTERMS locks;
+    RW_OTERMS locks;
     m->find_pll_lock_oterm(&locks, FTK_ATOM_VECTOR{cdr0, cdr1, lc0}, false);
-    EXPECT_EQ(locks, (OTERMS{t.lock("cdr0"), t.lock("lc0")}));
+    EXPECT_EQ(locks, (RW_OTERMS{t.lock("cdr0"), t.lock("lc0")}));
     m->find_pll_lock_oterm(&locks, FTK_ATOM_VECTOR{cdr0, cdr1, lc0}, true);
     ASSERT_NE(t.lock("cdr1"), nullptr);
-    EXPECT_EQ(locks, (OTERMS{t.lock("cdr0"), t.lock("cdr1"), t.lock("lc0")}));
+    EXPECT_EQ(locks, (RW_OTERMS{t.lock("cdr0"), t.lock("cdr1"), t.lock("lc0")}));
     EXPECT_EQ(m->find_pll_lock_oterm(cdr1, true), t.lock("cdr1"));
 
     CDB_ATOM_OTERM* old_lock = t.lock("cdr0");
@@ -417,7 +417,7 @@ TEST(FtkModuleHssiRewiringFresh, LogicCellInputsAboveSixAreSix) {
     RW_FIXTURE t(7);
     ASSERT_NE(t.m, nullptr);
     t.f.compile().set_setting("ftk_module_hssi_bonding_max_lcell_inputs", "8");
-    const OTERMS terms = rw_pll_locks(t, 7);
+    const RW_OTERMS terms = rw_pll_locks(t, 7);
     t.m->build_and_logic_tree(terms, terms[0]);
     const std::vector<CDB_ATOM_NODE*> made = RW_FIXTURE::and_cells();
     ASSERT_EQ(made.size(), 2u);

@@ -31,12 +31,12 @@
 
 namespace {
 
-using STRINGS = std::vector<std::string>;
+using STG_STRINGS = std::vector<std::string>;
 
-const char AUTODISABLE[] = "ftk_module_hssi_experimental_autodisable";
+const char STG_AUTODISABLE[] = "ftk_module_hssi_experimental_autodisable";
 
 // A device with one transceiver strip holding a channel PLL and an 8G transmit PCS.
-DEV_DEVICE* strip_device() {
+DEV_DEVICE* stg_strip_device() {
     FTK_TEST_CLOCK_DEVICE d;
     for (DEV_ELEMENT_ENUM element : {DEV_ELEMENT_HSSI_CHANNEL, DEV_ELEMENT_CDR_PLL, DEV_ELEMENT_HSSI_8G_TX_PCS})
         d.ports[element] = {};
@@ -48,9 +48,9 @@ DEV_DEVICE* strip_device() {
 }
 
 // The module with an empty periphery device and design of its own, as a refresh hands it.
-struct STRIP_FIXTURE {
-    explicit STRIP_FIXTURE(DESIGN* design) : compile(DEV_FAMILY_TORVIK, design, strip_device()) {}
-    ~STRIP_FIXTURE() {
+struct STG_STRIP_FIXTURE {
+    explicit STG_STRIP_FIXTURE(DESIGN* design) : compile(DEV_FAMILY_TORVIK, design, stg_strip_device()) {}
+    ~STG_STRIP_FIXTURE() {
         module.reset();
         fpp_design.reset();
     }
@@ -69,29 +69,29 @@ struct STRIP_FIXTURE {
     std::unique_ptr<FTK_MODULE_HSSI> module;
 };
 
-STRINGS atom_list(const FTK_MODULE_HSSI* module) {
-    STRINGS entries;
+STG_STRINGS stg_atom_list(const FTK_MODULE_HSSI* module) {
+    STG_STRINGS entries;
     for (const auto& [atom, type] : module->hssi_atoms())
         entries.push_back(std::string(atom->get_string_hpath()) + ":" + type.cname());
     return entries;
 }
 
-FPP_SYMBOL sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
+FPP_SYMBOL stg_sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
 
-int count_requirements(const FPP_CELL* cell, const char* name) {
+int stg_count_requirements(const FPP_CELL* cell, const char* name) {
     const std::vector<FPP_REQUIREMENT>& requirements = cell->requirements();
     return static_cast<int>(std::count_if(requirements.begin(), requirements.end(),
-                                          [&](const FPP_REQUIREMENT& r) { return r.name() == sym(name); }));
+                                          [&](const FPP_REQUIREMENT& r) { return r.name() == stg_sym(name); }));
 }
 
 // A user's pins on the I/O fixture device: a plain input, a JTAG and a programming pin,
 // a differential pair, a clock pin that only feeds a clock buffer, and one pin for each
 // of the five transceiver clusters that own pads (without a standard of their own).
-const char* const s_pad_owners[] = {"HSSI_TX_CHANNEL_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER",
+const char* const s_stg_pad_owners[] = {"HSSI_TX_CHANNEL_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER",
                                     "HSSI_TX_ATT_CHANNEL_CLUSTER", "HSSI_RX_ATT_CHANNEL_CLUSTER",
                                     "HSSI_REFCLK_CLUSTER"};
 
-DESIGN* pads_design() {
+DESIGN* stg_pads_design() {
     DESIGN_BUILDER b("pads", DEV_FAMILY_TORVIK);
     for (const char* pin : {"user", "jtag", "prog", "refclk"}) ftk_test_add_input_pin(b, pin, DEV_IO_STANDARD_SSTL_15);
     b.atom("jtag")->set_bit(CDB_ATOM_BITS_JTAG_PIN);
@@ -111,14 +111,14 @@ DESIGN* pads_design() {
 
 // The I/O fixture after one refresh, each transceiver pin's cluster put under a cluster
 // of the transceiver type that owns it, as the transceiver design model will.
-struct PADS {
-    PADS() : f(DEV_FAMILY_TORVIK, {}, pads_design()) {
+struct STG_PADS {
+    STG_PADS() : f(DEV_FAMILY_TORVIK, {}, stg_pads_design()) {
         refreshed = f.refresh();
         for (FPP_MODULE* candidate : FITCC_ENV::get_env()->get_fpp_env()->modules())
             if (FTK_MODULE_HSSI* hssi = dynamic_cast<FTK_MODULE_HSSI*>(candidate)) module = hssi;
         for (int i = 0; i < 5; ++i) {
             const std::string pin = "xcvr" + std::to_string(i);
-            FPP_CELL* owner = ftk_test_add_cell(f.design(), s_pad_owners[i], pin + "~OWNER");
+            FPP_CELL* owner = ftk_test_add_cell(f.design(), s_stg_pad_owners[i], pin + "~OWNER");
             if (FPP_CELL* cluster = f.cell(pin + "~CLUSTER")) owner->add_child(cluster);
         }
     }
@@ -143,22 +143,22 @@ TEST(FtkModuleHssiStages, AtomListInIdOrderRequiredWithoutAutodisable) {
     b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
     b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
     b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "pcs");
-    STRIP_FIXTURE t(b.take());
+    STG_STRIP_FIXTURE t(b.take());
     FTK_MODULE_HSSI* m = t.build();
     // Without the setting the module takes part whatever the netlist, and collects nothing for it.
     EXPECT_TRUE(m->is_required());
     EXPECT_TRUE(m->hssi_atoms().empty());
     // The design stage collects them; the divider is no leaf of a strip.
     EXPECT_TRUE(m->create_design());
-    EXPECT_EQ(atom_list(m), (STRINGS{"cdr:CDR_PLL", "pcs:HSSI_8G_TX_PCS"}));
+    EXPECT_EQ(stg_atom_list(m), (STG_STRINGS{"cdr:CDR_PLL", "pcs:HSSI_8G_TX_PCS"}));
     // Built afresh each time.
     m->collect_hssi_atoms();
-    EXPECT_EQ(atom_list(m).size(), 2u);
+    EXPECT_EQ(stg_atom_list(m).size(), 2u);
     EXPECT_TRUE(t.compile.capture().internal_errors().empty());
 }
 
 TEST(FtkModuleHssiStages, AnEmptyDesignHasNoTransceiverAtoms) {
-    STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+    STG_STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
     FTK_MODULE_HSSI* m = t.build();
     ASSERT_EQ(t.compile.env()->get_design()->get_max_atom_id(), -1);
     m->collect_hssi_atoms();
@@ -173,22 +173,22 @@ TEST(FtkModuleHssiStagesFresh, AutodisableRequiresATransceiverAtom) {
     {
         DESIGN_BUILDER b("none", DEV_FAMILY_TORVIK);
         b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
-        STRIP_FIXTURE t(b.take());
-        t.compile.set_on(AUTODISABLE);
+        STG_STRIP_FIXTURE t(b.take());
+        t.compile.set_on(STG_AUTODISABLE);
         EXPECT_FALSE(t.build()->is_required());
     }
     DESIGN_BUILDER b("one", DEV_FAMILY_TORVIK);
     b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
     b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "pcs");
-    STRIP_FIXTURE t(b.take());
-    t.compile.set_on(AUTODISABLE);
+    STG_STRIP_FIXTURE t(b.take());
+    t.compile.set_on(STG_AUTODISABLE);
     FTK_MODULE_HSSI* m = t.build();
     EXPECT_TRUE(m->is_required());
-    EXPECT_EQ(atom_list(m), (STRINGS{"pcs:HSSI_8G_TX_PCS"}));
+    EXPECT_EQ(stg_atom_list(m), (STG_STRINGS{"pcs:HSSI_8G_TX_PCS"}));
 }
 
 TEST(FtkModuleHssiStages, TransceiverPadsDefaultToHcsl) {
-    PADS t;
+    STG_PADS t;
     ASSERT_TRUE(t.refreshed);
     ASSERT_NE(t.module, nullptr);
     t.f.capture().clear_debug_lines();
@@ -204,13 +204,13 @@ TEST(FtkModuleHssiStages, TransceiverPadsDefaultToHcsl) {
     ASSERT_TRUE(cga_current_interface()->get_enum_data(t.atom("user"), CGA_ENUM_IO_STANDARD, &io_std));
     EXPECT_EQ(io_std, DEV_IO_STANDARD_SSTL_15);
     FTK_CHANGE_IO_STD_UTIL::destroy_util();
-    const STRINGS lines = t.f.capture().debug_texts("FTK");
+    const STG_STRINGS lines = t.f.capture().debug_texts("FTK");
     EXPECT_EQ(lines.front(), "FTK_MODULE_HSSI :: auto_promote_io_std");
     EXPECT_EQ(lines.back(), "FTK_MODULE_HSSI :: auto_promote_io_std .. DONE");
 }
 
 TEST(FtkModuleHssiStages, GpioRequirementPassesKeepTransceiverAndGeneralPadsApart) {
-    PADS t;
+    STG_PADS t;
     ASSERT_TRUE(t.refreshed);
     ASSERT_NE(t.module, nullptr);
     // The refresh's design stage marked the transceiver pins before they had owners.
@@ -241,13 +241,13 @@ TEST(FtkModuleHssiStages, GpioRequirementPassesKeepTransceiverAndGeneralPadsApar
         SCOPED_TRACE(c.pin);
         const FPP_CELL* cluster = t.cluster(c.pin);
         ASSERT_NE(cluster, nullptr);
-        EXPECT_EQ(count_requirements(cluster, "GPIO"), c.gpio);
-        EXPECT_EQ(count_requirements(cluster, "GPIO_HSSI"), c.gpio_hssi);
+        EXPECT_EQ(stg_count_requirements(cluster, "GPIO"), c.gpio);
+        EXPECT_EQ(stg_count_requirements(cluster, "GPIO_HSSI"), c.gpio_hssi);
     }
-    EXPECT_EQ(count_requirements(t.cluster("jtag"), "JTAG_PAD"), 1);
+    EXPECT_EQ(stg_count_requirements(t.cluster("jtag"), "JTAG_PAD"), 1);
     // Running again adds nothing.
     EXPECT_TRUE(t.module->add_gpio_requirement_to_non_hssi_pads());
-    EXPECT_EQ(count_requirements(t.cluster("user"), "GPIO_HSSI"), 1);
+    EXPECT_EQ(stg_count_requirements(t.cluster("user"), "GPIO_HSSI"), 1);
 
     // Only a hand-made transceiver-pad cluster carries GPIO beside a JTAG or programming role.
     for (const char* role : {"JTAG_PAD", "PROGRAMMING_PAD"}) {
@@ -255,21 +255,21 @@ TEST(FtkModuleHssiStages, GpioRequirementPassesKeepTransceiverAndGeneralPadsApar
         FPP_CELL* owner = ftk_test_add_cell(t.f.design(), "HSSI_TX_CHANNEL_CLUSTER", std::string(role) + "~OWNER");
         FPP_CELL* cluster = ftk_test_add_cell(t.f.design(), "IO_CLUSTER", std::string(role) + "~CLUSTER", owner);
         for (const char* requirement : {"GPIO", role})
-            cluster->add_requirement(FPP_REQUIREMENT(sym(requirement), FPP_NULL, 1, 0));
+            cluster->add_requirement(FPP_REQUIREMENT(stg_sym(requirement), FPP_NULL, 1, 0));
         FTK_EXPECT_INTERNAL_ERROR(t.module->remove_gpio_requirement_from_hssi_pads(),
                                   role == std::string("JTAG_PAD") ? "!cell->has_requirement(JTAG_PAD )"
                                                                   : "!cell->has_requirement(PROGRAMMING_PAD)");
-        cluster->remove_requirement(sym("GPIO"), FPP_NULL);
+        cluster->remove_requirement(stg_sym("GPIO"), FPP_NULL);
     }
 }
 
 TEST(FtkModuleHssiStages, BlockCapacityByCellsAndLocationsOfTheType) {
-    PADS t;
+    STG_PADS t;
     ASSERT_TRUE(t.refreshed);
     ASSERT_NE(t.module, nullptr);
     FITCC_MSGR msgr(FITCC_ENV::get_env());
-    const FPP_SYMBOL tx = sym("HSSI_TX_CHANNEL_CLUSTER");
-    const FPP_SYMBOL refclk = sym("HSSI_REFCLK_CLUSTER");
+    const FPP_SYMBOL tx = stg_sym("HSSI_TX_CHANNEL_CLUSTER");
+    const FPP_SYMBOL refclk = stg_sym("HSSI_REFCLK_CLUSTER");
     // No cell of a type passes, even with no location of it.
     const FPP_SYMBOL hip = t.module->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
     EXPECT_TRUE(t.module->check_block_capacity(hip, msgr));
@@ -300,12 +300,12 @@ TEST(FtkModuleHssiStages, BlockCapacityByCellsAndLocationsOfTheType) {
 }
 
 TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {
-    STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+    STG_STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
     FTK_MODULE_HSSI* m = t.build();
     const auto ip = [](int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); };
     const auto op = [](int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); };
     const auto patterns = [](const FTK_CLUSTER_INFO& info) {
-        STRINGS texts;
+        STG_STRINGS texts;
         for (const FTK_CLUSTERING_CONNECTION& c : info.connections)
             texts.push_back(std::string(c.m_src_type.cname()) + "." + std::to_string(c.m_src_port) + "[" +
                             std::to_string(c.m_src_port_index) + "]->" + c.m_dest_type.cname() + "." +
@@ -322,8 +322,8 @@ TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {
         {DEV_ELEMENT_PLL_REFCLK_SELECT, ip(3294), 1},
     };
     FTK_CLUSTER_INFO by_input{FPP_NULL, {}};
-    m->add_to_cluster_info(&by_input, sym("CLKENA"), op(21), dests, true);
-    EXPECT_EQ(patterns(by_input), (STRINGS{"CLKENA.21[65535]->PLL_REFCLK_SELECT.3294[65535] link",
+    m->add_to_cluster_info(&by_input, stg_sym("CLKENA"), op(21), dests, true);
+    EXPECT_EQ(patterns(by_input), (STG_STRINGS{"CLKENA.21[65535]->PLL_REFCLK_SELECT.3294[65535] link",
                                            "CLKENA.21[65535]->PLL_REFCLK_SELECT.4984[65535] link",
                                            "CLKENA.21[65535]->CDR_PLL.3163[65535] link",
                                            "CLKENA.21[65535]->PLL_REFCLK_SELECT.3294[65535] link"}));
@@ -335,13 +335,13 @@ TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {
     };
     FTK_CLUSTER_INFO by_output{FPP_NULL, {}};
     m->add_to_cluster_info(&by_output, sources, std::span(dests).subspan(1, 1), false);
-    EXPECT_EQ(patterns(by_output), (STRINGS{"HSSI_TX_PCS_PMA_INTERFACE.5863[65535]->CDR_PLL.3163[65535]",
+    EXPECT_EQ(patterns(by_output), (STG_STRINGS{"HSSI_TX_PCS_PMA_INTERFACE.5863[65535]->CDR_PLL.3163[65535]",
                                             "HSSI_TX_PLD_PCS_INTERFACE.5877[65535]->CDR_PLL.3163[65535]",
                                             "HSSI_TX_PLD_PCS_INTERFACE.6965[65535]->CDR_PLL.3163[65535]",
                                             "HSSI_PMA_TX_SER.5813[65535]->CDR_PLL.3163[65535]"}));
     m->add_to_cluster_info(&by_output, std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO>(), dests, false);
     EXPECT_EQ(by_output.connections.size(), 4u);
-    FTK_EXPECT_INTERNAL_ERROR(m->add_to_cluster_info(nullptr, sym("CLKENA"), op(21), dests, false),
+    FTK_EXPECT_INTERNAL_ERROR(m->add_to_cluster_info(nullptr, stg_sym("CLKENA"), op(21), dests, false),
                               "cluster_info != NULL");
 }
 

@@ -36,7 +36,7 @@ using LVDS_FIXTURE = FTK_TEST_LVDS_FIXTURE;
 
 // Routing elements of a small device, by their fan-outs: `single` drives one element,
 // `forked` two, `open` one wire off the die, `dead_end` none.
-struct SMALL_DEVICE {
+struct LVDS_SMALL_DEVICE {
     DEV_GLOBAL_ID pll = DEV_ILLEGAL_GLOBAL_ID;
     DEV_GLOBAL_ID single = DEV_ILLEGAL_GLOBAL_ID;
     DEV_GLOBAL_ID single_child = DEV_ILLEGAL_GLOBAL_ID;
@@ -45,7 +45,7 @@ struct SMALL_DEVICE {
     DEV_GLOBAL_ID dead_end = DEV_ILLEGAL_GLOBAL_ID;
 };
 
-DEV_DEVICE* build_small_device(int nx, int ny, SMALL_DEVICE* gids) {
+DEV_DEVICE* lvds_build_small_device(int nx, int ny, LVDS_SMALL_DEVICE* gids) {
     CATALOGUE_PART part;
     part.family = DEV_FAMILY_TORVIK;
     part.part = DEV_PART_GENERIC;
@@ -68,7 +68,7 @@ DEV_DEVICE* build_small_device(int nx, int ny, SMALL_DEVICE* gids) {
     return b.finish();
 }
 
-LVDS_FIXTURE* small_fixture(int nx, int ny, SMALL_DEVICE* gids) {
+LVDS_FIXTURE* lvds_small_fixture(int nx, int ny, LVDS_SMALL_DEVICE* gids) {
     // The I/O and clock modules make these symbols before the LVDS module looks them up;
     // a test alone in its process has neither module to do it.
     FTK_TEST_MODULE_DESC io_stand_in;
@@ -77,12 +77,12 @@ LVDS_FIXTURE* small_fixture(int nx, int ny, SMALL_DEVICE* gids) {
             ftk_symbol(name);
         return true;
     };
-    LVDS_FIXTURE* f = new LVDS_FIXTURE(build_small_device(nx, ny, gids), io_stand_in);
+    LVDS_FIXTURE* f = new LVDS_FIXTURE(lvds_build_small_device(nx, ny, gids), io_stand_in);
     EXPECT_TRUE(f->refresh());
     return f;
 }
 
-std::vector<std::string> lines_starting(const FTK_TEST_CAPTURE& capture, const std::string& prefix) {
+std::vector<std::string> lvds_lines_starting(const FTK_TEST_CAPTURE& capture, const std::string& prefix) {
     std::vector<std::string> found;
     for (const std::string& text : capture.debug_texts("FTK"))
         if (text.rfind(prefix, 0) == 0) found.push_back(text);
@@ -90,7 +90,7 @@ std::vector<std::string> lines_starting(const FTK_TEST_CAPTURE& capture, const s
 }
 
 // The dump's lines from the one that names `title` to the closing header.
-std::vector<std::string> dump_of(const FTK_TEST_CAPTURE& capture, const std::string& title) {
+std::vector<std::string> lvds_dump_of(const FTK_TEST_CAPTURE& capture, const std::string& title) {
     const std::vector<std::string> texts = capture.debug_texts("FTK");
     std::vector<std::string> dump;
     bool in_dump = false;
@@ -137,23 +137,23 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         EXPECT_EQ(p->m_io_cluster_symbol, FPP_SYMBOL::lookup("IO_CLUSTER"));
         EXPECT_EQ(p->m_oport_bufferout_symbol, FPP_SYMBOL::lookup("OPORT_BUFFEROUT"));
         for (const char* text : {"TYPE", "IO_INPUT_BUFFER"}) EXPECT_NE(FPP_SYMBOL::lookup(text), FPP_NULL) << text;
-        EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS   ::constructor").size(), 1u);
+        EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS   ::constructor").size(), 1u);
 
         const unsigned long long trait_tests = DEV_PART_MANAGER::get_trait_test_count();
         EXPECT_TRUE(f.refresh());
         EXPECT_EQ(p->m_es_dpa_restriction, c.restriction_after);
         trait_tests_of_case.push_back(DEV_PART_MANAGER::get_trait_test_count() - trait_tests);
-        EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
+        EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
                   std::vector<std::string>{"FTK_MODULE_LVDS::create_device"});
         // Only the engineering-sample step is still skipped.
         size_t skipped_steps = 0;
-        for (const std::string& line : lines_starting(f.capture(), "FTK_MODULE_LVDS::"))
+        for (const std::string& line : lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS::"))
             if (line.find("not available: skipped") != std::string::npos) ++skipped_steps;
         EXPECT_EQ(skipped_steps, c.restriction_after ? 1u : 0u);
         EXPECT_EQ(f.capture().has_debug_line_containing(
                       "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped"),
                   c.restriction_after);
-        EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
+        EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
         EXPECT_EQ(f.capture().has_debug_line_containing("Post FPP device creation."), c.debug);
 
         // A production part found once keeps the rule off, setting or not.
@@ -171,11 +171,11 @@ TEST(FtkModuleLvds, SwitchedOffAtTheDeviceStageItBuildsNothing) {
     LVDS_FIXTURE f("TRV44A");
     f.compile().set_off("ftk_periphery_placement_module_lvds_enable");
     EXPECT_TRUE(f.refresh());
-    EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
+    EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
               std::vector<std::string>{"FTK_MODULE_LVDS::create_device DISABLED"});
     for (const char* type : {"LVDS_RX", "LVDS_TX"}) EXPECT_TRUE(f.device()->locations(ftk_symbol(type)).empty());
     EXPECT_FALSE(f.capture().has_debug_line_containing("FTK_MODULE_LVDS::create_port_rotators"));
-    EXPECT_EQ(lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
+    EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
 }
 
 TEST(FtkModuleLvds, UnequalTransmitterAndOutputBufferCountsAreAnInternalError) {
@@ -187,8 +187,8 @@ TEST(FtkModuleLvds, UnequalTransmitterAndOutputBufferCountsAreAnInternalError) {
 }
 
 TEST(FtkModuleLvds, PllLocationClassAndQuadrantLookup) {
-    SMALL_DEVICE gids;
-    std::unique_ptr<LVDS_FIXTURE> f(small_fixture(100, 9, &gids));
+    LVDS_SMALL_DEVICE gids;
+    std::unique_ptr<LVDS_FIXTURE> f(lvds_small_fixture(100, 9, &gids));
     LVDS_PROBE* p = f->probe();
 
     const std::pair<int, int> classes[] = {{24, 0}, {25, 1}, {75, 1}, {76, 2}};
@@ -216,8 +216,8 @@ TEST(FtkModuleLvds, PllLocationClassAndQuadrantLookup) {
 }
 
 TEST(FtkModuleLvds, SingleFanoutAndBlockSymbols) {
-    SMALL_DEVICE gids;
-    std::unique_ptr<LVDS_FIXTURE> f(small_fixture(10, 9, &gids));
+    LVDS_SMALL_DEVICE gids;
+    std::unique_ptr<LVDS_FIXTURE> f(lvds_small_fixture(10, 9, &gids));
     LVDS_PROBE* p = f->probe();
 
     EXPECT_EQ(p->find_next_rgid_from_rgid_single_fanout(gids.single), gids.single_child);
@@ -237,23 +237,23 @@ TEST(FtkModuleLvds, SingleFanoutAndBlockSymbols) {
 // The half boundary is set by the first device asked about, for the process; each
 // height runs in a fresh process.
 TEST(FtkModuleLvds, TopSideOfAnOddHeight) {
-    SMALL_DEVICE gids;
-    std::unique_ptr<LVDS_FIXTURE> f(small_fixture(10, 101, &gids));
+    LVDS_SMALL_DEVICE gids;
+    std::unique_ptr<LVDS_FIXTURE> f(lvds_small_fixture(10, 101, &gids));
     EXPECT_FALSE(f->probe()->is_top_side_location(f->location(5, 50, 0)));
     EXPECT_TRUE(f->probe()->is_top_side_location(f->location(5, 51, 0)));
     EXPECT_FALSE(f->probe()->is_top_side_location(f->location(5, 0, 0)));
 }
 
 TEST(FtkModuleLvds, TopSideOfAnotherHeight) {
-    SMALL_DEVICE gids;
-    std::unique_ptr<LVDS_FIXTURE> f(small_fixture(10, 41, &gids));
+    LVDS_SMALL_DEVICE gids;
+    std::unique_ptr<LVDS_FIXTURE> f(lvds_small_fixture(10, 41, &gids));
     EXPECT_FALSE(f->probe()->is_top_side_location(f->location(5, 20, 0)));
     EXPECT_TRUE(f->probe()->is_top_side_location(f->location(5, 21, 0)));
 }
 
 TEST(FtkModuleLvds, DebugGridLinesAsWritten) {
-    SMALL_DEVICE gids;
-    std::unique_ptr<LVDS_FIXTURE> f(small_fixture(5, 9, &gids));
+    LVDS_SMALL_DEVICE gids;
+    std::unique_ptr<LVDS_FIXTURE> f(lvds_small_fixture(5, 9, &gids));
     LVDS_PROBE* p = f->probe();
     p->m_debug = true;
     const std::vector<std::string> header = {"    00000", "    00000", "    01234"};
@@ -306,12 +306,12 @@ TEST(FtkModuleLvdsWholeFit, DebugGridOfTheDefaultDesign) {
     compile.set_on("ftk_module_lvds_debug");
     ASSERT_TRUE(compile.run());
     const FTK_TEST_CAPTURE& capture = compile.capture();
-    EXPECT_EQ(lines_starting(capture, "FTK_MODULE_LVDS   ::constructor").size(), 1u);
-    EXPECT_EQ(lines_starting(capture, "FTK_MODULE_LVDS   ::destructor").size(), 1u);
-    EXPECT_GE(lines_starting(capture, "FTK_MODULE_LVDS::create_device").size(), 1u);
-    EXPECT_EQ(lines_starting(capture, "FTK_MODULE_LVDS::create_device").size(),
-              lines_starting(capture, "Device Size [").size() - 1);
-    EXPECT_FALSE(dump_of(capture, "Post FPP device creation.").empty());
+    EXPECT_EQ(lvds_lines_starting(capture, "FTK_MODULE_LVDS   ::constructor").size(), 1u);
+    EXPECT_EQ(lvds_lines_starting(capture, "FTK_MODULE_LVDS   ::destructor").size(), 1u);
+    EXPECT_GE(lvds_lines_starting(capture, "FTK_MODULE_LVDS::create_device").size(), 1u);
+    EXPECT_EQ(lvds_lines_starting(capture, "FTK_MODULE_LVDS::create_device").size(),
+              lvds_lines_starting(capture, "Device Size [").size() - 1);
+    EXPECT_FALSE(lvds_dump_of(capture, "Post FPP device creation.").empty());
     EXPECT_EQ(compile.library_objects_left(), 0u);
 
     // Each LVDS atom the fit placed: its position in the destructor's grid.
@@ -331,7 +331,7 @@ TEST(FtkModuleLvdsWholeFit, DebugGridOfTheDefaultDesign) {
     }
     ASSERT_FALSE(expected.empty());
     std::vector<std::pair<int, int>> marked;
-    for (const std::string& line : dump_of(capture, "FTK destructor.")) {
+    for (const std::string& line : lvds_dump_of(capture, "FTK destructor.")) {
         if (line.size() < 4 || line[3] != ' ' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
         const int y = std::stoi(line.substr(0, 3));
         for (size_t x = 4; x < line.size(); ++x)

@@ -41,8 +41,8 @@ namespace {
 using catalogue_table::IN;
 using catalogue_table::OUT;
 
-constexpr int NX = 16;
-constexpr int NY = 40;
+constexpr int DEV_NX = 16;
+constexpr int DEV_NY = 40;
 
 // Banks of I/O tiles (positive pads only) on the right edge, or one row of tiles at
 // (10.., 2) away from every edge, with the catalogue's LVDS channels on them, and a
@@ -64,8 +64,8 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
     part.part = shape.engineering_sample ? static_cast<DEV_PART_ENUM>(CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE)
                                         : DEV_PART_GENERIC;
     part.name = "lvdschannels";
-    part.nx = NX;
-    part.ny = NY;
+    part.nx = DEV_NX;
+    part.ny = DEV_NY;
     CATALOGUE_BUILDER b(part);
     const CATALOGUE_IO_BLOCK_TYPES io_types = catalogue_define_io_block_types(b, 1);
     catalogue_define_clock_block_types(b, DEV_FAMILY_TORVIK);
@@ -74,7 +74,7 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
         b.add_bank(stl_sprintf("B%d", bank + 1));
         banks.push_back(bank);
         for (int j = 0; j < shape.tiles; ++j) {
-            const int x = shape.inner_row ? 10 + j : NX - 1;
+            const int x = shape.inner_row ? 10 + j : DEV_NX - 1;
             const int y = shape.inner_row ? 2 : 1 + bank * shape.tiles + j;
             const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(b, io_types, x, y, 0, bank);
             const int pin = b.add_pin(stl_sprintf("P%d_%d", bank, j));
@@ -93,7 +93,7 @@ DEV_DEVICE* build_lvds_device(const LVDS_DEVICE_SHAPE& shape) {
 // buffers and pad under a single-ended cluster and a differential one (input and
 // output), clock buffer and PLL DPA output locations. `extra_diff_out_obufs` get a
 // second differential-output cluster.
-struct STAND_IN {
+struct LVDS_DEVICE_STAND_IN {
     bool pads_in_diff_clusters = true;
     std::vector<int> extra_diff_out_obufs;
     // The PLL groups' locations: each group holding its half groups, their PLLs and its
@@ -106,7 +106,7 @@ struct STAND_IN {
     std::vector<int> refclk_diff_clusters;
 };
 
-FTK_TEST_MODULE_DESC io_and_clock_stand_in(const STAND_IN& stand_in) {
+FTK_TEST_MODULE_DESC dev_io_and_clock_stand_in(const LVDS_DEVICE_STAND_IN& stand_in) {
     FTK_TEST_MODULE_DESC desc;
     desc.device_stage = [stand_in](FTK_TEST_MODULE& m) {
         const FPP_SYMBOL IO_CLUSTER = ftk_symbol("IO_CLUSTER");
@@ -173,18 +173,18 @@ FTK_TEST_MODULE_DESC io_and_clock_stand_in(const STAND_IN& stand_in) {
     return desc;
 }
 
-std::unique_ptr<FTK_TEST_LVDS_FIXTURE> lvds_fixture(DEV_DEVICE* device, const STAND_IN& stand_in,
+std::unique_ptr<FTK_TEST_LVDS_FIXTURE> dev_lvds_fixture(DEV_DEVICE* device, const LVDS_DEVICE_STAND_IN& stand_in,
                                                     const FTK_TEST_LVDS_FIXTURE::SETTINGS& settings = {}) {
-    return std::make_unique<FTK_TEST_LVDS_FIXTURE>(device, io_and_clock_stand_in(stand_in), settings);
+    return std::make_unique<FTK_TEST_LVDS_FIXTURE>(device, dev_io_and_clock_stand_in(stand_in), settings);
 }
 
-std::vector<std::string> port_names(const FPP_LOCATION* location) {
+std::vector<std::string> dev_port_names(const FPP_LOCATION* location) {
     std::vector<std::string> names;
     for (const FPP_RR_NODE* node : location->rr_nodes()) names.push_back(FPP_SYMBOL(node->port()).name());
     return names;
 }
 
-size_t lines_with_level(const FTK_TEST_CAPTURE& capture, const std::string& needle, int level) {
+size_t dev_lines_with_level(const FTK_TEST_CAPTURE& capture, const std::string& needle, int level) {
     const std::vector<FTK_TEST_DEBUG_LINE> lines = capture.debug_lines_containing(needle, "FTK");
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
                                              [level](const FTK_TEST_DEBUG_LINE& line) { return line.level == level; }));
@@ -198,7 +198,7 @@ TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
     LVDS_DEVICE_SHAPE shape;
     shape.banks = 8;
     std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-        lvds_fixture(build_lvds_device(shape), STAND_IN{true, {1}, false, false, {}, {}}, {{"ftk_module_lvds_debug", true}});
+        dev_lvds_fixture(build_lvds_device(shape), LVDS_DEVICE_STAND_IN{true, {1}, false, false, {}, {}}, {{"ftk_module_lvds_debug", true}});
     ASSERT_TRUE(f->refresh());
     FPP_DEVICE* device = f->device();
     const std::vector<FPP_LOCATION*> receivers = device->locations(FPP_SYMBOL::lookup("LVDS_RX"));
@@ -214,9 +214,9 @@ TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
         SCOPED_TRACE(receivers[i]->name());
         const FPP_LOCATION* rx = receivers[i];
         const FPP_LOCATION* tx = transmitters[i];
-        EXPECT_EQ(port_names(rx), (std::vector<std::string>{"CLOCK0", "DPA_CLK_IN0", "DPA_CLK_IN1", "DIVFWDCLK",
+        EXPECT_EQ(dev_port_names(rx), (std::vector<std::string>{"CLOCK0", "DPA_CLK_IN0", "DPA_CLK_IN1", "DIVFWDCLK",
                                                             "LOOPBACK_OUT"}));
-        EXPECT_EQ(port_names(tx), (std::vector<std::string>{"CLOCK0", "LOOPBACK_IN"}));
+        EXPECT_EQ(dev_port_names(tx), (std::vector<std::string>{"CLOCK0", "LOOPBACK_IN"}));
         port_nodes += rx->rr_nodes().size() + tx->rr_nodes().size();
         // Loopback partners are neighbours.
         EXPECT_EQ(rx->rr_node(ftk_symbol("LOOPBACK_OUT"))->fanout(),
@@ -242,19 +242,19 @@ TEST(FtkModuleLvdsChannels, LocationsPortsClustersAndBuffers) {
     EXPECT_EQ(std::unique(inclks.begin(), inclks.end()) - inclks.begin(), 8);
 
     // The transmitters' input buffers reach no receiver.
-    EXPECT_EQ(lines_with_level(f->capture(), "FTK_MODULE_LVDS      Not connecting:  ", 4), 8u);
-    EXPECT_EQ(lines_with_level(f->capture(), "FTK_MODULE_LVDS      connecting to ", 3), 9u);
-    EXPECT_EQ(lines_with_level(f->capture(), "Connecting RX to ", 3), 8u);
+    EXPECT_EQ(dev_lines_with_level(f->capture(), "FTK_MODULE_LVDS      Not connecting:  ", 4), 8u);
+    EXPECT_EQ(dev_lines_with_level(f->capture(), "FTK_MODULE_LVDS      connecting to ", 3), 9u);
+    EXPECT_EQ(dev_lines_with_level(f->capture(), "Connecting RX to ", 3), 8u);
 }
 
 TEST(FtkModuleLvdsChannels, TwoReceiversShareTheirBuffersInclk) {
     LVDS_DEVICE_SHAPE shape;
     shape.tiles = 4;
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(shape), STAND_IN{});
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(shape), LVDS_DEVICE_STAND_IN{});
     ASSERT_TRUE(f->refresh());
     const std::vector<FPP_LOCATION*> buffers = f->device()->locations(ftk_symbol("CLKENA"));
     ASSERT_EQ(buffers.size(), 1u);
-    EXPECT_EQ(port_names(buffers.front()), std::vector<std::string>{"INCLK"});
+    EXPECT_EQ(dev_port_names(buffers.front()), std::vector<std::string>{"INCLK"});
     EXPECT_EQ(buffers.front()->rr_node(ftk_symbol("INCLK"))->fanin().size(), 2u);
 }
 
@@ -281,7 +281,7 @@ TEST(FtkModuleLvdsChannels, BrokenDevicesAreInternalErrors) {
         SCOPED_TRACE(c.name);
         LVDS_DEVICE_SHAPE shape;
         shape.edit = c.edit;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(shape), STAND_IN{});
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(shape), LVDS_DEVICE_STAND_IN{});
         if (c.setting != nullptr) f->compile().set_setting(c.setting, "0");
         FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
     }
@@ -319,7 +319,7 @@ TEST(FtkModuleLvdsChannels, ReceiverBlockIndexesOfTheEngineeringSampleRule) {
             data.set_string(DEV_PAD_STRING_DIFF_IO_NAME, stl_sprintf("DIFFIO_B%d", 7 + id));
         }
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(device, STAND_IN{c.pads, {}, false, false, {}, {}},
+            dev_lvds_fixture(device, LVDS_DEVICE_STAND_IN{c.pads, {}, false, false, {}, {}},
                          {{"ftk_module_lvds_enable_es_dpa_placement_restriction", c.rule},
                           {"ftk_module_connect_rx_buffers_to_lvds_rx_debug", c.pad_debug}});
         if (c.condition != nullptr) {
@@ -409,7 +409,7 @@ TEST(FtkModuleLvdsDpa, TreesAlongTheirChains) {
             for (int entry : c.entries) b.connect(pll_re, elements[static_cast<size_t>(entry)]);
         };
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(build_lvds_device(shape), STAND_IN{true, {}, true, false, {}, {}},
+            dev_lvds_fixture(build_lvds_device(shape), LVDS_DEVICE_STAND_IN{true, {}, true, false, {}, {}},
                          {{"ftk_module_dpa_tree_bidirectional", c.bidirectional}, {"ftk_module_lvds_debug", true}});
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
@@ -635,7 +635,7 @@ void add_lvds_clock_net(CATALOGUE_BUILDER& b, int lvds_output, const LVDS_CLOCK_
     }
 }
 
-std::vector<std::string> fanout_names(const FPP_RR_NODE* node) {
+std::vector<std::string> dev_fanout_names(const FPP_RR_NODE* node) {
     std::vector<std::string> names;
     for (const FPP_RR_NODE* to : node->fanout()) {
         const FPP_LOCATION* location = to->location();
@@ -646,16 +646,16 @@ std::vector<std::string> fanout_names(const FPP_RR_NODE* node) {
 }
 
 // The "CLOCK0" nodes that the trees of the clock net feed, in the order fed.
-std::vector<std::string> channel_clocks(FTK_TEST_LVDS_FIXTURE& f) {
+std::vector<std::string> dev_channel_clocks(FTK_TEST_LVDS_FIXTURE& f) {
     return {f.device()->locations(ftk_symbol("LVDS_TX")).front()->name() + ".CLOCK0",
             f.device()->locations(ftk_symbol("LVDS_RX")).front()->name() + ".CLOCK0"};
 }
 
-bool does_drive(const FPP_RR_NODE* from, const FPP_RR_NODE* to) {
+bool dev_does_drive(const FPP_RR_NODE* from, const FPP_RR_NODE* to) {
     return std::count(from->fanout().begin(), from->fanout().end(), to) != 0;
 }
 
-FPP_LOCATION* lvds_output_location(FTK_TEST_LVDS_FIXTURE& f, int i) {
+FPP_LOCATION* dev_lvds_output_location(FTK_TEST_LVDS_FIXTURE& f, int i) {
     return f.device()->location_by_payload(f.probe()->m_place_info->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i));
 }
 
@@ -679,17 +679,17 @@ TEST(FtkModuleLvdsQuadrants, SharedTreesAndTheirLinks) {
             add_lvds_clock_net(b, 0, LVDS_CLOCK_NET{2, {0, 1}});
             add_lvds_clock_net(b, 1, LVDS_CLOCK_NET{2, {0}});
         };
-        STAND_IN stand_in;
+        LVDS_DEVICE_STAND_IN stand_in;
         stand_in.pll_locations = true;
         stand_in.common_lvds_parent = true;
         std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
-            lvds_fixture(build_lvds_device(dev_shape), stand_in,
+            dev_lvds_fixture(build_lvds_device(dev_shape), stand_in,
                          {{"ftk_module_lvds_InsertRRNodesBeforeQuad", c.insert_node},
                           {"ftk_module_lvds_PllOutputDrivesTwoClkTrees", c.two_trees},
                           {"ftk_module_lvds_debug", true}});
         ASSERT_TRUE(f->refresh());
         FTK_TEST_LVDS_PROBE* p = f->probe();
-        FPP_LOCATION* outputs[] = {lvds_output_location(*f, 0), lvds_output_location(*f, 1)};
+        FPP_LOCATION* outputs[] = {dev_lvds_output_location(*f, 0), dev_lvds_output_location(*f, 1)};
 
         ASSERT_EQ(p->m_lvds_quad_locations.size(), 2u);
         FPP_LOCATION* quad = p->m_lvds_quad_locations[0];
@@ -698,14 +698,14 @@ TEST(FtkModuleLvdsQuadrants, SharedTreesAndTheirLinks) {
         EXPECT_EQ(quad->type(), ftk_symbol("LVDS_QUADRANT"));
         EXPECT_TRUE(quad->is_shareable());
         EXPECT_EQ((std::vector<int>{quad->x(), quad->y(), quad->z()}), (std::vector<int>{5, 5, 3}));
-        EXPECT_EQ(port_names(quad), (std::vector<std::string>{"QUAD_FDBK_OUT", "QUAD_CLK_IN", "QUAD_CLK_OUT"}));
+        EXPECT_EQ(dev_port_names(quad), (std::vector<std::string>{"QUAD_FDBK_OUT", "QUAD_CLK_IN", "QUAD_CLK_OUT"}));
         FPP_RR_NODE* clk_in = quad->rr_node(ftk_symbol("QUAD_CLK_IN"));
         EXPECT_EQ(clk_in->capacity(), 4);
         const FPP_RR_NODE* clk_out = quad->rr_node(ftk_symbol("QUAD_CLK_OUT"));
         const DYGR_ROUTE_INFO* routes = p->m_die_info->get_route_info();
         const DEV_GLOBAL_ID tree0 = static_cast<DEV_GLOBAL_ID>(clk_out->payload());
         EXPECT_EQ(routes->get_route_element(tree0)->get_element_enum(), DEV_ELEMENT_LVDS_CLOCK_TREE_RE);
-        EXPECT_EQ(fanout_names(clk_out), channel_clocks(*f));
+        EXPECT_EQ(dev_fanout_names(clk_out), dev_channel_clocks(*f));
 
         const FPP_RR_NODE* lvdsclk0 = outputs[0]->rr_node(ftk_symbol("LVDSCLK"));
         const FPP_RR_NODE* lvdsclk1 = outputs[1]->rr_node(ftk_symbol("LVDSCLK"));
@@ -738,7 +738,7 @@ TEST(FtkModuleLvdsQuadrants, SharedTreesAndTheirLinks) {
             c.two_trees ? std::vector<std::string>{}
                         : std::vector<std::string>{groups[0]->name() + ".QUAD_FDBK_IN", "COMMON.QUAD_FDBK_IN",
                                                    groups[1]->name() + ".QUAD_FDBK_IN"};
-        EXPECT_EQ(fanout_names(quad->rr_node(ftk_symbol("QUAD_FDBK_OUT"))), feedback);
+        EXPECT_EQ(dev_fanout_names(quad->rr_node(ftk_symbol("QUAD_FDBK_OUT"))), feedback);
         EXPECT_EQ(f->capture().debug_lines_containing("FTK_MODULE_LVDS         Found lvds_clock_tree \"LVDS_CLK_TREE_X5_Y5_N3\"").size(),
                   1u);
     }
@@ -763,9 +763,9 @@ TEST(FtkModuleLvdsQuadrants, WalkFromThePllOutput) {
         LVDS_DEVICE_SHAPE dev_shape;
         dev_shape.pll_group = true;
         if (c.net) dev_shape.edit = [&c](CATALOGUE_BUILDER& b) { add_lvds_clock_net(b, 0, c.shape); };
-        STAND_IN stand_in;
+        LVDS_DEVICE_STAND_IN stand_in;
         stand_in.pll_locations = true;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(dev_shape), stand_in);
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
             continue;
@@ -774,11 +774,11 @@ TEST(FtkModuleLvdsQuadrants, WalkFromThePllOutput) {
         FTK_TEST_LVDS_PROBE* p = f->probe();
         if (!c.quadrant) {
             EXPECT_TRUE(p->m_lvds_quad_locations.empty());
-            EXPECT_EQ(lvds_output_location(*f, 0)->rr_node(ftk_symbol("LVDSCLK")), nullptr);
+            EXPECT_EQ(dev_lvds_output_location(*f, 0)->rr_node(ftk_symbol("LVDSCLK")), nullptr);
             continue;
         }
         ASSERT_EQ(p->m_lvds_quad_locations.size(), 1u);
-        EXPECT_EQ(fanout_names(p->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_OUT"))), channel_clocks(*f));
+        EXPECT_EQ(dev_fanout_names(p->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_OUT"))), dev_channel_clocks(*f));
     }
 }
 
@@ -817,11 +817,11 @@ TEST(FtkModuleLvdsQuadrants, ExternalClockToTheQuadrants) {
             b.connect(sysclk_out, lvds_tree_element(b, 0));
             if (c.pll_net) add_lvds_clock_net(b, 0, LVDS_CLOCK_NET{});
         };
-        STAND_IN stand_in;
+        LVDS_DEVICE_STAND_IN stand_in;
         stand_in.pll_locations = true;
         stand_in.refclk_se_clusters = c.se_refclk;
         stand_in.refclk_diff_clusters = c.diff_refclk;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(dev_shape), stand_in);
         // The device stage runs the step.
         if (c.condition != nullptr) {
             FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
@@ -833,7 +833,7 @@ TEST(FtkModuleLvdsQuadrants, ExternalClockToTheQuadrants) {
         const FPP_RR_NODE* clk_in = p->m_lvds_quad_locations[0]->rr_node(ftk_symbol("QUAD_CLK_IN"));
         std::vector<std::string> driving;
         for (const FPP_LOCATION* cluster : f->device()->locations(ftk_symbol("IO_CLUSTER")))
-            if (does_drive(cluster->rr_node(ftk_symbol("OPORT_BUFFEROUT")), clk_in)) driving.push_back(cluster->name());
+            if (dev_does_drive(cluster->rr_node(ftk_symbol("OPORT_BUFFEROUT")), clk_in)) driving.push_back(cluster->name());
         EXPECT_EQ(driving, c.clusters_driving);
     }
 }
@@ -858,7 +858,7 @@ TEST(FtkModuleLvdsRotators, OneRotatorPerGroupOfTwoPlls) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), STAND_IN{},
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), LVDS_DEVICE_STAND_IN{},
                                                                 {{"ftk_module_lvds_rotate_ports", c.rotate}});
         ASSERT_TRUE(f->refresh());
         FPP_LOCATION* group = f->location(3, 0, 0);
@@ -900,7 +900,7 @@ TEST(FtkModuleLvdsRotators, OneRotatorPerGroupOfTwoPlls) {
 // A device rebuild drops the rotators of the build before; the module frees the last
 // ones (the harness counts what stays allocated).
 TEST(FtkModuleLvdsRotators, RebuildKeepsOnlyTheNewRotators) {
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), STAND_IN{});
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), LVDS_DEVICE_STAND_IN{});
     FTK_TEST_LVDS_PROBE* p = f->probe();
     std::vector<const FTK_PORT_ROTATION_UTIL*> built;
     for (int build = 0; build < 2; ++build) {
@@ -931,9 +931,9 @@ TEST(FtkModuleLvdsRotators, RebuildKeepsOnlyTheNewRotators) {
 TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
     LVDS_DEVICE_SHAPE dev_shape;
     dev_shape.pll_group = true;
-    STAND_IN stand_in;
+    LVDS_DEVICE_STAND_IN stand_in;
     stand_in.pll_locations = true;
-    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = lvds_fixture(build_lvds_device(dev_shape), stand_in);
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(dev_shape), stand_in);
     ASSERT_TRUE(f->refresh());
     FTK_TEST_LVDS_PROBE* p = f->probe();
     p->m_es_dpa_restriction = true;

@@ -35,7 +35,7 @@
 
 namespace {
 
-class DR_PROBE : public FTK_MODULE_LVDS_DR {
+class LDR_DR_PROBE : public FTK_MODULE_LVDS_DR {
 public:
     using FTK_MODULE::m_debug;
     using FTK_MODULE_LVDS_DR::m_create_lvds_quadrant;
@@ -57,7 +57,7 @@ public:
     using FTK_MODULE_LVDS_DR_MT_IMPL::m_type_symbol;
 };
 
-class MT_PROBE : public FTK_MODULE_LVDS_MT {
+class LDR_MT_PROBE : public FTK_MODULE_LVDS_MT {
 public:
     using FTK_MODULE::m_debug;
     using FTK_MODULE_LVDS_DR_MT_IMPL::m_enable_merging;
@@ -122,18 +122,18 @@ private:
 };
 
 // While alive the host's symbol table is empty; the symbols made meanwhile die with it.
-class EMPTY_SYMBOL_TABLE {
+class LDR_EMPTY_SYMBOL_TABLE {
 public:
-    EMPTY_SYMBOL_TABLE() {
+    LDR_EMPTY_SYMBOL_TABLE() {
         m_table.swap(FPP_SYMBOL::s_table);
         m_symbols.swap(FPP_SYMBOL::s_symbols);
     }
-    ~EMPTY_SYMBOL_TABLE() {
+    ~LDR_EMPTY_SYMBOL_TABLE() {
         m_table.swap(FPP_SYMBOL::s_table);
         m_symbols.swap(FPP_SYMBOL::s_symbols);
     }
-    EMPTY_SYMBOL_TABLE(const EMPTY_SYMBOL_TABLE&) = delete;
-    EMPTY_SYMBOL_TABLE& operator=(const EMPTY_SYMBOL_TABLE&) = delete;
+    LDR_EMPTY_SYMBOL_TABLE(const LDR_EMPTY_SYMBOL_TABLE&) = delete;
+    LDR_EMPTY_SYMBOL_TABLE& operator=(const LDR_EMPTY_SYMBOL_TABLE&) = delete;
 
     static std::vector<std::string> texts() {
         std::vector<std::string> texts;
@@ -146,14 +146,14 @@ private:
     std::vector<FPP_SYMBOL> m_symbols;
 };
 
-uint64_t site_total(const char* name) {
+uint64_t ldr_site_total(const char* name) {
     uint64_t total = 0;
     for (const MEM_SITE_USAGE& site : MEM_MANAGER::get_default_segment().usage())
         if (site.name == name) total += site.total_objects;
     return total;
 }
 
-uint64_t site_live(const char* name) {
+uint64_t ldr_site_live(const char* name) {
     uint64_t live = 0;
     for (const MEM_SITE_USAGE& site : MEM_MANAGER::get_default_segment().usage())
         if (site.name == name) live += site.live_objects;
@@ -161,7 +161,7 @@ uint64_t site_live(const char* name) {
 }
 
 // The line of a step a later change builds, named with its class.
-std::string skipped_line(const char* class_name, const char* step) {
+std::string ldr_skipped_line(const char* class_name, const char* step) {
     return std::string(class_name) + "::" + step + " not available: skipped";
 }
 
@@ -182,7 +182,7 @@ TEST(FtkModuleLvdsDr, FactoryBuildsTheFamilysModule) {
         EXPECT_EQ(dynamic_cast<FTK_MODULE_LVDS_DR*>(module) != nullptr, c.family == DEV_FAMILY_DRALEN);
         EXPECT_EQ(dynamic_cast<FTK_MODULE_LVDS_MT*>(module) != nullptr, c.family == DEV_FAMILY_MIRTEL);
         EXPECT_EQ(dynamic_cast<FTK_MODULE_LVDS*>(module) != nullptr, c.family == DEV_FAMILY_TORVIK);
-        EXPECT_EQ(site_total(c.site), 1u);
+        EXPECT_EQ(ldr_site_total(c.site), 1u);
     }
 }
 
@@ -197,8 +197,8 @@ TEST(FtkModuleLvdsDr, SettingsLandInTheirMembers) {
         SCOPED_TRACE(flip ? "flipped" : "defaults");
         const std::vector<std::pair<const char*, bool>> settings = flip ? flipped : decltype(flipped){};
         LVDS_DR_FIXTURE f(DEV_FAMILY_DRALEN, settings);
-        const DR_PROBE* dr = f.add(new DR_PROBE());
-        const MT_PROBE* mt = f.add(new MT_PROBE());
+        const LDR_DR_PROBE* dr = f.add(new LDR_DR_PROBE());
+        const LDR_MT_PROBE* mt = f.add(new LDR_MT_PROBE());
         EXPECT_EQ(dr->m_enable_merging, !flip);
         EXPECT_EQ(dr->m_enable_shared_re_handler, !flip);
         EXPECT_EQ(dr->m_create_lvds_quadrant, !flip);
@@ -229,8 +229,8 @@ TEST(FtkModuleLvdsDr, GeneratorSeededFromTheProjectOption) {
         SCOPED_TRACE(c.name);
         LVDS_DR_FIXTURE f(DEV_FAMILY_MIRTEL, {{"fpp_randomize", c.randomize}});
         if (c.option) f.options()->set_string_option(ACF_FITTER_SEED, c.option);
-        DR_PROBE* dr = f.add(new DR_PROBE());
-        MT_PROBE* mt = f.add(new MT_PROBE());
+        LDR_DR_PROBE* dr = f.add(new LDR_DR_PROBE());
+        LDR_MT_PROBE* mt = f.add(new LDR_MT_PROBE());
         FPP_RAND expected(c.seed);
         for (int draw = 0; draw < 3; ++draw) {
             const uint32_t number = expected.next();
@@ -271,10 +271,10 @@ TEST(FtkModuleLvdsDr, VocabularyInterningOrderAndSharing) {
 
     LVDS_DR_FIXTURE f(DEV_FAMILY_DRALEN);
     {
-        EMPTY_SYMBOL_TABLE empty;
-        std::unique_ptr<DR_PROBE> dr(new DR_PROBE());
-        EXPECT_EQ(EMPTY_SYMBOL_TABLE::texts(), texts_of('D'));
-        std::unique_ptr<DR_PROBE> second(new DR_PROBE());
+        LDR_EMPTY_SYMBOL_TABLE empty;
+        std::unique_ptr<LDR_DR_PROBE> dr(new LDR_DR_PROBE());
+        EXPECT_EQ(LDR_EMPTY_SYMBOL_TABLE::texts(), texts_of('D'));
+        std::unique_ptr<LDR_DR_PROBE> second(new LDR_DR_PROBE());
         EXPECT_EQ(FPP_SYMBOL::s_symbols.size(), 59u);
         // The first and last rows, and Dralen's own ones, are filled.
         EXPECT_EQ(dr->m_type_symbol.name(), "TYPE");
@@ -283,10 +283,10 @@ TEST(FtkModuleLvdsDr, VocabularyInterningOrderAndSharing) {
         EXPECT_EQ(second->m_lvds_quadrant_symbol, dr->m_lvds_quadrant_symbol);
     }
     {
-        EMPTY_SYMBOL_TABLE empty;
-        std::unique_ptr<MT_PROBE> mt(new MT_PROBE());
-        EXPECT_EQ(EMPTY_SYMBOL_TABLE::texts(), texts_of('M'));
-        std::unique_ptr<MT_PROBE> second(new MT_PROBE());
+        LDR_EMPTY_SYMBOL_TABLE empty;
+        std::unique_ptr<LDR_MT_PROBE> mt(new LDR_MT_PROBE());
+        EXPECT_EQ(LDR_EMPTY_SYMBOL_TABLE::texts(), texts_of('M'));
+        std::unique_ptr<LDR_MT_PROBE> second(new LDR_MT_PROBE());
         EXPECT_EQ(FPP_SYMBOL::s_symbols.size(), 53u);
         EXPECT_EQ(mt->m_type_symbol.name(), "TYPE");
         EXPECT_EQ(mt->m_iport_io_re_in_symbol.name(), "IPORT_IO_RE_IN");
@@ -298,13 +298,13 @@ TEST(FtkModuleLvdsDr, VocabularyInterningOrderAndSharing) {
     f.add(ftk_create_io_module());
     const FPP_SYMBOL io_cluster = FPP_SYMBOL::lookup("IO_CLUSTER");
     ASSERT_NE(io_cluster, FPP_NULL);
-    EXPECT_EQ(f.add(new DR_PROBE())->m_io_cluster_symbol, io_cluster);
-    EXPECT_EQ(f.add(new MT_PROBE())->m_io_cluster_symbol, io_cluster);
+    EXPECT_EQ(f.add(new LDR_DR_PROBE())->m_io_cluster_symbol, io_cluster);
+    EXPECT_EQ(f.add(new LDR_MT_PROBE())->m_io_cluster_symbol, io_cluster);
 }
 
 TEST(FtkModuleLvdsDr, SymbolsOfElementKindsAndBlocks) {
     LVDS_DR_FIXTURE f(DEV_FAMILY_DRALEN);
-    const DR_PROBE* dr = f.add(new DR_PROBE());
+    const LDR_DR_PROBE* dr = f.add(new LDR_DR_PROBE());
     EXPECT_EQ(dr->get_fpp_symbol(DEV_ELEMENT_PLL_LVDS_OUTPUT), dr->m_pll_lvds_output_symbol);
     EXPECT_EQ(dr->get_fpp_symbol(DEV_ELEMENT_SERDES_DPA), dr->m_serdes_dpa_symbol);
     EXPECT_EQ(dr->get_fpp_symbol(DEV_ELEMENT_IR_FIFO_USERDES), dr->m_ir_fifo_userdes_symbol);
@@ -351,7 +351,7 @@ TEST(FtkModuleLvdsDr, PortSymbolsOfBothClasses) {
         {BOTH, false, DEV_ELEMENT_PLL_LVDS_OUTPUT, 4356, 0, nullptr, nullptr, unknown_oport.c_str()},
     };
     LVDS_DR_FIXTURE f(DEV_FAMILY_MIRTEL);
-    const FTK_MODULE_LVDS_DR_MT_IMPL* modules[] = {f.add(new DR_PROBE()), f.add(new MT_PROBE())};
+    const FTK_MODULE_LVDS_DR_MT_IMPL* modules[] = {f.add(new LDR_DR_PROBE()), f.add(new LDR_MT_PROBE())};
     for (const CASE& c : cases) {
         for (int m = 0; m < 2; ++m) {
             if ((c.classes == DR_ONLY && m == 1) || (c.classes == MT_ONLY && m == 0)) continue;
@@ -399,17 +399,17 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         const bool dralen = c.family == DEV_FAMILY_DRALEN;
         const char* class_name = dralen ? "FTK_MODULE_LVDS_DR" : "FTK_MODULE_LVDS_MT";
         const std::string prefix = std::string(class_name) + " :: ";
-        const auto skipped = [&](const char* step) { return skipped_line(class_name, step); };
+        const auto skipped = [&](const char* step) { return ldr_skipped_line(class_name, step); };
         const std::vector<std::pair<const char*, bool>> settings = {
             {"ftk_module_lvds_enable_shared_re_handler", c.shared_re}, {"ftk_module_lvds_enable_merging", c.merging}};
         const char* part = c.dpa_part != nullptr ? c.dpa_part : (dralen ? "DRL8A" : "MRT15A");
         LVDS_DR_FIXTURE f(part, settings);
         FTK_MODULE_LVDS_DR_MT_IMPL* module = nullptr;
-        DR_PROBE* dr = nullptr;
+        LDR_DR_PROBE* dr = nullptr;
         if (dralen) {
-            module = dr = f.add(new DR_PROBE());
+            module = dr = f.add(new LDR_DR_PROBE());
         } else {
-            module = f.add(new MT_PROBE());
+            module = f.add(new LDR_MT_PROBE());
         }
         // The I/O clusters and PLL outputs the device stage reads exist only in a whole refresh.
         std::vector<std::string> device_lines;
@@ -467,8 +467,8 @@ TEST(FtkModuleLvdsDrWholeFit, OneModulePerCompile) {
         if (!c.enabled) compile.set_off("ftk_periphery_placement_module_lvds_enable");
         MEM_MANAGER::get_default_segment().reset_totals();
         ASSERT_TRUE(compile.run());
-        EXPECT_EQ(site_total(c.site), c.enabled ? 1u : 0u);
-        EXPECT_EQ(site_live(c.site), 0u);
+        EXPECT_EQ(ldr_site_total(c.site), c.enabled ? 1u : 0u);
+        EXPECT_EQ(ldr_site_live(c.site), 0u);
         EXPECT_EQ(compile.library_objects_left(), 0u);
         const FTK_TEST_CAPTURE& capture = compile.capture();
         for (const char* stage : {"create_device", "create_design", "post_process_legal_placement .. DONE"})
@@ -484,7 +484,7 @@ TEST(FtkModuleLvdsDrFresh, DumpSwitchReadOnce) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("ftk_lvds_dr_read_once_" + std::to_string(::getpid()));
     f.compile().set_setting("dump_dir", dir.string().c_str());
-    DR_PROBE* dr = f.add(new DR_PROBE());
+    LDR_DR_PROBE* dr = f.add(new LDR_DR_PROBE());
     const auto dumps_of = [&](bool design) {
         f.capture().clear_debug_lines();
         EXPECT_TRUE(design ? dr->create_design() : dr->post_process_legal_placement());

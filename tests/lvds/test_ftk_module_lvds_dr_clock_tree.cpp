@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/catalogue/catalogue_builder.h"
@@ -26,6 +25,7 @@
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_lvds_module.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -39,39 +39,6 @@ public:
 };
 using DR_TREE_PROBE = TREE_PROBE<FTK_MODULE_LVDS_DR>;
 using MT_TREE_PROBE = TREE_PROBE<FTK_MODULE_LVDS_MT>;
-
-// A catalogue part fitted up to the LVDS module as in a fit, the probe last.
-template <typename PROBE>
-class TREE_FIXTURE {
-public:
-    TREE_FIXTURE(DEV_FAMILY_ENUM family, const char* part, const std::vector<std::pair<const char*, bool>>& settings)
-        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
-              family, FTK_TEST_MODULE_DESC{}, catalogue_build_device(*catalogue_find_part_by_name(part)), nullptr,
-              true)) {
-        for (const auto& setting : settings) compile().set_setting(setting.first, setting.second ? "on" : "off");
-        compile().set_on("ftk_periphery_placement_module_clocks_enable");
-        compile().set_off("ftk_periphery_placement_module_lvds_enable");
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        compile().set_on("ftk_periphery_placement_module_lvds_enable");
-        m_probe = new PROBE();
-        m_fixture->fpp_env()->add_module(m_probe);
-    }
-    ~TREE_FIXTURE() {
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-        m_fixture.reset();
-    }
-    TREE_FIXTURE(const TREE_FIXTURE&) = delete;
-    TREE_FIXTURE& operator=(const TREE_FIXTURE&) = delete;
-
-    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
-    bool refresh() { return ftk_test_refresh_as_operation(m_fixture->fpp_env()); }
-    PROBE* probe() const { return m_probe; }
-    FPP_DEVICE* device() const { return m_fixture->device(); }
-
-private:
-    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
-    PROBE* m_probe = nullptr;
-};
 
 FPP_RR_NODE* clock_tree_node(const FPP_LOCATION* location, const char* port) {
     const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(port);
@@ -99,7 +66,7 @@ bool tree_reaches(FPP_RR_NODE* from, const FPP_RR_NODE* to) {
 
 // Each enabled PLL LVDS output's two port nodes, each standing for its port's element.
 template <typename PROBE>
-std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> tree_expect_output_nodes(TREE_FIXTURE<PROBE>& f) {
+std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> tree_expect_output_nodes(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f) {
     std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>> outputs;
     PROBE* p = f.probe();
     for (int i = 0; i < p->m_place_info->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
@@ -132,7 +99,7 @@ bool tree_fed(const std::vector<std::pair<FPP_RR_NODE*, FPP_RR_NODE*>>& outputs,
 }  // namespace
 
 TEST(FtkModuleLvdsDrClockTree, DpaPartRoutesEveryDpaThroughItsQuadrant) {
-    TREE_FIXTURE<DR_TREE_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", {});
+    FTK_TEST_LVDS_DR_FIXTURE<DR_TREE_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L");
     ASSERT_TRUE(f.refresh());
     const auto outputs = tree_expect_output_nodes(f);
     const std::vector<FPP_LOCATION*> quads = tree_locations(f.device(), "LVDS_QUADRANT");
@@ -197,10 +164,10 @@ TEST(FtkModuleLvdsDrClockTree, PartsWithoutQuadrants) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::pair<const char*, bool>> settings = {
+        const FTK_TEST_LVDS_FIXTURE::SETTINGS settings = {
             {"ftk_module_lvds_create_lvds_quadrant", c.quadrant_setting}};
         if (c.family == DEV_FAMILY_DRALEN) {
-            TREE_FIXTURE<DR_TREE_PROBE> f(c.family, c.part, settings);
+            FTK_TEST_LVDS_DR_FIXTURE<DR_TREE_PROBE> f(c.family, c.part, {}, settings);
             ASSERT_TRUE(f.refresh());
             const auto outputs = tree_expect_output_nodes(f);
             EXPECT_TRUE(tree_locations(f.device(), "LVDS_QUADRANT").empty());
@@ -211,7 +178,7 @@ TEST(FtkModuleLvdsDrClockTree, PartsWithoutQuadrants) {
             }
             continue;
         }
-        TREE_FIXTURE<MT_TREE_PROBE> f(c.family, c.part, settings);
+        FTK_TEST_LVDS_DR_FIXTURE<MT_TREE_PROBE> f(c.family, c.part, {}, settings);
         ASSERT_TRUE(f.refresh());
         const auto outputs = tree_expect_output_nodes(f);
         EXPECT_TRUE(tree_locations(f.device(), "LVDS_QUADRANT").empty());
@@ -229,7 +196,7 @@ TEST(FtkModuleLvdsDrClockTree, PartsWithoutQuadrants) {
 
 // Run on its own: the hop limit is read once per process.
 TEST(FtkModuleLvdsDrClockTreeFresh, HopLimitOfZeroStops) {
-    TREE_FIXTURE<MT_TREE_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A", {});
+    FTK_TEST_LVDS_DR_FIXTURE<MT_TREE_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A");
     f.compile().set_setting("ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops", "0");
     FTK_EXPECT_INTERNAL_ERROR(f.refresh(), "max_rr_depth > 0");
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/catalogue/catalogue_builder.h"
@@ -24,6 +23,7 @@
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_lvds_module.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -67,7 +67,7 @@ protected:
 };
 
 // A cluster of the I/O module's type with the resources, and a FIFO child when asked.
-FPP_LOCATION* make_cluster(FTK_TEST_MODULE& module, const std::vector<const char*>& resources, bool with_fifo) {
+FPP_LOCATION* loc_make_cluster(FTK_TEST_MODULE& module, const std::vector<const char*>& resources, bool with_fifo) {
     static int s_count = 0;
     const std::string name = "cluster" + std::to_string(s_count++);
     FPP_LOCATION* io = module.create_location(ftk_test_symbol("IO_CLUSTER"), name, false);
@@ -77,58 +77,21 @@ FPP_LOCATION* make_cluster(FTK_TEST_MODULE& module, const std::vector<const char
     return io;
 }
 
-// A compile on a catalogue part whose periphery placement utility made the modules
-// before the LVDS module, as in a fit, and the probe as the last module.
-template <typename PROBE>
-class LOC_FIXTURE {
-public:
-    LOC_FIXTURE(DEV_FAMILY_ENUM family, const char* part_name, const FTK_TEST_MODULE_DESC& desc)
-        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
-              family, desc, catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, true)) {
-        // The clock tree starts at the clock module's PLL LVDS output locations.
-        compile().set_on("ftk_periphery_placement_module_clocks_enable");
-        compile().set_off("ftk_periphery_placement_module_lvds_enable");
-        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        compile().set_on("ftk_periphery_placement_module_lvds_enable");
-        m_probe = new PROBE();
-        m_probe->m_debug = true;
-        m_fixture->fpp_env()->add_module(m_probe);
-    }
-    ~LOC_FIXTURE() {
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-        m_fixture.reset();
-    }
-    LOC_FIXTURE(const LOC_FIXTURE&) = delete;
-    LOC_FIXTURE& operator=(const LOC_FIXTURE&) = delete;
+// The modules' debug lines, which the tests read.
+const FTK_TEST_LVDS_FIXTURE::SETTINGS LOC_DEBUG = {{"ftk_module_lvds_debug", true}};
 
-    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
-    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
-    PROBE* probe() const { return m_probe; }
-    bool refresh() { return ftk_test_refresh_as_operation(m_fixture->fpp_env()); }
-    FPP_DEVICE* device() const { return m_fixture->device(); }
-
-    // A cluster of the I/O module's type with the resources, and a FIFO child when asked.
-    FPP_LOCATION* cluster(const std::vector<const char*>& resources, bool with_fifo) {
-        return make_cluster(*m_fixture->module(), resources, with_fifo);
-    }
-
-private:
-    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
-    PROBE* m_probe = nullptr;
-};
-
-bool holds(const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*>>& list, const FPP_LOCATION* location) {
+bool loc_holds(const std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*>>& list, const FPP_LOCATION* location) {
     return std::find(list.begin(), list.end(), location) != list.end();
 }
 
-std::vector<FPP_LOCATION*> fifo_children(FPP_LOCATION* io, const FPP_SYMBOL& fifo_type) {
+std::vector<FPP_LOCATION*> loc_fifo_children(FPP_LOCATION* io, const FPP_SYMBOL& fifo_type) {
     return io->children_of_type(fifo_type);
 }
 
 // Each receiver cluster holds its own FIFO and the deserializer FIFO of its pair, which
 // carries the negative-FIFO mark and sits in the negative pad's cluster too.
 template <typename PROBE>
-void expect_bonded_receivers(LOC_FIXTURE<PROBE>& f, const char* debug_line) {
+void loc_expect_bonded_receivers(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f, const char* debug_line) {
     SCOPED_TRACE(debug_line);
     f.capture().clear_debug_lines();
     ASSERT_TRUE(f.refresh());
@@ -138,7 +101,7 @@ void expect_bonded_receivers(LOC_FIXTURE<PROBE>& f, const char* debug_line) {
     ASSERT_FALSE(p->m_lvds_rx_io_locations.empty());
     for (FPP_LOCATION* rx : p->m_lvds_rx_io_locations) {
         SCOPED_TRACE(rx->name());
-        const std::vector<FPP_LOCATION*> fifos = fifo_children(rx, p->m_ir_fifo_userdes_symbol);
+        const std::vector<FPP_LOCATION*> fifos = loc_fifo_children(rx, p->m_ir_fifo_userdes_symbol);
         ASSERT_EQ(fifos.size(), 2u);
         EXPECT_FALSE(fifos[0]->has_resource(p->m_negative_fifo_symbol));
         FPP_LOCATION* bonded = fifos[1];
@@ -152,8 +115,8 @@ void expect_bonded_receivers(LOC_FIXTURE<PROBE>& f, const char* debug_line) {
                 return child->has_resource(p->m_negative_pad_symbol);
             }));
         }
-        EXPECT_FALSE(holds(p->m_lvds_tx_io_locations, rx));
-        EXPECT_FALSE(holds(p->m_fifo_userdes_io_locations, rx));
+        EXPECT_FALSE(loc_holds(p->m_lvds_tx_io_locations, rx));
+        EXPECT_FALSE(loc_holds(p->m_fifo_userdes_io_locations, rx));
     }
     // Without DPA blocks no channel routing node is made.
     for (const char* port : {"OPORT_DPA_ULVDSIN", "IPORT_DINFIFORX", "IPORT_DPA_CLKIN_0", "IPORT_DPA_CLKIN_1",
@@ -166,15 +129,15 @@ void expect_bonded_receivers(LOC_FIXTURE<PROBE>& f, const char* debug_line) {
 // The sorting of clusters the parts do not hold: the receiver test comes first, a
 // transmitter needs "LVDS" and a differential output, a FIFO puts any other cluster in the
 // FIFO list.
-struct SORT_CASE {
+struct LOC_SORT_CASE {
     const char* name;
     std::vector<const char*> resources;
     bool fifo;
     bool tx;
     bool other;
 };
-const std::vector<SORT_CASE>& sort_cases() {
-    static const std::vector<SORT_CASE> s_cases = {
+const std::vector<LOC_SORT_CASE>& loc_sort_cases() {
+    static const std::vector<LOC_SORT_CASE> s_cases = {
         {"differential input without LVDS, FIFO", {"DIFF_IO_IN"}, true, false, true},
         {"differential input without LVDS", {"DIFF_IO_IN"}, false, false, false},
         {"LVDS and pseudo-differential output", {"LVDS", "PSEUDO_DIFF_IO_OUT"}, true, true, false},
@@ -188,33 +151,33 @@ const std::vector<SORT_CASE>& sort_cases() {
 }
 
 // A test module, ahead of the LVDS module, that adds a cluster of every case.
-FTK_TEST_MODULE_DESC sorting_desc(std::vector<FPP_LOCATION*>* clusters) {
+FTK_TEST_MODULE_DESC loc_sorting_desc(std::vector<FPP_LOCATION*>* clusters) {
     FTK_TEST_MODULE_DESC desc;
     desc.device_stage = [clusters](FTK_TEST_MODULE& module) {
         clusters->clear();
-        for (const SORT_CASE& c : sort_cases()) clusters->push_back(make_cluster(module, c.resources, c.fifo));
+        for (const LOC_SORT_CASE& c : loc_sort_cases()) clusters->push_back(loc_make_cluster(module, c.resources, c.fifo));
         return true;
     };
     return desc;
 }
 
 template <typename PROBE>
-void expect_sorting(LOC_FIXTURE<PROBE>& f, const std::vector<FPP_LOCATION*>& clusters) {
+void loc_expect_sorting(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f, const std::vector<FPP_LOCATION*>& clusters) {
     PROBE* p = f.probe();
-    ASSERT_EQ(clusters.size(), sort_cases().size());
+    ASSERT_EQ(clusters.size(), loc_sort_cases().size());
     for (size_t i = 0; i < clusters.size(); ++i) {
-        const SORT_CASE& c = sort_cases()[i];
+        const LOC_SORT_CASE& c = loc_sort_cases()[i];
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(holds(p->m_lvds_rx_io_locations, clusters[i]));
-        EXPECT_EQ(holds(p->m_lvds_tx_io_locations, clusters[i]), c.tx);
-        EXPECT_EQ(holds(p->m_fifo_userdes_io_locations, clusters[i]), c.other);
+        EXPECT_FALSE(loc_holds(p->m_lvds_rx_io_locations, clusters[i]));
+        EXPECT_EQ(loc_holds(p->m_lvds_tx_io_locations, clusters[i]), c.tx);
+        EXPECT_EQ(loc_holds(p->m_fifo_userdes_io_locations, clusters[i]), c.other);
     }
 }
 
 // A receiver cluster made of the FIFO of one real receiver and `pads`.
 template <typename PROBE>
-FPP_LOCATION* fake_receiver(LOC_FIXTURE<PROBE>& f, FPP_LOCATION* fifo, const std::vector<FPP_LOCATION*>& pads) {
-    FPP_LOCATION* io = f.cluster({"DIFF_IO_IN", "LVDS"}, false);
+FPP_LOCATION* loc_fake_receiver(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f, FPP_LOCATION* fifo, const std::vector<FPP_LOCATION*>& pads) {
+    FPP_LOCATION* io = loc_make_cluster(f.module(), {"DIFF_IO_IN", "LVDS"}, false);
     io->add_child(fifo);
     for (FPP_LOCATION* pad : pads) io->add_child(pad);
     return io;
@@ -222,7 +185,7 @@ FPP_LOCATION* fake_receiver(LOC_FIXTURE<PROBE>& f, FPP_LOCATION* fifo, const std
 
 // The two pads of a real receiver cluster, positive first.
 template <typename PROBE>
-std::vector<FPP_LOCATION*> pads_of(PROBE* p, FPP_LOCATION* rx) {
+std::vector<FPP_LOCATION*> loc_pads_of(PROBE* p, FPP_LOCATION* rx) {
     std::vector<FPP_LOCATION*> pads;
     for (FPP_LOCATION* child : rx->children())
         if (child->type() == FPP_SYMBOL::lookup("IO_PAD")) pads.push_back(child);
@@ -233,24 +196,24 @@ std::vector<FPP_LOCATION*> pads_of(PROBE* p, FPP_LOCATION* rx) {
 }
 
 template <typename PROBE>
-void expect_bonding_errors(LOC_FIXTURE<PROBE>& f) {
+void loc_expect_bonding_errors(FTK_TEST_LVDS_DR_FIXTURE<PROBE>& f) {
     PROBE* p = f.probe();
     ASSERT_GE(p->m_lvds_rx_io_locations.size(), 2u);
     FPP_LOCATION* rx_a = p->m_lvds_rx_io_locations[0];
     FPP_LOCATION* rx_b = p->m_lvds_rx_io_locations[1];
-    FPP_LOCATION* fifo_a = fifo_children(rx_a, p->m_ir_fifo_userdes_symbol).front();
-    const std::vector<FPP_LOCATION*> pads_a = pads_of(p, rx_a);
-    const std::vector<FPP_LOCATION*> pads_b = pads_of(p, rx_b);
+    FPP_LOCATION* fifo_a = loc_fifo_children(rx_a, p->m_ir_fifo_userdes_symbol).front();
+    const std::vector<FPP_LOCATION*> pads_a = loc_pads_of(p, rx_a);
+    const std::vector<FPP_LOCATION*> pads_b = loc_pads_of(p, rx_b);
     ASSERT_EQ(pads_a.size(), 2u);
     ASSERT_EQ(pads_b.size(), 2u);
 
-    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(fake_receiver(f, fifo_a, {pads_a[0]})),
+    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(loc_fake_receiver(f, fifo_a, {pads_a[0]})),
                               "(children.size() == 2)  \"Expect 2 IO_PADs in every IO Cluster with DIFF_IO_IN\"");
-    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(fake_receiver(f, fifo_a, {pads_a[0], pads_b[0]})),
+    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(loc_fake_receiver(f, fifo_a, {pads_a[0], pads_b[0]})),
                               "neg_pad_loc!=NULL  \"IO Cluster with DIFF_IO_IN is expected to have a NEGATIVE PAD\"");
-    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(fake_receiver(f, fifo_a, {pads_b[0], pads_b[1]})),
+    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(loc_fake_receiver(f, fifo_a, {pads_b[0], pads_b[1]})),
                               "Found BSLIP-DESER FIFO pair in different differential IO location");
-    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(f.cluster({"DIFF_IO_IN", "LVDS"}, false)),
+    FTK_EXPECT_INTERNAL_ERROR(p->add_rx_fifo_to_io_cluster(loc_make_cluster(f.module(), {"DIFF_IO_IN", "LVDS"}, false)),
                               "(children.size() == 1)  \"Expect 1 FIFO USERDES in every IO Cluster with DIFF_IO_IN\"");
     FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_rx_pad(pads_a[1]), "!pad_loc->has_resource(NEGATIVE_PAD)");
 }
@@ -259,24 +222,24 @@ void expect_bonding_errors(LOC_FIXTURE<PROBE>& f) {
 
 TEST(FtkModuleLvdsDrLocations, DralenDefaultPart) {
     std::vector<FPP_LOCATION*> clusters;
-    LOC_FIXTURE<DR_LOC_PROBE> f(DEV_FAMILY_DRALEN, "DRL8A", sorting_desc(&clusters));
-    expect_bonded_receivers(f, "FTK_MODULE_LVDS_DR   ::create_lvds_locations");
-    expect_sorting(f, clusters);
-    expect_bonding_errors(f);
+    FTK_TEST_LVDS_DR_FIXTURE<DR_LOC_PROBE> f(DEV_FAMILY_DRALEN, "DRL8A", loc_sorting_desc(&clusters), LOC_DEBUG);
+    loc_expect_bonded_receivers(f, "FTK_MODULE_LVDS_DR   ::create_lvds_locations");
+    loc_expect_sorting(f, clusters);
+    loc_expect_bonding_errors(f);
 }
 
 TEST(FtkModuleLvdsDrLocations, MirtelDefaultPart) {
     std::vector<FPP_LOCATION*> clusters;
-    LOC_FIXTURE<MT_LOC_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A", sorting_desc(&clusters));
-    expect_bonded_receivers(f, "FTK_MODULE_LVDS_MT   ::create_lvds_locations");
-    expect_sorting(f, clusters);
-    expect_bonding_errors(f);
+    FTK_TEST_LVDS_DR_FIXTURE<MT_LOC_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A", loc_sorting_desc(&clusters), LOC_DEBUG);
+    loc_expect_bonded_receivers(f, "FTK_MODULE_LVDS_MT   ::create_lvds_locations");
+    loc_expect_sorting(f, clusters);
+    loc_expect_bonding_errors(f);
 }
 
 namespace {
 
 // The node of a port at a location, or null.
-FPP_RR_NODE* dpa_node(const FPP_LOCATION* location, const char* port) {
+FPP_RR_NODE* loc_dpa_node(const FPP_LOCATION* location, const char* port) {
     return location->rr_node(FPP_SYMBOL::lookup(port));
 }
 
@@ -286,7 +249,7 @@ FPP_RR_NODE* dpa_node(const FPP_LOCATION* location, const char* port) {
 // enabled block, each receiver's DPA routed to its cluster, each transmitter's FIFO to the
 // DPA it feeds, two transmitters sharing one DPA's input node.
 TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
-    LOC_FIXTURE<DR_DPA_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", FTK_TEST_MODULE_DESC{});
+    FTK_TEST_LVDS_DR_FIXTURE<DR_DPA_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", FTK_TEST_MODULE_DESC{}, LOC_DEBUG);
     ASSERT_TRUE(f.refresh());
     DR_DPA_PROBE* p = f.probe();
 
@@ -313,22 +276,22 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
     // Each receiver's positive pad leads to its DPA, whose receive output feeds the cluster.
     for (FPP_LOCATION* rx : p->m_lvds_rx_io_locations) {
         SCOPED_TRACE(rx->name());
-        const std::vector<FPP_LOCATION*> pads = pads_of(p, rx);
+        const std::vector<FPP_LOCATION*> pads = loc_pads_of(p, rx);
         ASSERT_EQ(pads.size(), 2u);
         FPP_LOCATION* dpa = p->get_dpa_from_rx_pad(pads[0]);
         ASSERT_NE(dpa, nullptr);
-        EXPECT_TRUE(holds(p->m_dpa_locations, dpa));
-        EXPECT_EQ(p->get_rx_fifo_from_dpa(dpa), fifo_children(rx, p->m_ir_fifo_userdes_symbol).front());
-        FPP_RR_NODE* dinfiforx = dpa_node(rx, "IPORT_DINFIFORX");
+        EXPECT_TRUE(loc_holds(p->m_dpa_locations, dpa));
+        EXPECT_EQ(p->get_rx_fifo_from_dpa(dpa), loc_fifo_children(rx, p->m_ir_fifo_userdes_symbol).front());
+        FPP_RR_NODE* dinfiforx = loc_dpa_node(rx, "IPORT_DINFIFORX");
         ASSERT_NE(dinfiforx, nullptr);
-        EXPECT_EQ(dpa_node(dpa, "OPORT_DPA_ULVDSIN")->fanout(), std::vector<FPP_RR_NODE*>{dinfiforx});
+        EXPECT_EQ(loc_dpa_node(dpa, "OPORT_DPA_ULVDSIN")->fanout(), std::vector<FPP_RR_NODE*>{dinfiforx});
         for (const char* clkin : {"IPORT_DPA_CLKIN_0", "IPORT_DPA_CLKIN_1"}) {
-            FPP_RR_NODE* node = dpa_node(dpa, clkin);
+            FPP_RR_NODE* node = loc_dpa_node(dpa, clkin);
             ASSERT_NE(node, nullptr) << clkin;
             EXPECT_TRUE(node->fanin().empty() && node->fanout().empty()) << clkin;
         }
         // The FIFO's nodes stand at the cluster.
-        EXPECT_TRUE(fifo_children(rx, p->m_ir_fifo_userdes_symbol).front()->rr_nodes().empty());
+        EXPECT_TRUE(loc_fifo_children(rx, p->m_ir_fifo_userdes_symbol).front()->rr_nodes().empty());
     }
 
     // Transmitters: twelve pairs feed nine DPAs in turn, so the first DPAs take two each.
@@ -341,19 +304,19 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
     for (size_t k = 0; k < p->m_lvds_tx_io_locations.size(); ++k) {
         FPP_LOCATION* tx = p->m_lvds_tx_io_locations[k];
         SCOPED_TRACE(tx->name());
-        FPP_LOCATION* dpa = p->get_dpa_from_tx_fifo(fifo_children(tx, p->m_ir_fifo_userdes_symbol).front());
+        FPP_LOCATION* dpa = p->get_dpa_from_tx_fifo(loc_fifo_children(tx, p->m_ir_fifo_userdes_symbol).front());
         ASSERT_EQ(dpa, p->m_dpa_locations[k % p->m_dpa_locations.size()]);
-        FPP_RR_NODE* ulvdsout = dpa_node(dpa, "IPORT_DPA_ULVDSOUT");
+        FPP_RR_NODE* ulvdsout = loc_dpa_node(dpa, "IPORT_DPA_ULVDSOUT");
         ASSERT_NE(ulvdsout, nullptr);
-        EXPECT_EQ(dpa_node(tx, "OPORT_TXOUT")->fanout(), std::vector<FPP_RR_NODE*>{ulvdsout});
+        EXPECT_EQ(loc_dpa_node(tx, "OPORT_TXOUT")->fanout(), std::vector<FPP_RR_NODE*>{ulvdsout});
         EXPECT_EQ(ulvdsout->fanin().size(), k < 3 || k >= 9 ? 2u : 1u);
         // A transmitter's input buffer drives no DPA.
-        EXPECT_EQ(p->get_dpa_from_rx_pad(pads_of(p, tx).front()), nullptr);
+        EXPECT_EQ(p->get_dpa_from_rx_pad(loc_pads_of(p, tx).front()), nullptr);
     }
 
     // A transmitter cluster whose FIFO drives no DPA gets no node: a receiver's FIFO.
-    FPP_LOCATION* lone = f.cluster({"DIFF_IO_OUT", "LVDS"}, false);
-    FPP_LOCATION* rx_fifo = fifo_children(p->m_lvds_rx_io_locations.front(), p->m_ir_fifo_userdes_symbol).front();
+    FPP_LOCATION* lone = loc_make_cluster(f.module(), {"DIFF_IO_OUT", "LVDS"}, false);
+    FPP_LOCATION* rx_fifo = loc_fifo_children(p->m_lvds_rx_io_locations.front(), p->m_ir_fifo_userdes_symbol).front();
     lone->add_child(rx_fifo);
     f.capture().clear_debug_lines();
     p->create_lvds_tx_dpa_links(lone);
@@ -364,7 +327,7 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
 
 namespace {
 
-struct DPA_WALK_BLOCKS {
+struct LOC_DPA_WALK_BLOCKS {
     DEV_GLOBAL_ID lone;
     DEV_GLOBAL_ID forked;
     DEV_GLOBAL_ID twice;
@@ -374,7 +337,7 @@ struct DPA_WALK_BLOCKS {
 // Transmitter FIFOs and two DPA blocks: one FIFO drives nothing, one both DPAs, one the
 // first DPA along two paths ending at the walk's last level, one the first DPA a level
 // beyond.
-DEV_DEVICE* dpa_walk_device(DEV_FAMILY_ENUM family, DPA_WALK_BLOCKS* blocks) {
+DEV_DEVICE* loc_dpa_walk_device(DEV_FAMILY_ENUM family, LOC_DPA_WALK_BLOCKS* blocks) {
     CATALOGUE_PART part;
     part.family = family;
     part.name = "DPAWALK";
@@ -419,7 +382,7 @@ DEV_DEVICE* dpa_walk_device(DEV_FAMILY_ENUM family, DPA_WALK_BLOCKS* blocks) {
     return b.finish();
 }
 
-FTK_TEST_MODULE_DESC dpa_walk_desc() {
+FTK_TEST_MODULE_DESC loc_dpa_walk_desc() {
     FTK_TEST_MODULE_DESC desc;
     desc.elements = {{DEV_ELEMENT_IR_FIFO_USERDES, {"IR_FIFO_USERDES"}}};
     desc.trees = {{DEV_ELEMENT_IR_FIFO_USERDES, false, false, -1}};
@@ -434,8 +397,8 @@ FTK_TEST_MODULE_DESC dpa_walk_desc() {
 TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
     const char* two_dpas = "(gid_vec.size() == 1)  \"Expect only one DPA SERDES connected to TX FIFO\"";
     {
-        DPA_WALK_BLOCKS blocks;
-        FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, dpa_walk_desc(), dpa_walk_device(DEV_FAMILY_DRALEN, &blocks),
+        LOC_DPA_WALK_BLOCKS blocks;
+        FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, loc_dpa_walk_desc(), loc_dpa_walk_device(DEV_FAMILY_DRALEN, &blocks),
                                         nullptr);
         DR_WALK_PROBE* p = new DR_WALK_PROBE();
         fixture.fpp_env()->add_module(p);
@@ -447,8 +410,8 @@ TEST(FtkModuleLvdsDrLocations, TxFifoWalkCountsDistinctDpas) {
         EXPECT_EQ(p->get_dpa_from_tx_fifo(module->location_of(blocks.too_far)), nullptr);
         FTK_EXPECT_INTERNAL_ERROR(p->get_dpa_from_tx_fifo(module->location_of(blocks.forked)), two_dpas);
     }
-    DPA_WALK_BLOCKS blocks;
-    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, dpa_walk_desc(), dpa_walk_device(DEV_FAMILY_MIRTEL, &blocks),
+    LOC_DPA_WALK_BLOCKS blocks;
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, loc_dpa_walk_desc(), loc_dpa_walk_device(DEV_FAMILY_MIRTEL, &blocks),
                                     nullptr);
     MT_LOC_PROBE* p = new MT_LOC_PROBE();
     fixture.fpp_env()->add_module(p);

@@ -1,5 +1,6 @@
-// The Torvik LVDS module opened for tests, on a device of its own or on a catalogue part
-// after the real modules that come before it. For the library's tests only.
+// The LVDS modules opened for tests: the Torvik module on a device of its own or on a
+// catalogue part, and a Dralen or Mirtel module on a catalogue part, each after the real
+// modules that come before it. For the library's tests only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -109,4 +110,47 @@ private:
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
     bool m_with_util = false;
     FTK_TEST_LVDS_PROBE* m_probe = nullptr;
+};
+
+// A compile on a Dralen or Mirtel catalogue part whose periphery placement utility made
+// the modules before the LVDS module, as in a fit (the clock module among them: the clock
+// tree starts at its PLL LVDS output locations), and `PROBE` as the last module. `desc`
+// adds a test module of its own before the probe.
+template <typename PROBE>
+class FTK_TEST_LVDS_DR_FIXTURE {
+public:
+    using SETTINGS = FTK_TEST_LVDS_FIXTURE::SETTINGS;
+
+    FTK_TEST_LVDS_DR_FIXTURE(DEV_FAMILY_ENUM family, const char* part_name, const FTK_TEST_MODULE_DESC& desc = {},
+                             const SETTINGS& settings = {})
+        : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
+              family, desc, catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, true)) {
+        // Before the modules are made: they read their settings when constructed.
+        for (const auto& [key, on] : settings) compile().set_setting(key, on ? "on" : "off");
+        compile().set_on("ftk_periphery_placement_module_clocks_enable");
+        compile().set_off("ftk_periphery_placement_module_lvds_enable");
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        compile().set_on("ftk_periphery_placement_module_lvds_enable");
+        m_probe = new PROBE();
+        m_fixture->fpp_env()->add_module(m_probe);
+    }
+    ~FTK_TEST_LVDS_DR_FIXTURE() {
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        m_fixture.reset();
+    }
+    FTK_TEST_LVDS_DR_FIXTURE(const FTK_TEST_LVDS_DR_FIXTURE&) = delete;
+    FTK_TEST_LVDS_DR_FIXTURE& operator=(const FTK_TEST_LVDS_DR_FIXTURE&) = delete;
+
+    FTK_TEST_COMPILE& compile() { return m_fixture->compile(); }
+    FTK_TEST_CAPTURE& capture() { return m_fixture->capture(); }
+    PROBE* probe() const { return m_probe; }
+    // Every module's device stage as the placement operation runs it, the probe's last.
+    bool refresh() { return ftk_test_refresh_as_operation(m_fixture->fpp_env()); }
+    FPP_DEVICE* device() const { return m_fixture->device(); }
+    // The test module `desc` describes.
+    FTK_TEST_MODULE& module() const { return *m_fixture->module(); }
+
+private:
+    std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
+    PROBE* m_probe = nullptr;
 };
