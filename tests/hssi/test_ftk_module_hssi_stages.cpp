@@ -216,8 +216,8 @@ TEST(FtkModuleHssiStages, GpioRequirementPassesKeepTransceiverAndGeneralPadsApar
     // The refresh's design stage marked the transceiver pins before they had owners.
     for (int i = 0; i < 5; ++i) {
         FPP_CELL* cluster = t.cluster("xcvr" + std::to_string(i));
-        EXPECT_EQ(count_requirements(cluster, "GPIO_HSSI"), 1);
-        cluster->remove_requirement(sym("GPIO_HSSI"), FPP_NULL);
+        EXPECT_EQ(stg_count_requirements(cluster, "GPIO_HSSI"), 1);
+        cluster->remove_requirement(stg_sym("GPIO_HSSI"), FPP_NULL);
     }
     EXPECT_TRUE(t.module->add_gpio_requirement_to_non_hssi_pads());
     EXPECT_TRUE(t.module->remove_gpio_requirement_from_hssi_pads());

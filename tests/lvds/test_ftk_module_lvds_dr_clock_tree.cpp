@@ -288,6 +288,7 @@ FTK_TEST_MODULE_DESC quad_edge_desc() {
 class QUAD_EDGE_PROBE : public FTK_MODULE_LVDS_DR {
 protected:
     void create_channel_links() override {}
+    void create_dpa_device() override {}
 };
 
 }  // namespace

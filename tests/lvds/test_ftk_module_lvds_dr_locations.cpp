@@ -60,10 +60,11 @@ public:
     using FTK_MODULE_LVDS_DR::create_lvds_tx_dpa_links;
 };
 
-// The walks alone, on a device whose DPA blocks drive no receiver.
+// The walks alone, on a device whose DPA blocks drive no receiver and reach no clock buffer.
 class DR_WALK_PROBE : public DR_LOC_PROBE {
 protected:
     void create_channel_links() override {}
+    void create_dpa_device() override {}
 };
 
 // A cluster of the I/O module's type with the resources, and a FIFO child when asked.
@@ -141,7 +142,7 @@ const std::vector<LOC_SORT_CASE>& loc_sort_cases() {
         {"differential input without LVDS, FIFO", {"DIFF_IO_IN"}, true, false, true},
         {"differential input without LVDS", {"DIFF_IO_IN"}, false, false, false},
         {"LVDS and pseudo-differential output", {"LVDS", "PSEUDO_DIFF_IO_OUT"}, true, true, false},
-        {"LVDS and differential output", {"DIFF_IO_OUT", "LVDS"}, false, true, false},
+        {"LVDS and differential output, FIFO", {"DIFF_IO_OUT", "LVDS"}, true, true, false},
         {"LVDS alone", {"LVDS"}, false, false, false},
         {"LVDS alone, FIFO", {"LVDS"}, true, false, true},
         {"differential output without LVDS", {"DIFF_IO_OUT"}, false, false, false},
@@ -288,7 +289,9 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
         for (const char* clkin : {"IPORT_DPA_CLKIN_0", "IPORT_DPA_CLKIN_1"}) {
             FPP_RR_NODE* node = loc_dpa_node(dpa, clkin);
             ASSERT_NE(node, nullptr) << clkin;
-            EXPECT_TRUE(node->fanin().empty() && node->fanout().empty()) << clkin;
+            // The DPA clock trees feed them; nothing leaves them.
+            EXPECT_FALSE(node->fanin().empty()) << clkin;
+            EXPECT_TRUE(node->fanout().empty()) << clkin;
         }
         // The FIFO's nodes stand at the cluster.
         EXPECT_TRUE(loc_fifo_children(rx, p->m_ir_fifo_userdes_symbol).front()->rr_nodes().empty());
