@@ -95,8 +95,9 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
     EXPECT_EQ(f.hierarchy->find_parent(pad, DEV_ELEMENT_F_PLL_GROUP), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(f.hierarchy->get_child_blocks(io, DEV_ELEMENT_IO_PAD, false), DEV_GID_VECTOR{pad});
 
-    // The PLL group: its one half group with the PLL, its reference-clock selector and
-    // reconfiguration block, then its counters by sub-location and the other outputs.
+    // The PLL group: its one half group with the PLL, its reference-clock selector,
+    // reconfiguration block and DPA output, then its counters by sub-location and the
+    // other outputs.
     const DEV_GLOBAL_ID group = f.place->get_global_id(DEV_ELEMENT_FFPLL_GROUP, 0);
     const DEV_GID_VECTOR counters = f.hierarchy->get_child_blocks(group, DEV_ELEMENT_PLL_OUTPUT_COUNTER, false);
     ASSERT_EQ(counters.size(), 2u);
@@ -107,14 +108,13 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
     EXPECT_EQ(group_children,
               (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_F_PLL_GROUP, DEV_ELEMENT_PLL_OUTPUT_COUNTER,
                                              DEV_ELEMENT_PLL_OUTPUT_COUNTER, DEV_ELEMENT_PLL_EXTCLK_OUTPUT,
-                                             DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_PLL_DPA_OUTPUT,
-                                             DEV_ELEMENT_PLL_DLL_OUTPUT}));
+                                             DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_PLL_DLL_OUTPUT}));
     const DEV_GLOBAL_ID half = f.place->get_global_id(DEV_ELEMENT_F_PLL_GROUP, 0);
     std::vector<DEV_ELEMENT_ENUM> half_children;
     for (DEV_GLOBAL_ID c : f.hierarchy->get_child_blocks(half, DEV_ELEMENT_INVALID, false))
         half_children.push_back(f.place->get_place_block(c)->get_element_enum());
     EXPECT_EQ(half_children, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_FRACTIONAL_PLL, DEV_ELEMENT_PLL_REFCLK_SELECT,
-                                                            DEV_ELEMENT_PLL_RECONFIG}));
+                                                            DEV_ELEMENT_PLL_RECONFIG, DEV_ELEMENT_PLL_DPA_OUTPUT}));
     EXPECT_TRUE(f.die->get_element_desc(group)->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE));
 }
 
