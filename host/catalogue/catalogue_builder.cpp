@@ -1,10 +1,13 @@
 #include "host/catalogue/catalogue_builder.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <iterator>
 #include <tuple>
 
 #include "host/dstr/dstr_debug_string.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -496,4 +499,21 @@ const DYGR_PHYS_IMPL_INFO* catalogue_first_impl(const CATALOGUE_BUILDER& builder
     const DYGR_BLK_TYPE_INFO* type = builder.die()->get_place_info()->get_block_type(element);
     CATALOGUE_IE_UNLESS(type != nullptr && !type->get_physical_implementation_list().empty());
     return type->get_physical_implementation_list().front();
+}
+
+DEV_GLOBAL_ID CATALOGUE_BUILDER::nearest_enabled(const DEV_GID_VECTOR& candidates, DEV_GLOBAL_ID block) const {
+    const DYGR_PLACE_INFO* place = m_die->get_place_info();
+    const DYGR_PLACE_BLOCK* target = place->get_place_block(block);
+    DEV_GLOBAL_ID nearest = DEV_ILLEGAL_GLOBAL_ID;
+    int best = INT_MAX;
+    for (DEV_GLOBAL_ID candidate : candidates) {
+        if (!m_die->is_global_id_enabled(candidate)) continue;
+        const DYGR_PLACE_BLOCK* at = place->get_place_block(candidate);
+        const int distance = std::abs(at->get_x() - target->get_x()) + std::abs(at->get_y() - target->get_y());
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
 }

@@ -114,6 +114,9 @@ public:
 
     const DYGR_DIE_INFO* die() const { return m_die; }
     const DEV_PAD_INFO* pads() const { return m_pad_info; }
+    // The enabled block of `candidates` nearest `block` on the grid; the first of
+    // equals, an invalid GID when none is enabled.
+    DEV_GLOBAL_ID nearest_enabled(const DEV_GID_VECTOR& candidates, DEV_GLOBAL_ID block) const;
 
     // Checks the device and hands it over; the builder is spent afterwards.
     DEV_DEVICE* finish();

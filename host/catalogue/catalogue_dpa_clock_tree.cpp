@@ -26,19 +26,7 @@ bool dpa_tree_has_phout(const DYGR_PLACE_BLOCK* block) {
 
 // The PLL DPA output with a phase output nearest the block; the first of equals.
 DEV_GLOBAL_ID dpa_tree_nearest_output(const CATALOGUE_BUILDER& b, const DEV_GID_VECTOR& outputs, DEV_GLOBAL_ID block) {
-    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
-    const DYGR_PLACE_BLOCK* target = place->get_place_block(block);
-    DEV_GLOBAL_ID nearest = DEV_ILLEGAL_GLOBAL_ID;
-    int best = INT_MAX;
-    for (DEV_GLOBAL_ID output : outputs) {
-        if (!b.die()->is_global_id_enabled(output)) continue;
-        const DYGR_PLACE_BLOCK* at = place->get_place_block(output);
-        const int distance = std::abs(at->get_x() - target->get_x()) + std::abs(at->get_y() - target->get_y());
-        if (distance < best) {
-            best = distance;
-            nearest = output;
-        }
-    }
+    const DEV_GLOBAL_ID nearest = b.nearest_enabled(outputs, block);
     CATALOGUE_IE_UNLESS(nearest != DEV_ILLEGAL_GLOBAL_ID);
     return nearest;
 }

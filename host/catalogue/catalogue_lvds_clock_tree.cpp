@@ -23,19 +23,10 @@ constexpr size_t LVDS_TREE_DPAS_PER_QUADRANT = 2;
 // The PLL LVDS output nearest the block; the first of equals.
 DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
-    const DYGR_PLACE_BLOCK* target = place->get_place_block(block);
-    DEV_GLOBAL_ID nearest = DEV_ILLEGAL_GLOBAL_ID;
-    int best = INT_MAX;
-    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
-        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
-        if (!b.die()->is_global_id_enabled(output)) continue;
-        const DYGR_PLACE_BLOCK* at = place->get_place_block(output);
-        const int distance = std::abs(at->get_x() - target->get_x()) + std::abs(at->get_y() - target->get_y());
-        if (distance < best) {
-            best = distance;
-            nearest = output;
-        }
-    }
+    DEV_GID_VECTOR outputs;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i)
+        outputs.push_back(place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i));
+    const DEV_GLOBAL_ID nearest = b.nearest_enabled(outputs, block);
     CATALOGUE_IE_UNLESS(nearest != DEV_ILLEGAL_GLOBAL_ID);
     return nearest;
 }
