@@ -145,14 +145,10 @@ TEST(FtkModuleLvds, SettingsSymbolsAndTheEngineeringSampleRule) {
         trait_tests_of_case.push_back(DEV_PART_MANAGER::get_trait_test_count() - trait_tests);
         EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS::create_device"),
                   std::vector<std::string>{"FTK_MODULE_LVDS::create_device"});
-        // Only the engineering-sample step is still skipped.
-        size_t skipped_steps = 0;
+        // No step is skipped; the rule's row tables exist only while it is on.
         for (const std::string& line : lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS::"))
-            if (line.find("not available: skipped") != std::string::npos) ++skipped_steps;
-        EXPECT_EQ(skipped_steps, c.restriction_after ? 1u : 0u);
-        EXPECT_EQ(f.capture().has_debug_line_containing(
-                      "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped"),
-                  c.restriction_after);
+            EXPECT_EQ(line.find("not available: skipped"), std::string::npos) << line;
+        EXPECT_EQ(p->m_dpa_row_tables.size(), c.restriction_after ? 4u : 0u);
         EXPECT_EQ(lvds_lines_starting(f.capture(), "FTK_MODULE_LVDS   --create_device").size(), 1u);
         EXPECT_EQ(f.capture().has_debug_line_containing("Post FPP device creation."), c.debug);
 

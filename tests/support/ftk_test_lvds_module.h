@@ -45,6 +45,8 @@ public:
     using FTK_MODULE_LVDS::m_lvds_clock_sources;
     using FTK_MODULE_LVDS::m_rx_data_rates;
     using FTK_MODULE_LVDS::m_pll_group_rx_cells;
+    using FTK_MODULE_LVDS::m_dpa_rows_by_rate;
+    using FTK_MODULE_LVDS::m_dpa_row_tables;
 };
 
 // A compile with the probe as the last periphery module; the host's periphery placer

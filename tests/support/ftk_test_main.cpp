@@ -127,6 +127,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLocations.RelaxedMergingKeepsJoinedClustersShareable",
     "FtkModuleLvds.TopSideOfAnOddHeight",
     "FtkModuleLvds.TopSideOfAnotherHeight",
+    "FtkModuleLvdsEsRows.RowsAllowedAndMeasured",
     "FtkModuleLvdsDrClockTreeFresh.HopLimitOfZeroStops",
     "FtkModuleLvdsDrDumps.NetlistDumpsOfAWholeFitAreNumberedPerStage",
     "FtkModuleLvdsDrDumps.NetlistSwitchTurnedOnAfterTheStagesRanDumpsNothing",

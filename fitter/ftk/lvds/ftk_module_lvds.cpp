@@ -90,8 +90,7 @@ bool FTK_MODULE_LVDS::create_device() {
         create_connection_from_external_clk_to_lvds_quadrant();
         create_pll_dpa_output_locations();
         create_port_rotators();
-        if (m_es_dpa_restriction)
-            ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::set_dpa_channels_restrictions not available: skipped");
+        if (m_es_dpa_restriction) set_dpa_channels_restrictions();
     }
 
     mark_lvds_atoms();

@@ -116,6 +116,18 @@ public:
     // Part trait 13 of the device's part.
     bool is_part_engineering_sample();
 
+    // The engineering-sample rule: rows a PLL may drive DPA receivers over, by rate.
+    // A later call adds nothing to the tables.
+    void set_dpa_channels_restrictions();
+    // The location is unused.
+    int get_rows_from_restriction_type(FPP_LOCATION* pll_loc, BIG_TIME rate, FTK_LVDS_DPA_RESTRICTION_TYPE type);
+    int get_rows_allowed(FPP_LOCATION* pll_loc, BIG_TIME rate, bool soft_cdr);
+    bool same_side_locations(FPP_LOCATION* a, FPP_LOCATION* b);
+    // INT_MAX across halves.
+    int get_actual_rows(FPP_LOCATION* pll_loc, FPP_LOCATION* rx_loc);
+    // PLL groups and DPA receivers' I/O clusters by the rule; every other cell true.
+    bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* loc, int* cost, MSG_POST** message) override;
+
     // The debug placement grid; callers test the module debug flag first.
     void grid_clear();
     void grid_add_xy(unsigned x, unsigned y, char mark);
