@@ -229,3 +229,81 @@ TEST(FtkModuleHssiSpecialLocations, SixPacksForCdrPllsThatDriveCgbs) {
                   six_packs[0]->children()[2 * (c - 1)]);
     }
 }
+
+// A fan-in of a CGB's bonded-clock input is marked only when its element's single fan-out
+// is the CGB's input 4775 or 4776.
+TEST(FtkModuleHssiSpecialLocations, NoXnRouteMarksOnlySingleFeedersOfTheXnInputs) {
+    SPECIAL_FIXTURE t;
+    const DEV_GLOBAL_ID cgb = t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, 0);
+    struct {
+        std::vector<int> feeds;
+        bool marked;
+    } const cases[] = {
+        {{4775}, true}, {{4776}, true}, {{4768}, false}, {{4775, 4776}, false}, {{}, false},
+    };
+    std::vector<DEV_GLOBAL_ID> wires;
+    for (const auto& c : cases) {
+        wires.push_back(t.wire(cgb));
+        for (int port : c.feeds) {
+            ASSERT_NE(t.in_re(cgb, static_cast<DB_INPUT_PORT_TYPE>(port)), DEV_ILLEGAL_GLOBAL_ID) << port;
+            t.edge(wires.back(), t.in_re(cgb, static_cast<DB_INPUT_PORT_TYPE>(port)));
+        }
+    }
+    ASSERT_TRUE(t.create_device());
+    FPP_LOCATION* cgb_loc = t.fpp_device->location_by_payload(static_cast<int64_t>(cgb));
+    ASSERT_NE(cgb_loc, nullptr);
+    const FPP_SYMBOL bonded = t.module->iport_enum_to_symbol(cgb_loc->type(), static_cast<DB_INPUT_PORT_TYPE>(4774), 0)
+                                  .second;
+    FPP_RR_NODE* bonded_node = cgb_loc->rr_node(bonded);
+    if (bonded_node == nullptr) bonded_node = FPP_RR_NODE::create(cgb_loc, bonded);
+    const FPP_SYMBOL mark = FPP_SYMBOL::get_or_create("HSSI_NO_XN_ROUTE");
+    // The strip's own feeders (the bonding clock drives two CGBs) stay unmarked.
+    for (FPP_RR_NODE* feeder : bonded_node->fanin()) EXPECT_FALSE(feeder->is_marked(mark));
+    std::vector<FPP_RR_NODE*> feeders;
+    for (DEV_GLOBAL_ID wire : wires) {
+        feeders.push_back(FPP_RR_NODE::create(t.fpp_device.get()));
+        feeders.back()->set_payload(static_cast<int64_t>(wire));
+        feeders.back()->add_fanout(bonded_node);
+    }
+    FPP_RR_NODE* without_element = FPP_RR_NODE::create(t.fpp_device.get());
+    without_element->add_fanout(bonded_node);
+    t.module->create_routing_xn_attributes();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+    for (size_t k = 0; k < feeders.size(); ++k) EXPECT_EQ(feeders[k]->is_marked(mark), cases[k].marked) << k;
+    EXPECT_FALSE(without_element->is_marked(mark));
+}
+
+// Which supplies the block types draw; an unknown supply is an internal error.
+TEST(FtkModuleHssiSpecialLocations, PowerRelevanceBySupply) {
+    SPECIAL_FIXTURE t;
+    FTK_MODULE_HSSI* m = t.module.get();
+    const FPP_SYMBOL tx_buf = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_BUF);
+    const FPP_SYMBOL rx_buf = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_RX_BUF);
+    const FPP_SYMBOL cdr = m->dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL lc = m->dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
+    const FPP_SYMBOL hip = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
+    const FPP_SYMBOL refclk = FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER");
+    const FPP_SYMBOL cgb = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL types[] = {tx_buf, rx_buf, cdr, lc, hip, refclk, cgb};
+    struct {
+        int supply;
+        std::vector<bool> relevant;  // in the order of `types`
+    } const cases[] = {
+        {9, {true, true, false, false, false, false, false}},
+        {18, {false, false, false, false, true, false, false}},
+        {21, {true, true, true, true, false, true, false}},
+        {22, {true, true, true, true, false, true, false}},
+        {23, {true, true, true, true, false, true, false}},
+    };
+    for (const auto& c : cases)
+        for (size_t k = 0; k < std::size(types); ++k)
+            EXPECT_EQ(m->is_power_relevant_to_location_type(static_cast<DEV_POWER_SUPPLY_ENUM>(c.supply), types[k]),
+                      c.relevant[k])
+                << c.supply << " " << types[k].cname();
+    FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, tx_buf),
+                              "Unknown power_type");
+    FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_INVALID, tx_buf),
+                              "power_supply != DEV_POWER_SUPPLY_INVALID");
+    FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_HSSI_PLL, FPP_NULL),
+                              "location_type != FPP_NULL");
+}
