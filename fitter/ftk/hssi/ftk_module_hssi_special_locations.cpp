@@ -47,10 +47,7 @@ void FTK_MODULE_HSSI::find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_E
         return;
     }
     if (max_rr_depth == 0) return;
-    // The list is copied: a caller's graph never changes during the walk, but the die's
-    // vector is not ours to hold across the recursion.
-    const DEV_GID_VECTOR fanouts = m_die_info->get_fanouts(re_gid);
-    for (const DEV_GLOBAL_ID dst_re_gid : fanouts) {
+    for (const DEV_GLOBAL_ID dst_re_gid : m_die_info->get_fanouts(re_gid)) {
         FTK_IE_UNLESS(dst_re_gid != DEV_ILLEGAL_GLOBAL_ID);
         if (dst_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
         if (std::find(path_re_gids.begin(), path_re_gids.end(), dst_re_gid) != path_re_gids.end()) continue;
