@@ -235,6 +235,21 @@ public:
                                                            DEV_GLOBAL_ID re_gid) const;
     int find_number_of_routing_elements_of_blc_type(const std::vector<FPP_RR_NODE*>& rr_nodes,
                                                     DEV_ELEMENT_ENUM blc_type, const char* re_type_name) const;
+    // Appends every block of the kind whose input bit the output bit reaches within
+    // `max_rr_depth` routing elements; a block reached over two branches is listed twice.
+    void find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
+                       DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
+                       int max_rr_depth, std::vector<unsigned int>& dst_blk_gids) const;
+    void find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type,
+                                 unsigned short dst_port_index, int max_rr_depth,
+                                 std::vector<unsigned int>& path_re_gids, std::vector<unsigned int>& dst_blk_gids,
+                                 bool is_source) const;
+    // Which location and cell types draw the supply.
+    bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
+    // A six-pack cluster per CDR PLL outside every six-pack that drives TX CGBs.
+    void create_special_locations_for_xn_restrictions();
+    // Feeders of a CGB's bonded-clock input that only reach its xN inputs.
+    void create_routing_xn_attributes();
     void add_cvp_resource_to_pcie_hip(DEV_GLOBAL_ID pcie_hip_gid);
     void add_pcie_hip_hard_reset_route(DEV_GLOBAL_ID pcie_hip_gid);
     static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);

@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_rr_node.h"
+
+void FTK_MODULE_HSSI::find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type,
+                                    unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
+                                    DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index, int max_rr_depth,
+                                    std::vector<unsigned int>& dst_blk_gids) const {
+    FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+    FTK_IE_UNLESS(src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
+    FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
+    FTK_IE_UNLESS(max_rr_depth > 0);
+    std::vector<unsigned> src_re_gids;
+    get_blk_output_re_gids(src_blk_gid, src_port_type, &src_re_gids);
+    if (src_re_gids.empty()) return;
+    FTK_IE_UNLESS(src_port_index < src_re_gids.size());
+    std::vector<unsigned int> path_re_gids;
+    find_dst_blks_recursive(src_re_gids[src_port_index], dst_dev_type, dst_port_type, dst_port_index, max_rr_depth,
+                            path_re_gids, dst_blk_gids, true);
+}
+
+void FTK_MODULE_HSSI::find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type,
+                                              DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
+                                              int max_rr_depth, std::vector<unsigned int>& path_re_gids,
+                                              std::vector<unsigned int>& dst_blk_gids, bool is_source) const {
+    FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
+    FTK_IE_UNLESS(max_rr_depth >= 0);
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(re_gid);
+    FTK_IE_UNLESS(re != NULL);
+    if (re == nullptr) return;
+    const DEV_GLOBAL_ID candidate = m_place_info->get_global_id(dst_dev_type, re->get_x(), re->get_y(), re->get_z());
+    if (!is_source && candidate != DEV_ILLEGAL_GLOBAL_ID &&
+        re->get_element_enum() == get_blk_input_re_dev_type(candidate, dst_port_type)) {
+        // Another bit of the destination's input layer ends the branch too: nothing
+        // leads on from an input.
+        std::vector<unsigned> input_re_gids;
+        get_blk_input_re_gids(candidate, dst_port_type, &input_re_gids);
+        if (input_re_gids.size() > dst_port_index && input_re_gids[dst_port_index] == re_gid)
+            dst_blk_gids.push_back(candidate);
+        return;
+    }
+    if (max_rr_depth == 0) return;
+    for (const DEV_GLOBAL_ID dst_re_gid : m_die_info->get_fanouts(re_gid)) {
+        FTK_IE_UNLESS(dst_re_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (dst_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        if (std::find(path_re_gids.begin(), path_re_gids.end(), dst_re_gid) != path_re_gids.end()) continue;
+        path_re_gids.push_back(dst_re_gid);
+        find_dst_blks_recursive(dst_re_gid, dst_dev_type, dst_port_type, dst_port_index, max_rr_depth - 1,
+                                path_re_gids, dst_blk_gids, false);
+        path_re_gids.pop_back();
+    }
+}
+
+void FTK_MODULE_HSSI::create_special_locations_for_xn_restrictions() {
+    if (m_debug) ftk_msg_debug("%s create_special_locations_for_xn_restrictions", ftk_hssi_prefix.c_str());
+    const FPP_SYMBOL cdr_pll_type = m_symbol_table->lookup(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL tx_cgb_type = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    int six_pack_count = 0;
+    const int num_cdr_plls = m_place_info->get_num_element(DEV_ELEMENT_CDR_PLL);
+    for (int i = 0; i < num_cdr_plls; ++i) {
+        const DEV_GLOBAL_ID cdr_pll_gid = m_place_info->get_global_id(DEV_ELEMENT_CDR_PLL, i);
+        FTK_IE_UNLESS(cdr_pll_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (cdr_pll_gid == DEV_ILLEGAL_GLOBAL_ID || !m_die_info->is_global_id_enabled(cdr_pll_gid)) continue;
+        FPP_LOCATION* cdr_pll_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(cdr_pll_gid));
+        FTK_IE_UNLESS(cdr_pll_loc != 0 && cdr_pll_loc->type() == m_symbol_table->lookup(DEV_ELEMENT_CDR_PLL));
+        if (cdr_pll_loc == nullptr || cdr_pll_loc->type() != cdr_pll_type) continue;
+        if (!cdr_pll_loc->ancestors(HSSI_SIX_PACK_CLUSTER).empty()) continue;
+
+        std::vector<unsigned int> tx_cgb_gids;
+        find_dst_blks(cdr_pll_gid, DB_OPORT_CLKCDR, 0, DEV_ELEMENT_HSSI_PMA_TX_CGB, static_cast<DB_INPUT_PORT_TYPE>(4767),
+                      0, 5, tx_cgb_gids);
+        find_dst_blks(cdr_pll_gid, DB_OPORT_CLKCDR, 0, DEV_ELEMENT_HSSI_PMA_TX_CGB, static_cast<DB_INPUT_PORT_TYPE>(4768),
+                      0, 5, tx_cgb_gids);
+        if (tx_cgb_gids.empty()) continue;
+
+        const std::string name = std::string(HSSI_SIX_PACK_CLUSTER.cname()) + "_" + std::to_string(six_pack_count);
+        FPP_LOCATION* six_pack_loc = create_location(HSSI_SIX_PACK_CLUSTER, name, false);
+        for (const unsigned int tx_cgb_gid : tx_cgb_gids) {
+            FTK_IE_UNLESS(tx_cgb_gid != DEV_ILLEGAL_GLOBAL_ID && m_die_info->is_global_id_enabled(tx_cgb_gid));
+            FPP_LOCATION* tx_cgb_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(tx_cgb_gid));
+            FTK_IE_UNLESS(tx_cgb_loc != 0 && tx_cgb_loc->type() == tx_cgb_type);
+            if (tx_cgb_loc == nullptr) continue;
+            FPP_LOCATION* tx_channel_cluster_loc = get_ancestor(tx_cgb_loc, HSSI_TX_CHANNEL_CLUSTER);
+            FTK_IE_UNLESS(tx_channel_cluster_loc != 0);
+            if (tx_channel_cluster_loc == nullptr) continue;
+            six_pack_loc->add_child(tx_channel_cluster_loc);
+            std::vector<FPP_LOCATION*> rx_channel_locs;
+            find_dst_locs(tx_channel_cluster_loc, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
+                          rx_channel_locs, 1);
+            if (rx_channel_locs.size() != 1) {
+                FTK_IE("Unable to find unique adjacent RX-channel loc");
+                continue;
+            }
+            six_pack_loc->add_child(rx_channel_locs.front());
+        }
+        ++six_pack_count;
+    }
+    if (m_debug) ftk_msg_debug("%s create_special_locations_for_xn_restrictions .. DONE", ftk_hssi_prefix.c_str());
+}
+
+void FTK_MODULE_HSSI::create_routing_xn_attributes() {
+    if (m_debug) ftk_msg_debug("%s create_routing_xn_attributes", ftk_hssi_prefix.c_str());
+    const FPP_SYMBOL bonded_clk_port = m_symbol_table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
+    for (FPP_LOCATION* location : m_fpp_device->locations(m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB))) {
+        const DEV_GLOBAL_ID location_gid = get_gid_from_fpp_location(location);
+        FTK_IE_UNLESS(location_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (location_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        FPP_RR_NODE* rr_node = location->rr_node(bonded_clk_port);
+        if (rr_node == nullptr) continue;
+        for (FPP_RR_NODE* fanin : rr_node->fanin()) {
+            const DEV_GLOBAL_ID fanin_re_gid = get_gid_from_fpp_rr_node(fanin);
+            if (fanin_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+            const DEV_GID_VECTOR& fanouts = m_die_info->get_fanouts(fanin_re_gid);
+            if (fanouts.size() != 1 || fanouts.front() == DEV_ILLEGAL_GLOBAL_ID) continue;
+            const DB_INPUT_PORT_TYPE port = input_re_gid_to_input_port_index_pair(location_gid, fanouts.front()).first;
+            if (port == static_cast<DB_INPUT_PORT_TYPE>(4775) || port == static_cast<DB_INPUT_PORT_TYPE>(4776))
+                fanin->mark(HSSI_NO_XN_ROUTE);
+        }
+    }
+    if (m_debug) ftk_msg_debug("%s create_routing_xn_attributes .. DONE", ftk_hssi_prefix.c_str());
+}

@@ -1,0 +1,309 @@
+// The Torvik transceiver module's block-to-block search over the device routing graph and
+// the xN six-pack clusters built on it, on a generated strip of two triplets whose routing
+// graph the tests extend by a few wires.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/catalogue/catalogue_hssi_strip.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
+
+namespace {
+
+using SPECIAL_GIDS = std::vector<unsigned int>;
+
+const DB_INPUT_PORT_TYPE special_cgb_clock_in = static_cast<DB_INPUT_PORT_TYPE>(4769);
+const DB_INPUT_PORT_TYPE special_cgb_lc_in = static_cast<DB_INPUT_PORT_TYPE>(4767);
+
+// TRV44H with one strip of two triplets and a module of its own over it.
+struct SPECIAL_FIXTURE {
+    explicit SPECIAL_FIXTURE(bool debug = false)
+        : compile(DEV_FAMILY_TORVIK,
+                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips())) {
+        if (debug) compile.set_on("ftk_module_hssi_debug");
+        compile.setup();
+        module.reset(new FTK_MODULE_HSSI());
+        fpp_device.reset(new FPP_DEVICE());
+        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
+        module->set_device(fpp_device.get());
+        module->set_design(fpp_design.get());
+    }
+    ~SPECIAL_FIXTURE() {
+        module.reset();
+        fpp_design.reset();
+    }
+    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips() {
+        CATALOGUE_HSSI_STRIP_LAYOUT strip;
+        strip.channels = 6;
+        return {strip};
+    }
+    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
+    DYGR_ROUTE_INFO* route() const { return die()->get_route_info(); }
+    DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int index) const {
+        return die()->get_place_info()->get_global_id(element, index);
+    }
+    DEV_GLOBAL_ID out_re(DEV_GLOBAL_ID blk, DB_OUTPUT_PORT_TYPE port, unsigned bit = 0) const {
+        std::vector<unsigned> gids;
+        module->get_blk_output_re_gids(blk, port, &gids);
+        return bit < gids.size() ? static_cast<DEV_GLOBAL_ID>(gids[bit]) : DEV_ILLEGAL_GLOBAL_ID;
+    }
+    DEV_GLOBAL_ID in_re(DEV_GLOBAL_ID blk, DB_INPUT_PORT_TYPE port, unsigned bit = 0) const {
+        std::vector<unsigned> gids;
+        module->get_blk_input_re_gids(blk, port, &gids);
+        return bit < gids.size() ? static_cast<DEV_GLOBAL_ID>(gids[bit]) : DEV_ILLEGAL_GLOBAL_ID;
+    }
+    // A free wire beside the block, of no block's port.
+    DEV_GLOBAL_ID wire(DEV_GLOBAL_ID near_blk) {
+        DEV_LOCATION at;
+        die()->get_location(near_blk, at);
+        route()->set_data_unloaded();
+        const DEV_GLOBAL_ID gid = route()->add_route_element(DEV_ELEMENT_LABC, at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
+                                                             0, 900 + m_wires++, 1);
+        route()->set_data_loaded();
+        return gid;
+    }
+    // What the I/O and clock modules leave in the periphery device before this module's
+    // device stage, then that stage.
+    bool create_device() {
+        for (DEV_ELEMENT_ENUM element :
+             {DEV_ELEMENT_IO_INPUT_BUFFER, DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_ELEMENT_PLL_OUTPUT_COUNTER})
+            for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
+                module->create_location_with_gid(module->dev_element_enum_to_symbol(element), block(element, i), true);
+        for (int i = 0; i < die()->get_place_info()->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
+            const DEV_GLOBAL_ID gid = block(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
+            module->create_location(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"), "refclk_" + std::to_string(gid),
+                                    false)
+                ->add_child(module->create_location_with_gid(FPP_SYMBOL::get_or_create("HSSI_REFCLK_DIVIDER"), gid,
+                                                             true));
+        }
+        const FPP_SYMBOL select_type = module->dev_element_enum_to_symbol(DEV_ELEMENT_PLL_REFCLK_SELECT);
+        const FPP_SYMBOL select_input = module->iport_enum_to_symbol(select_type, DB_IPORT_IQTXRXCLK, 0).second;
+        for (int i = 0; i < die()->get_place_info()->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
+            const DEV_GLOBAL_ID gid = block(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
+            FPP_LOCATION* group =
+                module->create_location_with_gid(FPP_SYMBOL::get_or_create("F_PLL_GROUP"),
+                                                 die()->get_place_info()->get_hierarchy_info()->get_parent(gid), false);
+            group->add_child(module->create_location_with_gid(select_type, gid, true));
+            FPP_RR_NODE::create(group, select_input)->set_payload(static_cast<int64_t>(in_re(gid, DB_IPORT_IQTXRXCLK)));
+        }
+        return module->create_device();
+    }
+    // The die takes new wires only while its routing data counts as not loaded.
+    void edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+        route()->set_data_unloaded();
+        route()->add_edge(from, to);
+        route()->set_data_loaded();
+    }
+    SPECIAL_GIDS find(DEV_GLOBAL_ID src, DB_OUTPUT_PORT_TYPE oport, DEV_ELEMENT_ENUM dst, DB_INPUT_PORT_TYPE iport,
+                      unsigned short bit, int depth) const {
+        SPECIAL_GIDS found;
+        module->find_dst_blks(src, oport, 0, dst, iport, bit, depth, found);
+        return found;
+    }
+
+    FTK_TEST_COMPILE compile;
+    std::unique_ptr<FPP_DEVICE> fpp_device;
+    std::unique_ptr<FPP_DESIGN> fpp_design;
+    std::unique_ptr<FTK_MODULE_HSSI> module;
+    int m_wires = 0;
+};
+
+}  // namespace
+
+// Depth, the destination's input layer and branches: the strip's own CDR PLL to CGB wire,
+// then wires the test adds.
+TEST(FtkModuleHssiSpecialLocations, FindDstBlksWalksTheRoutingGraph) {
+    SPECIAL_FIXTURE t;
+    const DEV_GLOBAL_ID pll = t.block(DEV_ELEMENT_CDR_PLL, 0);
+    const DEV_GLOBAL_ID cgb = t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, 0);
+    const DEV_GLOBAL_ID other_cgb = t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, 1);
+    ASSERT_NE(t.in_re(cgb, special_cgb_lc_in), DEV_ILLEGAL_GLOBAL_ID);
+
+    // The direct wire is one step; a port the block lacks finds nothing.
+    EXPECT_EQ(t.find(pll, DB_OPORT_CLKCDR, DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_clock_in, 0, 1), SPECIAL_GIDS{cgb});
+    EXPECT_TRUE(t.find(pll, static_cast<DB_OUTPUT_PORT_TYPE>(6981), DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_clock_in,
+                       0, 5)
+                    .empty());
+
+    // Two wires in a row to the other channel's CGB: depth 1 stops before them.
+    const DEV_GLOBAL_ID first = t.wire(pll);
+    const DEV_GLOBAL_ID second = t.wire(pll);
+    t.edge(t.out_re(pll, DB_OPORT_CLKCDR), first);
+    t.edge(first, second);
+    t.edge(second, t.in_re(other_cgb, special_cgb_lc_in));
+    EXPECT_TRUE(t.find(pll, DB_OPORT_CLKCDR, DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_lc_in, 0, 2).empty());
+    EXPECT_EQ(t.find(pll, DB_OPORT_CLKCDR, DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_lc_in, 0, 3),
+              SPECIAL_GIDS{other_cgb});
+
+    // A second branch to the same input lists the block twice; a cycle back to the start
+    // stays bounded by the path.
+    t.edge(first, t.in_re(other_cgb, special_cgb_lc_in));
+    t.edge(second, t.out_re(pll, DB_OPORT_CLKCDR));
+    EXPECT_EQ(t.find(pll, DB_OPORT_CLKCDR, DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_lc_in, 0, 5),
+              (SPECIAL_GIDS{other_cgb, other_cgb}));
+
+    // An input of the destination's layer ends its branch even when it is another port's
+    // element: the wire on from the CGB's clock input is never walked.
+    const DEV_GLOBAL_ID past = t.wire(cgb);
+    t.edge(t.in_re(cgb, special_cgb_clock_in), past);
+    t.edge(past, t.in_re(cgb, special_cgb_lc_in));
+    EXPECT_TRUE(t.find(pll, DB_OPORT_CLKCDR, DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_lc_in, 0, 5) ==
+                (SPECIAL_GIDS{other_cgb, other_cgb}));
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+}
+
+// The appended list is not cleared, and the broken requests are internal errors.
+TEST(FtkModuleHssiSpecialLocations, FindDstBlksAppendsAndRejectsBrokenRequests) {
+    SPECIAL_FIXTURE t;
+    const DEV_GLOBAL_ID pll = t.block(DEV_ELEMENT_CDR_PLL, 0);
+    SPECIAL_GIDS found{7u};
+    t.module->find_dst_blks(pll, DB_OPORT_CLKCDR, 0, DEV_ELEMENT_HSSI_PMA_TX_CGB, special_cgb_clock_in, 0, 1, found);
+    EXPECT_EQ(found, (SPECIAL_GIDS{7u, static_cast<unsigned>(t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, 0))}));
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+
+    struct {
+        DEV_GLOBAL_ID src;
+        unsigned short src_bit;
+        DEV_ELEMENT_ENUM dst;
+        int depth;
+        const char* error;
+    } const cases[] = {
+        {DEV_ILLEGAL_GLOBAL_ID, 0, DEV_ELEMENT_HSSI_PMA_TX_CGB, 1, "src_blk_gid != DEV_ILLEGAL_GLOBAL_ID"},
+        {pll, 0, DEV_ELEMENT_INVALID, 1,
+         "dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE"},
+        {pll, 0, DEV_ELEMENT_HSSI_PMA_TX_CGB, 0, "max_rr_depth > 0"},
+        {pll, 1, DEV_ELEMENT_HSSI_PMA_TX_CGB, 1, "src_port_index < src_re_gids.size()"},
+    };
+    for (const auto& c : cases) {
+        SPECIAL_GIDS none;
+        FTK_EXPECT_INTERNAL_ERROR(
+            t.module->find_dst_blks(c.src, DB_OPORT_CLKCDR, c.src_bit, c.dst, special_cgb_clock_in, 0, c.depth, none),
+            c.error);
+    }
+}
+
+// Only a CDR PLL whose clock reaches CGB clock inputs 4767 or 4768 gets a six-pack: its
+// TX channels, each followed by its RX channel, counted from 0.
+TEST(FtkModuleHssiSpecialLocations, SixPacksForCdrPllsThatDriveCgbs) {
+    // The strip's CDR PLLs reach only input 4769: no six-pack.
+    {
+        SPECIAL_FIXTURE plain(true);
+        EXPECT_TRUE(plain.create_device());
+        EXPECT_TRUE(plain.fpp_device->locations(FPP_SYMBOL::get_or_create("HSSI_SIX_PACK_CLUSTER")).empty());
+        EXPECT_TRUE(plain.compile.capture().has_debug_line_containing(
+            "create_special_locations_for_xn_restrictions .. DONE"));
+        EXPECT_TRUE(plain.compile.capture().internal_errors().empty());
+    }
+    SPECIAL_FIXTURE t;
+    const DEV_GLOBAL_ID pll = t.block(DEV_ELEMENT_CDR_PLL, 4);
+    for (int c : {1, 2})
+        t.edge(t.out_re(pll, DB_OPORT_CLKCDR),
+                            t.in_re(t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, c), special_cgb_lc_in));
+    EXPECT_TRUE(t.create_device());
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    const std::vector<FPP_LOCATION*> six_packs =
+        t.fpp_device->locations(FPP_SYMBOL::get_or_create("HSSI_SIX_PACK_CLUSTER"));
+    ASSERT_EQ(six_packs.size(), 1u);
+    EXPECT_EQ(six_packs[0]->name(), "HSSI_SIX_PACK_CLUSTER_0");
+    std::vector<std::string> children;
+    for (const FPP_LOCATION* child : six_packs[0]->children()) children.push_back(child->type().cname());
+    EXPECT_EQ(children, (std::vector<std::string>{"HSSI_TX_CHANNEL_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER",
+                                                  "HSSI_TX_CHANNEL_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER"}));
+    for (int c : {1, 2}) {
+        FPP_LOCATION* cgb = t.fpp_device->location_by_payload(
+            static_cast<int64_t>(t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, c)));
+        ASSERT_NE(cgb, nullptr);
+        EXPECT_EQ(cgb->ancestors(FPP_SYMBOL::get_or_create("HSSI_TX_CHANNEL_CLUSTER")).at(0),
+                  six_packs[0]->children()[2 * (c - 1)]);
+    }
+}
+
+// A fan-in of a CGB's bonded-clock input is marked only when its element's single fan-out
+// is the CGB's input 4775 or 4776.
+TEST(FtkModuleHssiSpecialLocations, NoXnRouteMarksOnlySingleFeedersOfTheXnInputs) {
+    SPECIAL_FIXTURE t;
+    const DEV_GLOBAL_ID cgb = t.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, 0);
+    struct {
+        std::vector<int> feeds;
+        bool marked;
+    } const cases[] = {
+        {{4775}, true}, {{4776}, true}, {{4768}, false}, {{4775, 4776}, false}, {{}, false},
+    };
+    std::vector<DEV_GLOBAL_ID> wires;
+    for (const auto& c : cases) {
+        wires.push_back(t.wire(cgb));
+        for (int port : c.feeds) {
+            ASSERT_NE(t.in_re(cgb, static_cast<DB_INPUT_PORT_TYPE>(port)), DEV_ILLEGAL_GLOBAL_ID) << port;
+            t.edge(wires.back(), t.in_re(cgb, static_cast<DB_INPUT_PORT_TYPE>(port)));
+        }
+    }
+    ASSERT_TRUE(t.create_device());
+    FPP_LOCATION* cgb_loc = t.fpp_device->location_by_payload(static_cast<int64_t>(cgb));
+    ASSERT_NE(cgb_loc, nullptr);
+    const FPP_SYMBOL bonded = t.module->iport_enum_to_symbol(cgb_loc->type(), static_cast<DB_INPUT_PORT_TYPE>(4774), 0)
+                                  .second;
+    FPP_RR_NODE* bonded_node = cgb_loc->rr_node(bonded);
+    if (bonded_node == nullptr) bonded_node = FPP_RR_NODE::create(cgb_loc, bonded);
+    const FPP_SYMBOL mark = FPP_SYMBOL::get_or_create("HSSI_NO_XN_ROUTE");
+    // The strip's own feeders (the bonding clock drives two CGBs) stay unmarked.
+    for (FPP_RR_NODE* feeder : bonded_node->fanin()) EXPECT_FALSE(feeder->is_marked(mark));
+    std::vector<FPP_RR_NODE*> feeders;
+    for (DEV_GLOBAL_ID wire : wires) {
+        feeders.push_back(FPP_RR_NODE::create(t.fpp_device.get()));
+        feeders.back()->set_payload(static_cast<int64_t>(wire));
+        feeders.back()->add_fanout(bonded_node);
+    }
+    FPP_RR_NODE* without_element = FPP_RR_NODE::create(t.fpp_device.get());
+    without_element->add_fanout(bonded_node);
+    t.module->create_routing_xn_attributes();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+    for (size_t k = 0; k < feeders.size(); ++k) EXPECT_EQ(feeders[k]->is_marked(mark), cases[k].marked) << k;
+    EXPECT_FALSE(without_element->is_marked(mark));
+}
+
+// Which supplies the block types draw; an unknown supply is an internal error.
+TEST(FtkModuleHssiSpecialLocations, PowerRelevanceBySupply) {
+    SPECIAL_FIXTURE t;
+    FTK_MODULE_HSSI* m = t.module.get();
+    const FPP_SYMBOL tx_buf = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_BUF);
+    const FPP_SYMBOL rx_buf = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_RX_BUF);
+    const FPP_SYMBOL cdr = m->dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL lc = m->dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
+    const FPP_SYMBOL hip = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
+    const FPP_SYMBOL refclk = FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER");
+    const FPP_SYMBOL cgb = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL types[] = {tx_buf, rx_buf, cdr, lc, hip, refclk, cgb};
+    struct {
+        int supply;
+        std::vector<bool> relevant;  // in the order of `types`
+    } const cases[] = {
+        {9, {true, true, false, false, false, false, false}},
+        {18, {false, false, false, false, true, false, false}},
+        {21, {true, true, true, true, false, true, false}},
+        {22, {true, true, true, true, false, true, false}},
+        {23, {true, true, true, true, false, true, false}},
+    };
+    for (const auto& c : cases)
+        for (size_t k = 0; k < std::size(types); ++k)
+            EXPECT_EQ(m->is_power_relevant_to_location_type(static_cast<DEV_POWER_SUPPLY_ENUM>(c.supply), types[k]),
+                      c.relevant[k])
+                << c.supply << " " << types[k].cname();
+    FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, tx_buf),
+                              "Unknown power_type");
+    FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_INVALID, tx_buf),
+                              "power_supply != DEV_POWER_SUPPLY_INVALID");
+    FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_HSSI_PLL, FPP_NULL),
+                              "location_type != FPP_NULL");
+}
