@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/cdb/cdb_clock_enums.h"
+#include "host/cdb/cdb_lvds_enums.h"
 #include "host/cdb/cdb_internal_error.h"
 #include "host/cdb/cdb_ff_atoms.h"
 #include "host/cdb/cdb_lcell_atoms.h"
@@ -88,6 +89,8 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
     {CDB_ATOM_BASIC_PHY_CLKBUF, CGA_ENUM_PHY_CLOCK_MUXSEL_LVL_2, CDB_ATOM_PHY_CLOCK_MUXSEL_VALUE_UNSET},
     {CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQS},
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_OPEN},
+    // A FIFO of a memory interface is in no USERDES mode.
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_NONE},
 };
 
 // A DQS delay chain's network width is written by the fit from its group's mode.

@@ -155,6 +155,7 @@ public:
     bool is_pll_reconfig() const { return is(CDB_ATOM_BASIC_PLL_RECONFIG); }
     bool is_pll_lvds_output() const { return is(CDB_ATOM_BASIC_PLL_LVDS_OUTPUT); }
     bool is_pll_dpa_output() const { return is(CDB_ATOM_BASIC_PLL_DPA_OUTPUT); }
+    bool is_serdes_dpa() const { return is(CDB_ATOM_BASIC_SERDES_DPA); }
     bool is_hssi_rx_pld_pcs_interface() const { return is(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE); }
     bool is_hssi_tx_pld_pcs_interface() const { return is(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE); }
     bool is_hssi_rx_pcs_pma_interface() const { return is(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE); }

@@ -84,7 +84,8 @@
     X(PLL_DLL_OUTPUT, 177)             \
     X(PLL_EXTCLK_OUTPUT, 179)          \
     X(TERMINATION, 190)                \
-    X(TERMINATION_LOGIC, 191)
+    X(TERMINATION_LOGIC, 191)          \
+    X(SERDES_DPA, 192)
 
 enum CDB_ATOM_BASIC_TYPE : int {
     CDB_ATOM_BASIC_INVALID = 0,
@@ -188,7 +189,8 @@ enum CDB_ATOM_BASIC_TYPE : int {
     X(LFIFO, 595)                               \
     X(READ_FIFO_READ_ENABLE, 596)               \
     X(DRALEN_MEM_PHY, 597)                      \
-    X(DRALEN_HMC, 598)
+    X(DRALEN_HMC, 598)                          \
+    X(DRALEN_SERDES_DPA, 600)
 
 enum CDB_ATOM_TYPE : int {
     CDB_ATOM_INVALID_ENUM = 0,
@@ -286,7 +288,8 @@ enum CDB_ATOM_TYPE : int {
     X(TORVIK_HSSI_PMA_TX_ATT, 268) \
     X(TORVIK_HSSI_GEN3_PCIE_HIP, 269) \
     X(TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 270) \
-    X(TORVIK_HSSI_PMA_TX_CGB, 271)
+    X(TORVIK_HSSI_PMA_TX_CGB, 271) \
+    X(DRALEN_SERDES_DPA, 272)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

@@ -70,6 +70,7 @@ class CDB_ATOM_NODE;
     X(HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3436) \
     X(HSSI_8G_TX_PLD_CLK_MODE, 3475)                       \
     X(X1_CLOCK_SOURCE_SEL, 3593)                           \
+    X(A_RB_FIFO_MODE, 3604)                                \
     X(PLL_C_CNT_FPLL_SRC, 3607)                            \
     X(PLL_CLKIN_0_SRC, 3608)                               \
     X(PLL_CLKIN_1_SRC, 3609)                               \

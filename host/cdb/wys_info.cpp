@@ -194,7 +194,15 @@ constexpr WYS_PORT_DESC s_ir_fifo_in[] = {{DB_IPORT_FIFO_DATAIN, 1, "DATAIN", 0}
                                           {DB_IPORT_CLK, 1, "CLK", PI},
                                           {DB_IPORT_READCLK, 1, "READCLK", 0},
                                           {DB_IPORT_READENABLE, 1, "READENABLE", 0},
-                                          {DB_IPORT_FIFO_WRITEENABLE, 1, "WRITEENABLE", 0}};
+                                          {DB_IPORT_FIFO_WRITEENABLE, 1, "WRITEENABLE", 0},
+                                          {DB_IPORT_BSLIPIN, 1, "BSLIPIN", 0},
+                                          {DB_IPORT_DINFIFORX, 1, "DINFIFORX", 0},
+                                          {DB_IPORT_FIFO_LOADEN, 1, "LOADEN", 0},
+                                          {static_cast<DB_INPUT_PORT_TYPE>(4874), 1, "IN4874", 0},
+                                          {DB_IPORT_FIFO_WRITECLK, 1, "WRITECLK", 0}};
+constexpr WYS_PORT_DESC s_ir_fifo_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0},
+                                           {DB_OPORT_BSLIPOUT, 1, "BSLIPOUT", 0},
+                                           {DB_OPORT_TXOUT, 1, "TXOUT", 0}};
 constexpr WYS_PORT_DESC s_ddio_oe_in[] = {{DB_IPORT_OE, 1, "OE", 0},
                                           {DB_IPORT_CLK, 1, "CLK", PI},
                                           {DB_IPORT_CLK_HALF_RATE, 1, "CLKHR", 0},
@@ -382,6 +390,34 @@ constexpr WYS_PORT_DESC s_lvds_tx_in[] = {{DB_IPORT_DATAIN, 10, "DATAIN", 0},
                                           {DB_IPORT_LVDS_TX_LOOPBACK_IN1, 1, "LOOPBACKIN1", 0}};
 constexpr WYS_PORT_DESC s_lvds_tx_out[] = {{DB_OPORT_DATAOUT, 1, "DATAOUT", 0},
                                            {DB_OPORT_LVDS_TX_LOOPBACK_OUT, 1, "LOOPBACKOUT", 0}};
+#define DPA_IN(N) {static_cast<DB_INPUT_PORT_TYPE>(N), 1, "IN" #N, 0}
+constexpr WYS_PORT_DESC s_serdes_dpa_in[] = {{DB_IPORT_LVDS_RX_LOOPBACK_IN, 1, "LOOPBACKIN", 0},
+                                             {DB_IPORT_LVDS_TX_LOOPBACK_IN0, 1, "LOOPBACKIN0", 0},
+                                             {DB_IPORT_LVDS_TX_LOOPBACK_IN1, 1, "LOOPBACKIN1", 0},
+                                             DPA_IN(423),
+                                             DPA_IN(3361),
+                                             {DB_IPORT_DPA_TX_FCLK, 1, "TXFCLK", 0},
+                                             {DB_IPORT_DPA_RX_FCLK, 1, "RXFCLK", 0},
+                                             DPA_IN(3364),
+                                             DPA_IN(3365),
+                                             DPA_IN(3366),
+                                             DPA_IN(3367),
+                                             {DB_IPORT_DPA_TX_LOADEN, 1, "TXLOADEN", 0},
+                                             DPA_IN(3369),
+                                             {DB_IPORT_DPA_ULVDSOUT, 1, "ULVDSOUT", 0},
+                                             {DB_IPORT_DPA_DATAIN, 1, "DATAIN", 0},
+                                             {DB_IPORT_DPA_CLKIN, 2, "DPACLKIN", 0},
+                                             DPA_IN(3373),
+                                             {DB_IPORT_DPA_RX_LOADEN, 1, "RXLOADEN", 0}};
+#undef DPA_IN
+constexpr WYS_PORT_DESC s_serdes_dpa_out[] = {{DB_OPORT_LVDS_RX_LOOPBACK_OUT0, 1, "LOOPBACKOUT0", 0},
+                                              {static_cast<DB_OUTPUT_PORT_TYPE>(244), 1, "OUT244", 0},
+                                              {DB_OPORT_LVDS_RX_LOOPBACK_OUT1, 1, "LOOPBACKOUT1", 0},
+                                              {static_cast<DB_OUTPUT_PORT_TYPE>(4598), 2, "OUT4598", 0},
+                                              {DB_OPORT_ULVDSIN, 1, "ULVDSIN", 0},
+                                              {DB_OPORT_TX_LOCAL_FCLK, 1, "TXLOCALFCLK", 0},
+                                              {DB_OPORT_DPA_TXOUT, 1, "TXOUT", 0},
+                                              {DB_OPORT_DPA_DIVFWDCLK, 1, "DIVFWDCLK", 0}};
 constexpr WYS_PORT_DESC s_pma_rx_buf_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0},
                                              {DB_IPORT_PMA_RX_BUF_REFCLK, 1, "REFCLK", 0},
                                              {DB_IPORT_PMA_BUF_SERIAL_CLK, 1, "SERIALCLK", 0},
@@ -530,7 +566,7 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_READ_FIFO_ENUM, CDB_ATOM_READ_FIFO_ENUM, CDB_ATOM_BASIC_READ_FIFO, ALL, "read_fifo", DEV_ELEMENT_READ_FIFO,
      NO_MODE, 0, s_read_fifo_in, s_dataout},
     {CDB_IR_FIFO_USERDES_ENUM, CDB_ATOM_IR_FIFO_USERDES_ENUM, CDB_ATOM_BASIC_IR_FIFO_USERDES, ALL,
-     "ir_fifo_userdes", DEV_ELEMENT_IR_FIFO_USERDES, NO_MODE, 0, s_ir_fifo_in, s_dataout},
+     "ir_fifo_userdes", DEV_ELEMENT_IR_FIFO_USERDES, NO_MODE, 0, s_ir_fifo_in, s_ir_fifo_out},
     {CDB_VFIFO_ENUM, CDB_ATOM_VFIFO_ENUM, CDB_ATOM_BASIC_VFIFO, ALL, "vfifo", DEV_ELEMENT_INVALID, NO_MODE, 0,
      s_vfifo_in, s_dataout},
     {CDB_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, ALL,
@@ -671,7 +707,8 @@ constexpr WYS_TYPE_DESC s_types[] = {
      CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, TK, "hssi_cdr_refclk_select_mux",
      DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
     {CDB_TORVIK_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, TK,
-     "hssi_pma_tx_cgb", DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
+     "hssi_pma_tx_cgb", DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},    {CDB_DRALEN_SERDES_DPA_ENUM, CDB_ATOM_DRALEN_SERDES_DPA_ENUM, CDB_ATOM_BASIC_SERDES_DPA, DR, "serdes_dpa",
+     DEV_ELEMENT_SERDES_DPA, NO_MODE, 0, s_serdes_dpa_in, s_serdes_dpa_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

@@ -425,11 +425,14 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
         EXPECT_EQ(device_lines, expected);
 
+        // The leaf-cell pass clears the flag: a design without DPA atoms has no DPA cells.
         if (dr != nullptr) dr->m_has_dpa_cells = c.dpa_cells;
         f.capture().clear_debug_lines();
         EXPECT_TRUE(module->create_design());
-        expected = {prefix + "create_design", skipped("create_leaf_cells_from_netlist"), skipped("link_channel_cells")};
-        if (c.dpa_cells && c.shared_re) expected.push_back(skipped("create_special_io_dpa_shared_re_cells"));
+        expected = {prefix + "create_design", prefix + "create_leaf_cells_from_netlist", skipped("link_channel_cells")};
+        if (dr != nullptr) {
+            EXPECT_FALSE(dr->m_has_dpa_cells);
+        }
         expected.push_back(skipped("setup_placement_callbacks"));
         EXPECT_EQ(f.capture().debug_texts("FTK"), expected);
 

@@ -123,10 +123,11 @@ class FTK_TEST_LVDS_DR_FIXTURE {
 public:
     using SETTINGS = FTK_TEST_LVDS_FIXTURE::SETTINGS;
 
+    // `design` (taken over) in place of an empty one.
     FTK_TEST_LVDS_DR_FIXTURE(DEV_FAMILY_ENUM family, const char* part_name, const FTK_TEST_MODULE_DESC& desc = {},
-                             const SETTINGS& settings = {})
+                             const SETTINGS& settings = {}, DESIGN* design = nullptr)
         : m_fixture(std::make_unique<FTK_TEST_MODULE_FIXTURE>(
-              family, desc, catalogue_build_device(*catalogue_find_part_by_name(part_name)), nullptr, true)) {
+              family, desc, catalogue_build_device(*catalogue_find_part_by_name(part_name)), design, true)) {
         // Before the modules are made: they read their settings when constructed.
         for (const auto& [key, on] : settings) compile().set_setting(key, on ? "on" : "off");
         compile().set_on("ftk_periphery_placement_module_clocks_enable");
@@ -149,6 +150,7 @@ public:
     // Every module's device stage as the placement operation runs it, the probe's last.
     bool refresh() { return ftk_test_refresh_as_operation(m_fixture->fpp_env()); }
     FPP_DEVICE* device() const { return m_fixture->device(); }
+    FPP_DESIGN* design() const { return m_fixture->design(); }
     // The test module `desc` describes.
     FTK_TEST_MODULE& module() const { return *m_fixture->module(); }
 

@@ -40,6 +40,7 @@ const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     10,
     {DEV_ELEMENT_SERDES_DPA, {DB_IPORT_DPA_RX_FCLK, DB_IPORT_DPA_TX_FCLK}, 2},
     {DEV_ELEMENT_SERDES_DPA, {DB_IPORT_DPA_RX_LOADEN, DB_IPORT_DPA_TX_LOADEN}, 2},
+    "FTK_MODULE_LVDS_DR::create_leaf_cells_from_netlist",
 };
 
 
@@ -356,7 +357,6 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::oport_enum_to_symb
     return {FPP_NULL, FPP_NULL};
 }
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::create_leaf_cells_from_netlist() { skip_step("create_leaf_cells_from_netlist"); }
 void FTK_MODULE_LVDS_DR_MT_IMPL::link_channel_cells() { skip_step("link_channel_cells"); }
 
 FTK_MODULE_LVDS_DR::FTK_MODULE_LVDS_DR()

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "host/cdb/cdb_lvds_enums.h"
 #include "host/fpp/fpp_order.h"
 #include "host/mem/mem.h"
 
@@ -64,6 +66,7 @@ struct FTK_LVDS_DR_MT_FAMILY {
     int pll_lvds_output_hops_default;
     FTK_LVDS_CLOCK_DESTINATIONS lvdsclk_destinations;
     FTK_LVDS_CLOCK_DESTINATIONS loaden_destinations;
+    const char* leaf_cells_title;
 };
 
 // One walk of the die's routing from a block's output port to an input port of blocks
@@ -117,6 +120,14 @@ public:
         DEV_ELEMENT_PLL_OUTPUT_COUNTER,
     };
 
+    // With DEV_ELEMENT_INVALID, any kind of `s_dr_lvds_dev_elements`.
+    bool is_lvds_atom(CDB_ATOM_NODE* atom, DEV_ELEMENT_ENUM kind) const;
+    // The query mode `s_any_userdes_fifo_mode` asks for any of the three USERDES modes.
+    static constexpr CDB_A_RB_FIFO_MODE_ENUM s_any_userdes_fifo_mode = static_cast<CDB_A_RB_FIFO_MODE_ENUM>(5);
+    bool is_fifo_userdes_mode(CDB_ATOM_NODE* atom, CDB_A_RB_FIFO_MODE_ENUM mode) const;
+    FPP_CELL* get_rx_io_cluster_from_bslip_fifo(CDB_ATOM_NODE* fifo_atom);
+    FPP_CELL* get_tx_io_cluster_from_serializer_fifo(CDB_ATOM_NODE* fifo_atom);
+
     void add_cell_port_rotator(FTK_PORT_ROTATION_UTIL* rotator);
     bool rotate_cell_ports();
 
@@ -143,6 +154,13 @@ protected:
     void create_port_rotators(const FPP_SYMBOL& port);
     void delete_port_rotators();
     void create_leaf_cells_from_netlist();
+    void create_fifo_cell(int atom_id, CDB_ATOM_NODE* atom);
+    FPP_CELL* create_input_path_for_fifo(FPP_CELL* fifo_cell);
+    void create_pll_lvds_output_cell(int atom_id, CDB_ATOM_NODE* atom);
+    // The Dralen module's own cells; the Mirtel module makes none of them.
+    virtual void clear_dpa_cells() {}
+    virtual void create_dpa_cell(int, CDB_ATOM_NODE*) {}
+    virtual void create_pll_dpa_output_cell(int, CDB_ATOM_NODE*) {}
     void link_channel_cells();
     void merge_atoms_after_placement();
     void fix_lvds_pseudo_diff_buffer_connection();
@@ -248,6 +266,9 @@ public:
     FTK_MODULE_LVDS_DR();
     ~FTK_MODULE_LVDS_DR() override;
 
+    // The one cell of the name, or null.
+    FPP_CELL* get_cell_by_name(const std::string& name);
+
     FPP_LOCATION* get_rx_fifo_from_dpa(FPP_LOCATION* dpa_loc);
     // Appends without emptying the list; a cluster once per FIFO it is reached through.
     void get_tx_io_cluster_from_dpa(FPP_LOCATION* dpa_loc, std::vector<FPP_LOCATION*>* io_locs);
@@ -262,6 +283,9 @@ protected:
     void add_lvds_pll_resources() override;
     void create_shared_re_cells() override;
     void create_lvds_quadrants() override;
+    void clear_dpa_cells() override;
+    void create_dpa_cell(int atom_id, CDB_ATOM_NODE* atom) override;
+    void create_pll_dpa_output_cell(int atom_id, CDB_ATOM_NODE* atom) override;
     void create_lvds_quadrant(std::vector<unsigned>* re_gids);
     void create_pll_dpa_output_locations();
     // Appends to `dpa_gids` the DPA blocks the tree joins, in chain order.

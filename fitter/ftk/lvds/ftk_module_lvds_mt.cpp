@@ -22,6 +22,7 @@ const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     12,
     {DEV_ELEMENT_IR_FIFO_USERDES, {DB_IPORT_FIFO_WRITECLK}, 1},
     {DEV_ELEMENT_IR_FIFO_USERDES, {DB_IPORT_FIFO_LOADEN}, 1},
+    "FTK_MODULE_LVDS_MT::create_leaf_cells_from_netlist",
 };
 
 }  // namespace
