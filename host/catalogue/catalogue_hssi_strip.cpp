@@ -147,6 +147,22 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 3355},
 };
 
+// The control-plane chains between the PCS blocks of neighbouring channels: a block's
+// down output drives the up input of the block below, its up output the down input of
+// the block above.
+struct HSSI_CP_BONDING_CHAIN {
+    DEV_ELEMENT_ENUM element;
+    int down_out;
+    int up_in;
+    int up_out;
+    int down_in;
+};
+constexpr HSSI_CP_BONDING_CHAIN s_hssi_cp_bonding_chains[] = {
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, 5597, 4523, 5598, 4522},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, 5597, 4523, 5598, 4522},
+    {DEV_ELEMENT_HSSI_10G_TX_PCS, 6529, 5650, 6534, 5645},
+};
+
 // The edges inside a channel, from an output to an input of blocks of the same channel. The input buffer of the receive pad and the output buffer of the
 // transmit pad stand for the pads.
 struct HSSI_CHANNEL_EDGE {
@@ -195,6 +211,7 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_DIVIDER_WIRE = 61,
     HSSI_Z_CLOCK_LINE = 62,
     HSSI_Z_IQTXRX_CLOCK = 63,
+    HSSI_Z_CP_BONDING_WIRE = 64,
 };
 
 const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element,
@@ -207,6 +224,12 @@ const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM elem
         if (port.element != element) continue;
         all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, base, port.width, true, "hssi"});
         base += port.width;
+    }
+    for (const HSSI_CP_BONDING_CHAIN& chain : s_hssi_cp_bonding_chains) {
+        if (chain.element != element) continue;
+        for (const auto& [direction, port] : {std::pair{OUT, chain.down_out}, std::pair{IN, chain.up_in},
+                                              std::pair{OUT, chain.up_out}, std::pair{IN, chain.down_in}})
+            all_ports.push_back({direction, port, DEV_ELEMENT_IO_WIRE, base++, 1, true, "hssi"});
     }
     return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, all_ports);
 }
@@ -242,6 +265,9 @@ private:
     // The PCS clocks reach the nearest PLL reference-clock select over one transceiver
     // clock line, both straight and through a channel-clock input of the select's own.
     void connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
+    // Each PCS kind's control-plane chain runs through every channel of the strip, over a
+    // wire between neighbours.
+    void connect_cp_bonding_chains(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
 
     CATALOGUE_BUILDER& m_b;
     const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
@@ -408,6 +434,30 @@ void HSSI_STRIP_BUILDER::connect_clock_line(const DEV_VECTOR<std::map<DEV_ELEMEN
     m_b.connect(iqtxrx, input);
 }
 
+void HSSI_STRIP_BUILDER::connect_cp_bonding_chains(
+    const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels) {
+    for (size_t c = 1; c < channels.size(); ++c) {
+        const auto& below = channels[c - 1];
+        const auto& above = channels[c];
+        const int y = m_b.die()->get_place_info()->get_place_block(above.at(DEV_ELEMENT_HSSI_8G_TX_PCS))->get_y();
+        int wire_index = 0;
+        for (const HSSI_CP_BONDING_CHAIN& chain : s_hssi_cp_bonding_chains) {
+            const DEV_GLOBAL_ID lower = below.at(chain.element);
+            const DEV_GLOBAL_ID upper = above.at(chain.element);
+            const std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID> links[] = {
+                {m_b.port_route_element(upper, OUT, chain.down_out, 0), m_b.port_route_element(lower, IN, chain.up_in, 0)},
+                {m_b.port_route_element(lower, OUT, chain.up_out, 0), m_b.port_route_element(upper, IN, chain.down_in, 0)},
+            };
+            for (const auto& [from, to] : links) {
+                const DEV_GLOBAL_ID wire = m_b.add_route_element(DEV_ELEMENT_IO_WIRE, m_layout->x, y,
+                                                                 s_hssi_strip_z + HSSI_Z_CP_BONDING_WIRE, wire_index++, 1);
+                m_b.connect(from, wire);
+                m_b.connect(wire, to);
+            }
+        }
+    }
+}
+
 void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
     CATALOGUE_IE_UNLESS(layout.channels > 0 && layout.channels % s_hssi_channels_per_triplet == 0);
     m_layout = &layout;
@@ -495,6 +545,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
         for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
             m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
     connect_clock_line(strip_channels);
+    connect_cp_bonding_chains(strip_channels);
     // The hard IP takes the first eight channels' receive data and drives their transmit
     // data; the SNMM interface serves the strip's buffers, PLLs and ATT blocks.
     for (size_t c = 0; hip != DEV_ILLEGAL_GLOBAL_ID && c < strip_channels.size() && c < 8; ++c) {

@@ -164,9 +164,10 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
     EXPECT_TRUE(m->create_device());
     ASSERT_TRUE(t.compile.capture().internal_errors().empty());
     EXPECT_TRUE(t.compile.capture().has_debug_line_containing("FTK_MODULE_HSSI :: create_routing_networks .. DONE"));
-    for (const char* step : {"create_routing_for_control_plane_bonding",
-                             "create_location_id_to_control_plane_bonding_util_map"})
-        EXPECT_TRUE(t.compile.capture().has_debug_line_containing(std::string(step) + " not available: skipped"));
+    EXPECT_TRUE(t.compile.capture().has_debug_line_containing(
+        "FTK_MODULE_HSSI :: create_routing_for_control_plane_bonding .. DONE"));
+    EXPECT_FALSE(t.compile.capture().has_debug_line_containing("control_plane_bonding_util_map not available"));
+    EXPECT_FALSE(m->cp_bonding_utils().empty());
 
     std::vector<DEV_GLOBAL_ID> dividers;
     for (DEV_GLOBAL_ID divider : t.blocks(DEV_ELEMENT_HSSI_REFCLK_DIVIDER))

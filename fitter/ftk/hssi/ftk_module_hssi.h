@@ -24,6 +24,7 @@ class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FITCC_MSGR;
 class FTK_HSSI_CP_BONDING_UTIL;
+class FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
 class FTK_MODULE_YIC;
 class MSG_POST;
@@ -327,6 +328,51 @@ public:
     static bool is_bonding_port_on_tx_cgb(DB_INPUT_PORT_TYPE iport_type);
     // The swaps waiting for the deferred step, by atom id.
     const ORDERED_MAP_OF_SWAPS& deferred_iterm_swaps() const { return m_deferred_iterm_swaps; }
+
+    // Control-plane bonding: the order of candidate channels for a bonded group and the
+    // rewiring of the chains between its PCS atoms.
+    FTK_HSSI_CP_BONDING_UTIL* find_any_cp_bonding_util(const CELLS& cells) const;
+    void set_cp_bonding_util_location_used_for(const CELLS& cells);
+    // With `duplex`, a location of a receive channel stands for its duplex transmit partner.
+    int control_plane_bonding_find_location_cost(FPP_LOCATION* location, bool duplex) const;
+    bool control_plane_bonding_location_less(FPP_LOCATION* a, FPP_LOCATION* b, bool duplex) const;
+    FPP_CELL* find_control_plane_bonding_master_cell(const CELLS& cells, FPP_SYMBOL pcs_cell_type,
+                                                     const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) const;
+    // Puts `new_atom` between the chained atoms above and below it (either may be null).
+    static void connect_control_plane_bonding_ports(
+        CDB_ATOM_NODE* above_atom, CDB_ATOM_NODE* new_atom, CDB_ATOM_NODE* below_atom,
+        const DB_INPUT_PORT_TYPE* bottom_iports, unsigned num_bottom_iports, const DB_OUTPUT_PORT_TYPE* top_oports,
+        unsigned num_top_oports, const DB_OUTPUT_PORT_TYPE* bottom_oports, unsigned num_bottom_oports,
+        const DB_INPUT_PORT_TYPE* top_iports, unsigned num_top_iports, AMM_ATOM_MOD_UTILITY* atom_mod_util);
+    // One direction of a chain follows the list's order.
+    void rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
+                                             const DB_INPUT_PORT_TYPE* iport_bundle);
+    CDB_ATOM_NODE* find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(std::string* location_name,
+                                                                                 FPP_CELL* cell) const;
+    void post_10g_tx_pcs_comp_cnt_error_msg(const CELLS& cells, const FTK_HSSI_CP_BONDING_UTIL* util);
+    // Device side: a wire per chained 8G PCS channel linked to its chain neighbours, and a
+    // column utility per chain of PCS blocks.
+    void create_routing_for_control_plane_bonding();
+    void create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type);
+    void create_control_plane_bonding_rr_node_for_pcs_blk(unsigned gid);
+    void connect_control_plane_bonding_rr_nodes_based_on_mcf(unsigned gid, DB_OUTPUT_PORT_TYPE src_port_type,
+                                                             unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
+                                                             DB_INPUT_PORT_TYPE dst_port_type,
+                                                             unsigned short dst_port_index);
+    void create_location_id_to_control_plane_bonding_util_map();
+    void create_pcs_location_id_to_control_plane_bonding_util_map(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE down_out,
+                                                                  DB_INPUT_PORT_TYPE up_in, DB_OUTPUT_PORT_TYPE up_out,
+                                                                  DB_INPUT_PORT_TYPE down_in,
+                                                                  const FPP_SYMBOL& cluster_type);
+    // The blocks the chain reaches from `gid` in one direction, nearest first.
+    void find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type, unsigned gid,
+                           DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const;
+    // The column of a channel-cluster location id; null outside every column.
+    FTK_HSSI_CP_BONDING_UTIL* cp_bonding_util_of(int location_id) const;
+    const std::vector<FTK_HSSI_CP_BONDING_UTIL*, MEM_STL_ALLOCATOR<FTK_HSSI_CP_BONDING_UTIL*>>& cp_bonding_utils()
+        const {
+        return m_cp_bonding_utils;
+    }
 
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {

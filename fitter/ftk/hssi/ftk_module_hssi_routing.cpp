@@ -339,9 +339,8 @@ void FTK_MODULE_HSSI::create_routing_networks() {
     if (m_enable_all_clkbuf_to_hssi) ftk_hssi_add_destinations(dsts, FTK_HSSI_INI_CLKBUF_TO_HSSI_DESTINATION_ARRAY);
     create_re_to_blk_routing_from_mcf(DEV_ELEMENT_LABC, dsts, 9, false, false);
 
-    // Control-plane bonding comes with its own step of the module.
-    step_not_available("create_routing_for_control_plane_bonding");
-    step_not_available("create_location_id_to_control_plane_bonding_util_map");
+    create_routing_for_control_plane_bonding();
+    create_location_id_to_control_plane_bonding_util_map();
     create_routing_for_lc_pll();
     if (m_enable_hssi_to_clkbuf) create_routing_for_hssi_to_core_routing();
     handle_multiple_tx_plls();

@@ -1,0 +1,323 @@
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/amm/amm_atom_mod_utility.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/wys_info.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_rr_node.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dygr/dygr_place_info.h"
+
+FTK_HSSI_CP_BONDING_UTIL* FTK_MODULE_HSSI::find_any_cp_bonding_util(const CELLS& cells) const {
+    for (const FPP_CELL* cell : cells) {
+        if (cell->location() == nullptr) continue;
+        const auto it = m_pcs_location_id_to_cp_bonding_util.find(cell->location()->id());
+        if (it != m_pcs_location_id_to_cp_bonding_util.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void FTK_MODULE_HSSI::set_cp_bonding_util_location_used_for(const CELLS& cells) {
+    for (const FPP_CELL* cell : cells) {
+        if (cell->location() == nullptr) continue;
+        const int id = cell->location()->id();
+        const auto it = m_pcs_location_id_to_cp_bonding_util.find(id);
+        if (it != m_pcs_location_id_to_cp_bonding_util.end()) it->second->set_location_used(id);
+    }
+}
+
+int FTK_MODULE_HSSI::control_plane_bonding_find_location_cost(FPP_LOCATION* location, bool duplex) const {
+    int id = location->id();
+    if (duplex) {
+        if (const FPP_LOCATION* partner = find_duplex_loc(location)) id = partner->id();
+    }
+    const auto it = m_pcs_location_id_to_cp_bonding_util.find(id);
+    if (it == m_pcs_location_id_to_cp_bonding_util.end()) return FTK_HSSI_CP_BONDING_UTIL::FORBIDDEN_COST;
+    return it->second->find_cost(id);
+}
+
+bool FTK_MODULE_HSSI::control_plane_bonding_location_less(FPP_LOCATION* a, FPP_LOCATION* b, bool duplex) const {
+    return control_plane_bonding_find_location_cost(a, duplex) < control_plane_bonding_find_location_cost(b, duplex);
+}
+
+FPP_CELL* FTK_MODULE_HSSI::find_control_plane_bonding_master_cell(
+    const CELLS& cells, FPP_SYMBOL pcs_cell_type, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) const {
+    FTK_IE_UNLESS(param_util != NULL);
+    for (FPP_CELL* cell : cells) {
+        FPP_CELL* pcs_cell = get_single_descendant_cell(cell, pcs_cell_type);
+        FTK_IE_UNLESS(pcs_cell != NULL);
+        if (param_util->is_master(get_atom_from_fpp_cell(pcs_cell))) return cell;
+    }
+    return nullptr;
+}
+
+void FTK_MODULE_HSSI::connect_control_plane_bonding_ports(
+    CDB_ATOM_NODE* above_atom, CDB_ATOM_NODE* new_atom, CDB_ATOM_NODE* below_atom,
+    const DB_INPUT_PORT_TYPE* bottom_iports, unsigned num_bottom_iports, const DB_OUTPUT_PORT_TYPE* top_oports,
+    unsigned num_top_oports, const DB_OUTPUT_PORT_TYPE* bottom_oports, unsigned num_bottom_oports,
+    const DB_INPUT_PORT_TYPE* top_iports, unsigned num_top_iports, AMM_ATOM_MOD_UTILITY* atom_mod_util) {
+    FTK_IE_UNLESS_TEXT(num_bottom_iports == num_top_oports,
+                       "Expect control plane bonding signals bottom input ports to match up to top output ports");
+    FTK_IE_UNLESS_TEXT(num_bottom_oports == num_top_iports,
+                       "Expect control plane bonding signals bottom output ports to match up to top input ports");
+    disconnect_iport_bundle(new_atom, num_top_iports, top_iports, atom_mod_util);
+    if (below_atom != nullptr) disconnect_iport_bundle(below_atom, num_top_iports, top_iports, atom_mod_util);
+    disconnect_iport_bundle(new_atom, num_bottom_iports, bottom_iports, atom_mod_util);
+    if (above_atom != nullptr) {
+        disconnect_iport_bundle(above_atom, num_bottom_iports, bottom_iports, atom_mod_util);
+        connect_iport_bundle(above_atom, new_atom, num_bottom_oports, bottom_oports, top_iports, atom_mod_util);
+    }
+    if (below_atom != nullptr) {
+        connect_iport_bundle(new_atom, below_atom, num_bottom_oports, bottom_oports, top_iports, atom_mod_util);
+        connect_iport_bundle(below_atom, new_atom, num_top_oports, top_oports, bottom_iports, atom_mod_util);
+    }
+    if (above_atom != nullptr)
+        connect_iport_bundle(new_atom, above_atom, num_top_oports, top_oports, bottom_iports, atom_mod_util);
+}
+
+void FTK_MODULE_HSSI::rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
+                                                          const DB_INPUT_PORT_TYPE* iport_bundle) {
+    FTK_IE_UNLESS(iport_bundle_size > 0 && iport_bundle != NULL);
+    if (atoms.empty()) return;
+    const auto wysiwyg_type = atoms.front()->get_wysiwyg_type();
+    for (unsigned p = 0; p < iport_bundle_size; ++p) {
+        const DB_INPUT_PORT_TYPE iport = iport_bundle[p];
+        const unsigned short width = WYS_INFO::get_input_port_map_value(wysiwyg_type, iport, 1).size;
+        for (unsigned short j = 0; j < width; ++j) {
+            DB_OUTPUT_PORT_TYPE oport = DB_MAX_OUTPUT_PORT_TYPE;
+            unsigned short oport_index = 0;
+            for (CDB_ATOM_NODE* atom : atoms) {
+                const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(iport, j);
+                if (iterm == nullptr || iterm->get_source() == nullptr) continue;
+                const CDB_ATOM_OTERM* source = iterm->get_source();
+                const DB_OUTPUT_PORT_TYPE used_as = source->get_any_usage_as();
+                if (used_as == DB_MAX_OUTPUT_PORT_TYPE) continue;
+                oport = used_as;
+                oport_index = source->get_literal_index();
+                break;
+            }
+            FTK_IE_UNLESS(oport != DB_MAX_OUTPUT_PORT_TYPE);
+            rewire_chained_atoms(atoms, oport, oport_index, iport, j);
+        }
+    }
+}
+
+CDB_ATOM_NODE* FTK_MODULE_HSSI::find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(
+    std::string* location_name, FPP_CELL* cell) const {
+    FTK_IE_UNLESS(location_name != NULL && cell != NULL);
+    *location_name = cell->location() != nullptr ? cell->location()->name() : "unknown";
+    FPP_CELL* pad_cell = get_positive_io_pad_cell(cell);
+    if (pad_cell == nullptr) return nullptr;
+    if (pad_cell->location() != nullptr) *location_name = pad_cell->location()->name();
+    return get_atom_from_fpp_cell(pad_cell);
+}
+
+void FTK_MODULE_HSSI::post_10g_tx_pcs_comp_cnt_error_msg(const CELLS& cells, const FTK_HSSI_CP_BONDING_UTIL* util) {
+    FITCC_MSGR msgr(m_env);
+    FPP_CELL* highest_cell = nullptr;
+    FPP_CELL* lowest_cell = nullptr;
+    for (FPP_CELL* cell : cells) {
+        if (cell->location() == nullptr) continue;
+        const int id = cell->location()->id();
+        if (util->find_distance_to_highest_used_channel(id) == 0) highest_cell = cell;
+        if (util->find_distance_to_lowest_used_channel(id) == 0) lowest_cell = cell;
+    }
+    std::string highest_location;
+    std::string lowest_location;
+    const CDB_ATOM_NODE* highest_atom =
+        find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(&highest_location, highest_cell);
+    const CDB_ATOM_NODE* lowest_atom =
+        find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(&lowest_location, lowest_cell);
+    const std::string highest_text = user_cell_description(highest_cell);
+    const std::string lowest_text = user_cell_description(lowest_cell);
+    msgr.add_msg(MSG_FTK_MODULE_HSSI::E::FTK_10G_CANNOT_COMPUTE_COMP_CNT(highest_text.c_str(), highest_location.c_str(),
+                                                                        lowest_text.c_str(), lowest_location.c_str()),
+                 highest_atom, lowest_atom);
+    msgr.post();
+}
+
+namespace {
+
+// A channel's control-plane chain leaves its cluster through one port and enters the
+// next through the other.
+struct FTK_HSSI_CP_BONDING_CHAIN {
+    DEV_ELEMENT_ENUM pcs_type;
+    DB_OUTPUT_PORT_TYPE down_out;
+    DB_INPUT_PORT_TYPE up_in;
+    DB_OUTPUT_PORT_TYPE up_out;
+    DB_INPUT_PORT_TYPE down_in;
+    FPP_SYMBOL FTK_MODULE_HSSI::*cluster_type;
+};
+
+// The 10G columns come last: a transmit cluster on both kinds of chain keeps its 10G column.
+constexpr FTK_HSSI_CP_BONDING_CHAIN s_hssi_cp_bonding_chains[] = {
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, static_cast<DB_OUTPUT_PORT_TYPE>(5597), static_cast<DB_INPUT_PORT_TYPE>(4523),
+     static_cast<DB_OUTPUT_PORT_TYPE>(5598), static_cast<DB_INPUT_PORT_TYPE>(4522),
+     &FTK_MODULE_HSSI::HSSI_TX_CHANNEL_CLUSTER},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, static_cast<DB_OUTPUT_PORT_TYPE>(5597), static_cast<DB_INPUT_PORT_TYPE>(4523),
+     static_cast<DB_OUTPUT_PORT_TYPE>(5598), static_cast<DB_INPUT_PORT_TYPE>(4522),
+     &FTK_MODULE_HSSI::HSSI_RX_CHANNEL_CLUSTER},
+    {DEV_ELEMENT_HSSI_10G_TX_PCS, static_cast<DB_OUTPUT_PORT_TYPE>(6529), static_cast<DB_INPUT_PORT_TYPE>(5650),
+     static_cast<DB_OUTPUT_PORT_TYPE>(6534), static_cast<DB_INPUT_PORT_TYPE>(5645),
+     &FTK_MODULE_HSSI::HSSI_TX_CHANNEL_CLUSTER},
+};
+
+// How far a chain output may wander through routing elements to the next block's input.
+constexpr int s_hssi_cp_bonding_max_rr_depth = 7;
+
+}  // namespace
+
+void FTK_MODULE_HSSI::create_routing_for_control_plane_bonding() {
+    if (m_debug) ftk_msg_debug("%s create_routing_for_control_plane_bonding", ftk_hssi_prefix.c_str());
+    create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_HSSI_8G_TX_PCS);
+    create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_HSSI_8G_RX_PCS);
+    if (m_debug) ftk_msg_debug("%s create_routing_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());
+}
+
+void FTK_MODULE_HSSI::create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type) {
+    FTK_IE_UNLESS(pcs_blk_type == DEV_ELEMENT_HSSI_8G_TX_PCS || pcs_blk_type == DEV_ELEMENT_HSSI_8G_RX_PCS);
+    const int count = m_place_info->get_num_element(pcs_blk_type);
+    if (count < 1) return;
+    for (int i = 0; i < count; ++i) {
+        const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = m_place_info->get_global_id(pcs_blk_type, i);
+        FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (m_dev_die_info->is_global_id_enabled(hssi_8g_pcs_blk_gid))
+            create_control_plane_bonding_rr_node_for_pcs_blk(hssi_8g_pcs_blk_gid);
+    }
+    // Every wire exists before the first edge between wires.
+    for (int i = 0; i < count; ++i) {
+        const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = m_place_info->get_global_id(pcs_blk_type, i);
+        FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+        if (!m_dev_die_info->is_global_id_enabled(hssi_8g_pcs_blk_gid)) continue;
+        connect_control_plane_bonding_rr_nodes_based_on_mcf(hssi_8g_pcs_blk_gid, static_cast<DB_OUTPUT_PORT_TYPE>(5598),
+                                                            0, pcs_blk_type, static_cast<DB_INPUT_PORT_TYPE>(4522), 0);
+        connect_control_plane_bonding_rr_nodes_based_on_mcf(hssi_8g_pcs_blk_gid, static_cast<DB_OUTPUT_PORT_TYPE>(5597),
+                                                            0, pcs_blk_type, static_cast<DB_INPUT_PORT_TYPE>(4523), 0);
+    }
+}
+
+void FTK_MODULE_HSSI::create_control_plane_bonding_rr_node_for_pcs_blk(unsigned gid) {
+    const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = static_cast<DEV_GLOBAL_ID>(gid);
+    FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+    FPP_LOCATION* hssi_8g_pcs_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(gid));
+    FTK_IE_UNLESS(hssi_8g_pcs_loc != NULL);
+    const FPP_SYMBOL cluster_type =
+        hssi_8g_pcs_loc->type() == m_symbol_table->lookup(DEV_ELEMENT_HSSI_8G_RX_PCS) ? HSSI_RX_CHANNEL_CLUSTER
+                                                                                       : HSSI_TX_CHANNEL_CLUSTER;
+    FPP_LOCATION* channel_cluster_loc = get_ancestor_with_type(hssi_8g_pcs_loc, cluster_type);
+    FTK_IE_UNLESS(channel_cluster_loc != NULL);
+    FPP_RR_NODE* iport_rr = FPP_RR_NODE::create(channel_cluster_loc, IPORT_CP_BONDING);
+    FPP_RR_NODE* oport_rr = FPP_RR_NODE::create(channel_cluster_loc, OPORT_CP_BONDING);
+    FPP_RR_NODE* wire = FPP_RR_NODE::create(m_fpp_device);
+    wire->add_fanout(iport_rr);
+    oport_rr->add_fanout(wire);
+}
+
+void FTK_MODULE_HSSI::connect_control_plane_bonding_rr_nodes_based_on_mcf(unsigned gid,
+                                                                          DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                          unsigned short src_port_index,
+                                                                          DEV_ELEMENT_ENUM dst_dev_type,
+                                                                          DB_INPUT_PORT_TYPE dst_port_type,
+                                                                          unsigned short dst_port_index) {
+    const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = static_cast<DEV_GLOBAL_ID>(gid);
+    FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
+    FTK_IE_UNLESS(src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
+    FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
+    const FPP_SYMBOL rx_pcs = m_symbol_table->lookup(DEV_ELEMENT_HSSI_8G_RX_PCS);
+    FPP_LOCATION* hssi_8g_pcs_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(gid));
+    FTK_IE_UNLESS(hssi_8g_pcs_loc != NULL);
+    FPP_LOCATION* src_channel_cluster_loc = get_ancestor_with_type(
+        hssi_8g_pcs_loc, hssi_8g_pcs_loc->type() == rx_pcs ? HSSI_RX_CHANNEL_CLUSTER : HSSI_TX_CHANNEL_CLUSTER);
+    FTK_IE_UNLESS(src_channel_cluster_loc != NULL);
+    FPP_RR_NODE* src_channel_oport_rr = src_channel_cluster_loc->rr_node(OPORT_CP_BONDING);
+    FTK_IE_UNLESS(src_channel_oport_rr != NULL);
+    const std::vector<FPP_RR_NODE*>& src_channel_rr_fanouts = src_channel_oport_rr->fanout();
+    FTK_IE_UNLESS(src_channel_rr_fanouts.size() == 1);
+
+    std::vector<unsigned int> dst_blk_gids;
+    find_dst_blks(gid, src_port_type, src_port_index, dst_dev_type, dst_port_type, dst_port_index,
+                  s_hssi_cp_bonding_max_rr_depth, dst_blk_gids);
+    FTK_IE_UNLESS(dst_blk_gids.size() == 0 || dst_blk_gids.size() == 1);
+    if (dst_blk_gids.empty()) return;
+    const DEV_GLOBAL_ID dst_gid = static_cast<DEV_GLOBAL_ID>(dst_blk_gids.front());
+    // A disabled neighbour ends the wire chain.
+    if (!m_dev_die_info->is_global_id_enabled(dst_gid)) return;
+    FPP_LOCATION* dst_hssi_8g_pcs_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(dst_gid));
+    FTK_IE_UNLESS(dst_hssi_8g_pcs_loc != NULL);
+    FPP_LOCATION* dst_channel_cluster_loc = get_ancestor_with_type(
+        dst_hssi_8g_pcs_loc, dst_hssi_8g_pcs_loc->type() == rx_pcs ? HSSI_RX_CHANNEL_CLUSTER : HSSI_TX_CHANNEL_CLUSTER);
+    FTK_IE_UNLESS(dst_channel_cluster_loc != NULL);
+    FPP_RR_NODE* dst_channel_oport_rr = dst_channel_cluster_loc->rr_node(OPORT_CP_BONDING);
+    FTK_IE_UNLESS(dst_channel_oport_rr != NULL);
+    const std::vector<FPP_RR_NODE*>& dst_channel_rr_fanouts = dst_channel_oport_rr->fanout();
+    FTK_IE_UNLESS(dst_channel_rr_fanouts.size() == 1);
+    src_channel_rr_fanouts.front()->add_fanout(dst_channel_rr_fanouts.front());
+}
+
+void FTK_MODULE_HSSI::find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type,
+                                        unsigned gid, DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const {
+    FTK_IE_UNLESS(chained_gid_list != NULL);
+    std::vector<unsigned int> dst_blk_gid_list;
+    find_dst_blks(gid, out_port, 0, pcs_type, in_port, 0, s_hssi_cp_bonding_max_rr_depth, dst_blk_gid_list);
+    while (!dst_blk_gid_list.empty()) {
+        FTK_IE_UNLESS(dst_blk_gid_list.size() == 1);
+        const unsigned next = dst_blk_gid_list.front();
+        chained_gid_list->push_back(next);
+        dst_blk_gid_list.clear();
+        find_dst_blks(next, out_port, 0, pcs_type, in_port, 0, s_hssi_cp_bonding_max_rr_depth, dst_blk_gid_list);
+    }
+}
+
+void FTK_MODULE_HSSI::create_location_id_to_control_plane_bonding_util_map() {
+    for (const FTK_HSSI_CP_BONDING_CHAIN& chain : s_hssi_cp_bonding_chains)
+        create_pcs_location_id_to_control_plane_bonding_util_map(chain.pcs_type, chain.down_out, chain.up_in,
+                                                                 chain.up_out, chain.down_in, this->*chain.cluster_type);
+}
+
+void FTK_MODULE_HSSI::create_pcs_location_id_to_control_plane_bonding_util_map(
+    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE down_out, DB_INPUT_PORT_TYPE up_in, DB_OUTPUT_PORT_TYPE up_out,
+    DB_INPUT_PORT_TYPE down_in, const FPP_SYMBOL& cluster_type) {
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>> visited;
+    for (FPP_LOCATION* loc : m_fpp_device->locations(m_symbol_table->lookup(pcs_type))) {
+        if (!visited.insert(loc->id()).second) continue;
+        const unsigned gid = static_cast<unsigned>(get_gid_from_fpp_location(loc));
+        // From the far end below to the far end above.
+        std::vector<unsigned> chain;
+        find_chained_gids(&chain, pcs_type, gid, down_out, up_in);
+        std::reverse(chain.begin(), chain.end());
+        chain.push_back(gid);
+        find_chained_gids(&chain, pcs_type, gid, up_out, down_in);
+        VECTOR<int> location_ids;
+        for (unsigned g : chain) {
+            // A disabled block holds no channel; the column goes on past it.
+            if (!m_dev_die_info->is_global_id_enabled(static_cast<DEV_GLOBAL_ID>(g))) continue;
+            FPP_LOCATION* bonded_location = m_fpp_device->location_by_payload(static_cast<int64_t>(g));
+            FTK_IE_UNLESS(bonded_location != NULL);
+            visited.insert(bonded_location->id());
+            FPP_LOCATION* bonded_channel_cluster_location = get_ancestor_with_type(bonded_location, cluster_type);
+            FTK_IE_UNLESS(bonded_channel_cluster_location != NULL);
+            location_ids.push_back(bonded_channel_cluster_location->id());
+        }
+        FTK_HSSI_CP_BONDING_UTIL* util = new FTK_HSSI_CP_BONDING_UTIL(location_ids);
+        m_cp_bonding_utils.push_back(util);
+        for (int id : location_ids) m_pcs_location_id_to_cp_bonding_util[id] = util;
+    }
+}
+
+FTK_HSSI_CP_BONDING_UTIL* FTK_MODULE_HSSI::cp_bonding_util_of(int location_id) const {
+    const auto it = m_pcs_location_id_to_cp_bonding_util.find(location_id);
+    return it == m_pcs_location_id_to_cp_bonding_util.end() ? nullptr : it->second;
+}
