@@ -102,6 +102,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksSpecialNodes.PllFeedbackSwitchedOff",
     "FtkModuleClocksWalks.DirectWalkWarningsArePedantic",
     "FtkModuleClocksWalks.ZeroCounterAndDividerBudgets",
+    "FtkModuleHssiCpBondingFresh.WithSortingSwitchedOffTheOrderStays",
     "FtkModuleHssiDeviceHelpersFresh.LcPllBaseCostFromTheSetting",
     "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",

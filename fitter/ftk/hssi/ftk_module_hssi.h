@@ -367,6 +367,19 @@ public:
     // The blocks the chain reaches from `gid` in one direction, nearest first.
     void find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type, unsigned gid,
                            DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const;
+    // Design side: a self-link on each master and unbonded channel (its own chain wire),
+    // a link from each master to its slaves, and the group of each master.
+    bool create_links_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
+                                                DB_INPUT_PORT_TYPE up_in,
+                                                const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    void create_slave_pcs_links_for_control_plane_bonding(CDB_ATOM_NODE* master_atom, FPP_CELL* master_cluster,
+                                                          DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port,
+                                                          CELLS* group);
+    // A bonded channel's candidates, cheapest first for its group's column.
+    void sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCATION*>& locations) override;
+    // The bonded group of a channel-cluster cell (master first); null for none.
+    const CELLS* cp_bonded_group_of(const FPP_CELL* cell) const;
     // The column of a channel-cluster location id; null outside every column.
     FTK_HSSI_CP_BONDING_UTIL* cp_bonding_util_of(int location_id) const;
     const std::vector<FTK_HSSI_CP_BONDING_UTIL*, MEM_STL_ALLOCATOR<FTK_HSSI_CP_BONDING_UTIL*>>& cp_bonding_utils()
@@ -387,7 +400,6 @@ private:
     using ORDERED_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
     template <class T>
     using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
-    using CELL_LIST = VECTOR<FPP_CELL*>;
 
     // The rotation form for a source of an output rotation group, the base form otherwise.
     void create_routing_with_rotation_check(DEV_ELEMENT_ENUM src_dev_type, int src_port_type,
@@ -471,8 +483,8 @@ private:
     VECTOR<HSSI_ATOM> m_hssi_atoms;
     VECTOR<FTK_HSSI_CP_BONDING_UTIL*> m_cp_bonding_utils;
     ORDERED_MAP<int, FTK_HSSI_CP_BONDING_UTIL*> m_pcs_location_id_to_cp_bonding_util;
-    VECTOR<CELL_LIST*> m_cp_bonded_cell_groups;
-    ORDERED_MAP<int, CELL_LIST*> m_cp_bonding_master_to_group;
+    VECTOR<CELLS*> m_cp_bonded_cell_groups;
+    ORDERED_MAP<int, CELLS*> m_cp_bonding_master_to_group;
     ORDERED_MAP<int, FPP_BBOX> m_duplicated_atom_bboxes;
 };
 

@@ -13,6 +13,8 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/wys_info.h"
+#include "host/cfg/cfg.h"
+#include "host/fpp/fpp_design.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_device.h"
@@ -57,7 +59,8 @@ FPP_CELL* FTK_MODULE_HSSI::find_control_plane_bonding_master_cell(
     const CELLS& cells, FPP_SYMBOL pcs_cell_type, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) const {
     FTK_IE_UNLESS(param_util != NULL);
     for (FPP_CELL* cell : cells) {
-        FPP_CELL* pcs_cell = get_single_descendant_cell(cell, pcs_cell_type);
+        const CELLS pcs_cells = cell->descendants(pcs_cell_type);
+        FPP_CELL* pcs_cell = pcs_cells.empty() ? nullptr : pcs_cells.front();
         FTK_IE_UNLESS(pcs_cell != NULL);
         if (param_util->is_master(get_atom_from_fpp_cell(pcs_cell))) return cell;
     }
@@ -320,4 +323,120 @@ void FTK_MODULE_HSSI::create_pcs_location_id_to_control_plane_bonding_util_map(
 FTK_HSSI_CP_BONDING_UTIL* FTK_MODULE_HSSI::cp_bonding_util_of(int location_id) const {
     const auto it = m_pcs_location_id_to_cp_bonding_util.find(location_id);
     return it == m_pcs_location_id_to_cp_bonding_util.end() ? nullptr : it->second;
+}
+
+bool FTK_MODULE_HSSI::create_links_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                             DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
+                                                             DB_INPUT_PORT_TYPE up_in,
+                                                             const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
+    if (m_debug) ftk_msg_debug("%s create_links_for_control_plane_bonding", ftk_hssi_prefix.c_str());
+    FTK_IE_UNLESS(param_util != NULL);
+    for (FPP_CELL* cell : m_fpp_design->get_cells(m_symbol_table->lookup(pcs_type))) {
+        FTK_IE_UNLESS(cell != NULL);
+        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
+        const bool master = param_util->is_master(atom);
+        const bool bonded = param_util->is_bonded(atom);
+        if (!master && bonded) continue;  // linked from its master
+        FPP_CELL* master_channel_cluster_cell = cell->parent();
+        FTK_IE_UNLESS(master_channel_cluster_cell != NULL);
+        // Holds the channel's own wire, so no other group's chain passes through it.
+        FPP_LINK::create(master_channel_cluster_cell, OPORT_CP_BONDING, master_channel_cluster_cell, IPORT_CP_BONDING,
+                         {});
+        if (!master) continue;
+        CELLS* group = new CELLS;
+        m_cp_bonded_cell_groups.push_back(group);
+        group->push_back(master_channel_cluster_cell);
+        m_cp_bonding_master_to_group[master_channel_cluster_cell->id()] = group;
+        create_slave_pcs_links_for_control_plane_bonding(atom, master_channel_cluster_cell, up_out, down_in, group);
+        create_slave_pcs_links_for_control_plane_bonding(atom, master_channel_cluster_cell, down_out, up_in, group);
+    }
+    if (m_debug) ftk_msg_debug("%s create_links_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());
+    return true;
+}
+
+void FTK_MODULE_HSSI::create_slave_pcs_links_for_control_plane_bonding(CDB_ATOM_NODE* master_atom,
+                                                                       FPP_CELL* master_cluster,
+                                                                       DB_OUTPUT_PORT_TYPE out_port,
+                                                                       DB_INPUT_PORT_TYPE in_port, CELLS* group) {
+    // A chain that comes back to an atom already met is broken; it must not hang the fit.
+    FTK_ATOM_SET visited{master_atom};
+    CDB_ATOM_NODE* next = get_atom_via_oterm_iterm(master_atom->get_output_term_by_type(out_port, 0), in_port);
+    while (next != nullptr && visited.insert(next).second) {
+        FPP_CELL* slave_pcs_cell = m_fpp_design->get_cell_by_payload(next->get_id());
+        FTK_IE_UNLESS(slave_pcs_cell != NULL);
+        FPP_CELL* slave_channel_cluster_cell = slave_pcs_cell->parent();
+        FTK_IE_UNLESS(slave_channel_cluster_cell != NULL);
+        FPP_LINK::create(master_cluster, OPORT_CP_BONDING, slave_channel_cluster_cell, IPORT_CP_BONDING, {});
+        group->push_back(slave_channel_cluster_cell);
+        m_cp_bonding_master_to_group[slave_channel_cluster_cell->id()] = group;
+        next = get_atom_via_oterm_iterm(next->get_output_term_by_type(out_port, 0), in_port);
+    }
+}
+
+const FTK_MODULE_HSSI::CELLS* FTK_MODULE_HSSI::cp_bonded_group_of(const FPP_CELL* cell) const {
+    const auto it = m_cp_bonding_master_to_group.find(cell->id());
+    return it == m_cp_bonding_master_to_group.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// Orders candidate locations by their cost for the group being placed.
+class FTK_MODULE_HSSI_CONTROL_PLANE_BONDING_LOCATION_LESS_WRAPPER {
+public:
+    FTK_MODULE_HSSI_CONTROL_PLANE_BONDING_LOCATION_LESS_WRAPPER(const FTK_MODULE_HSSI* module, bool use_duplex)
+        : m_module(module), m_use_duplex(use_duplex) {}
+    bool operator()(FPP_LOCATION* a, FPP_LOCATION* b) const {
+        return m_module->control_plane_bonding_location_less(a, b, m_use_duplex);
+    }
+
+private:
+    const FTK_MODULE_HSSI* m_module;
+    bool m_use_duplex;
+};
+
+}  // namespace
+
+void FTK_MODULE_HSSI::sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCATION*>& locations) {
+    static const bool s_enable_sort_locations = cfg_is_on("ftk_module_hssi_enable_sort_locations", true);
+    if (!s_enable_sort_locations) return;
+    FTK_IE_UNLESS(sample_cell != NULL);
+    const bool is_rx = sample_cell->type() == HSSI_RX_CHANNEL_CLUSTER;
+    FPP_CELL* duplex = nullptr;
+    if (is_rx || sample_cell->type() == HSSI_TX_CHANNEL_CLUSTER) duplex = find_duplex_cell(sample_cell);
+    const CELLS* group = cp_bonded_group_of(sample_cell);
+    bool use_duplex = false;
+    if (group == nullptr && is_rx && duplex != nullptr) {
+        // An unbonded receiver follows its bonded transmitter.
+        group = cp_bonded_group_of(duplex);
+        use_duplex = true;
+    }
+    if (group == nullptr) return;
+
+    for (FTK_HSSI_CP_BONDING_UTIL* util : m_cp_bonding_utils) util->clear_location_usage();
+    set_cp_bonding_util_location_used_for(*group);
+    if (!group->empty() && group->front() != nullptr && group->front()->type() == HSSI_TX_CHANNEL_CLUSTER) {
+        const FPP_SYMBOL tx_cgb = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+        const FPP_SYMBOL bonded_clk_in = m_symbol_table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
+        const FPP_SYMBOL bonded_clk_out = m_symbol_table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
+        for (FPP_CELL* cell : *group) {
+            FPP_CELL* slave_cgb = get_single_descendant_cell(cell, tx_cgb);
+            CELLS sources;
+            find_src_cells(slave_cgb, bonded_clk_in, tx_cgb, bonded_clk_out, sources);
+            if (sources.empty()) continue;
+            FPP_LOCATION* master_cgb_location = sources.front()->location();
+            if (master_cgb_location == nullptr) continue;
+            const bool in_cdr = get_ancestor_with_type(master_cgb_location, CDR_PLL_CHANNEL_CLUSTER) != nullptr;
+            if (!in_cdr && get_ancestor_with_type(master_cgb_location, LC_PLL_CHANNEL_CLUSTER) == nullptr) continue;
+            FPP_LOCATION* channel = get_ancestor_with_type(master_cgb_location, HSSI_TX_CHANNEL_CLUSTER);
+            if (channel == nullptr) continue;
+            FTK_HSSI_CP_BONDING_UTIL* util = cp_bonding_util_of(channel->id());
+            if (util == nullptr) continue;
+            util->set_location_skippable(channel->id());
+            // A duplex channel cannot take a channel whose CDR is the group's transmit PLL.
+            if (duplex == nullptr || !in_cdr) util->set_location_placeable(channel->id());
+        }
+    }
+    if (locations.empty()) return;
+    std::stable_sort(locations.begin(), locations.end(),
+                     FTK_MODULE_HSSI_CONTROL_PLANE_BONDING_LOCATION_LESS_WRAPPER(this, use_duplex));
 }

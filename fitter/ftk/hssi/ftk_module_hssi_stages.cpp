@@ -44,7 +44,7 @@ bool FTK_MODULE_HSSI::cleanup_device() {
 
 bool FTK_MODULE_HSSI::cleanup_design() {
     m_cp_bonding_master_to_group.clear();
-    for (CELL_LIST* cells : m_cp_bonded_cell_groups) delete cells;
+    for (CELLS* cells : m_cp_bonded_cell_groups) delete cells;
     m_cp_bonded_cell_groups.clear();
     return true;
 }
