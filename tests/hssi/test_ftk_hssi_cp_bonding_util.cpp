@@ -19,8 +19,7 @@ namespace {
 
 using CPB_IDS = std::vector<int, MEM_STL_ALLOCATOR<int>>;
 
-// Channel k of an eight-channel column sits at location id 100 + k; the ids are not in
-// channel order so that the index comes from the chain, not from the id.
+// Channel k of an eight-channel column sits at location id 100 + k.
 CPB_IDS cpb_column() { return {100, 101, 102, 103, 104, 105, 106, 107}; }
 constexpr int CPB_OUTSIDE = 99;
 int cpb_id(int channel) { return 100 + channel; }

@@ -4,33 +4,33 @@
 
 namespace {
 
-using WRITE = FTK_HSSI_CP_BONDING_PARAM_WRITE;
+using CPB_WRITE = FTK_HSSI_CP_BONDING_PARAM_WRITE;
 
-constexpr WRITE s_cpb_8g_tx_master[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 1},
+constexpr CPB_WRITE s_cpb_8g_tx_master[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 1},
                                         {CGA_ENUM_HSSI_8G_TX_CTRL_PLANE_BONDING_SLAVE, 0}};
-constexpr WRITE s_cpb_8g_tx_slave[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 2},
+constexpr CPB_WRITE s_cpb_8g_tx_slave[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 2},
                                        {CGA_ENUM_HSSI_8G_TX_CTRL_PLANE_BONDING_SLAVE, 1}};
-constexpr WRITE s_cpb_8g_tx_below[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 2}};
-constexpr WRITE s_cpb_8g_tx_above[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 3}};
+constexpr CPB_WRITE s_cpb_8g_tx_below[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 2}};
+constexpr CPB_WRITE s_cpb_8g_tx_above[] = {{CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 3}};
 
-constexpr WRITE s_cpb_8g_rx_master[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 1},
+constexpr CPB_WRITE s_cpb_8g_rx_master[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 1},
                                         {CGA_ENUM_HSSI_8G_RX_CTRL_PLANE_BONDING_SLAVE, 0}};
-constexpr WRITE s_cpb_8g_rx_slave[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 2},
+constexpr CPB_WRITE s_cpb_8g_rx_slave[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 2},
                                        {CGA_ENUM_HSSI_8G_RX_CTRL_PLANE_BONDING_SLAVE, 1}};
-constexpr WRITE s_cpb_8g_rx_below[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 2}};
-constexpr WRITE s_cpb_8g_rx_above[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3}};
+constexpr CPB_WRITE s_cpb_8g_rx_below[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 2}};
+constexpr CPB_WRITE s_cpb_8g_rx_above[] = {{CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 3}};
 
-constexpr WRITE s_cpb_10g_tx_master[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 1},
+constexpr CPB_WRITE s_cpb_10g_tx_master[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 1},
                                          {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_SLAVE, 0},
                                          {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_SLAVE_FIFO, 0},
                                          {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_DIRECTION, 0}};
-constexpr WRITE s_cpb_10g_tx_slave[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 3},
+constexpr CPB_WRITE s_cpb_10g_tx_slave[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 3},
                                         {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_SLAVE, 1},
                                         {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_SLAVE_FIFO, 1},
                                         {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_DIRECTION, 2}};
-constexpr WRITE s_cpb_10g_tx_below[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 3},
+constexpr CPB_WRITE s_cpb_10g_tx_below[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 3},
                                         {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_DIRECTION, 2}};
-constexpr WRITE s_cpb_10g_tx_above[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 2},
+constexpr CPB_WRITE s_cpb_10g_tx_above[] = {{CGA_ENUM_HD_PCS10G_TX_CHNL_CTRL_PLANE_BONDING, 2},
                                         {CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_DIRECTION, 1}};
 
 const FTK_HSSI_CP_BONDING_PARAM_TABLE s_cpb_8g_tx_table = {CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
@@ -44,8 +44,8 @@ const FTK_HSSI_CP_BONDING_PARAM_TABLE s_cpb_10g_tx_table = {CGA_ENUM_HD_PCS10G_T
                                                             s_cpb_10g_tx_below, s_cpb_10g_tx_above};
 
 // Results ignored: a write fails only for a null atom.
-void ftk_hssi_cpb_apply(CDB_ATOM_NODE* atom, std::span<const WRITE> writes) {
-    for (const WRITE& write : writes) cga_current_interface()->set_enum_data(atom, write.key, write.value);
+void ftk_hssi_cpb_apply(CDB_ATOM_NODE* atom, std::span<const CPB_WRITE> writes) {
+    for (const CPB_WRITE& write : writes) cga_current_interface()->set_enum_data(atom, write.key, write.value);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
-#include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -14,14 +13,14 @@
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/wys_info.h"
 #include "host/cfg/cfg.h"
-#include "host/fpp/fpp_design.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
-#include "host/dev/dev_die_info.h"
-#include "host/dygr/dygr_place_info.h"
 
 FTK_HSSI_CP_BONDING_UTIL* FTK_MODULE_HSSI::find_any_cp_bonding_util(const CELLS& cells) const {
     for (const FPP_CELL* cell : cells) {
