@@ -10,7 +10,15 @@
 
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_lvds_dr_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
 
@@ -251,4 +259,59 @@ TEST(FtkModuleLvdsDrLinks, MirtelPassesOverDpaAtoms) {
     EXPECT_TRUE(f.capture().has_debug_line_containing("FTK_MODULE_LVDS_MT   ::link_channel_cells"));
     EXPECT_TRUE(f.capture().internal_errors().empty());
     EXPECT_TRUE(f.capture().has_debug_line_containing("\t [" + std::to_string(plain->get_id()) + " "));
+}
+
+// A whole fit of a Dralen receiver and transmitter: the placer routes every link, so each
+// FIFO and DPA lands on its pin's channel and the PLL outputs on one PLL's blocks.
+TEST(FtkModuleLvdsDrLinks, DralenChannelsFitOnTheirPins) {
+    DESIGN_BUILDER b("llk_fit", DEV_FAMILY_DRALEN);
+    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
+    const FTK_TEST_LVDS_DR_RX rx = ftk_test_lvds_add_dr_rx(b, "rx0", true);
+    b.set_enum(rx.dpa, CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_RECEIVER);
+    llk_clock_rx(b, pll, rx.dpa);
+    llk_add_tx(b, pll, "tx0");
+    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, b.take(), catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
+    ASSERT_TRUE(compile.run());
+    EXPECT_TRUE(compile.capture().internal_errors().empty());
+    EXPECT_EQ(compile.library_objects_left(), 0u);
+
+    const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
+    const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
+    // The I/O tile's read FIFO also serves as a FIFO USERDES block.
+    const auto placed_at = [&](const char* name, DEV_ELEMENT_ENUM element) -> const DYGR_PLACE_BLOCK* {
+        const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find(name));
+        if (atom == nullptr || atom->get_location_index() == -1) {
+            ADD_FAILURE() << name << " has no location";
+            return nullptr;
+        }
+        const auto gid = static_cast<DEV_GLOBAL_ID>(atom->get_location_index());
+        const DEV_ELEMENT_ENUM placed = die->get_element_desc(gid)->get_element_enum();
+        const bool read_fifo = element == DEV_ELEMENT_IR_FIFO_USERDES && placed == DEV_ELEMENT_READ_FIFO;
+        EXPECT_EQ(read_fifo ? element : placed, element) << name;
+        return die->get_place_info()->get_place_block(gid);
+    };
+    const auto tile = [](const DYGR_PLACE_BLOCK* block) { return std::make_pair(block->get_x(), block->get_y()); };
+    const struct {
+        const char* atom;
+        DEV_ELEMENT_ENUM element;
+        const char* pin;
+    } rows[] = {
+        {"rx0~dpa", DEV_ELEMENT_SERDES_DPA, "rx0"},
+        {"rx0~bslip", DEV_ELEMENT_IR_FIFO_USERDES, "rx0"},
+        {"rx0~deser", DEV_ELEMENT_IR_FIFO_USERDES, "rx0"},
+        {"tx0~ser", DEV_ELEMENT_IR_FIFO_USERDES, "tx0"},
+        {"tx0~dpa", DEV_ELEMENT_SERDES_DPA, nullptr},
+        {"pll0~lvds", DEV_ELEMENT_PLL_LVDS_OUTPUT, "pll0"},
+        {"pll0~dpa", DEV_ELEMENT_PLL_DPA_OUTPUT, "pll0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.atom);
+        const DYGR_PLACE_BLOCK* block = placed_at(row.atom, row.element);
+        if (block == nullptr || row.pin == nullptr) continue;
+        const bool pll_output = row.element == DEV_ELEMENT_PLL_LVDS_OUTPUT || row.element == DEV_ELEMENT_PLL_DPA_OUTPUT;
+        const DYGR_PLACE_BLOCK* owner = placed_at(row.pin, pll_output ? DEV_ELEMENT_FRACTIONAL_PLL : DEV_ELEMENT_IO_PAD);
+        if (owner != nullptr) {
+            EXPECT_EQ(tile(block), tile(owner));
+        }
+    }
 }
