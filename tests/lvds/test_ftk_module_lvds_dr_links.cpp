@@ -13,6 +13,7 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_netlist.h"
+#include "host/design/design_lvds.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_element_desc.h"
 #include "host/dygr/dygr_die_info.h"
@@ -261,16 +262,11 @@ TEST(FtkModuleLvdsDrLinks, MirtelPassesOverDpaAtoms) {
     EXPECT_TRUE(f.capture().has_debug_line_containing("\t [" + std::to_string(plain->get_id()) + " "));
 }
 
-// A whole fit of a Dralen receiver and transmitter: the placer routes every link, so each
-// FIFO and DPA lands on its pin's channel and the PLL outputs on one PLL's blocks.
+// A whole fit of the LVDS part's embedded design: the placer routes every link, so each
+// FIFO and DPA lands on its pin's channel and the PLL outputs on their PLL's blocks.
 TEST(FtkModuleLvdsDrLinks, DralenChannelsFitOnTheirPins) {
-    DESIGN_BUILDER b("llk_fit", DEV_FAMILY_DRALEN);
-    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
-    const FTK_TEST_LVDS_DR_RX rx = ftk_test_lvds_add_dr_rx(b, "rx0", true);
-    b.set_enum(rx.dpa, CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_RECEIVER);
-    llk_clock_rx(b, pll, rx.dpa);
-    llk_add_tx(b, pll, "tx0");
-    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, b.take(), catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
+    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, design_create_lvds(DEV_FAMILY_DRALEN),
+                             catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
     ASSERT_TRUE(compile.run());
     EXPECT_TRUE(compile.capture().internal_errors().empty());
     EXPECT_EQ(compile.library_objects_left(), 0u);
@@ -294,23 +290,30 @@ TEST(FtkModuleLvdsDrLinks, DralenChannelsFitOnTheirPins) {
         return die->get_place_info()->get_place_block(gid);
     };
     const auto tile = [](const DYGR_PLACE_BLOCK* block) { return std::make_pair(block->get_x(), block->get_y()); };
+    const DYGR_PLACE_BLOCK* rx_dpa = placed_at("lvds:u_lvds|rx~dpa", DEV_ELEMENT_SERDES_DPA);
+    ASSERT_NE(rx_dpa, nullptr);
     const struct {
         const char* atom;
         DEV_ELEMENT_ENUM element;
         const char* pin;
     } rows[] = {
-        {"rx0~dpa", DEV_ELEMENT_SERDES_DPA, "rx0"},
-        {"rx0~bslip", DEV_ELEMENT_IR_FIFO_USERDES, "rx0"},
-        {"rx0~deser", DEV_ELEMENT_IR_FIFO_USERDES, "rx0"},
-        {"tx0~ser", DEV_ELEMENT_IR_FIFO_USERDES, "tx0"},
-        {"tx0~dpa", DEV_ELEMENT_SERDES_DPA, nullptr},
-        {"pll0~lvds", DEV_ELEMENT_PLL_LVDS_OUTPUT, "pll0"},
-        {"pll0~dpa", DEV_ELEMENT_PLL_DPA_OUTPUT, "pll0"},
+        {"lvds:u_lvds|rx~dpa", DEV_ELEMENT_SERDES_DPA, "rx_in"},
+        {"lvds:u_lvds|rx~bslip", DEV_ELEMENT_IR_FIFO_USERDES, "rx_in"},
+        {"lvds:u_lvds|rx~deser", DEV_ELEMENT_IR_FIFO_USERDES, "rx_in"},
+        {"lvds:u_lvds|tx~ser", DEV_ELEMENT_IR_FIFO_USERDES, "tx_out"},
+        {"lvds:u_lvds|tx~dpa", DEV_ELEMENT_SERDES_DPA, nullptr},
+        {"lvds:u_lvds|pll~lvds", DEV_ELEMENT_PLL_LVDS_OUTPUT, "lvds:u_lvds|pll"},
+        {"lvds:u_lvds|pll~dpa", DEV_ELEMENT_PLL_DPA_OUTPUT, "lvds:u_lvds|pll"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.atom);
         const DYGR_PLACE_BLOCK* block = placed_at(row.atom, row.element);
-        if (block == nullptr || row.pin == nullptr) continue;
+        if (block == nullptr) continue;
+        // The transmitter's DPA is one of its own.
+        if (row.pin == nullptr) {
+            EXPECT_NE(tile(block), tile(rx_dpa));
+            continue;
+        }
         const bool pll_output = row.element == DEV_ELEMENT_PLL_LVDS_OUTPUT || row.element == DEV_ELEMENT_PLL_DPA_OUTPUT;
         const DYGR_PLACE_BLOCK* owner = placed_at(row.pin, pll_output ? DEV_ELEMENT_FRACTIONAL_PLL : DEV_ELEMENT_IO_PAD);
         if (owner != nullptr) {
