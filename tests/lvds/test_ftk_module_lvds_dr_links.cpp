@@ -147,6 +147,21 @@ TEST(FtkModuleLvdsDrLinks, ReceiverSoftCdrAndTransmitterDpas) {
     }
 }
 
+// A fast clock whose side has no FIFO still runs through its quadrant to the DPA; only
+// the link into the side's cluster is left out.
+TEST(FtkModuleLvdsDrLinks, QuadrantWithoutItsSidesFifo) {
+    DESIGN_BUILDER b("llk_no_fifo", DEV_FAMILY_DRALEN);
+    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", false);
+    CDB_ATOM_NODE* dpa = b.add_atom(CDB_ATOM_BASIC_SERDES_DPA, "dpa0");
+    b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, dpa, DB_IPORT_DPA_TX_FCLK);
+    LLK_DR_FIXTURE f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
+    f.refresh();
+    EXPECT_EQ(llk_links(f.design(), {ftk_test_lvds_cell(f.design(), dpa), f.probe()->get_cell_by_name("dpa0~TXQUAD")}),
+              (std::vector<std::string>{"pll0~lvds:OPORT_LVDSCLK>dpa0:IPORT_TX_FCLK",
+                                        "pll0~lvds:OPORT_LVDSCLK>dpa0~TXQUAD:LVDS_QUAD_INCLK",
+                                        "dpa0~TXQUAD:LVDS_QUAD_FCLK>dpa0:LVDS_FCLK"}));
+}
+
 // Loopback partners: modes 1 and 2 link to the first partner found, each DPA from its own
 // output, so two that find each other are linked both ways; mode 0 links nothing.
 TEST(FtkModuleLvdsDrLinks, LoopbackLinksByModeAndPartnerPort) {
