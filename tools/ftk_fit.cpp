@@ -18,6 +18,7 @@
 #include "host/design/design.h"
 #include "host/design/design_defaults.h"
 #include "host/design/design_hssi.h"
+#include "host/design/design_lvds.h"
 #include "host/design/design_mint.h"
 #include "host/design/design_json.h"
 #include "host/dev/dev_family_manager.h"
@@ -121,6 +122,8 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
             design.reset(design_create_mint(family));
         else if (part->hssi_strips)
             design.reset(design_create_hssi(family));
+        else if (part->lvds_dpa_channels)
+            design.reset(design_create_lvds(family));
         else
             design.reset(design_create_default(family));
     }

@@ -91,6 +91,7 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_OPEN},
     // A FIFO of a memory interface is in no USERDES mode.
     {CDB_ATOM_BASIC_IR_FIFO_USERDES, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_NONE},
+    {CDB_ATOM_BASIC_SERDES_DPA, CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER},
 };
 
 // A DQS delay chain's network width is written by the fit from its group's mode.

@@ -10,3 +10,11 @@ enum CDB_A_RB_FIFO_MODE_ENUM : int {
     // The transmitter's FIFO.
     CDB_A_RB_FIFO_MODE_SER_MODE = 4,
 };
+
+// The mode of a SERDES DPA.
+enum CDB_ATOM_SERDES_DPA_MODE_ENUM : int {
+    CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER = 0,
+    CDB_ATOM_SERDES_DPA_MODE_RECEIVER = 1,
+    // A receiver and a transmitter sharing one block.
+    CDB_ATOM_SERDES_DPA_MODE_TRANSCEIVER = 2,
+};

@@ -40,6 +40,7 @@
     X(DPA_DATAIN, 3371)                     \
     X(DPA_CLKIN, 3372)                      \
     X(DPA_RX_LOADEN, 3374)                  \
+    X(DPA_TX_LOOPBACK_IN, 3365)             \
     X(BSLIPIN, 4866)                        \
     X(DINFIFORX, 4867)                      \
     X(FIFO_LOADEN, 4869)                    \
@@ -177,6 +178,7 @@
     X(TX_LOCAL_FCLK, 4601)                  \
     X(DPA_TXOUT, 4603)                      \
     X(DPA_DIVFWDCLK, 4604)                  \
+    X(DPA_TX_LOOPBACK_OUT, 244)             \
     X(BSLIPOUT, 5878)                       \
     X(TXOUT, 5889)                          \
     X(SUMOUT, 7)                            \

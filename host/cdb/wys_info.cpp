@@ -399,7 +399,7 @@ constexpr WYS_PORT_DESC s_serdes_dpa_in[] = {{DB_IPORT_LVDS_RX_LOOPBACK_IN, 1, "
                                              {DB_IPORT_DPA_TX_FCLK, 1, "TXFCLK", 0},
                                              {DB_IPORT_DPA_RX_FCLK, 1, "RXFCLK", 0},
                                              DPA_IN(3364),
-                                             DPA_IN(3365),
+                                             {DB_IPORT_DPA_TX_LOOPBACK_IN, 1, "IN3365", 0},
                                              DPA_IN(3366),
                                              DPA_IN(3367),
                                              {DB_IPORT_DPA_TX_LOADEN, 1, "TXLOADEN", 0},
@@ -411,7 +411,7 @@ constexpr WYS_PORT_DESC s_serdes_dpa_in[] = {{DB_IPORT_LVDS_RX_LOOPBACK_IN, 1, "
                                              {DB_IPORT_DPA_RX_LOADEN, 1, "RXLOADEN", 0}};
 #undef DPA_IN
 constexpr WYS_PORT_DESC s_serdes_dpa_out[] = {{DB_OPORT_LVDS_RX_LOOPBACK_OUT0, 1, "LOOPBACKOUT0", 0},
-                                              {static_cast<DB_OUTPUT_PORT_TYPE>(244), 1, "OUT244", 0},
+                                              {DB_OPORT_DPA_TX_LOOPBACK_OUT, 1, "OUT244", 0},
                                               {DB_OPORT_LVDS_RX_LOOPBACK_OUT1, 1, "LOOPBACKOUT1", 0},
                                               {static_cast<DB_OUTPUT_PORT_TYPE>(4598), 2, "OUT4598", 0},
                                               {DB_OPORT_ULVDSIN, 1, "ULVDSIN", 0},

@@ -117,6 +117,9 @@ CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(con
 }
 
 int CUT_CLKBUF_UTIL::get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm) {
-    (void)oterm;
+    // A soft-CDR receiver's recovered clock reaches the core only over its periphery clock.
+    const CDB_ATOM_NODE* atom = oterm != nullptr ? oterm->get_my_node() : nullptr;
+    if (atom != nullptr && atom->is_serdes_dpa() && oterm->is_used_as(DB_OPORT_DPA_DIVFWDCLK))
+        return CDB_CLKBUF_CLOCK_TYPE_PERIPHERY;
     return -1;
 }

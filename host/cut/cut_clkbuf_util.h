@@ -34,8 +34,8 @@ public:
     static std::string get_ena_register_mode_user_string(int mode);
     // The clock type an input's global setting names; `default_type` for a setting that
     // names none.
-    // The clock-buffer type a clock source needs whatever its fan-outs; -1 for a source
-    // that needs none, which every source of the stand-in's netlists is.
+    // The clock-buffer type a clock source needs whatever its fan-outs: the periphery type
+    // for a SERDES DPA's divided clock (4604); -1 for a source that needs none.
     static int get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm);
     // The global setting a buffer's destinations take: that of its clock type's
     // network, the plain global setting for a buffer of no network type.

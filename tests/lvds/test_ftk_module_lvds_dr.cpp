@@ -429,7 +429,7 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         if (dr != nullptr) dr->m_has_dpa_cells = c.dpa_cells;
         f.capture().clear_debug_lines();
         EXPECT_TRUE(module->create_design());
-        expected = {prefix + "create_design", prefix + "create_leaf_cells_from_netlist", skipped("link_channel_cells")};
+        expected = {prefix + "create_design", prefix + "create_leaf_cells_from_netlist"};
         if (dr != nullptr) {
             EXPECT_FALSE(dr->m_has_dpa_cells);
         }

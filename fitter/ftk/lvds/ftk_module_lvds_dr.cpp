@@ -41,6 +41,8 @@ const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     {DEV_ELEMENT_SERDES_DPA, {DB_IPORT_DPA_RX_FCLK, DB_IPORT_DPA_TX_FCLK}, 2},
     {DEV_ELEMENT_SERDES_DPA, {DB_IPORT_DPA_RX_LOADEN, DB_IPORT_DPA_TX_LOADEN}, 2},
     "FTK_MODULE_LVDS_DR::create_leaf_cells_from_netlist",
+    "rx_io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
+    "tx_io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
 };
 
 
@@ -356,8 +358,6 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_DR_MT_IMPL::oport_enum_to_symb
     FTK_IE(stl_sprintf("DR_LVDS: Unknown oport type %s", DB_OUTPUT_PORT_TYPE_STRING[port_type]).c_str());
     return {FPP_NULL, FPP_NULL};
 }
-
-void FTK_MODULE_LVDS_DR_MT_IMPL::link_channel_cells() { skip_step("link_channel_cells"); }
 
 FTK_MODULE_LVDS_DR::FTK_MODULE_LVDS_DR()
     : FTK_MODULE_LVDS_DR_MT_IMPL(s_dr_family),

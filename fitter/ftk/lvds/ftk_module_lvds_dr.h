@@ -67,6 +67,9 @@ struct FTK_LVDS_DR_MT_FAMILY {
     FTK_LVDS_CLOCK_DESTINATIONS lvdsclk_destinations;
     FTK_LVDS_CLOCK_DESTINATIONS loaden_destinations;
     const char* leaf_cells_title;
+    // The checks of a DPA's receiver and transmitter cluster cells.
+    const char* rx_io_cluster_text;
+    const char* tx_io_cluster_text;
 };
 
 // One walk of the die's routing from a block's output port to an input port of blocks
@@ -162,6 +165,15 @@ protected:
     virtual void create_dpa_cell(int, CDB_ATOM_NODE*) {}
     virtual void create_pll_dpa_output_cell(int, CDB_ATOM_NODE*) {}
     void link_channel_cells();
+    // A FIFO atom's links: the Dralen module links transmitters, the Mirtel module all
+    // three USERDES modes.
+    virtual void link_fifo_cell(int atom_id, CDB_ATOM_NODE* atom) = 0;
+    void link_dpa_cell(int atom_id, CDB_ATOM_NODE* atom);
+    // The links through a DPA's quadrant cell of one fast clock; `io_cluster_cell` may be null.
+    virtual void link_quadrant_cells(FPP_CELL*, FPP_CELL*, FPP_CELL*, const char*) {}
+    void create_dpa_cell_loopback_link(CDB_ATOM_NODE* atom);
+    // The I/O cluster cell of the cell of a FIFO or buffer atom a DPA reaches.
+    FPP_CELL* dpa_io_cluster_cell(CDB_ATOM_NODE* atom, const char* io_cluster_text) const;
     void merge_atoms_after_placement();
     void fix_lvds_pseudo_diff_buffer_connection();
     void dump_netlist(const char* name, int number) const;
@@ -286,6 +298,10 @@ protected:
     void clear_dpa_cells() override;
     void create_dpa_cell(int atom_id, CDB_ATOM_NODE* atom) override;
     void create_pll_dpa_output_cell(int atom_id, CDB_ATOM_NODE* atom) override;
+    void link_fifo_cell(int atom_id, CDB_ATOM_NODE* atom) override;
+    void link_tx_cell(int atom_id, CDB_ATOM_NODE* atom);
+    void link_quadrant_cells(FPP_CELL* pll_cell, FPP_CELL* dpa_cell, FPP_CELL* io_cluster_cell,
+                             const char* suffix) override;
     void create_lvds_quadrant(std::vector<unsigned>* re_gids);
     void create_pll_dpa_output_locations();
     // Appends to `dpa_gids` the DPA blocks the tree joins, in chain order.

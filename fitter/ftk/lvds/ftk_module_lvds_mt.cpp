@@ -23,6 +23,8 @@ const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     {DEV_ELEMENT_IR_FIFO_USERDES, {DB_IPORT_FIFO_WRITECLK}, 1},
     {DEV_ELEMENT_IR_FIFO_USERDES, {DB_IPORT_FIFO_LOADEN}, 1},
     "FTK_MODULE_LVDS_MT::create_leaf_cells_from_netlist",
+    "io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
+    "io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
 };
 
 }  // namespace

@@ -18,6 +18,9 @@ public:
                                                            unsigned short index) const override;
 
 protected:
+    void link_fifo_cell(int atom_id, CDB_ATOM_NODE* atom) override;
+    void link_tx_rx_cell(int atom_id, CDB_ATOM_NODE* atom);
+
     FPP_SYMBOL m_iport_writeclk_symbol;
     FPP_SYMBOL m_iport_loaden_symbol;
 
