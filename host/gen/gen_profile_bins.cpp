@@ -1,5 +1,6 @@
 #include "host/gen/gen_profile_bins.h"
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,24 @@ void GEN_PROFILE_BINS::close(const char* title) {
         GEN_PROFILE_STATE& state = gen_profile_state();
         std::lock_guard<std::mutex> lock(state.mutex);
         auto it = state.open_bins.find(std::this_thread::get_id());
+        // While an exception unwinds, bins opened inside this one may have lost their
+        // close: they end here with it. A report now would throw a second exception.
+        if (std::uncaught_exceptions() > 0 && it != state.open_bins.end()) {
+            std::vector<GEN_PROFILE_OPEN_BIN>& stack = it->second;
+            size_t depth = stack.size();
+            while (depth > 0 && stack[depth - 1].bin->title != title) --depth;
+            if (depth == 0) return;
+            while (stack.size() >= depth) {
+                GEN_PROFILE_OPEN_BIN top = stack.back();
+                stack.pop_back();
+                double elapsed = now - top.start;
+                top.bin->seconds += elapsed > 0 ? elapsed : 0;
+                ++top.bin->count;
+                --top.bin->open_count;
+            }
+            if (stack.empty()) state.open_bins.erase(it);
+            return;
+        }
         if (it == state.open_bins.end() || it->second.empty()) {
             problem = stl_sprintf("profile bin \"%s\" closed while no bin is open", title);
         } else if (it->second.back().bin->title != title) {

@@ -23,7 +23,8 @@ public:
     // then accumulates time and count. Area and level are those of the first open.
     static void open(const char* area, const char* title, int level);
     // Closes the calling thread's innermost open bin, which must carry `title`;
-    // anything else is an internal error and changes nothing.
+    // anything else is an internal error and changes nothing. While an exception
+    // unwinds, it also closes the bins opened inside `title` and never reports.
     static void close(const char* title);
 
     static std::vector<GEN_PROFILE_BIN_INFO> bins();

@@ -195,6 +195,31 @@ TEST_F(GenProfileTest, ClosingAnythingButTheInnermostBinIsAnInternalErrorThatCha
     FTK_EXPECT_INTERNAL_ERROR(GEN_PROFILE_BINS::open("FTK", nullptr, 1), "title != NULL");
 }
 
+// A scoped bin whose scope an internal error leaves while a bin opened inside it
+// has lost its close: unwinding must end both, not stop the process.
+struct GEN_TEST_SCOPED_BIN {
+    explicit GEN_TEST_SCOPED_BIN(const char* title) : m_title(title) { GEN_PROFILE_BINS::open("FTK", title, 1); }
+    ~GEN_TEST_SCOPED_BIN() { GEN_PROFILE_BINS::close(m_title); }
+    const char* m_title;
+};
+
+TEST_F(GenProfileTest, AnInternalErrorUnwindingAScopedBinClosesTheBinsItLeftOpenInside) {
+    GEN_PROFILE_BINS::open("FTK", "stage", 1);
+    bool caught = false;
+    try {
+        GEN_TEST_SCOPED_BIN outer("outer");
+        GEN_PROFILE_BINS::open("FTK", "inner", 1);
+        GEN_PROFILE_BINS::open("FTK", "innermost", 1);
+        MSG_INTERNAL_ERROR::report("placed != NULL", "FTK", __FILE__, __LINE__);
+    } catch (const HOST_INTERNAL_ERROR&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(shape(), (std::vector<std::string>{"0:stage:0:open", "1:outer:1", "2:inner:1", "3:innermost:1"}));
+    GEN_PROFILE_BINS::close("stage");
+    EXPECT_EQ(shape().front(), "0:stage:1");
+}
+
 TEST_F(GenProfileTest, ReportPrintsTheIndentedTree) {
     EXPECT_EQ(GEN_PROFILE_BINS::report(), "");
     GEN_PROFILE_BINS::open("FTK", "outer %s", 1);
