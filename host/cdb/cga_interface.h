@@ -79,7 +79,13 @@ class CDB_ATOM_NODE;
     X(HSSI_10G_RX_PROT_MODE, 6486)                         \
     X(HSSI_10G_TX_GEARBOX_IN_WIDTH, 6530)                  \
     X(HSSI_10G_TX_GEARBOX_OUT_WIDTH, 6531)                 \
-    X(HSSI_10G_TX_PROT_MODE, 6532)
+    X(HSSI_10G_TX_PROT_MODE, 6532)                         \
+    X(HSSI_PLL_SUPPLY_VOLTAGE, 7101)                       \
+    X(HSSI_RX_BUFFER_SUPPLY_VOLTAGE, 7102)                 \
+    X(HSSI_TX_BUFFER_SUPPLY_VOLTAGE, 7103)                 \
+    X(HSSI_DIGITAL_SUPPLY_VOLTAGE, 7104)                   \
+    X(HSSI_AUX_SUPPLY_VOLTAGE, 7105)                       \
+    X(HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, 7106)
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 
