@@ -344,8 +344,9 @@ const char* const power_supply_names[] = {"HSSI_RX_BUFFER", "HSSI_PLL", "HSSI_AU
                                           "HSSI_TX_BUFFER"};
 
 struct POWER_FIXTURE : SPECIAL_FIXTURE {
-    explicit POWER_FIXTURE(DESIGN* design = nullptr, bool debug = false)
-        : SPECIAL_FIXTURE(debug, design, power_strips()) {}
+    explicit POWER_FIXTURE(DESIGN* design = nullptr, bool debug = false,
+                           const std::vector<CATALOGUE_HSSI_STRIP_LAYOUT>& layout = power_strips())
+        : SPECIAL_FIXTURE(debug, design, layout) {}
     DEV_GLOBAL_ID strip_of(DEV_GLOBAL_ID gid) const {
         return die()->get_place_info()->get_hierarchy_info()->find_parent(gid, DEV_ELEMENT_HSSI_CHANNEL);
     }
@@ -592,4 +593,105 @@ TEST(FtkModuleHssiPower, PostPlacementSwitch) {
         EXPECT_EQ(cga_current_interface()->get_enum_data(atom, CGA_ENUM_HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, &setting),
                   on);
     }
+}
+
+namespace {
+
+// Two strips of three triplets each with a hard IP, both ending their columns: the die
+// disables the left one's.
+std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> hip_strips() {
+    std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips(2);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> sides =
+        catalogue_part_hssi_strips(*catalogue_find_part_by_name("TRV44H"));
+    for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
+        strip.channels = 9;
+        strip.hard_ip = true;
+    }
+    strips[0].hard_ip_enabled = false;
+    strips[1].x = sides.back().x;
+    return strips;
+}
+
+struct HIP_FIXTURE : POWER_FIXTURE {
+    explicit HIP_FIXTURE(bool debug = false) : POWER_FIXTURE(nullptr, debug, hip_strips()) {}
+    // The c-th block of the kind in the right strip.
+    DEV_GLOBAL_ID right(DEV_ELEMENT_ENUM element, int c) const {
+        int seen = 0;
+        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
+            if (strip_of(block(element, i)) == block(DEV_ELEMENT_HSSI_CHANNEL, 1) && seen++ == c)
+                return block(element, i);
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    FPP_LOCATION* tx_channel(int c) const {
+        return loc(right(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, c))
+            ->ancestors(FPP_SYMBOL::get_or_create("HSSI_TX_CHANNEL_CLUSTER"))
+            .at(0);
+    }
+    FPP_LOCATION* rx_channel(int c) const {
+        return loc(right(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, c))
+            ->ancestors(FPP_SYMBOL::get_or_create("HSSI_RX_CHANNEL_CLUSTER"))
+            .at(0);
+    }
+};
+
+}  // namespace
+
+// Four clusters per enabled hard IP, named by its index among all hard IPs: the hard IP,
+// the channels of each width's positions and one LC PLL of the three its channels use.
+TEST(FtkModuleHssiPcieHip, ClustersByWidthOfAHardIpEndingItsColumn) {
+    HIP_FIXTURE t(true);
+    ASSERT_TRUE(t.create_device());
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    struct {
+        const char* type;
+        std::vector<int> positions;
+        int lc_pll;
+    } const widths[] = {
+        {"HSSI_PCIE_HIP_X1_CLUSTER", {0, 1}, 0},
+        {"HSSI_PCIE_HIP_X2_CLUSTER", {0, 1, 4}, 1},
+        {"HSSI_PCIE_HIP_X4_CLUSTER", {0, 1, 2, 3, 4}, 1},
+        {"HSSI_PCIE_HIP_X8_CLUSTER", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+    };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.type);
+        const std::vector<FPP_LOCATION*> clusters = t.fpp_device->locations(FPP_SYMBOL::get_or_create(w.type));
+        ASSERT_EQ(clusters.size(), 1u);
+        EXPECT_EQ(clusters[0]->name(), std::string(w.type) + "_1");
+        std::vector<FPP_LOCATION*> expected{t.loc(t.right(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, 0))};
+        for (int p : w.positions) {
+            expected.push_back(t.tx_channel(p));
+            expected.push_back(t.rx_channel(p));
+        }
+        expected.push_back(t.loc(t.right(DEV_ELEMENT_LC_PLL, w.lc_pll)));
+        EXPECT_EQ(clusters[0]->children(), expected);
+    }
+    EXPECT_TRUE(t.compile.capture().has_debug_line_containing("create_special_locations_for_pcie_hip .. DONE"));
+}
+
+// The LC PLL of a channel is found through CGB input 5978 first; only a PLL that reaches
+// no CGB there is searched through 5979; more than a triplet's CGBs is an internal error.
+TEST(FtkModuleHssiPcieHip, LcPllOfEachTxChannel) {
+    HIP_FIXTURE t;
+    // The last LC PLL also reaches a CGB of the second triplet through 5979, which would
+    // make it that channel's PLL, the later one.
+    const DEV_GLOBAL_ID first_pll = t.right(DEV_ELEMENT_LC_PLL, 0);
+    t.edge(t.out_re(t.right(DEV_ELEMENT_LC_PLL, 2), static_cast<DB_OUTPUT_PORT_TYPE>(6981)),
+           t.in_re(t.right(DEV_ELEMENT_HSSI_PMA_TX_CGB, 3), static_cast<DB_INPUT_PORT_TYPE>(5979)));
+    ASSERT_TRUE(t.create_device());
+    FTK_MODULE_HSSI::LOCATION_BY_ID map;
+    t.module->create_tx_channel_to_lc_pll_map(&map);
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(map.at(t.tx_channel(c)->id()), t.loc(t.right(DEV_ELEMENT_LC_PLL, c / 3))) << c;
+    FTK_EXPECT_INTERNAL_ERROR(t.module->create_tx_channel_to_lc_pll_map(nullptr), "tx_cgb_to_lc_pll_map != NULL");
+
+    t.edge(t.out_re(first_pll, static_cast<DB_OUTPUT_PORT_TYPE>(6981)),
+           t.in_re(t.right(DEV_ELEMENT_HSSI_PMA_TX_CGB, 4), static_cast<DB_INPUT_PORT_TYPE>(5978)));
+    FTK_EXPECT_INTERNAL_ERROR(t.module->create_tx_channel_to_lc_pll_map(&map), "tx_cgb_blk_gids.size() <= 3");
+}
+
+// Needs a fresh process: the four index settings are read once.
+TEST(FtkModuleHssiPcieHip, LcPllIndexOutsideTheThreePllsNamesItsSetting) {
+    HIP_FIXTURE t;
+    t.compile.set_setting("ftk_module_hssi_pcie_hip_x4_lc_pll_index", "3");
+    FTK_EXPECT_INTERNAL_ERROR(t.create_device(), "ftk_module_hssi_pcie_hip_x4_lc_pll_index is 0, 1 or 2");
 }

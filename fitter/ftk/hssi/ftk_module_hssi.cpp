@@ -242,7 +242,7 @@ bool FTK_MODULE_HSSI::create_device() {
         create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
         create_routing_for_pll_channel_cluster_locations(LC_PLL_CHANNEL_CLUSTER);
         step_not_available("create_merging_resource");
-        step_not_available("create_special_locations_for_pcie_hip");
+        create_special_locations_for_pcie_hip();
         create_special_locations_for_xn_restrictions();
         create_routing_xn_attributes();
         create_special_locations_for_power_restrictions();
