@@ -73,6 +73,11 @@ constexpr ASTR_PAD_DATA_NAME s_power_supply_names[] = {
 };
 #undef ASTR_POWER_SUPPLY
 
+constexpr ASTR_PAD_DATA_NAME s_power_region_names[] = {
+    {DEV_POWER_REGION_HSSI_LEFT, "HSSI_LEFT"},
+    {DEV_POWER_REGION_HSSI_RIGHT, "HSSI_RIGHT"},
+};
+
 template <size_t N>
 std::string astr_pad_data_name(const ASTR_PAD_DATA_NAME (&names)[N], int key, const char* prefix) {
     for (const ASTR_PAD_DATA_NAME& entry : names) {
@@ -97,6 +102,10 @@ std::string astr_get_debug_string(DEV_PAD_STRING_DATA_ENUM value) {
 
 std::string astr_get_debug_string(DEV_POWER_SUPPLY_ENUM value) {
     return astr_pad_data_name(s_power_supply_names, value, "DEV_POWER_SUPPLY_");
+}
+
+std::string astr_get_debug_string(DEV_POWER_REGION_ENUM value) {
+    return astr_pad_data_name(s_power_region_names, value, "DEV_POWER_REGION_");
 }
 
 int astr_get_cga_enum_data_enum_by_string(const char* name) {

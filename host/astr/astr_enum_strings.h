@@ -37,3 +37,6 @@ std::string astr_get_debug_string(DEV_PAD_STRING_DATA_ENUM value);
 // The supply's name without its prefix ("HSSI_PLL"); "DEV_POWER_SUPPLY_<number>" for a
 // number without a name.
 std::string astr_get_debug_string(DEV_POWER_SUPPLY_ENUM value);
+// The region's name without its prefix ("HSSI_LEFT"); "DEV_POWER_REGION_<number>" for a
+// number without a name.
+std::string astr_get_debug_string(DEV_POWER_REGION_ENUM value);

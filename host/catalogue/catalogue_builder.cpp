@@ -368,8 +368,8 @@ int CATALOGUE_BUILDER::add_bank(const std::string& name) {
 DEV_IO_STANDARD_DESC* CATALOGUE_BUILDER::add_io_standard(DEV_IO_STANDARD_ENUM standard, bool differential,
                                                          DEV_VOLTAGE_ENUM voltage, DEV_VOLTAGE_ENUM vref_voltage) {
     check_open();
-    CATALOGUE_IE_UNLESS(voltage > DEV_VOLTAGE_INVALID && voltage < DEV_VOLTAGE_MAX);
-    CATALOGUE_IE_UNLESS(vref_voltage >= DEV_VOLTAGE_INVALID && vref_voltage < DEV_VOLTAGE_MAX);
+    CATALOGUE_IE_UNLESS(voltage > DEV_VOLTAGE_INVALID && voltage < DEV_VOLTAGE_AUTO);
+    CATALOGUE_IE_UNLESS(vref_voltage >= DEV_VOLTAGE_INVALID && vref_voltage < DEV_VOLTAGE_AUTO);
     DEV_IO_STANDARD_DESC* desc = m_pad_info->add_io_standard_desc(standard, dstr_get_user_string(standard));
     desc->edit_data().set_bool(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL, differential);
     desc->set_voltages(voltage, DEV_VOLTAGE_INVALID, vref_voltage);

@@ -145,6 +145,13 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 3355},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 3355},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 3355},
+    // The 8G PCS chains up the strip and the LC PLL clock input of the CGB.
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, OUT, 5598},
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, IN, 4522},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, OUT, 5598},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, IN, 4522},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5978},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5979},
 };
 
 // The control-plane chains between the PCS blocks of neighbouring channels: a block's
@@ -367,6 +374,7 @@ void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_E
     const DEV_GLOBAL_ID att_clock = m_b.port_route_element(lc_pll, OUT, 6982, 0);
     for (const auto& channel : channels) {
         m_b.connect(lc_clock, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4767, 0));
+        m_b.connect(lc_clock, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 5978, 0));
         const auto att = channel.find(DEV_ELEMENT_HSSI_PMA_TX_ATT_SER);
         if (att != channel.end()) m_b.connect(att_clock, m_b.port_route_element(att->second, IN, 5959, 0));
     }
@@ -481,6 +489,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
     if (layout.hard_ip) {
         hip = block(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, y0, HSSI_Z_HARD_IP, strip);
         if (layout.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
+        if (!layout.hard_ip_enabled) m_b.disable_block(hip);
         if (!layout.hard_ip_reset_pad.empty())
             m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, layout.hard_ip_reset_pad);
     }
@@ -546,10 +555,12 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
             m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
     connect_clock_line(strip_channels);
     connect_cp_bonding_chains(strip_channels);
-    // The hard IP takes the first eight channels' receive data and drives their transmit
-    // data; the SNMM interface serves the strip's buffers, PLLs and ATT blocks.
-    for (size_t c = 0; hip != DEV_ILLEGAL_GLOBAL_ID && c < strip_channels.size() && c < 8; ++c) {
-        const int k = static_cast<int>(c);
+    // The hard IP's eight lanes take the receive data of the first nine channels and
+    // drive their transmit data, passing over the fifth, whose clock generation block
+    // bonds them; the SNMM interface serves the strip's buffers, PLLs and ATT blocks.
+    for (int k = 0; hip != DEV_ILLEGAL_GLOBAL_ID && k < 8; ++k) {
+        const size_t c = static_cast<size_t>(k < 4 ? k : k + 1);
+        if (c >= strip_channels.size()) break;
         m_b.connect(m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), OUT, 5827, 0),
                     m_b.port_route_element(hip, IN, 4141 + k, 0));
         m_b.connect(m_b.port_route_element(hip, OUT, 5264 + k, 0),

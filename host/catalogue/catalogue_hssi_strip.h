@@ -22,6 +22,8 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
     // Die data of the hard IP: configuration via PCI Express, and the IC design name of
     // the pad driving its hard reset (none when empty).
     bool hard_ip_cvp = true;
+    // The die may disable the hard IP.
+    bool hard_ip_enabled = true;
     std::string hard_ip_reset_pad;
     // Triplets, by index in the strip, whose channels the die disables; `partly_disabled`
     // disables only the first channel of those triplets.

@@ -662,9 +662,9 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_lvds_rx_in, s_lvds_rx_out},
     {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_LVDS_TX, NO_MODE, 0,
      s_lvds_tx_in, s_lvds_tx_out},
-    {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ALL, "hssi_pma_rx_buf",
+    {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, DR, "hssi_pma_rx_buf",
      DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
-    {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ALL, "hssi_pma_tx_buf",
+    {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, DR, "hssi_pma_tx_buf",
      DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_pma_buf_out},
     {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, DR, "hssi_pma_tx_cgb",
      DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
@@ -709,6 +709,10 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_TORVIK_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, TK,
      "hssi_pma_tx_cgb", DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},    {CDB_DRALEN_SERDES_DPA_ENUM, CDB_ATOM_DRALEN_SERDES_DPA_ENUM, CDB_ATOM_BASIC_SERDES_DPA, DR, "serdes_dpa",
      DEV_ELEMENT_SERDES_DPA, NO_MODE, 0, s_serdes_dpa_in, s_serdes_dpa_out},
+    {CDB_TORVIK_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, TK,
+     "hssi_pma_rx_buf", DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
+    {CDB_TORVIK_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, TK,
+     "hssi_pma_tx_buf", DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_pma_buf_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

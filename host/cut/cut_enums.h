@@ -20,6 +20,6 @@ enum DEV_POWER_REGION_ENUM : int {
     DEV_POWER_REGION_HSSI_RIGHT = 2,
 };
 
-// Whether a supply feeds the transceivers, whose power regions are the I/O banks
-// that hold transceiver pads.
+// Whether a supply feeds the transceivers, whose power regions are the sides of the die
+// that hold transceiver strips.
 bool cut_is_hssi_power_supply(DEV_POWER_SUPPLY_ENUM supply);

@@ -18,6 +18,7 @@ constexpr DEV_ENUM_NAME s_route_type_names[] = {DEV_ROUTE_TYPE_LIST(DEV_ENUM_NAM
 #define DEV_ENUM_DEBUG_NAME_ENTRY(NAME, NUMBER, USER) {NUMBER, #NAME},
 #define DEV_ENUM_USER_NAME_ENTRY(NAME, NUMBER, USER) {NUMBER, USER},
 constexpr DEV_ENUM_NAME s_voltage_user_names[] = {DEV_VOLTAGE_LIST(DEV_ENUM_USER_NAME_ENTRY)};
+constexpr DEV_ENUM_NAME s_voltage_debug_names[] = {DEV_VOLTAGE_LIST(DEV_ENUM_DEBUG_NAME_ENTRY){DEV_VOLTAGE_AUTO, "AUTO"}};
 constexpr DEV_ENUM_NAME s_io_standard_names[] = {DEV_IO_STANDARD_LIST(DEV_ENUM_DEBUG_NAME_ENTRY)};
 constexpr DEV_ENUM_NAME s_io_standard_user_names[] = {DEV_IO_STANDARD_LIST(DEV_ENUM_USER_NAME_ENTRY)};
 #undef DEV_ENUM_USER_NAME_ENTRY
@@ -42,6 +43,8 @@ const char* dev_route_type_debug_name(DEV_ROUTE_TYPE_ENUM route_type) {
 }
 
 const char* dev_voltage_user_name(DEV_VOLTAGE_ENUM voltage) { return find_name(s_voltage_user_names, voltage); }
+
+const char* dev_voltage_debug_name(DEV_VOLTAGE_ENUM voltage) { return find_name(s_voltage_debug_names, voltage); }
 
 const char* dev_io_standard_debug_name(DEV_IO_STANDARD_ENUM standard) {
     return find_name(s_io_standard_names, standard);

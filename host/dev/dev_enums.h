@@ -417,7 +417,7 @@ enum DEV_DIE_INFO_2D_INT_DATA_ENUM : int {
 };
 
 // Supply and reference voltages, with the texts users see ("2.5V"). Numbers 1 to 31 are
-// named; 0 is none.
+// named; 0 is none, and DEV_VOLTAGE_AUTO, beyond the named ones, is no voltage chosen yet.
 #define DEV_VOLTAGE_LIST(X) \
     X(0V6, 1, "0.6V")       \
     X(0V675, 2, "0.675V")   \
@@ -452,7 +452,11 @@ enum DEV_DIE_INFO_2D_INT_DATA_ENUM : int {
     X(0V65, 31, "0.65V")
 
 #define DEV_VOLTAGE_ENUMERATOR(NAME, NUMBER, USER) DEV_VOLTAGE_##NAME = NUMBER,
-enum DEV_VOLTAGE_ENUM : int { DEV_VOLTAGE_INVALID = 0, DEV_VOLTAGE_LIST(DEV_VOLTAGE_ENUMERATOR) DEV_VOLTAGE_MAX = 32 };
+enum DEV_VOLTAGE_ENUM : int {
+    DEV_VOLTAGE_INVALID = 0,
+    DEV_VOLTAGE_LIST(DEV_VOLTAGE_ENUMERATOR) DEV_VOLTAGE_AUTO = 32,
+    DEV_VOLTAGE_MAX = 33
+};
 #undef DEV_VOLTAGE_ENUMERATOR
 
 // I/O standards with the texts users see ("3.3-V LVTTL"). Numbers 1 to 92 are named.
@@ -559,6 +563,8 @@ enum DEV_IO_STANDARD_ENUM : int {
 
 // Null for a number without a name.
 const char* dev_voltage_user_name(DEV_VOLTAGE_ENUM voltage);
+// The enumerator's name without its prefix ("1V05", "AUTO").
+const char* dev_voltage_debug_name(DEV_VOLTAGE_ENUM voltage);
 const char* dev_io_standard_debug_name(DEV_IO_STANDARD_ENUM standard);
 const char* dev_io_standard_user_name(DEV_IO_STANDARD_ENUM standard);
 

@@ -23,25 +23,8 @@ constexpr DEV_POWER_SUPPLY_ENUM s_supplies[] = {
     DEV_POWER_SUPPLY_HSSI_DIGITAL,   DEV_POWER_SUPPLY_HSSI_TX_BUFFER, DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK,
 };
 
-// Makes the first pads of two banks transceiver inputs, so that the transceiver
-// supplies have those banks as power regions; returns the banks.
-std::set<int> add_transceiver_pads(DEV_DEVICE* device) {
-    std::set<int> banks;
-    DEV_PAD_INFO* pads = device->get_pad_info();
-    for (int index = 0; index < pads->get_number_of_pads() && banks.size() < 2; ++index) {
-        DEV_PAD* pad = pads->get_pad(index);
-        const int bank = pad->get_int_data(DEV_PAD_INT_IO_BANK_ID);
-        if (banks.count(bank)) continue;
-        // Transceiver pads come in pairs, the first one positive.
-        for (int pair : {0, 1}) {
-            DEV_NUMBERED_DATA& data = pads->get_pad(index + pair)->edit_data();
-            data.set_bool(DEV_PAD_BOOL_IS_HSSI_IN, true);
-            data.set_bool(DEV_PAD_BOOL_IS_HSSI_POS, pair == 0);
-        }
-        banks.insert(bank);
-    }
-    return banks;
-}
+// The power regions of the transceiver supplies on a part with strips on both sides.
+const std::set<int> s_strip_regions = {DEV_POWER_REGION_HSSI_LEFT, DEV_POWER_REGION_HSSI_RIGHT};
 
 // The environment of a Torvik compile on a catalogue part chosen by name, which the
 // family-level compile of the harness does not offer.
@@ -51,7 +34,6 @@ public:
         const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(part_name);
         EXPECT_NE(part, nullptr) << part_name;
         m_device = catalogue_build_device(*part);
-        m_banks = add_transceiver_pads(m_device);
         DMGR_UTILITY::set_current_device(m_device);
         m_design = design_create_default(DEV_FAMILY_TORVIK);
         m_facade = new CMP_FACADE(m_device, m_design, "top");
@@ -68,7 +50,6 @@ public:
     FTK_PART_ENV& operator=(const FTK_PART_ENV&) = delete;
 
     FITCC_ENV* env() const { return m_expert->get_env(); }
-    const std::set<int>& banks() const { return m_banks; }
 
 private:
     FTK_TEST_CAPTURE m_capture;
@@ -76,16 +57,16 @@ private:
     DESIGN* m_design = nullptr;
     CMP_FACADE* m_facade = nullptr;
     FITCC_EXPERT* m_expert = nullptr;
-    std::set<int> m_banks;
 };
 
-// Supplies whose every transceiver bank was set to 0 V; a supply with some bank
+// Supplies whose every transceiver region was set to 0 V; a supply with some region
 // untouched is left out.
-std::vector<DEV_POWER_SUPPLY_ENUM> supplies_powered_down(const CDB_CHIP_DB_ENTRY* chip, const std::set<int>& banks) {
+std::vector<DEV_POWER_SUPPLY_ENUM> supplies_powered_down(const CDB_CHIP_DB_ENTRY* chip,
+                                                         const std::set<int>& regions) {
     std::vector<DEV_POWER_SUPPLY_ENUM> result;
     for (DEV_POWER_SUPPLY_ENUM supply : s_supplies) {
         bool all = true;
-        for (int bank : banks) all = all && chip->get_power_region_voltage(supply, bank, 0) == 0;
+        for (int region : regions) all = all && chip->get_power_region_voltage(supply, region, 0) == 0;
         if (all) result.push_back(supply);
     }
     return result;
@@ -105,7 +86,6 @@ class FtkOpportunisticPowerDown : public testing::TestWithParam<PART_CASE> {};
 TEST_P(FtkOpportunisticPowerDown, PowersDownTheTransceiverSuppliesTheSampleAllows) {
     const PART_CASE& part_case = GetParam();
     FTK_PART_ENV part(part_case.part);
-    ASSERT_EQ(part.banks().size(), 2u);
     FTK_OPPORTUNISTIC_POWER_DOWN_OP op(part.env());
 
     EXPECT_EQ(op.is_part_engineering_sample(), part_case.engineering_sample);
@@ -115,15 +95,15 @@ TEST_P(FtkOpportunisticPowerDown, PowersDownTheTransceiverSuppliesTheSampleAllow
     std::vector<DEV_POWER_SUPPLY_ENUM> expected(std::begin(s_supplies), std::end(s_supplies));
     if (part_case.engineering_sample) {
         expected.erase(expected.begin());
-        for (int bank : part.banks()) {
-            EXPECT_FALSE(chip->has_power_region_voltage(DEV_POWER_SUPPLY_HSSI_RX_BUFFER, bank, 0));
+        for (int region : s_strip_regions) {
+            EXPECT_FALSE(chip->has_power_region_voltage(DEV_POWER_SUPPLY_HSSI_RX_BUFFER, region, 0));
         }
     }
-    EXPECT_EQ(supplies_powered_down(chip, part.banks()), expected);
+    EXPECT_EQ(supplies_powered_down(chip, s_strip_regions), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FtkOpportunisticPowerDown,
-                         testing::Values(PART_CASE{"TRV44A", false}, PART_CASE{"TRV44A-ES", true}));
+                         testing::Values(PART_CASE{"TRV44H", false}, PART_CASE{"TRV44H-ES", true}));
 
 namespace {
 
@@ -133,15 +113,14 @@ class FtkPrefitPowerDownStep : public testing::TestWithParam<bool> {};
 
 TEST_P(FtkPrefitPowerDownStep, PowersDownUnlessSkipped) {
     const bool skip = GetParam();
-    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
-    const std::set<int> banks = add_transceiver_pads(compile.device());
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, catalogue_build_device(*catalogue_find_part_by_name("TRV44H")));
     if (skip) compile.set_on("ftk_skip_power_down");
     FTK_EXPERT expert(compile.setup());
 
     EXPECT_TRUE(expert.fitter_preparation());
 
     const CDB_CHIP_DB_ENTRY* chip = compile.env()->get_chip_db_entry();
-    EXPECT_EQ(supplies_powered_down(chip, banks).size(), skip ? 0u : std::size(s_supplies));
+    EXPECT_EQ(supplies_powered_down(chip, s_strip_regions).size(), skip ? 0u : std::size(s_supplies));
     expert.fitter_post_cleanup();
 }
 

@@ -50,10 +50,11 @@ struct ROUTING_FIXTURE {
         module.reset();
         fpp_design.reset();
     }
-    // With `extras`, ATT blocks, an SNMM interface and a hard IP too.
+    // With `extras`, ATT blocks, an SNMM interface and a hard IP too, whose clusters span
+    // three triplets.
     static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> routing_strips(bool extras) {
         CATALOGUE_HSSI_STRIP_LAYOUT strip;
-        strip.channels = 6;
+        strip.channels = extras ? 9 : 6;
         strip.counter_refclks = true;
         strip.att = strip.snmm = strip.hard_ip = extras;
         return {strip};
@@ -345,7 +346,7 @@ TEST(FtkModuleHssiRouting, AttHardIpAndSnmmConnectionsAreRouted) {
     };
     const ROUTING_INPUT_CASE cases[] = {
         {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, 5959}, {DEV_ELEMENT_HSSI_PMA_TX_ATT, 5973},
-        {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 4851}, {DEV_ELEMENT_HSSI_PMA_RX_BUF, 3355},
+        {DEV_ELEMENT_HSSI_PMA_RX_BUF, 3355},
         {DEV_ELEMENT_HSSI_PMA_TX_BUF, 3355}, {DEV_ELEMENT_CDR_PLL, 3355},
         {DEV_ELEMENT_LC_PLL, 3355}, {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, 3355},
         {DEV_ELEMENT_HSSI_PMA_TX_ATT, 3355}, {DEV_ELEMENT_HSSI_PMA_RX_ATT, 3355},
@@ -359,10 +360,17 @@ TEST(FtkModuleHssiRouting, AttHardIpAndSnmmConnectionsAreRouted) {
             EXPECT_FALSE(node->fanin().empty());
         }
     }
-    // The six channels' receive data reach the hard IP's first six inputs.
+    // The hard IP's eight lanes reach every channel but the fifth, both ways.
     const DEV_GLOBAL_ID hip = t.blocks(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP).at(0);
     for (int k = 0; k < 8; ++k) {
         FPP_RR_NODE* node = t.input_node(hip, 4141 + k);
-        EXPECT_EQ(node != nullptr, k < 6) << k;
+        ASSERT_NE(node, nullptr) << k;
+        EXPECT_FALSE(node->fanin().empty()) << k;
+    }
+    const std::vector<DEV_GLOBAL_ID> tx_plds = t.blocks(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE);
+    ASSERT_EQ(tx_plds.size(), 9u);
+    for (size_t c = 0; c < tx_plds.size(); ++c) {
+        FPP_RR_NODE* node = t.input_node(tx_plds[c], 4851);
+        EXPECT_EQ(node != nullptr && !node->fanin().empty(), c != 4) << c;
     }
 }

@@ -1,6 +1,6 @@
 // The Torvik transceiver module's block-to-block search over the device routing graph and
 // the xN six-pack clusters built on it, on a generated strip of two triplets whose routing
-// graph the tests extend by a few wires.
+// graph the tests extend by a few wires; and the strips' power supplies and voltages.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +11,14 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/catalogue/catalogue_hssi_strip.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cut/cdb_chip_db_entry.h"
+#include "host/cut/cut_voltage_util.h"
+#include "host/design/design_builder.h"
+#include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -29,9 +36,10 @@ const DB_INPUT_PORT_TYPE special_cgb_lc_in = static_cast<DB_INPUT_PORT_TYPE>(476
 
 // TRV44H with one strip of two triplets and a module of its own over it.
 struct SPECIAL_FIXTURE {
-    explicit SPECIAL_FIXTURE(bool debug = false)
-        : compile(DEV_FAMILY_TORVIK,
-                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips())) {
+    explicit SPECIAL_FIXTURE(bool debug = false, DESIGN* design = nullptr,
+                             const std::vector<CATALOGUE_HSSI_STRIP_LAYOUT>& layout = strips())
+        : compile(DEV_FAMILY_TORVIK, design,
+                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, layout)) {
         if (debug) compile.set_on("ftk_module_hssi_debug");
         compile.setup();
         module.reset(new FTK_MODULE_HSSI());
@@ -83,10 +91,18 @@ struct SPECIAL_FIXTURE {
                 module->create_location_with_gid(module->dev_element_enum_to_symbol(element), block(element, i), true);
         for (int i = 0; i < die()->get_place_info()->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
             const DEV_GLOBAL_ID gid = block(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
-            module->create_location(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"), "refclk_" + std::to_string(gid),
-                                    false)
-                ->add_child(module->create_location_with_gid(FPP_SYMBOL::get_or_create("HSSI_REFCLK_DIVIDER"), gid,
-                                                             true));
+            FPP_LOCATION* refclk = module->create_location(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"),
+                                                           "refclk_" + std::to_string(gid), false);
+            refclk->add_child(module->create_location_with_gid(FPP_SYMBOL::get_or_create("HSSI_REFCLK_DIVIDER"), gid,
+                                                               true));
+            // The generated pads lie outside the strips; stand-ins inside one where asked.
+            if (i < static_cast<int>(refclk_pads.size()))
+                for (DEV_GLOBAL_ID pad : refclk_pads[i]) {
+                    FPP_LOCATION* pad_loc = module->create_location(FPP_SYMBOL::get_or_create("IO_PAD"),
+                                                                    "pad_" + std::to_string(m_pads++), true);
+                    module->set_gid_on_location(pad_loc, pad);
+                    refclk->add_child(pad_loc);
+                }
         }
         const FPP_SYMBOL select_type = module->dev_element_enum_to_symbol(DEV_ELEMENT_PLL_REFCLK_SELECT);
         const FPP_SYMBOL select_input = module->iport_enum_to_symbol(select_type, DB_IPORT_IQTXRXCLK, 0).second;
@@ -117,7 +133,10 @@ struct SPECIAL_FIXTURE {
     std::unique_ptr<FPP_DEVICE> fpp_device;
     std::unique_ptr<FPP_DESIGN> fpp_design;
     std::unique_ptr<FTK_MODULE_HSSI> module;
+    // By divider index: the GIDs of the IO_PAD locations its cluster gets.
+    std::vector<std::vector<DEV_GLOBAL_ID>> refclk_pads;
     int m_wires = 0;
+    int m_pads = 0;
 };
 
 }  // namespace
@@ -306,4 +325,373 @@ TEST(FtkModuleHssiSpecialLocations, PowerRelevanceBySupply) {
                               "power_supply != DEV_POWER_SUPPLY_INVALID");
     FTK_EXPECT_INTERNAL_ERROR(m->is_power_relevant_to_location_type(DEV_POWER_SUPPLY_HSSI_PLL, FPP_NULL),
                               "location_type != FPP_NULL");
+}
+
+namespace {
+
+// Three strips of one triplet: two on the left side (rows 1 and 4), one on the right.
+std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> power_strips() {
+    std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips(3);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> sides =
+        catalogue_part_hssi_strips(*catalogue_find_part_by_name("TRV44H"));
+    for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) strip.channels = 3;
+    strips[1].first_y = 4;
+    strips[2].x = sides.back().x;
+    return strips;
+}
+
+const char* const power_supply_names[] = {"HSSI_RX_BUFFER", "HSSI_PLL", "HSSI_AUX", "HSSI_DIGITAL",
+                                          "HSSI_TX_BUFFER"};
+
+struct POWER_FIXTURE : SPECIAL_FIXTURE {
+    explicit POWER_FIXTURE(DESIGN* design = nullptr, bool debug = false,
+                           const std::vector<CATALOGUE_HSSI_STRIP_LAYOUT>& layout = power_strips())
+        : SPECIAL_FIXTURE(debug, design, layout) {}
+    DEV_GLOBAL_ID strip_of(DEV_GLOBAL_ID gid) const {
+        return die()->get_place_info()->get_hierarchy_info()->find_parent(gid, DEV_ELEMENT_HSSI_CHANNEL);
+    }
+    // The first block of the kind in the strip.
+    DEV_GLOBAL_ID block_in_strip(DEV_ELEMENT_ENUM element, int strip) const {
+        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
+            if (strip_of(block(element, i)) == block(DEV_ELEMENT_HSSI_CHANNEL, strip)) return block(element, i);
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    FPP_LOCATION* loc(DEV_GLOBAL_ID gid) const { return fpp_device->location_by_payload(static_cast<int64_t>(gid)); }
+    FPP_LOCATION* power_loc(const char* supply, int strip) const {
+        for (FPP_LOCATION* l : fpp_device->locations(FPP_SYMBOL::get_or_create(supply)))
+            if (l->name() == std::string(supply) + "_" + std::to_string(strip)) return l;
+        return nullptr;
+    }
+    FPP_RESOURCE* supply_resource(FPP_LOCATION* l, const char* supply) const {
+        return l->resource(FPP_SYMBOL::get_or_create(supply), FPP_NULL);
+    }
+    // A cell of the location's type for the atom (none: no atom).
+    FPP_CELL* cell_for(FPP_LOCATION* l, CDB_ATOM_NODE* atom) {
+        FPP_CELL* cell = FPP_CELL::create(fpp_design.get(), module.get());
+        cell->set_type(l->type());
+        if (atom != nullptr) cell->set_payload(static_cast<int64_t>(atom->get_id()));
+        return cell;
+    }
+    CDB_CHIP_DB_ENTRY* chip() const { return compile.env()->get_chip_db_entry(); }
+};
+
+std::string power_requirement_of(const FPP_CELL* cell, const char* supply) {
+    const FPP_SYMBOL name = FPP_SYMBOL::get_or_create(supply);
+    return cell->has_requirement(name) ? cell->requirement(name).value().cname() : "";
+}
+
+}  // namespace
+
+// One location per supply and strip, named by both; its resource lists the supply's legal
+// voltages and is the very resource of every location of the strip the supply powers.
+TEST(FtkModuleHssiPower, PowerLocationsShareOneResourcePerStrip) {
+    POWER_FIXTURE t;
+    // Channel blocks of strip 1, which have no locations, stand in for the first cluster's pads.
+    t.refclk_pads = {
+        {t.block_in_strip(DEV_ELEMENT_HSSI_PMA_CHANNEL, 1), t.block_in_strip(DEV_ELEMENT_HSSI_PCS_CHANNEL, 1)}};
+    ASSERT_TRUE(t.create_device());
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    for (const char* supply : power_supply_names) {
+        const std::vector<FPP_LOCATION*> locs = t.fpp_device->locations(FPP_SYMBOL::get_or_create(supply));
+        ASSERT_EQ(locs.size(), 3u) << supply;
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(locs[j]->name(), std::string(supply) + "_" + std::to_string(j));
+            EXPECT_EQ(FTK_MODULE::get_gid_from_fpp_location(locs[j]), t.block(DEV_ELEMENT_HSSI_CHANNEL, j));
+        }
+    }
+    std::vector<std::string> values;
+    for (const FPP_SYMBOL& v : t.supply_resource(t.power_loc("HSSI_TX_BUFFER", 0), "HSSI_TX_BUFFER")->values())
+        values.push_back(v.cname());
+    EXPECT_EQ(values, (std::vector<std::string>{"1V0", "1V1", "1V2"}));
+
+    struct {
+        DEV_ELEMENT_ENUM element;
+        const char* supply;
+        bool powered;
+    } const cases[] = {
+        {DEV_ELEMENT_HSSI_PMA_TX_BUF, "HSSI_TX_BUFFER", true}, {DEV_ELEMENT_HSSI_PMA_TX_BUF, "HSSI_PLL", true},
+        {DEV_ELEMENT_HSSI_PMA_RX_BUF, "HSSI_DIGITAL", true},   {DEV_ELEMENT_CDR_PLL, "HSSI_AUX", true},
+        {DEV_ELEMENT_LC_PLL, "HSSI_TX_BUFFER", true},          {DEV_ELEMENT_CDR_PLL, "HSSI_PLL", false},
+        {DEV_ELEMENT_HSSI_PMA_TX_BUF, "HSSI_RX_BUFFER", false}, {DEV_ELEMENT_HSSI_PMA_TX_CGB, "HSSI_TX_BUFFER", false},
+    };
+    for (const auto& c : cases)
+        for (int j = 0; j < 3; ++j) {
+            FPP_LOCATION* l = t.loc(t.block_in_strip(c.element, j));
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(t.supply_resource(l, c.supply),
+                      c.powered ? t.supply_resource(t.power_loc(c.supply, j), c.supply) : nullptr)
+                << dstr_get_debug_string(c.element) << " " << c.supply << " " << j;
+        }
+
+    // A reference clock is powered by the strip of its first pad, and only by the
+    // supplies of the channels' PLLs; one without pads by none.
+    const std::vector<FPP_LOCATION*> refclks = t.fpp_device->locations(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"));
+    ASSERT_GE(refclks.size(), 2u);
+    for (const char* supply : {"HSSI_TX_BUFFER", "HSSI_DIGITAL", "HSSI_AUX"}) {
+        EXPECT_EQ(t.supply_resource(refclks[0], supply), t.supply_resource(t.power_loc(supply, 1), supply));
+        EXPECT_EQ(t.supply_resource(refclks[1], supply), nullptr);
+    }
+    EXPECT_EQ(t.supply_resource(refclks[0], "HSSI_PLL"), nullptr);
+
+    // A placed cell takes the shared value: another location of the strip cannot ask for
+    // a different one, another strip can.
+    FPP_CELL* first = t.cell_for(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, 0)), nullptr);
+    first->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL::get_or_create("HSSI_TX_BUFFER"),
+                                           FPP_SYMBOL::get_or_create("1V1"), 1, 0));
+    ASSERT_TRUE(first->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, 0))));
+    for (int j : {0, 2}) {
+        FPP_CELL* other = t.cell_for(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_RX_BUF, j)), nullptr);
+        other->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL::get_or_create("HSSI_TX_BUFFER"),
+                                               FPP_SYMBOL::get_or_create("1V2"), 1, 0));
+        EXPECT_EQ(other->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_RX_BUF, j))), j != 0) << j;
+    }
+}
+
+TEST(FtkModuleHssiPower, ReferenceClockWithOnePadIsAnInternalError) {
+    POWER_FIXTURE t;
+    t.refclk_pads = {{t.block_in_strip(DEV_ELEMENT_HSSI_PMA_CHANNEL, 0)}};
+    FTK_EXPECT_INTERNAL_ERROR(t.create_device(), "child_locs.size() == 2");
+}
+
+// Only an atom that accepts a single voltage of a supply, and not every legal one, makes
+// its cell require it; reference clocks never require one.
+TEST(FtkModuleHssiPower, RequirementsOnlyForSingleVoltageAtoms) {
+    DESIGN_BUILDER b("power", DEV_FAMILY_TORVIK);
+    struct {
+        CGA_ENUM_DATA_ENUM key;
+        int value;  // -1: no parameter
+        const char* supply;
+        const char* required;
+    } const cases[] = {
+        {CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, -1, "HSSI_TX_BUFFER", ""},
+        {CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, DEV_VOLTAGE_AUTO, "HSSI_TX_BUFFER", ""},
+        {CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, DEV_VOLTAGE_1V2, "HSSI_TX_BUFFER", "1V2"},
+        {CGA_ENUM_HSSI_DIGITAL_SUPPLY_VOLTAGE, DEV_VOLTAGE_0V9, "HSSI_DIGITAL", "0V9"},
+        // The one legal voltage is every legal voltage.
+        {CGA_ENUM_HSSI_AUX_SUPPLY_VOLTAGE, DEV_VOLTAGE_1V8, "HSSI_AUX", ""},
+    };
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (const auto& c : cases) {
+        atoms.push_back(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ("tx_buf_" + std::to_string(atoms.size())).c_str()));
+        if (c.value >= 0) b.set_enum(atoms.back(), c.key, c.value);
+    }
+    CDB_ATOM_NODE* refclk_atom = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "refclk");
+    b.set_enum(refclk_atom, CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, DEV_VOLTAGE_1V2);
+    POWER_FIXTURE t(b.take(), true);
+    ASSERT_TRUE(t.create_device());
+    FPP_LOCATION* tx_buf = t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, 0));
+    std::vector<FPP_CELL*> cells;
+    for (CDB_ATOM_NODE* atom : atoms) cells.push_back(t.cell_for(tx_buf, atom));
+    FPP_CELL* without_atom = t.cell_for(tx_buf, nullptr);
+    FPP_CELL* refclk = t.cell_for(t.fpp_device->locations(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"))[0],
+                                  refclk_atom);
+    EXPECT_TRUE(t.module->create_special_cells_for_power_restrictions());
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(power_requirement_of(cells[k], cases[k].supply), cases[k].required) << k;
+        EXPECT_EQ(cells[k]->requirements().size(), *cases[k].required ? 1u : 0u) << k;
+    }
+    EXPECT_TRUE(without_atom->requirements().empty());
+    EXPECT_TRUE(refclk->requirements().empty());
+    EXPECT_TRUE(t.compile.capture().has_debug_line_containing("create_special_cells_for_power_restrictions .. DONE"));
+}
+
+// After placement each in-use strip writes its supplies' voltages into its region: the
+// one a placed cell requires, else the default; strips of one region must agree, and one
+// that requires nothing never overrides one that does.
+TEST(FtkModuleHssiPower, VoltagesOfInUseStripsIntoTheirRegions) {
+    struct PLACED {
+        int strip;
+        int voltage;  // of the TX buffer supply; 0: none required
+    };
+    struct {
+        const char* name;
+        std::vector<PLACED> placed;
+        int left;  // HSSI_TX_BUFFER voltage of each region; -1: not written
+        int right;
+        const char* error;
+    } const cases[] = {
+        {"nothing placed", {}, -1, -1, nullptr},
+        {"right strip by default", {{2, 0}}, -1, 1000, nullptr},
+        {"required", {{0, DEV_VOLTAGE_1V2}}, 1200, -1, nullptr},
+        {"required then free", {{0, DEV_VOLTAGE_1V2}, {1, 0}}, 1200, -1, nullptr},
+        {"free then required", {{0, 0}, {1, DEV_VOLTAGE_1V1}}, 1100, -1, nullptr},
+        {"same in both", {{0, DEV_VOLTAGE_1V1}, {1, DEV_VOLTAGE_1V1}}, 1100, -1, nullptr},
+        {"one per side", {{0, DEV_VOLTAGE_1V1}, {2, DEV_VOLTAGE_1V2}}, 1100, 1200, nullptr},
+        {"conflict in a region", {{0, DEV_VOLTAGE_1V1}, {1, DEV_VOLTAGE_1V2}}, -1, -1,
+         "Placement inconsistent with HSSI power requirements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DESIGN_BUILDER b("power", DEV_FAMILY_TORVIK);
+        std::vector<CDB_ATOM_NODE*> atoms;
+        for (const PLACED& p : c.placed) {
+            atoms.push_back(
+                b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, ("tx_buf_" + std::to_string(atoms.size())).c_str()));
+            if (p.voltage != 0) b.set_enum(atoms.back(), CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, p.voltage);
+        }
+        POWER_FIXTURE t(b.take(), true);
+        ASSERT_TRUE(t.create_device());
+        std::vector<FPP_CELL*> cells;
+        for (size_t k = 0; k < atoms.size(); ++k)
+            cells.push_back(t.cell_for(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, c.placed[k].strip)),
+                                       atoms[k]));
+        ASSERT_TRUE(t.module->create_special_cells_for_power_restrictions());
+        for (size_t k = 0; k < cells.size(); ++k)
+            ASSERT_TRUE(cells[k]->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, c.placed[k].strip))));
+        if (c.error != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(t.module->set_voltage_database_entries(), c.error);
+            continue;
+        }
+        t.module->set_voltage_database_entries();
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const int expected[] = {c.left, c.right};
+        for (int region : {1, 2}) {
+            const int tx = expected[region - 1];
+            EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_TX_BUFFER, region, 0), tx) << region;
+            EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, region, 0), tx);
+            // A used transmit buffer draws the other channel supplies at their defaults, and
+            // never the hard IP's.
+            EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_DIGITAL, region, 0), tx < 0 ? -1 : 850);
+            EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_PLL, region, 0), tx < 0 ? -1 : 1500);
+            EXPECT_FALSE(t.chip()->has_power_region_voltage(DEV_POWER_SUPPLY_HSSI_RX_BUFFER, region, 0));
+        }
+        // Each placed buffer follows its region's voltage.
+        for (size_t k = 0; k < atoms.size(); ++k) {
+            int setting = 0;
+            ASSERT_TRUE(cga_current_interface()->get_enum_data(atoms[k], CGA_ENUM_HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING,
+                                                               &setting));
+            int millivolts = 0;
+            ASSERT_TRUE(CUT_VOLTAGE_UTIL::get_int_voltage_from_dev_enum(static_cast<DEV_VOLTAGE_ENUM>(setting),
+                                                                        &millivolts));
+            EXPECT_EQ(millivolts, c.placed[k].strip == 2 ? c.right : c.left) << k;
+        }
+        const bool right_used = c.right > 0;
+        EXPECT_EQ(t.compile.capture().has_debug_line_containing("Power supply HSSI_TX_BUFFER_2 <HSSI_RIGHT> ON"),
+                  right_used);
+        EXPECT_TRUE(t.compile.capture().has_debug_line_containing("set_voltage_database_entries .. DONE"));
+    }
+}
+
+// The post-placement stage writes the voltages only under its switch.
+TEST(FtkModuleHssiPower, PostPlacementSwitch) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        DESIGN_BUILDER b("power", DEV_FAMILY_TORVIK);
+        CDB_ATOM_NODE* atom = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "tx_buf");
+        b.set_enum(atom, CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, DEV_VOLTAGE_1V1);
+        POWER_FIXTURE t(b.take());
+        if (!on) t.compile.set_off("ftk_module_hssi_enable_power_restrictions");
+        ASSERT_TRUE(t.create_device());
+        FPP_LOCATION* tx_buf = t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, 2));
+        FPP_CELL* cell = t.cell_for(tx_buf, atom);
+        ASSERT_TRUE(t.module->create_special_cells_for_power_restrictions());
+        ASSERT_TRUE(cell->place(tx_buf));
+        EXPECT_TRUE(t.module->post_process_legal_placement());
+        EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_TX_BUFFER, 2, 0), on ? 1100 : -1);
+        int setting = 0;
+        EXPECT_EQ(cga_current_interface()->get_enum_data(atom, CGA_ENUM_HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, &setting),
+                  on);
+    }
+}
+
+namespace {
+
+// Two strips of three triplets each with a hard IP, both ending their columns: the die
+// disables the left one's.
+std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> hip_strips() {
+    std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips(2);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> sides =
+        catalogue_part_hssi_strips(*catalogue_find_part_by_name("TRV44H"));
+    for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
+        strip.channels = 9;
+        strip.hard_ip = true;
+    }
+    strips[0].hard_ip_enabled = false;
+    strips[1].x = sides.back().x;
+    return strips;
+}
+
+struct HIP_FIXTURE : POWER_FIXTURE {
+    explicit HIP_FIXTURE(bool debug = false) : POWER_FIXTURE(nullptr, debug, hip_strips()) {}
+    // The c-th block of the kind in the right strip.
+    DEV_GLOBAL_ID right(DEV_ELEMENT_ENUM element, int c) const {
+        int seen = 0;
+        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
+            if (strip_of(block(element, i)) == block(DEV_ELEMENT_HSSI_CHANNEL, 1) && seen++ == c)
+                return block(element, i);
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    FPP_LOCATION* tx_channel(int c) const {
+        return loc(right(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, c))
+            ->ancestors(FPP_SYMBOL::get_or_create("HSSI_TX_CHANNEL_CLUSTER"))
+            .at(0);
+    }
+    FPP_LOCATION* rx_channel(int c) const {
+        return loc(right(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, c))
+            ->ancestors(FPP_SYMBOL::get_or_create("HSSI_RX_CHANNEL_CLUSTER"))
+            .at(0);
+    }
+};
+
+}  // namespace
+
+// Four clusters per enabled hard IP, named by its index among all hard IPs: the hard IP,
+// the channels of each width's positions and one LC PLL of the three its channels use.
+TEST(FtkModuleHssiPcieHip, ClustersByWidthOfAHardIpEndingItsColumn) {
+    HIP_FIXTURE t(true);
+    ASSERT_TRUE(t.create_device());
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    struct {
+        const char* type;
+        std::vector<int> positions;
+        int lc_pll;
+    } const widths[] = {
+        {"HSSI_PCIE_HIP_X1_CLUSTER", {0, 1}, 0},
+        {"HSSI_PCIE_HIP_X2_CLUSTER", {0, 1, 4}, 1},
+        {"HSSI_PCIE_HIP_X4_CLUSTER", {0, 1, 2, 3, 4}, 1},
+        {"HSSI_PCIE_HIP_X8_CLUSTER", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+    };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.type);
+        const std::vector<FPP_LOCATION*> clusters = t.fpp_device->locations(FPP_SYMBOL::get_or_create(w.type));
+        ASSERT_EQ(clusters.size(), 1u);
+        EXPECT_EQ(clusters[0]->name(), std::string(w.type) + "_1");
+        std::vector<FPP_LOCATION*> expected{t.loc(t.right(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, 0))};
+        for (int p : w.positions) {
+            expected.push_back(t.tx_channel(p));
+            expected.push_back(t.rx_channel(p));
+        }
+        expected.push_back(t.loc(t.right(DEV_ELEMENT_LC_PLL, w.lc_pll)));
+        EXPECT_EQ(clusters[0]->children(), expected);
+    }
+    EXPECT_TRUE(t.compile.capture().has_debug_line_containing("create_special_locations_for_pcie_hip .. DONE"));
+}
+
+// The LC PLL of a channel is found through CGB input 5978 first; only a PLL that reaches
+// no CGB there is searched through 5979; more than a triplet's CGBs is an internal error.
+TEST(FtkModuleHssiPcieHip, LcPllOfEachTxChannel) {
+    HIP_FIXTURE t;
+    // The last LC PLL also reaches a CGB of the second triplet through 5979, which would
+    // make it that channel's PLL, the later one.
+    const DEV_GLOBAL_ID first_pll = t.right(DEV_ELEMENT_LC_PLL, 0);
+    t.edge(t.out_re(t.right(DEV_ELEMENT_LC_PLL, 2), static_cast<DB_OUTPUT_PORT_TYPE>(6981)),
+           t.in_re(t.right(DEV_ELEMENT_HSSI_PMA_TX_CGB, 3), static_cast<DB_INPUT_PORT_TYPE>(5979)));
+    ASSERT_TRUE(t.create_device());
+    FTK_MODULE_HSSI::LOCATION_BY_ID map;
+    t.module->create_tx_channel_to_lc_pll_map(&map);
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(map.at(t.tx_channel(c)->id()), t.loc(t.right(DEV_ELEMENT_LC_PLL, c / 3))) << c;
+    FTK_EXPECT_INTERNAL_ERROR(t.module->create_tx_channel_to_lc_pll_map(nullptr), "tx_cgb_to_lc_pll_map != NULL");
+
+    t.edge(t.out_re(first_pll, static_cast<DB_OUTPUT_PORT_TYPE>(6981)),
+           t.in_re(t.right(DEV_ELEMENT_HSSI_PMA_TX_CGB, 4), static_cast<DB_INPUT_PORT_TYPE>(5978)));
+    FTK_EXPECT_INTERNAL_ERROR(t.module->create_tx_channel_to_lc_pll_map(&map), "tx_cgb_blk_gids.size() <= 3");
+}
+
+// Needs a fresh process: the four index settings are read once.
+TEST(FtkModuleHssiPcieHip, LcPllIndexOutsideTheThreePllsNamesItsSetting) {
+    HIP_FIXTURE t;
+    t.compile.set_setting("ftk_module_hssi_pcie_hip_x4_lc_pll_index", "3");
+    FTK_EXPECT_INTERNAL_ERROR(t.create_device(), "ftk_module_hssi_pcie_hip_x4_lc_pll_index is 0, 1 or 2");
 }

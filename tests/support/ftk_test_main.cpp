@@ -197,6 +197,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkRegisterPacking.MigrationPackingReproducesThePackingsAndDumpsThePlacement",
     "FtkRegisterPacking.PackingSwitchedOffPacksNothing",
     "FtkUtilsPortSize.LoadTimeSizesAndTheMissingPortError",
+    "FtkModuleHssiPcieHip.LcPllIndexOutsideTheThreePllsNamesItsSetting",
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/Off",
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/On",
     "SkipPowerDown/FtkPrefitPowerDownStep.PowersDownUnlessSkipped/0",

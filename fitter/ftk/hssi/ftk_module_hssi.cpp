@@ -242,10 +242,10 @@ bool FTK_MODULE_HSSI::create_device() {
         create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
         create_routing_for_pll_channel_cluster_locations(LC_PLL_CHANNEL_CLUSTER);
         step_not_available("create_merging_resource");
-        step_not_available("create_special_locations_for_pcie_hip");
+        create_special_locations_for_pcie_hip();
         create_special_locations_for_xn_restrictions();
         create_routing_xn_attributes();
-        step_not_available("create_special_locations_for_power_restrictions");
+        create_special_locations_for_power_restrictions();
     }
     static bool s_create_device_banner_shown = false;
     ftk_hack_banner(s_create_device_banner_shown, "ftk_module_hssi.cpp", __LINE__, "the HSSI team",
@@ -303,7 +303,7 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     // Until the reconfiguration memory map exists every SNMM-related cell counts as placed.
     const bool snmm_cells_placed = step_not_available("check_if_all_snmm_related_cells_are_placed");
     if (snmm_cells_placed) step_not_available("fixup_netlist_for_snmm_interface");
-    if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true)) step_not_available("set_voltage_database_entries");
+    if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true)) set_voltage_database_entries();
     if (bonding_fixed && s_compute_tx_deskew) step_not_available("compute_tx_deskew_for_control_plane_bonding");
 
     CUT_HSSI_PARAMETER_SOLVER* solver =

@@ -247,6 +247,21 @@ public:
                                  bool is_source) const;
     // Which location and cell types draw the supply.
     bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
+    // The strip that powers the location, -1 for none.
+    DEV_GLOBAL_ID get_power_strip_gid(FPP_LOCATION* loc) const;
+    // A location per supply and strip whose one constant resource lists the supply's
+    // legal voltages and is shared by every location of the strip the supply powers.
+    void create_special_locations_for_power_restrictions();
+    // A cell whose atom accepts a single voltage of a supply requires it.
+    bool create_special_cells_for_power_restrictions();
+    // Each in-use strip's supply voltages into its power region.
+    void set_voltage_database_entries();
+    // Four clusters, one per lane width, for every enabled PCI Express hard IP.
+    void create_special_locations_for_pcie_hip();
+    void create_pcie_hip_cluster_location(unsigned int pcie_hip_gid, int index);
+    // By TX channel cluster location id: the LC PLL location that drives the channel's CGB.
+    using LOCATION_BY_ID = std::map<int, FPP_LOCATION*, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, FPP_LOCATION*>>>;
+    void create_tx_channel_to_lc_pll_map(LOCATION_BY_ID* tx_cgb_to_lc_pll_map);
     // A six-pack cluster per CDR PLL outside every six-pack that drives TX CGBs.
     void create_special_locations_for_xn_restrictions();
     // Feeders of a CGB's bonded-clock input that only reach its xN inputs.
