@@ -110,6 +110,62 @@ TEST(FtkModuleLvdsPlacerCalls, AWholeFitOnTheEngineeringSamplePlacesWithTheModul
     EXPECT_EQ(compile.library_objects_left(), 0u);
 }
 
+// A module that holds off the last of a set of cells until the placer has taken one of
+// them off again, so that the placer backtracks over the set.
+class LVDS_CALLS_BLOCKER : public FPP_MODULE {
+public:
+    std::vector<FPP_CELL*> held;
+    int departures = 0;
+    bool move(FPP_CELL* cell, FPP_LOCATION*, FPP_LOCATION* to, MSG_POST**) override {
+        if (to == nullptr) {
+            ++departures;
+            return true;
+        }
+        if (departures > 0) return true;
+        for (const FPP_CELL* other : held)
+            if (other != cell && other->location() == nullptr) return true;
+        return false;
+    }
+};
+
+// Hands the cells over to the blocker when the placement operation checks, once the
+// operation's design is built.
+class LVDS_CALLS_BLOCKING_ROTATOR : public FTK_PORT_ROTATION_UTIL {
+public:
+    LVDS_CALLS_BLOCKING_ROTATOR(FTK_TEST_LVDS_FIXTURE* f, LVDS_CALLS_BLOCKER* blocker) : m_f(f), m_blocker(blocker) {}
+    MSG_POST* generate_error_message(FPP_CELL*, FPP_LINK, int, bool*) override { return nullptr; }
+    bool pre_placement_legality_checks() override {
+        for (const char* name : {"tx", "rx", "pll~lvds~quadrant"}) {
+            FPP_CELL* cell = lvds_calls_cell(m_f->design(), name);
+            EXPECT_EQ(cell->handed_module(), nullptr) << name;
+            cell->register_module(m_blocker);
+            m_blocker->held.push_back(cell);
+        }
+        return true;
+    }
+    bool process_routing(bool&) override { return true; }
+
+private:
+    FTK_TEST_LVDS_FIXTURE* m_f;
+    LVDS_CALLS_BLOCKER* m_blocker;
+};
+
+// The placer backtracks over the quadrant and channels the module made and never asks
+// the module their class.
+TEST(FtkModuleLvdsPlacerCalls, BacktrackingOverTheModulesOwnCellsAsksNoClass) {
+    FTK_TEST_LVDS_CHANNELS channels;
+    channels.pins = false;
+    FTK_TEST_LVDS_FIXTURE f("TRV44A", {}, ftk_test_lvds_channels_design(channels));
+    ASSERT_TRUE(f.refresh());
+    LVDS_CALLS_BLOCKER blocker;
+    f.probe()->m_all_rotators.push_back(new LVDS_CALLS_BLOCKING_ROTATOR(&f, &blocker));
+    EXPECT_TRUE(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->do_placement());
+    EXPECT_EQ(blocker.held.size(), 3u);
+    EXPECT_GT(blocker.departures, 0);
+    EXPECT_TRUE(lvds_calls_errors(f.capture()).empty());
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+}
+
 TEST(FtkModuleLvdsPlacerCalls, RotatorsBeforeAndAfterPlacement) {
     const struct {
         bool rotate_ports;
