@@ -99,8 +99,7 @@ TEST(FtkModuleLvdsPlacerCalls, EquivalenceClassOfTheCellsHandedToTheModule) {
     }
 }
 
-// The module answers the placer for the cells handed to it and is never asked the class
-// of the quadrant and channels it made (the placer's own tests backtrack over such cells).
+// The module answers the placer for the cells handed to it.
 TEST(FtkModuleLvdsPlacerCalls, AWholeFitOnTheEngineeringSamplePlacesWithTheModulesCallbacks) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, lvds_calls_design(),
                              catalogue_build_device(*catalogue_find_part_by_name("TRV44A-ES")));
@@ -109,6 +108,8 @@ TEST(FtkModuleLvdsPlacerCalls, AWholeFitOnTheEngineeringSamplePlacesWithTheModul
     EXPECT_TRUE(lvds_calls_errors(compile.capture()).empty());
     EXPECT_EQ(compile.library_objects_left(), 0u);
 }
+
+namespace {
 
 // A module that holds off the last of a set of cells until the placer has taken one of
 // them off again, so that the placer backtracks over the set.
@@ -149,6 +150,8 @@ private:
     FTK_TEST_LVDS_FIXTURE* m_f;
     LVDS_CALLS_BLOCKER* m_blocker;
 };
+
+}  // namespace
 
 // The placer backtracks over the quadrant and channels the module made and never asks
 // the module their class.
