@@ -500,14 +500,14 @@ enum DEV_VOLTAGE_ENUM : int {
     X(DIFF_HSTL_18_CLASS_II, 37, "Differential 1.8-V HSTL Class II")   \
     X(DIFF_HSTL_15_CLASS_I, 38, "Differential 1.5-V HSTL Class I")     \
     X(DIFF_HSTL_12_CLASS_III, 39, "Differential 1.2-V HSTL Class III") \
-    X(LVDS, 40, "LVDS")                                                \
+    X(DIFF_POD_135, 40, "Differential 1.35-V POD")                     \
     X(DIFF_HSTL_15_CLASS_II, 41, "Differential 1.5-V HSTL Class II")   \
     X(DIFF_HSTL_15_CLASS_III, 42, "Differential 1.5-V HSTL Class III") \
     X(HSUL_12, 43, "1.2-V HSUL")                                       \
     X(DIFF_HSTL_12_CLASS_II, 44, "Differential 1.2-V HSTL Class II")   \
     X(DIFF_HSTL_12_CLASS_I, 45, "Differential 1.2-V HSTL Class I")     \
     X(DIFF_POD_12, 46, "Differential 1.2-V POD")                       \
-    X(DIFF_POD_135, 47, "Differential 1.35-V POD")                     \
+    X(LVDS, 47, "LVDS")                                                \
     X(DIFF_HSTL_12_CLASS_IV, 48, "Differential 1.2-V HSTL Class IV")   \
     X(POD_135, 49, "1.35-V POD")                                       \
     X(MINI_LVDS, 50, "mini-LVDS")                                      \

@@ -22,6 +22,7 @@ FPP_CELL::FPP_CELL(FPP_DESIGN* design, FPP_MODULE* module, int id)
       m_parent(nullptr),
       m_module(module),
       m_region_constraint(nullptr),
+      m_handed(false),
       m_design(design),
       m_payload(FPP_UNUSED_CELL_PAYLOAD) {}
 

@@ -58,7 +58,14 @@ public:
     FPP_MODULE* module() const { return m_module; }
     // The module that owns the cell from now on: the placer asks its callbacks
     // (can_likely_place, sort_locations, ...) for the cell.
-    void set_module(FPP_MODULE* module) { m_module = module; }
+    void set_module(FPP_MODULE* module) {
+        m_module = module;
+        m_handed = true;
+    }
+    // The module the cell was handed to with set_module, else null: only such a module
+    // answers for the cell's equivalence class; the module that merely made a cell is
+    // never asked.
+    FPP_MODULE* handed_module() const { return m_handed ? m_module : nullptr; }
     // Modules that have a stake in the cell besides the one that made it (the module of
     // a pin's I/O, for instance); registering a module again changes nothing.
     void register_module(FPP_MODULE* module);
@@ -149,6 +156,7 @@ private:
     FPP_CELL* m_parent;
     FPP_MODULE* m_module;
     FPP_REGION_CONSTRAINT* m_region_constraint;
+    bool m_handed;
     std::vector<FPP_REQUIREMENT> m_requirements;
     FPP_TRACKED_VALUE<PLACEMENT> m_placement;
     std::vector<FPP_CELL*> m_children;

@@ -359,8 +359,8 @@ bool FPP_PLACER::push_next() {
 }
 
 bool FPP_PLACER::excluded(const FPP_CELL* cell, const FPP_LOCATION* location) const {
-    if (m_equivalent.empty() || cell->module() == nullptr) return false;
-    const int klass = cell->module()->get_equivalence_class(const_cast<FPP_CELL*>(cell));
+    if (m_equivalent.empty() || cell->handed_module() == nullptr) return false;
+    const int klass = cell->handed_module()->get_equivalence_class(const_cast<FPP_CELL*>(cell));
     return klass != -1 && m_equivalent.count(std::make_pair(klass, location->id())) != 0;
 }
 
@@ -562,7 +562,7 @@ void FPP_PLACER::undo_placement(DECISION& decision) {
     restore_trail(decision.trail);
     ++m_hint_epoch;
     decision.placed = nullptr;
-    FPP_MODULE* module = decision.cell->module();
+    FPP_MODULE* module = decision.cell->handed_module();
     const int klass = module ? module->get_equivalence_class(decision.cell) : -1;
     if (klass != -1) {
         const std::pair<int, int> key(klass, location->id());

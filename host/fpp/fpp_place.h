@@ -41,7 +41,8 @@
 //    undoes the try through the memento manager.
 // 5. A cell that no candidate takes undoes the cell placed before it (its modules' move is
 //    told that it leaves) and that cell tries its next candidate. Cells of one
-//    equivalence class (get_equivalence_class, -1 for none) are interchangeable: once
+//    equivalence class (get_equivalence_class of the module a cell was handed to with
+//    set_module; -1 for none, and for a cell never handed) are interchangeable: once
 //    everything below one of them at a location has failed, no cell of the class tries
 //    that location again until the search backs out past that point. Backtracking is
 //    bounded (FPP_PLACE_MAX_BACKTRACKS plus ten per cell); beyond the bound, or when the

@@ -112,10 +112,11 @@ TEST(FtkModuleIoDesign, ClustersByPadKindWithTheirMembersAndRequirements) {
          {"se:IO_PAD", "se~input:IO_INPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "SE_IO=NULL", "IOSTD=SSTL_15", "VCCIO=1.5V", "VREF=0.75V", "VCCPD=2.5V",
           "BONDED_IO_PAD=NULL", "GPIO=NULL", "GPIO_HSSI=NULL"}},
+        // VCCPD powers LVDS input buffers: the bank's VCCIO does not matter.
         {"dp~CLUSTER",
          {"dp:IO_PAD", "d~input:IO_INPUT_BUFFER", "dn:IO_PAD"},
-         {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "IOSTD=LVDS", "VCCIO=2.5V", "VCCPD=2.5V",
-          "BONDED_IO_PAD=NULL*2", "GPIO=NULL", "GPIO_HSSI=NULL"}},
+         {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "IOSTD=LVDS", "VCCPD=2.5V", "BONDED_IO_PAD=NULL*2",
+          "GPIO=NULL", "GPIO_HSSI=NULL"}},
         {"bp~CLUSTER",
          {"bp:IO_PAD", "b~input:IO_INPUT_BUFFER", "bn:IO_PAD", "b~output:IO_OUTPUT_BUFFER"},
          {"TYPE=IO_INPUT_BUFFER", "DIFF_IO_IN=NULL", "TYPE=IO_OUTPUT_BUFFER", "DIFF_IO_OUT=NULL",

@@ -133,6 +133,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLvdsDrDumps.NetlistDumpsOfAWholeFitAreNumberedPerStage",
     "FtkModuleLvdsDrDumps.NetlistSwitchTurnedOnAfterTheStagesRanDumpsNothing",
     "FtkModuleLvdsDrFresh.DumpSwitchReadOnce",
+    // Atom type names carry the family of the process's first listing.
+    "FtkModuleLvdsDrLeafCells.FifosOfOtherModesGetNoCell",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",
     "FtkModuleMerge.PreferenceDebugLines",
     "FtkModuleMerge.UnmergeableAtomsFailThePlacementWithTheMergeError",

@@ -128,6 +128,23 @@ public:
     // PLL groups and DPA receivers' I/O clusters by the rule; every other cell true.
     bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* loc, int* cost, MSG_POST** message) override;
 
+    // Every rotator's check, all of them run; true when all pass.
+    bool pre_placement_legality_checks() override;
+    // The output rotators' routing, when ports rotate at all.
+    bool modify_placement() override;
+    // Stops at the first rotator that fails.
+    bool rotate_cell_ports();
+    // The pads of every channel's I/O cluster default to LVDS; always true.
+    bool auto_promote_io_std() override;
+    // Asked only for the PLL groups and I/O clusters handed to this module, which are
+    // all interchangeable.
+    int get_equivalence_class(FPP_CELL* cell) const override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+    using FTK_MODULE::user_error_link;
+    // The clock-tree links the module can explain; null for any other.
+    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) override;
+
     // The debug placement grid; callers test the module debug flag first.
     void grid_clear();
     void grid_add_xy(unsigned x, unsigned y, char mark);

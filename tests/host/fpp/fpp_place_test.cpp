@@ -268,9 +268,12 @@ TEST_F(FppPlaceSearchTest, ARefusedCellUndoesTheCellBeforeItAndTheModuleHearsOfI
 }
 
 TEST_F(FppPlaceSearchTest, EquivalentCellsDoNotRetryALocationThatFailedForTheirClass) {
-    // "a" and "b" are interchangeable; "d", placed last, is refused while either holds L1.
+    // "a" and "b", handed to the module, are interchangeable; "d", placed last, is
+    // refused while either holds L1.
     location("L3", PAD);
     FPP_CELL* d = cell("d", PAD);
+    a->set_module(module);
+    b->set_module(module);
     module->klass = [this](FPP_CELL* asked) { return asked == a || asked == b ? 0 : -1; };
     module->flex = [d](FPP_CELL* asked, int& value) {
         if (asked == d) value = 100;
@@ -283,6 +286,28 @@ TEST_F(FppPlaceSearchTest, EquivalentCellsDoNotRetryALocationThatFailedForTheirC
     // Once everything below a@L1 failed, "b", which prefers L1, never tries it.
     EXPECT_NE(std::find(module->moves.begin(), module->moves.end(), "-a@L1"), module->moves.end());
     for (const std::string& move : module->moves) EXPECT_NE(move, "+b@L1");
+}
+
+TEST_F(FppPlaceSearchTest, OnlyCellsHandedToTheModuleAreAskedTheirClass) {
+    // The same search with cells the module made but was never handed: no class holds
+    // "b" off L1, and the module is never asked.
+    location("L3", PAD);
+    FPP_CELL* d = cell("d", PAD);
+    std::vector<std::string> asked;
+    module->klass = [&asked](FPP_CELL* cell) {
+        asked.push_back(cell->name());
+        return 0;
+    };
+    module->flex = [d](FPP_CELL* cell, int& value) {
+        if (cell == d) value = 100;
+    };
+    module->allow_move = [this, d](FPP_CELL* moved, FPP_LOCATION*, FPP_LOCATION* to) {
+        return !(moved == d && to != nullptr && !first->get_cells().empty() && first->get_cells()[0] != d);
+    };
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    EXPECT_EQ(where(d), "L1");
+    EXPECT_NE(std::find(module->moves.begin(), module->moves.end(), "+b@L1"), module->moves.end());
+    EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
 TEST_F(FppPlaceSearchTest, TheModulesChooseTheNextCellAndAdjustFlexibility) {
