@@ -145,11 +145,7 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 3355},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 3355},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 3355},
-    // The 8G PCS chains up the strip and the LC PLL clock input of the CGB.
-    {DEV_ELEMENT_HSSI_8G_TX_PCS, OUT, 5598},
-    {DEV_ELEMENT_HSSI_8G_TX_PCS, IN, 4522},
-    {DEV_ELEMENT_HSSI_8G_RX_PCS, OUT, 5598},
-    {DEV_ELEMENT_HSSI_8G_RX_PCS, IN, 4522},
+    // The LC PLL clock inputs of the CGB (the PCS chains' ports come with their table).
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5978},
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5979},
 };
