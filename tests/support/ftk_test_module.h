@@ -188,9 +188,6 @@ private:
     void add_module(const FTK_TEST_MODULE_DESC& desc);
 
     std::unique_ptr<FTK_TEST_COMPILE> m_compile;
-    DEV_DEVICE* m_own_device = nullptr;
-    CMP_FACADE* m_own_facade = nullptr;
-    FITCC_EXPERT* m_own_expert = nullptr;
     FITCC_ENV* m_env = nullptr;
     FTK_TEST_MODULE* m_module = nullptr;
 };
