@@ -229,6 +229,6 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(filter) == "*" && !GTEST_FLAG_GET(list_tests))
         GTEST_FLAG_SET(filter, "*-" + ftk_test_fresh_patterns());
     const int status = RUN_ALL_TESTS();
-    ftk_test_release_shared_devices();
+    if (!ftk_test_release_shared_devices()) return 1;
     return status;
 }

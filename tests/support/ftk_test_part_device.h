@@ -18,5 +18,6 @@ DEV_DEVICE* ftk_test_part_device(DEV_FAMILY_ENUM family, const CATALOGUE_PART_DE
 DEV_DEVICE* ftk_test_shared_part_device(const char* part_name);
 // A shared device is never deleted by a fixture.
 bool ftk_test_is_shared_device(const DEV_DEVICE* device);
-// Deletes the shared devices; the test main calls it after the tests.
-void ftk_test_release_shared_devices();
+// Deletes the shared devices; the test main calls it after the tests. False when a test
+// changed one in a way its summary shows (routing added, die data unloaded).
+bool ftk_test_release_shared_devices();
