@@ -18,6 +18,7 @@ run_whole() {
     start=$(date +%s)
     if "$binary" --gtest_brief=1 >"$log" 2>&1; then
         echo "passed: $name ($(( $(date +%s) - start )) s)"
+        touch "$work/$name.passed"
     else
         echo "FAILED: $name ($(( $(date +%s) - start )) s)"
         cat "$log"
@@ -64,6 +65,14 @@ for log in "$work"/*.log; do
     passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
     # A binary that failed with no failed test (it died, or leaked at exit) counts as one.
     if [ -e "${log%.log}.failed" ] && [ "${f:-0}" -eq 0 ]; then failed=$((failed + 1)); fi
+done
+# A binary whose run never ended (its runner was killed) counts as one failure.
+for binary in $binaries; do
+    name="$(basename "$binary")"
+    if [ ! -e "$work/$name.passed" ] && [ ! -e "$work/$name.failed" ]; then
+        echo "NOT RUN: $name"
+        failed=$((failed + 1))
+    fi
 done
 fresh_total=$(wc -l <"$work/fresh.list")
 fresh_failed=$(cat "$work"/apart.*.result 2>/dev/null | grep -c fail)

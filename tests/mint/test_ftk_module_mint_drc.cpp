@@ -37,9 +37,12 @@ const char* const ES_LINE = " * Running DRC Check for Torvik ES x4 DQ GRoup Sili
 constexpr unsigned ES_ERROR = 181051;
 constexpr unsigned ES_ERROR_SUB = 181052;
 
+// On the part (the default part when null), on a device of the test's own: the tests
+// set the register groups of its I/O blocks.
 FTK_TEST_MINT_INTERFACE_OPTIONS on_part(const char* part) {
     FTK_TEST_MINT_INTERFACE_OPTIONS options;
-    options.part = catalogue_find_part_by_name(part);
+    options.part = part != nullptr ? catalogue_find_part_by_name(part) : nullptr;
+    options.device = FTK_TEST_PART_DEVICE::OWN;
     return options;
 }
 
@@ -95,7 +98,7 @@ std::string pin_line(INTERFACE& t, const std::string& pad, const std::string& te
 }  // namespace
 
 TEST(FtkModuleMintPostPlacementChecks, OnAPartWithoutTheDefectOnlyThePinChecksRun) {
-    INTERFACE t(DEV_FAMILY_TORVIK);
+    INTERFACE t(DEV_FAMILY_TORVIK, on_part(nullptr));
     ASSERT_TRUE(t.built());
     place_with_dq0_in(t, "ioreg_b");
     EXPECT_TRUE(t.mint()->do_post_placement_drc_checks());

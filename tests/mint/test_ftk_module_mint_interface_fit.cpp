@@ -20,6 +20,7 @@
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_device.h"
 #include "tests/support/ftk_test_helpers.h"
+#include "tests/support/ftk_test_part_device.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const DEV_PAD* assigned_pad(const DESIGN& design, const DEV_DEVICE& device, cons
 TEST(FtkModuleMintInterfaceFit, TorvikX9InterfaceOverBothHalvesOfItsGroupIsPlaced) {
     DESIGN* design = design_create_mint_x9(DEV_FAMILY_TORVIK);
     ASSERT_NE(design, nullptr);
-    DEV_DEVICE* device = catalogue_build_device(ftk_test_part_named("TRV44M"));
+    DEV_DEVICE* device = ftk_test_shared_part_device("TRV44M");
     std::set<int> halves;
     for (int i = 0; i < 10; ++i) {
         const DEV_PAD* pad = assigned_pad(*design, *device, stl_sprintf("mem_dq[%d]", i));
@@ -120,7 +121,7 @@ TEST(FtkModuleMintInterfaceFit, TorvikPadsCarryTheRegisterGroupOfTheirHalf) {
 TEST(FtkModuleMintInterfaceFit, DralenAndMirtelInterfacesFormAnOptimisationGroup) {
     for (const auto& [family, part] : DRALEN_AND_MIRTEL_PARTS) {
         SCOPED_TRACE(part);
-        FTK_TEST_COMPILE compile(family, design_create_mint(family), catalogue_build_device(ftk_test_part_named(part)));
+        FTK_TEST_COMPILE compile(family, design_create_mint(family), ftk_test_shared_part_device(part));
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         EXPECT_TRUE(compile.capture().has_debug_line_containing("MINT: Identified 1 MEMINT_OP_GROUPs"));
@@ -151,7 +152,7 @@ TEST(FtkModuleMintInterfaceFit, DralenAndMirtelGroupOverTwoBanksFits) {
             design->get_instance_assignments()->set_two_ended_value("mem_dqs", pin.c_str(),
                                                                     static_cast<ACF_VARIABLE_TYPE_ENUM>(817), "36");
         }
-        FTK_TEST_COMPILE compile(family, design, catalogue_build_device(ftk_test_part_named(part)));
+        FTK_TEST_COMPILE compile(family, design, ftk_test_shared_part_device(part));
         compile.set_on("ftk_module_mint_debug");
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
@@ -193,7 +194,7 @@ TEST(FtkModuleMintInterfaceFit, TorvikCornerBankIsSlowForThePhyClockAndThePinChe
         design->get_sections()->get_or_create_section(22, c.bank)->set_assignment(
             static_cast<ACF_VARIABLE_TYPE_ENUM>(542), "1.5V");
 
-        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, catalogue_build_device(ftk_test_part_named("TRV44M")));
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, ftk_test_shared_part_device("TRV44M"));
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         EXPECT_TRUE(fitcc_fit_report().unplaced_by_type.empty());

@@ -91,7 +91,10 @@ TEST(FtkModuleMintIoClkdivOrder, ASlaveFartherThanTwelveHopsIsNotInTheChain) {
     // The end of one bank's chain reaches the head of the next bank's.
     for (const CASE& c : {CASE{5, true}, CASE{12, true}, CASE{13, false}}) {
         SCOPED_TRACE(c.hops);
-        INTERFACE t(DEV_FAMILY_TORVIK, divider_options(true));
+        // The test routes the dividers on its device.
+        FTK_TEST_MINT_INTERFACE_OPTIONS options = divider_options(true);
+        options.device = FTK_TEST_PART_DEVICE::OWN;
+        INTERFACE t(DEV_FAMILY_TORVIK, options);
         ASSERT_TRUE(t.built());
         FTK_MODULE_MINT* mint = t.mint();
         const std::vector<FPP_LOCATION*> locs = ftk_test_add_io_clkdiv_locations(mint);

@@ -56,7 +56,8 @@ TEST(FtkModuleMintLdcOrder, AChainServesItsOwnBankOrOnMirtelItsGroupsBanks) {
         EXPECT_EQ(*banks.begin(), d.banks->get_bank_from_loc(ldc_loc));
     }
 
-    FTK_TEST_MINT_PART_DESIGN d("MRT15M");
+    // Its device is its own: the test takes the banks from a group.
+    FTK_TEST_MINT_PART_DESIGN d("MRT15M", {}, FTK_TEST_PART_DEVICE::OWN);
     FPP_LOCATION* ldc_loc = d.f.device()->locations(d.mint->LEVELING_DELAY_CHAIN).front();
     const DEV_GLOBAL_ID ldc_gid = FTK_MODULE::get_gid_from_fpp_location(ldc_loc);
     DYGR_DIE_INFO* die = d.f.dev_device()->get_die_info()->get_dygr_die_info();

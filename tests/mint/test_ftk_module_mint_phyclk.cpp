@@ -37,6 +37,7 @@
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_module.h"
+#include "tests/support/ftk_test_part_device.h"
 
 namespace {
 
@@ -78,11 +79,12 @@ const char* const NOT_REQUIRED_NO_BUFFER =
 // built once as a periphery operation builds them, with the PHY-clock module always built.
 class PHYCLK_PART {
 public:
-    explicit PHYCLK_PART(const char* part_name, DESIGN* design = nullptr) {
+    explicit PHYCLK_PART(const char* part_name, DESIGN* design = nullptr,
+                         FTK_TEST_PART_DEVICE kind = FTK_TEST_PART_DEVICE::SHARED) {
         const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(part_name);
         EXPECT_NE(part, nullptr);
-        m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{},
-                                                              catalogue_build_device(*part), design, false);
+        m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(
+            DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, ftk_test_part_device(DEV_FAMILY_TORVIK, part, kind), design, false);
         compile().set_on("ftk_periphery_placement_module_clocks_enable");
         compile().set_on("ftk_periphery_placement_module_mint_enable");
         compile().set_on("ftk_module_mint_always_build_phy_clk");
@@ -457,7 +459,8 @@ namespace {
 // Buffers placed on the memory-interface part, each driving the chains of some banks.
 class MUXES {
 public:
-    MUXES() : m_part("TRV44M", design(m_ids)) {
+    // The part's device is its own: make_slow edits its pads.
+    MUXES() : m_part("TRV44M", design(m_ids), FTK_TEST_PART_DEVICE::OWN) {
         m_phyclk = m_part.phyclk();
         m_util = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();
         m_util->initalize(m_part.device());

@@ -20,6 +20,7 @@
 #include "tests/support/ftk_test_helpers.h"
 #include "tests/support/ftk_test_mint_device.h"
 #include "tests/support/ftk_test_mint_module.h"
+#include "tests/support/ftk_test_part_device.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(FtkModuleMintPhyclkDr, InterfacesFitInEveryMode) {
         SCOPED_TRACE(std::string(c.part) + (c.unmodelled ? " unmodelled" : ""));
         DESIGN* design = design_create_mint(c.family);
         ASSERT_NE(design, nullptr);
-        FTK_TEST_COMPILE compile(c.family, design, catalogue_build_device(ftk_test_part_named(c.part)));
+        FTK_TEST_COMPILE compile(c.family, design, ftk_test_shared_part_device(c.part));
         compile.set_on("ftk_module_mint_debug");
         if (c.unmodelled) {
             compile.set_on("ftk_module_mint_do_not_model_phyclk");
@@ -213,7 +214,7 @@ TEST(FtkModuleMintPhyclkDr, NetlistsTheModuleCannotModel) {
         DESIGN* design = design_create_mint(c.family);
         ASSERT_NE(design, nullptr);
         for (int i = 0; i < c.num_edits; ++i) phyclk_dr_apply(design, c.edits[i]);
-        FTK_TEST_COMPILE compile(c.family, design, catalogue_build_device(ftk_test_part_named(c.part)));
+        FTK_TEST_COMPILE compile(c.family, design, ftk_test_shared_part_device(c.part));
         EXPECT_FALSE(compile.run());
         const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = compile.capture().internal_errors();
         ASSERT_EQ(errors.size(), 1u);

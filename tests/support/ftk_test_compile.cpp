@@ -12,6 +12,7 @@
 #include "host/fitcc/fitcc_placement_director.h"
 #include "host/fitcc/fitcc_trace.h"
 #include "host/mem/mem.h"
+#include "tests/support/ftk_test_part_device.h"
 
 // Defined by the library, which only its tests link.
 extern "C" bool ftk_execute(CMP_FACADE* facade) __attribute__((weak));
@@ -52,7 +53,7 @@ FTK_TEST_COMPILE::~FTK_TEST_COMPILE() {
     delete m_facade;
     if (DMGR_UTILITY::get_current_device() == m_device) DMGR_UTILITY::set_current_device(nullptr);
     delete m_design;
-    delete m_device;
+    if (!ftk_test_is_shared_device(m_device)) delete m_device;
     for (auto it = m_saved_settings.rbegin(); it != m_saved_settings.rend(); ++it) {
         if (it->second.first)
             cfg_set_value(it->first.c_str(), it->second.second.c_str());

@@ -32,8 +32,8 @@ public:
     explicit FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, const char* compile_name = "top");
     // Takes `design` over (made with DESIGN_BUILDER, for instance).
     FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DESIGN* design, const char* compile_name = "top");
-    // Takes `device` over (of `family`, made with the catalogue builder) in place of the
-    // family's default part, with the family's default design.
+    // Takes `device` over (of `family`, made with the catalogue builder; a shared one
+    // stays) in place of the family's default part, with the family's default design.
     FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DEV_DEVICE* device);
     // Both taken over; a null design is the family's default.
     FTK_TEST_COMPILE(DEV_FAMILY_ENUM family, DESIGN* design, DEV_DEVICE* device);

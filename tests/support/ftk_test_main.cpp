@@ -12,6 +12,7 @@
 
 #include "host/fitcc/fitcc_trace.h"
 #include "host/mem/mem.h"
+#include "tests/support/ftk_test_part_device.h"
 
 namespace {
 
@@ -231,5 +232,7 @@ int main(int argc, char** argv) {
     // A listing names every test, so that ctest still runs each of them in its own process.
     if (GTEST_FLAG_GET(filter) == "*" && !GTEST_FLAG_GET(list_tests))
         GTEST_FLAG_SET(filter, "*-" + ftk_test_fresh_patterns());
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (!ftk_test_release_shared_devices()) return 1;
+    return status;
 }

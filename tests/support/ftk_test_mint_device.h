@@ -23,6 +23,7 @@
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_module.h"
+#include "tests/support/ftk_test_part_device.h"
 
 using FTK_TEST_DEVICE_EDIT = std::function<void(DEV_DEVICE*)>;
 
@@ -31,10 +32,12 @@ public:
     explicit FTK_TEST_MINT_DEVICE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_DEVICE_EDIT& edit = {},
                                           const std::vector<std::pair<const char*, bool>>& settings = {})
         : FTK_TEST_MINT_DEVICE_FIXTURE(family, catalogue_build_default_device(family), edit, settings) {}
-    // On a catalogue part of its own instead of the family's default part.
+    // On a catalogue part instead of the family's default part; shared unless the test
+    // edits it.
     explicit FTK_TEST_MINT_DEVICE_FIXTURE(const CATALOGUE_PART_DESC& part,
-                                          const std::vector<std::pair<const char*, bool>>& settings = {})
-        : FTK_TEST_MINT_DEVICE_FIXTURE(part.family, catalogue_build_device(part), {}, settings) {}
+                                          const std::vector<std::pair<const char*, bool>>& settings = {},
+                                          FTK_TEST_PART_DEVICE kind = FTK_TEST_PART_DEVICE::SHARED)
+        : FTK_TEST_MINT_DEVICE_FIXTURE(part.family, ftk_test_part_device(part.family, &part, kind), {}, settings) {}
     FTK_TEST_MINT_DEVICE_FIXTURE(DEV_FAMILY_ENUM family, DEV_DEVICE* device, const FTK_TEST_DEVICE_EDIT& edit,
                                  const std::vector<std::pair<const char*, bool>>& settings)
         : m_device(device) {

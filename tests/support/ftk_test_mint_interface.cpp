@@ -218,10 +218,8 @@ FTK_TEST_MINT_INTERFACE::FTK_TEST_MINT_INTERFACE(DEV_FAMILY_ENUM family, const F
     const bool hard_phy = family != DEV_FAMILY_TORVIK;
     if (hard_phy) ftk_test_add_mint_hard_phy_atoms(b);
     if (edit) edit(b);
-    m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(family, FTK_TEST_MODULE_DESC{},
-                                                          options.part != nullptr ? catalogue_build_device(*options.part)
-                                                                                  : catalogue_build_default_device(family),
-                                                          b.take(), false);
+    m_fixture = std::make_unique<FTK_TEST_MODULE_FIXTURE>(
+        family, FTK_TEST_MODULE_DESC{}, ftk_test_part_device(family, options.part, options.device), b.take(), false);
     compile().set_on("ftk_periphery_placement_module_mint_enable");
     compile().set_on("ftk_periphery_placement_module_clocks_enable");
     if (options.debug) compile().set_on("ftk_module_mint_debug");

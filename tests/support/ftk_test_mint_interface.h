@@ -39,6 +39,7 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/dev/dev_enums.h"
 #include "host/fpp/fpp_cell.h"
+#include "tests/support/ftk_test_part_device.h"
 
 class DESIGN_BUILDER;
 class FPP_DESIGN;
@@ -80,6 +81,8 @@ struct FTK_TEST_MINT_INTERFACE_OPTIONS {
     bool orphan_cells = true;
     // The catalogue part of the device; the family's default part when null.
     const CATALOGUE_PART_DESC* part = nullptr;
+    // OWN for a test that edits the device.
+    FTK_TEST_PART_DEVICE device = FTK_TEST_PART_DEVICE::SHARED;
 };
 
 // The block with its clock phase selects and links, outside any DQ group cell.

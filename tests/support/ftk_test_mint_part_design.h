@@ -19,8 +19,9 @@
 class FTK_TEST_MINT_PART_DESIGN {
 public:
     explicit FTK_TEST_MINT_PART_DESIGN(const char* part,
-                                       const std::vector<std::pair<const char*, bool>>& settings = {})
-        : f(*catalogue_find_part_by_name(part), settings) {
+                                       const std::vector<std::pair<const char*, bool>>& settings = {},
+                                       FTK_TEST_PART_DEVICE kind = FTK_TEST_PART_DEVICE::SHARED)
+        : f(*catalogue_find_part_by_name(part), settings, kind) {
         f.build_model();
         mint = f.mint();
         banks = FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_io_bank_util();

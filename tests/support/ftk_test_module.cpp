@@ -184,19 +184,14 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
 FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_MODULE_DESC& desc,
                                                  DEV_DEVICE* device, DESIGN* design, bool with_module) {
     if (!design) design = DESIGN_BUILDER("empty", family).take();
-    m_compile = std::make_unique<FTK_TEST_COMPILE>(family, design);
+    m_compile = std::make_unique<FTK_TEST_COMPILE>(family, design, device);
     m_compile->set_off("ftk_periphery_placement_module_clocks_enable");
     m_compile->set_off("ftk_periphery_placement_module_mint_enable");
     m_compile->set_off("ftk_periphery_placement_module_lvds_enable");
     if (device->get_die_info()->get_dygr_die_info()->get_place_info()->get_num_element(
             DEV_ELEMENT_HSSI_REFCLK_DIVIDER) > 0)
         m_compile->set_off("ftk_periphery_placement_module_hssi_enable");
-    m_own_device = device;
-    DMGR_UTILITY::set_current_device(m_own_device);
-    m_own_facade = new CMP_FACADE(m_own_device, m_compile->design(), "top");
-    m_own_facade->get_option_interface()->set_project_defaults();
-    m_own_expert = new FITCC_EXPERT(m_own_facade, 0);
-    m_env = m_own_expert->get_env();
+    m_env = m_compile->setup();
     FSAC_IO_MANAGER::create_manager(m_env);
     if (with_module) add_module(desc);
 }
@@ -208,12 +203,6 @@ void FTK_TEST_MODULE_FIXTURE::add_module(const FTK_TEST_MODULE_DESC& desc) {
 
 FTK_TEST_MODULE_FIXTURE::~FTK_TEST_MODULE_FIXTURE() {
     FSAC_IO_MANAGER::destroy_manager();
-    if (m_own_expert) {
-        delete m_own_expert;
-        delete m_own_facade;
-        DMGR_UTILITY::set_current_device(m_compile->device());
-        delete m_own_device;
-    }
     m_compile.reset();
 }
 

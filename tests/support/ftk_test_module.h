@@ -163,9 +163,9 @@ public:
     // The family's catalogue device, and `design` (taken over; the family's default
     // design when null).
     FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_MODULE_DESC& desc, DESIGN* design = nullptr);
-    // `device` (taken over, made with CATALOGUE_BUILDER) instead of the catalogue's, and
-    // `design` (an empty one when null). Without `with_module` the environment gets no
-    // module, for tests of the construction itself.
+    // `device` (taken over unless shared, made with CATALOGUE_BUILDER) instead of the
+    // catalogue's default part, and `design` (an empty one when null). Without
+    // `with_module` the environment gets no module, for tests of the construction itself.
     FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const FTK_TEST_MODULE_DESC& desc, DEV_DEVICE* device,
                             DESIGN* design, bool with_module = true);
     ~FTK_TEST_MODULE_FIXTURE();
@@ -188,9 +188,6 @@ private:
     void add_module(const FTK_TEST_MODULE_DESC& desc);
 
     std::unique_ptr<FTK_TEST_COMPILE> m_compile;
-    DEV_DEVICE* m_own_device = nullptr;
-    CMP_FACADE* m_own_facade = nullptr;
-    FITCC_EXPERT* m_own_expert = nullptr;
     FITCC_ENV* m_env = nullptr;
     FTK_TEST_MODULE* m_module = nullptr;
 };
