@@ -20,7 +20,7 @@ namespace {
 // automatically, clocks a three-register synchroniser of the data input that the
 // terminated pin sends out; it reaches a global buffer other than the PLL counter's.
 // "@FAMILY@" stands for the family name, "@RZQ_PIN@" for the RZQ pin of its default
-// part.
+// part, "@LVDS@" for the family's further atoms.
 const char* const s_default_template = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -416,7 +416,7 @@ const char* const s_default_template = R"json({
         {"port":116,"source":"term_out~output","output":113}
       ],
       "assignments": [{"variable":667,"value":"SSTL-15"}]
-    }
+    }@LVDS@
   ],
   "sections": [
     {"type":22,"name":"B1","assignments":[{"variable":542,"value":"1.5V"}]}
@@ -425,17 +425,175 @@ const char* const s_default_template = R"json({
 )json";
 
 
+// Torvik only, after every other atom so that the other atoms keep their ids: an LVDS
+// interface on the channels of B4 (receivers on the first pad of a channel pair,
+// transmitters on the second), all in the PLL's half of the part, where the engineering
+// sample's DPA rule lets the DPA receiver be. A PLL of its own, so that the other PLL
+// stays where it was: two counters feed its LVDS output; its DPA output's phases feed the
+// DPA receiver.
+const char* const s_torvik_lvds_atoms = R"json(,
+    {
+      "name": "lvds:u_lvds|pll",
+      "type": "torvik_fractional_pll",
+      "outputs": [{"port":4346},{"port":4512}],
+      "inputs": [
+        {"port":50,"source":"clk~input","output":113}
+      ],
+      "parameters": {"enum":{"2153":1}}
+    },
+    {
+      "name": "lvds:u_lvds|pll~fast",
+      "type": "torvik_pll_output_counter",
+      "outputs": [{"port":4423}],
+      "inputs": [
+        {"port":4967,"source":"lvds:u_lvds|pll","output":4346}
+      ],
+      "parameters": {"time":{"5":"1 Gbps"}},
+      "assignments": [{"variable":516,"value":"ON"}]
+    },
+    {
+      "name": "lvds:u_lvds|pll~load",
+      "type": "torvik_pll_output_counter",
+      "outputs": [{"port":4423}],
+      "inputs": [
+        {"port":4967,"source":"lvds:u_lvds|pll","output":4346}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|pll~lvds",
+      "type": "torvik_pll_lvds_output",
+      "outputs": [{"port":4355},{"port":4375}],
+      "inputs": [
+        {"port":3305,"source":"lvds:u_lvds|pll~fast","output":4423},
+        {"port":3305,"index":1,"source":"lvds:u_lvds|pll~load","output":4423}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|pll~dpa",
+      "type": "torvik_pll_dpa_output",
+      "outputs": [{"port":5941}],
+      "inputs": [
+        {"port":4954,"source":"lvds:u_lvds|pll","output":4346}
+      ],
+      "parameters": {"time":{"5":"800 Mbps"}}
+    },
+    {
+      "name": "lvds:u_lvds|tx_data",
+      "type": "torvik_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|cnt[0]","output":9},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|tx",
+      "type": "torvik_lvds_tx",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":18,"source":"lvds:u_lvds|tx_data","output":9},
+        {"port":32,"source":"lvds:u_lvds|pll~lvds","output":4355}
+      ]
+    },
+    {
+      "name": "lvds_tx~output",
+      "type": "torvik_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"lvds:u_lvds|tx","output":2}
+      ]
+    },
+    {
+      "name": "lvds_tx",
+      "type": "torvik_io_pad",
+      "location": "PIN_D3",
+      "inputs": [
+        {"port":116,"source":"lvds_tx~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "lvds_rx",
+      "type": "torvik_io_pad",
+      "location": "PIN_D1",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "lvds_rx~input",
+      "type": "torvik_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"lvds_rx","output":115}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|rx",
+      "type": "torvik_lvds_rx",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":18,"source":"lvds_rx~input","output":113},
+        {"port":32,"source":"lvds:u_lvds|pll~lvds","output":4355}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|rx_data",
+      "type": "torvik_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"lvds:u_lvds|rx","output":2},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "lvds_dpa_rx",
+      "type": "torvik_io_pad",
+      "location": "PIN_D5",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "lvds_dpa_rx~input",
+      "type": "torvik_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"lvds_dpa_rx","output":115}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|dpa_rx",
+      "type": "torvik_lvds_rx",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":18,"source":"lvds_dpa_rx~input","output":113},
+        {"port":32,"source":"lvds:u_lvds|pll~lvds","output":4355},
+        {"port":226,"source":"lvds:u_lvds|pll~dpa","output":5941}
+      ],
+      "parameters": {"bool":{"36":true}}
+    },
+    {
+      "name": "lvds:u_lvds|dpa_rx_data",
+      "type": "torvik_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"lvds:u_lvds|dpa_rx","output":2},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    })json";
+
+
 struct DEFAULT_DESIGN {
     DEV_FAMILY_ENUM family;
     const char* name;
     const char* rzq_pin;
+    const char* lvds_atoms;
 };
 
 // The RZQ pad is the sixth pad of the part's last bank.
 const DEFAULT_DESIGN s_defaults[] = {
-    {DEV_FAMILY_TORVIK, "torvik", "PIN_F6"},
-    {DEV_FAMILY_DRALEN, "dralen", "PIN_D6"},
-    {DEV_FAMILY_MIRTEL, "mirtel", "PIN_D6"},
+    {DEV_FAMILY_TORVIK, "torvik", "PIN_F6", s_torvik_lvds_atoms},
+    {DEV_FAMILY_DRALEN, "dralen", "PIN_D6", ""},
+    {DEV_FAMILY_MIRTEL, "mirtel", "PIN_D6", ""},
 };
 
 void replace_all(std::string& text, const std::string& marker, const char* value) {
@@ -445,6 +603,7 @@ void replace_all(std::string& text, const std::string& marker, const char* value
 
 std::string instantiate(const DEFAULT_DESIGN& design) {
     std::string text = s_default_template;
+    replace_all(text, "@LVDS@", design.lvds_atoms);
     replace_all(text, "@FAMILY@", design.name);
     replace_all(text, "@RZQ_PIN@", design.rzq_pin);
     return text;

@@ -80,6 +80,37 @@ TEXTS ftk_test_override_keys() {
     return keys;
 }
 
+// The hacks set their keys for the rest of the process; a test that applies them puts
+// the keys back, so that later compiles in the process run every module.
+class FTK_TEST_INI_HACK_KEYS_RESTORER {
+public:
+    FTK_TEST_INI_HACK_KEYS_RESTORER() {
+        TEXTS keys = ftk_test_override_keys();
+        keys.push_back("ftk_expert_mirtel_enable_ini_hacks");
+        keys.push_back("ftk_expert_dralen_enable_ini_hacks");
+        for (const std::string& key : keys) {
+            const bool set = cfg_is_set(key.c_str());
+            m_saved.push_back({key, set, set ? cfg_get_value(key.c_str()) : ""});
+        }
+    }
+    ~FTK_TEST_INI_HACK_KEYS_RESTORER() {
+        for (const SAVED& saved : m_saved) {
+            if (saved.set) cfg_set_value(saved.key.c_str(), saved.value.c_str());
+            else cfg_unset(saved.key.c_str());
+        }
+    }
+    FTK_TEST_INI_HACK_KEYS_RESTORER(const FTK_TEST_INI_HACK_KEYS_RESTORER&) = delete;
+    FTK_TEST_INI_HACK_KEYS_RESTORER& operator=(const FTK_TEST_INI_HACK_KEYS_RESTORER&) = delete;
+
+private:
+    struct SAVED {
+        std::string key;
+        bool set;
+        std::string value;
+    };
+    std::vector<SAVED> m_saved;
+};
+
 // Whether `expected` occurs in `ops` in this order, other operations between.
 bool ftk_test_in_order(const TEXTS& ops, const TEXTS& expected) {
     size_t from = 0;
@@ -106,6 +137,7 @@ class FtkIniHackCases : public ::testing::TestWithParam<FTK_TEST_INI_HACK_CASE> 
 
 TEST_P(FtkIniHackCases, OverridesOnlyTheKeysTheUserLeftUnset) {
     const FTK_TEST_INI_HACK_CASE& c = GetParam();
+    const FTK_TEST_INI_HACK_KEYS_RESTORER restorer;
     FTK_TEST_CAPTURE capture({{"FTK", 4}});
     for (const auto& [key, value] : c.user_settings) cfg_set_value(key, value);
 
@@ -163,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FTK_TEST_INI_HACK_CASE>& info) { return std::string(info.param.name); });
 
 TEST(FtkIniHacks, MirtelWritesItsBannerOncePerProcess) {
+    const FTK_TEST_INI_HACK_KEYS_RESTORER restorer;
     FTK_TEST_CAPTURE capture({{"FTK", 4}});
     cfg_set_on("ftk_expert_mirtel_enable_ini_hacks");
 

@@ -299,19 +299,30 @@ TEST(FtkComplementPins, LegalityChecksVisitEveryCandidate) {
               (std::vector<std::string>{"s0, true", "s1, true"}));
 }
 
-// The default designs carry an LVDS input without its negative pin.
+// The default designs carry an LVDS input without its negative pin; the Torvik one also
+// the positive pins of its LVDS channels.
 TEST(FtkComplementPins, WholeCompileCreatesTheDefaultDesignsComplement) {
-    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+    const std::vector<std::string> channel_pins = {"lvds_in", "lvds_tx", "lvds_rx", "lvds_dpa_rx"};
+    const std::vector<std::string> input_only = {"lvds_in"};
+    const struct {
+        DEV_FAMILY_ENUM family;
+        const std::vector<std::string>& pins;
+    } cases[] = {{DEV_FAMILY_TORVIK, channel_pins}, {DEV_FAMILY_DRALEN, input_only}, {DEV_FAMILY_MIRTEL, input_only}};
+    for (const auto& c : cases) {
+        const DEV_FAMILY_ENUM family = c.family;
         SCOPED_TRACE(family);
         FTK_TEST_COMPILE compile(family);
         ASSERT_TRUE(compile.run());
         const std::vector<MSG_RECORD> groups = compile.capture().records_with_number(184025);
         ASSERT_EQ(groups.size(), 1u);
-        EXPECT_EQ(groups[0].text.rfind("1 differential I/O pins", 0), 0u);
-        ASSERT_EQ(groups[0].sub_messages.size(), 1u);
-        EXPECT_EQ(groups[0].sub_messages[0].atom_names, (std::vector<std::string>{"lvds_in", "lvds_in(n)"}));
+        EXPECT_EQ(groups[0].text.rfind(std::to_string(c.pins.size()) + " differential I/O pins", 0), 0u);
+        ASSERT_EQ(groups[0].sub_messages.size(), c.pins.size());
         const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
-        EXPECT_NE(netlist->find_node_by_name(netlist->get_name_table()->find("lvds_in(n)")), nullptr);
+        for (size_t i = 0; i < c.pins.size(); ++i) {
+            const std::string negative = c.pins[i] + "(n)";
+            EXPECT_EQ(groups[0].sub_messages[i].atom_names, (std::vector<std::string>{c.pins[i], negative}));
+            EXPECT_NE(netlist->find_node_by_name(netlist->get_name_table()->find(negative.c_str())), nullptr);
+        }
         // The promotion step posted its (empty) collector; nothing of this was skipped.
         EXPECT_EQ(compile.capture().count_with_number(184027) + compile.capture().count_with_number(184029), 0u);
         for (const char* skipped : {"FTK_CHANGE_IO_STD_UTIL", "ftk_create_complement_pins",

@@ -326,7 +326,7 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
         "--set ftk_periphery_placement_module_lvds_enable=off --set ftk_periphery_placement_module_hssi_enable=off");
     ASSERT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
-        r.output.find("Error (170012): The fit left 3 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
+        r.output.find("Error (170012): The fit left 11 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
         std::string::npos)
         << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
@@ -334,18 +334,27 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
     EXPECT_LT(r.output.find("fit: failed (1 errors, 0 warnings) in stage fitter placement check"), unplaced)
         << r.output;
     EXPECT_NE(r.output.find("fractional_pll", unplaced), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("torvik_lvds_rx", unplaced), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("io_ibuf", unplaced), std::string::npos) << r.output;
 }
 
 // Each family's second clock pin is promoted onto a global buffer of its own, beside the
 // PLL counter's, and the clock blocks land on clock-driver and PLL-group locations.
 TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
-    for (const char* family : {"torvik", "dralen", "mirtel"}) {
+    // The cells of the Torvik design's LVDS pins and PLL come before the clock groups.
+    const struct {
+        const char* family;
+        const char* clkmux_group;
+    } cases[] = {{"torvik", "CLKMUX_GROUP cell 61 "},
+                 {"dralen", "CLKMUX_GROUP cell 48 "},
+                 {"mirtel", "CLKMUX_GROUP cell 48 "}};
+    for (const auto& c : cases) {
+        const char* family = c.family;
         SCOPED_TRACE(family);
         FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--family ") + family + " --debug 3");
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("CLOCKS: Potentially created 1 clkbufs"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"),
+        EXPECT_NE(r.output.find(std::string(c.clkmux_group) + "has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"),
                   std::string::npos)
             << r.output;
         const size_t placed = r.output.find("periphery placement: ");

@@ -12,7 +12,14 @@
 namespace {
 
 TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
-    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+    // The Torvik design adds the three pins of its LVDS channels and their PLL.
+    const struct {
+        DEV_FAMILY_ENUM family;
+        int pads;
+        int plls;
+    } cases[] = {{DEV_FAMILY_TORVIK, 16, 2}, {DEV_FAMILY_DRALEN, 13, 1}, {DEV_FAMILY_MIRTEL, 13, 1}};
+    for (const auto& c : cases) {
+        const DEV_FAMILY_ENUM family = c.family;
         SCOPED_TRACE(family);
         std::unique_ptr<DESIGN> design(design_create_default(family));
         ASSERT_NE(design, nullptr);
@@ -37,10 +44,10 @@ TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
                 EXPECT_TRUE(iterm->is_marked_connected()) << atom->get_string_hpath();
             }
         }
-        EXPECT_EQ(pads, 13);
+        EXPECT_EQ(pads, c.pads);
         EXPECT_EQ(rams, 1);
         EXPECT_EQ(macs, 1);
-        EXPECT_EQ(plls, 1);
+        EXPECT_EQ(plls, c.plls);
 
         // The clock reaches every register through pad, buffer, PLL, counter and clock buffer.
         const CDB_ATOM_NODE* reg = netlist->find_node_by_name(netlist->get_name_table()->find("core:u_core|cnt[1]"));

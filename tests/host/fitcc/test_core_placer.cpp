@@ -198,12 +198,14 @@ TEST_P(CorePlacerFamilies, PlacesTheDefaultDesignLegally) {
     FITCC_ENV* env = compile.setup();
     FMAIN_VPR_FACADE placer;
     ASSERT_TRUE(placer.place(env));
-    // Three logic cells, eight registers, the RAM and the DSP block.
-    EXPECT_EQ(expect_legal_core_placement(env), 13);
+    // Three logic cells, eight registers, the RAM and the DSP block; on Torvik also the
+    // registers of the three LVDS channels' data.
+    const size_t lvds_registers = GetParam() == DEV_FAMILY_TORVIK ? 3 : 0;
+    EXPECT_EQ(expect_legal_core_placement(env), static_cast<int>(13 + lvds_registers));
     // The LAB's configuration record holds its cells and registers.
     const U2B_CONFIG* record = env->get_u2b_config_db()->lookup_config(find_atom(env, "core:u_core|cnt~0"));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->get_atom_list().size(), 11u);
+    EXPECT_EQ(record->get_atom_list().size(), 11u + lvds_registers);
     EXPECT_EQ(env->get_u2b_config_db()->get_num_configs(), 1u);
     EXPECT_TRUE(compile.capture().records().empty());
     EXPECT_EQ(compile.trace_ops(), std::vector<std::string>{"core placer"});
