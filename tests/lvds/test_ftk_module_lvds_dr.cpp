@@ -422,7 +422,6 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         std::vector<std::string> expected = {prefix + "create_device"};
         if (dralen && c.dpa_part != nullptr && c.shared_re)
             expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
-        if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
         EXPECT_EQ(device_lines, expected);
 
         // The leaf-cell pass clears the flag: a design without DPA atoms has no DPA cells.
@@ -433,7 +432,6 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         if (dr != nullptr) {
             EXPECT_FALSE(dr->m_has_dpa_cells);
         }
-        expected.push_back(skipped("setup_placement_callbacks"));
         EXPECT_EQ(f.capture().debug_texts("FTK"), expected);
 
         // The rotator stages have no rotator to ask.
