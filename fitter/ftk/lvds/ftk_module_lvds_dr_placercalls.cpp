@@ -1,6 +1,7 @@
 // The PLL rules of the Dralen and Mirtel LVDS modules and the placer callbacks through
 // which they steer the PLL groups that clock their DPAs.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
