@@ -128,7 +128,8 @@ TEST(FtkModuleLvdsDrPlacerCallsFresh, EdgeClassesOfThePllBands) {
 }
 
 // A PLL group feeding two DPAs is handed to the module once, with one edge-PLL
-// preference; the resource is on the bottom and top groups only.
+// preference; the resource is on the bottom and top groups only. The bands are those of
+// the process's first Dralen device: this binary's parts all share DRL8L's size.
 TEST(FtkModuleLvdsDrPlacerCalls, EdgePllRulesOnTheGroupOfTheDpas) {
     DESIGN_BUILDER b("lpc_rules", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
