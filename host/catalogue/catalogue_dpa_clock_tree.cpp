@@ -84,6 +84,18 @@ void dpa_tree_bank(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID pll_re, const DEV_GID_VEC
 
 }  // namespace
 
+DEV_GID_VECTOR catalogue_dpa_edge_pll_outputs(const CATALOGUE_BUILDER& b, const DEV_GID_VECTOR& outputs) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    DEV_GID_VECTOR edge;
+    for (DEV_GLOBAL_ID output : outputs) {
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        const bool bottom_top = block->get_y() == 0 || block->get_y() == place->get_ny() - 1;
+        const bool corner = block->get_x() == 0 || block->get_x() == place->get_nx() - 1;
+        if (bottom_top && !corner) edge.push_back(output);
+    }
+    return edge;
+}
+
 void catalogue_add_dpa_clock_trees(CATALOGUE_BUILDER& b, bool dpa_trees) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     DEV_GID_VECTOR outputs;
@@ -99,7 +111,9 @@ void catalogue_add_dpa_clock_trees(CATALOGUE_BUILDER& b, bool dpa_trees) {
         outputs.push_back(output);
         pll_re_of[output] = pll_re;
     }
-    if (!dpa_trees || outputs.empty()) return;
+    if (!dpa_trees) return;
+    outputs = catalogue_dpa_edge_pll_outputs(b, outputs);
+    if (outputs.empty()) return;
     for (const auto& [bank, dpas] : dpa_tree_banks(b))
         dpa_tree_bank(b, pll_re_of[dpa_tree_nearest_output(b, outputs, dpas.front())], dpas);
 }

@@ -20,12 +20,13 @@ constexpr int LVDS_TREE_LOADEN_Z = 951;
 constexpr int LVDS_TREE_FIFO_Z = 952;
 constexpr size_t LVDS_TREE_DPAS_PER_QUADRANT = 2;
 
-// The PLL LVDS output nearest the block; the first of equals.
-DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block) {
+// The PLL LVDS output nearest the block, of the edge ones for a DPA; the first of equals.
+DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, bool dpa) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     DEV_GID_VECTOR outputs;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i)
         outputs.push_back(place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i));
+    if (dpa) outputs = catalogue_dpa_edge_pll_outputs(b, outputs);
     const DEV_GLOBAL_ID nearest = b.nearest_enabled(outputs, block);
     CATALOGUE_IE_UNLESS(nearest != DEV_ILLEGAL_GLOBAL_ID);
     return nearest;
@@ -52,7 +53,7 @@ void lvds_tree_fifos(CATALOGUE_BUILDER& b) {
         fifos_of_bank[bank].push_back(fifo);
     }
     for (const auto& [bank, fifos] : fifos_of_bank) {
-        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, fifos.front());
+        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, fifos.front(), false);
         const DEV_GLOBAL_ID clock =
             lvds_tree_element(b, DEV_ELEMENT_LVDS_CLOCK_TREE_RE, fifos.front(), LVDS_TREE_FIFO_Z, 0, output,
                               DB_OPORT_LVDSCLK);
@@ -74,7 +75,7 @@ void lvds_tree_dpa_quadrants(CATALOGUE_BUILDER& b) {
         if (b.die()->is_global_id_enabled(dpa)) dpas.push_back(dpa);
     }
     for (size_t first = 0; first < dpas.size(); first += LVDS_TREE_DPAS_PER_QUADRANT) {
-        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, dpas[first]);
+        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, dpas[first], true);
         const DEV_GLOBAL_ID root = lvds_tree_element(b, DEV_ELEMENT_LDC_GROUP_CLK_OUT, dpas[first], LVDS_TREE_ROOT_Z,
                                                      0, output, DB_OPORT_LVDSCLK);
         const DEV_GLOBAL_ID loaden = lvds_tree_element(b, DEV_ELEMENT_LVDS_CLOCK_TREE_RE, dpas[first],

@@ -8,7 +8,8 @@
 // first FIFO USERDES reaches, through one tree element per output, the write clock and
 // the load enable of every FIFO of the bank. With `dpa_quadrants`, the enabled DPA
 // blocks, two by two in GID order, each pair get a quadrant root (a group clock-out
-// element at the first one's tile) fed by the nearest output's fast clock and feeding
+// element at the first one's tile) fed by the fast clock of the nearest output on the
+// bottom or top edge (catalogue_dpa_edge_pll_outputs) and feeding
 // both DPAs' fast clocks, and a tree element fed by that output's load enable feeding
 // their load enables; then the DPA clock trees (catalogue_add_dpa_clock_trees, with
 // `dpa_quadrants`). Added after every other block and routing element.

@@ -25,6 +25,8 @@
 #include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rand.h"
@@ -422,7 +424,6 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         std::vector<std::string> expected = {prefix + "create_device"};
         if (dralen && c.dpa_part != nullptr && c.shared_re)
             expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
-        if (dralen) expected.push_back(skipped("add_lvds_pll_resources"));
         EXPECT_EQ(device_lines, expected);
 
         // The leaf-cell pass clears the flag: a design without DPA atoms has no DPA cells.
@@ -433,7 +434,6 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         if (dr != nullptr) {
             EXPECT_FALSE(dr->m_has_dpa_cells);
         }
-        expected.push_back(skipped("setup_placement_callbacks"));
         EXPECT_EQ(f.capture().debug_texts("FTK"), expected);
 
         // The rotator stages have no rotator to ask.
@@ -488,6 +488,10 @@ TEST(FtkModuleLvdsDrFresh, DumpSwitchReadOnce) {
         std::filesystem::temp_directory_path() / ("ftk_lvds_dr_read_once_" + std::to_string(::getpid()));
     f.compile().set_setting("dump_dir", dir.string().c_str());
     LDR_DR_PROBE* dr = f.add(new LDR_DR_PROBE());
+    // The design stage runs on the periphery design the placer hands it.
+    FPP_DEVICE fpp_device;
+    FPP_DESIGN fpp_design(&fpp_device);
+    dr->set_design(&fpp_design);
     const auto dumps_of = [&](bool design) {
         f.capture().clear_debug_lines();
         EXPECT_TRUE(design ? dr->create_design() : dr->post_process_legal_placement());
@@ -498,5 +502,6 @@ TEST(FtkModuleLvdsDrFresh, DumpSwitchReadOnce) {
     f.compile().set_off("ftk_module_lvds_dump_netlist");
     EXPECT_EQ(dumps_of(true), 1u);
     EXPECT_EQ(dumps_of(false), 2u);
+    dr->set_design(nullptr);
     std::filesystem::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/fio/fio_dump.h"
+#include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
@@ -260,12 +261,17 @@ TEST(FtkModuleLvdsDrDumps, NetlistSwitchTurnedOnAfterTheStagesRanDumpsNothing) {
     f.compile().set_setting("dump_dir", dir.string().c_str());
     FTK_MODULE_LVDS_DR* module = new FTK_MODULE_LVDS_DR();
     f.fpp_env()->add_module(module);
+    // The design stage runs on the periphery design the placer hands it.
+    FPP_DEVICE fpp_device;
+    FPP_DESIGN fpp_design(&fpp_device);
+    module->set_design(&fpp_design);
     EXPECT_TRUE(module->create_design());
     EXPECT_TRUE(module->post_process_legal_placement());
     f.compile().set_on("ftk_module_lvds_dump_netlist");
     f.capture().clear_debug_lines();
     EXPECT_TRUE(module->create_design());
     EXPECT_TRUE(module->post_process_legal_placement());
+    module->set_design(nullptr);
     EXPECT_FALSE(f.capture().has_debug_line_containing("Dumping atom netlist for ftk_lvds_"));
     EXPECT_FALSE(std::filesystem::exists(dir));
     std::filesystem::remove_all(dir);

@@ -134,6 +134,9 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLvdsDrDumps.NetlistDumpsOfAWholeFitAreNumberedPerStage",
     "FtkModuleLvdsDrDumps.NetlistSwitchTurnedOnAfterTheStagesRanDumpsNothing",
     "FtkModuleLvdsDrFresh.DumpSwitchReadOnce",
+    "FtkModuleLvdsDrPlacerCallsFresh.EdgeClassesOfThePllBands",
+    "FtkModuleLvdsDrPlacerCallsFresh.MirtelSortLeavesMirtelListsAlone",
+    "FtkModuleLvdsDrPlacerCallsFresh.MirtelSortShufflesEachPositionGroupOnDralen",
     // Atom type names carry the family of the process's first listing.
     "FtkModuleLvdsDrLeafCells.FifosOfOtherModesGetNoCell",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",

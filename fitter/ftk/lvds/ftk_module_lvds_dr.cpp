@@ -43,6 +43,9 @@ const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     "FTK_MODULE_LVDS_DR::create_leaf_cells_from_netlist",
     "rx_io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
     "tx_io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
+    true,
+    true,
+    false,
 };
 
 
@@ -388,7 +391,6 @@ void FTK_MODULE_LVDS_DR::create_dpa_device() {
     if (!m_dpa_locations.empty() && m_enable_shared_re_handler) skip_step("create_special_dpa_io_shared_re_locations");
 }
 
-void FTK_MODULE_LVDS_DR::add_lvds_pll_resources() { skip_step("add_lvds_pll_resources"); }
 
 void FTK_MODULE_LVDS_DR::create_shared_re_cells() {
     if (m_has_dpa_cells && m_enable_shared_re_handler) skip_step("create_special_io_dpa_shared_re_cells");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 
 class FPP_LOCATION;
 class FPP_RAND;
+class MSG_POST;
 class FPP_RR_NODE;
 class FTK_MODULE_LVDS_DR;
 class FTK_MODULE_LVDS_MT;
@@ -70,6 +72,12 @@ struct FTK_LVDS_DR_MT_FAMILY {
     // The checks of a DPA's receiver and transmitter cluster cells.
     const char* rx_io_cluster_text;
     const char* tx_io_cluster_text;
+    // Whether a DPA's transmitter fast clock leads to its PLL group.
+    bool pll_through_tx_fclk;
+    // The clock-pair error of a PLL LVDS output: whether it also explains a link into an
+    // LVDS quadrant, and whether it names the destination's type instead of the tree.
+    bool clock_pairs_to_quadrant;
+    bool clock_pairs_name_destination;
 };
 
 // One walk of the die's routing from a block's output port to an input port of blocks
@@ -89,6 +97,13 @@ struct FTK_LVDS_BLOCK_WALK {
     // Null: the blocks are not looked up as locations.
     const char* location_text;
 };
+
+// The edge band of a PLL's row or column: 0 bottom or left, 1 top or right, 2 between.
+// Each reads the device's size on its first call of the process.
+int get_vert_edge_enum_pll(int y);
+int get_vert_edge_enum_pll_mt(int y);
+int get_horiz_edge_enum_pll(int x);
+int get_horiz_edge_enum_pll_mt(int x);
 
 class FTK_MODULE_LVDS_DR_MT_IMPL : public FTK_MODULE {
 public:
@@ -110,6 +125,17 @@ public:
                                                            unsigned short index) const override;
 
     virtual bool setup_placement_callbacks();
+    // Appends, with repeats, the PLL groups of the cells on the DPA's clock inputs.
+    void get_pll_cell_from_dpa_cell(FPP_CELL* dpa_cell, std::vector<FPP_CELL*>& pll_cells);
+
+    int get_equivalence_class(FPP_CELL* cell) const override;
+    // The list is not consulted.
+    FPP_CELL* next_cell_to_place(FPP_CELL* cell, const std::vector<FPP_CELL*>& cells) override;
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
+    using FTK_MODULE::user_error_link;
+    // The code and the flag are not used.
+    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) override;
 
     // The symbol named after the host's debug name of the kind, or of the block's kind.
     FPP_SYMBOL get_fpp_symbol(DEV_ELEMENT_ENUM dev_element) const;
@@ -183,6 +209,10 @@ protected:
     virtual void create_channel_links() {}
     virtual void create_dpa_device() {}
     virtual void add_lvds_pll_resources() {}
+    using FTK_LVDS_PLL_CELL_SET = std::set<FPP_CELL*, FPP_LESS_PTR_BY_ID<FPP_CELL>, MEM_STL_ALLOCATOR<FPP_CELL*>>;
+    virtual void add_lvds_pll_requirements(FTK_LVDS_PLL_CELL_SET&) {}
+    // The text of an I/O-to-core or core-to-I/O routing-element cell.
+    std::string shared_re_cell_description(const FPP_CELL* cell, bool core_to_io);
     virtual void create_shared_re_cells() {}
     virtual void create_lvds_quadrants() {}
     // "<class>::<step> not available: skipped".
@@ -281,6 +311,9 @@ public:
     // The one cell of the name, or null.
     FPP_CELL* get_cell_by_name(const std::string& name);
 
+    // Lists the candidates with the verbose setting; never reorders them.
+    void sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations) override;
+
     FPP_LOCATION* get_rx_fifo_from_dpa(FPP_LOCATION* dpa_loc);
     // Appends without emptying the list; a cluster once per FIFO it is reached through.
     void get_tx_io_cluster_from_dpa(FPP_LOCATION* dpa_loc, std::vector<FPP_LOCATION*>* io_locs);
@@ -293,6 +326,7 @@ protected:
     void create_channel_links() override;
     void create_dpa_device() override;
     void add_lvds_pll_resources() override;
+    void add_lvds_pll_requirements(FTK_LVDS_PLL_CELL_SET& pll_cells) override;
     void create_shared_re_cells() override;
     void create_lvds_quadrants() override;
     void clear_dpa_cells() override;

@@ -25,6 +25,9 @@ const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     "FTK_MODULE_LVDS_MT::create_leaf_cells_from_netlist",
     "io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
     "io_cluster_cell!=NULL  \"FPP cell is not a child of IO_CLUSTER.\"",
+    false,
+    false,
+    true,
 };
 
 }  // namespace

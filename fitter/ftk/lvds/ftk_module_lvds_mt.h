@@ -4,6 +4,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 
@@ -16,6 +17,9 @@ public:
 
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port_type,
                                                            unsigned short index) const override;
+    // Top/bottom, then corner, then side PLL groups, each group shuffled; only on the
+    // devices of base family code 8.
+    void sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION*>& locations) override;
 
 protected:
     void link_fifo_cell(int atom_id, CDB_ATOM_NODE* atom) override;
