@@ -162,6 +162,9 @@ public:
     // False, with error 178000 added to `msgr`, when the design has more cells of the
     // type than the device has locations.
     bool check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr);
+    // The clustering rules in the order the design model applies them; rules that make
+    // no cluster only link.
+    bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
     // One pattern per destination port; a rotated PLL reference-clock select input
     // stands for both inputs it may be rotated to.
     void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
