@@ -205,3 +205,74 @@ TEST(FtkModuleHssiDesignModel, DuplexBackLinksOnlyWhereMissing) {
     FTK_EXPECT_INTERNAL_ERROR(m->create_missing_links_for_duplex_channels(m->HSSI_TX_CHANNEL_CLUSTER),
                               "cluster_type == HSSI_RX_CHANNEL_CLUSTER");
 }
+
+TEST(FtkModuleHssiDesignModel, MergingOffLeavesLeafCellsWithoutMergeGroups) {
+    DM_FIXTURE t(dmt_design());
+    t.f.compile().set_off("ftk_module_hssi_enable_merging");
+    FTK_MODULE_HSSI* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.build_model(m));
+    for (const char* name : {"cdr_a", "cgb_m", "lc", "ser", "mux_b"}) {
+        ASSERT_NE(t.cell(name), nullptr) << name;
+        EXPECT_FALSE(t.cell(name)->has_requirement(m->HSSI_MERGE_GROUP)) << name;
+    }
+    for (const char* type : {"CDR_PLL_MUX_CLUSTER", "CDR_PLL_CHANNEL_CLUSTER", "LC_PLL_CHANNEL_CLUSTER"})
+        for (FPP_CELL* c : t.f.design()->get_cells(FPP_SYMBOL::get_or_create(type)))
+            EXPECT_FALSE(c->has_requirement(m->HSSI_MERGE_GROUP)) << c->name();
+}
+
+TEST(FtkModuleHssiDesignModel, PldClockLinksAndBondingOfChannelCells) {
+    DESIGN_BUILDER b("pld", DEV_FAMILY_TORVIK);
+    for (const auto& [name, consumption] : {std::pair{"solo", 0}, std::pair{"master", 1}, std::pair{"twin", 2}})
+        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name), CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
+                   consumption);
+    DM_FIXTURE t(b.take());
+    FTK_MODULE_HSSI* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const FPP_SYMBOL pcs_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_TX_PCS);
+    const FPP_SYMBOL pld_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE);
+    FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL util;
+
+    // Bonded by the PCS atom's consumption; a channel without the PCS is not.
+    struct CASE {
+        const char* pcs;
+        bool bonded;
+    };
+    for (const CASE& c : {CASE{"solo", false}, CASE{"master", true}, CASE{"twin", true}}) {
+        FPP_CELL* channel = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ch_") + c.pcs);
+        FPP_CELL* pcs = m->create_cell(pcs_type, ftk_test_env_atom(FITCC_ENV::get_env(), c.pcs));
+        channel->add_child(pcs);
+        EXPECT_EQ(m->check_if_channel_cell_is_bonded(channel, DEV_ELEMENT_HSSI_8G_TX_PCS, &util), c.bonded) << c.pcs;
+    }
+    FPP_CELL* empty = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("empty"));
+    EXPECT_FALSE(m->check_if_channel_cell_is_bonded(empty, DEV_ELEMENT_HSSI_8G_TX_PCS, &util));
+    FTK_EXPECT_INTERNAL_ERROR(m->check_if_channel_cell_is_bonded(empty, DEV_ELEMENT_HSSI_8G_TX_PCS, nullptr),
+                              "param_util != NULL");
+    empty->add_child(m->create_cell(pcs_type, std::string("no_atom")));
+    FTK_EXPECT_INTERNAL_ERROR(m->check_if_channel_cell_is_bonded(empty, DEV_ELEMENT_HSSI_8G_TX_PCS, &util),
+                              "pcs_atom != NULL");
+    empty->add_child(m->create_cell(pcs_type, std::string("second")));
+    FTK_EXPECT_INTERNAL_ERROR(m->check_if_channel_cell_is_bonded(empty, DEV_ELEMENT_HSSI_8G_TX_PCS, &util),
+                              "pcs_cell_list.size() == 1");
+
+    // The PLL channel gets a copy of each PLD clock link; the channel keeps its own, and
+    // links at other inputs stay behind.
+    FPP_CELL* channel = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("tx"));
+    FPP_CELL* pld = m->create_cell(pld_type, std::string("pld"));
+    channel->add_child(pld);
+    FPP_CELL* clock = m->create_cell(m->CLKENA, std::string("clk"));
+    const FPP_SYMBOL pld_clock_in = m->iport_enum_to_symbol(pld_type, dmt_ip(4856), 0).second;
+    const FPP_SYMBOL other_in = m->iport_enum_to_symbol(pld_type, dmt_ip(4851), 0).second;
+    FPP_LINK::create(clock, m->CLKENA_OPORT_OUTCLK, pld, pld_clock_in, {});
+    FPP_LINK::create(clock, m->CLKENA_OPORT_OUTCLK, pld, other_in, {});
+    FPP_CELL* pll_channel = m->create_cell(m->LC_PLL_CHANNEL_CLUSTER, std::string("pll_channel"));
+    m->copy_pld_clk_links_to_pll_channel_cluster_cell(pll_channel, channel);
+    EXPECT_TRUE(FPP_LINK::exists(clock, pll_channel, m->CLKENA_OPORT_OUTCLK, pld_clock_in));
+    EXPECT_FALSE(FPP_LINK::exists(clock, pll_channel, m->CLKENA_OPORT_OUTCLK, other_in));
+    EXPECT_TRUE(FPP_LINK::exists(clock, pld, m->CLKENA_OPORT_OUTCLK, pld_clock_in));
+    FTK_EXPECT_INTERNAL_ERROR(m->copy_pld_clk_links_to_pll_channel_cluster_cell(nullptr, channel),
+                              "pll_channel_cluster_cell != NULL && hssi_channel_cluster_cell != NULL");
+    channel->add_child(m->create_cell(pld_type, std::string("pld2")));
+    FTK_EXPECT_INTERNAL_ERROR(m->copy_pld_clk_links_to_pll_channel_cluster_cell(pll_channel, channel),
+                              "pld_interface_cell_list.size() == 1");
+}
