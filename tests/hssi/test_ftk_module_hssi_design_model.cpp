@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -124,7 +125,35 @@ DESIGN* dmt_design() {
     return b.take();
 }
 
+// A partition module that only notes what the other modules tell it to leave alone.
+class DMT_RECORDING_YIC : public FTK_MODULE_YIC {
+public:
+    void ignore_cell(FPP_CELL* cell) override { ignored.push_back(cell->name()); }
+    void ignore_port(FPP_SYMBOL cell_type, DB_INPUT_PORT_TYPE port) override {
+        ignored.push_back(std::string(cell_type.cname()) + "." + std::to_string(static_cast<int>(port)));
+    }
+    const std::string& name() const override {
+        static const std::string s_name("DMT_RECORDING_YIC");
+        return s_name;
+    }
+    DM_STRINGS ignored;
+};
+
 }  // namespace
+
+TEST(FtkModuleHssiDesignModel, PartitionModuleLeavesTheSnmmPortsAndTheFeedbackCellAlone) {
+    DM_FIXTURE t(dmt_design());
+    DMT_RECORDING_YIC* yic = new DMT_RECORDING_YIC();
+    t.f.fpp_env()->add_module(yic);
+    FTK_MODULE_HSSI* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->find_yic_module(), yic);
+    ASSERT_TRUE(t.build_model(m));
+    EXPECT_EQ(yic->ignored,
+              (DM_STRINGS{"HSSI_SNMM_INTERFACE.3348", "HSSI_SNMM_INTERFACE.3354", "HSSI_SNMM_INTERFACE.3356",
+                          "HSSI_SNMM_INTERFACE.3357", "HSSI_SNMM_INTERFACE.3345", "HSSI_SNMM_INTERFACE.3377",
+                          "LC_PLL_CHANNEL_CLUSTER0~lc~FEEDBACK"}));
+}
 
 TEST(FtkModuleHssiDesignModel, ClustersPllChannelsAndDuplexLinks) {
     DM_FIXTURE t(dmt_design());
@@ -275,4 +304,51 @@ TEST(FtkModuleHssiDesignModel, PldClockLinksAndBondingOfChannelCells) {
     channel->add_child(m->create_cell(pld_type, std::string("pld2")));
     FTK_EXPECT_INTERNAL_ERROR(m->copy_pld_clk_links_to_pll_channel_cluster_cell(pll_channel, channel),
                               "pld_interface_cell_list.size() == 1");
+}
+
+TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksAServedChannel) {
+    DESIGN_BUILDER b("aux", DEV_FAMILY_TORVIK);
+    for (const char* name : {"div_free", "div_driven", "div_alone"}) b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, name);
+    b.connect(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux_atom"), dmt_op(5759), b.atom("div_driven"), dmt_ip(4752));
+    DM_FIXTURE t(b.take());
+    FTK_MODULE_HSSI* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
+    const FPP_SYMBOL divider_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
+    const FPP_SYMBOL aux_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);
+    // Each divider in its reference-clock cluster; the first two clock a receive channel
+    // whose auxiliary input a PMA AUX block drives.
+    for (const char* name : {"div_free", "div_driven", "div_alone"}) {
+        // The clock module's design stage made the divider's cell.
+        FPP_CELL* divider = nullptr;
+        for (FPP_CELL* c : t.f.design()->get_cells(divider_type))
+            if (c->payload() == ftk_test_env_atom(FITCC_ENV::get_env(), name)->get_id()) divider = c;
+        ASSERT_NE(divider, nullptr) << name;
+        FPP_CELL* refclk = divider->ancestor(m->HSSI_REFCLK_CLUSTER);
+        if (refclk == nullptr) {
+            refclk = m->create_cell(m->HSSI_REFCLK_CLUSTER, std::string("refclk_") + name);
+            refclk->add_child(divider->parent() != nullptr ? divider->parent() : divider);
+        }
+        if (std::string(name) == "div_alone") continue;
+        FPP_CELL* channel = m->create_cell(m->HSSI_RX_CHANNEL_CLUSTER, std::string("rx_") + name);
+        FPP_CELL* mux = m->create_cell(m->CDR_PLL_MUX_CLUSTER, std::string("mux_") + name);
+        channel->add_child(mux);
+        FPP_LINK::create(refclk, table->lookup(DB_OPORT_REFCLKOUT), mux, table->lookup(dmt_ip(4698)), {});
+        FPP_CELL* aux = m->create_cell(aux_type, std::string("aux_") + name);
+        FPP_LINK::create(aux, table->lookup(dmt_op(5759)), channel, table->lookup(dmt_ip(4752)), {});
+    }
+    t.f.compile().capture().enable_debug("FTK", 2);
+    CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
+    FTK_MERGE_ATOM_GROUPS groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
+                                 FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
+    EXPECT_TRUE(m->create_hssi_pma_aux_cells_for_refclk_divider(groups));
+    EXPECT_EQ(t.f.compile()
+                  .capture()
+                  .debug_lines_containing("duplicate_hssi_pma_aux_atom_for_refclk_divider not available: skipped")
+                  .size(),
+              1u);
+
+    FPP_CELL* bare = m->create_cell(m->HSSI_REFCLK_CLUSTER, std::string("refclk_bare"));
+    bare->add_child(m->create_cell(divider_type, std::string("divider_without_atom")));
+    FTK_EXPECT_INTERNAL_ERROR(m->create_hssi_pma_aux_cells_for_refclk_divider(groups), "refclk_divider_atom != NULL");
 }
