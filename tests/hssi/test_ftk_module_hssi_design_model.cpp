@@ -253,8 +253,8 @@ TEST(FtkModuleHssiDesignModel, MergingOffLeavesLeafCellsWithoutMergeGroups) {
 TEST(FtkModuleHssiDesignModel, PldClockLinksAndBondingOfChannelCells) {
     DESIGN_BUILDER b("pld", DEV_FAMILY_TORVIK);
     for (const auto& [name, consumption] : {std::pair{"solo", 0}, std::pair{"master", 1}, std::pair{"twin", 2}})
-        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name), CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
-                   consumption);
+        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name),
+                   CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
     DM_FIXTURE t(b.take());
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
@@ -308,7 +308,8 @@ TEST(FtkModuleHssiDesignModel, PldClockLinksAndBondingOfChannelCells) {
 
 TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksAServedChannel) {
     DESIGN_BUILDER b("aux", DEV_FAMILY_TORVIK);
-    for (const char* name : {"div_free", "div_driven", "div_alone"}) b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, name);
+    for (const char* name : {"div_free", "div_driven", "div_alone"})
+        b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, name);
     b.connect(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux_atom"), dmt_op(5759), b.atom("div_driven"), dmt_ip(4752));
     DM_FIXTURE t(b.take());
     FTK_MODULE_HSSI* m = t.refresh();

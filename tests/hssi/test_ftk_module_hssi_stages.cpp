@@ -443,7 +443,8 @@ TEST(FtkModuleHssiStages, ClusteringTableRowsExpandPortsAndRotations) {
         {0, 0, {"HSSI_PMA_CDR_REFCLK_SELECT_MUX.4509[*]->CDR_PLL.3150[*]"}},
         {1, 0, {"IO_INPUT_BUFFER.113[*]->HSSI_PMA_RX_BUF.4459[*]", "HSSI_PMA_RX_BUF.5535[*]->CDR_PLL.2891[*]"}},
         {2, 0, {"HSSI_PMA_TX_BUF.5535[*]->IO_OUTPUT_BUFFER.8[*]"}},
-        {2, 8, {"HSSI_PMA_TX_CGB.4190[*]->HSSI_PMA_TX_SER.3071[*]", "HSSI_GEN3_TX_PCS.5535[*]->HSSI_TX_PCS_PMA_INTERFACE.6031[*]"}},
+        {2, 8, {"HSSI_PMA_TX_CGB.4190[*]->HSSI_PMA_TX_SER.3071[*]",
+                "HSSI_GEN3_TX_PCS.5535[*]->HSSI_TX_PCS_PMA_INTERFACE.6031[*]"}},
         {4, 1, {"HSSI_PMA_TX_ATT.6887[*]->IO_OUTPUT_BUFFER.8[*]"}},
         // Loopback links join the first bits only.
         {5, 2, {"HSSI_PMA_TX_SER.5814[*]->HSSI_PMA_RX_BUF.4751[*] link",

@@ -51,7 +51,8 @@ constexpr FTK_HSSI_CLUSTER_ROW cl_row(FTK_HSSI_CLUSTER_END src, int src_port, FT
 
 constexpr FTK_HSSI_CLUSTER_ROW cl_each(FTK_HSSI_CLUSTER_END src, int src_port, FTK_HSSI_CLUSTER_END dest,
                                        std::span<const DB_INPUT_PORT_TYPE> dest_ports) {
-    return {src, src_port, 1, s_hcl_any, dest, 0, static_cast<int>(dest_ports.size()), dest_ports.data(), 1, s_hcl_any, true};
+    const int count = static_cast<int>(dest_ports.size());
+    return {src, src_port, 1, s_hcl_any, dest, 0, count, dest_ports.data(), 1, s_hcl_any, true};
 }
 
 // A link between the first bits of two ports.
@@ -180,7 +181,8 @@ constexpr FTK_HSSI_CLUSTER_ROW s_hcl_att_duplex_rows[] = {
 };
 
 constexpr FTK_HSSI_CLUSTER_ROW s_hcl_refclk_divider_to_cdr_mux_rows[] = {
-    cl_each(s_hcl_refclk_divider, DB_OPORT_REFCLKOUT, s_hcl_cdr_mux, FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY),
+    cl_each(s_hcl_refclk_divider, DB_OPORT_REFCLKOUT, s_hcl_cdr_mux,
+            FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY),
 };
 
 constexpr FTK_HSSI_CLUSTER_ROW s_hcl_counter_to_cdr_mux_rows[] = {
@@ -245,7 +247,8 @@ constexpr FTK_HSSI_CLUSTER_RULE s_hcl_hssi_cluster_rules[] = {
     {nullptr, FTK_HSSI_ALWAYS, s_hcl_no_rows, FTK_HSSI_CROSS_IQTXRX, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
     {nullptr, FTK_HSSI_WITH_HSSI_TO_CLKBUF, s_hcl_no_rows, FTK_HSSI_CROSS_HSSI_TO_CLKBUF, FTK_HSSI_CROSS_NONE,
      FTK_HSSI_ALWAYS},
-    {nullptr, FTK_HSSI_ALWAYS, s_hcl_counter_to_cdr_mux_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
+    {nullptr, FTK_HSSI_ALWAYS, s_hcl_counter_to_cdr_mux_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE,
+     FTK_HSSI_ALWAYS},
     {nullptr, FTK_HSSI_ALWAYS, s_hcl_cdr_pll_to_cgb_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
     {nullptr, FTK_HSSI_ALWAYS, s_hcl_bonded_clk_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
     {nullptr, FTK_HSSI_ALWAYS, s_hcl_hip_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
@@ -264,10 +267,12 @@ void ftk_hssi_add_cluster_cross_product(FTK_MODULE_HSSI* module, FTK_CLUSTER_INF
                                         FTK_HSSI_CLUSTER_CROSS cross) {
     switch (cross) {
     case FTK_HSSI_CROSS_IQTXRX:
-        module->add_to_cluster_info(cluster_info, FTK_HSSI_IQTXRX_SOURCE_ARRAY, FTK_HSSI_IQTXRX_DESTINATION_ARRAY, true);
+        module->add_to_cluster_info(cluster_info, FTK_HSSI_IQTXRX_SOURCE_ARRAY, FTK_HSSI_IQTXRX_DESTINATION_ARRAY,
+                                    true);
         break;
     case FTK_HSSI_CROSS_HSSI_TO_CLKBUF:
-        module->add_to_cluster_info(cluster_info, FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY, FTK_HSSI_TO_CLKBUF_DESTINATION_ARRAY, true);
+        module->add_to_cluster_info(cluster_info, FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY, FTK_HSSI_TO_CLKBUF_DESTINATION_ARRAY,
+                                    true);
         break;
     case FTK_HSSI_CROSS_CLKBUF_TO_PCS:
         module->add_to_cluster_info(cluster_info, FTK_HSSI_CLKBUF_TO_HSSI_SOURCE_ARRAY,
@@ -310,7 +315,7 @@ bool FTK_MODULE_HSSI::initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* c
                 for (int d = 0; d < row.dest_ports; ++d) {
                     const DB_INPUT_PORT_TYPE dest_port =
                         row.dest_port_array != nullptr ? row.dest_port_array[d * row.dest_port_stride]
-                                                    : cl_ip(row.dest_port + d);
+                                                       : cl_ip(row.dest_port + d);
                     info.connections.emplace_back(src_type, cl_op(row.src_port + s), src_index, dest_type, dest_port,
                                                   dest_index, row.link, false);
                 }

@@ -163,8 +163,8 @@ bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
             FPP_CELL* src_cell = pll_cell->ancestor(CDR_PLL_MUX_CLUSTER);
             FTK_IE_UNLESS(src_cell != NULL);
             member = src_cell;
-            cluster = create_cell(CDR_PLL_CHANNEL_CLUSTER,
-                                  stl_sprintf("%s%d~%s", CDR_PLL_CHANNEL_CLUSTER.cname(), cdr_count, pll_cell->cname()));
+            cluster = create_cell(CDR_PLL_CHANNEL_CLUSTER, stl_sprintf("%s%d~%s", CDR_PLL_CHANNEL_CLUSTER.cname(),
+                                                                       cdr_count, pll_cell->cname()));
             ++cdr_count;
             feedback_in = m_symbol_table->lookup(dm_ip(s_dm_cdr_pll_feedback_input));
         } else if (pll_cell != nullptr && pll_cell->type() == lc_pll_type) {
