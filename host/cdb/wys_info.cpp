@@ -334,7 +334,8 @@ constexpr WYS_PORT_DESC s_lvds_output_in[] = {{DB_IPORT_LVDS_COUNTER_IN, 2, "CNT
 constexpr WYS_PORT_DESC s_lvds_output_out[] = {{DB_OPORT_LVDSCLK, 1, "LVDSCLK", 0}, {DB_OPORT_LOADEN, 1, "LOADEN", 0}};
 constexpr WYS_PORT_DESC s_dpa_output_in[] = {{DB_IPORT_DPA_VCOPH, 8, "VCOPH", 0}};
 constexpr WYS_PORT_DESC s_dpa_output_out[] = {{DB_OPORT_CLKOUT, 8, "DPACLK", 0}, {DB_OPORT_PHOUT, 1, "PHOUT", 0}};
-constexpr WYS_PORT_DESC s_refclk_divider_in[] = {{DB_IPORT_REFCLKIN, 1, "REFCLKIN", 0}};
+// 4752: the auxiliary clock a PMA AUX block drives.
+constexpr WYS_PORT_DESC s_refclk_divider_in[] = {{DB_IPORT_REFCLKIN, 1, "REFCLKIN", 0}, {4752, 1, "IN4752", 0}};
 constexpr WYS_PORT_DESC s_refclk_divider_out[] = {{DB_OPORT_REFCLKOUT, 1, "REFCLKOUT", 0}};
 // Transceiver channel blocks: the clocks the clock module asks about, then the ports
 // of the transceiver module's clustering, each one bit wide.

@@ -345,6 +345,147 @@ TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {
                               "cluster_info != NULL");
 }
 
+namespace {
+
+std::string stg_pattern_text(const FTK_CLUSTERING_CONNECTION& c) {
+    const auto index = [](unsigned short i) { return i == 0xFFFF ? std::string("*") : std::to_string(i); };
+    return std::string(c.m_src_type.cname()) + "." + std::to_string(c.m_src_port) + "[" + index(c.m_src_port_index) +
+           "]->" + c.m_dest_type.cname() + "." + std::to_string(c.m_dest_port) + "[" + index(c.m_dest_port_index) +
+           "]" + (c.m_create_link ? " link" : "") + (c.m_single_cell_cluster ? " single" : "");
+}
+
+STG_STRINGS stg_rule_patterns(const FTK_CLUSTER_INFO& info, size_t first, size_t count) {
+    STG_STRINGS texts;
+    for (size_t i = first; i < first + count && i < info.connections.size(); ++i)
+        texts.push_back(stg_pattern_text(info.connections[i]));
+    return texts;
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiStages, ClusteringTableFollowsTheClockBufferSettings) {
+    struct CASE {
+        const char* hssi_to_clkbuf;
+        const char* all_clkbuf_to_hssi;
+        size_t rules;
+        size_t patterns;
+        size_t clkbuf_to_hssi_patterns;
+    };
+    const CASE cases[] = {
+        {nullptr, nullptr, 17, 170, 9},
+        {"on", nullptr, 18, 180, 9},
+        {nullptr, "off", 17, 165, 4},
+        {"on", "off", 18, 175, 4},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.hssi_to_clkbuf ? "to_clkbuf " : "") + (c.all_clkbuf_to_hssi ? "no_all" : ""));
+        STG_STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+        if (c.hssi_to_clkbuf) t.compile.set_setting("ftk_module_hssi_enable_hssi_to_clkbuf", c.hssi_to_clkbuf);
+        if (c.all_clkbuf_to_hssi)
+            t.compile.set_setting("ftk_module_hssi_enable_all_clkbuf_to_hssi", c.all_clkbuf_to_hssi);
+        FTK_MODULE_HSSI* m = t.build();
+        std::vector<FTK_CLUSTER_INFO> infos;
+        EXPECT_TRUE(m->initialize_cell_clusterer(&infos));
+        ASSERT_EQ(infos.size(), c.rules);
+        size_t patterns = 0;
+        for (const FTK_CLUSTER_INFO& info : infos) patterns += info.connections.size();
+        EXPECT_EQ(patterns, c.patterns);
+
+        // Only the channel rules cluster, and they never link.
+        STG_STRINGS cluster_types;
+        for (const FTK_CLUSTER_INFO& info : infos) {
+            cluster_types.push_back(info.cluster_type == FPP_NULL ? "-" : info.cluster_type.cname());
+            for (const FTK_CLUSTERING_CONNECTION& conn : info.connections) {
+                EXPECT_EQ(conn.m_create_link, info.cluster_type == FPP_NULL) << stg_pattern_text(conn);
+                EXPECT_FALSE(conn.m_single_cell_cluster);
+            }
+        }
+        STG_STRINGS expected_types = {"CDR_PLL_MUX_CLUSTER", "HSSI_RX_CHANNEL_CLUSTER", "HSSI_TX_CHANNEL_CLUSTER",
+                                      "HSSI_RX_ATT_CHANNEL_CLUSTER", "HSSI_TX_ATT_CHANNEL_CLUSTER"};
+        expected_types.resize(c.rules, "-");
+        EXPECT_EQ(cluster_types, expected_types);
+
+        // The clock-buffer rule sits between the divider-to-mux rule and the counter rule.
+        const size_t counter_rule = c.rules == 18 ? 10 : 9;
+        EXPECT_EQ(stg_rule_patterns(infos[counter_rule], 0, 1),
+                  STG_STRINGS{"PLL_OUTPUT_COUNTER.4423[*]->HSSI_PMA_CDR_REFCLK_SELECT_MUX.4698[*] link"});
+        if (c.rules == 18) {
+            ASSERT_EQ(infos[9].connections.size(), 10u);
+            for (const FTK_CLUSTERING_CONNECTION& conn : infos[9].connections)
+                EXPECT_EQ(std::string(conn.m_dest_type.cname()) + "." + std::to_string(conn.m_dest_port), "CLKENA.68");
+            EXPECT_EQ(stg_rule_patterns(infos[9], 8, 2),
+                      (STG_STRINGS{"HSSI_PMA_TX_ATT_SER.6878[*]->CLKENA.68[*] link",
+                                   "HSSI_PMA_RX_ATT_DESER.5793[*]->CLKENA.68[*] link"}));
+        }
+        const FTK_CLUSTER_INFO& clkbuf_rule = infos[counter_rule + 4];
+        EXPECT_EQ(clkbuf_rule.connections.size(), c.clkbuf_to_hssi_patterns);
+        EXPECT_EQ(stg_rule_patterns(clkbuf_rule, 3, 2),
+                  (c.clkbuf_to_hssi_patterns == 4
+                       ? STG_STRINGS{"CLKENA.21[*]->HSSI_RX_PLD_PCS_INTERFACE.6025[*] link"}
+                       : STG_STRINGS{"CLKENA.21[*]->HSSI_RX_PLD_PCS_INTERFACE.6025[*] link",
+                                     "CLKENA.21[*]->HSSI_PMA_AUX.4692[*] link"}));
+    }
+}
+
+TEST(FtkModuleHssiStages, ClusteringTableRowsExpandPortsAndRotations) {
+    STG_STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+    FTK_MODULE_HSSI* m = t.build();
+    std::vector<FTK_CLUSTER_INFO> infos;
+    m->initialize_cell_clusterer(&infos);
+    ASSERT_EQ(infos.size(), 17u);
+
+    struct CASE {
+        size_t rule;
+        size_t first;
+        STG_STRINGS patterns;
+    };
+    const CASE cases[] = {
+        {0, 0, {"HSSI_PMA_CDR_REFCLK_SELECT_MUX.4509[*]->CDR_PLL.3150[*]"}},
+        {1, 0, {"IO_INPUT_BUFFER.113[*]->HSSI_PMA_RX_BUF.4459[*]", "HSSI_PMA_RX_BUF.5535[*]->CDR_PLL.2891[*]"}},
+        {2, 0, {"HSSI_PMA_TX_BUF.5535[*]->IO_OUTPUT_BUFFER.8[*]"}},
+        {2, 8, {"HSSI_PMA_TX_CGB.4190[*]->HSSI_PMA_TX_SER.3071[*]",
+                "HSSI_GEN3_TX_PCS.5535[*]->HSSI_TX_PCS_PMA_INTERFACE.6031[*]"}},
+        {4, 1, {"HSSI_PMA_TX_ATT.6887[*]->IO_OUTPUT_BUFFER.8[*]"}},
+        // Loopback links join the first bits only.
+        {5, 2, {"HSSI_PMA_TX_SER.5814[*]->HSSI_PMA_RX_BUF.4751[*] link",
+                "HSSI_10G_TX_PCS.6535[0]->HSSI_10G_RX_PCS.5626[0] link"}},
+        {5, 7, {"HSSI_GEN3_RX_PCS.6800[0]->HSSI_GEN3_TX_PCS.5626[0] link"}},
+        {7, 11, {"HSSI_REFCLK_DIVIDER.5816[*]->HSSI_PMA_CDR_REFCLK_SELECT_MUX.4696[*] link",
+                 "HSSI_REFCLK_DIVIDER.5816[*]->HSSI_PMA_CDR_REFCLK_SELECT_MUX.4697[*] link"}},
+        // A rotated reference-clock select input gives 3294 then 4984; a rotation group's
+        // member stands for the whole group.
+        {8, 0, {"HSSI_TX_PCS_PMA_INTERFACE.5863[*]->PLL_REFCLK_SELECT.3294[*] link",
+                "HSSI_TX_PCS_PMA_INTERFACE.5863[*]->PLL_REFCLK_SELECT.4984[*] link",
+                "HSSI_TX_PCS_PMA_INTERFACE.5863[*]->FRACTIONAL_PLL.4060[*] link"}},
+        {8, 5, {"HSSI_TX_PLD_PCS_INTERFACE.5877[*]->PLL_REFCLK_SELECT.3294[*] link"}},
+        // A source outside the rotation groups gives one row per destination.
+        {8, 30, {"HSSI_PMA_TX_SER.5813[*]->PLL_REFCLK_SELECT.3294[*] link",
+                 "HSSI_PMA_TX_SER.5813[*]->PLL_REFCLK_SELECT.4984[*] link",
+                 "HSSI_PMA_TX_SER.5813[*]->FRACTIONAL_PLL.4060[*] link",
+                 "HSSI_PMA_TX_SER.5813[*]->CDR_PLL.3163[*] link", "HSSI_PMA_TX_SER.5813[*]->LC_PLL.3560[*] link",
+                 "HSSI_PMA_RX_DESER.5793[*]->PLL_REFCLK_SELECT.3294[*] link"}},
+        {8, 44, {"HSSI_PMA_TX_CGB.6888[*]->LC_PLL.3560[*] link"}},
+        {10, 4, {"CDR_PLL.5106[*]->HSSI_PMA_TX_CGB.5978[*] link"}},
+        {11, 0, {"HSSI_PMA_TX_CGB.5800[*]->HSSI_PMA_TX_CGB.4774[*] link",
+                 "HSSI_PMA_TX_CGB.5800[*]->HSSI_PMA_TX_CGB.4773[*] link",
+                 "HSSI_PMA_TX_CGB.5800[*]->HSSI_PMA_TX_CGB.4775[*] link",
+                 "HSSI_PMA_TX_CGB.5800[*]->HSSI_PMA_TX_CGB.4776[*] link"}},
+        {12, 7, {"HSSI_RX_PLD_PCS_INTERFACE.5827[0]->HSSI_GEN3_PCIE_HIP.4148[0] link",
+                 "HSSI_GEN3_PCIE_HIP.5264[0]->HSSI_TX_PLD_PCS_INTERFACE.4851[0] link"}},
+        {12, 15, {"HSSI_GEN3_PCIE_HIP.5271[0]->HSSI_TX_PLD_PCS_INTERFACE.4851[0] link"}},
+        {14, 5, {"PLL_OUTPUT_COUNTER.4423[*]->LC_PLL.6065[*] link", "LC_PLL.6981[*]->HSSI_PMA_TX_CGB.4769[*] link"}},
+        {14, 11, {"LC_PLL.6982[*]->HSSI_PMA_TX_ATT_SER.5959[*] link"}},
+        {15, 4, {"HSSI_PMA_AUX.5759[*]->HSSI_REFCLK_DIVIDER.4752[*] link"}},
+        {16, 7, {"HSSI_SNMM_INTERFACE.4616[*]->HSSI_PMA_RX_ATT_DESER.3355[*] link"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE("list entry " + std::to_string(c.rule) + " pattern " + std::to_string(c.first));
+        EXPECT_EQ(stg_rule_patterns(infos[c.rule], c.first, c.patterns.size()), c.patterns);
+    }
+    EXPECT_EQ(infos[16].connections.size(), 8u);
+    FTK_EXPECT_INTERNAL_ERROR(m->initialize_cell_clusterer(nullptr), "cluster_infos != NULL");
+}
+
 TEST(FtkHssiCpBondingUtil, AColumnNamesEachChannelLocationOnce) {
     FTK_TEST_CAPTURE capture;
     const std::vector<int, MEM_STL_ALLOCATOR<int>> column = {7, 3, 9};

@@ -25,6 +25,7 @@ class DEV_PAD;
 class FITCC_MSGR;
 class FTK_HSSI_CP_BONDING_UTIL;
 class FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
+class FTK_MERGE_ATOM_GROUPS;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
 class FTK_MODULE_YIC;
 class MSG_POST;
@@ -162,6 +163,26 @@ public:
     // False, with error 178000 added to `msgr`, when the design has more cells of the
     // type than the device has locations.
     bool check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr);
+    // Design model: a leaf cell per transceiver atom, then the clusters, PLL channels,
+    // links and special cells over them; a failing clustering rule stops the rest.
+    bool create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups);
+    bool create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups);
+    // A receive channel that the clustering linked from its transmit half links back.
+    void create_missing_links_for_duplex_channels(const FPP_SYMBOL& cluster_type);
+    // A transmit PLL and the clock generation block it feeds are placed together, with
+    // the serializer that feeds the PLL back when there is one.
+    bool create_pll_channel_cluster_cells();
+    bool check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
+                                         FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    // The PLL channel offers the channel's PLD clock inputs too; the channel keeps its own.
+    void copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
+                                                        const FPP_CELL* hssi_channel_cluster_cell);
+    // A reference-clock divider without an auxiliary clock gets a copy of the PMA AUX
+    // block of the channels it clocks.
+    bool create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups);
+    // The clustering rules in the order the design model applies them; rules that make
+    // no cluster only link.
+    bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
     // One pattern per destination port; a rotated PLL reference-clock select input
     // stands for both inputs it may be rotated to.
     void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,

@@ -141,18 +141,6 @@ void FTK_MODULE_HSSI::handle_multiple_ref_clks() {
 
 namespace {
 
-// The PCS clock inputs that the core clock network reaches, in order.
-struct FTK_HSSI_PCS_CLOCK_INPUT {
-    DEV_ELEMENT_ENUM element;
-    int port;
-};
-constexpr FTK_HSSI_PCS_CLOCK_INPUT s_hssi_clkbuf_to_hssi_pcs_destinations[] = {
-    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 4856},
-    {DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 6052},
-    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4835},
-    {DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 6025},
-};
-
 // The first location of the type below `loc`, or null.
 FPP_LOCATION* ftk_hssi_contained_location(const FPP_LOCATION* loc, FPP_SYMBOL type) {
     for (FPP_LOCATION* inside : loc->descendants(type))
@@ -180,12 +168,12 @@ void FTK_MODULE_HSSI::create_routing_for_pll_channel_cluster_locations(const FPP
 void FTK_MODULE_HSSI::copy_pld_clk_routing_to_pll_channel_cluster_location(
     FPP_LOCATION* pll_channel_cluster_location, FPP_LOCATION* hssi_channel_cluster_location) {
     FTK_IE_UNLESS(pll_channel_cluster_location != NULL && hssi_channel_cluster_location != NULL);
-    for (const FTK_HSSI_PCS_CLOCK_INPUT& input : s_hssi_clkbuf_to_hssi_pcs_destinations) {
+    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& input : FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY) {
         const FPP_SYMBOL element_symbol = dev_element_enum_to_symbol(input.element);
         FPP_LOCATION* sub_location = ftk_hssi_contained_location(hssi_channel_cluster_location, element_symbol);
         if (sub_location == NULL) continue;
         const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
-            iport_enum_to_symbol(element_symbol, static_cast<DB_INPUT_PORT_TYPE>(input.port), 0);
+            iport_enum_to_symbol(element_symbol, input.port, 0);
         FPP_RR_NODE* channel_node = sub_location->rr_node(carrier_port.second);
         if (channel_node == NULL) continue;
         FPP_RR_NODE* copy = FPP_RR_NODE::create(pll_channel_cluster_location, carrier_port.second);
@@ -195,39 +183,8 @@ void FTK_MODULE_HSSI::copy_pld_clk_routing_to_pll_channel_cluster_location(
 
 namespace {
 
-// An input bit that a routing step looks for.
-struct FTK_HSSI_ROUTING_DESTINATION {
-    DEV_ELEMENT_ENUM element;
-    int port;
-    unsigned short index;
-};
-// An output bit that a routing step starts from.
-struct FTK_HSSI_ROUTING_SOURCE {
-    DEV_ELEMENT_ENUM element;
-    int port;
-    unsigned short index;
-};
 using FTK_HSSI_DESTINATION_LIST = std::vector<MCF_DESTINATION_PORT>;
 
-constexpr FTK_HSSI_ROUTING_DESTINATION FTK_HSSI_IQTXRX_DESTINATION_ARRAY[] = {
-    {DEV_ELEMENT_PLL_REFCLK_SELECT, 4984, 0},
-    {DEV_ELEMENT_FRACTIONAL_PLL, 4060, 0},
-    {DEV_ELEMENT_CDR_PLL, 3163, 0},
-    {DEV_ELEMENT_LC_PLL, 3560, 0},
-};
-constexpr FTK_HSSI_ROUTING_SOURCE FTK_HSSI_IQTXRX_SOURCE_ARRAY[] = {
-    {DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, 5863, 0}, {DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE, 5821, 0},
-    {DEV_ELEMENT_HSSI_PMA_TX_SER, 5813, 0},           {DEV_ELEMENT_HSSI_PMA_RX_DESER, 5793, 0},
-    {DEV_ELEMENT_HSSI_PMA_TX_CGB, 6888, 0},
-};
-constexpr FTK_HSSI_ROUTING_DESTINATION FTK_HSSI_TO_CLKBUF_DESTINATION_ARRAY[] = {
-    {DEV_ELEMENT_CLKENA, 68, 0},
-};
-constexpr FTK_HSSI_ROUTING_DESTINATION FTK_HSSI_INI_CLKBUF_TO_HSSI_DESTINATION_ARRAY[] = {
-    {DEV_ELEMENT_HSSI_PMA_AUX, 4692, 0},       {DEV_ELEMENT_HSSI_SNMM_INTERFACE, 3355, 0},
-    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, 3346, 0}, {DEV_ELEMENT_HSSI_PMA_TX_BUF, 4740, 0},
-    {DEV_ELEMENT_HSSI_GEN3_PCIE_HIP, 4068, 0},
-};
 // The blocks the SNMM interface serves.
 constexpr DEV_ELEMENT_ENUM s_hssi_snmm_served_blocks[] = {
     DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF,     DEV_ELEMENT_CDR_PLL,      DEV_ELEMENT_LC_PLL,
@@ -243,8 +200,8 @@ void ftk_hssi_add_destination(FTK_HSSI_DESTINATION_LIST& dsts, DEV_ELEMENT_ENUM 
 }
 
 template <size_t N>
-void ftk_hssi_add_destinations(FTK_HSSI_DESTINATION_LIST& dsts, const FTK_HSSI_ROUTING_DESTINATION (&table)[N]) {
-    for (const FTK_HSSI_ROUTING_DESTINATION& d : table) ftk_hssi_add_destination(dsts, d.element, d.port, d.index);
+void ftk_hssi_add_destinations(FTK_HSSI_DESTINATION_LIST& dsts, const FTK_HSSI_ELEMENT_INPUT_PORT_INFO (&table)[N]) {
+    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& d : table) ftk_hssi_add_destination(dsts, d.element, d.port, d.index);
 }
 
 }  // namespace
@@ -313,7 +270,7 @@ void FTK_MODULE_HSSI::create_routing_networks() {
     // clock lines into the PLL reference-clock selects.
     dsts.clear();
     ftk_hssi_add_destinations(dsts, FTK_HSSI_IQTXRX_DESTINATION_ARRAY);
-    for (const FTK_HSSI_ROUTING_SOURCE& src : FTK_HSSI_IQTXRX_SOURCE_ARRAY)
+    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src : FTK_HSSI_IQTXRX_SOURCE_ARRAY)
         create_routing_with_rotation_check(src.element, src.port, src.index, dsts, true, false);
     remove_direct_connection_from_re_to_block_iport(s_hssi_iqtxrx_feed_re, DEV_ELEMENT_PLL_REFCLK_SELECT,
                                                     DB_IPORT_IQTXRXCLK);
@@ -334,7 +291,7 @@ void FTK_MODULE_HSSI::create_routing_networks() {
 
     // The core clock network to the PCS clock inputs.
     dsts.clear();
-    for (const FTK_HSSI_PCS_CLOCK_INPUT& input : s_hssi_clkbuf_to_hssi_pcs_destinations)
+    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& input : FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY)
         ftk_hssi_add_destination(dsts, input.element, input.port);
     if (m_enable_all_clkbuf_to_hssi) ftk_hssi_add_destinations(dsts, FTK_HSSI_INI_CLKBUF_TO_HSSI_DESTINATION_ARRAY);
     create_re_to_blk_routing_from_mcf(DEV_ELEMENT_LABC, dsts, 9, false, false);

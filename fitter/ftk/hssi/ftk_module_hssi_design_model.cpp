@@ -1,0 +1,292 @@
+// The transceiver design model: a leaf cell per transceiver atom, channel, PLL and
+// reference-clock clusters, PLL channel clusters and the links the placer must route.
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/gen/gen.h"
+#include "host/hdb/hdb_instance_name.h"
+#include "host/cfg/cfg.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+
+namespace {
+
+constexpr DB_INPUT_PORT_TYPE dm_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
+constexpr DB_OUTPUT_PORT_TYPE dm_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
+
+// SNMM interface inputs the partition module must not see, in the order it is told.
+constexpr int s_dm_snmm_ignored_ports[] = {3348, 3354, 3356, 3357, 3345, 3377};
+
+constexpr int s_dm_cgb_cdr_clock_input = 4769;
+constexpr int s_dm_cgb_bonded_clock_output = 5800;
+constexpr int s_dm_cgb_bonded_clock_input = 4774;
+constexpr int s_dm_serializer_feedback_output = 5813;
+constexpr int s_dm_cdr_pll_feedback_input = 3163;
+constexpr int s_dm_lc_pll_feedback_input = 3560;
+constexpr int s_dm_aux_clock_input = 4752;
+constexpr int s_dm_aux_clock_output = 5759;
+constexpr int s_dm_cdr_mux_refclk_input = 4698;
+constexpr int s_dm_lc_pll_refclk_input = 6068;
+constexpr int s_dm_lc_pll_cgb_output = 6981;
+
+}  // namespace
+
+bool FTK_MODULE_HSSI::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
+    static const bool s_ignore_yic_for_snmm = cfg_is_on("ftk_hssi_ignore_yic_for_snmm", true);
+    if (m_debug) ftk_msg_debug("%s create_leaf_cells", ftk_hssi_prefix.c_str());
+    ftk_hssi_indent_up();
+    if (s_ignore_yic_for_snmm) {
+        if (FTK_MODULE_YIC* yic = find_yic_module()) {
+            const FPP_SYMBOL snmm_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_SNMM_INTERFACE);
+            for (int port : s_dm_snmm_ignored_ports) yic->ignore_port(snmm_type, dm_ip(port));
+        }
+    }
+    for (const HSSI_ATOM& hssi_atom : m_hssi_atoms) {
+        if (m_debug)
+            ftk_msg_debug("%s Creating Leaf FPP_CELL for %s", ftk_hssi_prefix.c_str(),
+                          hssi_atom.first->get_name()->get_short_hpath().c_str());
+        FPP_CELL* cell = create_cell(hssi_atom.second, hssi_atom.first);
+        if (m_enable_merging) groups.add_requirement(cell, HSSI_MERGE_GROUP);
+    }
+    if (m_enable_merging && m_debug) groups.print_debug_msgs();
+    ftk_hssi_indent_dn();
+    if (m_debug) ftk_msg_debug("%s create_leaf_cells .. DONE", ftk_hssi_prefix.c_str());
+    return true;
+}
+
+bool FTK_MODULE_HSSI::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
+    if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells", ftk_hssi_prefix.c_str());
+    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_8g_util;
+    const FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_8g_util;
+    const FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_10g_util;
+
+    std::vector<FTK_CLUSTER_INFO> cluster_infos;
+    initialize_cell_clusterer(&cluster_infos);
+    bool clustered = true;
+    for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
+        if (!cluster_cells(cluster_info)) {
+            clustered = false;
+            break;
+        }
+    }
+    create_missing_links_for_duplex_channels(HSSI_RX_CHANNEL_CLUSTER);
+
+    bool result = clustered;
+    if (result) result = create_pll_channel_cluster_cells();
+    if (result) {
+        copy_merging_requirement_from_child(CDR_PLL_MUX_CLUSTER,
+                                            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX));
+        copy_merging_requirement_from_child(CDR_PLL_CHANNEL_CLUSTER, CDR_PLL_MUX_CLUSTER);
+        copy_merging_requirement_from_child(LC_PLL_CHANNEL_CLUSTER, dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL));
+    }
+    if (result)
+        result = create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, dm_op(5598), dm_ip(4522),
+                                                        dm_op(5597), dm_ip(4523), &tx_8g_util);
+    if (result)
+        result = create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_RX_PCS, dm_op(5598), dm_ip(4522),
+                                                        dm_op(5597), dm_ip(4523), &rx_8g_util);
+    if (result)
+        result = create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_10G_TX_PCS, dm_op(6534), dm_ip(5645),
+                                                        dm_op(6529), dm_ip(5650), &tx_10g_util);
+    if (result) result = step_not_available("create_special_cells_for_pcie_hip");
+    if (result && cfg_is_on("ftk_module_hssi_enable_xn_restrictions", true))
+        result = step_not_available("create_special_cells_for_xn_restrictions");
+    if (result && cfg_is_on("ftk_module_hssi_enable_power_restrictions", true))
+        result = create_special_cells_for_power_restrictions();
+    if (result && m_enable_hssi_pma_aux_duplication) result = create_hssi_pma_aux_cells_for_refclk_divider(groups);
+    if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells .. DONE", ftk_hssi_prefix.c_str());
+    return result;
+}
+
+void FTK_MODULE_HSSI::create_missing_links_for_duplex_channels(const FPP_SYMBOL& cluster_type) {
+    FTK_IE_UNLESS_TEXT(cluster_type == HSSI_RX_CHANNEL_CLUSTER, "cluster_type == HSSI_RX_CHANNEL_CLUSTER");
+    const FPP_SYMBOL src_cluster_type = HSSI_TX_CHANNEL_CLUSTER;
+    for (FPP_CELL* rx_cell : m_fpp_design->get_cells(cluster_type)) {
+        const std::vector<FPP_LINK> in_links = rx_cell->links(IPORT_RX_DUPLEX_IN);
+        if (in_links.empty() || rx_cell->has_link(OPORT_RX_DUPLEX_OUT)) continue;
+        for (const FPP_LINK& link : in_links) {
+            FPP_CELL* src_cell = link.src();
+            if (src_cell == nullptr) continue;
+            FTK_IE_UNLESS(src_cell->type() == src_cluster_type);
+            FPP_LINK::create(rx_cell, OPORT_RX_DUPLEX_OUT, src_cell, IPORT_TX_DUPLEX_IN, {});
+        }
+    }
+}
+
+bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
+    static const bool s_reroute_tx_pld_clk =
+        cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
+    static const bool s_reroute_rx_pld_clk =
+        cfg_is_on("ftk_module_hssi_always_reroute_rx_pld_clk_to_pll_channel", false);
+    FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_8g_util;
+    FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_8g_util;
+    FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_10g_util;
+    const std::vector<FPP_SYMBOL> no_xn_route = {HSSI_NO_XN_ROUTE};
+    FTK_MODULE_YIC* yic = find_yic_module();
+    int cdr_count = 0;
+    int lc_count = 0;
+
+    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL cdr_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL lc_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
+    const FPP_SYMBOL cgb_cdr_clock_in = m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input));
+    const FPP_SYMBOL bonded_clock_out = m_symbol_table->lookup(dm_op(s_dm_cgb_bonded_clock_output));
+    const FPP_SYMBOL bonded_clock_in = m_symbol_table->lookup(dm_ip(s_dm_cgb_bonded_clock_input));
+    const FPP_SYMBOL feedback_out = m_symbol_table->lookup(dm_op(s_dm_serializer_feedback_output));
+
+    for (FPP_CELL* cgb_cell : m_fpp_design->get_cells(cgb_type)) {
+        if (cgb_cell->parent() != nullptr) continue;
+        const FPP_LINK* pll_link = nullptr;
+        for (const FPP_LINK* link : cgb_cell->links()) {
+            if (link->dst() == cgb_cell && link->dst_port() == cgb_cdr_clock_in) {
+                pll_link = link;
+                break;
+            }
+        }
+        if (pll_link == nullptr) continue;
+
+        FPP_CELL* pll_cell = pll_link->src();
+        FPP_CELL* member = nullptr;
+        FPP_CELL* cluster = nullptr;
+        FPP_SYMBOL feedback_in;
+        if (pll_cell != nullptr && pll_cell->type() == cdr_pll_type) {
+            FPP_CELL* src_cell = pll_cell->ancestor(CDR_PLL_MUX_CLUSTER);
+            FTK_IE_UNLESS(src_cell != NULL);
+            member = src_cell;
+            cluster = create_cell(CDR_PLL_CHANNEL_CLUSTER, stl_sprintf("%s%d~%s", CDR_PLL_CHANNEL_CLUSTER.cname(),
+                                                                       cdr_count, pll_cell->cname()));
+            ++cdr_count;
+            feedback_in = m_symbol_table->lookup(dm_ip(s_dm_cdr_pll_feedback_input));
+        } else if (pll_cell != nullptr && pll_cell->type() == lc_pll_type) {
+            member = pll_cell;
+            cluster = create_cell(LC_PLL_CHANNEL_CLUSTER,
+                                  stl_sprintf("%s%d~%s", LC_PLL_CHANNEL_CLUSTER.cname(), lc_count, pll_cell->cname()));
+            ++lc_count;
+            feedback_in = m_symbol_table->lookup(dm_ip(s_dm_lc_pll_feedback_input));
+        } else {
+            continue;
+        }
+        cluster->add_child(member);
+        cluster->add_child(cgb_cell);
+
+        for (const FPP_LINK& link : pll_cell->links(feedback_in)) {
+            if (link.src_port() != feedback_out || link.src() == nullptr) continue;
+            FPP_CELL* feedback_cell = create_cell(link.src()->type(), stl_sprintf("%s~FEEDBACK", cluster->cname()));
+            if (link.src()->has_requirement(HSSI_MERGE_GROUP))
+                feedback_cell->add_requirement(link.src()->requirement(HSSI_MERGE_GROUP));
+            cluster->add_child(feedback_cell);
+            if (yic != nullptr) yic->ignore_cell(feedback_cell);
+            pll_cell->remove_links(feedback_out, feedback_in);
+            FPP_LINK::create(feedback_cell, feedback_out, pll_cell, feedback_in, {});
+
+            CELLS bonded_cells;
+            for (const FPP_LINK& bonded : cgb_cell->links(bonded_clock_out))
+                if (bonded.src() == cgb_cell) bonded_cells.push_back(bonded.dst());
+            cgb_cell->remove_links(bonded_clock_out, bonded_clock_in);
+            for (FPP_CELL* bonded_cell : bonded_cells)
+                FPP_LINK::create_unless_exists(cgb_cell, bonded_clock_out, bonded_cell, bonded_clock_in, no_xn_route);
+            break;
+        }
+
+        FPP_CELL* slave_cell = nullptr;
+        for (const FPP_LINK& link : cgb_cell->links(bonded_clock_out)) {
+            if (link.src() == cgb_cell && link.dst() != nullptr && link.dst() != cgb_cell) {
+                slave_cell = link.dst();
+                break;
+            }
+        }
+        if (slave_cell == nullptr) continue;
+        FPP_CELL* slave_tx_channel_cell = slave_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
+        FTK_IE_UNLESS(slave_tx_channel_cell != NULL);
+        if (s_reroute_tx_pld_clk ||
+            check_if_channel_cell_is_bonded(slave_tx_channel_cell, DEV_ELEMENT_HSSI_8G_TX_PCS, &tx_8g_util) ||
+            check_if_channel_cell_is_bonded(slave_tx_channel_cell, DEV_ELEMENT_HSSI_10G_TX_PCS, &tx_10g_util))
+            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, slave_tx_channel_cell);
+        CELLS rx_channel_cells;
+        find_dst_cells(slave_tx_channel_cell, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
+                       rx_channel_cells);
+        if (rx_channel_cells.empty()) continue;
+        FTK_IE_UNLESS_TEXT(rx_channel_cells.size() == 1, "Unable to find unique RX channel for a PLL channel");
+        if (s_reroute_rx_pld_clk ||
+            check_if_channel_cell_is_bonded(rx_channel_cells.front(), DEV_ELEMENT_HSSI_8G_RX_PCS, &rx_8g_util))
+            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, rx_channel_cells.front());
+    }
+    return true;
+}
+
+bool FTK_MODULE_HSSI::check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
+                                                      FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
+    FTK_IE_UNLESS(param_util != NULL);
+    const std::vector<FPP_CELL*> pcs_cell_list = channel_cell->children(dev_element_enum_to_symbol(pcs_type));
+    if (pcs_cell_list.empty()) return false;
+    FTK_IE_UNLESS(pcs_cell_list.size() == 1);
+    CDB_ATOM_NODE* pcs_atom = get_atom_from_fpp_cell(pcs_cell_list.front());
+    FTK_IE_UNLESS(pcs_atom != NULL);
+    return param_util->is_bonded(pcs_atom);
+}
+
+void FTK_MODULE_HSSI::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
+                                                                      const FPP_CELL* hssi_channel_cluster_cell) {
+    FTK_IE_UNLESS(pll_channel_cluster_cell != NULL && hssi_channel_cluster_cell != NULL);
+    std::vector<FPP_LINK> links;
+    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& input : FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY) {
+        const FPP_SYMBOL element_type = dev_element_enum_to_symbol(input.element);
+        const std::vector<FPP_CELL*> pld_interface_cell_list = hssi_channel_cluster_cell->children(element_type);
+        if (pld_interface_cell_list.empty()) continue;
+        FTK_IE_UNLESS(pld_interface_cell_list.size() == 1);
+        const FPP_SYMBOL port = iport_enum_to_symbol(element_type, input.port, input.index).second;
+        for (const FPP_LINK& link : pld_interface_cell_list.front()->links(port)) links.push_back(link);
+    }
+    for (const FPP_LINK& link : links)
+        FPP_LINK::create(link.src(), link.src_port(), pll_channel_cluster_cell, link.dst_port(), {});
+}
+
+bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
+    (void)groups;
+    const FPP_SYMBOL divider_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
+    const FPP_SYMBOL aux_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);
+    const FPP_SYMBOL lc_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
+    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL refclk_out = m_symbol_table->lookup(DB_OPORT_REFCLKOUT);
+    const FPP_SYMBOL aux_clock_in = m_symbol_table->lookup(dm_ip(s_dm_aux_clock_input));
+    const FPP_SYMBOL aux_clock_out = m_symbol_table->lookup(dm_op(s_dm_aux_clock_output));
+    const FPP_SYMBOL cgb_cdr_clock_in = m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input));
+
+    for (FPP_CELL* refclk_cell : m_fpp_design->get_cells(HSSI_REFCLK_CLUSTER)) {
+        FPP_CELL* divider_cell = get_single_descendant_cell(refclk_cell, divider_type);
+        CDB_ATOM_NODE* refclk_divider_atom = divider_cell != nullptr ? get_atom_from_fpp_cell(divider_cell) : nullptr;
+        FTK_IE_UNLESS(refclk_divider_atom != NULL);
+        const CDB_ATOM_ITERM* aux_iterm = refclk_divider_atom->get_input_term_by_type(dm_ip(s_dm_aux_clock_input), 0);
+        if (aux_iterm != nullptr && aux_iterm->get_source() != nullptr) continue;
+
+        CELLS cdr_mux_cells;
+        find_dst_cells(refclk_cell, refclk_out, CDR_PLL_MUX_CLUSTER,
+                       m_symbol_table->lookup(dm_ip(s_dm_cdr_mux_refclk_input)), cdr_mux_cells);
+        CELLS lc_pll_cells;
+        find_dst_cells(refclk_cell, refclk_out, lc_pll_type, m_symbol_table->lookup(dm_ip(s_dm_lc_pll_refclk_input)),
+                       lc_pll_cells);
+        CELLS channel_cells;
+        find_cluster_cells(&channel_cells, cdr_mux_cells, HSSI_RX_CHANNEL_CLUSTER);
+        CELLS cgb_cells;
+        find_dst_cells(cdr_mux_cells, m_symbol_table->lookup(DB_OPORT_CLKCDR), cgb_type, cgb_cdr_clock_in, cgb_cells);
+        find_dst_cells(lc_pll_cells, m_symbol_table->lookup(dm_op(s_dm_lc_pll_cgb_output)), cgb_type,
+                       cgb_cdr_clock_in, cgb_cells);
+        find_cluster_cells(&channel_cells, cgb_cells, HSSI_TX_CHANNEL_CLUSTER);
+        CELLS aux_cells;
+        find_src_cells(channel_cells, aux_clock_in, aux_type, aux_clock_out, aux_cells);
+        if (aux_cells.empty()) continue;
+        // The atom duplication lands with the bonded transmit PLL split.
+        step_not_available("duplicate_hssi_pma_aux_atom_for_refclk_divider");
+    }
+    return true;
+}
