@@ -21,6 +21,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_lvds_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
 
 namespace {
@@ -328,21 +329,7 @@ TEST(FtkModuleLvdsDesign, LoopbackLinksAndTheChannelsIoClusters) {
 // A PLL-clocked transmitter, a receiver and a DPA receiver on true differential pins,
 // as a user writes them.
 TEST(FtkModuleLvdsWholeFit, PllClockedChannelsPlaceAndRoute) {
-    const std::string text = std::string(R"j({"format":"ftk-design","version":1,"name":"lvds_fit","family":"torvik",)j") +
-        R"j("atoms":[)j"
-        R"j({"name":"clk","type":"torvik_io_pad","location":"PIN_A1","outputs":[{"port":115}],)j"
-        R"j("assignments":[{"variable":667,"value":"SSTL-15"}]},)j"
-        R"j({"name":"clk~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-        R"j("inputs":[{"port":9,"source":"clk","output":115}]},)j"
-        R"j({"name":"pll","type":"torvik_fractional_pll","outputs":[{"port":4346},{"port":4512}],)j"
-        R"j("inputs":[{"port":50,"source":"clk~input","output":113}],"parameters":{"enum":{"2153":1}}},)j"
-        R"j({"name":"pll~fast","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-        R"j("inputs":[{"port":4967,"source":"pll","output":4346}],"parameters":{"time":{"5":"1100 Mbps"}}},)j"
-        R"j({"name":"pll~load","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-        R"j("inputs":[{"port":4967,"source":"pll","output":4346}]},)j"
-        R"j({"name":"pll~lvds","type":"torvik_pll_lvds_output","outputs":[{"port":4355},{"port":4375}],)j"
-        R"j("inputs":[{"port":3305,"index":0,"source":"pll~fast","output":4423},)j"
-        R"j({"port":3305,"index":1,"source":"pll~load","output":4423}]},)j"
+    const std::string text = ftk_test_lvds_pll_json("lvds_fit") +
         R"j({"name":"tx","type":"torvik_lvds_tx","outputs":[{"port":2}],)j"
         R"j("inputs":[{"port":32,"source":"pll~lvds","output":4355}]},)j"
         R"j({"name":"tx~output","type":"torvik_io_obuf","outputs":[{"port":113},{"port":114}],)j"
@@ -357,16 +344,8 @@ TEST(FtkModuleLvdsWholeFit, PllClockedChannelsPlaceAndRoute) {
         R"j({"name":"rx_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
         R"j("inputs":[{"port":9,"source":"rx_in","output":115},{"port":10,"source":"rx_in(n)","output":115}]},)j"
         R"j({"name":"rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
-        R"j("inputs":[{"port":18,"source":"rx_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}]},)j"
-        R"j({"name":"dpa_in","type":"torvik_io_pad","outputs":[{"port":115}],)j"
-        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-        R"j({"name":"dpa_in(n)","type":"torvik_io_pad","outputs":[{"port":115}],)j"
-        R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-        R"j({"name":"dpa_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-        R"j("inputs":[{"port":9,"source":"dpa_in","output":115},{"port":10,"source":"dpa_in(n)","output":115}]},)j"
-        R"j({"name":"dpa_rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
-        R"j("inputs":[{"port":18,"source":"dpa_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}],)j"
-        R"j("parameters":{"bool":{"36":true}}}]})j";
+        R"j("inputs":[{"port":18,"source":"rx_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}]},)j" +
+        ftk_test_lvds_differential_dpa_rx_json() + "]}";
     std::string error;
     DESIGN* design = design_read_json_text(text, "lvds_fit.json", &error);
     ASSERT_NE(design, nullptr) << error;

@@ -161,22 +161,12 @@ TEST(FtkModuleLvdsDrLeafCells, TransmitterDpaAndItsQuadrants) {
 // PLL LVDS output the clock module made gives no warning.
 TEST(FtkModuleLvdsDrLeafCells, MirtelChannelsAndASecondPass) {
     DESIGN_BUILDER b("llc_mt", DEV_FAMILY_MIRTEL);
-    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", false);
-    CDB_ATOM_NODE* ibuf = ftk_test_lvds_add_input(b, "rx0", true);
-    CDB_ATOM_NODE* bslip = ftk_test_lvds_add_fifo(b, "rx0~bslip", 2);
-    b.connect(ibuf, DB_OPORT_BUFFER_OUT, bslip, DB_IPORT_DINFIFORX);
-    CDB_ATOM_NODE* deser = ftk_test_lvds_add_fifo(b, "rx0~deser", 3);
-    b.connect(bslip, DB_OPORT_BSLIPOUT, deser, DB_IPORT_BSLIPIN);
-    b.output(deser, DB_OPORT_DATAOUT);
-    CDB_ATOM_NODE* ser = ftk_test_lvds_add_fifo(b, "tx0~ser", 4);
-    CDB_ATOM_NODE* splitter = ftk_test_lvds_add_output(b, "tx0", true);
-    b.connect(ser, DB_OPORT_TXOUT, splitter, DB_IPORT_IBUF_IN);
-    for (CDB_ATOM_NODE* fifo : {bslip, deser, ser}) b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, fifo, DB_IPORT_FIFO_WRITECLK);
+    const FTK_TEST_LVDS_MT_CHANNELS c = ftk_test_lvds_add_mt_channels(b);
     LLC_MT_FIXTURE f(DEV_FAMILY_MIRTEL, "MRT15A", {}, {{"ftk_module_lvds_debug", true}}, b.take());
     ASSERT_TRUE(f.refresh());
     FPP_DESIGN* design = f.design();
-    FPP_CELL* rx_cluster = ftk_test_lvds_cluster_of(design, ibuf);
-    FPP_CELL* tx_cluster = ftk_test_lvds_cluster_of(design, splitter);
+    FPP_CELL* rx_cluster = ftk_test_lvds_cluster_of(design, c.ibuf);
+    FPP_CELL* tx_cluster = ftk_test_lvds_cluster_of(design, c.splitter);
     ASSERT_NE(rx_cluster, nullptr);
     ASSERT_NE(tx_cluster, nullptr);
     EXPECT_TRUE(tx_cluster->has_requirement(ftk_symbol("PSEUDO_DIFF_IO_OUT")));
@@ -184,11 +174,11 @@ TEST(FtkModuleLvdsDrLeafCells, MirtelChannelsAndASecondPass) {
     const size_t cells = design->get_cells(FPP_NULL).size();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        EXPECT_EQ(ftk_test_lvds_cell(design, bslip)->parent(), ftk_test_lvds_named(design, "rx0~bslip (IN Path)"));
-        EXPECT_EQ(ftk_test_lvds_cell(design, bslip)->parent()->parent(), rx_cluster);
-        EXPECT_EQ(ftk_test_lvds_cell(design, deser)->parent(), rx_cluster);
-        EXPECT_EQ(ftk_test_lvds_cell(design, ser)->parent()->name(), "tx0~ser (IN Path)");
-        EXPECT_EQ(ftk_test_lvds_cell(design, ser)->parent()->parent(), tx_cluster);
+        EXPECT_EQ(ftk_test_lvds_cell(design, c.bslip)->parent(), ftk_test_lvds_named(design, "rx0~bslip (IN Path)"));
+        EXPECT_EQ(ftk_test_lvds_cell(design, c.bslip)->parent()->parent(), rx_cluster);
+        EXPECT_EQ(ftk_test_lvds_cell(design, c.deser)->parent(), rx_cluster);
+        EXPECT_EQ(ftk_test_lvds_cell(design, c.ser)->parent()->name(), "tx0~ser (IN Path)");
+        EXPECT_EQ(ftk_test_lvds_cell(design, c.ser)->parent()->parent(), tx_cluster);
         EXPECT_EQ(ftk_test_lvds_requirements(rx_cluster, "LVDS"), 1);
         EXPECT_EQ(ftk_test_lvds_requirements(tx_cluster, "LVDS"), 1);
         EXPECT_EQ(design->get_cells(FPP_NULL).size(), cells);

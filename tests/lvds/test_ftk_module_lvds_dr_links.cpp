@@ -236,21 +236,11 @@ TEST(FtkModuleLvdsDrLinks, BrokenChannelsAreInternalErrors) {
 // output on its write clock; a DPA atom, which has no cell there, is passed over.
 TEST(FtkModuleLvdsDrLinks, MirtelFifosTakeTwoClockLinks) {
     DESIGN_BUILDER b("llk_mt", DEV_FAMILY_MIRTEL);
-    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", false);
-    CDB_ATOM_NODE* ibuf = ftk_test_lvds_add_input(b, "rx0", true);
-    CDB_ATOM_NODE* bslip = ftk_test_lvds_add_fifo(b, "rx0~bslip", 2);
-    b.connect(ibuf, DB_OPORT_BUFFER_OUT, bslip, DB_IPORT_DINFIFORX);
-    CDB_ATOM_NODE* deser = ftk_test_lvds_add_fifo(b, "rx0~deser", 3);
-    b.connect(bslip, DB_OPORT_BSLIPOUT, deser, DB_IPORT_BSLIPIN);
-    b.output(deser, DB_OPORT_DATAOUT);
-    CDB_ATOM_NODE* ser = ftk_test_lvds_add_fifo(b, "tx0~ser", 4);
-    b.connect(ser, DB_OPORT_TXOUT, ftk_test_lvds_add_output(b, "tx0", true), DB_IPORT_IBUF_IN);
-    for (CDB_ATOM_NODE* fifo : {bslip, deser, ser})
-        b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, fifo, DB_IPORT_FIFO_WRITECLK);
+    const FTK_TEST_LVDS_MT_CHANNELS c = ftk_test_lvds_add_mt_channels(b);
     LLK_MT_FIXTURE f(DEV_FAMILY_MIRTEL, "MRT15A", {}, {}, b.take());
     ASSERT_TRUE(f.refresh());
     const FPP_DESIGN* design = f.design();
-    for (CDB_ATOM_NODE* fifo : {bslip, deser, ser}) {
+    for (CDB_ATOM_NODE* fifo : {c.bslip, c.deser, c.ser}) {
         const std::string name = FTK_MODULE::get_atom_name(fifo);
         SCOPED_TRACE(name);
         EXPECT_EQ(llk_links(design, {ftk_test_lvds_cell(design, fifo)}),

@@ -17,6 +17,7 @@
 #include "host/msg/msg.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_lvds_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
 
 namespace {
@@ -48,32 +49,7 @@ int es_rows_key(int x, int y) { return x * 4096 + (y & 4095); }
 
 // A DPA receiver clocked by a PLL's LVDS output at `rate`, on true differential pins.
 std::string es_rows_design(const char* rate) {
-    return std::string(R"j({"format":"ftk-design","version":1,"name":"es_dpa","family":"torvik",)j") +
-           R"j("atoms":[)j"
-           R"j({"name":"clk","type":"torvik_io_pad","location":"PIN_A1","outputs":[{"port":115}],)j"
-           R"j("assignments":[{"variable":667,"value":"SSTL-15"}]},)j"
-           R"j({"name":"clk~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-           R"j("inputs":[{"port":9,"source":"clk","output":115}]},)j"
-           R"j({"name":"pll","type":"torvik_fractional_pll","outputs":[{"port":4346},{"port":4512}],)j"
-           R"j("inputs":[{"port":50,"source":"clk~input","output":113}],"parameters":{"enum":{"2153":1}}},)j"
-           R"j({"name":"pll~fast","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-           R"j("inputs":[{"port":4967,"source":"pll","output":4346}],"parameters":{"time":{"5":")j" +
-           rate +
-           R"j("}}},)j"
-           R"j({"name":"pll~load","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-           R"j("inputs":[{"port":4967,"source":"pll","output":4346}]},)j"
-           R"j({"name":"pll~lvds","type":"torvik_pll_lvds_output","outputs":[{"port":4355},{"port":4375}],)j"
-           R"j("inputs":[{"port":3305,"index":0,"source":"pll~fast","output":4423},)j"
-           R"j({"port":3305,"index":1,"source":"pll~load","output":4423}]},)j"
-           R"j({"name":"dpa_in","type":"torvik_io_pad","outputs":[{"port":115}],)j"
-           R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-           R"j({"name":"dpa_in(n)","type":"torvik_io_pad","outputs":[{"port":115}],)j"
-           R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-           R"j({"name":"dpa_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-           R"j("inputs":[{"port":9,"source":"dpa_in","output":115},{"port":10,"source":"dpa_in(n)","output":115}]},)j"
-           R"j({"name":"dpa_rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
-           R"j("inputs":[{"port":18,"source":"dpa_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}],)j"
-           R"j("parameters":{"bool":{"36":true}}}]})j";
+    return ftk_test_lvds_pll_json("es_dpa", nullptr, rate) + ftk_test_lvds_differential_dpa_rx_json() + "]}";
 }
 
 }  // namespace

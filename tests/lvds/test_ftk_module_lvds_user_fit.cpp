@@ -12,63 +12,23 @@
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/design/design.h"
-#include "host/design/design_json.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_element_desc.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
-
-namespace {
-
-const char* const s_lvds_user_fit_design =
-    R"j({"format":"ftk-design","version":1,"name":"lvds_user","family":"torvik","atoms":[)j"
-    R"j({"name":"clk","type":"torvik_io_pad","location":"PIN_A1","outputs":[{"port":115}],)j"
-    R"j("assignments":[{"variable":667,"value":"SSTL-15"}]},)j"
-    R"j({"name":"clk~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-    R"j("inputs":[{"port":9,"source":"clk","output":115}]},)j"
-    R"j({"name":"pll","type":"torvik_fractional_pll","outputs":[{"port":4346},{"port":4512}],)j"
-    R"j("inputs":[{"port":50,"source":"clk~input","output":113}],"parameters":{"enum":{"2153":1}}},)j"
-    R"j({"name":"pll~fast","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-    R"j("inputs":[{"port":4967,"source":"pll","output":4346}],"parameters":{"time":{"5":"1100 Mbps"}}},)j"
-    R"j({"name":"pll~load","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-    R"j("inputs":[{"port":4967,"source":"pll","output":4346}]},)j"
-    R"j({"name":"pll~lvds","type":"torvik_pll_lvds_output","outputs":[{"port":4355},{"port":4375}],)j"
-    R"j("inputs":[{"port":3305,"index":0,"source":"pll~fast","output":4423},)j"
-    R"j({"port":3305,"index":1,"source":"pll~load","output":4423}]},)j"
-    R"j({"name":"pll~dpa","type":"torvik_pll_dpa_output","outputs":[{"port":5941}],)j"
-    R"j("inputs":[{"port":4954,"source":"pll","output":4346}]},)j"
-    R"j({"name":"tx","type":"torvik_lvds_tx","outputs":[{"port":2}],)j"
-    R"j("inputs":[{"port":32,"source":"pll~lvds","output":4355}]},)j"
-    R"j({"name":"tx~output","type":"torvik_io_obuf","outputs":[{"port":113}],)j"
-    R"j("inputs":[{"port":8,"source":"tx","output":2}]},)j"
-    R"j({"name":"tx_out","type":"torvik_io_pad","inputs":[{"port":116,"source":"tx~output","output":113}],)j"
-    R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-    R"j({"name":"rx_in","type":"torvik_io_pad","outputs":[{"port":115}],)j"
-    R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-    R"j({"name":"rx_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-    R"j("inputs":[{"port":9,"source":"rx_in","output":115}]},)j"
-    R"j({"name":"rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
-    R"j("inputs":[{"port":18,"source":"rx_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}]},)j"
-    R"j({"name":"dpa_in","type":"torvik_io_pad","outputs":[{"port":115}],)j"
-    R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
-    R"j({"name":"dpa_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-    R"j("inputs":[{"port":9,"source":"dpa_in","output":115}]},)j"
-    R"j({"name":"dpa_rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
-    R"j("inputs":[{"port":18,"source":"dpa_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355},)j"
-    R"j({"port":226,"source":"pll~dpa","output":5941}],"parameters":{"bool":{"36":true}}}]})j";
-
-}  // namespace
+#include "tests/support/ftk_test_lvds_design.h"
 
 // On the engineering sample the LVDS module answers for the PLL group and the DPA
 // receiver's cluster, which must place all the same.
 TEST(FtkModuleLvdsUserFit, PositivePinsAndADpaReceiverPlaceOnThePartsChannels) {
     for (const char* part : {"TRV44A", "TRV44A-ES"}) {
         SCOPED_TRACE(part);
-        std::string error;
-        DESIGN* design = design_read_json_text(s_lvds_user_fit_design, "lvds_user.json", &error);
-        ASSERT_NE(design, nullptr) << error;
+        FTK_TEST_LVDS_CHANNELS options;
+        options.dpa_rx_on_own_pin = true;
+        DESIGN* design = ftk_test_lvds_channels_design(options);
+        ASSERT_NE(design, nullptr);
         FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, catalogue_build_device(*catalogue_find_part_by_name(part)));
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());

@@ -20,7 +20,51 @@ struct FTK_TEST_LVDS_CHANNELS {
     bool rx_data_from_pin = true;
     // Without, neither channel has a pin.
     bool pins = true;
+    // The receiver on "rx_in" a plain one, and a DPA receiver "dpa_rx" on a further
+    // positive pin "dpa_in" of the standard takes the PLL's phase clock instead.
+    bool dpa_rx_on_own_pin = false;
 };
+
+// The head of a Torvik LVDS design: a reference pin clocking a PLL whose LVDS output
+// takes its fast clock, at `rate`, and its load enable from two counters. Each atom
+// ends in a comma, so the channels follow.
+inline std::string ftk_test_lvds_pll_json(const char* design_name, const char* pll_location = nullptr,
+                                          const char* rate = "1100 Mbps") {
+    std::string text = std::string(R"j({"format":"ftk-design","version":1,"name":")j") + design_name +
+                       R"j(","family":"torvik","atoms":[)j"
+                       R"j({"name":"clk","type":"torvik_io_pad","location":"PIN_A1","outputs":[{"port":115}],)j"
+                       R"j("assignments":[{"variable":667,"value":"SSTL-15"}]},)j"
+                       R"j({"name":"clk~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
+                       R"j("inputs":[{"port":9,"source":"clk","output":115}]},)j"
+                       R"j({"name":"pll","type":"torvik_fractional_pll",)j";
+    if (pll_location) text += std::string(R"j("location":")j") + pll_location + "\",";
+    text += R"j("outputs":[{"port":4346},{"port":4512}],)j"
+            R"j("inputs":[{"port":50,"source":"clk~input","output":113}],"parameters":{"enum":{"2153":1}}},)j"
+            R"j({"name":"pll~fast","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
+            R"j("inputs":[{"port":4967,"source":"pll","output":4346}],"parameters":{"time":{"5":")j" +
+            std::string(rate) +
+            R"j("}}},)j"
+            R"j({"name":"pll~load","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
+            R"j("inputs":[{"port":4967,"source":"pll","output":4346}]},)j"
+            R"j({"name":"pll~lvds","type":"torvik_pll_lvds_output","outputs":[{"port":4355},{"port":4375}],)j"
+            R"j("inputs":[{"port":3305,"index":0,"source":"pll~fast","output":4423},)j"
+            R"j({"port":3305,"index":1,"source":"pll~load","output":4423}]},)j";
+    return text;
+}
+
+// A DPA receiver "dpa_rx" clocked by "pll~lvds", without the PLL's phase clock, on the
+// true differential pins "dpa_in" and "dpa_in(n)"; the last atom of a design.
+inline std::string ftk_test_lvds_differential_dpa_rx_json() {
+    return R"j({"name":"dpa_in","type":"torvik_io_pad","outputs":[{"port":115}],)j"
+           R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+           R"j({"name":"dpa_in(n)","type":"torvik_io_pad","outputs":[{"port":115}],)j"
+           R"j("assignments":[{"variable":667,"value":"LVDS"}]},)j"
+           R"j({"name":"dpa_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
+           R"j("inputs":[{"port":9,"source":"dpa_in","output":115},{"port":10,"source":"dpa_in(n)","output":115}]},)j"
+           R"j({"name":"dpa_rx","type":"torvik_lvds_rx","outputs":[{"port":2}],)j"
+           R"j("inputs":[{"port":18,"source":"dpa_in~input","output":113},{"port":32,"source":"pll~lvds","output":4355}],)j"
+           R"j("parameters":{"bool":{"36":true}}})j";
+}
 
 // A PLL clocking, through its LVDS output, a transmitter on pin "tx_out" and a DPA
 // receiver on pin "rx_in" whose phase clock comes from the PLL's DPA output; only the
@@ -29,23 +73,8 @@ inline DESIGN* ftk_test_lvds_channels_design(const FTK_TEST_LVDS_CHANNELS& optio
     const auto lvds = [](bool named) {
         return std::string(named ? R"j("assignments":[{"variable":667,"value":"LVDS"}],)j" : "");
     };
-    std::string text = R"j({"format":"ftk-design","version":1,"name":"lvds_channels","family":"torvik","atoms":[)j"
-                       R"j({"name":"clk","type":"torvik_io_pad","location":"PIN_A1","outputs":[{"port":115}],)j"
-                       R"j("assignments":[{"variable":667,"value":"SSTL-15"}]},)j"
-                       R"j({"name":"clk~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
-                       R"j("inputs":[{"port":9,"source":"clk","output":115}]},)j"
-                       R"j({"name":"pll","type":"torvik_fractional_pll",)j";
-    if (options.pll_location) text += std::string(R"j("location":")j") + options.pll_location + "\",";
-    text += R"j("outputs":[{"port":4346},{"port":4512}],)j"
-            R"j("inputs":[{"port":50,"source":"clk~input","output":113}],"parameters":{"enum":{"2153":1}}},)j"
-            R"j({"name":"pll~fast","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-            R"j("inputs":[{"port":4967,"source":"pll","output":4346}],"parameters":{"time":{"5":"1100 Mbps"}}},)j"
-            R"j({"name":"pll~load","type":"torvik_pll_output_counter","outputs":[{"port":4423}],)j"
-            R"j("inputs":[{"port":4967,"source":"pll","output":4346}]},)j"
-            R"j({"name":"pll~lvds","type":"torvik_pll_lvds_output","outputs":[{"port":4355},{"port":4375}],)j"
-            R"j("inputs":[{"port":3305,"index":0,"source":"pll~fast","output":4423},)j"
-            R"j({"port":3305,"index":1,"source":"pll~load","output":4423}]},)j"
-            R"j({"name":"pll~dpa","type":"torvik_pll_dpa_output","outputs":[{"port":5941}],)j"
+    std::string text = ftk_test_lvds_pll_json("lvds_channels", options.pll_location);
+    text += R"j({"name":"pll~dpa","type":"torvik_pll_dpa_output","outputs":[{"port":5941}],)j"
             R"j("inputs":[{"port":4954,"source":"pll","output":4346}]},)j"
             R"j({"name":"tx","type":"torvik_lvds_tx","outputs":[{"port":2}],)j"
             R"j("inputs":[{"port":32,"source":"pll~lvds","output":4355}]},)j";
@@ -67,6 +96,16 @@ inline DESIGN* ftk_test_lvds_channels_design(const FTK_TEST_LVDS_CHANNELS& optio
     }
     text += R"j({"name":"rx","type":"torvik_lvds_rx","outputs":[{"port":2}],"inputs":[)j";
     if (options.pins && options.rx_data_from_pin) text += R"j({"port":18,"source":"rx_in~input","output":113},)j";
+    if (options.dpa_rx_on_own_pin) {
+        text += R"j({"port":32,"source":"pll~lvds","output":4355}]},)j"
+                R"j({"name":"dpa_in","type":"torvik_io_pad",)j" +
+                lvds(options.rx_pin_standard) +
+                R"j("outputs":[{"port":115}]},)j"
+                R"j({"name":"dpa_in~input","type":"torvik_io_ibuf","outputs":[{"port":113}],)j"
+                R"j("inputs":[{"port":9,"source":"dpa_in","output":115}]},)j"
+                R"j({"name":"dpa_rx","type":"torvik_lvds_rx","outputs":[{"port":2}],"inputs":[)j"
+                R"j({"port":18,"source":"dpa_in~input","output":113},)j";
+    }
     text += R"j({"port":32,"source":"pll~lvds","output":4355},)j"
             R"j({"port":226,"source":"pll~dpa","output":5941}],"parameters":{"bool":{"36":true}}}]})j";
     std::string error;

@@ -101,6 +101,34 @@ inline FTK_TEST_LVDS_DR_RX ftk_test_lvds_add_dr_rx(DESIGN_BUILDER& b, const std:
     return rx;
 }
 
+// Mirtel channels on one PLL without a DPA output: a receiver "rx0" straight from its
+// buffer into BSLIP and DESER FIFOs, and a serialiser on the pseudo-differential
+// transmitter "tx0"; the PLL LVDS output clocks every FIFO.
+struct FTK_TEST_LVDS_MT_CHANNELS {
+    CDB_ATOM_NODE* ibuf;
+    CDB_ATOM_NODE* bslip;
+    CDB_ATOM_NODE* deser;
+    CDB_ATOM_NODE* ser;
+    CDB_ATOM_NODE* splitter;
+};
+
+inline FTK_TEST_LVDS_MT_CHANNELS ftk_test_lvds_add_mt_channels(DESIGN_BUILDER& b) {
+    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", false);
+    FTK_TEST_LVDS_MT_CHANNELS c;
+    c.ibuf = ftk_test_lvds_add_input(b, "rx0", true);
+    c.bslip = ftk_test_lvds_add_fifo(b, "rx0~bslip", 2);
+    b.connect(c.ibuf, DB_OPORT_BUFFER_OUT, c.bslip, DB_IPORT_DINFIFORX);
+    c.deser = ftk_test_lvds_add_fifo(b, "rx0~deser", 3);
+    b.connect(c.bslip, DB_OPORT_BSLIPOUT, c.deser, DB_IPORT_BSLIPIN);
+    b.output(c.deser, DB_OPORT_DATAOUT);
+    c.ser = ftk_test_lvds_add_fifo(b, "tx0~ser", 4);
+    c.splitter = ftk_test_lvds_add_output(b, "tx0", true);
+    b.connect(c.ser, DB_OPORT_TXOUT, c.splitter, DB_IPORT_IBUF_IN);
+    for (CDB_ATOM_NODE* fifo : {c.bslip, c.deser, c.ser})
+        b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, fifo, DB_IPORT_FIFO_WRITECLK);
+    return c;
+}
+
 inline FPP_CELL* ftk_test_lvds_cell(const FPP_DESIGN* design, const CDB_ATOM_NODE* atom) {
     return design->get_cell_by_payload(atom->get_id());
 }
