@@ -27,6 +27,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip.h"
 
 namespace {
 
@@ -43,39 +44,11 @@ LOCS_STRIPS locs_two_triplets() {
     return {strip};
 }
 
-// A transceiver part with the strips, and the module building into a periphery device of
-// the test's own; settings apply to the module made by build().
-struct LOCS_FIXTURE {
+// A transceiver part with the strips.
+struct LOCS_FIXTURE : FTK_TEST_HSSI_STRIP {
     explicit LOCS_FIXTURE(const LOCS_STRIPS& strips = locs_two_triplets())
-        : compile(DEV_FAMILY_TORVIK,
-                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips)) {}
-    ~LOCS_FIXTURE() {
-        module.reset();
-        fpp_design.reset();
-    }
-    FTK_MODULE_HSSI* build() {
-        compile.setup();
-        module.reset(new FTK_MODULE_HSSI());
-        fpp_device.reset(new FPP_DEVICE());
-        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
-        module->set_device(fpp_device.get());
-        module->set_design(fpp_design.get());
-        return module.get();
-    }
-    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
-    std::vector<DEV_GLOBAL_ID> blocks(DEV_ELEMENT_ENUM element) const {
-        std::vector<DEV_GLOBAL_ID> gids;
-        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
-            gids.push_back(die()->get_place_info()->get_global_id(element, i));
-        return gids;
-    }
-    bool enabled(DEV_GLOBAL_ID gid) const { return compile.device()->get_die_info()->is_global_id_enabled(gid); }
-    FPP_LOCATION* loc(DEV_GLOBAL_ID gid) const { return fpp_device->location_by_payload(static_cast<int64_t>(gid)); }
-
-    FTK_TEST_COMPILE compile;
-    std::unique_ptr<FPP_DEVICE> fpp_device;
-    std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI> module;
+        : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK,
+                              catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips)) {}
 };
 
 std::string locs_resource_text(const FPP_LOCATION* loc, const char* name) {

@@ -26,6 +26,7 @@
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
 
@@ -47,26 +48,8 @@ DEV_DEVICE* stg_strip_device() {
     return d.build();
 }
 
-// The module with an empty periphery device and design of its own, as a refresh hands it.
-struct STG_STRIP_FIXTURE {
-    explicit STG_STRIP_FIXTURE(DESIGN* design) : compile(DEV_FAMILY_TORVIK, design, stg_strip_device()) {}
-    ~STG_STRIP_FIXTURE() {
-        module.reset();
-        fpp_design.reset();
-    }
-    FTK_MODULE_HSSI* build() {
-        compile.setup();
-        module.reset(new FTK_MODULE_HSSI());
-        fpp_device.reset(new FPP_DEVICE());
-        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
-        module->set_device(fpp_device.get());
-        module->set_design(fpp_design.get());
-        return module.get();
-    }
-    FTK_TEST_COMPILE compile;
-    std::unique_ptr<FPP_DEVICE> fpp_device;
-    std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI> module;
+struct STG_STRIP_FIXTURE : FTK_TEST_HSSI_STRIP {
+    explicit STG_STRIP_FIXTURE(DESIGN* design) : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK, design, stg_strip_device()) {}
 };
 
 STG_STRINGS stg_atom_list(const FTK_MODULE_HSSI* module) {
