@@ -22,6 +22,7 @@
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_lvds_design.h"
+#include "tests/support/ftk_test_lvds_dr_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
 
 namespace {
@@ -38,14 +39,9 @@ struct LVDS_DESIGN_PLL {
 };
 
 LVDS_DESIGN_PLL lvds_design_add_pll(DESIGN_BUILDER& b, const std::string& name) {
-    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, (name + "_ref").c_str());
-    b.set_assignment(pad, ACF_IO_STANDARD, "SSTL-15");
-    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (name + "_ref~input").c_str());
-    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
-    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, name.c_str());
-    b.connect(ibuf, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
-    b.output(pll, DB_OPORT_FBCLK);
-    b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
+    const FTK_TEST_LVDS_REFERENCE_PLL reference = ftk_test_lvds_add_reference_pll(b, name);
+    b.set_assignment(reference.pad, ACF_IO_STANDARD, "SSTL-15");
+    CDB_ATOM_NODE* pll = reference.pll;
     LVDS_DESIGN_PLL p;
     p.fast = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, (name + "~fast").c_str());
     p.load = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, (name + "~load").c_str());

@@ -17,15 +17,28 @@ struct FTK_TEST_LVDS_PLL {
     CDB_ATOM_NODE* dpa_out = nullptr;
 };
 
-inline FTK_TEST_LVDS_PLL ftk_test_lvds_add_pll(DESIGN_BUILDER& b, const std::string& name, bool with_dpa_out) {
-    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, (name + "_ref").c_str());
-    b.set_enum(pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_SSTL_15);
+// A PLL on the reference pin "<name>_ref", whose standard the caller gives.
+struct FTK_TEST_LVDS_REFERENCE_PLL {
+    CDB_ATOM_NODE* pad;
+    CDB_ATOM_NODE* pll;
+};
+
+inline FTK_TEST_LVDS_REFERENCE_PLL ftk_test_lvds_add_reference_pll(DESIGN_BUILDER& b, const std::string& name) {
+    FTK_TEST_LVDS_REFERENCE_PLL r;
+    r.pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, (name + "_ref").c_str());
     CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, (name + "_ref~input").c_str());
-    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
-    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, name.c_str());
-    b.connect(ibuf, DB_OPORT_BUFFER_OUT, pll, DB_IPORT_REFCLK);
-    b.output(pll, DB_OPORT_FBCLK);
-    b.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
+    b.connect(r.pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    r.pll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, name.c_str());
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, r.pll, DB_IPORT_REFCLK);
+    b.output(r.pll, DB_OPORT_FBCLK);
+    b.set_enum(r.pll, CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
+    return r;
+}
+
+inline FTK_TEST_LVDS_PLL ftk_test_lvds_add_pll(DESIGN_BUILDER& b, const std::string& name, bool with_dpa_out) {
+    const FTK_TEST_LVDS_REFERENCE_PLL reference = ftk_test_lvds_add_reference_pll(b, name);
+    b.set_enum(reference.pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_SSTL_15);
+    CDB_ATOM_NODE* pll = reference.pll;
     CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, (name + "~fast").c_str());
     b.connect(pll, DB_OPORT_VCOPH, counter, DB_IPORT_VCOPH0);
     FTK_TEST_LVDS_PLL p;
