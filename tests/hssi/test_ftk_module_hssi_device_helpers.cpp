@@ -28,6 +28,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_module.h"
 
@@ -45,21 +46,11 @@ HELP_STRIPS help_part_strips() {
 
 // A transceiver part with the given strips, its module, and a periphery device and design
 // of the test's own that the module builds into.
-struct HELP_FIXTURE {
+struct HELP_FIXTURE : FTK_TEST_HSSI_STRIP {
     explicit HELP_FIXTURE(const HELP_STRIPS& strips = help_part_strips())
-        : compile(DEV_FAMILY_TORVIK, catalogue_build_device(help_part(), 1, {}, strips)) {
-        compile.setup();
-        module.reset(new FTK_MODULE_HSSI());
-        fpp_device.reset(new FPP_DEVICE());
-        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
-        module->set_device(fpp_device.get());
-        module->set_design(fpp_design.get());
+        : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK, catalogue_build_device(help_part(), 1, {}, strips)) {
+        build();
     }
-    ~HELP_FIXTURE() {
-        module.reset();
-        fpp_design.reset();
-    }
-    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
     DEV_GLOBAL_ID gid(DEV_ELEMENT_ENUM element, int index) const {
         return die()->get_place_info()->get_global_id(element, index);
     }
@@ -68,18 +59,10 @@ struct HELP_FIXTURE {
         for (int s = 0; s < die()->get_place_info()->get_num_element(DEV_ELEMENT_HSSI_CHANNEL); ++s)
             module->create_location_recursively(gid(DEV_ELEMENT_HSSI_CHANNEL, s), true, false);
     }
-    FPP_LOCATION* loc(DEV_GLOBAL_ID block) const {
-        return fpp_device->location_by_payload(static_cast<int64_t>(block));
-    }
     FPP_LOCATION* named_loc(const char* type, const char* name) {
         return module->create_location(sym(type), name, true);
     }
     static FPP_SYMBOL sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
-
-    FTK_TEST_COMPILE compile;
-    std::unique_ptr<FPP_DEVICE> fpp_device;
-    std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI> module;
 };
 
 std::vector<std::string> help_names(const HELP_LOCS& locs) {

@@ -22,6 +22,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip.h"
 
 namespace {
 
@@ -42,14 +43,10 @@ std::vector<int> routing_sorted(const ROUTING_NODES& nodes) {
 // buffers, the reference-clock dividers in their clusters, the PLL output counters with their DIVCLK port
 // nodes and the PLL reference-clock selects in their half groups, each select's
 // channel-clock input node standing for its routing element.
-struct ROUTING_FIXTURE {
+struct ROUTING_FIXTURE : FTK_TEST_HSSI_STRIP {
     explicit ROUTING_FIXTURE(bool extras = false)
-        : compile(DEV_FAMILY_TORVIK,
-                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, routing_strips(extras))) {}
-    ~ROUTING_FIXTURE() {
-        module.reset();
-        fpp_design.reset();
-    }
+        : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK, catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1,
+                                                                          {}, routing_strips(extras))) {}
     // With `extras`, ATT blocks, an SNMM interface and a hard IP too, whose clusters span
     // three triplets.
     static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> routing_strips(bool extras) {
@@ -60,12 +57,7 @@ struct ROUTING_FIXTURE {
         return {strip};
     }
     FTK_MODULE_HSSI* build() {
-        compile.setup();
-        module.reset(new FTK_MODULE_HSSI());
-        fpp_device.reset(new FPP_DEVICE());
-        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
-        module->set_device(fpp_device.get());
-        module->set_design(fpp_design.get());
+        FTK_TEST_HSSI_STRIP::build();
         for (DEV_ELEMENT_ENUM element :
              {DEV_ELEMENT_IO_INPUT_BUFFER, DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_ELEMENT_PLL_OUTPUT_COUNTER})
             for (DEV_GLOBAL_ID gid : blocks(element))
@@ -85,13 +77,6 @@ struct ROUTING_FIXTURE {
         }
         return module.get();
     }
-    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
-    std::vector<DEV_GLOBAL_ID> blocks(DEV_ELEMENT_ENUM element) const {
-        std::vector<DEV_GLOBAL_ID> gids;
-        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
-            gids.push_back(die()->get_place_info()->get_global_id(element, i));
-        return gids;
-    }
     std::vector<DEV_GLOBAL_ID> res(DEV_ELEMENT_ENUM element) const {
         std::vector<DEV_GLOBAL_ID> gids;
         for (int i = 0; i < die()->get_route_info()->get_num_element(element); ++i)
@@ -108,7 +93,6 @@ struct ROUTING_FIXTURE {
         module->get_blk_output_re_gids(block, static_cast<DB_OUTPUT_PORT_TYPE>(port), &gids);
         return gids.empty() ? nullptr : fpp_device->rr_node_by_payload(static_cast<int64_t>(gids[0]));
     }
-    FPP_LOCATION* loc(DEV_GLOBAL_ID gid) const { return fpp_device->location_by_payload(static_cast<int64_t>(gid)); }
     // The node of an input as the module names it, on the block's carrier.
     FPP_RR_NODE* input_node(DEV_GLOBAL_ID block, int port, unsigned short index = 0) const {
         FPP_LOCATION* location = loc(block);
@@ -116,11 +100,6 @@ struct ROUTING_FIXTURE {
             module->iport_enum_to_symbol(location->type(), static_cast<DB_INPUT_PORT_TYPE>(port), index);
         return location->ancestors(carrier_port.first).at(0)->rr_node(carrier_port.second);
     }
-
-    FTK_TEST_COMPILE compile;
-    std::unique_ptr<FPP_DEVICE> fpp_device;
-    std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI> module;
 };
 
 // The counters as the clock module leaves them: the first DIVCLK port node with a

@@ -26,6 +26,7 @@
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip.h"
 
 namespace {
 
@@ -35,29 +36,19 @@ const DB_INPUT_PORT_TYPE special_cgb_clock_in = static_cast<DB_INPUT_PORT_TYPE>(
 const DB_INPUT_PORT_TYPE special_cgb_lc_in = static_cast<DB_INPUT_PORT_TYPE>(4767);
 
 // TRV44H with one strip of two triplets and a module of its own over it.
-struct SPECIAL_FIXTURE {
+struct SPECIAL_FIXTURE : FTK_TEST_HSSI_STRIP {
     explicit SPECIAL_FIXTURE(bool debug = false, DESIGN* design = nullptr,
                              const std::vector<CATALOGUE_HSSI_STRIP_LAYOUT>& layout = strips())
-        : compile(DEV_FAMILY_TORVIK, design,
-                  catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, layout)) {
+        : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK, design,
+                              catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, layout)) {
         if (debug) compile.set_on("ftk_module_hssi_debug");
-        compile.setup();
-        module.reset(new FTK_MODULE_HSSI());
-        fpp_device.reset(new FPP_DEVICE());
-        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
-        module->set_device(fpp_device.get());
-        module->set_design(fpp_design.get());
-    }
-    ~SPECIAL_FIXTURE() {
-        module.reset();
-        fpp_design.reset();
+        build();
     }
     static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips() {
         CATALOGUE_HSSI_STRIP_LAYOUT strip;
         strip.channels = 6;
         return {strip};
     }
-    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
     DYGR_ROUTE_INFO* route() const { return die()->get_route_info(); }
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int index) const {
         return die()->get_place_info()->get_global_id(element, index);
@@ -129,10 +120,6 @@ struct SPECIAL_FIXTURE {
         return found;
     }
 
-    FTK_TEST_COMPILE compile;
-    std::unique_ptr<FPP_DEVICE> fpp_device;
-    std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI> module;
     // By divider index: the GIDs of the IO_PAD locations its cluster gets.
     std::vector<std::vector<DEV_GLOBAL_ID>> refclk_pads;
     int m_wires = 0;
