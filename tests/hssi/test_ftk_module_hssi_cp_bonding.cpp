@@ -32,6 +32,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_mint_placement.h"
 #include "tests/support/ftk_test_module.h"
@@ -40,41 +41,9 @@ namespace {
 
 FPP_SYMBOL cpbd_sym(const char* text) { return FPP_SYMBOL::get_or_create(text); }
 
-// TRV44H with one strip of six channels, all periphery modules' device stages run on it;
-// `disabled_channel` (0, 3 or -1) is the die's disabled channel, the first of a triplet.
-struct CPBD_FIXTURE {
-    explicit CPBD_FIXTURE(int disabled_channel = -1, DESIGN* design = nullptr)
-        : device(catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips(disabled_channel))),
-          f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, design, false) {
-        // The fixture leaves out the modules a test does not name.
-        f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
-        f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
-    }
-    ~CPBD_FIXTURE() {
-        lent.reset();
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-    }
-    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips(int disabled_channel) {
-        CATALOGUE_HSSI_STRIP_LAYOUT strip;
-        strip.channels = 6;
-        if (disabled_channel >= 0) {
-            strip.disabled_triplets = {disabled_channel / 3};
-            strip.partly_disabled = true;
-        }
-        return {strip};
-    }
-    FTK_MODULE_HSSI* refresh() {
-        if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        // The clock module's design stage edits the netlist, as inside a periphery operation.
-        if (!lent) lent = std::make_unique<FTK_TEST_LENT_ATOM_MOD_UTIL>();
-        FPP_ENV* fpp_env = f.fpp_env();
-        fpp_env->m_changed = true;
-        if (!fpp_env->refresh_fpp_env()) return nullptr;
-        for (FPP_MODULE* candidate : fpp_env->modules())
-            if (FTK_MODULE_HSSI* hssi = dynamic_cast<FTK_MODULE_HSSI*>(candidate)) return hssi;
-        return nullptr;
-    }
-    const DYGR_DIE_INFO* die() const { return device->get_die_info()->get_dygr_die_info(); }
+// The strip with all periphery modules' device stages run on it.
+struct CPBD_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
+    using FTK_TEST_HSSI_STRIP_ENV::FTK_TEST_HSSI_STRIP_ENV;
     // The blocks of the kind in the strip, from the lowest row up.
     std::vector<DEV_GLOBAL_ID> blocks(DEV_ELEMENT_ENUM element) const {
         std::vector<DEV_GLOBAL_ID> gids;
@@ -94,10 +63,6 @@ struct CPBD_FIXTURE {
         }
         return result;
     }
-
-    DEV_DEVICE* device;  // the fixture's
-    FTK_TEST_MODULE_FIXTURE f;
-    std::unique_ptr<FTK_TEST_LENT_ATOM_MOD_UTIL> lent;
 };
 
 // The wire a channel cluster's chain output drives.

@@ -24,6 +24,7 @@
 #include "host/fpp/fpp_env.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 #include "tests/support/ftk_test_mint_placement.h"
 #include "tests/support/ftk_test_module.h"
 
@@ -34,34 +35,8 @@ using DM_STRINGS = std::vector<std::string>;
 constexpr DB_INPUT_PORT_TYPE dmt_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE dmt_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
 
-// TRV44H with one strip of six channels; the clock and transceiver modules' stages run on
-// it as inside a periphery operation.
-struct DM_FIXTURE {
-    explicit DM_FIXTURE(DESIGN* design)
-        : f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{},
-            catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips()), design, false) {
-        f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
-        f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
-    }
-    ~DM_FIXTURE() {
-        lent.reset();
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-    }
-    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips() {
-        CATALOGUE_HSSI_STRIP_LAYOUT strip;
-        strip.channels = 6;
-        return {strip};
-    }
-    FTK_MODULE_HSSI* refresh() {
-        if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        if (!lent) lent = std::make_unique<FTK_TEST_LENT_ATOM_MOD_UTIL>();
-        FPP_ENV* fpp_env = f.fpp_env();
-        fpp_env->m_changed = true;
-        if (!fpp_env->refresh_fpp_env()) return nullptr;
-        for (FPP_MODULE* candidate : fpp_env->modules())
-            if (FTK_MODULE_HSSI* hssi = dynamic_cast<FTK_MODULE_HSSI*>(candidate)) return hssi;
-        return nullptr;
-    }
+struct DM_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
+    explicit DM_FIXTURE(DESIGN* design) : FTK_TEST_HSSI_STRIP_ENV(-1, design) {}
     // The design model's two steps, with the merge groups the design stage makes.
     bool build_model(FTK_MODULE_HSSI* m) {
         CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
@@ -86,9 +61,6 @@ struct DM_FIXTURE {
         }
         return out;
     }
-
-    FTK_TEST_MODULE_FIXTURE f;
-    std::unique_ptr<FTK_TEST_LENT_ATOM_MOD_UTIL> lent;
 };
 
 // Two CDR PLLs behind their reference-clock muxes drive clock generation blocks of no
