@@ -348,20 +348,7 @@ TEST(FtkModuleLvdsPlacerCalls, LinkErrorsByTheTypesOfTheirEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const FPP_LINK link(c.src, ftk_symbol("OUT"), c.dst, ftk_symbol("IN"), {});
-        bool handled = false;
-        MSG_POST* message = p->user_error_link(c.placing, link, FPP_LINK::CODE_NO_PATH, &handled);
-        EXPECT_FALSE(handled);
-        if (c.number == 0) {
-            EXPECT_EQ(message, nullptr);
-            delete message;
-            continue;
-        }
-        ASSERT_NE(message, nullptr);
-        const MSG_RECORD record = ftk_test_record_of(message);
-        EXPECT_EQ(record.number, c.number);
-        EXPECT_EQ(record.type, MSG_POST_TYPE_ERROR);
-        EXPECT_EQ(record.text, c.text);
+        ftk_test_expect_lvds_link_error(p, c.placing, c.src, c.dst, c.number, c.text);
     }
     const FPP_LINK endless(nullptr, ftk_symbol("OUT"), nullptr, ftk_symbol("IN"), {});
     FTK_EXPECT_INTERNAL_ERROR(p->user_error_link(nullptr, endless, 0, nullptr), "src && dst");

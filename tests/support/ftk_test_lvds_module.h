@@ -11,11 +11,14 @@
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/h/fpp_module_export.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_module.h"
+#include "tests/support/ftk_test_msg_cases.h"
 
 // The module with the members its stages fill, for the tests to set and read.
 class FTK_TEST_LVDS_PROBE : public FTK_MODULE_LVDS {
@@ -158,3 +161,25 @@ private:
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
     PROBE* m_probe = nullptr;
 };
+
+// What an LVDS module answers for an unroutable link from src to dst while placing
+// `placing`: no message where it leaves the link to the placer's own text (number 0),
+// else an error with that number and text.
+template <typename MODULE>
+void ftk_test_expect_lvds_link_error(MODULE* module, FPP_CELL* placing, FPP_CELL* src, FPP_CELL* dst,
+                                     unsigned number, const char* text) {
+    const FPP_LINK link(src, ftk_symbol("OUT"), dst, ftk_symbol("IN"), {});
+    bool handled = false;
+    MSG_POST* message = module->user_error_link(placing, link, FPP_LINK::CODE_NO_PATH, &handled);
+    EXPECT_FALSE(handled);
+    if (number == 0) {
+        EXPECT_EQ(message, nullptr);
+        delete message;
+        return;
+    }
+    ASSERT_NE(message, nullptr);
+    const MSG_RECORD record = ftk_test_record_of(message);
+    EXPECT_EQ(record.number, number);
+    EXPECT_EQ(record.type, MSG_POST_TYPE_ERROR);
+    EXPECT_EQ(record.text, text);
+}
