@@ -18,3 +18,9 @@ enum CDB_ATOM_SERDES_DPA_MODE_ENUM : int {
     // A receiver and a transmitter sharing one block.
     CDB_ATOM_SERDES_DPA_MODE_TRANSCEIVER = 2,
 };
+
+// The test-select mode of a SERDES DPA; a receiver and a transmitter sharing a block
+// must agree on it.
+enum CDB_ATOM_DPA_TEST_SELECT_MODE_ENUM : int {
+    CDB_ATOM_DPA_TEST_SELECT_MODE_OFF = 0,
+};

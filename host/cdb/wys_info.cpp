@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/cdb/cdb_internal_error.h"
 
@@ -895,6 +896,38 @@ const WYS_TYPE_DESC* WYS_INFO::find_type_by_name(const char* name, DEV_FAMILY_EN
 }
 
 std::span<const WYS_TYPE_DESC> WYS_INFO::all_types() { return s_types; }
+
+namespace {
+
+using WYS_PORT_MAPS = std::vector<std::vector<WYS_PORT_MAP_ENTRY>>;
+
+const WYS_PORT_MAPS& wys_port_maps() {
+    static const WYS_PORT_MAPS s_maps = [] {
+        WYS_PORT_MAPS maps;
+        for (const WYS_TYPE_DESC& type : s_types) {
+            std::vector<WYS_PORT_MAP_ENTRY>& map = maps.emplace_back();
+            for (const WYS_PORT_DESC& port : type.inputs) map.push_back({port.port_type, WYS_PORT_INPUT, port.size});
+            for (const WYS_PORT_DESC& port : type.outputs) map.push_back({port.port_type, WYS_PORT_OUTPUT, port.size});
+        }
+        return maps;
+    }();
+    return s_maps;
+}
+
+}  // namespace
+
+const WYS_PORT_MAP_ENTRY* WYS_INFO::get_port_map(CDB_WYSIWYG_TYPE type, int phys_impl) {
+    (void)phys_impl;
+    const int t = type_index(type);
+    if (t < 0 || wys_port_maps()[t].empty()) return nullptr;
+    return wys_port_maps()[t].data();
+}
+
+int WYS_INFO::get_port_map_size(CDB_WYSIWYG_TYPE type, int phys_impl) {
+    (void)phys_impl;
+    const int t = type_index(type);
+    return t < 0 ? 0 : static_cast<int>(wys_port_maps()[t].size());
+}
 
 const char* cdb_family_prefix(DEV_FAMILY_ENUM family) {
     int f = family_index(family);

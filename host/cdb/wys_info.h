@@ -64,6 +64,19 @@ struct WYS_OUTPUT_PORT_MAP_VALUE {
     unsigned short size;
 };
 
+enum WYS_PORT_DIRECTION : int {
+    WYS_PORT_INPUT = 0,
+    WYS_PORT_OUTPUT = 1,
+};
+
+// One port of a type's port map: an input or output port type number, its direction
+// and its width. Wider than the atoms' 16-bit indices only in principle.
+struct WYS_PORT_MAP_ENTRY {
+    int port_type_index;
+    WYS_PORT_DIRECTION direction;
+    unsigned size;
+};
+
 class WYS_INFO {
 public:
     // Ports do not depend on the physical implementation here; it is accepted for the
@@ -72,6 +85,11 @@ public:
                                                              int phys_impl);
     static WYS_OUTPUT_PORT_MAP_VALUE get_output_port_map_value(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port,
                                                                int phys_impl);
+
+    // Every port of the type, its inputs in port-list order and then its outputs; null
+    // with size 0 for an unknown type. The table lives as long as the process.
+    static const WYS_PORT_MAP_ENTRY* get_port_map(CDB_WYSIWYG_TYPE type, int phys_impl);
+    static int get_port_map_size(CDB_WYSIWYG_TYPE type, int phys_impl);
 
     // "torvik_lcell_comb": the family's prefix and the primitive's stem. A type of one
     // family group named for a family outside it takes the group's own prefix; an

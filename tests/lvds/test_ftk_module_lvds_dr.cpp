@@ -443,9 +443,7 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         EXPECT_TRUE(module->post_process_legal_placement());
         expected = {prefix + "pre_placement_legality_checks", prefix + "post_process_legal_placement",
                     prefix + "post_process_legal_placement"};
-        if (c.merging) expected.push_back(skipped("merge_atoms_after_placement"));
-        expected.insert(expected.end(), {skipped("fix_lvds_pseudo_diff_buffer_connection"),
-                                         prefix + "post_process_legal_placement .. DONE"});
+        expected.push_back(prefix + "post_process_legal_placement .. DONE");
         EXPECT_EQ(f.capture().debug_texts("FTK"), expected);
     }
 }

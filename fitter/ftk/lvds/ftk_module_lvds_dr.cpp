@@ -5,8 +5,11 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_element_desc.h"
@@ -46,6 +49,7 @@ const FTK_LVDS_DR_MT_FAMILY s_dr_family = {
     true,
     true,
     false,
+    true,
 };
 
 
@@ -268,6 +272,35 @@ bool FTK_MODULE_LVDS_DR_MT_IMPL::pre_placement_legality_checks() {
     for (FTK_PORT_ROTATION_UTIL* rotator : m_port_rotators)
         if (!rotator->pre_placement_legality_checks()) ok = false;
     return ok;
+}
+
+// The pins of receivers and serializers default to LVDS; a DESER FIFO shares its cluster
+// with the BSLIP FIFO, which asks for both.
+bool FTK_MODULE_LVDS_DR_MT_IMPL::auto_promote_io_std() {
+    ftk_msg_debug(MSG_D_LEVEL_0, "%s   ::auto_promote_io_std  UNDER DEVELOPMENT", m_family.class_name);
+    FTK_IE_UNLESS(m_fpp_design != NULL);
+    FTK_CHANGE_IO_STD_UTIL* change_util = FTK_CHANGE_IO_STD_UTIL::get_util();
+    if (change_util == nullptr) return true;
+    const FPP_SYMBOL fifo_type = get_fpp_symbol(DEV_ELEMENT_IR_FIFO_USERDES);
+    const FPP_SYMBOL pad_type = get_fpp_symbol(DEV_ELEMENT_IO_PAD);
+    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != fifo_type) continue;
+        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
+        if (!is_fifo_userdes_mode(atom, CDB_A_RB_FIFO_MODE_BSLIP_MODE) &&
+            !is_fifo_userdes_mode(atom, CDB_A_RB_FIFO_MODE_SER_MODE))
+            continue;
+        FPP_CELL* io_cluster_cell = cell->ancestor(m_io_cluster_symbol);
+        FTK_IE_UNLESS_TEXT(io_cluster_cell != NULL,
+                           "io_cluster_cell!=NULL  \"IR_FIFO_USERDES FPP cell is not a child of IO_CLUSTER.\"");
+        for (FPP_CELL* io_pad_cell : io_cluster_cell->descendants(pad_type)) {
+            FTK_IE_UNLESS(io_pad_cell != NULL);
+            CDB_ATOM_NODE* pad_atom = get_atom_from_fpp_cell(io_pad_cell);
+            FTK_IE_UNLESS_TEXT(pad_atom != nullptr, "IO_PAD Cell with no IO_PAD atom");
+            change_util->change_default_io_std(pad_atom, DEV_IO_STANDARD_LVDS);
+        }
+    }
+    return true;
 }
 
 void FTK_MODULE_LVDS_DR_MT_IMPL::add_cell_port_rotator(FTK_PORT_ROTATION_UTIL* rotator) {

@@ -10,6 +10,7 @@
 
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "host/cdb/cdb_lvds_enums.h"
+#include "host/cdb/cga_interface.h"
 #include "host/fpp/fpp_order.h"
 #include "host/mem/mem.h"
 
@@ -78,6 +79,9 @@ struct FTK_LVDS_DR_MT_FAMILY {
     // LVDS quadrant, and whether it names the destination's type instead of the tree.
     bool clock_pairs_to_quadrant;
     bool clock_pairs_name_destination;
+    // Whether two DPA atoms on one block that cannot be merged are an internal error,
+    // or are left as they are.
+    bool report_unmergeable_dpa_atoms;
 };
 
 // One walk of the die's routing from a block's output port to an input port of blocks
@@ -117,6 +121,8 @@ public:
     bool pre_placement_legality_checks() override;
     bool modify_placement() override;
     bool post_process_legal_placement() override;
+    // Always true: a pin keeps whatever the change collector decides.
+    bool auto_promote_io_std() override;
 
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port_type,
                                                            unsigned short index) const override;
@@ -201,7 +207,18 @@ protected:
     // The I/O cluster cell of the cell of a FIFO or buffer atom a DPA reaches.
     FPP_CELL* dpa_io_cluster_cell(CDB_ATOM_NODE* atom, const char* io_cluster_text) const;
     void merge_atoms_after_placement();
+    // `dpa_cells`: the cells of one DPA location, the first two of which are merged.
+    void merge_dpa_atoms(const std::vector<FPP_CELL*>& dpa_cells);
+    bool are_dpa_atoms_mergeable(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom);
+    void move_dpa_atom_input_ports_and_parameters(const std::vector<FPP_CELL*>& dpa_cells);
+    void copy_parameter_from_src_to_dst_atom(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom,
+                                             std::vector<CGA_BOOL_DATA_ENUM>& keys);
+    void copy_parameter_from_src_to_dst_atom(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom,
+                                             std::vector<CGA_INT_DATA_ENUM>& keys);
+    void copy_parameter_from_src_to_dst_atom(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom);
+    void move_dpa_atom_input_ports(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom);
     void fix_lvds_pseudo_diff_buffer_connection();
+    void reconnect_lvds_pseudo_diff_buffer(CDB_ATOM_NODE* atom);
     void dump_netlist(const char* name, int number) const;
     // The location lists of the Dralen module, one file per list in the dump folder.
     void debug_dump_element(const char* stem, const FTK_LVDS_VECTOR<FPP_LOCATION*>& io_clusters) const;

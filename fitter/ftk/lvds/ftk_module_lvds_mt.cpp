@@ -28,6 +28,7 @@ const FTK_LVDS_DR_MT_FAMILY s_mt_family = {
     false,
     false,
     true,
+    false,
 };
 
 }  // namespace

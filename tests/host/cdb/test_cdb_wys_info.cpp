@@ -117,4 +117,32 @@ TEST(CdbWysInfo, PortTypeNamesForNamedUnnamedAndOutOfRangePorts) {
     EXPECT_STREQ(DB_OUTPUT_PORT_TYPE_STRING[7000], "DB_MAX_OUTPUT_PORT_TYPE");
 }
 
+// A type's whole map: every input, then every output, each with its width; the same
+// answer as the one-port query.
+TEST(CdbWysInfo, WholePortMapListsInputsThenOutputs) {
+    const WYS_TYPE_DESC* dpa = WYS_INFO::get_type_desc(CDB_DRALEN_SERDES_DPA_ENUM);
+    ASSERT_NE(dpa, nullptr);
+    const WYS_PORT_MAP_ENTRY* map = WYS_INFO::get_port_map(CDB_DRALEN_SERDES_DPA_ENUM, 1);
+    const int size = WYS_INFO::get_port_map_size(CDB_DRALEN_SERDES_DPA_ENUM, 1);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(size, static_cast<int>(dpa->inputs.size() + dpa->outputs.size()));
+    int inputs = 0;
+    for (int i = 0; i < size; ++i) {
+        SCOPED_TRACE(i);
+        if (map[i].direction == WYS_PORT_INPUT) {
+            EXPECT_EQ(i, inputs++);
+            const auto port = static_cast<DB_INPUT_PORT_TYPE>(map[i].port_type_index);
+            EXPECT_EQ(map[i].size, WYS_INFO::get_input_port_map_value(CDB_DRALEN_SERDES_DPA_ENUM, port, 1).size);
+        } else {
+            const auto port = static_cast<DB_OUTPUT_PORT_TYPE>(map[i].port_type_index);
+            EXPECT_EQ(map[i].size, WYS_INFO::get_output_port_map_value(CDB_DRALEN_SERDES_DPA_ENUM, port, 1).size);
+        }
+    }
+    EXPECT_EQ(inputs, static_cast<int>(dpa->inputs.size()));
+    EXPECT_EQ(map[dpa->input_position(DB_IPORT_DPA_CLKIN)].size, 2u);
+
+    EXPECT_EQ(WYS_INFO::get_port_map(CDB_WYSIWYG_INVALID_ENUM, 1), nullptr);
+    EXPECT_EQ(WYS_INFO::get_port_map_size(CDB_WYSIWYG_INVALID_ENUM, 1), 0);
+}
+
 }  // namespace
