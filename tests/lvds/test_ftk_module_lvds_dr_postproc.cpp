@@ -55,40 +55,9 @@ constexpr int s_lpp_tx_ints[] = {96, 402, 403, 404};
 CGA_BOOL_DATA_ENUM lpp_bool(int key) { return static_cast<CGA_BOOL_DATA_ENUM>(key); }
 CGA_INT_DATA_ENUM lpp_int(int key) { return static_cast<CGA_INT_DATA_ENUM>(key); }
 
-// The parameters a DPA atom of a compiled design carries; a transmitter's own bools and
-// ints differ from a receiver's, so that a copy shows.
-void lpp_set_dpa_parameters(DESIGN_BUILDER& b, CDB_ATOM_NODE* dpa, int mode) {
-    b.set_enum(dpa, CGA_ENUM_SERDES_DPA_MODE, mode);
-    b.set_enum(dpa, CGA_ENUM_DPA_TEST_SELECT_MODE, 1);
-    for (int key : s_lpp_shared_bools) b.set_bool(dpa, lpp_bool(key), key % 2 == 0);
-    const bool tx = mode == 0;
-    for (int key : s_lpp_tx_bools) b.set_bool(dpa, lpp_bool(key), tx);
-    for (int key : s_lpp_tx_ints) b.set_int(dpa, lpp_int(key), tx ? key + 1000 : 0);
-}
-
-// A transmitter: SER FIFO, DPA and an output pair, true or pseudo-differential.
-struct LPP_TX {
-    CDB_ATOM_NODE* ser;
-    CDB_ATOM_NODE* dpa;
-    CDB_ATOM_NODE* buffer;
-};
-
-LPP_TX lpp_add_tx(DESIGN_BUILDER& b, const std::string& name, const FTK_TEST_LVDS_PLL& pll, bool pseudo) {
-    LPP_TX tx;
-    tx.ser = ftk_test_lvds_add_fifo(b, name + "~ser", 4);
-    tx.dpa = b.add_atom(CDB_ATOM_BASIC_SERDES_DPA, (name + "~dpa").c_str());
-    lpp_set_dpa_parameters(b, tx.dpa, 0);
-    b.connect(tx.ser, DB_OPORT_TXOUT, tx.dpa, DB_IPORT_DPA_ULVDSOUT);
-    b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, tx.dpa, DB_IPORT_DPA_TX_FCLK);
-    b.connect(pll.lvds_out, DB_OPORT_LOADEN, tx.dpa, DB_IPORT_DPA_TX_LOADEN);
-    tx.buffer = ftk_test_lvds_add_output(b, name, pseudo);
-    b.connect(tx.dpa, DB_OPORT_DPA_TXOUT, tx.buffer, pseudo ? DB_IPORT_IBUF_IN : DB_IPORT_BUFFER_IN);
-    return tx;
-}
-
 FTK_TEST_LVDS_DR_RX lpp_add_rx(DESIGN_BUILDER& b, const std::string& name, const FTK_TEST_LVDS_PLL& pll) {
     const FTK_TEST_LVDS_DR_RX rx = ftk_test_lvds_add_dr_rx(b, name, true);
-    lpp_set_dpa_parameters(b, rx.dpa, 1);
+    ftk_test_lvds_set_dpa_parameters(b, rx.dpa, 1);
     b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, rx.dpa, DB_IPORT_DPA_RX_FCLK);
     b.connect(pll.lvds_out, DB_OPORT_LOADEN, rx.dpa, DB_IPORT_DPA_RX_LOADEN);
     b.connect(pll.dpa_out, DB_OPORT_PHOUT, rx.dpa, DB_IPORT_DPA_CLKIN);
@@ -140,7 +109,7 @@ TEST(FtkModuleLvdsDrPostproc, ReceiverAndTransmitterOnOneBlockBecomeOneAtom) {
         DESIGN_BUILDER b("lpp_merge", DEV_FAMILY_DRALEN);
         const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
         const FTK_TEST_LVDS_DR_RX rx = lpp_add_rx(b, "rx0", pll);
-        const LPP_TX tx = lpp_add_tx(b, "tx0", pll, false);
+        const FTK_TEST_LVDS_DR_TX tx = ftk_test_lvds_add_dr_tx(b, "tx0", pll, false);
         LPP_DR_FIXTURE f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
         ASSERT_TRUE(f.refresh());
         if (receiver_first) {
@@ -188,7 +157,7 @@ TEST(FtkModuleLvdsDrPostproc, NothingToMergeWithoutAPairOrWithMergingOff) {
         DESIGN_BUILDER b("lpp_none", DEV_FAMILY_DRALEN);
         const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
         const FTK_TEST_LVDS_DR_RX rx = lpp_add_rx(b, "rx0", pll);
-        const LPP_TX tx = lpp_add_tx(b, "tx0", pll, false);
+        const FTK_TEST_LVDS_DR_TX tx = ftk_test_lvds_add_dr_tx(b, "tx0", pll, false);
         LPP_DR_FIXTURE f(DEV_FAMILY_DRALEN, "DRL8L", {}, {{"ftk_module_lvds_enable_merging", c.merging}}, b.take());
         ASSERT_TRUE(f.refresh());
         const std::vector<CDB_ATOM_NODE*> order = {rx.dpa, tx.dpa};
@@ -211,7 +180,7 @@ TEST(FtkModuleLvdsDrPostproc, MergeableOnlyWhenBothAtomsAgree) {
     DESIGN_BUILDER b("lpp_test", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
     const FTK_TEST_LVDS_DR_RX rx = lpp_add_rx(b, "rx0", pll);
-    const LPP_TX tx = lpp_add_tx(b, "tx0", pll, false);
+    const FTK_TEST_LVDS_DR_TX tx = ftk_test_lvds_add_dr_tx(b, "tx0", pll, false);
     LPP_DR_FIXTURE f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
     ASSERT_TRUE(f.refresh());
     LPP_DR_PROBE* probe = f.probe();
@@ -270,7 +239,7 @@ TEST(FtkModuleLvdsDrPostproc, InputsOfEitherAtomReachTheOther) {
     DESIGN_BUILDER b("lpp_inputs", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
     const FTK_TEST_LVDS_DR_RX rx = lpp_add_rx(b, "rx0", pll);
-    const LPP_TX tx = lpp_add_tx(b, "tx0", pll, false);
+    const FTK_TEST_LVDS_DR_TX tx = ftk_test_lvds_add_dr_tx(b, "tx0", pll, false);
     LPP_DR_FIXTURE f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
     ASSERT_TRUE(f.refresh());
     {
@@ -296,7 +265,7 @@ TEST(FtkModuleLvdsDrPostproc, ParameterCopies) {
     DESIGN_BUILDER b("lpp_copy", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
     const FTK_TEST_LVDS_DR_RX rx = lpp_add_rx(b, "rx0", pll);
-    const LPP_TX tx = lpp_add_tx(b, "tx0", pll, false);
+    const FTK_TEST_LVDS_DR_TX tx = ftk_test_lvds_add_dr_tx(b, "tx0", pll, false);
     b.set_bool(rx.dpa, lpp_bool(150), true);
     b.set_int(rx.dpa, lpp_int(7), 77);
     LPP_DR_FIXTURE f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
@@ -347,8 +316,8 @@ TEST(FtkModuleLvdsDrPostproc, TwoReceiversOnOneBlock) {
 TEST(FtkModuleLvdsDrPostproc, PseudoDifferentialTransmitterBypassesItsDpa) {
     DESIGN_BUILDER b("lpp_pseudo", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
-    const LPP_TX pseudo = lpp_add_tx(b, "txp", pll, true);
-    const LPP_TX true_diff = lpp_add_tx(b, "txt", pll, false);
+    const FTK_TEST_LVDS_DR_TX pseudo = ftk_test_lvds_add_dr_tx(b, "txp", pll, true);
+    const FTK_TEST_LVDS_DR_TX true_diff = ftk_test_lvds_add_dr_tx(b, "txt", pll, false);
     // A DPA whose output drives nothing.
     CDB_ATOM_NODE* idle_ser = ftk_test_lvds_add_fifo(b, "txi~ser", 4);
     CDB_ATOM_NODE* idle_dpa = b.add_atom(CDB_ATOM_BASIC_SERDES_DPA, "txi~dpa");

@@ -114,6 +114,40 @@ inline FTK_TEST_LVDS_DR_RX ftk_test_lvds_add_dr_rx(DESIGN_BUILDER& b, const std:
     return rx;
 }
 
+// The parameters a compiled design's SERDES DPA atom carries, by its mode (0 transmitter,
+// 1 receiver); a transmitter's own bools 49 to 51 and ints 96, 402 to 404 differ from a
+// receiver's (true and key + 1000 against false and 0), so that a copy shows.
+inline void ftk_test_lvds_set_dpa_parameters(DESIGN_BUILDER& b, CDB_ATOM_NODE* dpa, int mode) {
+    b.set_enum(dpa, CGA_ENUM_SERDES_DPA_MODE, mode);
+    b.set_enum(dpa, CGA_ENUM_DPA_TEST_SELECT_MODE, 1);
+    for (int key : {43, 560, 561, 562, 563, 564}) b.set_bool(dpa, static_cast<CGA_BOOL_DATA_ENUM>(key), key % 2 == 0);
+    const bool tx = mode == 0;
+    for (int key : {49, 50, 51}) b.set_bool(dpa, static_cast<CGA_BOOL_DATA_ENUM>(key), tx);
+    for (int key : {96, 402, 403, 404}) b.set_int(dpa, static_cast<CGA_INT_DATA_ENUM>(key), tx ? key + 1000 : 0);
+}
+
+// A Dralen transmitter: SER FIFO, DPA clocked by the PLL, and an output pair, true or
+// pseudo-differential.
+struct FTK_TEST_LVDS_DR_TX {
+    CDB_ATOM_NODE* ser;
+    CDB_ATOM_NODE* dpa;
+    CDB_ATOM_NODE* buffer;
+};
+
+inline FTK_TEST_LVDS_DR_TX ftk_test_lvds_add_dr_tx(DESIGN_BUILDER& b, const std::string& name,
+                                                   const FTK_TEST_LVDS_PLL& pll, bool pseudo) {
+    FTK_TEST_LVDS_DR_TX tx;
+    tx.ser = ftk_test_lvds_add_fifo(b, name + "~ser", 4);
+    tx.dpa = b.add_atom(CDB_ATOM_BASIC_SERDES_DPA, (name + "~dpa").c_str());
+    ftk_test_lvds_set_dpa_parameters(b, tx.dpa, 0);
+    b.connect(tx.ser, DB_OPORT_TXOUT, tx.dpa, DB_IPORT_DPA_ULVDSOUT);
+    b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, tx.dpa, DB_IPORT_DPA_TX_FCLK);
+    b.connect(pll.lvds_out, DB_OPORT_LOADEN, tx.dpa, DB_IPORT_DPA_TX_LOADEN);
+    tx.buffer = ftk_test_lvds_add_output(b, name, pseudo);
+    b.connect(tx.dpa, DB_OPORT_DPA_TXOUT, tx.buffer, pseudo ? DB_IPORT_IBUF_IN : DB_IPORT_BUFFER_IN);
+    return tx;
+}
+
 // Mirtel channels on one PLL without a DPA output: a receiver "rx0" straight from its
 // buffer into BSLIP and DESER FIFOs, and a serialiser on the pseudo-differential
 // transmitter "tx0"; the PLL LVDS output clocks every FIFO.
