@@ -71,8 +71,7 @@ const char* const s_lvds_design_text = R"json({
     {
       "name": "rx_in(n)",
       "type": "dralen_io_pad",
-      "outputs": [{"port":115}],
-      "assignments": [{"variable":667,"value":"LVDS"}]
+      "outputs": [{"port":115}]
     },
     {
       "name": "rx_in~input",
@@ -86,7 +85,7 @@ const char* const s_lvds_design_text = R"json({
     {
       "name": "lvds:u_lvds|rx~dpa",
       "type": "dralen_serdes_dpa",
-      "outputs": [{"port":4599}],
+      "outputs": [{"port":4599},{"port":244}],
       "inputs": [
         {"port":3363,"source":"lvds:u_lvds|pll~lvds","output":4355},
         {"port":3371,"source":"rx_in~input","output":113},
@@ -94,7 +93,11 @@ const char* const s_lvds_design_text = R"json({
         {"port":3372,"index":1,"source":"lvds:u_lvds|pll~dpa","output":5941},
         {"port":3374,"source":"lvds:u_lvds|pll~lvds","output":4375}
       ],
-      "parameters": {"enum":{"191":1}}
+      "parameters": {
+        "enum":{"191":1,"192":0},
+        "bool":{"43":false,"49":false,"50":false,"51":false,"560":false,"561":false,"562":false,"563":false,"564":false},
+        "int":{"96":0,"402":0,"403":0,"404":0}
+      }
     },
     {
       "name": "lvds:u_lvds|rx~bslip",
@@ -164,6 +167,56 @@ const char* const s_lvds_design_text = R"json({
       "type": "dralen_io_pad",
       "inputs": [
         {"port":116,"source":"tx_out~output","output":114}
+      ],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "lvds:u_lvds|tx2~ser",
+      "type": "dralen_ir_fifo_userdes",
+      "outputs": [{"port":5889}],
+      "inputs": [
+        {"port":31,"source":"core:u_core|rx_data","output":9},
+        {"port":4875,"source":"lvds:u_lvds|tx2~dpa","output":4601}
+      ],
+      "parameters": {"enum":{"3604":4}}
+    },
+    {
+      "name": "lvds:u_lvds|tx2~dpa",
+      "type": "dralen_serdes_dpa",
+      "outputs": [{"port":4601},{"port":4603}],
+      "inputs": [
+        {"port":3362,"source":"lvds:u_lvds|pll~lvds","output":4355},
+        {"port":3365,"source":"lvds:u_lvds|rx~dpa","output":244},
+        {"port":3368,"source":"lvds:u_lvds|pll~lvds","output":4375},
+        {"port":3370,"source":"lvds:u_lvds|tx2~ser","output":5889}
+      ],
+      "parameters": {
+        "enum":{"191":0,"192":0},
+        "bool":{"43":false,"49":true,"50":true,"51":false,"560":false,"561":false,"562":false,"563":false,"564":false},
+        "int":{"96":4,"402":1,"403":2,"404":3}
+      }
+    },
+    {
+      "name": "tx2_out~output",
+      "type": "dralen_io_obuf",
+      "outputs": [{"port":113},{"port":114}],
+      "inputs": [
+        {"port":8,"source":"lvds:u_lvds|tx2~dpa","output":4603}
+      ]
+    },
+    {
+      "name": "tx2_out",
+      "type": "dralen_io_pad",
+      "inputs": [
+        {"port":116,"source":"tx2_out~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "tx2_out(n)",
+      "type": "dralen_io_pad",
+      "inputs": [
+        {"port":116,"source":"tx2_out~output","output":114}
       ],
       "assignments": [{"variable":667,"value":"LVDS"}]
     }

@@ -11,17 +11,23 @@
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/amm/amm_atom_mod_utility.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design.h"
+#include "host/cut/cut_atom_io.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_lvds.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_lvds_dr_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
 #include "tests/support/ftk_test_mint_placement.h"
@@ -353,4 +359,64 @@ TEST(FtkModuleLvdsDrPostproc, TiedDataInputOfAPseudoDifferentialDpaIsReported) {
     const FTK_TEST_LENT_ATOM_MOD_UTIL lent;
     FTK_EXPECT_INTERNAL_ERROR(f.probe()->fix_lvds_pseudo_diff_buffer_connection(),
                               "::cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd()");
+}
+
+namespace {
+
+const CDB_ATOM_NODE* lpp_fitted(const FTK_TEST_COMPILE& compile, const char* name) {
+    const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
+    return netlist->find_node_by_name(netlist->get_name_table()->find(name));
+}
+
+}  // namespace
+
+// The LVDS part's embedded design: the second transmitter's DPA shares the receiver's
+// block through the loopback and is merged into it, unless merging is off; the
+// receiver's pin without a standard becomes LVDS.
+TEST(FtkModuleLvdsDrPostprocWholeFit, EmbeddedDesignMergesTheSharedBlock) {
+    for (const bool merging : {true, false}) {
+        SCOPED_TRACE(merging ? "merging" : "merging off");
+        FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, design_create_lvds(DEV_FAMILY_DRALEN),
+                                 catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
+        if (!merging) compile.set_off("ftk_module_lvds_enable_merging");
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+
+        const CDB_ATOM_NODE* rx_dpa = lpp_fitted(compile, "lvds:u_lvds|rx~dpa");
+        const CDB_ATOM_NODE* tx2_dpa = lpp_fitted(compile, "lvds:u_lvds|tx2~dpa");
+        const CDB_ATOM_NODE* tx2_ser = lpp_fitted(compile, "lvds:u_lvds|tx2~ser");
+        const CDB_ATOM_NODE* tx2_obuf = lpp_fitted(compile, "tx2_out~output");
+        ASSERT_NE(rx_dpa, nullptr);
+        ASSERT_NE(tx2_obuf, nullptr);
+        EXPECT_NE(rx_dpa->get_location_index(), -1);
+        if (merging) {
+            EXPECT_EQ(tx2_dpa, nullptr);
+            EXPECT_EQ(lpp_enum(rx_dpa, CGA_ENUM_SERDES_DPA_MODE), CDB_ATOM_SERDES_DPA_MODE_TRANSCEIVER);
+            EXPECT_EQ(cut_cga_get_int_data(rx_dpa, lpp_int(96), 0), 4);
+            EXPECT_EQ(lpp_source(tx2_obuf, DB_IPORT_BUFFER_IN), rx_dpa);
+            EXPECT_EQ(lpp_source(rx_dpa, DB_IPORT_DPA_ULVDSOUT), tx2_ser);
+            EXPECT_EQ(lpp_source(tx2_ser, DB_IPORT_FIFO_WRITECLK), rx_dpa);
+        } else {
+            ASSERT_NE(tx2_dpa, nullptr);
+            EXPECT_EQ(tx2_dpa->get_location_index(), rx_dpa->get_location_index());
+            EXPECT_EQ(lpp_enum(rx_dpa, CGA_ENUM_SERDES_DPA_MODE), CDB_ATOM_SERDES_DPA_MODE_RECEIVER);
+            EXPECT_EQ(lpp_source(tx2_obuf, DB_IPORT_BUFFER_IN), tx2_dpa);
+        }
+        // The first transmitter's DPA drives a true output buffer and keeps its FIFO.
+        const CDB_ATOM_NODE* tx_dpa = lpp_fitted(compile, "lvds:u_lvds|tx~dpa");
+        ASSERT_NE(tx_dpa, nullptr);
+        EXPECT_EQ(lpp_source(tx_dpa, DB_IPORT_DPA_ULVDSOUT), lpp_fitted(compile, "lvds:u_lvds|tx~ser"));
+
+        std::vector<std::string> warnings;
+        for (const MSG_RECORD& record : compile.capture().records()) {
+            if (record.type == MSG_POST_TYPE_WARNING)
+                warnings.push_back(std::to_string(record.number) + " " + record.text);
+        }
+        EXPECT_EQ(warnings, std::vector<std::string>{"184027 Pin rx_in(n) must use differential I/O standard -- the "
+                                                     "Fitter will automatically assign LVDS differential I/O "
+                                                     "standard to pin"});
+        EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "rx_in(n)")), DEV_IO_STANDARD_LVDS);
+        EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "refclk")), DEV_IO_STANDARD_SSTL_15);
+    }
 }
