@@ -209,13 +209,13 @@ void FTK_MODULE_LVDS_DR_MT_IMPL::copy_parameter_from_src_to_dst_atom(CDB_ATOM_NO
         bool value = false;
         if (!cga_iface->get_bool_data(src_atom, key, &value)) continue;
         if (!cga_iface->set_bool_data(dst_atom, key, value) && !lvds_postproc_key_in(s_dpa_optional_bools, key))
-            FTK_IE_UNLESS_TEXT(false, "Failed to set bool parameter of SERDES DPA");
+            FTK_IE("Failed to set bool parameter of SERDES DPA");
     }
     for (CGA_ENUM_DATA_ENUM key : cga_iface->get_enum_keys(src_atom)) {
         int value = 0;
         if (!cga_iface->get_enum_data(src_atom, key, &value)) continue;
         if (!cga_iface->set_enum_data(dst_atom, key, value) && !lvds_postproc_key_in(s_dpa_optional_enums, key))
-            FTK_IE_UNLESS_TEXT(false, "Failed to set enum parameter of SERDES DPA");
+            FTK_IE("Failed to set enum parameter of SERDES DPA");
     }
     for (CGA_INT_DATA_ENUM key : cga_iface->get_int_keys(src_atom)) {
         int value = 0;
