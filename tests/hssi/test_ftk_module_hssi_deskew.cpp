@@ -231,3 +231,66 @@ TEST(FtkModuleHssiDeskew, MasterAndPllLookupsAndTheirInternalErrors) {
     FTK_EXPECT_INTERNAL_ERROR(t.m->find_x6_clock_delay_for_control_plane_bonding(t.cell("cgb_x"), nullptr, 43),
                               "master_cgb_cell != NULL && slave_cgb_cell != NULL");
 }
+
+TEST(FtkModuleHssiDeskew, DelaysCountTheSegmentsOfThePlacedRoutes) {
+    DSK_FIXTURE t;
+    ASSERT_NE(t.m, nullptr);
+    const DYGR_PLACE_INFO* place = t.die()->get_place_info();
+    const auto location_of = [&](DEV_ELEMENT_ENUM element, int index) {
+        return t.f.device()->location_by_payload(static_cast<int64_t>(place->get_global_id(element, index)));
+    };
+    FPP_CELL* master = t.leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_x");
+    FPP_CELL* slave = t.leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_s");
+    FPP_CELL* lc = t.leaf(DEV_ELEMENT_LC_PLL, "lc");
+    // The reference clock leaves the divider's cluster, as the clock module models it.
+    const FPP_SYMBOL divider_type = t.m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> refclk_out = t.m->oport_enum_to_symbol(divider_type, DB_OPORT_REFCLKOUT, 0);
+    const std::pair<FPP_SYMBOL, FPP_SYMBOL> lc_in =
+        t.m->iport_enum_to_symbol(lc->type(), DB_IPORT_LC_PLL_REFCLK_ALT, 0);
+    ASSERT_EQ(lc_in.first, lc->type());
+    FPP_CELL* refclk = ftk_test_add_cell(t.f.design(), refclk_out.first.cname(), "refclk");
+    if (refclk_out.first != divider_type) t.leaf(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, "divider", refclk);
+    // The strip's first divider, beside its first LC PLL.
+    const DYGR_PLACE_BLOCK* lc_block = place->get_place_block(place->get_global_id(DEV_ELEMENT_LC_PLL, 0));
+    int strip_divider = -1;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER) && strip_divider < 0; ++i) {
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i));
+        if (block->get_x() == lc_block->get_x() && block->get_y() == lc_block->get_y()) strip_divider = i;
+    }
+    ASSERT_GE(strip_divider, 0);
+    FPP_LOCATION* refclk_loc =
+        location_of(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, strip_divider)->ancestors(refclk_out.first).at(0);
+    FPP_LINK::create(master, t.op(5800), slave, t.ip(4774), {});
+    FPP_LINK::create(refclk, refclk_out.second, lc, lc_in.second, {});
+    // Unrouted links count nothing; the PLL is not fed back yet.
+    bool valid = true;
+    t.set_voltage(1050);
+    EXPECT_EQ(t.m->find_x6_clock_delay_for_control_plane_bonding(master, slave, 55), 0);
+    EXPECT_EQ(t.m->find_pma_clock_delay_for_control_plane_bonding(&valid, lc, master, slave), 0);
+    EXPECT_FALSE(valid);
+
+    // The master bonds the channel below it over one x6 line; the divider reaches the LC
+    // PLL of its triplet over one PLL reference-clock line.
+    FPP_PLACE_ERRORS errors;
+    ASSERT_TRUE(t.place("cgb_x", 1));
+    ASSERT_TRUE(t.place("cgb_s", 0));
+    ASSERT_TRUE(fpp_place_cell_at(lc, location_of(DEV_ELEMENT_LC_PLL, 0), &errors));
+    ASSERT_TRUE(fpp_place_cell_at(refclk, refclk_loc, &errors));
+    FPP_LINK::create(t.leaf(DEV_ELEMENT_HSSI_PMA_TX_SER, "fb"), t.op(5813), lc, t.ip(3560), {});
+    struct CASE {
+        int millivolts;
+        int x6;
+        int ref;
+    };
+    for (const CASE& c : {CASE{1050, 55, 117}, CASE{1100, 43, 91}}) {
+        SCOPED_TRACE(c.millivolts);
+        t.set_voltage(c.millivolts);
+        EXPECT_EQ(t.m->find_x6_clock_delay_for_control_plane_bonding(master, slave, c.x6), c.x6);
+        valid = false;
+        EXPECT_EQ(t.m->find_pma_clock_delay_for_control_plane_bonding(&valid, lc, master, slave), c.ref + c.x6);
+        EXPECT_TRUE(valid);
+    }
+    // The master's own clock input is no x6 line.
+    EXPECT_EQ(t.m->find_x6_clock_delay_for_control_plane_bonding(master, master, 55), 0);
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+}

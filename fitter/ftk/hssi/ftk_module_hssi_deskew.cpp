@@ -56,7 +56,7 @@ int ftk_hssi_deskew_int_voltage(DEV_VOLTAGE_ENUM voltage) {
 }  // namespace
 
 void FTK_MODULE_HSSI::compute_tx_deskew_for_control_plane_bonding() {
-    if (m_debug) ftk_msg_debug("%s compute_tx_deskew_for_control_plane_bonding", ftk_hssi_prefix.c_str());
+    ftk_msg_debug("%s compute_tx_deskew_for_control_plane_bonding", ftk_hssi_prefix.c_str());
     const FPP_SYMBOL cgb_type = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
     for (const CELLS* group : m_cp_bonded_cell_groups) {
         if (group == nullptr || group->empty() || group->front()->type() != HSSI_TX_CHANNEL_CLUSTER) continue;
@@ -85,7 +85,7 @@ void FTK_MODULE_HSSI::compute_tx_deskew_for_control_plane_bonding() {
             set_closest_clk_divtx_deskew_for_tx_ser((*group)[i], skew);
         }
     }
-    if (m_debug) ftk_msg_debug("%s compute_tx_deskew_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());
+    ftk_msg_debug("%s compute_tx_deskew_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());
 }
 
 FPP_CELL* FTK_MODULE_HSSI::find_master_cgb(const FPP_CELL* slave_cgb) const {
