@@ -56,7 +56,9 @@ int dskt_setting(const char* ser) {
 }
 
 struct DSK_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
-    DSK_FIXTURE() : FTK_TEST_HSSI_STRIP_ENV(-1, dskt_design()) {
+    // With `debug`, the module writes its debug lines.
+    explicit DSK_FIXTURE(bool debug = false) : FTK_TEST_HSSI_STRIP_ENV(-1, dskt_design()) {
+        if (debug) f.compile().set_on("ftk_module_hssi_debug");
         m = refresh();
         table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
     }
@@ -292,5 +294,38 @@ TEST(FtkModuleHssiDeskew, DelaysCountTheSegmentsOfThePlacedRoutes) {
     }
     // The master's own clock input is no x6 line.
     EXPECT_EQ(t.m->find_x6_clock_delay_for_control_plane_bonding(master, master, 55), 0);
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleHssiDeskew, GroupLinesUpWithItsSlowestChannel) {
+    DSK_FIXTURE t(true);
+    FTK_MODULE_HSSI* m = t.m;
+    ASSERT_NE(m, nullptr);
+    t.f.compile().capture().enable_debug("FTK", 2);
+    for (const char* pcs : {"m", "up", "dn"}) t.channel(pcs);
+    FPP_CELL* master = t.leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_x");
+    FPP_CELL* lc = t.leaf(DEV_ELEMENT_LC_PLL, "lc");
+    FPP_LINK::create(lc, t.op(6981), master, t.ip(4769), {});
+    FPP_LINK::create(t.leaf(DEV_ELEMENT_HSSI_PMA_TX_SER, "fb"), t.op(5813), lc, t.ip(3560), {});
+    for (const char* slave : {"cgb_m", "cgb_up"}) FPP_LINK::create(master, t.op(5800), t.cell(slave), t.ip(4774), {});
+    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
+    ASSERT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, dskt_op(5598), dskt_ip(4522),
+                                                          dskt_op(5597), dskt_ip(4523), &tx8));
+    // The master's x6 lines reach the channels below and above it; the third channel's
+    // bonded clock is linked once all are placed and stays without a route.
+    ASSERT_TRUE(t.place("cgb_m", 0));
+    ASSERT_TRUE(t.place("cgb_up", 2));
+    ASSERT_TRUE(t.place("cgb_dn", 3));
+    ASSERT_TRUE(t.place("cgb_x", 1));
+    FPP_LINK::create(master, t.op(5800), t.cell("cgb_dn"), t.ip(4774), {});
+    t.set_voltage(1050);
+    m->compute_tx_deskew_for_control_plane_bonding();
+    EXPECT_EQ((std::vector<int>{dskt_setting("ser_m"), dskt_setting("ser_up"), dskt_setting("ser_dn")}),
+              (std::vector<int>{0, 0, 1}));
+    for (const char* line : {"ch_m has skew of 0", "ch_up has skew of 0", "ch_dn has skew of 55",
+                             "ch_dn has clk_divtx_deskew setting of 1",
+                             "ch_up uses 1 x6 up in segments and 0 x6 dn in segments from the master CGB, total "
+                             "estimated delay is 55"})
+        EXPECT_EQ(t.f.compile().capture().debug_lines_containing(line).size(), 1u) << line;
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
