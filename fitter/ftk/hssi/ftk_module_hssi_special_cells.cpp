@@ -1,4 +1,5 @@
 // Hard-IP and six-pack cluster cells: the design side of the hard-IP and xN locations.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,10 @@ constexpr int s_sc_cgb_cdr_clock_input = 4769;
 constexpr DB_INPUT_PORT_TYPE sc_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE sc_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
 
-// The cluster widths by the hard IP's lane count.
-struct FTK_HSSI_HIP_WIDTH {
-    size_t lanes;
-    int width;
-};
-constexpr FTK_HSSI_HIP_WIDTH s_sc_hip_widths[] = {{1, 1}, {2, 2}, {4, 4}, {8, 8}};
+// The lane counts of the x1, x2, x4 and x8 clusters.
+constexpr size_t s_sc_hip_lane_counts[] = {1, 2, 4, 8};
+constexpr int s_sc_hip_x1 = 0;
+constexpr int s_sc_hip_x8 = 3;
 
 }  // namespace
 
@@ -78,14 +77,13 @@ bool FTK_MODULE_HSSI::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index) {
         FTK_IE(("Different number of RX (" + std::to_string(rx_cells.size()) + ") and TX (" +
                 std::to_string(tx_cells.size()) + ") connected to HIP")
                    .c_str());
-    int width = 0;
-    for (const FTK_HSSI_HIP_WIDTH& w : s_sc_hip_widths)
-        if (w.lanes == rx_cells.size()) width = w.width;
-    if (width == 0) FTK_IE("Unexpected number of RX/TX connected to HIP, must be either 1/2/4/8");
-    const FPP_SYMBOL cluster_type = width == 1   ? HSSI_PCIE_HIP_X1_CLUSTER
-                                    : width == 2 ? HSSI_PCIE_HIP_X2_CLUSTER
-                                    : width == 4 ? HSSI_PCIE_HIP_X4_CLUSTER
-                                                 : HSSI_PCIE_HIP_X8_CLUSTER;
+    const FPP_SYMBOL cluster_types[] = {HSSI_PCIE_HIP_X1_CLUSTER, HSSI_PCIE_HIP_X2_CLUSTER, HSSI_PCIE_HIP_X4_CLUSTER,
+                                        HSSI_PCIE_HIP_X8_CLUSTER};
+    int width = -1;
+    for (int w = 0; w < static_cast<int>(std::size(s_sc_hip_lane_counts)); ++w)
+        if (s_sc_hip_lane_counts[w] == rx_cells.size()) width = w;
+    if (width < 0) FTK_IE("Unexpected number of RX/TX connected to HIP, must be either 1/2/4/8");
+    const FPP_SYMBOL cluster_type = cluster_types[width];
 
     FPP_CELL* cluster_cell = create_cell(cluster_type, std::string(cluster_type.cname()) + "_" + std::to_string(index));
     ftk_msg_debug("%s Created %s cluster for HIP %s", ftk_hssi_prefix.c_str(), cluster_cell->type().cname(),
@@ -98,7 +96,7 @@ bool FTK_MODULE_HSSI::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index) {
     FTK_IE_UNLESS(tx_channel_cluster0_cell != NULL);
     const CELLS lane0_cgbs = tx_channel_cluster0_cell->children(cgb_type);
     if (lane0_cgbs.size() != 1) FTK_IE("No CGB in channel");
-    FPP_CELL* master_tx_cgb_cell = width == 1 ? lane0_cgbs.front() : find_master_cgb(lane0_cgbs.front());
+    FPP_CELL* master_tx_cgb_cell = width == s_sc_hip_x1 ? lane0_cgbs.front() : find_master_cgb(lane0_cgbs.front());
     FTK_IE_UNLESS(master_tx_cgb_cell != NULL);
     FPP_CELL* master_channel = master_tx_cgb_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
     if (master_channel == nullptr) FTK_IE("Master CGB is not clustered");
@@ -107,7 +105,7 @@ bool FTK_MODULE_HSSI::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index) {
     FTK_IE_UNLESS(tx_cgb_src_cells.size() == 1);
     FPP_CELL* tx_pll = tx_cgb_src_cells.front();
 
-    if (width != 8) {
+    if (width != s_sc_hip_x8) {
         add_child_unless_parented(cluster_cell, tx_pll);
     } else {
         add_child_unless_parented(cluster_cell, master_channel);
