@@ -142,6 +142,10 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IR_FIFO_USERDES_INPUT, "FIFO USERDES input", "IRFIFOUSERDESIN", false},
     {DEV_ELEMENT_SERDES_DPA_INPUT, "SERDES DPA input", "SERDESDPAIN", false},
     {DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, "reference clock divider line", "HSSIREFCLKDIVRE", false},
+    {DEV_ELEMENT_REF_IQCLK_RE, "reference clock line", "REFIQCLK", false},
+    {DEV_ELEMENT_FFPLL_REF_IQCLK_RE, "PLL reference clock line", "FFPLLREFIQCLK", false},
+    {DEV_ELEMENT_CPULSE_X6_UP_IN, "x6 bonding clock line up", "CPULSEX6UP", false},
+    {DEV_ELEMENT_CPULSE_X6_DN_IN, "x6 bonding clock line down", "CPULSEX6DN", false},
     // The memory blocks holding others keep their debug names.
     {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},

@@ -358,13 +358,23 @@ void HSSI_STRIP_BUILDER::connect_channel(const std::map<DEV_ELEMENT_ENUM, DEV_GL
 
 void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
                                          DEV_GLOBAL_ID divider, DEV_GLOBAL_ID lc_pll) {
+    // The triplet's reference-clock line and its x6 bonding lines lie on the triplet, whose
+    // position identifies them.
+    const int yt = m_b.die()->get_place_info()->get_place_block(divider)->get_y();
+    const int line_z = s_hssi_strip_z + HSSI_Z_TRIPLET;
     const DEV_GLOBAL_ID refclk = m_b.port_route_element(divider, OUT, DB_OPORT_REFCLKOUT, 0);
+    const DEV_GLOBAL_ID ref_line = m_b.add_route_element(DEV_ELEMENT_REF_IQCLK_RE, m_layout->x, yt, line_z, 0, 1);
+    m_b.connect(refclk, ref_line);
     for (const auto& channel : channels)
-        m_b.connect(refclk, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
-                                                   DB_IPORT_CDR_REFCLK_SELECT_IN2, 0));
+        m_b.connect(ref_line, m_b.port_route_element(channel.at(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX), IN,
+                                                     DB_IPORT_CDR_REFCLK_SELECT_IN2, 0));
     const DEV_GLOBAL_ID bonding = m_b.port_route_element(channels[1].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), OUT, 5800, 0);
-    m_b.connect(bonding, m_b.port_route_element(channels[0].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4774, 0));
-    m_b.connect(bonding, m_b.port_route_element(channels[2].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4773, 0));
+    const DEV_GLOBAL_ID x6_down = m_b.add_route_element(DEV_ELEMENT_CPULSE_X6_DN_IN, m_layout->x, yt, line_z, 0, 1);
+    const DEV_GLOBAL_ID x6_up = m_b.add_route_element(DEV_ELEMENT_CPULSE_X6_UP_IN, m_layout->x, yt, line_z, 0, 1);
+    m_b.connect(bonding, x6_down);
+    m_b.connect(bonding, x6_up);
+    m_b.connect(x6_down, m_b.port_route_element(channels[0].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4774, 0));
+    m_b.connect(x6_up, m_b.port_route_element(channels[2].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4773, 0));
     if (lc_pll == DEV_ILLEGAL_GLOBAL_ID) return;
     const DEV_GLOBAL_ID lc_clock = m_b.port_route_element(lc_pll, OUT, 6981, 0);
     const DEV_GLOBAL_ID att_clock = m_b.port_route_element(lc_pll, OUT, 6982, 0);
@@ -579,14 +589,23 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
 
     // Every divider of the strip reaches every LC PLL of it, each over a line of its own
     // beside the PLL's triplet.
+    // Each divider leaves on a PLL reference-clock line of its triplet first.
     const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    DEV_GID_VECTOR pll_ref_lines;
+    for (size_t d = 0; d < dividers.size() && !lc_plls.empty(); ++d) {
+        const DEV_GLOBAL_ID line =
+            m_b.add_route_element(DEV_ELEMENT_FFPLL_REF_IQCLK_RE, layout.x, place->get_place_block(dividers[d])->get_y(),
+                                  s_hssi_strip_z + HSSI_Z_TRIPLET, 0, 1);
+        m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0), line);
+        pll_ref_lines.push_back(line);
+    }
     for (DEV_GLOBAL_ID lc_pll : lc_plls) {
         const DYGR_PLACE_BLOCK* pll = place->get_place_block(lc_pll);
         const DEV_GLOBAL_ID refclk = m_b.port_route_element(lc_pll, IN, DB_IPORT_LC_PLL_REFCLK_ALT, 0);
         for (size_t d = 0; d < dividers.size(); ++d) {
             const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, layout.x, pll->get_y(),
                                                              s_hssi_strip_z + HSSI_Z_TRIPLET, static_cast<int>(d), 1);
-            m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0), line);
+            m_b.connect(pll_ref_lines[d], line);
             m_b.connect(line, refclk);
         }
     }

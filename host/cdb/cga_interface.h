@@ -45,7 +45,8 @@ class CDB_ATOM_NODE;
     X(MAC_DATAB1_WIDTH, 703)        \
     X(MAC_DATAC0_WIDTH, 704)        \
     X(MAC_DATAC1_WIDTH, 705)        \
-    X(HSSI_CHANNEL_NUMBER, 478)
+    X(HSSI_CHANNEL_NUMBER, 478)         \
+    X(HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, 490)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(CLKBUF_CLOCK_TYPE, 41)                               \
@@ -92,7 +93,8 @@ class CDB_ATOM_NODE;
     X(HSSI_TX_BUFFER_SUPPLY_VOLTAGE, 7103)                 \
     X(HSSI_DIGITAL_SUPPLY_VOLTAGE, 7104)                   \
     X(HSSI_AUX_SUPPLY_VOLTAGE, 7105)                       \
-    X(HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, 7106)
+    X(HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, 7106)           \
+    X(HD_BXLPE3_HIP_GEN3_IN_CVP_MODE, 6917)
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 

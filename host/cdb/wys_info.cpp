@@ -515,7 +515,7 @@ constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_in[] = {HSSI_IN(5967), HSSI_IN(5973
 constexpr WYS_PORT_DESC s_tk_hssi_pma_tx_att_out[] = {HSSI_OUT(6887)};
 constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_in[] = {
     HSSI_IN(4068), HSSI_IN(4141), HSSI_IN(4142), HSSI_IN(4143), HSSI_IN(4144), HSSI_IN(4145), HSSI_IN(4146),
-    HSSI_IN(4147), HSSI_IN(4148),
+    HSSI_IN(4147), HSSI_IN(4148), HSSI_IN(5721),
 };
 constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_out[] = {
     HSSI_OUT(5264), HSSI_OUT(5265), HSSI_OUT(5266), HSSI_OUT(5267), HSSI_OUT(5268), HSSI_OUT(5269), HSSI_OUT(5270),

@@ -213,6 +213,10 @@ using DEV_DEVICE_ENUM = int;
     X(HSSI_PMA_RX_ATT, 1275)             \
     X(HSSI_PMA_TX_ATT_SER, 1276)         \
     X(HSSI_PMA_TX_ATT, 1277)             \
+    X(REF_IQCLK_RE, 1262)                \
+    X(FFPLL_REF_IQCLK_RE, 1263)          \
+    X(CPULSE_X6_UP_IN, 1264)             \
+    X(CPULSE_X6_DN_IN, 1265)             \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,

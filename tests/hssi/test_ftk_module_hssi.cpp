@@ -425,11 +425,14 @@ TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
     const HSSI_STRINGS lines = f.lines();
     const int bonding = ftk_trace_index_of(lines, "fixup_netlist_for_control_plane_bonding not available: skipped");
     const int voltages = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: set_voltage_database_entries .. DONE");
+    const int deskew =
+        ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: compute_tx_deskew_for_control_plane_bonding .. DONE");
     const int merge = ftk_trace_index_of(lines, "merge_atoms_after_placement not available: skipped");
     const int check = ftk_trace_index_of(lines, "check_disabled_re_usage_for_G3ES_2208C not available: skipped");
     EXPECT_NE(bonding, -1);
     EXPECT_LT(bonding, voltages);
-    EXPECT_LT(voltages, merge);
+    EXPECT_LT(voltages, deskew);
+    EXPECT_LT(deskew, merge);
     EXPECT_LT(merge, check);
     EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"));
 }

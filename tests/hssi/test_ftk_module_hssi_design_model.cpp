@@ -325,3 +325,59 @@ TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksA
     bare->add_child(m->create_cell(divider_type, std::string("divider_without_atom")));
     FTK_EXPECT_INTERNAL_ERROR(m->create_hssi_pma_aux_cells_for_refclk_divider(groups), "refclk_divider_atom != NULL");
 }
+
+namespace {
+
+// A CDR PLL behind its reference-clock mux clocks the CGB of channel "m", whose bonded
+// clock reaches the CGBs of channels "s0" and "s1".
+DESIGN* dmt_bonded_design() {
+    DESIGN_BUILDER b("xn", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "mux");
+    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+    b.connect(mux, DB_OPORT_CLKOUT, pll, dmt_ip(3150));
+    for (const char* n : {"m", "s0", "s1"}) {
+        const std::string name(n);
+        CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ("cgb_" + name).c_str());
+        CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, ("ser_" + name).c_str());
+        CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ("tx_pma_" + name).c_str());
+        CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, ("tx_pcs_" + name).c_str());
+        b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+        b.connect(cgb, dmt_op(4190), ser, dmt_ip(3071));
+        b.connect(tx_pma, dmt_op(5861), ser, dmt_ip(4459));
+        b.connect(tx_pcs, dmt_op(5535), tx_pma, dmt_ip(4811));
+    }
+    b.connect(pll, DB_OPORT_CLKCDR, b.atom("cgb_m"), dmt_ip(4769));
+    b.connect(b.atom("cgb_m"), dmt_op(5800), b.atom("cgb_s0"), dmt_ip(4774));
+    b.connect(b.atom("cgb_m"), dmt_op(5800), b.atom("cgb_s1"), dmt_ip(4774));
+    return b.take();
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiDesignModel, BondedTransmittersGetASixPackWithTheirMastersPll) {
+    for (bool restrictions : {true, false}) {
+        SCOPED_TRACE(restrictions);
+        DM_FIXTURE t(dmt_bonded_design());
+        if (!restrictions) t.f.compile().set_off("ftk_module_hssi_enable_xn_restrictions");
+        FTK_MODULE_HSSI* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.build_model(m));
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+
+        FPP_CELL* s0 = t.cell("cgb_s0")->ancestor(m->HSSI_TX_CHANNEL_CLUSTER);
+        FPP_CELL* s1 = t.cell("cgb_s1")->ancestor(m->HSSI_TX_CHANNEL_CLUSTER);
+        FPP_CELL* mux_cluster = t.cell("cdr")->ancestor(m->CDR_PLL_MUX_CLUSTER);
+        ASSERT_NE(s0, nullptr);
+        ASSERT_NE(s1, nullptr);
+        ASSERT_NE(mux_cluster, nullptr);
+        if (restrictions) {
+            EXPECT_EQ(t.clusters("HSSI_SIX_PACK_CLUSTER"),
+                      (DM_STRINGS{"HSSI_SIX_PACK_CLUSTER_0: " + s0->name() + " " + s1->name() + " " +
+                                  mux_cluster->name()}));
+        } else {
+            EXPECT_TRUE(t.clusters("HSSI_SIX_PACK_CLUSTER").empty());
+        }
+        // The master's channel stays outside.
+        EXPECT_EQ(t.cell("cgb_m")->ancestor(m->HSSI_SIX_PACK_CLUSTER), nullptr);
+    }
+}

@@ -172,14 +172,19 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
     EXPECT_EQ(counters.ports[1]->fanout().size(), 3u);
     EXPECT_TRUE(counters.ports[1]->has_fanout(counter_nodes[1]));
     EXPECT_TRUE(counters.ports[2]->fanout().empty());
+    // A divider reaches its triplet's selects over the triplet's reference-clock line.
+    const std::vector<DEV_GLOBAL_ID> ref_lines = t.res(DEV_ELEMENT_REF_IQCLK_RE);
+    ASSERT_EQ(ref_lines.size(), 2u);
     for (size_t c = 0; c < muxes.size(); ++c) {
         SCOPED_TRACE(c);
         FPP_RR_NODE* refclk = t.input_node(muxes[c], DB_IPORT_CDR_REFCLK_SELECT_IN2);
         ASSERT_NE(refclk, nullptr);
         EXPECT_EQ(refclk->capacity(), 13);
+        FPP_RR_NODE* ref_line = t.fpp_device->rr_node_by_payload(static_cast<int64_t>(ref_lines[c / 3]));
+        ASSERT_NE(ref_line, nullptr);
         EXPECT_EQ(routing_sorted(refclk->fanin()),
-                  routing_sorted({t.output_node(dividers[c / 3], DB_OPORT_REFCLKOUT), counter_nodes[0],
-                                  counter_nodes[1], counter_nodes[2]}));
+                  routing_sorted({ref_line, counter_nodes[0], counter_nodes[1], counter_nodes[2]}));
+        EXPECT_EQ(ref_line->fanin(), ROUTING_NODES{t.output_node(dividers[c / 3], DB_OPORT_REFCLKOUT)});
     }
     // The auxiliary block's calibration clocks: the dividers reach its last two inputs.
     FPP_RR_NODE* aux = t.input_node(t.blocks(DEV_ELEMENT_HSSI_PMA_AUX).at(0), DB_IPORT_PMA_AUX_CAL_CLK, 10);
@@ -197,7 +202,7 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
                       DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE);
     }
     // Each CGB's clock select takes its CDR PLL and its triplet's LC PLL, five at most;
-    // the middle CGB's bonding clock reaches the other two.
+    // the middle CGB's bonding clock reaches the other two over the x6 lines down and up.
     for (size_t c = 0; c < cgbs.size(); ++c) {
         SCOPED_TRACE(c);
         FPP_RR_NODE* select = t.input_node(cgbs[c], 4769);
@@ -208,7 +213,13 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
         if (c % 3 == 1) continue;
         FPP_RR_NODE* bonded = t.input_node(cgbs[c], 4774);
         ASSERT_NE(bonded, nullptr);
-        EXPECT_EQ(bonded->fanin(), ROUTING_NODES{t.output_node(cgbs[c - c % 3 + 1], 5800)});
+        const std::vector<DEV_GLOBAL_ID> x6_lines =
+            t.res(c % 3 == 0 ? DEV_ELEMENT_CPULSE_X6_DN_IN : DEV_ELEMENT_CPULSE_X6_UP_IN);
+        ASSERT_EQ(x6_lines.size(), 2u);
+        FPP_RR_NODE* x6_line = t.fpp_device->rr_node_by_payload(static_cast<int64_t>(x6_lines[c / 3]));
+        ASSERT_NE(x6_line, nullptr);
+        EXPECT_EQ(bonded->fanin(), ROUTING_NODES{x6_line});
+        EXPECT_EQ(x6_line->fanin(), ROUTING_NODES{t.output_node(cgbs[c - c % 3 + 1], 5800)});
     }
 
     // Channel clocks reach the select's input over the clock line, whose straight edge

@@ -304,7 +304,7 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     const bool snmm_cells_placed = step_not_available("check_if_all_snmm_related_cells_are_placed");
     if (snmm_cells_placed) step_not_available("fixup_netlist_for_snmm_interface");
     if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true)) set_voltage_database_entries();
-    if (bonding_fixed && s_compute_tx_deskew) step_not_available("compute_tx_deskew_for_control_plane_bonding");
+    if (bonding_fixed && s_compute_tx_deskew) compute_tx_deskew_for_control_plane_bonding();
 
     CUT_HSSI_PARAMETER_SOLVER* solver =
         CUT_HSSI_PARAMETER_SOLVER::create_solver(m_fitcc_design->get_env()->get_chip_db_entry());

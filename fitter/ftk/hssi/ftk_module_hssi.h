@@ -289,6 +289,26 @@ public:
     void create_routing_xn_attributes();
     void add_cvp_resource_to_pcie_hip(DEV_GLOBAL_ID pcie_hip_gid);
     void add_pcie_hip_hard_reset_route(DEV_GLOBAL_ID pcie_hip_gid);
+    // Design side of the hard-IP and xN locations: a hard IP's cluster of its lanes and
+    // TX PLL, its CVP requirement and its pin-driven hard reset; a six-pack per master CGB.
+    bool create_special_cells_for_pcie_hip();
+    bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
+    bool add_cvp_requirement_to_pcie_hip(FPP_CELL* cell);
+    bool add_pcie_hip_hard_reset_link(FPP_CELL* cell);
+    bool create_special_cells_for_xn_restrictions();
+    // False, with a debug line, when the child already has another parent.
+    bool add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const;
+    // Transmit deskew of the control-plane-bonded groups after placement.
+    void compute_tx_deskew_for_control_plane_bonding();
+    FPP_CELL* find_master_cgb(const FPP_CELL* slave_cgb) const;
+    void find_tx_plls(const FPP_CELL* tx_cgb, CELLS* tx_pll_cell_list) const;
+    int find_pma_clock_delay_for_control_plane_bonding(bool* valid, FPP_CELL* tx_pll, FPP_CELL* master_cgb,
+                                                       FPP_CELL* slave_cgb) const;
+    int find_x6_clock_delay_for_control_plane_bonding(FPP_CELL* master_cgb, FPP_CELL* slave_cgb,
+                                                      int delay_per_segment) const;
+    void set_closest_clk_divtx_deskew_for_tx_ser(FPP_CELL* channel_cluster, int skew);
+    // Null when the single descendant of the kind has no atom.
+    CDB_ATOM_NODE* get_atom_for_single_descendant_cell(FPP_CELL* cell, DEV_ELEMENT_ENUM type) const;
     static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
     DEV_POWER_REGION_ENUM find_power_region_for_hssi_location(FPP_LOCATION* loc, DEV_POWER_SUPPLY_ENUM supply) const;
     static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> required,

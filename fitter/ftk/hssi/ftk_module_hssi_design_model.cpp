@@ -98,9 +98,9 @@ bool FTK_MODULE_HSSI::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GRO
     if (result)
         result = create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_10G_TX_PCS, dm_op(6534), dm_ip(5645),
                                                         dm_op(6529), dm_ip(5650), &tx_10g_util);
-    if (result) result = step_not_available("create_special_cells_for_pcie_hip");
+    if (result) result = create_special_cells_for_pcie_hip();
     if (result && cfg_is_on("ftk_module_hssi_enable_xn_restrictions", true))
-        result = step_not_available("create_special_cells_for_xn_restrictions");
+        result = create_special_cells_for_xn_restrictions();
     if (result && cfg_is_on("ftk_module_hssi_enable_power_restrictions", true))
         result = create_special_cells_for_power_restrictions();
     if (result && m_enable_hssi_pma_aux_duplication) result = create_hssi_pma_aux_cells_for_refclk_divider(groups);
