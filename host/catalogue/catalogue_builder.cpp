@@ -142,6 +142,8 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_IR_FIFO_USERDES_INPUT, "FIFO USERDES input", "IRFIFOUSERDESIN", false},
     {DEV_ELEMENT_SERDES_DPA_INPUT, "SERDES DPA input", "SERDESDPAIN", false},
     {DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE, "reference clock divider line", "HSSIREFCLKDIVRE", false},
+    {DEV_ELEMENT_PCLK_LEFT, "left periphery clock", "PCLKL", false},
+    {DEV_ELEMENT_PCLK_RIGHT, "right periphery clock", "PCLKR", false},
     // The memory blocks holding others keep their debug names.
     {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},
