@@ -48,9 +48,9 @@ constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE, "MRT15M", DEV_FAMILY_MIRTEL, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE, "TRV44M", DEV_FAMILY_TORVIK, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE, "TRV44M-ES", DEV_FAMILY_TORVIK, "f48", true, true},
-    {CATALOGUE_PART_TORVIK_TRANSCEIVER, "TRV44H", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, false, true},
+    {CATALOGUE_PART_TORVIK_TRANSCEIVER, "TRV44H", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, false, true, true},
     {CATALOGUE_PART_TORVIK_TRANSCEIVER_ENGINEERING_SAMPLE, "TRV44H-ES", DEV_FAMILY_TORVIK, "f36", true, false, 0, false,
-     false, true},
+     false, true, true},
 };
 
 // The library reads family traits from its own static initialisation on.

@@ -14,6 +14,8 @@ using PERIPHERY_REGION_INFO = DYGR_CLOCK_REGION_INFO;
 
 // Above every other sub-location of an I/O tile.
 constexpr int PERIPHERY_CLOCK_Z = 990;
+// Above the spines of the global and regional clocks.
+constexpr int PERIPHERY_SPINE_INDEX = 100;
 
 struct PERIPHERY_CLOCK_BANK {
     DEV_GLOBAL_ID buffer;
@@ -74,8 +76,7 @@ void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
             b.add_route_element(kind, x, clock.y0, PERIPHERY_CLOCK_Z, index, clock.y1 - clock.y0 + 1);
         b.connect(b.port_route_element(clock.buffer, catalogue_table::OUT, DB_OPORT_CLOCK_OUT, 0), wire);
         // A periphery clock spans two spine-clock regions: the two neighbours on the bank's
-        // side that share the most rows with the bank (the lower of equals). The clock
-        // enters each of their spines.
+        // side that share the most rows with the bank (the lower of equals).
         const DYGR_CLOCK_REGION* best = nullptr;
         int best_rows = 0;
         for (size_t r = 0; r + 1 < spine_regions.size(); ++r) {
@@ -94,12 +95,21 @@ void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
         }
         CATALOGUE_IE_UNLESS(best != nullptr);
         const DYGR_CLOCK_REGION* pair[] = {best, best + 1};
+        // A spine of its own in each of the two regions, beside the global clocks' (which
+        // the global buffers need whole); like the regional spines it shares the first
+        // clock of the region's logic blocks.
         for (const DYGR_CLOCK_REGION* region : pair) {
             const auto [rx0, ry0] = region->get_lower_left_corner();
-            for (int j = 0;; ++j) {
-                const DEV_GLOBAL_ID spine = b.find_route_element(DEV_ELEMENT_SCLK, rx0, ry0, 0, j);
-                if (spine == DEV_ILLEGAL_GLOBAL_ID) break;
-                b.connect(wire, spine);
+            const auto [rx1, ry1] = region->get_upper_right_corner();
+            const DEV_GLOBAL_ID spine = b.add_route_element(DEV_ELEMENT_SCLK, rx0, ry0, 0, PERIPHERY_SPINE_INDEX + index,
+                                                            ry1 - ry0 + 1);
+            b.connect(wire, spine);
+            for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LAB); ++i) {
+                const DYGR_PLACE_BLOCK* lab = place->get_place_block(place->get_global_id(DEV_ELEMENT_LAB, i));
+                if (!region->contains(lab->get_x(), lab->get_y())) continue;
+                const DEV_GLOBAL_ID labc = b.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0);
+                CATALOGUE_IE_UNLESS(labc != DEV_ILLEGAL_GLOBAL_ID);
+                b.connect(spine, labc);
             }
         }
         const auto [x0, y0] = best->get_lower_left_corner();

@@ -64,7 +64,7 @@ bool clock_blocks_inside(const DYGR_CLOCK_REGION& inner, const DYGR_CLOCK_REGION
 
 // With four spine-clock regions a quadrant, row clocks and spines stay within their
 // spine-clock region, and each periphery clock buffer of a bank reaches, over one
-// periphery clock wire, the spines of exactly the two spine-clock regions that form its
+// periphery clock wire, one spine in each of the two spine-clock regions that form its
 // periphery-clock region.
 TEST(CatalogueClockBlocks, SpineAndPeripheryClockRegionsNest) {
     const struct {
@@ -126,8 +126,8 @@ TEST(CatalogueClockBlocks, SpineAndPeripheryClockRegionsNest) {
             }
             EXPECT_TRUE(periphery_buffer);
             EXPECT_EQ(wire->get_element_enum(), out->get_x() == 0 ? DEV_ELEMENT_PCLK_LEFT : DEV_ELEMENT_PCLK_RIGHT);
-            // Its spines are exactly those of two neighbouring spine-clock regions that
-            // make up the periphery-clock region.
+            // One spine in each of the two neighbouring spine-clock regions that make up
+            // the periphery-clock region.
             std::set<std::string> reached;
             for (DEV_GLOBAL_ID fanout : wire->get_fanouts()) {
                 const DYGR_ROUTE_ELEMENT* sclk = route->get_route_element(fanout);
@@ -140,6 +140,7 @@ TEST(CatalogueClockBlocks, SpineAndPeripheryClockRegionsNest) {
                 if (clock_blocks_inside(spine, region)) inside.insert(spine.get_name());
             EXPECT_EQ(inside.size(), 2u);
             EXPECT_EQ(reached, inside);
+            EXPECT_EQ(wire->get_fanouts().size(), 2u);
         }
     }
 }
