@@ -146,6 +146,8 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_FFPLL_REF_IQCLK_RE, "PLL reference clock line", "FFPLLREFIQCLK", false},
     {DEV_ELEMENT_CPULSE_X6_UP_IN, "x6 bonding clock line up", "CPULSEX6UP", false},
     {DEV_ELEMENT_CPULSE_X6_DN_IN, "x6 bonding clock line down", "CPULSEX6DN", false},
+    {DEV_ELEMENT_PCLK_LEFT, "left periphery clock", "PCLKL", false},
+    {DEV_ELEMENT_PCLK_RIGHT, "right periphery clock", "PCLKR", false},
     // The memory blocks holding others keep their debug names.
     {DEV_ELEMENT_DQS_LOGIC_BLOCK, nullptr, nullptr, true},
     {DEV_ELEMENT_DQSLB_IP_SCAN_CHAIN_CONTROL_PATH, nullptr, nullptr, true},

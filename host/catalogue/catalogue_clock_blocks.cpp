@@ -69,20 +69,47 @@ DEV_VECTOR<CATALOGUE_QUADRANT> catalogue_quadrants(int nx, int ny) {
             {"NE", mx, my, nx - 1, ny - 1}};
 }
 
+DEV_VECTOR<CATALOGUE_SPINE_BAND> catalogue_spine_bands(const CATALOGUE_QUADRANT& q, int ny, int bands) {
+    if (bands == 1) return {{q.y0, q.y1}};
+    // The bands split the core rows; the I/O row of the edge joins its neighbour, so that
+    // every band has logic blocks to clock.
+    const int c0 = std::max(q.y0, 1);
+    const int c1 = std::min(q.y1, ny - 2);
+    const int rows = c1 - c0 + 1;
+    CATALOGUE_IE_UNLESS(bands >= 1 && bands <= rows);
+    DEV_VECTOR<CATALOGUE_SPINE_BAND> result;
+    for (int b = 0; b < bands; ++b) result.push_back({c0 + b * rows / bands, c0 + (b + 1) * rows / bands - 1});
+    result.front().y0 = q.y0;
+    result.back().y1 = q.y1;
+    return result;
+}
+
 void catalogue_add_clock_regions(CATALOGUE_BUILDER& builder, int nx, int ny,
-                                 const DEV_VECTOR<CATALOGUE_QUADRANT>& quadrants, int clocks) {
+                                 const DEV_VECTOR<CATALOGUE_QUADRANT>& quadrants, int clocks, int spine_bands) {
     using REGION = DYGR_CLOCK_REGION_INFO;
     builder.add_clock_region(REGION::REGION_GLOBAL, "GLOBAL", 0, 0, nx - 1, ny - 1, clocks);
     for (const CATALOGUE_QUADRANT& q : quadrants) {
         builder.add_clock_region(REGION::REGION_QUADRANT, std::string("QUADRANT_") + q.name, q.x0, q.y0, q.x1, q.y1,
                                  clocks);
-        builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1, q.y1,
-                                 clocks);
+        if (spine_bands == 1) {
+            builder.add_clock_region(REGION::REGION_SPINE_CLOCK, std::string("SCLK_") + q.name, q.x0, q.y0, q.x1,
+                                     q.y1, clocks);
+            continue;
+        }
+        int band_index = 0;
+        for (const CATALOGUE_SPINE_BAND& band : catalogue_spine_bands(q, ny, spine_bands)) {
+            builder.add_clock_region(REGION::REGION_SPINE_CLOCK, stl_sprintf("SCLK_%s_%d", q.name, band_index++),
+                                     q.x0, band.y0, q.x1, band.y1, clocks);
+        }
     }
+    // Row clocks never cross a spine-clock region.
     for (const CATALOGUE_QUADRANT& q : quadrants) {
-        for (int y = q.y0, band = 0; y <= q.y1; y += 2, ++band) {
-            builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_%s_%d", q.name, band), q.x0, y,
-                                     q.x1, std::min(y + 1, q.y1), clocks);
+        int band = 0;
+        for (const CATALOGUE_SPINE_BAND& spine : catalogue_spine_bands(q, ny, spine_bands)) {
+            for (int y = spine.y0; y <= spine.y1; y += 2, ++band) {
+                builder.add_clock_region(REGION::REGION_ROW_CLOCK, stl_sprintf("ROWCLK_%s_%d", q.name, band), q.x0,
+                                         y, q.x1, std::min(y + 1, spine.y1), clocks);
+            }
         }
     }
 }

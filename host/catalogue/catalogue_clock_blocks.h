@@ -14,11 +14,20 @@ struct CATALOGUE_QUADRANT {
 
 // The four quadrants of an nx by ny grid, in the order SW, SE, NW, NE.
 DEV_VECTOR<CATALOGUE_QUADRANT> catalogue_quadrants(int nx, int ny);
-// The global region, then a quadrant and a spine-clock region per quadrant (listed quadrant
-// by quadrant: a side clock numbers the ports of its two quadrants in that order), then
-// row-clock regions tiling each quadrant in bands of two rows; each with `clocks` clocks.
+// The rows of a quadrant's spine-clock regions, bottom to top: the whole quadrant, or
+// `bands` bands of rows as evenly as the core rows divide (`ny` rows in the grid).
+struct CATALOGUE_SPINE_BAND {
+    int y0, y1;
+    bool contains(int y) const { return y >= y0 && y <= y1; }
+};
+DEV_VECTOR<CATALOGUE_SPINE_BAND> catalogue_spine_bands(const CATALOGUE_QUADRANT& q, int ny, int bands);
+
+// The global region, then a quadrant per quadrant followed by its spine-clock regions
+// (listed quadrant by quadrant: a side clock numbers the ports of its two quadrants in
+// that order), then row-clock regions tiling each quadrant in bands of two rows; each
+// with `clocks` clocks.
 void catalogue_add_clock_regions(CATALOGUE_BUILDER& builder, int nx, int ny,
-                                 const DEV_VECTOR<CATALOGUE_QUADRANT>& quadrants, int clocks);
+                                 const DEV_VECTOR<CATALOGUE_QUADRANT>& quadrants, int clocks, int spine_bands = 1);
 
 struct CATALOGUE_CLOCK_BLOCK {
     DEV_ELEMENT_ENUM element;

@@ -15,6 +15,7 @@
 #include "host/catalogue/catalogue_mint_blocks.h"
 #include "host/catalogue/catalogue_mint_kinds.h"
 #include "host/catalogue/catalogue_mint_parts.h"
+#include "host/catalogue/catalogue_periphery_clocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
@@ -115,6 +116,15 @@ private:
     // The bank whose clock pin is also a PLL feedback input.
     int feedback_pin_bank() const { return m_family.banks > 1 ? 1 : 0; }
     bool is_core_tile(int x, int y) const { return x >= 1 && x <= m_nx - 2 && y >= 1 && y <= m_ny - 2; }
+    // The spine `j` of the spine-clock region that holds the tile.
+    DEV_GLOBAL_ID spine_of(int x, int y, int j) const {
+        for (const CATALOGUE_QUADRANT& q : m_quadrants) {
+            if (!q.contains(x, y)) continue;
+            for (const CATALOGUE_SPINE_BAND& band : catalogue_spine_bands(q, m_ny, m_spine_bands))
+                if (band.contains(y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, band.y0, 0, j);
+        }
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
 
     const CATALOGUE_FAMILY_DESC& m_family;
     const std::string m_columns;
@@ -150,6 +160,8 @@ private:
     DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
     const bool m_unconnected_phy_clkbuf;
     const bool m_lvds_dpa_channels;
+    // Spine-clock regions per quadrant, each with spines of its own.
+    const int m_spine_bands;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
@@ -190,7 +202,8 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
       m_first_dqslb(first_dqslb),
       m_builder(geometry(family, part, size)),
       m_unconnected_phy_clkbuf(part.unconnected_phy_clkbuf),
-      m_lvds_dpa_channels(part.lvds_dpa_channels) {
+      m_lvds_dpa_channels(part.lvds_dpa_channels),
+      m_spine_bands(part.quarter_spine_regions ? 4 : 1) {
     // The quadrants must be told apart by their corners, and the clock drivers fit on
     // the top edge.
     CATALOGUE_IE_UNLESS(m_nx >= 6 && m_ny >= 6);
@@ -231,6 +244,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     }
     if (m_family.family != DEV_FAMILY_TORVIK)
         catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
+    if (m_spine_bands > 1) catalogue_add_periphery_clocks(m_builder);
     return m_builder.finish();
 }
 
@@ -288,7 +302,7 @@ void DEFAULT_PART_LAYOUT::define_io_standards() {
 
 void DEFAULT_PART_LAYOUT::build_clock_regions() {
     m_quadrants = catalogue_quadrants(m_nx, m_ny);
-    catalogue_add_clock_regions(m_builder, m_nx, m_ny, m_quadrants, m_family.clocks);
+    catalogue_add_clock_regions(m_builder, m_nx, m_ny, m_quadrants, m_family.clocks, m_spine_bands);
 }
 
 void DEFAULT_PART_LAYOUT::build_io() {
@@ -537,18 +551,15 @@ void DEFAULT_PART_LAYOUT::build_clock_network() {
         const DEV_GLOBAL_ID leim = m_builder.add_route_element(DEV_ELEMENT_LEIM, x, top, 0, 0, 1);
         m_builder.connect(wire(DEV_ELEMENT_CORE_H_WIRE, x, top - 1), leim);
         m_builder.connect(leim, m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
-        // Each quadrant has a spine of its own; spines do not drive each other.
+        // Each spine-clock region has a spine of its own; spines do not drive each other.
         for (const CATALOGUE_QUADRANT& q : m_quadrants) {
-            m_builder.connect(gclk,
-                              m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1));
+            for (const CATALOGUE_SPINE_BAND& band : catalogue_spine_bands(q, m_ny, m_spine_bands)) {
+                m_builder.connect(gclk, m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, band.y0, 0, j,
+                                                                    band.y1 - band.y0 + 1));
+            }
         }
     }
-    auto spine = [&](int x, int y, int j) {
-        for (const CATALOGUE_QUADRANT& q : m_quadrants) {
-            if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
-        }
-        return DEV_ILLEGAL_GLOBAL_ID;
-    };
+    auto spine = [&](int x, int y, int j) { return spine_of(x, y, j); };
     catalogue_add_lab_and_io_clocks(m_builder, m_labs, m_input_registers, clocks, spine);
 }
 
@@ -718,16 +729,19 @@ void DEFAULT_PART_LAYOUT::build_regional_clock_pair() {
         const CATALOGUE_QUADRANT& q = m_quadrants[static_cast<size_t>(k)];
         const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, 0, 2 + k, counter_dests);
         const DEV_GLOBAL_ID clkena = m_builder.add_block(m_regional_clkena, x, 0, k, driver);
-        const DEV_GLOBAL_ID spine = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, spine_index,
-                                                                q.y1 - q.y0 + 1);
-        m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), spine);
-        // The regional spine shares the first row clock of each logic block of its
+        for (const CATALOGUE_SPINE_BAND& band : catalogue_spine_bands(q, m_ny, m_spine_bands)) {
+            const DEV_GLOBAL_ID spine = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, band.y0, 0, spine_index,
+                                                                    band.y1 - band.y0 + 1);
+            m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), spine);
+        }
+        // The regional spines share the first row clock of each logic block of their
         // quadrant with the global network.
         const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
         for (DEV_GLOBAL_ID lab : m_labs) {
             const DYGR_PLACE_BLOCK* block = place_info->get_place_block(lab);
             if (!q.contains(block->get_x(), block->get_y())) continue;
-            m_builder.connect(spine, m_builder.find_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, 0));
+            m_builder.connect(spine_of(block->get_x(), block->get_y(), spine_index),
+                              m_builder.find_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, 0));
         }
         const DEV_GLOBAL_ID inclk = m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0);
         m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs.front(), OUT, DB_OPORT_BUFFER_OUT, 0), inclk);

@@ -39,18 +39,18 @@ constexpr CATALOGUE_FAMILY_DESC s_families[] = {
 constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_DRALEN_DEFAULT, "DRL8A", DEV_FAMILY_DRALEN, "u24", false},
     {CATALOGUE_PART_MIRTEL_DEFAULT, "MRT15A", DEV_FAMILY_MIRTEL, "u16", false},
-    {CATALOGUE_PART_DRALEN_LVDS, "DRL8L", DEV_FAMILY_DRALEN, "u24", false, false, 0, false, true},
-    {CATALOGUE_PART_TORVIK_DEFAULT, "TRV44A", DEV_FAMILY_TORVIK, "f36", false},
-    {CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE, "TRV44A-ES", DEV_FAMILY_TORVIK, "f36", true},
+    {CATALOGUE_PART_DRALEN_LVDS, "DRL8L", DEV_FAMILY_DRALEN, "u24", false, false, 0, false, true, false, true},
+    {CATALOGUE_PART_TORVIK_DEFAULT, "TRV44A", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, false, false, true},
+    {CATALOGUE_PART_TORVIK_ENGINEERING_SAMPLE, "TRV44A-ES", DEV_FAMILY_TORVIK, "f36", true, false, 0, false, false, false, true},
     // A part of the w8 devices, whose PHY clock buffers need not all be wired.
-    {CATALOGUE_PART_TORVIK_W8, "TRV44W8", DEV_FAMILY_TORVIK, "f36", false, false, 345, true},
+    {CATALOGUE_PART_TORVIK_W8, "TRV44W8", DEV_FAMILY_TORVIK, "f36", false, false, 345, true, false, false, true},
     {CATALOGUE_PART_DRALEN_MEMORY_INTERFACE, "DRL8M", DEV_FAMILY_DRALEN, "f48", false, true},
     {CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE, "MRT15M", DEV_FAMILY_MIRTEL, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE, "TRV44M", DEV_FAMILY_TORVIK, "f48", false, true},
     {CATALOGUE_PART_TORVIK_MEMORY_INTERFACE_ENGINEERING_SAMPLE, "TRV44M-ES", DEV_FAMILY_TORVIK, "f48", true, true},
-    {CATALOGUE_PART_TORVIK_TRANSCEIVER, "TRV44H", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, false, true},
+    {CATALOGUE_PART_TORVIK_TRANSCEIVER, "TRV44H", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, false, true, true},
     {CATALOGUE_PART_TORVIK_TRANSCEIVER_ENGINEERING_SAMPLE, "TRV44H-ES", DEV_FAMILY_TORVIK, "f36", true, false, 0, false,
-     false, true},
+     false, true, true},
 };
 
 // The library reads family traits from its own static initialisation on.

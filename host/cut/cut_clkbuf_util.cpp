@@ -121,5 +121,7 @@ int CUT_CLKBUF_UTIL::get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* ot
     const CDB_ATOM_NODE* atom = oterm != nullptr ? oterm->get_my_node() : nullptr;
     if (atom != nullptr && atom->is_serdes_dpa() && oterm->is_used_as(DB_OPORT_DPA_DIVFWDCLK))
         return CDB_CLKBUF_CLOCK_TYPE_PERIPHERY;
+    if (atom != nullptr && atom->is_lvds_rx() && oterm->is_used_as(DB_OPORT_DIVFWDCLK))
+        return CDB_CLKBUF_CLOCK_TYPE_PERIPHERY;
     return -1;
 }

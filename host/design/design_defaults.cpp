@@ -430,7 +430,8 @@ const char* const s_default_template = R"json({
 // transmitters on the second), all in the PLL's half of the part, where the engineering
 // sample's DPA rule lets the DPA receiver be. A PLL of its own, so that the other PLL
 // stays where it was: two counters feed its LVDS output; its DPA output's phases feed the
-// DPA receiver.
+// DPA receivers. The soft-CDR receiver, on B5, clocks its register with its recovered
+// clock over its bank's periphery clock.
 const char* const s_torvik_lvds_atoms = R"json(,
     {
       "name": "lvds:u_lvds|pll",
@@ -578,6 +579,50 @@ const char* const s_torvik_lvds_atoms = R"json(,
       "inputs": [
         {"port":18,"source":"lvds:u_lvds|dpa_rx","output":2},
         {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "lvds_cdr_rx",
+      "type": "torvik_io_pad",
+      "location": "PIN_E1",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "lvds_cdr_rx~input",
+      "type": "torvik_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"lvds_cdr_rx","output":115}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|cdr_rx",
+      "type": "torvik_lvds_rx",
+      "outputs": [{"port":2},{"port":14}],
+      "inputs": [
+        {"port":18,"source":"lvds_cdr_rx~input","output":113},
+        {"port":226,"source":"lvds:u_lvds|pll~dpa","output":5941}
+      ],
+      "parameters": {"bool":{"36":true,"44":true}}
+    },
+    {
+      "name": "lvds:u_lvds|cdr_clk",
+      "type": "torvik_clkena",
+      "outputs": [{"port":21}],
+      "inputs": [
+        {"port":68,"source":"lvds:u_lvds|cdr_rx","output":14},
+        {"port":7,"tie":"vcc"}
+      ],
+      "parameters": {"enum":{"41":6}}
+    },
+    {
+      "name": "lvds:u_lvds|cdr_rx_data",
+      "type": "torvik_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"lvds:u_lvds|cdr_rx","output":2},
+        {"port":6,"source":"lvds:u_lvds|cdr_clk","output":21}
       ]
     })json";
 

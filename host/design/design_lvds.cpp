@@ -8,7 +8,8 @@
 namespace {
 
 // The pins carry no location: the LVDS channels take the part's receiver and
-// transmitter pairs.
+// transmitter pairs. The soft-CDR receiver, last, clocks its register with its recovered
+// clock over its bank's periphery clock.
 const char* const s_lvds_design_text = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -219,6 +220,77 @@ const char* const s_lvds_design_text = R"json({
         {"port":116,"source":"tx2_out~output","output":114}
       ],
       "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "rx_cdr",
+      "type": "dralen_io_pad",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "rx_cdr(n)",
+      "type": "dralen_io_pad",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "rx_cdr~input",
+      "type": "dralen_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"rx_cdr","output":115},
+        {"port":10,"source":"rx_cdr(n)","output":115}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|rx_cdr~dpa",
+      "type": "dralen_serdes_dpa",
+      "outputs": [{"port":4599},{"port":4604}],
+      "inputs": [
+        {"port":3363,"source":"lvds:u_lvds|pll~lvds","output":4355},
+        {"port":3371,"source":"rx_cdr~input","output":113},
+        {"port":3372,"source":"lvds:u_lvds|pll~dpa","output":5941},
+        {"port":3372,"index":1,"source":"lvds:u_lvds|pll~dpa","output":5941},
+        {"port":3374,"source":"lvds:u_lvds|pll~lvds","output":4375}
+      ],
+      "parameters": {"enum":{"191":1},"bool":{"44":true}}
+    },
+    {
+      "name": "lvds:u_lvds|rx_cdr~clk",
+      "type": "dralen_clkena",
+      "outputs": [{"port":21}],
+      "inputs": [
+        {"port":68,"source":"lvds:u_lvds|rx_cdr~dpa","output":4604},
+        {"port":7,"tie":"vcc"}
+      ],
+      "parameters": {"enum":{"41":6}}
+    },
+    {
+      "name": "lvds:u_lvds|rx_cdr~bslip",
+      "type": "dralen_ir_fifo_userdes",
+      "outputs": [{"port":5878}],
+      "inputs": [
+        {"port":4867,"source":"lvds:u_lvds|rx_cdr~dpa","output":4599}
+      ],
+      "parameters": {"enum":{"3604":2}}
+    },
+    {
+      "name": "lvds:u_lvds|rx_cdr~deser",
+      "type": "dralen_ir_fifo_userdes",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":4866,"source":"lvds:u_lvds|rx_cdr~bslip","output":5878}
+      ],
+      "parameters": {"enum":{"3604":3}}
+    },
+    {
+      "name": "core:u_core|rx_cdr_data",
+      "type": "dralen_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"lvds:u_lvds|rx_cdr~deser","output":2},
+        {"port":6,"source":"lvds:u_lvds|rx_cdr~clk","output":21}
+      ]
     }
   ]
 }

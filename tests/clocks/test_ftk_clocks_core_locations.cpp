@@ -469,11 +469,14 @@ TEST(FtkClocksCoreLocations, EachFamilysDefaultPartBuildsAndVerifiesItsModel) {
         const DYGR_CLOCK_REGION_INFO* regions =
             f.compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_clock_region_info();
         const size_t rowclks = regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_ROW_CLOCK).size();
+        // The Torvik default part's LVDS banks each have a periphery-clock region.
+        const size_t pclks = regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_PERIPHERY_CLOCK).size();
+        EXPECT_EQ(pclks, family == DEV_FAMILY_TORVIK ? 2u : 0u);
         const FTK_CLOCKS_CORE_LOCATIONS& core = *m->m_core_locations;
-        EXPECT_EQ(core.m_clk_region_wrappers.size(), 1 + 4 + rowclks);
+        EXPECT_EQ(core.m_clk_region_wrappers.size(), 1 + 4 + pclks + rowclks);
         const FPP_BBOX global = core.get_gclk_region_wrapper()->bbox();
         EXPECT_EQ(core.m_xy_to_rowclk_wrapper.size(), static_cast<size_t>(global.x1() + 1));
-        EXPECT_EQ(f.fpp_device->locations(m->CLK_REGION).size(), 5u);
+        EXPECT_EQ(f.fpp_device->locations(m->CLK_REGION).size(), 5u + pclks);
         EXPECT_EQ(f.fpp_device->locations(m->ROWCLK_REGION).size(), rowclks);
     }
 }

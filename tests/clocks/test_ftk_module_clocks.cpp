@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
@@ -266,13 +267,17 @@ TEST(FtkModuleClocks, PedanticCriticalWarningWritesItsLineFirst) {
 
 // Each family's whole compile builds the clock module after the I/O module.
 TEST(FtkModuleClocks, EveryFamilysCompileBuildsTheModule) {
-    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+    // The Torvik default part has the real devices' four spine-clock regions a quadrant.
+    const std::pair<DEV_FAMILY_ENUM, const char*> families[] = {{DEV_FAMILY_TORVIK, "CLOCKS: num_sclks: 16"},
+                                                                {DEV_FAMILY_DRALEN, "CLOCKS: num_sclks: 4"},
+                                                                {DEV_FAMILY_MIRTEL, "CLOCKS: num_sclks: 4"}};
+    for (const auto& [family, num_sclks] : families) {
         SCOPED_TRACE(family);
         FTK_TEST_COMPILE compile(family);
         EXPECT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
-        const int clocks = ftk_trace_index_of(lines, "CLOCKS: num_sclks: 4");
+        const int clocks = ftk_trace_index_of(lines, num_sclks);
         EXPECT_NE(clocks, -1);
         const char* hssi = family == DEV_FAMILY_TORVIK ? "FTK_MODULE_HSSI :: constructor"
                                                        : "FTK_MODULE_HSSI_DR not available: skipped";

@@ -302,7 +302,7 @@ TEST(FtkComplementPins, LegalityChecksVisitEveryCandidate) {
 // The default designs carry an LVDS input without its negative pin; the Torvik one also
 // the positive pins of its LVDS channels.
 TEST(FtkComplementPins, WholeCompileCreatesTheDefaultDesignsComplement) {
-    const std::vector<std::string> channel_pins = {"lvds_in", "lvds_tx", "lvds_rx", "lvds_dpa_rx"};
+    const std::vector<std::string> channel_pins = {"lvds_in", "lvds_tx", "lvds_rx", "lvds_dpa_rx", "lvds_cdr_rx"};
     const std::vector<std::string> input_only = {"lvds_in"};
     const struct {
         DEV_FAMILY_ENUM family;

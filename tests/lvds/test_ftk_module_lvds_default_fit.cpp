@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,14 +12,17 @@
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/cut/cut_atom_io.h"
 #include "host/design/design.h"
 #include "host/design/design_defaults.h"
 #include "host/design/design_json.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_element_desc.h"
+#include "host/dygr/dygr_clock_region_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/dygr/dygr_route_info.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 
@@ -65,6 +69,30 @@ const DYGR_PLACE_BLOCK* default_fit_block(const FTK_TEST_COMPILE& compile, const
 
 std::pair<int, int> default_fit_tile(const DYGR_PLACE_BLOCK* block) { return {block->get_x(), block->get_y()}; }
 
+// The routing element of the first bit of a block's port.
+DEV_GLOBAL_ID default_fit_port_bit(const DYGR_DIE_INFO* die, const DYGR_PLACE_BLOCK* block,
+                                   DYGR_BLK_PORT_INFO::TYPE direction, int port_type) {
+    for (const DYGR_BLK_PORT_INFO& port : block->get_phys_impl_info()->get_port_list())
+        if (port.get_type() == direction && port.get_port_type_index() == port_type)
+            return die->get_route_info()->get_global_id(port.get_element_enum(), block->get_x(), block->get_y(),
+                                                         block->get_z(), port.get_element_base_index());
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+std::set<DEV_GLOBAL_ID> default_fit_reachable(const DYGR_DIE_INFO* die, DEV_GLOBAL_ID start) {
+    std::set<DEV_GLOBAL_ID> seen;
+    std::vector<DEV_GLOBAL_ID> open;
+    if (start != DEV_ILLEGAL_GLOBAL_ID) open.push_back(start);
+    while (!open.empty()) {
+        const DEV_GLOBAL_ID gid = open.back();
+        open.pop_back();
+        if (!seen.insert(gid).second) continue;
+        for (DEV_GLOBAL_ID fanout : die->get_route_info()->get_route_element(gid)->get_fanouts())
+            if (fanout != DEV_ILLEGAL_GLOBAL_ID) open.push_back(fanout);
+    }
+    return seen;
+}
+
 // Every LVDS atom has a block of its kind; each channel shares its tile with both pads of
 // its pin, and the PLL's outputs share the PLL's group tile.
 void expect_default_lvds_placed(const FTK_TEST_COMPILE& compile) {
@@ -74,7 +102,8 @@ void expect_default_lvds_placed(const FTK_TEST_COMPILE& compile) {
         const char* pin;
     } channels[] = {{"lvds:u_lvds|tx", DEV_ELEMENT_LVDS_TX, "lvds_tx"},
                     {"lvds:u_lvds|rx", DEV_ELEMENT_LVDS_RX, "lvds_rx"},
-                    {"lvds:u_lvds|dpa_rx", DEV_ELEMENT_LVDS_RX, "lvds_dpa_rx"}};
+                    {"lvds:u_lvds|dpa_rx", DEV_ELEMENT_LVDS_RX, "lvds_dpa_rx"},
+                    {"lvds:u_lvds|cdr_rx", DEV_ELEMENT_LVDS_RX, "lvds_cdr_rx"}};
     for (const auto& c : channels) {
         SCOPED_TRACE(c.channel);
         const DYGR_PLACE_BLOCK* channel = default_fit_block(compile, c.channel, c.element);
@@ -94,6 +123,32 @@ void expect_default_lvds_placed(const FTK_TEST_COMPILE& compile) {
     EXPECT_EQ(default_fit_tile(dpa_out), default_fit_tile(lvds_out));
     EXPECT_EQ(default_fit_tile(fast), default_fit_tile(lvds_out));
     EXPECT_EQ(default_fit_tile(load), default_fit_tile(lvds_out));
+    // The soft-CDR receiver's clock enable takes the periphery clock buffer its
+    // recovered clock reaches.
+    const DYGR_PLACE_BLOCK* cdr = default_fit_block(compile, "lvds:u_lvds|cdr_rx", DEV_ELEMENT_LVDS_RX);
+    const DYGR_PLACE_BLOCK* cdr_clk = default_fit_block(compile, "lvds:u_lvds|cdr_clk", DEV_ELEMENT_CLKENA);
+    ASSERT_TRUE(cdr && cdr_clk);
+    EXPECT_EQ(cdr_clk->get_phys_impl_info()->get_phys_impl(), DEV_PHYS_IMPL_CLKENA_PCLK);
+    const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
+    const std::set<DEV_GLOBAL_ID> reached =
+        default_fit_reachable(die, default_fit_port_bit(die, cdr, DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_DIVFWDCLK));
+    EXPECT_EQ(reached.count(default_fit_port_bit(die, cdr_clk, DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_IN_CLK)), 1u);
+}
+
+// The cell's id in a design dump, "?" when the dump has no cell of that name.
+std::string default_fit_cell_id(const std::string& dump, const std::string& name) {
+    const size_t at = dump.find("\"" + name + "\" type ");
+    if (at == std::string::npos) return "?";
+    const size_t start = dump.rfind("cell ", at) + 5;
+    return dump.substr(start, at - 1 - start);
+}
+
+// The line of the dump that describes the named cell.
+std::string default_fit_cell_line(const std::string& dump, const std::string& name) {
+    const size_t at = dump.find("\"" + name + "\" type ");
+    if (at == std::string::npos) return {};
+    const size_t start = dump.rfind("cell ", at);
+    return dump.substr(start, dump.find('\n', at) - start);
 }
 
 }  // namespace
@@ -114,6 +169,13 @@ TEST(FtkModuleLvdsDefaultFit, TheDefaultPartsPlaceEveryLvdsAtom) {
         const bool es = std::string(part) == "TRV44A-ES";
         EXPECT_EQ(compile.capture().has_debug_line_containing("FTK_MODULE_LVDS      Can likely place PLL"), es);
         EXPECT_EQ(compile.capture().has_debug_line_containing("FTK_MODULE_LVDS      Can likely place IO"), es);
+        // The soft-CDR receiver allows no PLL in the middle of its edge.
+        const DYGR_PLACE_BLOCK* pll = default_fit_block(compile, "lvds:u_lvds|pll", DEV_ELEMENT_FRACTIONAL_PLL);
+        ASSERT_NE(pll, nullptr);
+        const int nx = compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_nx();
+        if (es) {
+            EXPECT_TRUE(pll->get_x() < nx / 4 || pll->get_x() > 3 * nx / 4) << pll->get_x();
+        }
     }
 }
 
@@ -260,14 +322,68 @@ TEST(FtkModuleLvdsDefaultFit, AnExternallyClockedReceiverPlacesTheClockPinsQuadr
         ASSERT_NE(cell, std::string::npos) << dump;
         const std::string line = dump.substr(cell, dump.find('\n', cell) - cell);
         EXPECT_NE(line.find("\"LVDS_CLK_TREE_X"), std::string::npos) << line;
-        // The link names cells by id: find the pin's cluster and the quadrant's ids.
-        const auto id_of = [&dump](const std::string& name) {
-            const size_t at = dump.find("\"" + name + "\" type ");
-            if (at == std::string::npos) return std::string("?");
-            const size_t start = dump.rfind("cell ", at) + 5;
-            return dump.substr(start, at - 1 - start);
-        };
-        const std::string link = "link " + id_of("lvds_clk~CLUSTER") + ".OPORT_BUFFEROUT -> " + id_of(quadrant) + ".";
+        // The link names cells by id.
+        const std::string link = "link " + default_fit_cell_id(dump, "lvds_clk~CLUSTER") + ".OPORT_BUFFEROUT -> " +
+                                 default_fit_cell_id(dump, quadrant) + ".";
         EXPECT_NE(dump.find(link), std::string::npos) << link << "\n" << dump;
+    }
+}
+
+// The DPA output's phases reach both DPA receivers, each inside its pin's cluster; the
+// soft-CDR receiver's recovered clock enters its clock enable, placed on its bank's
+// periphery clock buffer, whose clock region is the bank's periphery-clock region.
+TEST(FtkModuleLvdsDefaultFit, TheDumpShowsTheDpaLinksAndTheSoftCdrPeripheryClock) {
+    for (const char* part : {"TRV44A", "TRV44A-ES"}) {
+        SCOPED_TRACE(part);
+        const std::filesystem::path folder =
+            std::filesystem::path(::testing::TempDir()) / (std::string("ftk_lvds_default_soft_cdr_") + part);
+        std::filesystem::remove_all(folder);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, nullptr, default_fit_device(part));
+        compile.set_setting("dump_dir", folder.string().c_str());
+        compile.set_on("ftk_dump_netlists");
+        ASSERT_TRUE(compile.run()) << ::testing::PrintToString(compile.capture().texts());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+        const std::string dump = default_fit_placed_dump(folder);
+
+        const std::string dpa = default_fit_cell_id(dump, "lvds:u_lvds|pll~dpa");
+        for (const char* rx : {"lvds:u_lvds|dpa_rx", "lvds:u_lvds|cdr_rx"}) {
+            SCOPED_TRACE(rx);
+            const std::string id = default_fit_cell_id(dump, rx);
+            for (const char* input : {"DPA_CLK_IN0", "DPA_CLK_IN1"})
+                EXPECT_NE(dump.find("link " + dpa + ".PH_OUT -> " + id + "." + input + "\n"), std::string::npos);
+            const std::string pin = std::string(rx) == "lvds:u_lvds|dpa_rx" ? "lvds_dpa_rx" : "lvds_cdr_rx";
+            const std::string line = default_fit_cell_line(dump, rx);
+            EXPECT_NE(line.find(" parent " + default_fit_cell_id(dump, pin + "~CLUSTER") + " "), std::string::npos)
+                << line;
+        }
+        const std::string clk = default_fit_cell_id(dump, "lvds:u_lvds|cdr_clk");
+        EXPECT_NE(dump.find("link " + default_fit_cell_id(dump, "lvds:u_lvds|cdr_rx") + ".DIVFWDCLK -> " + clk +
+                            ".INCLK\n"),
+                  std::string::npos);
+        const std::string region =
+            default_fit_cell_line(dump, "PCLK_OR_SMALLER_REGION~CLKMUX_GROUP1~lvds:u_lvds|cdr_clk");
+        ASSERT_FALSE(region.empty()) << dump;
+
+        // The region's location is the periphery-clock region of the buffer's wire.
+        const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
+        const DYGR_CLOCK_REGION_LIST& periphery =
+            die->get_place_info()->get_clock_region_info()->get_clock_region_list(
+                DYGR_CLOCK_REGION_INFO::REGION_PERIPHERY_CLOCK);
+        const DYGR_PLACE_BLOCK* buffer = default_fit_block(compile, "lvds:u_lvds|cdr_clk", DEV_ELEMENT_CLKENA);
+        ASSERT_NE(buffer, nullptr);
+        std::string expected = "?";
+        const DEV_GLOBAL_ID out = default_fit_port_bit(die, buffer, DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_CLOCK_OUT);
+        for (DEV_GLOBAL_ID fanout : die->get_route_info()->get_route_element(out)->get_fanouts()) {
+            const DYGR_ROUTE_ELEMENT* wire = die->get_route_info()->get_route_element(fanout);
+            if (wire->get_element_enum() != DEV_ELEMENT_PCLK_LEFT && wire->get_element_enum() != DEV_ELEMENT_PCLK_RIGHT)
+                continue;
+            const DYGR_CLOCK_REGION& r = periphery.at(static_cast<size_t>(wire->get_index()));
+            const auto [x0, y0] = r.get_lower_left_corner();
+            const auto [x1, y1] = r.get_upper_right_corner();
+            expected = "\"CLK_REGION_X" + std::to_string(x0) + "Y" + std::to_string(y0) + "_TO_X" + std::to_string(x1) +
+                       "Y" + std::to_string(y1) + "\"";
+        }
+        EXPECT_NE(region.find(expected), std::string::npos) << region << " " << expected;
     }
 }

@@ -13,11 +13,13 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_netlist.h"
+#include "host/cdb/cdb_port_types.h"
 #include "host/design/design_lvds.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_element_desc.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/dygr/dygr_route_info.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_lvds_dr_design.h"
@@ -305,6 +307,9 @@ TEST(FtkModuleLvdsDrLinks, DralenChannelsFitOnTheirPins) {
         {"lvds:u_lvds|rx~dpa", DEV_ELEMENT_SERDES_DPA, "rx_in"},
         {"lvds:u_lvds|rx~bslip", DEV_ELEMENT_IR_FIFO_USERDES, "rx_in"},
         {"lvds:u_lvds|rx~deser", DEV_ELEMENT_IR_FIFO_USERDES, "rx_in"},
+        {"lvds:u_lvds|rx_cdr~dpa", DEV_ELEMENT_SERDES_DPA, "rx_cdr"},
+        {"lvds:u_lvds|rx_cdr~bslip", DEV_ELEMENT_IR_FIFO_USERDES, "rx_cdr"},
+        {"lvds:u_lvds|rx_cdr~deser", DEV_ELEMENT_IR_FIFO_USERDES, "rx_cdr"},
         {"lvds:u_lvds|tx~ser", DEV_ELEMENT_IR_FIFO_USERDES, "tx_out"},
         {"lvds:u_lvds|tx~dpa", DEV_ELEMENT_SERDES_DPA, nullptr},
         {"lvds:u_lvds|pll~lvds", DEV_ELEMENT_PLL_LVDS_OUTPUT, "lvds:u_lvds|pll"},
@@ -325,4 +330,25 @@ TEST(FtkModuleLvdsDrLinks, DralenChannelsFitOnTheirPins) {
             EXPECT_EQ(tile(block), tile(owner));
         }
     }
+
+    // The soft-CDR receiver's clock enable sits on the periphery clock buffer its DPA's
+    // divided clock reaches.
+    const DYGR_PLACE_BLOCK* cdr = placed_at("lvds:u_lvds|rx_cdr~dpa", DEV_ELEMENT_SERDES_DPA);
+    const DYGR_PLACE_BLOCK* cdr_clk = placed_at("lvds:u_lvds|rx_cdr~clk", DEV_ELEMENT_CLKENA);
+    ASSERT_TRUE(cdr && cdr_clk);
+    EXPECT_EQ(cdr_clk->get_phys_impl_info()->get_phys_impl(), DEV_PHYS_IMPL_CLKENA_PCLK);
+    const auto port_of = [die](const DYGR_PLACE_BLOCK* block, DYGR_BLK_PORT_INFO::TYPE direction, int port_type) {
+        for (const DYGR_BLK_PORT_INFO& port : block->get_phys_impl_info()->get_port_list())
+            if (port.get_type() == direction && port.get_port_type_index() == port_type)
+                return die->get_route_info()->get_global_id(port.get_element_enum(), block->get_x(), block->get_y(),
+                                                            block->get_z(), port.get_element_base_index());
+        return DEV_ILLEGAL_GLOBAL_ID;
+    };
+    const DEV_GLOBAL_ID divided = port_of(cdr, DYGR_BLK_PORT_INFO::TYPE_OUTPUT, DB_OPORT_DPA_DIVFWDCLK);
+    const DEV_GLOBAL_ID inclk = port_of(cdr_clk, DYGR_BLK_PORT_INFO::TYPE_INPUT, DB_IPORT_IN_CLK);
+    ASSERT_NE(divided, DEV_ILLEGAL_GLOBAL_ID);
+    bool reaches = false;
+    for (DEV_GLOBAL_ID hop : die->get_route_info()->get_route_element(divided)->get_fanouts())
+        for (DEV_GLOBAL_ID next : die->get_route_info()->get_route_element(hop)->get_fanouts()) reaches |= next == inclk;
+    EXPECT_TRUE(reaches);
 }

@@ -326,7 +326,7 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
         "--set ftk_periphery_placement_module_lvds_enable=off --set ftk_periphery_placement_module_hssi_enable=off");
     ASSERT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
-        r.output.find("Error (170012): The fit left 11 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
+        r.output.find("Error (170012): The fit left 13 atom(s) without a location\n    node: clocks:u_clocks|pll\n"),
         std::string::npos)
         << r.output;
     const size_t unplaced = r.output.find("unplaced atoms: ");
@@ -341,21 +341,21 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
 // Each family's second clock pin is promoted onto a global buffer of its own, beside the
 // PLL counter's, and the clock blocks land on clock-driver and PLL-group locations.
 TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
-    // The cells of the Torvik design's LVDS pins and PLL come before the clock groups.
+    // The cells of the Torvik design's LVDS pins and PLL come before the clock groups,
+    // and its soft-CDR receiver's clock enable before the promoted buffer.
     const struct {
         const char* family;
         const char* clkmux_group;
-    } cases[] = {{"torvik", "CLKMUX_GROUP cell 61 "},
-                 {"dralen", "CLKMUX_GROUP cell 48 "},
-                 {"mirtel", "CLKMUX_GROUP cell 48 "}};
+    } cases[] = {{"torvik", "CLKMUX_GROUP cell 66 has weight 30 (name CLKMUX_GROUP2~clk2~input~CLKENA0)"},
+                 {"dralen", "CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"},
+                 {"mirtel", "CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"}};
     for (const auto& c : cases) {
         const char* family = c.family;
         SCOPED_TRACE(family);
         FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--family ") + family + " --debug 3");
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("CLOCKS: Potentially created 1 clkbufs"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(std::string(c.clkmux_group) + "has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"),
-                  std::string::npos)
+        EXPECT_NE(r.output.find(c.clkmux_group), std::string::npos)
             << r.output;
         const size_t placed = r.output.find("periphery placement: ");
         ASSERT_NE(placed, std::string::npos) << r.output;

@@ -264,8 +264,22 @@ TEST(DygrPlace, QuadrantsAndRowClockRegionsTileTheGrid) {
                 EXPECT_EQ(in_rows, 1) << x << "," << y;
             }
         }
-        EXPECT_EQ(regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK).size(), 4u);
-        EXPECT_TRUE(regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_PERIPHERY_CLOCK).empty());
+        // The Torvik default part has four spine-clock regions a quadrant, as the real
+        // devices, and a periphery-clock region over each LVDS bank; each tile lies in
+        // one spine-clock region.
+        const bool torvik = family == DEV_FAMILY_TORVIK;
+        const DYGR_CLOCK_REGION_LIST& spines =
+            regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK);
+        EXPECT_EQ(spines.size(), torvik ? 16u : 4u);
+        for (int x = 0; x < nx; ++x) {
+            for (int y = 0; y < ny; ++y) {
+                int in_spines = 0;
+                for (const DYGR_CLOCK_REGION& s : spines) in_spines += s.contains(x, y);
+                EXPECT_EQ(in_spines, 1) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(regions->get_clock_region_list(DYGR_CLOCK_REGION_INFO::REGION_PERIPHERY_CLOCK).size(),
+                  torvik ? 2u : 0u);
         // One global network per clock buffer of the global implementation.
         int global_clkenas = 0;
         for (int i = 0; i < f.place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {

@@ -140,7 +140,8 @@ TEST(DygrRoute, ClockBuffersDriveEveryLabAndIoClockThroughGlobalAndSpineClocks) 
         ASSERT_EQ(f.die->get_fanouts(out).size(), 1u);
         const DEV_GLOBAL_ID gclk = f.die->get_fanouts(out)[0];
         EXPECT_EQ(f.die->get_element_enum(gclk), DEV_ELEMENT_GCLK);
-        ASSERT_EQ(f.die->get_fanouts(gclk).size(), 4u);
+        // One spine per spine-clock region: four a quadrant.
+        ASSERT_EQ(f.die->get_fanouts(gclk).size(), 16u);
         for (DEV_GLOBAL_ID sclk : f.die->get_fanouts(gclk)) EXPECT_EQ(f.die->get_element_enum(sclk), DEV_ELEMENT_SCLK);
         const std::set<DEV_GLOBAL_ID> reached = f.reachable_from(out);
         for (int i = 0; i < f.place->get_num_element(DEV_ELEMENT_LAB); ++i) {

@@ -115,9 +115,9 @@ TEST(FitccEnv, ClockRegionCheckerLoadsFromTheRegisteredAtomUtil) {
     FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(&util);
     env->alloc_and_load_clock_region_checker();
     const FITCC_CLOCK_REGION_CHECKER* checker = env->get_clock_region_checker();
-    // The default design's eight input buffers and those of its two LVDS receivers are
-    // driven through port 9.
-    EXPECT_EQ(checker->get_num_global_muxed_inputs(), 10);
+    // The default design's eight input buffers and those of its three LVDS receivers
+    // are driven through port 9.
+    EXPECT_EQ(checker->get_num_global_muxed_inputs(), 11);
     EXPECT_GT(checker->get_tentative_reservations().size(), 1u);
     EXPECT_TRUE(checker->has_conflicting_reservations());
     env->free_clock_region_checker();
