@@ -82,9 +82,11 @@ DESIGN* rw_design(int num_extra_plls) {
 
 struct RW_FIXTURE {
     // The strip's compile runs the clock and transceiver modules' stages, as a fit does,
-    // and keeps lending the atom-modification utility.
+    // and keeps lending the atom-modification utility. The lone PCS blocks belong to no
+    // channel the design model could cluster, so the transceiver module only marks pins.
     explicit RW_FIXTURE(int num_extra_plls = 0) : env(-1, rw_design(num_extra_plls)), f(env.f) {
         f.compile().set_setting("fitcc_design_partitions", "phy=u_phy");
+        f.compile().set_on("ftk_periphery_placement_module_hssi_enable_gpio_resource_only");
         m = env.refresh();
     }
     CDB_ATOM_NODE* atom(const std::string& name) const {

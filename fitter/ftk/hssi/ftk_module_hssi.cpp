@@ -272,7 +272,7 @@ bool FTK_MODULE_HSSI::create_design() {
             collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
-        result = step_not_available("create_leaf_cells") && step_not_available("create_clustered_and_linked_cells");
+        result = create_leaf_cells(merge_groups) && create_clustered_and_linked_cells(merge_groups);
         if (result && m_enable_merging) {
             // The reconfiguration memory map builds the operation and the requirements.
             step_not_available("FTK_HSSI_RECONFIG_OP");
