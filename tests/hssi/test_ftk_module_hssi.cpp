@@ -23,6 +23,7 @@
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 
 namespace {
 
@@ -391,25 +392,22 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr_b");
         CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
         b.connect(divider, DB_OPORT_REFCLKOUT, first, DB_IPORT_CDR_REFCLK);
-        HSSI_MODULE_FIXTURE f(b.take());
-        f.compile.set_on("cut_torvik_hssi_merge_legality_debug_msg");
-        if (!merging) f.compile.set_off("ftk_module_hssi_enable_merging");
-        f.compile.capture().enable_debug("CUT", 4);
-        FTK_MODULE_HSSI* m = f.build();
-        FPP_DEVICE fpp_device;
-        FPP_DESIGN fpp_design(&fpp_device);
-        m->set_device(&fpp_device);
-        m->set_design(&fpp_design);
+        // The design stage runs inside the strip's periphery operation, as in a fit.
+        FTK_TEST_HSSI_STRIP_ENV env(-1, b.take());
+        FTK_TEST_COMPILE& compile = env.f.compile();
+        compile.set_on("cut_torvik_hssi_merge_legality_debug_msg");
+        if (!merging) compile.set_off("ftk_module_hssi_enable_merging");
+        compile.capture().enable_debug("CUT", 4);
+        FTK_MODULE_HSSI* m = env.refresh();
+        ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->enables_merging(), merging);
-        EXPECT_TRUE(m->create_design());
         // The two channel PLLs differ in their inputs, which only a filled group compares.
-        EXPECT_EQ(f.compile.capture().has_debug_line_containing("cut_torvik_hssi_merge_legality: ", "CUT"), merging);
-        const HSSI_STRINGS lines = f.lines();
+        EXPECT_EQ(compile.capture().has_debug_line_containing("cut_torvik_hssi_merge_legality: ", "CUT"), merging);
+        const HSSI_STRINGS lines = compile.capture().debug_texts("FTK");
         EXPECT_EQ(hssi_has_line(lines, "FTK_HSSI_RECONFIG_OP not available: skipped"), merging);
         EXPECT_EQ(hssi_has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
-        EXPECT_TRUE(hssi_has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
-        m->set_design(nullptr);
-        m->set_device(nullptr);
+        EXPECT_FALSE(hssi_has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
+        EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
     }
 }
 

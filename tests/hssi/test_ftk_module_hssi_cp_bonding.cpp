@@ -93,17 +93,31 @@ constexpr DB_INPUT_PORT_TYPE CPBD_UP_IN = static_cast<DB_INPUT_PORT_TYPE>(4523);
 constexpr DB_INPUT_PORT_TYPE CPBD_DOWN_IN = static_cast<DB_INPUT_PORT_TYPE>(4522);
 
 // A user's bonded 8G transmitter of four channels: the master "m", "up1" and "up2"
-// chained above it, "dn1" below it; "solo" is not bonded, "rx" is an unbonded receiver.
-// "a", "n" and "b" are PCS blocks for the chain edits, "a" above "b" and "x" driving "n".
+// chained above it, "dn1" below it; "solo" is not bonded, "rx" is an unbonded receiver
+// duplex with "up1". "a", "n" and "b" are PCS blocks for the chain edits, "a" above "b"
+// and "x" driving "n". Each transmit PCS has its channel: PCS-PMA interface, serializer
+// and clock generation block.
 DESIGN* cpbd_design() {
+    using IN = DB_INPUT_PORT_TYPE;
+    using OUT = DB_OUTPUT_PORT_TYPE;
     DESIGN_BUILDER b("cpb", DEV_FAMILY_TORVIK);
     const std::pair<const char*, int> tx[] = {{"m", 1}, {"up1", 3}, {"up2", 3}, {"dn1", 2}, {"solo", 0},
                                               {"a", 0},  {"n", 0},   {"b", 0},   {"x", 0}};
-    for (const auto& [name, consumption] : tx)
-        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name),
-                   CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
-    b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "rx"), CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION,
-               0);
+    for (const auto& [name, consumption] : tx) {
+        CDB_ATOM_NODE* pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name);
+        b.set_enum(pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+        const std::string channel(name);
+        CDB_ATOM_NODE* pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, (channel + "_pma").c_str());
+        CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, (channel + "_ser").c_str());
+        CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, (channel + "_cgb").c_str());
+        b.connect(pcs, OUT(5535), pma, IN(4811));
+        b.connect(pma, OUT(5861), ser, IN(4459));
+        b.connect(cgb, OUT(4190), ser, IN(3071));
+    }
+    CDB_ATOM_NODE* rx = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "rx");
+    b.set_enum(rx, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(rx, OUT(5535), b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "rx_pld"), IN(4811));
+    b.connect(b.atom("up1_pma"), OUT(5817), rx, IN(4441));
     b.connect(b.atom("m"), CPBD_UP_OUT, b.atom("up1"), CPBD_DOWN_IN);
     b.connect(b.atom("up1"), CPBD_UP_OUT, b.atom("up2"), CPBD_DOWN_IN);
     b.connect(b.atom("m"), CPBD_DOWN_OUT, b.atom("dn1"), CPBD_UP_IN);
@@ -129,17 +143,15 @@ std::string cpbd_source(const char* atom_name, DB_INPUT_PORT_TYPE port) {
            std::to_string(static_cast<int>(iterm->get_source()->get_any_usage_as()));
 }
 
-// Channel clusters with their PCS and clock generation blocks, as the design stage makes them.
+// The channel clusters the design stage made around the PCS blocks.
 struct CPBD_CELLS {
     CPBD_CELLS(CPBD_FIXTURE& t, FTK_MODULE_HSSI* m) : t(t), m(m) {}
     FPP_CELL* channel(const char* pcs_atom, bool rx = false) {
-        FPP_CELL* cluster = ftk_test_add_cell(t.f.design(), rx ? "HSSI_RX_CHANNEL_CLUSTER" : "HSSI_TX_CHANNEL_CLUSTER",
-                                              std::string("ch_") + pcs_atom);
-        const DEV_ELEMENT_ENUM pcs = rx ? DEV_ELEMENT_HSSI_8G_RX_PCS : DEV_ELEMENT_HSSI_8G_TX_PCS;
-        FPP_CELL* pcs_cell =
-            ftk_test_add_cell(t.f.design(), m->dev_element_enum_to_symbol(pcs).cname(), pcs_atom, cluster);
-        pcs_cell->set_payload(ftk_test_env_atom(FITCC_ENV::get_env(), pcs_atom)->get_id());
-        if (!rx) ftk_test_add_cell(t.f.design(), cgb_type().cname(), std::string("cgb_") + pcs_atom, cluster);
+        FPP_CELL* pcs = t.f.design()->get_cell_by_payload(ftk_test_env_atom(FITCC_ENV::get_env(), pcs_atom)->get_id());
+        EXPECT_NE(pcs, nullptr) << pcs_atom;
+        FPP_CELL* cluster =
+            pcs == nullptr ? nullptr : pcs->ancestor(rx ? m->HSSI_RX_CHANNEL_CLUSTER : m->HSSI_TX_CHANNEL_CLUSTER);
+        EXPECT_NE(cluster, nullptr) << pcs_atom;
         return cluster;
     }
     FPP_SYMBOL cgb_type() const { return m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB); }
@@ -244,20 +256,23 @@ TEST(FtkModuleHssiCpBonding, LinksAndGroupsFollowTheNetlistChains) {
     FPP_CELL* master = c.channel("m");
     FPP_CELL* up1 = c.channel("up1");
     FPP_CELL* solo = c.channel("solo");
+    ASSERT_TRUE(master != nullptr && up1 != nullptr && up2 != nullptr && dn1 != nullptr && solo != nullptr);
     const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
-    EXPECT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, CPBD_UP_OUT, CPBD_DOWN_IN,
-                                                          CPBD_DOWN_OUT, CPBD_UP_IN, &tx8));
     ASSERT_TRUE(t.f.capture().internal_errors().empty());
+    auto wire_to = [](const FPP_CELL* cell) { return "OPORT_CP_BONDING->" + cell->name() + ".IPORT_CP_BONDING"; };
 
     // The master's own wire, then its slaves: up the chain nearest first, then down.
-    EXPECT_EQ(cpbd_links_from(master),
-              (std::vector<std::string>{"OPORT_CP_BONDING->ch_m.IPORT_CP_BONDING",
-                                        "OPORT_CP_BONDING->ch_up1.IPORT_CP_BONDING",
-                                        "OPORT_CP_BONDING->ch_up2.IPORT_CP_BONDING",
-                                        "OPORT_CP_BONDING->ch_dn1.IPORT_CP_BONDING"}));
-    EXPECT_EQ(cpbd_links_from(solo), (std::vector<std::string>{"OPORT_CP_BONDING->ch_solo.IPORT_CP_BONDING"}));
-    EXPECT_TRUE(cpbd_links_from(up1).empty());
-    const std::vector<std::string> group = {"ch_m", "ch_up1", "ch_up2", "ch_dn1"};
+    auto bonding_links_from = [](const FPP_CELL* cell) {
+        std::vector<std::string> links;
+        for (const std::string& link : cpbd_links_from(cell))
+            if (link.rfind("OPORT_CP_BONDING->", 0) == 0) links.push_back(link);
+        return links;
+    };
+    EXPECT_EQ(bonding_links_from(master),
+              (std::vector<std::string>{wire_to(master), wire_to(up1), wire_to(up2), wire_to(dn1)}));
+    EXPECT_EQ(bonding_links_from(solo), (std::vector<std::string>{wire_to(solo)}));
+    EXPECT_TRUE(bonding_links_from(up1).empty());
+    const std::vector<std::string> group = {master->name(), up1->name(), up2->name(), dn1->name()};
     for (const FPP_CELL* member : {master, up1, up2, dn1}) EXPECT_EQ(cpbd_names(m->cp_bonded_group_of(member)), group);
     EXPECT_EQ(m->cp_bonded_group_of(solo), nullptr);
     // The chain's master is found through the PCS blocks.
@@ -295,12 +310,10 @@ TEST(FtkModuleHssiCpBonding, SortOrdersABondedGroupsCandidatesByCost) {
     FPP_CELL* dn1 = c.channel("dn1");
     FPP_CELL* solo = c.channel("solo");
     FPP_CELL* receiver = c.channel("rx", true);
+    ASSERT_NE(receiver, nullptr);
     // up1 is a duplex channel; the receiver's own PCS is not bonded.
-    FPP_LINK::create(up1, m->OPORT_TX_DUPLEX_OUT, receiver, m->IPORT_RX_DUPLEX_IN, {});
-    FPP_LINK::create(receiver, m->OPORT_RX_DUPLEX_OUT, up1, m->IPORT_TX_DUPLEX_IN, {});
-    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
-    ASSERT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, CPBD_UP_OUT, CPBD_DOWN_IN,
-                                                          CPBD_DOWN_OUT, CPBD_UP_IN, &tx8));
+    ASSERT_TRUE(FPP_LINK::exists(up1, receiver, m->OPORT_TX_DUPLEX_OUT, m->IPORT_RX_DUPLEX_IN));
+    ASSERT_TRUE(FPP_LINK::exists(receiver, up1, m->OPORT_RX_DUPLEX_OUT, m->IPORT_TX_DUPLEX_IN));
     FPP_LOCATION* elsewhere = tx[0]->descendants(c.cgb_type()).at(0);  // in no column
 
     // Nothing placed: every channel costs the same, and the placer's order stays.
@@ -344,11 +357,8 @@ TEST(FtkModuleHssiCpBonding, AMasterClockChannelMayBeSkippedAndTakenOnlyWithoutA
     c.channel("up2");
     FPP_CELL* dn1 = c.channel("dn1");
     FPP_CELL* receiver = c.channel("rx", true);
-    FPP_LINK::create(up1, m->OPORT_TX_DUPLEX_OUT, receiver, m->IPORT_RX_DUPLEX_IN, {});
-    FPP_LINK::create(receiver, m->OPORT_RX_DUPLEX_OUT, up1, m->IPORT_TX_DUPLEX_IN, {});
-    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
-    ASSERT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, CPBD_UP_OUT, CPBD_DOWN_IN,
-                                                          CPBD_DOWN_OUT, CPBD_UP_IN, &tx8));
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(FPP_LINK::exists(up1, receiver, m->OPORT_TX_DUPLEX_OUT, m->IPORT_RX_DUPLEX_IN));
     // The group's master clock generation block drives the slaves' bonded clock input from
     // channel 3, inside that channel's CDR PLL cluster.
     FTK_MODULE_HSSI_SYMBOL_TABLE* symbols = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
@@ -523,9 +533,7 @@ TEST(FtkModuleHssiCpBondingFresh, WithSortingSwitchedOffTheOrderStays) {
     FPP_CELL* up1 = c.channel("up1");
     c.channel("up2");
     c.channel("dn1");
-    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
-    ASSERT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, CPBD_UP_OUT, CPBD_DOWN_IN,
-                                                          CPBD_DOWN_OUT, CPBD_UP_IN, &tx8));
+    ASSERT_NE(m->cp_bonded_group_of(master), nullptr);
     ASSERT_TRUE(cpbd_place(master, tx[2]));
     std::vector<FPP_LOCATION*> order = {tx[5], tx[2], tx[3]};
     m->sort_locations(up1, order);

@@ -35,17 +35,9 @@ using DM_STRINGS = std::vector<std::string>;
 constexpr DB_INPUT_PORT_TYPE dmt_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE dmt_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
 
+// The strip whose refresh runs the design stage, and so the design model, as a fit does.
 struct DM_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
     explicit DM_FIXTURE(DESIGN* design) : FTK_TEST_HSSI_STRIP_ENV(-1, design) {}
-    // The design model's two steps, with the merge groups the design stage makes.
-    bool build_model(FTK_MODULE_HSSI* m) {
-        CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
-        FTK_MERGE_ATOM_GROUPS groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
-                                     FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
-        m->collect_hssi_atoms();
-        if (m->enables_merging()) groups.add_atoms_from_design(FITCC_ENV::get_env()->get_design());
-        return m->create_leaf_cells(groups) && m->create_clustered_and_linked_cells(groups);
-    }
     FPP_CELL* cell(const std::string& name) const {
         for (FPP_CELL* c : f.design()->get_cells(FPP_NULL))
             if (c->name() == name) return c;
@@ -120,7 +112,6 @@ TEST(FtkModuleHssiDesignModel, PartitionModuleLeavesTheSnmmPortsAndTheFeedbackCe
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->find_yic_module(), yic);
-    ASSERT_TRUE(t.build_model(m));
     EXPECT_EQ(yic->ignored,
               (DM_STRINGS{"HSSI_SNMM_INTERFACE.3348", "HSSI_SNMM_INTERFACE.3354", "HSSI_SNMM_INTERFACE.3356",
                           "HSSI_SNMM_INTERFACE.3357", "HSSI_SNMM_INTERFACE.3345", "HSSI_SNMM_INTERFACE.3377",
@@ -131,7 +122,6 @@ TEST(FtkModuleHssiDesignModel, ClustersPllChannelsAndDuplexLinks) {
     DM_FIXTURE t(dmt_design());
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(t.build_model(m));
 
     // Leaf cells of mergeable kinds carry their merge group.
     ASSERT_NE(t.cell("cdr_a"), nullptr);
@@ -178,9 +168,12 @@ TEST(FtkModuleHssiDesignModel, WithoutTransceiverAtomsEveryStepRunsAndNoCellIsMa
     DM_FIXTURE t(DESIGN_BUILDER("none", DEV_FAMILY_TORVIK).take());
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
-    const size_t before = t.f.design()->get_cells(FPP_NULL).size();
-    ASSERT_TRUE(t.build_model(m));
-    EXPECT_EQ(t.f.design()->get_cells(FPP_NULL).size(), before);
+    // The driver's last steps ran, so every rule and step before them did.
+    FTK_TEST_CAPTURE& capture = t.f.compile().capture();
+    for (const char* step : {"create_special_cells_for_pcie_hip not available: skipped",
+                             "create_special_cells_for_xn_restrictions not available: skipped"})
+        EXPECT_EQ(capture.debug_lines_containing(step).size(), 1u) << step;
+    for (FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) EXPECT_NE(cell->module(), m) << cell->name();
 }
 
 TEST(FtkModuleHssiDesignModel, DuplexBackLinksOnlyWhereMissing) {
@@ -212,7 +205,6 @@ TEST(FtkModuleHssiDesignModel, MergingOffLeavesLeafCellsWithoutMergeGroups) {
     t.f.compile().set_off("ftk_module_hssi_enable_merging");
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(t.build_model(m));
     for (const char* name : {"cdr_a", "cgb_m", "lc", "ser", "mux_b"}) {
         ASSERT_NE(t.cell(name), nullptr) << name;
         EXPECT_FALSE(t.cell(name)->has_requirement(m->HSSI_MERGE_GROUP)) << name;
@@ -224,9 +216,13 @@ TEST(FtkModuleHssiDesignModel, MergingOffLeavesLeafCellsWithoutMergeGroups) {
 
 TEST(FtkModuleHssiDesignModel, PldClockLinksAndBondingOfChannelCells) {
     DESIGN_BUILDER b("pld", DEV_FAMILY_TORVIK);
-    for (const auto& [name, consumption] : {std::pair{"solo", 0}, std::pair{"master", 1}, std::pair{"twin", 2}})
-        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name),
-                   CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+    for (const auto& [name, consumption] : {std::pair{"solo", 0}, std::pair{"master", 1}, std::pair{"twin", 2}}) {
+        CDB_ATOM_NODE* pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name);
+        b.set_enum(pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+        b.connect(pcs, dmt_op(5535),
+                  b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, (std::string(name) + "_pma").c_str()),
+                  dmt_ip(4811));
+    }
     DM_FIXTURE t(b.take());
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
@@ -240,9 +236,12 @@ TEST(FtkModuleHssiDesignModel, PldClockLinksAndBondingOfChannelCells) {
         bool bonded;
     };
     for (const CASE& c : {CASE{"solo", false}, CASE{"master", true}, CASE{"twin", true}}) {
-        FPP_CELL* channel = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ch_") + c.pcs);
-        FPP_CELL* pcs = m->create_cell(pcs_type, ftk_test_env_atom(FITCC_ENV::get_env(), c.pcs));
-        channel->add_child(pcs);
+        // The channel the design stage made around the PCS.
+        FPP_CELL* pcs = t.f.design()->get_cell_by_payload(ftk_test_env_atom(FITCC_ENV::get_env(), c.pcs)->get_id());
+        ASSERT_NE(pcs, nullptr) << c.pcs;
+        EXPECT_EQ(pcs->type(), pcs_type);
+        FPP_CELL* channel = pcs->ancestor(m->HSSI_TX_CHANNEL_CLUSTER);
+        ASSERT_NE(channel, nullptr) << c.pcs;
         EXPECT_EQ(m->check_if_channel_cell_is_bonded(channel, DEV_ELEMENT_HSSI_8G_TX_PCS, &util), c.bonded) << c.pcs;
     }
     FPP_CELL* empty = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("empty"));

@@ -14,7 +14,7 @@
 #include "host/fpp/fpp_env.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
-#include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 
 namespace {
 
@@ -81,12 +81,9 @@ DESIGN* sw_design() {
     return b.take();
 }
 
+// The strip's compile runs the clock and transceiver modules' stages, as a fit does.
 struct SW_FIXTURE {
-    SW_FIXTURE() : f(DEV_FAMILY_TORVIK, {}, sw_design()) {
-        f.refresh();
-        for (FPP_MODULE* candidate : FITCC_ENV::get_env()->get_fpp_env()->modules())
-            if (FTK_MODULE_HSSI* hssi = dynamic_cast<FTK_MODULE_HSSI*>(candidate)) m = hssi;
-    }
+    SW_FIXTURE() : env(-1, sw_design()) { m = env.refresh(); }
     CDB_ATOM_NODE* atom(const std::string& name) const {
         return ftk_test_env_atom(FITCC_ENV::get_env(), name.c_str());
     }
@@ -116,7 +113,7 @@ struct SW_FIXTURE {
         m->commit_sorted_swaps(completed, atom(name));
     }
 
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    FTK_TEST_HSSI_STRIP_ENV env;
     FTK_MODULE_HSSI* m = nullptr;
 };
 

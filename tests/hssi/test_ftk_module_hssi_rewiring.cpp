@@ -11,6 +11,7 @@
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
@@ -23,6 +24,7 @@
 #include "host/fpp/fpp_place_errors.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_mint_placement.h"
 
@@ -56,6 +58,7 @@ DESIGN* rw_design(int num_extra_plls) {
     b.connect(lc0, DB_OPORT_CLKOUT, cgb, RW_CGB_FROM);
     b.input(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb_open"), RW_CGB_FROM);
     CDB_ATOM_NODE* fpll = b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "fpll");
+    b.set_enum(fpll, CGA_ENUM_MIMIC_FBCLK_TYPE, CDB_PLL_MIMIC_FBCLK_NONE);
     CDB_ATOM_NODE* cnt = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "cnt");
     b.connect(fpll, DB_OPORT_VCOPH, 1, cnt, DB_IPORT_VCOPH0, 1);
     b.connect(fpll, DB_OPORT_VCOPH, 5, cnt, DB_IPORT_VCOPH0, 5);
@@ -64,7 +67,8 @@ DESIGN* rw_design(int num_extra_plls) {
 
     // p0 -> p1 -> p2 -> p3, p1's link inverted; loop0 <-> loop1.
     for (const char* name : {"p0", "p1", "p2", "p3", "pin", "loop0", "loop1", "outside", "u_phy|pcs"})
-        b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name);
+        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name),
+                   CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
     b.connect(b.atom("pin"), RW_CHAIN_OUT, b.atom("p0"), RW_CHAIN_IN);
     b.connect(b.atom("p0"), RW_CHAIN_OUT, b.atom("p1"), RW_CHAIN_IN, true);
     b.connect(b.atom("p1"), RW_CHAIN_OUT, b.atom("p2"), RW_CHAIN_IN);
@@ -77,12 +81,13 @@ DESIGN* rw_design(int num_extra_plls) {
 }
 
 struct RW_FIXTURE {
-    explicit RW_FIXTURE(int num_extra_plls = 0) : f(DEV_FAMILY_TORVIK, {}, rw_design(num_extra_plls)) {
+    // The strip's compile runs the clock and transceiver modules' stages, as a fit does,
+    // and keeps lending the atom-modification utility. The lone PCS blocks belong to no
+    // channel the design model could cluster, so the transceiver module only marks pins.
+    explicit RW_FIXTURE(int num_extra_plls = 0) : env(-1, rw_design(num_extra_plls)), f(env.f) {
         f.compile().set_setting("fitcc_design_partitions", "phy=u_phy");
-        f.refresh();
-        for (FPP_MODULE* candidate : FITCC_ENV::get_env()->get_fpp_env()->modules())
-            if (FTK_MODULE_HSSI* hssi = dynamic_cast<FTK_MODULE_HSSI*>(candidate)) m = hssi;
-        lent = std::make_unique<FTK_TEST_LENT_ATOM_MOD_UTIL>();
+        f.compile().set_on("ftk_periphery_placement_module_hssi_enable_gpio_resource_only");
+        m = env.refresh();
     }
     CDB_ATOM_NODE* atom(const std::string& name) const {
         return ftk_test_env_atom(FITCC_ENV::get_env(), name.c_str());
@@ -118,9 +123,9 @@ struct RW_FIXTURE {
     }
     unsigned long long cookie() const { return FITCC_ENV::get_env()->get_design()->get_cookie(); }
 
-    FTK_TEST_IO_DEVICE_FIXTURE f;
+    FTK_TEST_HSSI_STRIP_ENV env;
+    FTK_TEST_MODULE_FIXTURE& f;
     FTK_MODULE_HSSI* m = nullptr;
-    std::unique_ptr<FTK_TEST_LENT_ATOM_MOD_UTIL> lent;
 };
 
 // The sources of a cell's data inputs, in input order.
@@ -317,7 +322,7 @@ TEST(FtkModuleHssiRewiring, InputTermsFanoutMovesAndBundles) {
                               "new_src_port_type != DB_MAX_OUTPUT_PORT_TYPE");
 
     // Bundles bit by bit over the destination's width.
-    AMM_ATOM_MOD_UTILITY* util = t.lent->get();
+    AMM_ATOM_MOD_UTILITY* util = t.env.lent->get();
     const DB_OUTPUT_PORT_TYPE oports[] = {DB_OPORT_VCOPH, DB_OPORT_VCOPH};
     const DB_INPUT_PORT_TYPE iports[] = {DB_IPORT_VCOPH0, DB_IPORT_VCOPH1};
     CDB_ATOM_NODE* cnt2 = t.atom("cnt2");

@@ -27,6 +27,7 @@
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_hssi_strip.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_io_pins.h"
 
@@ -131,13 +132,29 @@ TEST(FtkModuleHssiStages, AtomListInIdOrderRequiredWithoutAutodisable) {
     // Without the setting the module takes part whatever the netlist, and collects nothing for it.
     EXPECT_TRUE(m->is_required());
     EXPECT_TRUE(m->hssi_atoms().empty());
-    // The design stage collects them; the divider is no leaf of a strip.
-    EXPECT_TRUE(m->create_design());
+    // The divider is no leaf of a strip.
+    m->collect_hssi_atoms();
     EXPECT_EQ(stg_atom_list(m), (STG_STRINGS{"cdr:CDR_PLL", "pcs:HSSI_8G_TX_PCS"}));
     // Built afresh each time.
     m->collect_hssi_atoms();
     EXPECT_EQ(stg_atom_list(m).size(), 2u);
     EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleHssiStages, TheDesignStageCollectsTheAtomsItModels) {
+    DESIGN_BUILDER b("strip", DEV_FAMILY_TORVIK);
+    b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+    b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+    b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
+    CDB_ATOM_NODE* pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "pcs");
+    b.set_enum(pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(pcs, static_cast<DB_OUTPUT_PORT_TYPE>(5535), b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "pma"),
+              static_cast<DB_INPUT_PORT_TYPE>(4811));
+    FTK_TEST_HSSI_STRIP_ENV env(-1, b.take());
+    FTK_MODULE_HSSI* m = env.refresh();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(stg_atom_list(m), (STG_STRINGS{"cdr:CDR_PLL", "pcs:HSSI_8G_TX_PCS", "pma:HSSI_TX_PCS_PMA_INTERFACE"}));
+    EXPECT_NE(env.f.design()->get_cell_by_payload(m->hssi_atoms().front().first->get_id()), nullptr);
 }
 
 TEST(FtkModuleHssiStages, AnEmptyDesignHasNoTransceiverAtoms) {

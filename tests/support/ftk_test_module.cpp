@@ -191,6 +191,8 @@ FTK_TEST_MODULE_FIXTURE::FTK_TEST_MODULE_FIXTURE(DEV_FAMILY_ENUM family, const F
     if (device->get_die_info()->get_dygr_die_info()->get_place_info()->get_num_element(
             DEV_ELEMENT_HSSI_REFCLK_DIVIDER) > 0)
         m_compile->set_off("ftk_periphery_placement_module_hssi_enable");
+    else  // its design model's clustering reads the clock module; the pin marking does not
+        m_compile->set_on("ftk_periphery_placement_module_hssi_enable_gpio_resource_only");
     m_env = m_compile->setup();
     FSAC_IO_MANAGER::create_manager(m_env);
     if (with_module) add_module(desc);

@@ -241,7 +241,9 @@ bool FTK_MODULE_HSSI::create_device() {
         create_lc_pll_channel_cluster_locations();
         create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
         create_routing_for_pll_channel_cluster_locations(LC_PLL_CHANNEL_CLUSTER);
-        step_not_available("create_merging_resource");
+        create_merging_resource(CDR_PLL_MUX_CLUSTER, false);
+        create_merging_resource(CDR_PLL_CHANNEL_CLUSTER, false);
+        create_merging_resource(LC_PLL_CHANNEL_CLUSTER, false);
         create_special_locations_for_pcie_hip();
         create_special_locations_for_xn_restrictions();
         create_routing_xn_attributes();
@@ -272,7 +274,7 @@ bool FTK_MODULE_HSSI::create_design() {
             collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
-        result = step_not_available("create_leaf_cells") && step_not_available("create_clustered_and_linked_cells");
+        result = create_leaf_cells(merge_groups) && create_clustered_and_linked_cells(merge_groups);
         if (result && m_enable_merging) {
             // The reconfiguration memory map builds the operation and the requirements.
             step_not_available("FTK_HSSI_RECONFIG_OP");

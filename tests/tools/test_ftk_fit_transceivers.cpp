@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ftk_test_driver.h"
+
+// Whole fits of transceiver blocks a user adds to a transceiver part's embedded design.
+namespace {
+
+using XCVR_JSON = nlohmann::ordered_json;
+
+void xcvr_add(XCVR_JSON& design, const std::string& name, const std::string& primitive,
+              const std::vector<std::pair<int, std::string>>& inputs, const std::vector<int>& inputs_from_ports,
+              const std::vector<int>& outputs, const XCVR_JSON& parameters = nullptr) {
+    XCVR_JSON atom = {{"name", name}, {"type", "torvik_" + primitive}};
+    if (!outputs.empty()) {
+        atom["outputs"] = XCVR_JSON::array();
+        for (int port : outputs) atom["outputs"].push_back({{"port", port}});
+    }
+    if (!inputs.empty()) {
+        atom["inputs"] = XCVR_JSON::array();
+        for (size_t k = 0; k < inputs.size(); ++k)
+            atom["inputs"].push_back(
+                {{"port", inputs[k].first}, {"source", inputs[k].second}, {"output", inputs_from_ports[k]}});
+    }
+    if (!parameters.is_null()) atom["parameters"] = parameters;
+    design["atoms"].push_back(atom);
+}
+
+// Two receive channels behind their CDR PLLs, an LC PLL driving a clock generation block
+// through its x1 input, and a CDR PLL used as a transmit PLL for another one.
+XCVR_JSON xcvr_design(const std::string& part) {
+    XCVR_JSON design = ftk_test_checked_part_design(part);
+    const std::string x = "xcvr:u_xcvr|";
+    for (const char* channel : {"ch0|", "ch1|"}) {
+        const std::string c = x + channel;
+        xcvr_add(design, c + "cdr_mux", "hssi_cdr_refclk_select_mux", {}, {}, {4509});
+        xcvr_add(design, c + "cdr", "hssi_channel_pll", {{3150, c + "cdr_mux"}}, {4509}, {4266});
+        xcvr_add(design, c + "rx_deser", "hssi_pma_rx_deser", {{3073, c + "cdr"}}, {4266}, {4194});
+        xcvr_add(design, c + "rx_pma", "hssi_rx_pcs_pma_interface", {{4802, c + "rx_deser"}}, {4194}, {5818});
+        xcvr_add(design, c + "rx_pcs", "hssi_8g_rx_pcs", {{4459, c + "rx_pma"}}, {5818}, {5535},
+                 {{"enum", {{"3436", 0}}}});
+        xcvr_add(design, c + "rx_pld", "hssi_rx_pld_pcs_interface", {{4811, c + "rx_pcs"}}, {5535}, {});
+    }
+    xcvr_add(design, x + "lc_pll", "hssi_lc_pll", {}, {}, {6981}, {{"enum", {{"7315", 1}}}});
+    xcvr_add(design, x + "lc_cgb", "hssi_pma_tx_cgb", {{5978, x + "lc_pll"}}, {6981}, {5800},
+             {{"enum", {{"3593", 12}}}});
+    xcvr_add(design, x + "tx_mux", "hssi_cdr_refclk_select_mux", {}, {}, {4509});
+    xcvr_add(design, x + "tx_pll", "hssi_channel_pll", {{3150, x + "tx_mux"}}, {4509}, {5106});
+    xcvr_add(design, x + "tx_cgb", "hssi_pma_tx_cgb", {{4769, x + "tx_pll"}}, {5106}, {5800});
+    return design;
+}
+
+// The location the driver lists for the atom; empty when it lists none.
+std::string xcvr_location(const FTK_TEST_DRIVER_RUN& run, const std::string& atom) {
+    std::istringstream lines(run.output);
+    std::string line;
+    bool listing = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("periphery placement:", 0) == 0) listing = true;
+        if (!listing) continue;
+        std::istringstream words(line);
+        std::string type, name, location;
+        words >> type >> name >> location;
+        if (name == atom) return location;
+    }
+    return "";
+}
+
+// The block kind, tile and column of a listed location ("LCPLL:X0Y1S905" gives "LCPLL",
+// "X0Y1" and "0").
+std::string xcvr_kind(const std::string& location) { return location.substr(0, location.find(':')); }
+std::string xcvr_tile(const std::string& location) {
+    const size_t colon = location.find(':');
+    return colon == std::string::npos ? "" : location.substr(colon + 1, location.find('S', colon) - colon - 1);
+}
+std::string xcvr_column(const std::string& location) {
+    const std::string tile = xcvr_tile(location);
+    return tile.substr(0, tile.find('Y'));
+}
+
+}  // namespace
+
+TEST(FtkFitTransceivers, ChannelsAndPllChannelsArePlacedThroughTheModule) {
+    for (const char* part : {"TRV44H", "TRV44H-ES"}) {
+        SCOPED_TRACE(part);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(xcvr_design(part), std::string("--device ") + part);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
+
+        struct PLACED {
+            const char* atom;
+            const char* kind;
+        };
+        const PLACED placed[] = {
+            {"xcvr:u_xcvr|ch0|cdr_mux", "HSSICDRREFCLKMUX"}, {"xcvr:u_xcvr|ch0|cdr", "CDRPLL"},
+            {"xcvr:u_xcvr|ch0|rx_deser", "HSSIRXDESER"},      {"xcvr:u_xcvr|ch0|rx_pma", "HSSIRXPCSPMA"},
+            {"xcvr:u_xcvr|ch0|rx_pcs", "HSSI8GRXPCS"},        {"xcvr:u_xcvr|ch1|rx_pld", "HSSIRXPLDPCS"},
+            {"xcvr:u_xcvr|lc_pll", "LCPLL"},                  {"xcvr:u_xcvr|lc_cgb", "HSSITXCGB"},
+            {"xcvr:u_xcvr|tx_pll", "CDRPLL"},                 {"xcvr:u_xcvr|tx_cgb", "HSSITXCGB"},
+        };
+        for (const PLACED& p : placed) EXPECT_EQ(xcvr_kind(xcvr_location(run, p.atom)), p.kind) << p.atom;
+        // Each PLL channel keeps its PLL and clock generation block together, in one strip
+        // for the LC PLL and in one channel for the CDR PLL; a receive channel is whole.
+        const std::string x = "xcvr:u_xcvr|";
+        EXPECT_EQ(xcvr_column(xcvr_location(run, x + "lc_pll")), xcvr_column(xcvr_location(run, x + "lc_cgb")));
+        EXPECT_EQ(xcvr_tile(xcvr_location(run, x + "tx_pll")), xcvr_tile(xcvr_location(run, x + "tx_cgb")));
+        EXPECT_EQ(xcvr_tile(xcvr_location(run, x + "ch0|cdr")), xcvr_tile(xcvr_location(run, x + "ch0|rx_pcs")));
+        EXPECT_NE(xcvr_tile(xcvr_location(run, x + "ch0|cdr")), xcvr_tile(xcvr_location(run, x + "ch1|cdr")));
+    }
+}
+
+TEST(FtkFitTransceivers, TheDefaultPartPlacesNoTransceiverCell) {
+    const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver("--device TRV44A");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(ftk_test_output_has(run, "torvik_hssi_")) << run.output;
+}
