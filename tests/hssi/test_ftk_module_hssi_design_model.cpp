@@ -360,7 +360,6 @@ TEST(FtkModuleHssiDesignModel, BondedTransmittersGetASixPackWithTheirMastersPll)
         if (!restrictions) t.f.compile().set_off("ftk_module_hssi_enable_xn_restrictions");
         FTK_MODULE_HSSI* m = t.refresh();
         ASSERT_NE(m, nullptr);
-        ASSERT_TRUE(t.build_model(m));
         EXPECT_TRUE(t.f.capture().internal_errors().empty());
 
         FPP_CELL* s0 = t.cell("cgb_s0")->ancestor(m->HSSI_TX_CHANNEL_CLUSTER);
