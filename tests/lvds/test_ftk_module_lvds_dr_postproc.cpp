@@ -408,9 +408,11 @@ TEST(FtkModuleLvdsDrPostprocWholeFit, EmbeddedDesignMergesTheSharedBlock) {
         ASSERT_NE(tx_dpa, nullptr);
         EXPECT_EQ(lpp_source(tx_dpa, DB_IPORT_DPA_ULVDSOUT), lpp_fitted(compile, "lvds:u_lvds|tx~ser"));
 
+        // Only the unassigned receiver pin is promoted; the PLL's compensation warning is the
+        // design's own and not this step's.
         std::vector<std::string> warnings;
         for (const MSG_RECORD& record : compile.capture().records()) {
-            if (record.type == MSG_POST_TYPE_WARNING)
+            if (record.type == MSG_POST_TYPE_WARNING && record.number != 177007)
                 warnings.push_back(std::to_string(record.number) + " " + record.text);
         }
         EXPECT_EQ(warnings, std::vector<std::string>{"184027 Pin rx_in(n) must use differential I/O standard -- the "
