@@ -213,6 +213,7 @@ using DEV_DEVICE_ENUM = int;
     X(HSSI_PMA_RX_ATT, 1275)             \
     X(HSSI_PMA_TX_ATT_SER, 1276)         \
     X(HSSI_PMA_TX_ATT, 1277)             \
+    X(HD_BXLPE2_HIP_TOP, 1232)           \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,
