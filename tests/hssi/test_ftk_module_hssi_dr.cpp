@@ -10,6 +10,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_types.h"
@@ -508,6 +509,41 @@ TEST(FtkModuleHssiDr, DralenAndMirtelFitsBuildTheModuleAndLeaveNothing) {
         EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
         EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
         EXPECT_EQ(dynamic_cast<FTK_DR_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+    }
+}
+
+TEST(FtkModuleHssiDr, OnTheTransceiverPartsTheScanAgreesWithTheList) {
+    for (const char* part : {"DRL8H", "MRT15H"}) {
+        SCOPED_TRACE(part);
+        const CATALOGUE_PART_DESC* desc = catalogue_find_part_by_name(part);
+        ASSERT_NE(desc, nullptr);
+        FTK_TEST_COMPILE compile(desc->family, catalogue_build_device(*desc));
+        compile.setup();
+        std::unique_ptr<FTK_MODULE_HSSI_DR> m(new FTK_MODULE_HSSI_DR());
+        compile.capture().clear_debug_lines();
+        for (int kind = 0; kind < DEV_ELEMENT_MAX; ++kind) {
+            const DEV_ELEMENT_ENUM element = static_cast<DEV_ELEMENT_ENUM>(kind);
+            EXPECT_EQ(m->is_hssi_type(element), m->is_hardcoded_hssi_type(element)) << kind;
+        }
+        EXPECT_FALSE(hssi_dr_has(compile.capture().debug_texts("FTK"), " ||\n\t\t"));
+        m.reset();
+    }
+}
+
+TEST(FtkModuleHssiDr, TransceiverPartsFitWithTheModule) {
+    for (const char* part : {"DRL8H", "MRT15H"}) {
+        SCOPED_TRACE(part);
+        const CATALOGUE_PART_DESC* desc = catalogue_find_part_by_name(part);
+        ASSERT_NE(desc, nullptr);
+        FTK_TEST_COMPILE compile(desc->family, catalogue_build_device(*desc));
+        EXPECT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        const HSSI_DR_STRINGS lines = compile.capture().debug_texts("FTK");
+        EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
+        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
+        EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")),
+                  desc->family == DEV_FAMILY_DRALEN);
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }

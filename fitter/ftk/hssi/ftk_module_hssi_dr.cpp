@@ -231,6 +231,8 @@ bool FTK_MODULE_HSSI_DR::create_design() {
 
 bool FTK_MODULE_HSSI_DR::cleanup_design() { return true; }
 
+bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return step_not_available("auto_promote_io_std"); }
+
 bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_dr_hssi_prefix.c_str());

@@ -88,6 +88,7 @@ public:
     bool cleanup_design() override;
     bool pre_placement_legality_checks() override;
     bool post_process_legal_placement() override;
+    bool auto_promote_io_std() override;
     const std::string& name() const override;
     FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
     FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
