@@ -130,6 +130,7 @@ constexpr CATALOGUE_ELEMENT_TEXT s_element_texts[] = {
     {DEV_ELEMENT_HSSI_PMA_RX_ATT, "ATT receiver", "HSSIRXATT", false},
     {DEV_ELEMENT_HSSI_PMA_TX_ATT_SER, "ATT transmitter serializer", "HSSITXATTSER", false},
     {DEV_ELEMENT_HSSI_PMA_TX_ATT, "ATT transmitter", "HSSITXATT", false},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, "PCI Express hard IP block", "HDBXLPE2HIPTOP", false},
     {DEV_ELEMENT_LVDS_RX, "LVDS receiver", "LVDSRX", false},
     {DEV_ELEMENT_LVDS_TX, "LVDS transmitter", "LVDSTX", false},
     {DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, "output buffer data input", "IOOBUFIN", false},

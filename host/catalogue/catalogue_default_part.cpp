@@ -237,13 +237,13 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     else catalogue_add_fifo_userdes_blocks(m_builder);
     if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
     catalogue_add_io_output_registers(m_builder, m_io_types);
+    if (m_family.family != DEV_FAMILY_TORVIK)
+        catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
     // Last of all, so that the parts without strips keep every GID.
     if (!strips.empty()) {
         DEV_IO_STANDARD_DESC* const standards[] = {m_lvds};
         catalogue_add_hssi_strips(m_builder, m_io_types, strips, standards);
     }
-    if (m_family.family != DEV_FAMILY_TORVIK)
-        catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
     if (m_spine_bands > 1) catalogue_add_periphery_clocks(m_builder);
     return m_builder.finish();
 }

@@ -51,6 +51,8 @@ constexpr CATALOGUE_PART_DESC s_parts[] = {
     {CATALOGUE_PART_TORVIK_TRANSCEIVER, "TRV44H", DEV_FAMILY_TORVIK, "f36", false, false, 0, false, false, true, true},
     {CATALOGUE_PART_TORVIK_TRANSCEIVER_ENGINEERING_SAMPLE, "TRV44H-ES", DEV_FAMILY_TORVIK, "f36", true, false, 0, false,
      false, true, true},
+    {CATALOGUE_PART_DRALEN_TRANSCEIVER, "DRL8H", DEV_FAMILY_DRALEN, "u24", false, false, 0, false, false, true},
+    {CATALOGUE_PART_MIRTEL_TRANSCEIVER, "MRT15H", DEV_FAMILY_MIRTEL, "u16", false, false, 0, false, false, true},
 };
 
 // The library reads family traits from its own static initialisation on.

@@ -47,6 +47,22 @@ constexpr DEV_ELEMENT_ENUM s_hssi_pcs_blocks[] = {
     DEV_ELEMENT_HSSI_8G_TX_PCS,
 };
 
+// The Dralen and Mirtel channel: its PMA blocks and SNMM interface, and a PCS channel
+// block holding the 8G PCS with its interfaces, all under the channel's one parent.
+constexpr DEV_ELEMENT_ENUM s_hssi_dr_pma_blocks[] = {
+    DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, DEV_ELEMENT_CDR_PLL,          DEV_ELEMENT_HSSI_PMA_RX_BUF,
+    DEV_ELEMENT_HSSI_PMA_RX_DESER,              DEV_ELEMENT_HSSI_PMA_TX_BUF,  DEV_ELEMENT_HSSI_PMA_TX_CGB,
+    DEV_ELEMENT_HSSI_PMA_TX_SER,                DEV_ELEMENT_HSSI_SNMM_INTERFACE,
+};
+constexpr DEV_ELEMENT_ENUM s_hssi_dr_pcs_blocks[] = {
+    DEV_ELEMENT_HSSI_8G_RX_PCS,           DEV_ELEMENT_HSSI_8G_TX_PCS,           DEV_ELEMENT_HSSI_RX_PCS_PMA_INTERFACE,
+    DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE,
+    DEV_ELEMENT_HSSI_RX_PCS_AUX,          DEV_ELEMENT_HSSI_RX_PIPE,             DEV_ELEMENT_HSSI_RX_PCS_DATAPATH,
+};
+constexpr int s_hssi_dr_dividers = 2;
+// The default layout's pad that drives the hard IP's hard reset.
+constexpr const char s_hssi_dr_hard_reset_pad[] = "A12";
+
 // A block port of the channel's data and clock paths, each bit a wire at the block.
 struct HSSI_CHANNEL_PORT {
     DEV_ELEMENT_ENUM element;
@@ -145,6 +161,24 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_ATT, IN, 3355},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT, IN, 3355},
     {DEV_ELEMENT_HSSI_PMA_RX_ATT_DESER, IN, 3355},
+    // The Dralen and Mirtel hard IP: the lanes' data and the hard reset.
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4141},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4142},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4143},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4144},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4145},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4146},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4147},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4148},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 5721},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5264},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5265},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5266},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5267},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5268},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5269},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5270},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, OUT, 5271},
     // The LC PLL clock inputs of the CGB (the PCS chains' ports come with their table).
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5978},
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5979},
@@ -246,6 +280,19 @@ public:
     void build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index);
 
 private:
+    using CHANNEL_BLOCKS = std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>;
+    // The Dralen and Mirtel form of the strip.
+    void build_dralen(DEV_GLOBAL_ID strip, const DYGR_PHYS_IMPL_INFO* divider_impl);
+    // A reference-clock pad pair at the row and its divider, which takes the pad's input
+    // buffer over one wire, as the clock model expects.
+    DEV_GLOBAL_ID add_divider(const DYGR_PHYS_IMPL_INFO* divider_impl, int y);
+    // The auxiliary block takes the strip's reference clocks on its calibration clock
+    // inputs, the first divider's on the last input, and clocks the strip's buffers.
+    void connect_aux(DEV_GLOBAL_ID aux, const DEV_GID_VECTOR& dividers, const DEV_VECTOR<CHANNEL_BLOCKS>& channels);
+    // The hard IP's eight lanes take the receive data of the first nine channels and
+    // drive their transmit data, passing over the fifth, whose clock generation block
+    // bonds them.
+    void connect_hard_ip(DEV_GLOBAL_ID hip, const DEV_VECTOR<CHANNEL_BLOCKS>& channels);
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
         return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
     }
@@ -277,6 +324,8 @@ private:
     std::span<DEV_IO_STANDARD_DESC* const> m_standards;
     const CATALOGUE_HSSI_STRIP_LAYOUT* m_layout = nullptr;
     int m_bank = 0;
+    // Where the pads' I/O blocks hang; none in the Torvik form.
+    DEV_GLOBAL_ID m_pad_parent = DEV_ILLEGAL_GLOBAL_ID;
     std::string m_bank_name;
     int m_pins = 0;
 };
@@ -286,7 +335,8 @@ CATALOGUE_IO_BLOCKS HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool
     DEV_PAD* first = nullptr;
     for (int k = 0; k < 2; ++k) {
         const bool positive = k == 0;
-        const CATALOGUE_IO_BLOCKS io = catalogue_add_io_blocks(m_b, m_io_types, m_layout->x, y, z + k, m_bank);
+        const CATALOGUE_IO_BLOCKS io =
+            catalogue_add_io_blocks(m_b, m_io_types, m_layout->x, y, z + k, m_bank, m_pad_parent);
         if (positive) positive_blocks = io;
         // The I/O clock divider's master ports are made after the other routing; a
         // transceiver pad's divider chains with none.
@@ -456,6 +506,8 @@ void HSSI_STRIP_BUILDER::connect_cp_bonding_chains(
         const int y = m_b.die()->get_place_info()->get_place_block(above.at(DEV_ELEMENT_HSSI_8G_TX_PCS))->get_y();
         int wire_index = 0;
         for (const HSSI_CP_BONDING_CHAIN& chain : s_hssi_cp_bonding_chains) {
+            // The Dralen and Mirtel strips have no 10G PCS.
+            if (below.count(chain.element) == 0 || above.count(chain.element) == 0) continue;
             const DEV_GLOBAL_ID lower = below.at(chain.element);
             const DEV_GLOBAL_ID upper = above.at(chain.element);
             const std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID> links[] = {
@@ -478,6 +530,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
     m_bank_name = stl_sprintf("GXB%d", strip_index);
     m_bank = m_b.add_bank(m_bank_name);
     m_pins = 0;
+    m_pad_parent = DEV_ILLEGAL_GLOBAL_ID;
     const DYGR_PHYS_IMPL_INFO* lc_pll_impl =
         hssi_impl(m_b, DEV_ELEMENT_LC_PLL,
                   {{IN, DB_IPORT_LC_PLL_REFCLK_ALT, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclk_alt"}});
@@ -488,6 +541,10 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
 
     const int y0 = layout.first_y;
     const DEV_GLOBAL_ID strip = block(DEV_ELEMENT_HSSI_CHANNEL, y0, HSSI_Z_STRIP, DEV_ILLEGAL_GLOBAL_ID);
+    if (layout.dralen_form) {
+        build_dralen(strip, divider_impl);
+        return;
+    }
     const DEV_GLOBAL_ID aux = block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
     const DEV_GLOBAL_ID snmm =
         layout.snmm ? block(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y0, HSSI_Z_SNMM, strip) : DEV_ILLEGAL_GLOBAL_ID;
@@ -535,43 +592,16 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
             connect_row_clock(channel_blocks, y);
             triplet_channels.push_back(channel_blocks);
         }
-        // The divider takes its pad's input buffer over one wire, as the clock model expects.
-        const DEV_GLOBAL_ID ibuf =
-            add_pad_pair(yt, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1).ibuf;
-        const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER);
-        // Beside the divider: a walk that meets the divider's position ends there.
-        const DEV_GLOBAL_ID wire =
-            m_b.add_route_element(DEV_ELEMENT_IO_WIRE, layout.x, yt, s_hssi_strip_z + HSSI_Z_DIVIDER_WIRE, 1, 1);
-        m_b.connect(m_b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
-        m_b.connect(wire, m_b.port_route_element(divider, IN, DB_IPORT_REFCLKIN, 0));
+        const DEV_GLOBAL_ID divider = add_divider(divider_impl, yt);
         dividers.push_back(divider);
         connect_triplet(triplet_channels, divider, layout.lc_plls ? lc_plls.back() : DEV_ILLEGAL_GLOBAL_ID);
         strip_channels.insert(strip_channels.end(), triplet_channels.begin(), triplet_channels.end());
     }
-    // The auxiliary block takes the strip's reference clocks on its calibration clock
-    // inputs, the first triplet's on the last input, and clocks the strip's buffers.
-    const DEV_GLOBAL_ID aux_clock = m_b.port_route_element(aux, OUT, 5759, 0);
-    for (size_t d = 0; d < dividers.size(); ++d) {
-        const int input = (s_hssi_aux_calibration_clocks - 1 - static_cast<int>(d)) % s_hssi_aux_calibration_clocks;
-        m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0),
-                    m_b.port_route_element(aux, IN, DB_IPORT_PMA_AUX_CAL_CLK, input));
-    }
-    for (const auto& channel : strip_channels)
-        for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
-            m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
+    connect_aux(aux, dividers, strip_channels);
     connect_clock_line(strip_channels);
     connect_cp_bonding_chains(strip_channels);
-    // The hard IP's eight lanes take the receive data of the first nine channels and
-    // drive their transmit data, passing over the fifth, whose clock generation block
-    // bonds them; the SNMM interface serves the strip's buffers, PLLs and ATT blocks.
-    for (int k = 0; hip != DEV_ILLEGAL_GLOBAL_ID && k < 8; ++k) {
-        const size_t c = static_cast<size_t>(k < 4 ? k : k + 1);
-        if (c >= strip_channels.size()) break;
-        m_b.connect(m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), OUT, 5827, 0),
-                    m_b.port_route_element(hip, IN, 4141 + k, 0));
-        m_b.connect(m_b.port_route_element(hip, OUT, 5264 + k, 0),
-                    m_b.port_route_element(strip_channels[c].at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, 4851, 0));
-    }
+    connect_hard_ip(hip, strip_channels);
+    // The SNMM interface serves the strip's buffers, PLLs and ATT blocks.
     if (snmm != DEV_ILLEGAL_GLOBAL_ID) {
         const DEV_GLOBAL_ID control = m_b.port_route_element(snmm, OUT, 4616, 0);
         for (DEV_GLOBAL_ID lc_pll : lc_plls) m_b.connect(control, m_b.port_route_element(lc_pll, IN, 3355, 0));
@@ -611,6 +641,95 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
     }
 }
 
+DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_divider(const DYGR_PHYS_IMPL_INFO* divider_impl, int y) {
+    const DEV_GLOBAL_ID ibuf = add_pad_pair(y, s_hssi_pad_z + s_hssi_pads_per_channel, true, false, true, -1).ibuf;
+    const DEV_GLOBAL_ID divider = m_b.add_block(divider_impl, m_layout->x, y, s_hssi_strip_z + HSSI_Z_DIVIDER);
+    // Beside the divider: a walk that meets the divider's position ends there.
+    const DEV_GLOBAL_ID wire =
+        m_b.add_route_element(DEV_ELEMENT_IO_WIRE, m_layout->x, y, s_hssi_strip_z + HSSI_Z_DIVIDER_WIRE, 1, 1);
+    m_b.connect(m_b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), wire);
+    m_b.connect(wire, m_b.port_route_element(divider, IN, DB_IPORT_REFCLKIN, 0));
+    return divider;
+}
+
+void HSSI_STRIP_BUILDER::connect_aux(DEV_GLOBAL_ID aux, const DEV_GID_VECTOR& dividers,
+                                     const DEV_VECTOR<CHANNEL_BLOCKS>& channels) {
+    const DEV_GLOBAL_ID aux_clock = m_b.port_route_element(aux, OUT, 5759, 0);
+    for (size_t d = 0; d < dividers.size(); ++d) {
+        const int input = (s_hssi_aux_calibration_clocks - 1 - static_cast<int>(d)) % s_hssi_aux_calibration_clocks;
+        m_b.connect(m_b.port_route_element(dividers[d], OUT, DB_OPORT_REFCLKOUT, 0),
+                    m_b.port_route_element(aux, IN, DB_IPORT_PMA_AUX_CAL_CLK, input));
+    }
+    for (const auto& channel : channels)
+        for (DEV_ELEMENT_ENUM buffer : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF})
+            m_b.connect(aux_clock, m_b.port_route_element(channel.at(buffer), IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
+}
+
+void HSSI_STRIP_BUILDER::connect_hard_ip(DEV_GLOBAL_ID hip, const DEV_VECTOR<CHANNEL_BLOCKS>& channels) {
+    for (int k = 0; hip != DEV_ILLEGAL_GLOBAL_ID && k < 8; ++k) {
+        const size_t c = static_cast<size_t>(k < 4 ? k : k + 1);
+        if (c >= channels.size()) break;
+        m_b.connect(m_b.port_route_element(channels[c].at(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE), OUT, 5827, 0),
+                    m_b.port_route_element(hip, IN, 4141 + k, 0));
+        m_b.connect(m_b.port_route_element(hip, OUT, 5264 + k, 0),
+                    m_b.port_route_element(channels[c].at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, 4851, 0));
+    }
+}
+
+void HSSI_STRIP_BUILDER::build_dralen(DEV_GLOBAL_ID strip, const DYGR_PHYS_IMPL_INFO* divider_impl) {
+    const CATALOGUE_HSSI_STRIP_LAYOUT& layout = *m_layout;
+    const int y0 = layout.first_y;
+    m_pad_parent = strip;
+    const DEV_GLOBAL_ID aux = block(DEV_ELEMENT_HSSI_PMA_AUX, y0, HSSI_Z_PMA_AUX, strip);
+    // Outside every strip: the hard IP is a leaf of its own.
+    DEV_GLOBAL_ID hip = DEV_ILLEGAL_GLOBAL_ID;
+    if (layout.hard_ip) {
+        hip = block(DEV_ELEMENT_HD_BXLPE2_HIP_TOP, y0, HSSI_Z_HARD_IP, DEV_ILLEGAL_GLOBAL_ID);
+        if (layout.hard_ip_cvp) m_b.gid_data(hip).set_bool(DEV_DIE_INFO_BOOL_SUPPORTS_CVP, true);
+        if (!layout.hard_ip_enabled) m_b.disable_block(hip);
+        if (!layout.hard_ip_reset_pad.empty())
+            m_b.gid_data(hip).set_string(DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, layout.hard_ip_reset_pad);
+    }
+    DEV_GID_VECTOR dividers;
+    const int half = layout.channels / s_hssi_dr_dividers;
+    for (int d = 0; d < s_hssi_dr_dividers; ++d) dividers.push_back(add_divider(divider_impl, y0 + d * half));
+
+    DEV_VECTOR<CHANNEL_BLOCKS> channels;
+    for (int channel = 0; channel < layout.channels; ++channel) {
+        const int y = y0 + channel;
+        const DEV_GLOBAL_ID pma = block(DEV_ELEMENT_HSSI_PMA_CHANNEL, y, HSSI_Z_CHANNEL, strip);
+        CHANNEL_BLOCKS channel_blocks;
+        int z = HSSI_Z_CHANNEL_BLOCKS;
+        for (DEV_ELEMENT_ENUM element : s_hssi_dr_pma_blocks) channel_blocks[element] = block(element, y, z++, pma);
+        const DEV_GLOBAL_ID pcs = block(DEV_ELEMENT_HSSI_PCS_CHANNEL, y, HSSI_Z_PCS_CHANNEL, pma);
+        z = HSSI_Z_PCS_BLOCKS;
+        for (DEV_ELEMENT_ENUM element : s_hssi_dr_pcs_blocks) channel_blocks[element] = block(element, y, z++, pcs);
+        channel_blocks[DEV_ELEMENT_IO_INPUT_BUFFER] = add_pad_pair(y, s_hssi_pad_z, true, false, false, channel).ibuf;
+        channel_blocks[DEV_ELEMENT_IO_OUTPUT_BUFFER] =
+            add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel).obuf;
+        connect_channel(channel_blocks);
+        connect_row_clock(channel_blocks, y);
+        // The channel's SNMM interface serves its buffers and its PLL.
+        const DEV_GLOBAL_ID control =
+            m_b.port_route_element(channel_blocks.at(DEV_ELEMENT_HSSI_SNMM_INTERFACE), OUT, 4616, 0);
+        for (DEV_ELEMENT_ENUM client : {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_CDR_PLL})
+            m_b.connect(control, m_b.port_route_element(channel_blocks.at(client), IN, 3355, 0));
+        channels.push_back(channel_blocks);
+    }
+    // Reference clocks and bonding run in groups of three channels, each group clocked by
+    // the divider of its half of the strip.
+    for (int first = 0; first + s_hssi_channels_per_triplet <= layout.channels; first += s_hssi_channels_per_triplet) {
+        const DEV_VECTOR<CHANNEL_BLOCKS> group(channels.begin() + first,
+                                               channels.begin() + first + s_hssi_channels_per_triplet);
+        connect_triplet(group, dividers[static_cast<size_t>(first / half)], DEV_ILLEGAL_GLOBAL_ID);
+    }
+    connect_aux(aux, dividers, channels);
+    connect_clock_line(channels);
+    connect_cp_bonding_chains(channels);
+    connect_hard_ip(hip, channels);
+    if (layout.counter_refclks) connect_counter_refclks(channels, {});
+}
+
 }  // namespace
 
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx) {
@@ -629,10 +748,21 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     const int nx = static_cast<int>(std::string(family->core_columns).size()) * size + 2;
-    return catalogue_hssi_columns(2, 6, nx);
+    if (part.family == DEV_FAMILY_TORVIK) return catalogue_hssi_columns(2, 6, nx);
+    DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips =
+        catalogue_hssi_columns(2, part.family == DEV_FAMILY_DRALEN ? 12 : 6, nx);
+    strips[1].channels = 6;
+    for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
+        strip.dralen_form = true;
+        strip.lc_plls = false;
+    }
+    strips[0].hard_ip = true;
+    strips[0].hard_ip_reset_pad = s_hssi_dr_hard_reset_pad;
+    return strips;
 }
 
 int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip) {
+    if (strip.dralen_form) return strip.channels * s_hssi_pads_per_channel + s_hssi_dr_dividers * s_hssi_refclk_pads_per_triplet;
     return strip.channels * s_hssi_pads_per_channel +
            strip.channels / s_hssi_channels_per_triplet * s_hssi_refclk_pads_per_triplet;
 }

@@ -32,6 +32,10 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
     // The first three PLL output counters of the device clock every CDR reference-clock
     // select of the strip, the first also the LC PLLs' core clock inputs.
     bool counter_refclks = false;
+    // The Dralen and Mirtel form: no triplets, LC PLLs or ATT blocks, 8G PCS only, two
+    // reference-clock dividers a strip, the pads inside the strip, and the hard IP (when
+    // asked) a block of its own beside the strip.
+    bool dralen_form = false;
 };
 
 // The layouts of `count` strips of `channels` channels, the first at x 0, the others on
@@ -39,8 +43,10 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx);
 
 struct CATALOGUE_PART_DESC;
-// The strips of a part with `hssi_strips`: two columns of six channels on the family's
-// default layout of that size, at x 0 and on the right edge.
+// The strips of a part with `hssi_strips`: two columns on the family's default layout of
+// that size, at x 0 and on the right edge; Torvik's of six channels each, Dralen's of
+// twelve and six, Mirtel's of six and six, these two in their own form with a hard IP by
+// the left strip.
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
 
 // Package pins (pads) of a strip.

@@ -141,12 +141,12 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& b, i
 }
 
 CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& b, const CATALOGUE_IO_BLOCK_TYPES& t, int x, int y,
-                                            int z, int bank) {
+                                            int z, int bank, DEV_GLOBAL_ID parent) {
     // Blocks of one element inside one composite block sit at sub-locations of their own.
     const int first = 2 * z;
     const int second = 2 * z + 1;
     CATALOGUE_IO_BLOCKS blocks;
-    blocks.io = b.add_block(t.io, x, y, z);
+    blocks.io = b.add_block(t.io, x, y, z, parent);
     b.gid_data(blocks.io).set_int(DEV_DIE_INFO_INT_IO_BANK_ID, bank);
     // The I/O register group of the pad; no pad of the catalogue is in the group that the
     // engineering samples' x4 defect hits.

@@ -70,7 +70,7 @@ CATALOGUE_IO_BLOCK_TYPES catalogue_define_io_block_types(CATALOGUE_BUILDER& buil
                                                          bool routed_pad_output = false);
 // The composite I/O block at (x, y, z) with all its children; its bank is `bank`.
 CATALOGUE_IO_BLOCKS catalogue_add_io_blocks(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types, int x,
-                                            int y, int z, int bank);
+                                            int y, int z, int bank, DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID);
 // An I/O clock divider on every DQS logic block's leveling-mux path, next to its clock phase
 // selects, where the memory-interface model looks for dividers; the dividers of one side of
 // the die in one chain, in block order. Mirtel's leveling-mux paths hold clock phase selects

@@ -78,6 +78,7 @@
     X(HSSI_PMA_TX_ATT_SER, 140) \
     X(HSSI_PMA_TX_ATT, 141) \
     X(HSSI_GEN3_PCIE_HIP, 142) \
+    X(HSSI_HD_BXLPE2_HIP_TOP, 143) \
     X(MEM_PHY, 160)                    \
     X(HMC, 161)                        \
     X(PHY_CLKBUF, 174)                 \
@@ -99,6 +100,7 @@ enum CDB_ATOM_BASIC_TYPE : int {
 #define CDB_ATOM_TYPE_LIST(X)                       \
     X(DRALEN_HSSI_PMA_CDR_REFCLK_SELECT_MUX, 444)   \
     X(DRALEN_HSSI_PMA_RX_BUF, 446)                  \
+    X(DRALEN_HSSI_HD_BXLPE2_HIP_TOP, 445)           \
     X(IO_PAD, 501)                                  \
     X(IO_IBUF, 502)                                 \
     X(IO_OBUF, 503)                                 \
@@ -291,7 +293,8 @@ enum CDB_ATOM_TYPE : int {
     X(TORVIK_HSSI_PMA_TX_CGB, 271) \
     X(DRALEN_SERDES_DPA, 272) \
     X(TORVIK_HSSI_PMA_RX_BUF, 273) \
-    X(TORVIK_HSSI_PMA_TX_BUF, 274)
+    X(TORVIK_HSSI_PMA_TX_BUF, 274) \
+    X(DRALEN_HSSI_HD_BXLPE2_HIP_TOP, 275)
 
 enum CDB_WYSIWYG_TYPE : int {
     CDB_WYSIWYG_INVALID_ENUM = 0,

@@ -26,7 +26,8 @@ class CDB_ATOM_NODE;
     X(EXTCLK_FALLING_EDGE_ENA, 497) \
     X(SERDES_EXTERNAL_CLOCK, 565) \
     X(HSSI_PLD_PCS_8G_CLK_FROM_CHANNEL, 605) \
-    X(HSSI_PLD_PCS_10G_CLK_FROM_CHANNEL, 632)
+    X(HSSI_PLD_PCS_10G_CLK_FROM_CHANNEL, 632) \
+    X(HSSI_TX_CGB_KEEP_BONDED_GROUP, 492)
 
 #define CGA_INT_DATA_LIST(X)            \
     X(LUTRAM_ADDRESS_WIDTH, 128)        \
@@ -94,7 +95,20 @@ class CDB_ATOM_NODE;
     X(HSSI_DIGITAL_SUPPLY_VOLTAGE, 7104)                   \
     X(HSSI_AUX_SUPPLY_VOLTAGE, 7105)                       \
     X(HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, 7106)           \
-    X(HD_BXLPE3_HIP_GEN3_IN_CVP_MODE, 6917)
+    X(HD_BXLPE3_HIP_GEN3_IN_CVP_MODE, 6917)                \
+    X(HSSI_8G_RX_PROT_MODE, 3388)                          \
+    X(HSSI_8G_TX_PROT_MODE, 3471)                          \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SOURCE_SEL, 3594)           \
+    X(HSSI_CDR_REFCLK_SELECT, 3562)                        \
+    X(HSSI_PMA_AUX_REFIQCLK_SELECT, 3557)                  \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_0, 7293)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_1, 7294)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_2, 7295)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_3, 7296)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_4, 7297)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_5, 7298)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_6, 7299)                \
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_7, 7300)
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 

@@ -517,6 +517,15 @@ constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_in[] = {
     HSSI_IN(4068), HSSI_IN(4141), HSSI_IN(4142), HSSI_IN(4143), HSSI_IN(4144), HSSI_IN(4145), HSSI_IN(4146),
     HSSI_IN(4147), HSSI_IN(4148), HSSI_IN(5721),
 };
+// The Dralen and Mirtel hard IP: the lanes' data, its clock input and its hard reset.
+constexpr WYS_PORT_DESC s_dr_hssi_hip_in[] = {
+    HSSI_IN(4141), HSSI_IN(4142), HSSI_IN(4143), HSSI_IN(4144), HSSI_IN(4145),
+    HSSI_IN(4146), HSSI_IN(4147), HSSI_IN(4148), HSSI_IN(4068), HSSI_IN(5721),
+};
+constexpr WYS_PORT_DESC s_dr_hssi_hip_out[] = {
+    HSSI_OUT(5264), HSSI_OUT(5265), HSSI_OUT(5266), HSSI_OUT(5267),
+    HSSI_OUT(5268), HSSI_OUT(5269), HSSI_OUT(5270), HSSI_OUT(5271),
+};
 constexpr WYS_PORT_DESC s_tk_hssi_gen3_pcie_hip_out[] = {
     HSSI_OUT(5264), HSSI_OUT(5265), HSSI_OUT(5266), HSSI_OUT(5267), HSSI_OUT(5268), HSSI_OUT(5269), HSSI_OUT(5270),
     HSSI_OUT(5271), HSSI_OUT(5132),
@@ -658,13 +667,13 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_channel_pll_out},
     {CDB_HSSI_LC_PLL_ENUM, CDB_ATOM_HSSI_LC_PLL_ENUM, CDB_ATOM_BASIC_HSSI_LC_PLL, ALL, "hssi_lc_pll", DEV_ELEMENT_LC_PLL, NO_MODE, 0, s_lc_pll_in,
      s_lc_pll_out},
-    {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
+    {CDB_HSSI_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_DRALEN_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
      DR, "hssi_cdr_refclk_select_mux", DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, NO_MODE, 0, s_cdr_refclk_select_in, s_clkout},
     {CDB_LVDS_RX_ENUM, CDB_ATOM_LVDS_RX_ENUM, CDB_ATOM_BASIC_LVDS_RX, ALL, "lvds_rx", DEV_ELEMENT_LVDS_RX, NO_MODE, 0,
      s_lvds_rx_in, s_lvds_rx_out},
     {CDB_LVDS_TX_ENUM, CDB_ATOM_LVDS_TX_ENUM, CDB_ATOM_BASIC_LVDS_TX, ALL, "lvds_tx", DEV_ELEMENT_LVDS_TX, NO_MODE, 0,
      s_lvds_tx_in, s_lvds_tx_out},
-    {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, DR, "hssi_pma_rx_buf",
+    {CDB_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_DRALEN_HSSI_PMA_RX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, DR, "hssi_pma_rx_buf",
      DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
     {CDB_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, DR, "hssi_pma_tx_buf",
      DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_pma_buf_out},
@@ -715,6 +724,9 @@ constexpr WYS_TYPE_DESC s_types[] = {
      "hssi_pma_rx_buf", DEV_ELEMENT_HSSI_PMA_RX_BUF, NO_MODE, 0, s_pma_rx_buf_in, s_pma_buf_out},
     {CDB_TORVIK_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_TORVIK_HSSI_PMA_TX_BUF_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, TK,
      "hssi_pma_tx_buf", DEV_ELEMENT_HSSI_PMA_TX_BUF, NO_MODE, 0, s_pma_tx_buf_in, s_pma_buf_out},
+    {CDB_DRALEN_HSSI_HD_BXLPE2_HIP_TOP_ENUM, CDB_ATOM_DRALEN_HSSI_HD_BXLPE2_HIP_TOP_ENUM,
+     CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP, DR, "hssi_hd_bxlpe2_hip_top", DEV_ELEMENT_HD_BXLPE2_HIP_TOP, NO_MODE, 0,
+     s_dr_hssi_hip_in, s_dr_hssi_hip_out},
 };
 
 constexpr int NUM_TYPES = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));

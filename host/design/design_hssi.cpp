@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/design/design_defaults.h"
 #include "host/design/design_json.h"
 #include "host/msg/msg.h"
 
@@ -97,6 +98,8 @@ const char* const s_hssi_design_text = R"json({
 }  // namespace
 
 DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
+    // The Dralen and Mirtel transceiver parts start from their family's default design.
+    if (family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL) return design_create_default(family);
     if (family != DEV_FAMILY_TORVIK) return nullptr;
     std::string error;
     DESIGN* design = design_read_json_text(s_hssi_design_text, "(embedded transceiver design)", &error);

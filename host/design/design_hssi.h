@@ -5,5 +5,6 @@
 
 #include "host/design/design.h"
 
-// A new design; null for a family without transceiver parts.
+// A new design; null for a family without transceiver parts. The Dralen and Mirtel
+// transceiver parts get their family's default design.
 DESIGN* design_create_hssi(DEV_FAMILY_ENUM family);

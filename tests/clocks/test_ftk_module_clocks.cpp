@@ -279,9 +279,7 @@ TEST(FtkModuleClocks, EveryFamilysCompileBuildsTheModule) {
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
         const int clocks = ftk_trace_index_of(lines, num_sclks);
         EXPECT_NE(clocks, -1);
-        const char* hssi = family == DEV_FAMILY_TORVIK ? "FTK_MODULE_HSSI :: constructor"
-                                                       : "FTK_MODULE_HSSI_DR not available: skipped";
-        EXPECT_LT(clocks, ftk_trace_index_of(lines, hssi));
+        EXPECT_LT(clocks, ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: constructor"));
         EXPECT_EQ(ftk_trace_index_of(lines, "FTK_MODULE_CLOCKS not available: skipped"), -1);
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }

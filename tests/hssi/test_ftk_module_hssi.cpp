@@ -435,11 +435,16 @@ TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
     EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"));
 }
 
-TEST(FtkModuleHssi, OnlyTorvikBuildsTheModule) {
-    FTK_TEST_CAPTURE capture({{"FTK", 4}});
-    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL})
-        EXPECT_EQ(ftk_create_hssi_module(family), nullptr);
-    EXPECT_EQ(hssi_count_lines(capture.debug_texts("FTK"), "FTK_MODULE_HSSI_DR not available: skipped"), 2u);
+TEST(FtkModuleHssi, EachFamilyBuildsItsModule) {
+    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+        SCOPED_TRACE(family);
+        FTK_TEST_COMPILE compile(family);
+        compile.setup();
+        std::unique_ptr<FTK_MODULE> module(ftk_create_hssi_module(family));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->name(), family == DEV_FAMILY_TORVIK ? "FTK_MODULE_HSSI" : "FTK_MODULE_HSSI_DR");
+        EXPECT_FALSE(hssi_has_line(compile.capture().debug_texts("FTK"), "FTK_MODULE_HSSI_DR not available: skipped"));
+    }
 }
 
 TEST(FtkModuleHssi, TorvikFitRunsTheStagesAndLeavesNothing) {

@@ -281,9 +281,7 @@ TEST_P(FtkModuleIoWholeCompile, EveryCompileCreatesTheModule) {
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
         const int io = ftk_trace_index_of(lines, c.vpr_line);
         EXPECT_NE(io, -1);
-        const char* hssi = c.family == DEV_FAMILY_TORVIK ? "FTK_MODULE_HSSI :: constructor"
-                                                         : "FTK_MODULE_HSSI_DR not available: skipped";
-        EXPECT_LT(io, ftk_trace_index_of(lines, hssi));
+        EXPECT_LT(io, ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: constructor"));
         EXPECT_EQ(ftk_trace_index_of(lines, "FTK_MODULE_IO not available: skipped"), -1);
         EXPECT_TRUE(has_line_starting(lines, "FTK_MODULE_IO: Device has "));
         EXPECT_TRUE(has_line_starting(lines, "FTK_MODULE_IO: Design wants to use "));

@@ -9,6 +9,11 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_part_manager.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dstr/dstr_debug_string.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
 
 namespace {
 
@@ -44,21 +49,9 @@ bool FTK_HSSI_UTIL::has_dedicated_path_to_clkena(const CDB_ATOM_OTERM* oterm) co
 
 bool FTK_HSSI_UTIL::has_10g_tx_pcs_comp_cnt_zero_bug() const { return false; }
 
-// The rotation groups are expanded: the placer may move a clock-buffer source onto any
-// output of its group.
 bool FTK_HSSI_UTIL_TK::has_dedicated_path_to_clkena(const CDB_ATOM_OTERM* oterm) const {
     if (!m_enable_hssi_to_clkbuf || oterm == nullptr) return false;
-    const DEV_ELEMENT_ENUM element = oterm->get_my_node()->get_dev_element_enum();
-    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& source : FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY) {
-        if (const FTK_HSSI_OUTPUT_ROTATION_INFO* group = ftk_hssi_find_output_rotation_info(source)) {
-            for (unsigned i = 0; i < group->count; ++i) {
-                if (ftk_hssi_oterm_matches(oterm, element, group->entries[i])) return true;
-            }
-        } else if (ftk_hssi_oterm_matches(oterm, element, source)) {
-            return true;
-        }
-    }
-    return false;
+    return ftk_hssi_is_clkbuf_source(oterm, FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY, ftk_hssi_find_output_rotation_info);
 }
 
 bool FTK_HSSI_UTIL_TK::has_10g_tx_pcs_comp_cnt_zero_bug() const {
@@ -74,4 +67,78 @@ AMM_ATOM_MOD_UTILITY* ftk_hssi_get_atom_mod_util() {
         FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_amm_atom_mod_utility();
     FTK_IE_UNLESS(atom_mod_util != NULL);
     return atom_mod_util;
+}
+
+bool ftk_hssi_is_clkbuf_source(const CDB_ATOM_OTERM* oterm, std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> sources,
+                               const FTK_HSSI_OUTPUT_ROTATION_INFO* (*find_group)(
+                                   const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO&)) {
+    if (oterm == nullptr) return false;
+    const DEV_ELEMENT_ENUM element = oterm->get_my_node()->get_dev_element_enum();
+    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& source : sources) {
+        if (const FTK_HSSI_OUTPUT_ROTATION_INFO* group = find_group(source)) {
+            for (unsigned i = 0; i < group->count; ++i) {
+                if (ftk_hssi_oterm_matches(oterm, element, group->entries[i])) return true;
+            }
+        } else if (ftk_hssi_oterm_matches(oterm, element, source)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ftk_hssi_in_ranges(std::span<const FTK_HSSI_ELEMENT_RANGE> ranges, DEV_ELEMENT_ENUM element) {
+    for (const FTK_HSSI_ELEMENT_RANGE& range : ranges) {
+        if (element >= range.first && element <= range.last) return true;
+    }
+    return false;
+}
+
+void ftk_hssi_scan_leaf_elements(DEV_DIE_INFO* die_info, DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, unsigned gid,
+                                 bool (&is_leaf)[DEV_ELEMENT_MAX]) {
+    const DEV_ELEMENT_DESC* desc = die_info->get_element_desc(static_cast<DEV_GLOBAL_ID>(gid));
+    if (desc == nullptr) return;
+    const DEV_ELEMENT_ENUM element = desc->get_element_enum();
+    if (element == DEV_ELEMENT_INVALID || element == DEV_ELEMENT_IO) return;
+    if (desc->is_valid_bool_enum(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) &&
+        desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)) {
+        for (DEV_GLOBAL_ID child = hierarchy->get_first_child(static_cast<DEV_GLOBAL_ID>(gid));
+             child != DEV_ILLEGAL_GLOBAL_ID; child = hierarchy->get_next_sibling(child))
+            ftk_hssi_scan_leaf_elements(die_info, hierarchy, static_cast<unsigned>(child), is_leaf);
+    } else if (static_cast<unsigned>(element) < DEV_ELEMENT_MAX) {
+        is_leaf[element] = true;
+    }
+}
+
+void ftk_hssi_compute_leaf_elements(DYGR_PLACE_INFO* place_info, DEV_DIE_INFO* die_info,
+                                    DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, const FTK_HSSI_LEAF_RULES& rules,
+                                    bool (&is_leaf)[DEV_ELEMENT_MAX]) {
+    const int strips = place_info->get_num_element(DEV_ELEMENT_HSSI_CHANNEL);
+    for (int i = 0; i < strips; ++i) {
+        const DEV_GLOBAL_ID gid = place_info->get_global_id(DEV_ELEMENT_HSSI_CHANNEL, i);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        ftk_hssi_scan_leaf_elements(die_info, hierarchy, static_cast<unsigned>(gid), is_leaf);
+    }
+    for (const auto& [element, leaf] : rules.forced) is_leaf[element] = leaf;
+
+    bool any_difference = false;
+    for (int kind = 0; kind < DEV_ELEMENT_MAX; ++kind) {
+        const DEV_ELEMENT_ENUM element = static_cast<DEV_ELEMENT_ENUM>(kind);
+        if (is_leaf[kind] == ftk_hssi_in_ranges(rules.hardcoded, element)) continue;
+        if (!any_difference) {
+            ftk_msg_debug("%s", rules.separator);
+            ftk_msg_debug("%s", rules.separator);
+            any_difference = true;
+        }
+        const std::string name = dstr_get_debug_string(element);
+        if (is_leaf[kind])
+            ftk_msg_debug("Element %s is considered leaf by scanning the elements but not by hardcoded list",
+                          name.c_str());
+        else
+            ftk_msg_debug("Element %s is considered leaf by hardcoded list but not by scanning the elements",
+                          name.c_str());
+    }
+    if (any_difference) {
+        ftk_msg_debug("%s", rules.separator);
+        ftk_msg_debug("%s", rules.separator);
+    }
 }

@@ -3,10 +3,19 @@
 // hook while it lives; until then a base one answers every question false.
 #pragma once
 
+#include <span>
+#include <utility>
+
+#include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
 
 class AMM_ATOM_MOD_UTILITY;
 class CDB_ATOM_OTERM;
+class DEV_DIE_INFO;
+class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
+class DYGR_PLACE_INFO;
+struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
+struct FTK_HSSI_OUTPUT_ROTATION_INFO;
 
 class FTK_HSSI_UTIL {
 public:
@@ -45,3 +54,32 @@ private:
 
 // The atom-modification utility lent for the running periphery operation.
 AMM_ATOM_MOD_UTILITY* ftk_hssi_get_atom_mod_util();
+
+// Whether the output is one of the sources, a source of a rotation group standing for
+// every output of its group (the placer may rotate onto any of them).
+bool ftk_hssi_is_clkbuf_source(const CDB_ATOM_OTERM* oterm, std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> sources,
+                               const FTK_HSSI_OUTPUT_ROTATION_INFO* (*find_group)(
+                                   const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO&));
+
+// A run of element kinds, both ends included.
+struct FTK_HSSI_ELEMENT_RANGE {
+    DEV_ELEMENT_ENUM first;
+    DEV_ELEMENT_ENUM last;
+};
+
+// How a family tells its transceiver leaf kinds: the scan of the strips, the flags the
+// scan cannot tell from the block hierarchy, and the list the scan is checked against
+// (the two only differ in debug lines, each difference between two separators).
+struct FTK_HSSI_LEAF_RULES {
+    std::span<const std::pair<DEV_ELEMENT_ENUM, bool>> forced;
+    std::span<const FTK_HSSI_ELEMENT_RANGE> hardcoded;
+    const char* separator;
+};
+
+bool ftk_hssi_in_ranges(std::span<const FTK_HSSI_ELEMENT_RANGE> ranges, DEV_ELEMENT_ENUM element);
+// Marks the kinds of the non-composite blocks under `gid`; an I/O block ends a branch.
+void ftk_hssi_scan_leaf_elements(DEV_DIE_INFO* die_info, DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, unsigned gid,
+                                 bool (&is_leaf)[DEV_ELEMENT_MAX]);
+void ftk_hssi_compute_leaf_elements(DYGR_PLACE_INFO* place_info, DEV_DIE_INFO* die_info,
+                                    DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, const FTK_HSSI_LEAF_RULES& rules,
+                                    bool (&is_leaf)[DEV_ELEMENT_MAX]);

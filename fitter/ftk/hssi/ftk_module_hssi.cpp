@@ -3,6 +3,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -43,12 +44,6 @@ const DB_INPUT_PORT_TYPE s_other_input_clock_ports[] = {
     static_cast<DB_INPUT_PORT_TYPE>(5669), static_cast<DB_INPUT_PORT_TYPE>(5939), static_cast<DB_INPUT_PORT_TYPE>(5987),
     static_cast<DB_INPUT_PORT_TYPE>(6035), static_cast<DB_INPUT_PORT_TYPE>(6037), static_cast<DB_INPUT_PORT_TYPE>(6052),
     static_cast<DB_INPUT_PORT_TYPE>(6053),
-};
-
-// The scan of the strips is checked against this list; the two only differ in debug lines.
-struct FTK_HSSI_ELEMENT_RANGE {
-    DEV_ELEMENT_ENUM first;
-    DEV_ELEMENT_ENUM last;
 };
 
 const FTK_HSSI_ELEMENT_RANGE s_hardcoded_hssi_types[] = {
@@ -101,8 +96,7 @@ FTK_MODULE* ftk_create_hssi_module(DEV_FAMILY_ENUM family) {
     switch (family) {
         case DEV_FAMILY_DRALEN:
         case DEV_FAMILY_MIRTEL:
-            ftk_msg_debug("FTK_MODULE_HSSI_DR not available: skipped");
-            return nullptr;
+            return new FTK_MODULE_HSSI_DR();
         case DEV_FAMILY_TORVIK:
             return new FTK_MODULE_HSSI();
         default:
@@ -348,10 +342,7 @@ bool FTK_MODULE_HSSI::is_input_clock_port(DB_INPUT_PORT_TYPE port) {
 }
 
 bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const {
-    for (const FTK_HSSI_ELEMENT_RANGE& range : s_hardcoded_hssi_types) {
-        if (element >= range.first && element <= range.last) return true;
-    }
-    return false;
+    return ftk_hssi_in_ranges(s_hardcoded_hssi_types, element);
 }
 
 bool FTK_MODULE_HSSI::is_hssi_type(DEV_ELEMENT_ENUM element) {
@@ -365,51 +356,13 @@ bool FTK_MODULE_HSSI::is_hssi_type(const FPP_SYMBOL& symbol) {
 
 void FTK_MODULE_HSSI::compute_leaf_elements() {
     if (m_leaf_elements_computed) return;
-    const int strips = m_place_info->get_num_element(DEV_ELEMENT_HSSI_CHANNEL);
-    for (int i = 0; i < strips; ++i) {
-        const DEV_GLOBAL_ID gid = m_place_info->get_global_id(DEV_ELEMENT_HSSI_CHANNEL, i);
-        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        compute_leaf_elements_recursive(gid);
-    }
-    for (const auto& [element, leaf] : s_forced_leaf_flags) m_is_leaf_element[element] = leaf;
-
-    bool any_difference = false;
-    for (int kind = 0; kind < DEV_ELEMENT_MAX; ++kind) {
-        const DEV_ELEMENT_ENUM element = static_cast<DEV_ELEMENT_ENUM>(kind);
-        if (m_is_leaf_element[kind] == is_hardcoded_hssi_type(element)) continue;
-        if (!any_difference) {
-            ftk_msg_debug("%s", "");
-            ftk_msg_debug("%s", "");
-            any_difference = true;
-        }
-        const std::string name = dstr_get_debug_string(element);
-        if (m_is_leaf_element[kind])
-            ftk_msg_debug("Element %s is considered leaf by scanning the elements but not by hardcoded list",
-                          name.c_str());
-        else
-            ftk_msg_debug("Element %s is considered leaf by hardcoded list but not by scanning the elements",
-                          name.c_str());
-    }
-    if (any_difference) {
-        ftk_msg_debug("%s", "");
-        ftk_msg_debug("%s", "");
-    }
+    const FTK_HSSI_LEAF_RULES rules = {s_forced_leaf_flags, s_hardcoded_hssi_types, ""};
+    ftk_hssi_compute_leaf_elements(m_place_info, m_dev_die_info, m_block_hierarchy_info, rules, m_is_leaf_element);
     m_leaf_elements_computed = true;
 }
 
 void FTK_MODULE_HSSI::compute_leaf_elements_recursive(unsigned gid) {
-    const DEV_ELEMENT_DESC* desc = m_dev_die_info->get_element_desc(static_cast<DEV_GLOBAL_ID>(gid));
-    if (desc == nullptr) return;
-    const DEV_ELEMENT_ENUM element = desc->get_element_enum();
-    if (element == DEV_ELEMENT_INVALID || element == DEV_ELEMENT_IO) return;
-    if (desc->is_valid_bool_enum(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) &&
-        desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)) {
-        for (DEV_GLOBAL_ID child = m_block_hierarchy_info->get_first_child(static_cast<DEV_GLOBAL_ID>(gid));
-             child != DEV_ILLEGAL_GLOBAL_ID; child = m_block_hierarchy_info->get_next_sibling(child))
-            compute_leaf_elements_recursive(static_cast<unsigned>(child));
-    } else if (static_cast<unsigned>(element) < DEV_ELEMENT_MAX) {
-        m_is_leaf_element[element] = true;
-    }
+    ftk_hssi_scan_leaf_elements(m_dev_die_info, m_block_hierarchy_info, gid, m_is_leaf_element);
 }
 
 FPP_SYMBOL FTK_MODULE_HSSI::get_fpp_symbol(const char* symbol_name) const {

@@ -544,5 +544,5 @@ private:
     ORDERED_MAP<int, FPP_BBOX> m_duplicated_atom_bboxes;
 };
 
-// The module of a Torvik device; Dralen and Mirtel have none yet (null).
+// The transceiver module of the family: Torvik's, or the Dralen and Mirtel one.
 FTK_MODULE* ftk_create_hssi_module(DEV_FAMILY_ENUM family);

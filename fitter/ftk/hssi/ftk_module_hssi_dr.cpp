@@ -1,0 +1,273 @@
+#include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
+
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "host/astr/astr_enum_strings.h"
+#include "host/cfg/cfg.h"
+#include "host/cut/cut_dralen_hssi_merge_legality.h"
+#include "host/cut/cut_hssi_parameter_solver.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+const char s_dr_gpio_only_setting[] = "ftk_periphery_placement_module_hssi_enable_gpio_resource_only";
+const char s_dr_source_path[] = "fitter/ftk/ftk_module_hssi_dr";
+const char s_dr_banner_author[] = "the HSSI team";
+
+// The table answers these kinds with the symbols the I/O and clock modules use.
+struct FTK_DR_HSSI_SEEDED_ELEMENT {
+    DEV_ELEMENT_ENUM element;
+    FPP_SYMBOL FTK_MODULE_HSSI_DR::*symbol;
+};
+
+const FTK_DR_HSSI_SEEDED_ELEMENT s_dr_seeded_elements[] = {
+    {DEV_ELEMENT_IO_PAD, &FTK_MODULE_HSSI_DR::IO_PAD},
+    {DEV_ELEMENT_IO_OUTPUT_BUFFER, &FTK_MODULE_HSSI_DR::IO_OUTPUT_BUFFER},
+    {DEV_ELEMENT_IO_INPUT_BUFFER, &FTK_MODULE_HSSI_DR::IO_INPUT_BUFFER},
+    {DEV_ELEMENT_CLKENA, &FTK_MODULE_HSSI_DR::CLKENA},
+    {DEV_ELEMENT_PLL_OUTPUT_COUNTER, &FTK_MODULE_HSSI_DR::PLL_OUTPUT_COUNTER},
+    {DEV_ELEMENT_PLL_REFCLK_SELECT, &FTK_MODULE_HSSI_DR::PLL_REFCLK_SELECT},
+    {DEV_ELEMENT_FRACTIONAL_PLL, &FTK_MODULE_HSSI_DR::FRACTIONAL_PLL},
+    {DEV_ELEMENT_F_PLL_GROUP, &FTK_MODULE_HSSI_DR::F_PLL_GROUP},
+};
+
+// The kinds whose cells and locations carry the transceiver supply restrictions, before
+// the reference-clock clusters.
+const DEV_ELEMENT_ENUM s_dr_power_location_elements[] = {
+    DEV_ELEMENT_HSSI_PMA_TX_BUF,
+    DEV_ELEMENT_HSSI_PMA_RX_BUF,
+    DEV_ELEMENT_CDR_PLL,
+    DEV_ELEMENT_HD_BXLPE2_HIP_TOP,
+};
+
+}  // namespace
+
+FTK_MODULE_HSSI_DR::FTK_MODULE_HSSI_DR()
+    : m_enable_merging(cfg_is_on("ftk_module_hssi_enable_merging", true)),
+      m_enable_hssi_pma_aux_duplication(cfg_is_on("ftk_module_hssi_enable_hssi_pma_aux_duplication", true)),
+      m_enable_hssi_to_clkbuf(cfg_is_on("ftk_module_hssi_enable_hssi_to_clkbuf", true)),
+      m_enable_pma_clock_to_clkbuf(cfg_is_on("ftk_module_hssi_enable_pma_clock_to_clkbuf", false)),
+      m_enable_all_clkbuf_to_hssi(cfg_is_on("ftk_module_hssi_enable_all_clkbuf_to_hssi", true)),
+      m_pcie_support(cfg_is_on("ftk_module_hssi_pcie_support", true)),
+      m_symbol_table(nullptr),
+      m_leaf_elements_computed(false) {
+    ftk_msg_debug("%s constructor", ftk_dr_hssi_prefix.c_str());
+    m_debug = cfg_is_on("ftk_module_hssi_debug", false);
+    m_symbol_table = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
+    FTK_HSSI_UTIL::set_util(new FTK_DR_HSSI_UTIL_TK(m_enable_pma_clock_to_clkbuf, m_enable_hssi_to_clkbuf));
+
+    TYPE = get_fpp_symbol("TYPE");
+    IO_CLUSTER = get_fpp_symbol("IO_CLUSTER");
+    IO_PAD = get_fpp_symbol("IO_PAD");
+    JTAG_PAD = get_fpp_symbol("JTAG_PAD");
+    PROGRAMMING_PAD = get_fpp_symbol("PROGRAMMING_PAD");
+    DUAL_PURPOSE_PROGRAMMING_PAD = get_fpp_symbol("DUAL_PURPOSE_PROGRAMMING_PAD");
+    IO_OUTPUT_BUFFER = get_fpp_symbol("IO_OUTPUT_BUFFER");
+    IO_INPUT_BUFFER = get_fpp_symbol("IO_INPUT_BUFFER");
+    HSSI_TX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_TX_CHANNEL_CLUSTER");
+    HSSI_RX_CHANNEL_CLUSTER = get_fpp_symbol("HSSI_RX_CHANNEL_CLUSTER");
+    // The clock module names the divider and its output so; the table must agree.
+    m_symbol_table->set_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, get_fpp_symbol("HSSI_REFCLK_DIVIDER"));
+    m_symbol_table->set_symbol(DB_OPORT_REFCLKOUT, get_fpp_symbol("OPORT_REFCLKOUT"));
+    CDR_PLL_MUX_CLUSTER = get_fpp_symbol("CDR_PLL_MUX_CLUSTER");
+    HSSI_REFCLK_CLUSTER = get_fpp_symbol("HSSI_REFCLK_CLUSTER");
+    HSSI_SIX_PACK_CLUSTER = get_fpp_symbol("HSSI_SIX_PACK_CLUSTER");
+    CDR_PLL_CHANNEL_CLUSTER = get_fpp_symbol("CDR_PLL_CHANNEL_CLUSTER");
+    DIFF_IO_OUT = get_fpp_symbol("DIFF_IO_OUT");
+    DIFF_IO_IN = get_fpp_symbol("DIFF_IO_IN");
+    OPORT_TX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_TX_PCS_CLOCK_OUT");
+    OPORT_RX_PCS_CLOCK_OUT = get_fpp_symbol("OPORT_RX_PCS_CLOCK_OUT");
+    CLKENA = get_fpp_symbol("CLKENA");
+    CLKMUX_GROUP = get_fpp_symbol("CLKMUX_GROUP");
+    CLKENA_OPORT_OUTCLK = get_fpp_symbol("CLKENA_OPORT_OUTCLK");
+    PLL_OUTPUT_COUNTER = get_fpp_symbol("PLL_OUTPUT_COUNTER");
+    OPORT_DIVCLK = get_fpp_symbol("OPORT_DIVCLK");
+    PLL_REFCLK_SELECT = get_fpp_symbol("PLL_REFCLK_SELECT");
+    FRACTIONAL_PLL = get_fpp_symbol("FRACTIONAL_PLL");
+    F_PLL_GROUP = get_fpp_symbol("F_PLL_GROUP");
+    OPORT_TX_DUPLEX_OUT = get_fpp_symbol("OPORT_TX_DUPLEX_OUT");
+    OPORT_RX_DUPLEX_OUT = get_fpp_symbol("OPORT_RX_DUPLEX_OUT");
+    IPORT_TX_DUPLEX_IN = get_fpp_symbol("IPORT_TX_DUPLEX_IN");
+    IPORT_RX_DUPLEX_IN = get_fpp_symbol("IPORT_RX_DUPLEX_IN");
+    HSSI_PCIE_HIP_X1_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X1_CLUSTER");
+    HSSI_PCIE_HIP_X2_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X2_CLUSTER");
+    HSSI_PCIE_HIP_X4_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X4_CLUSTER");
+    HSSI_PCIE_HIP_X8_CLUSTER = get_fpp_symbol("HSSI_PCIE_HIP_X8_CLUSTER");
+    IPORT_CP_BONDING = get_fpp_symbol("IPORT_CP_BONDING");
+    OPORT_CP_BONDING = get_fpp_symbol("OPORT_CP_BONDING");
+    OPORT_HIPHARDRESET = get_fpp_symbol("OPORT_HIPHARDRESET");
+    GPIO = get_fpp_symbol("GPIO");
+    static bool was_printed = false;
+    ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
+                    "a transceiver module that builds its own device and design models");
+    GPIO_HSSI = get_fpp_symbol("GPIO_HSSI");
+    HSSI_MERGE_GROUP = get_fpp_symbol("HSSI_MERGE_GROUP");
+    HSSI_SNMM_INTERFACE_GROUP = get_fpp_symbol("HSSI_SNMM_INTERFACE_GROUP");
+    CVP_HIP = get_fpp_symbol("CVP_HIP");
+    CPRI_CHANNEL = get_fpp_symbol("CPRI_CHANNEL");
+
+    for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i)
+        FTK_DR_HSSI_POWER_SUPPLY_SYMBOL[i] =
+            FPP_SYMBOL::create(stl_sprintf("%s", astr_get_debug_string(FTK_HSSI_POWER_SUPPLY[i]).c_str()), 0);
+
+    VECTOR<FPP_SYMBOL>().swap(m_power_location_types);
+    for (DEV_ELEMENT_ENUM element : s_dr_power_location_elements)
+        m_power_location_types.push_back(m_symbol_table->lookup(element));
+    m_power_location_types.push_back(HSSI_REFCLK_CLUSTER);
+
+    for (const FTK_DR_HSSI_SEEDED_ELEMENT& seed : s_dr_seeded_elements)
+        m_symbol_table->set_symbol(seed.element, this->*seed.symbol);
+
+    m_pads_by_design_name.clear();
+    for (int j = 0; j < m_pad_info->get_number_of_pads(); ++j) {
+        DEV_PAD* dev_pad = m_pad_info->get_pad(j);
+        FTK_IE_UNLESS(dev_pad != 0);
+        FTK_IE_UNLESS(dev_pad->is_valid_string_enum(DEV_PAD_STRING_IC_DESIGN_NAME));
+        m_pads_by_design_name[dev_pad->get_string_data(DEV_PAD_STRING_IC_DESIGN_NAME)] = dev_pad;
+    }
+
+    m_leaf_elements_computed = false;
+    for (bool& leaf : m_is_leaf_element) leaf = false;
+    ftk_msg_debug("%s constructor .. DONE", ftk_dr_hssi_prefix.c_str());
+}
+
+FTK_MODULE_HSSI_DR::~FTK_MODULE_HSSI_DR() {
+    VECTOR<FPP_SYMBOL>().swap(m_power_location_types);
+    m_pads_by_design_name.clear();
+    FTK_HSSI_UTIL::set_util(nullptr);
+    FTK_MODULE_HSSI_SYMBOL_TABLE::release();
+}
+
+const std::string& FTK_MODULE_HSSI_DR::name() const {
+    static const std::string s_name("FTK_MODULE_HSSI_DR");
+    return s_name;
+}
+
+bool FTK_MODULE_HSSI_DR::step_not_available(const char* step) {
+    ftk_msg_debug("%s not available: skipped", step);
+    return true;
+}
+
+FPP_SYMBOL FTK_MODULE_HSSI_DR::get_fpp_symbol(const char* symbol_name) const {
+    FTK_IE_UNLESS(symbol_name != NULL);
+    const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(symbol_name);
+    return symbol == FPP_NULL ? FPP_SYMBOL::create(symbol_name, 0) : symbol;
+}
+
+const DEV_PAD* FTK_MODULE_HSSI_DR::pad_by_design_name(const std::string& name) const {
+    const auto it = m_pads_by_design_name.find(name);
+    return it == m_pads_by_design_name.end() ? nullptr : it->second;
+}
+
+bool FTK_MODULE_HSSI_DR::create_device() {
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_device");
+    ftk_msg_debug("%s create_device", ftk_dr_hssi_prefix.c_str());
+    const bool gpio_only = cfg_is_on(s_dr_gpio_only_setting, false);
+    if (!m_die_info->is_data_loaded(DYGR_DIE_INFO::DATA_ROUTE)) {
+        ftk_msg_debug("%s Loading ROUTE info", ftk_dr_hssi_prefix.c_str());
+        m_die_info->load_data(DYGR_DIE_INFO::DATA_ROUTE);
+    }
+    if (gpio_only) {
+        ftk_msg_debug("%s skipped non gpio resource steps", ftk_dr_hssi_prefix.c_str());
+    } else {
+        step_not_available("create_leaf_locations");
+        step_not_available("create_clustered_locations");
+        step_not_available("create_routing_networks");
+        step_not_available("create_routing_for_pll_channel_cluster_locations");
+        step_not_available("create_merging_resource");
+        step_not_available("create_special_locations_for_pcie_hip");
+        step_not_available("create_special_locations_for_xn_restrictions");
+        // Only Dralen has CPRI channels.
+        if (cfg_is_on("ftk_module_hssi_dr_cpri_restrictions", true) && m_family_enum == DEV_FAMILY_DRALEN)
+            step_not_available("create_special_locations_for_cpri");
+        step_not_available("create_special_locations_for_power_restrictions");
+    }
+    static bool was_printed = false;
+    ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
+                    "transceiver locations that need no GPIO resources of their own");
+    step_not_available("add_gpio_resource_to_non_hssi_pads");
+    ftk_msg_debug("%s create_device .. DONE", ftk_dr_hssi_prefix.c_str());
+    return true;
+}
+
+bool FTK_MODULE_HSSI_DR::cleanup_device() { return true; }
+
+bool FTK_MODULE_HSSI_DR::create_design() {
+    static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
+    ftk_msg_debug("%s create_design", ftk_dr_hssi_prefix.c_str());
+    bool result = true;
+    if (cfg_is_on(s_dr_gpio_only_setting, false)) {
+        ftk_msg_debug("%s skipped non gpio resource steps", ftk_dr_hssi_prefix.c_str());
+    } else {
+        CUT_DRALEN_HSSI_MERGE_LEGALITY merge_legality;
+        FTK_MERGE_ATOM_GROUPS merge_groups(
+            "HSSI", &merge_legality, FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES,
+            FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
+        collect_hssi_atoms();
+        if (s_duplicate_bonded_tx_plls) {
+            step_not_available("duplicate_bonded_tx_plls");
+            collect_hssi_atoms();
+        }
+        if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
+        result = step_not_available("create_leaf_cells");
+        if (result) result = step_not_available("create_clustered_and_linked_cells");
+    }
+    static bool was_printed = false;
+    ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
+                    "GPIO requirements that the I/O module sets itself");
+    if (result) {
+        result = step_not_available("add_gpio_requirement_to_non_hssi_pads");
+        if (result) result = step_not_available("remove_gpio_requirement_from_hssi_pads");
+    }
+    ftk_msg_debug("%s create_design .. DONE", ftk_dr_hssi_prefix.c_str());
+    return result;
+}
+
+bool FTK_MODULE_HSSI_DR::cleanup_design() { return true; }
+
+bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return step_not_available("auto_promote_io_std"); }
+
+bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
+    ftk_msg_debug("%s pre_placement_legality_checks", ftk_dr_hssi_prefix.c_str());
+    static const bool s_enable_cdr_lc_pll_pldclk = cfg_is_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk", false);
+    bool result = step_not_available("check_for_unclustered_cells");
+    if (cfg_is_on("ftk_module_hssi_skip_pre_placement_legality_checks", false)) {
+        ftk_msg_debug("%s pre_placement_legality_checks .. SKIPPED", ftk_dr_hssi_prefix.c_str());
+    } else {
+        FITCC_MSGR msgr(m_env);
+        if (result) result = step_not_available("check_block_capacities");
+        if (result && !s_enable_cdr_lc_pll_pldclk) result = step_not_available("check_cdr_lc_pll_pld_clk_input");
+        msgr.post();
+    }
+    ftk_msg_debug("%s pre_placement_legality_checks .. DONE", ftk_dr_hssi_prefix.c_str());
+    return result;
+}
+
+bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
+    static const bool s_enable_fixup_netlist_for_control_plane_bonding =
+        cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
+    FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");
+    ftk_msg_debug("%s post_process_legal_placement", ftk_dr_hssi_prefix.c_str());
+    step_not_available("fixup_netlist_for_clock_input_rotation");
+    step_not_available("fixup_netlist_for_output_port_rotation");
+    if (s_enable_fixup_netlist_for_control_plane_bonding)
+        step_not_available("fixup_netlist_for_control_plane_bonding");
+    if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true))
+        step_not_available("set_voltage_database_entries");
+
+    CUT_HSSI_PARAMETER_SOLVER* solver =
+        CUT_HSSI_PARAMETER_SOLVER::create_solver(m_fitcc_design->get_env()->get_chip_db_entry());
+    solver->solve(1);
+    CUT_HSSI_PARAMETER_SOLVER::destroy_solver(solver);
+
+    step_not_available("merge_atoms_after_placement");
+    ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_dr_hssi_prefix.c_str());
+    return true;
+}

@@ -1,0 +1,203 @@
+// The Dralen and Mirtel transceiver module: the same transceiver model as Torvik's over
+// these families' tables (8G PCS only, no LC PLL, no ATT channels).
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/mem/mem.h"
+
+class AMM_ATOM_MOD_UTILITY;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+class DEV_PAD;
+class FTK_MODULE_YIC;
+
+enum {
+    FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT = 6,
+    FTK_DR_HSSI_OUTPUT_ROTATION_GROUP_COUNT = 2,
+    FTK_DR_HSSI_ROTATION_GROUP_SIZE = 2,
+    FTK_DR_HSSI_TO_CLKBUF_SOURCE_COUNT = 6,
+    FTK_DR_HSSI_PMA_CLOCK_TO_CLKBUF_SOURCE_COUNT = 2,
+    // The reference IQ clock inputs of the PMA auxiliary block.
+    FTK_DR_HSSI_NUMBER_OF_REF_IQCLKS = 11,
+};
+
+extern const DEV_ELEMENT_ENUM FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES[FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT];
+extern const FTK_HSSI_OUTPUT_ROTATION_INFO FTK_DR_HSSI_OUTPUT_ROTATION_INFO_ARRAY[FTK_DR_HSSI_OUTPUT_ROTATION_GROUP_COUNT];
+extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO FTK_DR_HSSI_TO_CLKBUF_SOURCE_ARRAY[FTK_DR_HSSI_TO_CLKBUF_SOURCE_COUNT];
+extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO
+    FTK_DR_HSSI_PMA_CLOCK_TO_CLKBUF_SOURCE_ARRAY[FTK_DR_HSSI_PMA_CLOCK_TO_CLKBUF_SOURCE_COUNT];
+
+bool ftk_dr_hssi_is_element_type_mergeable(DEV_ELEMENT_ENUM element);
+// The first group (TX PCS before RX PCS) holding the triple; null when none does.
+const FTK_HSSI_OUTPUT_ROTATION_INFO* ftk_dr_hssi_find_output_rotation_info(const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& info);
+// The atom-modification utility lent for the running periphery operation; an internal
+// error outside one.
+AMM_ATOM_MOD_UTILITY* ftk_dr_hssi_get_atom_mod_util();
+unsigned ftk_dr_hssi_get_channel_number(CDB_ATOM_NODE* atom);
+bool ftk_dr_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
+
+// The module's debug prefix: "FTK_MODULE_HSSI ::" and one tab per level, however deep;
+// the level stops at 0. Calling thread only.
+extern int l_ftk_dr_hssi_indent_level;
+extern std::string ftk_dr_hssi_prefix;
+extern std::string ftk_dr_hssi_prefix_tab_only;
+void ftk_dr_hssi_indent_up();
+void ftk_dr_hssi_indent_dn();
+
+// The family hook: with only the PMA clocks enabled, only they count as clock-buffer
+// sources.
+class FTK_DR_HSSI_UTIL_TK : public FTK_HSSI_UTIL {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_DR_HSSI_UTIL_TK)
+
+    FTK_DR_HSSI_UTIL_TK(bool pma_clock_to_clkbuf, bool hssi_to_clkbuf)
+        : m_enable_hssi_to_clkbuf(hssi_to_clkbuf), m_enable_pma_clock_to_clkbuf(pma_clock_to_clkbuf) {}
+    ~FTK_DR_HSSI_UTIL_TK() override = default;
+
+    bool has_dedicated_path_to_clkena(const CDB_ATOM_OTERM* oterm) const override;
+
+private:
+    bool m_enable_hssi_to_clkbuf;
+    bool m_enable_pma_clock_to_clkbuf;
+};
+
+class FTK_MODULE_HSSI_DR : public FTK_MODULE {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_MODULE_HSSI_DR)
+
+    FTK_MODULE_HSSI_DR();
+    ~FTK_MODULE_HSSI_DR() override;
+    FTK_MODULE_HSSI_DR(const FTK_MODULE_HSSI_DR&) = delete;
+    FTK_MODULE_HSSI_DR& operator=(const FTK_MODULE_HSSI_DR&) = delete;
+
+    // With the autodisable setting on, only a netlist with transceiver atoms needs the module.
+    bool is_required() override;
+    bool create_device() override;
+    bool cleanup_device() override;
+    bool create_design() override;
+    bool cleanup_design() override;
+    bool pre_placement_legality_checks() override;
+    bool post_process_legal_placement() override;
+    bool auto_promote_io_std() override;
+    const std::string& name() const override;
+    FPP_SYMBOL dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const override;
+    FPP_SYMBOL get_atom_symbol(CDB_ATOM_NODE* atom) const override;
+    // The cluster that carries the port, and the port's symbol there; the inputs of one
+    // rotatable group share one symbol.
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> oport_enum_to_symbol(FPP_SYMBOL atom_type, DB_OUTPUT_PORT_TYPE port,
+                                                           unsigned short index) const override;
+    // {group, "type.port[index]"} with the index flag, {group, "type.port"} without.
+    std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol_for_ffpll(FPP_SYMBOL atom_type, FPP_SYMBOL cell_type,
+                                                                     DB_INPUT_PORT_TYPE port, unsigned short index,
+                                                                     bool with_index) const;
+
+    bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const;
+    // Scans the device on the first call.
+    bool is_hssi_type(DEV_ELEMENT_ENUM element);
+    bool is_hssi_type(const FPP_SYMBOL& symbol);
+    void compute_leaf_elements();
+    void compute_leaf_elements_recursive(unsigned int gid);
+
+    using HSSI_ATOM = std::pair<CDB_ATOM_NODE*, FPP_SYMBOL>;
+    using HSSI_ATOM_VECTOR = std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>;
+    void collect_hssi_atoms();
+    // The transceiver atoms by id, as the last collect_hssi_atoms left them.
+    const HSSI_ATOM_VECTOR& hssi_atoms() const { return m_hssi_atoms; }
+    FTK_MODULE_YIC* find_yic_module() const;
+
+    // Read-only views for the steps and the tests.
+    const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_location_types() const {
+        return m_power_location_types;
+    }
+    const DEV_PAD* pad_by_design_name(const std::string& name) const;
+    bool enables_merging() const { return m_enable_merging; }
+    bool enables_hssi_to_clkbuf() const { return m_enable_hssi_to_clkbuf; }
+    bool enables_pma_clock_to_clkbuf() const { return m_enable_pma_clock_to_clkbuf; }
+
+private:
+    template <class K, class V>
+    using ORDERED_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
+    template <class T>
+    using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
+
+    // A step of a later stage of the module's development: says so and succeeds.
+    static bool step_not_available(const char* step);
+    FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
+
+    VECTOR<FPP_SYMBOL> m_power_location_types;
+    ORDERED_MAP<std::string, DEV_PAD*> m_pads_by_design_name;
+    bool m_enable_merging;
+    bool m_enable_hssi_pma_aux_duplication;
+    bool m_enable_hssi_to_clkbuf;
+    bool m_enable_pma_clock_to_clkbuf;
+    bool m_enable_all_clkbuf_to_hssi;
+    bool m_pcie_support;
+
+public:
+    // Each symbol's text is its member's name.
+    FPP_SYMBOL TYPE;
+    FPP_SYMBOL IO_CLUSTER;
+    FPP_SYMBOL IO_PAD;
+    FPP_SYMBOL JTAG_PAD;
+    FPP_SYMBOL PROGRAMMING_PAD;
+    FPP_SYMBOL DUAL_PURPOSE_PROGRAMMING_PAD;
+    FPP_SYMBOL IO_OUTPUT_BUFFER;
+    FPP_SYMBOL IO_INPUT_BUFFER;
+    FPP_SYMBOL HSSI_TX_CHANNEL_CLUSTER;
+    FPP_SYMBOL HSSI_RX_CHANNEL_CLUSTER;
+    FPP_SYMBOL CDR_PLL_MUX_CLUSTER;
+    FPP_SYMBOL HSSI_REFCLK_CLUSTER;
+    FPP_SYMBOL HSSI_SIX_PACK_CLUSTER;
+    FPP_SYMBOL CDR_PLL_CHANNEL_CLUSTER;
+    FPP_SYMBOL HSSI_PCIE_HIP_X1_CLUSTER;
+    FPP_SYMBOL HSSI_PCIE_HIP_X2_CLUSTER;
+    FPP_SYMBOL HSSI_PCIE_HIP_X4_CLUSTER;
+    FPP_SYMBOL HSSI_PCIE_HIP_X8_CLUSTER;
+    FPP_SYMBOL DIFF_IO_OUT;
+    FPP_SYMBOL DIFF_IO_IN;
+    FPP_SYMBOL OPORT_TX_PCS_CLOCK_OUT;
+    FPP_SYMBOL OPORT_RX_PCS_CLOCK_OUT;
+    FPP_SYMBOL CLKENA;
+    FPP_SYMBOL CLKMUX_GROUP;
+    FPP_SYMBOL CLKENA_OPORT_OUTCLK;
+    FPP_SYMBOL PLL_OUTPUT_COUNTER;
+    FPP_SYMBOL OPORT_DIVCLK;
+    FPP_SYMBOL PLL_REFCLK_SELECT;
+    FPP_SYMBOL FRACTIONAL_PLL;
+    FPP_SYMBOL F_PLL_GROUP;
+    FPP_SYMBOL OPORT_TX_DUPLEX_OUT;
+    FPP_SYMBOL OPORT_RX_DUPLEX_OUT;
+    FPP_SYMBOL IPORT_TX_DUPLEX_IN;
+    FPP_SYMBOL IPORT_RX_DUPLEX_IN;
+    FPP_SYMBOL IPORT_CP_BONDING;
+    FPP_SYMBOL OPORT_CP_BONDING;
+    FPP_SYMBOL OPORT_HIPHARDRESET;
+    FPP_SYMBOL GPIO;
+    FPP_SYMBOL GPIO_HSSI;
+    FPP_SYMBOL HSSI_MERGE_GROUP;
+    FPP_SYMBOL HSSI_SNMM_INTERFACE_GROUP;
+    FPP_SYMBOL CVP_HIP;
+    FPP_SYMBOL CPRI_CHANNEL;
+
+private:
+    FTK_MODULE_HSSI_SYMBOL_TABLE* m_symbol_table;
+    bool m_leaf_elements_computed;
+    bool m_is_leaf_element[DEV_ELEMENT_MAX];
+    std::list<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>> m_touched_tx_cgb_atoms;
+    // Input-term swaps held back per atom until the clock-input rotation fix-up; by atom
+    // id, not pointer.
+    ORDERED_MAP<int, VECTOR<FTK_HSSI_ITERM_SWAP>> m_deferred_iterm_swaps;
+    HSSI_ATOM_VECTOR m_hssi_atoms;
+};
