@@ -410,7 +410,8 @@ void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_E
                                          DEV_GLOBAL_ID divider, DEV_GLOBAL_ID lc_pll) {
     // The triplet's reference-clock line and its x6 bonding lines lie on the triplet, whose
     // position identifies them.
-    const int yt = m_b.die()->get_place_info()->get_place_block(divider)->get_y();
+    // The first channel's row, not the divider's: one divider can serve several triplets.
+    const int yt = m_b.die()->get_place_info()->get_place_block(channels[0].at(DEV_ELEMENT_HSSI_PMA_TX_CGB))->get_y();
     const int line_z = s_hssi_strip_z + HSSI_Z_TRIPLET;
     const DEV_GLOBAL_ID refclk = m_b.port_route_element(divider, OUT, DB_OPORT_REFCLKOUT, 0);
     const DEV_GLOBAL_ID ref_line = m_b.add_route_element(DEV_ELEMENT_REF_IQCLK_RE, m_layout->x, yt, line_z, 0, 1);
