@@ -30,6 +30,7 @@ namespace {
 class SRE_PROBE : public FTK_MODULE_LVDS_DR {
 public:
     using FTK_MODULE_LVDS_DR::create_dpa_shared_core_to_io_re_locations;
+    using FTK_MODULE_LVDS_DR::create_special_dpa_io_shared_re_locations;
     using FTK_MODULE_LVDS_DR::find_next_rgid_from_rgid_single_fanin;
     using FTK_MODULE_LVDS_DR::get_iport_re_gid_from_block_gid;
     using FTK_MODULE_LVDS_DR::m_se_io_cluster_to_io_re_loc_map;
@@ -195,5 +196,171 @@ TEST(FtkModuleLvdsDrSharedRe, NoDpaOrSettingOffMakesNoElement) {
         EXPECT_TRUE(f.device()->locations(sre_sym("CORE_TO_IO_RE")).empty());
         EXPECT_TRUE(f.device()->locations(sre_sym("IO_TO_CORE_RE")).empty());
         EXPECT_TRUE(f.probe()->m_se_io_cluster_to_io_re_loc_map.empty());
+    }
+}
+
+namespace {
+
+// Output buffers whose BUFFER_IN element is fed by two wires or by none (each with an
+// unrouted BUFFER_IN entry before it), a block with two routed BUFFER_IN ports and an
+// input buffer.
+struct SRE_SMALL_BLOCKS {
+    DEV_GLOBAL_ID fed;
+    DEV_GLOBAL_ID unfed;
+    DEV_GLOBAL_ID twice;
+    DEV_GLOBAL_ID ibuf;
+    DEV_GLOBAL_ID first_wire;
+    DEV_GLOBAL_ID second_wire;
+};
+
+DEV_DEVICE* sre_small_device(SRE_SMALL_BLOCKS* blocks) {
+    CATALOGUE_PART part;
+    part.family = DEV_FAMILY_DRALEN;
+    part.name = "SHAREDRE";
+    part.nx = 6;
+    part.ny = 6;
+    CATALOGUE_BUILDER b(part);
+    ftk_test_add_quadrant_regions(b, part);
+    const DYGR_PHYS_IMPL_INFO* obuf_impl = b.add_phys_impl(
+        DEV_ELEMENT_IO_OUTPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT,
+        {{catalogue_table::IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_INVALID, -1, 1, true, "unrouted"},
+         {catalogue_table::IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 0, 1, true, "i"}});
+    const DYGR_PHYS_IMPL_INFO* twice_impl = b.add_phys_impl(
+        DEV_ELEMENT_IR_FIFO_USERDES, DEV_PHYS_IMPL_DEFAULT,
+        {{catalogue_table::IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 0, 1, true, "a"},
+         {catalogue_table::IN, DB_IPORT_BUFFER_IN, DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 1, 1, true, "b"}});
+    const DYGR_PHYS_IMPL_INFO* ibuf_impl = b.add_phys_impl(DEV_ELEMENT_IO_INPUT_BUFFER, DEV_PHYS_IMPL_DEFAULT, {});
+    blocks->fed = b.add_block(obuf_impl, 1, 1, 0);
+    blocks->unfed = b.add_block(obuf_impl, 2, 1, 0);
+    blocks->twice = b.add_block(twice_impl, 3, 1, 0);
+    blocks->ibuf = b.add_block(ibuf_impl, 4, 1, 2);
+    blocks->first_wire = b.add_route_element(DEV_ELEMENT_IO_WIRE, 2, 3, 5, 0, 1);
+    blocks->second_wire = b.add_route_element(DEV_ELEMENT_IO_WIRE, 2, 4, 0, 1, 1);
+    const DEV_GLOBAL_ID fed_in = b.find_route_element(DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 1, 1, 0, 0);
+    b.connect(blocks->second_wire, fed_in);
+    b.connect(blocks->first_wire, fed_in);
+    return b.finish();
+}
+
+struct SRE_SMALL_FIXTURE {
+    SRE_SMALL_BLOCKS blocks{};
+    SRE_PROBE* probe = nullptr;
+    std::map<std::string, FPP_LOCATION*> clusters;
+};
+
+// Clusters of single pads: "n" a negative pad on the fed buffer, "p" a positive pad on
+// the unfed one, "in" an input buffer alone, "diff" without SE_IO on both buffers, and
+// with `pair` an output pair of the pads of "p" and "n".
+FTK_TEST_MODULE_DESC sre_small_desc(SRE_SMALL_FIXTURE* fx, bool pair) {
+    FTK_TEST_MODULE_DESC desc;
+    desc.device_stage = [fx, pair](FTK_TEST_MODULE& module) {
+        const FPP_SYMBOL pad_type = fx->probe->get_fpp_symbol(DEV_ELEMENT_IO_PAD);
+        const FPP_SYMBOL obuf_type = fx->probe->get_fpp_symbol(DEV_ELEMENT_IO_OUTPUT_BUFFER);
+        const FPP_SYMBOL ibuf_type = fx->probe->get_fpp_symbol(DEV_ELEMENT_IO_INPUT_BUFFER);
+        const auto cluster = [&](const char* name, std::vector<const char*> resources) {
+            FPP_LOCATION* io = module.create_location(sre_sym("IO_CLUSTER"), name, false);
+            for (const char* resource : resources)
+                io->add_resource(FPP_RESOURCE::create_constant(sre_sym(resource), FPP_NULL, 1), true);
+            fx->clusters[name] = io;
+            return io;
+        };
+        const auto pad = [&](FPP_LOCATION* io, bool negative) {
+            FPP_LOCATION* made = module.create_location(pad_type, io->name() + ".pad", false);
+            if (negative) made->add_resource(FPP_RESOURCE::create_constant(sre_sym("NEGATIVE_PAD"), FPP_NULL, 1), true);
+            io->add_child(made);
+            return made;
+        };
+        FPP_LOCATION* n = cluster("n", {"SE_IO"});
+        FPP_LOCATION* n_pad = pad(n, true);
+        n->add_child(module.create_location_with_gid(obuf_type, fx->blocks.fed, false));
+        FPP_LOCATION* p = cluster("p", {"SE_IO"});
+        FPP_LOCATION* p_pad = pad(p, false);
+        p->add_child(module.create_location_with_gid(obuf_type, fx->blocks.unfed, false));
+        FPP_LOCATION* in = cluster("in", {"SE_IO"});
+        pad(in, false);
+        in->add_child(module.create_location_with_gid(ibuf_type, fx->blocks.ibuf, false));
+        FPP_LOCATION* diff = cluster("diff", {"DIFF_IO_IN"});
+        diff->add_child(n->children_of_type(obuf_type).front());
+        diff->add_child(in->children_of_type(ibuf_type).front());
+        if (pair) {
+            FPP_LOCATION* out = cluster("out", {"DIFF_IO_OUT"});
+            out->add_child(p_pad);
+            out->add_child(n_pad);
+        }
+        return true;
+    };
+    return desc;
+}
+
+}  // namespace
+
+// The element of a block's input port and the element feeding another, on a device of
+// the test's own.
+TEST(FtkModuleLvdsDrSharedRe, PortAndFanInLookups) {
+    SRE_SMALL_FIXTURE fx;
+    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, sre_small_desc(&fx, false), sre_small_device(&fx.blocks),
+                                    nullptr);
+    fx.probe = new SRE_PROBE();
+    fixture.fpp_env()->add_module(fx.probe);
+    ASSERT_TRUE(fixture.refresh());
+    SRE_PROBE* p = fx.probe;
+    DYGR_ROUTE_INFO* route = fixture.module()->m_route_info;
+    const DEV_GLOBAL_ID fed_in = route->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 1, 1, 0, 0);
+    const DEV_GLOBAL_ID unfed_in = route->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 2, 1, 0, 0);
+    ASSERT_NE(fed_in, DEV_ILLEGAL_GLOBAL_ID);
+    // The unrouted entry before the routed one is passed over.
+    EXPECT_EQ(p->get_iport_re_gid_from_block_gid(fx.blocks.fed, DB_IPORT_BUFFER_IN), fed_in);
+    EXPECT_EQ(p->get_iport_re_gid_from_block_gid(fx.blocks.fed, DB_IPORT_DATAIN), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(p->get_iport_re_gid_from_block_gid(fx.blocks.ibuf, DB_IPORT_BUFFER_IN), DEV_ILLEGAL_GLOBAL_ID);
+    const DEV_GLOBAL_ID a = route->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 3, 1, 0, 0);
+    const DEV_GLOBAL_ID b = route->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER_INPUT, 3, 1, 0, 1);
+    FTK_EXPECT_INTERNAL_ERROR(
+        p->get_iport_re_gid_from_block_gid(fx.blocks.twice, DB_IPORT_BUFFER_IN),
+        stl_sprintf("MCF - More than one matching RE block for the GID=%u at X3Y1Z0, oport=b (Found RE #1=%u, RE #2=%u",
+                    static_cast<unsigned>(fx.blocks.twice), static_cast<unsigned>(a), static_cast<unsigned>(b)));
+    FTK_EXPECT_INTERNAL_ERROR(p->get_iport_re_gid_from_block_gid(DEV_ILLEGAL_GLOBAL_ID, DB_IPORT_BUFFER_IN),
+                              "Expect a valid block GID argument.");
+    // Two wires feed the fed buffer: the first of the fan-in list answers.
+    EXPECT_EQ(p->find_next_rgid_from_rgid_single_fanin(fed_in),
+              std::min(fx.blocks.first_wire, fx.blocks.second_wire));
+    EXPECT_EQ(p->find_next_rgid_from_rgid_single_fanin(unfed_in), DEV_ILLEGAL_GLOBAL_ID);
+}
+
+// The walks on hand-made clusters: an output buffer fed from nowhere gets no element,
+// an input buffer alone only its I/O-to-core one, a cluster without SE_IO none; an
+// output pair whose positive cluster has no element is a broken device.
+TEST(FtkModuleLvdsDrSharedRe, WalksOnHandMadeClusters) {
+    for (const bool pair : {false, true}) {
+        SCOPED_TRACE(pair ? "with an output pair" : "single pads");
+        SRE_SMALL_FIXTURE fx;
+        FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_DRALEN, sre_small_desc(&fx, pair), sre_small_device(&fx.blocks),
+                                        nullptr);
+        fx.probe = new SRE_PROBE();
+        fixture.fpp_env()->add_module(fx.probe);
+        ASSERT_TRUE(fixture.refresh());
+        SRE_PROBE* p = fx.probe;
+        if (pair) {
+            FTK_EXPECT_INTERNAL_ERROR(p->create_dpa_shared_core_to_io_re_locations(),
+                                      "map_query_iter != m_se_io_cluster_to_io_re_loc_map.end()");
+        } else {
+            p->create_special_dpa_io_shared_re_locations();
+        }
+        FPP_LOCATION* n = fx.clusters["n"];
+        const std::vector<FPP_LOCATION*> n_out = sre_children(n, "CORE_TO_IO_RE");
+        ASSERT_EQ(n_out.size(), 1u);
+        EXPECT_EQ(n_out.front()->name(), "CORE_TO_IO_RE_X2_Y3_N5");
+        EXPECT_TRUE(n_out.front()->has_resource(sre_sym("NEGATIVE_OBUF_IN_RE")));
+        EXPECT_TRUE(sre_children(fx.clusters["p"], "CORE_TO_IO_RE").empty());
+        EXPECT_TRUE(fx.clusters["diff"]->children_of_type(sre_sym("CORE_TO_IO_RE")).empty());
+        if (pair) continue;
+        EXPECT_TRUE(sre_children(n, "IO_TO_CORE_RE").empty());
+        EXPECT_TRUE(sre_children(fx.clusters["diff"], "IO_TO_CORE_RE").empty());
+        const std::vector<FPP_LOCATION*> in_res = sre_children(fx.clusters["in"], "IO_TO_CORE_RE");
+        ASSERT_EQ(in_res.size(), 1u);
+        EXPECT_EQ(in_res.front()->name(), "IO_TO_CORE_RE_X4_Y1_N2");
+        EXPECT_TRUE(in_res.front()->resources().empty());
+        EXPECT_TRUE(sre_children(fx.clusters["in"], "CORE_TO_IO_RE").empty());
+        ASSERT_EQ(p->m_se_io_cluster_to_io_re_loc_map.size(), 1u);
+        EXPECT_EQ(p->m_se_io_cluster_to_io_re_loc_map.begin()->first, fx.clusters["in"]);
     }
 }
