@@ -13,6 +13,9 @@
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
+#include "host/design/design_builder.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
@@ -22,6 +25,7 @@
 #include "host/gen/gen.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_io_device.h"
+#include "tests/support/ftk_test_lvds_dr_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
 #include "tests/support/ftk_test_module.h"
 
@@ -362,5 +366,99 @@ TEST(FtkModuleLvdsDrSharedRe, WalksOnHandMadeClusters) {
         EXPECT_TRUE(sre_children(fx.clusters["in"], "CORE_TO_IO_RE").empty());
         ASSERT_EQ(p->m_se_io_cluster_to_io_re_loc_map.size(), 1u);
         EXPECT_EQ(p->m_se_io_cluster_to_io_re_loc_map.begin()->first, fx.clusters["in"]);
+    }
+}
+
+namespace {
+
+// A register of the core driving `port` of `atom` at `index`.
+CDB_ATOM_NODE* sre_core_register(DESIGN_BUILDER& b, const std::string& name, CDB_ATOM_NODE* atom, int port,
+                                 int index) {
+    CDB_ATOM_NODE* reg = b.add_atom(CDB_ATOM_BASIC_FF, name.c_str());
+    b.connect(reg, DB_OPORT_Q, 0, atom, static_cast<DB_INPUT_PORT_TYPE>(port), static_cast<unsigned short>(index));
+    return reg;
+}
+
+// A single-ended output pin of the core.
+CDB_ATOM_NODE* sre_output_pin(DESIGN_BUILDER& b, const std::string& name) {
+    CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, (name + "~output").c_str());
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, name.c_str());
+    b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+    b.set_enum(pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_SSTL_15);
+    sre_core_register(b, name + "~reg", obuf, DB_IPORT_BUFFER_IN, 0);
+    return pad;
+}
+
+// The names of the design's cells of the type, each with the names of the far ends of
+// its links and, for a child, its cluster's pad-free name.
+std::map<std::string, std::string> sre_re_cells(const FPP_DESIGN* design, const char* type) {
+    std::map<std::string, std::string> cells;
+    for (FPP_CELL* cell : design->get_cells(sre_sym(type))) {
+        std::string where = cell->parent() != nullptr ? "in " + fpp_symbol_text(cell->parent()->type()) : "free";
+        if (cell->has_requirement(sre_sym("NEGATIVE_OBUF_IN_RE"))) where += " NEGATIVE_OBUF_IN_RE";
+        if (cell->has_requirement(sre_sym("NEGATIVE_IBUF_OUT_RE"))) where += " NEGATIVE_IBUF_OUT_RE";
+        for (const FPP_LINK* link : cell->links())
+            where += " " + link->src()->name() + "." + fpp_symbol_text(link->src_port()) + "->" + link->dst()->name() +
+                     "." + fpp_symbol_text(link->dst_port());
+        cells[cell->name()] = where;
+    }
+    return cells;
+}
+
+}  // namespace
+
+// The pads' cells: none without a DPA atom; with one, a cell per pad of a cluster that
+// outputs or inputs, the negative pad's with its requirement and the pair's second
+// buffer adding none; a JTAG or programming pad none; a transmitter's pair only when
+// its serializer's data input 4874 is driven.
+TEST(FtkModuleLvdsDrSharedRe, PadCellsOfTheDesign) {
+    struct CASE {
+        const char* name;
+        bool transmitter;
+        bool drive_4874;
+    };
+    for (const CASE& c : {CASE{"no DPA atom", false, false}, CASE{"serializer input open", true, false},
+                          CASE{"serializer input driven", true, true}}) {
+        SCOPED_TRACE(c.name);
+        DESIGN_BUILDER b("sre_pads", DEV_FAMILY_DRALEN);
+        sre_output_pin(b, "so");
+        CDB_ATOM_NODE* so_obuf = b.atom("so~output");
+        CDB_ATOM_NODE* si = ftk_test_lvds_add_input(b, "si", false);
+        b.connect(si, DB_OPORT_BUFFER_OUT, 0, b.add_atom(CDB_ATOM_BASIC_FF, "si~reg"), DB_IPORT_DATAIN, 0);
+        CDB_ATOM_NODE* splitter = ftk_test_lvds_add_output(b, "pd", true);
+        sre_core_register(b, "pd~reg", splitter, DB_IPORT_IBUF_IN, 0);
+        CDB_ATOM_NODE* jtag = sre_output_pin(b, "jt");
+        jtag->set_bit(CDB_ATOM_BITS_JTAG_PIN);
+        b.set_location(jtag, "PIN_D3");
+        CDB_ATOM_NODE* programming = sre_output_pin(b, "pg");
+        programming->set_bit(CDB_ATOM_BITS_PROGRAMMING_PIN);
+        b.set_location(programming, "PIN_D4");
+        if (c.transmitter) {
+            const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
+            const FTK_TEST_LVDS_DR_TX tx = ftk_test_lvds_add_dr_tx(b, "tx0", pll, false);
+            if (c.drive_4874) sre_core_register(b, "tx0~reg", tx.ser, 4874, 0);
+        }
+        FTK_TEST_LVDS_DR_FIXTURE<SRE_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
+        ASSERT_TRUE(f.refresh());
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        std::map<std::string, std::string> expected_out;
+        std::map<std::string, std::string> expected_in;
+        if (c.transmitter) {
+            expected_out = {{"so~CORE_TO_IO_RE", "in IO_CLUSTER"},
+                            {"pd~CORE_TO_IO_RE", "in IO_CLUSTER"},
+                            {"pd(n)~CORE_TO_IO_RE", "in IO_CLUSTER NEGATIVE_OBUF_IN_RE"}};
+            if (c.drive_4874) {
+                expected_out["tx0~CORE_TO_IO_RE"] = "in IO_CLUSTER";
+                expected_out["tx0(n)~CORE_TO_IO_RE"] = "in IO_CLUSTER NEGATIVE_OBUF_IN_RE";
+            }
+            expected_in = {{"si~IO_TO_CORE_RE", "in IO_CLUSTER"}, {"pll0_ref~IO_TO_CORE_RE", "in IO_CLUSTER"}};
+        }
+        EXPECT_EQ(sre_re_cells(f.design(), "CORE_TO_IO_RE"), expected_out);
+        EXPECT_EQ(sre_re_cells(f.design(), "IO_TO_CORE_RE"), expected_in);
+        if (c.transmitter) {
+            FPP_CELL* so = ftk_test_lvds_cell(f.design(), so_obuf);
+            ASSERT_NE(so, nullptr);
+            EXPECT_EQ(f.probe()->get_cell_by_name("so~CORE_TO_IO_RE")->parent(), so->ancestor(sre_sym("IO_CLUSTER")));
+        }
     }
 }
