@@ -34,6 +34,8 @@ namespace {
 class SRE_PROBE : public FTK_MODULE_LVDS_DR {
 public:
     using FTK_MODULE_LVDS_DR::create_dpa_shared_core_to_io_re_locations;
+    using FTK_MODULE_LVDS_DR::create_io_re_cell_for_dpa;
+    using FTK_MODULE_LVDS_DR::create_io_re_cell_for_input_io;
     using FTK_MODULE_LVDS_DR::create_special_dpa_io_shared_re_locations;
     using FTK_MODULE_LVDS_DR::find_next_rgid_from_rgid_single_fanin;
     using FTK_MODULE_LVDS_DR::get_iport_re_gid_from_block_gid;
@@ -461,4 +463,93 @@ TEST(FtkModuleLvdsDrSharedRe, PadCellsOfTheDesign) {
             EXPECT_EQ(f.probe()->get_cell_by_name("so~CORE_TO_IO_RE")->parent(), so->ancestor(sre_sym("IO_CLUSTER")));
         }
     }
+}
+
+// A receiver DPA's own cells, by the ports the design drives: group A (3367) excludes
+// group B (3364), group C makes one cell whichever of its ports are driven, group D
+// (output 4598) makes both receive cells however many indices are used. Each cell is
+// free and linked to its DPA port.
+TEST(FtkModuleLvdsDrSharedRe, DpaCellsByDrivenPorts) {
+    struct CASE {
+        const char* name;
+        std::vector<std::pair<int, int>> inputs;
+        std::vector<int> outputs_4598;
+        std::map<std::string, std::string> out_cells;
+        std::map<std::string, std::string> in_cells;
+    };
+    const std::string d = "rx0~dpa";
+    const auto to_dpa = [&](const std::string& cell, const char* port) {
+        return "free " + cell + ".OPORT_IO_RE_OUT->" + d + "." + port;
+    };
+    const auto from_dpa = [&](const std::string& cell, const char* port) {
+        return "free " + d + "." + port + "->" + cell + ".IPORT_IO_RE_IN";
+    };
+    const CASE cases[] = {
+        {"nothing driven", {}, {}, {}, {}},
+        {"3367 and 3364",
+         {{3367, 0}, {3364, 0}},
+         {},
+         {{d + "_CORE_TO_IO_RE_1", to_dpa(d + "_CORE_TO_IO_RE_1", "IPORT_DPA_TXDATA1")},
+          {d + "~CORE_TO_IO_RE_2", to_dpa(d + "~CORE_TO_IO_RE_2", "IPORT_DPA_TXDATA2")}},
+         {}},
+        {"3364 alone",
+         {{3364, 0}},
+         {},
+         {{d + "~CORE_TO_IO_RE_1", to_dpa(d + "~CORE_TO_IO_RE_1", "IPORT_DPA_TXDATA1")}},
+         {}},
+        {"3361 alone",
+         {{3361, 0}},
+         {},
+         {{d + "~CORE_TO_IO_RE_0", to_dpa(d + "~CORE_TO_IO_RE_0", "IPORT_DPA_TXDATA0")}},
+         {}},
+        {"423 and 3373",
+         {{423, 0}, {3373, 0}},
+         {},
+         {{d + "~CORE_TO_IO_RE_0", to_dpa(d + "~CORE_TO_IO_RE_0", "IPORT_DPA_TXDATA0")}},
+         {}},
+        {"4598 on both indices",
+         {},
+         {0, 1},
+         {},
+         {{d + "_IO_TO_CORE_RE_0", from_dpa(d + "_IO_TO_CORE_RE_0", "OPORT_DPA_RXDATA0")},
+          {d + "_IO_TO_CORE_RE_1", from_dpa(d + "_IO_TO_CORE_RE_1", "OPORT_DPA_RXDATA1")}}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        DESIGN_BUILDER b("sre_dpa", DEV_FAMILY_DRALEN);
+        const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
+        const FTK_TEST_LVDS_DR_RX rx = ftk_test_lvds_add_dr_rx(b, "rx0", true);
+        b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, rx.dpa, DB_IPORT_DPA_RX_FCLK);
+        for (const auto& [port, index] : c.inputs)
+            sre_core_register(b, "rx0~reg" + std::to_string(port), rx.dpa, port, index);
+        for (int index : c.outputs_4598)
+            b.connect(rx.dpa, static_cast<DB_OUTPUT_PORT_TYPE>(4598), static_cast<unsigned short>(index),
+                      b.add_atom(CDB_ATOM_BASIC_FF, ("rx0~hold" + std::to_string(index)).c_str()), DB_IPORT_DATAIN,
+                      0);
+        FTK_TEST_LVDS_DR_FIXTURE<SRE_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
+        ASSERT_TRUE(f.refresh());
+        EXPECT_TRUE(f.capture().internal_errors().empty());
+        // The receiver's pads keep their own input cells whatever the DPA uses.
+        std::map<std::string, std::string> in_cells = c.in_cells;
+        in_cells["rx0~IO_TO_CORE_RE"] = "in IO_CLUSTER";
+        in_cells["rx0(n)~IO_TO_CORE_RE"] = "in IO_CLUSTER NEGATIVE_IBUF_OUT_RE";
+        in_cells["pll0_ref~IO_TO_CORE_RE"] = "in IO_CLUSTER";
+        EXPECT_EQ(sre_re_cells(f.design(), "CORE_TO_IO_RE"), c.out_cells);
+        EXPECT_EQ(sre_re_cells(f.design(), "IO_TO_CORE_RE"), in_cells);
+    }
+}
+
+// An atom whose type lacks the DPA's ports, or one outside every I/O cluster, is a broken
+// netlist for these steps.
+TEST(FtkModuleLvdsDrSharedRe, CellStepsReportAtomsTheyCannotHandle) {
+    DESIGN_BUILDER b("sre_broken", DEV_FAMILY_DRALEN);
+    const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
+    const FTK_TEST_LVDS_DR_RX rx = ftk_test_lvds_add_dr_rx(b, "rx0", true);
+    b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, rx.dpa, DB_IPORT_DPA_RX_FCLK);
+    CDB_ATOM_NODE* dpa_output = pll.dpa_out;
+    FTK_TEST_LVDS_DR_FIXTURE<SRE_PROBE> f(DEV_FAMILY_DRALEN, "DRL8L", {}, {}, b.take());
+    ASSERT_TRUE(f.refresh());
+    ASSERT_NE(ftk_test_lvds_cell(f.design(), dpa_output), nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(f.probe()->create_io_re_cell_for_dpa(dpa_output), "max_port_width > 0");
+    FTK_EXPECT_INTERNAL_ERROR(f.probe()->create_io_re_cell_for_input_io(dpa_output), "io_cluster_cell != NULL");
 }
