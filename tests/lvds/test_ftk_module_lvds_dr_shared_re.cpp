@@ -2,8 +2,11 @@
 // their locations and DPA routing on DRL8L and on small devices, and the cells the
 // design stage puts on them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +17,7 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_lvds.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/cdb/cdb_port_types.h"
@@ -24,6 +28,7 @@
 #include "host/fpp/fpp_symbol.h"
 #include "host/gen/gen.h"
 #include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_io_device.h"
 #include "tests/support/ftk_test_lvds_dr_design.h"
 #include "tests/support/ftk_test_lvds_module.h"
@@ -552,4 +557,91 @@ TEST(FtkModuleLvdsDrSharedRe, CellStepsReportAtomsTheyCannotHandle) {
     ASSERT_NE(ftk_test_lvds_cell(f.design(), dpa_output), nullptr);
     FTK_EXPECT_INTERNAL_ERROR(f.probe()->create_io_re_cell_for_dpa(dpa_output), "max_port_width > 0");
     FTK_EXPECT_INTERNAL_ERROR(f.probe()->create_io_re_cell_for_input_io(dpa_output), "io_cluster_cell != NULL");
+}
+
+namespace {
+
+// Cell name to location name, from a placement dump's lines `<id> "<cell>" -> <id> "<location>"`.
+std::map<std::string, std::string> sre_placement(const std::string& text) {
+    std::map<std::string, std::string> placed;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t arrow = line.find("\" -> ");
+        const size_t open = line.find('"');
+        if (arrow == std::string::npos || open == std::string::npos || open >= arrow) continue;
+        const size_t loc_open = line.find('"', arrow + 4);
+        const size_t loc_close = line.rfind('"');
+        if (loc_open == std::string::npos || loc_close <= loc_open) continue;
+        placed[line.substr(open + 1, arrow - open - 1)] = line.substr(loc_open + 1, loc_close - loc_open - 1);
+    }
+    return placed;
+}
+
+// The id a placement dump gives the cell.
+std::string sre_cell_id(const std::string& placement_text, const std::string& cell) {
+    const size_t at = placement_text.find(" \"" + cell + "\" -> ");
+    if (at == std::string::npos) return "?";
+    const size_t start = placement_text.rfind('\n', at);
+    return placement_text.substr(start == std::string::npos ? 0 : start + 1,
+                                 at - (start == std::string::npos ? 0 : start + 1));
+}
+
+}  // namespace
+
+// DRL8L's embedded design fitted whole, with the periphery dumps: the pins' cells sit on
+// their own pads' elements, and the receiver DPA's cell on the element the device wires
+// to the DPA's transmit data 0; with the setting off there is neither side, and both fit.
+TEST(FtkModuleLvdsDrSharedRe, EmbeddedDesignFitsWithItsSharedElements) {
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "on" : "off");
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("ftk_lvds_shared_re_" + std::to_string(::getpid()) + (shared ? "_on" : "_off"));
+        std::filesystem::remove_all(dir);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, design_create_lvds(DEV_FAMILY_DRALEN),
+                                 catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
+        compile.set_setting("dump_dir", dir.string().c_str());
+        compile.set_on("fpp_dump_netlists");
+        compile.set_setting("ftk_module_lvds_enable_shared_re_handler", shared ? "on" : "off");
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_EQ(compile.library_objects_left(), 0u);
+        // The dumps are numbered through the process.
+        std::string placement_text;
+        std::string design_text;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("fpp_placement.after_placement.", 0) == 0) placement_text = ftk_test_read_file(entry.path());
+            if (file.rfind("fpp_design.after_placement.", 0) == 0) design_text = ftk_test_read_file(entry.path());
+        }
+        std::filesystem::remove_all(dir);
+        const std::map<std::string, std::string> placed = sre_placement(placement_text);
+        ASSERT_FALSE(placed.empty());
+        const std::string dpa_cell = "lvds:u_lvds|rx~dpa~CORE_TO_IO_RE_0";
+        if (!shared) {
+            for (const auto& [cell, location] : placed) EXPECT_EQ(location.find("_RE_X"), std::string::npos) << cell;
+            EXPECT_EQ(design_text.find("_RE "), std::string::npos);
+            continue;
+        }
+        // An input pin's element stands at its input buffer; the negative pad's beside it.
+        for (const char* pin : {"refclk", "rx_in"}) {
+            SCOPED_TRACE(pin);
+            const auto cell = placed.find(std::string(pin) + "~IO_TO_CORE_RE");
+            ASSERT_NE(cell, placed.end());
+            const std::string ibuf = placed.at(std::string(pin) + "~input");
+            ASSERT_EQ(ibuf.rfind("IOIBUF_", 0), 0u);
+            EXPECT_EQ(cell->second, "IO_TO_CORE_RE_" + ibuf.substr(7));
+        }
+        const std::string positive = placed.at("rx_in~IO_TO_CORE_RE");
+        const std::string negative = placed.at("rx_in(n)~IO_TO_CORE_RE");
+        EXPECT_NE(negative, positive);
+        EXPECT_EQ(negative.substr(0, negative.rfind('N')), positive.substr(0, positive.rfind('N')));
+        // The DPA's element is placed on a core-to-I/O element and its link into the DPA's
+        // transmit data 0 routed, or the fit would have failed.
+        ASSERT_NE(placed.find(dpa_cell), placed.end());
+        EXPECT_EQ(placed.at(dpa_cell).rfind("CORE_TO_IO_RE_X", 0), 0u);
+        const std::string link = "link " + sre_cell_id(placement_text, dpa_cell) + ".OPORT_IO_RE_OUT -> " +
+                                 sre_cell_id(placement_text, "lvds:u_lvds|rx~dpa") + ".IPORT_DPA_TXDATA0";
+        EXPECT_NE(design_text.find(link), std::string::npos) << link;
+    }
 }
