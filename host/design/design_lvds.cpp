@@ -92,7 +92,8 @@ const char* const s_lvds_design_text = R"json({
         {"port":3371,"source":"rx_in~input","output":113},
         {"port":3372,"source":"lvds:u_lvds|pll~dpa","output":5941},
         {"port":3372,"index":1,"source":"lvds:u_lvds|pll~dpa","output":5941},
-        {"port":3374,"source":"lvds:u_lvds|pll~lvds","output":4375}
+        {"port":3374,"source":"lvds:u_lvds|pll~lvds","output":4375},
+        {"port":3361,"source":"core:u_core|rx_dpa_hold","output":9}
       ],
       "parameters": {
         "enum":{"191":1,"192":0},
@@ -124,6 +125,15 @@ const char* const s_lvds_design_text = R"json({
       "outputs": [{"port":9}],
       "inputs": [
         {"port":18,"source":"lvds:u_lvds|rx~deser","output":2},
+        {"port":6,"source":"refclk~input","output":113}
+      ]
+    },
+    {
+      "name": "core:u_core|rx_dpa_hold",
+      "type": "dralen_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_core|rx_data","output":9},
         {"port":6,"source":"refclk~input","output":113}
       ]
     },

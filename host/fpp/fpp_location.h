@@ -91,7 +91,7 @@ public:
     // only offers a resource that another location owns.
     void add_resource(FPP_RESOURCE* resource, bool own);
 
-    // The routing node of a port, or null.
+    // The first routing node of a port, or null.
     FPP_RR_NODE* rr_node(FPP_SYMBOL port) const;
     const std::vector<FPP_RR_NODE*>& rr_nodes() const { return m_rr_nodes; }
 

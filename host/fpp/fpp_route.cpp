@@ -252,7 +252,11 @@ bool fpp_route_link(const FPP_LINK* link, int* code, std::set<FPP_RR_NODE*, FPP_
     if (fpp_find_link_route(source, *link) >= 0) return true;
     const bool had_default = fpp_has_default_route(source);
     fpp_unroute_default(source);
-    if (FPP_ROUTER::route(source, dest, link, link->symbols(), &result, congested)) return true;
+    // A location may hold several nodes of one port (one per path into it); any of them ends the link.
+    for (FPP_RR_NODE* node : link->dst()->location()->rr_nodes()) {
+        if (node->port() != link->dst_port()) continue;
+        if (FPP_ROUTER::route(source, node, link, link->symbols(), &result, congested)) return true;
+    }
     if (had_default) fpp_route_default(source);
     return false;
 }

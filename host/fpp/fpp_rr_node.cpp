@@ -18,8 +18,6 @@ FPP_RR_NODE* FPP_RR_NODE::create(FPP_DEVICE* device) {
 
 FPP_RR_NODE* FPP_RR_NODE::create(FPP_LOCATION* location, FPP_SYMBOL port) {
     if (location == nullptr) MSG_INTERNAL_ERROR::report("location != NULL", "FPP", __FILE__, __LINE__);
-    if (location->rr_node(port) != nullptr)
-        MSG_INTERNAL_ERROR::report("location->rr_node(port) == NULL", "FPP", __FILE__, __LINE__);
     FPP_RR_NODE* node = location->device()->add_rr_node(location, port);
     node->m_name = location->name() + "." + fpp_symbol_text(port);
     location->m_rr_nodes.push_back(node);

@@ -40,8 +40,8 @@ public:
 
     // A free node of `device` (no location, no port).
     static FPP_RR_NODE* create(FPP_DEVICE* device);
-    // The node of `port` on `location`, named after both; a second node for one port of
-    // a location is an internal error.
+    // A new node of `port` on `location`, named after both; a location may hold several
+    // nodes of one port, the first of which answers `rr_node`.
     static FPP_RR_NODE* create(FPP_LOCATION* location, FPP_SYMBOL port);
 
     int id() const { return m_id; }

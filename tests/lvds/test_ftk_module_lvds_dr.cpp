@@ -162,11 +162,6 @@ uint64_t ldr_site_live(const char* name) {
     return live;
 }
 
-// The line of a step a later change builds, named with its class.
-std::string ldr_skipped_line(const char* class_name, const char* step) {
-    return std::string(class_name) + "::" + step + " not available: skipped";
-}
-
 }  // namespace
 
 TEST(FtkModuleLvdsDr, FactoryBuildsTheFamilysModule) {
@@ -401,7 +396,6 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
         const bool dralen = c.family == DEV_FAMILY_DRALEN;
         const char* class_name = dralen ? "FTK_MODULE_LVDS_DR" : "FTK_MODULE_LVDS_MT";
         const std::string prefix = std::string(class_name) + " :: ";
-        const auto skipped = [&](const char* step) { return ldr_skipped_line(class_name, step); };
         const std::vector<std::pair<const char*, bool>> settings = {
             {"ftk_module_lvds_enable_shared_re_handler", c.shared_re}, {"ftk_module_lvds_enable_merging", c.merging}};
         const char* part = c.dpa_part != nullptr ? c.dpa_part : (dralen ? "DRL8A" : "MRT15A");
@@ -422,8 +416,6 @@ TEST(FtkModuleLvdsDr, StagesRunTheirStepsInOrder) {
             if (line.rfind(class_name, 0) == 0) device_lines.push_back(line);
         }
         std::vector<std::string> expected = {prefix + "create_device"};
-        if (dralen && c.dpa_part != nullptr && c.shared_re)
-            expected.push_back(skipped("create_special_dpa_io_shared_re_locations"));
         EXPECT_EQ(device_lines, expected);
 
         // The leaf-cell pass clears the flag: a design without DPA atoms has no DPA cells.

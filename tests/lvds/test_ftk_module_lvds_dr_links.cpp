@@ -277,9 +277,8 @@ TEST(FtkModuleLvdsDrLinks, DralenChannelsFitOnTheirPins) {
     ASSERT_TRUE(compile.run());
     EXPECT_TRUE(compile.capture().internal_errors().empty());
     EXPECT_EQ(compile.library_objects_left(), 0u);
-    // The DPA cells' shared routing elements are not modelled yet; the fit goes past them.
     EXPECT_TRUE(compile.capture().has_debug_line_containing(
-        "FTK_MODULE_LVDS_DR::create_special_io_dpa_shared_re_cells not available: skipped"));
+        "FTK_MODULE_LVDS_DR :: create_special_io_dpa_shared_re_cells"));
 
     const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
     const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();

@@ -225,10 +225,6 @@ void FTK_MODULE_LVDS_DR_MT_IMPL::create_rand() {
     m_rand = new FPP_RAND(seed);
 }
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::skip_step(const char* step) const {
-    ftk_msg_debug("%s::%s not available: skipped", m_family.class_name, step);
-}
-
 bool FTK_MODULE_LVDS_DR_MT_IMPL::dump_switch_on(FTK_LVDS_DUMP_STATE& state) {
     if (!state.read) {
         state.on = cfg_is_on("ftk_module_lvds_dump_netlist", false);
@@ -421,12 +417,12 @@ void FTK_MODULE_LVDS_DR::create_channel_links() {
 void FTK_MODULE_LVDS_DR::create_dpa_device() {
     create_pll_dpa_output_locations();
     create_dpa_links();
-    if (!m_dpa_locations.empty() && m_enable_shared_re_handler) skip_step("create_special_dpa_io_shared_re_locations");
+    if (!m_dpa_locations.empty() && m_enable_shared_re_handler) create_special_dpa_io_shared_re_locations();
 }
 
 
 void FTK_MODULE_LVDS_DR::create_shared_re_cells() {
-    if (m_has_dpa_cells && m_enable_shared_re_handler) skip_step("create_special_io_dpa_shared_re_cells");
+    if (m_has_dpa_cells && m_enable_shared_re_handler) create_special_io_dpa_shared_re_cells();
 }
 
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_locations() {

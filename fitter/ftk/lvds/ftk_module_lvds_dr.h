@@ -232,8 +232,6 @@ protected:
     std::string shared_re_cell_description(const FPP_CELL* cell, bool core_to_io);
     virtual void create_shared_re_cells() {}
     virtual void create_lvds_quadrants() {}
-    // "<class>::<step> not available: skipped".
-    void skip_step(const char* step) const;
 
     void create_lvds_rx_location();
     void add_rx_fifo_to_io_cluster(FPP_LOCATION* lvds_rx_io_loc);
@@ -365,6 +363,41 @@ protected:
                                    bool first_call);
     // Null when no quadrant of the list stands there.
     FPP_LOCATION* get_lvds_quad_location_by_coord(int x, int y, int z);
+    void create_special_dpa_io_shared_re_locations();
+    void create_dpa_shared_core_to_io_re_locations();
+    void create_dpa_shared_io_to_core_re_locations();
+    void create_core_to_io_re_loc(FPP_LOCATION* io_loc);
+    void create_io_to_core_re_loc(FPP_LOCATION* io_loc);
+    unsigned int get_iport_re_gid_from_block_gid(unsigned int block_gid, DB_INPUT_PORT_TYPE port) const;
+    unsigned int find_next_rgid_from_rgid_single_fanin(unsigned int rgid);
+    // The single-ended clusters with a child of `buffer`, one RE location each.
+    void scan_se_io_clusters_for_re_locations(DEV_ELEMENT_ENUM buffer, bool core_to_io);
+    // The RE location of a single-ended cluster, its coordinates given; named by `type`.
+    void add_se_io_re_location(FPP_LOCATION* io_loc, const FPP_SYMBOL& type, const FPP_SYMBOL& negative_resource,
+                               int x, int y, int z);
+    // The one pad of a single-ended cluster.
+    FPP_LOCATION* se_io_pad(FPP_LOCATION* io_loc) const;
+    // The RE location of the positive pad of differential cluster `diff_loc`, null when the
+    // optional lookup misses; `pos_pad` gets the positive pad.
+    FPP_LOCATION* positive_side_re(FPP_LOCATION* diff_loc, bool required, FPP_LOCATION** pos_pad) const;
+    // A new DPA node of `dpa_port`, joined with the RE location's one node of `re_port`.
+    static void link_re_with_dpa(FPP_LOCATION* re_loc, const FPP_SYMBOL& re_port, FPP_LOCATION* dpa_loc,
+                                 const FPP_SYMBOL& dpa_port, bool re_is_source);
+    FPP_LOCATION* tx_fifo_dpa(FPP_LOCATION* diff_loc);
+    void create_special_io_dpa_shared_re_cells();
+    void create_io_re_cell_for_output_io(CDB_ATOM_NODE* atom);
+    void create_io_re_cell_for_input_io(CDB_ATOM_NODE* atom);
+    void create_io_re_cell_for_dpa(CDB_ATOM_NODE* atom);
+    // The RE cells of the pads of the atom's cluster, once per cluster and `type`.
+    void create_io_re_cells_in_cluster(CDB_ATOM_NODE* atom, const FPP_SYMBOL& type,
+                                       const FPP_SYMBOL& negative_requirement, bool lvds_test);
+    // The first connected index of the port below its width; -1 when none, or after
+    // reporting a width of 0.
+    static int first_connected_input_index(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+    static int first_connected_output_index(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+    // A DPA's RE cell named "<dpa><separator><type>_<suffix>" and its link.
+    void create_dpa_re_cell(FPP_CELL* dpa_cell, CDB_ATOM_NODE* atom, const FPP_SYMBOL& type, const char* separator,
+                            int suffix, const FPP_SYMBOL& dpa_port);
 
     bool m_has_dpa_cells;
     FTK_LVDS_VECTOR<FPP_LOCATION*> m_lvds_quadrant_locations;

@@ -213,7 +213,11 @@ TEST_F(FppDeviceTest, RoutingNodesHaveEdgesCapacityAndRoutes) {
     EXPECT_EQ(port->location(), pad);
     EXPECT_EQ(pad->rr_node(OUT), port);
     EXPECT_EQ(pad->rr_node(sym("IN")), nullptr);
-    FTK_EXPECT_INTERNAL_ERROR(FPP_RR_NODE::create(pad, OUT), "location->rr_node(port) == NULL");
+    // A second node of the port is a node of its own; the port still answers the first.
+    FPP_RR_NODE* second = FPP_RR_NODE::create(pad, OUT);
+    EXPECT_NE(second, port);
+    EXPECT_EQ(pad->rr_node(OUT), port);
+    EXPECT_EQ(pad->rr_nodes(), (std::vector<FPP_RR_NODE*>{port, second}));
 
     port->add_fanout(wire);
     port->add_fanout(wire);

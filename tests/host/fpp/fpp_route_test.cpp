@@ -85,6 +85,24 @@ TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark)
     EXPECT_TRUE(fpp_route_link(straight));
 }
 
+// A destination fed by two paths holds one node of its port per path: a link ends at
+// whichever of them the source reaches.
+TEST_F(FppRouteTest, ALinkEndsAtAnyNodeOfItsDestinationPort) {
+    FPP_LOCATION* shared = location("shared", DST);
+    FPP_RR_NODE* from_c0 = node(shared, "IN");
+    FPP_RR_NODE* from_c1 = node(shared, "IN");
+    ASSERT_EQ(shared->rr_node(sym("IN")), from_c0);
+    physical[0]->add_fanout(from_c0);
+    physical[1]->add_fanout(from_c1);
+    FPP_CELL* k1 = placed("k1", CNT, counters[1]);
+    FPP_CELL* e = placed("e", DST, shared);
+    FPP_LINK* second = link(k1, "OUT", e, "IN", {SOURCE_ROTATOR});
+    ASSERT_TRUE(fpp_route_link(second));
+    EXPECT_EQ(names(route_of(second)), "c1.OUT P1 shared.IN");
+    EXPECT_TRUE(from_c1->is_source(logical[1]));
+    EXPECT_EQ(from_c0->get_occupancy(), 0);
+}
+
 TEST_F(FppRouteTest, AReservedNodeCarriesOnlyItsOwnSource) {
     FPP_CELL* k0 = placed("k0", CNT, counters[0]);
     FPP_CELL* k1 = placed("k1", CNT, counters[1]);
