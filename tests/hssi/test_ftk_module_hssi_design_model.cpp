@@ -166,12 +166,15 @@ TEST(FtkModuleHssiDesignModel, ClustersPllChannelsAndDuplexLinks) {
 
 TEST(FtkModuleHssiDesignModel, WithoutTransceiverAtomsEveryStepRunsAndNoCellIsMade) {
     DM_FIXTURE t(DESIGN_BUILDER("none", DEV_FAMILY_TORVIK).take());
+    t.f.compile().set_on("ftk_module_hssi_debug");
+    FTK_TEST_CAPTURE& capture = t.f.compile().capture();
+    capture.enable_debug("FTK", 2);
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
-    // The driver's last steps ran, so every rule and step before them did.
-    FTK_TEST_CAPTURE& capture = t.f.compile().capture();
-    for (const char* step : {"create_special_cells_for_pcie_hip not available: skipped",
-                             "create_special_cells_for_xn_restrictions not available: skipped"})
+    // The driver's last steps finished, so every rule and step before them did.
+    for (const char* step : {"create_special_cells_for_pcie_hip .. DONE",
+                             "create_special_cells_for_xn_restrictions .. DONE",
+                             "create_special_cells_for_power_restrictions .. DONE"})
         EXPECT_EQ(capture.debug_lines_containing(step).size(), 1u) << step;
     for (FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) EXPECT_NE(cell->module(), m) << cell->name();
 }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -32,14 +31,36 @@ namespace {
 constexpr DB_INPUT_PORT_TYPE dskt_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE dskt_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
 
-// An 8G transmitter bonded over three channels, master "m" with "up" above and "dn"
-// below it, each with its serializer "ser_<pcs>".
-DESIGN* dskt_design() {
+// With `group`, an 8G transmitter bonded over three channels, master "m" with "up" above
+// and "dn" below it, each channel with its PCS-PMA interface "pma_<pcs>", serializer
+// "ser_<pcs>" and CGB "cgb_<pcs>". LC PLL "lc" clocks master CGB "cgb_x", whose bonded
+// clock reaches the CGBs of the channels in `bonded`; with `feedback`, ser_dn feeds the
+// PLL back.
+struct DSKT_DESIGN {
+    bool group = true;
+    bool feedback = true;
+    std::vector<std::string> bonded{"m", "up"};
+};
+
+DESIGN* dskt_design(const DSKT_DESIGN& d) {
     DESIGN_BUILDER b("dsk", DEV_FAMILY_TORVIK);
+    if (!d.group) return b.take();
+    CDB_ATOM_NODE* lc = b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, "lc");
+    CDB_ATOM_NODE* master = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb_x");
+    b.connect(lc, dskt_op(6981), master, dskt_ip(4769));
     for (const auto& [name, consumption] : {std::pair{"m", 1}, std::pair{"up", 3}, std::pair{"dn", 2}}) {
-        b.set_enum(b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name),
-                   CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
-        b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, (std::string("ser_") + name).c_str());
+        const std::string pcs_name(name);
+        CDB_ATOM_NODE* pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, name);
+        b.set_enum(pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+        CDB_ATOM_NODE* pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, ("pma_" + pcs_name).c_str());
+        CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, ("ser_" + pcs_name).c_str());
+        CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ("cgb_" + pcs_name).c_str());
+        b.connect(pcs, dskt_op(5535), pma, dskt_ip(4811));
+        b.connect(pma, dskt_op(5861), ser, dskt_ip(4459));
+        b.connect(cgb, dskt_op(4190), ser, dskt_ip(3071));
+        if (std::find(d.bonded.begin(), d.bonded.end(), pcs_name) != d.bonded.end())
+            b.connect(master, dskt_op(5800), cgb, dskt_ip(4774));
+        if (d.feedback && pcs_name == "dn") b.connect(ser, dskt_op(5813), lc, dskt_ip(3560));
     }
     b.connect(b.atom("m"), dskt_op(5598), b.atom("up"), dskt_ip(4522));
     b.connect(b.atom("m"), dskt_op(5597), b.atom("dn"), dskt_ip(4523));
@@ -55,9 +76,12 @@ int dskt_setting(const char* ser) {
     return value;
 }
 
+// The transceiver module builds the design's cells, clusters, links and bonded groups in
+// the refresh, as in a fit.
 struct DSK_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
     // With `debug`, the module writes its debug lines.
-    explicit DSK_FIXTURE(bool debug = false) : FTK_TEST_HSSI_STRIP_ENV(-1, dskt_design()) {
+    explicit DSK_FIXTURE(const DSKT_DESIGN& d = {}, bool debug = false)
+        : FTK_TEST_HSSI_STRIP_ENV(-1, dskt_design(d)) {
         if (debug) f.compile().set_on("ftk_module_hssi_debug");
         m = refresh();
         table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
@@ -67,40 +91,23 @@ struct DSK_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
     FPP_CELL* leaf(DEV_ELEMENT_ENUM element, const std::string& name, FPP_CELL* parent = nullptr) {
         return ftk_test_add_cell(f.design(), m->dev_element_enum_to_symbol(element).cname(), name, parent);
     }
-    FPP_CELL* with_atom(FPP_CELL* cell, const char* atom) {
-        cell->set_payload(ftk_test_env_atom(FITCC_ENV::get_env(), atom)->get_id());
-        return cell;
+    // The transmit channel cluster of the PCS.
+    FPP_CELL* channel(const std::string& pcs) const {
+        FPP_CELL* pcs_cell = cell(pcs);
+        return pcs_cell != nullptr ? pcs_cell->ancestor(m->HSSI_TX_CHANNEL_CLUSTER) : nullptr;
     }
-    // The channel of the PCS atom: its PCS, CGB "cgb_<pcs>" and serializer.
-    FPP_CELL* channel(const std::string& pcs, bool ser_atom = true) {
-        FPP_CELL* ch = ftk_test_add_cell(f.design(), "HSSI_TX_CHANNEL_CLUSTER", "ch_" + pcs);
-        with_atom(leaf(DEV_ELEMENT_HSSI_8G_TX_PCS, pcs, ch), pcs.c_str());
-        leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_" + pcs, ch);
-        FPP_CELL* ser = leaf(DEV_ELEMENT_HSSI_PMA_TX_SER, "ser_" + pcs, ch);
-        if (ser_atom) with_atom(ser, ("ser_" + pcs).c_str());
-        return ch;
-    }
-    // The group's master CGB "cgb_x" bonds every channel and is clocked by LC PLL "lc",
-    // whose feedback comes from a serializer stand-in when `feedback`. The CGBs are placed
-    // on channels 1 (the master), 0, 2 and 3 before they are linked, so that the links
-    // stay unrouted.
-    void bonded_group(bool feedback, bool ser_atom_up = true, bool master_placed = true) {
-        for (const char* pcs : {"m", "up", "dn"}) channel(pcs, ser_atom_up || std::string(pcs) != "up");
-        FPP_CELL* master = leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_x");
-        if (master_placed) {
-            ASSERT_TRUE(place("cgb_x", 1));
-        }
+    // The group's CGBs are placed on channels 1 (the master), 0, 2 and 3; a bonded clock
+    // the design leaves out is linked afterwards, and so stays without a route.
+    void place_group(bool master_placed = true) {
         ASSERT_TRUE(place("cgb_m", 0));
         ASSERT_TRUE(place("cgb_up", 2));
         ASSERT_TRUE(place("cgb_dn", 3));
-        for (const char* pcs : {"m", "up", "dn"})
-            FPP_LINK::create(master, op(5800), cell(std::string("cgb_") + pcs), ip(4774), {});
-        FPP_CELL* lc = leaf(DEV_ELEMENT_LC_PLL, "lc");
-        FPP_LINK::create(lc, op(6981), master, ip(4769), {});
-        if (feedback) FPP_LINK::create(leaf(DEV_ELEMENT_HSSI_PMA_TX_SER, "fb"), op(5813), lc, ip(3560), {});
-        const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
-        ASSERT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, dskt_op(5598), dskt_ip(4522),
-                                                              dskt_op(5597), dskt_ip(4523), &tx8));
+        if (master_placed) {
+            ASSERT_TRUE(place("cgb_x", 1));
+        }
+        for (const char* slave : {"cgb_m", "cgb_up", "cgb_dn"})
+            if (!FPP_LINK::exists(cell("cgb_x"), cell(slave), op(5800), ip(4774)))
+                FPP_LINK::create(cell("cgb_x"), op(5800), cell(slave), ip(4774), {});
     }
     // The strip's CGB locations from the lowest channel up.
     std::vector<FPP_LOCATION*> cgb_locations() const {
@@ -151,6 +158,7 @@ TEST(FtkModuleHssiDeskew, SettingIsTheSkewInStepsOfTheSupplysBand) {
     DSK_FIXTURE t;
     ASSERT_NE(t.m, nullptr);
     FPP_CELL* ch = t.channel("m");
+    ASSERT_NE(ch, nullptr);
     ASSERT_TRUE(t.place("cgb_m", 0));
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::to_string(c.millivolts) + " mV, skew " + std::to_string(c.skew));
@@ -160,12 +168,15 @@ TEST(FtkModuleHssiDeskew, SettingIsTheSkewInStepsOfTheSupplysBand) {
     }
 
     // A serializer without its atom, or a CGB without a place, gets nothing.
-    FPP_CELL* bare = t.channel("up", false);
-    ASSERT_TRUE(t.place("cgb_up", 2));
+    FPP_CELL* bare = ftk_test_add_cell(t.f.design(), "HSSI_TX_CHANNEL_CLUSTER", "bare");
+    t.leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_bare", bare);
+    t.leaf(DEV_ELEMENT_HSSI_PMA_TX_SER, "ser_bare", bare);
+    ASSERT_TRUE(t.place("cgb_bare", 2));
     t.m->set_closest_clk_divtx_deskew_for_tx_ser(bare, 100);
-    EXPECT_EQ(dskt_setting("ser_up"), -1);
     FPP_CELL* unplaced = t.channel("dn");
+    ASSERT_NE(unplaced, nullptr);
     t.m->set_closest_clk_divtx_deskew_for_tx_ser(unplaced, 100);
+    EXPECT_EQ(dskt_setting("ser_up"), -1);
     EXPECT_EQ(dskt_setting("ser_dn"), -1);
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
@@ -179,18 +190,22 @@ TEST(FtkModuleHssiDeskew, GroupGetsSettingsOnlyWithOneFedBackPllAndAPlacedMaster
         bool ser_atom_up;
         std::vector<int> settings;  // of ser_m, ser_up, ser_dn
     };
+    // Two channels are bonded over one x6 line each, the third without a route.
     const CASE cases[] = {
-        {"fed back", true, false, true, true, {0, 0, 0}},
-        {"serializer without atom", true, false, true, false, {0, -1, 0}},
+        {"fed back", true, false, true, true, {0, 0, 1}},
+        {"serializer without atom", true, false, true, false, {0, -1, 1}},
         {"no feedback", false, false, true, true, {-1, -1, -1}},
         {"two PLLs", true, true, true, true, {-1, -1, -1}},
         {"master unplaced", true, false, false, true, {-1, -1, -1}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        DSK_FIXTURE t;
+        DSKT_DESIGN d;
+        d.feedback = c.feedback;
+        DSK_FIXTURE t(d);
         ASSERT_NE(t.m, nullptr);
-        t.bonded_group(c.feedback, c.ser_atom_up, c.master_placed);
+        if (!c.ser_atom_up) t.cell("ser_up")->set_payload(FPP_UNUSED_CELL_PAYLOAD);
+        t.place_group(c.master_placed);
         if (c.second_pll) {
             FPP_CELL* lc2 = t.leaf(DEV_ELEMENT_LC_PLL, "lc2");
             FPP_LINK::create(lc2, t.op(6981), t.cell("cgb_x"), t.ip(4769), {});
@@ -206,7 +221,7 @@ TEST(FtkModuleHssiDeskew, GroupGetsSettingsOnlyWithOneFedBackPllAndAPlacedMaster
 TEST(FtkModuleHssiDeskew, MasterAndPllLookupsAndTheirInternalErrors) {
     DSK_FIXTURE t;
     ASSERT_NE(t.m, nullptr);
-    t.bonded_group(true);
+    t.place_group();
     EXPECT_EQ(t.m->find_master_cgb(t.cell("cgb_up")), t.cell("cgb_x"));
     FTK_EXPECT_INTERNAL_ERROR(t.m->find_master_cgb(t.cell("cgb_x")), "src_cell_list.size() == 1");
 
@@ -235,7 +250,7 @@ TEST(FtkModuleHssiDeskew, MasterAndPllLookupsAndTheirInternalErrors) {
 }
 
 TEST(FtkModuleHssiDeskew, DelaysCountTheSegmentsOfThePlacedRoutes) {
-    DSK_FIXTURE t;
+    DSK_FIXTURE t(DSKT_DESIGN{.group = false});
     ASSERT_NE(t.m, nullptr);
     const DYGR_PLACE_INFO* place = t.die()->get_place_info();
     const auto location_of = [&](DEV_ELEMENT_ENUM element, int index) {
@@ -298,34 +313,24 @@ TEST(FtkModuleHssiDeskew, DelaysCountTheSegmentsOfThePlacedRoutes) {
 }
 
 TEST(FtkModuleHssiDeskew, GroupLinesUpWithItsSlowestChannel) {
-    DSK_FIXTURE t(true);
+    DSK_FIXTURE t({}, true);
     FTK_MODULE_HSSI* m = t.m;
     ASSERT_NE(m, nullptr);
     t.f.compile().capture().enable_debug("FTK", 2);
-    for (const char* pcs : {"m", "up", "dn"}) t.channel(pcs);
-    FPP_CELL* master = t.leaf(DEV_ELEMENT_HSSI_PMA_TX_CGB, "cgb_x");
-    FPP_CELL* lc = t.leaf(DEV_ELEMENT_LC_PLL, "lc");
-    FPP_LINK::create(lc, t.op(6981), master, t.ip(4769), {});
-    FPP_LINK::create(t.leaf(DEV_ELEMENT_HSSI_PMA_TX_SER, "fb"), t.op(5813), lc, t.ip(3560), {});
-    for (const char* slave : {"cgb_m", "cgb_up"}) FPP_LINK::create(master, t.op(5800), t.cell(slave), t.ip(4774), {});
-    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
-    ASSERT_TRUE(m->create_links_for_control_plane_bonding(DEV_ELEMENT_HSSI_8G_TX_PCS, dskt_op(5598), dskt_ip(4522),
-                                                          dskt_op(5597), dskt_ip(4523), &tx8));
     // The master's x6 lines reach the channels below and above it; the third channel's
     // bonded clock is linked once all are placed and stays without a route.
-    ASSERT_TRUE(t.place("cgb_m", 0));
-    ASSERT_TRUE(t.place("cgb_up", 2));
-    ASSERT_TRUE(t.place("cgb_dn", 3));
-    ASSERT_TRUE(t.place("cgb_x", 1));
-    FPP_LINK::create(master, t.op(5800), t.cell("cgb_dn"), t.ip(4774), {});
+    t.place_group();
     t.set_voltage(1050);
     m->compute_tx_deskew_for_control_plane_bonding();
     EXPECT_EQ((std::vector<int>{dskt_setting("ser_m"), dskt_setting("ser_up"), dskt_setting("ser_dn")}),
               (std::vector<int>{0, 0, 1}));
-    for (const char* line : {"ch_m has skew of 0", "ch_up has skew of 0", "ch_dn has skew of 55",
-                             "ch_dn has clk_divtx_deskew setting of 1",
-                             "ch_up uses 1 x6 up in segments and 0 x6 dn in segments from the master CGB, total "
-                             "estimated delay is 55"})
+    const std::string ch_m = t.channel("m")->name();
+    const std::string ch_up = t.channel("up")->name();
+    const std::string ch_dn = t.channel("dn")->name();
+    for (const std::string& line :
+         {ch_m + " has skew of 0", ch_up + " has skew of 0", ch_dn + " has skew of 55",
+          ch_dn + " has clk_divtx_deskew setting of 1",
+          ch_up + " uses 1 x6 up in segments and 0 x6 dn in segments from the master CGB, total estimated delay is 55"})
         EXPECT_EQ(t.f.compile().capture().debug_lines_containing(line).size(), 1u) << line;
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
