@@ -186,3 +186,27 @@ TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
         EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"}));
     }
 }
+
+// Transceiver pins with a differential standard the user chose fit on the strip's pads,
+// whose buffers are truly differential in their own direction.
+TEST(FtkFitTransceivers, TransceiverPinsTakeTheDifferentialStandardsOfTheirPads) {
+    for (const char* standard : {"LVDS", "HCSL"}) {
+        SCOPED_TRACE(standard);
+        XCVR_JSON design = ftk_test_checked_part_design("TRV44H");
+        int assigned = 0;
+        for (XCVR_JSON& atom : design["atoms"]) {
+            const std::string name = atom["name"].get<std::string>();
+            if (name != "xcvr:u_bonded|refclk" && name != "xcvr:u_bonded|ch1|rx" && name != "xcvr:u_bonded|ch0|tx")
+                continue;
+            atom["assignments"] = XCVR_JSON::array({{{"variable", 667}, {"value", standard}}});
+            ++assigned;
+        }
+        ASSERT_EQ(assigned, 3);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device TRV44H");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "171008")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
+        EXPECT_EQ(xcvr_kind(xcvr_location(run, "xcvr:u_bonded|ch0|tx")), "IOPAD") << run.output;
+    }
+}
