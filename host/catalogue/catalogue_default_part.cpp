@@ -241,10 +241,14 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
         catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
     // Last of all, so that the parts without strips keep every GID.
     if (!strips.empty()) {
-        DEV_IO_STANDARD_DESC* const standards[] = {m_lvds};
+        // Transceiver pins default to HCSL; only strip parts describe it.
+        DEV_IO_STANDARD_DESC* const hcsl =
+            m_builder.add_io_standard(DEV_IO_STANDARD_HCSL, true, DEV_VOLTAGE_2V5, DEV_VOLTAGE_INVALID);
+        DEV_IO_STANDARD_DESC* const standards[] = {m_lvds, hcsl};
         catalogue_add_hssi_strips(m_builder, m_io_types, strips, standards);
     }
     if (m_spine_bands > 1) catalogue_add_periphery_clocks(m_builder);
+    if (!strips.empty()) catalogue_add_hssi_strip_late_routing(m_builder, strips);
     return m_builder.finish();
 }
 

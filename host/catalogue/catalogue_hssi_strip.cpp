@@ -69,6 +69,8 @@ struct HSSI_CHANNEL_PORT {
     DYGR_BLK_PORT_INFO::TYPE direction;
     int port;
     int width = 1;
+    // Made after every strip, so that the elements before them keep their GIDs.
+    bool routed_later = false;
 };
 constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX, OUT, 4509},
@@ -182,6 +184,9 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     // The LC PLL clock inputs of the CGB (the PCS chains' ports come with their table).
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5978},
     {DEV_ELEMENT_HSSI_PMA_TX_CGB, IN, 5979},
+    // The serializer's feedback clock towards its triplet's LC PLL.
+    {DEV_ELEMENT_HSSI_PMA_TX_SER, OUT, 5813, 1, true},
+    {DEV_ELEMENT_LC_PLL, IN, 3560, 1, true},
 };
 
 // The control-plane chains between the PCS blocks of neighbouring channels: a block's
@@ -259,7 +264,8 @@ const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM elem
     int base = static_cast<int>(all_ports.size());
     for (const HSSI_CHANNEL_PORT& port : s_hssi_channel_ports) {
         if (port.element != element) continue;
-        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, base, port.width, true, "hssi"});
+        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, base, port.width, true, "hssi",
+                             std::nullopt, port.routed_later});
         base += port.width;
     }
     for (const HSSI_CP_BONDING_CHAIN& chain : s_hssi_cp_bonding_chains) {
@@ -360,10 +366,6 @@ CATALOGUE_IO_BLOCKS HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool
             DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT,
             DEV_PAD_BOOL_IS_FEEDBACKIN_PAD,
             DEV_PAD_BOOL_IS_LVDS_POS,
-            DEV_PAD_BOOL_IS_DIFF_IN,
-            DEV_PAD_BOOL_IS_DIFF_OUT,
-            DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER,
-            DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER,
             DEV_PAD_BOOL_IS_GPIO,
             DEV_PAD_BOOL_IS_JTAG_PAD,
             DEV_PAD_BOOL_IS_PROGRAMMING_PAD,
@@ -373,6 +375,12 @@ CATALOGUE_IO_BLOCKS HSSI_STRIP_BUILDER::add_pad_pair(int y, int z, bool in, bool
         for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
         data.set_bool(DEV_PAD_BOOL_IS_BONDED, true);
         data.set_bool(DEV_PAD_BOOL_IS_CLOCK_PAD, refclk);
+        // A transceiver pair's buffer is truly differential in its own direction; the pads
+        // take no general-purpose differential I/O.
+        data.set_bool(DEV_PAD_BOOL_IS_DIFF_IN, false);
+        data.set_bool(DEV_PAD_BOOL_IS_DIFF_OUT, false);
+        data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER, in);
+        data.set_bool(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER, out);
         data.set_bool(DEV_PAD_BOOL_IS_HSSI_IN, in);
         data.set_bool(DEV_PAD_BOOL_IS_HSSI_OUT, out);
         data.set_bool(DEV_PAD_BOOL_IS_HSSI_POS, positive);
@@ -731,7 +739,64 @@ void HSSI_STRIP_BUILDER::build_dralen(DEV_GLOBAL_ID strip, const DYGR_PHYS_IMPL_
     if (layout.counter_refclks) connect_counter_refclks(channels, {});
 }
 
+// The strip's block of the element in the row, or none.
+DEV_GLOBAL_ID hssi_strip_block(const DYGR_PLACE_INFO* place, DEV_ELEMENT_ENUM element, int x, int y) {
+    for (int i = 0; i < place->get_num_element(element); ++i) {
+        const DEV_GLOBAL_ID gid = place->get_global_id(element, i);
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(gid);
+        if (block->get_x() == x && block->get_y() == y) return gid;
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
 }  // namespace
+
+void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
+        if (layout.dralen_form) continue;
+        const int triplets = layout.channels / s_hssi_channels_per_triplet;
+        for (int c = 0; c < layout.channels; ++c)
+            b.add_port_route_elements(
+                hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_SER, layout.x, layout.first_y + c), OUT, 5813);
+        for (int t = 0; t < triplets && layout.lc_plls; ++t)
+            b.add_port_route_elements(
+                hssi_strip_block(place, DEV_ELEMENT_LC_PLL, layout.x, layout.first_y + t * s_hssi_channels_per_triplet),
+                IN, 3560);
+    }
+    const int line_z = s_hssi_strip_z + HSSI_Z_TRIPLET;
+    for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
+        if (layout.dralen_form) continue;
+        const int triplets = layout.channels / s_hssi_channels_per_triplet;
+        const auto cgb_input = [&](int channel) {
+            return b.port_route_element(
+                hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x, layout.first_y + channel), IN, 4774, 0);
+        };
+        for (int t = 0; t < triplets; ++t) {
+            const int yt = layout.first_y + t * s_hssi_channels_per_triplet;
+            const int first = t * s_hssi_channels_per_triplet;
+            if (layout.lc_plls) {
+                const DEV_GLOBAL_ID feedback =
+                    b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_LC_PLL, layout.x, yt), IN, 3560, 0);
+                for (int k = 0; k < s_hssi_channels_per_triplet; ++k)
+                    b.connect(b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_SER, layout.x,
+                                                                    layout.first_y + first + k),
+                                                   OUT, 5813, 0),
+                              feedback);
+            }
+            // The middle CGB bonds its own channel too; its x6 lines reach the whole
+            // triplet above and below.
+            const DEV_GLOBAL_ID x6_up = b.find_route_element(DEV_ELEMENT_CPULSE_X6_UP_IN, layout.x, yt, line_z, 0);
+            const DEV_GLOBAL_ID x6_down = b.find_route_element(DEV_ELEMENT_CPULSE_X6_DN_IN, layout.x, yt, line_z, 0);
+            CATALOGUE_IE_UNLESS(x6_up != DEV_ILLEGAL_GLOBAL_ID && x6_down != DEV_ILLEGAL_GLOBAL_ID);
+            b.connect(x6_down, cgb_input(first + 1));
+            for (int k = 0; k < s_hssi_channels_per_triplet; ++k) {
+                if (t + 1 < triplets) b.connect(x6_up, cgb_input(first + s_hssi_channels_per_triplet + k));
+                if (t > 0) b.connect(x6_down, cgb_input(first - s_hssi_channels_per_triplet + k));
+            }
+        }
+    }
+}
 
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx) {
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips;

@@ -58,3 +58,9 @@ int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip);
 void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,
                                std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips,
                                std::span<DEV_IO_STANDARD_DESC* const> standards);
+
+// The strips' routing made last of all, so that every element before it keeps its GID:
+// the serializers' feedback clocks to their triplet's LC PLL, the bonded clock of a
+// triplet's middle CGB to its own channel and its x6 lines to the neighbouring triplets.
+void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& builder,
+                                           std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips);

@@ -8,7 +8,11 @@
 
 namespace {
 
-// A synchroniser on a promoted clock pin, gated with its input and driving one output.
+// A synchroniser on a promoted clock pin, gated with its input and driving one output;
+// then a transmit group of three channels bonded from an LC PLL's master CGB, its PLL
+// fed by a reference-clock pin's divider and fed back by the control-plane master's
+// serializer, and the receive half of that channel, its CDR PLL fed by the divider too.
+// The transceiver pins take their default standard.
 const char* const s_hssi_design_text = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -91,6 +95,318 @@ const char* const s_hssi_design_text = R"json({
         {"port":116,"source":"dout~output","output":113}
       ],
       "assignments": [{"variable":667,"value":"SSTL-15"}]
+    },
+    {
+      "name": "xcvr:u_bonded|refclk",
+      "type": "torvik_io_pad",
+      "outputs": [{"port":115}]
+    },
+    {
+      "name": "xcvr:u_bonded|refclk~input",
+      "type": "torvik_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"xcvr:u_bonded|refclk","output":115}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|refclk_div",
+      "type": "torvik_hssi_refclk_divider",
+      "outputs": [{"port":5816}],
+      "inputs": [
+        {"port":3255,"source":"xcvr:u_bonded|refclk~input","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|lc_pll",
+      "type": "torvik_hssi_lc_pll",
+      "outputs": [{"port":6981}],
+      "inputs": [
+        {"port":6068,"source":"xcvr:u_bonded|refclk_div","output":5816},
+        {"port":3560,"source":"xcvr:u_bonded|ch1|ser","output":5813}
+      ],
+      "parameters": {"enum":{"7315":1}}
+    },
+    {
+      "name": "xcvr:u_bonded|master_cgb",
+      "type": "torvik_hssi_pma_tx_cgb",
+      "outputs": [{"port":5800}],
+      "inputs": [
+        {"port":5978,"source":"xcvr:u_bonded|lc_pll","output":6981},
+        {"port":4774,"source":"xcvr:u_bonded|master_cgb","output":5800}
+      ],
+      "parameters": {"enum":{"3593":12},"int":{"478":1}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|cgb",
+      "type": "torvik_hssi_pma_tx_cgb",
+      "outputs": [{"port":4190}],
+      "inputs": [
+        {"port":4774,"source":"xcvr:u_bonded|master_cgb","output":5800}
+      ],
+      "parameters": {"enum":{"3593":10},"int":{"478":0}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|tx_pld",
+      "type": "torvik_hssi_tx_pld_pcs_interface",
+      "outputs": [{"port":5818},{"port":5877}],
+      "parameters": {"bool":{"605":true}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|tx_pcs",
+      "type": "torvik_hssi_8g_tx_pcs",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch0|tx_pld","output":5818},
+        {"port":4525,"source":"xcvr:u_bonded|ch0|tx_pld","output":5877},
+        {"port":4523,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5597}
+      ],
+      "parameters": {"enum":{"3493":2}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|tx_pma",
+      "type": "torvik_hssi_tx_pcs_pma_interface",
+      "outputs": [{"port":5861}],
+      "inputs": [
+        {"port":4811,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|ser",
+      "type": "torvik_hssi_pma_tx_ser",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch0|tx_pma","output":5861},
+        {"port":3071,"source":"xcvr:u_bonded|ch0|cgb","output":4190}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|tx_buf",
+      "type": "torvik_hssi_pma_tx_buf",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch0|ser","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|tx~output",
+      "type": "torvik_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"xcvr:u_bonded|ch0|tx_buf","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch0|tx",
+      "type": "torvik_io_pad",
+      "inputs": [
+        {"port":116,"source":"xcvr:u_bonded|ch0|tx~output","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|cgb",
+      "type": "torvik_hssi_pma_tx_cgb",
+      "outputs": [{"port":4190}],
+      "inputs": [
+        {"port":4774,"source":"xcvr:u_bonded|master_cgb","output":5800}
+      ],
+      "parameters": {"enum":{"3593":10},"int":{"478":1}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|tx_pld",
+      "type": "torvik_hssi_tx_pld_pcs_interface",
+      "outputs": [{"port":5818},{"port":5877}],
+      "parameters": {"bool":{"605":true}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|tx_pcs",
+      "type": "torvik_hssi_8g_tx_pcs",
+      "outputs": [{"port":5535},{"port":5597},{"port":5598}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch1|tx_pld","output":5818},
+        {"port":4525,"source":"xcvr:u_bonded|ch1|tx_pld","output":5877}
+      ],
+      "parameters": {"enum":{"3493":1}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|tx_pma",
+      "type": "torvik_hssi_tx_pcs_pma_interface",
+      "outputs": [{"port":5861},{"port":5817}],
+      "inputs": [
+        {"port":4811,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|ser",
+      "type": "torvik_hssi_pma_tx_ser",
+      "outputs": [{"port":5535},{"port":5813}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch1|tx_pma","output":5861},
+        {"port":3071,"source":"xcvr:u_bonded|ch1|cgb","output":4190}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|tx_buf",
+      "type": "torvik_hssi_pma_tx_buf",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch1|ser","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|tx~output",
+      "type": "torvik_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"xcvr:u_bonded|ch1|tx_buf","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|tx",
+      "type": "torvik_io_pad",
+      "inputs": [
+        {"port":116,"source":"xcvr:u_bonded|ch1|tx~output","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|cgb",
+      "type": "torvik_hssi_pma_tx_cgb",
+      "outputs": [{"port":4190}],
+      "inputs": [
+        {"port":4774,"source":"xcvr:u_bonded|master_cgb","output":5800}
+      ],
+      "parameters": {"enum":{"3593":10},"int":{"478":2}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|tx_pld",
+      "type": "torvik_hssi_tx_pld_pcs_interface",
+      "outputs": [{"port":5818},{"port":5877}],
+      "parameters": {"bool":{"605":true}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|tx_pcs",
+      "type": "torvik_hssi_8g_tx_pcs",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch2|tx_pld","output":5818},
+        {"port":4525,"source":"xcvr:u_bonded|ch2|tx_pld","output":5877},
+        {"port":4522,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5598}
+      ],
+      "parameters": {"enum":{"3493":3}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|tx_pma",
+      "type": "torvik_hssi_tx_pcs_pma_interface",
+      "outputs": [{"port":5861}],
+      "inputs": [
+        {"port":4811,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|ser",
+      "type": "torvik_hssi_pma_tx_ser",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch2|tx_pma","output":5861},
+        {"port":3071,"source":"xcvr:u_bonded|ch2|cgb","output":4190}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|tx_buf",
+      "type": "torvik_hssi_pma_tx_buf",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch2|ser","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|tx~output",
+      "type": "torvik_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"xcvr:u_bonded|ch2|tx_buf","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch2|tx",
+      "type": "torvik_io_pad",
+      "inputs": [
+        {"port":116,"source":"xcvr:u_bonded|ch2|tx~output","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx",
+      "type": "torvik_io_pad",
+      "outputs": [{"port":115}]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx~input",
+      "type": "torvik_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"xcvr:u_bonded|ch1|rx","output":115}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx_buf",
+      "type": "torvik_hssi_pma_rx_buf",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch1|rx~input","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|cdr_mux",
+      "type": "torvik_hssi_cdr_refclk_select_mux",
+      "outputs": [{"port":4509}],
+      "inputs": [
+        {"port":4698,"source":"xcvr:u_bonded|refclk_div","output":5816}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|cdr",
+      "type": "torvik_hssi_channel_pll",
+      "outputs": [{"port":4266}],
+      "inputs": [
+        {"port":3150,"source":"xcvr:u_bonded|ch1|cdr_mux","output":4509},
+        {"port":2891,"source":"xcvr:u_bonded|ch1|rx_buf","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx_deser",
+      "type": "torvik_hssi_pma_rx_deser",
+      "outputs": [{"port":4194}],
+      "inputs": [
+        {"port":3073,"source":"xcvr:u_bonded|ch1|cdr","output":4266}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx_pma",
+      "type": "torvik_hssi_rx_pcs_pma_interface",
+      "outputs": [{"port":5818}],
+      "inputs": [
+        {"port":4802,"source":"xcvr:u_bonded|ch1|rx_deser","output":4194}
+      ]
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx_pcs",
+      "type": "torvik_hssi_8g_rx_pcs",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_bonded|ch1|rx_pma","output":5818},
+        {"port":4441,"source":"xcvr:u_bonded|ch1|tx_pma","output":5817},
+        {"port":4485,"source":"xcvr:u_bonded|ch1|rx_pld","output":5855}
+      ],
+      "parameters": {"enum":{"3436":0}}
+    },
+    {
+      "name": "xcvr:u_bonded|ch1|rx_pld",
+      "type": "torvik_hssi_rx_pld_pcs_interface",
+      "outputs": [{"port":5855}],
+      "inputs": [
+        {"port":4811,"source":"xcvr:u_bonded|ch1|rx_pcs","output":5535}
+      ],
+      "parameters": {"bool":{"605":true}}
     }
   ]
 })json";

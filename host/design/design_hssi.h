@@ -1,6 +1,6 @@
 // The embedded design of the Torvik transceiver parts, fitted on them when no design is
-// given: core logic and a few I/O pins on the default layout's banks, no transceiver
-// atoms yet.
+// given: core logic and a few I/O pins on the default layout's banks, and a bonded
+// transmit group with one duplex channel on the transceiver strips.
 #pragma once
 
 #include "host/design/design.h"

@@ -202,7 +202,8 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
                       DEV_ELEMENT_HSSI_REFCLK_DIVIDER_RE);
     }
     // Each CGB's clock select takes its CDR PLL and its triplet's LC PLL, five at most;
-    // the middle CGB's bonding clock reaches the other two over the x6 lines down and up.
+    // the middle CGB's bonding clock reaches the other two over the x6 lines down and up,
+    // and the other triplet's channels over the line towards it.
     for (size_t c = 0; c < cgbs.size(); ++c) {
         SCOPED_TRACE(c);
         FPP_RR_NODE* select = t.input_node(cgbs[c], 4769);
@@ -218,7 +219,10 @@ TEST(FtkModuleHssiRouting, DeviceStageBuildsTheRoutingNetworks) {
         ASSERT_EQ(x6_lines.size(), 2u);
         FPP_RR_NODE* x6_line = t.fpp_device->rr_node_by_payload(static_cast<int64_t>(x6_lines[c / 3]));
         ASSERT_NE(x6_line, nullptr);
-        EXPECT_EQ(bonded->fanin(), ROUTING_NODES{x6_line});
+        const std::vector<DEV_GLOBAL_ID> other_lines =
+            t.res(c < 3 ? DEV_ELEMENT_CPULSE_X6_DN_IN : DEV_ELEMENT_CPULSE_X6_UP_IN);
+        FPP_RR_NODE* other_line = t.fpp_device->rr_node_by_payload(static_cast<int64_t>(other_lines.at(c < 3 ? 1 : 0)));
+        EXPECT_EQ(routing_sorted(bonded->fanin()), routing_sorted({x6_line, other_line}));
         EXPECT_EQ(x6_line->fanin(), ROUTING_NODES{t.output_node(cgbs[c - c % 3 + 1], 5800)});
     }
 

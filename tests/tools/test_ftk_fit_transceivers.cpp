@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/support/ftk_test_driver.h"
 
@@ -118,4 +122,91 @@ TEST(FtkFitTransceivers, TheDefaultPartPlacesNoTransceiverCell) {
     const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver("--device TRV44A");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(ftk_test_output_has(run, "torvik_hssi_")) << run.output;
+}
+
+// The transceiver parts' own design: a transmit group of three channels bonded from an LC
+// PLL, one of them duplex, placed through the module, deskewed and passing the post-fit
+// core-clock check.
+TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
+    const std::string x = "xcvr:u_bonded|";
+    for (const char* part : {"TRV44H", "TRV44H-ES"}) {
+        SCOPED_TRACE(part);
+        const std::filesystem::path fitted =
+            std::filesystem::temp_directory_path() / ("ftk_test_bonded_" + std::to_string(getpid()) + ".json");
+        const FTK_TEST_DRIVER_RUN run =
+            ftk_test_run_driver(std::string("--device ") + part + " --write-fitted-design " + fitted.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "178012")) << run.output;
+
+        struct PLACED {
+            std::string atom;
+            const char* kind;
+        };
+        std::vector<PLACED> placed = {
+            {"refclk", "IOPAD"},           {"refclk_div", "HSSI_REFCLK_DIVIDER"},
+            {"lc_pll", "LCPLL"},           {"master_cgb", "HSSITXCGB"},
+            {"ch1|rx", "IOPAD"},           {"ch1|rx_buf", "HSSIRXBUF"},
+            {"ch1|cdr_mux", "HSSICDRREFCLKMUX"}, {"ch1|cdr", "CDRPLL"},
+            {"ch1|rx_pcs", "HSSI8GRXPCS"}, {"ch1|rx_pld", "HSSIRXPLDPCS"},
+        };
+        for (const char* channel : {"ch0|", "ch1|", "ch2|"})
+            for (const auto& [block, kind] : {std::pair{"cgb", "HSSITXCGB"}, std::pair{"tx_pld", "HSSITXPLDPCS"},
+                                              std::pair{"tx_pcs", "HSSI8GTXPCS"}, std::pair{"tx_pma", "HSSITXPCSPMA"},
+                                              std::pair{"ser", "HSSITXSER"}, std::pair{"tx_buf", "HSSITXBUF"},
+                                              std::pair{"tx", "IOPAD"}})
+                placed.push_back({std::string(channel) + block, kind});
+        for (const PLACED& p : placed) EXPECT_EQ(xcvr_kind(xcvr_location(run, x + p.atom)), p.kind) << p.atom;
+
+        // A channel is whole; the duplex channel's halves share their tile; the master
+        // CGB sits with its LC PLL in one strip, apart from the channels it bonds.
+        for (const char* channel : {"ch0|", "ch1|", "ch2|"})
+            for (const char* block : {"tx_pld", "tx_pcs", "tx_pma", "ser", "tx_buf"})
+                EXPECT_EQ(xcvr_tile(xcvr_location(run, x + channel + block)),
+                          xcvr_tile(xcvr_location(run, x + channel + "cgb")))
+                    << channel << block;
+        EXPECT_EQ(xcvr_tile(xcvr_location(run, x + "ch1|rx_pcs")), xcvr_tile(xcvr_location(run, x + "ch1|tx_pcs")));
+        EXPECT_EQ(xcvr_column(xcvr_location(run, x + "lc_pll")), xcvr_column(xcvr_location(run, x + "master_cgb")));
+        for (const char* channel : {"ch0|", "ch1|", "ch2|"})
+            EXPECT_NE(xcvr_tile(xcvr_location(run, x + "master_cgb")), xcvr_tile(xcvr_location(run, x + channel + "cgb")));
+
+        // Each serializer of the group has its deskew setting.
+        std::ifstream in(fitted);
+        const XCVR_JSON design = XCVR_JSON::parse(in, nullptr, false);
+        in.close();
+        std::filesystem::remove(fitted);
+        ASSERT_TRUE(design.is_object());
+        std::vector<std::string> deskewed;
+        for (const XCVR_JSON& atom : design["atoms"])
+            if (atom.contains("parameters") && atom["parameters"].contains("int") &&
+                atom["parameters"]["int"].contains("490"))
+                deskewed.push_back(atom["name"].get<std::string>());
+        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"}));
+    }
+}
+
+// Transceiver pins with a differential standard the user chose fit on the strip's pads,
+// whose buffers are truly differential in their own direction.
+TEST(FtkFitTransceivers, TransceiverPinsTakeTheDifferentialStandardsOfTheirPads) {
+    for (const char* standard : {"LVDS", "HCSL"}) {
+        SCOPED_TRACE(standard);
+        XCVR_JSON design = ftk_test_checked_part_design("TRV44H");
+        int assigned = 0;
+        for (XCVR_JSON& atom : design["atoms"]) {
+            const std::string name = atom["name"].get<std::string>();
+            if (name != "xcvr:u_bonded|refclk" && name != "xcvr:u_bonded|ch1|rx" && name != "xcvr:u_bonded|ch0|tx")
+                continue;
+            atom["assignments"] = XCVR_JSON::array({{{"variable", 667}, {"value", standard}}});
+            ++assigned;
+        }
+        ASSERT_EQ(assigned, 3);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device TRV44H");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "171008")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
+        EXPECT_EQ(xcvr_kind(xcvr_location(run, "xcvr:u_bonded|ch0|tx")), "IOPAD") << run.output;
+    }
 }

@@ -1,0 +1,131 @@
+// The transceiver strips of the TRV44H catalogue part: what their pads take and the clock
+// routes a bonded transmit group needs.
+#include <algorithm>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/dygr/dygr_blk_port_info.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_route_info.h"
+
+namespace {
+
+struct CHS_STRIP {
+    std::unique_ptr<DEV_DEVICE> device{catalogue_build_device(*catalogue_find_part_by_name("TRV44H"))};
+    const DYGR_DIE_INFO* die() const { return device->get_die_info()->get_dygr_die_info(); }
+
+    // The strip's block of the element on the row of the channel counted from the
+    // first strip's lowest one.
+    DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int channel) const {
+        const DYGR_PLACE_INFO* place = die()->get_place_info();
+        std::vector<DEV_GLOBAL_ID> gids;
+        const int x = place->get_place_block(place->get_global_id(DEV_ELEMENT_HSSI_PMA_TX_CGB, 0))->get_x();
+        for (int i = 0; i < place->get_num_element(element); ++i) {
+            const DEV_GLOBAL_ID gid = place->get_global_id(element, i);
+            if (place->get_place_block(gid)->get_x() == x) gids.push_back(gid);
+        }
+        std::stable_sort(gids.begin(), gids.end(), [place](DEV_GLOBAL_ID a, DEV_GLOBAL_ID b) {
+            return place->get_place_block(a)->get_y() < place->get_place_block(b)->get_y();
+        });
+        return gids.at(static_cast<size_t>(channel));
+    }
+    // The routing element of the block's port.
+    DEV_GLOBAL_ID port(DEV_GLOBAL_ID block_gid, DYGR_BLK_PORT_INFO::TYPE direction, int port_type) const {
+        const DYGR_PLACE_BLOCK* b = die()->get_place_info()->get_place_block(block_gid);
+        for (const DYGR_BLK_PORT_INFO& info : b->get_phys_impl_info()->get_port_list())
+            if (info.get_type() == direction && info.get_port_type_index() == port_type)
+                return die()->get_route_info()->get_global_id(info.get_element_enum(), b->get_x(), b->get_y(),
+                                                              b->get_z(), info.get_element_base_index());
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    // Whether a walk over the routing graph leads from one element to the other.
+    bool reaches(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const {
+        std::vector<DEV_GLOBAL_ID> todo{from};
+        std::vector<DEV_GLOBAL_ID> seen;
+        while (!todo.empty()) {
+            const DEV_GLOBAL_ID gid = todo.back();
+            todo.pop_back();
+            if (gid == to) return true;
+            if (std::find(seen.begin(), seen.end(), gid) != seen.end()) continue;
+            seen.push_back(gid);
+            for (DEV_GLOBAL_ID next : die()->get_fanouts(gid)) todo.push_back(next);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(CatalogueHssiStrip, PadsTakeHcslAndAreTrulyDifferentialInTheirDirection) {
+    CHS_STRIP strip;
+    const DEV_PAD_INFO* pads = strip.device->get_pad_info();
+    ASSERT_NE(pads->get_default_desc_for_io_standard(DEV_IO_STANDARD_HCSL), nullptr);
+    int inputs = 0;
+    int outputs = 0;
+    for (int i = 0; i < pads->get_number_of_pads(); ++i) {
+        const DEV_PAD* pad = pads->get_pad(i);
+        if (pad == nullptr) continue;
+        const bool in = pad->get_bool_data(DEV_PAD_BOOL_IS_HSSI_IN);
+        const bool out = pad->get_bool_data(DEV_PAD_BOOL_IS_HSSI_OUT);
+        if (!in && !out) continue;
+        inputs += in;
+        outputs += out;
+        EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER), in) << i;
+        EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER), out) << i;
+        // No general-purpose differential pin lands on a transceiver pad.
+        EXPECT_FALSE(pad->get_bool_data(DEV_PAD_BOOL_IS_DIFF_IN)) << i;
+        EXPECT_FALSE(pad->get_bool_data(DEV_PAD_BOOL_IS_DIFF_OUT)) << i;
+        bool hcsl = false;
+        for (const DEV_IO_STANDARD_DESC* desc : pad->get_io_standard_descs())
+            hcsl = hcsl || desc->get_io_standard() == DEV_IO_STANDARD_HCSL;
+        EXPECT_TRUE(hcsl) << i;
+    }
+    EXPECT_GT(inputs, 0);
+    EXPECT_GT(outputs, 0);
+    // A part without strips describes no HCSL.
+    std::unique_ptr<DEV_DEVICE> plain(catalogue_build_device(*catalogue_find_part_by_name("TRV44A")));
+    EXPECT_EQ(plain->get_pad_info()->get_default_desc_for_io_standard(DEV_IO_STANDARD_HCSL), nullptr);
+}
+
+TEST(CatalogueHssiStrip, BondedClocksAndFeedbackReachTheirBlocks) {
+    CHS_STRIP strip;
+    constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+    constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+    const auto bonded_out = [&](int channel) { return strip.port(strip.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, channel), OUT, 5800); };
+    // The first two of a CGB's bonded-clock inputs, which the fitter rotates.
+    const auto bonded_reaches = [&](int from, int to) {
+        const DEV_GLOBAL_ID cgb = strip.block(DEV_ELEMENT_HSSI_PMA_TX_CGB, to);
+        return strip.reaches(bonded_out(from), strip.port(cgb, IN, 4774)) ||
+               strip.reaches(bonded_out(from), strip.port(cgb, IN, 4773));
+    };
+    struct CASE {
+        int from;
+        int to;
+        bool reaches;
+    };
+    // The middle CGB of a triplet bonds its own channel, its triplet and the neighbouring
+    // one; the others bond nothing.
+    const CASE cases[] = {{1, 1, true}, {1, 0, true}, {1, 2, true}, {1, 3, true},  {1, 5, true},
+                          {4, 4, true}, {4, 0, true}, {4, 2, true}, {0, 0, false}, {3, 4, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        ASSERT_NE(bonded_out(c.from), DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(bonded_reaches(c.from, c.to), c.reaches);
+    }
+    // Each serializer feeds its own triplet's LC PLL back, and the divider reaches it.
+    for (int channel = 0; channel < 6; ++channel) {
+        SCOPED_TRACE(channel);
+        const DEV_GLOBAL_ID feedback = strip.port(strip.block(DEV_ELEMENT_HSSI_PMA_TX_SER, channel), OUT, 5813);
+        ASSERT_NE(feedback, DEV_ILLEGAL_GLOBAL_ID);
+        for (int triplet = 0; triplet < 2; ++triplet)
+            EXPECT_EQ(strip.reaches(feedback, strip.port(strip.block(DEV_ELEMENT_LC_PLL, triplet), IN, 3560)),
+                      triplet == channel / 3);
+    }
+    EXPECT_TRUE(strip.reaches(strip.port(strip.block(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 0), OUT, DB_OPORT_REFCLKOUT),
+                              strip.port(strip.block(DEV_ELEMENT_LC_PLL, 0), IN, 6068)));
+}
