@@ -754,7 +754,6 @@ DEV_GLOBAL_ID hssi_strip_block(const DYGR_PLACE_INFO* place, DEV_ELEMENT_ENUM el
 void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
-        if (layout.dralen_form) continue;
         const int triplets = layout.channels / s_hssi_channels_per_triplet;
         for (int c = 0; c < layout.channels; ++c)
             b.add_port_route_elements(
@@ -766,6 +765,7 @@ void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const
     }
     const int line_z = s_hssi_strip_z + HSSI_Z_TRIPLET;
     for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
+        // The Dralen and Mirtel strips bond within their triplets only.
         if (layout.dralen_form) continue;
         const int triplets = layout.channels / s_hssi_channels_per_triplet;
         const auto cgb_input = [&](int channel) {
