@@ -431,3 +431,34 @@ TEST(FtkModuleHssiErrorcalls, ConfigurationViaPcieAndOtherRequirements) {
     EXPECT_EQ(t.m->user_error_requirement(rx, FPP_REQUIREMENT(t.m->GPIO, FPP_NULL, 1, 0), 1, &handled), nullptr);
     EXPECT_FALSE(handled);
 }
+
+TEST(FtkModuleHssiErrorcalls, PlacerExplainsAnUnroutableDuplexLinkInTheModulesWords) {
+    EC_FIXTURE t;
+    ASSERT_NE(t.m, nullptr);
+    // The module's own cells, as its design stage hands them to the placer.
+    FPP_CELL* tx = t.m->create_cell(t.m->HSSI_TX_CHANNEL_CLUSTER, std::string("tx0"));
+    FPP_CELL* rx = t.m->create_cell(t.m->HSSI_RX_CHANNEL_CLUSTER, std::string("rx0"));
+    for (const auto& [channel, pad] : {std::pair{tx, "tx_p"}, std::pair{rx, "rx_p"}}) {
+        FPP_CELL* io = t.add(t.m->IO_CLUSTER, std::string(pad) + "~io", channel);
+        t.add(t.m->IO_PAD, pad, io);
+    }
+    FPP_LINK::create(tx, t.m->OPORT_TX_DUPLEX_OUT, rx, t.m->IPORT_RX_DUPLEX_IN, {});
+    FPP_LINK::create(rx, t.m->OPORT_RX_DUPLEX_OUT, tx, t.m->IPORT_TX_DUPLEX_IN, {});
+    const std::vector<FPP_LOCATION*> tx_locations = t.f.device()->locations(t.m->HSSI_TX_CHANNEL_CLUSTER);
+    const std::vector<FPP_LOCATION*> rx_locations = t.f.device()->locations(t.m->HSSI_RX_CHANNEL_CLUSTER);
+    ASSERT_GE(tx_locations.size(), 2u);
+    ASSERT_GE(rx_locations.size(), 2u);
+
+    // The halves of one channel meet; a receiver a channel away cannot reach its transmitter.
+    ASSERT_TRUE(fpp_std_place(tx, tx_locations.front(), true, false));
+    ASSERT_TRUE(t.f.capture().records().empty());
+    EXPECT_FALSE(fpp_std_place(rx, rx_locations.back(), true, false));
+    EXPECT_EQ(rx->location(), nullptr);
+    const std::vector<MSG_RECORD> records = t.f.capture().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 178003u);
+    EXPECT_EQ(records[0].text,
+              "Could not find duplex location to place duplex channel consisting of Transmitter channel for I/O tx_p "
+              "and Receiver channel for I/O rx_p");
+    EXPECT_EQ(t.f.capture().count_with_number(172000), 0u);
+}
