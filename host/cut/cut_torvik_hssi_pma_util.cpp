@@ -19,20 +19,22 @@ struct CUT_HSSI_SUPPLY_VOLTAGES {
     CGA_ENUM_DATA_ENUM atom_key;
     DEV_VOLTAGE_ENUM legal[3];
     DEV_VOLTAGE_ENUM default_voltage;
+    const char* user_string;
 };
 
 // The clock network runs at the transmit buffers' voltage and has no atom parameter.
 constexpr CUT_HSSI_SUPPLY_VOLTAGES s_hssi_supply_voltages[] = {
-    {DEV_POWER_SUPPLY_HSSI_PLL, CGA_ENUM_HSSI_PLL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V5, DEV_VOLTAGE_1V8}, DEV_VOLTAGE_1V5},
+    {DEV_POWER_SUPPLY_HSSI_PLL, CGA_ENUM_HSSI_PLL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V5, DEV_VOLTAGE_1V8}, DEV_VOLTAGE_1V5,
+     "VCC_HSSI_PLL"},
     {DEV_POWER_SUPPLY_HSSI_RX_BUFFER, CGA_ENUM_HSSI_RX_BUFFER_SUPPLY_VOLTAGE, {DEV_VOLTAGE_0V85, DEV_VOLTAGE_0V9},
-     DEV_VOLTAGE_0V9},
+     DEV_VOLTAGE_0V9, "VCC_HSSI_RX"},
     {DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, CGA_ENUM_DATA_MAX, {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2},
-     DEV_VOLTAGE_1V0},
+     DEV_VOLTAGE_1V0, "VCC_HSSI_CLKNET"},
     {DEV_POWER_SUPPLY_HSSI_TX_BUFFER, CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE,
-     {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2}, DEV_VOLTAGE_1V0},
+     {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2}, DEV_VOLTAGE_1V0, "VCC_HSSI_TX"},
     {DEV_POWER_SUPPLY_HSSI_DIGITAL, CGA_ENUM_HSSI_DIGITAL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_0V85, DEV_VOLTAGE_0V9},
-     DEV_VOLTAGE_0V85},
-    {DEV_POWER_SUPPLY_HSSI_AUX, CGA_ENUM_HSSI_AUX_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V8}, DEV_VOLTAGE_1V8},
+     DEV_VOLTAGE_0V85, "VCC_HSSI_DIG"},
+    {DEV_POWER_SUPPLY_HSSI_AUX, CGA_ENUM_HSSI_AUX_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V8}, DEV_VOLTAGE_1V8, "VCC_HSSI_AUX"},
 };
 
 const CUT_HSSI_SUPPLY_VOLTAGES* cut_hssi_supply_row(DEV_POWER_SUPPLY_ENUM supply) {
@@ -76,6 +78,12 @@ void CUT_TORVIK_HSSI_PMA_UTIL::get_legal_voltages_for_current_device(DEV_POWER_S
     for (DEV_VOLTAGE_ENUM voltage : row->legal) {
         if (voltage != DEV_VOLTAGE_INVALID) voltages.push_back(voltage);
     }
+}
+
+std::string CUT_TORVIK_HSSI_PMA_UTIL::get_user_string_for_power_supply(DEV_POWER_SUPPLY_ENUM supply) const {
+    const CUT_HSSI_SUPPLY_VOLTAGES* row = cut_hssi_supply_row(supply);
+    if (row == nullptr) return "power supply " + std::to_string(static_cast<int>(supply));
+    return row->user_string;
 }
 
 DEV_VOLTAGE_ENUM CUT_TORVIK_HSSI_PMA_UTIL::get_default_voltage_for_current_device(DEV_POWER_SUPPLY_ENUM supply) const {

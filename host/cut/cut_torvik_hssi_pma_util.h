@@ -2,6 +2,7 @@
 // use and destroyed by `destroy_util`.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/cut/cut_enums.h"
@@ -28,6 +29,8 @@ public:
     // The voltages the current device allows for a transceiver supply, lowest first;
     // none without a current device with transceiver strips or for another supply.
     void get_legal_voltages_for_current_device(DEV_POWER_SUPPLY_ENUM supply, CUT_VOLTAGE_VECTOR& voltages) const;
+    // The supply's name as the user knows it from the pin-out.
+    std::string get_user_string_for_power_supply(DEV_POWER_SUPPLY_ENUM supply) const;
     // DEV_VOLTAGE_INVALID where get_legal_voltages_for_current_device gives none.
     DEV_VOLTAGE_ENUM get_default_voltage_for_current_device(DEV_POWER_SUPPLY_ENUM supply) const;
     // The voltages of the supply the atom accepts, by its supply parameter: none when it

@@ -5,6 +5,8 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cfg/cfg.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/hdb/hdb_instance_name.h"
 
 namespace {
@@ -138,6 +140,17 @@ int FITCC_BOUNDARY_PORT_MANAGER::get_partition_id(const CDB_ATOM_NODE* atom) con
         }
     }
     return best;
+}
+
+bool FITCC_BOUNDARY_PORT_MANAGER::is_partition_empty(int partition_id) const {
+    if (partition_id < 0 || partition_id >= get_num_partitions()) return true;
+    const FITCC_DESIGN* design = FITCC_ENV::s_env != nullptr ? FITCC_ENV::s_env->get_design() : nullptr;
+    if (design == nullptr) return true;
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(id);
+        if (atom != nullptr && get_partition_id(atom) == partition_id) return false;
+    }
+    return true;
 }
 
 int FITCC_BOUNDARY_PORT_MANAGER::get_boundary_port_id(const CDB_ATOM_ITERM* iterm) {

@@ -55,6 +55,9 @@ public:
 
     // "Top" included.
     int get_num_partitions() const { return static_cast<int>(m_partitions.size()) + 1; }
+    // Whether no atom of the compile's design lies in the partition; true for a number
+    // that names no partition and when there is no design.
+    bool is_partition_empty(int partition_id) const;
     // A null atom or one without a name is in "Top"; an atom assigned a partition is in
     // that one whatever its name.
     int get_partition_id(const CDB_ATOM_NODE* atom) const;

@@ -284,19 +284,29 @@ TEST(FtkModuleHssiStages, BlockCapacityByCellsAndLocationsOfTheType) {
     EXPECT_FALSE(t.module->check_block_capacity(tx, msgr));
     // The reference-clock cluster (xcvr4's) has no location at all.
     EXPECT_FALSE(t.module->check_block_capacity(refclk, msgr));
+    // Five receivers (xcvr1's cluster among them) for four receiver locations.
+    const FPP_SYMBOL rx = stg_sym("HSSI_RX_CHANNEL_CLUSTER");
+    for (int i = 0; i < 4; ++i) FPP_LOCATION::create(t.f.device())->set_types({rx});
+    for (int i = static_cast<int>(t.f.design()->get_cells(rx).size()); i < 5; ++i)
+        ftk_test_add_cell(t.f.design(), "HSSI_RX_CHANNEL_CLUSTER", "rx" + std::to_string(i));
+    EXPECT_FALSE(t.module->check_block_capacity(rx, msgr));
     EXPECT_TRUE(t.f.capture().records().empty());
     msgr.post();
     const std::vector<MSG_RECORD> errors = t.f.capture().records_with_number(178000);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0].text,
-              "Design requires 3 HSSI_TX_CHANNEL_CLUSTER -- too many to fit in the 2 locations available in the "
+              "Design requires 3 Transmitter channel -- too many to fit in the 2 locations available in the "
               "selected device");
     EXPECT_TRUE(errors[0].atom_ids.empty());
+    // The reference-clock cluster has no text of its own and goes by its symbol.
     EXPECT_EQ(errors[1].text,
               "Design requires 1 HSSI_REFCLK_CLUSTER -- too many to fit in the 0 locations available in the selected "
               "device");
+    EXPECT_EQ(errors[2].text,
+              "Design requires 5 Receiver channel -- too many to fit in the 4 locations available in the selected "
+              "device");
     EXPECT_TRUE(t.f.capture().has_debug_line_containing(
-        "Design requires 3 HSSI_TX_CHANNEL_CLUSTER but the device only has 2 locations"));
+        "Design requires 3 Transmitter channel but the device only has 2 locations"));
 }
 
 TEST(FtkModuleHssiStages, ClusteringPatternsExpandRotations) {

@@ -207,6 +207,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkRegisterPacking.PackingSwitchedOffPacksNothing",
     "FtkUtilsPortSize.LoadTimeSizesAndTheMissingPortError",
     "FtkModuleHssiPcieHip.LcPllIndexOutsideTheThreePllsNamesItsSetting",
+    "FtkModuleHssiErrorcallsFresh.UnexpectedLinkCodesAreInternalErrorsWithoutTheOverride",
+    "FtkModuleHssiErrorcallsFresh.UnexpectedLinkCodesGiveNothingWithTheOverride",
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/Off",
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/On",
     "SkipPowerDown/FtkPrefitPowerDownStep.PowersDownUnlessSkipped/0",

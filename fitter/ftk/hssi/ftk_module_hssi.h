@@ -163,6 +163,18 @@ public:
     // False, with error 178000 added to `msgr`, when the design has more cells of the
     // type than the device has locations.
     bool check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr);
+    // Placer callbacks: a transceiver failure in the module's own words, or null for
+    // the placer's.
+    MSG_POST* user_error_port_signal(FPP_CELL* cell, int code, bool* handled) override;
+    using FTK_MODULE::user_error_link;
+    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) override;
+    using FTK_MODULE::user_error_requirement;
+    MSG_POST* user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code, bool* handled) override;
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
+    // Whether more than one of the compile's partitions holds atoms.
+    bool atoms_span_partitions() const;
+
     // Design model: a leaf cell per transceiver atom, then the clusters, PLL channels,
     // links and special cells over them; a failing clustering rule stops the rest.
     bool create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups);

@@ -165,6 +165,18 @@ TEST(CutTorvikHssiPmaUtil, VoltagesOfSuppliesAndAtoms) {
     CUT_TORVIK_HSSI_PMA_UTIL::destroy_util();
 }
 
+TEST(CutTorvikHssiPmaUtil, EachTransceiverSupplyHasItsOwnUserString) {
+    const CUT_TORVIK_HSSI_PMA_UTIL* util = CUT_TORVIK_HSSI_PMA_UTIL::get_util();
+    const std::pair<DEV_POWER_SUPPLY_ENUM, const char*> cases[] = {
+        {DEV_POWER_SUPPLY_HSSI_PLL, "VCC_HSSI_PLL"},       {DEV_POWER_SUPPLY_HSSI_RX_BUFFER, "VCC_HSSI_RX"},
+        {DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, "VCC_HSSI_CLKNET"}, {DEV_POWER_SUPPLY_HSSI_TX_BUFFER, "VCC_HSSI_TX"},
+        {DEV_POWER_SUPPLY_HSSI_DIGITAL, "VCC_HSSI_DIG"},   {DEV_POWER_SUPPLY_HSSI_AUX, "VCC_HSSI_AUX"},
+        {DEV_POWER_SUPPLY_INVALID, "power supply -1"},
+    };
+    for (const auto& [supply, text] : cases) EXPECT_EQ(util->get_user_string_for_power_supply(supply), text);
+    CUT_TORVIK_HSSI_PMA_UTIL::destroy_util();
+}
+
 TEST(CutAtomDumper, WritesOnlyIntoTheDumpFolderUnderASafeName) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "ftk_cut_dumper_test";
     std::filesystem::remove_all(root);

@@ -79,6 +79,21 @@ TEST(FitccPrUtility, BoundaryPortsHaveRecordsAndChains) {
     EXPECT_EQ(ports->get_boundary_port_partition_id(99), BPM_OPEN);
 }
 
+TEST(FitccPrUtility, PartitionsAreEmptyUntilAnAtomLiesInThem) {
+    PR_HOST t;
+    FITCC_BOUNDARY_PORT_MANAGER* ports = t.ports();
+    ASSERT_NE(ports, nullptr);
+    ASSERT_EQ(ports->get_num_partitions(), 3);
+    for (int partition : {0, 1, 2}) EXPECT_FALSE(ports->is_partition_empty(partition)) << partition;
+    // Numbers that name no partition hold nothing.
+    EXPECT_TRUE(ports->is_partition_empty(3));
+    EXPECT_TRUE(ports->is_partition_empty(BPM_OPEN));
+    // Moving the only atom of "q" to "p" empties it.
+    ports->assign_atom_to_partition(t.c->get_my_node(), 1);
+    EXPECT_TRUE(ports->is_partition_empty(2));
+    EXPECT_FALSE(ports->is_partition_empty(1));
+}
+
 TEST(FitccPrUtility, PartitionsRegionsPositionsAndRecords) {
     PR_HOST t;
     FITCC_PR_UTILITY* pr = t.pr();
