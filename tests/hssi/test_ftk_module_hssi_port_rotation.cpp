@@ -166,3 +166,77 @@ TEST(FtkModuleHssiPortRotation, BondedClockMovesItsWholeBundleToTheRoutedOne) {
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
 
+
+namespace {
+
+// An LC PLL clocks the CGB of channel "m" on `lc_input`; with `cdr_input`, the CDR PLL of
+// the channel clocks it too, on that input. `selection` is the CGB's clock selection.
+DESIGN* prt_lc_design(int lc_input, int cdr_input, int selection) {
+    DESIGN_BUILDER b("prt_lc", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* lc = b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, "lc");
+    CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb_m");
+    CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser_m");
+    CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "tx_pma_m");
+    CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "tx_pcs_m");
+    b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(cgb, prt_op(4190), ser, prt_ip(3071));
+    b.connect(tx_pma, prt_op(5861), ser, prt_ip(4459));
+    b.connect(tx_pcs, prt_op(5535), tx_pma, prt_ip(4811));
+    b.connect(lc, prt_op(6981), cgb, prt_ip(lc_input));
+    b.set_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL, selection);
+    if (cdr_input != 0) {
+        CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "mux");
+        CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+        b.connect(mux, DB_OPORT_CLKOUT, pll, prt_ip(3150));
+        b.connect(pll, DB_OPORT_CLKCDR, cgb, prt_ip(cdr_input));
+    }
+    return b.take();
+}
+
+// The selection of each single CGB clock input.
+int prt_x1_selection(const std::string& input) {
+    const std::pair<const char*, int> selections[] = {{"4767.0", 4}, {"4768.0", 3}, {"4769.0", 5},
+                                                      {"5979.0", 11}, {"5978.0", 12}};
+    for (const auto& [name, value] : selections)
+        if (input == name) return value;
+    return -1;
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiPortRotation, LcPllClockMovesToTheRoutedCgbInputAndItsSelectionFollows) {
+    // The strip's LC PLL output drives the CGB inputs 4767 and 5978 both; the term takes
+    // the first and the selection follows it, not the second.
+    PRT_FIXTURE t(prt_lc_design(5979, 0, 11));
+    ASSERT_NE(t.m, nullptr);
+    ASSERT_TRUE(t.place("ser_m", 1));
+    ASSERT_TRUE(t.place_routed("lc", "lc", "cgb_m"));
+
+    t.m->fixup_netlist_for_clock_input_rotation();
+    EXPECT_EQ(t.driven_input("cgb_m", "lc"), "4767.0");
+    EXPECT_EQ(t.enum_of("cgb_m", CGA_ENUM_X1_CLOCK_SOURCE_SEL), prt_x1_selection("4767.0"));
+    EXPECT_EQ(t.debug_with("needs its iterms rotated").size(), 1u);
+    EXPECT_TRUE(t.m->deferred_iterm_swaps().empty());
+    EXPECT_FALSE(t.m->has_mapped_iports());
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+}
+
+TEST(FtkModuleHssiPortRotation, ClocksRoutedOntoEachOthersInputsSwapOnce) {
+    // The CDR PLL sits on the LC PLL's input and the other way round; the selection
+    // names the CDR PLL's input.
+    PRT_FIXTURE t(prt_lc_design(4769, 4767, 4));
+    ASSERT_NE(t.m, nullptr);
+    ASSERT_TRUE(t.place("ser_m", 1));
+    ASSERT_TRUE(t.place_routed("cdr", "cdr", "cgb_m"));
+    ASSERT_TRUE(t.place_routed("lc", "lc", "cgb_m"));
+
+    t.m->fixup_netlist_for_clock_input_rotation();
+    EXPECT_EQ(t.driven_input("cgb_m", "cdr"), "4769.0");
+    EXPECT_EQ(t.driven_input("cgb_m", "lc"), "4767.0");
+    EXPECT_EQ(t.enum_of("cgb_m", CGA_ENUM_X1_CLOCK_SOURCE_SEL), 5);
+    EXPECT_EQ(t.debug_with("Currently un-buffering the following atom  = cgb_m, it has a total of 2 swaps").size(),
+              1u);
+    EXPECT_TRUE(t.m->deferred_iterm_swaps().empty());
+    EXPECT_FALSE(t.m->has_mapped_iports());
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+}

@@ -184,6 +184,9 @@ void FTK_MODULE_HSSI::fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_ty
                 }
                 rotate_iterms_to_routed_port(dst_atom, dst_port_type, dst_port_index, routed_iport_index_pair.first,
                                              routed_iport_index_pair.second);
+                // The term has its input; another input of the block that the element also
+                // drives would only move the selection away from it.
+                break;
             }
         }
     }
