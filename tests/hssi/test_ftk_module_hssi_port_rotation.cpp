@@ -53,6 +53,15 @@ DESIGN* prt_bonded_design(int pll_input, int selection, int bonded_input) {
     return b.take();
 }
 
+// The selection of each single CGB clock input.
+int prt_x1_selection(const std::string& input) {
+    const std::pair<const char*, int> selections[] = {{"4767.0", 4}, {"4768.0", 3}, {"4769.0", 5},
+                                                      {"5979.0", 11}, {"5978.0", 12}};
+    for (const auto& [name, value] : selections)
+        if (input == name) return value;
+    return -1;
+}
+
 // The strip's refresh runs the design model, as a fit does; the bonded channels stay out
 // of a six-pack so that each channel may be placed on its own.
 struct PRT_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
@@ -119,21 +128,26 @@ TEST(FtkModuleHssiPortRotation, CdrClockMovesToTheCgbInputItIsRoutedTo) {
     struct CASE {
         int input;
         int selection;  // X1_CLOCK_SOURCE_SEL naming the input
+        bool pll_placed;
         bool rotated;
     };
-    // The strip routes a channel's CDR PLL only to its CGB's input 4769 (selection 5).
-    const CASE cases[] = {{4769, 5, false}, {4768, 3, true}};
+    // The strip routes a channel's CDR PLL only to its CGB's input 4769 (selection 5); an
+    // unplaced PLL has no route to follow.
+    const CASE cases[] = {{4769, 5, true, false}, {4768, 3, true, true}, {4768, 3, false, false}};
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.input);
+        SCOPED_TRACE(std::to_string(c.input) + (c.pll_placed ? " placed" : " unplaced"));
         PRT_FIXTURE t(prt_bonded_design(c.input, c.selection, 4774));
         ASSERT_NE(t.m, nullptr);
         ASSERT_TRUE(t.place("ser_m", 1));
-        ASSERT_TRUE(t.place_routed("cdr", "cdr", "cgb_m"));
+        if (c.pll_placed) {
+            ASSERT_TRUE(t.place_routed("cdr", "cdr", "cgb_m"));
+        }
         const unsigned long long cookie = FITCC_ENV::get_env()->get_design()->get_cookie();
 
         t.m->fixup_netlist_for_clock_input_rotation();
-        EXPECT_EQ(t.driven_input("cgb_m", "cdr"), "4769.0");
-        EXPECT_EQ(t.enum_of("cgb_m", CGA_ENUM_X1_CLOCK_SOURCE_SEL), 5);
+        const std::string input = std::to_string(c.pll_placed ? 4769 : c.input) + ".0";
+        EXPECT_EQ(t.driven_input("cgb_m", "cdr"), input);
+        EXPECT_EQ(t.enum_of("cgb_m", CGA_ENUM_X1_CLOCK_SOURCE_SEL), prt_x1_selection(input));
         EXPECT_EQ(FITCC_ENV::get_env()->get_design()->get_cookie() != cookie, c.rotated);
         EXPECT_EQ(t.debug_with("needs its iterms rotated").size(), c.rotated ? 1u : 0u);
         EXPECT_FALSE(t.m->has_mapped_iports());
@@ -166,7 +180,6 @@ TEST(FtkModuleHssiPortRotation, BondedClockMovesItsWholeBundleToTheRoutedOne) {
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
 
-
 namespace {
 
 // An LC PLL clocks the CGB of channel "m" on `lc_input`; with `cdr_input`, the CDR PLL of
@@ -191,15 +204,6 @@ DESIGN* prt_lc_design(int lc_input, int cdr_input, int selection) {
         b.connect(pll, DB_OPORT_CLKCDR, cgb, prt_ip(cdr_input));
     }
     return b.take();
-}
-
-// The selection of each single CGB clock input.
-int prt_x1_selection(const std::string& input) {
-    const std::pair<const char*, int> selections[] = {{"4767.0", 4}, {"4768.0", 3}, {"4769.0", 5},
-                                                      {"5979.0", 11}, {"5978.0", 12}};
-    for (const auto& [name, value] : selections)
-        if (input == name) return value;
-    return -1;
 }
 
 }  // namespace
