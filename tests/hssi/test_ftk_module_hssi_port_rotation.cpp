@@ -244,3 +244,36 @@ TEST(FtkModuleHssiPortRotation, ClocksRoutedOntoEachOthersInputsSwapOnce) {
     EXPECT_FALSE(t.m->has_mapped_iports());
     EXPECT_TRUE(t.f.capture().internal_errors().empty());
 }
+
+TEST(FtkModuleHssiPortRotation, RouteMustRunBetweenTheTwoClusters) {
+    PRT_FIXTURE t(prt_bonded_design(4769, 5, 4774));
+    ASSERT_NE(t.m, nullptr);
+    ASSERT_TRUE(t.place("ser_m", 1));
+    ASSERT_TRUE(t.place_routed("cdr", "cdr", "cgb_m"));
+    // The slave's channel stays unplaced, so its bonded clock has no route.
+    ASSERT_FALSE(t.routed("cgb_m", "cgb_s"));
+    auto link_of = [&](const char* src, const char* dst) {
+        for (FPP_LINK* link : t.cell(src)->links())
+            if (link->src() == t.cell(src) && link->dst() == t.cell(dst)) return *link;
+        return FPP_LINK(nullptr, FPP_NULL, nullptr, FPP_NULL, {});
+    };
+    struct CASE {
+        const char* src;
+        const char* dst;
+        const char* dst_parent;
+        const char* condition;
+    };
+    const CASE cases[] = {
+        {"cgb_m", "cgb_s", "cgb_s", "rr_nodes.size() >= 2"},
+        {"cdr", "cgb_m", "ser_m", "Incorrect Dest location"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const FPP_LINK link = link_of(c.src, c.dst);
+        ASSERT_NE(link.src(), nullptr);
+        FTK_EXPECT_INTERNAL_ERROR(t.m->fixup_netlist_for_link_routing_in_output_port_rotation(
+                                      {link}, t.atom(c.src), link.src(), link.src_port(), prt_op(5800), 0,
+                                      t.cell(c.dst_parent), nullptr),
+                                  c.condition);
+    }
+}
