@@ -165,9 +165,7 @@ void FTK_MODULE_HSSI::fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_ty
                 rr_nodes.size() > 2)
                 routed_re_gid = get_gid_from_fpp_rr_node(rr_nodes[rr_nodes.size() - 3]);
 
-            // Copied: a rotation leaves the die alone, but the list must not move under us.
-            const DEV_GID_VECTOR driven = m_die_info->get_fanouts(routed_re_gid);
-            for (DEV_GLOBAL_ID dst_re_gid : driven) {
+            for (DEV_GLOBAL_ID dst_re_gid : m_die_info->get_fanouts(routed_re_gid)) {
                 FTK_IE_UNLESS(dst_re_gid != DEV_ILLEGAL_GLOBAL_ID);
                 const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(dst_re_gid);
                 FTK_IE_UNLESS(re != NULL);
