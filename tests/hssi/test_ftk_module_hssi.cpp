@@ -415,12 +415,18 @@ TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
     HSSI_MODULE_FIXTURE f;
     FTK_MODULE_HSSI* m = f.build();
     FPP_DEVICE fpp_device;
+    FPP_DESIGN fpp_design(&fpp_device);
     m->set_device(&fpp_device);
+    m->set_design(&fpp_design);
     EXPECT_TRUE(m->post_process_legal_placement());
+    m->set_design(nullptr);
     m->set_device(nullptr);
     const HSSI_STRINGS ops = f.compile.trace_ops();
     EXPECT_NE(ftk_trace_index_of(ops, "cut_hssi_parameter_solver"), -1);
     const HSSI_STRINGS lines = f.lines();
+    // The netlist follows the routed ports before anything reads it.
+    const int inputs = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: fixup_netlist_for_clock_input_rotation .. DONE");
+    EXPECT_NE(inputs, -1);
     const int bonding = ftk_trace_index_of(lines, "fixup_netlist_for_control_plane_bonding not available: skipped");
     const int voltages = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: set_voltage_database_entries .. DONE");
     const int deskew =
@@ -428,6 +434,7 @@ TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
     const int merge = ftk_trace_index_of(lines, "merge_atoms_after_placement not available: skipped");
     const int check = ftk_trace_index_of(lines, "check_disabled_re_usage_for_G3ES_2208C not available: skipped");
     EXPECT_NE(bonding, -1);
+    EXPECT_LT(inputs, bonding);
     EXPECT_LT(bonding, voltages);
     EXPECT_LT(voltages, deskew);
     EXPECT_LT(deskew, merge);

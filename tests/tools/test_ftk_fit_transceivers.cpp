@@ -53,7 +53,8 @@ XCVR_JSON xcvr_design(const std::string& part) {
              {{"enum", {{"3593", 12}}}});
     xcvr_add(design, x + "tx_mux", "hssi_cdr_refclk_select_mux", {}, {}, {4509});
     xcvr_add(design, x + "tx_pll", "hssi_channel_pll", {{3150, x + "tx_mux"}}, {4509}, {5106});
-    xcvr_add(design, x + "tx_cgb", "hssi_pma_tx_cgb", {{4769, x + "tx_pll"}}, {5106}, {5800});
+    xcvr_add(design, x + "tx_cgb", "hssi_pma_tx_cgb", {{4769, x + "tx_pll"}}, {5106}, {5800},
+             {{"enum", {{"3593", 5}}}});
     return design;
 }
 

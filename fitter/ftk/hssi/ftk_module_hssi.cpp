@@ -292,8 +292,8 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");
     ftk_msg_debug("%s post_process_legal_placement", ftk_hssi_prefix.c_str());
 
-    step_not_available("fixup_netlist_for_clock_input_rotation");
-    step_not_available("fixup_netlist_for_output_port_rotation");
+    fixup_netlist_for_clock_input_rotation();
+    fixup_netlist_for_output_port_rotation();
     bool bonding_fixed = true;
     if (s_fixup_control_plane_bonding) bonding_fixed = step_not_available("fixup_netlist_for_control_plane_bonding");
     // Until the reconfiguration memory map exists every SNMM-related cell counts as placed.

@@ -394,6 +394,32 @@ public:
     static int get_enum_to_change_from_iport(DB_INPUT_PORT_TYPE iport_type);
     static bool is_dual_x1_selector(int x1_clock_source_sel);
     static bool is_bonding_port_on_tx_cgb(DB_INPUT_PORT_TYPE iport_type);
+    // Port rotation after placement: the netlist follows the clock ports the placer
+    // routed to. The clock inputs go first; the outputs see the netlist they left.
+    void fixup_netlist_for_clock_input_rotation();
+    void fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type,
+                                        unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
+                                        DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index);
+    // Parameters from the recorded swaps first, then the terms move.
+    void post_process_input_rotation_for_deferred_atoms();
+    void fixup_netlist_for_output_port_rotation();
+    // Each source with a rotation group stands for every member of its group.
+    void fixup_netlist_based_on_routing_for_output_port_rotation(std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs,
+                                                                 std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts);
+    void fixup_netlist_based_on_routing_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
+                                                                 DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                 unsigned short src_port_index,
+                                                                 DEV_ELEMENT_ENUM dst_dev_type,
+                                                                 DB_INPUT_PORT_TYPE dst_port_type,
+                                                                 unsigned short dst_port_index);
+    void fixup_netlist_for_link_routing_in_output_port_rotation(const std::vector<FPP_LINK>& links,
+                                                                CDB_ATOM_NODE* src_atom, FPP_CELL* src_parent_cell,
+                                                                const FPP_SYMBOL& src_port_symbol,
+                                                                DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                unsigned short src_port_index,
+                                                                FPP_CELL* dst_parent_cell, CDB_ATOM_ITERM* dst_iterm);
+    // None is left once the clock input rotation is over.
+    bool has_mapped_iports() const { return !m_mapped_iports.empty(); }
     // The swaps waiting for the deferred step, by atom id.
     const ORDERED_MAP_OF_SWAPS& deferred_iterm_swaps() const { return m_deferred_iterm_swaps; }
 
@@ -476,6 +502,10 @@ private:
                                             bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
+    // A bonded-clock input moves its whole bundle; any other input moves alone.
+    void rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type,
+                                      unsigned short dst_port_index, DB_INPUT_PORT_TYPE routed_port_type,
+                                      unsigned short routed_port_index);
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.
