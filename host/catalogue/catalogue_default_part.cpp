@@ -239,6 +239,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     catalogue_add_io_output_registers(m_builder, m_io_types);
     if (m_family.family != DEV_FAMILY_TORVIK)
         catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
+    if (m_family.family == DEV_FAMILY_MIRTEL) catalogue_add_input_path_fifos(m_builder);
     // Last of all, so that the parts without strips keep every GID.
     if (!strips.empty()) {
         // Transceiver pins default to HCSL; only strip parts describe it.
@@ -415,6 +416,10 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
         for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_DIFF_IN, DEV_PAD_BOOL_HAS_TRUE_DIFF_IN_BUFFER,
                                            DEV_PAD_BOOL_IS_DIFF_OUT, DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER})
             data.set_bool(key, false);
+        // A Dralen or Mirtel pseudo-differential pair still serves an LVDS transmitter,
+        // whose serializer FIFO drives the pair's pseudo-differential output.
+        if (role == PAD_ROLE_PSEUDO_DIFFERENTIAL && m_family.family != DEV_FAMILY_TORVIK)
+            data.set_bool(DEV_PAD_BOOL_IS_DIFF_OUT, true);
         return;
     }
     pad->add_io_standard_desc(m_lvds);

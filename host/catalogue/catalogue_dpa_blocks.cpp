@@ -45,6 +45,9 @@ void catalogue_add_dpa_blocks(CATALOGUE_BUILDER& b) {
 
     DEV_GID_VECTOR dpas;
     DEV_GID_VECTOR tx_fifos;
+    // The pseudo-differential pairs' FIFOs serve transmitters too; after the true pairs',
+    // which keep their DPAs.
+    DEV_GID_VECTOR pseudo_fifos;
     const DEV_PAD_INFO* pads = b.pads();
     for (int i = 0; i < pads->get_number_of_pads(); ++i) {
         const DEV_PAD* pad = pads->get_pad(i);
@@ -61,13 +64,13 @@ void catalogue_add_dpa_blocks(CATALOGUE_BUILDER& b) {
             b.connect(b.port_route_element(dpa, OUT, DB_OPORT_ULVDSIN, 0),
                       b.port_route_element(fifo, IN, DB_IPORT_DINFIFORX, 0));
             dpas.push_back(dpa);
-        } else if (dpa_pad_flag(pad, DEV_PAD_BOOL_IS_DIFF_OUT) &&
-                   dpa_pad_flag(pad, DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER)) {
-            tx_fifos.push_back(fifo);
+        } else if (dpa_pad_flag(pad, DEV_PAD_BOOL_IS_DIFF_OUT)) {
+            (dpa_pad_flag(pad, DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER) ? tx_fifos : pseudo_fifos).push_back(fifo);
         }
     }
     // Every DPA clocks a transmitter's FIFO.
     CATALOGUE_IE_UNLESS(!dpas.empty() && tx_fifos.size() >= dpas.size());
+    tx_fifos.insert(tx_fifos.end(), pseudo_fifos.begin(), pseudo_fifos.end());
     for (size_t k = 0; k < tx_fifos.size(); ++k) {
         const DEV_GLOBAL_ID dpa = dpas[k % dpas.size()];
         b.connect(b.port_route_element(tx_fifos[k], OUT, DB_OPORT_TXOUT, 0),

@@ -8,6 +8,7 @@
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/dygr/dygr_route_info.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr int LVDS_TREE_ROOT_Z = 950;
 constexpr int LVDS_TREE_LOADEN_Z = 951;
 constexpr int LVDS_TREE_FIFO_Z = 952;
 constexpr size_t LVDS_TREE_DPAS_PER_QUADRANT = 2;
+// Above the FIFO USERDES blocks below the I/O block.
+constexpr int LVDS_TREE_PATH_FIFO_FIRST_Z = 860;
 
 // The PLL LVDS output nearest the block, of the edge ones for a DPA; the first of equals.
 DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, bool dpa) {
@@ -101,4 +104,32 @@ void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& b, bool fifo_trees, bool 
     if (fifo_trees) lvds_tree_fifos(b);
     if (dpa_quadrants) lvds_tree_dpa_quadrants(b);
     catalogue_add_dpa_clock_trees(b, dpa_quadrants);
+}
+
+void catalogue_add_input_path_fifos(CATALOGUE_BUILDER& b) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    const DYGR_ROUTE_INFO* routes = b.die()->get_route_info();
+    const DYGR_PHYS_IMPL_INFO* fifo_impl = catalogue_first_impl(b, DEV_ELEMENT_IR_FIFO_USERDES);
+    DEV_GID_VECTOR fifos;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IR_FIFO_USERDES); ++i)
+        fifos.push_back(place->get_global_id(DEV_ELEMENT_IR_FIFO_USERDES, i));
+    for (DEV_GLOBAL_ID fifo : fifos) {
+        const DEV_GLOBAL_ID io = hierarchy->get_parent(fifo);
+        if (io == DEV_ILLEGAL_GLOBAL_ID || place->get_place_block(io)->get_element_enum() != DEV_ELEMENT_IO) continue;
+        const DEV_GLOBAL_ID clock = b.port_route_element(fifo, IN, DB_IPORT_FIFO_WRITECLK, 0);
+        const DEV_GLOBAL_ID loaden = b.port_route_element(fifo, IN, DB_IPORT_FIFO_LOADEN, 0);
+        const DEV_GID_VECTOR clock_trees = routes->get_route_element(clock)->get_fanins();
+        const DEV_GID_VECTOR loaden_trees = routes->get_route_element(loaden)->get_fanins();
+        if (clock_trees.empty()) continue;
+        const DEV_GID_VECTOR paths = hierarchy->get_child_blocks(io, DEV_ELEMENT_IO_INPUT_PATH, false);
+        CATALOGUE_IE_UNLESS(paths.size() == 1);
+        const DYGR_PLACE_BLOCK* tile = place->get_place_block(io);
+        const DEV_GLOBAL_ID path_fifo = b.add_block(fifo_impl, tile->get_x(), tile->get_y(),
+                                                    LVDS_TREE_PATH_FIFO_FIRST_Z + tile->get_z(), paths.front());
+        for (DEV_GLOBAL_ID tree : clock_trees)
+            b.connect(tree, b.port_route_element(path_fifo, IN, DB_IPORT_FIFO_WRITECLK, 0));
+        for (DEV_GLOBAL_ID tree : loaden_trees)
+            b.connect(tree, b.port_route_element(path_fifo, IN, DB_IPORT_FIFO_LOADEN, 0));
+    }
 }

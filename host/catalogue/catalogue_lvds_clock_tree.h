@@ -14,3 +14,9 @@
 // their load enables; then the DPA clock trees (catalogue_add_dpa_clock_trees, with
 // `dpa_quadrants`). Added after every other block and routing element.
 void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& builder, bool fifo_trees, bool dpa_quadrants);
+
+// Mirtel: a second FIFO USERDES block in the input path of every I/O block whose own
+// FIFO USERDES a bank tree clocks, fed by the same tree elements, for the channel FIFOs
+// that sit in an input path. Added right after the clock trees, before a part's
+// transceiver strips, so that a strip part keeps the default layout's GIDs.
+void catalogue_add_input_path_fifos(CATALOGUE_BUILDER& builder);

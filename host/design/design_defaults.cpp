@@ -627,6 +627,138 @@ const char* const s_torvik_lvds_atoms = R"json(,
     })json";
 
 
+// Mirtel only, after every other atom: a receiver from its buffer into BSLIP and DESER
+// FIFOs, and a serialiser on a pseudo-differential transmitter. A second counter of the
+// part's one PLL feeds the LVDS output that clocks every FIFO. The receiver's negative
+// pin has no standard of the user's; the transmitter's pins, on the pseudo-differential
+// pair, which has no true differential buffer, take a differential SSTL standard.
+const char* const s_mirtel_lvds_atoms = R"json(,
+    {
+      "name": "lvds:u_lvds|pll~fast",
+      "type": "mirtel_pll_output_counter",
+      "outputs": [{"port":4423}],
+      "inputs": [
+        {"port":4967,"source":"clocks:u_clocks|pll","output":4346}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|pll~lvds",
+      "type": "mirtel_pll_lvds_output",
+      "outputs": [{"port":4355},{"port":4375}],
+      "inputs": [
+        {"port":3305,"source":"lvds:u_lvds|pll~fast","output":4423}
+      ]
+    },
+    {
+      "name": "rx_in",
+      "type": "mirtel_io_pad",
+      "location": "PIN_C7",
+      "outputs": [{"port":115}],
+      "assignments": [{"variable":667,"value":"LVDS"}]
+    },
+    {
+      "name": "rx_in(n)",
+      "type": "mirtel_io_pad",
+      "location": "PIN_C8",
+      "outputs": [{"port":115}]
+    },
+    {
+      "name": "rx_in~input",
+      "type": "mirtel_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"rx_in","output":115},
+        {"port":10,"source":"rx_in(n)","output":115}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|rx~bslip",
+      "type": "mirtel_ir_fifo_userdes",
+      "outputs": [{"port":5878}],
+      "inputs": [
+        {"port":4867,"source":"rx_in~input","output":113},
+        {"port":4869,"source":"lvds:u_lvds|pll~lvds","output":4375},
+        {"port":4875,"source":"lvds:u_lvds|pll~lvds","output":4355}
+      ],
+      "parameters": {"enum":{"3604":2}}
+    },
+    {
+      "name": "lvds:u_lvds|rx~deser",
+      "type": "mirtel_ir_fifo_userdes",
+      "outputs": [{"port":2}],
+      "inputs": [
+        {"port":4866,"source":"lvds:u_lvds|rx~bslip","output":5878},
+        {"port":4869,"source":"lvds:u_lvds|pll~lvds","output":4375},
+        {"port":4875,"source":"lvds:u_lvds|pll~lvds","output":4355}
+      ],
+      "parameters": {"enum":{"3604":3}}
+    },
+    {
+      "name": "core:u_core|rx_data",
+      "type": "mirtel_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"lvds:u_lvds|rx~deser","output":2},
+        {"port":6,"source":"clocks:u_clocks|gclk","output":21}
+      ]
+    },
+    {
+      "name": "lvds:u_lvds|tx~ser",
+      "type": "mirtel_ir_fifo_userdes",
+      "outputs": [{"port":5889}],
+      "inputs": [
+        {"port":31,"source":"core:u_core|rx_data","output":9},
+        {"port":4869,"source":"lvds:u_lvds|pll~lvds","output":4375},
+        {"port":4875,"source":"lvds:u_lvds|pll~lvds","output":4355}
+      ],
+      "parameters": {"enum":{"3604":4}}
+    },
+    {
+      "name": "tx_out~splitter",
+      "type": "mirtel_pseudo_diff_out",
+      "outputs": [{"port":113},{"port":114}],
+      "inputs": [
+        {"port":9,"source":"lvds:u_lvds|tx~ser","output":5889}
+      ]
+    },
+    {
+      "name": "tx_out~output",
+      "type": "mirtel_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"tx_out~splitter","output":113},
+        {"port":20,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "tx_out",
+      "type": "mirtel_io_pad",
+      "location": "PIN_D9",
+      "inputs": [
+        {"port":116,"source":"tx_out~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"Differential 1.5-V SSTL"}]
+    },
+    {
+      "name": "tx_out(n)~output",
+      "type": "mirtel_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"tx_out~splitter","output":114},
+        {"port":20,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "tx_out(n)",
+      "type": "mirtel_io_pad",
+      "location": "PIN_D10",
+      "inputs": [
+        {"port":116,"source":"tx_out(n)~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"Differential 1.5-V SSTL"}]
+    })json";
+
+
 struct DEFAULT_DESIGN {
     DEV_FAMILY_ENUM family;
     const char* name;
@@ -638,7 +770,7 @@ struct DEFAULT_DESIGN {
 const DEFAULT_DESIGN s_defaults[] = {
     {DEV_FAMILY_TORVIK, "torvik", "PIN_F6", s_torvik_lvds_atoms},
     {DEV_FAMILY_DRALEN, "dralen", "PIN_D6", ""},
-    {DEV_FAMILY_MIRTEL, "mirtel", "PIN_D6", ""},
+    {DEV_FAMILY_MIRTEL, "mirtel", "PIN_D6", s_mirtel_lvds_atoms},
 };
 
 void replace_all(std::string& text, const std::string& marker, const char* value) {

@@ -8,8 +8,10 @@
 namespace {
 
 // The pins carry no location: the LVDS channels take the part's receiver and
-// transmitter pairs. The soft-CDR receiver, last, clocks its register with its recovered
-// clock over its bank's periphery clock.
+// transmitter pairs. The soft-CDR receiver clocks its register with its recovered
+// clock over its bank's periphery clock. Last, a transmitter whose DPA drives the
+// pseudo-differential output of the part's pseudo-differential pair, which has no true
+// differential buffer for the LVDS standard and so takes a differential SSTL one.
 const char* const s_lvds_design_text = R"json({
   "format": "ftk-design",
   "version": 1,
@@ -301,6 +303,71 @@ const char* const s_lvds_design_text = R"json({
         {"port":18,"source":"lvds:u_lvds|rx_cdr~deser","output":2},
         {"port":6,"source":"lvds:u_lvds|rx_cdr~clk","output":21}
       ]
+    },
+    {
+      "name": "lvds:u_lvds|ptx~ser",
+      "type": "dralen_ir_fifo_userdes",
+      "outputs": [{"port":5889}],
+      "inputs": [
+        {"port":31,"source":"core:u_core|rx_data","output":9},
+        {"port":4875,"source":"lvds:u_lvds|ptx~dpa","output":4601}
+      ],
+      "parameters": {"enum":{"3604":4}}
+    },
+    {
+      "name": "lvds:u_lvds|ptx~dpa",
+      "type": "dralen_serdes_dpa",
+      "outputs": [{"port":4601},{"port":4603}],
+      "inputs": [
+        {"port":3362,"source":"lvds:u_lvds|pll~lvds","output":4355},
+        {"port":3368,"source":"lvds:u_lvds|pll~lvds","output":4375},
+        {"port":3370,"source":"lvds:u_lvds|ptx~ser","output":5889}
+      ],
+      "parameters": {"enum":{"191":0}}
+    },
+    {
+      "name": "ptx_out~splitter",
+      "type": "dralen_pseudo_diff_out",
+      "outputs": [{"port":113},{"port":114}],
+      "inputs": [
+        {"port":9,"source":"lvds:u_lvds|ptx~dpa","output":4603}
+      ]
+    },
+    {
+      "name": "ptx_out~output",
+      "type": "dralen_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"ptx_out~splitter","output":113},
+        {"port":20,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "ptx_out",
+      "type": "dralen_io_pad",
+      "location": "PIN_D9",
+      "inputs": [
+        {"port":116,"source":"ptx_out~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"Differential 1.5-V SSTL"}]
+    },
+    {
+      "name": "ptx_out(n)~output",
+      "type": "dralen_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"ptx_out~splitter","output":114},
+        {"port":20,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "ptx_out(n)",
+      "type": "dralen_io_pad",
+      "location": "PIN_D10",
+      "inputs": [
+        {"port":116,"source":"ptx_out(n)~output","output":113}
+      ],
+      "assignments": [{"variable":667,"value":"Differential 1.5-V SSTL"}]
     }
   ]
 }

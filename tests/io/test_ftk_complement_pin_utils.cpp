@@ -304,10 +304,15 @@ TEST(FtkComplementPins, LegalityChecksVisitEveryCandidate) {
 TEST(FtkComplementPins, WholeCompileCreatesTheDefaultDesignsComplement) {
     const std::vector<std::string> channel_pins = {"lvds_in", "lvds_tx", "lvds_rx", "lvds_dpa_rx", "lvds_cdr_rx"};
     const std::vector<std::string> input_only = {"lvds_in"};
+    // The Mirtel design's receiver has both pins, the negative one without a standard,
+    // which promotion gives LVDS.
     const struct {
         DEV_FAMILY_ENUM family;
         const std::vector<std::string>& pins;
-    } cases[] = {{DEV_FAMILY_TORVIK, channel_pins}, {DEV_FAMILY_DRALEN, input_only}, {DEV_FAMILY_MIRTEL, input_only}};
+        size_t promoted;
+    } cases[] = {{DEV_FAMILY_TORVIK, channel_pins, 0},
+                 {DEV_FAMILY_DRALEN, input_only, 0},
+                 {DEV_FAMILY_MIRTEL, input_only, 1}};
     for (const auto& c : cases) {
         const DEV_FAMILY_ENUM family = c.family;
         SCOPED_TRACE(family);
@@ -323,8 +328,9 @@ TEST(FtkComplementPins, WholeCompileCreatesTheDefaultDesignsComplement) {
             EXPECT_EQ(groups[0].sub_messages[i].atom_names, (std::vector<std::string>{c.pins[i], negative}));
             EXPECT_NE(netlist->find_node_by_name(netlist->get_name_table()->find(negative.c_str())), nullptr);
         }
-        // The promotion step posted its (empty) collector; nothing of this was skipped.
-        EXPECT_EQ(compile.capture().count_with_number(184027) + compile.capture().count_with_number(184029), 0u);
+        // The promotion step posted its collector; nothing of this was skipped.
+        EXPECT_EQ(compile.capture().count_with_number(184027), c.promoted);
+        EXPECT_EQ(compile.capture().count_with_number(184029), 0u);
         for (const char* skipped : {"FTK_CHANGE_IO_STD_UTIL", "ftk_create_complement_pins",
                                     "ftk_check_legality_for_true_diff", "ftk_check_legality_for_pseudo_diff_out"}) {
             EXPECT_FALSE(compile.capture().has_debug_line_containing(std::string(skipped) + " not available"));

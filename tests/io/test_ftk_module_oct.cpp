@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_module_oct.h"
 #include "host/catalogue/catalogue_io_blocks.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_defaults.h"
+#include "host/design/design_json.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -395,10 +399,33 @@ TEST(FtkModuleOct, PromotionWithTheSwitchBuildsNoTerminationCells) {
     EXPECT_TRUE(f.fpp_env()->m_changed);
 }
 
+namespace {
+
+// The family's default design (null: the fixture's own). This fixture has no LVDS module,
+// which alone clusters the Mirtel design's channel FIFOs, so the channel is left out.
+DESIGN* oct_default_design(DEV_FAMILY_ENUM family) {
+    if (family != DEV_FAMILY_MIRTEL) return nullptr;
+    nlohmann::ordered_json design = nlohmann::ordered_json::parse(design_default_json_text(family));
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    for (const nlohmann::ordered_json& atom : design["atoms"]) {
+        const std::string name = atom["name"];
+        const bool channel = name.rfind("lvds:", 0) == 0 || name.rfind("rx_in", 0) == 0 ||
+                             name.rfind("tx_out", 0) == 0 || name == "core:u_core|rx_data";
+        if (!channel) kept.push_back(atom);
+    }
+    design["atoms"] = kept;
+    std::string error;
+    DESIGN* read = design_read_json_text(design.dump(), "mirtel_default.json", &error);
+    EXPECT_NE(read, nullptr) << error;
+    return read;
+}
+
+}  // namespace
+
 TEST(FtkModuleOct, CellsOfTheDefaultDesign) {
     for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
         SCOPED_TRACE(family);
-        OCT_FIXTURE f(family, nullptr);
+        OCT_FIXTURE f(family, oct_default_design(family));
         ASSERT_TRUE(f.refresh());
         FPP_CELL* cal = f.cell("oct:u_oct|cal");
         FPP_CELL* logic = f.cell("oct:u_oct|logic");

@@ -297,8 +297,9 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
         EXPECT_TRUE(loc_fifo_children(rx, p->m_ir_fifo_userdes_symbol).front()->rr_nodes().empty());
     }
 
-    // Transmitters: twelve pairs feed nine DPAs in turn, so the first DPAs take two each.
-    ASSERT_EQ(p->m_lvds_tx_io_locations.size(), 12u);
+    // Transmitters: twelve true pairs, then the pseudo-differential pair, feed nine DPAs in
+    // turn, so the first four DPAs take two each.
+    ASSERT_EQ(p->m_lvds_tx_io_locations.size(), 13u);
     std::vector<FPP_LOCATION*> first_dpa_clusters = {p->m_lvds_rx_io_locations.front()};
     p->get_tx_io_cluster_from_dpa(p->m_dpa_locations.front(), &first_dpa_clusters);
     const std::vector<FPP_LOCATION*> expected_clusters = {
@@ -312,7 +313,7 @@ TEST(FtkModuleLvdsDrLocations, DpaPartRoutesItsChannels) {
         FPP_RR_NODE* ulvdsout = loc_dpa_node(dpa, "IPORT_DPA_ULVDSOUT");
         ASSERT_NE(ulvdsout, nullptr);
         EXPECT_EQ(loc_dpa_node(tx, "OPORT_TXOUT")->fanout(), std::vector<FPP_RR_NODE*>{ulvdsout});
-        EXPECT_EQ(ulvdsout->fanin().size(), k < 3 || k >= 9 ? 2u : 1u);
+        EXPECT_EQ(ulvdsout->fanin().size(), k < 4 || k >= 9 ? 2u : 1u);
         // A transmitter's input buffer drives no DPA.
         EXPECT_EQ(p->get_dpa_from_rx_pad(loc_pads_of(p, tx).front()), nullptr);
     }

@@ -417,11 +417,8 @@ TEST(FtkModuleLvdsDrPlacerCalls, WholeFitsOnDrl8l) {
     {
         FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, design_create_lvds(DEV_FAMILY_DRALEN),
                                  catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
-        compile.set_on("ftk_module_lvds_verbose_debug");
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
-        EXPECT_TRUE(compile.capture().has_debug_line_containing(
-            "FTK_MODULE_LVDS::sort_locations() - START Printing LVDS FFPLL_GROUP Ordering"));
         const CDB_ATOM_NETLIST* netlist = compile.design()->get_netlist();
         const CDB_ATOM_NODE* pll = netlist->find_node_by_name(netlist->get_name_table()->find("lvds:u_lvds|pll"));
         ASSERT_NE(pll, nullptr);
@@ -429,6 +426,21 @@ TEST(FtkModuleLvdsDrPlacerCalls, WholeFitsOnDrl8l) {
                                             ->get_place_block(static_cast<DEV_GLOBAL_ID>(pll->get_location_index()));
         ASSERT_NE(block, nullptr);
         EXPECT_TRUE(block->get_y() == 0 || block->get_y() == 13) << block->get_y();
+    }
+    // A receiver alone leaves its PLL group several edge PLLs, which the module orders
+    // (the embedded design's pseudo-differential transmitter leaves it one).
+    {
+        DESIGN_BUILDER b("lpc_edge_pll", DEV_FAMILY_DRALEN);
+        const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", false);
+        const FTK_TEST_LVDS_DR_RX rx = ftk_test_lvds_add_dr_rx(b, "rx0", true);
+        b.connect(pll.lvds_out, DB_OPORT_LVDSCLK, rx.dpa, DB_IPORT_DPA_RX_FCLK);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN, b.take(),
+                                 catalogue_build_device(*catalogue_find_part_by_name("DRL8L")));
+        compile.set_on("ftk_module_lvds_verbose_debug");
+        ASSERT_TRUE(compile.run());
+        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_TRUE(compile.capture().has_debug_line_containing(
+            "FTK_MODULE_LVDS::sort_locations() - START Printing LVDS FFPLL_GROUP Ordering"));
     }
     DESIGN_BUILDER b("lpc_side_pll", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", false);

@@ -20,6 +20,12 @@
 #include "host/design/design.h"
 #include "host/cut/cut_atom_io.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_defaults.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_element_desc.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/design/design_lvds.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
@@ -368,10 +374,32 @@ const CDB_ATOM_NODE* lpp_fitted(const FTK_TEST_COMPILE& compile, const char* nam
     return netlist->find_node_by_name(netlist->get_name_table()->find(name));
 }
 
+// The block a fitted atom sits on and the element of that block's parent block.
+struct LPP_PLACED {
+    DEV_GLOBAL_ID block = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_ELEMENT_ENUM parent_element = DEV_ELEMENT_INVALID;
+};
+
+LPP_PLACED lpp_placed(const FTK_TEST_COMPILE& compile, const char* name) {
+    LPP_PLACED placed;
+    const CDB_ATOM_NODE* atom = lpp_fitted(compile, name);
+    if (atom == nullptr || atom->get_location_index() == -1) return placed;
+    const DYGR_DIE_INFO* die = compile.device()->get_die_info()->get_dygr_die_info();
+    placed.block = static_cast<DEV_GLOBAL_ID>(atom->get_location_index());
+    placed.element = die->get_element_desc(placed.block)->get_element_enum();
+    placed.parent = die->get_place_info()->get_hierarchy_info()->get_parent(placed.block);
+    if (placed.parent != DEV_ILLEGAL_GLOBAL_ID)
+        placed.parent_element = die->get_element_desc(placed.parent)->get_element_enum();
+    return placed;
+}
+
 }  // namespace
 
 // The LVDS part's embedded design: the second transmitter's DPA shares the receiver's
 // block through the loopback and is merged into it, unless merging is off; the
+// pseudo-differential transmitter's DPA is taken out of its data path either way; the
 // receiver's pin without a standard becomes LVDS.
 TEST(FtkModuleLvdsDrPostprocWholeFit, EmbeddedDesignMergesTheSharedBlock) {
     for (const bool merging : {true, false}) {
@@ -408,6 +436,22 @@ TEST(FtkModuleLvdsDrPostprocWholeFit, EmbeddedDesignMergesTheSharedBlock) {
         ASSERT_NE(tx_dpa, nullptr);
         EXPECT_EQ(lpp_source(tx_dpa, DB_IPORT_DPA_ULVDSOUT), lpp_fitted(compile, "lvds:u_lvds|tx~ser"));
 
+        // The pseudo-differential transmitter's DPA, placed, leaves the data path whatever
+        // the merge setting: its FIFO drives the buffer, the DPA's data input is open and
+        // its output drives nothing.
+        const CDB_ATOM_NODE* ptx_dpa = lpp_fitted(compile, "lvds:u_lvds|ptx~dpa");
+        const CDB_ATOM_NODE* ptx_ser = lpp_fitted(compile, "lvds:u_lvds|ptx~ser");
+        const CDB_ATOM_NODE* splitter = lpp_fitted(compile, "ptx_out~splitter");
+        ASSERT_NE(ptx_dpa, nullptr);
+        ASSERT_NE(ptx_ser, nullptr);
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_NE(ptx_dpa->get_location_index(), -1);
+        EXPECT_NE(ptx_ser->get_location_index(), -1);
+        EXPECT_EQ(lpp_source(splitter, DB_IPORT_IBUF_IN), ptx_ser);
+        EXPECT_EQ(lpp_source(ptx_dpa, DB_IPORT_DPA_ULVDSOUT), nullptr);
+        EXPECT_TRUE(lpp_loads(ptx_dpa, DB_OPORT_DPA_TXOUT).empty());
+        EXPECT_EQ(lpp_source(ptx_ser, DB_IPORT_FIFO_WRITECLK), ptx_dpa);
+
         // Only the unassigned receiver pin is promoted; the PLL's compensation warning is the
         // design's own and not this step's.
         std::vector<std::string> warnings;
@@ -420,5 +464,59 @@ TEST(FtkModuleLvdsDrPostprocWholeFit, EmbeddedDesignMergesTheSharedBlock) {
                                                      "standard to pin"});
         EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "rx_in(n)")), DEV_IO_STANDARD_LVDS);
         EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "refclk")), DEV_IO_STANDARD_SSTL_15);
+        EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "ptx_out(n)")),
+                  DEV_IO_STANDARD_DIFF_SSTL_15);
     }
+}
+
+// MRT15A's default design with its LVDS channels: the module places every FIFO and the PLL
+// LVDS output; the receiver's BSLIP FIFO and the serializer sit on the FIFO of an input
+// path, which the bank's clock tree reaches, the DESER FIFO on the negative pad's own FIFO;
+// the serializer drives the pseudo-differential pair; only the receiver's pin without a
+// standard is promoted.
+TEST(FtkModuleLvdsDrPostprocWholeFit, MirtelDefaultDesignPlacesItsChannels) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_MIRTEL, design_create_default(DEV_FAMILY_MIRTEL),
+                             catalogue_build_device(*catalogue_find_part_by_name("MRT15A")));
+    ASSERT_TRUE(compile.run());
+    EXPECT_TRUE(compile.capture().internal_errors().empty());
+    EXPECT_EQ(compile.library_objects_left(), 0u);
+
+    const struct {
+        const char* atom;
+        DEV_ELEMENT_ENUM element;
+        DEV_ELEMENT_ENUM parent;
+    } cases[] = {
+        {"lvds:u_lvds|pll~lvds", DEV_ELEMENT_PLL_LVDS_OUTPUT, DEV_ELEMENT_INVALID},
+        {"lvds:u_lvds|rx~bslip", DEV_ELEMENT_IR_FIFO_USERDES, DEV_ELEMENT_IO_INPUT_PATH},
+        {"lvds:u_lvds|rx~deser", DEV_ELEMENT_IR_FIFO_USERDES, DEV_ELEMENT_IO},
+        {"lvds:u_lvds|tx~ser", DEV_ELEMENT_IR_FIFO_USERDES, DEV_ELEMENT_IO_INPUT_PATH},
+        {"tx_out~splitter", DEV_ELEMENT_PSEUDO_DIFF_OUT, DEV_ELEMENT_IO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atom);
+        const LPP_PLACED placed = lpp_placed(compile, c.atom);
+        ASSERT_NE(placed.block, DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(placed.element, c.element);
+        if (c.parent != DEV_ELEMENT_INVALID) {
+            EXPECT_EQ(placed.parent_element, c.parent);
+        }
+    }
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy =
+        compile.device()->get_die_info()->get_dygr_die_info()->get_place_info()->get_hierarchy_info();
+    EXPECT_EQ(hierarchy->get_parent(lpp_placed(compile, "lvds:u_lvds|rx~bslip").parent),
+              lpp_placed(compile, "rx_in").parent);
+    EXPECT_EQ(lpp_placed(compile, "lvds:u_lvds|rx~deser").parent, lpp_placed(compile, "rx_in(n)").parent);
+    EXPECT_EQ(lpp_source(lpp_fitted(compile, "tx_out~splitter"), DB_IPORT_IBUF_IN),
+              lpp_fitted(compile, "lvds:u_lvds|tx~ser"));
+
+    std::vector<std::string> promoted;
+    for (const MSG_RECORD& record : compile.capture().records())
+        if (record.number == 184027) promoted.push_back(record.text);
+    EXPECT_EQ(promoted, std::vector<std::string>{"Pin rx_in(n) must use differential I/O standard -- the Fitter will "
+                                                 "automatically assign LVDS differential I/O standard to pin"});
+    EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "rx_in(n)")), DEV_IO_STANDARD_LVDS);
+    EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "rx_in")), DEV_IO_STANDARD_LVDS);
+    EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "tx_out(n)")),
+              DEV_IO_STANDARD_DIFF_SSTL_15);
+    EXPECT_EQ(CUT_ATOM_IO::get_atom_io_std_using_cga(lpp_fitted(compile, "clk")), DEV_IO_STANDARD_SSTL_15);
 }

@@ -144,15 +144,20 @@ TEST(FtkModuleLvdsDrSharedRe, DpaPartSharesThePadElementsWithItsDpas) {
             EXPECT_EQ(sre_as_set(in_res), pad_in_res);
         else
             EXPECT_TRUE(in_res.empty());
-        if (!io->has_resource(sre_sym("LVDS"))) ++pseudo_pairs;
+        if (!io->has_resource(sre_sym("DIFF_IO_IN")) && !io->has_resource(sre_sym("DIFF_IO_OUT"))) ++pseudo_pairs;
     }
     EXPECT_EQ(p->m_se_io_cluster_to_io_re_loc_map.size(), se_clusters);
     EXPECT_EQ(pseudo_pairs, 1u);
 
     for (FPP_LOCATION* dpa : p->m_dpa_locations) {
         SCOPED_TRACE(dpa->name());
+        std::vector<FPP_LOCATION*> clocked;
+        p->get_tx_io_cluster_from_dpa(dpa, &clocked);
+        // The pseudo-differential pair's FIFO reaches a DPA too, but its pads share no
+        // element with it.
         std::vector<FPP_LOCATION*> tx_clusters;
-        p->get_tx_io_cluster_from_dpa(dpa, &tx_clusters);
+        for (FPP_LOCATION* tx : clocked)
+            if (tx->has_resource(sre_sym("DIFF_IO_OUT"))) tx_clusters.push_back(tx);
         const int tx_pairs = static_cast<int>(tx_clusters.size());
         ASSERT_GE(tx_pairs, 1);
         const std::map<std::string, int> counts = sre_node_counts(dpa);

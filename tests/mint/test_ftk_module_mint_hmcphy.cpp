@@ -298,6 +298,9 @@ struct WHOLE_FIT_CASE {
     DEV_FAMILY_ENUM family;
     // The family's own blocks, and DQ groups of its primitive mode and the next.
     std::vector<const char*> family_types;
+    // Device models the fit builds: the Mirtel design's promotion of its receiver's pin
+    // builds one more, in the environment it refreshes.
+    size_t models = 1;
 };
 
 // The locations of a periphery device dump: how many carry each type, and each DQ
@@ -341,7 +344,14 @@ TEST_P(FtkModuleMintWholeFit, BuildsTheDeviceModelAfterTheClockModule) {
         GEN_PROFILE_BINS::reset();
         ASSERT_TRUE(compile.run());
         EXPECT_TRUE(compile.capture().internal_errors().empty());
-        expect_closed_bin(1);
+        size_t models = 0;
+        for (const GEN_PROFILE_BIN_INFO& bin : GEN_PROFILE_BINS::bins()) {
+            if (bin.title != "FTK_MODULE_MINT::create_device") continue;
+            ++models;
+            EXPECT_FALSE(bin.is_open);
+            EXPECT_EQ(bin.count, 1u);
+        }
+        EXPECT_EQ(models, c.models);
 
         const std::map<std::string, int> types = dumped_location_types(folder / "fpp_device.txt");
         const auto count = [&](const char* type) { return types.count(type) ? types.at(type) : 0; };
@@ -352,9 +362,9 @@ TEST_P(FtkModuleMintWholeFit, BuildsTheDeviceModelAfterTheClockModule) {
         // One line per group, as the groups are made.
         ASSERT_GT(count("DQ_GROUP"), 0);
         EXPECT_EQ(compile.capture().debug_lines_containing(" banks (max ").size(),
-                  static_cast<size_t>(count("DQ_GROUP")));
+                  c.models * static_cast<size_t>(count("DQ_GROUP")));
         EXPECT_EQ(compile.capture().debug_lines_containing("DQ_GROUP ").size(),
-                  static_cast<size_t>(count("DQ_GROUP")));
+                  c.models * static_cast<size_t>(count("DQ_GROUP")));
     }
     std::filesystem::remove_all(folder);
 }
@@ -363,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
     Families, FtkModuleMintWholeFit,
     ::testing::Values(WHOLE_FIT_CASE{"Torvik", DEV_FAMILY_TORVIK, {"DLL_GROUP", "DLL_OFFSET_CTRL", "DQ_X4", "DQ_X9"}},
                       WHOLE_FIT_CASE{"Dralen", DEV_FAMILY_DRALEN, {"HMCPHY", "HMC", "HPHY", "DQ_X9", "DQ_X18"}},
-                      WHOLE_FIT_CASE{"Mirtel", DEV_FAMILY_MIRTEL, {"HMCPHY", "HMC", "HPHY", "DQ_X9", "DQ_X18"}}),
+                      WHOLE_FIT_CASE{"Mirtel", DEV_FAMILY_MIRTEL, {"HMCPHY", "HMC", "HPHY", "DQ_X9", "DQ_X18"}, 2}),
     [](const ::testing::TestParamInfo<WHOLE_FIT_CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace

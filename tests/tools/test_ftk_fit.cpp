@@ -341,14 +341,14 @@ TEST(FtkFit, PeripheryPlacementAndUnplacedAtomsAreListedAfterTheStatus) {
 // Each family's second clock pin is promoted onto a global buffer of its own, beside the
 // PLL counter's, and the clock blocks land on clock-driver and PLL-group locations.
 TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
-    // The cells of the Torvik design's LVDS pins and PLL come before the clock groups,
-    // and its soft-CDR receiver's clock enable before the promoted buffer.
+    // The cells of the Torvik and Mirtel designs' LVDS pins and PLL outputs come before the
+    // clock groups, and the Torvik soft-CDR receiver's clock enable before the promoted buffer.
     const struct {
         const char* family;
         const char* clkmux_group;
     } cases[] = {{"torvik", "CLKMUX_GROUP cell 66 has weight 30 (name CLKMUX_GROUP2~clk2~input~CLKENA0)"},
                  {"dralen", "CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"},
-                 {"mirtel", "CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"}};
+                 {"mirtel", "CLKMUX_GROUP cell 59 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"}};
     for (const auto& c : cases) {
         const char* family = c.family;
         SCOPED_TRACE(family);

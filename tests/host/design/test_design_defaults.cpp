@@ -12,12 +12,13 @@
 namespace {
 
 TEST(DesignDefaults, EachFamilyHasAWiredDesignOfItsOwnPrimitives) {
-    // The Torvik design adds the four pins of its LVDS channels and their PLL.
+    // The Torvik design adds the four pins of its LVDS channels and their PLL, the Mirtel
+    // design the four of its receiver and transmitter.
     const struct {
         DEV_FAMILY_ENUM family;
         int pads;
         int plls;
-    } cases[] = {{DEV_FAMILY_TORVIK, 17, 2}, {DEV_FAMILY_DRALEN, 13, 1}, {DEV_FAMILY_MIRTEL, 13, 1}};
+    } cases[] = {{DEV_FAMILY_TORVIK, 17, 2}, {DEV_FAMILY_DRALEN, 13, 1}, {DEV_FAMILY_MIRTEL, 17, 1}};
     for (const auto& c : cases) {
         const DEV_FAMILY_ENUM family = c.family;
         SCOPED_TRACE(family);

@@ -179,11 +179,13 @@ TEST(DevPads, LastBankHoldsTheSpecialPads) {
         }
         EXPECT_FALSE(pads->get_pad(first + 6)->get_bool_data(DEV_PAD_BOOL_IS_BONDED));
         EXPECT_FALSE(pads->get_pad(first + 6)->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS));
-        // A pair with neither true differential buffer but a differential standard.
+        // A pair with neither true differential buffer but a differential standard; on
+        // Dralen and Mirtel a differential output still, for an LVDS transmitter.
         const DEV_PAD* pseudo = pads->get_pad(first + 8);
         EXPECT_TRUE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_LVDS_POS));
         EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_IN));
-        EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_OUT));
+        EXPECT_EQ(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_OUT), family != DEV_FAMILY_TORVIK);
+        EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER));
         EXPECT_EQ(pseudo->get_io_standard_descs().size(), 3u);
         for (int i = 0; i < pads->get_number_of_pads(); ++i) {
             const DEV_PAD* pad = pads->get_pad(i);

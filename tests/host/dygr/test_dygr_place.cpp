@@ -80,10 +80,12 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
                                                              DEV_ELEMENT_IR_FIFO_USERDES}));
     const DEV_GID_VECTOR paths = f.hierarchy->get_child_blocks(io, DEV_ELEMENT_INVALID, false);
     EXPECT_EQ(f.hierarchy->get_first_child(paths[0]), DEV_ILLEGAL_GLOBAL_ID);
+    // Last, the Mirtel channel FIFO of the input path.
     EXPECT_EQ(children_of(paths[3]),
               (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_DDIO_IN, DEV_ELEMENT_INPUT_PHASE_ALIGNMENT,
                                              DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, DEV_ELEMENT_READ_FIFO,
-                                             DEV_ELEMENT_DELAY_CHAIN, DEV_ELEMENT_IO_CLOCK_DIVIDER}));
+                                             DEV_ELEMENT_DELAY_CHAIN, DEV_ELEMENT_IO_CLOCK_DIVIDER,
+                                             DEV_ELEMENT_IR_FIFO_USERDES}));
     EXPECT_EQ(children_of(paths[4]),
               (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_DDIO_OUT, DEV_ELEMENT_OUTPUT_ALIGNMENT, DEV_ELEMENT_FF,
                                              DEV_ELEMENT_MP_DDIO_OUT}));

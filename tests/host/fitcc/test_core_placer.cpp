@@ -200,14 +200,16 @@ TEST_P(CorePlacerFamilies, PlacesTheDefaultDesignLegally) {
     ASSERT_TRUE(placer.place(env));
     // Three logic cells, eight registers, the RAM and the DSP block; on Torvik also the
     // registers of the four LVDS receivers' and transmitters' data, of which the
-    // soft-CDR receiver's, on its own periphery clock, takes a LAB of its own.
+    // soft-CDR receiver's, on its own periphery clock, takes a LAB of its own; on Mirtel
+    // the register between its receiver and its transmitter.
     const bool torvik = GetParam() == DEV_FAMILY_TORVIK;
-    const size_t lvds_registers = torvik ? 4 : 0;
+    const bool mirtel = GetParam() == DEV_FAMILY_MIRTEL;
+    const size_t lvds_registers = torvik ? 4 : mirtel ? 1 : 0;
     EXPECT_EQ(expect_legal_core_placement(env), static_cast<int>(13 + lvds_registers));
     // The LAB's configuration record holds its cells and registers.
     const U2B_CONFIG* record = env->get_u2b_config_db()->lookup_config(find_atom(env, "core:u_core|cnt~0"));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->get_atom_list().size(), 11u + (torvik ? 3u : 0u));
+    EXPECT_EQ(record->get_atom_list().size(), 11u + (torvik ? 3u : mirtel ? 1u : 0u));
     EXPECT_EQ(env->get_u2b_config_db()->get_num_configs(), torvik ? 2u : 1u);
     EXPECT_TRUE(compile.capture().records().empty());
     EXPECT_EQ(compile.trace_ops(), std::vector<std::string>{"core placer"});

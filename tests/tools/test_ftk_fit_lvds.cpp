@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ftk_test_driver.h"
+
+// The LVDS parts' embedded designs as ftk-fit fits and writes them.
+namespace {
+
+using JSON = nlohmann::ordered_json;
+
+// The atom of that name in a written design; null when there is none.
+const JSON* lvfit_atom(const JSON& design, const std::string& name) {
+    for (const JSON& atom : design["atoms"])
+        if (atom["name"] == name) return &atom;
+    return nullptr;
+}
+
+// The input of that port and index; null when the atom has none.
+const JSON* lvfit_input(const JSON& atom, int port, int index = 0) {
+    if (!atom.contains("inputs")) return nullptr;
+    for (const JSON& input : atom["inputs"])
+        if (input["port"] == port && input.value("index", 0) == index) return &input;
+    return nullptr;
+}
+
+int lvfit_enum(const JSON& atom, const char* key) {
+    if (!atom.contains("parameters") || !atom["parameters"].contains("enum")) return -1;
+    return atom["parameters"]["enum"].value(key, -1);
+}
+
+}  // namespace
+
+// DRL8L: the block the receiver and the second transmitter share holds one DPA atom of
+// mode 2 unless merging is off; either way the pseudo-differential buffer takes its data
+// from its SER FIFO and the DPA's data input 3370 is left open.
+TEST(FtkFitLvds, Drl8lWritesTheMergedBlockAndThePseudoDifferentialRepair) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_lvds_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        const char* settings;
+        bool merged;
+    } cases[] = {{"merging", "", true}, {"merging off", " --set ftk_module_lvds_enable_merging=off", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (folder / (std::string(c.merged ? "merged" : "apart") + ".json")).string();
+        const FTK_TEST_DRIVER_RUN r =
+            ftk_test_run_driver("--device DRL8L --write-fitted-design " + file + c.settings);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms")) << r.output;
+        std::ifstream in(file);
+        const JSON design = JSON::parse(in, nullptr, false);
+        ASSERT_FALSE(design.is_discarded());
+
+        const JSON* rx_dpa = lvfit_atom(design, "lvds:u_lvds|rx~dpa");
+        ASSERT_NE(rx_dpa, nullptr);
+        EXPECT_EQ(lvfit_atom(design, "lvds:u_lvds|tx2~dpa") == nullptr, c.merged);
+        EXPECT_EQ(lvfit_enum(*rx_dpa, "191"), c.merged ? 2 : 1);
+
+        const JSON* splitter = lvfit_atom(design, "ptx_out~splitter");
+        const JSON* ptx_dpa = lvfit_atom(design, "lvds:u_lvds|ptx~dpa");
+        ASSERT_NE(splitter, nullptr);
+        ASSERT_NE(ptx_dpa, nullptr);
+        const JSON* data = lvfit_input(*splitter, 9);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->value("source", ""), "lvds:u_lvds|ptx~ser");
+        EXPECT_EQ(data->value("output", -1), 5889);
+        const JSON* dpa_data = lvfit_input(*ptx_dpa, 3370);
+        EXPECT_TRUE(dpa_data == nullptr || !dpa_data->contains("source")) << *ptx_dpa;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// MRT15A: the receiver and the pseudo-differential serializer are placed, and only the
+// receiver's pin without a standard is promoted.
+TEST(FtkFitLvds, Mrt15aPlacesItsChannelsAndPromotesTheBarePin) {
+    const FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--device MRT15A");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms")) << r.output;
+    for (const char* line : {"lvds:u_lvds|rx~bslip                     IRFIFOUSERDES:",
+                             "lvds:u_lvds|tx~ser                       IRFIFOUSERDES:",
+                             "lvds:u_lvds|pll~lvds                     PLL_LVDS_OUTPUT:"})
+        EXPECT_TRUE(ftk_test_output_has(r, line)) << line << "\n" << r.output;
+    EXPECT_TRUE(ftk_test_output_has(r, "Warning (184027): Pin rx_in(n) must use differential I/O standard")) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "Pin tx_out")) << r.output;
+}
