@@ -15,6 +15,10 @@ CUT_TORVIK_HSSI_MERGE_LEGALITY::CUT_TORVIK_HSSI_MERGE_LEGALITY()
 
 bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_ENUM_DATA_ENUM id) const {
     (void)atom_type;
+    return cut_hssi_merge_compares_parameter(id);
+}
+
+bool cut_hssi_merge_compares_parameter(CGA_ENUM_DATA_ENUM id) {
     if (id == CGA_ENUM_X1_CLOCK_SOURCE_SEL) return false;
     return id < s_cgb_clock_selection_first || id > s_cgb_clock_selection_last;
 }

@@ -13,3 +13,7 @@ public:
 
     bool is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_ENUM_DATA_ENUM id) const override;
 };
+
+// Whether the transceiver comparers compare the parameter: the CGB's clock selections
+// are left to the merge. Both families' comparers share the rule.
+bool cut_hssi_merge_compares_parameter(CGA_ENUM_DATA_ENUM id);
