@@ -383,10 +383,11 @@ TEST(FtkModuleHssiDrStages, GpioOnlyModeRunsOnlyTheGpioSteps) {
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: Loading ROUTE info"));
     EXPECT_EQ(hssi_dr_count(lines, "FTK_MODULE_HSSI :: skipped non gpio resource steps"), 2u);
     for (const char* step : {"create_leaf_locations", "create_special_locations_for_power_restrictions",
-                             "create_leaf_cells", "create_clustered_and_linked_cells"})
+                             "create_leaf_cells", "create_clustered_and_linked_cells",
+                             "add_gpio_resource_to_non_hssi_pads"})
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
-    for (const char* step : {"add_gpio_resource_to_non_hssi_pads", "add_gpio_requirement_to_non_hssi_pads",
-                             "remove_gpio_requirement_from_hssi_pads"})
+    EXPECT_FALSE(hssi_dr_has(lines, "found 0 HIP"));
+    for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
         EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
 }
@@ -408,10 +409,12 @@ TEST(FtkModuleHssiDrStages, CpriLocationsOnlyForDralenWithTheSetting) {
         EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")), c.built);
         const int xn = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_xn_restrictions"));
         const int power = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_power_restrictions"));
-        const int gpio = ftk_trace_index_of(lines, hssi_dr_skip("add_gpio_resource_to_non_hssi_pads"));
-        EXPECT_NE(xn, -1);
+        const int leaves = ftk_trace_index_of(lines, "found 0 HIP");
+        const int done = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_device .. DONE");
+        EXPECT_NE(leaves, -1);
+        EXPECT_LT(leaves, xn);
         EXPECT_LT(xn, power);
-        EXPECT_LT(power, gpio);
+        EXPECT_LT(power, done);
     }
 }
 
@@ -541,7 +544,9 @@ TEST(FtkModuleHssiDr, TransceiverPartsFitWithTheModule) {
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         const HSSI_DR_STRINGS lines = compile.capture().debug_texts("FTK");
         EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
+        EXPECT_TRUE(hssi_dr_has(lines, "found 1 HIP"));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
+        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_routing_networks")));
         EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")),
                   desc->family == DEV_FAMILY_DRALEN);
         EXPECT_EQ(compile.library_objects_left(), 0u);

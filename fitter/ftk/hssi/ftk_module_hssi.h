@@ -70,6 +70,8 @@ CDB_ATOM_ITERM* ftk_hssi_create_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE ip
 void ftk_hssi_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port);
 void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
 
+struct FTK_HSSI_DEVICE_CONTEXT;
+
 class FTK_MODULE_HSSI : public FTK_MODULE {
 public:
     MEM_CLASS_NEW_DELETE(FTK_MODULE_HSSI)
@@ -464,6 +466,8 @@ private:
                                             bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
+    // What the device steps shared with the Dralen and Mirtel module need of this one.
+    FTK_HSSI_DEVICE_CONTEXT device_context() const;
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.
@@ -546,3 +550,5 @@ private:
 
 // The transceiver module of the family: Torvik's, or the Dralen and Mirtel one.
 FTK_MODULE* ftk_create_hssi_module(DEV_FAMILY_ENUM family);
+// Called by each transceiver module's destructor.
+void ftk_hssi_module_destroyed(const FTK_MODULE* module);

@@ -2,7 +2,9 @@
 // these families' tables (8G PCS only, no LC PLL, no ATT channels).
 #pragma once
 
+#include <cstdio>
 #include <list>
+#include <span>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FTK_MODULE_YIC;
+class FPP_RR_NODE;
+struct FTK_HSSI_DEVICE_CONTEXT;
 
 enum {
     FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT = 6,
@@ -126,6 +130,28 @@ public:
     bool enables_hssi_to_clkbuf() const { return m_enable_hssi_to_clkbuf; }
     bool enables_pma_clock_to_clkbuf() const { return m_enable_pma_clock_to_clkbuf; }
 
+    // The device model, the Torvik steps over this family's tables: no ATT channels, no
+    // LC PLL channels, and the hard IPs outside the strips are leaves of their own.
+    void create_leaf_locations();
+    void create_leaf_locations_recursive(unsigned int gid, FILE* out);
+    void create_clustered_locations();
+    // The listed sibling blocks of every enabled leaf join the leaf's cluster location.
+    void create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
+                                                  std::span<const DEV_ELEMENT_ENUM> blk_types);
+    void add_gpio_resource_to_non_hssi_pads();
+    // Locations that already have a merge resource keep it.
+    void create_merging_resource(FPP_SYMBOL location_type, bool allow_zero);
+    void handle_multiple_tx_plls();
+    void handle_multiple_ref_clks();
+    // No cycle check: a location reached over two paths is listed twice.
+    void find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
+                       FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth) const;
+    void find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
+                                 std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth, bool is_source) const;
+    static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> legal_power_values,
+                                                std::span<const DEV_VOLTAGE_ENUM> acceptable_power_values);
+    static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
+
 private:
     template <class K, class V>
     using ORDERED_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
@@ -134,6 +160,7 @@ private:
 
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
+    FTK_HSSI_DEVICE_CONTEXT device_context() const;
     FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
 
     VECTOR<FPP_SYMBOL> m_power_location_types;

@@ -6,6 +6,7 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/dev/dev_element_desc.h"
@@ -108,23 +109,8 @@ void FTK_MODULE_HSSI::remove_direct_connection_from_re_to_block_iport(DEV_ELEMEN
 
 void FTK_MODULE_HSSI::raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                                   const char* symbol_condition, bool always_print) {
-    const FPP_SYMBOL element_symbol = dev_element_enum_to_symbol(element);
-    FTK_IE_UNLESS_TEXT(element_symbol != FPP_NULL, symbol_condition);
-    const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port = iport_enum_to_symbol(element_symbol, port, 0);
-    const bool print = always_print || m_debug;
-    for (FPP_LOCATION* loc : m_fpp_device->locations(element_symbol)) {
-        FPP_LOCATION* current_sub_cluster_loc = get_ancestor(loc, carrier_port.first);
-        FTK_IE_UNLESS(current_sub_cluster_loc != NULL);
-        if (print) {
-            ftk_msg_debug("Name of parent = %s", carrier_port.first.cname());
-            ftk_msg_debug("Name of port = %s", carrier_port.second.cname());
-            ftk_msg_debug("Name of dst_sub_clust_loc = %s", current_sub_cluster_loc->cname());
-        }
-        FPP_RR_NODE* current_rr_node = current_sub_cluster_loc->rr_node(carrier_port.second);
-        FTK_IE_UNLESS(current_rr_node != NULL);
-        if (always_print) ftk_msg_debug("Current Capacity of the RR_NODE = %d", current_rr_node->capacity());
-        current_rr_node->set_capacity(capacity);
-    }
+    ftk_hssi_raise_shared_input_capacity(*this, device_context(), element, port, capacity, symbol_condition,
+                                         always_print);
 }
 
 void FTK_MODULE_HSSI::handle_multiple_tx_plls() {
