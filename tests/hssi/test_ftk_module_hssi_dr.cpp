@@ -59,6 +59,16 @@ struct HSSI_DR_FIXTURE {
         build();
         module->set_device(&fpp_device);
         module->set_design(&fpp_design);
+        // The reference-clock dividers as the clock module leaves them, which the
+        // device stage routes from.
+        const DYGR_PLACE_INFO* place = compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
+            const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
+            module->create_location(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"), "refclk_" + std::to_string(gid),
+                                    false)
+                ->add_child(module->create_location_with_gid(FPP_SYMBOL::get_or_create("HSSI_REFCLK_DIVIDER"), gid,
+                                                             true));
+        }
         return module.get();
     }
     HSSI_DR_STRINGS lines() { return compile.capture().debug_texts("FTK"); }
@@ -403,6 +413,8 @@ TEST(FtkModuleHssiDrStages, CpriLocationsOnlyForDralenWithTheSetting) {
         SCOPED_TRACE(testing::Message() << c.family << " " << c.setting);
         HSSI_DR_FIXTURE f(c.family);
         if (!c.setting) f.compile.set_off("ftk_module_hssi_dr_cpri_restrictions");
+        // Without the placement utility the core routing step has no clock module to ask.
+        f.compile.set_off("ftk_module_hssi_enable_hssi_to_clkbuf");
         FTK_MODULE_HSSI_DR* m = f.build_attached();
         EXPECT_TRUE(m->create_device());
         const HSSI_DR_STRINGS lines = f.lines();
@@ -546,7 +558,7 @@ TEST(FtkModuleHssiDr, TransceiverPartsFitWithTheModule) {
         EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
         EXPECT_TRUE(hssi_dr_has(lines, "found 1 HIP"));
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_routing_networks")));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_routing_networks")));
         EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")),
                   desc->family == DEV_FAMILY_DRALEN);
         EXPECT_EQ(compile.library_objects_left(), 0u);

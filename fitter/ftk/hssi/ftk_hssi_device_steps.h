@@ -20,6 +20,8 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "host/dev/dev_element_desc.h"
+#include "host/dev/dev_pad_info.h"
+#include "host/fpp/fpp_cell.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/fio/fio_dump.h"
@@ -31,6 +33,8 @@
 
 struct FTK_HSSI_DEVICE_CONTEXT {
     DEV_DIE_INFO* dev_die_info;
+    DYGR_DIE_INFO* die_info;
+    DYGR_ROUTE_INFO* route_info;
     DYGR_PLACE_INFO* place_info;
     DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy;
     FPP_DEVICE* fpp_device;
@@ -267,4 +271,68 @@ void ftk_hssi_raise_shared_input_capacity(MODULE& m, const FTK_HSSI_DEVICE_CONTE
         if (always_print) ftk_msg_debug("Current Capacity of the RR_NODE = %d", current_rr_node->capacity());
         current_rr_node->set_capacity(capacity);
     }
+}
+
+// A hard IP that supports configuration over PCI Express offers the resource.
+template <class MODULE>
+void ftk_hssi_add_cvp_resource_to_pcie_hip(MODULE& m, const FTK_HSSI_DEVICE_CONTEXT& c, DEV_GLOBAL_ID pcie_hip_gid) {
+    FTK_IE_UNLESS_TEXT(c.dev_die_info->is_global_id_enabled(pcie_hip_gid),
+                       "m_dev_die_info->is_global_id_enabled(pcie_hip_gid)");
+    FPP_LOCATION* pcie_hip_loc = c.fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
+    FTK_IE_UNLESS(pcie_hip_loc != NULL);
+    bool supports_cvp = false;
+    if (c.die_info->get_bool_data(pcie_hip_gid, DEV_DIE_INFO_BOOL_SUPPORTS_CVP, supports_cvp) && supports_cvp)
+        pcie_hip_loc->add_resource(FPP_RESOURCE::create_constant(m.CVP_HIP, FPP_NULL, 1), true);
+}
+
+// The pad the die names for the hard IP's reset gets a route to the reset input; the
+// pad is looked up, never entered.
+template <class MODULE>
+void ftk_hssi_add_pcie_hip_hard_reset_route(MODULE& m, const FTK_HSSI_DEVICE_CONTEXT& c, DEV_GLOBAL_ID pcie_hip_gid,
+                                            FPP_SYMBOL reset_iport_symbol) {
+    FTK_IE_UNLESS_TEXT(c.dev_die_info->is_global_id_enabled(pcie_hip_gid),
+                       "m_dev_die_info->is_global_id_enabled(pcie_hip_gid)");
+    FPP_LOCATION* pcie_hip_loc = c.fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
+    FTK_IE_UNLESS(pcie_hip_loc != NULL);
+    std::string pad_name;
+    if (!c.die_info->get_string_data(pcie_hip_gid, DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, pad_name)) return;
+    const DEV_PAD* pad = m.pad_by_design_name(pad_name);
+    FTK_IE_UNLESS(pad != 0);
+    FTK_IE_UNLESS(pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+    FPP_LOCATION* pad_loc =
+        c.fpp_device->location_by_payload(static_cast<int64_t>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
+    FTK_IE_UNLESS(pad_loc != NULL);
+    FPP_RR_NODE* reset_out = FPP_RR_NODE::create(pad_loc, m.OPORT_HIPHARDRESET);
+    FPP_RR_NODE* reset_in = FPP_RR_NODE::create(pcie_hip_loc, reset_iport_symbol);
+    reset_out->add_fanout(reset_in);
+}
+
+// In place; every cell must have an ancestor of the type.
+inline void ftk_hssi_convert_to_cluster_cells(std::vector<FPP_CELL*>* cell_list, FPP_SYMBOL cluster_type) {
+    FTK_IE_UNLESS(cell_list != NULL);
+    for (FPP_CELL*& cell : *cell_list) {
+        FPP_CELL* cluster_cell = cell->ancestor(cluster_type);
+        FTK_IE_UNLESS(cluster_cell != NULL);
+        cell = cluster_cell;
+    }
+}
+
+inline void ftk_hssi_add_children_to_cluster(FPP_CELL* cluster_cell, const std::vector<FPP_CELL*>& cells) {
+    FTK_IE_UNLESS(cluster_cell != NULL);
+    for (FPP_CELL* child_cell : cells) {
+        FTK_IE_UNLESS(child_cell != NULL);
+        cluster_cell->add_child(child_cell);
+    }
+}
+
+// Whether a cell's parent is a cluster of one of the types.
+inline bool ftk_hssi_any_cell_with_parent_of_types(const std::vector<FPP_CELL*>& cells,
+                                                   std::span<const FPP_SYMBOL> parent_types) {
+    for (const FPP_CELL* cell : cells) {
+        const FPP_CELL* parent = cell->parent();
+        if (parent != nullptr &&
+            std::find(parent_types.begin(), parent_types.end(), parent->type()) != parent_types.end())
+            return true;
+    }
+    return false;
 }

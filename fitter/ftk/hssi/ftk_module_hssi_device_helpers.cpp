@@ -142,29 +142,12 @@ int FTK_MODULE_HSSI::find_number_of_routing_elements_of_blc_type(const std::vect
 }
 
 void FTK_MODULE_HSSI::add_cvp_resource_to_pcie_hip(DEV_GLOBAL_ID pcie_hip_gid) {
-    FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(pcie_hip_gid));
-    FPP_LOCATION* pcie_hip_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
-    FTK_IE_UNLESS(pcie_hip_loc != NULL);
-    bool supports_cvp = false;
-    if (m_die_info->get_bool_data(pcie_hip_gid, DEV_DIE_INFO_BOOL_SUPPORTS_CVP, supports_cvp) && supports_cvp)
-        pcie_hip_loc->add_resource(FPP_RESOURCE::create_constant(CVP_HIP, FPP_NULL, 1), true);
+    ftk_hssi_add_cvp_resource_to_pcie_hip(*this, device_context(), pcie_hip_gid);
 }
 
 void FTK_MODULE_HSSI::add_pcie_hip_hard_reset_route(DEV_GLOBAL_ID pcie_hip_gid) {
-    FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(pcie_hip_gid));
-    FPP_LOCATION* pcie_hip_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
-    FTK_IE_UNLESS(pcie_hip_loc != NULL);
-    std::string pad_name;
-    if (!m_die_info->get_string_data(pcie_hip_gid, DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, pad_name)) return;
-    const DEV_PAD* pad = pad_by_design_name(pad_name);
-    FTK_IE_UNLESS(pad != 0);
-    FTK_IE_UNLESS(pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
-    FPP_LOCATION* pad_loc =
-        m_fpp_device->location_by_payload(static_cast<int64_t>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
-    FTK_IE_UNLESS(pad_loc != NULL);
-    FPP_RR_NODE* reset_out = FPP_RR_NODE::create(pad_loc, OPORT_HIPHARDRESET);
-    FPP_RR_NODE* reset_in = FPP_RR_NODE::create(pcie_hip_loc, m_symbol_table->lookup(s_hssi_hip_hard_reset_iport));
-    reset_out->add_fanout(reset_in);
+    ftk_hssi_add_pcie_hip_hard_reset_route(*this, device_context(), pcie_hip_gid,
+                                           m_symbol_table->lookup(s_hssi_hip_hard_reset_iport));
 }
 
 DEV_POWER_REGION_ENUM FTK_MODULE_HSSI::get_power_region_for_loc(const FPP_LOCATION* loc) {

@@ -178,8 +178,8 @@ bool FTK_MODULE_HSSI_DR::create_device() {
     } else {
         create_leaf_locations();
         create_clustered_locations();
-        step_not_available("create_routing_networks");
-        step_not_available("create_routing_for_pll_channel_cluster_locations");
+        create_routing_networks();
+        create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
         create_merging_resource(CDR_PLL_MUX_CLUSTER, false);
         create_merging_resource(CDR_PLL_CHANNEL_CLUSTER, false);
         step_not_available("create_special_locations_for_pcie_hip");

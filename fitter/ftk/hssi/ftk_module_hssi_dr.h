@@ -151,6 +151,51 @@ public:
     static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> legal_power_values,
                                                 std::span<const DEV_VOLTAGE_ENUM> acceptable_power_values);
     static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
+    void add_cvp_resource_to_pcie_hip(unsigned int pcie_hip_gid);
+    void add_pcie_hip_hard_reset_route(unsigned int pcie_hip_gid);
+    // Only CDR PLL channel clusters count: these families have no LC PLL channels.
+    bool check_if_any_cell_with_pll_channel_as_parent(const std::vector<FPP_CELL*>& cells) const;
+    void convert_to_cluster_cells(std::vector<FPP_CELL*>* cell_list, const FPP_SYMBOL& cluster_type) const;
+    void add_children_to_cluster(FPP_CELL* cluster_cell, const std::vector<FPP_CELL*>& cells);
+
+    // The routing graph of the transceiver links, in its fixed order of groups.
+    void create_routing_networks();
+    void create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type);
+    void copy_pld_clk_routing_to_pll_channel_cluster_location(FPP_LOCATION* pll_channel_cluster_location,
+                                                              FPP_LOCATION* hssi_channel_cluster_location);
+    void create_routing_for_duplex_channels();
+    void create_routing_for_control_plane_bonding();
+    void create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type);
+    void create_control_plane_bonding_rr_node_for_pcs_blk(unsigned int hssi_8g_pcs_blk_gid);
+    void connect_control_plane_bonding_rr_nodes_based_on_mcf(unsigned int hssi_8g_pcs_blk_gid,
+                                                             DB_OUTPUT_PORT_TYPE src_port_type,
+                                                             unsigned short src_port_index,
+                                                             DEV_ELEMENT_ENUM dst_dev_type,
+                                                             DB_INPUT_PORT_TYPE dst_port_type,
+                                                             unsigned short dst_port_index);
+    void create_routing_for_hssi_to_core_routing();
+    void remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_type, DEV_ELEMENT_ENUM blk_type,
+                                                         DB_INPUT_PORT_TYPE iport);
+    // Appends every block of the kind whose input bit the output bit reaches within
+    // `max_rr_depth` routing elements; a block reached over two branches is listed twice.
+    void find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
+                       DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
+                       int max_rr_depth, std::vector<unsigned int>& dst_blk_gids) const;
+    void find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type,
+                                 unsigned short dst_port_index, int max_rr_depth,
+                                 std::vector<unsigned int>& path_re_gids, std::vector<unsigned int>& dst_blk_gids,
+                                 bool is_source) const;
+    void create_blk_to_blk_routing_from_mcf_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
+                                                                     DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                     unsigned short src_port_index,
+                                                                     const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                                     int max_rr_depth, bool stop_at_boundary_types,
+                                                                     bool link_to_existing_re_nodes);
+    void create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,
+                                                           DB_OUTPUT_PORT_TYPE src_port_type,
+                                                           unsigned short src_port_index,
+                                                           const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                           int max_rr_depth);
 
 private:
     template <class K, class V>
@@ -161,6 +206,10 @@ private:
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     FTK_HSSI_DEVICE_CONTEXT device_context() const;
+    // The rotation form for a source of an output rotation group, the base form otherwise.
+    void create_routing_with_rotation_check(const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src,
+                                            const std::vector<MCF_DESTINATION_PORT>& dsts, bool stop_at_boundary_types,
+                                            bool link_to_existing_re_nodes);
     FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
 
     VECTOR<FPP_SYMBOL> m_power_location_types;

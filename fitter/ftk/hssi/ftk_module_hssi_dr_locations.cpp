@@ -28,11 +28,12 @@ constexpr int s_dr_tx_pll_capacity = 3;
 constexpr int s_dr_ref_clk_capacity = 13;
 constexpr DB_INPUT_PORT_TYPE s_dr_tx_cgb_pll_iport = static_cast<DB_INPUT_PORT_TYPE>(4769);
 constexpr DB_INPUT_PORT_TYPE s_dr_refclk_mux_iport = static_cast<DB_INPUT_PORT_TYPE>(4698);
+constexpr DB_INPUT_PORT_TYPE s_dr_hip_hard_reset_iport = static_cast<DB_INPUT_PORT_TYPE>(5721);
 
 }  // namespace
 
 FTK_HSSI_DEVICE_CONTEXT FTK_MODULE_HSSI_DR::device_context() const {
-    return FTK_HSSI_DEVICE_CONTEXT{m_dev_die_info,      m_place_info,    m_block_hierarchy_info,
+    return FTK_HSSI_DEVICE_CONTEXT{m_dev_die_info, m_die_info, m_route_info,      m_place_info,    m_block_hierarchy_info,
                                    m_fpp_device,        m_debug,         m_enable_merging,
                                    &ftk_dr_hssi_prefix, &ftk_dr_hssi_prefix_tab_only,
                                    ftk_dr_hssi_indent_up, ftk_dr_hssi_indent_dn};
@@ -94,4 +95,27 @@ bool FTK_MODULE_HSSI_DR::are_all_power_values_acceptable(std::span<const DEV_VOL
 
 DEV_POWER_REGION_ENUM FTK_MODULE_HSSI_DR::get_power_region_for_loc(const FPP_LOCATION* loc) {
     return FTK_MODULE_HSSI::get_power_region_for_loc(loc);
+}
+
+void FTK_MODULE_HSSI_DR::add_cvp_resource_to_pcie_hip(unsigned int pcie_hip_gid) {
+    ftk_hssi_add_cvp_resource_to_pcie_hip(*this, device_context(), static_cast<DEV_GLOBAL_ID>(pcie_hip_gid));
+}
+
+void FTK_MODULE_HSSI_DR::add_pcie_hip_hard_reset_route(unsigned int pcie_hip_gid) {
+    ftk_hssi_add_pcie_hip_hard_reset_route(*this, device_context(), static_cast<DEV_GLOBAL_ID>(pcie_hip_gid),
+                                           m_symbol_table->lookup(s_dr_hip_hard_reset_iport));
+}
+
+bool FTK_MODULE_HSSI_DR::check_if_any_cell_with_pll_channel_as_parent(const std::vector<FPP_CELL*>& cells) const {
+    const FPP_SYMBOL pll_channel_types[] = {CDR_PLL_CHANNEL_CLUSTER};
+    return ftk_hssi_any_cell_with_parent_of_types(cells, pll_channel_types);
+}
+
+void FTK_MODULE_HSSI_DR::convert_to_cluster_cells(std::vector<FPP_CELL*>* cell_list,
+                                                  const FPP_SYMBOL& cluster_type) const {
+    ftk_hssi_convert_to_cluster_cells(cell_list, cluster_type);
+}
+
+void FTK_MODULE_HSSI_DR::add_children_to_cluster(FPP_CELL* cluster_cell, const std::vector<FPP_CELL*>& cells) {
+    ftk_hssi_add_children_to_cluster(cluster_cell, cells);
 }

@@ -49,7 +49,7 @@ const FTK_HSSI_LOCATION_FAMILY s_hssi_location_family = {
 }  // namespace
 
 FTK_HSSI_DEVICE_CONTEXT FTK_MODULE_HSSI::device_context() const {
-    return FTK_HSSI_DEVICE_CONTEXT{m_dev_die_info,   m_place_info,         m_block_hierarchy_info,
+    return FTK_HSSI_DEVICE_CONTEXT{m_dev_die_info, m_die_info, m_route_info,   m_place_info,         m_block_hierarchy_info,
                                    m_fpp_device,     m_debug,              m_enable_merging,
                                    &ftk_hssi_prefix, &ftk_hssi_prefix_tab_only, ftk_hssi_indent_up,
                                    ftk_hssi_indent_dn};
