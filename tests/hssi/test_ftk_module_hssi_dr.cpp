@@ -56,6 +56,8 @@ struct HSSI_DR_FIXTURE {
         return module.get();
     }
     FTK_MODULE_HSSI_DR* build_attached() {
+        // Without the placement utility the core routing step has no clock module to ask.
+        compile.set_off("ftk_module_hssi_enable_hssi_to_clkbuf");
         build();
         module->set_device(&fpp_device);
         module->set_design(&fpp_design);
@@ -413,8 +415,6 @@ TEST(FtkModuleHssiDrStages, CpriLocationsOnlyForDralenWithTheSetting) {
         SCOPED_TRACE(testing::Message() << c.family << " " << c.setting);
         HSSI_DR_FIXTURE f(c.family);
         if (!c.setting) f.compile.set_off("ftk_module_hssi_dr_cpri_restrictions");
-        // Without the placement utility the core routing step has no clock module to ask.
-        f.compile.set_off("ftk_module_hssi_enable_hssi_to_clkbuf");
         FTK_MODULE_HSSI_DR* m = f.build_attached();
         EXPECT_TRUE(m->create_device());
         const HSSI_DR_STRINGS lines = f.lines();

@@ -3,7 +3,11 @@
 // one live module.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -240,4 +244,27 @@ TEST(FtkModuleHssiDrLocations, FactoryHoldsOneModuleAtATime) {
     first.reset();
     std::unique_ptr<FTK_MODULE> second(ftk_create_hssi_module(DEV_FAMILY_MIRTEL));
     EXPECT_NE(second, nullptr);
+}
+
+// With the debug flag the walk's file lands in the dump folder, not the working folder.
+TEST(FtkModuleHssiDrLocations, DebugWalkWritesItsFileIntoTheDumpFolder) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ftk_dr_hssi_locs_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        DRLOC_FIXTURE t("DRL8H");
+        t.compile.set_on("ftk_module_hssi_debug");
+        t.compile.set_setting("dump_dir", dir.string().c_str());
+        t.build()->create_leaf_locations();
+        EXPECT_TRUE(drloc_has(t.lines(), "FTK_MODULE_HSSI :: create_leaf_locations .. DONE"));
+    }
+    std::ifstream in(dir / "ftk_dr_hssi_locations.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(std::filesystem::exists("ftk_dr_hssi_locations.txt"));
+    const size_t created = static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("\t: FPP_LOCATION created"); }));
+    EXPECT_GT(created, 0u);
 }
