@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr DEV_ELEMENT_ENUM s_dr_pll_refclk_select = static_cast<DEV_ELEMENT_ENUM>(1260);
-constexpr DEV_ELEMENT_ENUM s_dr_iqtxrx_feed_re = static_cast<DEV_ELEMENT_ENUM>(877);
-constexpr DEV_ELEMENT_ENUM s_dr_clkbuf_re = static_cast<DEV_ELEMENT_ENUM>(294);
-constexpr DB_INPUT_PORT_TYPE s_dr_pll_refclk_select_iqtxrx_iport = static_cast<DB_INPUT_PORT_TYPE>(4984);
+constexpr DEV_ELEMENT_ENUM s_dr_pll_refclk_select = DEV_ELEMENT_PLL_REFCLK_SELECT;
+constexpr DEV_ELEMENT_ENUM s_dr_iqtxrx_feed_re = DEV_ELEMENT_HSSI_CLOCK_LINE;
+constexpr DEV_ELEMENT_ENUM s_dr_clkbuf_re = DEV_ELEMENT_LABC;
+constexpr DB_INPUT_PORT_TYPE s_dr_pll_refclk_select_iqtxrx_iport = DB_IPORT_IQTXRXCLK;
 
 constexpr DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[] = {
     static_cast<DB_INPUT_PORT_TYPE>(4698), static_cast<DB_INPUT_PORT_TYPE>(4699),
