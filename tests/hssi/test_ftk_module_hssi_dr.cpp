@@ -56,9 +56,21 @@ struct HSSI_DR_FIXTURE {
         return module.get();
     }
     FTK_MODULE_HSSI_DR* build_attached() {
+        // Without the placement utility the core routing step has no clock module to ask.
+        compile.set_off("ftk_module_hssi_enable_hssi_to_clkbuf");
         build();
         module->set_device(&fpp_device);
         module->set_design(&fpp_design);
+        // The reference-clock dividers as the clock module leaves them, which the
+        // device stage routes from.
+        const DYGR_PLACE_INFO* place = compile.device()->get_die_info()->get_dygr_die_info()->get_place_info();
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
+            const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
+            module->create_location(FPP_SYMBOL::get_or_create("HSSI_REFCLK_CLUSTER"), "refclk_" + std::to_string(gid),
+                                    false)
+                ->add_child(module->create_location_with_gid(FPP_SYMBOL::get_or_create("HSSI_REFCLK_DIVIDER"), gid,
+                                                             true));
+        }
         return module.get();
     }
     HSSI_DR_STRINGS lines() { return compile.capture().debug_texts("FTK"); }
@@ -383,10 +395,11 @@ TEST(FtkModuleHssiDrStages, GpioOnlyModeRunsOnlyTheGpioSteps) {
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: Loading ROUTE info"));
     EXPECT_EQ(hssi_dr_count(lines, "FTK_MODULE_HSSI :: skipped non gpio resource steps"), 2u);
     for (const char* step : {"create_leaf_locations", "create_special_locations_for_power_restrictions",
-                             "create_leaf_cells", "create_clustered_and_linked_cells"})
+                             "create_leaf_cells", "create_clustered_and_linked_cells",
+                             "add_gpio_resource_to_non_hssi_pads"})
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
-    for (const char* step : {"add_gpio_resource_to_non_hssi_pads", "add_gpio_requirement_to_non_hssi_pads",
-                             "remove_gpio_requirement_from_hssi_pads"})
+    EXPECT_FALSE(hssi_dr_has(lines, "found 0 HIP"));
+    for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
         EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
 }
@@ -408,10 +421,12 @@ TEST(FtkModuleHssiDrStages, CpriLocationsOnlyForDralenWithTheSetting) {
         EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")), c.built);
         const int xn = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_xn_restrictions"));
         const int power = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_power_restrictions"));
-        const int gpio = ftk_trace_index_of(lines, hssi_dr_skip("add_gpio_resource_to_non_hssi_pads"));
-        EXPECT_NE(xn, -1);
+        const int leaves = ftk_trace_index_of(lines, "found 0 HIP");
+        const int done = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_device .. DONE");
+        EXPECT_NE(leaves, -1);
+        EXPECT_LT(leaves, xn);
         EXPECT_LT(xn, power);
-        EXPECT_LT(power, gpio);
+        EXPECT_LT(power, done);
     }
 }
 
@@ -541,7 +556,9 @@ TEST(FtkModuleHssiDr, TransceiverPartsFitWithTheModule) {
         EXPECT_TRUE(compile.capture().internal_errors().empty());
         const HSSI_DR_STRINGS lines = compile.capture().debug_texts("FTK");
         EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: constructor .. DONE"));
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
+        EXPECT_TRUE(hssi_dr_has(lines, "found 1 HIP"));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_routing_networks")));
         EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")),
                   desc->family == DEV_FAMILY_DRALEN);
         EXPECT_EQ(compile.library_objects_left(), 0u);

@@ -90,19 +90,30 @@ const DEV_ELEMENT_ENUM s_power_restricted_elements[] = {
     DEV_ELEMENT_LC_PLL,          DEV_ELEMENT_HSSI_GEN3_PCIE_HIP,
 };
 
+// The live module the factory made; one at a time per process.
+FTK_MODULE* s_ftk_module_hssi = nullptr;
+
 }  // namespace
 
 FTK_MODULE* ftk_create_hssi_module(DEV_FAMILY_ENUM family) {
+    FTK_IE_UNLESS(s_ftk_module_hssi == NULL);
     switch (family) {
         case DEV_FAMILY_DRALEN:
         case DEV_FAMILY_MIRTEL:
-            return new FTK_MODULE_HSSI_DR();
+            s_ftk_module_hssi = new FTK_MODULE_HSSI_DR();
+            break;
         case DEV_FAMILY_TORVIK:
-            return new FTK_MODULE_HSSI();
+            s_ftk_module_hssi = new FTK_MODULE_HSSI();
+            break;
         default:
             FTK_IE("Unsupported family");
     }
-    return nullptr;
+    return s_ftk_module_hssi;
+}
+
+void ftk_hssi_module_destroyed(const FTK_MODULE* module) {
+    // The next compile in this process builds its own module.
+    if (s_ftk_module_hssi == module) s_ftk_module_hssi = nullptr;
 }
 
 FTK_MODULE_HSSI::FTK_MODULE_HSSI()
@@ -195,6 +206,7 @@ FTK_MODULE_HSSI::FTK_MODULE_HSSI()
 }
 
 FTK_MODULE_HSSI::~FTK_MODULE_HSSI() {
+    ftk_hssi_module_destroyed(this);
     cleanup_design();
     cleanup_device();
     VECTOR<FPP_SYMBOL>().swap(m_power_restricted_types);

@@ -70,6 +70,8 @@ CDB_ATOM_ITERM* ftk_hssi_create_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE ip
 void ftk_hssi_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port);
 void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
 
+struct FTK_HSSI_DEVICE_CONTEXT;
+
 class FTK_MODULE_HSSI : public FTK_MODULE {
 public:
     MEM_CLASS_NEW_DELETE(FTK_MODULE_HSSI)
@@ -506,6 +508,8 @@ private:
     void rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type,
                                       unsigned short dst_port_index, DB_INPUT_PORT_TYPE routed_port_type,
                                       unsigned short routed_port_index);
+    // What the device steps shared with the Dralen and Mirtel module need of this one.
+    FTK_HSSI_DEVICE_CONTEXT device_context() const;
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.
@@ -588,3 +592,5 @@ private:
 
 // The transceiver module of the family: Torvik's, or the Dralen and Mirtel one.
 FTK_MODULE* ftk_create_hssi_module(DEV_FAMILY_ENUM family);
+// Called by each transceiver module's destructor.
+void ftk_hssi_module_destroyed(const FTK_MODULE* module);

@@ -5,6 +5,7 @@
 
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -178,7 +179,7 @@ constexpr FTK_HSSI_CP_BONDING_CHAIN s_hssi_cp_bonding_chains[] = {
 };
 
 // How far a chain output may wander through routing elements to the next block's input.
-constexpr int s_hssi_cp_bonding_max_rr_depth = 7;
+constexpr int s_hssi_cp_bonding_max_rr_depth = FTK_HSSI_CP_BONDING_MAX_RR_DEPTH;
 
 }  // namespace
 
@@ -190,42 +191,11 @@ void FTK_MODULE_HSSI::create_routing_for_control_plane_bonding() {
 }
 
 void FTK_MODULE_HSSI::create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type) {
-    FTK_IE_UNLESS(pcs_blk_type == DEV_ELEMENT_HSSI_8G_TX_PCS || pcs_blk_type == DEV_ELEMENT_HSSI_8G_RX_PCS);
-    const int count = m_place_info->get_num_element(pcs_blk_type);
-    if (count < 1) return;
-    for (int i = 0; i < count; ++i) {
-        const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = m_place_info->get_global_id(pcs_blk_type, i);
-        FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        if (m_dev_die_info->is_global_id_enabled(hssi_8g_pcs_blk_gid))
-            create_control_plane_bonding_rr_node_for_pcs_blk(hssi_8g_pcs_blk_gid);
-    }
-    // Every wire exists before the first edge between wires.
-    for (int i = 0; i < count; ++i) {
-        const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = m_place_info->get_global_id(pcs_blk_type, i);
-        FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        if (!m_dev_die_info->is_global_id_enabled(hssi_8g_pcs_blk_gid)) continue;
-        connect_control_plane_bonding_rr_nodes_based_on_mcf(hssi_8g_pcs_blk_gid, static_cast<DB_OUTPUT_PORT_TYPE>(5598),
-                                                            0, pcs_blk_type, static_cast<DB_INPUT_PORT_TYPE>(4522), 0);
-        connect_control_plane_bonding_rr_nodes_based_on_mcf(hssi_8g_pcs_blk_gid, static_cast<DB_OUTPUT_PORT_TYPE>(5597),
-                                                            0, pcs_blk_type, static_cast<DB_INPUT_PORT_TYPE>(4523), 0);
-    }
+    ftk_hssi_create_control_plane_bonding_routing_for_pcs_blk_type(*this, device_context(), pcs_blk_type);
 }
 
 void FTK_MODULE_HSSI::create_control_plane_bonding_rr_node_for_pcs_blk(unsigned gid) {
-    const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = static_cast<DEV_GLOBAL_ID>(gid);
-    FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-    FPP_LOCATION* hssi_8g_pcs_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(gid));
-    FTK_IE_UNLESS(hssi_8g_pcs_loc != NULL);
-    const FPP_SYMBOL cluster_type =
-        hssi_8g_pcs_loc->type() == m_symbol_table->lookup(DEV_ELEMENT_HSSI_8G_RX_PCS) ? HSSI_RX_CHANNEL_CLUSTER
-                                                                                       : HSSI_TX_CHANNEL_CLUSTER;
-    FPP_LOCATION* channel_cluster_loc = get_ancestor_with_type(hssi_8g_pcs_loc, cluster_type);
-    FTK_IE_UNLESS(channel_cluster_loc != NULL);
-    FPP_RR_NODE* iport_rr = FPP_RR_NODE::create(channel_cluster_loc, IPORT_CP_BONDING);
-    FPP_RR_NODE* oport_rr = FPP_RR_NODE::create(channel_cluster_loc, OPORT_CP_BONDING);
-    FPP_RR_NODE* wire = FPP_RR_NODE::create(m_fpp_device);
-    wire->add_fanout(iport_rr);
-    oport_rr->add_fanout(wire);
+    ftk_hssi_create_control_plane_bonding_rr_node_for_pcs_blk(*this, device_context(), gid);
 }
 
 void FTK_MODULE_HSSI::connect_control_plane_bonding_rr_nodes_based_on_mcf(unsigned gid,
@@ -234,39 +204,9 @@ void FTK_MODULE_HSSI::connect_control_plane_bonding_rr_nodes_based_on_mcf(unsign
                                                                           DEV_ELEMENT_ENUM dst_dev_type,
                                                                           DB_INPUT_PORT_TYPE dst_port_type,
                                                                           unsigned short dst_port_index) {
-    const DEV_GLOBAL_ID hssi_8g_pcs_blk_gid = static_cast<DEV_GLOBAL_ID>(gid);
-    FTK_IE_UNLESS(hssi_8g_pcs_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-    FTK_IE_UNLESS(src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
-    FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
-    const FPP_SYMBOL rx_pcs = m_symbol_table->lookup(DEV_ELEMENT_HSSI_8G_RX_PCS);
-    FPP_LOCATION* hssi_8g_pcs_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(gid));
-    FTK_IE_UNLESS(hssi_8g_pcs_loc != NULL);
-    FPP_LOCATION* src_channel_cluster_loc = get_ancestor_with_type(
-        hssi_8g_pcs_loc, hssi_8g_pcs_loc->type() == rx_pcs ? HSSI_RX_CHANNEL_CLUSTER : HSSI_TX_CHANNEL_CLUSTER);
-    FTK_IE_UNLESS(src_channel_cluster_loc != NULL);
-    FPP_RR_NODE* src_channel_oport_rr = src_channel_cluster_loc->rr_node(OPORT_CP_BONDING);
-    FTK_IE_UNLESS(src_channel_oport_rr != NULL);
-    const std::vector<FPP_RR_NODE*>& src_channel_rr_fanouts = src_channel_oport_rr->fanout();
-    FTK_IE_UNLESS(src_channel_rr_fanouts.size() == 1);
-
-    std::vector<unsigned int> dst_blk_gids;
-    find_dst_blks(gid, src_port_type, src_port_index, dst_dev_type, dst_port_type, dst_port_index,
-                  s_hssi_cp_bonding_max_rr_depth, dst_blk_gids);
-    FTK_IE_UNLESS(dst_blk_gids.size() == 0 || dst_blk_gids.size() == 1);
-    if (dst_blk_gids.empty()) return;
-    const DEV_GLOBAL_ID dst_gid = static_cast<DEV_GLOBAL_ID>(dst_blk_gids.front());
-    // A disabled neighbour ends the wire chain.
-    if (!m_dev_die_info->is_global_id_enabled(dst_gid)) return;
-    FPP_LOCATION* dst_hssi_8g_pcs_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(dst_gid));
-    FTK_IE_UNLESS(dst_hssi_8g_pcs_loc != NULL);
-    FPP_LOCATION* dst_channel_cluster_loc = get_ancestor_with_type(
-        dst_hssi_8g_pcs_loc, dst_hssi_8g_pcs_loc->type() == rx_pcs ? HSSI_RX_CHANNEL_CLUSTER : HSSI_TX_CHANNEL_CLUSTER);
-    FTK_IE_UNLESS(dst_channel_cluster_loc != NULL);
-    FPP_RR_NODE* dst_channel_oport_rr = dst_channel_cluster_loc->rr_node(OPORT_CP_BONDING);
-    FTK_IE_UNLESS(dst_channel_oport_rr != NULL);
-    const std::vector<FPP_RR_NODE*>& dst_channel_rr_fanouts = dst_channel_oport_rr->fanout();
-    FTK_IE_UNLESS(dst_channel_rr_fanouts.size() == 1);
-    src_channel_rr_fanouts.front()->add_fanout(dst_channel_rr_fanouts.front());
+    ftk_hssi_connect_control_plane_bonding_rr_nodes_based_on_mcf(*this, device_context(), gid, src_port_type,
+                                                                src_port_index, dst_dev_type, dst_port_type,
+                                                                dst_port_index);
 }
 
 void FTK_MODULE_HSSI::find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cfg/cfg.h"
@@ -31,37 +32,7 @@ constexpr int s_hssi_triplet_channels = 3;
 
 void FTK_MODULE_HSSI::create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
                                                                std::span<const DEV_ELEMENT_ENUM> blk_types) {
-    FTK_IE_UNLESS(leaf_dev_type != DEV_ELEMENT_INVALID);
-    FTK_IE_UNLESS(cluster_type != FPP_NULL);
-    if (m_debug)
-        ftk_msg_debug("%s create_clustered_locations_from_blk_list %s", ftk_hssi_prefix.c_str(), cluster_type.cname());
-    const int count = m_place_info->get_num_element(leaf_dev_type);
-    for (int n = 0; n < count; ++n) {
-        const DEV_GLOBAL_ID leaf_blk_gid = m_place_info->get_global_id(leaf_dev_type, n);
-        FTK_IE_UNLESS(leaf_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        if (!m_dev_die_info->is_global_id_enabled(leaf_blk_gid)) continue;
-        FPP_LOCATION* leaf_blk_location = m_fpp_device->location_by_payload(static_cast<int64_t>(leaf_blk_gid));
-        FTK_IE_UNLESS(leaf_blk_location != NULL);
-        FPP_LOCATION* cluster_location = get_ancestor_with_type(leaf_blk_location, cluster_type);
-        FTK_IE_UNLESS(cluster_location != NULL);
-        const DEV_GLOBAL_ID parent_blk_gid = m_block_hierarchy_info->get_parent(leaf_blk_gid);
-        FTK_IE_UNLESS(parent_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        for (DEV_GLOBAL_ID subblk_gid = m_block_hierarchy_info->get_first_child(parent_blk_gid);
-             subblk_gid != DEV_ILLEGAL_GLOBAL_ID; subblk_gid = m_block_hierarchy_info->get_next_sibling(subblk_gid)) {
-            FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(subblk_gid));
-            const DEV_ELEMENT_DESC* element_desc = m_dev_die_info->get_element_desc(subblk_gid);
-            FTK_IE_UNLESS(element_desc != NULL);
-            const DEV_ELEMENT_ENUM element_enum = element_desc->get_element_enum();
-            FTK_IE_UNLESS(element_enum != DEV_ELEMENT_INVALID);
-            if (std::find(blk_types.begin(), blk_types.end(), element_enum) == blk_types.end()) continue;
-            const FPP_SYMBOL location_type = m_symbol_table->lookup(element_enum);
-            FTK_IE_UNLESS(is_hssi_type(location_type));
-            FPP_LOCATION* subblk_location = m_fpp_device->location_by_payload(static_cast<int64_t>(subblk_gid));
-            FTK_IE_UNLESS(subblk_location != NULL);
-            cluster_location->add_child(subblk_location);
-        }
-    }
-    if (m_debug) ftk_msg_debug("%s create_clustered_locations_from_blk_list .. DONE", ftk_hssi_prefix.c_str());
+    ftk_hssi_create_clustered_locations_from_blk_list(*this, device_context(), leaf_dev_type, cluster_type, blk_types);
 }
 
 void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
@@ -104,30 +75,13 @@ void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
 void FTK_MODULE_HSSI::find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
                                     FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs,
                                     int max_rr_depth) const {
-    FTK_IE_UNLESS(src_loc != NULL);
-    FTK_IE_UNLESS(src_port_type != FPP_NULL);
-    FTK_IE_UNLESS(dst_loc_type != FPP_NULL && dst_port_type != FPP_NULL);
-    FTK_IE_UNLESS(max_rr_depth > 0);
-    FPP_RR_NODE* src_port_rr = src_loc->rr_node(src_port_type);
-    FTK_IE_UNLESS(src_port_rr != NULL);
-    find_dst_locs_recursive(src_port_rr, dst_loc_type, dst_port_type, dst_locs, max_rr_depth, true);
+    ftk_hssi_find_dst_locs(src_loc, src_port_type, dst_loc_type, dst_port_type, dst_locs, max_rr_depth);
 }
 
 void FTK_MODULE_HSSI::find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
                                               std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth,
                                               bool is_first_node) const {
-    FTK_IE_UNLESS(rr != NULL);
-    FTK_IE_UNLESS(dst_loc_type != FPP_NULL && dst_port_type != FPP_NULL);
-    FTK_IE_UNLESS(max_rr_depth >= 0);
-    if (!is_first_node && rr->location() != nullptr) {
-        if (rr->location()->type() == dst_loc_type && rr->port() == dst_port_type) dst_locs.push_back(rr->location());
-        return;
-    }
-    if (max_rr_depth == 0) return;
-    for (FPP_RR_NODE* dst_rr : rr->fanout()) {
-        FTK_IE_UNLESS(dst_rr != NULL);
-        find_dst_locs_recursive(dst_rr, dst_loc_type, dst_port_type, dst_locs, max_rr_depth - 1, false);
-    }
+    ftk_hssi_find_dst_locs_recursive(rr, dst_loc_type, dst_port_type, dst_locs, max_rr_depth, is_first_node);
 }
 
 FPP_LOCATION* FTK_MODULE_HSSI::find_duplex_loc(FPP_LOCATION* src_loc) const {
@@ -188,29 +142,12 @@ int FTK_MODULE_HSSI::find_number_of_routing_elements_of_blc_type(const std::vect
 }
 
 void FTK_MODULE_HSSI::add_cvp_resource_to_pcie_hip(DEV_GLOBAL_ID pcie_hip_gid) {
-    FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(pcie_hip_gid));
-    FPP_LOCATION* pcie_hip_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
-    FTK_IE_UNLESS(pcie_hip_loc != NULL);
-    bool supports_cvp = false;
-    if (m_die_info->get_bool_data(pcie_hip_gid, DEV_DIE_INFO_BOOL_SUPPORTS_CVP, supports_cvp) && supports_cvp)
-        pcie_hip_loc->add_resource(FPP_RESOURCE::create_constant(CVP_HIP, FPP_NULL, 1), true);
+    ftk_hssi_add_cvp_resource_to_pcie_hip(*this, device_context(), pcie_hip_gid);
 }
 
 void FTK_MODULE_HSSI::add_pcie_hip_hard_reset_route(DEV_GLOBAL_ID pcie_hip_gid) {
-    FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(pcie_hip_gid));
-    FPP_LOCATION* pcie_hip_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(pcie_hip_gid));
-    FTK_IE_UNLESS(pcie_hip_loc != NULL);
-    std::string pad_name;
-    if (!m_die_info->get_string_data(pcie_hip_gid, DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, pad_name)) return;
-    const DEV_PAD* pad = pad_by_design_name(pad_name);
-    FTK_IE_UNLESS(pad != 0);
-    FTK_IE_UNLESS(pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
-    FPP_LOCATION* pad_loc =
-        m_fpp_device->location_by_payload(static_cast<int64_t>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
-    FTK_IE_UNLESS(pad_loc != NULL);
-    FPP_RR_NODE* reset_out = FPP_RR_NODE::create(pad_loc, OPORT_HIPHARDRESET);
-    FPP_RR_NODE* reset_in = FPP_RR_NODE::create(pcie_hip_loc, m_symbol_table->lookup(s_hssi_hip_hard_reset_iport));
-    reset_out->add_fanout(reset_in);
+    ftk_hssi_add_pcie_hip_hard_reset_route(*this, device_context(), pcie_hip_gid,
+                                           m_symbol_table->lookup(s_hssi_hip_hard_reset_iport));
 }
 
 DEV_POWER_REGION_ENUM FTK_MODULE_HSSI::get_power_region_for_loc(const FPP_LOCATION* loc) {
@@ -249,11 +186,7 @@ bool FTK_MODULE_HSSI::are_all_power_values_acceptable(std::span<const DEV_VOLTAG
 }
 
 void FTK_MODULE_HSSI::create_merging_resource(FPP_SYMBOL location_type, bool allow_zero) {
-    for (FPP_LOCATION* location : m_fpp_device->locations(location_type)) {
-        if (location->has_resource(HSSI_MERGE_GROUP)) continue;
-        location->add_resource(FPP_RESOURCE::create_range_option(HSSI_MERGE_GROUP, allow_zero ? 0 : 1, INT_MAX, 0, 1),
-                               true);
-    }
+    ftk_hssi_create_merging_resource(m_fpp_device, location_type, allow_zero);
 }
 
 void FTK_MODULE_HSSI::copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type) {

@@ -137,6 +137,7 @@ FTK_MODULE_HSSI_DR::FTK_MODULE_HSSI_DR()
 }
 
 FTK_MODULE_HSSI_DR::~FTK_MODULE_HSSI_DR() {
+    ftk_hssi_module_destroyed(this);
     VECTOR<FPP_SYMBOL>().swap(m_power_location_types);
     m_pads_by_design_name.clear();
     FTK_HSSI_UTIL::set_util(nullptr);
@@ -175,11 +176,12 @@ bool FTK_MODULE_HSSI_DR::create_device() {
     if (gpio_only) {
         ftk_msg_debug("%s skipped non gpio resource steps", ftk_dr_hssi_prefix.c_str());
     } else {
-        step_not_available("create_leaf_locations");
-        step_not_available("create_clustered_locations");
-        step_not_available("create_routing_networks");
-        step_not_available("create_routing_for_pll_channel_cluster_locations");
-        step_not_available("create_merging_resource");
+        create_leaf_locations();
+        create_clustered_locations();
+        create_routing_networks();
+        create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
+        create_merging_resource(CDR_PLL_MUX_CLUSTER, false);
+        create_merging_resource(CDR_PLL_CHANNEL_CLUSTER, false);
         step_not_available("create_special_locations_for_pcie_hip");
         step_not_available("create_special_locations_for_xn_restrictions");
         // Only Dralen has CPRI channels.
@@ -190,7 +192,7 @@ bool FTK_MODULE_HSSI_DR::create_device() {
     static bool was_printed = false;
     ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
                     "transceiver locations that need no GPIO resources of their own");
-    step_not_available("add_gpio_resource_to_non_hssi_pads");
+    add_gpio_resource_to_non_hssi_pads();
     ftk_msg_debug("%s create_device .. DONE", ftk_dr_hssi_prefix.c_str());
     return true;
 }

@@ -2,7 +2,9 @@
 // these families' tables (8G PCS only, no LC PLL, no ATT channels).
 #pragma once
 
+#include <cstdio>
 #include <list>
+#include <span>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FTK_MODULE_YIC;
+class FPP_RR_NODE;
+struct FTK_HSSI_DEVICE_CONTEXT;
 
 enum {
     FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT = 6,
@@ -126,6 +130,73 @@ public:
     bool enables_hssi_to_clkbuf() const { return m_enable_hssi_to_clkbuf; }
     bool enables_pma_clock_to_clkbuf() const { return m_enable_pma_clock_to_clkbuf; }
 
+    // The device model, the Torvik steps over this family's tables: no ATT channels, no
+    // LC PLL channels, and the hard IPs outside the strips are leaves of their own.
+    void create_leaf_locations();
+    void create_leaf_locations_recursive(unsigned int gid, FILE* out);
+    void create_clustered_locations();
+    // The listed sibling blocks of every enabled leaf join the leaf's cluster location.
+    void create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM leaf_dev_type, FPP_SYMBOL cluster_type,
+                                                  std::span<const DEV_ELEMENT_ENUM> blk_types);
+    void add_gpio_resource_to_non_hssi_pads();
+    // Locations that already have a merge resource keep it.
+    void create_merging_resource(FPP_SYMBOL location_type, bool allow_zero);
+    void handle_multiple_tx_plls();
+    void handle_multiple_ref_clks();
+    // No cycle check: a location reached over two paths is listed twice.
+    void find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
+                       FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth) const;
+    void find_dst_locs_recursive(FPP_RR_NODE* rr, FPP_SYMBOL dst_loc_type, FPP_SYMBOL dst_port_type,
+                                 std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth, bool is_source) const;
+    static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> legal_power_values,
+                                                std::span<const DEV_VOLTAGE_ENUM> acceptable_power_values);
+    static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
+    void add_cvp_resource_to_pcie_hip(unsigned int pcie_hip_gid);
+    void add_pcie_hip_hard_reset_route(unsigned int pcie_hip_gid);
+    // Only CDR PLL channel clusters count: these families have no LC PLL channels.
+    bool check_if_any_cell_with_pll_channel_as_parent(const std::vector<FPP_CELL*>& cells) const;
+    void convert_to_cluster_cells(std::vector<FPP_CELL*>* cell_list, const FPP_SYMBOL& cluster_type) const;
+    void add_children_to_cluster(FPP_CELL* cluster_cell, const std::vector<FPP_CELL*>& cells);
+
+    // The routing graph of the transceiver links, in its fixed order of groups.
+    void create_routing_networks();
+    void create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type);
+    void copy_pld_clk_routing_to_pll_channel_cluster_location(FPP_LOCATION* pll_channel_cluster_location,
+                                                              FPP_LOCATION* hssi_channel_cluster_location);
+    void create_routing_for_duplex_channels();
+    void create_routing_for_control_plane_bonding();
+    void create_control_plane_bonding_routing_for_pcs_blk_type(DEV_ELEMENT_ENUM pcs_blk_type);
+    void create_control_plane_bonding_rr_node_for_pcs_blk(unsigned int hssi_8g_pcs_blk_gid);
+    void connect_control_plane_bonding_rr_nodes_based_on_mcf(unsigned int hssi_8g_pcs_blk_gid,
+                                                             DB_OUTPUT_PORT_TYPE src_port_type,
+                                                             unsigned short src_port_index,
+                                                             DEV_ELEMENT_ENUM dst_dev_type,
+                                                             DB_INPUT_PORT_TYPE dst_port_type,
+                                                             unsigned short dst_port_index);
+    void create_routing_for_hssi_to_core_routing();
+    void remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_type, DEV_ELEMENT_ENUM blk_type,
+                                                         DB_INPUT_PORT_TYPE iport);
+    // Appends every block of the kind whose input bit the output bit reaches within
+    // `max_rr_depth` routing elements; a block reached over two branches is listed twice.
+    void find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
+                       DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
+                       int max_rr_depth, std::vector<unsigned int>& dst_blk_gids) const;
+    void find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type, DB_INPUT_PORT_TYPE dst_port_type,
+                                 unsigned short dst_port_index, int max_rr_depth,
+                                 std::vector<unsigned int>& path_re_gids, std::vector<unsigned int>& dst_blk_gids,
+                                 bool is_source) const;
+    void create_blk_to_blk_routing_from_mcf_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
+                                                                     DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                     unsigned short src_port_index,
+                                                                     const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                                     int max_rr_depth, bool stop_at_boundary_types,
+                                                                     bool link_to_existing_re_nodes);
+    void create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,
+                                                           DB_OUTPUT_PORT_TYPE src_port_type,
+                                                           unsigned short src_port_index,
+                                                           const std::vector<MCF_DESTINATION_PORT>& dsts,
+                                                           int max_rr_depth);
+
 private:
     template <class K, class V>
     using ORDERED_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
@@ -134,6 +205,11 @@ private:
 
     // A step of a later stage of the module's development: says so and succeeds.
     static bool step_not_available(const char* step);
+    FTK_HSSI_DEVICE_CONTEXT device_context() const;
+    // The rotation form for a source of an output rotation group, the base form otherwise.
+    void create_routing_with_rotation_check(const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src,
+                                            const std::vector<MCF_DESTINATION_PORT>& dsts, bool stop_at_boundary_types,
+                                            bool link_to_existing_re_nodes);
     FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
 
     VECTOR<FPP_SYMBOL> m_power_location_types;

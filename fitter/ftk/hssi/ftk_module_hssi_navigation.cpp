@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
@@ -78,20 +79,11 @@ void FTK_MODULE_HSSI::find_cluster_cells(CELLS* cluster_cell_list, const CELLS& 
 }
 
 void FTK_MODULE_HSSI::convert_to_cluster_cells(CELLS* cell_list, FPP_SYMBOL cluster_type) const {
-    FTK_IE_UNLESS(cell_list != NULL);
-    for (FPP_CELL*& cell : *cell_list) {
-        FPP_CELL* cluster_cell = cell->ancestor(cluster_type);
-        FTK_IE_UNLESS(cluster_cell != NULL);
-        cell = cluster_cell;
-    }
+    ftk_hssi_convert_to_cluster_cells(cell_list, cluster_type);
 }
 
 void FTK_MODULE_HSSI::add_children_to_cluster(FPP_CELL* cluster_cell, const CELLS& cells) const {
-    FTK_IE_UNLESS(cluster_cell != NULL);
-    for (FPP_CELL* child_cell : cells) {
-        FTK_IE_UNLESS(child_cell != NULL);
-        cluster_cell->add_child(child_cell);
-    }
+    ftk_hssi_add_children_to_cluster(cluster_cell, cells);
 }
 
 FPP_CELL* FTK_MODULE_HSSI::get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const {
@@ -182,13 +174,8 @@ bool FTK_MODULE_HSSI::all_hssi_cells_placed() {
 }
 
 bool FTK_MODULE_HSSI::check_if_any_cell_with_pll_channel_as_parent(const CELLS& cells) const {
-    for (const FPP_CELL* cell : cells) {
-        const FPP_CELL* parent = cell->parent();
-        if (parent != nullptr &&
-            (parent->type() == CDR_PLL_CHANNEL_CLUSTER || parent->type() == LC_PLL_CHANNEL_CLUSTER))
-            return true;
-    }
-    return false;
+    const FPP_SYMBOL pll_channel_types[] = {CDR_PLL_CHANNEL_CLUSTER, LC_PLL_CHANNEL_CLUSTER};
+    return ftk_hssi_any_cell_with_parent_of_types(cells, pll_channel_types);
 }
 
 bool FTK_MODULE_HSSI::check_if_input_sources_are_similar_and_same_location(CDB_ATOM_ITERM* iterm1,

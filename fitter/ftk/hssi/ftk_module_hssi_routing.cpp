@@ -6,6 +6,8 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/dev/dev_element_desc.h"
@@ -17,11 +19,6 @@
 #include "host/mem/mem.h"
 
 namespace {
-
-struct FTK_HSSI_RR_NODE_BY_ID {
-    bool operator()(const FPP_RR_NODE* a, const FPP_RR_NODE* b) const { return a->id() < b->id(); }
-};
-using FTK_HSSI_RR_NODE_SET = std::set<FPP_RR_NODE*, FTK_HSSI_RR_NODE_BY_ID, MEM_STL_ALLOCATOR<FPP_RR_NODE*>>;
 
 // A clock-select input that several PLLs or reference clocks may drive at once.
 struct FTK_HSSI_SHARED_INPUT {
@@ -40,91 +37,20 @@ constexpr FTK_HSSI_SHARED_INPUT s_hssi_multiple_ref_clks = {DEV_ELEMENT_HSSI_PMA
 }  // namespace
 
 void FTK_MODULE_HSSI::create_routing_for_duplex_channels() {
-    if (m_debug) ftk_msg_debug("%s create_routing_for_duplex_channels", ftk_hssi_prefix.c_str());
-    const int num_channels = m_place_info->get_num_element(DEV_ELEMENT_HSSI_PCS_CHANNEL);
-    for (int i = 0; i < num_channels; ++i) {
-        const DEV_GLOBAL_ID pcs_channel_gid = m_place_info->get_global_id(DEV_ELEMENT_HSSI_PCS_CHANNEL, i);
-        FTK_IE_UNLESS(pcs_channel_gid != DEV_ILLEGAL_GLOBAL_ID);
-        if (!m_dev_die_info->is_global_id_enabled(pcs_channel_gid)) continue;
-        FPP_LOCATION* rx_channel_cluster_loc = NULL;
-        FPP_LOCATION* tx_channel_cluster_loc = NULL;
-        for (DEV_GLOBAL_ID subblk_gid = m_block_hierarchy_info->get_first_child(pcs_channel_gid);
-             subblk_gid != DEV_ILLEGAL_GLOBAL_ID; subblk_gid = m_block_hierarchy_info->get_next_sibling(subblk_gid)) {
-            FTK_IE_UNLESS(m_dev_die_info->is_global_id_enabled(subblk_gid));
-            const DEV_ELEMENT_DESC* element_desc = m_dev_die_info->get_element_desc(subblk_gid);
-            FTK_IE_UNLESS(element_desc != NULL);
-            FPP_LOCATION* subblk_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(subblk_gid));
-            if (subblk_loc == NULL) continue;
-            if (subblk_loc->type() == dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS)) {
-                FTK_IE_UNLESS(rx_channel_cluster_loc == NULL);
-                rx_channel_cluster_loc = get_ancestor(subblk_loc, HSSI_RX_CHANNEL_CLUSTER);
-                FTK_IE_UNLESS(rx_channel_cluster_loc != NULL);
-            } else if (subblk_loc->type() == dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_TX_PCS)) {
-                FTK_IE_UNLESS(tx_channel_cluster_loc == NULL);
-                tx_channel_cluster_loc = get_ancestor(subblk_loc, HSSI_TX_CHANNEL_CLUSTER);
-                FTK_IE_UNLESS(tx_channel_cluster_loc != NULL);
-            }
-        }
-        FTK_IE_UNLESS(rx_channel_cluster_loc != NULL);
-        FTK_IE_UNLESS(tx_channel_cluster_loc != NULL);
-        FPP_RR_NODE* tx_out_rr = FPP_RR_NODE::create(tx_channel_cluster_loc, OPORT_TX_DUPLEX_OUT);
-        FTK_IE_UNLESS(tx_out_rr != NULL);
-        FPP_RR_NODE* rx_in_rr = FPP_RR_NODE::create(rx_channel_cluster_loc, IPORT_RX_DUPLEX_IN);
-        FTK_IE_UNLESS(rx_in_rr != NULL);
-        FPP_RR_NODE* rx_out_rr = FPP_RR_NODE::create(rx_channel_cluster_loc, OPORT_RX_DUPLEX_OUT);
-        FTK_IE_UNLESS(rx_out_rr != NULL);
-        FPP_RR_NODE* tx_in_rr = FPP_RR_NODE::create(tx_channel_cluster_loc, IPORT_TX_DUPLEX_IN);
-        FTK_IE_UNLESS(tx_in_rr != NULL);
-        tx_out_rr->add_fanout(rx_in_rr);
-        rx_out_rr->add_fanout(tx_in_rr);
-    }
-    if (m_debug) ftk_msg_debug("%s create_routing_for_duplex_channels .. DONE", ftk_hssi_prefix.c_str());
+    ftk_hssi_create_routing_for_duplex_channels(*this, device_context());
 }
 
 void FTK_MODULE_HSSI::remove_direct_connection_from_re_to_block_iport(DEV_ELEMENT_ENUM re_dev_type,
                                                                       DEV_ELEMENT_ENUM blk_dev_type,
                                                                       DB_INPUT_PORT_TYPE blk_port_type) {
-    FTK_HSSI_RR_NODE_SET iport_nodes;
-    const int num_blocks = m_place_info->get_num_element(blk_dev_type);
-    for (int i = 0; i < num_blocks; ++i) {
-        const DEV_GLOBAL_ID blk_gid = m_place_info->get_global_id(blk_dev_type, i);
-        std::vector<unsigned> input_re_gids;
-        get_blk_input_re_gids(blk_gid, blk_port_type, &input_re_gids);
-        for (unsigned re_gid : input_re_gids) {
-            FPP_RR_NODE* node = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(re_gid));
-            if (node != NULL) iport_nodes.insert(node);
-        }
-    }
-    const int num_res = m_route_info->get_num_element(re_dev_type);
-    for (int i = 0; i < num_res; ++i) {
-        const DEV_GLOBAL_ID re_gid = m_route_info->get_global_id(re_dev_type, i);
-        FPP_RR_NODE* node = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(re_gid));
-        if (node == NULL) continue;
-        const std::vector<FPP_RR_NODE*> fanouts = node->fanout();
-        for (FPP_RR_NODE* fanout : fanouts)
-            if (iport_nodes.count(fanout) != 0) node->remove_fanout(fanout);
-    }
+    ftk_hssi_remove_direct_connection_from_re_to_block_iport(*this, device_context(), re_dev_type, blk_dev_type,
+                                                             blk_port_type);
 }
 
 void FTK_MODULE_HSSI::raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                                   const char* symbol_condition, bool always_print) {
-    const FPP_SYMBOL element_symbol = dev_element_enum_to_symbol(element);
-    FTK_IE_UNLESS_TEXT(element_symbol != FPP_NULL, symbol_condition);
-    const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port = iport_enum_to_symbol(element_symbol, port, 0);
-    const bool print = always_print || m_debug;
-    for (FPP_LOCATION* loc : m_fpp_device->locations(element_symbol)) {
-        FPP_LOCATION* current_sub_cluster_loc = get_ancestor(loc, carrier_port.first);
-        FTK_IE_UNLESS(current_sub_cluster_loc != NULL);
-        if (print) {
-            ftk_msg_debug("Name of parent = %s", carrier_port.first.cname());
-            ftk_msg_debug("Name of port = %s", carrier_port.second.cname());
-            ftk_msg_debug("Name of dst_sub_clust_loc = %s", current_sub_cluster_loc->cname());
-        }
-        FPP_RR_NODE* current_rr_node = current_sub_cluster_loc->rr_node(carrier_port.second);
-        FTK_IE_UNLESS(current_rr_node != NULL);
-        if (always_print) ftk_msg_debug("Current Capacity of the RR_NODE = %d", current_rr_node->capacity());
-        current_rr_node->set_capacity(capacity);
-    }
+    ftk_hssi_raise_shared_input_capacity(*this, device_context(), element, port, capacity, symbol_condition,
+                                         always_print);
 }
 
 void FTK_MODULE_HSSI::handle_multiple_tx_plls() {
@@ -139,46 +65,16 @@ void FTK_MODULE_HSSI::handle_multiple_ref_clks() {
                                 s.always_print);
 }
 
-namespace {
-
-// The first location of the type below `loc`, or null.
-FPP_LOCATION* ftk_hssi_contained_location(const FPP_LOCATION* loc, FPP_SYMBOL type) {
-    for (FPP_LOCATION* inside : loc->descendants(type))
-        if (inside != loc) return inside;
-    return nullptr;
-}
-
-}  // namespace
 
 void FTK_MODULE_HSSI::create_routing_for_pll_channel_cluster_locations(const FPP_SYMBOL& cluster_type) {
-    const FPP_SYMBOL tx_cgb_symbol = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    for (FPP_LOCATION* cluster : m_fpp_device->locations(cluster_type)) {
-        FPP_LOCATION* tx_cgb_location = ftk_hssi_contained_location(cluster, tx_cgb_symbol);
-        FTK_IE_UNLESS(tx_cgb_location != NULL);
-        FPP_LOCATION* tx_channel_location = get_ancestor(tx_cgb_location, HSSI_TX_CHANNEL_CLUSTER);
-        copy_pld_clk_routing_to_pll_channel_cluster_location(cluster, tx_channel_location);
-        std::vector<FPP_LOCATION*> rx_channel_locations;
-        find_dst_locs(tx_channel_location, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
-                      rx_channel_locations, 1);
-        FTK_IE_UNLESS_TEXT(rx_channel_locations.size() == 1, "Unable to find unique adjacent RX-channel loc");
-        copy_pld_clk_routing_to_pll_channel_cluster_location(cluster, rx_channel_locations.front());
-    }
+    ftk_hssi_create_routing_for_pll_channel_cluster_locations(*this, device_context(), cluster_type,
+                                                              FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
 }
 
 void FTK_MODULE_HSSI::copy_pld_clk_routing_to_pll_channel_cluster_location(
     FPP_LOCATION* pll_channel_cluster_location, FPP_LOCATION* hssi_channel_cluster_location) {
-    FTK_IE_UNLESS(pll_channel_cluster_location != NULL && hssi_channel_cluster_location != NULL);
-    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& input : FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY) {
-        const FPP_SYMBOL element_symbol = dev_element_enum_to_symbol(input.element);
-        FPP_LOCATION* sub_location = ftk_hssi_contained_location(hssi_channel_cluster_location, element_symbol);
-        if (sub_location == NULL) continue;
-        const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
-            iport_enum_to_symbol(element_symbol, input.port, 0);
-        FPP_RR_NODE* channel_node = sub_location->rr_node(carrier_port.second);
-        if (channel_node == NULL) continue;
-        FPP_RR_NODE* copy = FPP_RR_NODE::create(pll_channel_cluster_location, carrier_port.second);
-        for (FPP_RR_NODE* fanin : channel_node->fanin()) fanin->add_fanout(copy);
-    }
+    ftk_hssi_copy_pld_clk_routing(*this, pll_channel_cluster_location, hssi_channel_cluster_location,
+                                  FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
 }
 
 namespace {
@@ -323,31 +219,14 @@ void FTK_MODULE_HSSI::create_blk_to_blk_routing_from_mcf_for_output_port_rotatio
     DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type, unsigned short src_port_index,
     const std::vector<MCF_DESTINATION_PORT>& dsts, int max_rr_depth, bool stop_at_boundary_types,
     bool link_to_existing_re_nodes) {
-    FTK_IE_UNLESS(src_dev_type != DEV_ELEMENT_INVALID && src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
-    FTK_IE_UNLESS(max_rr_depth > 0);
-    const int num_blocks = m_place_info->get_num_element(src_dev_type);
-    for (int i = 0; i < num_blocks; ++i) {
-        const DEV_GLOBAL_ID src_blk_gid = m_place_info->get_global_id(src_dev_type, i);
-        FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        std::vector<unsigned> output_re_gids;
-        get_blk_output_re_gids(src_blk_gid, src_port_type, &output_re_gids);
-        if (!m_dev_die_info->is_global_id_enabled(src_blk_gid) || output_re_gids.empty()) continue;
-        FPP_LOCATION* src_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(src_blk_gid));
-        if (src_loc == NULL) continue;
-        FTK_IE_UNLESS(src_port_index < output_re_gids.size());
-        const DEV_GLOBAL_ID src_re_gid = static_cast<DEV_GLOBAL_ID>(output_re_gids[src_port_index]);
-        const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
-            oport_enum_to_symbol(src_loc->type(), src_port_type, src_port_index);
-        FPP_LOCATION* carrier = get_ancestor(src_loc, carrier_port.first);
-        if (carrier == NULL) continue;
-        YTL_HASH_SET_LITE<unsigned int> path(48);
-        FPP_RR_NODE* reached = create_re_to_blk_routing_from_mcf_recursive(
-            src_re_gid, dsts, max_rr_depth, &path, true, stop_at_boundary_types, link_to_existing_re_nodes);
-        if (reached == NULL) continue;
-        FPP_RR_NODE* port_rr = carrier->rr_node(carrier_port.second);
-        if (port_rr == NULL) port_rr = FPP_RR_NODE::create(carrier, carrier_port.second);
-        if (!port_rr->has_fanout(reached)) port_rr->add_fanout(reached);
-    }
+    ftk_hssi_create_blk_to_blk_routing_for_output_port_rotation(
+        *this, device_context(),
+        [this](DEV_GLOBAL_ID re_gid, const std::vector<MCF_DESTINATION_PORT>& d, int depth,
+                YTL_HASH_SET_LITE<unsigned int>* path, bool stop, bool link) {
+        return create_re_to_blk_routing_from_mcf_recursive(re_gid, d, depth, path, true, stop, link);
+    },
+        src_dev_type, src_port_type, src_port_index, dsts, max_rr_depth, stop_at_boundary_types,
+        link_to_existing_re_nodes);
 }
 
 void FTK_MODULE_HSSI::create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEMENT_ENUM src_dev_type,
@@ -355,52 +234,15 @@ void FTK_MODULE_HSSI::create_pll_output_counter_to_blk_routing_from_mcf(DEV_ELEM
                                                                        unsigned short src_port_index,
                                                                        const std::vector<MCF_DESTINATION_PORT>& dsts,
                                                                        int max_rr_depth) {
-    FTK_IE_UNLESS(src_dev_type == DEV_ELEMENT_PLL_OUTPUT_COUNTER && src_port_type == DB_OPORT_DIVCLK);
-    FTK_IE_UNLESS(max_rr_depth > 0);
-    const int num_blocks = m_place_info->get_num_element(src_dev_type);
-    for (int i = 0; i < num_blocks; ++i) {
-        const DEV_GLOBAL_ID src_blk_gid = m_place_info->get_global_id(src_dev_type, i);
-        FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-        std::vector<unsigned> output_re_gids;
-        get_blk_output_re_gids(src_blk_gid, src_port_type, &output_re_gids);
-        if (!m_dev_die_info->is_global_id_enabled(src_blk_gid) || output_re_gids.empty()) continue;
-        FTK_IE_UNLESS(src_port_index < output_re_gids.size());
-        const DEV_GLOBAL_ID src_re_gid = static_cast<DEV_GLOBAL_ID>(output_re_gids[src_port_index]);
-        // Paths from a node another step or module made hang off that node.
-        const bool had_node = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(src_re_gid)) != NULL;
-        YTL_HASH_SET_LITE<unsigned int> path(48);
-        create_re_to_blk_routing_from_mcf_recursive(src_re_gid, dsts, max_rr_depth, &path, true, false, false);
-        FPP_RR_NODE* re_rr = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(src_re_gid));
-        if (had_node || re_rr == NULL) continue;
-        FPP_LOCATION* src_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(src_blk_gid));
-        FTK_IE_UNLESS(src_loc != NULL);
-        const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
-            oport_enum_to_symbol(src_loc->type(), src_port_type, src_port_index);
-        FPP_LOCATION* carrier = get_ancestor(src_loc, carrier_port.first);
-        if (carrier == NULL) continue;
-        FPP_RR_NODE* port_rr = carrier->rr_node(carrier_port.second);
-        FTK_IE_UNLESS_TEXT(port_rr != NULL, "The PLL_OUTPUT_COUNTER's DIVCLK port should already be created");
-        FPP_RR_NODE* attach = port_rr;
-        if (port_rr->fanout().size() == 2) {
-            for (FPP_RR_NODE* fanout : port_rr->fanout())
-                if (fanout->name() == port_rr->name() + "~phys") attach = fanout;
-        }
-        attach->add_fanout(re_rr);
-    }
+    ftk_hssi_create_pll_output_counter_to_blk_routing_from_mcf(
+        *this, device_context(),
+        [this](DEV_GLOBAL_ID re_gid, const std::vector<MCF_DESTINATION_PORT>& d, int depth,
+                YTL_HASH_SET_LITE<unsigned int>* path, bool stop, bool link) {
+        return create_re_to_blk_routing_from_mcf_recursive(re_gid, d, depth, path, true, stop, link);
+    },
+        src_dev_type, src_port_type, src_port_index, dsts, max_rr_depth);
 }
 
 void FTK_MODULE_HSSI::create_routing_for_hssi_to_core_routing() {
-    FTK_MODULE* clocks = dynamic_cast<FTK_MODULE*>(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module());
-    if (clocks == NULL) return;
-    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src : FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY) {
-        const FPP_SYMBOL type = dev_element_enum_to_symbol(src.element);
-        const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port = oport_enum_to_symbol(type, src.port, src.index);
-        for (FPP_LOCATION* loc : m_fpp_device->locations(type)) {
-            const std::vector<FPP_LOCATION*> carriers = loc->ancestors(carrier_port.first);
-            if (carriers.empty()) continue;
-            FPP_LOCATION* carrier = carriers.front();
-            FPP_RR_NODE* port_rr = carrier->rr_node(carrier_port.second);
-            if (port_rr != NULL) ftk_clocks_module_add_fanin_to_core_routing_supernode(clocks, port_rr);
-        }
-    }
+    ftk_hssi_create_routing_for_hssi_to_core_routing(*this, device_context(), FTK_HSSI_TO_CLKBUF_SOURCE_ARRAY, nullptr);
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/dygr/dygr_die_info.h"
@@ -169,49 +170,16 @@ void FTK_MODULE_HSSI::find_dst_blks(unsigned int src_blk_gid, DB_OUTPUT_PORT_TYP
                                     unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
                                     DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index, int max_rr_depth,
                                     std::vector<unsigned int>& dst_blk_gids) const {
-    FTK_IE_UNLESS(src_blk_gid != DEV_ILLEGAL_GLOBAL_ID);
-    FTK_IE_UNLESS(src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
-    FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
-    FTK_IE_UNLESS(max_rr_depth > 0);
-    std::vector<unsigned> src_re_gids;
-    get_blk_output_re_gids(src_blk_gid, src_port_type, &src_re_gids);
-    if (src_re_gids.empty()) return;
-    FTK_IE_UNLESS(src_port_index < src_re_gids.size());
-    std::vector<unsigned int> path_re_gids;
-    find_dst_blks_recursive(src_re_gids[src_port_index], dst_dev_type, dst_port_type, dst_port_index, max_rr_depth,
-                            path_re_gids, dst_blk_gids, true);
+    ftk_hssi_find_dst_blks(*this, device_context(), src_blk_gid, src_port_type, src_port_index, dst_dev_type,
+                           dst_port_type, dst_port_index, max_rr_depth, dst_blk_gids);
 }
 
 void FTK_MODULE_HSSI::find_dst_blks_recursive(unsigned int re_gid, DEV_ELEMENT_ENUM dst_dev_type,
                                               DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index,
                                               int max_rr_depth, std::vector<unsigned int>& path_re_gids,
                                               std::vector<unsigned int>& dst_blk_gids, bool is_source) const {
-    FTK_IE_UNLESS(dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE);
-    FTK_IE_UNLESS(max_rr_depth >= 0);
-    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(re_gid);
-    FTK_IE_UNLESS(re != NULL);
-    if (re == nullptr) return;
-    const DEV_GLOBAL_ID candidate = m_place_info->get_global_id(dst_dev_type, re->get_x(), re->get_y(), re->get_z());
-    if (!is_source && candidate != DEV_ILLEGAL_GLOBAL_ID &&
-        re->get_element_enum() == get_blk_input_re_dev_type(candidate, dst_port_type)) {
-        // Another bit of the destination's input layer ends the branch too: nothing
-        // leads on from an input.
-        std::vector<unsigned> input_re_gids;
-        get_blk_input_re_gids(candidate, dst_port_type, &input_re_gids);
-        if (input_re_gids.size() > dst_port_index && input_re_gids[dst_port_index] == re_gid)
-            dst_blk_gids.push_back(candidate);
-        return;
-    }
-    if (max_rr_depth == 0) return;
-    for (const DEV_GLOBAL_ID dst_re_gid : m_die_info->get_fanouts(re_gid)) {
-        FTK_IE_UNLESS(dst_re_gid != DEV_ILLEGAL_GLOBAL_ID);
-        if (dst_re_gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        if (std::find(path_re_gids.begin(), path_re_gids.end(), dst_re_gid) != path_re_gids.end()) continue;
-        path_re_gids.push_back(dst_re_gid);
-        find_dst_blks_recursive(dst_re_gid, dst_dev_type, dst_port_type, dst_port_index, max_rr_depth - 1,
-                                path_re_gids, dst_blk_gids, false);
-        path_re_gids.pop_back();
-    }
+    ftk_hssi_find_dst_blks_recursive(*this, device_context(), re_gid, dst_dev_type, dst_port_type, dst_port_index,
+                                     max_rr_depth, path_re_gids, dst_blk_gids, is_source);
 }
 
 void FTK_MODULE_HSSI::create_special_locations_for_xn_restrictions() {
