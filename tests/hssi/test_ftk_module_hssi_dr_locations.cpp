@@ -26,6 +26,7 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_strip.h"
 
 namespace {
 
@@ -38,26 +39,11 @@ bool drloc_has(const DRLOC_STRINGS& lines, const std::string& line) {
 }
 
 // A named part with the module attached to an empty placer device.
-struct DRLOC_FIXTURE {
+struct DRLOC_FIXTURE : FTK_TEST_HSSI_STRIP_OF<FTK_MODULE_HSSI_DR> {
     explicit DRLOC_FIXTURE(const char* part)
-        : compile(catalogue_find_part_by_name(part)->family, nullptr,
-                  catalogue_build_device(*catalogue_find_part_by_name(part))) {}
-    ~DRLOC_FIXTURE() {
-        module.reset();
-        fpp_design.reset();
-    }
-    DRLOC_FIXTURE(const DRLOC_FIXTURE&) = delete;
-    DRLOC_FIXTURE& operator=(const DRLOC_FIXTURE&) = delete;
+        : FTK_TEST_HSSI_STRIP_OF(catalogue_find_part_by_name(part)->family, nullptr,
+                                 catalogue_build_device(*catalogue_find_part_by_name(part))) {}
 
-    FTK_MODULE_HSSI_DR* build() {
-        compile.setup();
-        module.reset(new FTK_MODULE_HSSI_DR());
-        fpp_device.reset(new FPP_DEVICE());
-        fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
-        module->set_device(fpp_device.get());
-        module->set_design(fpp_design.get());
-        return module.get();
-    }
     // Leaves and clusters, with the pads' buffers as the I/O module leaves them.
     FTK_MODULE_HSSI_DR* build_clusters() {
         FTK_MODULE_HSSI_DR* m = build();
@@ -69,21 +55,7 @@ struct DRLOC_FIXTURE {
         m->create_clustered_locations();
         return m;
     }
-    const DYGR_DIE_INFO* die() const { return compile.device()->get_die_info()->get_dygr_die_info(); }
-    std::vector<DEV_GLOBAL_ID> blocks(DEV_ELEMENT_ENUM element) const {
-        std::vector<DEV_GLOBAL_ID> gids;
-        for (int i = 0; i < die()->get_place_info()->get_num_element(element); ++i)
-            gids.push_back(die()->get_place_info()->get_global_id(element, i));
-        return gids;
-    }
-    bool enabled(DEV_GLOBAL_ID gid) const { return compile.device()->get_die_info()->is_global_id_enabled(gid); }
-    FPP_LOCATION* loc(DEV_GLOBAL_ID gid) const { return fpp_device->location_by_payload(static_cast<int64_t>(gid)); }
     DRLOC_STRINGS lines() { return compile.capture().debug_texts("FTK"); }
-
-    FTK_TEST_COMPILE compile;
-    std::unique_ptr<FPP_DEVICE> fpp_device;
-    std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI_DR> module;
 };
 
 std::string drloc_resource_text(const FPP_LOCATION* loc, const char* name) {

@@ -1,5 +1,5 @@
-// The Torvik transceiver module on a compile of a transceiver device, building into a
-// periphery device and design of its own, as a refresh hands them.
+// A transceiver module (the Torvik one unless named) on a compile of a transceiver
+// device, building into a periphery device and design of its own, as a refresh hands them.
 #pragma once
 
 #include <memory>
@@ -14,21 +14,22 @@
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_compile.h"
 
-struct FTK_TEST_HSSI_STRIP {
+template <typename MODULE>
+struct FTK_TEST_HSSI_STRIP_OF {
     // The arguments of the compile; settings apply to the module made by build().
     template <typename... ARGS>
-    explicit FTK_TEST_HSSI_STRIP(ARGS&&... args) : compile(std::forward<ARGS>(args)...) {}
+    explicit FTK_TEST_HSSI_STRIP_OF(ARGS&&... args) : compile(std::forward<ARGS>(args)...) {}
     // The module goes before the design and device it points into.
-    ~FTK_TEST_HSSI_STRIP() {
+    ~FTK_TEST_HSSI_STRIP_OF() {
         module.reset();
         fpp_design.reset();
     }
-    FTK_TEST_HSSI_STRIP(const FTK_TEST_HSSI_STRIP&) = delete;
-    FTK_TEST_HSSI_STRIP& operator=(const FTK_TEST_HSSI_STRIP&) = delete;
+    FTK_TEST_HSSI_STRIP_OF(const FTK_TEST_HSSI_STRIP_OF&) = delete;
+    FTK_TEST_HSSI_STRIP_OF& operator=(const FTK_TEST_HSSI_STRIP_OF&) = delete;
 
-    FTK_MODULE_HSSI* build() {
+    MODULE* build() {
         compile.setup();
-        module.reset(new FTK_MODULE_HSSI());
+        module.reset(new MODULE());
         fpp_device.reset(new FPP_DEVICE());
         fpp_design.reset(new FPP_DESIGN(fpp_device.get()));
         module->set_device(fpp_device.get());
@@ -48,5 +49,7 @@ struct FTK_TEST_HSSI_STRIP {
     FTK_TEST_COMPILE compile;
     std::unique_ptr<FPP_DEVICE> fpp_device;
     std::unique_ptr<FPP_DESIGN> fpp_design;
-    std::unique_ptr<FTK_MODULE_HSSI> module;
+    std::unique_ptr<MODULE> module;
 };
+
+using FTK_TEST_HSSI_STRIP = FTK_TEST_HSSI_STRIP_OF<FTK_MODULE_HSSI>;
