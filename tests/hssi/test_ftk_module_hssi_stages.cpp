@@ -721,3 +721,16 @@ TEST(FtkModuleHssiStagesFresh, LcPllsOnEvenRowsWarnOncePerProcess) {
     m->warn_for_lc_plls_placed_on_even_locations();
     EXPECT_EQ(capture.records_with_number(178016).size(), 2u);
 }
+
+TEST(FtkModuleHssiStages, EarlySiliconRoutingCheckAnswersTrueElsewhere) {
+    // Neither the production part nor its engineering sample carries the designation.
+    for (const char* part : {"TRV44H", "TRV44H-ES"}) {
+        SCOPED_TRACE(part);
+        FTK_TEST_HSSI_STRIP t(DEV_FAMILY_TORVIK, DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take(),
+                              catalogue_build_device(*catalogue_find_part_by_name(part)));
+        FTK_MODULE_HSSI* m = t.build();
+        EXPECT_TRUE(m->check_disabled_re_usage_for_G3ES_2208C());
+        EXPECT_TRUE(t.compile.capture().records().empty());
+        EXPECT_FALSE(t.compile.capture().has_debug_line_containing("PMA 6 and 7"));
+    }
+}

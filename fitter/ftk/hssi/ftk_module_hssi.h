@@ -172,6 +172,9 @@ public:
     // Once per process on the G3 engineering-sample die: advice for LC PLLs on even rows
     // that use the 14G VCO; a placement that leaves an LC PLL out does not count.
     void warn_for_lc_plls_placed_on_even_locations() const;
+    // False, with error 178017, when a placed and routed signal on the early-silicon part
+    // uses a routing element of a disabled PMA triplet.
+    bool check_disabled_re_usage_for_G3ES_2208C() const;
     // `msgr` may be null: only the answer is wanted.
     bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
                                         unsigned num_ports);
