@@ -108,7 +108,8 @@ class CDB_ATOM_NODE;
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_4, 7297)                \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_5, 7298)                \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_6, 7299)                \
-    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_7, 7300)
+    X(HSSI_TX_CGB_BONDED_CLOCK_SEL_7, 7300)                \
+    X(LCVCO_SEL, 7315)
 
 #define CGA_LUTMASK_DATA_LIST(X) X(SUM, 0)
 

@@ -432,7 +432,9 @@ TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
     const int deskew =
         ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: compute_tx_deskew_for_control_plane_bonding .. DONE");
     const int merge = ftk_trace_index_of(lines, "merge_atoms_after_placement not available: skipped");
-    const int check = ftk_trace_index_of(lines, "check_disabled_re_usage_for_G3ES_2208C not available: skipped");
+    // The early-silicon check runs last and is silent off its part.
+    EXPECT_EQ(ftk_trace_index_of(lines, "check_disabled_re_usage_for_G3ES_2208C not available: skipped"), -1);
+    const int check = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE");
     EXPECT_NE(bonding, -1);
     EXPECT_LT(inputs, bonding);
     EXPECT_LT(bonding, voltages);

@@ -1,6 +1,7 @@
 // The Torvik transceiver module's small stages: participation, the transceiver atom
 // list, the default standard of transceiver pads, the two GPIO requirement passes, the
-// block-capacity check and the clustering patterns.
+// block-capacity check, the pre-placement checks, the even-row LC PLL advice and the
+// clustering patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "host/cdb/cga_interface.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
 #include "host/design/design_builder.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
@@ -51,6 +54,13 @@ DEV_DEVICE* stg_strip_device() {
 
 struct STG_STRIP_FIXTURE : FTK_TEST_HSSI_STRIP {
     explicit STG_STRIP_FIXTURE(DESIGN* design) : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK, design, stg_strip_device()) {}
+};
+
+// The Torvik G3 engineering sample, its periphery left for the test to fill.
+struct STG_STRIP_FIXTURE_ES : FTK_TEST_HSSI_STRIP {
+    explicit STG_STRIP_FIXTURE_ES(DESIGN* design)
+        : FTK_TEST_HSSI_STRIP(DEV_FAMILY_TORVIK, design,
+                              catalogue_build_device(*catalogue_find_part_by_name("TRV44H-ES"))) {}
 };
 
 STG_STRINGS stg_atom_list(const FTK_MODULE_HSSI* module) {
@@ -506,4 +516,221 @@ TEST(FtkHssiCpBondingUtil, AColumnNamesEachChannelLocationOnce) {
     const std::vector<int, MEM_STL_ALLOCATOR<int>> repeated = {7, 3, 7};
     FTK_EXPECT_INTERNAL_ERROR(FTK_HSSI_CP_BONDING_UTIL{repeated},
                               "Duplicate location entries found during FTK_HSSI_CP_BONDING_UTIL initialization");
+}
+
+namespace {
+
+DB_INPUT_PORT_TYPE stg_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
+
+// A CDR PLL behind its reference-clock mux, the mux fed by a core signal on two inputs
+// and by a counter's DIVCLK on a third; an LC PLL fed by a counter's DIVCLK and,
+// with `bad_lc_source`, by another output of that counter too.
+DESIGN* stg_refclk_design(bool bad_lc_source) {
+    DESIGN_BUILDER b("refclk_sources", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* core = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+    CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "counter");
+    CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "mux");
+    CDB_ATOM_NODE* pll = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+    CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
+    b.connect(core, DB_OPORT_COMBOUT, mux, stg_ip(4698));
+    b.connect(core, DB_OPORT_COMBOUT, mux, stg_ip(4699));
+    b.connect(counter, DB_OPORT_DIVCLK, mux, stg_ip(4701));
+    b.connect(mux, DB_OPORT_CLKOUT, pll, stg_ip(3150));
+    b.connect(pll, DB_OPORT_CLKCDR, cgb, stg_ip(4769));
+    CDB_ATOM_NODE* lc = b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, "lc");
+    b.connect(counter, DB_OPORT_DIVCLK, lc, stg_ip(6068));
+    if (bad_lc_source) b.connect(counter, DB_OPORT_FPLL0_CNTOUT, lc, stg_ip(6064));
+    return b.take();
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiStages, PrePlacementChecksNameIllegalReferenceClockSources) {
+    struct CASE {
+        bool bad_lc_source;
+        bool pldclk;
+        bool rx_shortage;  // one receiver cluster more than the device has
+        bool expected;
+        STG_STRINGS sources;
+    };
+    const CASE cases[] = {
+        {false, false, false, false, {"core", "core"}},
+        {true, false, false, false, {"core", "core", "counter~CNTOUT0"}},
+        {true, true, false, true, {}},
+        // A capacity failure stops the stage before the sources are looked at.
+        {true, false, true, false, {}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bad_lc_source) + std::to_string(c.pldclk) + std::to_string(c.rx_shortage));
+        FTK_TEST_HSSI_STRIP_ENV env(-1, stg_refclk_design(c.bad_lc_source));
+        FTK_MODULE_HSSI* m = env.refresh();
+        ASSERT_NE(m, nullptr);
+        const FPP_SYMBOL rx = stg_sym("HSSI_RX_CHANNEL_CLUSTER");
+        const int rx_locations = static_cast<int>(env.f.device()->locations(rx).size());
+        if (c.rx_shortage) {
+            for (int i = static_cast<int>(env.f.design()->get_cells(rx).size()); i <= rx_locations; ++i) {
+                FPP_CELL* cell = ftk_test_add_cell(env.f.design(), "HSSI_RX_CHANNEL_CLUSTER", "rx" + std::to_string(i));
+                ftk_test_add_cell(env.f.design(), "IO_PAD", "rx_pad" + std::to_string(i), cell);
+            }
+        }
+        if (c.pldclk) {
+            // The setting is read once per process: ask the check with its messages off.
+            EXPECT_FALSE(m->check_cdr_lc_pll_pld_clk_input(nullptr, DEV_ELEMENT_LC_PLL,
+                                                           FTK_HSSI_LC_PLL_REFCLK_MUX_IPORT_ARRAY,
+                                                           FTK_HSSI_LC_PLL_REFCLK_MUX_IPORT_COUNT));
+            EXPECT_TRUE(env.f.compile().capture().records_with_number(178008).empty());
+            continue;
+        }
+        env.f.compile().capture().clear_debug_lines();
+        EXPECT_EQ(m->pre_placement_legality_checks(), c.expected);
+        EXPECT_TRUE(env.f.compile().capture().internal_errors().empty());
+        const std::vector<MSG_RECORD> errors = env.f.compile().capture().records_with_number(178008);
+        STG_STRINGS sources;
+        for (const MSG_RECORD& e : errors) {
+            sources.push_back(e.text.substr(e.text.find("source ") + 7, e.text.find(' ', e.text.find("source ") + 7) -
+                                                                            e.text.find("source ") - 7));
+            ASSERT_EQ(e.atom_ids.size(), 2u);
+            // The mux's messages name the CDR PLL of its cluster, never the mux.
+            EXPECT_EQ(e.text.find("mux"), std::string::npos) << e.text;
+            const bool from_lc = e.atom_ids[1] == ftk_test_env_atom(FITCC_ENV::get_env(), "lc")->get_id();
+            EXPECT_NE(e.text.find(from_lc ? "lc" : "cdr"), std::string::npos) << e.text;
+        }
+        EXPECT_EQ(sources, c.sources);
+        if (c.sources.size() > 0) {
+            EXPECT_EQ(errors[0].text,
+                      "Illegal connection from source core to the reference clock input of channel PLL cdr - source is "
+                      "not a HSSI reference clock pin or a ff-PLL counter clock output");
+            EXPECT_EQ(errors[0].atom_ids[0], ftk_test_env_atom(FITCC_ENV::get_env(), "core")->get_id());
+        }
+        const std::vector<MSG_RECORD> shortages = env.f.compile().capture().records_with_number(178000);
+        ASSERT_EQ(shortages.size(), c.rx_shortage ? 1u : 0u);
+        if (c.rx_shortage) {
+            EXPECT_EQ(shortages[0].text, "Design requires " + std::to_string(rx_locations + 1) +
+                                             " Receiver channel -- too many to fit in the " +
+                                             std::to_string(rx_locations) + " locations available in the selected device");
+        }
+        EXPECT_TRUE(env.f.compile().capture().has_debug_line_containing("pre_placement_legality_checks .. DONE"));
+    }
+}
+
+TEST(FtkModuleHssiStages, PrePlacementChecksListUnclusteredCellsThenFailOnce) {
+    STG_STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
+    FTK_MODULE_HSSI* m = t.build();
+    FTK_TEST_CAPTURE& capture = t.compile.capture();
+    // Nothing of the transceivers: the stage passes without a message.
+    EXPECT_TRUE(m->pre_placement_legality_checks());
+    EXPECT_TRUE(capture.records().empty());
+    EXPECT_TRUE(capture.internal_errors().empty());
+
+    const std::string pcs_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_TX_PCS).name();
+    FPP_CELL* tx = ftk_test_add_cell(t.fpp_design.get(), "HSSI_TX_CHANNEL_CLUSTER", "tx");
+    ftk_test_add_cell(t.fpp_design.get(), "IO_PAD", "tx_pad", tx);
+    ftk_test_add_cell(t.fpp_design.get(), pcs_type.c_str(), "pcs_in_tx", tx);
+    // A transmitter's receive half reaches its pads through the transmitter.
+    ftk_test_add_cell(t.fpp_design.get(), "HSSI_RX_CHANNEL_CLUSTER", "rx_in_tx", tx);
+    ftk_test_add_cell(t.fpp_design.get(), "LC_PLL", "lc_alone");
+    EXPECT_TRUE(m->check_for_unclustered_cells());
+    // The skip setting leaves only the unclustered check, and posts nothing.
+    t.compile.set_on("ftk_module_hssi_skip_pre_placement_legality_checks");
+    capture.clear_debug_lines();
+    EXPECT_TRUE(m->pre_placement_legality_checks());
+    EXPECT_TRUE(capture.has_debug_line_containing("check_for_unclustered_cells .. DONE"));
+    EXPECT_TRUE(capture.has_debug_line_containing("pre_placement_legality_checks .. SKIPPED"));
+    EXPECT_FALSE(capture.has_debug_line_containing("check_block_capacities"));
+    EXPECT_TRUE(capture.records().empty());
+
+    const FPP_CELL* loose = ftk_test_add_cell(t.fpp_design.get(), pcs_type.c_str(), "pcs_loose");
+    FPP_CELL* rx = ftk_test_add_cell(t.fpp_design.get(), "HSSI_RX_CHANNEL_CLUSTER", "rx_no_pad");
+    const FPP_CELL* child = ftk_test_add_cell(t.fpp_design.get(), pcs_type.c_str(), "pcs_in_rx", rx);
+    capture.clear_debug_lines();
+    // Every offender is listed before the one report.
+    FTK_EXPECT_INTERNAL_ERROR(m->pre_placement_legality_checks(),
+                              "Unclustered or incorrectly clustered HSSI cells in design");
+    EXPECT_EQ(capture.internal_errors().size(), 1u);
+    EXPECT_TRUE(capture.records().empty());
+    for (const std::string& line :
+         {pcs_type + " cell pcs_loose (ID " + std::to_string(loose->id()) + ") is not clustered",
+          "HSSI_RX_CHANNEL_CLUSTER cell rx_no_pad (ID " + std::to_string(rx->id()) + ") has no HSSI IOs !!",
+          pcs_type + " cell pcs_in_rx (ID " + std::to_string(child->id()) + ")"})
+        EXPECT_TRUE(capture.has_debug_line_containing(line)) << line;
+    for (const char* quiet : {"rx_in_tx", "lc_alone", "pcs_in_tx"})
+        EXPECT_FALSE(capture.has_debug_line_containing(quiet)) << quiet;
+}
+
+namespace {
+
+const int s_stg_lc_rows[] = {2, 5, 9, 12};
+
+// LC PLL atoms lc_<x>_<y> on the engineering sample, with the VCO setting of the row:
+// rows 2 and 5 use the 14G VCO, rows 9 and 12 the other one.
+DESIGN* stg_lc_pll_design() {
+    DESIGN_BUILDER b("lc_rows", DEV_FAMILY_TORVIK);
+    for (int x : {0, 40})
+        for (int y : s_stg_lc_rows) {
+            CDB_ATOM_NODE* lc = b.add_atom(CDB_ATOM_BASIC_HSSI_LC_PLL, ("lc_" + std::to_string(x) + "_" +
+                                                                         std::to_string(y)).c_str());
+            b.set_enum(lc, CGA_ENUM_LCVCO_SEL, y < 9 ? 0 : 1);
+        }
+    return b.take();
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiStagesFresh, LcPllsOnEvenRowsWarnOncePerProcess) {
+    STG_STRIP_FIXTURE_ES t(stg_lc_pll_design());
+    FTK_MODULE_HSSI* m = t.build();
+    const FPP_SYMBOL lc_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
+    std::vector<FPP_LOCATION*> locations;
+    for (int x : {0, 40})
+        for (int y : s_stg_lc_rows) {
+            FPP_LOCATION* location = FPP_LOCATION::create(t.fpp_device.get());
+            location->set_types({lc_type});
+            location->set_coordinates(x, y, 0);
+            locations.push_back(location);
+        }
+    std::vector<FPP_CELL*> cells;
+    for (const FPP_LOCATION* location : locations) {
+        const std::string name = "lc_" + std::to_string(location->x()) + "_" + std::to_string(location->y());
+        FPP_CELL* cell = ftk_test_add_cell(t.fpp_design.get(), lc_type.cname(), name);
+        cell->set_payload(ftk_test_env_atom(FITCC_ENV::get_env(), name.c_str())->get_id());
+        cells.push_back(cell);
+    }
+    FTK_TEST_CAPTURE& capture = t.compile.capture();
+    // One LC PLL unplaced: no pass yet.
+    for (size_t i = 1; i < cells.size(); ++i) ASSERT_TRUE(cells[i]->place(locations[i]));
+    m->warn_for_lc_plls_placed_on_even_locations();
+    EXPECT_TRUE(capture.records_with_number(178016).empty());
+
+    // Edges whose rows differ break the device's rule; the pass stays open.
+    FPP_LOCATION* odd = FPP_LOCATION::create(t.fpp_device.get());
+    odd->set_types({lc_type});
+    odd->set_coordinates(40, 7, 0);
+    ASSERT_TRUE(cells[0]->place(locations[0]));
+    FTK_EXPECT_INTERNAL_ERROR(m->warn_for_lc_plls_placed_on_even_locations(), "loc1_y_vec[i] == loc2_y_vec[i]");
+    odd->set_types({});
+
+    m->warn_for_lc_plls_placed_on_even_locations();
+    STG_STRINGS warnings;
+    for (const MSG_RECORD& r : capture.records_with_number(178016)) warnings.push_back(r.text);
+    // Row 2 is even and uses the 14G VCO; row 9 is even without it; 5 and 12 are odd.
+    const std::string tail = ", which uses 14G VCO, may not function well in ES parts. For more information, refer to "
+                             "the Release Notes.";
+    EXPECT_EQ(warnings, (STG_STRINGS{"The LC PLL \"lc_0_2\" at the location <0, 2>" + tail,
+                                     "The LC PLL \"lc_40_2\" at the location <40, 2>" + tail}));
+    // Done for the process: later placements warn nothing.
+    m->warn_for_lc_plls_placed_on_even_locations();
+    EXPECT_EQ(capture.records_with_number(178016).size(), 2u);
+}
+
+TEST(FtkModuleHssiStages, EarlySiliconRoutingCheckAnswersTrueElsewhere) {
+    // Neither the production part nor its engineering sample carries the designation.
+    for (const char* part : {"TRV44H", "TRV44H-ES"}) {
+        SCOPED_TRACE(part);
+        FTK_TEST_HSSI_STRIP t(DEV_FAMILY_TORVIK, DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take(),
+                              catalogue_build_device(*catalogue_find_part_by_name(part)));
+        FTK_MODULE_HSSI* m = t.build();
+        EXPECT_TRUE(m->check_disabled_re_usage_for_G3ES_2208C());
+        EXPECT_TRUE(t.compile.capture().records().empty());
+        EXPECT_FALSE(t.compile.capture().has_debug_line_containing("PMA 6 and 7"));
+    }
 }

@@ -323,8 +323,8 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
         step_not_available("merge_atoms_after_placement");
         step_not_available("FTK_HSSI_RECONFIG_OP");
     }
-    step_not_available("warn_for_lc_plls_placed_on_even_locations");
-    const bool result = step_not_available("check_disabled_re_usage_for_G3ES_2208C");
+    warn_for_lc_plls_placed_on_even_locations();
+    const bool result = check_disabled_re_usage_for_G3ES_2208C();
     ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_hssi_prefix.c_str());
     return result;
 }

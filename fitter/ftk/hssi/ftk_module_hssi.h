@@ -165,6 +165,21 @@ public:
     // False, with error 178000 added to `msgr`, when the design has more cells of the
     // type than the device has locations.
     bool check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr);
+    // Runs inside every periphery operation that places: unclustered cells fail it
+    // always; capacities and PLL reference-clock sources only unless skipped.
+    bool pre_placement_legality_checks() override;
+    // Lists every offender before its one internal error.
+    bool check_for_unclustered_cells();
+    bool check_block_capacities(FITCC_MSGR& msgr);
+    // Once per process on the G3 engineering-sample die: advice for LC PLLs on even rows
+    // that use the 14G VCO; a placement that leaves an LC PLL out does not count.
+    void warn_for_lc_plls_placed_on_even_locations() const;
+    // False, with error 178017, when a placed and routed signal on the early-silicon part
+    // uses a routing element of a disabled PMA triplet.
+    bool check_disabled_re_usage_for_G3ES_2208C() const;
+    // `msgr` may be null: only the answer is wanted.
+    bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
+                                        unsigned num_ports);
     // Placer callbacks: a transceiver failure in the module's own words, or null for
     // the placer's.
     MSG_POST* user_error_port_signal(FPP_CELL* cell, int code, bool* handled) override;
