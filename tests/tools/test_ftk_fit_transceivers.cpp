@@ -33,15 +33,20 @@ void xcvr_add(XCVR_JSON& design, const std::string& name, const std::string& pri
     design["atoms"].push_back(atom);
 }
 
-// Two receive channels behind their CDR PLLs, an LC PLL driving a clock generation block
+// Two receive channels from their pads through their CDR PLLs, an LC PLL driving a clock generation block
 // through its x1 input, and a CDR PLL used as a transmit PLL for another one.
 XCVR_JSON xcvr_design(const std::string& part) {
     XCVR_JSON design = ftk_test_checked_part_design(part);
     const std::string x = "xcvr:u_xcvr|";
     for (const char* channel : {"ch0|", "ch1|"}) {
         const std::string c = x + channel;
+        // A receive channel starts at its pad: one without is not a channel.
+        xcvr_add(design, c + "rx", "io_pad", {}, {}, {115});
+        xcvr_add(design, c + "rx~input", "io_ibuf", {{9, c + "rx"}}, {115}, {113});
+        xcvr_add(design, c + "rx_buf", "hssi_pma_rx_buf", {{4459, c + "rx~input"}}, {113}, {5535});
         xcvr_add(design, c + "cdr_mux", "hssi_cdr_refclk_select_mux", {}, {}, {4509});
-        xcvr_add(design, c + "cdr", "hssi_channel_pll", {{3150, c + "cdr_mux"}}, {4509}, {4266});
+        xcvr_add(design, c + "cdr", "hssi_channel_pll", {{3150, c + "cdr_mux"}, {2891, c + "rx_buf"}}, {4509, 5535},
+                 {4266});
         xcvr_add(design, c + "rx_deser", "hssi_pma_rx_deser", {{3073, c + "cdr"}}, {4266}, {4194});
         xcvr_add(design, c + "rx_pma", "hssi_rx_pcs_pma_interface", {{4802, c + "rx_deser"}}, {4194}, {5818});
         xcvr_add(design, c + "rx_pcs", "hssi_8g_rx_pcs", {{4459, c + "rx_pma"}}, {5818}, {5535},
