@@ -1,6 +1,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -14,6 +15,7 @@
 #include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
+#include "host/fpp/fpp_env.h"
 
 namespace {
 
@@ -141,4 +143,11 @@ void ftk_hssi_compute_leaf_elements(DYGR_PLACE_INFO* place_info, DEV_DIE_INFO* d
         ftk_msg_debug("%s", rules.separator);
         ftk_msg_debug("%s", rules.separator);
     }
+}
+
+FTK_MODULE_YIC* ftk_hssi_find_yic_module(FPP_ENV* env) {
+    FTK_IE_UNLESS(env != NULL);
+    for (FPP_MODULE* module : env->modules())
+        if (FTK_MODULE_YIC* yic = dynamic_cast<FTK_MODULE_YIC*>(module)) return yic;
+    return nullptr;
 }

@@ -14,6 +14,8 @@ class CDB_ATOM_OTERM;
 class DEV_DIE_INFO;
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
 class DYGR_PLACE_INFO;
+class FPP_ENV;
+class FTK_MODULE_YIC;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
 struct FTK_HSSI_OUTPUT_ROTATION_INFO;
 
@@ -83,3 +85,6 @@ void ftk_hssi_scan_leaf_elements(DEV_DIE_INFO* die_info, DYGR_PLACE_BLOCK_HIERAR
 void ftk_hssi_compute_leaf_elements(DYGR_PLACE_INFO* place_info, DEV_DIE_INFO* die_info,
                                     DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy, const FTK_HSSI_LEAF_RULES& rules,
                                     bool (&is_leaf)[DEV_ELEMENT_MAX]);
+
+// The partition module among the environment's modules; none without one.
+FTK_MODULE_YIC* ftk_hssi_find_yic_module(FPP_ENV* env);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -181,12 +182,7 @@ void FTK_MODULE_HSSI_DR::compute_leaf_elements_recursive(unsigned int gid) {
     ftk_hssi_scan_leaf_elements(m_dev_die_info, m_block_hierarchy_info, gid, m_is_leaf_element);
 }
 
-FTK_MODULE_YIC* FTK_MODULE_HSSI_DR::find_yic_module() const {
-    FTK_IE_UNLESS(m_fpp_env != NULL);
-    for (FPP_MODULE* module : m_fpp_env->modules())
-        if (FTK_MODULE_YIC* yic = dynamic_cast<FTK_MODULE_YIC*>(module)) return yic;
-    return nullptr;
-}
+FTK_MODULE_YIC* FTK_MODULE_HSSI_DR::find_yic_module() const { return ftk_hssi_find_yic_module(m_fpp_env); }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI_DR::iport_enum_to_symbol_for_ffpll(FPP_SYMBOL atom_type,
                                                                                      FPP_SYMBOL cell_type,

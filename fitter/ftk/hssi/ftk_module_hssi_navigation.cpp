@@ -4,6 +4,7 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -243,12 +244,7 @@ bool FTK_MODULE_HSSI::is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM*
     }
 }
 
-FTK_MODULE_YIC* FTK_MODULE_HSSI::find_yic_module() const {
-    FTK_IE_UNLESS(m_fpp_env != NULL);
-    for (FPP_MODULE* module : m_fpp_env->modules())
-        if (FTK_MODULE_YIC* yic = dynamic_cast<FTK_MODULE_YIC*>(module)) return yic;
-    return nullptr;
-}
+FTK_MODULE_YIC* FTK_MODULE_HSSI::find_yic_module() const { return ftk_hssi_find_yic_module(m_fpp_env); }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI::iport_enum_to_symbol_for_ffpll(FPP_SYMBOL cell_type,
                                                                                   FPP_SYMBOL group,
