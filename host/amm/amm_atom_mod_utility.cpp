@@ -46,6 +46,10 @@ void copy_parameters(const CDB_ATOM_NODE* from, CDB_ATOM_NODE* to) {
         BIG_TIME value;
         if (cga->get_time_data(from, key, &value)) cga->set_time_data(to, key, value);
     }
+    for (CGA_STRING_DATA_ENUM key : cga->get_string_keys(from)) {
+        std::string value;
+        if (cga->get_string_data(from, key, &value)) cga->set_string_data(to, key, value);
+    }
 }
 
 // Connects `to` like `from`: to the same source or the same constant, with the same

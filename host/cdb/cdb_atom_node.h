@@ -293,4 +293,5 @@ private:
     PARAMETER_MAP<int> m_enum_parameters;
     PARAMETER_MAP<CDB_LUTMASK> m_lutmask_parameters;
     PARAMETER_MAP<BIG_TIME> m_time_parameters;
+    PARAMETER_MAP<std::string> m_string_parameters;
 };

@@ -163,7 +163,10 @@
     X(PMA_AUX_REFCLK, 4692)                 \
     X(PMA_AUX_CAL_CLK, 4694)                \
     X(PMA_AUX_TEST_CLK, 4695)               \
-    X(PMA_BUF_SERIAL_CLK, 4752)
+    X(PMA_BUF_SERIAL_CLK, 4752)             \
+    X(SNMMWRITE, 3354)                      \
+    X(SNMMCHANNELIN_A, 3347)                \
+    X(SNMMCHANNELIN_B, 3344)
 
 #define DB_OUTPUT_PORT_TYPE_LIST(X)         \
     X(COUT, 0)                              \

@@ -1,5 +1,5 @@
 // Parameter kinds of the atom-parameter interface beyond booleans, integers,
-// enumerations, LUT masks and times. The netlist carries no parameters of these kinds, so each
+// enumerations, LUT masks, times and strings. The netlist carries no parameters of these kinds, so each
 // enumeration has no parameter ids yet; comparers still take them apart by kind.
 #pragma once
 
@@ -20,7 +20,6 @@
     X(OTERM_VEC)                    \
     X(POINTER)                      \
     X(QWORD)                        \
-    X(STRING)                       \
     X(STRING_VEC)                   \
     X(UINT)                         \
     X(UINT_VEC)                     \

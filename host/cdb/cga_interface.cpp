@@ -74,6 +74,14 @@ bool CGA_INTERFACE::set_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, c
     return atom && write(atom->m_time_parameters, key, CGA_TIME_DATA_MAX, value);
 }
 
+bool CGA_INTERFACE::get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM key, std::string* value) const {
+    return atom && read(atom->m_string_parameters, key, CGA_STRING_DATA_MAX, value);
+}
+
+bool CGA_INTERFACE::set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM key, const std::string& value) const {
+    return atom && write(atom->m_string_parameters, key, CGA_STRING_DATA_MAX, value);
+}
+
 CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM> CGA_INTERFACE::get_bool_keys(const CDB_ATOM_NODE* atom) const {
     return atom ? keys_of<CGA_BOOL_DATA_ENUM>(atom->m_bool_parameters) : CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM>();
 }
@@ -95,6 +103,10 @@ CGA_KEY_VECTOR<CGA_TIME_DATA_ENUM> CGA_INTERFACE::get_time_keys(const CDB_ATOM_N
     return atom ? keys_of<CGA_TIME_DATA_ENUM>(atom->m_time_parameters) : CGA_KEY_VECTOR<CGA_TIME_DATA_ENUM>();
 }
 
+CGA_KEY_VECTOR<CGA_STRING_DATA_ENUM> CGA_INTERFACE::get_string_keys(const CDB_ATOM_NODE* atom) const {
+    return atom ? keys_of<CGA_STRING_DATA_ENUM>(atom->m_string_parameters) : CGA_KEY_VECTOR<CGA_STRING_DATA_ENUM>();
+}
+
 void CGA_INTERFACE::clear_all_data(CDB_ATOM_NODE* atom) const {
     if (!atom) return;
     atom->m_bool_parameters.clear();
@@ -102,6 +114,7 @@ void CGA_INTERFACE::clear_all_data(CDB_ATOM_NODE* atom) const {
     atom->m_enum_parameters.clear();
     atom->m_lutmask_parameters.clear();
     atom->m_time_parameters.clear();
+    atom->m_string_parameters.clear();
 }
 
 CGA_INTERFACE* cga_current_interface() {

@@ -3,6 +3,7 @@
 // the atom does not carry fails.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/cdb/cdb_lutmask.h"
@@ -115,6 +116,8 @@ class CDB_ATOM_NODE;
 
 #define CGA_TIME_DATA_LIST(X) X(DATA_RATE, 5)
 
+#define CGA_STRING_DATA_LIST(X) X(MEM_INIT_FILE, 1)
+
 enum CGA_BOOL_DATA_ENUM : int {
 #define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_BOOL_##NAME = NUMBER,
     CGA_BOOL_DATA_LIST(CGA_DATA_ENUMERATOR)
@@ -150,6 +153,13 @@ enum CGA_TIME_DATA_ENUM : int {
     CGA_TIME_DATA_MAX = 64
 };
 
+enum CGA_STRING_DATA_ENUM : int {
+#define CGA_DATA_ENUMERATOR(NAME, NUMBER) CGA_STRING_##NAME = NUMBER,
+    CGA_STRING_DATA_LIST(CGA_DATA_ENUMERATOR)
+#undef CGA_DATA_ENUMERATOR
+    CGA_STRING_DATA_MAX = 64
+};
+
 template <class KEY>
 using CGA_KEY_VECTOR = std::vector<KEY, MEM_STL_ALLOCATOR<KEY>>;
 
@@ -176,6 +186,8 @@ public:
     bool set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, const CDB_LUTMASK& value) const;
     bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, BIG_TIME* value) const;
     bool set_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM key, const BIG_TIME& value) const;
+    bool get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM key, std::string* value) const;
+    bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM key, const std::string& value) const;
 
     // The keys an atom carries, ascending; empty for a null atom.
     CGA_KEY_VECTOR<CGA_BOOL_DATA_ENUM> get_bool_keys(const CDB_ATOM_NODE* atom) const;
@@ -183,6 +195,7 @@ public:
     CGA_KEY_VECTOR<CGA_ENUM_DATA_ENUM> get_enum_keys(const CDB_ATOM_NODE* atom) const;
     CGA_KEY_VECTOR<CGA_LUTMASK_DATA_ENUM> get_lutmask_keys(const CDB_ATOM_NODE* atom) const;
     CGA_KEY_VECTOR<CGA_TIME_DATA_ENUM> get_time_keys(const CDB_ATOM_NODE* atom) const;
+    CGA_KEY_VECTOR<CGA_STRING_DATA_ENUM> get_string_keys(const CDB_ATOM_NODE* atom) const;
 
     // Drops every parameter of the atom.
     void clear_all_data(CDB_ATOM_NODE* atom) const;

@@ -500,7 +500,11 @@ constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_aux_out[] = {HSSI_OUT(5702)};
 constexpr WYS_PORT_DESC s_tk_hssi_rx_pipe_in[] = {HSSI_IN(4666)};
 constexpr WYS_PORT_DESC s_tk_hssi_rx_pipe_out[] = {HSSI_OUT(5715)};
 constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_datapath_in[] = {HSSI_IN(4677)};
-constexpr WYS_PORT_DESC s_tk_hssi_snmm_interface_in[] = {HSSI_IN(3355), HSSI_IN(3346)};
+// The controller side: address, write data and write strobe, and the two channel buses.
+constexpr WYS_PORT_DESC s_tk_hssi_snmm_interface_in[] = {
+    HSSI_IN(3355), HSSI_IN(3346), {DB_IPORT_SNMMADDRESS, 16, "SNMMADDRESS", 0},
+    {DB_IPORT_SNMMWRITEDATA, 32, "SNMMWRITEDATA", 0}, {DB_IPORT_SNMMWRITE, 1, "SNMMWRITE", 0},
+    {DB_IPORT_SNMMCHANNELIN_A, 180, "IN3347", 0}, {DB_IPORT_SNMMCHANNELIN_B, 180, "IN3344", 0}};
 constexpr WYS_PORT_DESC s_tk_hssi_snmm_interface_out[] = {HSSI_OUT(4616)};
 constexpr WYS_PORT_DESC s_tk_hssi_rx_pcs_aligner_in[] = {HSSI_IN(5860), HSSI_IN(5898)};
 constexpr WYS_PORT_DESC s_tk_hssi_pma_rx_att_buf_in[] = {HSSI_IN(2891)};

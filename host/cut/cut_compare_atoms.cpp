@@ -107,6 +107,15 @@ bool CUT_COMPARE_ATOMS::parameters_equivalent(const CDB_ATOM_NODE* first, const 
         debug(first, other, "time parameters");
         return false;
     }
+    if (!same_kind<CGA_STRING_DATA_ENUM, std::string>(
+            first, other, [cga](const CDB_ATOM_NODE* a) { return cga->get_string_keys(a); },
+            [cga](const CDB_ATOM_NODE* a, CGA_STRING_DATA_ENUM k, std::string* v) {
+                return cga->get_string_data(a, k, v);
+            },
+            [this, type](CGA_STRING_DATA_ENUM k) { return is_valid_for_compare(type, k); })) {
+        debug(first, other, "string parameters");
+        return false;
+    }
     return true;
 }
 

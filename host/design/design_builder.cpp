@@ -113,6 +113,12 @@ void DESIGN_BUILDER::set_lutmask(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key,
     DESIGN_IE_UNLESS(cga_current_interface()->set_lutmask_data(atom, key, CDB_LUTMASK(num_inputs, mask)));
 }
 
+void DESIGN_BUILDER::set_string(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM key, const char* value) {
+    check_atom(atom);
+    DESIGN_IE_UNLESS(value != nullptr);
+    DESIGN_IE_UNLESS(cga_current_interface()->set_string_data(atom, key, value));
+}
+
 void DESIGN_BUILDER::set_mode(CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM mode) {
     check_atom(atom);
     atom->set_mode(mode);

@@ -43,6 +43,7 @@ public:
     void set_int(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM key, int value);
     void set_enum(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, int value);
     void set_lutmask(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM key, unsigned num_inputs, uint64_t mask);
+    void set_string(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM key, const char* value);
     void set_mode(CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM mode);
     void set_location(CDB_ATOM_NODE* atom, const char* location);
     // The user's assignment of a variable to the atom's instance; a null value removes it.

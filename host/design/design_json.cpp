@@ -431,7 +431,7 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
     if (!parameters->is_object()) {
         return fail("parameters", std::string("expected an object, found ") + json_kind(*parameters));
     }
-    if (!check_keys(*parameters, "parameters.", {"bool", "int", "enum", "lutmask", "time"})) return false;
+    if (!check_keys(*parameters, "parameters.", {"bool", "int", "enum", "lutmask", "time", "string"})) return false;
     struct KIND {
         const char* name;
         int maximum;
@@ -440,7 +440,8 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
                           {"int", CGA_INT_DATA_MAX},
                           {"enum", CGA_ENUM_DATA_MAX},
                           {"lutmask", CGA_LUTMASK_DATA_MAX},
-                          {"time", CGA_TIME_DATA_MAX}};
+                          {"time", CGA_TIME_DATA_MAX},
+                          {"string", CGA_STRING_DATA_MAX}};
     const CGA_INTERFACE* cga = cga_current_interface();
     for (const KIND& kind : kinds) {
         auto values = parameters->find(kind.name);
@@ -474,6 +475,10 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
                     return fail(field, "expected \"<number> <unit>\" with a unit of bps, Kbps, Mbps or Gbps, found \"" +
                                            text + "\"");
                 cga->set_time_data(atom, static_cast<CGA_TIME_DATA_ENUM>(key), time);
+            } else if (kind.name == std::string_view("string")) {
+                std::string text;
+                if (!get_string(value, field, true, &text)) return false;
+                cga->set_string_data(atom, static_cast<CGA_STRING_DATA_ENUM>(key), text);
             } else {
                 long long number;
                 if (!get_integer(value, field, INT32_MIN, INT32_MAX, &number)) return false;
@@ -750,6 +755,13 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
         times[std::to_string(key)] = value.to_rate_string();
     }
     if (!times.empty()) parameters["time"] = times;
+    ORDERED_JSON strings = ORDERED_JSON::object();
+    for (CGA_STRING_DATA_ENUM key : cga->get_string_keys(atom)) {
+        std::string value;
+        cga->get_string_data(atom, key, &value);
+        strings[std::to_string(key)] = value;
+    }
+    if (!strings.empty()) parameters["string"] = strings;
     if (!parameters.empty()) (*entry)["parameters"] = parameters;
 
     ORDERED_JSON assignments = ORDERED_JSON::array();

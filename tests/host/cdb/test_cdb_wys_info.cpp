@@ -146,3 +146,21 @@ TEST(CdbWysInfo, WholePortMapListsInputsThenOutputs) {
 }
 
 }  // namespace
+
+TEST(CdbWysInfo, SnmmInterfaceTakesTheControllerSideInputs) {
+    const struct {
+        int port;
+        unsigned short width;
+    } ports[] = {{3355, 1}, {3346, 1}, {3356, 16}, {3345, 32}, {3354, 1}, {3347, 180}, {3344, 180}};
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.port);
+        const WYS_INPUT_PORT_MAP_VALUE value = WYS_INFO::get_input_port_map_value(
+            CDB_TORVIK_HSSI_SNMM_INTERFACE_ENUM, static_cast<DB_INPUT_PORT_TYPE>(p.port), 1);
+        EXPECT_EQ(value.port_type_index, p.port);
+        EXPECT_EQ(value.size, p.width);
+    }
+    EXPECT_EQ(WYS_INFO::get_output_port_map_value(CDB_TORVIK_HSSI_SNMM_INTERFACE_ENUM,
+                                                  static_cast<DB_OUTPUT_PORT_TYPE>(4616), 1)
+                  .size,
+              1);
+}

@@ -1,0 +1,68 @@
+// Memory-initialisation files, read side. The text format (docs/memory-file-format.md):
+// a first line with the word size and the word count, then one word per line, each
+// exactly word-size characters '0' or '1', most significant bit first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/mem/mem.h"
+
+enum MIO_FILE_TYPES : int {
+    MIO_FILE_TYPE_NONE = 0,
+    MIO_FILE_TYPE_MIF = 1,
+};
+
+enum MIO_RADIXES : int {
+    MIO_RADIX_BIN = 0,
+    MIO_RADIX_OCT = 1,
+    MIO_RADIX_HEX = 2,
+    MIO_RADIX_DEC = 3,
+};
+
+using MIO_WORD_VECTOR = std::vector<std::string, MEM_STL_ALLOCATOR<std::string>>;
+
+class MIO_FILE {
+public:
+    MEM_CLASS_NEW_DELETE(MIO_FILE)
+
+    // `for_fitter` only records who opened the file.
+    explicit MIO_FILE(bool for_fitter);
+    MIO_FILE(const MIO_FILE&) = delete;
+    MIO_FILE& operator=(const MIO_FILE&) = delete;
+
+    void set_file_type(MIO_FILE_TYPES type) { m_file_type = type; }
+    // A relative name is read from the working folder.
+    void set_file_name(const std::string& name) { m_file_name = name; }
+    void set_address_radix(MIO_RADIXES radix) { m_address_radix = radix; }
+    void set_memory_radix(MIO_RADIXES radix) { m_memory_radix = radix; }
+
+    MIO_FILE_TYPES get_file_type() const { return m_file_type; }
+    const char* get_file_name() const { return m_file_name.c_str(); }
+    MIO_RADIXES get_address_radix() const { return m_address_radix; }
+    MIO_RADIXES get_memory_radix() const { return m_memory_radix; }
+
+    // A name and a file type are set.
+    bool can_proceed_with_read() const;
+    // Reads the whole file; the arguments, a first and a last address, are accepted for
+    // the callers' sake and ignored. False, keeping nothing of the file, when it is
+    // missing, unreadable or malformed.
+    bool read_file(int first_address, int last_address);
+
+    // Of the last successful read; 0 before one.
+    int get_word_size() const { return m_word_size; }
+    int get_number_of_words() const { return static_cast<int>(m_words.size()); }
+    // Replaces `words` with the words read; false for a null list.
+    bool get_data_words(MIO_WORD_VECTOR* words) const;
+
+    bool is_for_fitter() const { return m_for_fitter; }
+
+private:
+    bool m_for_fitter;
+    MIO_FILE_TYPES m_file_type = MIO_FILE_TYPE_NONE;
+    std::string m_file_name;
+    MIO_RADIXES m_address_radix = MIO_RADIX_HEX;
+    MIO_RADIXES m_memory_radix = MIO_RADIX_BIN;
+    int m_word_size = 0;
+    MIO_WORD_VECTOR m_words;
+};
