@@ -214,6 +214,9 @@ const char* const s_fresh_process_tests[] = {
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/On",
     "SkipPowerDown/FtkPrefitPowerDownStep.PowersDownUnlessSkipped/0",
     "Steps/FtkPrefitFailingStep.SkipsLaterWorkAndRunsTheAlwaysSteps/2",
+    "FtkHssiReconfigCellListsFresh.RefclkSwitchOffKeepsItsListEmpty",
+    "FtkHssiReconfigCellListsFresh.CgbSwitchOffKeepsItsListEmpty",
+    "FtkHssiReconfigIdsFresh.RecordIdsCountFromZeroAcrossCompiles",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {

@@ -1,0 +1,295 @@
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cfg/cfg.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_env.h"
+#include "fitter/h/fpp_module_export.h"
+
+FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
+
+FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
+    : m_debug_dump(cfg_is_on("ftk_hssi_reconfig_enable_debug_dump", false)),
+      m_fpp_debug_dump(cfg_is_on("ftk_hssi_reconfig_enable_fpp_debug_dump", false)),
+      m_regtest_mode_dump(cfg_is_on("ftk_hssi_reconfig_enable_regtest_mode_dump", false)),
+      m_deep_debug(cfg_is_on("ftk_hssi_reconfig_deep_debug_mode", false)),
+      m_fake_location_mappings(cfg_is_on("ftk_hssi_reconfig_generate_fake_physical_location_mappings", false)),
+      m_fake_interface_mappings(cfg_is_on("ftk_hssi_reconfig_generate_fake_physical_interface_mappings", false)),
+      m_strict_mode(cfg_is_on("ftk_hssi_reconfig_strict_mode", false)),
+      m_symbol_table(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()),
+      m_step_size(cfg_get_int_value("ftk_hssi_reconfig_mem_file_step_size", FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP)),
+      m_location_relative_index(cfg_get_int_value("ftk_hssi_reconfig_mem_file_location_map_relative_index",
+                                                  FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX)) {}
+
+FTK_HSSI_RECONFIG_OP::~FTK_HSSI_RECONFIG_OP() {
+    tear_down();
+    delete m_snmm_merge_decisions_hash;
+    delete m_tx_pll_merge_decisions_hash;
+    delete m_cdr_refclk_select_mux_merge_decisions_hash;
+}
+
+void FTK_HSSI_RECONFIG_OP::create() {
+    if (s_reconfig_op != nullptr) return;
+    s_reconfig_op = new FTK_HSSI_RECONFIG_OP();
+    FTK_IE_UNLESS_TEXT(s_reconfig_op != 0, "FTK_HSSI_RECONFIG_OP::s_reconfig_op != 0");
+}
+
+void FTK_HSSI_RECONFIG_OP::destroy_op() {
+    FTK_IE_UNLESS_TEXT(s_reconfig_op != 0, "FTK_HSSI_RECONFIG_OP::s_reconfig_op != 0");
+    delete s_reconfig_op;
+    s_reconfig_op = nullptr;
+}
+
+void FTK_HSSI_RECONFIG_OP::initialize(FITCC_ENV* env) {
+    FTK_IE_UNLESS(env != 0);
+    m_env = env;
+    m_fitcc_design = env->get_design();
+    FTK_IE_UNLESS(this->m_fitcc_design != 0);
+    m_fpp_env = env->get_fpp_env();
+    FTK_IE_UNLESS(this->m_fpp_env != 0);
+    DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
+    FTK_IE_UNLESS(dev_device != 0);
+    m_pad_info = dev_device->get_pad_info();
+    FTK_IE_UNLESS(m_pad_info != 0);
+}
+
+void FTK_HSSI_RECONFIG_OP::initialize_fpp_symbols() {
+    struct ELEMENT_SYMBOL {
+        const char* name;
+        DEV_ELEMENT_ENUM element;  // 0: always by name
+    };
+    static const ELEMENT_SYMBOL s_hro_symbols[SYM_COUNT] = {
+        {"HSSI_RX_CHANNEL_CLUSTER", static_cast<DEV_ELEMENT_ENUM>(0)},
+        {"HSSI_TX_CHANNEL_CLUSTER", static_cast<DEV_ELEMENT_ENUM>(0)},
+        {"CDR_PLL_MUX_CLUSTER", static_cast<DEV_ELEMENT_ENUM>(0)},
+        {"HSSI_SIX_PACK_CLUSTER", static_cast<DEV_ELEMENT_ENUM>(0)},
+        {"HSSI_PMA_RX_BUF", DEV_ELEMENT_HSSI_PMA_RX_BUF},
+        {"HSSI_PMA_TX_BUF", DEV_ELEMENT_HSSI_PMA_TX_BUF},
+        {"CDR_PLL", DEV_ELEMENT_CDR_PLL},
+        {"LC_PLL", DEV_ELEMENT_LC_PLL},
+        {"HSSI_PMA_TX_ATT", DEV_ELEMENT_HSSI_PMA_TX_ATT},
+        {"HSSI_PMA_RX_ATT", DEV_ELEMENT_HSSI_PMA_RX_ATT},
+        {"HSSI_PMA_CDR_REFCLK_SELECT_MUX", DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX},
+        {"HSSI_PMA_TX_CGB", DEV_ELEMENT_HSSI_PMA_TX_CGB},
+    };
+    for (int i = 0; i < SYM_COUNT; ++i) {
+        const ELEMENT_SYMBOL& row = s_hro_symbols[i];
+        if (row.element != 0 && m_symbol_table != nullptr)
+            m_symbols[i] = m_symbol_table->lookup(row.element);
+        else
+            m_symbols[i] = FPP_SYMBOL::get_or_create(row.name);
+    }
+}
+
+FTK_HSSI_RECONFIG_OP::CONTROLLER_GROUP_VEC* FTK_HSSI_RECONFIG_OP::ensure_controller_group_vec() {
+    if (m_controller_group_vec == nullptr) m_controller_group_vec = new CONTROLLER_GROUP_VEC();
+    FTK_IE_UNLESS(this->m_controller_group_vec != 0);
+    return m_controller_group_vec;
+}
+
+void FTK_HSSI_RECONFIG_OP::tear_down() {
+    m_has_work = false;
+    m_snmm_atom_id_to_controller_group_hash.clear();
+    FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* const hashes[] = {
+        m_snmm_merge_decisions_hash, m_tx_pll_merge_decisions_hash, m_cdr_refclk_select_mux_merge_decisions_hash};
+    for (FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* hash : hashes)
+        if (hash != nullptr) hash->clear();
+    if (m_controller_group_vec != nullptr) {
+        for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+            FTK_IE_UNLESS(controller_group != 0);
+            delete controller_group;
+        }
+        delete m_controller_group_vec;
+        m_controller_group_vec = nullptr;
+    }
+}
+
+FTK_HSSI_RECONFIG_CONTROLLER_GROUP* FTK_HSSI_RECONFIG_OP::get_reconfig_controller_group_from_snmm_atom(
+    unsigned snmm_atom_id) const {
+    auto found = m_snmm_atom_id_to_controller_group_hash.find(snmm_atom_id);
+    return found == m_snmm_atom_id_to_controller_group_hash.end() ? nullptr : found->second;
+}
+
+void FTK_HSSI_RECONFIG_OP::add_to_snmm_atom_to_controller_group_hash(
+    unsigned snmm_atom_id, FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group) {
+    FTK_IE_UNLESS(controller_group != 0);
+    FTK_IE_UNLESS_TEXT(m_snmm_atom_id_to_controller_group_hash.find(snmm_atom_id) ==
+                           m_snmm_atom_id_to_controller_group_hash.end(),
+                       "this->m_snmm_atom_id_to_controller_group_hash.find(snmm_atom_id) == "
+                       "this->m_snmm_atom_id_to_controller_group_hash.end()");
+    m_snmm_atom_id_to_controller_group_hash[snmm_atom_id] = controller_group;
+}
+
+FTK_HSSI_RECONFIG_CONTROLLER_GROUP* FTK_HSSI_RECONFIG_OP::get_reconfig_controller_group_for_map_ram_cell(
+    const FTK_HSSI_RECONFIG_RAM_CELL* map_ram_cell) const {
+    FTK_IE_UNLESS(map_ram_cell != 0);
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP* found_controller_group = nullptr;
+    if (m_controller_group_vec == nullptr) return nullptr;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        if (controller_group->get_ram_cell() == nullptr || !(*controller_group->get_ram_cell() == *map_ram_cell))
+            continue;
+        FTK_IE_UNLESS(found_controller_group == 0);
+        found_controller_group = controller_group;
+    }
+    return found_controller_group;
+}
+
+bool FTK_HSSI_RECONFIG_OP::is_cdr_pll_cell_a_tx_pll(const FPP_CELL* cdr_pll_cell) const {
+    FTK_IE_UNLESS(cdr_pll_cell != 0);
+    FTK_IE_UNLESS_TEXT(cdr_pll_cell->type() == m_symbols[SYM_CDR_PLL], "cdr_pll_cell->type() == CDR_PLL");
+    const FPP_CELL* fpp_parent_mux_cluster_cell = cdr_pll_cell->parent();
+    FTK_IE_UNLESS(fpp_parent_mux_cluster_cell != 0);
+    FTK_IE_UNLESS_TEXT(fpp_parent_mux_cluster_cell->type() == m_symbols[SYM_CDR_PLL_MUX_CLUSTER],
+                       "fpp_parent_mux_cluster_cell->type() == CDR_PLL_MUX_CLUSTER");
+    const FPP_CELL* grandparent = fpp_parent_mux_cluster_cell->parent();
+    if (grandparent == nullptr) return true;
+    return grandparent->type() != m_symbols[SYM_HSSI_RX_CHANNEL_CLUSTER];
+}
+
+namespace {
+
+// The one cell of `type` below `cell`, which must carry an atom.
+int64_t hro_single_child_payload(const FPP_CELL* cell, const FPP_SYMBOL& type, const char* payload_condition) {
+    const std::vector<FPP_CELL*> fpp_cells = cell->children(type);
+    FTK_IE_UNLESS(fpp_cells.size() == 1);
+    const FPP_CELL* fpp_cell = fpp_cells.front();
+    FTK_IE_UNLESS(fpp_cell != 0);
+    FTK_IE_UNLESS_TEXT(fpp_cell->payload() != -1, payload_condition);
+    return fpp_cell->payload();
+}
+
+// Moves the decided type to `type` when it is undecided or already that type.
+bool hro_decide_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE* decided, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE type) {
+    if (*decided == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID) *decided = type;
+    return *decided == type;
+}
+
+}  // namespace
+
+bool FTK_HSSI_RECONFIG_OP::create_snmm_cell_group(CDB_ATOM_NODE* snmm_atom, int logical_if_number,
+                                                  FTK_HSSI_RECONFIG_SNMM_CELL_GROUP** snmm_cell_group) {
+    FTK_IE_UNLESS(snmm_atom != 0);
+    FTK_IE_UNLESS(snmm_atom->is_hssi_snmm_interface());
+    FTK_IE_UNLESS(snmm_cell_group != 0);
+
+    *snmm_cell_group = new FTK_HSSI_RECONFIG_SNMM_CELL_GROUP();
+    FTK_IE_UNLESS_TEXT(*snmm_cell_group != 0, "snmm_cell_group != 0");
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group = *snmm_cell_group;
+    FTK_HSSI_RECONFIG_LOCATION_CELL* location_cell = new FTK_HSSI_RECONFIG_LOCATION_CELL();
+    FTK_IE_UNLESS(location_cell != 0);
+    group->set_location_cell(location_cell);
+    location_cell->set_parent_snmm_cell_group(group);
+    group->set_snmm_atom_id(snmm_atom->get_id());
+    group->initialize_fpp_symbols(m_symbol_table);
+    location_cell->initialize_fpp_symbols(m_symbol_table);
+    group->set_logical_interface_id(static_cast<unsigned>(logical_if_number));
+
+    FPP_DESIGN* fpp_design = m_fpp_env != nullptr ? m_fpp_env->get_design() : nullptr;
+    const FPP_CELL* snmm_fpp_cell = fpp_design != nullptr ? fpp_design->get_cell_by_payload(snmm_atom->get_id()) : nullptr;
+    FTK_IE_UNLESS(snmm_fpp_cell != 0);
+
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE snmm_cell_group_type = FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID;
+    bool acceptable = true;
+    bool rx_buf_seen = false;
+    bool tx_buf_seen = false;
+    int64_t refclk_payload = -1;
+    int64_t cgb_payload = -1;
+    // Links in creation order: that order decides which buffer is the second and whose
+    // reference clock or CGB counts.
+    for (const FPP_LINK* link : snmm_fpp_cell->links()) {
+        if (!acceptable) break;
+        const FPP_CELL* dst_cell = link->dst();
+        FTK_IE_UNLESS(dst_cell != 0);
+        if (dst_cell->payload() == -1) continue;
+        const CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(static_cast<int>(dst_cell->payload()));
+        FTK_IE_UNLESS(atom != 0);
+        const FPP_SYMBOL type = dst_cell->type();
+        bool channel_atom = false;
+        if (type == m_symbols[SYM_HSSI_PMA_RX_BUF] || type == m_symbols[SYM_HSSI_PMA_TX_BUF]) {
+            bool& seen = type == m_symbols[SYM_HSSI_PMA_RX_BUF] ? rx_buf_seen : tx_buf_seen;
+            if (seen) {
+                acceptable = false;
+                continue;
+            }
+            seen = true;
+            FTK_IE_UNLESS_TEXT(hro_decide_type(&snmm_cell_group_type, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR),
+                               "snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR");
+            if (type == m_symbols[SYM_HSSI_PMA_TX_BUF]) {
+                const FPP_CELL* parent = dst_cell->parent();
+                FTK_IE_UNLESS(parent != 0);
+                cgb_payload = hro_single_child_payload(parent, m_symbols[SYM_HSSI_PMA_TX_CGB], "cgb_payload != -1");
+            }
+            channel_atom = true;
+        } else if (type == m_symbols[SYM_CDR_PLL]) {
+            if (is_cdr_pll_cell_a_tx_pll(dst_cell)) {
+                acceptable = hro_decide_type(&snmm_cell_group_type, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_CDR_TX_PLL);
+                channel_atom = acceptable;
+            }
+            if (acceptable)
+                refclk_payload = hro_single_child_payload(dst_cell->parent(), m_symbols[SYM_HSSI_PMA_CDR_REFCLK_SELECT_MUX],
+                                                          "refclk_payload != -1");
+        } else if (type == m_symbols[SYM_LC_PLL]) {
+            acceptable = hro_decide_type(&snmm_cell_group_type, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_LC_PLL);
+            channel_atom = acceptable;
+        } else if (type == m_symbols[SYM_HSSI_PMA_TX_ATT]) {
+            acceptable = hro_decide_type(&snmm_cell_group_type, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_TX);
+            channel_atom = acceptable;
+        } else if (type == m_symbols[SYM_HSSI_PMA_RX_ATT]) {
+            acceptable = hro_decide_type(&snmm_cell_group_type, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_RX);
+            channel_atom = acceptable;
+        }
+        if (acceptable && channel_atom) group->insert_channel_atom_id(atom->get_id());
+    }
+
+    if (!acceptable) {
+        delete group;
+        *snmm_cell_group = nullptr;
+        return false;
+    }
+    FTK_IE_UNLESS((*snmm_cell_group)->get_channel_atom_id_vec_size() > 0);
+    group->set_type(snmm_cell_group_type);
+    if (refclk_payload != -1) {
+        FTK_IE_UNLESS((snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR) ||
+                      (snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_CDR_TX_PLL));
+        FTK_HSSI_RECONFIG_REFCLK_CELL* refclk_cell = new FTK_HSSI_RECONFIG_REFCLK_CELL();
+        FTK_IE_UNLESS(refclk_cell != 0);
+        refclk_cell->get_atom_id_vec().push_back(static_cast<unsigned>(refclk_payload));
+        refclk_cell->set_parent_snmm_cell_group(group);
+        group->set_refclk_cell(refclk_cell);
+    }
+    if (cgb_payload != -1) {
+        FTK_IE_UNLESS(snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR);
+        FTK_HSSI_RECONFIG_CGB_CELL* cgb_cell = new FTK_HSSI_RECONFIG_CGB_CELL();
+        FTK_IE_UNLESS(cgb_cell != 0);
+        cgb_cell->get_atom_id_vec().push_back(static_cast<unsigned>(cgb_payload));
+        cgb_cell->set_parent_snmm_cell_group(group);
+        group->set_cgb_cell(cgb_cell);
+    }
+    return true;
+}
+
+void FTK_HSSI_RECONFIG_OP::setup_refclk_cell_vecs() {
+    static const bool s_refclk_mapping = cfg_is_on("ftk_hssi_reconfig_enable_refclk_mapping", true);
+    if (!s_refclk_mapping || m_controller_group_vec == nullptr) return;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        controller_group->setup_refclk_cell_vec();
+    }
+}
+
+void FTK_HSSI_RECONFIG_OP::setup_cgb_cell_vecs() {
+    static const bool s_cgb_mapping = cfg_is_on("ftk_hssi_reconfig_enable_cgb_mapping", true);
+    if (!s_cgb_mapping || m_controller_group_vec == nullptr) return;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        controller_group->setup_cgb_cell_vec();
+    }
+}

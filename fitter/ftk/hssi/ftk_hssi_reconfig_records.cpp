@@ -1,0 +1,311 @@
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_records.h"
+
+#include <cstdlib>
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cfg/cfg.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_msgr.h"
+
+namespace {
+
+constexpr int MEM_BITS_USED_FOR_CHANNEL_NUM = 3;
+constexpr int NUM_REFCLKS_SUPPORTED = 5;
+constexpr int NUM_CGB_INPUTS_SUPPORTED = 5;
+
+// Element symbols come from the transceiver table when there is one, else by name.
+FPP_SYMBOL hrr_element_symbol(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table, DEV_ELEMENT_ENUM element, const char* name) {
+    if (symbol_table != nullptr) return symbol_table->lookup(element);
+    return FPP_SYMBOL::get_or_create(name);
+}
+
+// The seven types a channel's placement is read through; an SNMM cell group and its
+// location cell share them.
+void hrr_fill_channel_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table, FPP_SYMBOL* symbols) {
+    symbols[0] = FPP_SYMBOL::get_or_create("HSSI_RX_CHANNEL_CLUSTER");
+    symbols[1] = FPP_SYMBOL::get_or_create("HSSI_TX_CHANNEL_CLUSTER");
+    symbols[2] = FPP_SYMBOL::get_or_create("HSSI_SIX_PACK_CLUSTER");
+    symbols[3] = hrr_element_symbol(symbol_table, DEV_ELEMENT_HSSI_PMA_RX_BUF, "HSSI_PMA_RX_BUF");
+    symbols[4] = hrr_element_symbol(symbol_table, DEV_ELEMENT_HSSI_PMA_TX_BUF, "HSSI_PMA_TX_BUF");
+    symbols[5] = hrr_element_symbol(symbol_table, DEV_ELEMENT_CDR_PLL, "CDR_PLL");
+    symbols[6] = FPP_SYMBOL::get_or_create("IO_PAD");
+}
+
+FTK_HSSI_RECONFIG_OP* hrr_op() {
+    FTK_HSSI_RECONFIG_OP* op = FTK_HSSI_RECONFIG_OP::get_op();
+    FTK_IE_UNLESS_TEXT(op != nullptr, "FTK_HSSI_RECONFIG_OP::get_op() != 0");
+    return op;
+}
+
+}  // namespace
+
+int FTK_HSSI_RECONFIG_LOCATION_CELL::s_count = 0;
+int FTK_HSSI_RECONFIG_REFCLK_CELL::s_count = 0;
+int FTK_HSSI_RECONFIG_CGB_CELL::s_count = 0;
+int FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::s_count = 0;
+int FTK_HSSI_RECONFIG_RAM_CELL::s_count = 0;
+int FTK_HSSI_RECONFIG_CONTROLLER_GROUP::s_count = 0;
+
+void extract_channel_info_from_mem_word(int word_size, const std::string& word_str, unsigned* physical_interface_id,
+                                        unsigned* physical_channel_id) {
+    FTK_IE_UNLESS(physical_interface_id != 0);
+    FTK_IE_UNLESS(physical_channel_id != 0);
+    FTK_IE_UNLESS(word_size > MEM_BITS_USED_FOR_CHANNEL_NUM);
+    FTK_IE_UNLESS_TEXT(static_cast<size_t>(word_size) == word_str.size(), "word_size == word_str.size()");
+    const std::string interface_str = word_str.substr(0, word_size - MEM_BITS_USED_FOR_CHANNEL_NUM);
+    const std::string channel_str = word_str.substr(word_size - MEM_BITS_USED_FOR_CHANNEL_NUM);
+    long val = std::strtol(interface_str.c_str(), nullptr, 2);
+    FTK_IE_UNLESS(val >= 0);
+    *physical_interface_id = static_cast<unsigned>(val);
+    val = std::strtol(channel_str.c_str(), nullptr, 2);
+    FTK_IE_UNLESS(val >= 0);
+    *physical_channel_id = static_cast<unsigned>(val);
+}
+
+unsigned FTK_HSSI_RECONFIG_BASE_CELL::get_logical_interface_id() const {
+    FTK_IE_UNLESS(m_parent_snmm_cell_group != 0);
+    return m_parent_snmm_cell_group->get_logical_interface_id();
+}
+
+void FTK_HSSI_RECONFIG_BASE_CELL::initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) {
+    hrr_fill_channel_symbols(symbol_table, m_symbols);
+}
+
+int FTK_HSSI_RECONFIG_BASE_CELL::get_index_in_mem_word_vec() const {
+    return hrr_op()->get_step_size_in_mem_vec() * static_cast<int>(get_logical_interface_id()) +
+           get_relative_index_in_mem_word_vec();
+}
+
+FTK_HSSI_RECONFIG_LOCATION_CELL::FTK_HSSI_RECONFIG_LOCATION_CELL() : m_id(s_count++) {}
+
+void FTK_HSSI_RECONFIG_LOCATION_CELL::initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) {
+    hrr_fill_channel_symbols(symbol_table, m_symbols);
+}
+
+int FTK_HSSI_RECONFIG_LOCATION_CELL::get_relative_index_in_mem_word_vec() const {
+    return hrr_op()->get_location_relative_index();
+}
+
+void FTK_HSSI_RECONFIG_LOCATION_CELL::get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec,
+                                                                     int word_size) {
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    FTK_IE_UNLESS_TEXT(get_logical_interface_id() < mem_word_vec->size(),
+                       "this->get_logical_interface_id() < mem_word_vec->size()");
+    const int index = get_index_in_mem_word_vec();
+    if (index >= 0 && static_cast<size_t>(index) < mem_word_vec->size()) {
+        const std::string& word = (*mem_word_vec)[index];
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: logical interface: %d, word: %s",
+                      static_cast<int>(get_logical_interface_id()), word.c_str());
+        extract_channel_info_from_mem_word(word_size, word, &m_physical_interface_id, &m_physical_channel_id);
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Reconfig snmm cell group (id: %d) has logical interface id: %d, "
+                      "physical interface id: %d, physical channel id: %d ",
+                      m_id, static_cast<int>(get_logical_interface_id()), static_cast<int>(m_physical_interface_id),
+                      static_cast<int>(m_physical_channel_id));
+    } else {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: invalid mem_word vec size!! Expecting error later in flow!");
+    }
+}
+
+FTK_HSSI_RECONFIG_REFCLK_CELL::FTK_HSSI_RECONFIG_REFCLK_CELL() : m_id(s_count++) {
+    for (int i = 0; i < NUM_REFCLKS_SUPPORTED; ++i) m_physical_indexes.push_back(i);
+}
+
+int FTK_HSSI_RECONFIG_REFCLK_CELL::get_relative_index_in_mem_word_vec() const {
+    static const int s_refclk_relative_index = cfg_get_int_value(
+        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
+    return s_refclk_relative_index;
+}
+
+FTK_HSSI_RECONFIG_CGB_CELL::FTK_HSSI_RECONFIG_CGB_CELL() : m_id(s_count++) {
+    for (int i = 0; i < NUM_CGB_INPUTS_SUPPORTED; ++i) m_physical_indexes.push_back(i);
+}
+
+int FTK_HSSI_RECONFIG_CGB_CELL::get_relative_index_in_mem_word_vec() const {
+    static const int s_cgb_relative_index = cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
+                                                              FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
+    return s_cgb_relative_index;
+}
+
+FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::FTK_HSSI_RECONFIG_SNMM_CELL_GROUP() : m_id(s_count++) {}
+
+FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::~FTK_HSSI_RECONFIG_SNMM_CELL_GROUP() {
+    delete m_location_cell;
+    delete m_refclk_cell;
+    delete m_cgb_cell;
+}
+
+void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) {
+    hrr_fill_channel_symbols(symbol_table, m_symbols);
+}
+
+void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::insert_channel_atom_id(unsigned atom_id) {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    m_location_cell->get_atom_id_vec().push_back(atom_id);
+}
+
+int FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::get_channel_atom_id_vec_size() const {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    return static_cast<int>(m_location_cell->get_atom_id_vec().size());
+}
+
+unsigned FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::get_channel_atom_id(int index) const {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    FTK_IE_UNLESS(index >= 0 && index < get_channel_atom_id_vec_size());
+    return m_location_cell->get_atom_id_vec()[index];
+}
+
+unsigned FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::get_physical_interface_id() const {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    return m_location_cell->get_physical_interface_id();
+}
+
+void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::set_physical_interface_id(unsigned id) {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    m_location_cell->set_physical_interface_id(id);
+}
+
+unsigned FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::get_physical_channel_id() const {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    return m_location_cell->get_physical_channel_id();
+}
+
+void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec,
+                                                                       int word_size) {
+    FTK_IE_UNLESS(m_location_cell != 0);
+    m_location_cell->get_physical_if_and_channel_id(mem_word_vec, word_size);
+}
+
+FTK_HSSI_RECONFIG_RAM_CELL::FTK_HSSI_RECONFIG_RAM_CELL()
+    : m_mem_file(new MIO_FILE(true)), m_mem_word_vec(new FTK_HSSI_RECONFIG_WORD_VEC()), m_id(s_count++) {
+    FTK_IE_UNLESS(this->m_mem_file != 0);
+    FTK_IE_UNLESS(m_mem_word_vec != 0);
+}
+
+FTK_HSSI_RECONFIG_RAM_CELL::~FTK_HSSI_RECONFIG_RAM_CELL() {
+    delete m_mem_file;
+    delete m_mem_word_vec;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::insert_atom_id(unsigned atom_id) {
+    m_atom_ids.insert(atom_id);
+    FTK_HSSI_RECONFIG_OP* op = hrr_op();
+    CDB_ATOM_NODE* atom =
+        op->get_fitcc_design() != nullptr ? op->get_fitcc_design()->get_cdb_atom_node(static_cast<int>(atom_id)) : nullptr;
+    FTK_IE_UNLESS(atom != 0);
+    std::string file_name;
+    cga_current_interface()->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &file_name);
+    m_mem_file->set_file_type(MIO_FILE_TYPE_MIF);
+    m_mem_file->set_file_name(file_name);
+    m_mem_file->set_address_radix(MIO_RADIX_HEX);
+    m_mem_file->set_memory_radix(MIO_RADIX_BIN);
+}
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::operator==(const FTK_HSSI_RECONFIG_RAM_CELL& other) const {
+    const std::string name = m_mem_file->get_file_name();
+    const std::string other_name = other.m_mem_file->get_file_name();
+    bool equal = name == other_name && size() == other.size();
+    int num_matches = 0;
+    for (unsigned atom_id : m_atom_ids) {
+        if (other.atom_id_exists_in_set(atom_id))
+            ++num_matches;
+        else
+            equal = false;
+    }
+    if (!equal) FTK_IE_UNLESS(num_matches == 0);
+    return equal;
+}
+
+FTK_HSSI_RECONFIG_CONTROLLER_GROUP::FTK_HSSI_RECONFIG_CONTROLLER_GROUP() : m_id(s_count++) {}
+
+FTK_HSSI_RECONFIG_CONTROLLER_GROUP::~FTK_HSSI_RECONFIG_CONTROLLER_GROUP() {
+    delete m_ram_cell;
+    for (auto& entry : m_snmm_cell_groups) {
+        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        delete snmm_cell_group;
+    }
+}
+
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::add_snmm_cell_group(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group,
+                                                             FITCC_MSGR* msgr) {
+    FTK_IE_UNLESS(snmm_cell_group != 0);
+    const unsigned key = snmm_cell_group->get_logical_interface_id();
+    auto found = m_snmm_cell_groups.find(key);
+    if (found == m_snmm_cell_groups.end()) {
+        m_snmm_cell_groups[key] = snmm_cell_group;
+        snmm_cell_group->set_parent_controller_group(this);
+        return true;
+    }
+    if (msgr == nullptr) return false;
+
+    FITCC_ENV* env = hrr_op()->get_env();
+    FTK_IE_UNLESS(env != 0);
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* existing_snmm_cell_group = found->second;
+    FTK_IE_UNLESS(existing_snmm_cell_group != 0);
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Problem in bxl_xcvr_reconfig connectivity: Found 2 channels with logical "
+                  "interface id (%d): Channel atom(Id: %d), SNMM atom(Id: %d) and Channel atom(Id: %d), SNMM "
+                  "atom(Id: %d)",
+                  static_cast<int>(key), static_cast<int>(snmm_cell_group->get_channel_atom_id(0)),
+                  static_cast<int>(snmm_cell_group->get_snmm_atom_id()),
+                  static_cast<int>(existing_snmm_cell_group->get_channel_atom_id(0)),
+                  static_cast<int>(existing_snmm_cell_group->get_snmm_atom_id()));
+    MSG_E* error = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_GROUP_SAME_LOGICAL_CHANNEL_TOP_MSG(static_cast<int>(key));
+    FITCC_DESIGN* design = env->get_design();
+    const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* groups[] = {snmm_cell_group, existing_snmm_cell_group};
+    for (const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group : groups) {
+        const char* snmm_name = design->get_atom_name(static_cast<int>(group->get_snmm_atom_id()));
+        const char* channel_name = design->get_atom_name(static_cast<int>(group->get_channel_atom_id(0)));
+        MSG_I* sub = MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_GROUP_SAME_LOGICAL_CHANNEL_SUB_MSG(
+            snmm_name ? snmm_name : "", channel_name ? channel_name : "", static_cast<int>(key));
+        if (error != nullptr && sub != nullptr)
+            error->add_sub_message(sub);
+        else
+            delete sub;
+    }
+    msgr->add_msg(error);
+    return false;
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_mem_word_attributes() {
+    FTK_IE_UNLESS(m_ram_cell != 0);
+    MIO_FILE* mem_file = m_ram_cell->get_mem_file();
+    FTK_IE_UNLESS(mem_file != 0);
+    FTK_IE_UNLESS(mem_file->can_proceed_with_read());
+    FTK_IE_UNLESS_TEXT(mem_file->read_file(0, 0), "mem_file->read_file()");
+    const int word_size = mem_file->get_word_size();
+    FTK_IE_UNLESS_TEXT(mem_file->get_data_words(m_ram_cell->get_mem_word_vec()),
+                       "mem_file->get_data_words(this->m_ram_cell->get_mem_word_vec())");
+    m_ram_cell->set_word_size(word_size);
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::get_physical_if_and_channel_ids() {
+    FTK_IE_UNLESS(m_ram_cell != 0);
+    const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec = m_ram_cell->get_mem_word_vec();
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    for (auto& entry : m_snmm_cell_groups) {
+        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        snmm_cell_group->get_physical_if_and_channel_id(mem_word_vec, m_ram_cell->get_word_size());
+    }
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_refclk_cell_vec() {
+    for (auto& entry : m_snmm_cell_groups) {
+        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        if (snmm_cell_group->get_refclk_cell() != nullptr) m_refclk_cell_vec.push_back(snmm_cell_group->get_refclk_cell());
+    }
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_cgb_cell_vec() {
+    for (auto& entry : m_snmm_cell_groups) {
+        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        if (snmm_cell_group->get_cgb_cell() != nullptr) m_cgb_cell_vec.push_back(snmm_cell_group->get_cgb_cell());
+    }
+}

@@ -1,0 +1,258 @@
+// The records a reconfiguration build keeps per controller: the controller group, its
+// channel-map RAM cell, one SNMM cell group per logical interface, and the memory-word
+// cells that stand for the words of one logical interface's block.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fitter/h/fpp_symbols_export.h"
+#include "host/mem/mem.h"
+#include "host/mio/mio_file.h"
+
+class FITCC_MSGR;
+class FTK_HSSI_RECONFIG_CONTROLLER_GROUP;
+class FTK_HSSI_RECONFIG_LOCATION_CELL;
+class FTK_HSSI_RECONFIG_SNMM_CELL_GROUP;
+class FTK_MODULE_HSSI_SYMBOL_TABLE;
+
+enum FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE {
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR = 0,
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_CDR_TX_PLL = 1,
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_LC_PLL = 2,
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_TX = 3,
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_RX = 4,
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID = 5,
+};
+
+enum {
+    FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP = 4,
+    FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX = 0,
+    FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX = 1,
+    FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX = 2,
+    FTK_HSSI_RECONFIG_MEM_FILE_WORD_SIZE = 32,
+};
+
+using FTK_HSSI_RECONFIG_WORD_VEC = MIO_WORD_VECTOR;
+using FTK_HSSI_RECONFIG_ATOM_ID_VEC = std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>;
+
+// Splits a location word into its interface field (all but the last three bits) and its
+// channel field (the last three bits).
+void extract_channel_info_from_mem_word(int word_size, const std::string& word_str, unsigned* physical_interface_id,
+                                        unsigned* physical_channel_id);
+
+// The producer of one memory word of a logical interface's block.
+class FTK_HSSI_RECONFIG_BASE_CELL {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_HSSI_RECONFIG_BASE_CELL)
+
+    FTK_HSSI_RECONFIG_BASE_CELL(const FTK_HSSI_RECONFIG_BASE_CELL&) = delete;
+    FTK_HSSI_RECONFIG_BASE_CELL& operator=(const FTK_HSSI_RECONFIG_BASE_CELL&) = delete;
+    virtual ~FTK_HSSI_RECONFIG_BASE_CELL() {}
+
+    virtual int get_id() const = 0;
+    virtual unsigned get_logical_interface_id() const;
+    virtual void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table);
+    virtual int get_relative_index_in_mem_word_vec() const = 0;
+
+    int get_index_in_mem_word_vec() const;
+
+    FTK_HSSI_RECONFIG_ATOM_ID_VEC& get_atom_id_vec() { return m_atom_id_vec; }
+    const FTK_HSSI_RECONFIG_ATOM_ID_VEC& get_atom_id_vec() const { return m_atom_id_vec; }
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* get_parent_snmm_cell_group() const { return m_parent_snmm_cell_group; }
+    void set_parent_snmm_cell_group(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group) { m_parent_snmm_cell_group = group; }
+    const FPP_SYMBOL& get_symbol(int index) const { return m_symbols[index]; }
+
+protected:
+    FTK_HSSI_RECONFIG_BASE_CELL() = default;
+
+    FTK_HSSI_RECONFIG_ATOM_ID_VEC m_atom_id_vec;
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* m_parent_snmm_cell_group = nullptr;
+    // Channel clusters, six-pack cluster, the two buffers, the CDR PLL and the pad.
+    FPP_SYMBOL m_symbols[7];
+};
+
+class FTK_HSSI_RECONFIG_LOCATION_CELL : public FTK_HSSI_RECONFIG_BASE_CELL {
+public:
+    FTK_HSSI_RECONFIG_LOCATION_CELL();
+
+    int get_id() const override { return m_id; }
+    void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) override;
+    int get_relative_index_in_mem_word_vec() const override;
+
+    // Reads its own word of `mem_word_vec` into the physical ids, when the file has it.
+    void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
+
+    unsigned get_physical_interface_id() const { return m_physical_interface_id; }
+    void set_physical_interface_id(unsigned id) { m_physical_interface_id = id; }
+    unsigned get_physical_channel_id() const { return m_physical_channel_id; }
+    void set_physical_channel_id(unsigned id) { m_physical_channel_id = id; }
+
+    static int s_count;
+
+private:
+    int m_id;
+    unsigned m_physical_interface_id = 0;
+    unsigned m_physical_channel_id = 0;
+};
+
+class FTK_HSSI_RECONFIG_REFCLK_CELL : public FTK_HSSI_RECONFIG_BASE_CELL {
+public:
+    FTK_HSSI_RECONFIG_REFCLK_CELL();
+
+    int get_id() const override { return m_id; }
+    void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE*) override {}
+    int get_relative_index_in_mem_word_vec() const override;
+
+    static int s_count;
+
+private:
+    int m_id;
+    std::vector<int, MEM_STL_ALLOCATOR<int>> m_physical_indexes;
+};
+
+class FTK_HSSI_RECONFIG_CGB_CELL : public FTK_HSSI_RECONFIG_BASE_CELL {
+public:
+    FTK_HSSI_RECONFIG_CGB_CELL();
+
+    int get_id() const override { return m_id; }
+    void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE*) override {}
+    int get_relative_index_in_mem_word_vec() const override;
+
+    static int s_count;
+
+private:
+    int m_id;
+    std::vector<int, MEM_STL_ALLOCATOR<int>> m_physical_indexes;
+};
+
+class FTK_HSSI_RECONFIG_SNMM_CELL_GROUP {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP)
+
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP();
+    virtual ~FTK_HSSI_RECONFIG_SNMM_CELL_GROUP();
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP(const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP&) = delete;
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP& operator=(const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP&) = delete;
+
+    int get_id() const { return m_id; }
+    unsigned get_snmm_atom_id() const { return m_snmm_atom_id; }
+    void set_snmm_atom_id(unsigned id) { m_snmm_atom_id = id; }
+    unsigned get_logical_interface_id() const { return m_logical_interface_id; }
+    void set_logical_interface_id(unsigned id) { m_logical_interface_id = id; }
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP* get_parent_controller_group() const { return m_parent_controller_group; }
+    void set_parent_controller_group(FTK_HSSI_RECONFIG_CONTROLLER_GROUP* group) { m_parent_controller_group = group; }
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE get_type() const { return m_type; }
+    void set_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE type) { m_type = type; }
+
+    FTK_HSSI_RECONFIG_LOCATION_CELL* get_location_cell() const { return m_location_cell; }
+    void set_location_cell(FTK_HSSI_RECONFIG_LOCATION_CELL* cell) { m_location_cell = cell; }
+    FTK_HSSI_RECONFIG_BASE_CELL* get_refclk_cell() const { return m_refclk_cell; }
+    void set_refclk_cell(FTK_HSSI_RECONFIG_BASE_CELL* cell) { m_refclk_cell = cell; }
+    FTK_HSSI_RECONFIG_BASE_CELL* get_cgb_cell() const { return m_cgb_cell; }
+    void set_cgb_cell(FTK_HSSI_RECONFIG_BASE_CELL* cell) { m_cgb_cell = cell; }
+
+    void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table);
+    const FPP_SYMBOL& get_symbol(int index) const { return m_symbols[index]; }
+
+    // The channel atoms live in the location cell's atom list.
+    void insert_channel_atom_id(unsigned atom_id);
+    int get_channel_atom_id_vec_size() const;
+    unsigned get_channel_atom_id(int index) const;
+    unsigned get_physical_interface_id() const;
+    void set_physical_interface_id(unsigned id);
+    unsigned get_physical_channel_id() const;
+    void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
+
+    static int s_count;
+
+private:
+    int m_id;
+    unsigned m_snmm_atom_id = 0;
+    unsigned m_logical_interface_id = 0;
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP* m_parent_controller_group = nullptr;
+    FPP_SYMBOL m_symbols[7];
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE m_type = FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID;
+    FTK_HSSI_RECONFIG_LOCATION_CELL* m_location_cell = nullptr;
+    FTK_HSSI_RECONFIG_BASE_CELL* m_refclk_cell = nullptr;
+    FTK_HSSI_RECONFIG_BASE_CELL* m_cgb_cell = nullptr;
+};
+
+class FTK_HSSI_RECONFIG_RAM_CELL {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_HSSI_RECONFIG_RAM_CELL)
+
+    using ATOM_ID_SET = std::set<unsigned, std::less<unsigned>, MEM_STL_ALLOCATOR<unsigned>>;
+
+    FTK_HSSI_RECONFIG_RAM_CELL();
+    virtual ~FTK_HSSI_RECONFIG_RAM_CELL();
+    FTK_HSSI_RECONFIG_RAM_CELL(const FTK_HSSI_RECONFIG_RAM_CELL&) = delete;
+    FTK_HSSI_RECONFIG_RAM_CELL& operator=(const FTK_HSSI_RECONFIG_RAM_CELL&) = delete;
+
+    // Adds a RAM slice and points the file at the slice's memory-initialisation file.
+    void insert_atom_id(unsigned atom_id);
+    bool atom_id_exists_in_set(unsigned atom_id) const { return m_atom_ids.count(atom_id) != 0; }
+    int size() const { return static_cast<int>(m_atom_ids.size()); }
+    const ATOM_ID_SET& get_atom_ids() const { return m_atom_ids; }
+    // The same controller: the same slices from the same file.
+    bool operator==(const FTK_HSSI_RECONFIG_RAM_CELL& other) const;
+
+    FTK_HSSI_RECONFIG_WORD_VEC* get_mem_word_vec() const { return m_mem_word_vec; }
+    MIO_FILE* get_mem_file() const { return m_mem_file; }
+    int get_word_size() const { return m_word_size; }
+    void set_word_size(int word_size) { m_word_size = word_size; }
+    int get_id() const { return m_id; }
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP* get_controller_group() const { return m_controller_group; }
+    void set_controller_group(FTK_HSSI_RECONFIG_CONTROLLER_GROUP* group) { m_controller_group = group; }
+
+    static int s_count;
+
+private:
+    ATOM_ID_SET m_atom_ids;
+    MIO_FILE* m_mem_file;
+    FTK_HSSI_RECONFIG_WORD_VEC* m_mem_word_vec;
+    int m_word_size = 0;
+    int m_id;
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP* m_controller_group = nullptr;
+};
+
+class FTK_HSSI_RECONFIG_CONTROLLER_GROUP {
+public:
+    MEM_CLASS_NEW_DELETE(FTK_HSSI_RECONFIG_CONTROLLER_GROUP)
+
+    // Ordered by logical interface id, so every walk over a controller's interfaces is.
+    using SNMM_CELL_GROUP_MAP =
+        std::map<unsigned, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP*, std::less<unsigned>,
+                 MEM_STL_ALLOCATOR<std::pair<const unsigned, FTK_HSSI_RECONFIG_SNMM_CELL_GROUP*>>>;
+    using CELL_VEC = std::vector<FTK_HSSI_RECONFIG_BASE_CELL*, MEM_STL_ALLOCATOR<FTK_HSSI_RECONFIG_BASE_CELL*>>;
+
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP();
+    virtual ~FTK_HSSI_RECONFIG_CONTROLLER_GROUP();
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP(const FTK_HSSI_RECONFIG_CONTROLLER_GROUP&) = delete;
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP& operator=(const FTK_HSSI_RECONFIG_CONTROLLER_GROUP&) = delete;
+
+    int get_id() const { return m_id; }
+    FTK_HSSI_RECONFIG_RAM_CELL* get_ram_cell() const { return m_ram_cell; }
+    void set_ram_cell(FTK_HSSI_RECONFIG_RAM_CELL* cell) { m_ram_cell = cell; }
+    const SNMM_CELL_GROUP_MAP& get_snmm_cell_groups() const { return m_snmm_cell_groups; }
+    const CELL_VEC& get_refclk_cell_vec() const { return m_refclk_cell_vec; }
+    const CELL_VEC& get_cgb_cell_vec() const { return m_cgb_cell_vec; }
+
+    // False when the group's logical interface is taken; with `msgr`, also error 184045.
+    bool add_snmm_cell_group(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group, FITCC_MSGR* msgr);
+    void setup_mem_word_attributes();
+    void get_physical_if_and_channel_ids();
+    void setup_refclk_cell_vec();
+    void setup_cgb_cell_vec();
+
+    static int s_count;
+
+private:
+    int m_id;
+    FTK_HSSI_RECONFIG_RAM_CELL* m_ram_cell = nullptr;
+    SNMM_CELL_GROUP_MAP m_snmm_cell_groups;
+    CELL_VEC m_refclk_cell_vec;
+    CELL_VEC m_cgb_cell_vec;
+};
