@@ -117,6 +117,8 @@ void FTK_HSSI_RECONFIG_OP::fill_map_ram_cell_from_snmm_atom(CDB_ATOM_NODE* snmm_
         FTK_IE_UNLESS(current_logical_if_number == found_logical_if_number);
     }
     *logical_if_number = current_logical_if_number;
+    m_trace_memo.clear();
+    m_trace_memo_cell = nullptr;
 }
 
 int FTK_HSSI_RECONFIG_OP::fill_map_ram_cell_from_snmm_atom_by_port(CDB_ATOM_NODE* snmm_atom, int* logical_if_number,
