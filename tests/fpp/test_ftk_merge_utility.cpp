@@ -166,6 +166,9 @@ TEST_F(FtkMerge, BaseComparerComparesEveryInputAndParameter) {
     FTK_MERGE_ATOM_GROUPS fresh("REG", &m_base_checker, table.data(), table.data() + table.size(), 0);
     EXPECT_EQ(fresh.add(atom("reg_a")), 0);
     EXPECT_EQ(fresh.add(atom("reg_b")), 1);
+    // So does a string parameter.
+    ASSERT_TRUE(cga_current_interface()->set_string_data(atom("reg_c"), CGA_STRING_MEM_INIT_FILE, "c.mif"));
+    EXPECT_EQ(fresh.add(atom("reg_c")), 2);
     EXPECT_FALSE(m_base_checker.are_atoms_equivalent({atom("reg_a"), nullptr}, CUT_COMPARE_CHECK_MERGE, nullptr));
 }
 

@@ -1,5 +1,7 @@
 // The atom-modification utility really rewires the netlist: created atoms, moved
 // input connections, duplicates and merges, each edit recorded in the RDB table.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "host/amm/amm_atom_mod_utility.h"
@@ -131,6 +133,7 @@ TEST_F(AmmTest, DuplicatesForTheDestinationsItDrives) {
     CDB_ATOM_NODE* b = atom("b");
     CDB_ATOM_NODE* c = atom("c");
     AMM_ATOM_VECTOR dups;
+    ASSERT_TRUE(cga_current_interface()->set_string_data(a, CGA_STRING_MEM_INIT_FILE, "a.mif"));
     ASSERT_TRUE(amm->duplicate_atoms(AMM_ATOM_VECTOR{a, atom("g0")}, dups, AMM_ATOM_VECTOR{c}, true));
     // g0 drives no destination: no copy of it.
     ASSERT_EQ(dups.size(), 1u);
@@ -148,6 +151,9 @@ TEST_F(AmmTest, DuplicatesForTheDestinationsItDrives) {
     ASSERT_TRUE(cga_current_interface()->get_lutmask_data(a, CGA_LUTMASK_SUM, &original));
     ASSERT_TRUE(cga_current_interface()->get_lutmask_data(dup, CGA_LUTMASK_SUM, &copied));
     EXPECT_TRUE(original == copied);
+    std::string file_name;
+    ASSERT_TRUE(cga_current_interface()->get_string_data(dup, CGA_STRING_MEM_INIT_FILE, &file_name));
+    EXPECT_EQ(file_name, "a.mif");
 
     AMM_ATOM_VECTOR none;
     EXPECT_FALSE(amm->duplicate_atoms(AMM_ATOM_VECTOR{nullptr}, none, AMM_ATOM_VECTOR{c}, false));
