@@ -367,3 +367,76 @@ TEST(FtkModuleHssiPortRotation, ReferenceClocksRoutedOntoEachOthersMuxInputsSwap
     EXPECT_FALSE(m->has_mapped_iports());
     EXPECT_TRUE(env.f.capture().internal_errors().empty());
 }
+
+namespace {
+
+// A transmit channel whose PLD interface's PCS clock (5877) feeds a PLL reference-clock
+// select's transceiver-clock input.
+DESIGN* prt_pcs_clock_design() {
+    DESIGN_BUILDER b("prt_pcs_clock", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
+    CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser");
+    CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "tx_pcs");
+    CDB_ATOM_NODE* tx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "tx_pld");
+    b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(cgb, prt_op(4190), ser, prt_ip(3071));
+    b.connect(tx_pld, prt_op(5818), tx_pcs, prt_ip(4459));
+    CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "tx_pma");
+    b.connect(tx_pcs, prt_op(5535), tx_pma, prt_ip(4811));
+    b.connect(tx_pma, prt_op(5861), ser, prt_ip(4459));
+    CDB_ATOM_NODE* select = b.add_atom(CDB_ATOM_BASIC_PLL_REFCLK_SELECT, "sel");
+    b.connect(tx_pld, DB_OPORT_TX_PLD_CLK, select, DB_IPORT_IQTXRXCLK);
+    return b.take();
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiPortRotation, PcsClockRoutedOutOfAnotherOutputIsReDrivenFromThere) {
+    // The strip takes a channel's PCS clock to the clock line only from the PCS-PMA
+    // interface's output 5863, so the PLD interface's 5877 leaves the channel there.
+    for (bool atom_at_output : {true, false}) {
+        SCOPED_TRACE(atom_at_output);
+        PRT_FIXTURE t(prt_pcs_clock_design());
+        ASSERT_NE(t.m, nullptr);
+        ASSERT_TRUE(t.place("ser", 1));
+        // The select's PLL group on the first location its clock routes to.
+        FPP_CELL* group = t.cell("sel");
+        while (group->parent() != nullptr) group = group->parent();
+        bool routed = false;
+        for (FPP_LOCATION* loc : t.f.device()->locations(group->type())) {
+            if (!fpp_std_place(group, loc, false, true)) continue;
+            for (const FPP_LINK* link : t.f.design()->links()) {
+                const FPP_CELL* top = link->dst();
+                while (top->parent() != nullptr) top = top->parent();
+                routed = routed || (top == group && fpp_is_link_routed(link));
+            }
+            if (routed) break;
+            fpp_std_unplace(group, loc);
+        }
+        ASSERT_TRUE(routed);
+        const unsigned long long cookie = FITCC_ENV::get_env()->get_design()->get_cookie();
+        if (!atom_at_output) {
+            // Nothing sits at the output the route takes, and no atom is made for it.
+            ASSERT_TRUE(fpp_std_unplace(t.cell("tx_pma"), t.cell("tx_pma")->location()));
+            FTK_EXPECT_INTERNAL_ERROR(t.m->fixup_netlist_for_output_port_rotation(),
+                                      "FTK_MODULE_HSSI::fixup_netlist_for_link_routing_in_output_port_rotation() "
+                                      "does not support creating new atoms when doing output port rotation");
+            EXPECT_EQ(t.driven_input("sel", "tx_pld"), std::to_string(DB_IPORT_IQTXRXCLK) + ".0");
+            continue;
+        }
+        t.m->fixup_netlist_for_output_port_rotation();
+        EXPECT_EQ(t.driven_input("sel", "tx_pma"), std::to_string(DB_IPORT_IQTXRXCLK) + ".0");
+        EXPECT_EQ(t.driven_input("sel", "tx_pld"), "");
+        EXPECT_NE(FITCC_ENV::get_env()->get_design()->get_cookie(), cookie);
+        EXPECT_EQ(t.debug_with("needs its oterms rotated").size(), 1u);
+        const std::vector<std::string> moves = t.debug_with("rotate oterm from atom tx_pld");
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_NE(moves[0].find(std::string("--> atom tx_pma, port ") + DB_OUTPUT_PORT_TYPE_STRING[prt_op(5863)] + " 0"),
+                  std::string::npos)
+            << moves[0];
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+        // A second pass finds the netlist following the route.
+        t.m->fixup_netlist_for_output_port_rotation();
+        EXPECT_EQ(t.debug_with("needs its oterms rotated").size(), 1u);
+    }
+}
