@@ -662,13 +662,17 @@ void HSSI_STRIP_BUILDER::connect_iqclk_lines(const DEV_GID_VECTOR& dividers, con
         const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_IQCLK_RE, m_layout->x, yt,
                                                          s_hssi_strip_z + HSSI_Z_TRIPLET, 0, 1);
         m_b.connect(m_b.port_route_element(dividers[static_cast<size_t>(t)], OUT, DB_OPORT_REFCLKOUT, 0), line);
-        for (int neighbour : {t - 1, t + 1}) {
+        // One driver per mux input: the line from below enters input 1, the one from
+        // above input 0, so that no two reference clocks can meet on one input.
+        const std::pair<int, int> neighbours[] = {{t + 1, DB_IPORT_CDR_REFCLK_SELECT_IN1},
+                                                  {t - 1, DB_IPORT_CDR_REFCLK_SELECT_IN0}};
+        for (const auto& [neighbour, input] : neighbours) {
             if (neighbour < 0 || neighbour >= triplets) continue;
             for (int k = 0; k < s_hssi_channels_per_triplet; ++k)
                 m_b.connect(line, m_b.port_route_element(
                                       channels[static_cast<size_t>(neighbour * s_hssi_channels_per_triplet + k)].at(
                                           DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX),
-                                      IN, DB_IPORT_CDR_REFCLK_SELECT_IN1, 0));
+                                      IN, input, 0));
         }
     }
 }
