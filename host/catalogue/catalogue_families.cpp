@@ -53,6 +53,9 @@ constexpr CATALOGUE_PART_DESC s_parts[] = {
      false, true, true},
     {CATALOGUE_PART_DRALEN_TRANSCEIVER, "DRL8H", DEV_FAMILY_DRALEN, "u24", false, false, 0, false, false, true},
     {CATALOGUE_PART_MIRTEL_TRANSCEIVER, "MRT15H", DEV_FAMILY_MIRTEL, "u16", false, false, 0, false, false, true},
+    // A G3 engineering sample in the 2208-pin "C" package.
+    {CATALOGUE_PART_TORVIK_TRANSCEIVER_EARLY_SILICON, "TRV44HC-ES", DEV_FAMILY_TORVIK, "C", true, false, 0, false,
+     false, true, true, true, 2208},
 };
 
 // The library reads family traits from its own static initialisation on.
@@ -111,6 +114,7 @@ void catalogue_define_families_and_parts() {
             for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : catalogue_part_hssi_strips(part))
                 record.pin_count += catalogue_hssi_strip_pin_count(strip);
         }
+        if (part.package_pins != 0) record.pin_count = part.package_pins;
         record.package_file_suffix = part.package_file_suffix;
         if (part.engineering_sample) record.traits.push_back(DEV_PART_TRAIT_IS_ENGINEERING_SAMPLE);
         DEV_PART_MANAGER::define_part(record);

@@ -23,6 +23,7 @@ enum CATALOGUE_PART_ENUM : int {
     CATALOGUE_PART_MIRTEL_MEMORY_INTERFACE = 1511,
     CATALOGUE_PART_DRALEN_TRANSCEIVER = 831,
     CATALOGUE_PART_MIRTEL_TRANSCEIVER = 1531,
+    CATALOGUE_PART_TORVIK_TRANSCEIVER_EARLY_SILICON = 4423,
 };
 
 struct CATALOGUE_FAMILY_DESC {
@@ -73,6 +74,11 @@ struct CATALOGUE_PART_DESC {
     // Four spine-clock regions per quadrant, as the real devices have, in bands of rows;
     // periphery clocks need them.
     bool quarter_spine_regions = false;
+    // The early-silicon transceiver part: strips of twelve channels whose upper two
+    // triplets the die disables, with IQCLK lines between triplets (catalogue_hssi_strip).
+    bool early_silicon = false;
+    // The package's pins when it has more than the die's pads bond out; 0: the pads.
+    int package_pins = 0;
 };
 
 // The device of a part: its own when it names one, else its family's.

@@ -299,6 +299,7 @@ private:
     // drive their transmit data, passing over the fifth, whose clock generation block
     // bonds them.
     void connect_hard_ip(DEV_GLOBAL_ID hip, const DEV_VECTOR<CHANNEL_BLOCKS>& channels);
+    void connect_iqclk_lines(const DEV_GID_VECTOR& dividers, const DEV_VECTOR<CHANNEL_BLOCKS>& channels);
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
         return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
     }
@@ -648,6 +649,32 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
             m_b.connect(line, refclk);
         }
     }
+    if (layout.iqclk_lines) connect_iqclk_lines(dividers, strip_channels);
+}
+
+void HSSI_STRIP_BUILDER::connect_iqclk_lines(const DEV_GID_VECTOR& dividers, const DEV_VECTOR<CHANNEL_BLOCKS>& channels) {
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    const int triplets = static_cast<int>(dividers.size());
+    for (int t = 0; t < triplets; ++t) {
+        const int yt = place->get_place_block(channels[static_cast<size_t>(t * s_hssi_channels_per_triplet)].at(
+                                                  DEV_ELEMENT_HSSI_PMA_TX_CGB))
+                           ->get_y();
+        const DEV_GLOBAL_ID line = m_b.add_route_element(DEV_ELEMENT_HSSI_IQCLK_RE, m_layout->x, yt,
+                                                         s_hssi_strip_z + HSSI_Z_TRIPLET, 0, 1);
+        m_b.connect(m_b.port_route_element(dividers[static_cast<size_t>(t)], OUT, DB_OPORT_REFCLKOUT, 0), line);
+        // One driver per mux input: the line from below enters input 1, the one from
+        // above input 0, so that no two reference clocks can meet on one input.
+        const std::pair<int, int> neighbours[] = {{t + 1, DB_IPORT_CDR_REFCLK_SELECT_IN1},
+                                                  {t - 1, DB_IPORT_CDR_REFCLK_SELECT_IN0}};
+        for (const auto& [neighbour, input] : neighbours) {
+            if (neighbour < 0 || neighbour >= triplets) continue;
+            for (int k = 0; k < s_hssi_channels_per_triplet; ++k)
+                m_b.connect(line, m_b.port_route_element(
+                                      channels[static_cast<size_t>(neighbour * s_hssi_channels_per_triplet + k)].at(
+                                          DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX),
+                                      IN, input, 0));
+        }
+    }
 }
 
 DEV_GLOBAL_ID HSSI_STRIP_BUILDER::add_divider(const DYGR_PHYS_IMPL_INFO* divider_impl, int y) {
@@ -814,6 +841,15 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     const int nx = static_cast<int>(std::string(family->core_columns).size()) * size + 2;
+    if (part.family == DEV_FAMILY_TORVIK && part.early_silicon) {
+        // Twelve channels a strip, the upper two triplets of each disabled by the die.
+        DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_hssi_columns(2, 12, nx);
+        for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
+            strip.disabled_triplets = {2, 3};
+            strip.iqclk_lines = true;
+        }
+        return strips;
+    }
     if (part.family == DEV_FAMILY_TORVIK) return catalogue_hssi_columns(2, 6, nx);
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips =
         catalogue_hssi_columns(2, part.family == DEV_FAMILY_DRALEN ? 12 : 6, nx);

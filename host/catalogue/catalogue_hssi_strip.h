@@ -32,6 +32,10 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
     // The first three PLL output counters of the device clock every CDR reference-clock
     // select of the strip, the first also the LC PLLs' core clock inputs.
     bool counter_refclks = false;
+    // Each triplet's divider also reaches the CDR reference-clock selects of the
+    // neighbouring triplets (input 1 of the one above, input 0 of the one below), over an
+    // IQCLK element at its own triplet's position.
+    bool iqclk_lines = false;
     // The Dralen and Mirtel form: no triplets, LC PLLs or ATT blocks, 8G PCS only, two
     // reference-clock dividers a strip, the pads inside the strip, and the hard IP (when
     // asked) a block of its own beside the strip.

@@ -218,6 +218,7 @@ using DEV_DEVICE_ENUM = int;
     X(CPULSE_X6_UP_IN, 1264)             \
     X(CPULSE_X6_DN_IN, 1265)             \
     X(HD_BXLPE2_HIP_TOP, 1232)           \
+    X(HSSI_IQCLK_RE, 937)                \
     X(MAX, 1279)
 
 #define DEV_ELEMENT_ENUMERATOR(NAME, NUMBER) DEV_ELEMENT_##NAME = NUMBER,

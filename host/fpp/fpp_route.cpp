@@ -333,11 +333,22 @@ void fpp_get_route(FPP_RR_NODE* from, FPP_RR_NODE* to, std::vector<FPP_RR_NODE*>
 
 void fpp_get_routed_dests(FPP_RR_NODE* node, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& dests, bool* found) {
     bool any = false;
-    if (node != nullptr)
+    if (node != nullptr) {
         for (const FPP_ROUTE& route : node->routes()) {
             dests.insert(route.dest);
             any = true;
         }
+        // A node inside a route keeps no routes of its own: its signal reaches the
+        // destinations of the source's routes that pass it.
+        for (const FPP_RR_NODE* source : node->routed_sources()) {
+            if (source == node) continue;
+            for (const FPP_ROUTE& route : source->routes()) {
+                if (std::find(route.nodes.begin(), route.nodes.end(), node) == route.nodes.end()) continue;
+                dests.insert(route.dest);
+                any = true;
+            }
+        }
+    }
     if (found) *found = any;
 }
 

@@ -99,7 +99,8 @@ void fpp_get_route(const FPP_LINK& link, std::vector<FPP_RR_NODE*>& nodes, bool*
 // The nodes of the route of `from`'s signal that reaches `to`, from `from` to `to`.
 void fpp_get_route(FPP_RR_NODE* from, FPP_RR_NODE* to, std::vector<FPP_RR_NODE*>& nodes,
                    bool* found = nullptr);
-// The destinations of the routes of `node`'s signal, default destinations included.
+// The destinations of the routes of `node`'s signal, default destinations included; for
+// a node inside routes of another source, the destinations of those that pass it.
 void fpp_get_routed_dests(FPP_RR_NODE* node, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& dests,
                           bool* found = nullptr);
 

@@ -277,3 +277,166 @@ TEST(FtkModuleHssiPortRotation, RouteMustRunBetweenTheTwoClusters) {
                                   c.condition);
     }
 }
+
+namespace {
+
+// A receive channel whose CDR reference-clock mux takes divider "div_a" on input 4697
+// and "div_b" on 4698, selecting div_a (3562 = 3); each divider behind a differential
+// reference-clock pin.
+DESIGN* prt_two_refclk_design() {
+    DESIGN_BUILDER b("prt_refclks", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "cdr_mux");
+    for (const char* n : {"a", "b"}) {
+        const std::string name(n);
+        CDB_ATOM_NODE* p = b.add_atom(CDB_ATOM_BASIC_IO_PAD, ("ref_" + name).c_str());
+        CDB_ATOM_NODE* pn = b.add_atom(CDB_ATOM_BASIC_IO_PAD, ("ref_" + name + "(n)").c_str());
+        CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, ("ref_" + name + "~input").c_str());
+        b.connect(p, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+        b.connect(pn, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_INBAR);
+        for (CDB_ATOM_NODE* pad : {p, pn}) b.set_enum(pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_HCSL);
+        CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, ("div_" + name).c_str());
+        b.connect(ibuf, DB_OPORT_BUFFER_OUT, divider, prt_ip(3255));
+        b.connect(divider, DB_OPORT_REFCLKOUT, mux, prt_ip(name == "a" ? 4697 : 4698));
+    }
+    b.set_enum(mux, CGA_ENUM_HSSI_CDR_REFCLK_SELECT, 3);
+    CDB_ATOM_NODE* rx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "rx_buf");
+    CDB_ATOM_NODE* cdr = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+    CDB_ATOM_NODE* deser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, "rx_deser");
+    CDB_ATOM_NODE* rx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, "rx_pma");
+    CDB_ATOM_NODE* rx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "rx_pcs");
+    CDB_ATOM_NODE* rx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "rx_pld");
+    b.connect(mux, DB_OPORT_CLKOUT, cdr, prt_ip(3150));
+    b.connect(rx_buf, prt_op(5535), cdr, prt_ip(2891));
+    b.connect(cdr, prt_op(4266), deser, prt_ip(3073));
+    b.connect(deser, prt_op(4194), rx_pma, prt_ip(4802));
+    b.connect(rx_pma, prt_op(5818), rx_pcs, prt_ip(4459));
+    b.connect(rx_pcs, prt_op(5535), rx_pld, prt_ip(4811));
+    b.set_enum(rx_pcs, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    return b.take();
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiPortRotation, ReferenceClocksRoutedOntoEachOthersMuxInputsSwapAndReselect) {
+    // On the early-silicon part a triplet's divider reaches its own channels' mux input
+    // 4698 and, over its IQCLK line, the next triplet's input 4697.
+    FTK_TEST_HSSI_STRIP_ENV env("TRV44HC-ES", prt_two_refclk_design());
+    env.f.compile().set_on("ftk_module_hssi_debug");
+    FTK_MODULE_HSSI* m = env.refresh();
+    ASSERT_NE(m, nullptr);
+    auto top = [&](const char* leaf) {
+        FPP_CELL* cell = nullptr;
+        for (FPP_CELL* c : env.f.design()->get_cells(FPP_NULL))
+            if (c->name() == leaf) cell = c;
+        while (cell != nullptr && cell->parent() != nullptr) cell = cell->parent();
+        return cell;
+    };
+    // The cluster of `leaf` on the location whose block of the leaf's type is at x, y.
+    auto place_at = [&](const char* leaf, int x, int y) {
+        FPP_CELL* cluster = top(leaf);
+        FPP_SYMBOL leaf_type = FPP_NULL;
+        for (FPP_CELL* c : env.f.design()->get_cells(FPP_NULL))
+            if (c->name() == leaf) leaf_type = c->type();
+        for (FPP_LOCATION* loc : env.f.device()->locations(cluster->type()))
+            for (const FPP_LOCATION* block : loc->descendants(leaf_type))
+                if (block->x() == x && block->y() == y) return fpp_std_place(cluster, loc, false, true);
+        return false;
+    };
+    ASSERT_TRUE(place_at("rx_buf", 0, 5));
+    ASSERT_TRUE(place_at("div_a", 0, 4));
+    ASSERT_TRUE(place_at("div_b", 0, 1));
+    auto driven = [&](const char* src) {
+        for (CDB_ATOM_ITERM* iterm : ftk_test_env_atom(FITCC_ENV::get_env(), "cdr_mux")->get_input_terms())
+            if (cdb_is_connected(iterm) && iterm->get_source()->get_my_node() == ftk_test_env_atom(FITCC_ENV::get_env(), src))
+                return static_cast<int>(iterm->get_port_type());
+        return -1;
+    };
+    ASSERT_EQ(driven("div_a"), 4697);
+
+    m->fixup_netlist_for_clock_input_rotation();
+    EXPECT_EQ(driven("div_a"), 4698);
+    EXPECT_EQ(driven("div_b"), 4697);
+    // The selected divider moved to 4698, and the selection with it.
+    int selection = -1;
+    cga_current_interface()->get_enum_data(ftk_test_env_atom(FITCC_ENV::get_env(), "cdr_mux"),
+                                           CGA_ENUM_HSSI_CDR_REFCLK_SELECT, &selection);
+    EXPECT_EQ(selection, 5);
+    EXPECT_TRUE(env.f.capture().has_debug_line_containing(
+        "Currently un-buffering the following atom  = cdr_mux, it has a total of 2 swaps"));
+    EXPECT_TRUE(m->deferred_iterm_swaps().empty());
+    EXPECT_FALSE(m->has_mapped_iports());
+    EXPECT_TRUE(env.f.capture().internal_errors().empty());
+}
+
+namespace {
+
+// A transmit channel whose PLD interface's PCS clock (5877) feeds a PLL reference-clock
+// select's transceiver-clock input.
+DESIGN* prt_pcs_clock_design() {
+    DESIGN_BUILDER b("prt_pcs_clock", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
+    CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser");
+    CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "tx_pcs");
+    CDB_ATOM_NODE* tx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "tx_pld");
+    b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(cgb, prt_op(4190), ser, prt_ip(3071));
+    b.connect(tx_pld, prt_op(5818), tx_pcs, prt_ip(4459));
+    CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "tx_pma");
+    b.connect(tx_pcs, prt_op(5535), tx_pma, prt_ip(4811));
+    b.connect(tx_pma, prt_op(5861), ser, prt_ip(4459));
+    CDB_ATOM_NODE* select = b.add_atom(CDB_ATOM_BASIC_PLL_REFCLK_SELECT, "sel");
+    b.connect(tx_pld, DB_OPORT_TX_PLD_CLK, select, DB_IPORT_IQTXRXCLK);
+    return b.take();
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiPortRotation, PcsClockRoutedOutOfAnotherOutputIsReDrivenFromThere) {
+    // The strip takes a channel's PCS clock to the clock line only from the PCS-PMA
+    // interface's output 5863, so the PLD interface's 5877 leaves the channel there.
+    for (bool atom_at_output : {true, false}) {
+        SCOPED_TRACE(atom_at_output);
+        PRT_FIXTURE t(prt_pcs_clock_design());
+        ASSERT_NE(t.m, nullptr);
+        ASSERT_TRUE(t.place("ser", 1));
+        // The select's PLL group on the first location its clock routes to.
+        FPP_CELL* group = t.cell("sel");
+        while (group->parent() != nullptr) group = group->parent();
+        bool routed = false;
+        for (FPP_LOCATION* loc : t.f.device()->locations(group->type())) {
+            if (!fpp_std_place(group, loc, false, true)) continue;
+            for (const FPP_LINK* link : t.f.design()->links()) {
+                const FPP_CELL* top = link->dst();
+                while (top->parent() != nullptr) top = top->parent();
+                routed = routed || (top == group && fpp_is_link_routed(link));
+            }
+            if (routed) break;
+            fpp_std_unplace(group, loc);
+        }
+        ASSERT_TRUE(routed);
+        const unsigned long long cookie = FITCC_ENV::get_env()->get_design()->get_cookie();
+        if (!atom_at_output) {
+            // Nothing sits at the output the route takes, and no atom is made for it.
+            ASSERT_TRUE(fpp_std_unplace(t.cell("tx_pma"), t.cell("tx_pma")->location()));
+            FTK_EXPECT_INTERNAL_ERROR(t.m->fixup_netlist_for_output_port_rotation(),
+                                      "FTK_MODULE_HSSI::fixup_netlist_for_link_routing_in_output_port_rotation() "
+                                      "does not support creating new atoms when doing output port rotation");
+            EXPECT_EQ(t.driven_input("sel", "tx_pld"), std::to_string(DB_IPORT_IQTXRXCLK) + ".0");
+            continue;
+        }
+        t.m->fixup_netlist_for_output_port_rotation();
+        EXPECT_EQ(t.driven_input("sel", "tx_pma"), std::to_string(DB_IPORT_IQTXRXCLK) + ".0");
+        EXPECT_EQ(t.driven_input("sel", "tx_pld"), "");
+        EXPECT_NE(FITCC_ENV::get_env()->get_design()->get_cookie(), cookie);
+        EXPECT_EQ(t.debug_with("needs its oterms rotated").size(), 1u);
+        const std::vector<std::string> moves = t.debug_with("rotate oterm from atom tx_pld");
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_NE(moves[0].find(std::string("--> atom tx_pma, port ") + DB_OUTPUT_PORT_TYPE_STRING[prt_op(5863)] + " 0"),
+                  std::string::npos)
+            << moves[0];
+        EXPECT_TRUE(t.f.capture().internal_errors().empty());
+        // A second pass finds the netlist following the route.
+        t.m->fixup_netlist_for_output_port_rotation();
+        EXPECT_EQ(t.debug_with("needs its oterms rotated").size(), 1u);
+    }
+}

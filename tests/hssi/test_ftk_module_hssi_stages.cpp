@@ -26,6 +26,8 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_place.h"
+#include "host/fpp/fpp_route.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_compile.h"
@@ -613,6 +615,21 @@ TEST(FtkModuleHssiStages, PrePlacementChecksNameIllegalReferenceClockSources) {
     }
 }
 
+TEST(FtkModuleHssiStagesFresh, PldClockSettingTurnsTheSourceChecksOffForTheProcess) {
+    FTK_TEST_HSSI_STRIP_ENV env(-1, stg_refclk_design(true));
+    FTK_MODULE_HSSI* m = env.refresh();
+    ASSERT_NE(m, nullptr);
+    FTK_TEST_CAPTURE& capture = env.f.compile().capture();
+    // The first stage call reads the setting; switching it off later changes nothing.
+    env.f.compile().set_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk");
+    EXPECT_TRUE(m->pre_placement_legality_checks());
+    env.f.compile().set_off("ftk_module_hssi_enable_cdr_lc_pll_pldclk");
+    EXPECT_TRUE(m->pre_placement_legality_checks());
+    EXPECT_TRUE(capture.records_with_number(178008).empty());
+    EXPECT_TRUE(capture.internal_errors().empty());
+    EXPECT_TRUE(capture.has_debug_line_containing("check_block_capacities .. DONE"));
+}
+
 TEST(FtkModuleHssiStages, PrePlacementChecksListUnclusteredCellsThenFailOnce) {
     STG_STRIP_FIXTURE t(DESIGN_BUILDER("empty", DEV_FAMILY_TORVIK).take());
     FTK_MODULE_HSSI* m = t.build();
@@ -733,4 +750,121 @@ TEST(FtkModuleHssiStages, EarlySiliconRoutingCheckAnswersTrueElsewhere) {
         EXPECT_TRUE(t.compile.capture().records().empty());
         EXPECT_FALSE(t.compile.capture().has_debug_line_containing("PMA 6 and 7"));
     }
+}
+
+namespace {
+
+constexpr DB_INPUT_PORT_TYPE stg_ipt(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
+constexpr DB_OUTPUT_PORT_TYPE stg_opt(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
+
+// A receive channel whose CDR PLL takes its reference clock from a differential
+// reference-clock pin's divider.
+DESIGN* stg_rx_refclk_design() {
+    DESIGN_BUILDER b("rx_refclk", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* p = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "refclk");
+    CDB_ATOM_NODE* n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "refclk(n)");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "refclk~input");
+    b.connect(p, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    b.connect(n, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_INBAR);
+    for (CDB_ATOM_NODE* pad : {p, n}) b.set_enum(pad, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_HCSL);
+    CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "refclk_div");
+    CDB_ATOM_NODE* rx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "rx_buf");
+    CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "cdr_mux");
+    CDB_ATOM_NODE* cdr = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+    CDB_ATOM_NODE* deser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, "rx_deser");
+    CDB_ATOM_NODE* rx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, "rx_pma");
+    CDB_ATOM_NODE* rx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "rx_pcs");
+    CDB_ATOM_NODE* rx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "rx_pld");
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, divider, stg_ipt(3255));
+    b.connect(divider, DB_OPORT_REFCLKOUT, mux, DB_IPORT_CDR_REFCLK_SELECT_IN2);
+    b.connect(mux, stg_opt(4509), cdr, stg_ipt(3150));
+    b.connect(rx_buf, stg_opt(5535), cdr, stg_ipt(2891));
+    b.connect(cdr, stg_opt(4266), deser, stg_ipt(3073));
+    b.connect(deser, stg_opt(4194), rx_pma, stg_ipt(4802));
+    b.connect(rx_pma, stg_opt(5818), rx_pcs, stg_ipt(4459));
+    b.connect(rx_pcs, stg_opt(5535), rx_pld, stg_ipt(4811));
+    b.set_enum(rx_pcs, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    return b.take();
+}
+
+// The early-silicon part with the receive channel's design modelled.
+struct STG_EARLY_SILICON {
+    STG_EARLY_SILICON() : env("TRV44HC-ES", stg_rx_refclk_design()) { m = env.refresh(); }
+    FPP_CELL* top(const char* leaf) const {
+        FPP_CELL* cell = nullptr;
+        for (FPP_CELL* c : env.f.design()->get_cells(FPP_NULL))
+            if (c->name() == leaf) cell = c;
+        while (cell != nullptr && cell->parent() != nullptr) cell = cell->parent();
+        return cell;
+    }
+    // The location of the cluster whose `leaf` block lies at x, y.
+    FPP_LOCATION* location_at(const FPP_CELL* cluster, const char* leaf, int x, int y) const {
+        FPP_CELL* leaf_cell = nullptr;
+        for (FPP_CELL* c : env.f.design()->get_cells(FPP_NULL))
+            if (c->name() == leaf) leaf_cell = c;
+        for (FPP_LOCATION* loc : env.f.device()->locations(cluster->type()))
+            for (const FPP_LOCATION* block : loc->descendants(leaf_cell->type()))
+                if (block->x() == x && block->y() == y) return loc;
+        return nullptr;
+    }
+    // Takes the cell and everything below it off the device.
+    static bool unplace_tree(FPP_CELL* cell) {
+        for (FPP_CELL* child : cell->children())
+            if (!unplace_tree(child)) return false;
+        return cell->location() == nullptr || fpp_std_unplace(cell, cell->location());
+    }
+    bool refclk_routed() const {
+        for (const FPP_LINK* link : env.f.design()->links())
+            if (link->src() == top("refclk_div") && fpp_is_link_routed(link)) return true;
+        return false;
+    }
+    FTK_TEST_HSSI_STRIP_ENV env;
+    FTK_MODULE_HSSI* m = nullptr;
+};
+
+}  // namespace
+
+TEST(FtkModuleHssiStages, EarlySiliconRoutingThroughADisabledTripletIsAnError) {
+    // Rows 7 to 12 of the left strip are its disabled triplets; the divider at row 7
+    // reaches the channels below them only over the IQCLK line of its own triplet.
+    STG_EARLY_SILICON t;
+    ASSERT_NE(t.m, nullptr);
+    FPP_CELL* refclk = t.top("refclk_div");
+    FPP_CELL* channel = t.top("rx_buf");
+    ASSERT_NE(refclk, nullptr);
+    ASSERT_NE(channel, nullptr);
+    FPP_LOCATION* below = t.location_at(refclk, "refclk_div", 0, 4);
+    FPP_LOCATION* disabled = t.location_at(refclk, "refclk_div", 0, 7);
+    FTK_TEST_CAPTURE& capture = t.env.f.capture();
+    // Nothing placed yet: the check waits for a complete placement.
+    EXPECT_TRUE(t.m->check_disabled_re_usage_for_G3ES_2208C());
+    ASSERT_TRUE(fpp_std_place(refclk, disabled, false, true));
+    // The cluster's receive channel is still unplaced.
+    EXPECT_TRUE(t.m->check_disabled_re_usage_for_G3ES_2208C());
+    EXPECT_FALSE(capture.has_debug_line_containing("PMA 6 and 7"));
+
+    // Below the disabled triplets the divider reaches the channel over its own line.
+    ASSERT_TRUE(t.unplace_tree(refclk));
+    ASSERT_TRUE(fpp_std_place(refclk, below, false, true));
+    ASSERT_TRUE(fpp_std_place(channel, t.location_at(channel, "rx_buf", 0, 6), false, true));
+    ASSERT_TRUE(t.refclk_routed());
+    EXPECT_TRUE(t.m->check_disabled_re_usage_for_G3ES_2208C());
+    EXPECT_TRUE(capture.has_debug_line_containing("PMA 6 and 7"));
+    EXPECT_TRUE(capture.records_with_number(178017).empty());
+
+    ASSERT_TRUE(t.unplace_tree(refclk));
+    ASSERT_TRUE(fpp_std_place(refclk, disabled, false, true));
+    ASSERT_TRUE(t.refclk_routed());
+    EXPECT_FALSE(t.m->check_disabled_re_usage_for_G3ES_2208C());
+    const std::vector<MSG_RECORD> errors = capture.records_with_number(178017);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              "Routing path from source to the destination will require non-functional IQCLK network. The source "
+              "place contains: refclk_div, refclk, refclk~input, refclk(n). The destination place contains: cdr, "
+              "cdr_mux. Change the assignments for the source and sink instances may solve the issue. For more "
+              "information, refer to the Release Notes.");
+    // The post-placement stage answers with the check.
+    EXPECT_FALSE(t.m->post_process_legal_placement());
+    EXPECT_EQ(capture.records_with_number(178017).size(), 2u);
+    EXPECT_TRUE(capture.internal_errors().empty());
 }

@@ -28,6 +28,13 @@ struct FTK_TEST_HSSI_STRIP_ENV {
         f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
     }
+    // A catalogue part with its own strips.
+    FTK_TEST_HSSI_STRIP_ENV(const char* part, DESIGN* design)
+        : device(catalogue_build_device(*catalogue_find_part_by_name(part))),
+          f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, design, false) {
+        f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
+        f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
+    }
     ~FTK_TEST_HSSI_STRIP_ENV() {
         lent.reset();
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();

@@ -112,6 +112,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
     "FtkModuleHssiStagesFresh.LcPllsOnEvenRowsWarnOncePerProcess",
+    "FtkModuleHssiStagesFresh.PldClockSettingTurnsTheSourceChecksOffForTheProcess",
     "FtkModuleIo.DebugLinesOfTheConstruction",
     "FtkModuleIo.TextsTheHostKnewKeepTheirSymbols",
     "FtkModuleIo.VccpdRules",

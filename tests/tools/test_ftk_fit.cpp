@@ -393,7 +393,7 @@ TEST(FtkFit, ListsEveryCataloguePart) {
     FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--list-parts");
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* part : {"TRV44A\n", "DRL8A\n", "MRT15A\n", "TRV44M\n", "TRV44M-ES\n", "DRL8M\n", "MRT15M\n",
-                             "TRV44H\n", "TRV44H-ES\n", "DRL8H\n", "MRT15H\n"})
+                             "TRV44H\n", "TRV44H-ES\n", "DRL8H\n", "MRT15H\n", "TRV44HC-ES\n"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
 }
 

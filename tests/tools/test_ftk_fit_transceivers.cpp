@@ -135,7 +135,7 @@ TEST(FtkFitTransceivers, TheDefaultPartPlacesNoTransceiverCell) {
 // core-clock check.
 TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
     const std::string x = "xcvr:u_bonded|";
-    for (const char* part : {"TRV44H", "TRV44H-ES"}) {
+    for (const char* part : {"TRV44H", "TRV44H-ES", "TRV44HC-ES"}) {
         SCOPED_TRACE(part);
         const std::filesystem::path fitted =
             std::filesystem::temp_directory_path() / ("ftk_test_bonded_" + std::to_string(getpid()) + ".json");
@@ -190,6 +190,19 @@ TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
                 atom["parameters"]["int"].contains("490"))
                 deskewed.push_back(atom["name"].get<std::string>());
         EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"}));
+
+        // The strip routes the LC PLL to the master CGB's input 4767, not the 5978 the
+        // design names: the netlist follows the route and the clock selection with it.
+        std::vector<int> lc_inputs;
+        int selection = -1;
+        for (const XCVR_JSON& atom : design["atoms"]) {
+            if (atom["name"].get<std::string>() != x + "master_cgb") continue;
+            for (const XCVR_JSON& input : atom["inputs"])
+                if (input["source"].get<std::string>() == x + "lc_pll") lc_inputs.push_back(input["port"].get<int>());
+            selection = atom["parameters"]["enum"]["3593"].get<int>();
+        }
+        EXPECT_EQ(lc_inputs, std::vector<int>{4767});
+        EXPECT_EQ(selection, 4);
     }
 }
 

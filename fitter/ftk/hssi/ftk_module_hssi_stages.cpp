@@ -391,7 +391,7 @@ bool FTK_MODULE_HSSI::check_disabled_re_usage_for_G3ES_2208C() const {
     ftk_msg_debug("%s On this device PMA 6 and 7 do not work: examining the routing elements in their places",
                   ftk_hssi_prefix.c_str());
     const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
-    const DEV_ELEMENT_ENUM iqclk_kind = static_cast<DEV_ELEMENT_ENUM>(937);
+    const DEV_ELEMENT_ENUM iqclk_kind = DEV_ELEMENT_HSSI_IQCLK_RE;
     const int num_elements = route_info->get_num_element(iqclk_kind);
     if (num_elements == 0) return true;
 

@@ -145,9 +145,18 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> dests_reached;
     fpp_get_routed_dests(logical[0], dests_reached);
     EXPECT_EQ(dests_reached.size(), 2u);
+    // A node inside the routes reaches the destinations of the routes that pass it.
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> through_shared;
+    bool found = false;
+    fpp_get_routed_dests(physical[0], through_shared, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(through_shared, dests_reached);
     // Taking one branch away keeps the shared part for the other.
     fpp_unroute_link(first);
     EXPECT_EQ(physical[0]->get_occupancy(), 1);
+    through_shared.clear();
+    fpp_get_routed_dests(physical[0], through_shared);
+    EXPECT_EQ(through_shared, (std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>{other->rr_node(sym("IN"))}));
     EXPECT_EQ(dests[0]->rr_node(sym("IN"))->get_occupancy(), 0);
     ASSERT_TRUE(fpp_route_link(first));
 
