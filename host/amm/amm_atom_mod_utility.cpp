@@ -109,6 +109,8 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY::create_atom(CDB_ATOM_BASIC_TYPE type, DB_OU
 }
 
 bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm) {
+    // With no record wanted, an input that is already unused is as asked.
+    if (iterm != nullptr && !iterm->is_marked_connected()) return true;
     AMM_CONNECTION ignored;
     return disconnect_iterm(iterm, ignored);
 }
@@ -242,6 +244,7 @@ bool AMM_ATOM_MOD_UTILITY::duplicate_atoms(const AMM_ATOM_VECTOR& src_atoms, AMM
     for (const CDB_ATOM_NODE* atom : dst_atoms) {
         if (!in_netlist(atom, netlist)) return false;
     }
+    AMM_ATOM_VECTOR copied;
     for (CDB_ATOM_NODE* source : src_atoms) {
         // The inputs to take over, found before the copy adds fan-out of its own.
         std::vector<CDB_ATOM_ITERM*, MEM_STL_ALLOCATOR<CDB_ATOM_ITERM*>> moved;
@@ -254,6 +257,7 @@ bool AMM_ATOM_MOD_UTILITY::duplicate_atoms(const AMM_ATOM_VECTOR& src_atoms, AMM
         if (only_driving_dst && moved.empty()) continue;
         CDB_ATOM_NODE* copy = copy_atom(source, stl_sprintf("~DUP%zu", dup_atoms.size()).c_str());
         if (copy == nullptr) return false;
+        copied.push_back(source);
         for (CDB_ATOM_ITERM* iterm : moved) {
             const CDB_ATOM_OTERM* old = iterm->get_source();
             iterm->connect(copy->get_output_term_by_type(old->get_port_type(), old->get_literal_index()));
@@ -261,6 +265,19 @@ bool AMM_ATOM_MOD_UTILITY::duplicate_atoms(const AMM_ATOM_VECTOR& src_atoms, AMM
         }
         if (!moved.empty()) record(source->get_id(), FITCC_RDB_ATOM_MODIFIED);
         dup_atoms.push_back(copy);
+    }
+    // The sources are copied together, as one subnetwork: a copy reads the copy of a source
+    // that drove its original.
+    for (CDB_ATOM_NODE* copy : dup_atoms) {
+        for (CDB_ATOM_ITERM* iterm : copy->get_input_terms()) {
+            const CDB_ATOM_OTERM* old = iterm->get_source();
+            if (old == nullptr) continue;
+            for (size_t k = 0; k < dup_atoms.size(); ++k) {
+                if (copied[k] != old->get_my_node()) continue;
+                iterm->connect(dup_atoms[k]->get_output_term_by_type(old->get_port_type(), old->get_literal_index()));
+                break;
+            }
+        }
     }
     return true;
 }

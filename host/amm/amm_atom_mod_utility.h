@@ -61,6 +61,7 @@ public:
     // Disconnects a driven or tied input, its old connection (with the boundary port
     // it crossed) into `old_connection`. False for a null or unused input.
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection);
+    // The same without the record: an existing unused input succeeds unchanged.
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm);
     // Makes the destination input (created when missing) a fan-out of the source
     // output (created when missing), or ties it. False when an atom lacks the port or
@@ -83,8 +84,9 @@ public:
     // One copy of each source atom (same primitive, mode, parameters and inputs),
     // named "<source>~DUP<n>", which takes over the inputs of the destination atoms
     // that the source drove. With `only_driving_dst`, a source that drives none of
-    // the destination atoms is not copied. The copies go to `dup_atoms` in source
-    // order. False, with nothing changed, when a source is null or outside the netlist.
+    // the destination atoms is not copied. A copy's input whose original was driven by
+    // another copied source reads that source's copy. The copies go to `dup_atoms` in
+    // source order. False, with nothing changed, when a source is null or outside the netlist.
     bool duplicate_atoms(const AMM_ATOM_VECTOR& src_atoms, AMM_ATOM_VECTOR& dup_atoms, const AMM_ATOM_VECTOR& dst_atoms,
                          bool only_driving_dst);
     // Merges atoms of one primitive into the preferred atom (or the first): every

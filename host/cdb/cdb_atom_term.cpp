@@ -38,6 +38,12 @@ int CDB_NET_ITERM::get_port_index() const {
     return iterm->get_my_node()->find_fanin_position(this);
 }
 
+void CDB_NET_ITERM::disconnect_from_source(CDB_CONNECT_STATE state) {
+    CDB_IE_UNLESS(state == CDB_CONNECT_STATE_UNCONNECTED || state == CDB_CONNECT_STATE_RELEASED);
+    CDB_ATOM_ITERM* iterm = static_cast<CDB_ATOM_ITERM*>(this);
+    if (state == CDB_CONNECT_STATE_UNCONNECTED || iterm->get_source() != nullptr) iterm->disconnect();
+}
+
 bool CDB_NET_OTERM::has_fanout_exactly(unsigned count) const {
     return static_cast<const CDB_ATOM_OTERM*>(this)->get_number_of_fanout() == count;
 }

@@ -11,10 +11,21 @@
 
 class CDB_NET_NODE;
 
+// What an input keeps of its connected mark when it leaves its source.
+enum CDB_CONNECT_STATE : int {
+    // Unused afterwards, a tie included.
+    CDB_CONNECT_STATE_UNCONNECTED = 0,
+    // Only a driven input becomes unused; an unused or tied one stays as it is.
+    CDB_CONNECT_STATE_RELEASED = 2,
+};
+
 class CDB_NET_ITERM {
 public:
     // The term's position in its node's fan-in array; -1 while it is filed nowhere.
     int get_port_index() const;
+    // Leaves the source's fan-out, which stays ordered and counted. Any other state is
+    // an internal error.
+    void disconnect_from_source(CDB_CONNECT_STATE state);
 
 protected:
     CDB_NET_ITERM() = default;

@@ -48,7 +48,8 @@ class CDB_ATOM_NODE;
     X(MAC_DATAC0_WIDTH, 704)        \
     X(MAC_DATAC1_WIDTH, 705)        \
     X(HSSI_CHANNEL_NUMBER, 478)         \
-    X(HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, 490)
+    X(HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, 490) \
+    X(HSSI_PMA_TX_SER_DUMMY_CHANNEL, 598)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(CLKBUF_CLOCK_TYPE, 41)                               \

@@ -348,7 +348,7 @@ constexpr WYS_PORT_DESC s_rx_pld_pcs_out[] = {{DB_OPORT_RX_PLD_CLK, 1, "PLDRXCLK
                                               {DB_OPORT_RX_PMA_CLK, 1, "PLDRXPMACLKOUT", 0},
                                               HSSI_OUT(5827)};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_in[] = {{DB_IPORT_DATAIN, 1, "DATAIN", 0}, HSSI_IN(4851), HSSI_IN(4856),
-                                             HSSI_IN(6052), HSSI_IN(4810), HSSI_IN(5987)};
+                                             HSSI_IN(6052), HSSI_IN(4810), HSSI_IN(5987), HSSI_IN(4847)};
 constexpr WYS_PORT_DESC s_tx_pld_pcs_out[] = {{DB_OPORT_TX_PLD_CLK, 1, "PLDTXCLKOUT", 0},
                                               {DB_OPORT_TX_PMA_CLK, 2, "PLDTXPMACLKOUT", 0},
                                               HSSI_OUT(5818), HSSI_OUT(6892)};
@@ -476,6 +476,7 @@ constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_out[] = {
 constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_in[] = {
     HSSI_IN(4459), HSSI_IN(4544), HSSI_IN(4523), HSSI_IN(4494), HSSI_IN(4531), HSSI_IN(4549), HSSI_IN(4522),
     HSSI_IN(4493), HSSI_IN(4530), HSSI_IN(4548), HSSI_IN(4525),
+    HSSI_IN(4551), HSSI_IN(4514),
 };
 constexpr WYS_PORT_DESC s_tk_hssi_8g_tx_pcs_out[] = {
     HSSI_OUT(5535), HSSI_OUT(5605), HSSI_OUT(5597), HSSI_OUT(5559), HSSI_OUT(5602), HSSI_OUT(5625), HSSI_OUT(5598),

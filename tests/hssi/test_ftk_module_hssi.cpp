@@ -378,7 +378,7 @@ TEST(FtkModuleHssi, GpioOnlyModeRunsNoTransceiverStep) {
         EXPECT_FALSE(hssi_has_line(lines, std::string(step) + " not available: skipped")) << step;
     for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
         EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: " + std::string(step) + " .. DONE")) << step;
-    EXPECT_TRUE(hssi_has_line(lines, "apply_duplicated_atom_location_constraints not available: skipped"));
+    EXPECT_FALSE(hssi_has_line(lines, "apply_duplicated_atom_location_constraints not available: skipped"));
     EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
     m->set_design(nullptr);
     m->set_device(nullptr);

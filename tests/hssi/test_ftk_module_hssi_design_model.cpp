@@ -285,6 +285,7 @@ TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksA
     for (const char* name : {"div_free", "div_driven", "div_alone"})
         b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, name);
     b.connect(b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux_atom"), dmt_op(5759), b.atom("div_driven"), dmt_ip(4752));
+    b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux_free");
     DM_FIXTURE t(b.take());
     FTK_MODULE_HSSI* m = t.refresh();
     ASSERT_NE(m, nullptr);
@@ -309,19 +310,52 @@ TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksA
         FPP_CELL* mux = m->create_cell(m->CDR_PLL_MUX_CLUSTER, std::string("mux_") + name);
         channel->add_child(mux);
         FPP_LINK::create(refclk, table->lookup(DB_OPORT_REFCLKOUT), mux, table->lookup(dmt_ip(4698)), {});
-        FPP_CELL* aux = m->create_cell(aux_type, std::string("aux_") + name);
+        // The free divider's channel is served by the design's own PMA AUX block, which a
+        // core clock feeds.
+        FPP_CELL* aux = std::string(name) == "div_free"
+                            ? t.f.design()->get_cell_by_payload(ftk_test_env_atom(FITCC_ENV::get_env(), "aux_free")->get_id())
+                            : m->create_cell(aux_type, std::string("aux_") + name);
+        ASSERT_NE(aux, nullptr);
         FPP_LINK::create(aux, table->lookup(dmt_op(5759)), channel, table->lookup(dmt_ip(4752)), {});
+        if (std::string(name) == "div_free")
+            FPP_LINK::create(m->create_cell(m->CLKENA, std::string("core_clock")), m->CLKENA_OPORT_OUTCLK, aux,
+                             table->lookup(dmt_ip(4692)), {});
     }
-    t.f.compile().capture().enable_debug("FTK", 2);
+    const unsigned aux_links = static_cast<unsigned>(t.f.design()->links().size());
     CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
     FTK_MERGE_ATOM_GROUPS groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
                                  FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
+    groups.add_atoms_from_design(FITCC_ENV::get_env()->get_design());
     EXPECT_TRUE(m->create_hssi_pma_aux_cells_for_refclk_divider(groups));
-    EXPECT_EQ(t.f.compile()
-                  .capture()
-                  .debug_lines_containing("duplicate_hssi_pma_aux_atom_for_refclk_divider not available: skipped")
-                  .size(),
-              1u);
+
+    // Only the free divider gets a copy of the block, which drives it.
+    CDB_ATOM_NODE* aux_free = ftk_test_env_atom(FITCC_ENV::get_env(), "aux_free");
+    const CDB_ATOM_ITERM* free_in =
+        ftk_test_env_atom(FITCC_ENV::get_env(), "div_free")->get_input_term_by_type(dmt_ip(4752), 0);
+    ASSERT_NE(free_in, nullptr);
+    ASSERT_NE(free_in->get_source(), nullptr);
+    CDB_ATOM_NODE* copy = free_in->get_source()->get_my_node();
+    EXPECT_NE(copy, aux_free);
+    EXPECT_EQ(copy->get_wysiwyg_type(), aux_free->get_wysiwyg_type());
+    EXPECT_EQ(free_in->get_source()->get_port_type(), dmt_op(5759));
+    EXPECT_EQ(ftk_test_env_atom(FITCC_ENV::get_env(), "div_driven")
+                  ->get_input_term_by_type(dmt_ip(4752), 0)
+                  ->get_source()
+                  ->get_my_node(),
+              ftk_test_env_atom(FITCC_ENV::get_env(), "aux_atom"));
+    // Its cell takes the block's incoming link and a link to the divider's cluster, and
+    // may only share a location with atoms the block could merge with.
+    FPP_CELL* copy_cell = t.f.design()->get_cell_by_payload(copy->get_id());
+    ASSERT_NE(copy_cell, nullptr);
+    EXPECT_EQ(copy_cell->type(), aux_type);
+    EXPECT_TRUE(FPP_LINK::exists(t.cell("core_clock"), copy_cell, m->CLKENA_OPORT_OUTCLK, table->lookup(dmt_ip(4692))));
+    FPP_CELL* free_refclk = t.f.design()->get_cell_by_payload(
+        ftk_test_env_atom(FITCC_ENV::get_env(), "div_free")->get_id())->ancestor(m->HSSI_REFCLK_CLUSTER);
+    EXPECT_TRUE(FPP_LINK::exists(copy_cell, free_refclk, table->lookup(dmt_op(5759)), table->lookup(dmt_ip(4752))));
+    EXPECT_EQ(t.f.design()->links().size(), aux_links + 2u);
+    EXPECT_TRUE(copy_cell->has_requirement(m->HSSI_MERGE_GROUP));
+    EXPECT_EQ(copy_cell->requirement(m->HSSI_MERGE_GROUP).value(),
+              t.f.design()->get_cell_by_payload(aux_free->get_id())->requirement(m->HSSI_MERGE_GROUP).value());
 
     FPP_CELL* bare = m->create_cell(m->HSSI_REFCLK_CLUSTER, std::string("refclk_bare"));
     bare->add_child(m->create_cell(divider_type, std::string("divider_without_atom")));

@@ -111,6 +111,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
+    "FtkModuleHssiTxPllSplitFresh.OffsetZeroTakesEachFirstChannelAndTheDumpsStartAtOne",
     "FtkModuleHssiStagesFresh.LcPllsOnEvenRowsWarnOncePerProcess",
     "FtkModuleHssiStagesFresh.PldClockSettingTurnsTheSourceChecksOffForTheProcess",
     "FtkModuleIo.DebugLinesOfTheConstruction",

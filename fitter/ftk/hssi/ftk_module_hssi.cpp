@@ -276,7 +276,7 @@ bool FTK_MODULE_HSSI::create_design() {
                                            FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
         collect_hssi_atoms();
         if (s_duplicate_bonded_tx_plls) {
-            step_not_available("duplicate_bonded_tx_plls");
+            duplicate_bonded_tx_plls();
             collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
@@ -292,7 +292,7 @@ bool FTK_MODULE_HSSI::create_design() {
                     "GPIO requirements that the I/O module sets itself");
     if (result)
         result = add_gpio_requirement_to_non_hssi_pads() && remove_gpio_requirement_from_hssi_pads() &&
-                 step_not_available("apply_duplicated_atom_location_constraints");
+                 apply_duplicated_atom_location_constraints();
     ftk_msg_debug("%s create_design .. DONE", ftk_hssi_prefix.c_str());
     return result;
 }

@@ -60,6 +60,9 @@ struct FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION {
 // A step whose output port the current atom lacks is passed over.
 CDB_ATOM_ITERM* ftk_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
 unsigned ftk_hssi_get_channel_number(CDB_ATOM_NODE* atom);
+// The clock generation blocks the master's bonded clock drives, by channel number; empty
+// for an atom that is no clock generation block.
+void ftk_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM_NODE* master_atom);
 bool ftk_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
 
 // The atom's input term of the port and bit, created when missing: in the port's
@@ -496,6 +499,39 @@ public:
     const std::vector<FTK_HSSI_CP_BONDING_UTIL*, MEM_STL_ALLOCATOR<FTK_HSSI_CP_BONDING_UTIL*>>& cp_bonding_utils()
         const {
         return m_cp_bonding_utils;
+    }
+
+    // Bonded transmit groups: the split of groups larger than one PLL may drive (design
+    // stage), dummy channels in PLL channels that hold a master clock generation block,
+    // and the contiguity of bonded chains (after placement).
+    CDB_ATOM_NODE* find_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) const;
+    void find_pll_driving_tx_cgb(FTK_ATOM_VECTOR* pll_atom_list, const FTK_ATOM_VECTOR& atoms) const;
+    bool can_split_bonded_tx_cgb_group(CDB_ATOM_NODE* master_atom) const;
+    void rewire_bonded_tx_cgbs(const FTK_ATOM_VECTOR& cgbs, CDB_ATOM_NODE* master_atom);
+    // A former master left out of `masters` loses its PLL.
+    void rewire_pll_to_master_tx_cgbs(const FTK_ATOM_VECTOR& masters, CDB_ATOM_NODE* master_atom);
+    void duplicate_pll_driving_tx_cgb(CDB_ATOM_NODE* atom);
+    CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* aux_atom, CDB_ATOM_NODE* divider_atom);
+    bool apply_duplicated_atom_location_constraints();
+    void duplicate_bonded_tx_plls();
+    // Into the dump folder, named after the revision, the label and the number.
+    void dump_netlist(const char* label, int number) const;
+    // Asks for a second placement when it inserts a channel.
+    void insert_dummy_channels();
+    // The master's cell can be among them.
+    CELLS find_slave_cgb_cells(const FPP_CELL* master_cgb_cell) const;
+    void duplicate_tx_channel_cluster(CDB_ATOM_NODE* master_atom, const FPP_BBOX& master_bbox, FPP_CELL* above_channel,
+                                      FPP_CELL* below_channel, AMM_ATOM_MOD_UTILITY* atom_mod_util);
+    // False, with error 178018, when a bonded chain has a gap or spans columns.
+    bool check_contiguity_of_bonded_channels();
+    void check_contiguity_of_bonded_channels(FTK_ATOM_LIST* representatives, const FPP_SYMBOL& channel_type,
+                                             const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL& param_util,
+                                             DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE walk_port,
+                                             DB_INPUT_PORT_TYPE end_port);
+    // By atom id: the box each dummy channel's clock generation block must stay in.
+    const std::map<int, FPP_BBOX, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, FPP_BBOX>>>&
+    duplicated_atom_bboxes() const {
+        return m_duplicated_atom_bboxes;
     }
 
     // Read-only views for the steps and the tests.

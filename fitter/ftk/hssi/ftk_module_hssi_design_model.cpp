@@ -252,7 +252,6 @@ void FTK_MODULE_HSSI::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* p
 }
 
 bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    (void)groups;
     const FPP_SYMBOL divider_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
     const FPP_SYMBOL aux_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);
     const FPP_SYMBOL lc_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
@@ -285,8 +284,18 @@ bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MER
         CELLS aux_cells;
         find_src_cells(channel_cells, aux_clock_in, aux_type, aux_clock_out, aux_cells);
         if (aux_cells.empty()) continue;
-        // The atom duplication lands with the bonded transmit PLL split.
-        step_not_available("duplicate_hssi_pma_aux_atom_for_refclk_divider");
+        FPP_CELL* aux_cell = aux_cells.front();
+        CDB_ATOM_NODE* aux_atom = get_atom_from_fpp_cell(aux_cell);
+        FTK_IE_UNLESS(aux_atom != NULL);
+        CDB_ATOM_NODE* dup_atom = duplicate_hssi_pma_aux_atom_for_refclk_divider(aux_atom, refclk_divider_atom);
+        FPP_CELL* dup_cell = create_cell(aux_type, dup_atom);
+        std::vector<FPP_LINK> incoming;
+        for (const FPP_LINK* link : aux_cell->links())
+            if (link->dst() == aux_cell) incoming.push_back(*link);
+        for (const FPP_LINK& link : incoming)
+            FPP_LINK::create(link.src(), link.src_port(), dup_cell, link.dst_port(), {});
+        FPP_LINK::create(dup_cell, aux_clock_out, refclk_cell, aux_clock_in, {});
+        if (m_enable_merging) groups.add_requirement(dup_cell, aux_atom, HSSI_MERGE_GROUP, 0);
     }
     return true;
 }

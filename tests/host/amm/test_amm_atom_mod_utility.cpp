@@ -115,6 +115,11 @@ TEST_F(AmmTest, RefusesPortsAPrimitiveLacks) {
     EXPECT_FALSE(amm->connect_iterm(connection));
     AMM_CONNECTION unused;
     EXPECT_FALSE(amm->disconnect_iterm(atom("b")->get_input_term_by_type(DB_IPORT_DATAC), unused));
+    // Without a record an unused input is already as asked; a missing one is not.
+    CDB_ATOM_ITERM* open = atom("b")->create_input_term(DB_IPORT_DATAC);
+    EXPECT_FALSE(amm->disconnect_iterm(open, unused));
+    EXPECT_TRUE(amm->disconnect_iterm(open));
+    EXPECT_FALSE(amm->disconnect_iterm(nullptr));
     EXPECT_TRUE(table.get_entries().empty());
 }
 
@@ -158,6 +163,20 @@ TEST_F(AmmTest, DuplicatesForTheDestinationsItDrives) {
     AMM_ATOM_VECTOR none;
     EXPECT_FALSE(amm->duplicate_atoms(AMM_ATOM_VECTOR{nullptr}, none, AMM_ATOM_VECTOR{c}, false));
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(AmmTest, DuplicatesSeveralSourcesAsOneSubnetwork) {
+    // The input buffer and the buffer it drives, copied together for b: the copied
+    // buffer reads the copied input buffer, the originals keep their wiring.
+    CDB_ATOM_NODE* ibuf = atom("pin~input");
+    CDB_ATOM_NODE* g0 = atom("g0");
+    AMM_ATOM_VECTOR dups;
+    ASSERT_TRUE(amm->duplicate_atoms(AMM_ATOM_VECTOR{g0, ibuf}, dups, AMM_ATOM_VECTOR{atom("b")}, false));
+    ASSERT_EQ(dups.size(), 2u);
+    EXPECT_EQ(source_atom(atom("b")->get_input_term_by_type(DB_IPORT_DATAB)), dups[0]);
+    EXPECT_EQ(source_atom(dups[0]->get_input_term_by_type(DB_IPORT_IN_CLK)), dups[1]);
+    EXPECT_EQ(source_atom(dups[1]->get_input_term_by_type(DB_IPORT_IBUF_IN)), atom("pin"));
+    EXPECT_EQ(source_atom(g0->get_input_term_by_type(DB_IPORT_IN_CLK)), ibuf);
 }
 
 TEST_F(AmmTest, MergesIntoThePreferredAtom) {

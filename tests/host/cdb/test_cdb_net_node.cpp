@@ -93,3 +93,42 @@ TEST_F(CdbNetNode, FanoutCountsExactly) {
     EXPECT_TRUE(out->has_fanout_exactly(2));
     EXPECT_FALSE(out->has_fanout_exactly(1));
 }
+
+TEST_F(CdbNetNode, DisconnectFromSourceKeepsWhatTheStateSays) {
+    CDB_ATOM_NODE* src = add(CDB_ATOM_BASIC_LCELL_COMB, "src");
+    CDB_ATOM_OTERM* out = src->create_output_term(DB_OPORT_COMBOUT);
+    CDB_ATOM_NODE* a = add(CDB_ATOM_BASIC_FF, "a");
+    CDB_ATOM_NODE* b = add(CDB_ATOM_BASIC_FF, "b");
+    CDB_ATOM_NODE* c = add(CDB_ATOM_BASIC_FF, "c");
+    CDB_ATOM_ITERM* da = a->create_input_term(DB_IPORT_DATAIN);
+    CDB_ATOM_ITERM* db = b->create_input_term(DB_IPORT_DATAIN);
+    CDB_ATOM_ITERM* dc = c->create_input_term(DB_IPORT_DATAIN);
+    da->connect(out);
+    db->connect(out);
+    dc->connect(out);
+    CDB_ATOM_ITERM* tie_kept = a->create_input_term(DB_IPORT_CLK);
+    CDB_ATOM_ITERM* tie_dropped = b->create_input_term(DB_IPORT_CLK);
+    tie_kept->set_logical_gnd();
+    tie_dropped->set_logical_vcc();
+
+    // The middle fan-out leaves; the list around it stays linked and counted.
+    db->disconnect_from_source(CDB_CONNECT_STATE_RELEASED);
+    EXPECT_EQ(db->get_source(), nullptr);
+    EXPECT_FALSE(db->is_marked_connected());
+    EXPECT_TRUE(out->has_fanout_exactly(2));
+    EXPECT_EQ(out->get_first_fanout(), da);
+    EXPECT_EQ(da->get_next_fanout(), dc);
+    EXPECT_EQ(dc->get_prev_fanout(), da);
+    da->disconnect_from_source(CDB_CONNECT_STATE_UNCONNECTED);
+    EXPECT_EQ(out->get_first_fanout(), dc);
+    EXPECT_TRUE(out->has_fanout_exactly(1));
+
+    tie_kept->disconnect_from_source(CDB_CONNECT_STATE_RELEASED);
+    EXPECT_TRUE(tie_kept->is_logical_gnd());
+    tie_dropped->disconnect_from_source(CDB_CONNECT_STATE_UNCONNECTED);
+    EXPECT_FALSE(tie_dropped->is_marked_connected());
+
+    FTK_EXPECT_INTERNAL_ERROR(dc->disconnect_from_source(static_cast<CDB_CONNECT_STATE>(1)),
+                              "state == CDB_CONNECT_STATE_UNCONNECTED || state == CDB_CONNECT_STATE_RELEASED");
+    EXPECT_EQ(dc->get_source(), out);
+}
