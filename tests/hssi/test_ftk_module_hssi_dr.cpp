@@ -21,6 +21,7 @@
 #include "host/dygr/dygr_die_info.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 
