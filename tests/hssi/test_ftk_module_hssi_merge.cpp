@@ -79,7 +79,8 @@ DESIGN* mrgt_design() {
 
 // Cells made by hand over the design's atoms, placed where a test puts them.
 struct MRGT_FIXTURE : FTK_TEST_HSSI_COLUMN_ENV {
-    MRGT_FIXTURE() : FTK_TEST_HSSI_COLUMN_ENV({"TRV44H", 6}, mrgt_design()) {
+    explicit MRGT_FIXTURE(DESIGN* design = mrgt_design())
+        : FTK_TEST_HSSI_COLUMN_ENV({"TRV44H", 6, -1, 1, false, true}, design) {
         f.compile().capture().enable_debug("FTK", 4);
         m = refresh();
     }
@@ -198,6 +199,35 @@ TEST(FtkModuleHssiMerge, OnlyTheFirstPllChannelCgbIsTheMasterAndTransmitPairsAre
         t.m->merge_atoms_after_placement(nullptr);
         ASSERT_TRUE(t.f.capture().internal_errors().empty());
         EXPECT_EQ(t.cgb_atoms().size(), mc.cgb_atoms_left);
+    }
+}
+
+TEST(FtkModuleHssiMerge, OnlyTheSnmmInterfaceKeepsThePreferredAtom) {
+    struct SURVIVOR_CASE {
+        DEV_ELEMENT_ENUM element;
+        CDB_ATOM_BASIC_TYPE type;
+        const char* survivor;
+    };
+    // "z" is placed first; the comparer prefers "a", the first name.
+    const SURVIVOR_CASE cases[] = {
+        {DEV_ELEMENT_HSSI_SNMM_INTERFACE, CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, "a"},
+        {DEV_ELEMENT_HSSI_PMA_TX_CGB, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "z"},
+    };
+    for (const SURVIVOR_CASE& sc : cases) {
+        SCOPED_TRACE(sc.survivor);
+        DESIGN_BUILDER b("snmm", DEV_FAMILY_TORVIK);
+        b.add_atom(sc.type, "z");
+        b.add_atom(sc.type, "a");
+        MRGT_FIXTURE t(b.take());
+        ASSERT_NE(t.m, nullptr);
+        FPP_LOCATION* shared = t.block(sc.element, 0);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(t.put(t.leaf("z", sc.element), shared));
+        ASSERT_TRUE(t.put(t.leaf("a", sc.element), shared));
+        t.m->merge_atoms_after_placement(nullptr);
+        ASSERT_TRUE(t.f.capture().internal_errors().empty());
+        EXPECT_NE(ftk_test_env_atom(FITCC_ENV::get_env(), sc.survivor), nullptr);
+        EXPECT_EQ(ftk_test_env_atom(FITCC_ENV::get_env(), std::string(sc.survivor) == "a" ? "z" : "a"), nullptr);
     }
 }
 

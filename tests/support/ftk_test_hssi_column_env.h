@@ -35,6 +35,8 @@ struct FTK_TEST_HSSI_COLUMN_OPTIONS {
     int size = 1;
     // The part's own two strips instead of the one above.
     bool part_strips = false;
+    // The strip's PMA auxiliary block has its SNMM interface.
+    bool snmm = false;
 };
 
 struct FTK_TEST_HSSI_COLUMN_ENV {
@@ -60,6 +62,7 @@ struct FTK_TEST_HSSI_COLUMN_ENV {
         }
         CATALOGUE_HSSI_STRIP_LAYOUT strip;
         strip.channels = options.channels;
+        strip.snmm = options.snmm;
         if (options.disabled_channel >= 0) {
             strip.disabled_triplets = {options.disabled_channel / 3};
             strip.partly_disabled = true;
