@@ -115,22 +115,29 @@ bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm) {
     return disconnect_iterm(iterm, ignored);
 }
 
-bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection) {
+bool AMM_ATOM_MOD_UTILITY::get_connection(const CDB_ATOM_ITERM* iterm, AMM_CONNECTION& connection) const {
     if (iterm == nullptr || !iterm->is_marked_connected()) return false;
-    AMM_CONNECTION old;
+    AMM_CONNECTION found;
     if (CDB_ATOM_OTERM* source = iterm->get_source()) {
-        old.src_atom = source->get_my_node();
-        old.src_port_type = source->get_port_type();
-        old.src_port_index = source->get_literal_index();
-        old.src_oterm = source;
+        found.src_atom = source->get_my_node();
+        found.src_port_type = source->get_port_type();
+        found.src_port_index = source->get_literal_index();
+        found.src_oterm = source;
         if (FITCC_BOUNDARY_PORT_MANAGER* bpm = m_env->get_boundary_port_manager())
-            old.boundary_port_id = bpm->get_boundary_port_id(iterm);
+            found.boundary_port_id = bpm->get_boundary_port_id(iterm);
     }
-    old.dst_atom = iterm->get_my_node();
-    old.dst_port_type = iterm->get_port_type();
-    old.dst_port_index = iterm->get_literal_index();
-    old.inverted = iterm->is_inverted();
-    old.programmable_invert = old.inverted && old.dst_atom->has_programmable_invert(old.dst_port_type);
+    found.dst_atom = iterm->get_my_node();
+    found.dst_port_type = iterm->get_port_type();
+    found.dst_port_index = iterm->get_literal_index();
+    found.inverted = iterm->is_inverted();
+    found.programmable_invert = found.inverted && found.dst_atom->has_programmable_invert(found.dst_port_type);
+    connection = found;
+    return true;
+}
+
+bool AMM_ATOM_MOD_UTILITY::disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection) {
+    AMM_CONNECTION old;
+    if (!get_connection(iterm, old)) return false;
     iterm->disconnect();
     old_connection = old;
     record(old.dst_atom->get_id(), FITCC_RDB_ATOM_MODIFIED);

@@ -63,6 +63,9 @@ public:
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& old_connection);
     // The same without the record: an existing unused input succeeds unchanged.
     bool disconnect_iterm(CDB_ATOM_ITERM* iterm);
+    // The input's connection, as disconnect_iterm would give it, without disconnecting
+    // it. False for a null or unused input.
+    bool get_connection(const CDB_ATOM_ITERM* iterm, AMM_CONNECTION& connection) const;
     // Makes the destination input (created when missing) a fan-out of the source
     // output (created when missing), or ties it. False when an atom lacks the port or
     // bit, the destination has no atom, or a required inversion meets a port without

@@ -155,11 +155,18 @@ const char* const s_hssi_design_text = R"json({
     {
       "name": "xcvr:u_bonded|ch0|tx_pcs",
       "type": "torvik_hssi_8g_tx_pcs",
-      "outputs": [{"port":5535}],
+      "outputs": [{"port":5535},{"port":5597},{"port":5559},{"port":5602},{"port":5625},{"port":5598},{"port":5560},{"port":5603},{"port":5626}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_bonded|ch0|tx_pld","output":5818},
         {"port":4525,"source":"xcvr:u_bonded|ch0|tx_pld","output":5877},
-        {"port":4523,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5597}
+        {"port":4522},
+        {"port":4493},
+        {"port":4530},
+        {"port":4548},
+        {"port":4523,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5597},
+        {"port":4494,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5559},
+        {"port":4531,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5602},
+        {"port":4549,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5625}
       ],
       "parameters": {"enum":{"3493":2}}
     },
@@ -221,10 +228,18 @@ const char* const s_hssi_design_text = R"json({
     {
       "name": "xcvr:u_bonded|ch1|tx_pcs",
       "type": "torvik_hssi_8g_tx_pcs",
-      "outputs": [{"port":5535},{"port":5597},{"port":5598}],
+      "outputs": [{"port":5535},{"port":5597},{"port":5559},{"port":5602},{"port":5625},{"port":5598},{"port":5560},{"port":5603},{"port":5626}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_bonded|ch1|tx_pld","output":5818},
-        {"port":4525,"source":"xcvr:u_bonded|ch1|tx_pld","output":5877}
+        {"port":4525,"source":"xcvr:u_bonded|ch1|tx_pld","output":5877},
+        {"port":4522,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5598},
+        {"port":4493,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5560},
+        {"port":4530,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5603},
+        {"port":4548,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5626},
+        {"port":4523,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5597},
+        {"port":4494,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5559},
+        {"port":4531,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5602},
+        {"port":4549,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5625}
       ],
       "parameters": {"enum":{"3493":1}}
     },
@@ -286,11 +301,18 @@ const char* const s_hssi_design_text = R"json({
     {
       "name": "xcvr:u_bonded|ch2|tx_pcs",
       "type": "torvik_hssi_8g_tx_pcs",
-      "outputs": [{"port":5535}],
+      "outputs": [{"port":5535},{"port":5597},{"port":5559},{"port":5602},{"port":5625},{"port":5598},{"port":5560},{"port":5603},{"port":5626}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_bonded|ch2|tx_pld","output":5818},
         {"port":4525,"source":"xcvr:u_bonded|ch2|tx_pld","output":5877},
-        {"port":4522,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5598}
+        {"port":4522,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5598},
+        {"port":4493,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5560},
+        {"port":4530,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5603},
+        {"port":4548,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5626},
+        {"port":4523},
+        {"port":4494},
+        {"port":4531},
+        {"port":4549}
       ],
       "parameters": {"enum":{"3493":3}}
     },

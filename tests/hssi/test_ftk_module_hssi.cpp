@@ -412,26 +412,24 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
 }
 
 TEST(FtkModuleHssi, PostPlacementRunsTheParameterSolver) {
-    HSSI_MODULE_FIXTURE f;
-    FTK_MODULE_HSSI* m = f.build();
-    FPP_DEVICE fpp_device;
-    FPP_DESIGN fpp_design(&fpp_device);
-    m->set_device(&fpp_device);
-    m->set_design(&fpp_design);
+    // The stage runs inside a periphery operation, which lends the netlist editor.
+    FTK_TEST_HSSI_STRIP_ENV env;
+    env.f.capture().enable_debug("FTK", 4);
+    FTK_MODULE_HSSI* m = env.refresh();
+    ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->post_process_legal_placement());
-    m->set_design(nullptr);
-    m->set_device(nullptr);
-    const HSSI_STRINGS ops = f.compile.trace_ops();
+    EXPECT_TRUE(env.f.capture().internal_errors().empty());
+    const HSSI_STRINGS ops = env.f.compile().trace_ops();
     EXPECT_NE(ftk_trace_index_of(ops, "cut_hssi_parameter_solver"), -1);
-    const HSSI_STRINGS lines = f.lines();
+    const HSSI_STRINGS lines = env.f.capture().debug_texts("FTK");
     // The netlist follows the routed ports before anything reads it.
     const int inputs = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: fixup_netlist_for_clock_input_rotation .. DONE");
     EXPECT_NE(inputs, -1);
-    const int bonding = ftk_trace_index_of(lines, "fixup_netlist_for_control_plane_bonding not available: skipped");
+    const int bonding = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: fixup_netlist_for_control_plane_bonding .. DONE");
     const int voltages = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: set_voltage_database_entries .. DONE");
     const int deskew =
         ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: compute_tx_deskew_for_control_plane_bonding .. DONE");
-    const int merge = ftk_trace_index_of(lines, "merge_atoms_after_placement not available: skipped");
+    const int merge = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: merge_atoms_after_placement .. DONE");
     // The early-silicon check runs last and is silent off its part.
     EXPECT_EQ(ftk_trace_index_of(lines, "check_disabled_re_usage_for_G3ES_2208C not available: skipped"), -1);
     const int check = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE");

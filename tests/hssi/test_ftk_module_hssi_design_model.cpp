@@ -9,6 +9,7 @@
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/catalogue/catalogue_default_part.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
@@ -23,10 +24,12 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_rr_node.h"
+#include "host/fsac/fsac_io_manager.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_hssi_strip.h"
+#include "tests/support/ftk_test_mint_placement.h"
 
 namespace {
 
@@ -574,7 +577,18 @@ TEST(FtkModuleHssiPower, PostPlacementSwitch) {
         FPP_CELL* cell = t.cell_for(tx_buf, atom);
         ASSERT_TRUE(t.module->create_special_cells_for_power_restrictions());
         ASSERT_TRUE(cell->place(tx_buf));
-        EXPECT_TRUE(t.module->post_process_legal_placement());
+        // The stage runs inside a periphery operation, which lends the netlist editor.
+        // The operation's own modules are left out: the module under test is the one made here.
+        for (const char* other : {"clocks", "hssi", "lvds", "mint", "yic"})
+            t.compile.set_off(("ftk_periphery_placement_module_" + std::string(other) + "_enable").c_str());
+        FSAC_IO_MANAGER::create_manager(FITCC_ENV::get_env());
+        FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        {
+            FTK_TEST_LENT_ATOM_MOD_UTIL lent;
+            EXPECT_TRUE(t.module->post_process_legal_placement());
+        }
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+        FSAC_IO_MANAGER::destroy_manager();
         EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_TX_BUFFER, 2, 0), on ? 1100 : -1);
         int setting = 0;
         EXPECT_EQ(cga_current_interface()->get_enum_data(atom, CGA_ENUM_HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, &setting),

@@ -108,6 +108,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiDrFresh.AtMostThreeBannersPerProcess",
     "FtkModuleHssiDrFresh.AutodisableWithoutTransceiverAtomsNeedsNoModule",
     "FtkModuleHssiDrFresh.SettingsReadOnceIgnoreLaterChanges",
+    "FtkModuleHssiMergeFresh.TwoMergesWriteDumpsOneToFour",
     "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -227,5 +228,62 @@ TEST(FtkFitTransceivers, TransceiverPinsTakeTheDifferentialStandardsOfTheirPads)
         EXPECT_FALSE(ftk_test_output_has(run, "171008")) << run.output;
         EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
         EXPECT_EQ(xcvr_kind(xcvr_location(run, "xcvr:u_bonded|ch0|tx")), "IOPAD") << run.output;
+    }
+}
+
+// After a fit the bonded PCS chain follows the placement: each slave is coded by where it
+// landed from the master, and every bundle input is driven by its physical neighbour, the
+// bottom one's down inputs and the top one's up inputs left open.
+TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
+    const std::string x = "xcvr:u_bonded|";
+    const std::filesystem::path fitted =
+        std::filesystem::temp_directory_path() / ("ftk_test_chain_" + std::to_string(getpid()) + ".json");
+    const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver("--device TRV44H --write-fitted-design " + fitted.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(fitted);
+    const XCVR_JSON design = XCVR_JSON::parse(in, nullptr, false);
+    in.close();
+    std::filesystem::remove(fitted);
+    ASSERT_TRUE(design.is_object());
+
+    // The channels from the lowest row up.
+    std::vector<std::pair<int, std::string>> rows;
+    for (const char* channel : {"ch0", "ch1", "ch2"}) {
+        const std::string tile = xcvr_tile(xcvr_location(run, x + channel + "|tx_pcs"));
+        ASSERT_NE(tile.find('Y'), std::string::npos) << channel;
+        rows.push_back({std::stoi(tile.substr(tile.find('Y') + 1)), channel});
+    }
+    std::sort(rows.begin(), rows.end());
+    int master_row = 0;
+    for (const auto& [row, channel] : rows)
+        if (channel == "ch1") master_row = row;
+
+    const int down_inputs[] = {4522, 4493, 4530, 4548};
+    const int up_outputs[] = {5598, 5560, 5603, 5626};
+    const int up_inputs[] = {4523, 4494, 4531, 4549};
+    const int down_outputs[] = {5597, 5559, 5602, 5625};
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const std::string pcs = x + rows[k].second + "|tx_pcs";
+        SCOPED_TRACE(pcs);
+        const XCVR_JSON* atom = nullptr;
+        for (const XCVR_JSON& candidate : design["atoms"])
+            if (candidate["name"] == pcs) atom = &candidate;
+        ASSERT_NE(atom, nullptr);
+        const int coding = (*atom)["parameters"]["enum"]["3493"].get<int>();
+        EXPECT_EQ(coding, rows[k].second == "ch1" ? 1 : (rows[k].first > master_row ? 3 : 2));
+        auto source_of = [atom](int port) {
+            if (atom->contains("inputs"))
+                for (const XCVR_JSON& input : (*atom)["inputs"])
+                    if (input["port"] == port && input.contains("source"))
+                        return input["source"].get<std::string>() + "." + std::to_string(input["output"].get<int>());
+            return std::string("-");
+        };
+        for (size_t p = 0; p < 4; ++p) {
+            EXPECT_EQ(source_of(down_inputs[p]),
+                      k == 0 ? "-" : x + rows[k - 1].second + "|tx_pcs." + std::to_string(up_outputs[p]));
+            EXPECT_EQ(source_of(up_inputs[p]), k + 1 == rows.size()
+                                                   ? "-"
+                                                   : x + rows[k + 1].second + "|tx_pcs." + std::to_string(down_outputs[p]));
+        }
     }
 }

@@ -307,7 +307,7 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     fixup_netlist_for_clock_input_rotation();
     fixup_netlist_for_output_port_rotation();
     bool bonding_fixed = true;
-    if (s_fixup_control_plane_bonding) bonding_fixed = step_not_available("fixup_netlist_for_control_plane_bonding");
+    if (s_fixup_control_plane_bonding) bonding_fixed = fixup_netlist_for_control_plane_bonding();
     // Until the reconfiguration memory map exists every SNMM-related cell counts as placed.
     const bool snmm_cells_placed = step_not_available("check_if_all_snmm_related_cells_are_placed");
     if (snmm_cells_placed) step_not_available("fixup_netlist_for_snmm_interface");
@@ -320,7 +320,8 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     CUT_HSSI_PARAMETER_SOLVER::destroy_solver(solver);
 
     if (m_enable_merging && snmm_cells_placed) {
-        step_not_available("merge_atoms_after_placement");
+        bool reconfig_merged = false;
+        merge_atoms_after_placement(&reconfig_merged);
         step_not_available("FTK_HSSI_RECONFIG_OP");
     }
     warn_for_lc_plls_placed_on_even_locations();

@@ -533,6 +533,40 @@ public:
     duplicated_atom_bboxes() const {
         return m_duplicated_atom_bboxes;
     }
+    // After placement the bonded chains follow the placement. False only when a 10G group
+    // spans more channels than its compensation can absorb; the deskew then stays off.
+    bool fixup_netlist_for_control_plane_bonding();
+    // Codes each placed slave by where it lies on the device chain from its master.
+    void fixup_atom_parameters_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                         DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
+                                                         DB_INPUT_PORT_TYPE up_in,
+                                                         const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    // Whether the chain from `src_gid` in the ports' direction reaches `target_gid`.
+    bool check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port, unsigned short out_index,
+                                         unsigned target_gid, DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
+                                         unsigned short in_index) const;
+    void rewire_atom_inputs_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                      unsigned dn_iport_bundle_size,
+                                                      const DB_INPUT_PORT_TYPE* dn_iport_bundle,
+                                                      DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
+                                                      const DB_INPUT_PORT_TYPE* up_iport_bundle,
+                                                      const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    void fixup_pipe_atom_parameters_for_control_plane_bonding();
+    bool fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding();
+    // The placed cell nearest the middle of the used span, a channel with the master CGB
+    // first; its distance to the farther end goes to `cell_distance_to_edge`.
+    FPP_CELL* find_best_cell_for_10g_tx_pcs_control_plane_bonding(int* cell_distance_to_edge, const CELLS& group,
+                                                                  const FTK_HSSI_CP_BONDING_UTIL& util,
+                                                                  int latency_per_channel, int max_cp_count);
+    bool check_if_master_cgb_placed_in_channel_cluster(FPP_LOCATION* channel_cluster_location);
+    // Post-placement merging of atoms that share a location; `reconfig_merged`, when
+    // given, tells whether the reconfiguration log passed on a merge.
+    void merge_atoms_after_placement(bool* reconfig_merged);
+    // A transmit-channel CGB at a PLL channel's master CGB location is driven and set like it.
+    void fixup_tx_cgb_before_merging();
+    // A PLL's feedback comes from the serializer placed in its own channel.
+    void fixup_pll_feedback_before_merging(const FPP_SYMBOL& pll_channel_cluster_type, DEV_ELEMENT_ENUM pll_type,
+                                           DB_INPUT_PORT_TYPE feedback_iport);
 
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {

@@ -92,3 +92,36 @@ TEST_F(AmmRecordTest, MovesOneFanoutOntoAGivenOutput) {
     EXPECT_FALSE(amm->move_fanout(atom("other")->get_input_term_by_type(DB_IPORT_DATAA), other));
     EXPECT_FALSE(amm->move_fanout(data, nullptr));
 }
+
+// The query gives the record a disconnection would, and leaves the input connected; a
+// copy of it re-pointed at another input connects that one the same way.
+TEST_F(AmmRecordTest, TheQueryReadsARecordWithoutDisconnecting) {
+    CDB_ATOM_ITERM* clk = atom("u_core|reg")->get_input_term_by_type(DB_IPORT_CLK);
+    AMM_CONNECTION queried;
+    ASSERT_TRUE(amm->get_connection(clk, queried));
+    EXPECT_EQ(clk->get_source(), atom("src")->get_output_term_by_type(DB_OPORT_COMBOUT));
+    EXPECT_EQ(queried.src_atom, atom("src"));
+    EXPECT_EQ(queried.src_port_type, DB_OPORT_COMBOUT);
+    EXPECT_EQ(queried.dst_atom, atom("u_core|reg"));
+    EXPECT_EQ(queried.dst_port_type, DB_IPORT_CLK);
+    EXPECT_EQ(queried.boundary_port_id, env->get_boundary_port_manager()->get_boundary_port_id(clk));
+    EXPECT_TRUE(queried.inverted && queried.programmable_invert);
+    AMM_CONNECTION disconnected;
+    ASSERT_TRUE(amm->disconnect_iterm(clk, disconnected));
+    EXPECT_EQ(disconnected.src_oterm, queried.src_oterm);
+    EXPECT_EQ(disconnected.boundary_port_id, queried.boundary_port_id);
+
+    AMM_CONNECTION copy;
+    ASSERT_TRUE(amm->get_connection(atom("lut")->get_input_term_by_type(DB_IPORT_DATAA), copy));
+    copy.dst_atom = atom("other");
+    ASSERT_TRUE(amm->connect_iterm(copy));
+    EXPECT_EQ(atom("other")->get_input_term_by_type(DB_IPORT_DATAA)->get_source(),
+              atom("src")->get_output_term_by_type(DB_OPORT_COMBOUT));
+    EXPECT_NE(atom("lut")->get_input_term_by_type(DB_IPORT_DATAA)->get_source(), nullptr);
+
+    AMM_CONNECTION untouched;
+    untouched.src_port_index = 7;
+    EXPECT_FALSE(amm->get_connection(nullptr, untouched));
+    EXPECT_FALSE(amm->get_connection(clk, untouched));
+    EXPECT_EQ(untouched.src_port_index, 7);
+}

@@ -1,0 +1,315 @@
+// After placement the bonded PCS chains follow where their channels landed: the 10G
+// masters and compensation counts, the above/below coding, the PIPE copies of the 8G
+// receive coding, and the chain inputs from each physical neighbour.
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cfg/cfg.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_location.h"
+
+namespace {
+
+constexpr DB_OUTPUT_PORT_TYPE cpf_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
+constexpr DB_INPUT_PORT_TYPE cpf_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
+
+constexpr DEV_ELEMENT_ENUM s_cpf_pipe_element = DEV_ELEMENT_HSSI_RX_PCS_DATAPATH;
+constexpr DB_OUTPUT_PORT_TYPE s_cpf_master_cgb_bonded_clock_out = cpf_op(5800);
+
+// Indexed by the distance to the far end of the group minus the distance to the master.
+constexpr int FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_FOR_ES_WITH_ZERO_BUG_ARRAY[] = {1, 2, 3,  4,  5,  6, 7,
+                                                                                      8, 9, 10, 11, 12, 13};
+static_assert(std::size(FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY) ==
+              std::size(FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_FOR_ES_WITH_ZERO_BUG_ARRAY));
+constexpr unsigned comp_cnt_array_size = std::size(FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY);
+
+// One PCS kind's chain: the ports of the above/below coding and of the rewiring.
+struct FTK_HSSI_CP_FIXUP_CHAIN {
+    DEV_ELEMENT_ENUM pcs_type;
+    DB_OUTPUT_PORT_TYPE up_out;
+    DB_OUTPUT_PORT_TYPE down_out;
+    std::span<const DB_INPUT_PORT_TYPE> dn_bundle;
+    std::span<const DB_INPUT_PORT_TYPE> up_bundle;
+};
+
+const FTK_HSSI_CP_FIXUP_CHAIN s_cpf_chains[] = {
+    {DEV_ELEMENT_HSSI_8G_TX_PCS, cpf_op(5598), cpf_op(5597), FTK_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE,
+     FTK_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE},
+    {DEV_ELEMENT_HSSI_8G_RX_PCS, cpf_op(5598), cpf_op(5597), FTK_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE,
+     FTK_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE},
+    {DEV_ELEMENT_HSSI_10G_TX_PCS, cpf_op(6534), cpf_op(6529), FTK_HSSI_10G_TX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE,
+     FTK_HSSI_10G_TX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE},
+};
+
+}  // namespace
+
+bool FTK_MODULE_HSSI::fixup_netlist_for_control_plane_bonding() {
+    ftk_msg_debug("%s fixup_netlist_for_control_plane_bonding", ftk_hssi_prefix.c_str());
+    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx8;
+    const FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx8;
+    const FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx10;
+    const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* accessors[] = {&tx8, &rx8, &tx10};
+
+    // First, so that the 10G masters it moves are the masters of the steps below.
+    const bool result = fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding();
+    for (size_t k = 0; k < std::size(s_cpf_chains); ++k) {
+        const FTK_HSSI_CP_FIXUP_CHAIN& chain = s_cpf_chains[k];
+        fixup_atom_parameters_for_control_plane_bonding(chain.pcs_type, chain.up_out, chain.dn_bundle[0],
+                                                        chain.down_out, chain.up_bundle[0], accessors[k]);
+    }
+    fixup_pipe_atom_parameters_for_control_plane_bonding();
+    for (size_t k = 0; k < std::size(s_cpf_chains); ++k) {
+        const FTK_HSSI_CP_FIXUP_CHAIN& chain = s_cpf_chains[k];
+        rewire_atom_inputs_for_control_plane_bonding(chain.pcs_type, chain.up_out,
+                                                     static_cast<unsigned>(chain.dn_bundle.size()),
+                                                     chain.dn_bundle.data(), chain.down_out,
+                                                     static_cast<unsigned>(chain.up_bundle.size()),
+                                                     chain.up_bundle.data(), accessors[k]);
+    }
+    step_not_available("insert_dummy_channels");
+    if (!FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->is_second_placement_requested() && all_hssi_cells_placed())
+        check_contiguity_of_bonded_channels();
+    ftk_msg_debug("%s fixup_netlist_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());
+    return result;
+}
+
+void FTK_MODULE_HSSI::fixup_atom_parameters_for_control_plane_bonding(
+    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
+    DB_INPUT_PORT_TYPE up_in, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
+    FTK_IE_UNLESS(param_util != NULL);
+    const FPP_SYMBOL type_symbol = dev_element_enum_to_symbol(pcs_type);
+    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
+        if (cell->type() != type_symbol) continue;
+        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
+        FTK_IE_UNLESS(atom != NULL);
+        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
+        const unsigned master_gid = static_cast<unsigned>(get_gid_from_fpp_location(cell->location()));
+        const FPP_CELL* master_channel_cluster_cell = cell->parent();
+        FTK_IE_UNLESS(master_channel_cluster_cell != NULL);
+
+        FTK_ATOM_LIST slaves;
+        find_chained_atoms(&slaves, atom, up_out, down_in);
+        find_chained_atoms(&slaves, atom, down_out, up_in);
+        for (CDB_ATOM_NODE* slave : slaves) {
+            const FPP_CELL* slave_cell = m_fpp_design->get_cell_by_payload(slave->get_id());
+            FTK_IE_UNLESS(slave_cell != NULL);
+            if (slave_cell->location() == nullptr) continue;
+            const unsigned slave_gid = static_cast<unsigned>(get_gid_from_fpp_location(slave_cell->location()));
+            const FPP_CELL* slave_channel_cluster_cell = slave_cell->parent();
+            FTK_IE_UNLESS(slave_channel_cluster_cell != NULL);
+            if (check_if_location_part_of_chain(master_gid, up_out, 0, slave_gid, pcs_type, down_in, 0)) {
+                param_util->set_consumption_above(slave);
+            } else if (check_if_location_part_of_chain(master_gid, down_out, 0, slave_gid, pcs_type, up_in, 0)) {
+                param_util->set_consumption_below(slave);
+            } else {
+                FTK_IE("Cannot determine if slave channel location is above or below the master channel location");
+            }
+        }
+    }
+}
+
+bool FTK_MODULE_HSSI::check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port,
+                                                      unsigned short out_index, unsigned target_gid,
+                                                      DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
+                                                      unsigned short in_index) const {
+    std::vector<unsigned int> dst_blk_gid_list;
+    find_dst_blks(src_gid, out_port, out_index, pcs_type, in_port, in_index, FTK_HSSI_CP_BONDING_MAX_RR_DEPTH,
+                  dst_blk_gid_list);
+    while (!dst_blk_gid_list.empty()) {
+        FTK_IE_UNLESS(dst_blk_gid_list.size() == 1);
+        const unsigned gid = dst_blk_gid_list.front();
+        if (gid == target_gid) return true;
+        dst_blk_gid_list.clear();
+        find_dst_blks(gid, out_port, out_index, pcs_type, in_port, in_index, FTK_HSSI_CP_BONDING_MAX_RR_DEPTH,
+                      dst_blk_gid_list);
+    }
+    return false;
+}
+
+void FTK_MODULE_HSSI::rewire_atom_inputs_for_control_plane_bonding(
+    DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, unsigned dn_iport_bundle_size,
+    const DB_INPUT_PORT_TYPE* dn_iport_bundle, DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
+    const DB_INPUT_PORT_TYPE* up_iport_bundle, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
+    FTK_IE_UNLESS(dn_iport_bundle_size > 0 && up_iport_bundle_size > 0);
+    FTK_IE_UNLESS(dn_iport_bundle != NULL && up_iport_bundle != NULL);
+    FTK_IE_UNLESS(param_util != NULL);
+    const FPP_SYMBOL type_symbol = dev_element_enum_to_symbol(pcs_type);
+    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
+        if (cell->type() != type_symbol) continue;
+        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
+        FTK_IE_UNLESS(atom != NULL);
+        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
+        const unsigned master_gid = static_cast<unsigned>(get_gid_from_fpp_location(cell->location()));
+
+        // The device chain through the master's block, from its far end below to its far end above.
+        std::vector<unsigned> chain;
+        find_chained_gids(&chain, pcs_type, master_gid, down_out, up_iport_bundle[0]);
+        std::reverse(chain.begin(), chain.end());
+        chain.push_back(master_gid);
+        find_chained_gids(&chain, pcs_type, master_gid, up_out, dn_iport_bundle[0]);
+        const GID_VECTOR gids(chain.begin(), chain.end());
+
+        FTK_ATOM_LIST atoms{atom};
+        find_chained_atoms(&atoms, atom, down_out, up_iport_bundle[0]);
+        find_chained_atoms(&atoms, atom, up_out, dn_iport_bundle[0]);
+        FTK_ATOM_LIST ordered;
+        reorder_atom_list_by_placement(&ordered, gids, atoms);
+        // An unplaced member, or one off the chain, leaves the group's wiring as it is.
+        if (ordered.empty() || ordered.size() != atoms.size()) continue;
+        rewire_control_plane_bonding_bundle(ordered, dn_iport_bundle_size, dn_iport_bundle);
+        ordered.reverse();
+        rewire_control_plane_bonding_bundle(ordered, up_iport_bundle_size, up_iport_bundle);
+    }
+}
+
+void FTK_MODULE_HSSI::fixup_pipe_atom_parameters_for_control_plane_bonding() {
+    const FPP_SYMBOL pipe_symbol = dev_element_enum_to_symbol(s_cpf_pipe_element);
+    const FPP_SYMBOL rx_pcs_symbol = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS);
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
+        if (cell->type() != pipe_symbol) continue;
+        CDB_ATOM_NODE* pipe_atom = get_atom_from_fpp_cell(cell);
+        FTK_IE_UNLESS(pipe_atom != NULL);
+        int pipe_consumption = 0;
+        bool found_consumption = cga->get_enum_data(
+            pipe_atom, CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION, &pipe_consumption);
+        FTK_IE_UNLESS(found_consumption);
+        if (pipe_consumption == 0) continue;
+        const FPP_CELL* channel_cluster = cell->parent();
+        FTK_IE_UNLESS(channel_cluster != NULL);
+        const CELLS rx_pcs_cells = channel_cluster->descendants(rx_pcs_symbol);
+        if (rx_pcs_cells.empty()) continue;
+        CDB_ATOM_NODE* rx_pcs_atom = get_atom_from_fpp_cell(rx_pcs_cells.front());
+        FTK_IE_UNLESS(rx_pcs_atom != NULL);
+        int rx_consumption = 0;
+        found_consumption = cga->get_enum_data(
+            rx_pcs_atom, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, &rx_consumption);
+        FTK_IE_UNLESS(found_consumption);
+        int value = 0;
+        switch (rx_consumption) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                value = rx_consumption;
+                break;
+            default:
+                FTK_IE("Unknown 8G RX PCS control plane bonding consumption");
+                break;
+        }
+        cga->set_enum_data(pipe_atom, CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION, value);
+    }
+}
+
+bool FTK_MODULE_HSSI::fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding() {
+    static const int s_latency_per_channel =
+        cfg_get_int_value("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_latency_per_channel", 2);
+    static const int s_max_cp_count = cfg_get_int_value("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_max_cp_count", 24);
+    static const bool s_check_for_comp_cnt_zero_bug =
+        cfg_is_on("ftk_module_hssi_10g_tx_pcs_check_for_comp_cnt_zero_bug", true);
+    const int* comp_cnt_array = FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY;
+    if (FTK_HSSI_UTIL::get_util()->has_10g_tx_pcs_comp_cnt_zero_bug() && s_check_for_comp_cnt_zero_bug)
+        comp_cnt_array = FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_FOR_ES_WITH_ZERO_BUG_ARRAY;
+
+    const FPP_SYMBOL pcs_symbol = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_10G_TX_PCS);
+    const FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx10;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    bool result = true;
+    for (const CELLS* group : m_cp_bonded_cell_groups) {
+        if (group == nullptr || group->empty() || group->front()->contained_cell(pcs_symbol) == nullptr) continue;
+        FTK_HSSI_CP_BONDING_UTIL* util = find_any_cp_bonding_util(*group);
+        if (util == nullptr) continue;
+        util->clear_location_usage();
+        set_cp_bonding_util_location_used_for(*group);
+        const int span = util->find_total_distance();
+        if (s_latency_per_channel * (span / 2) > s_max_cp_count) {
+            post_10g_tx_pcs_comp_cnt_error_msg(*group, util);
+            result = false;
+            continue;
+        }
+        int min_distance_to_edge = 0;
+        FPP_CELL* best = find_best_cell_for_10g_tx_pcs_control_plane_bonding(&min_distance_to_edge, *group, *util,
+                                                                             s_latency_per_channel, s_max_cp_count);
+        if (best == nullptr) continue;
+        FPP_CELL* master = find_control_plane_bonding_master_cell(*group, pcs_symbol, &tx10);
+        FTK_IE_UNLESS_TEXT(master != NULL, "Cannot find the control plane bonding master for 10G TX PCS");
+        if (best != master) {
+            tx10.set_master(get_atom_from_fpp_cell(master->contained_cell(pcs_symbol)), false);
+            tx10.set_master(get_atom_from_fpp_cell(best->contained_cell(pcs_symbol)), true);
+        }
+        if (best->location() == nullptr) continue;
+        for (FPP_CELL* cell : *group) {
+            if (cell->location() == nullptr) continue;
+            const int distance_to_new_master =
+                util->find_distance_between(cell->location()->id(), best->location()->id());
+            FTK_IE_UNLESS(distance_to_new_master >= 0 && distance_to_new_master <= min_distance_to_edge);
+            // Past the table's end nothing is written: the report stops the compile.
+            FTK_IE_UNLESS(min_distance_to_edge - distance_to_new_master < static_cast<int>(comp_cnt_array_size));
+            FPP_CELL* pcs_cell = cell->contained_cell(pcs_symbol);
+            FTK_IE_UNLESS(pcs_cell != NULL);
+            cga->set_enum_data(get_atom_from_fpp_cell(pcs_cell), CGA_ENUM_HSSI_10G_TX_CTRL_PLANE_BONDING_COMP_CNT,
+                               comp_cnt_array[min_distance_to_edge - distance_to_new_master]);
+        }
+    }
+    return result;
+}
+
+FPP_CELL* FTK_MODULE_HSSI::find_best_cell_for_10g_tx_pcs_control_plane_bonding(int* cell_distance_to_edge,
+                                                                               const CELLS& group,
+                                                                               const FTK_HSSI_CP_BONDING_UTIL& util,
+                                                                               int latency_per_channel,
+                                                                               int max_cp_count) {
+    FTK_IE_UNLESS(cell_distance_to_edge != NULL);
+    FPP_CELL* best = nullptr;
+    int best_distance = INT_MAX;
+    bool best_has_cgb = false;
+    for (FPP_CELL* cell : group) {
+        FPP_LOCATION* location = cell->location();
+        if (location == nullptr) continue;
+        const int up = util.find_distance_to_highest_used_channel(location->id());
+        const int down = util.find_distance_to_lowest_used_channel(location->id());
+        if (up < 0 || down < 0) continue;
+        const int distance = std::max(up, down);
+        if (latency_per_channel * distance > max_cp_count) continue;
+        const bool has_cgb = check_if_master_cgb_placed_in_channel_cluster(location);
+        if (has_cgb == best_has_cgb) {
+            if (distance < best_distance) {
+                best = cell;
+                best_distance = distance;
+            }
+        } else if (has_cgb) {
+            // A channel that holds the master CGB is never given up for one without it.
+            best = cell;
+            best_distance = distance;
+            best_has_cgb = true;
+        }
+    }
+    if (best != nullptr) *cell_distance_to_edge = best_distance;
+    return best;
+}
+
+bool FTK_MODULE_HSSI::check_if_master_cgb_placed_in_channel_cluster(FPP_LOCATION* channel_cluster_location) {
+    const auto [cgb_type, cgb_port] = oport_enum_to_symbol(dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+                                                           s_cpf_master_cgb_bonded_clock_out, 0);
+    FTK_IE_UNLESS(channel_cluster_location != NULL);
+    const std::vector<FPP_LOCATION*> cgb_locations = channel_cluster_location->descendants(cgb_type);
+    FPP_LOCATION* tx_cgb_location = cgb_locations.empty() ? nullptr : cgb_locations.front();
+    FTK_IE_UNLESS(tx_cgb_location != NULL);
+    for (const FPP_CELL* cell : tx_cgb_location->get_cells()) {
+        if (cell->has_link(cgb_port)) return true;
+    }
+    return false;
+}
