@@ -341,19 +341,17 @@ TEST(FtkModuleHssiCpBondingFixups, PipeAtomsTakeTheReceiveCodingOfTheirChannel) 
                               "Unknown 8G RX PCS control plane bonding consumption");
 }
 
-TEST(FtkModuleHssiCpBondingFixups, TheDriverLeavesTheDummyChannelsAndContiguityToTheirOwnSteps) {
+TEST(FtkModuleHssiCpBondingFixups, TheDriverChecksContiguityOnlyOnceEveryCellIsPlaced) {
     CPFX_FIXTURE t({"TRV44H", 6}, cpfx_design({{true, {"t0", "t1"}, 1}}));
     ASSERT_NE(t.m, nullptr);
     ASSERT_TRUE(t.place_all({{"t0", 2}}));
     EXPECT_TRUE(t.m->fixup_netlist_for_control_plane_bonding());
     EXPECT_TRUE(t.f.capture().has_debug_line_containing("insert_dummy_channels not available: skipped", "FTK"));
     // A cell is still unplaced, so the contiguity check waits.
-    EXPECT_FALSE(
-        t.f.capture().has_debug_line_containing("check_contiguity_of_bonded_channels not available: skipped", "FTK"));
+    EXPECT_FALSE(t.f.capture().has_debug_line_containing("check_contiguity_of_bonded_channels begin", "FTK"));
     ASSERT_TRUE(t.place_all({{"t1", 3}}));
     EXPECT_TRUE(t.m->fixup_netlist_for_control_plane_bonding());
-    EXPECT_TRUE(
-        t.f.capture().has_debug_line_containing("check_contiguity_of_bonded_channels not available: skipped", "FTK"));
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing("check_contiguity_of_bonded_channels begin", "FTK"));
 
     int edge = 0;
     FTK_EXPECT_INTERNAL_ERROR(t.m->find_best_cell_for_10g_tx_pcs_control_plane_bonding(
