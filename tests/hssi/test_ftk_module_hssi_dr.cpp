@@ -521,7 +521,8 @@ TEST(FtkModuleHssiDr, DralenAndMirtelFitsBuildTheModuleAndLeaveNothing) {
                                  "FTK_MODULE_HSSI :: pre_placement_legality_checks .. DONE",
                                  "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"})
             EXPECT_TRUE(hssi_dr_has(lines, line)) << line;
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
+        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_pll_channel_cluster_cells")));
         EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
         EXPECT_EQ(dynamic_cast<FTK_DR_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
         EXPECT_EQ(compile.library_objects_left(), 0u);

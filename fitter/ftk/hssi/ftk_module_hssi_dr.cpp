@@ -217,8 +217,8 @@ bool FTK_MODULE_HSSI_DR::create_design() {
             collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
-        result = step_not_available("create_leaf_cells");
-        if (result) result = step_not_available("create_clustered_and_linked_cells");
+        result = create_leaf_cells(merge_groups);
+        if (result) result = create_clustered_and_linked_cells(merge_groups);
     }
     static bool was_printed = false;
     ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,

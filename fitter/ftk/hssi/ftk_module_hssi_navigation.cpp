@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
@@ -20,14 +21,7 @@
 
 void FTK_MODULE_HSSI::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
                                      FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
-    FTK_IE_UNLESS(src_cell != NULL);
-    FTK_IE_UNLESS(src_port_type != FPP_NULL);
-    FTK_IE_UNLESS(dst_cell_type != FPP_NULL && dst_port_type != FPP_NULL);
-    for (const FPP_LINK& link : src_cell->links(src_port_type)) {
-        if (link.src() == src_cell && link.src_port() == src_port_type && link.dst_port() == dst_port_type &&
-            link.dst() != nullptr && link.dst()->type() == dst_cell_type)
-            dst_cells.push_back(link.dst());
-    }
+    ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
 }
 
 void FTK_MODULE_HSSI::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
@@ -38,14 +32,7 @@ void FTK_MODULE_HSSI::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port
 
 void FTK_MODULE_HSSI::find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
                                      FPP_SYMBOL src_port_type, CELLS& src_cells) const {
-    FTK_IE_UNLESS(dst_cell != NULL);
-    FTK_IE_UNLESS(dst_port_type != FPP_NULL);
-    FTK_IE_UNLESS(src_cell_type != FPP_NULL && src_port_type != FPP_NULL);
-    for (const FPP_LINK& link : dst_cell->links(dst_port_type)) {
-        if (link.dst() == dst_cell && link.dst_port() == dst_port_type && link.src_port() == src_port_type &&
-            link.src() != nullptr && link.src()->type() == src_cell_type)
-            src_cells.push_back(link.src());
-    }
+    ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
 }
 
 void FTK_MODULE_HSSI::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
@@ -73,10 +60,7 @@ FPP_CELL* FTK_MODULE_HSSI::find_duplex_cell(FPP_CELL* src_cell) const {
 
 void FTK_MODULE_HSSI::find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list,
                                          FPP_SYMBOL cluster_type) const {
-    FTK_IE_UNLESS(cluster_cell_list != NULL && cluster_cell_list != &cell_list);
-    for (FPP_CELL* cell : cell_list) {
-        if (FPP_CELL* cluster_cell = cell->ancestor(cluster_type)) cluster_cell_list->push_back(cluster_cell);
-    }
+    ftk_hssi_find_cluster_cells(cluster_cell_list, cell_list, cluster_type);
 }
 
 void FTK_MODULE_HSSI::convert_to_cluster_cells(CELLS* cell_list, FPP_SYMBOL cluster_type) const {
@@ -88,9 +72,7 @@ void FTK_MODULE_HSSI::add_children_to_cluster(FPP_CELL* cluster_cell, const CELL
 }
 
 FPP_CELL* FTK_MODULE_HSSI::get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const {
-    const CELLS cells = cell->descendants(type);
-    FTK_IE_UNLESS(cells.size() == 1);
-    return cells.front();
+    return ftk_hssi_get_single_descendant_cell(cell, type);
 }
 
 bool FTK_MODULE_HSSI::has_padless_channel_owner(const FPP_CELL* channel_cell) const {

@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -166,37 +167,15 @@ void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SY
                                           DB_OUTPUT_PORT_TYPE src_port,
                                           std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
                                           bool create_link) {
-    FTK_IE_UNLESS(cluster_info != NULL);
-    constexpr unsigned short s_any_index = 0xFFFF;
-    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& dest : dest_ports) {
-        const FPP_SYMBOL dest_type = dev_element_enum_to_symbol(dest.element);
-        if (ftk_hssi_is_pll_refclk_select_rotated_input(dest)) {
-            // The placer may rotate the signal to either input.
-            for (const FTK_HSSI_INPUT_PORT_INDEX& rotated : FTK_HSSI_PLL_REFCLK_SELECT_INPUT_ROTATION_INFO)
-                cluster_info->connections.emplace_back(src_type, src_port, s_any_index, dest_type, rotated.port,
-                                                       s_any_index, create_link, false);
-        } else {
-            cluster_info->connections.emplace_back(src_type, src_port, s_any_index, dest_type, dest.port, s_any_index,
-                                                   create_link, false);
-        }
-    }
+    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_type, src_port, dest_ports, create_link);
 }
 
 void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
                                           std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
                                           std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
                                           bool create_link) {
-    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src : src_ports) {
-        const FTK_HSSI_OUTPUT_ROTATION_INFO* group = ftk_hssi_find_output_rotation_info(src);
-        if (group == nullptr) {
-            add_to_cluster_info(cluster_info, dev_element_enum_to_symbol(src.element), src.port, dest_ports,
-                                create_link);
-            continue;
-        }
-        for (unsigned i = 0; i < group->count; ++i)
-            add_to_cluster_info(cluster_info, dev_element_enum_to_symbol(group->entries[i].element),
-                                group->entries[i].port, dest_ports, create_link);
-    }
+    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_ports, dest_ports, create_link,
+                                 ftk_hssi_find_output_rotation_info);
 }
 
 bool FTK_MODULE_HSSI::pre_placement_legality_checks() {
