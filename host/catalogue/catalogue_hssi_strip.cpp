@@ -772,9 +772,10 @@ DEV_GLOBAL_ID hssi_strip_block(const DYGR_PLACE_INFO* place, DEV_ELEMENT_ENUM el
 }
 
 // Beside the PLD interfaces' clock inputs, a Dralen and Mirtel strip's row clocks reach its
-// calibration, SNMM, transmit-buffer and hard-IP clock inputs; its serializer, receive PMA
-// and TX PCS-PMA clocks (never the PLD interfaces') reach every global clock buffer over
-// one line of the strip.
+// calibration, SNMM, transmit-buffer and hard-IP clock inputs; its CDR PLLs clock the
+// clock generation blocks of their six channels; its serializer, receive PMA and TX
+// PCS-PMA clocks (never the PLD interfaces') reach every global clock buffer over one line
+// of the strip.
 void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOUT& layout) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     const auto row_clock_to = [&](DEV_ELEMENT_ENUM element, int y, int port) {
@@ -804,6 +805,19 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
         b.connect(b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, layout.x, y), OUT,
                                        5863, 0),
                   line);
+    }
+    // A CDR PLL clocks every clock generation block of its six channels, the lower three
+    // PLLs at one input, the upper three at the other.
+    constexpr int group = 2 * s_hssi_channels_per_triplet;
+    for (int c = 0; c < layout.channels; ++c) {
+        const int first = c - c % group;
+        const DEV_GLOBAL_ID pll = hssi_strip_block(place, DEV_ELEMENT_CDR_PLL, layout.x, layout.first_y + c);
+        const int input = c % group < s_hssi_channels_per_triplet ? 4767 : 4768;
+        for (int k = first; k < first + group && k < layout.channels; ++k)
+            b.connect(b.port_route_element(pll, OUT, DB_OPORT_CLKCDR, 0),
+                      b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x,
+                                                            layout.first_y + k),
+                                           IN, input, 0));
     }
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
         const DEV_GLOBAL_ID buffer = place->get_global_id(DEV_ELEMENT_CLKENA, i);

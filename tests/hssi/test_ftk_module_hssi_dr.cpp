@@ -400,7 +400,7 @@ TEST(FtkModuleHssiDrStages, GpioOnlyModeRunsOnlyTheGpioSteps) {
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
     EXPECT_FALSE(hssi_dr_has(lines, "found 0 HIP"));
     for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
+        EXPECT_TRUE(hssi_dr_has(lines, std::string("FTK_MODULE_HSSI :: ") + step + " .. DONE")) << step;
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
 }
 

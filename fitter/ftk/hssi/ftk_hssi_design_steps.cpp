@@ -1,6 +1,79 @@
 #include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 
+#include <algorithm>
+
+#include "fitter/ftk/io/ftk_change_io_std_util.h"
+#include "fitter/ftk/io/ftk_module_io.h"
 #include "host/fpp/fpp_design.h"
+
+namespace {
+
+bool ftk_hssi_has_pad_owning_ancestor(const FTK_HSSI_PAD_CONTEXT& c, const FPP_CELL* cell) {
+    for (size_t i = 0; i < c.pad_owning_count; ++i)
+        if (cell->ancestor(c.pad_owning_types[i]) != nullptr) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ftk_hssi_auto_promote_io_std(const FTK_HSSI_PAD_CONTEXT& c) {
+    ftk_msg_debug("%s auto_promote_io_std", c.prefix->c_str());
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    FTK_CHANGE_IO_STD_UTIL* change_util = FTK_CHANGE_IO_STD_UTIL::get_util();
+    if (change_util != nullptr) {
+        for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+            FTK_IE_UNLESS(cell != NULL);
+            const auto owning_end = c.pad_owning_types.begin() + static_cast<std::ptrdiff_t>(c.pad_owning_count);
+            if (std::find(c.pad_owning_types.begin(), owning_end, cell->type()) == owning_end) continue;
+            for (FPP_CELL* io_pad_cell : cell->descendants(c.io_pad)) {
+                FTK_IE_UNLESS(io_pad_cell != NULL);
+                CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(io_pad_cell);
+                FTK_IE_UNLESS_TEXT(atom != nullptr, "IO_PAD Cell with no IO_PAD atom");
+                // The utility skips a pin whose standard the user chose and reports the rest.
+                change_util->change_default_io_std(atom, DEV_IO_STANDARD_HCSL);
+            }
+        }
+    }
+    ftk_msg_debug("%s auto_promote_io_std .. DONE", c.prefix->c_str());
+    return true;
+}
+
+bool ftk_hssi_remove_gpio_requirement_from_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c) {
+    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads", c.prefix->c_str());
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != c.io_cluster || !cell->has_requirement(c.gpio)) continue;
+        if (!ftk_hssi_has_pad_owning_ancestor(c, cell) && !ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(cell))
+            continue;
+        // A JTAG or programming pin elsewhere is legal; the I/O module never gives GPIO
+        // beside either role.
+        FTK_IE_UNLESS_TEXT(!cell->has_requirement(c.programming_pad), "!cell->has_requirement(PROGRAMMING_PAD)");
+        FTK_IE_UNLESS_TEXT(!cell->has_requirement(c.jtag_pad), "!cell->has_requirement(JTAG_PAD )");
+        cell->remove_requirement(c.gpio, FPP_NULL);
+    }
+    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads .. DONE", c.prefix->c_str());
+    return true;
+}
+
+bool ftk_hssi_add_gpio_requirement_to_non_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c) {
+    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads", c.prefix->c_str());
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != c.io_pad || ftk_hssi_has_pad_owning_ancestor(c, cell)) continue;
+        FPP_CELL* io_cluster = cell->parent();
+        FTK_IE_UNLESS(io_cluster != NULL);
+        if (ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(io_cluster)) continue;
+        // A cluster of two pads is met twice.
+        if (io_cluster->has_requirement(c.gpio_hssi) || io_cluster->has_requirement(c.programming_pad) ||
+            io_cluster->has_requirement(c.jtag_pad))
+            continue;
+        io_cluster->add_requirement(FPP_REQUIREMENT(c.gpio_hssi, FPP_NULL, 1, 0));
+    }
+    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads .. DONE", c.prefix->c_str());
+    return true;
+}
 
 void ftk_hssi_find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
                              FPP_SYMBOL dst_port_type, FTK_HSSI_CELLS& dst_cells) {

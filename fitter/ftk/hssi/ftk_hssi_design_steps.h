@@ -2,6 +2,7 @@
 // clustering patterns and the searches over the placer's cells and links.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,27 @@ struct FTK_HSSI_DESIGN_CONTEXT {
     FPP_SYMBOL merge_group;
     const std::string* prefix;
 };
+
+// The pad passes: the cluster types that own transceiver pads, and the symbols the passes
+// read, each the module's own.
+struct FTK_HSSI_PAD_CONTEXT {
+    FPP_DESIGN* design;
+    const std::string* prefix;
+    std::array<FPP_SYMBOL, 5> pad_owning_types;
+    size_t pad_owning_count;
+    FPP_SYMBOL io_cluster;
+    FPP_SYMBOL io_pad;
+    FPP_SYMBOL gpio;
+    FPP_SYMBOL gpio_hssi;
+    FPP_SYMBOL programming_pad;
+    FPP_SYMBOL jtag_pad;
+};
+
+// Transceiver pads take the transceiver standard unless the user chose one.
+bool ftk_hssi_auto_promote_io_std(const FTK_HSSI_PAD_CONTEXT& c);
+// Transceiver pads lose GPIO; every other pad's I/O cluster asks for GPIO_HSSI.
+bool ftk_hssi_remove_gpio_requirement_from_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c);
+bool ftk_hssi_add_gpio_requirement_to_non_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c);
 
 // Links of the cell at the port whose far end has the type and port; duplicates stay.
 void ftk_hssi_find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,

@@ -24,6 +24,7 @@ class DEV_PAD;
 class FTK_MODULE_YIC;
 class FPP_RR_NODE;
 struct FTK_HSSI_DEVICE_CONTEXT;
+struct FTK_HSSI_PAD_CONTEXT;
 
 enum {
     FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT = 6,
@@ -234,6 +235,10 @@ public:
                         FPP_SYMBOL src_port_type, CELLS& src_cells) const;
     FPP_CELL* get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const;
     void copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type);
+    // Transceiver pads lose GPIO, other pads' I/O clusters ask for GPIO_HSSI.
+    bool remove_gpio_requirement_from_hssi_pads();
+    bool add_gpio_requirement_to_non_hssi_pads();
+    FTK_HSSI_PAD_CONTEXT pad_context() const;
     // A copy of the AUX atom whose clock output drives the divider's AUX clock input.
     CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
                                                                   CDB_ATOM_NODE* refclk_divider_atom);

@@ -134,3 +134,26 @@ CDB_ATOM_NODE* FTK_MODULE_HSSI_DR::duplicate_hssi_pma_aux_atom_for_refclk_divide
     ftk_dr_hssi_get_atom_mod_util()->connect_iterm(connection, false);
     return dup_atom_list.front();
 }
+
+FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI_DR::pad_context() const {
+    return {m_fpp_design,
+            &ftk_dr_hssi_prefix,
+            {HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_REFCLK_CLUSTER},
+            3,
+            IO_CLUSTER,
+            IO_PAD,
+            GPIO,
+            GPIO_HSSI,
+            PROGRAMMING_PAD,
+            JTAG_PAD};
+}
+
+bool FTK_MODULE_HSSI_DR::remove_gpio_requirement_from_hssi_pads() {
+    return ftk_hssi_remove_gpio_requirement_from_hssi_pads(pad_context());
+}
+
+bool FTK_MODULE_HSSI_DR::add_gpio_requirement_to_non_hssi_pads() {
+    return ftk_hssi_add_gpio_requirement_to_non_hssi_pads(pad_context());
+}
+
+bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }

@@ -37,9 +37,6 @@ constexpr FPP_SYMBOL FTK_MODULE_HSSI::*s_hssi_pad_owning_cluster_types[] = {
     &FTK_MODULE_HSSI::HSSI_REFCLK_CLUSTER,
 };
 
-// A requirement of a name alone.
-FPP_REQUIREMENT ftk_hssi_named_requirement(FPP_SYMBOL name) { return FPP_REQUIREMENT(name, FPP_NULL, 1, 0); }
-
 }  // namespace
 
 bool FTK_MODULE_HSSI::is_required() {
@@ -75,25 +72,13 @@ void FTK_MODULE_HSSI::collect_hssi_atoms() {
     }
 }
 
-bool FTK_MODULE_HSSI::auto_promote_io_std() {
-    ftk_msg_debug("%s auto_promote_io_std", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    FTK_CHANGE_IO_STD_UTIL* change_util = FTK_CHANGE_IO_STD_UTIL::get_util();
-    if (change_util != nullptr) {
-        for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-            FTK_IE_UNLESS(cell != NULL);
-            if (!is_pad_owning_cluster_type(cell->type())) continue;
-            for (FPP_CELL* io_pad_cell : cell->descendants(IO_PAD)) {
-                FTK_IE_UNLESS(io_pad_cell != NULL);
-                CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(io_pad_cell);
-                FTK_IE_UNLESS_TEXT(atom != nullptr, "IO_PAD Cell with no IO_PAD atom");
-                // The utility skips a pin whose standard the user chose and reports the rest.
-                change_util->change_default_io_std(atom, DEV_IO_STANDARD_HCSL);
-            }
-        }
-    }
-    ftk_msg_debug("%s auto_promote_io_std .. DONE", ftk_hssi_prefix.c_str());
-    return true;
+bool FTK_MODULE_HSSI::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }
+
+FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI::pad_context() const {
+    FTK_HSSI_PAD_CONTEXT c{m_fpp_design, &ftk_hssi_prefix, {}, std::size(s_hssi_pad_owning_cluster_types),
+                           IO_CLUSTER,   IO_PAD,           GPIO, GPIO_HSSI, PROGRAMMING_PAD, JTAG_PAD};
+    for (size_t i = 0; i < c.pad_owning_count; ++i) c.pad_owning_types[i] = this->*s_hssi_pad_owning_cluster_types[i];
+    return c;
 }
 
 bool FTK_MODULE_HSSI::is_pad_owning_cluster_type(FPP_SYMBOL type) const {
@@ -111,40 +96,11 @@ bool FTK_MODULE_HSSI::has_pad_owning_ancestor(const FPP_CELL* cell) const {
 }
 
 bool FTK_MODULE_HSSI::remove_gpio_requirement_from_hssi_pads() {
-    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != IO_CLUSTER || !cell->has_requirement(GPIO)) continue;
-        if (!has_pad_owning_ancestor(cell) && !ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(cell))
-            continue;
-        // A JTAG or programming pin elsewhere is legal; the I/O module never gives GPIO
-        // beside either role.
-        FTK_IE_UNLESS(!cell->has_requirement(PROGRAMMING_PAD));
-        FTK_IE_UNLESS_TEXT(!cell->has_requirement(JTAG_PAD), "!cell->has_requirement(JTAG_PAD )");
-        cell->remove_requirement(GPIO, FPP_NULL);
-    }
-    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads .. DONE", ftk_hssi_prefix.c_str());
-    return true;
+    return ftk_hssi_remove_gpio_requirement_from_hssi_pads(pad_context());
 }
 
 bool FTK_MODULE_HSSI::add_gpio_requirement_to_non_hssi_pads() {
-    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != IO_PAD || has_pad_owning_ancestor(cell)) continue;
-        FPP_CELL* io_cluster = cell->parent();
-        FTK_IE_UNLESS(io_cluster != NULL);
-        if (ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(io_cluster)) continue;
-        // A cluster of two pads is met twice.
-        if (io_cluster->has_requirement(GPIO_HSSI) || io_cluster->has_requirement(PROGRAMMING_PAD) ||
-            io_cluster->has_requirement(JTAG_PAD))
-            continue;
-        io_cluster->add_requirement(ftk_hssi_named_requirement(GPIO_HSSI));
-    }
-    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads .. DONE", ftk_hssi_prefix.c_str());
-    return true;
+    return ftk_hssi_add_gpio_requirement_to_non_hssi_pads(pad_context());
 }
 
 bool FTK_MODULE_HSSI::check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr) {
