@@ -405,3 +405,43 @@ TEST(FtkModuleHssiDrDesignModel, SearchesMergeGroupsAndTheAuxCopy) {
     EXPECT_EQ(aux_clock->get_source()->get_my_node(), copy);
     EXPECT_EQ(aux_clock->get_source()->get_port_type(), ddm_op(5759));
 }
+
+// The transceiver pads' I/O clusters lose GPIO, one that is also a JTAG pin is broken;
+// other pads' clusters ask for GPIO_HSSI once however many pads they hold, programming
+// pins never.
+TEST(FtkModuleHssiDrDesignModel, GpioRequirementsMoveBetweenTransceiverAndOtherPads) {
+    DDM_FIXTURE t(ddm_design({true, false, false}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    FPP_CELL* refclk_pad = t.cell("refclk");
+    ASSERT_NE(refclk_pad, nullptr);
+    FPP_CELL* refclk_cluster = refclk_pad->parent();
+    ASSERT_NE(refclk_cluster, nullptr);
+    ASSERT_EQ(refclk_cluster->type(), m->IO_CLUSTER);
+    EXPECT_NE(refclk_cluster->ancestor(m->HSSI_REFCLK_CLUSTER), nullptr);
+    EXPECT_FALSE(refclk_cluster->has_requirement(m->GPIO));
+    EXPECT_FALSE(refclk_cluster->has_requirement(m->GPIO_HSSI));
+
+    const auto count = [](const FPP_CELL* cell, FPP_SYMBOL name) {
+        size_t n = 0;
+        for (const FPP_REQUIREMENT& r : cell->requirements()) n += r.name() == name;
+        return n;
+    };
+    FPP_CELL* pair = m->create_cell(m->IO_CLUSTER, std::string("pair"));
+    pair->add_child(m->create_cell(m->IO_PAD, std::string("pair_p")));
+    pair->add_child(m->create_cell(m->IO_PAD, std::string("pair_n")));
+    FPP_CELL* programming = m->create_cell(m->IO_CLUSTER, std::string("programming"));
+    programming->add_requirement(FPP_REQUIREMENT(m->PROGRAMMING_PAD, FPP_NULL, 1, 0));
+    programming->add_child(m->create_cell(m->IO_PAD, std::string("programming_pad")));
+    ASSERT_TRUE(m->add_gpio_requirement_to_non_hssi_pads());
+    EXPECT_EQ(count(pair, m->GPIO_HSSI), 1u);
+    EXPECT_EQ(count(programming, m->GPIO_HSSI), 0u);
+    EXPECT_EQ(count(refclk_cluster, m->GPIO_HSSI), 0u);
+
+    refclk_cluster->add_requirement(FPP_REQUIREMENT(m->GPIO, FPP_NULL, 1, 0));
+    ASSERT_TRUE(m->remove_gpio_requirement_from_hssi_pads());
+    EXPECT_FALSE(refclk_cluster->has_requirement(m->GPIO));
+    refclk_cluster->add_requirement(FPP_REQUIREMENT(m->GPIO, FPP_NULL, 1, 0));
+    refclk_cluster->add_requirement(FPP_REQUIREMENT(m->JTAG_PAD, FPP_NULL, 1, 0));
+    FTK_EXPECT_INTERNAL_ERROR(m->remove_gpio_requirement_from_hssi_pads(), "!cell->has_requirement(JTAG_PAD )");
+}
