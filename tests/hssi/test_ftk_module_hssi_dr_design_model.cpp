@@ -19,6 +19,9 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_env.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fpp/fpp_location.h"
+#include "host/msg/msg.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_mint_placement.h"
@@ -444,4 +447,62 @@ TEST(FtkModuleHssiDrDesignModel, GpioRequirementsMoveBetweenTransceiverAndOtherP
     refclk_cluster->add_requirement(FPP_REQUIREMENT(m->GPIO, FPP_NULL, 1, 0));
     refclk_cluster->add_requirement(FPP_REQUIREMENT(m->JTAG_PAD, FPP_NULL, 1, 0));
     FTK_EXPECT_INTERNAL_ERROR(m->remove_gpio_requirement_from_hssi_pads(), "!cell->has_requirement(JTAG_PAD )");
+}
+
+// Enough locations or message 178000 by the type's symbol (these families' types have no
+// user text yet); the legal reference clocks of a CDR PLL; the positive pad of a channel,
+// wherever it stands, and 178011 only once it is placed.
+TEST(FtkModuleHssiDrDesignModel, CapacityReferenceClocksAndPads) {
+    DDM_FIXTURE t(ddm_design({true, false, false}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const auto sym = [](const char* text) { return FPP_SYMBOL::get_or_create(text); };
+    FITCC_MSGR msgr(t.compile.env());
+    EXPECT_TRUE(m->check_block_capacity(sym("DDM_NO_CELLS"), msgr));
+    for (int i = 0; i < 3; ++i) m->create_location(sym("DDM_SITE"), "site" + std::to_string(i), true);
+    for (int i = 0; i < 3; ++i) m->create_cell(sym("DDM_SITE"), "cell" + std::to_string(i));
+    EXPECT_TRUE(m->check_block_capacity(sym("DDM_SITE"), msgr));
+    m->create_cell(sym("DDM_SITE"), std::string("cell3"));
+    EXPECT_FALSE(m->check_block_capacity(sym("DDM_SITE"), msgr));
+    msgr.post();
+    const std::vector<MSG_RECORD> errors = t.compile.capture().records_with_number(178000);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              "Design requires 4 DDM_SITE -- too many to fit in the 3 locations available in the selected device");
+
+    const CDB_ATOM_NODE* divider = ftk_test_env_atom(t.compile.env(), "refclk_div");
+    const CDB_ATOM_NODE* rx_buf = ftk_test_env_atom(t.compile.env(), "rx_buf");
+    ASSERT_NE(divider, nullptr);
+    ASSERT_NE(rx_buf, nullptr);
+    EXPECT_TRUE(m->is_cdr_lc_pll_dedicated_clock_source(divider->get_output_term_by_type(DB_OPORT_REFCLKOUT, 0)));
+    EXPECT_FALSE(m->is_cdr_lc_pll_dedicated_clock_source(rx_buf->get_output_term_by_type(ddm_op(5535), 0)));
+    EXPECT_FALSE(m->is_cdr_lc_pll_dedicated_clock_source(nullptr));
+
+    const FPP_SYMBOL negative = sym("NEGATIVE_PAD");
+    FPP_CELL* rx = m->create_cell(m->HSSI_RX_CHANNEL_CLUSTER, std::string("ddm_rx"));
+    FPP_CELL* pad_n = m->create_cell(m->IO_PAD, std::string("ddm_rx_n"));
+    pad_n->add_requirement(FPP_REQUIREMENT(negative, FPP_NULL, 1, 0));
+    FPP_CELL* pad_p = m->create_cell(m->IO_PAD, std::string("ddm_rx_p"));
+    rx->add_child(pad_n);
+    rx->add_child(pad_p);
+    EXPECT_EQ(m->get_positive_io_pad_cell(rx), pad_p);
+    FPP_CELL* x8 = m->create_cell(m->HSSI_PCIE_HIP_X8_CLUSTER, std::string("ddm_x8"));
+    FPP_CELL* padless = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ddm_tx_in_x8"));
+    x8->add_child(padless);
+    EXPECT_EQ(m->get_positive_io_pad_cell(padless), nullptr);
+    FPP_CELL* lone = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ddm_lone_tx"));
+    FTK_EXPECT_INTERNAL_ERROR(m->get_positive_io_pad_cell(lone), "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->get_positive_io_pad_cell(x8),
+                              "channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER || channel_cell->type() == "
+                              "HSSI_RX_CHANNEL_CLUSTER || channel_cell->type() == HSSI_REFCLK_CLUSTER");
+
+    MSG_E msg;
+    m->add_io_cell_pad_location_for_cluster_to_msg(&msg, rx);
+    EXPECT_TRUE(msg.sub_messages().empty());
+    FPP_LOCATION* site = m->create_location(m->IO_PAD, std::string("PIN_DDM"), true);
+    ASSERT_TRUE(pad_p->place(site));
+    m->add_io_cell_pad_location_for_cluster_to_msg(&msg, rx);
+    ASSERT_EQ(msg.sub_messages().size(), 1u);
+    EXPECT_EQ(msg.sub_messages()[0]->get_number(), 178011u);
+    EXPECT_EQ(msg.sub_messages()[0]->text(), "ddm_rx_p was placed into device location PIN_DDM");
 }

@@ -4,7 +4,13 @@
 
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/msg/msg.h"
 
 namespace {
 
@@ -156,4 +162,79 @@ void ftk_hssi_add_to_cluster_info(const FTK_MODULE& m, FTK_CLUSTER_INFO* cluster
             ftk_hssi_add_to_cluster_info(m, cluster_info, m.dev_element_enum_to_symbol(group->entries[i].element),
                                          group->entries[i].port, dest_ports, create_link);
     }
+}
+
+bool ftk_hssi_check_block_capacity(FPP_MODULE& m, FPP_DESIGN* design, FPP_DEVICE* device, FPP_SYMBOL blk_type,
+                                   FITCC_MSGR& msgr) {
+    int num_cells = 0;
+    for (const FPP_CELL* cell : design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        num_cells += cell->type() == blk_type;
+    }
+    if (num_cells == 0) return true;
+    const int num_locations = static_cast<int>(device->locations(blk_type).size());
+    if (num_locations >= num_cells) return true;
+
+    // A type without a user text goes by its symbol, as a cell without one does.
+    std::string blk_type_name;
+    if (!m.user_type_description(blk_type, blk_type_name)) blk_type_name = blk_type.name();
+    ftk_msg_debug("Design requires %d %s but the device only has %d locations", num_cells, blk_type_name.c_str(),
+                  num_locations);
+    msgr.add_msg(MSG_FTK_MODULE_HSSI::E::BLOCK_CAPACITY_EXCEEDED(num_cells, blk_type_name.c_str(), num_locations));
+    return false;
+}
+
+bool ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) {
+    if (oterm == nullptr) return false;
+    switch (oterm->get_my_node()->get_dev_element_enum()) {
+        case DEV_ELEMENT_HSSI_REFCLK_DIVIDER:
+            return oterm->is_used_as(DB_OPORT_REFCLKOUT);
+        case DEV_ELEMENT_PLL_OUTPUT_COUNTER:
+            return oterm->is_used_as(DB_OPORT_DIVCLK);
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+bool ftk_hssi_has_padless_owner(const FTK_HSSI_PAD_OWNERS& owners, const FPP_CELL* cell) {
+    for (size_t i = 0; i < owners.padless_owner_count; ++i)
+        if (cell->ancestor(owners.padless_owner_types[i]) != nullptr) return true;
+    return false;
+}
+
+}  // namespace
+
+FPP_CELL* ftk_hssi_get_positive_io_pad_cell(const FTK_HSSI_PAD_OWNERS& owners, FPP_CELL* channel_cell) {
+    const auto owning_end = owners.owning_types.begin() + static_cast<std::ptrdiff_t>(owners.owning_count);
+    FTK_IE_UNLESS_TEXT(std::find(owners.owning_types.begin(), owning_end, channel_cell->type()) != owning_end,
+                       owners.owning_condition);
+    const FTK_HSSI_CELLS pads = channel_cell->descendants(owners.io_pad);
+    if (pads.empty()) {
+        FTK_IE_UNLESS_TEXT(ftk_hssi_has_padless_owner(owners, channel_cell),
+                           owners.padless_condition);
+        return nullptr;
+    }
+    FPP_SYMBOL negative_pad = FPP_SYMBOL::lookup("NEGATIVE_PAD");
+    if (negative_pad == FPP_NULL) negative_pad = FPP_SYMBOL::create("NEGATIVE_PAD", 0);
+    for (FPP_CELL* io_pad_cell : pads) {
+        FTK_IE_UNLESS(io_pad_cell != NULL);
+        if (!io_pad_cell->has_requirement(negative_pad)) return io_pad_cell;
+    }
+    return nullptr;
+}
+
+void ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(const FTK_HSSI_PAD_OWNERS& owners, MSG_POST* msg,
+                                                          FPP_CELL* channel_cell) {
+    FTK_IE_UNLESS(channel_cell != NULL);
+    FPP_CELL* reported = ftk_hssi_get_positive_io_pad_cell(owners, channel_cell);
+    if (reported == nullptr) {
+        FTK_IE_UNLESS_TEXT(ftk_hssi_has_padless_owner(owners, channel_cell),
+                           owners.padless_condition);
+        reported = channel_cell;
+    }
+    const FPP_LOCATION* location = reported->location();
+    if (location == nullptr) return;
+    msg->add_sub_message(MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(reported->cname(), location->cname()));
 }

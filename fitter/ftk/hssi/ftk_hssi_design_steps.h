@@ -15,7 +15,11 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/hdb/hdb_instance_name.h"
 
+class CDB_ATOM_OTERM;
+class FITCC_MSGR;
 class FPP_DESIGN;
+class FPP_DEVICE;
+class MSG_POST;
 
 using FTK_HSSI_CELLS = std::vector<FPP_CELL*>;
 using FTK_HSSI_ROTATION_FINDER = const FTK_HSSI_OUTPUT_ROTATION_INFO* (*)(const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO&);
@@ -47,6 +51,30 @@ bool ftk_hssi_auto_promote_io_std(const FTK_HSSI_PAD_CONTEXT& c);
 // Transceiver pads lose GPIO; every other pad's I/O cluster asks for GPIO_HSSI.
 bool ftk_hssi_remove_gpio_requirement_from_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c);
 bool ftk_hssi_add_gpio_requirement_to_non_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c);
+
+// Enough locations of the type for its cells; else message 178000 named by the module's
+// text of the type, or by the symbol when the module has none.
+bool ftk_hssi_check_block_capacity(FPP_MODULE& m, FPP_DESIGN* design, FPP_DEVICE* device, FPP_SYMBOL blk_type,
+                                   FITCC_MSGR& msgr);
+// A reference-clock divider's clock or a PLL output counter's divided clock.
+bool ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm);
+
+// Which clusters own transceiver pads and which hold channels that may own none.
+struct FTK_HSSI_PAD_OWNERS {
+    std::array<FPP_SYMBOL, 5> owning_types;
+    size_t owning_count;
+    const char* owning_condition;
+    std::array<FPP_SYMBOL, 2> padless_owner_types;
+    size_t padless_owner_count;
+    const char* padless_condition;
+    FPP_SYMBOL io_pad;
+};
+// The pad without NEGATIVE_PAD; null when every pad is negative or a pad-less channel
+// has an owner that may hold its pads.
+FPP_CELL* ftk_hssi_get_positive_io_pad_cell(const FTK_HSSI_PAD_OWNERS& owners, FPP_CELL* channel_cell);
+// Where the positive pad (or the pad-less channel) was placed; nothing when unplaced.
+void ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(const FTK_HSSI_PAD_OWNERS& owners, MSG_POST* msg,
+                                                          FPP_CELL* channel_cell);
 
 // Links of the cell at the port whose far end has the type and port; duplicates stay.
 void ftk_hssi_find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,

@@ -25,6 +25,9 @@ class FTK_MODULE_YIC;
 class FPP_RR_NODE;
 struct FTK_HSSI_DEVICE_CONTEXT;
 struct FTK_HSSI_PAD_CONTEXT;
+struct FTK_HSSI_PAD_OWNERS;
+class FITCC_MSGR;
+class MSG_POST;
 
 enum {
     FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT = 6,
@@ -53,6 +56,8 @@ extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_TO_CLKBUF_DESTINATION_
 extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY[2];
 extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_INI_CLKBUF_TO_HSSI_DESTINATION_ARRAY[5];
 extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO FTK_DR_HSSI_CLKBUF_TO_HSSI_SOURCE_ARRAY[1];
+// The user name of the element kind; false without one.
+bool ftk_dr_hssi_get_user_name(std::string* name, DEV_ELEMENT_ENUM element);
 // A PLL reference-clock select input that the placer may rotate to its twin.
 bool ftk_dr_hssi_is_pll_refclk_select_rotated_input(const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& info);
 
@@ -239,6 +244,14 @@ public:
     bool remove_gpio_requirement_from_hssi_pads();
     bool add_gpio_requirement_to_non_hssi_pads();
     FTK_HSSI_PAD_CONTEXT pad_context() const;
+    // Checks and texts: enough locations for the type's cells (else 178000), the legal
+    // reference clocks of a CDR PLL, a channel's or reference clock's positive pad and
+    // where it was placed (178011).
+    bool check_block_capacity(const FPP_SYMBOL& blk_type, FITCC_MSGR& msgr);
+    bool is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const;
+    FPP_CELL* get_positive_io_pad_cell(FPP_CELL* channel_cell) const;
+    void add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const;
+    FTK_HSSI_PAD_OWNERS pad_owners() const;
     // A copy of the AUX atom whose clock output drives the divider's AUX clock input.
     CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
                                                                   CDB_ATOM_NODE* refclk_divider_atom);

@@ -22,6 +22,10 @@ constexpr int s_ddm_aux_clock_input = 4752;
 
 }  // namespace
 
+bool ftk_dr_hssi_get_user_name(std::string* name, DEV_ELEMENT_ENUM element) {
+    return ftk_hssi_get_user_name(name, element);
+}
+
 bool ftk_dr_hssi_is_pll_refclk_select_rotated_input(const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& info) {
     return ftk_hssi_is_pll_refclk_select_rotated_input(info);
 }
@@ -157,3 +161,31 @@ bool FTK_MODULE_HSSI_DR::add_gpio_requirement_to_non_hssi_pads() {
 }
 
 bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }
+
+bool FTK_MODULE_HSSI_DR::check_block_capacity(const FPP_SYMBOL& blk_type, FITCC_MSGR& msgr) {
+    return ftk_hssi_check_block_capacity(*this, m_fpp_design, m_fpp_device, blk_type, msgr);
+}
+
+bool FTK_MODULE_HSSI_DR::is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const {
+    return ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(oterm);
+}
+
+// No ATT channels here, and only an x8 hard IP holds channels without pads.
+FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI_DR::pad_owners() const {
+    return {{HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_REFCLK_CLUSTER},
+            3,
+            "channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER || channel_cell->type() == HSSI_RX_CHANNEL_CLUSTER || "
+            "channel_cell->type() == HSSI_REFCLK_CLUSTER",
+            {HSSI_PCIE_HIP_X8_CLUSTER},
+            1,
+            "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != NULL",
+            IO_PAD};
+}
+
+FPP_CELL* FTK_MODULE_HSSI_DR::get_positive_io_pad_cell(FPP_CELL* channel_cell) const {
+    return ftk_hssi_get_positive_io_pad_cell(pad_owners(), channel_cell);
+}
+
+void FTK_MODULE_HSSI_DR::add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const {
+    ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(pad_owners(), msg, channel_cell);
+}

@@ -104,19 +104,7 @@ bool FTK_MODULE_HSSI::add_gpio_requirement_to_non_hssi_pads() {
 }
 
 bool FTK_MODULE_HSSI::check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr) {
-    int num_cells = 0;
-    for (const FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) num_cells += cell->type() == blk_type;
-    if (num_cells == 0) return true;
-    const int num_locations = static_cast<int>(m_fpp_device->locations(blk_type).size());
-    if (num_locations >= num_cells) return true;
-
-    // A type without a user text goes by its symbol, as a cell without one does.
-    std::string blk_type_name;
-    if (!user_type_description(blk_type, blk_type_name)) blk_type_name = blk_type.name();
-    ftk_msg_debug("Design requires %d %s but the device only has %d locations", num_cells, blk_type_name.c_str(),
-                  num_locations);
-    msgr.add_msg(MSG_FTK_MODULE_HSSI::E::BLOCK_CAPACITY_EXCEEDED(num_cells, blk_type_name.c_str(), num_locations));
-    return false;
+    return ftk_hssi_check_block_capacity(*this, m_fpp_design, m_fpp_device, blk_type, msgr);
 }
 
 void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
