@@ -251,6 +251,7 @@ TEST(FtkModuleHssiDrDesignModel, RulesFollowTheClockSettings) {
         }
         // The duplex pairing's data links take the first bits only.
         EXPECT_EQ(ddm_patterns(rules[3])[2], "HSSI_8G_TX_PCS.5605[0]>HSSI_8G_RX_PCS.4478[0]");
+        FTK_EXPECT_INTERNAL_ERROR(m->initialize_cell_clusterer(nullptr), "cluster_infos != NULL");
     }
 }
 
