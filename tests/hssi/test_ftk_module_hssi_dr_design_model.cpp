@@ -249,6 +249,11 @@ TEST(FtkModuleHssiDrDesignModel, RulesFollowTheClockSettings) {
             EXPECT_EQ(p.m_src_port_index, 0xFFFF);
             EXPECT_EQ(p.m_dest_port_index, 0xFFFF);
         }
+        EXPECT_EQ(ddm_patterns(rules[with_clkbuf_rule ? 9 : 8]),
+                  (DDM_STRINGS{"HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4774[*]",
+                               "HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4773[*]",
+                               "HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4775[*]",
+                               "HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4776[*]"}));
         // The duplex pairing's data links take the first bits only.
         EXPECT_EQ(ddm_patterns(rules[3])[2], "HSSI_8G_TX_PCS.5605[0]>HSSI_8G_RX_PCS.4478[0]");
         FTK_EXPECT_INTERNAL_ERROR(m->initialize_cell_clusterer(nullptr), "cluster_infos != NULL");

@@ -50,7 +50,8 @@ bool ftk_hssi_remove_gpio_requirement_from_hssi_pads(const FTK_HSSI_PAD_CONTEXT&
     for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
         FTK_IE_UNLESS(cell != NULL);
         if (cell->type() != c.io_cluster || !cell->has_requirement(c.gpio)) continue;
-        if (!ftk_hssi_has_pad_owning_ancestor(c, cell) && !ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(cell))
+        if (!ftk_hssi_has_pad_owning_ancestor(c, cell) &&
+            !ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(cell))
             continue;
         // A JTAG or programming pin elsewhere is legal; the I/O module never gives GPIO
         // beside either role.

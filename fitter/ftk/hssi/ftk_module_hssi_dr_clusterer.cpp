@@ -99,12 +99,6 @@ const DCL_ROW s_dcl_cdr_pll_to_cgb_rows[] = {
     dcl_each(s_dcl_cdr_pll, DB_OPORT_CLKCDR, s_dcl_tx_cgb, FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY),
 };
 
-// Only the first input of each bonded-clock row.
-constexpr DCL_ROW s_dcl_bonded_clk_rows[] = {
-    dcl_row(s_dcl_tx_cgb, 5800, s_dcl_tx_cgb, 4774, true), dcl_row(s_dcl_tx_cgb, 5800, s_dcl_tx_cgb, 4773, true),
-    dcl_row(s_dcl_tx_cgb, 5800, s_dcl_tx_cgb, 4775, true), dcl_row(s_dcl_tx_cgb, 5800, s_dcl_tx_cgb, 4776, true),
-};
-
 // Lane data of the hard IP, first bits only.
 constexpr DCL_ROW s_dcl_hip_rows[] = {
     {s_dcl_rx_pld, 5827, 1, 0, s_dcl_hip, 4141, 8, nullptr, 1, 0, true},
@@ -145,7 +139,12 @@ bool FTK_MODULE_HSSI_DR::initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>
     }
     rule(FPP_NULL, s_dcl_counter_to_cdr_mux_rows);
     rule(FPP_NULL, s_dcl_cdr_pll_to_cgb_rows);
-    rule(FPP_NULL, s_dcl_bonded_clk_rows);
+    // Only the first input of each bonded-clock row.
+    FTK_CLUSTER_INFO& bonded = rule(FPP_NULL, {});
+    const FPP_SYMBOL cgb = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    for (const int (&row)[FTK_DR_HSSI_BONDED_CLK_COLUMNS] : FTK_DR_HSSI_BONDED_CLK_IPORTS)
+        bonded.connections.emplace_back(cgb, static_cast<DB_OUTPUT_PORT_TYPE>(5800), 0xFFFF, cgb,
+                                        static_cast<DB_INPUT_PORT_TYPE>(row[0]), 0xFFFF, true, false);
     rule(FPP_NULL, s_dcl_hip_rows);
     FTK_CLUSTER_INFO& clkbuf_to_hssi = rule(FPP_NULL, {});
     add_to_cluster_info(&clkbuf_to_hssi, FTK_DR_HSSI_CLKBUF_TO_HSSI_SOURCE_ARRAY,
