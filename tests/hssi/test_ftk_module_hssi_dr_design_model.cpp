@@ -359,6 +359,8 @@ TEST(FtkModuleHssiDrDesignModel, SearchesMergeGroupsAndTheAuxCopy) {
     DESIGN_BUILDER b("aux", DEV_FAMILY_DRALEN);
     CDB_ATOM_NODE* aux = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux");
     CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "div");
+    CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "counter");
+    CDB_ATOM_OTERM* divclk = b.output(counter, DB_OPORT_DIVCLK);
     DDM_FIXTURE t(b.take());
     FTK_MODULE_HSSI_DR* m = t.refresh();
     ASSERT_NE(m, nullptr);
@@ -404,6 +406,9 @@ TEST(FtkModuleHssiDrDesignModel, SearchesMergeGroupsAndTheAuxCopy) {
     m->copy_merging_requirement_from_child(m->CDR_PLL_MUX_CLUSTER, mux_type);
     EXPECT_EQ(own->requirement(m->HSSI_MERGE_GROUP).amount(), 1);
     EXPECT_FALSE(first_without->has_requirement(m->HSSI_MERGE_GROUP));
+
+    // A PLL output counter's divided clock is a legal reference clock of a CDR PLL.
+    EXPECT_TRUE(m->is_cdr_lc_pll_dedicated_clock_source(divclk));
 
     CDB_ATOM_NODE* copy = m->duplicate_hssi_pma_aux_atom_for_refclk_divider(aux, divider);
     ASSERT_NE(copy, nullptr);

@@ -79,3 +79,21 @@ TEST(FtkFitDrTransceivers, OtherDralenAndMirtelPartsPlaceNoTransceiverCell) {
         EXPECT_FALSE(ftk_test_output_has(run, "_hssi_")) << run.output;
     }
 }
+
+// A transceiver pin whose standard the user chose keeps it; the others take the
+// transceiver standard.
+TEST(FtkFitDrTransceivers, UserAssignedStandardOfATransceiverPinStays) {
+    nlohmann::ordered_json design = ftk_test_checked_part_design("DRL8H");
+    bool assigned = false;
+    for (auto& atom : design["atoms"]) {
+        if (atom["name"] != "xcvr:u_duplex|rx") continue;
+        atom["assignments"] = nlohmann::ordered_json::array({{{"variable", 667}, {"value", "HCSL"}}});
+        assigned = true;
+    }
+    ASSERT_TRUE(assigned);
+    const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device DRL8H");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string promoted = " must use differential I/O standard -- the Fitter will automatically assign HCSL";
+    EXPECT_FALSE(ftk_test_output_has(run, "Pin xcvr:u_duplex|rx" + promoted)) << run.output;
+    EXPECT_TRUE(ftk_test_output_has(run, "Pin xcvr:u_duplex|refclk" + promoted)) << run.output;
+}
