@@ -414,7 +414,7 @@ const char* const s_hssi_design_text = R"json({
 // The Dralen and Mirtel transceiver parts' duplex channel, added to their family's default
 // design: a reference-clock pin's divider feeds the receive channel's CDR multiplexer and
 // a CMU's, whose PLL clocks the transmit channel's clock generation block; the AUX block
-// clocks both buffers, a global buffer of the second clock pin the PLD interfaces.
+// clocks both buffers, a global buffer of the PLL's clock pin the PLD interfaces.
 const char* const s_dr_hssi_channel_atoms = R"json(,
     {
       "name": "xcvr:u_duplex|refclk",
@@ -472,7 +472,7 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "type": "@FAMILY@_clkena",
       "outputs": [{"port":21}],
       "inputs": [
-        {"port":68,"source":"clk2~input","output":113},
+        {"port":68,"source":"clk~input","output":113},
         {"port":7,"tie":"vcc"}
       ]
     },
