@@ -188,6 +188,16 @@ constexpr HSSI_CHANNEL_PORT s_hssi_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_SER, OUT, 5813, 1, true},
     {DEV_ELEMENT_LC_PLL, IN, 3560, 1, true},
 };
+// The Dralen and Mirtel strips' row-clock inputs beside the PLD interfaces' and the
+// receive PMA clock towards the global clock buffers.
+constexpr HSSI_CHANNEL_PORT s_hssi_dr_channel_ports[] = {
+    {DEV_ELEMENT_HSSI_PMA_AUX, IN, 4692, 1, true},
+    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, IN, 3355, 1, true},
+    {DEV_ELEMENT_HSSI_SNMM_INTERFACE, IN, 3346, 1, true},
+    {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, 4740, 1, true},
+    {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4068, 1, true},
+    {DEV_ELEMENT_HSSI_PMA_RX_DESER, OUT, 5793, 1, true},
+};
 
 // The control-plane chains between the PCS blocks of neighbouring channels: a block's
 // down output drives the up input of the block below, its up output the down input of
@@ -254,10 +264,24 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_CLOCK_LINE = 62,
     HSSI_Z_IQTXRX_CLOCK = 63,
     HSSI_Z_CP_BONDING_WIRE = 64,
+    HSSI_Z_CLKBUF_LINE = 65,
 };
 
+// The row clock of the LAB nearest the strip's column in the row; none without a LAB in it.
+DEV_GLOBAL_ID hssi_nearest_row_clock(const CATALOGUE_BUILDER& b, int strip_x, int y) {
+    const int nx = b.die()->get_place_info()->get_nx();
+    for (int d = 0; d < nx; ++d) {
+        for (int x : {strip_x - d, strip_x + d}) {
+            if (x < 0 || x >= nx) continue;
+            const DEV_GLOBAL_ID labc = b.find_route_element(DEV_ELEMENT_LABC, x, y, 0, 0);
+            if (labc != DEV_ILLEGAL_GLOBAL_ID) return labc;
+        }
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
 const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM element,
-                                     const DEV_VECTOR<CATALOGUE_PORT>& ports = {}) {
+                                     const DEV_VECTOR<CATALOGUE_PORT>& ports = {}, bool dralen_form = false) {
     const DYGR_BLK_TYPE_INFO* type = b.die()->get_place_info()->get_block_type(element);
     if (type != nullptr && !type->get_physical_implementation_list().empty()) return catalogue_first_impl(b, element);
     DEV_VECTOR<CATALOGUE_PORT> all_ports = ports;
@@ -273,6 +297,12 @@ const DYGR_PHYS_IMPL_INFO* hssi_impl(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM elem
         for (const auto& [direction, port] : {std::pair{OUT, chain.down_out}, std::pair{IN, chain.up_in},
                                               std::pair{OUT, chain.up_out}, std::pair{IN, chain.down_in}})
             all_ports.push_back({direction, port, DEV_ELEMENT_IO_WIRE, base++, 1, true, "hssi"});
+    }
+    for (const HSSI_CHANNEL_PORT& port : s_hssi_dr_channel_ports) {
+        if (!dralen_form || port.element != element) continue;
+        all_ports.push_back({port.direction, port.port, DEV_ELEMENT_IO_WIRE, base, port.width, true, "hssi",
+                             std::nullopt, port.routed_later});
+        base += port.width;
     }
     return b.add_phys_impl(element, DEV_PHYS_IMPL_DEFAULT, all_ports);
 }
@@ -301,7 +331,7 @@ private:
     void connect_hard_ip(DEV_GLOBAL_ID hip, const DEV_VECTOR<CHANNEL_BLOCKS>& channels);
     void connect_iqclk_lines(const DEV_GID_VECTOR& dividers, const DEV_VECTOR<CHANNEL_BLOCKS>& channels);
     DEV_GLOBAL_ID block(DEV_ELEMENT_ENUM element, int y, int z_offset, DEV_GLOBAL_ID parent) {
-        return m_b.add_block(hssi_impl(m_b, element), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
+        return m_b.add_block(hssi_impl(m_b, element, {}, m_layout->dralen_form), m_layout->x, y, s_hssi_strip_z + z_offset, parent);
     }
     // The positive pad of the pair first; returns the positive pad's blocks.
     CATALOGUE_IO_BLOCKS add_pad_pair(int y, int z, bool in, bool out, bool refclk, int channel);
@@ -447,15 +477,7 @@ void HSSI_STRIP_BUILDER::connect_triplet(const DEV_VECTOR<std::map<DEV_ELEMENT_E
 }
 
 void HSSI_STRIP_BUILDER::connect_row_clock(const std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>& blocks, int y) {
-    const int nx = m_b.die()->get_place_info()->get_nx();
-    DEV_GLOBAL_ID labc = DEV_ILLEGAL_GLOBAL_ID;
-    for (int d = 0; d < nx && labc == DEV_ILLEGAL_GLOBAL_ID; ++d) {
-        for (int x : {m_layout->x - d, m_layout->x + d}) {
-            if (x < 0 || x >= nx) continue;
-            labc = m_b.find_route_element(DEV_ELEMENT_LABC, x, y, 0, 0);
-            if (labc != DEV_ILLEGAL_GLOBAL_ID) break;
-        }
-    }
+    const DEV_GLOBAL_ID labc = hssi_nearest_row_clock(m_b, m_layout->x, y);
     if (labc == DEV_ILLEGAL_GLOBAL_ID) return;
     for (int port : {4856, 6052})
         m_b.connect(labc, m_b.port_route_element(blocks.at(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE), IN, port, 0));
@@ -776,6 +798,62 @@ DEV_GLOBAL_ID hssi_strip_block(const DYGR_PLACE_INFO* place, DEV_ELEMENT_ENUM el
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
+// Beside the PLD interfaces' clock inputs, a Dralen and Mirtel strip's row clocks reach its
+// calibration, SNMM, transmit-buffer and hard-IP clock inputs; its CDR PLLs clock the
+// clock generation blocks of their six channels; its serializer, receive PMA and TX
+// PCS-PMA clocks (never the PLD interfaces') reach every global clock buffer over one line
+// of the strip.
+void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOUT& layout) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const auto row_clock_to = [&](DEV_ELEMENT_ENUM element, int y, int port) {
+        const DEV_GLOBAL_ID block = hssi_strip_block(place, element, layout.x, y);
+        if (block == DEV_ILLEGAL_GLOBAL_ID) return;
+        b.add_port_route_elements(block, IN, port);
+        const DEV_GLOBAL_ID labc = hssi_nearest_row_clock(b, layout.x, y);
+        if (labc != DEV_ILLEGAL_GLOBAL_ID) b.connect(labc, b.port_route_element(block, IN, port, 0));
+    };
+    row_clock_to(DEV_ELEMENT_HSSI_PMA_AUX, layout.first_y, 4692);
+    row_clock_to(DEV_ELEMENT_HD_BXLPE2_HIP_TOP, layout.first_y, 4068);
+    for (int c = 0; c < layout.channels; ++c) {
+        const int y = layout.first_y + c;
+        row_clock_to(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y, 3355);
+        row_clock_to(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y, 3346);
+        row_clock_to(DEV_ELEMENT_HSSI_PMA_TX_BUF, y, 4740);
+    }
+    const DEV_GLOBAL_ID line = b.add_route_element(DEV_ELEMENT_HSSI_CLOCK_LINE, layout.x, layout.first_y,
+                                                   s_hssi_strip_z + HSSI_Z_CLKBUF_LINE, 0, 1);
+    for (int c = 0; c < layout.channels; ++c) {
+        const int y = layout.first_y + c;
+        const DEV_GLOBAL_ID deser = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_RX_DESER, layout.x, y);
+        b.add_port_route_elements(deser, OUT, 5793);
+        b.connect(b.port_route_element(deser, OUT, 5793, 0), line);
+        b.connect(b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_SER, layout.x, y), OUT, 5813, 0),
+                  line);
+        b.connect(b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, layout.x, y), OUT,
+                                       5863, 0),
+                  line);
+    }
+    // A CDR PLL clocks every clock generation block of its six channels, the lower three
+    // PLLs at one input, the upper three at the other.
+    constexpr int group = 2 * s_hssi_channels_per_triplet;
+    for (int c = 0; c < layout.channels; ++c) {
+        const int first = c - c % group;
+        const DEV_GLOBAL_ID pll = hssi_strip_block(place, DEV_ELEMENT_CDR_PLL, layout.x, layout.first_y + c);
+        const int input = c % group < s_hssi_channels_per_triplet ? 4767 : 4768;
+        for (int k = first; k < first + group && k < layout.channels; ++k)
+            b.connect(b.port_route_element(pll, OUT, DB_OPORT_CLKCDR, 0),
+                      b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x,
+                                                            layout.first_y + k),
+                                           IN, input, 0));
+    }
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
+        const DEV_GLOBAL_ID buffer = place->get_global_id(DEV_ELEMENT_CLKENA, i);
+        if (place->get_place_block(buffer)->get_phys_impl_info()->get_phys_impl() != DEV_PHYS_IMPL_CLKENA_GCLK) continue;
+        if (!b.die()->is_global_id_enabled(buffer)) continue;
+        b.connect(line, b.port_route_element(buffer, IN, DB_IPORT_IN_CLK, 0));
+    }
+}
+
 }  // namespace
 
 void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
@@ -793,7 +871,10 @@ void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const
     const int line_z = s_hssi_strip_z + HSSI_Z_TRIPLET;
     for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
         // The Dralen and Mirtel strips bond within their triplets only.
-        if (layout.dralen_form) continue;
+        if (layout.dralen_form) {
+            hssi_dr_late_routing(b, layout);
+            continue;
+        }
         const int triplets = layout.channels / s_hssi_channels_per_triplet;
         const auto cgb_input = [&](int channel) {
             return b.port_route_element(

@@ -463,8 +463,9 @@ constexpr WYS_PORT_DESC s_termination_logic_in[] = {{DB_IPORT_SERDATAIN, 1, "SER
 constexpr WYS_PORT_DESC s_termination_logic_out[] = {
     {DB_OPORT_SERIESTERMINATIONCONTROL, 1, "SERIESTERMINATIONCONTROL", 0}};
 
-// Torvik transceiver blocks: the ports their clustering, bonding chains and clock
-// connections use, each one bit wide. A block that drives nothing has no outputs.
+// Torvik transceiver blocks (the 8G PCS and the receive PCS blocks beside it also of
+// Dralen and Mirtel): the ports their clustering, bonding chains and clock connections
+// use, each one bit wide. A block that drives nothing has no outputs.
 constexpr WYS_PORT_DESC s_tk_hssi_8g_rx_pcs_in[] = {
     HSSI_IN(4459), HSSI_IN(4484), HSSI_IN(4441), HSSI_IN(4478), HSSI_IN(4523), HSSI_IN(4456), HSSI_IN(4494),
     HSSI_IN(4497), HSSI_IN(4499), HSSI_IN(4517), HSSI_IN(4507), HSSI_IN(4513), HSSI_IN(4522), HSSI_IN(4455),
@@ -685,9 +686,9 @@ constexpr WYS_TYPE_DESC s_types[] = {
     {CDB_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, DR, "hssi_pma_tx_cgb",
      DEV_ELEMENT_HSSI_PMA_TX_CGB, NO_MODE, 0, s_pma_tx_cgb_in, s_pma_tx_cgb_out},
     {CDB_HSSI_PMA_AUX_ENUM, CDB_ATOM_HSSI_PMA_AUX_ENUM, CDB_ATOM_BASIC_HSSI_PMA_AUX, ALL, "hssi_pma_aux",
-     DEV_ELEMENT_HSSI_PMA_AUX, NO_MODE, 0, s_pma_aux_in, s_pma_aux_out},    {CDB_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, TK, "hssi_8g_rx_pcs", DEV_ELEMENT_HSSI_8G_RX_PCS, NO_MODE, 0,
+     DEV_ELEMENT_HSSI_PMA_AUX, NO_MODE, 0, s_pma_aux_in, s_pma_aux_out},    {CDB_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, ALL, "hssi_8g_rx_pcs", DEV_ELEMENT_HSSI_8G_RX_PCS, NO_MODE, 0,
      s_tk_hssi_8g_rx_pcs_in, s_tk_hssi_8g_rx_pcs_out},
-    {CDB_TORVIK_HSSI_8G_TX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_TX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_TX_PCS, TK, "hssi_8g_tx_pcs", DEV_ELEMENT_HSSI_8G_TX_PCS, NO_MODE, 0,
+    {CDB_TORVIK_HSSI_8G_TX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_8G_TX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_8G_TX_PCS, ALL, "hssi_8g_tx_pcs", DEV_ELEMENT_HSSI_8G_TX_PCS, NO_MODE, 0,
      s_tk_hssi_8g_tx_pcs_in, s_tk_hssi_8g_tx_pcs_out},
     {CDB_TORVIK_HSSI_10G_RX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_10G_RX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_10G_RX_PCS, TK, "hssi_10g_rx_pcs", DEV_ELEMENT_HSSI_10G_RX_PCS, NO_MODE, 0,
      s_tk_hssi_10g_rx_pcs_in, s_tk_hssi_10g_rx_pcs_out},
@@ -697,11 +698,11 @@ constexpr WYS_TYPE_DESC s_types[] = {
      s_tk_hssi_gen3_rx_pcs_in, s_tk_hssi_gen3_rx_pcs_out},
     {CDB_TORVIK_HSSI_GEN3_TX_PCS_ENUM, CDB_ATOM_TORVIK_HSSI_GEN3_TX_PCS_ENUM, CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, TK, "hssi_gen3_tx_pcs", DEV_ELEMENT_HSSI_GEN3_TX_PCS, NO_MODE, 0,
      s_tk_hssi_gen3_tx_pcs_in, s_tk_hssi_gen3_tx_pcs_out},
-    {CDB_TORVIK_HSSI_RX_PCS_AUX_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_AUX_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, TK, "hssi_rx_pcs_aux", DEV_ELEMENT_HSSI_RX_PCS_AUX, NO_MODE, 0,
+    {CDB_TORVIK_HSSI_RX_PCS_AUX_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_AUX_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, ALL, "hssi_rx_pcs_aux", DEV_ELEMENT_HSSI_RX_PCS_AUX, NO_MODE, 0,
      s_tk_hssi_rx_pcs_aux_in, s_tk_hssi_rx_pcs_aux_out},
-    {CDB_TORVIK_HSSI_RX_PIPE_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PIPE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PIPE, TK, "hssi_rx_pipe", DEV_ELEMENT_HSSI_RX_PIPE, NO_MODE, 0,
+    {CDB_TORVIK_HSSI_RX_PIPE_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PIPE_ENUM, CDB_ATOM_BASIC_HSSI_RX_PIPE, ALL, "hssi_rx_pipe", DEV_ELEMENT_HSSI_RX_PIPE, NO_MODE, 0,
      s_tk_hssi_rx_pipe_in, s_tk_hssi_rx_pipe_out},
-    {CDB_TORVIK_HSSI_RX_PCS_DATAPATH_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_DATAPATH_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH, TK, "hssi_rx_pcs_datapath", DEV_ELEMENT_HSSI_RX_PCS_DATAPATH, NO_MODE, 0,
+    {CDB_TORVIK_HSSI_RX_PCS_DATAPATH_ENUM, CDB_ATOM_TORVIK_HSSI_RX_PCS_DATAPATH_ENUM, CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH, ALL, "hssi_rx_pcs_datapath", DEV_ELEMENT_HSSI_RX_PCS_DATAPATH, NO_MODE, 0,
      s_tk_hssi_rx_pcs_datapath_in, {}},
     {CDB_TORVIK_HSSI_SNMM_INTERFACE_ENUM, CDB_ATOM_TORVIK_HSSI_SNMM_INTERFACE_ENUM, CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, TK, "hssi_snmm_interface", DEV_ELEMENT_HSSI_SNMM_INTERFACE, NO_MODE, 0,
      s_tk_hssi_snmm_interface_in, s_tk_hssi_snmm_interface_out},

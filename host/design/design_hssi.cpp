@@ -433,14 +433,243 @@ const char* const s_hssi_design_text = R"json({
   ]
 })json";
 
+// The Dralen and Mirtel transceiver parts' duplex channel, added to their family's default
+// design: a reference-clock pin's divider feeds the receive channel's CDR multiplexer and
+// a CMU's, whose PLL clocks the transmit channel's clock generation block; the AUX block
+// clocks both buffers, a global buffer of the PLL's clock pin the PLD interfaces.
+const char* const s_dr_hssi_channel_atoms = R"json(,
+    {
+      "name": "xcvr:u_duplex|refclk",
+      "type": "@FAMILY@_io_pad",
+      "outputs": [{"port":115}]
+    },
+    {
+      "name": "xcvr:u_duplex|refclk~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"xcvr:u_duplex|refclk","output":115}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|refclk_div",
+      "type": "@FAMILY@_hssi_refclk_divider",
+      "outputs": [{"port":5816}],
+      "inputs": [
+        {"port":3255,"source":"xcvr:u_duplex|refclk~input","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|cmu_mux",
+      "type": "@FAMILY@_hssi_cdr_refclk_select_mux",
+      "outputs": [{"port":4509}],
+      "inputs": [
+        {"port":4698,"source":"xcvr:u_duplex|refclk_div","output":5816}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|cmu",
+      "type": "@FAMILY@_hssi_channel_pll",
+      "outputs": [{"port":5106}],
+      "inputs": [
+        {"port":3150,"source":"xcvr:u_duplex|cmu_mux","output":4509}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|aux",
+      "type": "@FAMILY@_hssi_pma_aux",
+      "outputs": [{"port":5759}]
+    },
+    {
+      "name": "xcvr:u_duplex|cgb",
+      "type": "@FAMILY@_hssi_pma_tx_cgb",
+      "outputs": [{"port":4190}],
+      "inputs": [
+        {"port":4769,"source":"xcvr:u_duplex|cmu","output":5106}
+      ],
+      "parameters": {"int":{"478":0}}
+    },
+    {
+      "name": "xcvr:u_duplex|pld_clk",
+      "type": "@FAMILY@_clkena",
+      "outputs": [{"port":21}],
+      "inputs": [
+        {"port":68,"source":"clk~input","output":113},
+        {"port":7,"tie":"vcc"}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|tx_pld",
+      "type": "@FAMILY@_hssi_tx_pld_pcs_interface",
+      "outputs": [{"port":5818}],
+      "inputs": [
+        {"port":4856,"source":"xcvr:u_duplex|pld_clk","output":21}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|tx_pcs",
+      "type": "@FAMILY@_hssi_8g_tx_pcs",
+      "outputs": [{"port":5535},{"port":5605}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_duplex|tx_pld","output":5818},
+        {"port":4544,"source":"xcvr:u_duplex|rx_pcs","output":5551}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|tx_pma",
+      "type": "@FAMILY@_hssi_tx_pcs_pma_interface",
+      "outputs": [{"port":5861},{"port":5817}],
+      "inputs": [
+        {"port":4811,"source":"xcvr:u_duplex|tx_pcs","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|ser",
+      "type": "@FAMILY@_hssi_pma_tx_ser",
+      "outputs": [{"port":5535},{"port":5814}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_duplex|tx_pma","output":5861},
+        {"port":3071,"source":"xcvr:u_duplex|cgb","output":4190}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|tx_buf",
+      "type": "@FAMILY@_hssi_pma_tx_buf",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_duplex|ser","output":5535},
+        {"port":4752,"source":"xcvr:u_duplex|aux","output":5759}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|tx~output",
+      "type": "@FAMILY@_io_obuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":8,"source":"xcvr:u_duplex|tx_buf","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|tx",
+      "type": "@FAMILY@_io_pad",
+      "inputs": [
+        {"port":116,"source":"xcvr:u_duplex|tx~output","output":113}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx",
+      "type": "@FAMILY@_io_pad",
+      "outputs": [{"port":115}]
+    },
+    {
+      "name": "xcvr:u_duplex|rx~input",
+      "type": "@FAMILY@_io_ibuf",
+      "outputs": [{"port":113}],
+      "inputs": [
+        {"port":9,"source":"xcvr:u_duplex|rx","output":115}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_buf",
+      "type": "@FAMILY@_hssi_pma_rx_buf",
+      "outputs": [{"port":5535}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_duplex|rx~input","output":113},
+        {"port":4751,"source":"xcvr:u_duplex|ser","output":5814},
+        {"port":4752,"source":"xcvr:u_duplex|aux","output":5759}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|cdr_mux",
+      "type": "@FAMILY@_hssi_cdr_refclk_select_mux",
+      "outputs": [{"port":4509}],
+      "inputs": [
+        {"port":4698,"source":"xcvr:u_duplex|refclk_div","output":5816}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|cdr",
+      "type": "@FAMILY@_hssi_channel_pll",
+      "outputs": [{"port":4266},{"port":4255}],
+      "inputs": [
+        {"port":3150,"source":"xcvr:u_duplex|cdr_mux","output":4509},
+        {"port":2891,"source":"xcvr:u_duplex|rx_buf","output":5535}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_deser",
+      "type": "@FAMILY@_hssi_pma_rx_deser",
+      "outputs": [{"port":4194}],
+      "inputs": [
+        {"port":3073,"source":"xcvr:u_duplex|cdr","output":4266}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_pma",
+      "type": "@FAMILY@_hssi_rx_pcs_pma_interface",
+      "outputs": [{"port":5818}],
+      "inputs": [
+        {"port":4802,"source":"xcvr:u_duplex|rx_deser","output":4194}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_aux",
+      "type": "@FAMILY@_hssi_rx_pcs_aux",
+      "outputs": [{"port":5702}],
+      "inputs": [
+        {"port":3219,"source":"xcvr:u_duplex|cdr","output":4255}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_pipe",
+      "type": "@FAMILY@_hssi_rx_pipe",
+      "outputs": [{"port":5715}],
+      "inputs": [
+        {"port":4666,"source":"xcvr:u_duplex|rx_aux","output":5702}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_pcs",
+      "type": "@FAMILY@_hssi_8g_rx_pcs",
+      "outputs": [{"port":5535},{"port":5551}],
+      "inputs": [
+        {"port":4459,"source":"xcvr:u_duplex|rx_pma","output":5818},
+        {"port":4441,"source":"xcvr:u_duplex|tx_pma","output":5817},
+        {"port":4478,"source":"xcvr:u_duplex|tx_pcs","output":5605},
+        {"port":4484,"source":"xcvr:u_duplex|rx_pipe","output":5715}
+      ]
+    },
+    {
+      "name": "xcvr:u_duplex|rx_pld",
+      "type": "@FAMILY@_hssi_rx_pld_pcs_interface",
+      "inputs": [
+        {"port":4811,"source":"xcvr:u_duplex|rx_pcs","output":5535},
+        {"port":4835,"source":"xcvr:u_duplex|pld_clk","output":21}
+      ]
+    }
+)json";
+
 }  // namespace
 
 DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
-    // The Dralen and Mirtel transceiver parts start from their family's default design.
-    if (family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL) return design_create_default(family);
-    if (family != DEV_FAMILY_TORVIK) return nullptr;
+    std::string text;
+    if (family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL) {
+        // The family's default design with the duplex channel after its atoms.
+        text = design_default_json_text(family);
+        const size_t end = text.find("\n  ]", text.find("\"atoms\""));
+        if (end == std::string::npos) MSG_INTERNAL_ERROR::report("end != npos", "DESIGN", __FILE__, __LINE__);
+        std::string channel = s_dr_hssi_channel_atoms;
+        const std::string family_name = family == DEV_FAMILY_DRALEN ? "dralen" : "mirtel";
+        for (size_t at = channel.find("@FAMILY@"); at != std::string::npos; at = channel.find("@FAMILY@", at))
+            channel.replace(at, 8, family_name);
+        text.insert(end, channel.substr(0, channel.size() - 1));
+    } else if (family == DEV_FAMILY_TORVIK) {
+        text = s_hssi_design_text;
+    } else {
+        return nullptr;
+    }
     std::string error;
-    DESIGN* design = design_read_json_text(s_hssi_design_text, "(embedded transceiver design)", &error);
+    DESIGN* design = design_read_json_text(text, "(embedded transceiver design)", &error);
     if (!design) MSG_INTERNAL_ERROR::report(error.c_str(), "DESIGN", __FILE__, __LINE__);
     return design;
 }

@@ -6,5 +6,5 @@
 #include "host/design/design.h"
 
 // A new design; null for a family without transceiver parts. The Dralen and Mirtel
-// transceiver parts get their family's default design.
+// transceiver parts get their family's default design and one duplex channel.
 DESIGN* design_create_hssi(DEV_FAMILY_ENUM family);

@@ -401,7 +401,7 @@ TEST(FtkModuleHssiDrStages, GpioOnlyModeRunsOnlyTheGpioSteps) {
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
     EXPECT_FALSE(hssi_dr_has(lines, "found 0 HIP"));
     for (const char* step : {"add_gpio_requirement_to_non_hssi_pads", "remove_gpio_requirement_from_hssi_pads"})
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip(step))) << step;
+        EXPECT_TRUE(hssi_dr_has(lines, std::string("FTK_MODULE_HSSI :: ") + step + " .. DONE")) << step;
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
 }
 
@@ -464,20 +464,18 @@ TEST(FtkModuleHssiDrStages, PowerRestrictionsOffStillSolveAndMerge) {
     }
 }
 
+// Whole compiles: the design stage clusters through the placement utility's clock module.
 TEST(FtkModuleHssiDrFresh, SettingsReadOnceIgnoreLaterChanges) {
-    HSSI_DR_FIXTURE f;
-    FTK_MODULE_HSSI_DR* m = f.build_attached();
-    EXPECT_TRUE(m->pre_placement_legality_checks());
-    EXPECT_TRUE(m->post_process_legal_placement());
-    EXPECT_TRUE(m->create_design());
-    f.compile.set_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk");
-    f.compile.set_off("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding");
-    f.compile.set_on("ftk_module_hssi_duplicate_bonded_tx_plls");
-    f.compile.capture().clear_debug_lines();
-    EXPECT_TRUE(m->pre_placement_legality_checks());
-    EXPECT_TRUE(m->post_process_legal_placement());
-    EXPECT_TRUE(m->create_design());
-    const HSSI_DR_STRINGS lines = f.lines();
+    {
+        FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN);
+        EXPECT_TRUE(compile.run());
+    }
+    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN);
+    compile.set_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk");
+    compile.set_off("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding");
+    compile.set_on("ftk_module_hssi_duplicate_bonded_tx_plls");
+    EXPECT_TRUE(compile.run());
+    const HSSI_DR_STRINGS lines = compile.capture().debug_texts("FTK");
     EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("check_cdr_lc_pll_pld_clk_input")));
     EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("fixup_netlist_for_control_plane_bonding")));
     EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("duplicate_bonded_tx_plls")));
@@ -485,12 +483,12 @@ TEST(FtkModuleHssiDrFresh, SettingsReadOnceIgnoreLaterChanges) {
 
 TEST(FtkModuleHssiDrFresh, AtMostThreeBannersPerProcess) {
     for (int round = 0; round < 2; ++round) {
-        HSSI_DR_FIXTURE f;
-        FTK_MODULE_HSSI_DR* m = f.build_attached();
-        EXPECT_TRUE(m->create_device());
-        EXPECT_TRUE(m->create_design());
-        EXPECT_TRUE(m->create_design());
-        EXPECT_EQ(hssi_dr_count(f.lines(), "****** HACK WARNING ******"), round == 0 ? 3u : 0u);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN);
+        EXPECT_TRUE(compile.run());
+        size_t banners = 0;
+        for (const std::string& line : compile.capture().debug_texts("FTK"))
+            banners += line.find("fitter/ftk/ftk_module_hssi_dr(") != std::string::npos;
+        EXPECT_EQ(banners, round == 0 ? 3u : 0u);
     }
 }
 
@@ -522,7 +520,8 @@ TEST(FtkModuleHssiDr, DralenAndMirtelFitsBuildTheModuleAndLeaveNothing) {
                                  "FTK_MODULE_HSSI :: pre_placement_legality_checks .. DONE",
                                  "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"})
             EXPECT_TRUE(hssi_dr_has(lines, line)) << line;
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
+        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_pll_channel_cluster_cells")));
         EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
         EXPECT_EQ(dynamic_cast<FTK_DR_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
         EXPECT_EQ(compile.library_objects_left(), 0u);

@@ -262,15 +262,19 @@ TEST(FtkModuleHssiDrRouting, DeviceStageBuildsTheRoutingNetworks) {
     EXPECT_EQ(t.reached(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4835), 18u);
 }
 
-// The clock-buffer switches in every combination build a green device stage; the TX PLD
-// interface's clock never reaches a buffer. Without the last switch the row clocks reach
-// only the PLD interfaces' clock inputs.
+// The clock-buffer switches in every combination build a green device stage: the PMA
+// switch leaves only the serializer and receive PMA clocks on the buffers, the other one
+// adds the TX PCS-PMA interface's; the TX PLD interface's clock never reaches a buffer.
+// The row clocks reach the five further clock inputs only with the last switch.
 TEST(FtkModuleHssiDrRouting, ClockBufferSwitchesAndRowClockDestinations) {
     struct DRRT_CLKBUF_CASE {
         bool hssi_to_clkbuf;
         bool pma_clock_to_clkbuf;
+        bool pcs_pma_reaches;
+        bool pma_reaches;
     };
-    const DRRT_CLKBUF_CASE cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const DRRT_CLKBUF_CASE cases[] = {
+        {false, false, false, false}, {true, false, true, true}, {false, true, false, true}, {true, true, false, true}};
     for (const DRRT_CLKBUF_CASE& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hssi_to_clkbuf << c.pma_clock_to_clkbuf);
         DRRT_FIXTURE t({{"ftk_module_hssi_enable_hssi_to_clkbuf", c.hssi_to_clkbuf},
@@ -278,6 +282,9 @@ TEST(FtkModuleHssiDrRouting, ClockBufferSwitchesAndRowClockDestinations) {
         ASSERT_NE(t.build(), nullptr);
         ASSERT_TRUE(t.compile.capture().internal_errors().empty());
         EXPECT_FALSE(t.feeds_clock_buffer_from(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 5877));
+        EXPECT_EQ(t.feeds_clock_buffer_from(DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, 5863), c.pcs_pma_reaches);
+        EXPECT_EQ(t.feeds_clock_buffer_from(DEV_ELEMENT_HSSI_PMA_TX_SER, 5813), c.pma_reaches);
+        EXPECT_EQ(t.feeds_clock_buffer_from(DEV_ELEMENT_HSSI_PMA_RX_DESER, 5793), c.pma_reaches);
     }
     for (bool all : {true, false}) {
         SCOPED_TRACE(all);
@@ -288,14 +295,13 @@ TEST(FtkModuleHssiDrRouting, ClockBufferSwitchesAndRowClockDestinations) {
         for (DEV_GLOBAL_ID re : t.res(static_cast<DEV_ELEMENT_ENUM>(294)))
             if (FPP_RR_NODE* n = t.node(re)) row_clocks.push_back(n);
         ASSERT_FALSE(row_clocks.empty());
-        const FPP_SYMBOL tx_pld = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE);
-        const FPP_SYMBOL rx_pld = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE);
-        const auto port_text = [&](FPP_SYMBOL type, int port) {
-            const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port =
-                m->iport_enum_to_symbol(type, static_cast<DB_INPUT_PORT_TYPE>(port), 0);
+        const auto port_text = [&](DEV_ELEMENT_ENUM element, int port) {
+            const std::pair<FPP_SYMBOL, FPP_SYMBOL> carrier_port = m->iport_enum_to_symbol(
+                m->dev_element_enum_to_symbol(element), static_cast<DB_INPUT_PORT_TYPE>(port), 0);
             return carrier_port.first.name() + "." + carrier_port.second.name();
         };
-        const std::vector<std::string> pld_only = {port_text(tx_pld, 4856), port_text(rx_pld, 4835)};
+        const std::vector<std::string> pld_only = {port_text(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE, 4856),
+                                                   port_text(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE, 4835)};
         // The clock module's own row-clock regions aside, and the PLL channel clusters'
         // copies of the same two inputs.
         std::vector<std::string> reached;
@@ -308,11 +314,16 @@ TEST(FtkModuleHssiDrRouting, ClockBufferSwitchesAndRowClockDestinations) {
         std::sort(reached.begin(), reached.end());
         reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
         std::vector<std::string> expected = pld_only;
-        std::sort(expected.begin(), expected.end());
-        if (!all) {
-            EXPECT_EQ(reached, expected);
+        if (all) {
+            for (const auto& [element, port] : {std::pair{DEV_ELEMENT_HSSI_PMA_AUX, 4692},
+                                                std::pair{DEV_ELEMENT_HSSI_SNMM_INTERFACE, 3355},
+                                                std::pair{DEV_ELEMENT_HSSI_SNMM_INTERFACE, 3346},
+                                                std::pair{DEV_ELEMENT_HSSI_PMA_TX_BUF, 4740},
+                                                std::pair{DEV_ELEMENT_HD_BXLPE2_HIP_TOP, 4068}})
+                expected.push_back(port_text(element, port));
         }
-        EXPECT_TRUE(std::includes(reached.begin(), reached.end(), expected.begin(), expected.end()));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(reached, expected);
     }
 }
 

@@ -74,6 +74,8 @@ void ftk_hssi_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port);
 void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
 
 struct FTK_HSSI_DEVICE_CONTEXT;
+struct FTK_HSSI_PAD_CONTEXT;
+struct FTK_HSSI_PAD_OWNERS;
 
 class FTK_MODULE_HSSI : public FTK_MODULE {
 public:
@@ -164,6 +166,8 @@ public:
     void add_gpio_resource_to_non_hssi_pads();
     // Transceiver pads and general-purpose pads keep out of each other's locations.
     bool remove_gpio_requirement_from_hssi_pads();
+    FTK_HSSI_PAD_CONTEXT pad_context() const;
+    FTK_HSSI_PAD_OWNERS pad_owners() const;
     bool add_gpio_requirement_to_non_hssi_pads();
     // False, with error 178000 added to `msgr`, when the design has more cells of the
     // type than the device has locations.

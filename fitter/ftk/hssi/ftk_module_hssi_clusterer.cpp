@@ -5,6 +5,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 
@@ -13,51 +14,28 @@ namespace {
 constexpr DB_INPUT_PORT_TYPE cl_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE cl_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
 
-constexpr unsigned short s_hcl_hssi_any_index = 0xFFFF;
+using HCL_END = FTK_HSSI_CLUSTER_END<FTK_MODULE_HSSI>;
+using HCL_ROW = FTK_HSSI_CLUSTER_ROW<FTK_MODULE_HSSI>;
 
-// One side of a pattern: an element kind, or the module's symbol for a cell type the
-// transceiver blocks do not own.
-struct FTK_HSSI_CLUSTER_END {
-    DEV_ELEMENT_ENUM element;
-    FPP_SYMBOL FTK_MODULE_HSSI::*symbol;
-};
-
-constexpr FTK_HSSI_CLUSTER_END cl_blk(DEV_ELEMENT_ENUM element) { return {element, nullptr}; }
-constexpr FTK_HSSI_CLUSTER_END cl_cell(FPP_SYMBOL FTK_MODULE_HSSI::*symbol) { return {DEV_ELEMENT_INVALID, symbol}; }
-
-// A row stands for one pattern per source port of [src_port, src_port + src_ports) and,
-// inside it, per destination port: every stride-th port of the array when given, else
-// the range.
-struct FTK_HSSI_CLUSTER_ROW {
-    FTK_HSSI_CLUSTER_END src;
-    int src_port;
-    int src_ports;
-    int src_index;
-    FTK_HSSI_CLUSTER_END dest;
-    int dest_port;
-    int dest_ports;
-    const DB_INPUT_PORT_TYPE* dest_port_array;
-    int dest_port_stride;
-    int dest_index;
-    bool link;
-};
+constexpr HCL_END cl_blk(DEV_ELEMENT_ENUM element) { return {element, nullptr}; }
+constexpr HCL_END cl_cell(FPP_SYMBOL FTK_MODULE_HSSI::*symbol) { return {DEV_ELEMENT_INVALID, symbol}; }
 
 constexpr int s_hcl_any = -1;
 
-constexpr FTK_HSSI_CLUSTER_ROW cl_row(FTK_HSSI_CLUSTER_END src, int src_port, FTK_HSSI_CLUSTER_END dest, int dest_port,
+constexpr HCL_ROW cl_row(HCL_END src, int src_port, HCL_END dest, int dest_port,
                                       bool link) {
     return {src, src_port, 1, s_hcl_any, dest, dest_port, 1, nullptr, 1, s_hcl_any, link};
 }
 
-constexpr FTK_HSSI_CLUSTER_ROW cl_each(FTK_HSSI_CLUSTER_END src, int src_port, FTK_HSSI_CLUSTER_END dest,
+constexpr HCL_ROW cl_each(HCL_END src, int src_port, HCL_END dest,
                                        std::span<const DB_INPUT_PORT_TYPE> dest_ports) {
     const int count = static_cast<int>(dest_ports.size());
     return {src, src_port, 1, s_hcl_any, dest, 0, count, dest_ports.data(), 1, s_hcl_any, true};
 }
 
 // A link between the first bits of two ports.
-constexpr FTK_HSSI_CLUSTER_ROW cl_bit0(FTK_HSSI_CLUSTER_END src, int src_port, int src_ports,
-                                       FTK_HSSI_CLUSTER_END dest, int dest_port, int dest_ports) {
+constexpr HCL_ROW cl_bit0(HCL_END src, int src_port, int src_ports,
+                                       HCL_END dest, int dest_port, int dest_ports) {
     return {src, src_port, src_ports, 0, dest, dest_port, dest_ports, nullptr, 1, 0, true};
 }
 
@@ -80,7 +58,7 @@ enum FTK_HSSI_CLUSTER_CONDITION {
 struct FTK_HSSI_CLUSTER_RULE {
     FPP_SYMBOL FTK_MODULE_HSSI::*cluster_type;
     FTK_HSSI_CLUSTER_CONDITION condition;
-    std::span<const FTK_HSSI_CLUSTER_ROW> rows;
+    std::span<const HCL_ROW> rows;
     FTK_HSSI_CLUSTER_CROSS cross;
     // A second cross product after the first, under its own condition.
     FTK_HSSI_CLUSTER_CROSS extra_cross;
@@ -118,11 +96,11 @@ constexpr auto s_hcl_pma_aux = cl_blk(DEV_ELEMENT_HSSI_PMA_AUX);
 constexpr auto s_hcl_snmm = cl_blk(DEV_ELEMENT_HSSI_SNMM_INTERFACE);
 constexpr auto s_hcl_hip = cl_blk(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_cdr_pll_mux_rows[] = {
+constexpr HCL_ROW s_hcl_cdr_pll_mux_rows[] = {
     cl_row(s_hcl_cdr_mux, DB_OPORT_CLKOUT, s_hcl_cdr_pll, 3150, false),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_rx_channel_rows[] = {
+constexpr HCL_ROW s_hcl_rx_channel_rows[] = {
     cl_row(s_hcl_io_in, DB_OPORT_BUFFER_OUT, s_hcl_rx_buf, 4459, false),
     cl_row(s_hcl_rx_buf, 5535, s_hcl_cdr_pll, 2891, false),
     cl_row(s_hcl_cdr_pll, 4266, s_hcl_rx_deser, 3073, false),
@@ -140,7 +118,7 @@ constexpr FTK_HSSI_CLUSTER_ROW s_hcl_rx_channel_rows[] = {
     cl_row(s_hcl_rx_gen3, 5535, cl_blk(DEV_ELEMENT_HSSI_RX_PCS_ALIGNER), 5898, false),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_tx_channel_rows[] = {
+constexpr HCL_ROW s_hcl_tx_channel_rows[] = {
     cl_row(s_hcl_tx_buf, 5535, s_hcl_io_out, DB_IPORT_BUFFER_IN, false),
     cl_row(s_hcl_tx_ser, 5535, s_hcl_tx_buf, 4459, false),
     cl_row(s_hcl_tx_ser, 5813, s_hcl_tx_pcs_pma, 4801, false),
@@ -153,19 +131,19 @@ constexpr FTK_HSSI_CLUSTER_ROW s_hcl_tx_channel_rows[] = {
     cl_row(s_hcl_tx_gen3, 5535, s_hcl_tx_pcs_pma, 6031, false),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_rx_att_channel_rows[] = {
+constexpr HCL_ROW s_hcl_rx_att_channel_rows[] = {
     cl_row(s_hcl_io_in, DB_OPORT_BUFFER_OUT, s_hcl_rx_att, 5952, false),
     cl_row(s_hcl_rx_att, 6873, s_hcl_rx_att_buf, 2891, false),
     cl_row(s_hcl_rx_att_buf, 6845, s_hcl_rx_att_deser, 5914, false),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_tx_att_channel_rows[] = {
+constexpr HCL_ROW s_hcl_tx_att_channel_rows[] = {
     cl_row(s_hcl_tx_att_ser, 6882, s_hcl_tx_att, 5967, false),
     cl_row(s_hcl_tx_att, 6887, s_hcl_io_out, DB_IPORT_BUFFER_IN, false),
 };
 
 // The duplex and loopback connections between the two halves of a channel.
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_duplex_rows[] = {
+constexpr HCL_ROW s_hcl_duplex_rows[] = {
     cl_row(s_hcl_tx_pcs_pma, 5817, s_hcl_rx_8g, 4441, true),
     cl_row(s_hcl_tx_pcs_pma, 6946, s_hcl_rx_10g, 4441, true),
     cl_row(s_hcl_tx_ser, 5814, s_hcl_rx_buf, 4751, true),
@@ -176,42 +154,42 @@ constexpr FTK_HSSI_CLUSTER_ROW s_hcl_duplex_rows[] = {
     cl_bit0(s_hcl_rx_gen3, 6800, 1, s_hcl_tx_gen3, DB_IPORT_LPBKDATAIN, 1),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_att_duplex_rows[] = {
+constexpr HCL_ROW s_hcl_att_duplex_rows[] = {
     cl_row(s_hcl_rx_att, 5792, s_hcl_tx_att, 5973, true),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_refclk_divider_to_cdr_mux_rows[] = {
+constexpr HCL_ROW s_hcl_refclk_divider_to_cdr_mux_rows[] = {
     cl_each(s_hcl_refclk_divider, DB_OPORT_REFCLKOUT, s_hcl_cdr_mux,
             FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_counter_to_cdr_mux_rows[] = {
+constexpr HCL_ROW s_hcl_counter_to_cdr_mux_rows[] = {
     cl_each(s_hcl_counter, DB_OPORT_DIVCLK, s_hcl_cdr_mux, FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_cdr_pll_to_cgb_rows[] = {
+constexpr HCL_ROW s_hcl_cdr_pll_to_cgb_rows[] = {
     cl_each(s_hcl_cdr_pll, DB_OPORT_CLKCDR, s_hcl_tx_cgb, FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY),
 };
 
 // Only the first input of each bonded-clock row.
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_bonded_clk_rows[] = {
+constexpr HCL_ROW s_hcl_bonded_clk_rows[] = {
     {s_hcl_tx_cgb, 5800, 1, s_hcl_any, s_hcl_tx_cgb, 0, FTK_HSSI_BONDED_CLK_ROWS, &FTK_HSSI_BONDED_CLK_IPORTS[0][0],
      FTK_HSSI_BONDED_CLK_COLUMNS, s_hcl_any, true},
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_hip_rows[] = {
+constexpr HCL_ROW s_hcl_hip_rows[] = {
     cl_bit0(s_hcl_rx_pld, 5827, 1, s_hcl_hip, 4141, 8),
     cl_bit0(s_hcl_hip, 5264, 8, s_hcl_tx_pld, 4851, 1),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_lc_pll_rows[] = {
+constexpr HCL_ROW s_hcl_lc_pll_rows[] = {
     cl_each(s_hcl_refclk_divider, DB_OPORT_REFCLKOUT, s_hcl_lc_pll, FTK_HSSI_LC_PLL_REFCLK_MUX_IPORT_ARRAY),
     cl_each(s_hcl_counter, DB_OPORT_DIVCLK, s_hcl_lc_pll, FTK_HSSI_LC_PLL_REFCLK_MUX_IPORT_ARRAY),
     cl_each(s_hcl_lc_pll, 6981, s_hcl_tx_cgb, FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY),
     cl_row(s_hcl_lc_pll, 6982, s_hcl_tx_att_ser, 5959, true),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_pma_aux_rows[] = {
+constexpr HCL_ROW s_hcl_pma_aux_rows[] = {
     cl_row(s_hcl_refclk_divider, DB_OPORT_REFCLKOUT, s_hcl_pma_aux, 4692, true),
     cl_row(s_hcl_refclk_divider, DB_OPORT_REFCLKOUT, s_hcl_pma_aux, 4694, true),
     cl_row(s_hcl_pma_aux, 5759, s_hcl_rx_buf, 4752, true),
@@ -219,14 +197,14 @@ constexpr FTK_HSSI_CLUSTER_ROW s_hcl_pma_aux_rows[] = {
     cl_row(s_hcl_pma_aux, 5759, s_hcl_refclk_divider, 4752, true),
 };
 
-constexpr FTK_HSSI_CLUSTER_ROW s_hcl_snmm_rows[] = {
+constexpr HCL_ROW s_hcl_snmm_rows[] = {
     cl_row(s_hcl_snmm, 4616, s_hcl_rx_buf, 3355, true),     cl_row(s_hcl_snmm, 4616, s_hcl_tx_buf, 3355, true),
     cl_row(s_hcl_snmm, 4616, s_hcl_cdr_pll, 3355, true),    cl_row(s_hcl_snmm, 4616, s_hcl_lc_pll, 3355, true),
     cl_row(s_hcl_snmm, 4616, s_hcl_tx_att, 3355, true),     cl_row(s_hcl_snmm, 4616, s_hcl_rx_att, 3355, true),
     cl_row(s_hcl_snmm, 4616, s_hcl_tx_att_ser, 3355, true), cl_row(s_hcl_snmm, 4616, s_hcl_rx_att_deser, 3355, true),
 };
 
-constexpr std::span<const FTK_HSSI_CLUSTER_ROW> s_hcl_no_rows;
+constexpr std::span<const HCL_ROW> s_hcl_no_rows;
 
 // In the order the design model hands them to the clusterer.
 constexpr FTK_HSSI_CLUSTER_RULE s_hcl_hssi_cluster_rules[] = {
@@ -258,10 +236,6 @@ constexpr FTK_HSSI_CLUSTER_RULE s_hcl_hssi_cluster_rules[] = {
     {nullptr, FTK_HSSI_ALWAYS, s_hcl_pma_aux_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
     {nullptr, FTK_HSSI_ALWAYS, s_hcl_snmm_rows, FTK_HSSI_CROSS_NONE, FTK_HSSI_CROSS_NONE, FTK_HSSI_ALWAYS},
 };
-
-FPP_SYMBOL ftk_hssi_cluster_end_symbol(const FTK_MODULE_HSSI* module, const FTK_HSSI_CLUSTER_END& end) {
-    return end.symbol != nullptr ? module->*end.symbol : module->dev_element_enum_to_symbol(end.element);
-}
 
 void ftk_hssi_add_cluster_cross_product(FTK_MODULE_HSSI* module, FTK_CLUSTER_INFO* cluster_info,
                                         FTK_HSSI_CLUSTER_CROSS cross) {
@@ -304,23 +278,7 @@ bool FTK_MODULE_HSSI::initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* c
     for (const FTK_HSSI_CLUSTER_RULE& rule : s_hcl_hssi_cluster_rules) {
         if (!holds(rule.condition)) continue;
         FTK_CLUSTER_INFO info{rule.cluster_type != nullptr ? this->*rule.cluster_type : FPP_NULL, {}};
-        for (const FTK_HSSI_CLUSTER_ROW& row : rule.rows) {
-            const FPP_SYMBOL src_type = ftk_hssi_cluster_end_symbol(this, row.src);
-            const FPP_SYMBOL dest_type = ftk_hssi_cluster_end_symbol(this, row.dest);
-            const unsigned short src_index =
-                row.src_index == s_hcl_any ? s_hcl_hssi_any_index : static_cast<unsigned short>(row.src_index);
-            const unsigned short dest_index =
-                row.dest_index == s_hcl_any ? s_hcl_hssi_any_index : static_cast<unsigned short>(row.dest_index);
-            for (int s = 0; s < row.src_ports; ++s) {
-                for (int d = 0; d < row.dest_ports; ++d) {
-                    const DB_INPUT_PORT_TYPE dest_port =
-                        row.dest_port_array != nullptr ? row.dest_port_array[d * row.dest_port_stride]
-                                                       : cl_ip(row.dest_port + d);
-                    info.connections.emplace_back(src_type, cl_op(row.src_port + s), src_index, dest_type, dest_port,
-                                                  dest_index, row.link, false);
-                }
-            }
-        }
+        ftk_hssi_add_cluster_rows(*this, &info, rule.rows);
         ftk_hssi_add_cluster_cross_product(this, &info, rule.cross);
         if (holds(rule.extra_condition)) ftk_hssi_add_cluster_cross_product(this, &info, rule.extra_cross);
         cluster_infos->push_back(std::move(info));

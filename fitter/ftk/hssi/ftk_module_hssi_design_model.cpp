@@ -9,6 +9,7 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -51,14 +52,9 @@ bool FTK_MODULE_HSSI::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
             for (int port : s_dm_snmm_ignored_ports) yic->ignore_port(snmm_type, dm_ip(port));
         }
     }
-    for (const HSSI_ATOM& hssi_atom : m_hssi_atoms) {
-        if (m_debug)
-            ftk_msg_debug("%s Creating Leaf FPP_CELL for %s", ftk_hssi_prefix.c_str(),
-                          hssi_atom.first->get_name()->get_short_hpath().c_str());
-        FPP_CELL* cell = create_cell(hssi_atom.second, hssi_atom.first);
-        if (m_enable_merging) groups.add_requirement(cell, HSSI_MERGE_GROUP);
-    }
-    if (m_enable_merging && m_debug) groups.print_debug_msgs();
+    ftk_hssi_create_leaf_cells_for_atoms(
+        *this, m_hssi_atoms, groups,
+        {m_debug, m_enable_merging, HSSI_MERGE_GROUP, &ftk_hssi_prefix});
     ftk_hssi_indent_dn();
     if (m_debug) ftk_msg_debug("%s create_leaf_cells .. DONE", ftk_hssi_prefix.c_str());
     return true;

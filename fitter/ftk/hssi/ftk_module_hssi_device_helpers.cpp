@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cfg/cfg.h"
@@ -190,13 +191,7 @@ void FTK_MODULE_HSSI::create_merging_resource(FPP_SYMBOL location_type, bool all
 }
 
 void FTK_MODULE_HSSI::copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type) {
-    for (FPP_CELL* parent : m_fpp_design->get_cells(parent_type)) {
-        if (parent->has_requirement(HSSI_MERGE_GROUP)) continue;
-        const std::vector<FPP_CELL*> children = parent->descendants(child_type);
-        // Only the first child speaks for the group.
-        if (children.empty() || !children.front()->has_requirement(HSSI_MERGE_GROUP)) continue;
-        parent->add_requirement(children.front()->requirement(HSSI_MERGE_GROUP));
-    }
+    ftk_hssi_copy_merging_requirement_from_child(m_fpp_design, HSSI_MERGE_GROUP, parent_type, child_type);
 }
 
 void FTK_MODULE_HSSI::get_disabled_pma_triplet_gids(DEV_GLOBAL_ID* gids, int count) const {

@@ -217,23 +217,21 @@ bool FTK_MODULE_HSSI_DR::create_design() {
             collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
-        result = step_not_available("create_leaf_cells");
-        if (result) result = step_not_available("create_clustered_and_linked_cells");
+        result = create_leaf_cells(merge_groups);
+        if (result) result = create_clustered_and_linked_cells(merge_groups);
     }
     static bool was_printed = false;
     ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
                     "GPIO requirements that the I/O module sets itself");
     if (result) {
-        result = step_not_available("add_gpio_requirement_to_non_hssi_pads");
-        if (result) result = step_not_available("remove_gpio_requirement_from_hssi_pads");
+        result = add_gpio_requirement_to_non_hssi_pads();
+        if (result) result = remove_gpio_requirement_from_hssi_pads();
     }
     ftk_msg_debug("%s create_design .. DONE", ftk_dr_hssi_prefix.c_str());
     return result;
 }
 
 bool FTK_MODULE_HSSI_DR::cleanup_design() { return true; }
-
-bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return step_not_available("auto_promote_io_std"); }
 
 bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");

@@ -24,6 +24,10 @@ class DEV_PAD;
 class FTK_MODULE_YIC;
 class FPP_RR_NODE;
 struct FTK_HSSI_DEVICE_CONTEXT;
+struct FTK_HSSI_PAD_CONTEXT;
+struct FTK_HSSI_PAD_OWNERS;
+class FITCC_MSGR;
+class MSG_POST;
 
 enum {
     FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT = 6,
@@ -33,6 +37,7 @@ enum {
     FTK_DR_HSSI_PMA_CLOCK_TO_CLKBUF_SOURCE_COUNT = 2,
     // The reference IQ clock inputs of the PMA auxiliary block.
     FTK_DR_HSSI_NUMBER_OF_REF_IQCLKS = 11,
+    FTK_DR_HSSI_BONDED_CLK_COLUMNS = 6,
 };
 
 extern const DEV_ELEMENT_ENUM FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES[FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT];
@@ -40,6 +45,21 @@ extern const FTK_HSSI_OUTPUT_ROTATION_INFO FTK_DR_HSSI_OUTPUT_ROTATION_INFO_ARRA
 extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO FTK_DR_HSSI_TO_CLKBUF_SOURCE_ARRAY[FTK_DR_HSSI_TO_CLKBUF_SOURCE_COUNT];
 extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO
     FTK_DR_HSSI_PMA_CLOCK_TO_CLKBUF_SOURCE_ARRAY[FTK_DR_HSSI_PMA_CLOCK_TO_CLKBUF_SOURCE_COUNT];
+
+// The routing and clustering tables of the transceiver clocks and data paths.
+extern const DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[13];
+extern const DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[3];
+extern const int FTK_DR_HSSI_BONDED_CLK_IPORTS[4][FTK_DR_HSSI_BONDED_CLK_COLUMNS];
+extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO FTK_DR_HSSI_IQTXRX_SOURCE_ARRAY[7];
+extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_IQTXRX_DESTINATION_ARRAY[3];
+extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_TO_CLKBUF_DESTINATION_ARRAY[1];
+extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY[2];
+extern const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_INI_CLKBUF_TO_HSSI_DESTINATION_ARRAY[5];
+extern const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO FTK_DR_HSSI_CLKBUF_TO_HSSI_SOURCE_ARRAY[1];
+// The user name of the element kind; false without one.
+bool ftk_dr_hssi_get_user_name(std::string* name, DEV_ELEMENT_ENUM element);
+// A PLL reference-clock select input that the placer may rotate to its twin.
+bool ftk_dr_hssi_is_pll_refclk_select_rotated_input(const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& info);
 
 bool ftk_dr_hssi_is_element_type_mergeable(DEV_ELEMENT_ENUM element);
 // The first group (TX PCS before RX PCS) holding the triple; null when none does.
@@ -196,6 +216,45 @@ public:
                                                            unsigned short src_port_index,
                                                            const std::vector<MCF_DESTINATION_PORT>& dsts,
                                                            int max_rr_depth);
+
+    // The design model over this family's tables: leaf cells, then the clusters and
+    // links of the clustering rules; the first failing rule stops the rest.
+    bool create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups);
+    bool create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups);
+    // 13 rules, 12 without any transceiver clock towards the clock buffers.
+    bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
+    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
+                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
+    void add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
+                             std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
+                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link);
+    using CELLS = std::vector<FPP_CELL*>;
+    void find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list, FPP_SYMBOL cluster_type) const;
+    void find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
+    void find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const;
+    void find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
+    void find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                        FPP_SYMBOL src_port_type, CELLS& src_cells) const;
+    FPP_CELL* get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const;
+    void copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type);
+    // Transceiver pads lose GPIO, other pads' I/O clusters ask for GPIO_HSSI.
+    bool remove_gpio_requirement_from_hssi_pads();
+    bool add_gpio_requirement_to_non_hssi_pads();
+    FTK_HSSI_PAD_CONTEXT pad_context() const;
+    // Checks and texts: enough locations for the type's cells (else 178000), the legal
+    // reference clocks of a CDR PLL, a channel's or reference clock's positive pad and
+    // where it was placed (178011).
+    bool check_block_capacity(const FPP_SYMBOL& blk_type, FITCC_MSGR& msgr);
+    bool is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const;
+    FPP_CELL* get_positive_io_pad_cell(FPP_CELL* channel_cell) const;
+    void add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const;
+    FTK_HSSI_PAD_OWNERS pad_owners() const;
+    // A copy of the AUX atom whose clock output drives the divider's AUX clock input.
+    CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
+                                                                  CDB_ATOM_NODE* refclk_divider_atom);
 
 private:
     template <class K, class V>

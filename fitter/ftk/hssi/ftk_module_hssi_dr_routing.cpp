@@ -8,8 +8,11 @@ constexpr DEV_ELEMENT_ENUM s_dr_pll_refclk_select = DEV_ELEMENT_PLL_REFCLK_SELEC
 constexpr DEV_ELEMENT_ENUM s_dr_iqtxrx_feed_re = DEV_ELEMENT_HSSI_CLOCK_LINE;
 constexpr DEV_ELEMENT_ENUM s_dr_clkbuf_re = DEV_ELEMENT_LABC;
 constexpr DB_INPUT_PORT_TYPE s_dr_pll_refclk_select_iqtxrx_iport = DB_IPORT_IQTXRXCLK;
+constexpr int s_dr_bonded_clk_columns = FTK_DR_HSSI_BONDED_CLK_COLUMNS;
 
-constexpr DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[] = {
+}  // namespace
+
+const DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[] = {
     static_cast<DB_INPUT_PORT_TYPE>(4698), static_cast<DB_INPUT_PORT_TYPE>(4699),
     static_cast<DB_INPUT_PORT_TYPE>(4701), static_cast<DB_INPUT_PORT_TYPE>(4702),
     static_cast<DB_INPUT_PORT_TYPE>(4703), static_cast<DB_INPUT_PORT_TYPE>(4704),
@@ -18,13 +21,12 @@ constexpr DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IP
     static_cast<DB_INPUT_PORT_TYPE>(4700), static_cast<DB_INPUT_PORT_TYPE>(4696),
     static_cast<DB_INPUT_PORT_TYPE>(4697),
 };
-constexpr DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[] = {
+const DB_INPUT_PORT_TYPE FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[] = {
     static_cast<DB_INPUT_PORT_TYPE>(4769),
     static_cast<DB_INPUT_PORT_TYPE>(4767),
     static_cast<DB_INPUT_PORT_TYPE>(4768),
 };
-constexpr int s_dr_bonded_clk_columns = 6;
-constexpr int FTK_DR_HSSI_BONDED_CLK_IPORTS[][s_dr_bonded_clk_columns] = {
+const int FTK_DR_HSSI_BONDED_CLK_IPORTS[][s_dr_bonded_clk_columns] = {
     {4774, 4778, 4782, 4786, 4790, 4794},
     {4773, 4777, 4781, 4785, 4789, 4793},
     {4775, 4779, 4783, 4787, 4791, 4795},
@@ -58,6 +60,11 @@ const FTK_HSSI_ELEMENT_INPUT_PORT_INFO FTK_DR_HSSI_INI_CLKBUF_TO_HSSI_DESTINATIO
     {DEV_ELEMENT_HSSI_PMA_TX_BUF, static_cast<DB_INPUT_PORT_TYPE>(4740), 0},
     {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, static_cast<DB_INPUT_PORT_TYPE>(4068), 0},
 };
+const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO FTK_DR_HSSI_CLKBUF_TO_HSSI_SOURCE_ARRAY[] = {
+    {DEV_ELEMENT_CLKENA, DB_OPORT_CLOCK_OUT, 0},
+};
+
+namespace {
 
 using FTK_DR_HSSI_DESTINATIONS = std::vector<MCF_DESTINATION_PORT>;
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
@@ -20,14 +21,7 @@
 
 void FTK_MODULE_HSSI::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
                                      FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
-    FTK_IE_UNLESS(src_cell != NULL);
-    FTK_IE_UNLESS(src_port_type != FPP_NULL);
-    FTK_IE_UNLESS(dst_cell_type != FPP_NULL && dst_port_type != FPP_NULL);
-    for (const FPP_LINK& link : src_cell->links(src_port_type)) {
-        if (link.src() == src_cell && link.src_port() == src_port_type && link.dst_port() == dst_port_type &&
-            link.dst() != nullptr && link.dst()->type() == dst_cell_type)
-            dst_cells.push_back(link.dst());
-    }
+    ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
 }
 
 void FTK_MODULE_HSSI::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
@@ -38,14 +32,7 @@ void FTK_MODULE_HSSI::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port
 
 void FTK_MODULE_HSSI::find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
                                      FPP_SYMBOL src_port_type, CELLS& src_cells) const {
-    FTK_IE_UNLESS(dst_cell != NULL);
-    FTK_IE_UNLESS(dst_port_type != FPP_NULL);
-    FTK_IE_UNLESS(src_cell_type != FPP_NULL && src_port_type != FPP_NULL);
-    for (const FPP_LINK& link : dst_cell->links(dst_port_type)) {
-        if (link.dst() == dst_cell && link.dst_port() == dst_port_type && link.src_port() == src_port_type &&
-            link.src() != nullptr && link.src()->type() == src_cell_type)
-            src_cells.push_back(link.src());
-    }
+    ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
 }
 
 void FTK_MODULE_HSSI::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
@@ -73,10 +60,7 @@ FPP_CELL* FTK_MODULE_HSSI::find_duplex_cell(FPP_CELL* src_cell) const {
 
 void FTK_MODULE_HSSI::find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list,
                                          FPP_SYMBOL cluster_type) const {
-    FTK_IE_UNLESS(cluster_cell_list != NULL && cluster_cell_list != &cell_list);
-    for (FPP_CELL* cell : cell_list) {
-        if (FPP_CELL* cluster_cell = cell->ancestor(cluster_type)) cluster_cell_list->push_back(cluster_cell);
-    }
+    ftk_hssi_find_cluster_cells(cluster_cell_list, cell_list, cluster_type);
 }
 
 void FTK_MODULE_HSSI::convert_to_cluster_cells(CELLS* cell_list, FPP_SYMBOL cluster_type) const {
@@ -88,9 +72,7 @@ void FTK_MODULE_HSSI::add_children_to_cluster(FPP_CELL* cluster_cell, const CELL
 }
 
 FPP_CELL* FTK_MODULE_HSSI::get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const {
-    const CELLS cells = cell->descendants(type);
-    FTK_IE_UNLESS(cells.size() == 1);
-    return cells.front();
+    return ftk_hssi_get_single_descendant_cell(cell, type);
 }
 
 bool FTK_MODULE_HSSI::has_padless_channel_owner(const FPP_CELL* channel_cell) const {
@@ -98,41 +80,29 @@ bool FTK_MODULE_HSSI::has_padless_channel_owner(const FPP_CELL* channel_cell) co
            channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER) != nullptr;
 }
 
+FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI::pad_owners() const {
+    // The pads of a bonded x8 channel or of a duplex receiver belong to the enclosing cluster.
+    return {{HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_TX_ATT_CHANNEL_CLUSTER, HSSI_RX_ATT_CHANNEL_CLUSTER,
+             HSSI_REFCLK_CLUSTER},
+            5,
+            "channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER || "
+            "channel_cell->type() == HSSI_RX_CHANNEL_CLUSTER || "
+            "channel_cell->type() == HSSI_TX_ATT_CHANNEL_CLUSTER || "
+            "channel_cell->type() == HSSI_RX_ATT_CHANNEL_CLUSTER || "
+            "channel_cell->type() == HSSI_REFCLK_CLUSTER",
+            {HSSI_PCIE_HIP_X8_CLUSTER, HSSI_TX_CHANNEL_CLUSTER},
+            2,
+            "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) || "
+            "channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER)",
+            IO_PAD};
+}
+
 FPP_CELL* FTK_MODULE_HSSI::get_positive_io_pad_cell(FPP_CELL* channel_cell) const {
-    FTK_IE_UNLESS_TEXT(is_pad_owning_cluster_type(channel_cell->type()),
-                       "channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER || "
-                       "channel_cell->type() == HSSI_RX_CHANNEL_CLUSTER || "
-                       "channel_cell->type() == HSSI_TX_ATT_CHANNEL_CLUSTER || "
-                       "channel_cell->type() == HSSI_RX_ATT_CHANNEL_CLUSTER || "
-                       "channel_cell->type() == HSSI_REFCLK_CLUSTER");
-    const CELLS pads = channel_cell->descendants(IO_PAD);
-    if (pads.empty()) {
-        // The pads of a bonded x8 channel or of a duplex receiver belong to the enclosing cluster.
-        FTK_IE_UNLESS_TEXT(has_padless_channel_owner(channel_cell),
-                           "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) || "
-                           "channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER)");
-        return nullptr;
-    }
-    const FPP_SYMBOL negative_pad = get_fpp_symbol("NEGATIVE_PAD");
-    for (FPP_CELL* io_pad_cell : pads) {
-        FTK_IE_UNLESS(io_pad_cell != NULL);
-        if (!io_pad_cell->has_requirement(negative_pad)) return io_pad_cell;
-    }
-    return nullptr;
+    return ftk_hssi_get_positive_io_pad_cell(pad_owners(), channel_cell);
 }
 
 void FTK_MODULE_HSSI::add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const {
-    FTK_IE_UNLESS(channel_cell != NULL);
-    FPP_CELL* reported = get_positive_io_pad_cell(channel_cell);
-    if (reported == nullptr) {
-        FTK_IE_UNLESS_TEXT(has_padless_channel_owner(channel_cell),
-                           "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) || "
-                           "channel_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER)");
-        reported = channel_cell;
-    }
-    const FPP_LOCATION* location = reported->location();
-    if (location == nullptr) return;
-    msg->add_sub_message(MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(reported->cname(), location->cname()));
+    ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(pad_owners(), msg, channel_cell);
 }
 
 void FTK_MODULE_HSSI::get_atom_or_cell_names_for_rr_node(const FPP_RR_NODE* rr_node, std::string& names) const {
@@ -233,15 +203,7 @@ bool FTK_MODULE_HSSI::on_any_atom(const CDB_ATOM_OTERM* oterm, const std::vector
 }
 
 bool FTK_MODULE_HSSI::is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) {
-    if (oterm == nullptr) return false;
-    switch (oterm->get_my_node()->get_dev_element_enum()) {
-        case DEV_ELEMENT_HSSI_REFCLK_DIVIDER:
-            return oterm->is_used_as(DB_OPORT_REFCLKOUT);
-        case DEV_ELEMENT_PLL_OUTPUT_COUNTER:
-            return oterm->is_used_as(DB_OPORT_DIVCLK);
-        default:
-            return false;
-    }
+    return ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(oterm);
 }
 
 FTK_MODULE_YIC* FTK_MODULE_HSSI::find_yic_module() const { return ftk_hssi_find_yic_module(m_fpp_env); }

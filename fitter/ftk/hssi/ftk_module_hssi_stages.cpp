@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -35,9 +36,6 @@ constexpr FPP_SYMBOL FTK_MODULE_HSSI::*s_hssi_pad_owning_cluster_types[] = {
     &FTK_MODULE_HSSI::HSSI_TX_ATT_CHANNEL_CLUSTER, &FTK_MODULE_HSSI::HSSI_RX_ATT_CHANNEL_CLUSTER,
     &FTK_MODULE_HSSI::HSSI_REFCLK_CLUSTER,
 };
-
-// A requirement of a name alone.
-FPP_REQUIREMENT ftk_hssi_named_requirement(FPP_SYMBOL name) { return FPP_REQUIREMENT(name, FPP_NULL, 1, 0); }
 
 }  // namespace
 
@@ -74,25 +72,13 @@ void FTK_MODULE_HSSI::collect_hssi_atoms() {
     }
 }
 
-bool FTK_MODULE_HSSI::auto_promote_io_std() {
-    ftk_msg_debug("%s auto_promote_io_std", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    FTK_CHANGE_IO_STD_UTIL* change_util = FTK_CHANGE_IO_STD_UTIL::get_util();
-    if (change_util != nullptr) {
-        for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-            FTK_IE_UNLESS(cell != NULL);
-            if (!is_pad_owning_cluster_type(cell->type())) continue;
-            for (FPP_CELL* io_pad_cell : cell->descendants(IO_PAD)) {
-                FTK_IE_UNLESS(io_pad_cell != NULL);
-                CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(io_pad_cell);
-                FTK_IE_UNLESS_TEXT(atom != nullptr, "IO_PAD Cell with no IO_PAD atom");
-                // The utility skips a pin whose standard the user chose and reports the rest.
-                change_util->change_default_io_std(atom, DEV_IO_STANDARD_HCSL);
-            }
-        }
-    }
-    ftk_msg_debug("%s auto_promote_io_std .. DONE", ftk_hssi_prefix.c_str());
-    return true;
+bool FTK_MODULE_HSSI::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }
+
+FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI::pad_context() const {
+    FTK_HSSI_PAD_CONTEXT c{m_fpp_design, &ftk_hssi_prefix, {}, std::size(s_hssi_pad_owning_cluster_types),
+                           IO_CLUSTER,   IO_PAD,           GPIO, GPIO_HSSI, PROGRAMMING_PAD, JTAG_PAD};
+    for (size_t i = 0; i < c.pad_owning_count; ++i) c.pad_owning_types[i] = this->*s_hssi_pad_owning_cluster_types[i];
+    return c;
 }
 
 bool FTK_MODULE_HSSI::is_pad_owning_cluster_type(FPP_SYMBOL type) const {
@@ -110,93 +96,30 @@ bool FTK_MODULE_HSSI::has_pad_owning_ancestor(const FPP_CELL* cell) const {
 }
 
 bool FTK_MODULE_HSSI::remove_gpio_requirement_from_hssi_pads() {
-    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != IO_CLUSTER || !cell->has_requirement(GPIO)) continue;
-        if (!has_pad_owning_ancestor(cell) && !ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(cell))
-            continue;
-        // A JTAG or programming pin elsewhere is legal; the I/O module never gives GPIO
-        // beside either role.
-        FTK_IE_UNLESS(!cell->has_requirement(PROGRAMMING_PAD));
-        FTK_IE_UNLESS_TEXT(!cell->has_requirement(JTAG_PAD), "!cell->has_requirement(JTAG_PAD )");
-        cell->remove_requirement(GPIO, FPP_NULL);
-    }
-    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads .. DONE", ftk_hssi_prefix.c_str());
-    return true;
+    return ftk_hssi_remove_gpio_requirement_from_hssi_pads(pad_context());
 }
 
 bool FTK_MODULE_HSSI::add_gpio_requirement_to_non_hssi_pads() {
-    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != IO_PAD || has_pad_owning_ancestor(cell)) continue;
-        FPP_CELL* io_cluster = cell->parent();
-        FTK_IE_UNLESS(io_cluster != NULL);
-        if (ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(io_cluster)) continue;
-        // A cluster of two pads is met twice.
-        if (io_cluster->has_requirement(GPIO_HSSI) || io_cluster->has_requirement(PROGRAMMING_PAD) ||
-            io_cluster->has_requirement(JTAG_PAD))
-            continue;
-        io_cluster->add_requirement(ftk_hssi_named_requirement(GPIO_HSSI));
-    }
-    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads .. DONE", ftk_hssi_prefix.c_str());
-    return true;
+    return ftk_hssi_add_gpio_requirement_to_non_hssi_pads(pad_context());
 }
 
 bool FTK_MODULE_HSSI::check_block_capacity(FPP_SYMBOL blk_type, FITCC_MSGR& msgr) {
-    int num_cells = 0;
-    for (const FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) num_cells += cell->type() == blk_type;
-    if (num_cells == 0) return true;
-    const int num_locations = static_cast<int>(m_fpp_device->locations(blk_type).size());
-    if (num_locations >= num_cells) return true;
-
-    // A type without a user text goes by its symbol, as a cell without one does.
-    std::string blk_type_name;
-    if (!user_type_description(blk_type, blk_type_name)) blk_type_name = blk_type.name();
-    ftk_msg_debug("Design requires %d %s but the device only has %d locations", num_cells, blk_type_name.c_str(),
-                  num_locations);
-    msgr.add_msg(MSG_FTK_MODULE_HSSI::E::BLOCK_CAPACITY_EXCEEDED(num_cells, blk_type_name.c_str(), num_locations));
-    return false;
+    return ftk_hssi_check_block_capacity(*this, m_fpp_design, m_fpp_device, blk_type, msgr);
 }
 
 void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
                                           DB_OUTPUT_PORT_TYPE src_port,
                                           std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
                                           bool create_link) {
-    FTK_IE_UNLESS(cluster_info != NULL);
-    constexpr unsigned short s_any_index = 0xFFFF;
-    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& dest : dest_ports) {
-        const FPP_SYMBOL dest_type = dev_element_enum_to_symbol(dest.element);
-        if (ftk_hssi_is_pll_refclk_select_rotated_input(dest)) {
-            // The placer may rotate the signal to either input.
-            for (const FTK_HSSI_INPUT_PORT_INDEX& rotated : FTK_HSSI_PLL_REFCLK_SELECT_INPUT_ROTATION_INFO)
-                cluster_info->connections.emplace_back(src_type, src_port, s_any_index, dest_type, rotated.port,
-                                                       s_any_index, create_link, false);
-        } else {
-            cluster_info->connections.emplace_back(src_type, src_port, s_any_index, dest_type, dest.port, s_any_index,
-                                                   create_link, false);
-        }
-    }
+    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_type, src_port, dest_ports, create_link);
 }
 
 void FTK_MODULE_HSSI::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
                                           std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
                                           std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
                                           bool create_link) {
-    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src : src_ports) {
-        const FTK_HSSI_OUTPUT_ROTATION_INFO* group = ftk_hssi_find_output_rotation_info(src);
-        if (group == nullptr) {
-            add_to_cluster_info(cluster_info, dev_element_enum_to_symbol(src.element), src.port, dest_ports,
-                                create_link);
-            continue;
-        }
-        for (unsigned i = 0; i < group->count; ++i)
-            add_to_cluster_info(cluster_info, dev_element_enum_to_symbol(group->entries[i].element),
-                                group->entries[i].port, dest_ports, create_link);
-    }
+    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_ports, dest_ports, create_link,
+                                 ftk_hssi_find_output_rotation_info);
 }
 
 bool FTK_MODULE_HSSI::pre_placement_legality_checks() {

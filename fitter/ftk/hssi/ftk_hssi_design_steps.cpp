@@ -1,0 +1,241 @@
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
+
+#include <algorithm>
+
+#include "fitter/ftk/io/ftk_change_io_std_util.h"
+#include "fitter/ftk/io/ftk_module_io.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_location.h"
+#include "host/msg/msg.h"
+
+namespace {
+
+bool ftk_hssi_has_pad_owning_ancestor(const FTK_HSSI_PAD_CONTEXT& c, const FPP_CELL* cell) {
+    for (size_t i = 0; i < c.pad_owning_count; ++i)
+        if (cell->ancestor(c.pad_owning_types[i]) != nullptr) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ftk_hssi_auto_promote_io_std(const FTK_HSSI_PAD_CONTEXT& c) {
+    ftk_msg_debug("%s auto_promote_io_std", c.prefix->c_str());
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    FTK_CHANGE_IO_STD_UTIL* change_util = FTK_CHANGE_IO_STD_UTIL::get_util();
+    if (change_util != nullptr) {
+        for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+            FTK_IE_UNLESS(cell != NULL);
+            const auto owning_end = c.pad_owning_types.begin() + static_cast<std::ptrdiff_t>(c.pad_owning_count);
+            if (std::find(c.pad_owning_types.begin(), owning_end, cell->type()) == owning_end) continue;
+            for (FPP_CELL* io_pad_cell : cell->descendants(c.io_pad)) {
+                FTK_IE_UNLESS(io_pad_cell != NULL);
+                CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(io_pad_cell);
+                FTK_IE_UNLESS_TEXT(atom != nullptr, "IO_PAD Cell with no IO_PAD atom");
+                // The utility skips a pin whose standard the user chose and reports the rest.
+                change_util->change_default_io_std(atom, DEV_IO_STANDARD_HCSL);
+            }
+        }
+    }
+    ftk_msg_debug("%s auto_promote_io_std .. DONE", c.prefix->c_str());
+    return true;
+}
+
+bool ftk_hssi_remove_gpio_requirement_from_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c) {
+    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads", c.prefix->c_str());
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != c.io_cluster || !cell->has_requirement(c.gpio)) continue;
+        if (!ftk_hssi_has_pad_owning_ancestor(c, cell) &&
+            !ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(cell))
+            continue;
+        // A JTAG or programming pin elsewhere is legal; the I/O module never gives GPIO
+        // beside either role.
+        FTK_IE_UNLESS_TEXT(!cell->has_requirement(c.programming_pad), "!cell->has_requirement(PROGRAMMING_PAD)");
+        FTK_IE_UNLESS_TEXT(!cell->has_requirement(c.jtag_pad), "!cell->has_requirement(JTAG_PAD )");
+        cell->remove_requirement(c.gpio, FPP_NULL);
+    }
+    ftk_msg_debug("%s remove_gpio_requirement_from_hssi_pads .. DONE", c.prefix->c_str());
+    return true;
+}
+
+bool ftk_hssi_add_gpio_requirement_to_non_hssi_pads(const FTK_HSSI_PAD_CONTEXT& c) {
+    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads", c.prefix->c_str());
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != c.io_pad || ftk_hssi_has_pad_owning_ancestor(c, cell)) continue;
+        FPP_CELL* io_cluster = cell->parent();
+        FTK_IE_UNLESS(io_cluster != NULL);
+        if (ftk_module_io_is_io_placeable_in_hssi_strip_refclk_location(io_cluster)) continue;
+        // A cluster of two pads is met twice.
+        if (io_cluster->has_requirement(c.gpio_hssi) || io_cluster->has_requirement(c.programming_pad) ||
+            io_cluster->has_requirement(c.jtag_pad))
+            continue;
+        io_cluster->add_requirement(FPP_REQUIREMENT(c.gpio_hssi, FPP_NULL, 1, 0));
+    }
+    ftk_msg_debug("%s add_gpio_requirement_to_non_hssi_pads .. DONE", c.prefix->c_str());
+    return true;
+}
+
+void ftk_hssi_find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                             FPP_SYMBOL dst_port_type, FTK_HSSI_CELLS& dst_cells) {
+    FTK_IE_UNLESS(src_cell != NULL);
+    FTK_IE_UNLESS(src_port_type != FPP_NULL);
+    FTK_IE_UNLESS(dst_cell_type != FPP_NULL && dst_port_type != FPP_NULL);
+    for (const FPP_LINK& link : src_cell->links(src_port_type)) {
+        if (link.src() == src_cell && link.src_port() == src_port_type && link.dst_port() == dst_port_type &&
+            link.dst() != nullptr && link.dst()->type() == dst_cell_type)
+            dst_cells.push_back(link.dst());
+    }
+}
+
+void ftk_hssi_find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                             FPP_SYMBOL src_port_type, FTK_HSSI_CELLS& src_cells) {
+    FTK_IE_UNLESS(dst_cell != NULL);
+    FTK_IE_UNLESS(dst_port_type != FPP_NULL);
+    FTK_IE_UNLESS(src_cell_type != FPP_NULL && src_port_type != FPP_NULL);
+    for (const FPP_LINK& link : dst_cell->links(dst_port_type)) {
+        if (link.dst() == dst_cell && link.dst_port() == dst_port_type && link.src_port() == src_port_type &&
+            link.src() != nullptr && link.src()->type() == src_cell_type)
+            src_cells.push_back(link.src());
+    }
+}
+
+void ftk_hssi_find_cluster_cells(FTK_HSSI_CELLS* cluster_cell_list, const FTK_HSSI_CELLS& cell_list,
+                                 FPP_SYMBOL cluster_type) {
+    FTK_IE_UNLESS(cluster_cell_list != NULL && cluster_cell_list != &cell_list);
+    for (FPP_CELL* cell : cell_list) {
+        if (FPP_CELL* cluster_cell = cell->ancestor(cluster_type)) cluster_cell_list->push_back(cluster_cell);
+    }
+}
+
+FPP_CELL* ftk_hssi_get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) {
+    const FTK_HSSI_CELLS cells = cell->descendants(type);
+    FTK_IE_UNLESS(cells.size() == 1);
+    return cells.front();
+}
+
+void ftk_hssi_copy_merging_requirement_from_child(FPP_DESIGN* design, FPP_SYMBOL merge_group, FPP_SYMBOL parent_type,
+                                                  FPP_SYMBOL child_type) {
+    for (FPP_CELL* parent : design->get_cells(parent_type)) {
+        if (parent->has_requirement(merge_group)) continue;
+        const FTK_HSSI_CELLS children = parent->descendants(child_type);
+        if (children.empty() || !children.front()->has_requirement(merge_group)) continue;
+        parent->add_requirement(children.front()->requirement(merge_group));
+    }
+}
+
+void ftk_hssi_add_to_cluster_info(const FTK_MODULE& m, FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
+                                  DB_OUTPUT_PORT_TYPE src_port,
+                                  std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link) {
+    FTK_IE_UNLESS(cluster_info != NULL);
+    constexpr unsigned short s_any_index = 0xFFFF;
+    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& dest : dest_ports) {
+        const FPP_SYMBOL dest_type = m.dev_element_enum_to_symbol(dest.element);
+        if (ftk_hssi_is_pll_refclk_select_rotated_input(dest)) {
+            for (const FTK_HSSI_INPUT_PORT_INDEX& rotated : FTK_HSSI_PLL_REFCLK_SELECT_INPUT_ROTATION_INFO)
+                cluster_info->connections.emplace_back(src_type, src_port, s_any_index, dest_type, rotated.port,
+                                                       s_any_index, create_link, false);
+        } else {
+            cluster_info->connections.emplace_back(src_type, src_port, s_any_index, dest_type, dest.port, s_any_index,
+                                                   create_link, false);
+        }
+    }
+}
+
+void ftk_hssi_add_to_cluster_info(const FTK_MODULE& m, FTK_CLUSTER_INFO* cluster_info,
+                                  std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
+                                  std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link,
+                                  FTK_HSSI_ROTATION_FINDER find_rotation) {
+    for (const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src : src_ports) {
+        const FTK_HSSI_OUTPUT_ROTATION_INFO* group = find_rotation(src);
+        if (group == nullptr) {
+            ftk_hssi_add_to_cluster_info(m, cluster_info, m.dev_element_enum_to_symbol(src.element), src.port,
+                                         dest_ports, create_link);
+            continue;
+        }
+        for (unsigned i = 0; i < group->count; ++i)
+            ftk_hssi_add_to_cluster_info(m, cluster_info, m.dev_element_enum_to_symbol(group->entries[i].element),
+                                         group->entries[i].port, dest_ports, create_link);
+    }
+}
+
+bool ftk_hssi_check_block_capacity(FPP_MODULE& m, FPP_DESIGN* design, FPP_DEVICE* device, FPP_SYMBOL blk_type,
+                                   FITCC_MSGR& msgr) {
+    int num_cells = 0;
+    for (const FPP_CELL* cell : design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        num_cells += cell->type() == blk_type;
+    }
+    if (num_cells == 0) return true;
+    const int num_locations = static_cast<int>(device->locations(blk_type).size());
+    if (num_locations >= num_cells) return true;
+
+    // A type without a user text goes by its symbol, as a cell without one does.
+    std::string blk_type_name;
+    if (!m.user_type_description(blk_type, blk_type_name)) blk_type_name = blk_type.name();
+    ftk_msg_debug("Design requires %d %s but the device only has %d locations", num_cells, blk_type_name.c_str(),
+                  num_locations);
+    msgr.add_msg(MSG_FTK_MODULE_HSSI::E::BLOCK_CAPACITY_EXCEEDED(num_cells, blk_type_name.c_str(), num_locations));
+    return false;
+}
+
+bool ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) {
+    if (oterm == nullptr) return false;
+    switch (oterm->get_my_node()->get_dev_element_enum()) {
+        case DEV_ELEMENT_HSSI_REFCLK_DIVIDER:
+            return oterm->is_used_as(DB_OPORT_REFCLKOUT);
+        case DEV_ELEMENT_PLL_OUTPUT_COUNTER:
+            return oterm->is_used_as(DB_OPORT_DIVCLK);
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+bool ftk_hssi_has_padless_owner(const FTK_HSSI_PAD_OWNERS& owners, const FPP_CELL* cell) {
+    for (size_t i = 0; i < owners.padless_owner_count; ++i)
+        if (cell->ancestor(owners.padless_owner_types[i]) != nullptr) return true;
+    return false;
+}
+
+}  // namespace
+
+FPP_CELL* ftk_hssi_get_positive_io_pad_cell(const FTK_HSSI_PAD_OWNERS& owners, FPP_CELL* channel_cell) {
+    const auto owning_end = owners.owning_types.begin() + static_cast<std::ptrdiff_t>(owners.owning_count);
+    FTK_IE_UNLESS_TEXT(std::find(owners.owning_types.begin(), owning_end, channel_cell->type()) != owning_end,
+                       owners.owning_condition);
+    const FTK_HSSI_CELLS pads = channel_cell->descendants(owners.io_pad);
+    if (pads.empty()) {
+        FTK_IE_UNLESS_TEXT(ftk_hssi_has_padless_owner(owners, channel_cell),
+                           owners.padless_condition);
+        return nullptr;
+    }
+    FPP_SYMBOL negative_pad = FPP_SYMBOL::lookup("NEGATIVE_PAD");
+    if (negative_pad == FPP_NULL) negative_pad = FPP_SYMBOL::create("NEGATIVE_PAD", 0);
+    for (FPP_CELL* io_pad_cell : pads) {
+        FTK_IE_UNLESS(io_pad_cell != NULL);
+        if (!io_pad_cell->has_requirement(negative_pad)) return io_pad_cell;
+    }
+    return nullptr;
+}
+
+void ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(const FTK_HSSI_PAD_OWNERS& owners, MSG_POST* msg,
+                                                          FPP_CELL* channel_cell) {
+    FTK_IE_UNLESS(channel_cell != NULL);
+    FPP_CELL* reported = ftk_hssi_get_positive_io_pad_cell(owners, channel_cell);
+    if (reported == nullptr) {
+        FTK_IE_UNLESS_TEXT(ftk_hssi_has_padless_owner(owners, channel_cell),
+                           owners.padless_condition);
+        reported = channel_cell;
+    }
+    const FPP_LOCATION* location = reported->location();
+    if (location == nullptr) return;
+    msg->add_sub_message(MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(reported->cname(), location->cname()));
+}

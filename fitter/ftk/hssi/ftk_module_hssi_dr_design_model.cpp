@@ -1,0 +1,191 @@
+// The Dralen and Mirtel transceiver design model: a leaf cell per transceiver atom, then
+// the clusters and links of the clustering rules; the searches the later steps use.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
+#include "host/amm/amm_atom_mod_utility.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cfg/cfg.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+
+namespace {
+
+constexpr int s_ddm_aux_clock_output = 5759;
+constexpr int s_ddm_aux_clock_input = 4752;
+
+}  // namespace
+
+bool ftk_dr_hssi_get_user_name(std::string* name, DEV_ELEMENT_ENUM element) {
+    return ftk_hssi_get_user_name(name, element);
+}
+
+bool ftk_dr_hssi_is_pll_refclk_select_rotated_input(const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& info) {
+    return ftk_hssi_is_pll_refclk_select_rotated_input(info);
+}
+
+bool FTK_MODULE_HSSI_DR::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
+    if (m_debug) ftk_msg_debug("%s create_leaf_cells", ftk_dr_hssi_prefix.c_str());
+    ftk_dr_hssi_indent_up();
+    ftk_hssi_create_leaf_cells_for_atoms(*this, m_hssi_atoms, groups,
+                                         {m_debug, m_enable_merging, HSSI_MERGE_GROUP, &ftk_dr_hssi_prefix});
+    ftk_dr_hssi_indent_dn();
+    if (m_debug) ftk_msg_debug("%s create_leaf_cells .. DONE", ftk_dr_hssi_prefix.c_str());
+    return true;
+}
+
+bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
+    (void)groups;
+    if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells", ftk_dr_hssi_prefix.c_str());
+    std::vector<FTK_CLUSTER_INFO> cluster_infos;
+    initialize_cell_clusterer(&cluster_infos);
+    bool result = true;
+    for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
+        if (!cluster_cells(cluster_info)) {
+            result = false;
+            break;
+        }
+    }
+    if (result) result = step_not_available("create_pll_channel_cluster_cells");
+    if (result) {
+        copy_merging_requirement_from_child(CDR_PLL_MUX_CLUSTER,
+                                            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX));
+        copy_merging_requirement_from_child(CDR_PLL_CHANNEL_CLUSTER, CDR_PLL_MUX_CLUSTER);
+        result = step_not_available("create_links_for_control_plane_bonding");
+    }
+    if (result && m_pcie_support) result = step_not_available("create_special_cells_for_pcie_hip");
+    // Read on every call, whatever the steps before left.
+    const bool xn_restrictions = cfg_is_on("ftk_module_hssi_enable_xn_restrictions", true);
+    const bool cpri_restrictions = cfg_is_on("ftk_module_hssi_dr_cpri_restrictions", true);
+    const bool power_restrictions = cfg_is_on("ftk_module_hssi_enable_power_restrictions", true);
+    if (result && xn_restrictions) result = step_not_available("create_special_cells_for_xn_restrictions");
+    if (result && cpri_restrictions) result = step_not_available("create_special_cells_for_cpri_restrictions");
+    if (result && power_restrictions) result = step_not_available("create_special_cells_for_power_restrictions");
+    if (result && m_enable_hssi_pma_aux_duplication)
+        result = step_not_available("create_hssi_pma_aux_cells_for_refclk_divider");
+    if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells .. DONE", ftk_dr_hssi_prefix.c_str());
+    return result;
+}
+
+void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
+                                             DB_OUTPUT_PORT_TYPE src_port,
+                                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
+                                             bool create_link) {
+    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_type, src_port, dest_ports, create_link);
+}
+
+void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info,
+                                             std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
+                                             std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports,
+                                             bool create_link) {
+    ftk_hssi_add_to_cluster_info(*this, cluster_info, src_ports, dest_ports, create_link,
+                                 ftk_dr_hssi_find_output_rotation_info);
+}
+
+void FTK_MODULE_HSSI_DR::find_cluster_cells(CELLS* cluster_cell_list, const CELLS& cell_list,
+                                            FPP_SYMBOL cluster_type) const {
+    ftk_hssi_find_cluster_cells(cluster_cell_list, cell_list, cluster_type);
+}
+
+void FTK_MODULE_HSSI_DR::find_dst_cells(FPP_CELL* src_cell, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
+    ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
+}
+
+void FTK_MODULE_HSSI_DR::find_dst_cells(const CELLS& src_cells, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_cell_type,
+                                        FPP_SYMBOL dst_port_type, CELLS& dst_cells) const {
+    for (FPP_CELL* src_cell : src_cells)
+        ftk_hssi_find_dst_cells(src_cell, src_port_type, dst_cell_type, dst_port_type, dst_cells);
+}
+
+void FTK_MODULE_HSSI_DR::find_src_cells(FPP_CELL* dst_cell, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                                        FPP_SYMBOL src_port_type, CELLS& src_cells) const {
+    ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
+}
+
+void FTK_MODULE_HSSI_DR::find_src_cells(const CELLS& dst_cells, FPP_SYMBOL dst_port_type, FPP_SYMBOL src_cell_type,
+                                        FPP_SYMBOL src_port_type, CELLS& src_cells) const {
+    for (FPP_CELL* dst_cell : dst_cells)
+        ftk_hssi_find_src_cells(dst_cell, dst_port_type, src_cell_type, src_port_type, src_cells);
+}
+
+FPP_CELL* FTK_MODULE_HSSI_DR::get_single_descendant_cell(FPP_CELL* cell, FPP_SYMBOL type) const {
+    return ftk_hssi_get_single_descendant_cell(cell, type);
+}
+
+void FTK_MODULE_HSSI_DR::copy_merging_requirement_from_child(FPP_SYMBOL parent_type, FPP_SYMBOL child_type) {
+    ftk_hssi_copy_merging_requirement_from_child(m_fpp_design, HSSI_MERGE_GROUP, parent_type, child_type);
+}
+
+CDB_ATOM_NODE* FTK_MODULE_HSSI_DR::duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
+                                                                                 CDB_ATOM_NODE* refclk_divider_atom) {
+    std::vector<CDB_ATOM_NODE*> dup_atom_list;
+    duplicate_atoms({hssi_pma_aux_atom}, {}, false, dup_atom_list);
+    FTK_IE_UNLESS(dup_atom_list.size() == 1);
+    AMM_CONNECTION connection;
+    connection.src_atom = dup_atom_list.front();
+    connection.src_port_type = static_cast<DB_OUTPUT_PORT_TYPE>(s_ddm_aux_clock_output);
+    connection.src_port_index = 0;
+    connection.dst_atom = refclk_divider_atom;
+    connection.dst_port_type = static_cast<DB_INPUT_PORT_TYPE>(s_ddm_aux_clock_input);
+    connection.dst_port_index = 0;
+    ftk_dr_hssi_get_atom_mod_util()->connect_iterm(connection, false);
+    return dup_atom_list.front();
+}
+
+FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI_DR::pad_context() const {
+    return {m_fpp_design,
+            &ftk_dr_hssi_prefix,
+            {HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_REFCLK_CLUSTER},
+            3,
+            IO_CLUSTER,
+            IO_PAD,
+            GPIO,
+            GPIO_HSSI,
+            PROGRAMMING_PAD,
+            JTAG_PAD};
+}
+
+bool FTK_MODULE_HSSI_DR::remove_gpio_requirement_from_hssi_pads() {
+    return ftk_hssi_remove_gpio_requirement_from_hssi_pads(pad_context());
+}
+
+bool FTK_MODULE_HSSI_DR::add_gpio_requirement_to_non_hssi_pads() {
+    return ftk_hssi_add_gpio_requirement_to_non_hssi_pads(pad_context());
+}
+
+bool FTK_MODULE_HSSI_DR::auto_promote_io_std() { return ftk_hssi_auto_promote_io_std(pad_context()); }
+
+bool FTK_MODULE_HSSI_DR::check_block_capacity(const FPP_SYMBOL& blk_type, FITCC_MSGR& msgr) {
+    return ftk_hssi_check_block_capacity(*this, m_fpp_design, m_fpp_device, blk_type, msgr);
+}
+
+bool FTK_MODULE_HSSI_DR::is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const {
+    return ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(oterm);
+}
+
+// No ATT channels here, and only an x8 hard IP holds channels without pads.
+FTK_HSSI_PAD_OWNERS FTK_MODULE_HSSI_DR::pad_owners() const {
+    return {{HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER, HSSI_REFCLK_CLUSTER},
+            3,
+            "channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER || channel_cell->type() == HSSI_RX_CHANNEL_CLUSTER || "
+            "channel_cell->type() == HSSI_REFCLK_CLUSTER",
+            {HSSI_PCIE_HIP_X8_CLUSTER},
+            1,
+            "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != NULL",
+            IO_PAD};
+}
+
+FPP_CELL* FTK_MODULE_HSSI_DR::get_positive_io_pad_cell(FPP_CELL* channel_cell) const {
+    return ftk_hssi_get_positive_io_pad_cell(pad_owners(), channel_cell);
+}
+
+void FTK_MODULE_HSSI_DR::add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const {
+    ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(pad_owners(), msg, channel_cell);
+}

@@ -1,0 +1,519 @@
+// The Dralen and Mirtel transceiver design model on DRL8H: the clustering rules by the
+// clock settings, leaf cells, channel clusters and links of a duplex channel, and the
+// searches over the placer's cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
+#include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/design/design_builder.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_env.h"
+#include "host/fitcc/fitcc_msgr.h"
+#include "host/fpp/fpp_location.h"
+#include "host/msg/msg.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_mint_placement.h"
+#include "tests/support/ftk_test_module.h"
+
+namespace {
+
+using DDM_STRINGS = std::vector<std::string>;
+
+constexpr DB_INPUT_PORT_TYPE ddm_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
+constexpr DB_OUTPUT_PORT_TYPE ddm_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
+
+std::string ddm_pattern(const FTK_CLUSTERING_CONNECTION& c) {
+    const auto index = [](unsigned short i) { return i == 0xFFFF ? std::string("*") : std::to_string(i); };
+    return c.m_src_type.name() + "." + std::to_string(c.m_src_port) + "[" + index(c.m_src_port_index) + "]>" +
+           c.m_dest_type.name() + "." + std::to_string(c.m_dest_port) + "[" + index(c.m_dest_port_index) + "]";
+}
+
+DDM_STRINGS ddm_patterns(const FTK_CLUSTER_INFO& info) {
+    DDM_STRINGS out;
+    for (const FTK_CLUSTERING_CONNECTION& c : info.connections) out.push_back(ddm_pattern(c));
+    return out;
+}
+
+// What a channel of the design holds.
+struct DDM_DESIGN_SHAPE {
+    bool rx = true;
+    bool tx = true;
+    // A clock generation block that the CMU clocks but that drives no serializer.
+    bool lone_cgb = false;
+};
+
+// A reference-clock pin's divider feeds the receive channel's CDR multiplexer and a CMU,
+// whose PLL clocks the transmit channel's clock generation block; a duplex channel when
+// both halves are there.
+DESIGN* ddm_design(const DDM_DESIGN_SHAPE& shape) {
+    DESIGN_BUILDER b("ddm", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* refclk = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "refclk");
+    CDB_ATOM_NODE* refclk_in = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "refclk~input");
+    b.connect(refclk, DB_OPORT_PAD_OUT, refclk_in, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "refclk_div");
+    b.connect(refclk_in, DB_OPORT_BUFFER_OUT, divider, DB_IPORT_REFCLKIN);
+    CDB_ATOM_NODE* cmu_mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "cmu_mux");
+    CDB_ATOM_NODE* cmu = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cmu");
+    b.connect(divider, DB_OPORT_REFCLKOUT, cmu_mux, ddm_ip(4698));
+    b.connect(cmu_mux, DB_OPORT_CLKOUT, cmu, ddm_ip(3150));
+    CDB_ATOM_NODE* rx_buf = nullptr;
+    CDB_ATOM_NODE* rx_pcs = nullptr;
+    if (shape.rx) {
+        CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "rx");
+        CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "rx~input");
+        b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+        rx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "rx_buf");
+        b.connect(ibuf, DB_OPORT_BUFFER_OUT, rx_buf, ddm_ip(4459));
+        CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "cdr_mux");
+        CDB_ATOM_NODE* cdr = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "cdr");
+        CDB_ATOM_NODE* deser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, "deser");
+        CDB_ATOM_NODE* rx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, "rx_pma");
+        rx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "rx_pcs");
+        CDB_ATOM_NODE* rx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "rx_pld");
+        CDB_ATOM_NODE* rx_aux = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, "rx_aux");
+        CDB_ATOM_NODE* pipe = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PIPE, "pipe");
+        b.connect(divider, DB_OPORT_REFCLKOUT, mux, ddm_ip(4698));
+        b.connect(mux, DB_OPORT_CLKOUT, cdr, ddm_ip(3150));
+        b.connect(rx_buf, ddm_op(5535), cdr, ddm_ip(2891));
+        b.connect(cdr, ddm_op(4266), deser, ddm_ip(3073));
+        b.connect(deser, ddm_op(4194), rx_pma, ddm_ip(4802));
+        b.connect(rx_pma, ddm_op(5818), rx_pcs, ddm_ip(4459));
+        b.connect(rx_pcs, ddm_op(5535), rx_pld, ddm_ip(4811));
+        b.connect(cdr, ddm_op(4255), rx_aux, ddm_ip(3219));
+        b.connect(rx_aux, ddm_op(5702), pipe, ddm_ip(4666));
+        b.connect(pipe, ddm_op(5715), rx_pcs, ddm_ip(4484));
+    }
+    if (shape.tx) {
+        CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
+        CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser");
+        CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "tx_pma");
+        CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "tx_pcs");
+        CDB_ATOM_NODE* tx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "tx_pld");
+        CDB_ATOM_NODE* tx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "tx_buf");
+        CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "tx~output");
+        CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "tx");
+        b.connect(cmu, DB_OPORT_CLKCDR, cgb, ddm_ip(4769));
+        b.connect(cgb, ddm_op(4190), ser, ddm_ip(3071));
+        b.connect(tx_pld, ddm_op(5818), tx_pcs, ddm_ip(4459));
+        b.connect(tx_pcs, ddm_op(5535), tx_pma, ddm_ip(4811));
+        b.connect(tx_pma, ddm_op(5861), ser, ddm_ip(4459));
+        b.connect(ser, ddm_op(5535), tx_buf, ddm_ip(4459));
+        b.connect(tx_buf, ddm_op(5535), obuf, DB_IPORT_BUFFER_IN);
+        b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+        if (shape.rx) {
+            b.connect(tx_pma, ddm_op(5817), rx_pcs, ddm_ip(4441));
+            b.connect(ser, ddm_op(5814), rx_buf, ddm_ip(4751));
+            b.connect(tx_pcs, ddm_op(5605), 0, rx_pcs, ddm_ip(4478), 0);
+            b.connect(rx_pcs, ddm_op(5551), 0, tx_pcs, ddm_ip(4544), 0);
+        }
+    }
+    if (shape.lone_cgb) {
+        CDB_ATOM_NODE* lone = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "lone_cgb");
+        b.connect(cmu, DB_OPORT_CLKCDR, lone, ddm_ip(4767));
+    }
+    return b.take();
+}
+
+// DRL8H in a compile's periphery placer environment whose refresh runs the I/O, clock
+// and transceiver modules' device and design stages; `settings` first.
+struct DDM_FIXTURE {
+    explicit DDM_FIXTURE(DESIGN* design, std::vector<std::pair<const char*, bool>> settings = {})
+        : device(catalogue_build_device(*catalogue_find_part_by_name("DRL8H"))),
+          f(DEV_FAMILY_DRALEN, FTK_TEST_MODULE_DESC{}, device, design, false),
+          compile(f.compile()) {
+        compile.set_on("ftk_periphery_placement_module_clocks_enable");
+        compile.set_on("ftk_periphery_placement_module_hssi_enable");
+        for (const auto& [key, on] : settings) {
+            if (on)
+                compile.set_on(key);
+            else
+                compile.set_off(key);
+        }
+    }
+    ~DDM_FIXTURE() {
+        lent.reset();
+        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
+    }
+    DDM_FIXTURE(const DDM_FIXTURE&) = delete;
+    DDM_FIXTURE& operator=(const DDM_FIXTURE&) = delete;
+
+    FTK_MODULE_HSSI_DR* refresh() {
+        if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
+        if (!lent) lent = std::make_unique<FTK_TEST_LENT_ATOM_MOD_UTIL>();
+        FPP_ENV* fpp_env = f.fpp_env();
+        fpp_env->m_changed = true;
+        if (!fpp_env->refresh_fpp_env()) return nullptr;
+        for (FPP_MODULE* candidate : fpp_env->modules())
+            if (FTK_MODULE_HSSI_DR* hssi = dynamic_cast<FTK_MODULE_HSSI_DR*>(candidate)) return hssi;
+        return nullptr;
+    }
+    FPP_CELL* cell(const std::string& name) const {
+        for (FPP_CELL* c : f.design()->get_cells(FPP_NULL))
+            if (c->name() == name) return c;
+        return nullptr;
+    }
+    // The names of the cells below the cell that stand for atoms, sorted.
+    DDM_STRINGS atoms_below(const FPP_CELL* top) const {
+        DDM_STRINGS out;
+        for (FPP_CELL* c : f.design()->get_cells(FPP_NULL)) {
+            if (c == top || c->payload() == FPP_UNUSED_CELL_PAYLOAD) continue;
+            for (const FPP_CELL* p = c->parent(); p != nullptr; p = p->parent())
+                if (p == top) out.push_back(c->name());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    DEV_DEVICE* device;  // the fixture's
+    FTK_TEST_MODULE_FIXTURE f;
+    FTK_TEST_COMPILE& compile;
+    std::unique_ptr<FTK_TEST_LENT_ATOM_MOD_UTIL> lent;
+};
+
+}  // namespace
+
+// The rule list by the clock settings: how many rules, what the clock-buffer rule links
+// and what the clock buffer's output reaches; every table-driven pattern takes any index.
+TEST(FtkModuleHssiDrDesignModel, RulesFollowTheClockSettings) {
+    struct DDM_RULES_CASE {
+        bool hssi_to_clkbuf;
+        bool pma_clock_to_clkbuf;
+        bool all_clkbuf_to_hssi;
+        size_t rules;
+        size_t clkbuf_patterns;
+        size_t clkbuf_to_hssi_patterns;
+    };
+    // The full source table holds both members of each rotation group: 2 + 2 + 2 + 2.
+    const DDM_RULES_CASE cases[] = {
+        {true, false, true, 13, 10, 7},
+        {false, false, true, 12, 0, 7},
+        {false, true, true, 13, 2, 7},
+        {true, true, false, 13, 2, 2},
+    };
+    for (const DDM_RULES_CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hssi_to_clkbuf << c.pma_clock_to_clkbuf << c.all_clkbuf_to_hssi);
+        FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN);
+        compile.setup();
+        if (!c.hssi_to_clkbuf) compile.set_off("ftk_module_hssi_enable_hssi_to_clkbuf");
+        if (c.pma_clock_to_clkbuf) compile.set_on("ftk_module_hssi_enable_pma_clock_to_clkbuf");
+        if (!c.all_clkbuf_to_hssi) compile.set_off("ftk_module_hssi_enable_all_clkbuf_to_hssi");
+        std::unique_ptr<FTK_MODULE_HSSI_DR> m(new FTK_MODULE_HSSI_DR());
+        std::vector<FTK_CLUSTER_INFO> rules;
+        ASSERT_TRUE(m->initialize_cell_clusterer(&rules));
+        ASSERT_EQ(rules.size(), c.rules);
+        EXPECT_EQ(rules[0].cluster_type, m->CDR_PLL_MUX_CLUSTER);
+        EXPECT_EQ(rules[1].cluster_type, m->HSSI_RX_CHANNEL_CLUSTER);
+        EXPECT_EQ(rules[2].cluster_type, m->HSSI_TX_CHANNEL_CLUSTER);
+        for (size_t r = 3; r < rules.size(); ++r) {
+            EXPECT_EQ(rules[r].cluster_type, FPP_NULL) << r;
+            for (const FTK_CLUSTERING_CONNECTION& p : rules[r].connections) EXPECT_TRUE(p.m_create_link) << r;
+        }
+        const bool with_clkbuf_rule = c.rules == 13;
+        if (with_clkbuf_rule) {
+            const DDM_STRINGS clkbuf = ddm_patterns(rules[6]);
+            EXPECT_EQ(clkbuf.size(), c.clkbuf_patterns);
+            if (c.pma_clock_to_clkbuf) {
+                EXPECT_EQ(clkbuf, (DDM_STRINGS{"HSSI_PMA_TX_SER.5813[*]>CLKENA.68[*]",
+                                               "HSSI_PMA_RX_DESER.5793[*]>CLKENA.68[*]"}));
+            }
+        }
+        const FTK_CLUSTER_INFO& clkbuf_to_hssi = rules[with_clkbuf_rule ? 11 : 10];
+        EXPECT_EQ(clkbuf_to_hssi.connections.size(), c.clkbuf_to_hssi_patterns);
+        for (const FTK_CLUSTERING_CONNECTION& p : clkbuf_to_hssi.connections)
+            EXPECT_EQ(p.m_src_type, m->CLKENA);
+        if (!c.all_clkbuf_to_hssi) {
+            EXPECT_EQ(ddm_patterns(clkbuf_to_hssi),
+                      (DDM_STRINGS{"CLKENA.21[*]>HSSI_TX_PLD_PCS_INTERFACE.4856[*]",
+                                   "CLKENA.21[*]>HSSI_RX_PLD_PCS_INTERFACE.4835[*]"}));
+        }
+        // A clock line into a PLL reference-clock select reaches both of its rotated
+        // inputs; every table-driven pattern takes any index on both sides.
+        const DDM_STRINGS lines = ddm_patterns(rules[5]);
+        EXPECT_EQ(lines.size(), 11u * 4u);
+        const std::string select = m->PLL_REFCLK_SELECT.name();
+        EXPECT_EQ(lines[0], "HSSI_RX_PCS_PMA_INTERFACE.5821[*]>" + select + ".3294[*]");
+        EXPECT_EQ(lines[1], "HSSI_RX_PCS_PMA_INTERFACE.5821[*]>" + select + ".4984[*]");
+        for (const FTK_CLUSTERING_CONNECTION& p : rules[5].connections) {
+            EXPECT_EQ(p.m_src_port_index, 0xFFFF);
+            EXPECT_EQ(p.m_dest_port_index, 0xFFFF);
+        }
+        EXPECT_EQ(ddm_patterns(rules[with_clkbuf_rule ? 9 : 8]),
+                  (DDM_STRINGS{"HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4774[*]",
+                               "HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4773[*]",
+                               "HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4775[*]",
+                               "HSSI_PMA_TX_CGB.5800[*]>HSSI_PMA_TX_CGB.4776[*]"}));
+        // The duplex pairing's data links take the first bits only.
+        EXPECT_EQ(ddm_patterns(rules[3])[2], "HSSI_8G_TX_PCS.5605[0]>HSSI_8G_RX_PCS.4478[0]");
+        FTK_EXPECT_INTERNAL_ERROR(m->initialize_cell_clusterer(nullptr), "cluster_infos != NULL");
+    }
+}
+
+// A source of a rotation group stands for its group, both members; one outside the
+// group, by its index, only for itself.
+TEST(FtkModuleHssiDrDesignModel, RotationGroupsExpandTheTableSources) {
+    FTK_TEST_COMPILE compile(DEV_FAMILY_DRALEN);
+    compile.setup();
+    std::unique_ptr<FTK_MODULE_HSSI_DR> m(new FTK_MODULE_HSSI_DR());
+    const FTK_HSSI_ELEMENT_INPUT_PORT_INFO dest[] = {{DEV_ELEMENT_CLKENA, ddm_ip(68), 0}};
+    struct DDM_ROTATION_CASE {
+        unsigned short index;
+        DDM_STRINGS patterns;
+    };
+    const DDM_ROTATION_CASE cases[] = {
+        {0,
+         {"HSSI_TX_PCS_PMA_INTERFACE.5863[*]>CLKENA.68[*]", "HSSI_TX_PLD_PCS_INTERFACE.5877[*]>CLKENA.68[*]"}},
+        {1, {"HSSI_TX_PCS_PMA_INTERFACE.5863[*]>CLKENA.68[*]"}},
+    };
+    for (const DDM_ROTATION_CASE& c : cases) {
+        const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO src[] = {{DEV_ELEMENT_HSSI_TX_PCS_PMA_INTERFACE, ddm_op(5863), c.index}};
+        FTK_CLUSTER_INFO info{FPP_NULL, {}};
+        m->add_to_cluster_info(&info, src, dest, true);
+        EXPECT_EQ(ddm_patterns(info), c.patterns) << c.index;
+    }
+    // Only the select's own inputs at index 0 are rotated.
+    EXPECT_TRUE(ftk_dr_hssi_is_pll_refclk_select_rotated_input({DEV_ELEMENT_PLL_REFCLK_SELECT, ddm_ip(4984), 0}));
+    EXPECT_FALSE(ftk_dr_hssi_is_pll_refclk_select_rotated_input({DEV_ELEMENT_PLL_REFCLK_SELECT, ddm_ip(4984), 1}));
+    EXPECT_FALSE(ftk_dr_hssi_is_pll_refclk_select_rotated_input({DEV_ELEMENT_CDR_PLL, ddm_ip(3294), 0}));
+    FTK_EXPECT_INTERNAL_ERROR(m->add_to_cluster_info(nullptr, m->CLKENA, ddm_op(21), dest, true),
+                              "cluster_info != NULL");
+}
+
+// A duplex channel: each half one channel cluster over its blocks, linked both ways; the
+// CDR multiplexer's merge group climbs to its cluster; a clock generation block that
+// drives no serializer stays outside every channel.
+TEST(FtkModuleHssiDrDesignModel, DuplexChannelFormsItsClustersAndLinks) {
+    DDM_FIXTURE t(ddm_design({true, true, true}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    const std::vector<FPP_CELL*> rx = t.f.design()->get_cells(m->HSSI_RX_CHANNEL_CLUSTER);
+    const std::vector<FPP_CELL*> tx = t.f.design()->get_cells(m->HSSI_TX_CHANNEL_CLUSTER);
+    ASSERT_EQ(rx.size(), 1u);
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(t.atoms_below(rx[0]), (DDM_STRINGS{"cdr", "cdr_mux", "deser", "pipe", "rx", "rx_aux", "rx_buf", "rx_pcs",
+                                                 "rx_pld", "rx_pma", "rx~input"}));
+    EXPECT_EQ(t.atoms_below(tx[0]),
+              (DDM_STRINGS{"cgb", "ser", "tx", "tx_buf", "tx_pcs", "tx_pld", "tx_pma", "tx~output"}));
+    EXPECT_TRUE(FPP_LINK::exists(tx[0], rx[0], m->OPORT_TX_DUPLEX_OUT, m->IPORT_RX_DUPLEX_IN));
+    EXPECT_TRUE(FPP_LINK::exists(rx[0], tx[0], m->OPORT_RX_DUPLEX_OUT, m->IPORT_TX_DUPLEX_IN));
+    EXPECT_EQ(t.cell("lone_cgb")->ancestor(m->HSSI_TX_CHANNEL_CLUSTER), nullptr);
+    EXPECT_EQ(t.cell("lone_cgb")->ancestor(m->HSSI_RX_CHANNEL_CLUSTER), nullptr);
+
+    FPP_CELL* mux_cluster = t.cell("cdr_mux")->ancestor(m->CDR_PLL_MUX_CLUSTER);
+    ASSERT_NE(mux_cluster, nullptr);
+    EXPECT_EQ(t.cell("cdr")->ancestor(m->CDR_PLL_MUX_CLUSTER), mux_cluster);
+    ASSERT_TRUE(t.cell("cdr_mux")->has_requirement(m->HSSI_MERGE_GROUP));
+    EXPECT_TRUE(mux_cluster->has_requirement(m->HSSI_MERGE_GROUP));
+    EXPECT_FALSE(t.cell("tx_pcs")->has_requirement(m->HSSI_MERGE_GROUP));
+}
+
+// Half channels form their own cluster and no duplex link; with merging off no leaf
+// carries a merge group; without transceiver atoms every step runs and makes nothing.
+TEST(FtkModuleHssiDrDesignModel, HalfChannelsMergingOffAndNoTransceiverAtoms) {
+    struct DDM_HALF_CASE {
+        bool rx;
+        bool tx;
+    };
+    for (const DDM_HALF_CASE& c : {DDM_HALF_CASE{true, false}, DDM_HALF_CASE{false, true}}) {
+        SCOPED_TRACE(c.rx);
+        DDM_FIXTURE t(ddm_design({c.rx, c.tx, false}), {{"ftk_module_hssi_enable_merging", false}});
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(t.f.design()->get_cells(m->HSSI_RX_CHANNEL_CLUSTER).size(), c.rx ? 1u : 0u);
+        EXPECT_EQ(t.f.design()->get_cells(m->HSSI_TX_CHANNEL_CLUSTER).size(), c.tx ? 1u : 0u);
+        for (FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) {
+            EXPECT_FALSE(cell->has_requirement(m->HSSI_MERGE_GROUP)) << cell->name();
+            EXPECT_FALSE(cell->has_link(m->OPORT_TX_DUPLEX_OUT)) << cell->name();
+            EXPECT_FALSE(cell->has_link(m->OPORT_RX_DUPLEX_OUT)) << cell->name();
+        }
+    }
+    DDM_FIXTURE t(DESIGN_BUILDER("none", DEV_FAMILY_DRALEN).take(), {{"ftk_module_hssi_debug", true}});
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const DDM_STRINGS lines = t.compile.capture().debug_texts("FTK");
+    for (const char* line : {"FTK_MODULE_HSSI :: create_leaf_cells .. DONE",
+                             "create_special_cells_for_power_restrictions not available: skipped",
+                             "create_hssi_pma_aux_cells_for_refclk_divider not available: skipped",
+                             "FTK_MODULE_HSSI :: create_clustered_and_linked_cells .. DONE"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    for (FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) EXPECT_NE(cell->module(), m) << cell->name();
+}
+
+// The searches over cells: links of another source, port or type are ignored and a
+// destination reached twice is listed twice; a cell without the ancestor adds nothing.
+// A cluster with its own merge group keeps it and only the first child is asked. The
+// AUX copy clocks the divider.
+TEST(FtkModuleHssiDrDesignModel, SearchesMergeGroupsAndTheAuxCopy) {
+    DESIGN_BUILDER b("aux", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* aux = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux");
+    CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "div");
+    CDB_ATOM_NODE* counter = b.add_atom(CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, "counter");
+    CDB_ATOM_OTERM* divclk = b.output(counter, DB_OPORT_DIVCLK);
+    DDM_FIXTURE t(b.take());
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const auto sym = [](const char* text) { return FPP_SYMBOL::get_or_create(text); };
+    FPP_CELL* src = m->create_cell(sym("SRC"), std::string("src"));
+    FPP_CELL* other_src = m->create_cell(sym("SRC"), std::string("other_src"));
+    FPP_CELL* dst = m->create_cell(sym("DST"), std::string("dst"));
+    FPP_CELL* wrong_type = m->create_cell(sym("ELSE"), std::string("else"));
+    FPP_LINK::create(src, sym("OUT"), dst, sym("IN"), {});
+    FPP_LINK::create(src, sym("OUT"), dst, sym("IN"), {});
+    FPP_LINK::create(src, sym("OUT"), dst, sym("OTHER_IN"), {});
+    FPP_LINK::create(src, sym("OUT"), wrong_type, sym("IN"), {});
+    FPP_LINK::create(other_src, sym("OUT"), dst, sym("IN"), {});
+    FTK_MODULE_HSSI_DR::CELLS found;
+    m->find_dst_cells(src, sym("OUT"), sym("DST"), sym("IN"), found);
+    EXPECT_EQ(found, (FTK_MODULE_HSSI_DR::CELLS{dst, dst}));
+    FTK_MODULE_HSSI_DR::CELLS sources;
+    m->find_src_cells(dst, sym("IN"), sym("SRC"), sym("OUT"), sources);
+    EXPECT_EQ(sources, (FTK_MODULE_HSSI_DR::CELLS{src, src, other_src}));
+
+    FPP_CELL* cluster = m->create_cell(m->CDR_PLL_MUX_CLUSTER, std::string("mux_cluster"));
+    cluster->add_child(dst);
+    FTK_MODULE_HSSI_DR::CELLS clusters;
+    m->find_cluster_cells(&clusters, {src, dst, dst}, m->CDR_PLL_MUX_CLUSTER);
+    EXPECT_EQ(clusters, (FTK_MODULE_HSSI_DR::CELLS{cluster, cluster}));
+    FTK_EXPECT_INTERNAL_ERROR(m->find_cluster_cells(&clusters, clusters, m->CDR_PLL_MUX_CLUSTER),
+                              "cluster_cell_list != NULL && cluster_cell_list != &cell_list");
+    EXPECT_EQ(m->get_single_descendant_cell(cluster, sym("DST")), dst);
+    FTK_EXPECT_INTERNAL_ERROR(m->get_single_descendant_cell(cluster, sym("SRC")), "cells.size() == 1");
+
+    const auto group = [&](int value) { return FPP_REQUIREMENT(m->HSSI_MERGE_GROUP, FPP_NULL, value, 0); };
+    const FPP_SYMBOL mux_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX);
+    FPP_CELL* own = m->create_cell(m->CDR_PLL_MUX_CLUSTER, std::string("own"));
+    own->add_requirement(group(1));
+    FPP_CELL* own_child = m->create_cell(mux_type, std::string("own_child"));
+    own_child->add_requirement(group(2));
+    own->add_child(own_child);
+    FPP_CELL* first_without = m->create_cell(m->CDR_PLL_MUX_CLUSTER, std::string("first_without"));
+    first_without->add_child(m->create_cell(mux_type, std::string("plain")));
+    FPP_CELL* grouped = m->create_cell(mux_type, std::string("grouped"));
+    grouped->add_requirement(group(3));
+    first_without->add_child(grouped);
+    m->copy_merging_requirement_from_child(m->CDR_PLL_MUX_CLUSTER, mux_type);
+    EXPECT_EQ(own->requirement(m->HSSI_MERGE_GROUP).amount(), 1);
+    EXPECT_FALSE(first_without->has_requirement(m->HSSI_MERGE_GROUP));
+
+    // A PLL output counter's divided clock is a legal reference clock of a CDR PLL.
+    EXPECT_TRUE(m->is_cdr_lc_pll_dedicated_clock_source(divclk));
+
+    CDB_ATOM_NODE* copy = m->duplicate_hssi_pma_aux_atom_for_refclk_divider(aux, divider);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, aux);
+    const CDB_ATOM_ITERM* aux_clock = divider->get_input_term_by_type(ddm_ip(4752), 0);
+    ASSERT_NE(aux_clock, nullptr);
+    ASSERT_NE(aux_clock->get_source(), nullptr);
+    EXPECT_EQ(aux_clock->get_source()->get_my_node(), copy);
+    EXPECT_EQ(aux_clock->get_source()->get_port_type(), ddm_op(5759));
+}
+
+// The transceiver pads' I/O clusters lose GPIO, one that is also a JTAG pin is broken;
+// other pads' clusters ask for GPIO_HSSI once however many pads they hold, programming
+// pins never.
+TEST(FtkModuleHssiDrDesignModel, GpioRequirementsMoveBetweenTransceiverAndOtherPads) {
+    DDM_FIXTURE t(ddm_design({true, false, false}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    FPP_CELL* refclk_pad = t.cell("refclk");
+    ASSERT_NE(refclk_pad, nullptr);
+    FPP_CELL* refclk_cluster = refclk_pad->parent();
+    ASSERT_NE(refclk_cluster, nullptr);
+    ASSERT_EQ(refclk_cluster->type(), m->IO_CLUSTER);
+    EXPECT_NE(refclk_cluster->ancestor(m->HSSI_REFCLK_CLUSTER), nullptr);
+    EXPECT_FALSE(refclk_cluster->has_requirement(m->GPIO));
+    EXPECT_FALSE(refclk_cluster->has_requirement(m->GPIO_HSSI));
+
+    const auto count = [](const FPP_CELL* cell, FPP_SYMBOL name) {
+        size_t n = 0;
+        for (const FPP_REQUIREMENT& r : cell->requirements()) n += r.name() == name;
+        return n;
+    };
+    FPP_CELL* pair = m->create_cell(m->IO_CLUSTER, std::string("pair"));
+    pair->add_child(m->create_cell(m->IO_PAD, std::string("pair_p")));
+    pair->add_child(m->create_cell(m->IO_PAD, std::string("pair_n")));
+    FPP_CELL* programming = m->create_cell(m->IO_CLUSTER, std::string("programming"));
+    programming->add_requirement(FPP_REQUIREMENT(m->PROGRAMMING_PAD, FPP_NULL, 1, 0));
+    programming->add_child(m->create_cell(m->IO_PAD, std::string("programming_pad")));
+    ASSERT_TRUE(m->add_gpio_requirement_to_non_hssi_pads());
+    EXPECT_EQ(count(pair, m->GPIO_HSSI), 1u);
+    EXPECT_EQ(count(programming, m->GPIO_HSSI), 0u);
+    EXPECT_EQ(count(refclk_cluster, m->GPIO_HSSI), 0u);
+
+    refclk_cluster->add_requirement(FPP_REQUIREMENT(m->GPIO, FPP_NULL, 1, 0));
+    ASSERT_TRUE(m->remove_gpio_requirement_from_hssi_pads());
+    EXPECT_FALSE(refclk_cluster->has_requirement(m->GPIO));
+    refclk_cluster->add_requirement(FPP_REQUIREMENT(m->GPIO, FPP_NULL, 1, 0));
+    refclk_cluster->add_requirement(FPP_REQUIREMENT(m->JTAG_PAD, FPP_NULL, 1, 0));
+    FTK_EXPECT_INTERNAL_ERROR(m->remove_gpio_requirement_from_hssi_pads(), "!cell->has_requirement(JTAG_PAD )");
+}
+
+// Enough locations or message 178000 by the type's symbol (these families' types have no
+// user text yet); the legal reference clocks of a CDR PLL; the positive pad of a channel,
+// wherever it stands, and 178011 only once it is placed.
+TEST(FtkModuleHssiDrDesignModel, CapacityReferenceClocksAndPads) {
+    DDM_FIXTURE t(ddm_design({true, false, false}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const auto sym = [](const char* text) { return FPP_SYMBOL::get_or_create(text); };
+    FITCC_MSGR msgr(t.compile.env());
+    EXPECT_TRUE(m->check_block_capacity(sym("DDM_NO_CELLS"), msgr));
+    for (int i = 0; i < 3; ++i) m->create_location(sym("DDM_SITE"), "site" + std::to_string(i), true);
+    for (int i = 0; i < 3; ++i) m->create_cell(sym("DDM_SITE"), "cell" + std::to_string(i));
+    EXPECT_TRUE(m->check_block_capacity(sym("DDM_SITE"), msgr));
+    m->create_cell(sym("DDM_SITE"), std::string("cell3"));
+    EXPECT_FALSE(m->check_block_capacity(sym("DDM_SITE"), msgr));
+    msgr.post();
+    const std::vector<MSG_RECORD> errors = t.compile.capture().records_with_number(178000);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              "Design requires 4 DDM_SITE -- too many to fit in the 3 locations available in the selected device");
+
+    const CDB_ATOM_NODE* divider = ftk_test_env_atom(t.compile.env(), "refclk_div");
+    const CDB_ATOM_NODE* rx_buf = ftk_test_env_atom(t.compile.env(), "rx_buf");
+    ASSERT_NE(divider, nullptr);
+    ASSERT_NE(rx_buf, nullptr);
+    EXPECT_TRUE(m->is_cdr_lc_pll_dedicated_clock_source(divider->get_output_term_by_type(DB_OPORT_REFCLKOUT, 0)));
+    EXPECT_FALSE(m->is_cdr_lc_pll_dedicated_clock_source(rx_buf->get_output_term_by_type(ddm_op(5535), 0)));
+    EXPECT_FALSE(m->is_cdr_lc_pll_dedicated_clock_source(nullptr));
+
+    const FPP_SYMBOL negative = sym("NEGATIVE_PAD");
+    FPP_CELL* rx = m->create_cell(m->HSSI_RX_CHANNEL_CLUSTER, std::string("ddm_rx"));
+    FPP_CELL* pad_n = m->create_cell(m->IO_PAD, std::string("ddm_rx_n"));
+    pad_n->add_requirement(FPP_REQUIREMENT(negative, FPP_NULL, 1, 0));
+    FPP_CELL* pad_p = m->create_cell(m->IO_PAD, std::string("ddm_rx_p"));
+    rx->add_child(pad_n);
+    rx->add_child(pad_p);
+    EXPECT_EQ(m->get_positive_io_pad_cell(rx), pad_p);
+    FPP_CELL* x8 = m->create_cell(m->HSSI_PCIE_HIP_X8_CLUSTER, std::string("ddm_x8"));
+    FPP_CELL* padless = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ddm_tx_in_x8"));
+    x8->add_child(padless);
+    EXPECT_EQ(m->get_positive_io_pad_cell(padless), nullptr);
+    FPP_CELL* lone = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ddm_lone_tx"));
+    FTK_EXPECT_INTERNAL_ERROR(m->get_positive_io_pad_cell(lone), "channel_cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != NULL");
+    FTK_EXPECT_INTERNAL_ERROR(m->get_positive_io_pad_cell(x8),
+                              "channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER || channel_cell->type() == "
+                              "HSSI_RX_CHANNEL_CLUSTER || channel_cell->type() == HSSI_REFCLK_CLUSTER");
+
+    MSG_E msg;
+    m->add_io_cell_pad_location_for_cluster_to_msg(&msg, rx);
+    EXPECT_TRUE(msg.sub_messages().empty());
+    FPP_LOCATION* site = m->create_location(m->IO_PAD, std::string("PIN_DDM"), true);
+    ASSERT_TRUE(pad_p->place(site));
+    m->add_io_cell_pad_location_for_cluster_to_msg(&msg, rx);
+    ASSERT_EQ(msg.sub_messages().size(), 1u);
+    EXPECT_EQ(msg.sub_messages()[0]->get_number(), 178011u);
+    EXPECT_EQ(msg.sub_messages()[0]->text(), "ddm_rx_p was placed into device location PIN_DDM");
+}

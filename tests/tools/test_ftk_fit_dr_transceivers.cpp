@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/support/ftk_test_driver.h"
+
+// Whole fits of the Dralen and Mirtel parts: the transceiver parts' duplex channel is
+// placed through the transceiver module; the other parts hold no transceiver cell.
+namespace {
+
+// The location the driver lists for the atom, split into block kind and tile; empty when
+// it lists none.
+struct DRX_PLACE {
+    std::string kind;
+    std::string tile;
+};
+
+DRX_PLACE drx_place(const FTK_TEST_DRIVER_RUN& run, const std::string& atom) {
+    std::istringstream lines(run.output);
+    std::string line;
+    bool listing = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("periphery placement:", 0) == 0) listing = true;
+        if (!listing) continue;
+        std::istringstream words(line);
+        std::string type, name, location;
+        words >> type >> name >> location;
+        if (name != atom) continue;
+        const size_t colon = location.find(':');
+        if (colon == std::string::npos) return {location, ""};
+        return {location.substr(0, colon), location.substr(colon + 1, location.find('S', colon) - colon - 1)};
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(FtkFitDrTransceivers, DuplexChannelOfTheTransceiverPartsIsPlacedThroughTheModule) {
+    const std::string x = "xcvr:u_duplex|";
+    for (const char* part : {"DRL8H", "MRT15H"}) {
+        SCOPED_TRACE(part);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(std::string("--device ") + part);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
+        struct DRX_EXPECTED {
+            const char* atom;
+            const char* kind;
+        };
+        const DRX_EXPECTED placed[] = {
+            {"refclk_div", "HSSI_REFCLK_DIVIDER"}, {"cmu_mux", "HSSICDRREFCLKMUX"}, {"cmu", "CDRPLL"},
+            {"cgb", "HSSITXCGB"},                  {"ser", "HSSITXSER"},            {"tx_buf", "HSSITXBUF"},
+            {"tx_pcs", "HSSI8GTXPCS"},             {"tx_pld", "HSSITXPLDPCS"},      {"rx_buf", "HSSIRXBUF"},
+            {"cdr_mux", "HSSICDRREFCLKMUX"},       {"cdr", "CDRPLL"},               {"rx_deser", "HSSIRXDESER"},
+            {"rx_pcs", "HSSI8GRXPCS"},             {"rx_aux", "HSSIRXPCSAUX"},      {"rx_pipe", "HSSIRXPIPE"},
+            {"rx_pld", "HSSIRXPLDPCS"},
+        };
+        for (const DRX_EXPECTED& p : placed) EXPECT_EQ(drx_place(run, x + p.atom).kind, p.kind) << p.atom;
+        // The two halves share their channel; the CMU sits in another one.
+        const std::string channel = drx_place(run, x + "rx_pcs").tile;
+        for (const char* atom : {"cdr", "rx_buf", "rx_pld", "tx_pcs", "ser", "cgb"})
+            EXPECT_EQ(drx_place(run, x + atom).tile, channel) << atom;
+        EXPECT_NE(drx_place(run, x + "cmu").tile, channel);
+        // The transceiver pads take the transceiver standard.
+        for (const char* pin : {"refclk", "rx", "tx"})
+            EXPECT_TRUE(ftk_test_output_has(run, "Pin " + x + pin + " must use differential I/O standard -- the Fitter "
+                                                 "will automatically assign HCSL differential I/O standard to pin"))
+                << pin;
+    }
+}
+
+TEST(FtkFitDrTransceivers, OtherDralenAndMirtelPartsPlaceNoTransceiverCell) {
+    for (const char* part : {"DRL8A", "MRT15A", "DRL8M", "MRT15M"}) {
+        SCOPED_TRACE(part);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(std::string("--device ") + part);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "_hssi_")) << run.output;
+    }
+}
+
+// A transceiver pin whose standard the user chose keeps it; the others take the
+// transceiver standard.
+TEST(FtkFitDrTransceivers, UserAssignedStandardOfATransceiverPinStays) {
+    nlohmann::ordered_json design = ftk_test_checked_part_design("DRL8H");
+    bool assigned = false;
+    for (auto& atom : design["atoms"]) {
+        if (atom["name"] != "xcvr:u_duplex|rx") continue;
+        atom["assignments"] = nlohmann::ordered_json::array({{{"variable", 667}, {"value", "HCSL"}}});
+        assigned = true;
+    }
+    ASSERT_TRUE(assigned);
+    const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device DRL8H");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string promoted = " must use differential I/O standard -- the Fitter will automatically assign HCSL";
+    EXPECT_FALSE(ftk_test_output_has(run, "Pin xcvr:u_duplex|rx" + promoted)) << run.output;
+    EXPECT_TRUE(ftk_test_output_has(run, "Pin xcvr:u_duplex|refclk" + promoted)) << run.output;
+}
