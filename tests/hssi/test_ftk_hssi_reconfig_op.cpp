@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_hssi_reconfig.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
 
 namespace {
 
@@ -369,6 +371,54 @@ TEST(FtkHssiReconfigMergeLog, WithoutAnOperationNothingIsRecorded) {
     log.update_merged_cell(nullptr, nullptr);
     EXPECT_FALSE(log.has_merged());
     EXPECT_TRUE(f.r.capture().internal_errors().empty());
+}
+
+// The transceiver module's design stage on a strip: two receive buffers, each served
+// by an SNMM interface of one controller; the stage fails when both claim one interface.
+TEST(FtkHssiReconfigOpModule, TheDesignStageBuildsTheOperationOnce) {
+    for (const bool same_interface : {false, true}) {
+        SCOPED_TRACE(same_interface);
+        FTK_TEST_HSSI_RECONFIG files;  // its folder holds the memory file
+        const std::string mem_file = files.write_mem_file("map.mif", std::vector<std::string>(16, s_hrop_zero_word));
+        DESIGN_BUILDER b("reconfig", DEV_FAMILY_TORVIK);
+        CDB_ATOM_NODE* ram = b.add_atom(CDB_ATOM_BASIC_RAM, "ctrl|tk_xrbasic_lif:lif|ram0");
+        b.set_string(ram, CGA_STRING_MEM_INIT_FILE, mem_file.c_str());
+        for (int i = 0; i < 2; ++i) {
+            const std::string n = std::to_string(i);
+            const int number = same_interface ? 3 : i;
+            CDB_ATOM_NODE* snmm = b.add_atom(CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, ("xcvr" + n + "|snmm").c_str());
+            CDB_ATOM_NODE* buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ("xcvr" + n + "|rx_buf").c_str());
+            CDB_ATOM_NODE* drv = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, ("ctrl|drv" + n).c_str());
+            CDB_ATOM_NODE* reg = b.add_atom(
+                CDB_ATOM_BASIC_FF,
+                ("ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[" + std::to_string(number) + "]|r" + n).c_str());
+            b.connect(snmm, static_cast<DB_OUTPUT_PORT_TYPE>(4616), 0, buf, static_cast<DB_INPUT_PORT_TYPE>(3355), 0);
+            b.connect(drv, DB_OPORT_COMBOUT, 0, snmm, DB_IPORT_SNMMADDRESS, 0);
+            b.connect(reg, DB_OPORT_Q, 0, drv, DB_IPORT_DATAC, 0);
+            b.connect(ram, DB_OPORT_PORTADATAOUT, 0, reg, DB_IPORT_DATAIN, 0);
+        }
+        FTK_TEST_HSSI_STRIP_ENV env(-1, b.take(), true);
+        FTK_MODULE_HSSI* m = env.refresh();
+        FTK_TEST_CAPTURE& capture = env.f.capture();
+        EXPECT_TRUE(capture.internal_errors().empty());
+        FTK_HSSI_RECONFIG_OP* op = FTK_HSSI_RECONFIG_OP::get_op();
+        ASSERT_NE(op, nullptr);
+        EXPECT_TRUE(op->has_work());
+        if (same_interface) {
+            EXPECT_EQ(m, nullptr);
+            EXPECT_EQ(capture.count_with_number(184045), 1u);
+            EXPECT_EQ(capture.count_with_number(184042), 0u);
+        } else {
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(capture.count_with_number(184042), 1u);
+            EXPECT_EQ(op->get_controller_group_vec()->size(), 1u);
+            // A later design stage uses the operation as built.
+            ASSERT_NE(env.refresh(), nullptr);
+            EXPECT_EQ(FTK_HSSI_RECONFIG_OP::get_op(), op);
+            EXPECT_EQ(capture.count_with_number(184042), 1u);
+        }
+        FTK_HSSI_RECONFIG_OP::destroy_op();
+    }
 }
 
 }  // namespace
