@@ -404,7 +404,8 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         // The two channel PLLs differ in their inputs, which only a filled group compares.
         EXPECT_EQ(compile.capture().has_debug_line_containing("cut_torvik_hssi_merge_legality: ", "CUT"), merging);
         const HSSI_STRINGS lines = compile.capture().debug_texts("FTK");
-        EXPECT_EQ(hssi_has_line(lines, "FTK_HSSI_RECONFIG_OP not available: skipped"), merging);
+        EXPECT_EQ(FTK_HSSI_RECONFIG_OP::get_op() != nullptr, merging);
+        EXPECT_EQ(compile.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP::build() spent", "FTK"), merging);
         EXPECT_EQ(hssi_has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
         EXPECT_FALSE(hssi_has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
         EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));

@@ -17,6 +17,7 @@
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_place.h"

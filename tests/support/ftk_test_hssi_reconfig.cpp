@@ -28,7 +28,10 @@ std::filesystem::path thr_make_folder() {
 }  // namespace
 
 FTK_TEST_HSSI_RECONFIG::FTK_TEST_HSSI_RECONFIG()
-    : m_folder(thr_make_folder()), m_builder(std::make_unique<DESIGN_BUILDER>("reconfig", DEV_FAMILY_TORVIK)) {}
+    : m_folder(thr_make_folder()), m_builder(std::make_unique<DESIGN_BUILDER>("reconfig", DEV_FAMILY_TORVIK)) {
+    // Each test starts without an operation, as a fit does.
+    if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
+}
 
 FTK_TEST_HSSI_RECONFIG::~FTK_TEST_HSSI_RECONFIG() {
     if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/dev/dev_device.h"
 #include "host/dygr/dygr_die_info.h"
@@ -21,6 +22,8 @@ struct FTK_TEST_HSSI_STRIP_OF {
     explicit FTK_TEST_HSSI_STRIP_OF(ARGS&&... args) : compile(std::forward<ARGS>(args)...) {}
     // The module goes before the design and device it points into.
     ~FTK_TEST_HSSI_STRIP_OF() {
+        // As at the end of a fit: the design stage's operation that no post-placement stage ended.
+        if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
         module.reset();
         fpp_design.reset();
     }

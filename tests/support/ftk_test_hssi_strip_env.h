@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
@@ -20,9 +21,10 @@ class DESIGN;
 
 struct FTK_TEST_HSSI_STRIP_ENV {
     // `disabled_channel` (0, 3 or -1) is the die's disabled channel, the first of a
-    // triplet; `design` is taken over (an empty one when null).
-    explicit FTK_TEST_HSSI_STRIP_ENV(int disabled_channel = -1, DESIGN* design = nullptr)
-        : device(catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips(disabled_channel))),
+    // triplet; `design` is taken over (an empty one when null); `snmm` gives the strip
+    // its SNMM interface.
+    explicit FTK_TEST_HSSI_STRIP_ENV(int disabled_channel = -1, DESIGN* design = nullptr, bool snmm = false)
+        : device(catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips(disabled_channel, snmm))),
           f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, design, false) {
         // The fixture leaves out the modules a test does not name.
         f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
@@ -36,15 +38,18 @@ struct FTK_TEST_HSSI_STRIP_ENV {
         f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
     }
     ~FTK_TEST_HSSI_STRIP_ENV() {
+        // As at the end of a fit: the design stage's operation that no post-placement stage ended.
+        if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
         lent.reset();
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }
     FTK_TEST_HSSI_STRIP_ENV(const FTK_TEST_HSSI_STRIP_ENV&) = delete;
     FTK_TEST_HSSI_STRIP_ENV& operator=(const FTK_TEST_HSSI_STRIP_ENV&) = delete;
 
-    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips(int disabled_channel) {
+    static std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> strips(int disabled_channel, bool snmm = false) {
         CATALOGUE_HSSI_STRIP_LAYOUT strip;
         strip.channels = 6;
+        strip.snmm = snmm;
         if (disabled_channel >= 0) {
             strip.disabled_triplets = {disabled_channel / 3};
             strip.partly_disabled = true;

@@ -287,3 +287,18 @@ TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
         }
     }
 }
+
+// The design stage builds the reconfiguration operation and the post-placement stage runs
+// and destroys it; with merging off neither happens. Nothing stays allocated either way.
+TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
+    for (const bool merging : {true, false}) {
+        SCOPED_TRACE(merging);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(
+            std::string("--device TRV44H --debug 3 --mem-report --set ftk_module_hssi_enable_merging=") +
+            (merging ? "on" : "off"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP::build() spent"), merging) << run.output;
+        EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP: Had NO work to do!"), merging) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/logic/ftk_lut_ram_conversion_util.h"
 #include "fitter/ftk/logic/ftk_register_packer_op_interface.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -104,6 +105,10 @@ extern "C" bool ftk_execute(CMP_FACADE* facade) {
     FMAIN_ENV::set_vpr20k_facade();
 
     const bool success = fitcc_expert.invoke_fitter();
+
+    // A fit that stopped before the transceiver post-placement stage leaves its
+    // reconfiguration operation behind.
+    if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
 
     // Every registration is withdrawn before its object goes, so the host never holds
     // a dangling service, even for the utilities it must not use after the fit.

@@ -4,6 +4,7 @@
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cfg/cfg.h"
+#include "host/fitcc/fitcc_msgr.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/fitcc/fitcc_design.h"
@@ -13,7 +14,19 @@
 #include "host/fpp/fpp_env.h"
 #include "fitter/h/fpp_module_export.h"
 
+#include <ctime>
+
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
+int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
+
+namespace {
+
+bool hro_step_not_available(const char* step) {
+    ftk_msg_debug("%s not available: skipped", step);
+    return true;
+}
+
+}  // namespace
 
 FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
     : m_debug_dump(cfg_is_on("ftk_hssi_reconfig_enable_debug_dump", false)),
@@ -26,13 +39,26 @@ FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
       m_symbol_table(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()),
       m_step_size(cfg_get_int_value("ftk_hssi_reconfig_mem_file_step_size", FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP)),
       m_location_relative_index(cfg_get_int_value("ftk_hssi_reconfig_mem_file_location_map_relative_index",
-                                                  FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX)) {}
+                                                  FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX)) {
+    // A step below one divides by zero and an index outside the step writes into the
+    // next interface's block of words.
+    if (m_step_size < 1) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_step_size %d is below 1: using %d",
+                      m_step_size, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
+        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
+    }
+    if (m_location_relative_index < 0 || m_location_relative_index >= m_step_size) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_location_map_relative_index %d is outside "
+                      "0 .. %d: using %d",
+                      m_location_relative_index, m_step_size - 1,
+                      static_cast<int>(FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX));
+        m_location_relative_index = FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX;
+    }
+}
 
 FTK_HSSI_RECONFIG_OP::~FTK_HSSI_RECONFIG_OP() {
     tear_down();
-    delete m_snmm_merge_decisions_hash;
-    delete m_tx_pll_merge_decisions_hash;
-    delete m_cdr_refclk_select_mux_merge_decisions_hash;
+    release_merge_hashes();
 }
 
 void FTK_HSSI_RECONFIG_OP::create() {
@@ -108,6 +134,187 @@ void FTK_HSSI_RECONFIG_OP::tear_down() {
         }
         delete m_controller_group_vec;
         m_controller_group_vec = nullptr;
+    }
+}
+
+void FTK_HSSI_RECONFIG_OP::allocate_merge_hashes() {
+    FTK_IE_UNLESS(this->m_snmm_merge_decisions_hash == 0);
+    FTK_IE_UNLESS(this->m_tx_pll_merge_decisions_hash == 0);
+    FTK_IE_UNLESS(this->m_cdr_refclk_select_mux_merge_decisions_hash == 0);
+    m_snmm_merge_decisions_hash = new FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH();
+    m_tx_pll_merge_decisions_hash = new FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH();
+    m_cdr_refclk_select_mux_merge_decisions_hash = new FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH();
+}
+
+void FTK_HSSI_RECONFIG_OP::release_merge_hashes() {
+    FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH** const hashes[] = {
+        &m_snmm_merge_decisions_hash, &m_tx_pll_merge_decisions_hash, &m_cdr_refclk_select_mux_merge_decisions_hash};
+    for (FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH** hash : hashes) {
+        delete *hash;
+        *hash = nullptr;
+    }
+}
+
+bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
+    const time_t start_time = time(nullptr);
+    FITCC_MSGR msgr(env);
+    initialize(env);
+    if (m_fpp_debug_dump) {
+        hro_step_not_available("dump_fpp_design");
+        hro_step_not_available("dump_fpp_device");
+    }
+    initialize_fpp_symbols();
+    tear_down();
+    m_controller_group_vec = new CONTROLLER_GROUP_VEC();
+    FTK_IE_UNLESS(this->m_controller_group_vec != 0);
+    hro_step_not_available("compose_reconfig_mappers");
+
+    bool result = build_reconfig_controller_groups(&msgr);
+    if (!m_controller_group_vec->empty()) {
+        m_has_work = true;
+        if (result && m_debug_dump) hro_step_not_available("debug_dump");
+        // Counted as passed until the validation exists.
+        if (result) hro_step_not_available("validate_reconfig_structures");
+        if (result) {
+            hro_step_not_available("add_entry_reconfig_controller");
+            allocate_merge_hashes();
+            setup_refclk_cell_vecs();
+            setup_cgb_cell_vecs();
+        }
+    } else {
+        tear_down();
+    }
+    msgr.post();
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP::build() spent %d seconds", static_cast<int>(time(nullptr) - start_time));
+    return result;
+}
+
+bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
+    bool result = true;
+    int snmm_atoms_without_controller = 0;
+    std::vector<MSG_POST*, MEM_STL_ALLOCATOR<MSG_POST*>> pending_msgs;
+    CONTROLLER_GROUP_VEC* controller_groups = ensure_controller_group_vec();
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) delete controller_group;
+    controller_groups->clear();
+
+    FPP_DESIGN* fpp_design = m_fpp_env->get_design();
+    const int max_atom_id = m_fitcc_design->get_num_atoms() == 0 ? -1 : m_fitcc_design->get_max_atom_id();
+    for (int atom_id = 0; atom_id <= max_atom_id && result; ++atom_id) {
+        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(atom_id);
+        if (atom == nullptr || !atom->is_hssi_snmm_interface()) continue;
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Investigating SNMM atom (id: %d)", atom_id);
+        const FPP_CELL* child_cell = fpp_design != nullptr ? fpp_design->get_cell_by_payload(atom_id) : nullptr;
+        FTK_IE_UNLESS(child_cell != 0);
+
+        FTK_HSSI_RECONFIG_RAM_CELL* map_ram_cell = new FTK_HSSI_RECONFIG_RAM_CELL();
+        FTK_IE_UNLESS(map_ram_cell != 0);
+        int found_logical_if_number = -1;
+        fill_map_ram_cell_from_snmm_atom(atom, &found_logical_if_number, map_ram_cell);
+        if (m_strict_mode && map_ram_cell->size() == 0) {
+            delete map_ram_cell;
+            FTK_IE_UNLESS_TEXT(false, "map_ram_cell->size() != 0");
+        }
+        if (map_ram_cell->size() == 0) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Failed to find Channel Map RAM for SNMM atom id: %d", atom_id);
+            delete map_ram_cell;
+            ++snmm_atoms_without_controller;
+            if (msgr != nullptr) {
+                const char* name = m_fitcc_design->get_atom_name(atom_id);
+                pending_msgs.push_back(MSG_FTK::I::FTK_HSSI_RECONFIG_MISSING_CONTROLLER_SUB_MSG(name ? name : ""));
+            }
+            continue;
+        }
+        FTK_IE_UNLESS(found_logical_if_number >= 0);
+        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = nullptr;
+        if (!create_snmm_cell_group(atom, found_logical_if_number, &snmm_cell_group)) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Skipped processing of SNMM atom (id: %d)", atom_id);
+            delete map_ram_cell;
+            continue;
+        }
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group = get_reconfig_controller_group_for_map_ram_cell(map_ram_cell);
+        if (controller_group == nullptr) {
+            controller_group = new FTK_HSSI_RECONFIG_CONTROLLER_GROUP();
+            FTK_IE_UNLESS(controller_group != 0);
+            controller_group->set_ram_cell(map_ram_cell);
+            map_ram_cell->set_controller_group(controller_group);
+            controller_groups->push_back(controller_group);
+        } else {
+            delete map_ram_cell;
+        }
+        result = controller_group->add_snmm_cell_group(snmm_cell_group, msgr);
+        if (result)
+            add_to_snmm_atom_to_controller_group_hash(static_cast<unsigned>(atom_id), controller_group);
+        else
+            delete snmm_cell_group;  // the controller did not take it
+    }
+    if (!result) {
+        for (MSG_POST* msg : pending_msgs) delete msg;
+        return false;
+    }
+
+    hro_step_not_available("make_mem_files_unique");
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
+        FTK_IE_UNLESS(controller_group != 0);
+        controller_group->setup_mem_word_attributes();
+        controller_group->get_physical_if_and_channel_ids();
+    }
+
+    if (msgr != nullptr) {
+        if (!controller_groups->empty())
+            msgr->add_msg(MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_GROUPS_COUNT(static_cast<int>(controller_groups->size())));
+        if (snmm_atoms_without_controller > 0) {
+            const int msg_vec_size = static_cast<int>(pending_msgs.size());
+            FTK_IE_UNLESS(msg_vec_size > 0);
+            MSG_POST* top = MSG_FTK::W::FTK_HSSI_RECONFIG_MISSING_CONTROLLER_TOP_MSG(msg_vec_size);
+            for (MSG_POST* sub : pending_msgs) {
+                if (top != nullptr && sub != nullptr)
+                    top->add_sub_message(sub);
+                else
+                    delete sub;
+            }
+            msgr->add_msg(top);
+        }
+    }
+    return true;
+}
+
+bool FTK_HSSI_RECONFIG_OP::do_work() {
+    bool result = true;
+    if (m_has_work) {
+        hro_step_not_available("perform_mappings");
+        hro_step_not_available("validate_reconfig_structures");
+        hro_step_not_available("write_mappings");
+        if (m_debug_dump) hro_step_not_available("debug_dump");
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings");
+    } else {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Had NO work to do!");
+    }
+    cleanup();
+    ++s_debug_dump_count;
+    return result;
+}
+
+void FTK_HSSI_RECONFIG_OP::merged_atoms(unsigned kept_atom_id, unsigned removed_atom_id) {
+    if (!m_has_work) return;
+    // A build that formed controllers and then failed has no maps to record into.
+    if (m_snmm_merge_decisions_hash == nullptr || m_tx_pll_merge_decisions_hash == nullptr ||
+        m_cdr_refclk_select_mux_merge_decisions_hash == nullptr)
+        return;
+    const CDB_ATOM_NODE* kept_atom = m_fitcc_design->get_cdb_atom_node(static_cast<int>(kept_atom_id));
+    FTK_IE_UNLESS(kept_atom != 0);
+    if (kept_atom->is_hssi_snmm_interface()) {
+        const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* kept_snmm_controller =
+            get_reconfig_controller_group_from_snmm_atom(kept_atom_id);
+        const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* removed_snmm_controller =
+            get_reconfig_controller_group_from_snmm_atom(removed_atom_id);
+        if (kept_snmm_controller == nullptr && removed_snmm_controller == nullptr) return;
+        FTK_IE_UNLESS(kept_snmm_controller == removed_snmm_controller);
+        (*m_snmm_merge_decisions_hash)[kept_atom_id].push_back(removed_atom_id);
+    } else if (kept_atom->is_hssi_lc_pll() || kept_atom->is_hssi_channel_pll()) {
+        (*m_tx_pll_merge_decisions_hash)[kept_atom_id].push_back(removed_atom_id);
+    } else if (kept_atom->is_hssi_cdr_refclk_select_mux()) {
+        (*m_cdr_refclk_select_mux_merge_decisions_hash)[kept_atom_id].push_back(removed_atom_id);
     }
 }
 

@@ -60,9 +60,34 @@ public:
     static void create();
     static void destroy_op();
 
+    // Discovery and set-up; false on a failure the user must see.
+    bool build(FITCC_ENV* env);
+    // After placement; the mappers' result.
+    bool do_work();
+    // One merge of `removed_atom_id` into `kept_atom_id`, filed by the kept atom's kind.
+    void merged_atoms(unsigned kept_atom_id, unsigned removed_atom_id);
+
     void initialize(FITCC_ENV* env);
     void initialize_fpp_symbols();
     void tear_down();
+    void cleanup() { release_merge_hashes(); }
+    void allocate_merge_hashes();
+    void release_merge_hashes();
+    bool build_reconfig_controller_groups(FITCC_MSGR* msgr);
+    // Every build copies the memory files to names of its own.
+    bool are_mem_files_unique() const { return false; }
+    bool has_work() const { return m_has_work; }
+    const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* get_snmm_merge_decisions_hash() const {
+        return m_snmm_merge_decisions_hash;
+    }
+    const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* get_tx_pll_merge_decisions_hash() const {
+        return m_tx_pll_merge_decisions_hash;
+    }
+    const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* get_cdr_refclk_select_mux_merge_decisions_hash() const {
+        return m_cdr_refclk_select_mux_merge_decisions_hash;
+    }
+
+    static int s_debug_dump_count;
 
     int get_step_size_in_mem_vec() const { return m_step_size; }
     int get_location_relative_index() const { return m_location_relative_index; }

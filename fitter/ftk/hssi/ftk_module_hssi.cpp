@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -282,9 +283,12 @@ bool FTK_MODULE_HSSI::create_design() {
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
         result = create_leaf_cells(merge_groups) && create_clustered_and_linked_cells(merge_groups);
         if (result && m_enable_merging) {
-            // The reconfiguration memory map builds the operation and the requirements.
-            step_not_available("FTK_HSSI_RECONFIG_OP");
-            step_not_available("create_snmm_interface_requirements");
+            // An operation that survived an earlier periphery operation is used as built.
+            if (FTK_HSSI_RECONFIG_OP::get_op() == nullptr) {
+                FTK_HSSI_RECONFIG_OP::create();
+                result = FTK_HSSI_RECONFIG_OP::get_op()->build(m_env);
+            }
+            if (result) step_not_available("create_snmm_interface_requirements");
         }
     }
     static bool s_create_design_banner_shown = false;
@@ -320,9 +324,11 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     CUT_HSSI_PARAMETER_SOLVER::destroy_solver(solver);
 
     if (m_enable_merging && snmm_cells_placed) {
-        bool reconfig_merged = false;
-        merge_atoms_after_placement(&reconfig_merged);
-        step_not_available("FTK_HSSI_RECONFIG_OP");
+        merge_atoms_after_placement(nullptr);
+        if (FTK_HSSI_RECONFIG_OP* reconfig_op = FTK_HSSI_RECONFIG_OP::get_op()) {
+            reconfig_op->do_work();
+            FTK_HSSI_RECONFIG_OP::destroy_op();
+        }
     }
     warn_for_lc_plls_placed_on_even_locations();
     const bool result = check_disabled_re_usage_for_G3ES_2208C();

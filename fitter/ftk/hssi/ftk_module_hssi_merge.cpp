@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_logdb_merge_log.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_merge_log.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -39,11 +40,11 @@ void FTK_MODULE_HSSI::merge_atoms_after_placement(bool* reconfig_merged) {
     ftk_msg_debug("%s merge_atoms_after_placement", ftk_hssi_prefix.c_str());
     CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
     FTK_LOGDB_MERGE_LOG logdb_merge_log;
-    // The reconfiguration memory map's log comes with its operation.
-    step_not_available("FTK_HSSI_RECONFIG_MERGE_LOG");
+    FTK_HSSI_RECONFIG_MERGE_LOG reconfig_merge_log;
     FTK_MERGE_LOG_GROUP merge_log_group;
     if (s_dump_netlist) dump_netlist("hssi_before_merge_atoms", ++s_number_of_dumps);
     merge_log_group.logs.push_back(&logdb_merge_log);
+    merge_log_group.logs.push_back(&reconfig_merge_log);
 
     fixup_tx_cgb_before_merging();
     fixup_pll_feedback_before_merging(CDR_PLL_CHANNEL_CLUSTER, DEV_ELEMENT_CDR_PLL, s_mrg_cdr_pll_feedback_in);
@@ -59,7 +60,7 @@ void FTK_MODULE_HSSI::merge_atoms_after_placement(bool* reconfig_merged) {
         merge_atoms_with_custom_checker(location_symbol, &merge_legality, &merge_log_group, nullptr,
                                         kind == DEV_ELEMENT_HSSI_SNMM_INTERFACE);
     }
-    if (reconfig_merged != nullptr) *reconfig_merged = false;
+    if (reconfig_merged != nullptr) *reconfig_merged = reconfig_merge_log.has_merged();
     if (s_dump_netlist) dump_netlist("hssi_after_merge_atoms", ++s_number_of_dumps);
     ftk_msg_debug("%s merge_atoms_after_placement .. DONE", ftk_hssi_prefix.c_str());
 }

@@ -1,0 +1,424 @@
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_merge_log.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "tests/support/ftk_test_hssi_reconfig.h"
+#include "tests/support/ftk_test_hssi_strip_env.h"
+
+namespace {
+
+const std::string s_hrop_zero_word(32, '0');
+
+// One reconfigurable channel: SNMMADDRESS[0] <- driver <- arbiter register of interface
+// `number` <- `ram`; the SNMM cell serves the receive buffer of its own channel "<snmm>_".
+void hrop_interface(FTK_TEST_HSSI_RECONFIG& r, const std::string& snmm_name, int number, CDB_ATOM_NODE* ram,
+                    const std::string& ctrl = "ctrl") {
+    CDB_ATOM_NODE* snmm = r.snmm(snmm_name);
+    CDB_ATOM_NODE* driver = r.lcell(ctrl + "|drv_" + snmm_name);
+    CDB_ATOM_NODE* reg = r.ff(ctrl + "|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[" + std::to_string(number) +
+                              "]|req_" + snmm_name);
+    r.drive(driver, snmm, DB_IPORT_SNMMADDRESS, 0);
+    r.drive(reg, driver, DB_IPORT_DATAC);
+    r.drive(ram, reg, DB_IPORT_DATAIN);
+    r.rx_channel(snmm_name + "_");
+    r.link(snmm_name, snmm_name + "_rx_buf");
+}
+
+// A channel-map RAM slice of controller `ctrl` reading `file`, written with 16 words.
+CDB_ATOM_NODE* hrop_ram(FTK_TEST_HSSI_RECONFIG& r, const std::string& ctrl, const std::string& file,
+                        bool write = true) {
+    if (write) r.write_mem_file(file, std::vector<std::string>(16, s_hrop_zero_word));
+    return r.ram(ctrl + "|tk_xrbasic_lif:lif|ram0", file);
+}
+
+std::vector<std::string> hrop_controller_snmm_names(FTK_TEST_HSSI_RECONFIG& r, const FTK_HSSI_RECONFIG_OP* op) {
+    std::vector<std::string> names;
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller : *op->get_controller_group_vec()) {
+        std::string line;
+        for (const auto& entry : controller->get_snmm_cell_groups()) {
+            if (!line.empty()) line += ",";
+            line += std::to_string(entry.first) + ":" + std::to_string(entry.second->get_snmm_atom_id());
+        }
+        names.push_back(line);
+    }
+    (void)r;
+    return names;
+}
+
+TEST(FtkHssiReconfigOpBuild, WithoutSnmmAtomsThereIsNoWorkAndNoMessage) {
+    for (bool with_atoms : {false, true}) {
+        SCOPED_TRACE(with_atoms);
+        FTK_TEST_HSSI_RECONFIG r;
+        if (with_atoms) {
+            r.lcell("logic");
+            r.rx_channel("a_");
+        }
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        const int runs = FTK_HSSI_RECONFIG_OP::s_debug_dump_count;
+        EXPECT_TRUE(op->build(r.fixture().env()));
+        EXPECT_TRUE(r.capture().records().empty());
+        EXPECT_FALSE(op->has_work());
+        EXPECT_EQ(op->get_controller_group_vec(), nullptr);
+        EXPECT_EQ(op->get_snmm_merge_decisions_hash(), nullptr);
+        EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP::build() spent 0 seconds"));
+        EXPECT_TRUE(op->do_work());
+        EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP: Had NO work to do!"));
+        EXPECT_EQ(FTK_HSSI_RECONFIG_OP::s_debug_dump_count, runs + 1);
+        EXPECT_FALSE(op->are_mem_files_unique());
+        FTK_HSSI_RECONFIG_OP::destroy_op();
+        EXPECT_EQ(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
+    }
+}
+
+// Atoms 0..: c0 interfaces 0 and 1, c1 interface 0, then c0 interface 2; an SNMM atom
+// whose driver reaches no RAM comes last.
+TEST(FtkHssiReconfigOpBuild, ControllersByRamInOrderOfTheirFirstSnmmAtom) {
+    FTK_TEST_HSSI_RECONFIG r;
+    CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "c0.mif");
+    CDB_ATOM_NODE* ram1 = hrop_ram(r, "c1", "c1.mif");
+    hrop_interface(r, "x0", 0, ram0, "c0");
+    hrop_interface(r, "x1", 1, ram0, "c0");
+    hrop_interface(r, "y0", 0, ram1, "c1");
+    hrop_interface(r, "x2", 2, ram0, "c0");
+    r.snmm("lost|snmm");
+    r.rx_channel("lost_");
+    r.link("lost|snmm", "lost_rx_buf");
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    EXPECT_TRUE(op->has_work());
+    const std::vector<std::string> expected = {
+        "0:" + std::to_string(r.id("x0")) + ",1:" + std::to_string(r.id("x1")) + ",2:" + std::to_string(r.id("x2")),
+        "0:" + std::to_string(r.id("y0"))};
+    EXPECT_EQ(hrop_controller_snmm_names(r, op), expected);
+    const auto* controllers = op->get_controller_group_vec();
+    for (const char* name : {"x0", "x1", "x2"})
+        EXPECT_EQ(op->get_reconfig_controller_group_from_snmm_atom(r.id(name)), (*controllers)[0]) << name;
+    EXPECT_EQ(op->get_reconfig_controller_group_from_snmm_atom(r.id("y0")), (*controllers)[1]);
+    EXPECT_EQ(op->get_reconfig_controller_group_from_snmm_atom(r.id("lost|snmm")), nullptr);
+    EXPECT_EQ((*controllers)[0]->get_ram_cell()->get_controller_group(), (*controllers)[0]);
+    ASSERT_NE(op->get_snmm_merge_decisions_hash(), nullptr);
+
+    const std::vector<MSG_RECORD> records = r.capture().records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].number, 184042u);
+    EXPECT_EQ(records[0].text, "Found 2 Transceiver Reconfiguration Controllers");
+    EXPECT_EQ(records[1].number, 184043u);
+    EXPECT_EQ(records[1].text,
+              "Fitter was unable to find Transceiver Reconfiguration Controllers associated with the following 1 "
+              "XCVR PHY IP component blocks");
+    ASSERT_EQ(records[1].sub_messages.size(), 1u);
+    EXPECT_EQ(records[1].sub_messages[0].number, 184044u);
+    EXPECT_EQ(records[1].sub_messages[0].text, "Sennet Memory Map block lost|snmm");
+    EXPECT_TRUE(r.capture().has_debug_line_containing(
+        "FTK_HSSI_RECONFIG_OP: Investigating SNMM atom (id: " + std::to_string(r.id("x0")) + ")"));
+    EXPECT_TRUE(r.capture().has_debug_line_containing(
+        "FTK_HSSI_RECONFIG_OP: Failed to find Channel Map RAM for SNMM atom id: " + std::to_string(r.id("lost|snmm"))));
+
+    // Work done: the records go, the controllers stay until the operation does.
+    EXPECT_TRUE(op->do_work());
+    EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings"));
+    EXPECT_EQ(op->get_snmm_merge_decisions_hash(), nullptr);
+}
+
+TEST(FtkHssiReconfigOpBuild, StrictModeMakesAMissingRamAnInternalError) {
+    FTK_TEST_HSSI_RECONFIG r;
+    r.snmm("lost|snmm");
+    r.rx_channel("lost_");
+    r.link("lost|snmm", "lost_rx_buf");
+    FTK_HSSI_RECONFIG_OP* op = r.start({{"ftk_hssi_reconfig_strict_mode", "on"}});
+    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "map_ram_cell->size() != 0");
+}
+
+// x0 and x1 both claim interface 3; z (a later atom) is never examined.
+TEST(FtkHssiReconfigOpBuild, AnInterfaceFiledTwiceFailsTheBuildAndEndsTheScan) {
+    FTK_TEST_HSSI_RECONFIG r;
+    CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "c0.mif");
+    hrop_interface(r, "x0", 3, ram0, "c0");
+    hrop_interface(r, "x1", 3, ram0, "c0");
+    hrop_interface(r, "z", 4, ram0, "c0");
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    EXPECT_FALSE(op->build(r.fixture().env()));
+    const std::vector<MSG_RECORD> records = r.capture().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 184045u);
+    EXPECT_EQ(records[0].sub_messages.size(), 2u);
+    EXPECT_EQ(r.capture().count_with_number(184042), 0u);
+    EXPECT_FALSE(r.capture().has_debug_line_containing("Investigating SNMM atom (id: " + std::to_string(r.id("z"))));
+    EXPECT_FALSE(r.capture().has_debug_line_containing("make_mem_files_unique"));
+    EXPECT_TRUE(op->has_work());
+    EXPECT_EQ(op->get_reconfig_controller_group_from_snmm_atom(r.id("x1")), nullptr);
+    // No maps after the failed build: a merge records nothing rather than reach one.
+    op->merged_atoms(r.id("x0"), r.id("x1"));
+    EXPECT_EQ(op->get_snmm_merge_decisions_hash(), nullptr);
+}
+
+TEST(FtkHssiReconfigOpBuild, AMissingMemoryFileIsTheReadsInternalError) {
+    FTK_TEST_HSSI_RECONFIG r;
+    CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "absent.mif", false);
+    hrop_interface(r, "x0", 0, ram0, "c0");
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "mem_file->read_file()");
+}
+
+TEST(FtkHssiReconfigOp, OwnershipMapAndMergeMapsGuardTheirInvariants) {
+    FTK_TEST_HSSI_RECONFIG r;
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller = new FTK_HSSI_RECONFIG_CONTROLLER_GROUP();
+    op->get_controller_group_vec()->push_back(controller);
+    op->add_to_snmm_atom_to_controller_group_hash(7, controller);
+    EXPECT_EQ(op->get_reconfig_controller_group_from_snmm_atom(7), controller);
+    FTK_EXPECT_INTERNAL_ERROR(op->add_to_snmm_atom_to_controller_group_hash(7, controller),
+                              "this->m_snmm_atom_id_to_controller_group_hash.find(snmm_atom_id) == "
+                              "this->m_snmm_atom_id_to_controller_group_hash.end()");
+    FTK_EXPECT_INTERNAL_ERROR(op->add_to_snmm_atom_to_controller_group_hash(8, nullptr), "controller_group != 0");
+    op->allocate_merge_hashes();
+    FTK_EXPECT_INTERNAL_ERROR(op->allocate_merge_hashes(), "this->m_snmm_merge_decisions_hash == 0");
+    op->tear_down();
+    EXPECT_EQ(op->get_reconfig_controller_group_from_snmm_atom(7), nullptr);
+    EXPECT_EQ(op->get_controller_group_vec(), nullptr);
+    EXPECT_NE(op->get_snmm_merge_decisions_hash(), nullptr);  // only emptied
+    op->cleanup();
+    EXPECT_EQ(op->get_tx_pll_merge_decisions_hash(), nullptr);
+    op->release_merge_hashes();
+}
+
+struct HROP_SETTING_CASE {
+    const char* name;
+    const char* step;
+    const char* index;
+    int expected_step;
+    int expected_index;
+    const char* debug_key;  // null: no fallback line
+};
+
+const HROP_SETTING_CASE s_hrop_setting_cases[] = {
+    {"Defaults", nullptr, nullptr, 4, 0, nullptr},
+    {"StepEightIndexSeven", "8", "7", 8, 7, nullptr},
+    {"StepZero", "0", nullptr, 4, 0, "ftk_hssi_reconfig_mem_file_step_size"},
+    {"StepNegative", "-3", "2", 4, 2, "ftk_hssi_reconfig_mem_file_step_size"},
+    {"IndexAtTheStep", "4", "4", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
+    {"IndexNegative", nullptr, "-1", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
+};
+
+class FtkHssiReconfigOpSettings : public ::testing::TestWithParam<HROP_SETTING_CASE> {};
+
+// Read at every construction, so each compile sees its own values.
+TEST_P(FtkHssiReconfigOpSettings, StepAndLocationIndexFallBackWhenOutOfRange) {
+    const HROP_SETTING_CASE& c = GetParam();
+    FTK_TEST_HSSI_RECONFIG r;
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (c.step) settings.push_back({"ftk_hssi_reconfig_mem_file_step_size", c.step});
+    if (c.index) settings.push_back({"ftk_hssi_reconfig_mem_file_location_map_relative_index", c.index});
+    FTK_HSSI_RECONFIG_OP* op = r.start(settings);
+    EXPECT_EQ(op->get_step_size_in_mem_vec(), c.expected_step);
+    EXPECT_EQ(op->get_location_relative_index(), c.expected_index);
+    if (c.debug_key) {
+        EXPECT_TRUE(r.capture().has_debug_line_containing(std::string("FTK_HSSI_RECONFIG_OP: ") + c.debug_key));
+    } else {
+        EXPECT_FALSE(r.capture().has_debug_line_containing("ftk_hssi_reconfig_mem_file"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FtkHssiReconfigOpSettings, ::testing::ValuesIn(s_hrop_setting_cases),
+                         [](const ::testing::TestParamInfo<HROP_SETTING_CASE>& info) { return info.param.name; });
+
+// Two controllers of interfaces: c0 holds x20, x21, x22 (atoms kept in that order) and
+// c1 holds y0; "free|snmm" and "free2|snmm" reach no RAM; plus a TX PLL, a CDR
+// reference-clock multiplexer and a plain logic atom.
+struct HROP_MERGE_FIXTURE {
+    HROP_MERGE_FIXTURE() {
+        CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "c0.mif");
+        CDB_ATOM_NODE* ram1 = hrop_ram(r, "c1", "c1.mif");
+        hrop_interface(r, "x20", 0, ram0, "c0");
+        hrop_interface(r, "x21", 1, ram0, "c0");
+        hrop_interface(r, "x22", 2, ram0, "c0");
+        hrop_interface(r, "y0", 0, ram1, "c1");
+        for (const char* name : {"free|snmm", "free2|snmm"}) {
+            r.snmm(name);
+            r.rx_channel(std::string(name) + "_");
+            r.link(name, std::string(name) + "_rx_buf");
+        }
+        r.channel_cell("lc_pll", CDB_ATOM_BASIC_HSSI_LC_PLL, "LC_PLL");
+        r.channel_cell("lc_pll2", CDB_ATOM_BASIC_HSSI_LC_PLL, "LC_PLL");
+        op = r.start();
+        EXPECT_TRUE(op->build(r.fixture().env()));
+    }
+
+    FPP_CELL* cell(const std::string& name) { return r.fixture().design()->get_cell_by_payload(r.id(name)); }
+    std::vector<FPP_CELL*> cells(const std::vector<std::string>& names) {
+        std::vector<FPP_CELL*> result;
+        for (const std::string& name : names) result.push_back(cell(name));
+        return result;
+    }
+    // Each entry "kept:removed,removed".
+    static std::vector<std::string> entries(const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* hash) {
+        std::vector<std::string> result;
+        if (hash == nullptr) return result;
+        for (const auto& entry : *hash) {
+            std::string line = std::to_string(entry.first) + ":";
+            for (size_t i = 0; i < entry.second.size(); ++i) line += (i ? "," : "") + std::to_string(entry.second[i]);
+            result.push_back(line);
+        }
+        return result;
+    }
+    std::string entry(const std::string& kept, const std::vector<std::string>& removed) {
+        std::string line = std::to_string(id(kept)) + ":";
+        for (size_t i = 0; i < removed.size(); ++i) line += (i ? "," : "") + std::to_string(id(removed[i]));
+        return line;
+    }
+    unsigned id(const std::string& name) { return r.id(name); }
+
+    FTK_TEST_HSSI_RECONFIG r;
+    FTK_HSSI_RECONFIG_OP* op = nullptr;
+};
+
+TEST(FtkHssiReconfigMergeLog, RemovedAtomsAreFiledUnderTheKeptOneInCellOrder) {
+    HROP_MERGE_FIXTURE f;
+    FTK_HSSI_RECONFIG_MERGE_LOG log;
+    EXPECT_FALSE(log.has_merged());
+    log.update_cells_to_merge(nullptr, f.cells({"x20", "x21", "x22"}));
+    log.update_merged_cell(nullptr, f.cell("x20"));
+    EXPECT_TRUE(log.has_merged());
+    // A kept atom not among the cells takes every one; the same pair twice is kept twice.
+    log.update_cells_to_merge(nullptr, f.cells({"x22", "x21"}));
+    log.update_merged_cell(nullptr, f.cell("x20"));
+    // PLLs and multiplexers file by the kept atom's kind, whoever owns them.
+    log.update_cells_to_merge(nullptr, f.cells({"lc_pll", "lc_pll2"}));
+    log.update_merged_cell(nullptr, f.cell("lc_pll2"));
+    log.update_cells_to_merge(nullptr, f.cells({"x20_cdr_pll", "x21_cdr_pll"}));
+    log.update_merged_cell(nullptr, f.cell("x21_cdr_pll"));
+    log.update_cells_to_merge(nullptr, f.cells({"x20_refclk_mux", "x21_refclk_mux"}));
+    log.update_merged_cell(nullptr, f.cell("x20_refclk_mux"));
+    // Nobody's SNMM atoms and plain atoms record nothing.
+    log.update_cells_to_merge(nullptr, f.cells({"free|snmm", "free2|snmm"}));
+    log.update_merged_cell(nullptr, f.cell("free|snmm"));
+    log.update_cells_to_merge(nullptr, f.cells({"x20_rx_buf", "x21_rx_buf"}));
+    log.update_merged_cell(nullptr, f.cell("x20_rx_buf"));
+
+    EXPECT_EQ(HROP_MERGE_FIXTURE::entries(f.op->get_snmm_merge_decisions_hash()),
+              std::vector<std::string>{f.entry("x20", {"x21", "x22", "x22", "x21"})});
+    const std::vector<std::string> plls = {f.entry("x21_cdr_pll", {"x20_cdr_pll"}), f.entry("lc_pll2", {"lc_pll"})};
+    std::vector<std::string> pll_entries = HROP_MERGE_FIXTURE::entries(f.op->get_tx_pll_merge_decisions_hash());
+    EXPECT_EQ(pll_entries.size(), 2u);
+    for (const std::string& expected : plls)
+        EXPECT_NE(std::find(pll_entries.begin(), pll_entries.end(), expected), pll_entries.end()) << expected;
+    EXPECT_EQ(HROP_MERGE_FIXTURE::entries(f.op->get_cdr_refclk_select_mux_merge_decisions_hash()),
+              std::vector<std::string>{f.entry("x20_refclk_mux", {"x21_refclk_mux"})});
+}
+
+struct HROP_MERGE_ERROR_CASE {
+    const char* name;
+    const char* kept;
+    const char* removed;
+};
+
+const HROP_MERGE_ERROR_CASE s_hrop_merge_error_cases[] = {
+    {"DifferentControllers", "x20", "y0"},
+    {"OwnedKeepsUnowned", "x20", "free|snmm"},
+    {"UnownedKeepsOwned", "free|snmm", "x21"},
+};
+
+class FtkHssiReconfigMergeLogControllers : public ::testing::TestWithParam<HROP_MERGE_ERROR_CASE> {};
+
+TEST_P(FtkHssiReconfigMergeLogControllers, SnmmAtomsMergeOnlyWithinOneController) {
+    const HROP_MERGE_ERROR_CASE& c = GetParam();
+    HROP_MERGE_FIXTURE f;
+    FTK_HSSI_RECONFIG_MERGE_LOG log;
+    log.update_cells_to_merge(nullptr, f.cells({c.kept, c.removed}));
+    FTK_EXPECT_INTERNAL_ERROR(log.update_merged_cell(nullptr, f.cell(c.kept)),
+                              "kept_snmm_controller == removed_snmm_controller");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, FtkHssiReconfigMergeLogControllers, ::testing::ValuesIn(s_hrop_merge_error_cases),
+                         [](const ::testing::TestParamInfo<HROP_MERGE_ERROR_CASE>& info) { return info.param.name; });
+
+TEST(FtkHssiReconfigMergeLog, CallsOutOfOrderAndCellsWithoutAtoms) {
+    HROP_MERGE_FIXTURE f;
+    FTK_HSSI_RECONFIG_MERGE_LOG log;
+    log.update_cells_to_merge(nullptr, f.cells({"x20", "x21"}));
+    FTK_EXPECT_INTERNAL_ERROR(log.update_cells_to_merge(nullptr, f.cells({"x20"})),
+                              "Multiple update_cells_to_merge() called without calling update_merged_cell()");
+    FTK_HSSI_RECONFIG_MERGE_LOG fresh;
+    FTK_EXPECT_INTERNAL_ERROR(fresh.update_cells_to_merge(nullptr, {nullptr}), "cell != NULL");
+    FTK_HSSI_RECONFIG_MERGE_LOG atomless;
+    FPP_CELL* channel_cluster = nullptr;
+    for (FPP_CELL* cell : f.r.fixture().design()->get_cells())
+        if (cell->name() == "x20_rx_ch") channel_cluster = cell;
+    ASSERT_NE(channel_cluster, nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(atomless.update_cells_to_merge(nullptr, {channel_cluster}),
+                              "update_cells_to_merge(..) needs an atom payload to log the instance names");
+    FTK_EXPECT_INTERNAL_ERROR(atomless.update_merged_cell(nullptr, nullptr),
+                              "update_merged_cell(..) needs to know the merged cell");
+    FTK_EXPECT_INTERNAL_ERROR(atomless.update_merged_cell(nullptr, channel_cluster),
+                              "update_merged_cell(..) needs to know the merged atom");
+}
+
+// The flows that build no operation: every notification is accepted and nothing kept.
+TEST(FtkHssiReconfigMergeLog, WithoutAnOperationNothingIsRecorded) {
+    HROP_MERGE_FIXTURE f;
+    FTK_HSSI_RECONFIG_OP::destroy_op();
+    FTK_HSSI_RECONFIG_MERGE_LOG log;
+    for (int i = 0; i < 2; ++i) log.update_cells_to_merge(nullptr, f.cells({"x20", "x21"}));
+    log.update_merged_cell(nullptr, nullptr);
+    EXPECT_FALSE(log.has_merged());
+    EXPECT_TRUE(f.r.capture().internal_errors().empty());
+}
+
+// The transceiver module's design stage on a strip: two receive buffers, each served
+// by an SNMM interface of one controller; the stage fails when both claim one interface.
+TEST(FtkHssiReconfigOpModule, TheDesignStageBuildsTheOperationOnce) {
+    for (const bool same_interface : {false, true}) {
+        SCOPED_TRACE(same_interface);
+        FTK_TEST_HSSI_RECONFIG files;  // its folder holds the memory file
+        const std::string mem_file = files.write_mem_file("map.mif", std::vector<std::string>(16, s_hrop_zero_word));
+        DESIGN_BUILDER b("reconfig", DEV_FAMILY_TORVIK);
+        CDB_ATOM_NODE* ram = b.add_atom(CDB_ATOM_BASIC_RAM, "ctrl|tk_xrbasic_lif:lif|ram0");
+        b.set_string(ram, CGA_STRING_MEM_INIT_FILE, mem_file.c_str());
+        for (int i = 0; i < 2; ++i) {
+            const std::string n = std::to_string(i);
+            const int number = same_interface ? 3 : i;
+            CDB_ATOM_NODE* snmm = b.add_atom(CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, ("xcvr" + n + "|snmm").c_str());
+            CDB_ATOM_NODE* buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, ("xcvr" + n + "|rx_buf").c_str());
+            CDB_ATOM_NODE* drv = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, ("ctrl|drv" + n).c_str());
+            CDB_ATOM_NODE* reg = b.add_atom(
+                CDB_ATOM_BASIC_FF,
+                ("ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[" + std::to_string(number) + "]|r" + n).c_str());
+            b.connect(snmm, static_cast<DB_OUTPUT_PORT_TYPE>(4616), 0, buf, static_cast<DB_INPUT_PORT_TYPE>(3355), 0);
+            b.connect(drv, DB_OPORT_COMBOUT, 0, snmm, DB_IPORT_SNMMADDRESS, 0);
+            b.connect(reg, DB_OPORT_Q, 0, drv, DB_IPORT_DATAC, 0);
+            b.connect(ram, DB_OPORT_PORTADATAOUT, 0, reg, DB_IPORT_DATAIN, 0);
+        }
+        FTK_TEST_HSSI_STRIP_ENV env(-1, b.take(), true);
+        FTK_MODULE_HSSI* m = env.refresh();
+        FTK_TEST_CAPTURE& capture = env.f.capture();
+        EXPECT_TRUE(capture.internal_errors().empty());
+        FTK_HSSI_RECONFIG_OP* op = FTK_HSSI_RECONFIG_OP::get_op();
+        ASSERT_NE(op, nullptr);
+        EXPECT_TRUE(op->has_work());
+        if (same_interface) {
+            EXPECT_EQ(m, nullptr);
+            EXPECT_EQ(capture.count_with_number(184045), 1u);
+            EXPECT_EQ(capture.count_with_number(184042), 0u);
+        } else {
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(capture.count_with_number(184042), 1u);
+            EXPECT_EQ(op->get_controller_group_vec()->size(), 1u);
+            // A later design stage uses the operation as built.
+            ASSERT_NE(env.refresh(), nullptr);
+            EXPECT_EQ(FTK_HSSI_RECONFIG_OP::get_op(), op);
+            EXPECT_EQ(capture.count_with_number(184042), 1u);
+        }
+        FTK_HSSI_RECONFIG_OP::destroy_op();
+    }
+}
+
+}  // namespace
