@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -160,10 +161,11 @@ TEST(FtkModuleHssiMerge, ATransmitCgbAtAMasterCgbTakesItsClocksAndSettingsThenMe
     bool reconfig_merged = true;
     t.m->merge_atoms_after_placement(&reconfig_merged);
     ASSERT_TRUE(t.f.capture().internal_errors().empty());
-    EXPECT_FALSE(reconfig_merged);
+    // The design stage built the reconfiguration operation, so its log saw the merge.
+    ASSERT_NE(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
+    EXPECT_TRUE(reconfig_merged);
     EXPECT_EQ(t.cgb_atoms().size(), 3u);
     EXPECT_EQ(shared->get_cells().size(), 2u);
-    EXPECT_TRUE(t.f.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_MERGE_LOG not available: skipped", "FTK"));
 }
 
 TEST(FtkModuleHssiMerge, OnlyTheFirstPllChannelCgbIsTheMasterAndTransmitPairsAreLeftAlone) {
