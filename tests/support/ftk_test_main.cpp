@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "host/fitcc/fitcc_trace.h"
 #include "host/mem/mem.h"
@@ -237,7 +239,32 @@ std::string ftk_test_fresh_patterns() {
 
 }  // namespace
 
+// Tests name their scratch files after what they test, so two runs side by side (two
+// checkouts, or CI beside a developer) would share them; each process gets its own
+// temporary folder, which the driver runs it starts inherit.
+class FTK_TEST_PRIVATE_TMPDIR {
+public:
+    FTK_TEST_PRIVATE_TMPDIR() {
+        std::error_code ignored;
+        std::string pattern = (std::filesystem::temp_directory_path(ignored) / "ftk-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        m_folder = pattern;
+        setenv("TMPDIR", m_folder.c_str(), 1);
+        setenv("TEST_TMPDIR", m_folder.c_str(), 1);
+    }
+    ~FTK_TEST_PRIVATE_TMPDIR() {
+        std::error_code ignored;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+    }
+    FTK_TEST_PRIVATE_TMPDIR(const FTK_TEST_PRIVATE_TMPDIR&) = delete;
+    FTK_TEST_PRIVATE_TMPDIR& operator=(const FTK_TEST_PRIVATE_TMPDIR&) = delete;
+
+private:
+    std::string m_folder;
+};
+
 int main(int argc, char** argv) {
+    const FTK_TEST_PRIVATE_TMPDIR tmpdir;
     ::testing::InitGoogleTest(&argc, argv);
     if (std::getenv("FTK_TEST_LIST_FRESH") != nullptr) {
         std::printf("%s\n", ftk_test_fresh_patterns().c_str());
