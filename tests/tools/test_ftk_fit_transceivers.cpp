@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -338,8 +339,22 @@ TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb)
         ASSERT_EQ(dummy_sers.size(), 1u);
         EXPECT_EQ(dummy_clock, x + "master_cgb.4190");
         EXPECT_EQ(feedback, dummy_sers[0] + ".5813");
-        // The dummy serializer sits in the PLL's channel, with the master CGB.
-        EXPECT_EQ(xcvr_tile(xcvr_location(run, dummy_sers[0])), xcvr_tile(xcvr_location(run, x + "master_cgb")));
-        EXPECT_EQ(xcvr_kind(xcvr_location(run, dummy_sers[0])), "HSSITXSER");
+        // The dummy channel, without its CGB, sits whole in the PLL's channel, with the master CGB.
+        std::set<std::string> designed;
+        const XCVR_JSON embedded = ftk_test_checked_part_design(part);
+        for (const XCVR_JSON& atom : embedded["atoms"])
+            designed.insert(atom["name"].get<std::string>());
+        std::vector<std::string> dummy_types;
+        for (const XCVR_JSON& atom : design["atoms"]) {
+            const std::string name = atom["name"].get<std::string>();
+            const std::string type = atom["type"].get<std::string>();
+            if (designed.count(name) != 0 || type.rfind("torvik_hssi_", 0) != 0) continue;
+            dummy_types.push_back(type);
+            EXPECT_EQ(xcvr_tile(xcvr_location(run, name)), xcvr_tile(xcvr_location(run, x + "master_cgb"))) << name;
+        }
+        std::sort(dummy_types.begin(), dummy_types.end());
+        EXPECT_EQ(dummy_types, (std::vector<std::string>{"torvik_hssi_8g_tx_pcs", "torvik_hssi_pma_tx_ser",
+                                                         "torvik_hssi_tx_pcs_pma_interface",
+                                                         "torvik_hssi_tx_pld_pcs_interface"}));
     }
 }
