@@ -1,5 +1,6 @@
 // The transceiver merge comparer: atoms that differ only in the clock-generation
-// block's clock selections merge, any other difference keeps them apart.
+// block's clock selections or in what marks their logical channel merge, any other
+// difference keeps them apart.
 #include <gtest/gtest.h>
 
 #include <vector>
