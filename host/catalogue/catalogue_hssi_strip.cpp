@@ -265,7 +265,10 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_IQTXRX_CLOCK = 63,
     HSSI_Z_CP_BONDING_WIRE = 64,
     HSSI_Z_CLKBUF_LINE = 65,
+    HSSI_Z_X1_LINE = 66,
 };
+
+constexpr int s_hssi_channels_per_six_pack = 6;
 
 // The row clock of the LAB nearest the strip's column in the row; none without a LAB in it.
 DEV_GLOBAL_ID hssi_nearest_row_clock(const CATALOGUE_BUILDER& b, int strip_x, int y) {
@@ -355,6 +358,10 @@ private:
     // Each PCS kind's control-plane chain runs through every channel of the strip, over a
     // wire between neighbours.
     void connect_cp_bonding_chains(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels);
+    // The channel PLLs of each six channels reach the six clock-generation blocks over one
+    // x1 line; the die's disabled channels stay off it.
+    void connect_x1_lines(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
+                          const std::vector<bool>& enabled);
 
     CATALOGUE_BUILDER& m_b;
     const CATALOGUE_IO_BLOCK_TYPES& m_io_types;
@@ -556,6 +563,27 @@ void HSSI_STRIP_BUILDER::connect_cp_bonding_chains(
     }
 }
 
+void HSSI_STRIP_BUILDER::connect_x1_lines(const DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>>& channels,
+                                          const std::vector<bool>& enabled) {
+    const DYGR_PLACE_INFO* place = m_b.die()->get_place_info();
+    for (size_t first = 0; first < channels.size(); first += s_hssi_channels_per_six_pack) {
+        const size_t end = std::min(channels.size(), first + s_hssi_channels_per_six_pack);
+        DEV_GLOBAL_ID line = DEV_ILLEGAL_GLOBAL_ID;
+        for (size_t c = first; c < end; ++c) {
+            if (!enabled[c]) continue;
+            if (line == DEV_ILLEGAL_GLOBAL_ID) {
+                const int y = place->get_place_block(channels[c].at(DEV_ELEMENT_HSSI_PMA_TX_CGB))->get_y();
+                line = m_b.add_route_element(DEV_ELEMENT_IO_WIRE, m_layout->x, y, s_hssi_strip_z + HSSI_Z_X1_LINE, 0, 1);
+            }
+            m_b.connect(m_b.port_route_element(channels[c].at(DEV_ELEMENT_CDR_PLL), OUT, 5106, 0), line);
+        }
+        if (line == DEV_ILLEGAL_GLOBAL_ID) continue;
+        for (size_t c = first; c < end; ++c)
+            if (enabled[c])
+                m_b.connect(line, m_b.port_route_element(channels[c].at(DEV_ELEMENT_HSSI_PMA_TX_CGB), IN, 4768, 0));
+    }
+}
+
 void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int strip_index) {
     CATALOGUE_IE_UNLESS(layout.channels > 0 && layout.channels % s_hssi_channels_per_triplet == 0);
     m_layout = &layout;
@@ -592,6 +620,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
     DEV_GID_VECTOR lc_plls;
     DEV_GID_VECTOR dividers;
     DEV_VECTOR<std::map<DEV_ELEMENT_ENUM, DEV_GLOBAL_ID>> strip_channels;
+    std::vector<bool> strip_enabled;
     const int triplets = layout.channels / s_hssi_channels_per_triplet;
     for (int t = 0; t < triplets; ++t) {
         const int yt = y0 + t * s_hssi_channels_per_triplet;
@@ -613,10 +642,12 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
             const DEV_GLOBAL_ID pcs = block(DEV_ELEMENT_HSSI_PCS_CHANNEL, y, HSSI_Z_PCS_CHANNEL, triplet);
             z = HSSI_Z_PCS_BLOCKS;
             for (DEV_ELEMENT_ENUM element : s_hssi_pcs_blocks) channel_blocks[element] = block(element, y, z++, pcs);
-            if (disabled && (!layout.partly_disabled || k == 0)) {
+            const bool disable = disabled && (!layout.partly_disabled || k == 0);
+            if (disable) {
                 disable_tree(pma);
                 disable_tree(pcs);
             }
+            strip_enabled.push_back(!disable);
             channel_blocks[DEV_ELEMENT_IO_INPUT_BUFFER] = add_pad_pair(y, s_hssi_pad_z, true, false, false, channel).ibuf;
             channel_blocks[DEV_ELEMENT_IO_OUTPUT_BUFFER] =
                 add_pad_pair(y, s_hssi_pad_z + 2, false, true, false, channel).obuf;
@@ -632,6 +663,7 @@ void HSSI_STRIP_BUILDER::build(const CATALOGUE_HSSI_STRIP_LAYOUT& layout, int st
     connect_aux(aux, dividers, strip_channels);
     connect_clock_line(strip_channels);
     connect_cp_bonding_chains(strip_channels);
+    if (layout.x1_lines) connect_x1_lines(strip_channels, strip_enabled);
     connect_hard_ip(hip, strip_channels);
     // The SNMM interface serves the strip's buffers, PLLs and ATT blocks.
     if (snmm != DEV_ILLEGAL_GLOBAL_ID) {
@@ -928,10 +960,15 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
         for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
             strip.disabled_triplets = {2, 3};
             strip.iqclk_lines = true;
+            strip.x1_lines = true;
         }
         return strips;
     }
-    if (part.family == DEV_FAMILY_TORVIK) return catalogue_hssi_columns(2, 6, nx);
+    if (part.family == DEV_FAMILY_TORVIK) {
+        DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_hssi_columns(2, 6, nx);
+        for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) strip.x1_lines = true;
+        return strips;
+    }
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips =
         catalogue_hssi_columns(2, part.family == DEV_FAMILY_DRALEN ? 12 : 6, nx);
     strips[1].channels = 6;

@@ -36,6 +36,9 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
     // neighbouring triplets (input 1 of the one above, input 0 of the one below), over an
     // IQCLK element at its own triplet's position.
     bool iqclk_lines = false;
+    // Each six channels' CDR PLLs reach the six transmit clock-generation blocks over an x1
+    // line (their input 4768): the device's bonded channel groups.
+    bool x1_lines = false;
     // The Dralen and Mirtel form: no triplets, LC PLLs or ATT blocks, 8G PCS only, two
     // reference-clock dividers a strip, the pads inside the strip, and the hard IP (when
     // asked) a block of its own beside the strip.

@@ -18,6 +18,24 @@ bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_typ
     return cut_hssi_merge_compares_parameter(id);
 }
 
+// A dummy channel is a copy of another channel: its clock-generation block shares the
+// master's block and its serializer the one of the PLL channel's feedback. The deskew
+// follows from a placement and is computed again after the next one.
+bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_INT_DATA_ENUM id) const {
+    (void)atom_type;
+    return id != CGA_INT_HSSI_CHANNEL_NUMBER && id != CGA_INT_HSSI_PMA_TX_SER_DUMMY_CHANNEL &&
+           id != CGA_INT_HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW;
+}
+
+bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_type,
+                                                          unsigned short index,
+                                                          CUT_COMPARE_CHECK_TYPE check_type) const {
+    (void)port_type;
+    (void)index;
+    (void)check_type;
+    return atom_type != CDB_ATOM_HSSI_PMA_TX_SER_ENUM;
+}
+
 bool cut_hssi_merge_compares_parameter(CGA_ENUM_DATA_ENUM id) {
     if (id == CGA_ENUM_X1_CLOCK_SOURCE_SEL) return false;
     return id < s_cgb_clock_selection_first || id > s_cgb_clock_selection_last;

@@ -12,6 +12,7 @@ namespace {
 // then a transmit group of three channels bonded from an LC PLL's master CGB, its PLL
 // fed by a reference-clock pin's divider and fed back by the control-plane master's
 // serializer, and the receive half of that channel, its CDR PLL fed by the divider too.
+// Each serializer's parallel clock drives its channel's PCS-PMA interface.
 // The transceiver pins take their default standard.
 const char* const s_hssi_design_text = R"json({
   "format": "ftk-design",
@@ -175,13 +176,14 @@ const char* const s_hssi_design_text = R"json({
       "type": "torvik_hssi_tx_pcs_pma_interface",
       "outputs": [{"port":5861}],
       "inputs": [
-        {"port":4811,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5535}
+        {"port":4811,"source":"xcvr:u_bonded|ch0|tx_pcs","output":5535},
+        {"port":4801,"source":"xcvr:u_bonded|ch0|ser","output":5813}
       ]
     },
     {
       "name": "xcvr:u_bonded|ch0|ser",
       "type": "torvik_hssi_pma_tx_ser",
-      "outputs": [{"port":5535}],
+      "outputs": [{"port":5535},{"port":5813}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_bonded|ch0|tx_pma","output":5861},
         {"port":3071,"source":"xcvr:u_bonded|ch0|cgb","output":4190}
@@ -248,7 +250,8 @@ const char* const s_hssi_design_text = R"json({
       "type": "torvik_hssi_tx_pcs_pma_interface",
       "outputs": [{"port":5861},{"port":5817}],
       "inputs": [
-        {"port":4811,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5535}
+        {"port":4811,"source":"xcvr:u_bonded|ch1|tx_pcs","output":5535},
+        {"port":4801,"source":"xcvr:u_bonded|ch1|ser","output":5813}
       ]
     },
     {
@@ -321,13 +324,14 @@ const char* const s_hssi_design_text = R"json({
       "type": "torvik_hssi_tx_pcs_pma_interface",
       "outputs": [{"port":5861}],
       "inputs": [
-        {"port":4811,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5535}
+        {"port":4811,"source":"xcvr:u_bonded|ch2|tx_pcs","output":5535},
+        {"port":4801,"source":"xcvr:u_bonded|ch2|ser","output":5813}
       ]
     },
     {
       "name": "xcvr:u_bonded|ch2|ser",
       "type": "torvik_hssi_pma_tx_ser",
-      "outputs": [{"port":5535}],
+      "outputs": [{"port":5535},{"port":5813}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_bonded|ch2|tx_pma","output":5861},
         {"port":3071,"source":"xcvr:u_bonded|ch2|cgb","output":4190}

@@ -346,7 +346,7 @@ TEST(FtkModuleHssiCpBondingFixups, TheDriverChecksContiguityOnlyOnceEveryCellIsP
     ASSERT_NE(t.m, nullptr);
     ASSERT_TRUE(t.place_all({{"t0", 2}}));
     EXPECT_TRUE(t.m->fixup_netlist_for_control_plane_bonding());
-    EXPECT_TRUE(t.f.capture().has_debug_line_containing("insert_dummy_channels not available: skipped", "FTK"));
+    EXPECT_TRUE(t.f.capture().has_debug_line_containing("insert_dummy_channels begin", "FTK"));
     // A cell is still unplaced, so the contiguity check waits.
     EXPECT_FALSE(t.f.capture().has_debug_line_containing("check_contiguity_of_bonded_channels begin", "FTK"));
     ASSERT_TRUE(t.place_all({{"t1", 3}}));

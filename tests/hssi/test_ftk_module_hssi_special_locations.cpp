@@ -239,6 +239,34 @@ TEST(FtkModuleHssiSpecialLocations, SixPacksForCdrPllsThatDriveCgbs) {
     }
 }
 
+// With its x1 lines a strip's six channels form one six-pack; channels the die disables
+// stay out of it, and a six whose channels are all disabled forms none.
+TEST(FtkModuleHssiSpecialLocations, X1LinesMakeASixPackOfEachSixEnabledChannels) {
+    struct CASE {
+        int channels;
+        DEV_INT_VECTOR disabled_triplets;
+        size_t tx_channels;
+    } const cases[] = {{6, {}, 6}, {12, {2, 3}, 6}, {6, {1}, 3}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.channels);
+        CATALOGUE_HSSI_STRIP_LAYOUT strip;
+        strip.channels = c.channels;
+        strip.disabled_triplets = c.disabled_triplets;
+        strip.x1_lines = true;
+        SPECIAL_FIXTURE t(false, nullptr, {strip});
+        EXPECT_TRUE(t.create_device());
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const std::vector<FPP_LOCATION*> six_packs =
+            t.fpp_device->locations(FPP_SYMBOL::get_or_create("HSSI_SIX_PACK_CLUSTER"));
+        ASSERT_EQ(six_packs.size(), 1u);
+        size_t tx = 0;
+        for (const FPP_LOCATION* child : six_packs[0]->children())
+            if (child->type().cname() == std::string("HSSI_TX_CHANNEL_CLUSTER")) ++tx;
+        EXPECT_EQ(tx, c.tx_channels);
+        EXPECT_EQ(six_packs[0]->children().size(), 2 * c.tx_channels);
+    }
+}
+
 // A fan-in of a CGB's bonded-clock input is marked only when its element's single fan-out
 // is the CGB's input 4775 or 4776.
 TEST(FtkModuleHssiSpecialLocations, NoXnRouteMarksOnlySingleFeedersOfTheXnInputs) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -300,5 +301,75 @@ TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP::build() spent"), merging) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP: Had NO work to do!"), merging) << run.output;
         EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;
+    }
+}
+
+// The LC PLL's channel holds the group's master CGB and no transmit channel: the first
+// placement gets a dummy channel there, the second places its CGB on the master's, and the
+// merge leaves the design's CGBs, the dummy serializer clocked by the master and feeding the
+// PLL back, and the deskew on the group's own serializers.
+TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb) {
+    const std::string x = "xcvr:u_bonded|";
+    for (const char* part : {"TRV44H", "TRV44H-ES", "TRV44HC-ES"}) {
+        SCOPED_TRACE(part);
+        const std::filesystem::path fitted =
+            std::filesystem::temp_directory_path() / ("ftk_test_dummy_" + std::to_string(getpid()) + ".json");
+        const FTK_TEST_DRIVER_RUN run =
+            ftk_test_run_driver(std::string("--device ") + part + " --debug 2 --write-fitted-design " + fitted.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Error (")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "178016")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "178018")) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "inserted 1 channels")) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "FPP duplications detected; performing second FPP placement attempt"))
+            << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "check_contiguity_of_bonded_channels end")) << run.output;
+
+        std::ifstream in(fitted);
+        const XCVR_JSON design = XCVR_JSON::parse(in, nullptr, false);
+        in.close();
+        std::filesystem::remove(fitted);
+        ASSERT_TRUE(design.is_object());
+        std::vector<std::string> cgbs, deskewed, dummy_sers;
+        std::string feedback, dummy_clock;
+        for (const XCVR_JSON& atom : design["atoms"]) {
+            const std::string name = atom["name"].get<std::string>();
+            const std::string type = atom["type"].get<std::string>();
+            const XCVR_JSON ints =
+                atom.contains("parameters") && atom["parameters"].contains("int") ? atom["parameters"]["int"] : XCVR_JSON();
+            if (type == "torvik_hssi_pma_tx_cgb") cgbs.push_back(name);
+            if (type != "torvik_hssi_pma_tx_ser" && name != x + "lc_pll") continue;
+            if (ints.contains("490")) deskewed.push_back(name);
+            if (ints.contains("598") && ints["598"] == 1) dummy_sers.push_back(name);
+            for (const XCVR_JSON& input : atom.value("inputs", XCVR_JSON::array())) {
+                if (!input.contains("source")) continue;
+                const std::string source = input["source"].get<std::string>() + "." + std::to_string(input["output"].get<int>());
+                if (name == x + "lc_pll" && input["port"] == 3560) feedback = source;
+                if (ints.contains("598") && input["port"] == 3071) dummy_clock = source;
+            }
+        }
+        EXPECT_EQ(cgbs, (std::vector<std::string>{x + "master_cgb", x + "ch0|cgb", x + "ch1|cgb", x + "ch2|cgb"}));
+        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"}));
+        ASSERT_EQ(dummy_sers.size(), 1u);
+        EXPECT_EQ(dummy_clock, x + "master_cgb.4190");
+        EXPECT_EQ(feedback, dummy_sers[0] + ".5813");
+        // The dummy channel, without its CGB, sits whole in the PLL's channel, with the master CGB.
+        std::set<std::string> designed;
+        const XCVR_JSON embedded = ftk_test_checked_part_design(part);
+        for (const XCVR_JSON& atom : embedded["atoms"])
+            designed.insert(atom["name"].get<std::string>());
+        std::vector<std::string> dummy_types;
+        for (const XCVR_JSON& atom : design["atoms"]) {
+            const std::string name = atom["name"].get<std::string>();
+            const std::string type = atom["type"].get<std::string>();
+            if (designed.count(name) != 0 || type.rfind("torvik_hssi_", 0) != 0) continue;
+            dummy_types.push_back(type);
+            EXPECT_EQ(xcvr_tile(xcvr_location(run, name)), xcvr_tile(xcvr_location(run, x + "master_cgb"))) << name;
+        }
+        std::sort(dummy_types.begin(), dummy_types.end());
+        EXPECT_EQ(dummy_types, (std::vector<std::string>{"torvik_hssi_8g_tx_pcs", "torvik_hssi_pma_tx_ser",
+                                                         "torvik_hssi_tx_pcs_pma_interface",
+                                                         "torvik_hssi_tx_pld_pcs_interface"}));
     }
 }

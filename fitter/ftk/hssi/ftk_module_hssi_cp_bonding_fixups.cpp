@@ -79,7 +79,7 @@ bool FTK_MODULE_HSSI::fixup_netlist_for_control_plane_bonding() {
                                                      static_cast<unsigned>(chain.up_bundle.size()),
                                                      chain.up_bundle.data(), accessors[k]);
     }
-    step_not_available("insert_dummy_channels");
+    insert_dummy_channels();
     if (!FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->is_second_placement_requested() && all_hssi_cells_placed())
         check_contiguity_of_bonded_channels();
     ftk_msg_debug("%s fixup_netlist_for_control_plane_bonding .. DONE", ftk_hssi_prefix.c_str());

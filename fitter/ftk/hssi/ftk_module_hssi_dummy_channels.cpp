@@ -81,8 +81,9 @@ void FTK_MODULE_HSSI::insert_dummy_channels() {
             FPP_LOCATION* master_location = master_cell->location();
             FTK_IE_UNLESS_TEXT(master_location->bbox() == cgb_location->bbox(),
                                "Expect master CGB to have the same location data");
+            // A PLL channel whose CGB bonds no channel clocks only through its x1 path: it is
+            // no bonded group's master and needs no dummy channel.
             const CELLS slaves = find_slave_cgb_cells(master_cell);
-            FTK_IE_UNLESS_TEXT(!slaves.empty(), "Expect master CGB cell to have at least one slave CGB");
             for (FPP_CELL* slave : slaves) {
                 if (slave == master_cell) continue;
                 FTK_IE_UNLESS_TEXT(slave->ancestor(HSSI_TX_CHANNEL_CLUSTER) != NULL,

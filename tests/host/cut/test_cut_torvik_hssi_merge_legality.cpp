@@ -1,5 +1,6 @@
 // The transceiver merge comparer: atoms that differ only in the clock-generation
-// block's clock selections merge, any other difference keeps them apart.
+// block's clock selections or in what marks their logical channel merge, any other
+// difference keeps them apart.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,5 +35,51 @@ TEST(CutTorvikHssiMergeLegality, ClockSelectionsAreLeftOutOfTheComparison) {
         CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
         b.connect(divider, DB_OPORT_REFCLKOUT, a, DB_IPORT_PMA_CGB_CLKIN);
         EXPECT_FALSE(checker.are_atoms_equivalent({a, other}, CUT_COMPARE_CHECK_MERGE, nullptr));
+    }
+}
+
+// What marks the logical channel an atom came from is left out: the channel number, the
+// dummy-channel flag, the deskew a placement gave, and a serializer's inputs; a
+// clock-generation block's inputs still count.
+TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
+    struct CASE {
+        const char* name;
+        int key;
+        bool equivalent;
+    };
+    const CASE cases[] = {
+        {"channel number", CGA_INT_HSSI_CHANNEL_NUMBER, true},
+        {"dummy channel", CGA_INT_HSSI_PMA_TX_SER_DUMMY_CHANNEL, true},
+        {"deskew", CGA_INT_HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, true},
+        {"another integer", CGA_INT_MAC_MODE_SUB_LOCATION, false},
+    };
+    FTK_TEST_CAPTURE capture;
+    const CUT_TORVIK_HSSI_MERGE_LEGALITY checker;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        DESIGN_BUILDER b("ser", DEV_FAMILY_TORVIK);
+        CDB_ATOM_NODE* a = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser_a");
+        CDB_ATOM_NODE* other = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser_b");
+        b.set_int(a, static_cast<CGA_INT_DATA_ENUM>(c.key), 1);
+        EXPECT_EQ(checker.are_atoms_equivalent({a, other}, CUT_COMPARE_CHECK_MERGE, nullptr), c.equivalent);
+    }
+
+    // A serializer's clock from a CGB, a CGB's clock from a divider.
+    const std::pair<CDB_ATOM_BASIC_TYPE, int> clocked[] = {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 3071},
+                                                           {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, DB_IPORT_PMA_CGB_CLKIN}};
+    for (const auto& [type, port] : clocked) {
+        DESIGN_BUILDER b("inputs", DEV_FAMILY_TORVIK);
+        CDB_ATOM_NODE* a = b.add_atom(type, "a");
+        CDB_ATOM_NODE* other = b.add_atom(type, "b");
+        if (type == CDB_ATOM_BASIC_HSSI_PMA_TX_SER) {
+            CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
+            b.connect(cgb, static_cast<DB_OUTPUT_PORT_TYPE>(4190), a, static_cast<DB_INPUT_PORT_TYPE>(port));
+        } else {
+            CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "divider");
+            b.connect(divider, DB_OPORT_REFCLKOUT, a, static_cast<DB_INPUT_PORT_TYPE>(port));
+        }
+        EXPECT_EQ(checker.are_atoms_equivalent({a, other}, CUT_COMPARE_CHECK_MERGE, nullptr),
+                  type == CDB_ATOM_BASIC_HSSI_PMA_TX_SER)
+            << type;
     }
 }
