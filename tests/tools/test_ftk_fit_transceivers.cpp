@@ -294,9 +294,10 @@ TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
 TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
     for (const bool merging : {true, false}) {
         SCOPED_TRACE(merging);
+        // Without merging the dummy channel's CGB could not share the master's location.
         const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(
             std::string("--device TRV44H --debug 3 --mem-report --set ftk_module_hssi_enable_merging=") +
-            (merging ? "on" : "off"));
+            (merging ? "on" : "off --set ftk_module_hssi_allow_dummy_channel_insertion=off"));
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP::build() spent"), merging) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP: Had NO work to do!"), merging) << run.output;
