@@ -2,8 +2,7 @@
 
 namespace {
 
-// The clock selections of a clock-generation block: the x1 source and the bonded
-// clock selections of its eight lines.
+// The x1 clock mappings of a clock-generation block's eight lines.
 constexpr int s_cgb_clock_selection_first = 7293;
 constexpr int s_cgb_clock_selection_last = 7300;
 
@@ -36,7 +35,9 @@ bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_typ
     return atom_type != CDB_ATOM_HSSI_PMA_TX_SER_ENUM;
 }
 
+// The bonded-clock selection names the input the bonded clock enters, which the inputs
+// already compare: a dummy channel's CGB keeps the selection of the channel it copied.
 bool cut_hssi_merge_compares_parameter(CGA_ENUM_DATA_ENUM id) {
-    if (id == CGA_ENUM_X1_CLOCK_SOURCE_SEL) return false;
+    if (id == CGA_ENUM_X1_CLOCK_SOURCE_SEL || id == CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SOURCE_SEL) return false;
     return id < s_cgb_clock_selection_first || id > s_cgb_clock_selection_last;
 }

@@ -12,7 +12,9 @@ namespace {
 // then a transmit group of three channels bonded from an LC PLL's master CGB, its PLL
 // fed by a reference-clock pin's divider and fed back by the control-plane master's
 // serializer, and the receive half of that channel, its CDR PLL fed by the divider too.
-// Each serializer's parallel clock drives its channel's PCS-PMA interface.
+// Each serializer's parallel clock drives its channel's PCS-PMA interface. One channel's
+// transmit buffer is assigned above the LC PLL's channel, so that the group straddles the
+// master CGB and the PLL channel takes its place in the bonded chain.
 // The transceiver pins take their default standard.
 const char* const s_hssi_design_text = R"json({
   "format": "ftk-design",
@@ -192,6 +194,7 @@ const char* const s_hssi_design_text = R"json({
     {
       "name": "xcvr:u_bonded|ch0|tx_buf",
       "type": "torvik_hssi_pma_tx_buf",
+      "location": "HSSITXBUF_X0_Y6_N911",
       "outputs": [{"port":5535}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_bonded|ch0|ser","output":5535}

@@ -180,18 +180,21 @@ TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
         for (const char* channel : {"ch0|", "ch1|", "ch2|"})
             EXPECT_NE(xcvr_tile(xcvr_location(run, x + "master_cgb")), xcvr_tile(xcvr_location(run, x + channel + "cgb")));
 
-        // Each serializer of the group has its deskew setting.
+        // Each serializer of the group has its deskew setting, the dummy channel's in the
+        // LC PLL's channel too, which the second placement made a member of the group.
         std::ifstream in(fitted);
         const XCVR_JSON design = XCVR_JSON::parse(in, nullptr, false);
         in.close();
         std::filesystem::remove(fitted);
         ASSERT_TRUE(design.is_object());
-        std::vector<std::string> deskewed;
-        for (const XCVR_JSON& atom : design["atoms"])
-            if (atom.contains("parameters") && atom["parameters"].contains("int") &&
-                atom["parameters"]["int"].contains("490"))
-                deskewed.push_back(atom["name"].get<std::string>());
-        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"}));
+        std::vector<std::string> deskewed, dummy_sers;
+        for (const XCVR_JSON& atom : design["atoms"]) {
+            if (!atom.contains("parameters") || !atom["parameters"].contains("int")) continue;
+            if (atom["parameters"]["int"].contains("490")) deskewed.push_back(atom["name"].get<std::string>());
+            if (atom["parameters"]["int"].value("598", 0) == 1) dummy_sers.push_back(atom["name"].get<std::string>());
+        }
+        ASSERT_EQ(dummy_sers.size(), 1u);
+        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser", dummy_sers[0]}));
 
         // The strip routes the LC PLL to the master CGB's input 4767, not the 5978 the
         // design names: the netlist follows the route and the clock selection with it.
@@ -232,11 +235,65 @@ TEST(FtkFitTransceivers, TransceiverPinsTakeTheDifferentialStandardsOfTheirPads)
     }
 }
 
-// After a fit the bonded PCS chain follows the placement: each slave is coded by where it
-// landed from the master, and every bundle input is driven by its physical neighbour, the
-// bottom one's down inputs and the top one's up inputs left open.
+// Checks that the fit's bonded 8G transmit PCS chain, a dummy channel's PCS included,
+// follows the placement: the channels sit in unbroken rows of one column, each slave is
+// coded by where it landed from the master ch1, and every bundle input is driven by its
+// physical neighbour, the bottom one's down inputs and the top one's up inputs left open.
+// Answers the PCS atoms from the lowest row up.
+std::vector<std::string> xcvr_check_bonded_chain(const FTK_TEST_DRIVER_RUN& run, const XCVR_JSON& design) {
+    const std::string master = "xcvr:u_bonded|ch1|tx_pcs";
+    std::vector<std::pair<int, const XCVR_JSON*>> rows;
+    std::set<std::string> columns;
+    for (const XCVR_JSON& atom : design["atoms"]) {
+        if (atom["type"] != "torvik_hssi_8g_tx_pcs") continue;
+        const std::string location = xcvr_location(run, atom["name"].get<std::string>());
+        const std::string tile = xcvr_tile(location);
+        if (tile.find('Y') == std::string::npos) {
+            ADD_FAILURE() << atom["name"] << " unplaced";
+            return {};
+        }
+        columns.insert(xcvr_column(location));
+        rows.push_back({std::stoi(tile.substr(tile.find('Y') + 1)), &atom});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_EQ(columns.size(), 1u);
+    int master_row = -1;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if ((*rows[k].second)["name"] == master) master_row = rows[k].first;
+        if (k > 0) {
+            EXPECT_EQ(rows[k].first, rows[k - 1].first + 1) << "gap below row " << rows[k].first;
+        }
+    }
+    EXPECT_GE(master_row, 0);
+
+    const int down_inputs[] = {4522, 4493, 4530, 4548};
+    const int up_outputs[] = {5598, 5560, 5603, 5626};
+    const int up_inputs[] = {4523, 4494, 4531, 4549};
+    const int down_outputs[] = {5597, 5559, 5602, 5625};
+    std::vector<std::string> names;
+    for (const auto& row : rows) names.push_back((*row.second)["name"].get<std::string>());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const XCVR_JSON& atom = *rows[k].second;
+        SCOPED_TRACE(names[k]);
+        const int coding = atom["parameters"]["enum"]["3493"].get<int>();
+        EXPECT_EQ(coding, names[k] == master ? 1 : (rows[k].first > master_row ? 3 : 2));
+        auto source_of = [&atom](int port) {
+            if (atom.contains("inputs"))
+                for (const XCVR_JSON& input : atom["inputs"])
+                    if (input["port"] == port && input.contains("source"))
+                        return input["source"].get<std::string>() + "." + std::to_string(input["output"].get<int>());
+            return std::string("-");
+        };
+        for (size_t p = 0; p < 4; ++p) {
+            EXPECT_EQ(source_of(down_inputs[p]), k == 0 ? "-" : names[k - 1] + "." + std::to_string(up_outputs[p]));
+            EXPECT_EQ(source_of(up_inputs[p]),
+                      k + 1 == rows.size() ? "-" : names[k + 1] + "." + std::to_string(down_outputs[p]));
+        }
+    }
+    return names;
+}
+
 TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
-    const std::string x = "xcvr:u_bonded|";
     const std::filesystem::path fitted =
         std::filesystem::temp_directory_path() / ("ftk_test_chain_" + std::to_string(getpid()) + ".json");
     const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver("--device TRV44H --write-fitted-design " + fitted.string());
@@ -246,47 +303,8 @@ TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
     in.close();
     std::filesystem::remove(fitted);
     ASSERT_TRUE(design.is_object());
-
-    // The channels from the lowest row up.
-    std::vector<std::pair<int, std::string>> rows;
-    for (const char* channel : {"ch0", "ch1", "ch2"}) {
-        const std::string tile = xcvr_tile(xcvr_location(run, x + channel + "|tx_pcs"));
-        ASSERT_NE(tile.find('Y'), std::string::npos) << channel;
-        rows.push_back({std::stoi(tile.substr(tile.find('Y') + 1)), channel});
-    }
-    std::sort(rows.begin(), rows.end());
-    int master_row = 0;
-    for (const auto& [row, channel] : rows)
-        if (channel == "ch1") master_row = row;
-
-    const int down_inputs[] = {4522, 4493, 4530, 4548};
-    const int up_outputs[] = {5598, 5560, 5603, 5626};
-    const int up_inputs[] = {4523, 4494, 4531, 4549};
-    const int down_outputs[] = {5597, 5559, 5602, 5625};
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const std::string pcs = x + rows[k].second + "|tx_pcs";
-        SCOPED_TRACE(pcs);
-        const XCVR_JSON* atom = nullptr;
-        for (const XCVR_JSON& candidate : design["atoms"])
-            if (candidate["name"] == pcs) atom = &candidate;
-        ASSERT_NE(atom, nullptr);
-        const int coding = (*atom)["parameters"]["enum"]["3493"].get<int>();
-        EXPECT_EQ(coding, rows[k].second == "ch1" ? 1 : (rows[k].first > master_row ? 3 : 2));
-        auto source_of = [atom](int port) {
-            if (atom->contains("inputs"))
-                for (const XCVR_JSON& input : (*atom)["inputs"])
-                    if (input["port"] == port && input.contains("source"))
-                        return input["source"].get<std::string>() + "." + std::to_string(input["output"].get<int>());
-            return std::string("-");
-        };
-        for (size_t p = 0; p < 4; ++p) {
-            EXPECT_EQ(source_of(down_inputs[p]),
-                      k == 0 ? "-" : x + rows[k - 1].second + "|tx_pcs." + std::to_string(up_outputs[p]));
-            EXPECT_EQ(source_of(up_inputs[p]), k + 1 == rows.size()
-                                                   ? "-"
-                                                   : x + rows[k + 1].second + "|tx_pcs." + std::to_string(down_outputs[p]));
-        }
-    }
+    // The group's three channels and the dummy channel in the LC PLL's channel.
+    EXPECT_EQ(xcvr_check_bonded_chain(run, design).size(), 4u);
 }
 
 // The design stage builds the reconfiguration operation and the post-placement stage runs
@@ -308,7 +326,8 @@ TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
 // The LC PLL's channel holds the group's master CGB and no transmit channel: the first
 // placement gets a dummy channel there, the second places its CGB on the master's, and the
 // merge leaves the design's CGBs, the dummy serializer clocked by the master and feeding the
-// PLL back, and the deskew on the group's own serializers.
+// PLL back, the dummy PCS spliced into the bonded chain between its neighbours, and the
+// deskew on every serializer of the group, the dummy's included.
 TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb) {
     const std::string x = "xcvr:u_bonded|";
     for (const char* part : {"TRV44H", "TRV44H-ES", "TRV44HC-ES"}) {
@@ -351,8 +370,8 @@ TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb)
             }
         }
         EXPECT_EQ(cgbs, (std::vector<std::string>{x + "master_cgb", x + "ch0|cgb", x + "ch1|cgb", x + "ch2|cgb"}));
-        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"}));
         ASSERT_EQ(dummy_sers.size(), 1u);
+        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser", dummy_sers[0]}));
         EXPECT_EQ(dummy_clock, x + "master_cgb.4190");
         EXPECT_EQ(feedback, dummy_sers[0] + ".5813");
         // The dummy channel, without its CGB, sits whole in the PLL's channel, with the master CGB.
@@ -372,5 +391,11 @@ TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb)
         EXPECT_EQ(dummy_types, (std::vector<std::string>{"torvik_hssi_8g_tx_pcs", "torvik_hssi_pma_tx_ser",
                                                          "torvik_hssi_tx_pcs_pma_interface",
                                                          "torvik_hssi_tx_pld_pcs_interface"}));
+        // The group straddles the PLL channel, whose dummy PCS fills the gap in the chain.
+        const std::vector<std::string> chain = xcvr_check_bonded_chain(run, design);
+        ASSERT_EQ(chain.size(), 4u);
+        EXPECT_EQ(std::count_if(chain.begin() + 1, chain.end() - 1,
+                                [&](const std::string& pcs) { return designed.count(pcs) == 0; }),
+                  1);
     }
 }

@@ -17,6 +17,7 @@ TEST(CutTorvikHssiMergeLegality, ClockSelectionsAreLeftOutOfTheComparison) {
     };
     const CASE cases[] = {
         {"x1 clock source", CGA_ENUM_X1_CLOCK_SOURCE_SEL, true},
+        {"bonded clock source", CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SOURCE_SEL, true},
         {"first bonded selection", 7293, true},
         {"last bonded selection", 7300, true},
         {"after the selections", 7301, false},
