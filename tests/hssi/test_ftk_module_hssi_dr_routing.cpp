@@ -402,8 +402,8 @@ TEST(FtkModuleHssiDrRouting, SupplyHelpers) {
                               "valid_voltage != DEV_VOLTAGE_INVALID");
 }
 
-// The hard IP's configuration resource and reset route follow the die's two attributes;
-// a reset pad the package lacks is an internal error and enters nothing.
+// The hard IP's configuration resource and reset route, added by the device stage, follow
+// the die's two attributes; a reset pad the package lacks is an internal error.
 TEST(FtkModuleHssiDrRouting, HardIpResourceAndResetRouteFollowTheDie) {
     struct DRRT_HIP_CASE {
         bool cvp;
@@ -427,8 +427,7 @@ TEST(FtkModuleHssiDrRouting, HardIpResourceAndResetRouteFollowTheDie) {
         ASSERT_EQ(hips.size(), 1u);
         FPP_LOCATION* hip = t.loc(hips[0]);
         ASSERT_NE(hip, nullptr);
-        m->add_cvp_resource_to_pcie_hip(static_cast<unsigned>(hips[0]));
-        m->add_pcie_hip_hard_reset_route(static_cast<unsigned>(hips[0]));
+        // The device stage has added both for the enabled hard IP.
         EXPECT_TRUE(t.compile.capture().internal_errors().empty());
         EXPECT_EQ(hip->resources(m->CVP_HIP).size(), c.has_cvp ? 1u : 0u);
         FPP_RR_NODE* reset = hip->rr_node(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()->lookup(
@@ -443,11 +442,7 @@ TEST(FtkModuleHssiDrRouting, HardIpResourceAndResetRouteFollowTheDie) {
     auto strips = catalogue_part_hssi_strips(*catalogue_find_part_by_name("DRL8H"));
     strips[0].hard_ip_reset_pad = "NO_SUCH_PAD";
     DRRT_FIXTURE t({}, strips);
-    FTK_MODULE_HSSI_DR* m = t.build();
-    ASSERT_NE(m, nullptr);
-    const DEV_GLOBAL_ID hip = t.blocks(DEV_ELEMENT_HD_BXLPE2_HIP_TOP).at(0);
-    FTK_EXPECT_INTERNAL_ERROR(m->add_pcie_hip_hard_reset_route(static_cast<unsigned>(hip)), "pad != 0");
-    EXPECT_EQ(m->pad_by_design_name("NO_SUCH_PAD"), nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(t.build(), "pad != 0");
 }
 
 // Cells in PLL channel clusters: only the CDR one counts here; cluster conversion keeps

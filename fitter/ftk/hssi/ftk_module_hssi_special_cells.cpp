@@ -5,6 +5,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "h/ytl_bool_vector_sys.h"
@@ -208,14 +209,5 @@ bool FTK_MODULE_HSSI::create_special_cells_for_xn_restrictions() {
 }
 
 bool FTK_MODULE_HSSI::add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const {
-    FTK_IE_UNLESS(cluster_cell != NULL && child_cell != NULL);
-    if (child_cell->parent() == cluster_cell) return true;
-    // A cell has one parent: one already held elsewhere keeps its place.
-    if (child_cell->parent() != nullptr) {
-        ftk_msg_debug("%s %s stays in %s, not added to %s", ftk_hssi_prefix.c_str(), child_cell->cname(),
-                      child_cell->parent()->cname(), cluster_cell->cname());
-        return false;
-    }
-    cluster_cell->add_child(child_cell);
-    return true;
+    return ftk_hssi_add_child_unless_parented(ftk_hssi_prefix, cluster_cell, child_cell);
 }
