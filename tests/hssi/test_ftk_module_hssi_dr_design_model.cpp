@@ -194,6 +194,35 @@ DDM_TX_CHANNEL ddm_tx_channel(DESIGN_BUILDER& b, const std::string& name, CDB_AT
     return {cgb, ser, tx_pcs};
 }
 
+// A receive channel "<name>_*" clocked from the divider; its 8G RX PCS has the
+// consumption and the protocol mode.
+CDB_ATOM_NODE* ddm_rx_channel(DESIGN_BUILDER& b, const std::string& name, CDB_ATOM_NODE* divider, int mode = 0) {
+    const auto atom = [&](CDB_ATOM_BASIC_TYPE type, const char* suffix) {
+        return b.add_atom(type, (name + suffix).c_str());
+    };
+    CDB_ATOM_NODE* pad = atom(CDB_ATOM_BASIC_IO_PAD, "");
+    CDB_ATOM_NODE* ibuf = atom(CDB_ATOM_BASIC_IO_IBUF, "~input");
+    CDB_ATOM_NODE* rx_buf = atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "_buf");
+    CDB_ATOM_NODE* mux = atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "_mux");
+    CDB_ATOM_NODE* cdr = atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "_cdr");
+    CDB_ATOM_NODE* deser = atom(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, "_deser");
+    CDB_ATOM_NODE* rx_pma = atom(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, "_pma");
+    CDB_ATOM_NODE* rx_pcs = atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "_pcs");
+    CDB_ATOM_NODE* rx_pld = atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "_pld");
+    b.set_enum(rx_pcs, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.set_enum(rx_pcs, CGA_ENUM_HSSI_8G_RX_PROT_MODE, mode);
+    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, rx_buf, ddm_ip(4459));
+    b.connect(divider, DB_OPORT_REFCLKOUT, mux, ddm_ip(4698));
+    b.connect(mux, DB_OPORT_CLKOUT, cdr, ddm_ip(3150));
+    b.connect(rx_buf, ddm_op(5535), cdr, ddm_ip(2891));
+    b.connect(cdr, ddm_op(4266), deser, ddm_ip(3073));
+    b.connect(deser, ddm_op(4194), rx_pma, ddm_ip(4802));
+    b.connect(rx_pma, ddm_op(5818), rx_pcs, ddm_ip(4459));
+    b.connect(rx_pcs, ddm_op(5535), rx_pld, ddm_ip(4811));
+    return rx_pld;
+}
+
 // DRL8H in a compile's periphery placer environment whose refresh runs the I/O, clock
 // and transceiver modules' device and design stages; `settings` first.
 struct DDM_FIXTURE {
@@ -721,5 +750,102 @@ TEST(FtkModuleHssiDrDesignModel, AuxCopyOnlyForAnUndrivenDivider) {
         ASSERT_NE(divider_aux, nullptr);
         ASSERT_NE(divider_aux->get_source(), nullptr);
         EXPECT_EQ(divider_aux->get_source()->get_my_node(), FTK_MODULE::get_atom_from_fpp_cell(copy));
+    }
+}
+
+// Six-packs: a master driving two slaves groups them with its CMU; seven slaves make
+// none, nor the setting off. CPRI modes (2 or 3) ask for CPRI_CHANNEL on their channel,
+// other modes and the setting off do not.
+TEST(FtkModuleHssiDrDesignModel, SixPacksAndCpriRequirements) {
+    struct DDM_XN_CASE {
+        int slaves;
+        bool xn;
+        bool cpri;
+        size_t six_packs;
+    };
+    for (const DDM_XN_CASE& c : {DDM_XN_CASE{2, true, true, 1}, DDM_XN_CASE{7, true, false, 0},
+                                 DDM_XN_CASE{2, false, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.slaves << " " << c.xn << " " << c.cpri);
+        DESIGN_BUILDER b("xn", DEV_FAMILY_DRALEN);
+        CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+        CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+        const DDM_TX_CHANNEL master = ddm_tx_channel(b, "master", nullptr, cmu, 0);
+        b.set_enum(master.pcs, CGA_ENUM_HSSI_8G_TX_PROT_MODE, 2);
+        for (int i = 0; i < c.slaves; ++i) {
+            const DDM_TX_CHANNEL slave = ddm_tx_channel(b, "slave" + std::to_string(i), master.cgb, nullptr, 0);
+            b.set_enum(slave.pcs, CGA_ENUM_HSSI_8G_TX_PROT_MODE, 1);
+        }
+        ddm_rx_channel(b, "cpri_rx", divider, 3);
+        ddm_rx_channel(b, "plain_rx", divider, 4);
+        DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_enable_xn_restrictions", c.xn},
+                                 {"ftk_module_hssi_dr_cpri_restrictions", c.cpri}});
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const std::vector<FPP_CELL*> six_packs = t.f.design()->get_cells(m->HSSI_SIX_PACK_CLUSTER);
+        ASSERT_EQ(six_packs.size(), c.six_packs);
+        if (c.six_packs == 1) {
+            EXPECT_EQ(six_packs[0]->name(), "HSSI_SIX_PACK_CLUSTER_0");
+            EXPECT_EQ(t.cell("slave0_pcs")->ancestor(m->HSSI_SIX_PACK_CLUSTER), six_packs[0]);
+            EXPECT_EQ(t.cell("slave1_pcs")->ancestor(m->HSSI_SIX_PACK_CLUSTER), six_packs[0]);
+            EXPECT_EQ(t.cell("cmu")->ancestor(m->HSSI_SIX_PACK_CLUSTER), six_packs[0]);
+        }
+        const auto cpri = [&](const char* pcs) { return t.cell(pcs)->parent()->has_requirement(m->CPRI_CHANNEL); };
+        EXPECT_EQ(cpri("master_pcs"), c.cpri);
+        EXPECT_EQ(cpri("cpri_rx_pcs"), c.cpri);
+        EXPECT_FALSE(cpri("slave0_pcs"));
+        EXPECT_FALSE(cpri("plain_rx_pcs"));
+    }
+}
+
+// The hard-IP cell: its width from the lane count, holding the hard IP, its channels and
+// the CMU; unequal lanes are an internal error; without PCIe support no cell.
+TEST(FtkModuleHssiDrDesignModel, HardIpCellsByLaneCount) {
+    struct DDM_HIP_CASE {
+        int rx_lanes;
+        int tx_lanes;
+        bool pcie;
+        const char* cluster;
+        const char* error;
+    };
+    const DDM_HIP_CASE cases[] = {
+        {1, 1, true, "HSSI_PCIE_HIP_X1_CLUSTER_0", nullptr},
+        {1, 1, false, nullptr, nullptr},
+        {2, 1, true, nullptr, "Different number of RX (2) and TX (1) connected to HIP"},
+        {3, 3, true, nullptr, "Unexpected number of RX/TX connected to HIP, must be either 1/2/4/8"},
+    };
+    for (const DDM_HIP_CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rx_lanes << " " << c.tx_lanes << " " << c.pcie);
+        DESIGN_BUILDER b("hip", DEV_FAMILY_DRALEN);
+        CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+        CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+        CDB_ATOM_NODE* hip = b.add_atom(CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP, "hip");
+        for (int lane = 0; lane < c.rx_lanes; ++lane)
+            b.connect(ddm_rx_channel(b, "rx" + std::to_string(lane), divider), ddm_op(5827), hip,
+                      ddm_ip(4141 + lane));
+        const DDM_TX_CHANNEL lane0 = ddm_tx_channel(b, "tx0", nullptr, cmu, 0);
+        b.connect(hip, ddm_op(5264), b.atom("tx0_pld"), ddm_ip(4851));
+        for (int lane = 1; lane < c.tx_lanes; ++lane) {
+            ddm_tx_channel(b, "tx" + std::to_string(lane), lane0.cgb, nullptr, 0);
+            b.connect(hip, ddm_op(5264 + lane), b.atom(("tx" + std::to_string(lane) + "_pld").c_str()),
+                      ddm_ip(4851));
+        }
+        DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_pcie_support", c.pcie}});
+        if (c.error != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(t.refresh(), c.error);
+            continue;
+        }
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const std::vector<FPP_CELL*> x1 = t.f.design()->get_cells(m->HSSI_PCIE_HIP_X1_CLUSTER);
+        if (c.cluster == nullptr) {
+            EXPECT_TRUE(x1.empty());
+            continue;
+        }
+        ASSERT_EQ(x1.size(), 1u);
+        EXPECT_EQ(x1[0]->name(), c.cluster);
+        for (const char* cell : {"hip", "rx0_pcs", "tx0_pcs", "cmu"})
+            EXPECT_EQ(t.cell(cell)->ancestor(m->HSSI_PCIE_HIP_X1_CLUSTER), x1[0]) << cell;
     }
 }
