@@ -223,6 +223,17 @@ CDB_ATOM_NODE* ddm_rx_channel(DESIGN_BUILDER& b, const std::string& name, CDB_AT
     return rx_pld;
 }
 
+// A global clock buffer behind a clock pin, clocking the named TX core interfaces.
+void ddm_core_clock(DESIGN_BUILDER& b, std::initializer_list<const char*> tx_plds) {
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "clk");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "clk~input");
+    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* clkbuf = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "pld_clk");
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, clkbuf, static_cast<DB_INPUT_PORT_TYPE>(68));
+    b.tie_to_vcc(clkbuf, static_cast<DB_INPUT_PORT_TYPE>(7));
+    for (const char* tx_pld : tx_plds) b.connect(clkbuf, ddm_op(21), b.atom(tx_pld), ddm_ip(4856));
+}
+
 // DRL8H in a compile's periphery placer environment whose refresh runs the I/O, clock
 // and transceiver modules' device and design stages; `settings` first.
 struct DDM_FIXTURE {
@@ -615,6 +626,17 @@ TEST(FtkModuleHssiDrDesignModel, CapacityReferenceClocksAndPads) {
     EXPECT_EQ(msg.sub_messages()[0]->text(), "ddm_rx_p was placed into device location PIN_DDM");
 }
 
+// Links into the PLL channel itself on the TX core interface's core-clock port.
+template <class FIXTURE>
+size_t ddm_core_clock_links(const FIXTURE& t, FTK_MODULE_HSSI_DR* m, FPP_CELL* pll_channel) {
+    const FPP_SYMBOL port =
+        m->iport_enum_to_symbol(t.cell("plain_pld")->type(), ddm_ip(4856), 0).second;
+    size_t count = 0;
+    for (const FPP_LINK& link : pll_channel->links(port))
+        if (link.dst() == pll_channel) ++count;
+    return count;
+}
+
 // PLL channels: parentless CGBs fed by a CMU on 4769 start one each, numbered in the
 // design's CGB order; a CGB inside a channel or fed by no PLL starts none. The first
 // serializer feedback into the CMU moves onto the channel's FEEDBACK copy.
@@ -634,6 +656,7 @@ TEST(FtkModuleHssiDrDesignModel, PllChannelsFeedbackAndCoreClockCopies) {
     const DDM_TX_CHANNEL own = ddm_tx_channel(b, "own", nullptr, cmu_c, 0);
     b.connect(bonded.ser, ddm_op(5813), cmu_a, ddm_ip(3163));
     (void)own;
+    ddm_core_clock(b, {"bonded_pld", "plain_pld"});
     DDM_FIXTURE t(b.take());
     FTK_MODULE_HSSI_DR* m = t.refresh();
     ASSERT_NE(m, nullptr);
@@ -663,6 +686,27 @@ TEST(FtkModuleHssiDrDesignModel, PllChannelsFeedbackAndCoreClockCopies) {
     std::sort(feedback_sources.begin(), feedback_sources.end());
     EXPECT_EQ(feedback_sources, (DDM_STRINGS{"CDR_PLL_CHANNEL_CLUSTER0~cmu_a~FEEDBACK"}));
     EXPECT_EQ(channels[1]->children().size(), 2u);
+    // The core clock: copied for the bonded channel only.
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[0]), 1u);
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[1]), 0u);
+}
+
+// With the TX reroute setting on (read once), the unbonded channel's core clock is
+// copied too.
+TEST(FtkModuleHssiDrDesignModelFresh, TxRerouteSettingCopiesEveryServedChannel) {
+    DESIGN_BUILDER b("reroute", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+    CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+    CDB_ATOM_NODE* master = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master");
+    b.connect(cmu, DB_OPORT_CLKCDR, master, ddm_ip(4769));
+    ddm_tx_channel(b, "plain", master, nullptr, 0);
+    ddm_core_clock(b, {"plain_pld"});
+    DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", true}});
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const std::vector<FPP_CELL*> channels = t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[0]), 1u);
 }
 
 // Control-plane bonding: a master with four slaves below links itself and each slave,
