@@ -453,7 +453,7 @@ TEST(FtkModuleHssiDrDesignModel, HalfChannelsMergingOffAndNoTransceiverAtoms) {
     const DDM_STRINGS lines = t.compile.capture().debug_texts("FTK");
     for (const char* line : {"FTK_MODULE_HSSI :: create_leaf_cells .. DONE",
                              "create_special_cells_for_power_restrictions not available: skipped",
-                             "create_hssi_pma_aux_cells_for_refclk_divider not available: skipped",
+                             "FTK_MODULE_HSSI :: create_links_for_control_plane_bonding .. DONE",
                              "FTK_MODULE_HSSI :: create_clustered_and_linked_cells .. DONE"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     for (FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) EXPECT_NE(cell->module(), m) << cell->name();
@@ -773,6 +773,7 @@ TEST(FtkModuleHssiDrDesignModel, AuxCopyOnlyForAnUndrivenDivider) {
             "HSSI", &merge_legality, FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES,
             FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
         groups.add_atoms_from_design(FITCC_ENV::get_env()->get_design());
+        // The design stage made the copy; once the divider is driven another call adds none.
         EXPECT_TRUE(m->create_hssi_pma_aux_cells_for_refclk_divider(groups));
         ASSERT_TRUE(t.compile.capture().internal_errors().empty());
         const FPP_SYMBOL aux_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);

@@ -60,7 +60,6 @@ bool FTK_MODULE_HSSI_DR::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) 
 }
 
 bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
-    (void)groups;
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells", ftk_dr_hssi_prefix.c_str());
     std::vector<FTK_CLUSTER_INFO> cluster_infos;
     initialize_cell_clusterer(&cluster_infos);
@@ -86,9 +85,7 @@ bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_
     if (result && xn_restrictions) result = create_special_cells_for_xn_restrictions();
     if (result && cpri_restrictions) result = create_special_cells_for_cpri();
     if (result && power_restrictions) result = step_not_available("create_special_cells_for_power_restrictions");
-    // Built, but the device offers no route from the AUX block to the divider yet.
-    if (result && m_enable_hssi_pma_aux_duplication)
-        result = step_not_available("create_hssi_pma_aux_cells_for_refclk_divider");
+    if (result && m_enable_hssi_pma_aux_duplication) result = create_hssi_pma_aux_cells_for_refclk_divider(groups);
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells .. DONE", ftk_dr_hssi_prefix.c_str());
     return result;
 }
