@@ -276,3 +276,64 @@ bool ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(MODULE& m, const FTK_
 // A cell has one parent: one already held elsewhere keeps its place, with a debug line
 // naming it. False then.
 bool ftk_hssi_add_child_unless_parented(const std::string& prefix, FPP_CELL* cluster_cell, FPP_CELL* child_cell);
+
+// One six-pack per master CGB outside a wider hard IP and outside a PLL channel that
+// drives 1 to 6 slave channels: the slaves, their receive partners and the master's
+// first CDR PLL; the module's own cell helpers and symbols.
+template <class MODULE>
+bool ftk_hssi_create_special_cells_for_xn_restrictions(MODULE& m, FPP_DESIGN* design, const std::string& prefix) {
+    using CELLS = std::vector<FPP_CELL*>;
+    constexpr size_t max_slaves = 6;
+    FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
+    const FPP_SYMBOL cgb_type = table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL cdr_pll_type = table->lookup(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL bonded_clock_out = table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
+    const FPP_SYMBOL bonded_clock_in = table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
+    const FPP_SYMBOL cdr_clock_in = table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4769));
+    const std::vector<FPP_CELL*> cells = design->get_cells(FPP_NULL);
+    int count = 0;
+    for (FPP_CELL* cell : cells) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != cgb_type) continue;
+        // A hard IP wider than one lane already fixes where its bonded channels go.
+        if (cell->ancestor(m.HSSI_PCIE_HIP_X2_CLUSTER) != nullptr ||
+            cell->ancestor(m.HSSI_PCIE_HIP_X4_CLUSTER) != nullptr ||
+            cell->ancestor(m.HSSI_PCIE_HIP_X8_CLUSTER) != nullptr)
+            continue;
+        CELLS slaves;
+        m.find_dst_cells(cell, bonded_clock_out, cgb_type, bonded_clock_in, slaves);
+        // A master in a PLL channel drives its slaves off the xN lines and has no channel
+        // of its own to anchor a six-pack.
+        if (m.check_if_any_cell_with_pll_channel_as_parent(slaves) ||
+            m.check_if_any_cell_with_pll_channel_as_parent({cell}))
+            continue;
+        m.convert_to_cluster_cells(&slaves, m.HSSI_TX_CHANNEL_CLUSTER);
+        if (slaves.empty() || slaves.size() > max_slaves) continue;
+
+        FPP_CELL* six_pack = m.create_cell(m.HSSI_SIX_PACK_CLUSTER,
+                                           std::string(m.HSSI_SIX_PACK_CLUSTER.cname()) + "_" + std::to_string(count));
+        for (FPP_CELL* tx_channel_cell : slaves) {
+            FTK_IE_UNLESS_TEXT(tx_channel_cell != NULL && tx_channel_cell->type() == m.HSSI_TX_CHANNEL_CLUSTER,
+                               "tx_channel_cell != NULL && tx_channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER");
+            if (tx_channel_cell->parent() == six_pack) continue;
+            if (!ftk_hssi_add_child_unless_parented(prefix, six_pack, tx_channel_cell)) continue;
+            CELLS dst_cells;
+            m.find_dst_cells(tx_channel_cell, m.OPORT_TX_DUPLEX_OUT, m.HSSI_RX_CHANNEL_CLUSTER, m.IPORT_RX_DUPLEX_IN,
+                             dst_cells);
+            if (dst_cells.empty()) continue;
+            FTK_IE_UNLESS(dst_cells.size() == 1);
+            ftk_hssi_add_child_unless_parented(prefix, six_pack, dst_cells.front());
+        }
+        FPP_CELL* master_tx_channel_cell = cell->ancestor(m.HSSI_TX_CHANNEL_CLUSTER);
+        FTK_IE_UNLESS(master_tx_channel_cell != 0);
+        const CELLS master_cgbs = master_tx_channel_cell->children(cgb_type);
+        if (master_cgbs.size() != 1) FTK_IE("No CGB in master channel");
+        CELLS cdr_plls;
+        m.find_src_cells(master_cgbs.front(), cdr_clock_in, cdr_pll_type, table->lookup(DB_OPORT_CLKCDR), cdr_plls);
+        m.convert_to_cluster_cells(&cdr_plls, m.CDR_PLL_MUX_CLUSTER);
+        if (!cdr_plls.empty() && cdr_plls.front()->ancestor(m.HSSI_SIX_PACK_CLUSTER) == nullptr)
+            ftk_hssi_add_child_unless_parented(prefix, six_pack, cdr_plls.front());
+        ++count;
+    }
+    return true;
+}

@@ -23,7 +23,6 @@ constexpr int s_dsc_tx_pld_hip_input = 4851;
 constexpr int s_dsc_cgb_bonded_clock_output = 5800;
 constexpr int s_dsc_cgb_bonded_clock_input = 4774;
 constexpr int s_dsc_cgb_cdr_clock_input = 4769;
-constexpr size_t s_dsc_max_xn_slaves = 6;
 
 constexpr DB_INPUT_PORT_TYPE dsc_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE dsc_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
@@ -140,53 +139,7 @@ bool FTK_MODULE_HSSI_DR::create_pcie_hip_cluster_cell(FPP_CELL* cell, int index)
 
 bool FTK_MODULE_HSSI_DR::create_special_cells_for_xn_restrictions() {
     if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions", ftk_dr_hssi_prefix.c_str());
-    const FPP_SYMBOL cgb_type = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    const FPP_SYMBOL cdr_pll_type = m_symbol_table->lookup(DEV_ELEMENT_CDR_PLL);
-    const std::vector<FPP_CELL*> cells = m_fpp_design->get_cells(FPP_NULL);
-    int count = 0;
-    for (FPP_CELL* cell : cells) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != cgb_type) continue;
-        // A hard IP wider than one lane already fixes where its bonded channels go.
-        if (cell->ancestor(HSSI_PCIE_HIP_X2_CLUSTER) != nullptr || cell->ancestor(HSSI_PCIE_HIP_X4_CLUSTER) != nullptr ||
-            cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != nullptr)
-            continue;
-        CELLS slaves;
-        find_dst_cells(cell, m_symbol_table->lookup(dsc_op(s_dsc_cgb_bonded_clock_output)), cgb_type,
-                       m_symbol_table->lookup(dsc_ip(s_dsc_cgb_bonded_clock_input)), slaves);
-        // A master in a PLL channel drives its slaves off the xN lines and has no channel
-        // of its own to anchor a six-pack.
-        if (check_if_any_cell_with_pll_channel_as_parent(slaves) || check_if_any_cell_with_pll_channel_as_parent({cell}))
-            continue;
-        convert_to_cluster_cells(&slaves, HSSI_TX_CHANNEL_CLUSTER);
-        if (slaves.empty() || slaves.size() > s_dsc_max_xn_slaves) continue;
-
-        FPP_CELL* six_pack =
-            create_cell(HSSI_SIX_PACK_CLUSTER, std::string(HSSI_SIX_PACK_CLUSTER.cname()) + "_" + std::to_string(count));
-        for (FPP_CELL* tx_channel_cell : slaves) {
-            FTK_IE_UNLESS_TEXT(tx_channel_cell != NULL && tx_channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER,
-                               "tx_channel_cell != NULL && tx_channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER");
-            if (tx_channel_cell->parent() == six_pack) continue;
-            if (!ftk_hssi_add_child_unless_parented(ftk_dr_hssi_prefix, six_pack, tx_channel_cell)) continue;
-            CELLS dst_cells;
-            find_dst_cells(tx_channel_cell, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
-                           dst_cells);
-            if (dst_cells.empty()) continue;
-            FTK_IE_UNLESS(dst_cells.size() == 1);
-            ftk_hssi_add_child_unless_parented(ftk_dr_hssi_prefix, six_pack, dst_cells.front());
-        }
-        FPP_CELL* master_tx_channel_cell = cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
-        FTK_IE_UNLESS(master_tx_channel_cell != 0);
-        const CELLS master_cgbs = master_tx_channel_cell->descendants(cgb_type);
-        if (master_cgbs.size() != 1) FTK_IE("No CGB in master channel");
-        CELLS cdr_plls;
-        find_src_cells(master_cgbs.front(), m_symbol_table->lookup(dsc_ip(s_dsc_cgb_cdr_clock_input)), cdr_pll_type,
-                       m_symbol_table->lookup(DB_OPORT_CLKCDR), cdr_plls);
-        convert_to_cluster_cells(&cdr_plls, CDR_PLL_MUX_CLUSTER);
-        if (!cdr_plls.empty() && cdr_plls.front()->ancestor(HSSI_SIX_PACK_CLUSTER) == nullptr)
-            ftk_hssi_add_child_unless_parented(ftk_dr_hssi_prefix, six_pack, cdr_plls.front());
-        ++count;
-    }
+    ftk_hssi_create_special_cells_for_xn_restrictions(*this, m_fpp_design, ftk_dr_hssi_prefix);
     if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions .. DONE", ftk_dr_hssi_prefix.c_str());
     return true;
 }
