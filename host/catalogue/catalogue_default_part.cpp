@@ -106,7 +106,8 @@ private:
     void build_dqs_logic_blocks();
     void build_regional_clock_pair();
     void build_hmcphy();
-    void build_refclk_dividers();
+    // With Dralen-form strips the dividers take the AUX clock, routed once the strips are built.
+    void build_refclk_dividers(bool aux_clock_input);
     void build_pseudo_diff_outputs();
     void build_phy_clkbufs();
 
@@ -226,7 +227,8 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     build_dqs_logic_blocks();
     build_regional_clock_pair();
     build_hmcphy();
-    build_refclk_dividers();
+    build_refclk_dividers(std::any_of(strips.begin(), strips.end(),
+                                      [](const CATALOGUE_HSSI_STRIP_LAYOUT& strip) { return strip.dralen_form; }));
     build_phy_clkbufs();
     catalogue_complete_ldc_groups(m_builder, m_family.family);
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
@@ -800,11 +802,13 @@ void DEFAULT_PART_LAYOUT::build_hmcphy() {
 // Added last, so that the blocks and routing elements before keep their GIDs. The
 // dividers share a tile of the bottom edge between the PLL groups and the regional clock
 // buffers.
-void DEFAULT_PART_LAYOUT::build_refclk_dividers() {
-    const DYGR_PHYS_IMPL_INFO* divider =
-        m_builder.add_phys_impl(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT,
-                                {{IN, DB_IPORT_REFCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
-                                 {OUT, DB_OPORT_REFCLKOUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "refclkout"}});
+void DEFAULT_PART_LAYOUT::build_refclk_dividers(bool aux_clock_input) {
+    DEV_VECTOR<CATALOGUE_PORT> ports = {{IN, DB_IPORT_REFCLKIN, DEV_ELEMENT_PLL_REFCLK_IN, 0, 1, true, "refclkin"},
+                                        {OUT, DB_OPORT_REFCLKOUT, DEV_ELEMENT_IO_WIRE, 0, 1, true, "refclkout"}};
+    if (aux_clock_input)
+        ports.push_back({IN, DB_IPORT_PMA_BUF_SERIAL_CLK, DEV_ELEMENT_IO_WIRE, 2, 1, true, "serial_clk", std::nullopt,
+                         true});
+    const DYGR_PHYS_IMPL_INFO* divider = m_builder.add_phys_impl(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DEV_PHYS_IMPL_DEFAULT, ports);
     const int x = m_nx / 2;
     for (int k = 0; k < s_refclk_dividers; ++k) {
         const DEV_GLOBAL_ID block = m_builder.add_block(divider, x, 0, k);

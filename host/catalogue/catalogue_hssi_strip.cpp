@@ -852,6 +852,23 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
         row_clock_to(DEV_ELEMENT_HSSI_SNMM_INTERFACE, y, 3346);
         row_clock_to(DEV_ELEMENT_HSSI_PMA_TX_BUF, y, 4740);
     }
+    // Every divider with the input gets its routing element; the strip's own take the AUX
+    // block's clock, as its buffers do.
+    const DEV_GLOBAL_ID aux = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_AUX, layout.x, layout.first_y);
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
+        const DEV_GLOBAL_ID divider = place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
+        const DYGR_PLACE_BLOCK* divider_block = place->get_place_block(divider);
+        bool has_serial_clk = false;
+        for (const DYGR_BLK_PORT_INFO& port : divider_block->get_phys_impl_info()->get_port_list())
+            has_serial_clk |= port.get_type() == IN && port.get_port_type_index() == DB_IPORT_PMA_BUF_SERIAL_CLK;
+        if (!has_serial_clk) continue;
+        if (b.find_route_element(DEV_ELEMENT_IO_WIRE, divider_block->get_x(), divider_block->get_y(),
+                                 divider_block->get_z(), 2) == DEV_ILLEGAL_GLOBAL_ID)
+            b.add_port_route_elements(divider, IN, DB_IPORT_PMA_BUF_SERIAL_CLK);
+        if (aux == DEV_ILLEGAL_GLOBAL_ID || divider_block->get_x() != layout.x) continue;
+        b.connect(b.port_route_element(aux, OUT, 5759, 0),
+                  b.port_route_element(divider, IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
+    }
     const DEV_GLOBAL_ID line = b.add_route_element(DEV_ELEMENT_HSSI_CLOCK_LINE, layout.x, layout.first_y,
                                                    s_hssi_strip_z + HSSI_Z_CLKBUF_LINE, 0, 1);
     for (int c = 0; c < layout.channels; ++c) {

@@ -516,6 +516,7 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
     {
       "name": "xcvr:u_duplex|tx_pcs",
       "type": "@FAMILY@_hssi_8g_tx_pcs",
+      "parameters": {"enum":{"3493":0}},
       "outputs": [{"port":5535},{"port":5605}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_duplex|tx_pld","output":5818},
@@ -638,6 +639,7 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
     {
       "name": "xcvr:u_duplex|rx_pcs",
       "type": "@FAMILY@_hssi_8g_rx_pcs",
+      "parameters": {"enum":{"3436":0}},
       "outputs": [{"port":5535},{"port":5551}],
       "inputs": [
         {"port":4459,"source":"xcvr:u_duplex|rx_pma","output":5818},

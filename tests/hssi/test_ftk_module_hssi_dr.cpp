@@ -416,11 +416,12 @@ TEST(FtkModuleHssiDrStages, CpriLocationsOnlyForDralenWithTheSetting) {
         SCOPED_TRACE(testing::Message() << c.family << " " << c.setting);
         HSSI_DR_FIXTURE f(c.family);
         if (!c.setting) f.compile.set_off("ftk_module_hssi_dr_cpri_restrictions");
+        f.compile.set_on("ftk_module_hssi_debug");
         FTK_MODULE_HSSI_DR* m = f.build_attached();
         EXPECT_TRUE(m->create_device());
         const HSSI_DR_STRINGS lines = f.lines();
-        EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")), c.built);
-        const int xn = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_xn_restrictions"));
+        EXPECT_EQ(hssi_dr_has(lines, "FTK_MODULE_HSSI :: create_special_locations_for_cpri .. DONE"), c.built);
+        const int xn = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_special_locations_for_xn_restrictions");
         const int power = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_power_restrictions"));
         const int leaves = ftk_trace_index_of(lines, "found 0 HIP");
         const int done = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_device .. DONE");
@@ -521,7 +522,8 @@ TEST(FtkModuleHssiDr, DralenAndMirtelFitsBuildTheModuleAndLeaveNothing) {
                                  "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"})
             EXPECT_TRUE(hssi_dr_has(lines, line)) << line;
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_pll_channel_cluster_cells")));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_pll_channel_cluster_cells")));
+        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_special_cells_for_power_restrictions")));
         EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
         EXPECT_EQ(dynamic_cast<FTK_DR_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
         EXPECT_EQ(compile.library_objects_left(), 0u);
@@ -559,8 +561,7 @@ TEST(FtkModuleHssiDr, TransceiverPartsFitWithTheModule) {
         EXPECT_TRUE(hssi_dr_has(lines, "found 1 HIP"));
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_locations")));
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_routing_networks")));
-        EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")),
-                  desc->family == DEV_FAMILY_DRALEN);
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_special_locations_for_cpri")));
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }

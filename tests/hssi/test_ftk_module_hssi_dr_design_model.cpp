@@ -15,6 +15,10 @@
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cut/cut_dralen_hssi_merge_legality.h"
+#include "host/fitcc/fitcc_env.h"
+#include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "host/design/design_builder.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -52,6 +56,9 @@ struct DDM_DESIGN_SHAPE {
     bool tx = true;
     // A clock generation block that the CMU clocks but that drives no serializer.
     bool lone_cgb = false;
+    // An AUX block clocking the channels' buffers, and the divider too.
+    bool aux = false;
+    bool aux_drives_divider = false;
 };
 
 // A reference-clock pin's divider feeds the receive channel's CDR multiplexer and a CMU,
@@ -81,6 +88,7 @@ DESIGN* ddm_design(const DDM_DESIGN_SHAPE& shape) {
         CDB_ATOM_NODE* deser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, "deser");
         CDB_ATOM_NODE* rx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, "rx_pma");
         rx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "rx_pcs");
+        b.set_enum(rx_pcs, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
         CDB_ATOM_NODE* rx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "rx_pld");
         CDB_ATOM_NODE* rx_aux = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, "rx_aux");
         CDB_ATOM_NODE* pipe = b.add_atom(CDB_ATOM_BASIC_HSSI_RX_PIPE, "pipe");
@@ -100,6 +108,7 @@ DESIGN* ddm_design(const DDM_DESIGN_SHAPE& shape) {
         CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser");
         CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "tx_pma");
         CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "tx_pcs");
+        b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
         CDB_ATOM_NODE* tx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "tx_pld");
         CDB_ATOM_NODE* tx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "tx_buf");
         CDB_ATOM_NODE* obuf = b.add_atom(CDB_ATOM_BASIC_IO_OBUF, "tx~output");
@@ -119,11 +128,110 @@ DESIGN* ddm_design(const DDM_DESIGN_SHAPE& shape) {
             b.connect(rx_pcs, ddm_op(5551), 0, tx_pcs, ddm_ip(4544), 0);
         }
     }
+    if (shape.aux) {
+        CDB_ATOM_NODE* aux = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_AUX, "aux");
+        if (rx_buf != nullptr) b.connect(aux, ddm_op(5759), rx_buf, ddm_ip(4752));
+        if (shape.aux_drives_divider) b.connect(aux, ddm_op(5759), divider, ddm_ip(4752));
+    }
     if (shape.lone_cgb) {
         CDB_ATOM_NODE* lone = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "lone_cgb");
         b.connect(cmu, DB_OPORT_CLKCDR, lone, ddm_ip(4767));
     }
     return b.take();
+}
+
+// A CMU behind its own reference-clock multiplexer.
+CDB_ATOM_NODE* ddm_cmu(DESIGN_BUILDER& b, CDB_ATOM_NODE* divider, const std::string& name) {
+    CDB_ATOM_NODE* mux = b.add_atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, (name + "_mux").c_str());
+    CDB_ATOM_NODE* cmu = b.add_atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, name.c_str());
+    b.connect(divider, DB_OPORT_REFCLKOUT, mux, ddm_ip(4698));
+    b.connect(mux, DB_OPORT_CLKOUT, cmu, ddm_ip(3150));
+    return cmu;
+}
+
+CDB_ATOM_NODE* ddm_refclk_divider(DESIGN_BUILDER& b) {
+    CDB_ATOM_NODE* refclk = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "refclk");
+    CDB_ATOM_NODE* refclk_in = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "refclk~input");
+    b.connect(refclk, DB_OPORT_PAD_OUT, refclk_in, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* divider = b.add_atom(CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, "refclk_div");
+    b.connect(refclk_in, DB_OPORT_BUFFER_OUT, divider, DB_IPORT_REFCLKIN);
+    return divider;
+}
+
+// A transmit channel "<name>_*" whose clock generation block takes the bonded clock of
+// `master` on 4774, or the CMU's clock on 4769; its 8G TX PCS has the consumption, none
+// when negative.
+struct DDM_TX_CHANNEL {
+    CDB_ATOM_NODE* cgb;
+    CDB_ATOM_NODE* ser;
+    CDB_ATOM_NODE* pcs;
+};
+DDM_TX_CHANNEL ddm_tx_channel(DESIGN_BUILDER& b, const std::string& name, CDB_ATOM_NODE* master,
+                              CDB_ATOM_NODE* cmu, int consumption) {
+    const auto atom = [&](CDB_ATOM_BASIC_TYPE type, const char* suffix) {
+        return b.add_atom(type, (name + suffix).c_str());
+    };
+    CDB_ATOM_NODE* cgb = atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "_cgb");
+    CDB_ATOM_NODE* ser = atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "_ser");
+    CDB_ATOM_NODE* tx_pma = atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "_pma");
+    CDB_ATOM_NODE* tx_pcs = atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "_pcs");
+    CDB_ATOM_NODE* tx_pld = atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "_pld");
+    CDB_ATOM_NODE* tx_buf = atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "_buf");
+    CDB_ATOM_NODE* obuf = atom(CDB_ATOM_BASIC_IO_OBUF, "~output");
+    CDB_ATOM_NODE* pad = atom(CDB_ATOM_BASIC_IO_PAD, "");
+    if (consumption >= 0) b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+    if (master != nullptr)
+        b.connect(master, ddm_op(5800), cgb, ddm_ip(4774));
+    else
+        b.connect(cmu, DB_OPORT_CLKCDR, cgb, ddm_ip(4769));
+    b.connect(cgb, ddm_op(4190), ser, ddm_ip(3071));
+    b.connect(tx_pld, ddm_op(5818), tx_pcs, ddm_ip(4459));
+    b.connect(tx_pcs, ddm_op(5535), tx_pma, ddm_ip(4811));
+    b.connect(tx_pma, ddm_op(5861), ser, ddm_ip(4459));
+    b.connect(ser, ddm_op(5535), tx_buf, ddm_ip(4459));
+    b.connect(tx_buf, ddm_op(5535), obuf, DB_IPORT_BUFFER_IN);
+    b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+    return {cgb, ser, tx_pcs};
+}
+
+// A receive channel "<name>_*" clocked from the divider; its 8G RX PCS has the
+// consumption and the protocol mode.
+CDB_ATOM_NODE* ddm_rx_channel(DESIGN_BUILDER& b, const std::string& name, CDB_ATOM_NODE* divider, int mode = 0) {
+    const auto atom = [&](CDB_ATOM_BASIC_TYPE type, const char* suffix) {
+        return b.add_atom(type, (name + suffix).c_str());
+    };
+    CDB_ATOM_NODE* pad = atom(CDB_ATOM_BASIC_IO_PAD, "");
+    CDB_ATOM_NODE* ibuf = atom(CDB_ATOM_BASIC_IO_IBUF, "~input");
+    CDB_ATOM_NODE* rx_buf = atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "_buf");
+    CDB_ATOM_NODE* mux = atom(CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, "_mux");
+    CDB_ATOM_NODE* cdr = atom(CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "_cdr");
+    CDB_ATOM_NODE* deser = atom(CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, "_deser");
+    CDB_ATOM_NODE* rx_pma = atom(CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, "_pma");
+    CDB_ATOM_NODE* rx_pcs = atom(CDB_ATOM_BASIC_HSSI_8G_RX_PCS, "_pcs");
+    CDB_ATOM_NODE* rx_pld = atom(CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, "_pld");
+    b.set_enum(rx_pcs, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.set_enum(rx_pcs, CGA_ENUM_HSSI_8G_RX_PROT_MODE, mode);
+    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, rx_buf, ddm_ip(4459));
+    b.connect(divider, DB_OPORT_REFCLKOUT, mux, ddm_ip(4698));
+    b.connect(mux, DB_OPORT_CLKOUT, cdr, ddm_ip(3150));
+    b.connect(rx_buf, ddm_op(5535), cdr, ddm_ip(2891));
+    b.connect(cdr, ddm_op(4266), deser, ddm_ip(3073));
+    b.connect(deser, ddm_op(4194), rx_pma, ddm_ip(4802));
+    b.connect(rx_pma, ddm_op(5818), rx_pcs, ddm_ip(4459));
+    b.connect(rx_pcs, ddm_op(5535), rx_pld, ddm_ip(4811));
+    return rx_pld;
+}
+
+// A global clock buffer behind a clock pin, clocking the named TX core interfaces.
+void ddm_core_clock(DESIGN_BUILDER& b, std::initializer_list<const char*> tx_plds) {
+    CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "clk");
+    CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, "clk~input");
+    b.connect(pad, DB_OPORT_PAD_OUT, ibuf, DB_IPORT_IBUF_IN);
+    CDB_ATOM_NODE* clkbuf = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "pld_clk");
+    b.connect(ibuf, DB_OPORT_BUFFER_OUT, clkbuf, static_cast<DB_INPUT_PORT_TYPE>(68));
+    b.tie_to_vcc(clkbuf, static_cast<DB_INPUT_PORT_TYPE>(7));
+    for (const char* tx_pld : tx_plds) b.connect(clkbuf, ddm_op(21), b.atom(tx_pld), ddm_ip(4856));
 }
 
 // DRL8H in a compile's periphery placer environment whose refresh runs the I/O, clock
@@ -345,7 +453,7 @@ TEST(FtkModuleHssiDrDesignModel, HalfChannelsMergingOffAndNoTransceiverAtoms) {
     const DDM_STRINGS lines = t.compile.capture().debug_texts("FTK");
     for (const char* line : {"FTK_MODULE_HSSI :: create_leaf_cells .. DONE",
                              "create_special_cells_for_power_restrictions not available: skipped",
-                             "create_hssi_pma_aux_cells_for_refclk_divider not available: skipped",
+                             "FTK_MODULE_HSSI :: create_links_for_control_plane_bonding .. DONE",
                              "FTK_MODULE_HSSI :: create_clustered_and_linked_cells .. DONE"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     for (FPP_CELL* cell : t.f.design()->get_cells(FPP_NULL)) EXPECT_NE(cell->module(), m) << cell->name();
@@ -516,4 +624,273 @@ TEST(FtkModuleHssiDrDesignModel, CapacityReferenceClocksAndPads) {
     ASSERT_EQ(msg.sub_messages().size(), 1u);
     EXPECT_EQ(msg.sub_messages()[0]->get_number(), 178011u);
     EXPECT_EQ(msg.sub_messages()[0]->text(), "ddm_rx_p was placed into device location PIN_DDM");
+}
+
+// Links into the PLL channel itself on the TX core interface's core-clock port.
+template <class FIXTURE>
+size_t ddm_core_clock_links(const FIXTURE& t, FTK_MODULE_HSSI_DR* m, FPP_CELL* pll_channel) {
+    const FPP_SYMBOL port =
+        m->iport_enum_to_symbol(t.cell("plain_pld")->type(), ddm_ip(4856), 0).second;
+    size_t count = 0;
+    for (const FPP_LINK& link : pll_channel->links(port))
+        if (link.dst() == pll_channel) ++count;
+    return count;
+}
+
+// PLL channels: parentless CGBs fed by a CMU on 4769 start one each, numbered in the
+// design's CGB order; a CGB inside a channel or fed by no PLL starts none. The first
+// serializer feedback into the CMU moves onto the channel's FEEDBACK copy.
+TEST(FtkModuleHssiDrDesignModel, PllChannelsFeedbackAndCoreClockCopies) {
+    DESIGN_BUILDER b("pllch", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+    CDB_ATOM_NODE* cmu_a = ddm_cmu(b, divider, "cmu_a");
+    CDB_ATOM_NODE* cmu_b = ddm_cmu(b, divider, "cmu_b");
+    CDB_ATOM_NODE* cmu_c = ddm_cmu(b, divider, "cmu_c");
+    CDB_ATOM_NODE* master_a = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master_a");
+    b.connect(cmu_a, DB_OPORT_CLKCDR, master_a, ddm_ip(4769));
+    CDB_ATOM_NODE* master_b = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master_b");
+    b.connect(cmu_b, DB_OPORT_CLKCDR, master_b, ddm_ip(4769));
+    b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "idle");
+    const DDM_TX_CHANNEL bonded = ddm_tx_channel(b, "bonded", master_a, nullptr, 1);
+    ddm_tx_channel(b, "plain", master_b, nullptr, 0);
+    const DDM_TX_CHANNEL own = ddm_tx_channel(b, "own", nullptr, cmu_c, 0);
+    b.connect(bonded.ser, ddm_op(5813), cmu_a, ddm_ip(3163));
+    (void)own;
+    ddm_core_clock(b, {"bonded_pld", "plain_pld"});
+    DDM_FIXTURE t(b.take());
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+
+    const std::vector<FPP_CELL*> channels = t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER);
+    DDM_STRINGS names;
+    for (FPP_CELL* c : channels) names.push_back(c->name());
+    EXPECT_EQ(names, (DDM_STRINGS{"CDR_PLL_CHANNEL_CLUSTER0~cmu_a", "CDR_PLL_CHANNEL_CLUSTER1~cmu_b"}));
+    ASSERT_EQ(channels.size(), 2u);
+    FPP_CELL* channel_a = channels[0];
+    EXPECT_EQ(t.cell("master_a")->parent(), channel_a);
+    EXPECT_EQ(t.cell("cmu_a")->ancestor(m->CDR_PLL_CHANNEL_CLUSTER), channel_a);
+    EXPECT_EQ(t.cell("idle")->parent(), nullptr);
+    EXPECT_EQ(t.cell("own_cgb")->ancestor(m->CDR_PLL_CHANNEL_CLUSTER), nullptr);
+
+    FPP_CELL* feedback = t.cell("CDR_PLL_CHANNEL_CLUSTER0~cmu_a~FEEDBACK");
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->parent(), channel_a);
+    EXPECT_EQ(feedback->type(), t.cell("bonded_ser")->type());
+    FPP_CELL* cmu_cell = t.cell("cmu_a");
+    const FPP_SYMBOL fb_out = m->oport_enum_to_symbol(t.cell("bonded_ser")->type(), ddm_op(5813), 0).second;
+    const FPP_SYMBOL fb_in = m->iport_enum_to_symbol(cmu_cell->type(), ddm_ip(3163), 0).second;
+    DDM_STRINGS feedback_sources;
+    for (const FPP_LINK& link : cmu_cell->links(fb_in))
+        if (link.dst() == cmu_cell && link.src_port() == fb_out) feedback_sources.push_back(link.src()->name());
+    std::sort(feedback_sources.begin(), feedback_sources.end());
+    EXPECT_EQ(feedback_sources, (DDM_STRINGS{"CDR_PLL_CHANNEL_CLUSTER0~cmu_a~FEEDBACK"}));
+    EXPECT_EQ(channels[1]->children().size(), 2u);
+    // The core clock: copied for the bonded channel only.
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[0]), 1u);
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[1]), 0u);
+}
+
+// With the TX reroute setting on (read once), the unbonded channel's core clock is
+// copied too.
+TEST(FtkModuleHssiDrDesignModelFresh, TxRerouteSettingCopiesEveryServedChannel) {
+    DESIGN_BUILDER b("reroute", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+    CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+    CDB_ATOM_NODE* master = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master");
+    b.connect(cmu, DB_OPORT_CLKCDR, master, ddm_ip(4769));
+    ddm_tx_channel(b, "plain", master, nullptr, 0);
+    ddm_core_clock(b, {"plain_pld"});
+    DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", true}});
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const std::vector<FPP_CELL*> channels = t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[0]), 1u);
+}
+
+// Control-plane bonding: a master with four slaves below links itself and each slave,
+// the slaves get no self link, an unbonded channel only its own; an unreadable
+// consumption is the parameter-read text.
+TEST(FtkModuleHssiDrDesignModel, ControlPlaneBondingLinksFollowTheChain) {
+    DESIGN_BUILDER b("cpb", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+    CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+    std::vector<DDM_TX_CHANNEL> chain;
+    for (int i = 0; i < 5; ++i)
+        chain.push_back(ddm_tx_channel(b, "ch" + std::to_string(i), nullptr, cmu, i == 0 ? 1 : 2));
+    for (int i = 0; i + 1 < 5; ++i) b.connect(chain[i].pcs, ddm_op(5598), chain[i + 1].pcs, ddm_ip(4522));
+    ddm_tx_channel(b, "alone", nullptr, cmu, 0);
+    {
+    DDM_FIXTURE t(b.take());
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    const auto channel = [&](const std::string& name) { return t.cell(name + "_pcs")->parent(); };
+    const auto cp_links = [&](const std::string& name) {
+        DDM_STRINGS out;
+        FPP_CELL* c = channel(name);
+        for (const FPP_LINK& link : c->links(m->OPORT_CP_BONDING))
+            if (link.src() == c && link.dst_port() == m->IPORT_CP_BONDING) out.push_back(link.dst()->name());
+        return out;
+    };
+    DDM_STRINGS expected{channel("ch0")->name()};
+    for (int i = 1; i < 5; ++i) expected.push_back(channel("ch" + std::to_string(i))->name());
+    EXPECT_EQ(cp_links("ch0"), expected);
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(cp_links("ch" + std::to_string(i)).empty()) << i;
+    EXPECT_EQ(cp_links("alone"), (DDM_STRINGS{channel("alone")->name()}));
+    }
+
+
+    DESIGN_BUILDER unread("unread", DEV_FAMILY_DRALEN);
+    ddm_tx_channel(unread, "unread", nullptr, ddm_cmu(unread, ddm_refclk_divider(unread), "cmu"), -1);
+    DDM_FIXTURE u(unread.take());
+    FTK_EXPECT_INTERNAL_ERROR(u.refresh(),
+                              "cga_current_interface()->get_enum_data(hssi_8g_pcs_atom, "
+                              "CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, "
+                              "&autil_tx_ctrl_plane_bonding_consumption)");
+}
+
+// The AUX copy: none when the divider's AUX input is driven or no AUX block clocks its
+// channels; else one copy in the original's merge group clocking the reference clock.
+TEST(FtkModuleHssiDrDesignModel, AuxCopyOnlyForAnUndrivenDivider) {
+    struct DDM_AUX_CASE {
+        bool aux;
+        bool aux_drives_divider;
+        size_t aux_cells;
+    };
+    for (const DDM_AUX_CASE& c : {DDM_AUX_CASE{true, false, 2}, DDM_AUX_CASE{true, true, 1},
+                                  DDM_AUX_CASE{false, false, 0}}) {
+        SCOPED_TRACE(c.aux_drives_divider);
+        DDM_DESIGN_SHAPE shape;
+        shape.aux = c.aux;
+        shape.aux_drives_divider = c.aux_drives_divider;
+        DDM_FIXTURE t(ddm_design(shape));
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        CUT_DRALEN_HSSI_MERGE_LEGALITY merge_legality;
+        FTK_MERGE_ATOM_GROUPS groups(
+            "HSSI", &merge_legality, FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES,
+            FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
+        groups.add_atoms_from_design(FITCC_ENV::get_env()->get_design());
+        // The design stage made the copy; once the divider is driven another call adds none.
+        EXPECT_TRUE(m->create_hssi_pma_aux_cells_for_refclk_divider(groups));
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const FPP_SYMBOL aux_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);
+        const std::vector<FPP_CELL*> aux_cells = t.f.design()->get_cells(aux_type);
+        ASSERT_EQ(aux_cells.size(), c.aux_cells);
+        if (c.aux_cells != 2) continue;
+        FPP_CELL* original = t.cell("aux");
+        FPP_CELL* copy = aux_cells[0] == original ? aux_cells[1] : aux_cells[0];
+        ASSERT_TRUE(original->has_requirement(m->HSSI_MERGE_GROUP));
+        ASSERT_TRUE(copy->has_requirement(m->HSSI_MERGE_GROUP));
+        EXPECT_EQ(copy->requirement(m->HSSI_MERGE_GROUP).amount(),
+                  original->requirement(m->HSSI_MERGE_GROUP).amount());
+        FPP_CELL* refclk_cluster = t.f.design()->get_cells(m->HSSI_REFCLK_CLUSTER).front();
+        const FPP_SYMBOL aux_in = m->iport_enum_to_symbol(t.cell("refclk_div")->type(), ddm_ip(4752), 0).second;
+        const FPP_SYMBOL aux_out = m->oport_enum_to_symbol(aux_type, ddm_op(5759), 0).second;
+        EXPECT_TRUE(FPP_LINK::exists(copy, refclk_cluster, aux_out, aux_in));
+        const CDB_ATOM_ITERM* divider_aux = FTK_MODULE::get_atom_from_fpp_cell(t.cell("refclk_div"))
+                                                ->get_input_term_by_type(ddm_ip(4752), 0);
+        ASSERT_NE(divider_aux, nullptr);
+        ASSERT_NE(divider_aux->get_source(), nullptr);
+        EXPECT_EQ(divider_aux->get_source()->get_my_node(), FTK_MODULE::get_atom_from_fpp_cell(copy));
+    }
+}
+
+// Six-packs: a master driving two slaves groups them with its CMU; seven slaves make
+// none, nor the setting off. CPRI modes (2 or 3) ask for CPRI_CHANNEL on their channel,
+// other modes and the setting off do not.
+TEST(FtkModuleHssiDrDesignModel, SixPacksAndCpriRequirements) {
+    struct DDM_XN_CASE {
+        int slaves;
+        bool xn;
+        bool cpri;
+        size_t six_packs;
+    };
+    for (const DDM_XN_CASE& c : {DDM_XN_CASE{2, true, true, 1}, DDM_XN_CASE{7, true, false, 0},
+                                 DDM_XN_CASE{2, false, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.slaves << " " << c.xn << " " << c.cpri);
+        DESIGN_BUILDER b("xn", DEV_FAMILY_DRALEN);
+        CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+        CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+        const DDM_TX_CHANNEL master = ddm_tx_channel(b, "master", nullptr, cmu, 0);
+        b.set_enum(master.pcs, CGA_ENUM_HSSI_8G_TX_PROT_MODE, 2);
+        for (int i = 0; i < c.slaves; ++i) {
+            const DDM_TX_CHANNEL slave = ddm_tx_channel(b, "slave" + std::to_string(i), master.cgb, nullptr, 0);
+            b.set_enum(slave.pcs, CGA_ENUM_HSSI_8G_TX_PROT_MODE, 1);
+        }
+        ddm_rx_channel(b, "cpri_rx", divider, 3);
+        ddm_rx_channel(b, "plain_rx", divider, 4);
+        DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_enable_xn_restrictions", c.xn},
+                                 {"ftk_module_hssi_dr_cpri_restrictions", c.cpri}});
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const std::vector<FPP_CELL*> six_packs = t.f.design()->get_cells(m->HSSI_SIX_PACK_CLUSTER);
+        ASSERT_EQ(six_packs.size(), c.six_packs);
+        if (c.six_packs == 1) {
+            EXPECT_EQ(six_packs[0]->name(), "HSSI_SIX_PACK_CLUSTER_0");
+            EXPECT_EQ(t.cell("slave0_pcs")->ancestor(m->HSSI_SIX_PACK_CLUSTER), six_packs[0]);
+            EXPECT_EQ(t.cell("slave1_pcs")->ancestor(m->HSSI_SIX_PACK_CLUSTER), six_packs[0]);
+            EXPECT_EQ(t.cell("cmu")->ancestor(m->HSSI_SIX_PACK_CLUSTER), six_packs[0]);
+        }
+        const auto cpri = [&](const char* pcs) { return t.cell(pcs)->parent()->has_requirement(m->CPRI_CHANNEL); };
+        EXPECT_EQ(cpri("master_pcs"), c.cpri);
+        EXPECT_EQ(cpri("cpri_rx_pcs"), c.cpri);
+        EXPECT_FALSE(cpri("slave0_pcs"));
+        EXPECT_FALSE(cpri("plain_rx_pcs"));
+    }
+}
+
+// The hard-IP cell: its width from the lane count, holding the hard IP, its channels and
+// the CMU; unequal lanes are an internal error; without PCIe support no cell.
+TEST(FtkModuleHssiDrDesignModel, HardIpCellsByLaneCount) {
+    struct DDM_HIP_CASE {
+        int rx_lanes;
+        int tx_lanes;
+        bool pcie;
+        const char* cluster;
+        const char* error;
+    };
+    const DDM_HIP_CASE cases[] = {
+        {1, 1, true, "HSSI_PCIE_HIP_X1_CLUSTER_0", nullptr},
+        {1, 1, false, nullptr, nullptr},
+        {2, 1, true, nullptr, "Different number of RX (2) and TX (1) connected to HIP"},
+        {3, 3, true, nullptr, "Unexpected number of RX/TX connected to HIP, must be either 1/2/4/8"},
+    };
+    for (const DDM_HIP_CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rx_lanes << " " << c.tx_lanes << " " << c.pcie);
+        DESIGN_BUILDER b("hip", DEV_FAMILY_DRALEN);
+        CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+        CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+        CDB_ATOM_NODE* hip = b.add_atom(CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP, "hip");
+        for (int lane = 0; lane < c.rx_lanes; ++lane)
+            b.connect(ddm_rx_channel(b, "rx" + std::to_string(lane), divider), ddm_op(5827), hip,
+                      ddm_ip(4141 + lane));
+        const DDM_TX_CHANNEL lane0 = ddm_tx_channel(b, "tx0", nullptr, cmu, 0);
+        b.connect(hip, ddm_op(5264), b.atom("tx0_pld"), ddm_ip(4851));
+        for (int lane = 1; lane < c.tx_lanes; ++lane) {
+            ddm_tx_channel(b, "tx" + std::to_string(lane), lane0.cgb, nullptr, 0);
+            b.connect(hip, ddm_op(5264 + lane), b.atom(("tx" + std::to_string(lane) + "_pld").c_str()),
+                      ddm_ip(4851));
+        }
+        DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_pcie_support", c.pcie}});
+        if (c.error != nullptr) {
+            FTK_EXPECT_INTERNAL_ERROR(t.refresh(), c.error);
+            continue;
+        }
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const std::vector<FPP_CELL*> x1 = t.f.design()->get_cells(m->HSSI_PCIE_HIP_X1_CLUSTER);
+        if (c.cluster == nullptr) {
+            EXPECT_TRUE(x1.empty());
+            continue;
+        }
+        ASSERT_EQ(x1.size(), 1u);
+        EXPECT_EQ(x1[0]->name(), c.cluster);
+        for (const char* cell : {"hip", "rx0_pcs", "tx0_pcs", "cmu"})
+            EXPECT_EQ(t.cell(cell)->ancestor(m->HSSI_PCIE_HIP_X1_CLUSTER), x1[0]) << cell;
+    }
 }

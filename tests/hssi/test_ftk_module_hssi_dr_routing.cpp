@@ -42,9 +42,9 @@ FPP_SYMBOL drrt_sym(const char* text) { return FPP_SYMBOL::get_or_create(text); 
 // modules' device stages run as inside a periphery operation; `settings` first.
 struct DRRT_FIXTURE {
     explicit DRRT_FIXTURE(std::vector<std::pair<const char*, bool>> settings = {},
-                          std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips = {})
-        : device(catalogue_build_device(*catalogue_find_part_by_name("DRL8H"), 1, {}, strips)),
-          f(DEV_FAMILY_DRALEN, FTK_TEST_MODULE_DESC{}, device, nullptr, false),
+                          std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips = {}, const char* part = "DRL8H")
+        : device(catalogue_build_device(*catalogue_find_part_by_name(part), 1, {}, strips)),
+          f(catalogue_find_part_by_name(part)->family, FTK_TEST_MODULE_DESC{}, device, nullptr, false),
           compile(f.compile()) {
         compile.set_on("ftk_periphery_placement_module_clocks_enable");
         compile.set_on("ftk_periphery_placement_module_hssi_enable");
@@ -402,8 +402,8 @@ TEST(FtkModuleHssiDrRouting, SupplyHelpers) {
                               "valid_voltage != DEV_VOLTAGE_INVALID");
 }
 
-// The hard IP's configuration resource and reset route follow the die's two attributes;
-// a reset pad the package lacks is an internal error and enters nothing.
+// The hard IP's configuration resource and reset route, added by the device stage, follow
+// the die's two attributes; a reset pad the package lacks is an internal error.
 TEST(FtkModuleHssiDrRouting, HardIpResourceAndResetRouteFollowTheDie) {
     struct DRRT_HIP_CASE {
         bool cvp;
@@ -427,8 +427,7 @@ TEST(FtkModuleHssiDrRouting, HardIpResourceAndResetRouteFollowTheDie) {
         ASSERT_EQ(hips.size(), 1u);
         FPP_LOCATION* hip = t.loc(hips[0]);
         ASSERT_NE(hip, nullptr);
-        m->add_cvp_resource_to_pcie_hip(static_cast<unsigned>(hips[0]));
-        m->add_pcie_hip_hard_reset_route(static_cast<unsigned>(hips[0]));
+        // The device stage has added both for the enabled hard IP.
         EXPECT_TRUE(t.compile.capture().internal_errors().empty());
         EXPECT_EQ(hip->resources(m->CVP_HIP).size(), c.has_cvp ? 1u : 0u);
         FPP_RR_NODE* reset = hip->rr_node(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()->lookup(
@@ -443,11 +442,7 @@ TEST(FtkModuleHssiDrRouting, HardIpResourceAndResetRouteFollowTheDie) {
     auto strips = catalogue_part_hssi_strips(*catalogue_find_part_by_name("DRL8H"));
     strips[0].hard_ip_reset_pad = "NO_SUCH_PAD";
     DRRT_FIXTURE t({}, strips);
-    FTK_MODULE_HSSI_DR* m = t.build();
-    ASSERT_NE(m, nullptr);
-    const DEV_GLOBAL_ID hip = t.blocks(DEV_ELEMENT_HD_BXLPE2_HIP_TOP).at(0);
-    FTK_EXPECT_INTERNAL_ERROR(m->add_pcie_hip_hard_reset_route(static_cast<unsigned>(hip)), "pad != 0");
-    EXPECT_EQ(m->pad_by_design_name("NO_SUCH_PAD"), nullptr);
+    FTK_EXPECT_INTERNAL_ERROR(t.build(), "pad != 0");
 }
 
 // Cells in PLL channel clusters: only the CDR one counts here; cluster conversion keeps
@@ -477,4 +472,111 @@ TEST(FtkModuleHssiDrRouting, CellClusterHelpers) {
     FTK_EXPECT_INTERNAL_ERROR(m->convert_to_cluster_cells(&with_loose, m->CDR_PLL_CHANNEL_CLUSTER),
                               "cluster_cell != NULL");
     FTK_EXPECT_INTERNAL_ERROR(m->add_children_to_cluster(cdr_channel, {nullptr}), "child_cell != NULL");
+}
+
+// Hard-IP locations: one per width, each holding the hard IP and the channel pairs of the
+// position table along the bonding chain, which stops at position 8 on Dralen and 4 on
+// Mirtel; a disabled hard IP gets no location, resource or route.
+TEST(FtkModuleHssiDrRouting, HardIpLocationsFollowThePositionTable) {
+    struct DRRT_HIP_PART {
+        const char* part;
+        bool enabled;
+    };
+    for (const DRRT_HIP_PART& c : {DRRT_HIP_PART{"DRL8H", true}, DRRT_HIP_PART{"MRT15H", true},
+                                   DRRT_HIP_PART{"DRL8H", false}}) {
+        SCOPED_TRACE(std::string(c.part) + (c.enabled ? "" : " disabled"));
+        auto strips = catalogue_part_hssi_strips(*catalogue_find_part_by_name(c.part));
+        for (auto& strip : strips) strip.hard_ip_enabled = c.enabled;
+        DRRT_FIXTURE t({}, strips, c.part);
+        FTK_MODULE_HSSI_DR* m = t.build();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const FPP_SYMBOL widths[] = {m->HSSI_PCIE_HIP_X1_CLUSTER, m->HSSI_PCIE_HIP_X2_CLUSTER,
+                                     m->HSSI_PCIE_HIP_X4_CLUSTER, m->HSSI_PCIE_HIP_X8_CLUSTER};
+        const std::vector<DEV_GLOBAL_ID> hips = t.blocks(DEV_ELEMENT_HD_BXLPE2_HIP_TOP);
+        ASSERT_EQ(hips.size(), 1u);
+        FPP_LOCATION* hip = t.loc(hips[0]);
+        if (!c.enabled) {
+            for (const FPP_SYMBOL& width : widths) EXPECT_TRUE(t.fpp_device->locations(width).empty());
+            EXPECT_TRUE(hip == nullptr || hip->resources(m->CVP_HIP).empty());
+            continue;
+        }
+        // The transmit channels of each width, as sets of location ids.
+        std::vector<std::vector<int>> channels;
+        for (const FPP_SYMBOL& width : widths) {
+            const std::vector<FPP_LOCATION*> locs = t.fpp_device->locations(width);
+            ASSERT_EQ(locs.size(), 1u);
+            EXPECT_EQ(locs[0]->name(), std::string(width.cname()) + "_0");
+            std::vector<int> tx;
+            size_t rx = 0;
+            bool holds_hip = false;
+            for (FPP_LOCATION* child : locs[0]->children()) {
+                if (child->type() == m->HSSI_TX_CHANNEL_CLUSTER) tx.push_back(child->id());
+                if (child->type() == m->HSSI_RX_CHANNEL_CLUSTER) ++rx;
+                holds_hip |= child == hip;
+            }
+            EXPECT_TRUE(holds_hip);
+            EXPECT_EQ(tx.size(), rx);
+            std::sort(tx.begin(), tx.end());
+            channels.push_back(tx);
+        }
+        const auto within = [](const std::vector<int>& a, const std::vector<int>& b) {
+            return std::includes(b.begin(), b.end(), a.begin(), a.end());
+        };
+        EXPECT_TRUE(within(channels[0], channels[1]));
+        EXPECT_TRUE(within(channels[1], channels[3]));
+        EXPECT_TRUE(within(channels[2], channels[3]));
+        const bool mirtel = std::string(c.part) == "MRT15H";
+        EXPECT_EQ(channels[0].size(), 2u);
+        EXPECT_EQ(channels[1].size(), 3u);
+        EXPECT_EQ(channels[2].size(), 5u);
+        EXPECT_EQ(channels[3].size(), mirtel ? 5u : 9u);
+    }
+}
+
+// CPRI_CHANNEL on Dralen channel pairs whose receive core interface reaches none of the
+// hard IP's first three lane inputs; none on Mirtel or with the setting off.
+TEST(FtkModuleHssiDrRouting, CpriResourcesAvoidTheHardIpLanes) {
+    struct DRRT_CPRI_CASE {
+        const char* part;
+        bool setting;
+    };
+    for (const DRRT_CPRI_CASE& c : {DRRT_CPRI_CASE{"DRL8H", true}, DRRT_CPRI_CASE{"DRL8H", false},
+                                    DRRT_CPRI_CASE{"MRT15H", true}}) {
+        SCOPED_TRACE(std::string(c.part) + (c.setting ? "" : " off"));
+        DRRT_FIXTURE t({{"ftk_module_hssi_dr_cpri_restrictions", c.setting}}, {}, c.part);
+        FTK_MODULE_HSSI_DR* m = t.build();
+        ASSERT_NE(m, nullptr);
+        const bool dralen = std::string(c.part) == "DRL8H" && c.setting;
+        size_t with = 0;
+        size_t without = 0;
+        for (FPP_LOCATION* rx : t.fpp_device->locations(m->HSSI_RX_CHANNEL_CLUSTER)) {
+            std::vector<FPP_LOCATION*> tx;
+            for (FPP_LOCATION* loc : t.fpp_device->locations(m->HSSI_TX_CHANNEL_CLUSTER)) {
+                std::vector<FPP_LOCATION*> partner;
+                m->find_dst_locs(loc, m->OPORT_TX_DUPLEX_OUT, m->HSSI_RX_CHANNEL_CLUSTER, m->IPORT_RX_DUPLEX_IN,
+                                 partner, 1);
+                if (partner.size() == 1 && partner[0] == rx) tx.push_back(loc);
+            }
+            ASSERT_EQ(tx.size(), 1u);
+            // Serving the hard IP: the receive interface reaches one of its first three lanes.
+            bool serves = false;
+            for (FPP_LOCATION* child : rx->children()) {
+                if (child->type() != m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE)) continue;
+                for (int port = 4141; port <= 4143; ++port) {
+                    std::vector<unsigned int> hips;
+                    m->find_dst_blks(static_cast<unsigned int>(FTK_MODULE::get_gid_from_fpp_location(child)),
+                                     static_cast<DB_OUTPUT_PORT_TYPE>(5827), 0, DEV_ELEMENT_HD_BXLPE2_HIP_TOP,
+                                     static_cast<DB_INPUT_PORT_TYPE>(port), 0, 5, hips);
+                    serves |= !hips.empty();
+                }
+            }
+            const bool expected = dralen && !serves;
+            EXPECT_EQ(!rx->resources(m->CPRI_CHANNEL).empty(), expected) << rx->name();
+            EXPECT_EQ(!tx[0]->resources(m->CPRI_CHANNEL).empty(), expected) << tx[0]->name();
+            (serves ? without : with) += 1;
+        }
+        EXPECT_EQ(without, 3u);
+        EXPECT_GT(with, 0u);
+    }
 }

@@ -5,6 +5,9 @@
 #include "fitter/ftk/io/ftk_change_io_std_util.h"
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
+#include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "host/gen/gen.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_design.h"
@@ -238,4 +241,75 @@ void ftk_hssi_add_io_cell_pad_location_for_cluster_to_msg(const FTK_HSSI_PAD_OWN
     const FPP_LOCATION* location = reported->location();
     if (location == nullptr) return;
     msg->add_sub_message(MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(reported->cname(), location->cname()));
+}
+
+bool ftk_hssi_check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, FPP_SYMBOL pcs_type,
+                                              const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
+    FTK_IE_UNLESS(param_util != NULL);
+    const std::vector<FPP_CELL*> pcs_cell_list = channel_cell->descendants(pcs_type);
+    if (pcs_cell_list.empty()) return false;
+    FTK_IE_UNLESS(pcs_cell_list.size() == 1);
+    CDB_ATOM_NODE* pcs_atom = FTK_MODULE::get_atom_from_fpp_cell(pcs_cell_list.front());
+    FTK_IE_UNLESS(pcs_atom != NULL);
+    return param_util->is_bonded(pcs_atom);
+}
+
+void ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(
+    const FTK_MODULE& m, FPP_CELL* pll_channel_cluster_cell, const FPP_CELL* hssi_channel_cluster_cell,
+    std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> destinations) {
+    FTK_IE_UNLESS(pll_channel_cluster_cell != NULL && hssi_channel_cluster_cell != NULL);
+    std::vector<FPP_LINK> links;
+    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& input : destinations) {
+        const FPP_SYMBOL element_type = m.dev_element_enum_to_symbol(input.element);
+        const std::vector<FPP_CELL*> pld_interface_cell_list = hssi_channel_cluster_cell->descendants(element_type);
+        if (pld_interface_cell_list.empty()) continue;
+        FTK_IE_UNLESS(pld_interface_cell_list.size() == 1);
+        const FPP_SYMBOL port = m.iport_enum_to_symbol(element_type, input.port, input.index).second;
+        for (const FPP_LINK& link : pld_interface_cell_list.front()->links(port)) links.push_back(link);
+    }
+    for (const FPP_LINK& link : links)
+        FPP_LINK::create(link.src(), link.src_port(), pll_channel_cluster_cell, link.dst_port(), {});
+}
+
+bool ftk_hssi_create_pll_channel_feedback_cell(FTK_MODULE& m, FTK_MODULE_YIC* yic, FPP_CELL* pll_channel_cluster_cell,
+                                               FPP_CELL* pll_cell, FPP_SYMBOL feedback_out, FPP_SYMBOL feedback_in,
+                                               FPP_SYMBOL merge_group) {
+    FPP_LINK* feedback = nullptr;
+    for (FPP_LINK* link : pll_cell->links()) {
+        if (link->dst() == pll_cell && link->dst_port() == feedback_in && link->src_port() == feedback_out &&
+            link->src() != nullptr) {
+            feedback = link;
+            break;
+        }
+    }
+    if (feedback == nullptr) return false;
+    FPP_CELL* source = feedback->src();
+    FPP_CELL* feedback_cell =
+        m.create_cell(source->type(), stl_sprintf("%s~FEEDBACK", pll_channel_cluster_cell->cname()));
+    if (source->has_requirement(merge_group)) feedback_cell->add_requirement(source->requirement(merge_group));
+    pll_channel_cluster_cell->add_child(feedback_cell);
+    if (yic != nullptr) yic->ignore_cell(feedback_cell);
+    // Only the first moves: a second feedback into the PLL keeps its serializer.
+    std::vector<FPP_LINK> kept;
+    for (const FPP_LINK* link : pll_cell->links())
+        if (link != feedback && link->dst() == pll_cell && link->dst_port() == feedback_in &&
+            link->src_port() == feedback_out)
+            kept.push_back(*link);
+    pll_cell->remove_links(feedback_out, feedback_in);
+    FPP_LINK::create(feedback_cell, feedback_out, pll_cell, feedback_in, {});
+    for (const FPP_LINK& link : kept)
+        FPP_LINK::create(link.src(), link.src_port(), link.dst(), link.dst_port(), link.symbols());
+    return true;
+}
+
+bool ftk_hssi_add_child_unless_parented(const std::string& prefix, FPP_CELL* cluster_cell, FPP_CELL* child_cell) {
+    FTK_IE_UNLESS(cluster_cell != NULL && child_cell != NULL);
+    if (child_cell->parent() == cluster_cell) return true;
+    if (child_cell->parent() != nullptr) {
+        ftk_msg_debug("%s %s stays in %s, not added to %s", prefix.c_str(), child_cell->cname(),
+                      child_cell->parent()->cname(), cluster_cell->cname());
+        return false;
+    }
+    cluster_cell->add_child(child_cell);
+    return true;
 }

@@ -12,11 +12,15 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/hdb/hdb_instance_name.h"
 
 class CDB_ATOM_OTERM;
 class FITCC_MSGR;
+class FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
+class FTK_MODULE_YIC;
 class FPP_DESIGN;
 class FPP_DEVICE;
 class MSG_POST;
@@ -163,4 +167,173 @@ void ftk_hssi_add_cluster_rows(const MODULE& m, FTK_CLUSTER_INFO* info,
             }
         }
     }
+}
+
+// The channel's one PCS of the kind answers; a channel without one is not bonded.
+bool ftk_hssi_check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, FPP_SYMBOL pcs_type,
+                                              const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+// The channel's core-clock links, one core interface per destination row, repeated into
+// the PLL channel so that its location's copied routing carries them.
+void ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(
+    const FTK_MODULE& m, FPP_CELL* pll_channel_cluster_cell, const FPP_CELL* hssi_channel_cluster_cell,
+    std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> destinations);
+// The PLL's first serializer feedback starts from a private copy inside the PLL channel;
+// later ones stay. False when the PLL has none.
+bool ftk_hssi_create_pll_channel_feedback_cell(FTK_MODULE& m, FTK_MODULE_YIC* yic, FPP_CELL* pll_channel_cluster_cell,
+                                               FPP_CELL* pll_cell, FPP_SYMBOL feedback_out, FPP_SYMBOL feedback_in,
+                                               FPP_SYMBOL merge_group);
+
+// What the AUX copy for an undriven reference-clock divider reads; an LC PLL type of
+// FPP_NULL for a family without LC PLLs.
+struct FTK_HSSI_AUX_COPY_CONTEXT {
+    FPP_DESIGN* design;
+    FPP_SYMBOL refclk_cluster;
+    FPP_SYMBOL cdr_pll_mux_cluster;
+    FPP_SYMBOL rx_channel_cluster;
+    FPP_SYMBOL tx_channel_cluster;
+    FPP_SYMBOL divider_type;
+    FPP_SYMBOL aux_type;
+    FPP_SYMBOL cgb_type;
+    FPP_SYMBOL lc_pll_type;
+    FPP_SYMBOL refclk_out;
+    FPP_SYMBOL mux_refclk_in;
+    FPP_SYMBOL lc_pll_refclk_in;
+    FPP_SYMBOL clkcdr_out;
+    FPP_SYMBOL lc_pll_cgb_out;
+    FPP_SYMBOL cgb_cdr_clock_in;
+    FPP_SYMBOL aux_clock_in;
+    FPP_SYMBOL aux_clock_out;
+    FPP_SYMBOL merge_group;
+    bool enable_merging;
+    // Links already there are not made twice.
+    bool unless_exists;
+    // The AUX clock ends at the blocks inside the channels rather than at the channels.
+    bool links_inside_channels;
+};
+
+// A divider whose AUX clock input is undriven gets a copy of the AUX block of a channel
+// its clock reaches, placeable beside the original and merged with it afterwards.
+template <class MODULE>
+bool ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(MODULE& m, const FTK_MERGE_ATOM_GROUPS& groups,
+                                                           const FTK_HSSI_AUX_COPY_CONTEXT& c) {
+    const DB_INPUT_PORT_TYPE aux_clock_input = static_cast<DB_INPUT_PORT_TYPE>(4752);
+    for (FPP_CELL* refclk_cell : c.design->get_cells(c.refclk_cluster)) {
+        FPP_CELL* divider_cell = ftk_hssi_get_single_descendant_cell(refclk_cell, c.divider_type);
+        CDB_ATOM_NODE* refclk_divider_atom =
+            divider_cell != nullptr ? FTK_MODULE::get_atom_from_fpp_cell(divider_cell) : nullptr;
+        FTK_IE_UNLESS(refclk_divider_atom != NULL);
+        const CDB_ATOM_ITERM* aux_iterm = refclk_divider_atom->get_input_term_by_type(aux_clock_input, 0);
+        if (aux_iterm != nullptr && aux_iterm->get_source() != nullptr) continue;
+
+        FTK_HSSI_CELLS cdr_mux_cells;
+        ftk_hssi_find_dst_cells(refclk_cell, c.refclk_out, c.cdr_pll_mux_cluster, c.mux_refclk_in, cdr_mux_cells);
+        FTK_HSSI_CELLS lc_pll_cells;
+        if (c.lc_pll_type != FPP_NULL)
+            ftk_hssi_find_dst_cells(refclk_cell, c.refclk_out, c.lc_pll_type, c.lc_pll_refclk_in, lc_pll_cells);
+        FTK_HSSI_CELLS channel_cells;
+        ftk_hssi_find_cluster_cells(&channel_cells, cdr_mux_cells, c.rx_channel_cluster);
+        FTK_HSSI_CELLS cgb_cells;
+        for (FPP_CELL* mux_cell : cdr_mux_cells)
+            ftk_hssi_find_dst_cells(mux_cell, c.clkcdr_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
+        for (FPP_CELL* lc_pll_cell : lc_pll_cells)
+            ftk_hssi_find_dst_cells(lc_pll_cell, c.lc_pll_cgb_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
+        ftk_hssi_find_cluster_cells(&channel_cells, cgb_cells, c.tx_channel_cluster);
+        FTK_HSSI_CELLS aux_cells;
+        for (FPP_CELL* channel_cell : channel_cells) {
+            if (!c.links_inside_channels) {
+                ftk_hssi_find_src_cells(channel_cell, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
+                continue;
+            }
+            for (FPP_CELL* inner : channel_cell->descendants(FPP_NULL))
+                ftk_hssi_find_src_cells(inner, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
+        }
+        if (aux_cells.empty()) continue;
+        FPP_CELL* aux_cell = aux_cells.front();
+        CDB_ATOM_NODE* hssi_pma_aux_atom = FTK_MODULE::get_atom_from_fpp_cell(aux_cell);
+        FTK_IE_UNLESS(hssi_pma_aux_atom != NULL);
+        CDB_ATOM_NODE* dup_atom = m.duplicate_hssi_pma_aux_atom_for_refclk_divider(hssi_pma_aux_atom,
+                                                                                  refclk_divider_atom);
+        FPP_CELL* dup_cell = m.create_cell(c.aux_type, dup_atom);
+        std::vector<FPP_LINK> incoming;
+        for (const FPP_LINK* link : aux_cell->links())
+            if (link->dst() == aux_cell) incoming.push_back(*link);
+        for (const FPP_LINK& link : incoming) {
+            if (c.unless_exists)
+                FPP_LINK::create_unless_exists(link.src(), link.src_port(), dup_cell, link.dst_port(),
+                                               link.symbols());
+            else
+                FPP_LINK::create(link.src(), link.src_port(), dup_cell, link.dst_port(), {});
+        }
+        if (c.unless_exists)
+            FPP_LINK::create_unless_exists(dup_cell, c.aux_clock_out, refclk_cell, c.aux_clock_in, {});
+        else
+            FPP_LINK::create(dup_cell, c.aux_clock_out, refclk_cell, c.aux_clock_in, {});
+        if (c.enable_merging) groups.add_requirement(dup_cell, hssi_pma_aux_atom, c.merge_group, 0);
+    }
+    return true;
+}
+
+// A cell has one parent: one already held elsewhere keeps its place, with a debug line
+// naming it. False then.
+bool ftk_hssi_add_child_unless_parented(const std::string& prefix, FPP_CELL* cluster_cell, FPP_CELL* child_cell);
+
+// One six-pack per master CGB outside a wider hard IP and outside a PLL channel that
+// drives 1 to 6 slave channels: the slaves, their receive partners and the master's
+// first CDR PLL; the module's own cell helpers and symbols.
+template <class MODULE>
+bool ftk_hssi_create_special_cells_for_xn_restrictions(MODULE& m, FPP_DESIGN* design, const std::string& prefix) {
+    using CELLS = std::vector<FPP_CELL*>;
+    constexpr size_t max_slaves = 6;
+    FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
+    const FPP_SYMBOL cgb_type = table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL cdr_pll_type = table->lookup(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL bonded_clock_out = table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
+    const FPP_SYMBOL bonded_clock_in = table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
+    const FPP_SYMBOL cdr_clock_in = table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4769));
+    const std::vector<FPP_CELL*> cells = design->get_cells(FPP_NULL);
+    int count = 0;
+    for (FPP_CELL* cell : cells) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != cgb_type) continue;
+        // A hard IP wider than one lane already fixes where its bonded channels go.
+        if (cell->ancestor(m.HSSI_PCIE_HIP_X2_CLUSTER) != nullptr ||
+            cell->ancestor(m.HSSI_PCIE_HIP_X4_CLUSTER) != nullptr ||
+            cell->ancestor(m.HSSI_PCIE_HIP_X8_CLUSTER) != nullptr)
+            continue;
+        CELLS slaves;
+        m.find_dst_cells(cell, bonded_clock_out, cgb_type, bonded_clock_in, slaves);
+        // A master in a PLL channel drives its slaves off the xN lines and has no channel
+        // of its own to anchor a six-pack.
+        if (m.check_if_any_cell_with_pll_channel_as_parent(slaves) ||
+            m.check_if_any_cell_with_pll_channel_as_parent({cell}))
+            continue;
+        m.convert_to_cluster_cells(&slaves, m.HSSI_TX_CHANNEL_CLUSTER);
+        if (slaves.empty() || slaves.size() > max_slaves) continue;
+
+        FPP_CELL* six_pack = m.create_cell(m.HSSI_SIX_PACK_CLUSTER,
+                                           std::string(m.HSSI_SIX_PACK_CLUSTER.cname()) + "_" + std::to_string(count));
+        for (FPP_CELL* tx_channel_cell : slaves) {
+            FTK_IE_UNLESS_TEXT(tx_channel_cell != NULL && tx_channel_cell->type() == m.HSSI_TX_CHANNEL_CLUSTER,
+                               "tx_channel_cell != NULL && tx_channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER");
+            if (tx_channel_cell->parent() == six_pack) continue;
+            if (!ftk_hssi_add_child_unless_parented(prefix, six_pack, tx_channel_cell)) continue;
+            CELLS dst_cells;
+            m.find_dst_cells(tx_channel_cell, m.OPORT_TX_DUPLEX_OUT, m.HSSI_RX_CHANNEL_CLUSTER, m.IPORT_RX_DUPLEX_IN,
+                             dst_cells);
+            if (dst_cells.empty()) continue;
+            FTK_IE_UNLESS(dst_cells.size() == 1);
+            ftk_hssi_add_child_unless_parented(prefix, six_pack, dst_cells.front());
+        }
+        FPP_CELL* master_tx_channel_cell = cell->ancestor(m.HSSI_TX_CHANNEL_CLUSTER);
+        FTK_IE_UNLESS(master_tx_channel_cell != 0);
+        const CELLS master_cgbs = master_tx_channel_cell->children(cgb_type);
+        if (master_cgbs.size() != 1) FTK_IE("No CGB in master channel");
+        CELLS cdr_plls;
+        m.find_src_cells(master_cgbs.front(), cdr_clock_in, cdr_pll_type, table->lookup(DB_OPORT_CLKCDR), cdr_plls);
+        m.convert_to_cluster_cells(&cdr_plls, m.CDR_PLL_MUX_CLUSTER);
+        if (!cdr_plls.empty() && cdr_plls.front()->ancestor(m.HSSI_SIX_PACK_CLUSTER) == nullptr)
+            ftk_hssi_add_child_unless_parented(prefix, six_pack, cdr_plls.front());
+        ++count;
+    }
+    return true;
 }

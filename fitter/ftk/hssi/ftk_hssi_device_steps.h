@@ -336,3 +336,12 @@ inline bool ftk_hssi_any_cell_with_parent_of_types(const std::vector<FPP_CELL*>&
     }
     return false;
 }
+
+// The channel positions of each hard-IP lane width, x1, x2, x4 and x8: the x2 cluster
+// holds positions 0, 1 and 4.
+enum { FTK_HSSI_HIP_POSITIONS = 9, FTK_HSSI_HIP_WIDTHS = 4 };
+inline constexpr bool FTK_HSSI_HIP_WIDTH_HAS_POSITION[FTK_HSSI_HIP_POSITIONS][FTK_HSSI_HIP_WIDTHS] = {
+    {true, true, true, true},    {true, true, true, true},    {false, false, true, true},
+    {false, false, true, true},  {false, true, true, true},   {false, false, false, true},
+    {false, false, false, true}, {false, false, false, true}, {false, false, false, true},
+};

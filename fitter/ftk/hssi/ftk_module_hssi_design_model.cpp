@@ -175,23 +175,14 @@ bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
         cluster->add_child(member);
         cluster->add_child(cgb_cell);
 
-        for (const FPP_LINK& link : pll_cell->links(feedback_in)) {
-            if (link.src_port() != feedback_out || link.src() == nullptr) continue;
-            FPP_CELL* feedback_cell = create_cell(link.src()->type(), stl_sprintf("%s~FEEDBACK", cluster->cname()));
-            if (link.src()->has_requirement(HSSI_MERGE_GROUP))
-                feedback_cell->add_requirement(link.src()->requirement(HSSI_MERGE_GROUP));
-            cluster->add_child(feedback_cell);
-            if (yic != nullptr) yic->ignore_cell(feedback_cell);
-            pll_cell->remove_links(feedback_out, feedback_in);
-            FPP_LINK::create(feedback_cell, feedback_out, pll_cell, feedback_in, {});
-
+        if (ftk_hssi_create_pll_channel_feedback_cell(*this, yic, cluster, pll_cell, feedback_out, feedback_in,
+                                                      HSSI_MERGE_GROUP)) {
             CELLS bonded_cells;
             for (const FPP_LINK& bonded : cgb_cell->links(bonded_clock_out))
                 if (bonded.src() == cgb_cell) bonded_cells.push_back(bonded.dst());
             cgb_cell->remove_links(bonded_clock_out, bonded_clock_in);
             for (FPP_CELL* bonded_cell : bonded_cells)
                 FPP_LINK::create_unless_exists(cgb_cell, bonded_clock_out, bonded_cell, bonded_clock_in, no_xn_route);
-            break;
         }
 
         FPP_CELL* slave_cell = nullptr;
@@ -222,76 +213,37 @@ bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
 
 bool FTK_MODULE_HSSI::check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
                                                       FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    FTK_IE_UNLESS(param_util != NULL);
-    const std::vector<FPP_CELL*> pcs_cell_list = channel_cell->children(dev_element_enum_to_symbol(pcs_type));
-    if (pcs_cell_list.empty()) return false;
-    FTK_IE_UNLESS(pcs_cell_list.size() == 1);
-    CDB_ATOM_NODE* pcs_atom = get_atom_from_fpp_cell(pcs_cell_list.front());
-    FTK_IE_UNLESS(pcs_atom != NULL);
-    return param_util->is_bonded(pcs_atom);
+    return ftk_hssi_check_if_channel_cell_is_bonded(channel_cell, dev_element_enum_to_symbol(pcs_type), param_util);
 }
 
 void FTK_MODULE_HSSI::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
                                                                       const FPP_CELL* hssi_channel_cluster_cell) {
-    FTK_IE_UNLESS(pll_channel_cluster_cell != NULL && hssi_channel_cluster_cell != NULL);
-    std::vector<FPP_LINK> links;
-    for (const FTK_HSSI_ELEMENT_INPUT_PORT_INFO& input : FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY) {
-        const FPP_SYMBOL element_type = dev_element_enum_to_symbol(input.element);
-        const std::vector<FPP_CELL*> pld_interface_cell_list = hssi_channel_cluster_cell->children(element_type);
-        if (pld_interface_cell_list.empty()) continue;
-        FTK_IE_UNLESS(pld_interface_cell_list.size() == 1);
-        const FPP_SYMBOL port = iport_enum_to_symbol(element_type, input.port, input.index).second;
-        for (const FPP_LINK& link : pld_interface_cell_list.front()->links(port)) links.push_back(link);
-    }
-    for (const FPP_LINK& link : links)
-        FPP_LINK::create(link.src(), link.src_port(), pll_channel_cluster_cell, link.dst_port(), {});
+    ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(*this, pll_channel_cluster_cell, hssi_channel_cluster_cell,
+                                                            FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
 }
 
 bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    const FPP_SYMBOL divider_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
-    const FPP_SYMBOL aux_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);
-    const FPP_SYMBOL lc_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
-    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    const FPP_SYMBOL refclk_out = m_symbol_table->lookup(DB_OPORT_REFCLKOUT);
-    const FPP_SYMBOL aux_clock_in = m_symbol_table->lookup(dm_ip(s_dm_aux_clock_input));
-    const FPP_SYMBOL aux_clock_out = m_symbol_table->lookup(dm_op(s_dm_aux_clock_output));
-    const FPP_SYMBOL cgb_cdr_clock_in = m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input));
-
-    for (FPP_CELL* refclk_cell : m_fpp_design->get_cells(HSSI_REFCLK_CLUSTER)) {
-        FPP_CELL* divider_cell = get_single_descendant_cell(refclk_cell, divider_type);
-        CDB_ATOM_NODE* refclk_divider_atom = divider_cell != nullptr ? get_atom_from_fpp_cell(divider_cell) : nullptr;
-        FTK_IE_UNLESS(refclk_divider_atom != NULL);
-        const CDB_ATOM_ITERM* aux_iterm = refclk_divider_atom->get_input_term_by_type(dm_ip(s_dm_aux_clock_input), 0);
-        if (aux_iterm != nullptr && aux_iterm->get_source() != nullptr) continue;
-
-        CELLS cdr_mux_cells;
-        find_dst_cells(refclk_cell, refclk_out, CDR_PLL_MUX_CLUSTER,
-                       m_symbol_table->lookup(dm_ip(s_dm_cdr_mux_refclk_input)), cdr_mux_cells);
-        CELLS lc_pll_cells;
-        find_dst_cells(refclk_cell, refclk_out, lc_pll_type, m_symbol_table->lookup(dm_ip(s_dm_lc_pll_refclk_input)),
-                       lc_pll_cells);
-        CELLS channel_cells;
-        find_cluster_cells(&channel_cells, cdr_mux_cells, HSSI_RX_CHANNEL_CLUSTER);
-        CELLS cgb_cells;
-        find_dst_cells(cdr_mux_cells, m_symbol_table->lookup(DB_OPORT_CLKCDR), cgb_type, cgb_cdr_clock_in, cgb_cells);
-        find_dst_cells(lc_pll_cells, m_symbol_table->lookup(dm_op(s_dm_lc_pll_cgb_output)), cgb_type,
-                       cgb_cdr_clock_in, cgb_cells);
-        find_cluster_cells(&channel_cells, cgb_cells, HSSI_TX_CHANNEL_CLUSTER);
-        CELLS aux_cells;
-        find_src_cells(channel_cells, aux_clock_in, aux_type, aux_clock_out, aux_cells);
-        if (aux_cells.empty()) continue;
-        FPP_CELL* aux_cell = aux_cells.front();
-        CDB_ATOM_NODE* aux_atom = get_atom_from_fpp_cell(aux_cell);
-        FTK_IE_UNLESS(aux_atom != NULL);
-        CDB_ATOM_NODE* dup_atom = duplicate_hssi_pma_aux_atom_for_refclk_divider(aux_atom, refclk_divider_atom);
-        FPP_CELL* dup_cell = create_cell(aux_type, dup_atom);
-        std::vector<FPP_LINK> incoming;
-        for (const FPP_LINK* link : aux_cell->links())
-            if (link->dst() == aux_cell) incoming.push_back(*link);
-        for (const FPP_LINK& link : incoming)
-            FPP_LINK::create(link.src(), link.src_port(), dup_cell, link.dst_port(), {});
-        FPP_LINK::create(dup_cell, aux_clock_out, refclk_cell, aux_clock_in, {});
-        if (m_enable_merging) groups.add_requirement(dup_cell, aux_atom, HSSI_MERGE_GROUP, 0);
-    }
-    return true;
+    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(
+        *this, groups,
+        {m_fpp_design,
+         HSSI_REFCLK_CLUSTER,
+         CDR_PLL_MUX_CLUSTER,
+         HSSI_RX_CHANNEL_CLUSTER,
+         HSSI_TX_CHANNEL_CLUSTER,
+         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
+         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
+         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+         dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL),
+         m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
+         m_symbol_table->lookup(dm_ip(s_dm_cdr_mux_refclk_input)),
+         m_symbol_table->lookup(dm_ip(s_dm_lc_pll_refclk_input)),
+         m_symbol_table->lookup(DB_OPORT_CLKCDR),
+         m_symbol_table->lookup(dm_op(s_dm_lc_pll_cgb_output)),
+         m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input)),
+         m_symbol_table->lookup(dm_ip(s_dm_aux_clock_input)),
+         m_symbol_table->lookup(dm_op(s_dm_aux_clock_output)),
+         HSSI_MERGE_GROUP,
+         m_enable_merging,
+         false,
+         false});
 }

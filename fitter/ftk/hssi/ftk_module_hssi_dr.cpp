@@ -182,11 +182,11 @@ bool FTK_MODULE_HSSI_DR::create_device() {
         create_routing_for_pll_channel_cluster_locations(CDR_PLL_CHANNEL_CLUSTER);
         create_merging_resource(CDR_PLL_MUX_CLUSTER, false);
         create_merging_resource(CDR_PLL_CHANNEL_CLUSTER, false);
-        step_not_available("create_special_locations_for_pcie_hip");
-        step_not_available("create_special_locations_for_xn_restrictions");
+        create_special_locations_for_pcie_hip();
+        create_special_locations_for_xn_restrictions();
         // Only Dralen has CPRI channels.
         if (cfg_is_on("ftk_module_hssi_dr_cpri_restrictions", true) && m_family_enum == DEV_FAMILY_DRALEN)
-            step_not_available("create_special_locations_for_cpri");
+            create_special_locations_for_cpri();
         step_not_available("create_special_locations_for_power_restrictions");
     }
     static bool was_printed = false;

@@ -12,6 +12,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -38,6 +39,9 @@ enum {
     // The reference IQ clock inputs of the PMA auxiliary block.
     FTK_DR_HSSI_NUMBER_OF_REF_IQCLKS = 11,
     FTK_DR_HSSI_BONDED_CLK_COLUMNS = 6,
+    // The last channel position a hard-IP location reaches; positions start at 0.
+    FTK_DR_HSSI_MAX_HIP_CHANNELS = 8,
+    FTK_MT_HSSI_MAX_HIP_CHANNELS = 4,
 };
 
 extern const DEV_ELEMENT_ENUM FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES[FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT];
@@ -78,6 +82,10 @@ extern std::string ftk_dr_hssi_prefix_tab_only;
 void ftk_dr_hssi_indent_up();
 void ftk_dr_hssi_indent_dn();
 
+// The same consumption parameters as Torvik's 8G PCS.
+using FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL = FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
+using FTK_DR_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL = FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL;
+using FTK_DR_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL = FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL;
 // The family hook: with only the PMA clocks enabled, only they count as clock-buffer
 // sources.
 class FTK_DR_HSSI_UTIL_TK : public FTK_HSSI_UTIL {
@@ -171,6 +179,13 @@ public:
     static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> legal_power_values,
                                                 std::span<const DEV_VOLTAGE_ENUM> acceptable_power_values);
     static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
+    // One location per hard-IP width over the channels that width uses.
+    void create_special_locations_for_pcie_hip();
+    void create_pcie_hip_cluster_location(unsigned int pcie_hip_gid, int index);
+    // Six-pack locations over the CGBs each CDR PLL reaches; CPRI_CHANNEL on the channels
+    // that serve no hard IP.
+    void create_special_locations_for_xn_restrictions();
+    void create_special_locations_for_cpri();
     void add_cvp_resource_to_pcie_hip(unsigned int pcie_hip_gid);
     void add_pcie_hip_hard_reset_route(unsigned int pcie_hip_gid);
     // Only CDR PLL channel clusters count: these families have no LC PLL channels.
@@ -252,6 +267,20 @@ public:
     FPP_CELL* get_positive_io_pad_cell(FPP_CELL* channel_cell) const;
     void add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const;
     FTK_HSSI_PAD_OWNERS pad_owners() const;
+    // PLL channels, control-plane bonding links and AUX copies: the Torvik steps over
+    // this family's tables (CDR PLLs only, 8G PCS only).
+    bool create_pll_channel_cluster_cells();
+    bool copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
+                                                        FPP_CELL* hssi_channel_cluster_cell);
+    bool check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
+                                         const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    bool create_links_for_control_plane_bonding();
+    bool create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups);
+    // Hard-IP, six-pack and CPRI cells; each true.
+    bool create_special_cells_for_pcie_hip();
+    bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
+    bool create_special_cells_for_xn_restrictions();
+    bool create_special_cells_for_cpri();
     // A copy of the AUX atom whose clock output drives the divider's AUX clock input.
     CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
                                                                   CDB_ATOM_NODE* refclk_divider_atom);

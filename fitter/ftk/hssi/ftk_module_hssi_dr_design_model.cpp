@@ -10,8 +10,12 @@
 #include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "host/amm/amm_atom_mod_utility.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cga_interface.h"
 #include "host/cfg/cfg.h"
+#include "host/gen/gen.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 
@@ -19,6 +23,21 @@ namespace {
 
 constexpr int s_ddm_aux_clock_output = 5759;
 constexpr int s_ddm_aux_clock_input = 4752;
+constexpr int s_ddm_cgb_cdr_clock_input = 4769;
+constexpr int s_ddm_cgb_bonded_clock_output = 5800;
+constexpr int s_ddm_serializer_feedback_output = 5813;
+constexpr int s_ddm_cdr_pll_feedback_input = 3163;
+constexpr int s_ddm_cdr_mux_refclk_input = 4698;
+
+constexpr DB_INPUT_PORT_TYPE ddm_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
+constexpr DB_OUTPUT_PORT_TYPE ddm_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
+
+// A bonding chain, walked from its master one way: up (5598 into 4522), then down.
+struct FTK_DR_HSSI_CP_BONDING_CHAIN {
+    int out_port;
+    int in_port;
+};
+constexpr FTK_DR_HSSI_CP_BONDING_CHAIN s_ddm_cp_bonding_chains[] = {{5598, 4522}, {5597, 4523}};
 
 }  // namespace
 
@@ -41,7 +60,6 @@ bool FTK_MODULE_HSSI_DR::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) 
 }
 
 bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
-    (void)groups;
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells", ftk_dr_hssi_prefix.c_str());
     std::vector<FTK_CLUSTER_INFO> cluster_infos;
     initialize_cell_clusterer(&cluster_infos);
@@ -52,25 +70,180 @@ bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_
             break;
         }
     }
-    if (result) result = step_not_available("create_pll_channel_cluster_cells");
+    if (result) result = create_pll_channel_cluster_cells();
     if (result) {
         copy_merging_requirement_from_child(CDR_PLL_MUX_CLUSTER,
                                             dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX));
         copy_merging_requirement_from_child(CDR_PLL_CHANNEL_CLUSTER, CDR_PLL_MUX_CLUSTER);
-        result = step_not_available("create_links_for_control_plane_bonding");
+        result = create_links_for_control_plane_bonding();
     }
-    if (result && m_pcie_support) result = step_not_available("create_special_cells_for_pcie_hip");
+    if (result && m_pcie_support) result = create_special_cells_for_pcie_hip();
     // Read on every call, whatever the steps before left.
     const bool xn_restrictions = cfg_is_on("ftk_module_hssi_enable_xn_restrictions", true);
     const bool cpri_restrictions = cfg_is_on("ftk_module_hssi_dr_cpri_restrictions", true);
     const bool power_restrictions = cfg_is_on("ftk_module_hssi_enable_power_restrictions", true);
-    if (result && xn_restrictions) result = step_not_available("create_special_cells_for_xn_restrictions");
-    if (result && cpri_restrictions) result = step_not_available("create_special_cells_for_cpri_restrictions");
+    if (result && xn_restrictions) result = create_special_cells_for_xn_restrictions();
+    if (result && cpri_restrictions) result = create_special_cells_for_cpri();
     if (result && power_restrictions) result = step_not_available("create_special_cells_for_power_restrictions");
-    if (result && m_enable_hssi_pma_aux_duplication)
-        result = step_not_available("create_hssi_pma_aux_cells_for_refclk_divider");
+    if (result && m_enable_hssi_pma_aux_duplication) result = create_hssi_pma_aux_cells_for_refclk_divider(groups);
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells .. DONE", ftk_dr_hssi_prefix.c_str());
     return result;
+}
+
+bool FTK_MODULE_HSSI_DR::create_pll_channel_cluster_cells() {
+    static const bool s_always_reroute_tx_pld_clk =
+        cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
+    static const bool s_always_reroute_rx_pld_clk =
+        cfg_is_on("ftk_module_hssi_always_reroute_rx_pld_clk_to_pll_channel", false);
+    const FTK_DR_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_util;
+    const FTK_DR_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_util;
+    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL cdr_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL cgb_cdr_clock_in = m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input));
+    const FPP_SYMBOL bonded_clock_out = m_symbol_table->lookup(ddm_op(s_ddm_cgb_bonded_clock_output));
+    const FPP_SYMBOL feedback_out = m_symbol_table->lookup(ddm_op(s_ddm_serializer_feedback_output));
+    const FPP_SYMBOL feedback_in = m_symbol_table->lookup(ddm_ip(s_ddm_cdr_pll_feedback_input));
+    int counter = 0;
+    for (FPP_CELL* cgb_cell : m_fpp_design->get_cells(cgb_type)) {
+        if (cgb_cell->parent() != nullptr) continue;
+        const FPP_LINK* pll_link = nullptr;
+        for (const FPP_LINK* link : cgb_cell->links()) {
+            if (link->dst() == cgb_cell && link->dst_port() == cgb_cdr_clock_in) {
+                pll_link = link;
+                break;
+            }
+        }
+        if (pll_link == nullptr || pll_link->src() == nullptr || pll_link->src()->type() != cdr_pll_type) continue;
+        FPP_CELL* src_pll_cell = pll_link->src();
+        FPP_CELL* src_cell = src_pll_cell->ancestor(CDR_PLL_MUX_CLUSTER);
+        FTK_IE_UNLESS(src_cell != NULL);
+        FPP_CELL* cluster = create_cell(
+            CDR_PLL_CHANNEL_CLUSTER, stl_sprintf("%s%d~%s", CDR_PLL_CHANNEL_CLUSTER.cname(), counter, src_pll_cell->cname()));
+        ++counter;
+        if (cluster == nullptr) continue;
+        cluster->add_child(src_cell);
+        cluster->add_child(cgb_cell);
+        FTK_IE_UNLESS(src_pll_cell != NULL);
+        ftk_hssi_create_pll_channel_feedback_cell(*this, find_yic_module(), cluster, src_pll_cell, feedback_out,
+                                                  feedback_in, HSSI_MERGE_GROUP);
+
+        FPP_CELL* slave_cell = nullptr;
+        for (const FPP_LINK& link : cgb_cell->links(bonded_clock_out)) {
+            if (link.src() == cgb_cell && link.dst() != nullptr && link.dst() != cgb_cell) {
+                slave_cell = link.dst();
+                break;
+            }
+        }
+        if (slave_cell == nullptr) continue;
+        FPP_CELL* slave_tx_channel_cell = slave_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
+        FTK_IE_UNLESS(slave_tx_channel_cell != NULL);
+        if (s_always_reroute_tx_pld_clk ||
+            check_if_channel_cell_is_bonded(slave_tx_channel_cell, DEV_ELEMENT_HSSI_8G_TX_PCS, &tx_util))
+            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, slave_tx_channel_cell);
+        CELLS rx_channel_cells;
+        find_dst_cells(slave_tx_channel_cell, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
+                       rx_channel_cells);
+        if (rx_channel_cells.empty()) continue;
+        FTK_IE_UNLESS_TEXT(rx_channel_cells.size() == 1, "Unable to find unique RX channel for a PLL channel");
+        if (s_always_reroute_rx_pld_clk ||
+            check_if_channel_cell_is_bonded(rx_channel_cells.front(), DEV_ELEMENT_HSSI_8G_RX_PCS, &rx_util))
+            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, rx_channel_cells.front());
+    }
+    return true;
+}
+
+bool FTK_MODULE_HSSI_DR::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
+                                                                         FPP_CELL* hssi_channel_cluster_cell) {
+    ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(*this, pll_channel_cluster_cell, hssi_channel_cluster_cell,
+                                                            FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
+    return true;
+}
+
+bool FTK_MODULE_HSSI_DR::check_if_channel_cell_is_bonded(
+    FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type, const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
+    return ftk_hssi_check_if_channel_cell_is_bonded(channel_cell, dev_element_enum_to_symbol(pcs_type), param_util);
+}
+
+bool FTK_MODULE_HSSI_DR::create_links_for_control_plane_bonding() {
+    if (m_debug) ftk_msg_debug("%s create_links_for_control_plane_bonding", ftk_dr_hssi_prefix.c_str());
+    const FPP_SYMBOL tx_pcs_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_TX_PCS);
+    const FPP_SYMBOL rx_pcs_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS);
+    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        const bool tx = cell->type() == tx_pcs_type;
+        if (!tx && cell->type() != rx_pcs_type) continue;
+        CDB_ATOM_NODE* hssi_8g_pcs_atom = get_atom_from_fpp_cell(cell);
+        int consumption = 0;
+        if (tx) {
+            int autil_tx_ctrl_plane_bonding_consumption = 0;
+            FTK_IE_UNLESS_TEXT(
+                cga_current_interface()->get_enum_data(
+                    hssi_8g_pcs_atom, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
+                    &autil_tx_ctrl_plane_bonding_consumption),
+                "cga_current_interface()->get_enum_data(hssi_8g_pcs_atom, "
+                "CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, &autil_tx_ctrl_plane_bonding_consumption)");
+            consumption = autil_tx_ctrl_plane_bonding_consumption;
+        } else {
+            int autil_rx_ctrl_plane_bonding_consumption = 0;
+            FTK_IE_UNLESS_TEXT(
+                cga_current_interface()->get_enum_data(
+                    hssi_8g_pcs_atom, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION,
+                    &autil_rx_ctrl_plane_bonding_consumption),
+                "cga_current_interface()->get_enum_data(hssi_8g_pcs_atom, "
+                "CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, &autil_rx_ctrl_plane_bonding_consumption)");
+            consumption = autil_rx_ctrl_plane_bonding_consumption;
+        }
+        if (consumption != 0 && consumption != 1) continue;  // linked from its master
+        FPP_CELL* master_channel_cluster_cell = cell->parent();
+        FTK_IE_UNLESS(master_channel_cluster_cell != NULL);
+        FPP_LINK::create(master_channel_cluster_cell, OPORT_CP_BONDING, master_channel_cluster_cell, IPORT_CP_BONDING,
+                         {});
+        if (consumption != 1) continue;
+        for (const FTK_DR_HSSI_CP_BONDING_CHAIN& chain : s_ddm_cp_bonding_chains) {
+            // A chain that comes back to an atom already met is broken; it must not hang the fit.
+            FTK_ATOM_SET visited{hssi_8g_pcs_atom};
+            CDB_ATOM_NODE* next = get_atom_via_oterm_iterm(
+                hssi_8g_pcs_atom->get_output_term_by_type(ddm_op(chain.out_port), 0), ddm_ip(chain.in_port));
+            while (next != nullptr && visited.insert(next).second) {
+                FPP_CELL* slave_8g_pcs_cell = m_fpp_design->get_cell_by_payload(next->get_id());
+                FTK_IE_UNLESS(slave_8g_pcs_cell != NULL);
+                FPP_CELL* slave_channel_cluster_cell = slave_8g_pcs_cell->parent();
+                FTK_IE_UNLESS(slave_channel_cluster_cell != NULL);
+                FPP_LINK::create(master_channel_cluster_cell, OPORT_CP_BONDING, slave_channel_cluster_cell,
+                                 IPORT_CP_BONDING, {});
+                next = get_atom_via_oterm_iterm(next->get_output_term_by_type(ddm_op(chain.out_port), 0),
+                                                ddm_ip(chain.in_port));
+            }
+        }
+    }
+    if (m_debug) ftk_msg_debug("%s create_links_for_control_plane_bonding .. DONE", ftk_dr_hssi_prefix.c_str());
+    return true;
+}
+
+bool FTK_MODULE_HSSI_DR::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
+    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(
+        *this, groups,
+        {m_fpp_design,
+         HSSI_REFCLK_CLUSTER,
+         CDR_PLL_MUX_CLUSTER,
+         HSSI_RX_CHANNEL_CLUSTER,
+         HSSI_TX_CHANNEL_CLUSTER,
+         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
+         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
+         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+         FPP_NULL,
+         m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
+         m_symbol_table->lookup(ddm_ip(s_ddm_cdr_mux_refclk_input)),
+         FPP_NULL,
+         m_symbol_table->lookup(DB_OPORT_CLKCDR),
+         FPP_NULL,
+         m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input)),
+         m_symbol_table->lookup(ddm_ip(s_ddm_aux_clock_input)),
+         m_symbol_table->lookup(ddm_op(s_ddm_aux_clock_output)),
+         HSSI_MERGE_GROUP,
+         m_enable_merging,
+         true,
+         true});
 }
 
 void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,

@@ -5,6 +5,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "h/ytl_bool_vector_sys.h"
@@ -156,66 +157,11 @@ bool FTK_MODULE_HSSI::add_pcie_hip_hard_reset_link(FPP_CELL* cell) {
 
 bool FTK_MODULE_HSSI::create_special_cells_for_xn_restrictions() {
     if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions", ftk_hssi_prefix.c_str());
-    const FPP_SYMBOL cgb_type = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    const FPP_SYMBOL cdr_pll_type = m_symbol_table->lookup(DEV_ELEMENT_CDR_PLL);
-    const std::vector<FPP_CELL*> cells = m_fpp_design->get_cells(FPP_NULL);
-    int count = 0;
-    for (FPP_CELL* cell : cells) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != cgb_type) continue;
-        // A hard IP wider than one lane already fixes where its bonded channels go.
-        if (cell->ancestor(HSSI_PCIE_HIP_X2_CLUSTER) != nullptr || cell->ancestor(HSSI_PCIE_HIP_X4_CLUSTER) != nullptr ||
-            cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != nullptr)
-            continue;
-        CELLS driven;
-        find_dst_cells(cell, m_symbol_table->lookup(sc_op(s_sc_cgb_bonded_clock_output)), cgb_type,
-                       m_symbol_table->lookup(sc_ip(s_sc_cgb_bonded_clock_input)), driven);
-        // A master in a PLL channel drives its slaves off the xN lines and has no channel
-        // of its own to anchor a six-pack.
-        if (check_if_any_cell_with_pll_channel_as_parent(driven) || check_if_any_cell_with_pll_channel_as_parent({cell}))
-            continue;
-        convert_to_cluster_cells(&driven, HSSI_TX_CHANNEL_CLUSTER);
-        if (driven.empty() || driven.size() > 6) continue;
-
-        FPP_CELL* six_pack =
-            create_cell(HSSI_SIX_PACK_CLUSTER, std::string(HSSI_SIX_PACK_CLUSTER.cname()) + "_" + std::to_string(count));
-        for (FPP_CELL* tx_channel_cell : driven) {
-            FTK_IE_UNLESS_TEXT(tx_channel_cell != NULL && tx_channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER,
-                               "tx_channel_cell != NULL && tx_channel_cell->type() == HSSI_TX_CHANNEL_CLUSTER");
-            if (tx_channel_cell->parent() == six_pack) continue;
-            if (!add_child_unless_parented(six_pack, tx_channel_cell)) continue;
-            CELLS dst_cells;
-            find_dst_cells(tx_channel_cell, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
-                           dst_cells);
-            if (dst_cells.empty()) continue;
-            FTK_IE_UNLESS(dst_cells.size() == 1);
-            add_child_unless_parented(six_pack, dst_cells.front());
-        }
-        FPP_CELL* master_tx_channel_cell = cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
-        FTK_IE_UNLESS(master_tx_channel_cell != 0);
-        const CELLS master_cgbs = master_tx_channel_cell->children(cgb_type);
-        if (master_cgbs.size() != 1) FTK_IE("No CGB in master channel");
-        CELLS cdr_plls;
-        find_src_cells(master_cgbs.front(), m_symbol_table->lookup(sc_ip(s_sc_cgb_cdr_clock_input)), cdr_pll_type,
-                       m_symbol_table->lookup(DB_OPORT_CLKCDR), cdr_plls);
-        convert_to_cluster_cells(&cdr_plls, CDR_PLL_MUX_CLUSTER);
-        if (!cdr_plls.empty() && cdr_plls.front()->ancestor(HSSI_SIX_PACK_CLUSTER) == nullptr)
-            add_child_unless_parented(six_pack, cdr_plls.front());
-        ++count;
-    }
+    ftk_hssi_create_special_cells_for_xn_restrictions(*this, m_fpp_design, ftk_hssi_prefix);
     if (m_debug) ftk_msg_debug("%s create_special_cells_for_xn_restrictions .. DONE", ftk_hssi_prefix.c_str());
     return true;
 }
 
 bool FTK_MODULE_HSSI::add_child_unless_parented(FPP_CELL* cluster_cell, FPP_CELL* child_cell) const {
-    FTK_IE_UNLESS(cluster_cell != NULL && child_cell != NULL);
-    if (child_cell->parent() == cluster_cell) return true;
-    // A cell has one parent: one already held elsewhere keeps its place.
-    if (child_cell->parent() != nullptr) {
-        ftk_msg_debug("%s %s stays in %s, not added to %s", ftk_hssi_prefix.c_str(), child_cell->cname(),
-                      child_cell->parent()->cname(), cluster_cell->cname());
-        return false;
-    }
-    cluster_cell->add_child(child_cell);
-    return true;
+    return ftk_hssi_add_child_unless_parented(ftk_hssi_prefix, cluster_cell, child_cell);
 }

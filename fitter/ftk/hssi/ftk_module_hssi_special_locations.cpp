@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -15,15 +16,8 @@
 
 namespace {
 
-// The channel positions of each hard-IP lane width, X1, X2, X4 and X8: the x2 cluster
-// holds positions 0, 1 and 4.
-constexpr int s_hssi_hip_positions = 9;
-constexpr int s_hssi_hip_widths = 4;
-constexpr bool s_hssi_hip_width_has_position[s_hssi_hip_positions][s_hssi_hip_widths] = {
-    {true, true, true, true},    {true, true, true, true},    {false, false, true, true},
-    {false, false, true, true},  {false, true, true, true},   {false, false, false, true},
-    {false, false, false, true}, {false, false, false, true}, {false, false, false, true},
-};
+constexpr int s_hssi_hip_positions = FTK_HSSI_HIP_POSITIONS;
+constexpr int s_hssi_hip_widths = FTK_HSSI_HIP_WIDTHS;
 const char* const s_hssi_hip_lc_pll_index_settings[s_hssi_hip_widths] = {
     "ftk_module_hssi_pcie_hip_x1_lc_pll_index",
     "ftk_module_hssi_pcie_hip_x2_lc_pll_index",
@@ -117,7 +111,7 @@ void FTK_MODULE_HSSI::create_pcie_hip_cluster_location(unsigned int pcie_hip_gid
         if (lc_pll != tx_channel_to_lc_pll.end() && (lc_pll_locs.empty() || lc_pll_locs.back() != lc_pll->second))
             lc_pll_locs.push_back(lc_pll->second);
         for (int w = 0; w < s_hssi_hip_widths; ++w) {
-            if (!s_hssi_hip_width_has_position[p][w]) continue;
+            if (!FTK_HSSI_HIP_WIDTH_HAS_POSITION[p][w]) continue;
             clusters[w]->add_child(tx_cluster);
             clusters[w]->add_child(rx_cluster);
         }
