@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -419,6 +420,146 @@ TEST(FtkHssiReconfigOpModule, TheDesignStageBuildsTheOperationOnce) {
         }
         FTK_HSSI_RECONFIG_OP::destroy_op();
     }
+}
+
+// Out-of-date controllers: the build's validation reads the word size and word count of
+// each controller's memory file against the highest logical interface it serves.
+struct HROP_VALIDATE_CASE {
+    const char* label;
+    int word_size;
+    int words;
+    int highest_interface;
+    const char* step;  // the step setting, none when null
+    const char* tree;  // messages after 184042 (none when passed)
+    const char* sub_text;
+};
+
+const HROP_VALIDATE_CASE s_hrop_validate_cases[] = {
+    {"word size 16", 16, 32, 0, nullptr, "184053(184049)", "has a word size of 16, but the word size should be 32"},
+    {"23 words for interface 5", 32, 23, 5, nullptr, "184053(184052)",
+     "has 23 words, but the number of words should be at least 24"},
+    {"24 words for interface 5", 32, 24, 5, nullptr, nullptr, nullptr},
+    {"step 8, 47 words", 32, 47, 5, "8", "184053(184052)",
+     "has 47 words, but the number of words should be at least 48"},
+    {"step 8, 48 words", 32, 48, 5, "8", nullptr, nullptr},
+    {"3 words for interface 0", 32, 3, 0, nullptr, "184053(184052)",
+     "has 3 words, but the number of words should be at least 4"},
+};
+
+class FtkHssiReconfigOpValidate : public ::testing::TestWithParam<HROP_VALIDATE_CASE> {};
+
+TEST_P(FtkHssiReconfigOpValidate, MemoryFileMustFitTheInterfaces) {
+    const HROP_VALIDATE_CASE& c = GetParam();
+    FTK_TEST_HSSI_RECONFIG r;
+    r.write_mem_file("c0.mif", std::vector<std::string>(c.words, std::string(c.word_size, '0')), c.word_size);
+    CDB_ATOM_NODE* ram0 = r.ram("c0|tk_xrbasic_lif:lif|ram0", "c0.mif");
+    hrop_interface(r, "x0", 0, ram0, "c0");
+    if (c.highest_interface > 0) hrop_interface(r, "x5", c.highest_interface, ram0, "c0");
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (c.step != nullptr) settings.push_back({"ftk_hssi_reconfig_mem_file_step_size", c.step});
+    FTK_HSSI_RECONFIG_OP* op = r.start(settings);
+    const bool passed = c.tree == nullptr;
+    EXPECT_EQ(op->build(r.fixture().env()), passed);
+    EXPECT_TRUE(r.capture().internal_errors().empty());
+    std::vector<std::string> expected = {"184042"};
+    if (!passed) expected.push_back(c.tree);
+    EXPECT_EQ(ftk_test_message_trees(r.capture()), expected);
+    if (!passed) {
+        const MSG_RECORD error = r.capture().records_with_number(184053).at(0);
+        EXPECT_NE(error.text.find("associated with block c0|tk_xrbasic_lif:lif|ram0 is out-of-date"),
+                  std::string::npos)
+            << error.text;
+        EXPECT_TRUE(error.atom_ids.empty());
+        EXPECT_NE(error.sub_messages.at(0).text.find(c.sub_text), std::string::npos) << error.sub_messages[0].text;
+        const char* line = c.word_size != 32 ? "FTK_HSSI_RECONFIG_OP: Found incorrect word_size!"
+                                              : "FTK_HSSI_RECONFIG_OP: Found incorrect num of words!";
+        EXPECT_TRUE(r.capture().has_debug_line_containing(line));
+        // A failed build sets up nothing for the merges.
+        EXPECT_EQ(op->get_snmm_merge_decisions_hash(), nullptr);
+        // Without a collector the same check fails and posts nothing.
+        const size_t before = r.capture().records().size();
+        EXPECT_FALSE(op->validate_reconfig_structures(nullptr));
+        EXPECT_EQ(r.capture().records().size(), before);
+    } else {
+        EXPECT_TRUE(op->do_work());
+        EXPECT_TRUE(r.capture().internal_errors().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtkHssiReconfigOpValidate, ::testing::ValuesIn(s_hrop_validate_cases),
+                         [](const ::testing::TestParamInfo<HROP_VALIDATE_CASE>& info) {
+                             std::string name;
+                             for (const char* p = info.param.label; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// Two out-of-date controllers: only the first is reported.
+TEST(FtkHssiReconfigOpValidate, TheFirstFailingControllerEndsThePass) {
+    FTK_TEST_HSSI_RECONFIG r;
+    for (const char* ctrl : {"c0", "c1"}) {
+        const std::string file = std::string(ctrl) + ".mif";
+        r.write_mem_file(file, std::vector<std::string>(8, std::string(16, '1')), 16);
+        hrop_interface(r, std::string(ctrl) + "x", 0, r.ram(std::string(ctrl) + "|tk_xrbasic_lif:lif|ram0", file),
+                       ctrl);
+    }
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    EXPECT_FALSE(op->build(r.fixture().env()));
+    EXPECT_EQ(ftk_test_message_trees(r.capture()), (std::vector<std::string>{"184042", "184053(184049)"}));
+    const MSG_RECORD error = r.capture().records_with_number(184053).at(0);
+    EXPECT_NE(error.text.find("block c0|"), std::string::npos) << error.text;
+}
+
+// Broken slices after a passed build are the later pass's internal errors: more slices
+// than bits in a word, and a slice that reads another file.
+TEST(FtkHssiReconfigOpValidate, SlicesMustShareOneFileAndFitTheWord) {
+    for (const bool other_file : {false, true}) {
+        SCOPED_TRACE(other_file);
+        FTK_TEST_HSSI_RECONFIG r;
+        r.write_mem_file("c0.mif", std::vector<std::string>(8, s_hrop_zero_word));
+        r.write_mem_file("other.mif", std::vector<std::string>(8, s_hrop_zero_word));
+        CDB_ATOM_NODE* ram0 = r.ram("c0|tk_xrbasic_lif:lif|ram0", "c0.mif");
+        hrop_interface(r, "x0", 0, ram0, "c0");
+        std::vector<std::string> extra;
+        const int extra_count = other_file ? 1 : 32;
+        for (int i = 1; i <= extra_count; ++i) {
+            extra.push_back("c0|tk_xrbasic_lif:lif|ram" + std::to_string(i));
+            r.ram(extra.back(), other_file ? "other.mif" : "c0.mif");
+        }
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = (*op->get_controller_group_vec())[0]->get_ram_cell();
+        for (const std::string& name : extra) ram_cell->insert_atom_id(r.id(name));
+        EXPECT_EQ(ram_cell->size(), 1 + extra_count);
+        FTK_EXPECT_INTERNAL_ERROR(op->do_work(), other_file ? "test_mem_file_name == golden_mem_file_name"
+                                                            : "word_size >= this->size()");
+    }
+}
+
+// The design stage fails with the validation's messages posted.
+TEST(FtkHssiReconfigOpModule, AnOutOfDateControllerFailsTheDesignStage) {
+    FTK_TEST_HSSI_RECONFIG files;
+    const std::string mem_file = files.write_mem_file("map.mif", std::vector<std::string>(16, std::string(16, '0')), 16);
+    DESIGN_BUILDER b("reconfig", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* ram = b.add_atom(CDB_ATOM_BASIC_RAM, "ctrl|tk_xrbasic_lif:lif|ram0");
+    b.set_string(ram, CGA_STRING_MEM_INIT_FILE, mem_file.c_str());
+    CDB_ATOM_NODE* snmm = b.add_atom(CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, "xcvr0|snmm");
+    CDB_ATOM_NODE* buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "xcvr0|rx_buf");
+    CDB_ATOM_NODE* drv = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "ctrl|drv0");
+    CDB_ATOM_NODE* reg = b.add_atom(CDB_ATOM_BASIC_FF, "ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|r0");
+    b.connect(snmm, static_cast<DB_OUTPUT_PORT_TYPE>(4616), 0, buf, static_cast<DB_INPUT_PORT_TYPE>(3355), 0);
+    b.connect(drv, DB_OPORT_COMBOUT, 0, snmm, DB_IPORT_SNMMADDRESS, 0);
+    b.connect(reg, DB_OPORT_Q, 0, drv, DB_IPORT_DATAC, 0);
+    b.connect(ram, DB_OPORT_PORTADATAOUT, 0, reg, DB_IPORT_DATAIN, 0);
+    FTK_TEST_HSSI_STRIP_ENV env(-1, b.take(), true);
+    FTK_MODULE_HSSI* m = env.refresh();
+    FTK_TEST_CAPTURE& capture = env.f.capture();
+    EXPECT_TRUE(capture.internal_errors().empty());
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(capture.count_with_number(184053), 1u);
+    EXPECT_EQ(capture.count_with_number(184042), 1u);
+    ASSERT_NE(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
+    FTK_HSSI_RECONFIG_OP::destroy_op();
 }
 
 }  // namespace

@@ -173,8 +173,7 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     if (!m_controller_group_vec->empty()) {
         m_has_work = true;
         if (result && m_debug_dump) hro_step_not_available("debug_dump");
-        // Counted as passed until the validation exists.
-        if (result) hro_step_not_available("validate_reconfig_structures");
+        if (result) result = validate_reconfig_structures(&msgr);
         if (result) {
             hro_step_not_available("add_entry_reconfig_controller");
             allocate_merge_hashes();
@@ -279,11 +278,23 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
     return true;
 }
 
+bool FTK_HSSI_RECONFIG_OP::validate_reconfig_structures(FITCC_MSGR* msgr) const {
+    if (!m_has_work || m_controller_group_vec == nullptr || m_controller_group_vec->empty()) return true;
+    bool result = true;
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        result = controller_group->validate(msgr);
+        // One out-of-date controller is reported at a time.
+        if (!result) break;
+    }
+    return result;
+}
+
 bool FTK_HSSI_RECONFIG_OP::do_work() {
     bool result = true;
     if (m_has_work) {
         hro_step_not_available("perform_mappings");
-        hro_step_not_available("validate_reconfig_structures");
+        FTK_IE_UNLESS_TEXT(validate_reconfig_structures(0), "this->validate_reconfig_structures(0)");
         hro_step_not_available("write_mappings");
         if (m_debug_dump) hro_step_not_available("debug_dump");
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings");

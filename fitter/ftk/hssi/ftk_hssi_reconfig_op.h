@@ -74,6 +74,8 @@ public:
     void allocate_merge_hashes();
     void release_merge_hashes();
     bool build_reconfig_controller_groups(FITCC_MSGR* msgr);
+    // Every controller until the first that fails; with `msgr` its failure is posted.
+    bool validate_reconfig_structures(FITCC_MSGR* msgr) const;
     // Every build copies the memory files to names of its own.
     bool are_mem_files_unique() const { return false; }
     bool has_work() const { return m_has_work; }

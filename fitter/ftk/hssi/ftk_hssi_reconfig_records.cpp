@@ -8,6 +8,7 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cfg/cfg.h"
+#include "host/cut/cut_ram_util.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
@@ -308,4 +309,114 @@ void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_cgb_cell_vec() {
         FTK_IE_UNLESS(snmm_cell_group != 0);
         if (snmm_cell_group->get_cgb_cell() != nullptr) m_cgb_cell_vec.push_back(snmm_cell_group->get_cgb_cell());
     }
+}
+
+bool FTK_HSSI_RECONFIG_BASE_CELL::validate(FITCC_MSGR*) const {
+    FTK_IE_UNLESS_TEXT(m_atom_id_vec.size() != 0, "this->m_atom_id_vec.size() != 0");
+    FTK_IE_UNLESS_TEXT(m_parent_snmm_cell_group != 0, "this->m_parent_snmm_cell_group != 0");
+    FTK_IE_UNLESS_TEXT(get_relative_index_in_mem_word_vec() < hrr_op()->get_step_size_in_mem_vec(),
+                       "this->get_relative_index_in_mem_word_vec() < "
+                       "FTK_HSSI_RECONFIG_OP::get_op()->get_step_size_in_mem_vec()");
+    return true;
+}
+
+bool FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::validate(FITCC_MSGR*) const {
+    FTK_IE_UNLESS_TEXT(m_parent_controller_group != 0, "this->m_parent_controller_group != 0");
+    FTK_IE_UNLESS_TEXT(m_type != FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID,
+                       "this->m_type != FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID");
+    FTK_IE_UNLESS_TEXT(m_location_cell != 0, "this->m_location_cell != 0");
+    return true;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const {
+    FTK_IE_UNLESS(name != 0);
+    FTK_IE_UNLESS(atom != 0);
+    auto iter = m_atom_ids.begin();
+    FTK_IE_UNLESS_TEXT(iter != m_atom_ids.end(), "iter != this->m_atom_ids.end()");
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    CDB_ATOM_NODE* ram_atom = design != nullptr ? design->get_cdb_atom_node(static_cast<int>(*iter)) : nullptr;
+    FTK_IE_UNLESS(ram_atom != 0);
+    const char* atom_name = design->get_atom_name(static_cast<int>(*iter));
+    *name = atom_name != nullptr ? atom_name : "";
+    *atom = ram_atom;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::add_needs_update_msg(FITCC_MSGR* msgr, MSG_POST* sub) const {
+    FTK_IE_UNLESS(msgr != 0);
+    std::string name;
+    CDB_ATOM_NODE* ram_atom = nullptr;
+    get_identifying_name_and_atom(&name, &ram_atom);
+    if (ram_atom == nullptr) delete sub;
+    FTK_IE_UNLESS(ram_atom != 0);
+    MSG_POST* top = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE(name.c_str());
+    if (top != nullptr && sub != nullptr)
+        top->add_sub_message(sub);
+    else
+        delete sub;
+    msgr->add_msg(top);
+}
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::validate(FITCC_MSGR* msgr) const {
+    FTK_IE_UNLESS_TEXT(m_mem_file != 0, "this->m_mem_file != 0");
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    const int word_size = m_mem_file->get_word_size();
+    if (word_size != FTK_HSSI_RECONFIG_MEM_FILE_WORD_SIZE) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect word_size!");
+        if (msgr != nullptr)
+            add_needs_update_msg(msgr, MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_BAD_WORD_SIZE(
+                                           word_size, FTK_HSSI_RECONFIG_MEM_FILE_WORD_SIZE));
+        return false;
+    }
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    FTK_IE_UNLESS(design != 0);
+    bool first = true;
+    std::string golden_mem_file_name;
+    for (unsigned atom_id : m_atom_ids) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        FTK_IE_UNLESS(atom->is_ram());
+        std::string test_mem_file_name;
+        cga_current_interface()->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &test_mem_file_name);
+        if (first) {
+            golden_mem_file_name = test_mem_file_name;
+            first = false;
+        }
+        FTK_IE_UNLESS(test_mem_file_name == golden_mem_file_name);
+        const CDB_RAM_PORT_ENUM ram_content_view_port = CUT_RAM_UTIL::get_content_view(atom);
+        FTK_IE_UNLESS(ram_content_view_port != CDB_RAM_PORT_INVALID);
+    }
+    FTK_IE_UNLESS_TEXT(word_size >= this->size(), "word_size >= this->size()");
+    return true;
+}
+
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::validate(FITCC_MSGR* msgr) const {
+    FTK_IE_UNLESS_TEXT(m_ram_cell != 0, "ram_cell != 0");
+    bool result = m_ram_cell->validate(msgr);
+    unsigned highest_logical_interface_id = 0;
+    if (!m_snmm_cell_groups.empty()) {
+        if (!result) return false;
+        for (const auto& entry : m_snmm_cell_groups) {
+            const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+            FTK_IE_UNLESS(snmm_cell_group != 0);
+            result = snmm_cell_group->validate(msgr);
+            if (!result) break;
+            if (snmm_cell_group->get_logical_interface_id() > highest_logical_interface_id)
+                highest_logical_interface_id = snmm_cell_group->get_logical_interface_id();
+        }
+    }
+    if (result) {
+        // The words are indexed by the operation's step, so that is what the file must hold.
+        const unsigned num_words = static_cast<unsigned>(m_ram_cell->get_mem_word_vec()->size());
+        const unsigned required_words =
+            (highest_logical_interface_id + 1) * static_cast<unsigned>(hrr_op()->get_step_size_in_mem_vec());
+        if (num_words < required_words) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect num of words!");
+            if (msgr != nullptr)
+                m_ram_cell->add_needs_update_msg(msgr, MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_WORD_NUM(
+                                                           static_cast<int>(num_words), static_cast<int>(required_words)));
+            result = false;
+        }
+    }
+    return result;
 }
