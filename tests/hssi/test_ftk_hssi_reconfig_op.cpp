@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_merge_log.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
+#include "host/logdb/logdb_database.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -394,6 +397,11 @@ TEST(FtkHssiReconfigOpModule, TheDesignStageBuildsTheOperationOnce) {
                 CDB_ATOM_BASIC_FF,
                 ("ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[" + std::to_string(number) + "]|r" + n).c_str());
             b.connect(snmm, static_cast<DB_OUTPUT_PORT_TYPE>(4616), 0, buf, static_cast<DB_INPUT_PORT_TYPE>(3355), 0);
+            // The report names the channel by its pin.
+            CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, ("xcvr" + n + "|pin").c_str());
+            CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, ("xcvr" + n + "|ibuf").c_str());
+            b.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, static_cast<DB_INPUT_PORT_TYPE>(9), 0);
+            b.connect(ibuf, DB_OPORT_BUFFER_OUT, 0, buf, static_cast<DB_INPUT_PORT_TYPE>(4459), 0);
             b.connect(drv, DB_OPORT_COMBOUT, 0, snmm, DB_IPORT_SNMMADDRESS, 0);
             b.connect(reg, DB_OPORT_Q, 0, drv, DB_IPORT_DATAC, 0);
             b.connect(ram, DB_OPORT_PORTADATAOUT, 0, reg, DB_IPORT_DATAIN, 0);
@@ -560,6 +568,130 @@ TEST(FtkHssiReconfigOpModule, AnOutOfDateControllerFailsTheDesignStage) {
     EXPECT_EQ(capture.count_with_number(184042), 1u);
     ASSERT_NE(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
     FTK_HSSI_RECONFIG_OP::destroy_op();
+}
+
+std::vector<std::vector<std::string>> hrop_reconfig_entries() {
+    std::vector<std::vector<std::string>> entries;
+    LOGDB_DATABASE::load_database();
+    const LOGDB_DATABASE* db = LOGDB_DATABASE::get_database();
+    if (db == nullptr) return entries;
+    for (const LOGDB_DATABASE_ENTRY& entry : db->get_entries())
+        if (entry.get_type() == 20) entries.push_back(entry.get_texts());
+    return entries;
+}
+
+TEST(FtkHssiReconfigLog, EntityNameIsTheOutermostReconfigLevel) {
+    struct CASE {
+        const char* ram;
+        const char* entity;
+    };
+    const CASE cases[] = {
+        {"u_top|xcvr_reconfig:u_rc|tk_xrbasic_lif:lif|ram0", "xcvr_reconfig"},
+        {"top|a_reconfig:u_a|b_reconfig:u_b|tk_xrbasic_lif:lif|ram0", "a_reconfig"},
+        {"top|mid:u_m|tk_xrbasic_lif:lif|ram0", "top|u_m|lif"},
+        // The topmost level is never read.
+        {"my_reconfig:u_r|tk_xrbasic_lif:lif|ram0", "u_r|lif"},
+        {"ram0", ""},
+    };
+    FTK_TEST_HSSI_RECONFIG r;
+    for (const CASE& c : cases) r.ram(c.ram, "");
+    r.start();
+    FTK_LOGDB_HSSI_RECONFIG_LOG log;
+    for (const CASE& c : cases) {
+        std::string entity;
+        log.find_entity_name(r.id(c.ram), &entity);
+        EXPECT_EQ(entity, c.entity) << c.ram;
+    }
+}
+
+TEST(FtkHssiReconfigLog, PinNamesThroughTheIoBuffers) {
+    FTK_TEST_HSSI_RECONFIG r;
+    r.rx_channel("a_");
+    r.tx_channel("b_");
+    r.tx_channel("c_");
+    r.builder().connect(r.atom("c_tx_buf"), static_cast<DB_OUTPUT_PORT_TYPE>(5535), 0, r.lcell("c_extra"),
+                        DB_IPORT_DATAA, 0);
+    r.start();
+    FTK_LOGDB_HSSI_RECONFIG_LOG log;
+    EXPECT_EQ(log.find_pin_name(r.id("a_rx_buf")), "a_rx_pin");
+    EXPECT_EQ(log.find_pin_name(r.id("b_tx_buf")), "b_tx_pin");
+    EXPECT_EQ(log.find_pin_name(r.id("a_cdr_pll")), "");
+    FTK_EXPECT_INTERNAL_ERROR(log.find_pin_name(r.id("c_tx_buf")), "iterm == oterm->get_last_fanout()");
+    EXPECT_EQ(FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_RX),
+              "ATT RX");
+    FTK_EXPECT_INTERNAL_ERROR(
+        FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID),
+        "Invalid location cell type!");
+}
+
+// One duplex interface (2), a receive and a transmit channel, under "u_top|xcvr_reconfig:u_rc".
+void hrop_two_channel_interface(FTK_TEST_HSSI_RECONFIG& r) {
+    const std::string ctrl = "u_top|xcvr_reconfig:u_rc";
+    CDB_ATOM_NODE* ram = hrop_ram(r, ctrl, "map.mif");
+    hrop_interface(r, "snmm0", 2, ram, ctrl);
+    r.tx_channel("snmm0_");
+    r.link("snmm0", "snmm0_tx_buf");
+}
+
+TEST(FtkHssiReconfigLogFresh, EntriesOncePerProcess) {
+    std::vector<std::vector<std::string>> first;
+    for (int compile = 0; compile < 2; ++compile) {
+        SCOPED_TRACE(compile);
+        FTK_TEST_HSSI_RECONFIG r;
+        hrop_two_channel_interface(r);
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        const size_t before = hrop_reconfig_entries().size();
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        EXPECT_TRUE(FTK_LOGDB_HSSI_RECONFIG_LOG::s_created);
+        std::vector<std::vector<std::string>> entries = hrop_reconfig_entries();
+        entries.erase(entries.begin(), entries.begin() + static_cast<long>(before));
+        if (compile == 1) {
+            EXPECT_TRUE(entries.empty());
+            break;
+        }
+        const std::string id = std::to_string((*op->get_controller_group_vec())[0]->get_id());
+        const std::vector<std::string> head = {id, "xcvr_reconfig", "2", "REGULAR RX/TX Channel"};
+        auto entry = [&](const char* kind, const char* last) {
+            std::vector<std::string> texts = head;
+            texts.push_back(kind);
+            texts.push_back(last);
+            return texts;
+        };
+        EXPECT_EQ(entries, (std::vector<std::vector<std::string>>{
+                               entry("Channel", "snmm0_rx_pin"), entry("Channel", "snmm0_tx_pin"), entry("SNMM", "snmm0")}));
+    }
+}
+
+TEST(FtkHssiReconfigLogFresh, AFirstCompileWithoutDatabaseStillCounts) {
+    for (const char* logdb : {"off", "on"}) {
+        SCOPED_TRACE(logdb);
+        FTK_TEST_HSSI_RECONFIG r;
+        hrop_two_channel_interface(r);
+        FTK_HSSI_RECONFIG_OP* op = r.start({{"host_logdb", logdb}});
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        EXPECT_EQ(r.capture().has_debug_line_containing("can not open LOGDB database"), std::string(logdb) == "off");
+        EXPECT_TRUE(FTK_LOGDB_HSSI_RECONFIG_LOG::s_created);
+        EXPECT_TRUE(hrop_reconfig_entries().empty());
+    }
+}
+
+// The periphery dumps of a build land in the dump folder, never through a link there.
+TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
+    FTK_TEST_HSSI_RECONFIG r;
+    r.rx_channel("a_");
+    const std::filesystem::path dir = r.folder() / "dumps";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path victim = r.folder() / "victim.txt";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, dir / "hssi_reconfig_op_fpp_design_dump_at_build.fppdmp");
+    FTK_HSSI_RECONFIG_OP* op =
+        r.start({{"dump_dir", dir.string()}, {"ftk_hssi_reconfig_enable_fpp_debug_dump", "on"}});
+    EXPECT_TRUE(op->build(r.fixture().env()));
+    EXPECT_EQ(ftk_test_read_file(victim), "keep");
+    EXPECT_TRUE(r.capture().has_debug_line_containing(
+        "FTK_HSSI_RECONFIG_OP: could not write hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
+    EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"), "");
+    EXPECT_FALSE(std::filesystem::exists("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"));
 }
 
 }  // namespace

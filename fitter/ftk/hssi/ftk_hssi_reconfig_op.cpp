@@ -1,6 +1,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cfg/cfg.h"
@@ -11,6 +12,7 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "fitter/h/fpp_module_export.h"
 
@@ -160,8 +162,8 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     FITCC_MSGR msgr(env);
     initialize(env);
     if (m_fpp_debug_dump) {
-        hro_step_not_available("dump_fpp_design");
-        hro_step_not_available("dump_fpp_device");
+        dump_fpp_design("hssi_reconfig_op_fpp_design_dump_at_build.fppdmp");
+        dump_fpp_device("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp");
     }
     initialize_fpp_symbols();
     tear_down();
@@ -175,7 +177,12 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
         if (result && m_debug_dump) hro_step_not_available("debug_dump");
         if (result) result = validate_reconfig_structures(&msgr);
         if (result) {
-            hro_step_not_available("add_entry_reconfig_controller");
+            if (!FTK_LOGDB_HSSI_RECONFIG_LOG::s_created) {
+                FTK_LOGDB_HSSI_RECONFIG_LOG* log = new FTK_LOGDB_HSSI_RECONFIG_LOG();
+                log->add_entry_reconfig_controller(m_controller_group_vec);
+                FTK_LOGDB_HSSI_RECONFIG_LOG::s_created = true;
+                delete log;
+            }
             allocate_merge_hashes();
             setup_refclk_cell_vecs();
             setup_cgb_cell_vecs();
@@ -276,6 +283,18 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
         }
     }
     return true;
+}
+
+void FTK_HSSI_RECONFIG_OP::dump_fpp_design(std::string file_name) const {
+    const FPP_DESIGN* design = m_fpp_env != nullptr ? m_fpp_env->get_design() : nullptr;
+    if (design == nullptr || !design->write_to_file(file_name))
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", file_name.c_str());
+}
+
+void FTK_HSSI_RECONFIG_OP::dump_fpp_device(std::string file_name) const {
+    const FPP_DEVICE* device = m_fpp_env != nullptr ? m_fpp_env->get_device() : nullptr;
+    if (device == nullptr || !device->write_to_file(file_name))
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", file_name.c_str());
 }
 
 bool FTK_HSSI_RECONFIG_OP::validate_reconfig_structures(FITCC_MSGR* msgr) const {

@@ -3,6 +3,8 @@
 // interfaces behind it, so that the map can be rewritten once channels are placed.
 #pragma once
 
+#include <string>
+
 #include <map>
 #include <vector>
 
@@ -74,6 +76,9 @@ public:
     void allocate_merge_hashes();
     void release_merge_hashes();
     bool build_reconfig_controller_groups(FITCC_MSGR* msgr);
+    // The periphery design and device as the placer dumps them, into the dump folder.
+    void dump_fpp_design(std::string file_name) const;
+    void dump_fpp_device(std::string file_name) const;
     // Every controller until the first that fails; with `msgr` its failure is posted.
     bool validate_reconfig_structures(FITCC_MSGR* msgr) const;
     // Every build copies the memory files to names of its own.
