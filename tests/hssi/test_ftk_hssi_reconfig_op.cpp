@@ -2,6 +2,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -692,6 +693,74 @@ TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
         "FTK_HSSI_RECONFIG_OP: could not write hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
     EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"), "");
     EXPECT_FALSE(std::filesystem::exists("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"));
+}
+
+TEST(FtkHssiReconfigOpDumps, WithoutControllersOnlyTheBanners) {
+    FTK_TEST_HSSI_RECONFIG r;
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    std::ostringstream out;
+    op->debug_dump(out, true);
+    const std::string rule = " " + std::string(55, '-');
+    EXPECT_EQ(out.str(), rule + "\n" + rule + "\n FTK_HSSI_RECONFIG_OP Debug Dump\n" + rule + "\n" + rule + "\n" +
+                             " .... 0 Controller groups \n \n" + rule + "\n" + rule +
+                             "\n Finished FTK_HSSI_RECONFIG_OP Debug Dump\n" + rule + "\n" + rule + "\n");
+}
+
+// A build and its work, with the text dumps on: both files carry the same run number,
+// in the dump folder; the regression-test lines name each channel's pin.
+TEST(FtkHssiReconfigOpDumps, BuildAndWorkDumpTheControllers) {
+    FTK_TEST_HSSI_RECONFIG r;
+    hrop_two_channel_interface(r);
+    const std::filesystem::path dir = r.folder() / "dumps";
+    FTK_HSSI_RECONFIG_OP* op = r.start({{"dump_dir", dir.string()},
+                                        {"ftk_hssi_reconfig_enable_debug_dump", "on"},
+                                        {"ftk_hssi_reconfig_enable_regtest_mode_dump", "on"}});
+    const std::string n = std::to_string(FTK_HSSI_RECONFIG_OP::s_debug_dump_count);
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    const std::string at_build = ftk_test_read_file(dir / ("ftk_hssi_reconfig_op_dump_at_build_" + n + ".dmp"));
+    const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller = (*op->get_controller_group_vec())[0];
+    const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group = controller->get_snmm_cell_groups().begin()->second;
+    const std::string excerpts[] = {
+        " .... 1 Controller groups \n",
+        "\n ---> Controller Group (id: " + std::to_string(controller->get_id()) + ")\n " + std::string(29, '-') + " \n",
+        "\n ---> RAM cell (id: " + std::to_string(controller->get_ram_cell()->get_id()) + ")\n        MEM file: ",
+        "\n           word_size: 32\n           num_words: 16\n       word 0: " + s_hrop_zero_word,
+        "\n       word 15: " + s_hrop_zero_word + "\n\n .... 1 RAM atoms\n",
+        ".... 1 snmm cell groups \n",
+        "\n\n ---> SNMM cell (id: " + std::to_string(group->get_id()) + ") Type:REGULAR RX/TX Channel",
+        "\n       2 Atoms .. \n              Location atom (id: " + std::to_string(r.id("snmm0_rx_buf")) +
+            ") Name: snmm0_rx_buf",
+        "\n\nREGTEST_MODE: snmm0_tx_pin, Logical interface (id: 2), Physical interface (id: 0), Physical location "
+        "(id: 0)\n",
+        "\n       Logical interface (id: 2)\n       Physical interface (id: 0)\n       Physical location (id: 0)",
+        "\n ------> CGB cell (id: ",
+    };
+    for (const std::string& excerpt : excerpts) EXPECT_NE(at_build.find(excerpt), std::string::npos) << excerpt;
+    EXPECT_TRUE(op->do_work());
+    const std::string after_work = ftk_test_read_file(dir / ("ftk_hssi_reconfig_op_dump_after_work_" + n + ".dmp"));
+    EXPECT_EQ(after_work, at_build);
+    EXPECT_NE(ftk_test_read_file(dir / "ftk_hssi_reconfig_after_work.abo"), "");
+    EXPECT_FALSE(std::filesystem::exists("ftk_hssi_reconfig_op_dump_at_build_" + n + ".dmp"));
+}
+
+TEST(FtkHssiReconfigOpDumps, MergingDecisionsKeptThenRemoved) {
+    FTK_TEST_HSSI_RECONFIG r;
+    CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "c0.mif");
+    for (int i = 0; i < 4; ++i) hrop_interface(r, "x" + std::to_string(i), i, ram0, "c0");
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    op->merged_atoms(r.id("x2"), r.id("x3"));
+    op->merged_atoms(r.id("x0"), r.id("x1"));
+    op->merged_atoms(r.id("x2"), r.id("x0"));
+    r.capture().clear_debug_lines();
+    op->dump_merging_decisions();
+    auto id = [&](const char* name) { return std::to_string(r.id(name)); };
+    EXPECT_EQ(r.capture().debug_texts(),
+              (std::vector<std::string>{"FTK_HSSI_RECONFIG_OP: SNMM atom id: " + id("x0") + " has consumed",
+                                        "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x1"),
+                                        "FTK_HSSI_RECONFIG_OP: SNMM atom id: " + id("x2") + " has consumed",
+                                        "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x3"),
+                                        "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x0")}));
 }
 
 }  // namespace

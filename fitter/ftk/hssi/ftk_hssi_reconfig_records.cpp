@@ -4,6 +4,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
@@ -419,4 +420,96 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::validate(FITCC_MSGR* msgr) const {
         }
     }
     return result;
+}
+
+namespace {
+
+const char* hrr_atom_name(unsigned atom_id) {
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    const char* name = design != nullptr ? design->get_atom_name(static_cast<int>(atom_id)) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+void FTK_HSSI_RECONFIG_BASE_CELL::dump_base(std::ostream& out) const {
+    out << "\n       " << m_atom_id_vec.size() << " Atoms .. ";
+}
+
+void FTK_HSSI_RECONFIG_BASE_CELL::debug_dump(std::ostream& out, bool) const { dump_base(out); }
+
+void FTK_HSSI_RECONFIG_BASE_CELL::dump_atoms_and_indexes(
+    std::ostream& out, const char* title, const char* label,
+    const std::vector<int, MEM_STL_ALLOCATOR<int>>& physical_indexes) const {
+    out << title << get_id() << ")";
+    dump_base(out);
+    for (unsigned atom_id : m_atom_id_vec) out << label << atom_id << ")" << " Name: " << hrr_atom_name(atom_id);
+    for (size_t i = 0; i < physical_indexes.size(); ++i)
+        out << "\n                   Logical index:" << i << " maps to Physical index:" << physical_indexes[i];
+}
+
+void FTK_HSSI_RECONFIG_REFCLK_CELL::debug_dump(std::ostream& out, bool) const {
+    dump_atoms_and_indexes(out, "\n ------> REFCLK cell (id: ", "\n             REFCLK atom (id: ", m_physical_indexes);
+}
+
+void FTK_HSSI_RECONFIG_CGB_CELL::debug_dump(std::ostream& out, bool) const {
+    dump_atoms_and_indexes(out, "\n ------> CGB cell (id: ", "\n             CGB atom (id: ", m_physical_indexes);
+}
+
+void FTK_HSSI_RECONFIG_LOCATION_CELL::debug_dump(std::ostream& out, bool regtest_mode) const {
+    out << "\n ------> LOCATION cell (id: " << m_id << ")";
+    dump_base(out);
+    for (unsigned atom_id : m_atom_id_vec) {
+        out << "\n              Location atom (id: " << atom_id << ")" << " Name: " << hrr_atom_name(atom_id);
+        if (!regtest_mode) continue;
+        const CDB_ATOM_NODE* atom = hrr_op()->get_fitcc_design()->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        if (!atom->is_hssi_pma_rx_buf() && !atom->is_hssi_pma_tx_buf()) continue;
+        const std::string pad_name = FTK_LOGDB_HSSI_RECONFIG_LOG::find_pin_name(atom_id);
+        out << "\n\n" << REGTEST_MODE_STR << ": " << pad_name << ", Logical interface (id: " << get_logical_interface_id()
+            << ")" << ", Physical interface (id: " << m_physical_interface_id << ")"
+            << ", Physical location (id: " << m_physical_channel_id << ")" << "\n";
+    }
+    out << "\n       Logical interface (id: " << get_logical_interface_id() << ")";
+    out << "\n       Physical interface (id: " << m_physical_interface_id << ")";
+    out << "\n       Physical location (id: " << m_physical_channel_id << ")";
+}
+
+void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::debug_dump(std::ostream& out, bool regtest_mode) const {
+    out << "\n\n ---> SNMM cell (id: " << m_id << ")" << " Type:"
+        << FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(m_type);
+    FTK_IE_UNLESS(m_location_cell != 0);
+    m_location_cell->debug_dump(out, regtest_mode);
+    if (m_refclk_cell != nullptr) m_refclk_cell->debug_dump(out, regtest_mode);
+    if (m_cgb_cell != nullptr) m_cgb_cell->debug_dump(out, regtest_mode);
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::debug_dump(std::ostream& out, bool regtest_mode) const {
+    out << "\n ---> RAM cell (id: " << m_id << ")" << "\n        MEM file: " << m_mem_file->get_file_name();
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    out << "\n           word_size: " << m_mem_file->get_word_size();
+    FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
+    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
+    out << "\n           num_words: " << mem_word_vec.size();
+    for (size_t i = 0; i < mem_word_vec.size(); ++i) out << "\n       word " << i << ": " << mem_word_vec[i];
+    out << "\n\n .... " << m_atom_ids.size() << " RAM atoms" << "\n";
+    // Slice positions and contents are not kept by the netlist yet.
+    ftk_msg_debug("RAM slice dump not available: skipped");
+    if (regtest_mode) ftk_msg_debug("RAM slice REGTEST_MODE dump not available: skipped");
+    out << "\n\n";
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::debug_dump(std::ostream& out, bool regtest_mode) const {
+    const std::string rule(29, '-');
+    out << "\n " << rule << " " << "\n ---> Controller Group (id: " << m_id << ")" << "\n " << rule << " \n";
+    FTK_IE_UNLESS(m_ram_cell != 0);
+    m_ram_cell->debug_dump(out, regtest_mode);
+    out << ".... " << m_snmm_cell_groups.size() << " snmm cell groups \n";
+    for (const auto& entry : m_snmm_cell_groups) {
+        const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        snmm_cell_group->debug_dump(out, regtest_mode);
+    }
+    out << "\n ";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ public:
     virtual int get_relative_index_in_mem_word_vec() const = 0;
     // Invariants of the cell; true, or an internal error.
     virtual bool validate(FITCC_MSGR* msgr) const;
+    virtual void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     int get_index_in_mem_word_vec() const;
 
@@ -71,6 +73,11 @@ public:
 
 protected:
     FTK_HSSI_RECONFIG_BASE_CELL() = default;
+    // The atom count line every cell's dump carries.
+    void dump_base(std::ostream& out) const;
+    // The atoms with their names under `label`, for the reference-clock and CGB cells.
+    void dump_atoms_and_indexes(std::ostream& out, const char* title, const char* label,
+                                const std::vector<int, MEM_STL_ALLOCATOR<int>>& physical_indexes) const;
 
     FTK_HSSI_RECONFIG_ATOM_ID_VEC m_atom_id_vec;
     FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* m_parent_snmm_cell_group = nullptr;
@@ -85,6 +92,7 @@ public:
     int get_id() const override { return m_id; }
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) override;
     int get_relative_index_in_mem_word_vec() const override;
+    void debug_dump(std::ostream& out, bool regtest_mode) const override;
 
     // Reads its own word of `mem_word_vec` into the physical ids, when the file has it.
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
@@ -110,6 +118,7 @@ public:
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE*) override {}
     int get_relative_index_in_mem_word_vec() const override;
     bool validate(FITCC_MSGR*) const override { return true; }
+    void debug_dump(std::ostream& out, bool regtest_mode) const override;
 
     static int s_count;
 
@@ -126,6 +135,7 @@ public:
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE*) override {}
     int get_relative_index_in_mem_word_vec() const override;
     bool validate(FITCC_MSGR*) const override { return true; }
+    void debug_dump(std::ostream& out, bool regtest_mode) const override;
 
     static int s_count;
 
@@ -173,6 +183,7 @@ public:
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
     // Invariants of the group (not of its cells); true, or an internal error.
     bool validate(FITCC_MSGR* msgr) const;
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
 
@@ -222,6 +233,7 @@ public:
     void get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const;
     // Error 184053 naming the controller, with `sub` attached.
     void add_needs_update_msg(FITCC_MSGR* msgr, MSG_POST* sub) const;
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
 
@@ -265,6 +277,7 @@ public:
     // The map RAM, the SNMM cell groups, then the word count against the highest
     // logical interface; with `msgr`, a failure posts 184053 with its reason.
     bool validate(FITCC_MSGR* msgr) const;
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
 

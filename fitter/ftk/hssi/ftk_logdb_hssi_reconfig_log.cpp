@@ -74,7 +74,7 @@ std::string FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(
     FTK_IE("Invalid location cell type!");
 }
 
-std::string FTK_LOGDB_HSSI_RECONFIG_LOG::find_pin_name(unsigned atom_id) const {
+std::string FTK_LOGDB_HSSI_RECONFIG_LOG::find_pin_name(unsigned atom_id) {
     FITCC_DESIGN* design = hrl_design();
     const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
     FTK_IE_UNLESS(atom != 0);
@@ -102,7 +102,7 @@ std::string FTK_LOGDB_HSSI_RECONFIG_LOG::find_pin_name(unsigned atom_id) const {
     return name != nullptr ? name : "";
 }
 
-void FTK_LOGDB_HSSI_RECONFIG_LOG::find_entity_name(unsigned atom_id, std::string* entity_name) const {
+void FTK_LOGDB_HSSI_RECONFIG_LOG::find_entity_name(unsigned atom_id, std::string* entity_name) {
     FTK_IE_UNLESS(entity_name != 0);
     static const std::string s_key = "reconfig";
     std::string result;

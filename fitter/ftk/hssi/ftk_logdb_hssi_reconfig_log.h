@@ -23,10 +23,10 @@ public:
     virtual void add_entry_reconfig_controller(const FTK_HSSI_RECONFIG_OP::CONTROLLER_GROUP_VEC* controller_group_vec);
 
     // The pad behind a receive or transmit buffer; empty for any other atom.
-    std::string find_pin_name(unsigned atom_id) const;
+    static std::string find_pin_name(unsigned atom_id);
     // The outermost level above the atom whose name names a "reconfig" entity, else the
     // short path of the atom's parent level.
-    void find_entity_name(unsigned atom_id, std::string* entity_name) const;
+    static void find_entity_name(unsigned atom_id, std::string* entity_name);
     static std::string get_string_for_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE type);
 
     // Set by the first passed build of the process, database or not.
