@@ -13,6 +13,8 @@ enum CDB_RAM_PORT_ENUM : int {
     CDB_RAM_PORT_A = 0,
     CDB_RAM_PORT_B = 1,
     CDB_RAM_PORT_MAX = 2,
+    // No port: what a query answers for an atom it does not apply to.
+    CDB_RAM_PORT_INVALID = -1,
 };
 
 enum CDB_RAM_FLAG_ENUM : int {

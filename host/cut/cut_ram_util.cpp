@@ -3,6 +3,8 @@
 #include "h/ytl_bool_vector_sys.h"
 #include "host/cdb/cdb_atom_node.h"
 
+#include <string>
+
 bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag) {
     YTL_BOOL_VECTOR flags;
     if (!cga_get_ram_flags(cga_current_interface(), atom, false, port, flags)) return false;
@@ -35,4 +37,12 @@ int CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM po
         return cut_cga_get_int_data(atom, CGA_INT_RAM_PORT_B_DATA_WIDTH, atom->get_input_port_width(DB_IPORT_PORTBDATAIN));
     }
     return 0;
+}
+
+CDB_RAM_PORT_ENUM CUT_RAM_UTIL::get_content_view(const CDB_ATOM_NODE* atom) {
+    if (atom == nullptr || !atom->is_ram()) return CDB_RAM_PORT_INVALID;
+    std::string file_name;
+    if (!cga_current_interface()->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &file_name) || file_name.empty())
+        return CDB_RAM_PORT_INVALID;
+    return CDB_RAM_PORT_A;
 }

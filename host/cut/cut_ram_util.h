@@ -19,4 +19,7 @@ public:
     // data input of that port; a LUT-RAM cell's output width on its read port (B) and 0
     // on A. 0 for any other atom or port.
     static int get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    // The port through which the RAM's initial content is seen: port A for a RAM atom
+    // that names a memory-initialisation file, CDB_RAM_PORT_INVALID otherwise.
+    static CDB_RAM_PORT_ENUM get_content_view(const CDB_ATOM_NODE* atom);
 };

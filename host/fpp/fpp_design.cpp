@@ -1,7 +1,9 @@
 #include "host/fpp/fpp_design.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <ostream>
 
 #include "host/fpp/fpp_cell.h"
@@ -124,15 +126,17 @@ void FPP_DESIGN::write_placement(std::ostream& out) const {
 }
 
 static bool fpp_write_file(const std::string& file_name, const FPP_DESIGN& design, bool placement) {
-    const std::string path = fio_dump_file_path(file_name);
-    if (path.empty()) return false;
-    std::ofstream out(path.c_str());
-    if (!out) return false;
+    // Written whole, then through the dump folder's own open, which never follows a link.
+    std::ostringstream out;
     if (placement)
         design.write_placement(out);
     else
         design.write(out);
-    return static_cast<bool>(out);
+    FILE* file = fio_open_dump_file(file_name, false);
+    if (file == nullptr) return false;
+    const std::string text = out.str();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
 }
 
 bool FPP_DESIGN::write_to_file(const std::string& file_name) const {

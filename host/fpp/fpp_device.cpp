@@ -1,7 +1,9 @@
 #include "host/fpp/fpp_device.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <ostream>
 
 #include "fitter/h/fpp_module_export.h"
@@ -163,10 +165,12 @@ void FPP_DEVICE::write(std::ostream& out) const {
 }
 
 bool FPP_DEVICE::write_to_file(const std::string& file_name) const {
-    const std::string path = fio_dump_file_path(file_name);
-    if (path.empty()) return false;
-    std::ofstream out(path.c_str());
-    if (!out) return false;
+    std::ostringstream out;
     write(out);
-    return static_cast<bool>(out);
+    // The dump folder's own open never follows a link.
+    FILE* file = fio_open_dump_file(file_name, false);
+    if (file == nullptr) return false;
+    const std::string text = out.str();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
 }

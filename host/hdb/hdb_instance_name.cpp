@@ -28,6 +28,24 @@ std::string HDB_INSTANCE_NAME::get_short_hpath(int format) const {
     return result;
 }
 
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_parent() const {
+    const size_t bar = std::string_view(m_path.c_str(), m_path.size()).rfind('|');
+    if (bar == std::string_view::npos || bar == 0 || m_table == nullptr) return nullptr;
+    return m_table->get_or_create(std::string(m_path.c_str(), bar).c_str());
+}
+
+std::string HDB_INSTANCE_NAME::get_name_str() const {
+    std::string_view path(m_path.c_str(), m_path.size());
+    const size_t bar = path.rfind('|');
+    return std::string(bar == std::string_view::npos ? path : path.substr(bar + 1));
+}
+
+std::string HDB_INSTANCE_NAME::get_unit_name_str() const {
+    const std::string name = get_name_str();
+    const size_t colon = name.rfind(':');
+    return colon == std::string::npos ? std::string() : name.substr(0, colon);
+}
+
 HDB_INSTANCE_NAME_TABLE::~HDB_INSTANCE_NAME_TABLE() {
     for (auto& entry : m_names) delete entry.second;
 }

@@ -34,6 +34,15 @@ public:
 
     HDB_INSTANCE_NAME_TABLE* get_table() const { return m_table; }
 
+    // Levels of the hierarchy: a name's parent level is its path without the last
+    // element (made in the same table when missing); a one-element path has none.
+    HDB_INSTANCE_NAME* get_parent() const;
+    // The last path element as written ("entity:instance").
+    std::string get_name_str() const;
+    // The entity of the last path element; empty when it names none, as an atom's own
+    // level does.
+    std::string get_unit_name_str() const;
+
     // The name derived from `parent` with the suffix in the parent's table
     // (HDB_INSTANCE_NAME_TABLE::synthesized_path), or with `child` the instance
     // "parent|suffix" below it; null when it does not exist or the parent is null.

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +11,8 @@
 
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_merge_log.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
+#include "host/logdb/logdb_database.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -393,6 +398,11 @@ TEST(FtkHssiReconfigOpModule, TheDesignStageBuildsTheOperationOnce) {
                 CDB_ATOM_BASIC_FF,
                 ("ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[" + std::to_string(number) + "]|r" + n).c_str());
             b.connect(snmm, static_cast<DB_OUTPUT_PORT_TYPE>(4616), 0, buf, static_cast<DB_INPUT_PORT_TYPE>(3355), 0);
+            // The report names the channel by its pin.
+            CDB_ATOM_NODE* pad = b.add_atom(CDB_ATOM_BASIC_IO_PAD, ("xcvr" + n + "|pin").c_str());
+            CDB_ATOM_NODE* ibuf = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, ("xcvr" + n + "|ibuf").c_str());
+            b.connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, static_cast<DB_INPUT_PORT_TYPE>(9), 0);
+            b.connect(ibuf, DB_OPORT_BUFFER_OUT, 0, buf, static_cast<DB_INPUT_PORT_TYPE>(4459), 0);
             b.connect(drv, DB_OPORT_COMBOUT, 0, snmm, DB_IPORT_SNMMADDRESS, 0);
             b.connect(reg, DB_OPORT_Q, 0, drv, DB_IPORT_DATAC, 0);
             b.connect(ram, DB_OPORT_PORTADATAOUT, 0, reg, DB_IPORT_DATAIN, 0);
@@ -419,6 +429,338 @@ TEST(FtkHssiReconfigOpModule, TheDesignStageBuildsTheOperationOnce) {
         }
         FTK_HSSI_RECONFIG_OP::destroy_op();
     }
+}
+
+// Out-of-date controllers: the build's validation reads the word size and word count of
+// each controller's memory file against the highest logical interface it serves.
+struct HROP_VALIDATE_CASE {
+    const char* label;
+    int word_size;
+    int words;
+    int highest_interface;
+    const char* step;  // the step setting, none when null
+    const char* tree;  // messages after 184042 (none when passed)
+    const char* sub_text;
+};
+
+const HROP_VALIDATE_CASE s_hrop_validate_cases[] = {
+    {"word size 16", 16, 32, 0, nullptr, "184053(184049)", "has a word size of 16, but the word size should be 32"},
+    {"23 words for interface 5", 32, 23, 5, nullptr, "184053(184052)",
+     "has 23 words, but the number of words should be at least 24"},
+    {"24 words for interface 5", 32, 24, 5, nullptr, nullptr, nullptr},
+    {"step 8, 47 words", 32, 47, 5, "8", "184053(184052)",
+     "has 47 words, but the number of words should be at least 48"},
+    {"step 8, 48 words", 32, 48, 5, "8", nullptr, nullptr},
+    {"3 words for interface 0", 32, 3, 0, nullptr, "184053(184052)",
+     "has 3 words, but the number of words should be at least 4"},
+};
+
+class FtkHssiReconfigOpValidate : public ::testing::TestWithParam<HROP_VALIDATE_CASE> {};
+
+TEST_P(FtkHssiReconfigOpValidate, MemoryFileMustFitTheInterfaces) {
+    const HROP_VALIDATE_CASE& c = GetParam();
+    FTK_TEST_HSSI_RECONFIG r;
+    r.write_mem_file("c0.mif", std::vector<std::string>(c.words, std::string(c.word_size, '0')), c.word_size);
+    CDB_ATOM_NODE* ram0 = r.ram("c0|tk_xrbasic_lif:lif|ram0", "c0.mif");
+    hrop_interface(r, "x0", 0, ram0, "c0");
+    if (c.highest_interface > 0) hrop_interface(r, "x5", c.highest_interface, ram0, "c0");
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (c.step != nullptr) settings.push_back({"ftk_hssi_reconfig_mem_file_step_size", c.step});
+    FTK_HSSI_RECONFIG_OP* op = r.start(settings);
+    const bool passed = c.tree == nullptr;
+    EXPECT_EQ(op->build(r.fixture().env()), passed);
+    EXPECT_TRUE(r.capture().internal_errors().empty());
+    std::vector<std::string> expected = {"184042"};
+    if (!passed) expected.push_back(c.tree);
+    EXPECT_EQ(ftk_test_message_trees(r.capture()), expected);
+    if (!passed) {
+        const MSG_RECORD error = r.capture().records_with_number(184053).at(0);
+        EXPECT_NE(error.text.find("associated with block c0|tk_xrbasic_lif:lif|ram0 is out-of-date"),
+                  std::string::npos)
+            << error.text;
+        EXPECT_TRUE(error.atom_ids.empty());
+        EXPECT_NE(error.sub_messages.at(0).text.find(c.sub_text), std::string::npos) << error.sub_messages[0].text;
+        const char* line = c.word_size != 32 ? "FTK_HSSI_RECONFIG_OP: Found incorrect word_size!"
+                                              : "FTK_HSSI_RECONFIG_OP: Found incorrect num of words!";
+        EXPECT_TRUE(r.capture().has_debug_line_containing(line));
+        // A failed build sets up nothing for the merges.
+        EXPECT_EQ(op->get_snmm_merge_decisions_hash(), nullptr);
+        // Without a collector the same check fails and posts nothing.
+        const size_t before = r.capture().records().size();
+        EXPECT_FALSE(op->validate_reconfig_structures(nullptr));
+        EXPECT_EQ(r.capture().records().size(), before);
+    } else {
+        EXPECT_TRUE(op->do_work());
+        EXPECT_TRUE(r.capture().internal_errors().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtkHssiReconfigOpValidate, ::testing::ValuesIn(s_hrop_validate_cases),
+                         [](const ::testing::TestParamInfo<HROP_VALIDATE_CASE>& info) {
+                             std::string name;
+                             for (const char* p = info.param.label; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// Two out-of-date controllers: only the first is reported.
+TEST(FtkHssiReconfigOpValidate, TheFirstFailingControllerEndsThePass) {
+    FTK_TEST_HSSI_RECONFIG r;
+    for (const char* ctrl : {"c0", "c1"}) {
+        const std::string file = std::string(ctrl) + ".mif";
+        r.write_mem_file(file, std::vector<std::string>(8, std::string(16, '1')), 16);
+        hrop_interface(r, std::string(ctrl) + "x", 0, r.ram(std::string(ctrl) + "|tk_xrbasic_lif:lif|ram0", file),
+                       ctrl);
+    }
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    EXPECT_FALSE(op->build(r.fixture().env()));
+    EXPECT_EQ(ftk_test_message_trees(r.capture()), (std::vector<std::string>{"184042", "184053(184049)"}));
+    const MSG_RECORD error = r.capture().records_with_number(184053).at(0);
+    EXPECT_NE(error.text.find("block c0|"), std::string::npos) << error.text;
+}
+
+// Broken slices after a passed build are the later pass's internal errors: more slices
+// than bits in a word, and a slice that reads another file.
+TEST(FtkHssiReconfigOpValidate, SlicesMustShareOneFileAndFitTheWord) {
+    for (const bool other_file : {false, true}) {
+        SCOPED_TRACE(other_file);
+        FTK_TEST_HSSI_RECONFIG r;
+        r.write_mem_file("c0.mif", std::vector<std::string>(8, s_hrop_zero_word));
+        r.write_mem_file("other.mif", std::vector<std::string>(8, s_hrop_zero_word));
+        CDB_ATOM_NODE* ram0 = r.ram("c0|tk_xrbasic_lif:lif|ram0", "c0.mif");
+        hrop_interface(r, "x0", 0, ram0, "c0");
+        std::vector<std::string> extra;
+        const int extra_count = other_file ? 1 : 32;
+        for (int i = 1; i <= extra_count; ++i) {
+            extra.push_back("c0|tk_xrbasic_lif:lif|ram" + std::to_string(i));
+            r.ram(extra.back(), other_file ? "other.mif" : "c0.mif");
+        }
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = (*op->get_controller_group_vec())[0]->get_ram_cell();
+        for (const std::string& name : extra) ram_cell->insert_atom_id(r.id(name));
+        EXPECT_EQ(ram_cell->size(), 1 + extra_count);
+        FTK_EXPECT_INTERNAL_ERROR(op->do_work(), other_file ? "test_mem_file_name == golden_mem_file_name"
+                                                            : "word_size >= this->size()");
+    }
+}
+
+// The design stage fails with the validation's messages posted.
+TEST(FtkHssiReconfigOpModule, AnOutOfDateControllerFailsTheDesignStage) {
+    FTK_TEST_HSSI_RECONFIG files;
+    const std::string mem_file = files.write_mem_file("map.mif", std::vector<std::string>(16, std::string(16, '0')), 16);
+    DESIGN_BUILDER b("reconfig", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* ram = b.add_atom(CDB_ATOM_BASIC_RAM, "ctrl|tk_xrbasic_lif:lif|ram0");
+    b.set_string(ram, CGA_STRING_MEM_INIT_FILE, mem_file.c_str());
+    CDB_ATOM_NODE* snmm = b.add_atom(CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, "xcvr0|snmm");
+    CDB_ATOM_NODE* buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "xcvr0|rx_buf");
+    CDB_ATOM_NODE* drv = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "ctrl|drv0");
+    CDB_ATOM_NODE* reg = b.add_atom(CDB_ATOM_BASIC_FF, "ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|r0");
+    b.connect(snmm, static_cast<DB_OUTPUT_PORT_TYPE>(4616), 0, buf, static_cast<DB_INPUT_PORT_TYPE>(3355), 0);
+    b.connect(drv, DB_OPORT_COMBOUT, 0, snmm, DB_IPORT_SNMMADDRESS, 0);
+    b.connect(reg, DB_OPORT_Q, 0, drv, DB_IPORT_DATAC, 0);
+    b.connect(ram, DB_OPORT_PORTADATAOUT, 0, reg, DB_IPORT_DATAIN, 0);
+    FTK_TEST_HSSI_STRIP_ENV env(-1, b.take(), true);
+    FTK_MODULE_HSSI* m = env.refresh();
+    FTK_TEST_CAPTURE& capture = env.f.capture();
+    EXPECT_TRUE(capture.internal_errors().empty());
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(capture.count_with_number(184053), 1u);
+    EXPECT_EQ(capture.count_with_number(184042), 1u);
+    ASSERT_NE(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
+    FTK_HSSI_RECONFIG_OP::destroy_op();
+}
+
+std::vector<std::vector<std::string>> hrop_reconfig_entries() {
+    std::vector<std::vector<std::string>> entries;
+    LOGDB_DATABASE::load_database();
+    const LOGDB_DATABASE* db = LOGDB_DATABASE::get_database();
+    if (db == nullptr) return entries;
+    for (const LOGDB_DATABASE_ENTRY& entry : db->get_entries())
+        if (entry.get_type() == 20) entries.push_back(entry.get_texts());
+    return entries;
+}
+
+TEST(FtkHssiReconfigLog, EntityNameIsTheOutermostReconfigLevel) {
+    struct CASE {
+        const char* ram;
+        const char* entity;
+    };
+    const CASE cases[] = {
+        {"u_top|xcvr_reconfig:u_rc|tk_xrbasic_lif:lif|ram0", "xcvr_reconfig"},
+        {"top|a_reconfig:u_a|b_reconfig:u_b|tk_xrbasic_lif:lif|ram0", "a_reconfig"},
+        {"top|mid:u_m|tk_xrbasic_lif:lif|ram0", "top|u_m|lif"},
+        // The topmost level is never read.
+        {"my_reconfig:u_r|tk_xrbasic_lif:lif|ram0", "u_r|lif"},
+        {"ram0", ""},
+    };
+    FTK_TEST_HSSI_RECONFIG r;
+    for (const CASE& c : cases) r.ram(c.ram, "");
+    r.start();
+    FTK_LOGDB_HSSI_RECONFIG_LOG log;
+    for (const CASE& c : cases) {
+        std::string entity;
+        log.find_entity_name(r.id(c.ram), &entity);
+        EXPECT_EQ(entity, c.entity) << c.ram;
+    }
+}
+
+TEST(FtkHssiReconfigLog, PinNamesThroughTheIoBuffers) {
+    FTK_TEST_HSSI_RECONFIG r;
+    r.rx_channel("a_");
+    r.tx_channel("b_");
+    r.tx_channel("c_");
+    r.builder().connect(r.atom("c_tx_buf"), static_cast<DB_OUTPUT_PORT_TYPE>(5535), 0, r.lcell("c_extra"),
+                        DB_IPORT_DATAA, 0);
+    r.start();
+    FTK_LOGDB_HSSI_RECONFIG_LOG log;
+    EXPECT_EQ(log.find_pin_name(r.id("a_rx_buf")), "a_rx_pin");
+    EXPECT_EQ(log.find_pin_name(r.id("b_tx_buf")), "b_tx_pin");
+    EXPECT_EQ(log.find_pin_name(r.id("a_cdr_pll")), "");
+    FTK_EXPECT_INTERNAL_ERROR(log.find_pin_name(r.id("c_tx_buf")), "iterm == oterm->get_last_fanout()");
+    EXPECT_EQ(FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_RX),
+              "ATT RX");
+    FTK_EXPECT_INTERNAL_ERROR(
+        FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID),
+        "Invalid location cell type!");
+}
+
+// One duplex interface (2), a receive and a transmit channel, under "u_top|xcvr_reconfig:u_rc".
+void hrop_two_channel_interface(FTK_TEST_HSSI_RECONFIG& r) {
+    const std::string ctrl = "u_top|xcvr_reconfig:u_rc";
+    CDB_ATOM_NODE* ram = hrop_ram(r, ctrl, "map.mif");
+    hrop_interface(r, "snmm0", 2, ram, ctrl);
+    r.tx_channel("snmm0_");
+    r.link("snmm0", "snmm0_tx_buf");
+}
+
+TEST(FtkHssiReconfigLogFresh, EntriesOncePerProcess) {
+    std::vector<std::vector<std::string>> first;
+    for (int compile = 0; compile < 2; ++compile) {
+        SCOPED_TRACE(compile);
+        FTK_TEST_HSSI_RECONFIG r;
+        hrop_two_channel_interface(r);
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        const size_t before = hrop_reconfig_entries().size();
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        EXPECT_TRUE(FTK_LOGDB_HSSI_RECONFIG_LOG::s_created);
+        std::vector<std::vector<std::string>> entries = hrop_reconfig_entries();
+        entries.erase(entries.begin(), entries.begin() + static_cast<long>(before));
+        if (compile == 1) {
+            EXPECT_TRUE(entries.empty());
+            break;
+        }
+        const std::string id = std::to_string((*op->get_controller_group_vec())[0]->get_id());
+        const std::vector<std::string> head = {id, "xcvr_reconfig", "2", "REGULAR RX/TX Channel"};
+        auto entry = [&](const char* kind, const char* last) {
+            std::vector<std::string> texts = head;
+            texts.push_back(kind);
+            texts.push_back(last);
+            return texts;
+        };
+        EXPECT_EQ(entries, (std::vector<std::vector<std::string>>{
+                               entry("Channel", "snmm0_rx_pin"), entry("Channel", "snmm0_tx_pin"), entry("SNMM", "snmm0")}));
+    }
+}
+
+TEST(FtkHssiReconfigLogFresh, AFirstCompileWithoutDatabaseStillCounts) {
+    for (const char* logdb : {"off", "on"}) {
+        SCOPED_TRACE(logdb);
+        FTK_TEST_HSSI_RECONFIG r;
+        hrop_two_channel_interface(r);
+        FTK_HSSI_RECONFIG_OP* op = r.start({{"host_logdb", logdb}});
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        EXPECT_EQ(r.capture().has_debug_line_containing("can not open LOGDB database"), std::string(logdb) == "off");
+        EXPECT_TRUE(FTK_LOGDB_HSSI_RECONFIG_LOG::s_created);
+        EXPECT_TRUE(hrop_reconfig_entries().empty());
+    }
+}
+
+// The periphery dumps of a build land in the dump folder, never through a link there.
+TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
+    FTK_TEST_HSSI_RECONFIG r;
+    r.rx_channel("a_");
+    const std::filesystem::path dir = r.folder() / "dumps";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path victim = r.folder() / "victim.txt";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, dir / "hssi_reconfig_op_fpp_design_dump_at_build.fppdmp");
+    FTK_HSSI_RECONFIG_OP* op =
+        r.start({{"dump_dir", dir.string()}, {"ftk_hssi_reconfig_enable_fpp_debug_dump", "on"}});
+    EXPECT_TRUE(op->build(r.fixture().env()));
+    EXPECT_EQ(ftk_test_read_file(victim), "keep");
+    EXPECT_TRUE(r.capture().has_debug_line_containing(
+        "FTK_HSSI_RECONFIG_OP: could not write hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
+    EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"), "");
+    EXPECT_FALSE(std::filesystem::exists("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"));
+}
+
+TEST(FtkHssiReconfigOpDumps, WithoutControllersOnlyTheBanners) {
+    FTK_TEST_HSSI_RECONFIG r;
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    std::ostringstream out;
+    op->debug_dump(out, true);
+    const std::string rule = " " + std::string(55, '-');
+    EXPECT_EQ(out.str(), rule + "\n" + rule + "\n FTK_HSSI_RECONFIG_OP Debug Dump\n" + rule + "\n" + rule + "\n" +
+                             " .... 0 Controller groups \n \n" + rule + "\n" + rule +
+                             "\n Finished FTK_HSSI_RECONFIG_OP Debug Dump\n" + rule + "\n" + rule + "\n");
+}
+
+// A build and its work, with the text dumps on: both files carry the same run number,
+// in the dump folder; the regression-test lines name each channel's pin.
+TEST(FtkHssiReconfigOpDumps, BuildAndWorkDumpTheControllers) {
+    FTK_TEST_HSSI_RECONFIG r;
+    hrop_two_channel_interface(r);
+    const std::filesystem::path dir = r.folder() / "dumps";
+    FTK_HSSI_RECONFIG_OP* op = r.start({{"dump_dir", dir.string()},
+                                        {"ftk_hssi_reconfig_enable_debug_dump", "on"},
+                                        {"ftk_hssi_reconfig_enable_regtest_mode_dump", "on"}});
+    const std::string n = std::to_string(FTK_HSSI_RECONFIG_OP::s_debug_dump_count);
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    const std::string at_build = ftk_test_read_file(dir / ("ftk_hssi_reconfig_op_dump_at_build_" + n + ".dmp"));
+    const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller = (*op->get_controller_group_vec())[0];
+    const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group = controller->get_snmm_cell_groups().begin()->second;
+    const std::string excerpts[] = {
+        " .... 1 Controller groups \n",
+        "\n ---> Controller Group (id: " + std::to_string(controller->get_id()) + ")\n " + std::string(29, '-') + " \n",
+        "\n ---> RAM cell (id: " + std::to_string(controller->get_ram_cell()->get_id()) + ")\n        MEM file: ",
+        "\n           word_size: 32\n           num_words: 16\n       word 0: " + s_hrop_zero_word,
+        "\n       word 15: " + s_hrop_zero_word + "\n\n .... 1 RAM atoms\n",
+        ".... 1 snmm cell groups \n",
+        "\n\n ---> SNMM cell (id: " + std::to_string(group->get_id()) + ") Type:REGULAR RX/TX Channel",
+        "\n       2 Atoms .. \n              Location atom (id: " + std::to_string(r.id("snmm0_rx_buf")) +
+            ") Name: snmm0_rx_buf",
+        "\n\nREGTEST_MODE: snmm0_tx_pin, Logical interface (id: 2), Physical interface (id: 0), Physical location "
+        "(id: 0)\n",
+        "\n       Logical interface (id: 2)\n       Physical interface (id: 0)\n       Physical location (id: 0)",
+        "\n ------> CGB cell (id: ",
+    };
+    for (const std::string& excerpt : excerpts) EXPECT_NE(at_build.find(excerpt), std::string::npos) << excerpt;
+    EXPECT_TRUE(op->do_work());
+    const std::string after_work = ftk_test_read_file(dir / ("ftk_hssi_reconfig_op_dump_after_work_" + n + ".dmp"));
+    EXPECT_EQ(after_work, at_build);
+    EXPECT_NE(ftk_test_read_file(dir / "ftk_hssi_reconfig_after_work.abo"), "");
+    EXPECT_FALSE(std::filesystem::exists("ftk_hssi_reconfig_op_dump_at_build_" + n + ".dmp"));
+}
+
+TEST(FtkHssiReconfigOpDumps, MergingDecisionsKeptThenRemoved) {
+    FTK_TEST_HSSI_RECONFIG r;
+    CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "c0.mif");
+    for (int i = 0; i < 4; ++i) hrop_interface(r, "x" + std::to_string(i), i, ram0, "c0");
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    op->merged_atoms(r.id("x2"), r.id("x3"));
+    op->merged_atoms(r.id("x0"), r.id("x1"));
+    op->merged_atoms(r.id("x2"), r.id("x0"));
+    r.capture().clear_debug_lines();
+    op->dump_merging_decisions();
+    auto id = [&](const char* name) { return std::to_string(r.id(name)); };
+    EXPECT_EQ(r.capture().debug_texts(),
+              (std::vector<std::string>{"FTK_HSSI_RECONFIG_OP: SNMM atom id: " + id("x0") + " has consumed",
+                                        "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x1"),
+                                        "FTK_HSSI_RECONFIG_OP: SNMM atom id: " + id("x2") + " has consumed",
+                                        "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x3"),
+                                        "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x0")}));
 }
 
 }  // namespace

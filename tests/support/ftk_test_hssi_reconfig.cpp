@@ -92,13 +92,23 @@ void FTK_TEST_HSSI_RECONFIG::cluster(const std::string& name, const std::string&
 
 void FTK_TEST_HSSI_RECONFIG::rx_channel(const std::string& prefix) {
     cluster(prefix + "rx_ch", "HSSI_RX_CHANNEL_CLUSTER");
-    channel_cell(prefix + "rx_buf", CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "HSSI_PMA_RX_BUF", prefix + "rx_ch");
+    CDB_ATOM_NODE* buf =
+        channel_cell(prefix + "rx_buf", CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, "HSSI_PMA_RX_BUF", prefix + "rx_ch");
+    CDB_ATOM_NODE* pad = m_builder->add_atom(CDB_ATOM_BASIC_IO_PAD, (prefix + "rx_pin").c_str());
+    CDB_ATOM_NODE* ibuf = m_builder->add_atom(CDB_ATOM_BASIC_IO_IBUF, (prefix + "rx_ibuf").c_str());
+    m_builder->connect(pad, DB_OPORT_PAD_OUT, 0, ibuf, static_cast<DB_INPUT_PORT_TYPE>(9), 0);
+    m_builder->connect(ibuf, DB_OPORT_BUFFER_OUT, 0, buf, static_cast<DB_INPUT_PORT_TYPE>(4459), 0);
     cdr_tx_pll(prefix, prefix + "rx_ch");
 }
 
 void FTK_TEST_HSSI_RECONFIG::tx_channel(const std::string& prefix) {
     cluster(prefix + "tx_ch", "HSSI_TX_CHANNEL_CLUSTER");
-    channel_cell(prefix + "tx_buf", CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "HSSI_PMA_TX_BUF", prefix + "tx_ch");
+    CDB_ATOM_NODE* buf =
+        channel_cell(prefix + "tx_buf", CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "HSSI_PMA_TX_BUF", prefix + "tx_ch");
+    CDB_ATOM_NODE* pad = m_builder->add_atom(CDB_ATOM_BASIC_IO_PAD, (prefix + "tx_pin").c_str());
+    CDB_ATOM_NODE* obuf = m_builder->add_atom(CDB_ATOM_BASIC_IO_OBUF, (prefix + "tx_obuf").c_str());
+    m_builder->connect(buf, static_cast<DB_OUTPUT_PORT_TYPE>(5535), 0, obuf, DB_IPORT_BUFFER_IN, 0);
+    m_builder->connect(obuf, DB_OPORT_BUFFER_OUT, 0, pad, DB_IPORT_PAD_IN, 0);
     channel_cell(prefix + "cgb", CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "HSSI_PMA_TX_CGB", prefix + "tx_ch");
 }
 

@@ -50,9 +50,11 @@ public:
                                 const std::string& parent = "");
     void cluster(const std::string& name, const std::string& type, const std::string& parent = "");
     // A receive channel: "<p>rx_ch" holding the buffer "<p>rx_buf" and the CDR
-    // multiplexer cluster "<p>cdr_mux" with "<p>cdr_pll" and "<p>refclk_mux".
+    // multiplexer cluster "<p>cdr_mux" with "<p>cdr_pll" and "<p>refclk_mux"; the
+    // buffer is fed from the pin "<p>rx_pin" through the input buffer "<p>rx_ibuf".
     void rx_channel(const std::string& prefix);
-    // A transmit channel: "<p>tx_ch" holding "<p>tx_buf" and its CGB "<p>cgb".
+    // A transmit channel: "<p>tx_ch" holding "<p>tx_buf" and its CGB "<p>cgb"; the
+    // buffer drives the pin "<p>tx_pin" through the output buffer "<p>tx_obuf".
     void tx_channel(const std::string& prefix);
     // A CDR PLL used as a transmit PLL: "<p>cdr_mux" (under `parent`, none when empty)
     // with "<p>cdr_pll" and "<p>refclk_mux".

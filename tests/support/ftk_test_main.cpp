@@ -223,6 +223,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigCellListsFresh.RefclkSwitchOffKeepsItsListEmpty",
     "FtkHssiReconfigCellListsFresh.CgbSwitchOffKeepsItsListEmpty",
     "FtkHssiReconfigIdsFresh.RecordIdsCountFromZeroAcrossCompiles",
+    "FtkHssiReconfigLogFresh.EntriesOncePerProcess",
+    "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {

@@ -1,9 +1,13 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cfg/cfg.h"
+#include "host/cut/cut_atom_dumper.h"
+#include "host/fio/fio_dump.h"
+#include "host/gen/gen.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dmgr_utility.h"
@@ -11,10 +15,13 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "fitter/h/fpp_module_export.h"
 
+#include <cstdio>
 #include <ctime>
+#include <sstream>
 
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
 int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
@@ -160,8 +167,8 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     FITCC_MSGR msgr(env);
     initialize(env);
     if (m_fpp_debug_dump) {
-        hro_step_not_available("dump_fpp_design");
-        hro_step_not_available("dump_fpp_device");
+        dump_fpp_design("hssi_reconfig_op_fpp_design_dump_at_build.fppdmp");
+        dump_fpp_device("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp");
     }
     initialize_fpp_symbols();
     tear_down();
@@ -172,11 +179,16 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     bool result = build_reconfig_controller_groups(&msgr);
     if (!m_controller_group_vec->empty()) {
         m_has_work = true;
-        if (result && m_debug_dump) hro_step_not_available("debug_dump");
-        // Counted as passed until the validation exists.
-        if (result) hro_step_not_available("validate_reconfig_structures");
+        if (result && m_debug_dump)
+            write_debug_dump("ftk_hssi_reconfig_op_dump_at_build_" + gen_itoa(s_debug_dump_count, 10) + ".dmp");
+        if (result) result = validate_reconfig_structures(&msgr);
         if (result) {
-            hro_step_not_available("add_entry_reconfig_controller");
+            if (!FTK_LOGDB_HSSI_RECONFIG_LOG::s_created) {
+                FTK_LOGDB_HSSI_RECONFIG_LOG* log = new FTK_LOGDB_HSSI_RECONFIG_LOG();
+                log->add_entry_reconfig_controller(m_controller_group_vec);
+                FTK_LOGDB_HSSI_RECONFIG_LOG::s_created = true;
+                delete log;
+            }
             allocate_merge_hashes();
             setup_refclk_cell_vecs();
             setup_cgb_cell_vecs();
@@ -279,13 +291,80 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
     return true;
 }
 
+void FTK_HSSI_RECONFIG_OP::debug_dump(std::ostream& out, bool regtest_mode) const {
+    static const std::string s_rule = " " + std::string(55, '-');
+    out << s_rule << "\n" << s_rule << "\n FTK_HSSI_RECONFIG_OP Debug Dump\n" << s_rule << "\n" << s_rule << "\n";
+    out << " .... " << (m_controller_group_vec != nullptr ? m_controller_group_vec->size() : 0)
+        << " Controller groups \n";
+    if (m_controller_group_vec != nullptr) {
+        for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+            FTK_IE_UNLESS(controller_group != 0);
+            controller_group->debug_dump(out, regtest_mode);
+        }
+    }
+    out << " \n" << s_rule << "\n" << s_rule << "\n Finished FTK_HSSI_RECONFIG_OP Debug Dump\n" << s_rule << "\n"
+        << s_rule << "\n";
+}
+
+void FTK_HSSI_RECONFIG_OP::write_debug_dump(const std::string& file_name) const {
+    std::ostringstream out;
+    debug_dump(out, m_regtest_mode_dump);
+    const std::string text = out.str();
+    // Only into the dump folder, never through a link there.
+    FILE* file = fio_open_dump_file(file_name, false);
+    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr && std::fclose(file) != 0) written = false;
+    if (!written) ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", file_name.c_str());
+}
+
+void FTK_HSSI_RECONFIG_OP::generate_post_mapping_debug_dumps() const {
+    if (!m_debug_dump) return;
+    write_debug_dump("ftk_hssi_reconfig_op_dump_after_work_" + gen_itoa(s_debug_dump_count, 10) + ".dmp");
+    CUT_ATOM_DUMPER dumper(m_env != nullptr ? m_env->get_chip_db_entry() : nullptr);
+    if (!dumper.dump_current_atom_netlist("ftk_hssi_reconfig_after_work.abo", true))
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", "ftk_hssi_reconfig_after_work.abo");
+}
+
+void FTK_HSSI_RECONFIG_OP::dump_merging_decisions() const {
+    if (m_snmm_merge_decisions_hash == nullptr) return;
+    for (const auto& entry : *m_snmm_merge_decisions_hash) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: SNMM atom id: %d has consumed", static_cast<int>(entry.first));
+        for (unsigned removed : entry.second)
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: %d", static_cast<int>(removed));
+    }
+}
+
+void FTK_HSSI_RECONFIG_OP::dump_fpp_design(std::string file_name) const {
+    const FPP_DESIGN* design = m_fpp_env != nullptr ? m_fpp_env->get_design() : nullptr;
+    if (design == nullptr || !design->write_to_file(file_name))
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", file_name.c_str());
+}
+
+void FTK_HSSI_RECONFIG_OP::dump_fpp_device(std::string file_name) const {
+    const FPP_DEVICE* device = m_fpp_env != nullptr ? m_fpp_env->get_device() : nullptr;
+    if (device == nullptr || !device->write_to_file(file_name))
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", file_name.c_str());
+}
+
+bool FTK_HSSI_RECONFIG_OP::validate_reconfig_structures(FITCC_MSGR* msgr) const {
+    if (!m_has_work || m_controller_group_vec == nullptr || m_controller_group_vec->empty()) return true;
+    bool result = true;
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        result = controller_group->validate(msgr);
+        // One out-of-date controller is reported at a time.
+        if (!result) break;
+    }
+    return result;
+}
+
 bool FTK_HSSI_RECONFIG_OP::do_work() {
     bool result = true;
     if (m_has_work) {
         hro_step_not_available("perform_mappings");
-        hro_step_not_available("validate_reconfig_structures");
+        FTK_IE_UNLESS_TEXT(validate_reconfig_structures(0), "this->validate_reconfig_structures(0)");
         hro_step_not_available("write_mappings");
-        if (m_debug_dump) hro_step_not_available("debug_dump");
+        generate_post_mapping_debug_dumps();
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings");
     } else {
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Had NO work to do!");

@@ -3,6 +3,9 @@
 // interfaces behind it, so that the map can be rewritten once channels are placed.
 #pragma once
 
+#include <ostream>
+#include <string>
+
 #include <map>
 #include <vector>
 
@@ -74,6 +77,19 @@ public:
     void allocate_merge_hashes();
     void release_merge_hashes();
     bool build_reconfig_controller_groups(FITCC_MSGR* msgr);
+    // The text dump of every controller; `regtest_mode` adds the lines regression tests
+    // compare.
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
+    // The text dump into `file_name` in the dump folder.
+    void write_debug_dump(const std::string& file_name) const;
+    void generate_post_mapping_debug_dumps() const;
+    // Which SNMM atoms each kept one consumed, as debug lines.
+    void dump_merging_decisions() const;
+    // The periphery design and device as the placer dumps them, into the dump folder.
+    void dump_fpp_design(std::string file_name) const;
+    void dump_fpp_device(std::string file_name) const;
+    // Every controller until the first that fails; with `msgr` its failure is posted.
+    bool validate_reconfig_structures(FITCC_MSGR* msgr) const;
     // Every build copies the memory files to names of its own.
     bool are_mem_files_unique() const { return false; }
     bool has_work() const { return m_has_work; }

@@ -4,10 +4,12 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cfg/cfg.h"
+#include "host/cut/cut_ram_util.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
@@ -308,4 +310,206 @@ void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_cgb_cell_vec() {
         FTK_IE_UNLESS(snmm_cell_group != 0);
         if (snmm_cell_group->get_cgb_cell() != nullptr) m_cgb_cell_vec.push_back(snmm_cell_group->get_cgb_cell());
     }
+}
+
+bool FTK_HSSI_RECONFIG_BASE_CELL::validate(FITCC_MSGR*) const {
+    FTK_IE_UNLESS_TEXT(m_atom_id_vec.size() != 0, "this->m_atom_id_vec.size() != 0");
+    FTK_IE_UNLESS_TEXT(m_parent_snmm_cell_group != 0, "this->m_parent_snmm_cell_group != 0");
+    FTK_IE_UNLESS_TEXT(get_relative_index_in_mem_word_vec() < hrr_op()->get_step_size_in_mem_vec(),
+                       "this->get_relative_index_in_mem_word_vec() < "
+                       "FTK_HSSI_RECONFIG_OP::get_op()->get_step_size_in_mem_vec()");
+    return true;
+}
+
+bool FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::validate(FITCC_MSGR*) const {
+    FTK_IE_UNLESS_TEXT(m_parent_controller_group != 0, "this->m_parent_controller_group != 0");
+    FTK_IE_UNLESS_TEXT(m_type != FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID,
+                       "this->m_type != FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_INVALID");
+    FTK_IE_UNLESS_TEXT(m_location_cell != 0, "this->m_location_cell != 0");
+    return true;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const {
+    FTK_IE_UNLESS(name != 0);
+    FTK_IE_UNLESS(atom != 0);
+    auto iter = m_atom_ids.begin();
+    FTK_IE_UNLESS_TEXT(iter != m_atom_ids.end(), "iter != this->m_atom_ids.end()");
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    CDB_ATOM_NODE* ram_atom = design != nullptr ? design->get_cdb_atom_node(static_cast<int>(*iter)) : nullptr;
+    FTK_IE_UNLESS(ram_atom != 0);
+    const char* atom_name = design->get_atom_name(static_cast<int>(*iter));
+    *name = atom_name != nullptr ? atom_name : "";
+    *atom = ram_atom;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::add_needs_update_msg(FITCC_MSGR* msgr, MSG_POST* sub) const {
+    FTK_IE_UNLESS(msgr != 0);
+    std::string name;
+    CDB_ATOM_NODE* ram_atom = nullptr;
+    get_identifying_name_and_atom(&name, &ram_atom);
+    if (ram_atom == nullptr) delete sub;
+    FTK_IE_UNLESS(ram_atom != 0);
+    MSG_POST* top = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE(name.c_str());
+    if (top != nullptr && sub != nullptr)
+        top->add_sub_message(sub);
+    else
+        delete sub;
+    msgr->add_msg(top);
+}
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::validate(FITCC_MSGR* msgr) const {
+    FTK_IE_UNLESS_TEXT(m_mem_file != 0, "this->m_mem_file != 0");
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    const int word_size = m_mem_file->get_word_size();
+    if (word_size != FTK_HSSI_RECONFIG_MEM_FILE_WORD_SIZE) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect word_size!");
+        if (msgr != nullptr)
+            add_needs_update_msg(msgr, MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_BAD_WORD_SIZE(
+                                           word_size, FTK_HSSI_RECONFIG_MEM_FILE_WORD_SIZE));
+        return false;
+    }
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    FTK_IE_UNLESS(design != 0);
+    bool first = true;
+    std::string golden_mem_file_name;
+    for (unsigned atom_id : m_atom_ids) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        FTK_IE_UNLESS(atom->is_ram());
+        std::string test_mem_file_name;
+        cga_current_interface()->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &test_mem_file_name);
+        if (first) {
+            golden_mem_file_name = test_mem_file_name;
+            first = false;
+        }
+        FTK_IE_UNLESS(test_mem_file_name == golden_mem_file_name);
+        const CDB_RAM_PORT_ENUM ram_content_view_port = CUT_RAM_UTIL::get_content_view(atom);
+        FTK_IE_UNLESS(ram_content_view_port != CDB_RAM_PORT_INVALID);
+    }
+    FTK_IE_UNLESS_TEXT(word_size >= this->size(), "word_size >= this->size()");
+    return true;
+}
+
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::validate(FITCC_MSGR* msgr) const {
+    FTK_IE_UNLESS_TEXT(m_ram_cell != 0, "ram_cell != 0");
+    bool result = m_ram_cell->validate(msgr);
+    unsigned highest_logical_interface_id = 0;
+    if (!m_snmm_cell_groups.empty()) {
+        if (!result) return false;
+        for (const auto& entry : m_snmm_cell_groups) {
+            const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+            FTK_IE_UNLESS(snmm_cell_group != 0);
+            result = snmm_cell_group->validate(msgr);
+            if (!result) break;
+            if (snmm_cell_group->get_logical_interface_id() > highest_logical_interface_id)
+                highest_logical_interface_id = snmm_cell_group->get_logical_interface_id();
+        }
+    }
+    if (result) {
+        // The words are indexed by the operation's step, so that is what the file must hold.
+        const unsigned num_words = static_cast<unsigned>(m_ram_cell->get_mem_word_vec()->size());
+        const unsigned required_words =
+            (highest_logical_interface_id + 1) * static_cast<unsigned>(hrr_op()->get_step_size_in_mem_vec());
+        if (num_words < required_words) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect num of words!");
+            if (msgr != nullptr)
+                m_ram_cell->add_needs_update_msg(msgr, MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_WORD_NUM(
+                                                           static_cast<int>(num_words), static_cast<int>(required_words)));
+            result = false;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+const char* hrr_atom_name(unsigned atom_id) {
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    const char* name = design != nullptr ? design->get_atom_name(static_cast<int>(atom_id)) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+void FTK_HSSI_RECONFIG_BASE_CELL::dump_base(std::ostream& out) const {
+    out << "\n       " << m_atom_id_vec.size() << " Atoms .. ";
+}
+
+void FTK_HSSI_RECONFIG_BASE_CELL::debug_dump(std::ostream& out, bool) const { dump_base(out); }
+
+void FTK_HSSI_RECONFIG_BASE_CELL::dump_atoms_and_indexes(
+    std::ostream& out, const char* title, const char* label,
+    const std::vector<int, MEM_STL_ALLOCATOR<int>>& physical_indexes) const {
+    out << title << get_id() << ")";
+    dump_base(out);
+    for (unsigned atom_id : m_atom_id_vec) out << label << atom_id << ")" << " Name: " << hrr_atom_name(atom_id);
+    for (size_t i = 0; i < physical_indexes.size(); ++i)
+        out << "\n                   Logical index:" << i << " maps to Physical index:" << physical_indexes[i];
+}
+
+void FTK_HSSI_RECONFIG_REFCLK_CELL::debug_dump(std::ostream& out, bool) const {
+    dump_atoms_and_indexes(out, "\n ------> REFCLK cell (id: ", "\n             REFCLK atom (id: ", m_physical_indexes);
+}
+
+void FTK_HSSI_RECONFIG_CGB_CELL::debug_dump(std::ostream& out, bool) const {
+    dump_atoms_and_indexes(out, "\n ------> CGB cell (id: ", "\n             CGB atom (id: ", m_physical_indexes);
+}
+
+void FTK_HSSI_RECONFIG_LOCATION_CELL::debug_dump(std::ostream& out, bool regtest_mode) const {
+    out << "\n ------> LOCATION cell (id: " << m_id << ")";
+    dump_base(out);
+    for (unsigned atom_id : m_atom_id_vec) {
+        out << "\n              Location atom (id: " << atom_id << ")" << " Name: " << hrr_atom_name(atom_id);
+        if (!regtest_mode) continue;
+        const CDB_ATOM_NODE* atom = hrr_op()->get_fitcc_design()->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        if (!atom->is_hssi_pma_rx_buf() && !atom->is_hssi_pma_tx_buf()) continue;
+        const std::string pad_name = FTK_LOGDB_HSSI_RECONFIG_LOG::find_pin_name(atom_id);
+        out << "\n\n" << REGTEST_MODE_STR << ": " << pad_name << ", Logical interface (id: " << get_logical_interface_id()
+            << ")" << ", Physical interface (id: " << m_physical_interface_id << ")"
+            << ", Physical location (id: " << m_physical_channel_id << ")" << "\n";
+    }
+    out << "\n       Logical interface (id: " << get_logical_interface_id() << ")";
+    out << "\n       Physical interface (id: " << m_physical_interface_id << ")";
+    out << "\n       Physical location (id: " << m_physical_channel_id << ")";
+}
+
+void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::debug_dump(std::ostream& out, bool regtest_mode) const {
+    out << "\n\n ---> SNMM cell (id: " << m_id << ")" << " Type:"
+        << FTK_LOGDB_HSSI_RECONFIG_LOG::get_string_for_snmm_cell_group_type(m_type);
+    FTK_IE_UNLESS(m_location_cell != 0);
+    m_location_cell->debug_dump(out, regtest_mode);
+    if (m_refclk_cell != nullptr) m_refclk_cell->debug_dump(out, regtest_mode);
+    if (m_cgb_cell != nullptr) m_cgb_cell->debug_dump(out, regtest_mode);
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::debug_dump(std::ostream& out, bool regtest_mode) const {
+    out << "\n ---> RAM cell (id: " << m_id << ")" << "\n        MEM file: " << m_mem_file->get_file_name();
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    out << "\n           word_size: " << m_mem_file->get_word_size();
+    FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
+    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
+    out << "\n           num_words: " << mem_word_vec.size();
+    for (size_t i = 0; i < mem_word_vec.size(); ++i) out << "\n       word " << i << ": " << mem_word_vec[i];
+    out << "\n\n .... " << m_atom_ids.size() << " RAM atoms" << "\n";
+    // Slice positions and contents are not kept by the netlist yet.
+    ftk_msg_debug("RAM slice dump not available: skipped");
+    if (regtest_mode) ftk_msg_debug("RAM slice REGTEST_MODE dump not available: skipped");
+    out << "\n\n";
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::debug_dump(std::ostream& out, bool regtest_mode) const {
+    const std::string rule(29, '-');
+    out << "\n " << rule << " " << "\n ---> Controller Group (id: " << m_id << ")" << "\n " << rule << " \n";
+    FTK_IE_UNLESS(m_ram_cell != 0);
+    m_ram_cell->debug_dump(out, regtest_mode);
+    out << ".... " << m_snmm_cell_groups.size() << " snmm cell groups \n";
+    for (const auto& entry : m_snmm_cell_groups) {
+        const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        snmm_cell_group->debug_dump(out, regtest_mode);
+    }
+    out << "\n ";
 }

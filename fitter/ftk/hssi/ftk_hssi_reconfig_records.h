@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "host/mem/mem.h"
 #include "host/mio/mio_file.h"
 
+class CDB_ATOM_NODE;
 class FITCC_MSGR;
+class MSG_POST;
 class FTK_HSSI_RECONFIG_CONTROLLER_GROUP;
 class FTK_HSSI_RECONFIG_LOCATION_CELL;
 class FTK_HSSI_RECONFIG_SNMM_CELL_GROUP;
@@ -56,6 +59,9 @@ public:
     virtual unsigned get_logical_interface_id() const;
     virtual void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table);
     virtual int get_relative_index_in_mem_word_vec() const = 0;
+    // Invariants of the cell; true, or an internal error.
+    virtual bool validate(FITCC_MSGR* msgr) const;
+    virtual void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     int get_index_in_mem_word_vec() const;
 
@@ -67,6 +73,11 @@ public:
 
 protected:
     FTK_HSSI_RECONFIG_BASE_CELL() = default;
+    // The atom count line every cell's dump carries.
+    void dump_base(std::ostream& out) const;
+    // The atoms with their names under `label`, for the reference-clock and CGB cells.
+    void dump_atoms_and_indexes(std::ostream& out, const char* title, const char* label,
+                                const std::vector<int, MEM_STL_ALLOCATOR<int>>& physical_indexes) const;
 
     FTK_HSSI_RECONFIG_ATOM_ID_VEC m_atom_id_vec;
     FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* m_parent_snmm_cell_group = nullptr;
@@ -81,6 +92,7 @@ public:
     int get_id() const override { return m_id; }
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) override;
     int get_relative_index_in_mem_word_vec() const override;
+    void debug_dump(std::ostream& out, bool regtest_mode) const override;
 
     // Reads its own word of `mem_word_vec` into the physical ids, when the file has it.
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
@@ -105,6 +117,8 @@ public:
     int get_id() const override { return m_id; }
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE*) override {}
     int get_relative_index_in_mem_word_vec() const override;
+    bool validate(FITCC_MSGR*) const override { return true; }
+    void debug_dump(std::ostream& out, bool regtest_mode) const override;
 
     static int s_count;
 
@@ -120,6 +134,8 @@ public:
     int get_id() const override { return m_id; }
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE*) override {}
     int get_relative_index_in_mem_word_vec() const override;
+    bool validate(FITCC_MSGR*) const override { return true; }
+    void debug_dump(std::ostream& out, bool regtest_mode) const override;
 
     static int s_count;
 
@@ -165,6 +181,9 @@ public:
     void set_physical_interface_id(unsigned id);
     unsigned get_physical_channel_id() const;
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
+    // Invariants of the group (not of its cells); true, or an internal error.
+    bool validate(FITCC_MSGR* msgr) const;
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
 
@@ -207,6 +226,15 @@ public:
     FTK_HSSI_RECONFIG_CONTROLLER_GROUP* get_controller_group() const { return m_controller_group; }
     void set_controller_group(FTK_HSSI_RECONFIG_CONTROLLER_GROUP* group) { m_controller_group = group; }
 
+    // Rereads the memory file. False for a file of the wrong word size (with `msgr`,
+    // error 184053 with 184049); other faults are internal errors.
+    bool validate(FITCC_MSGR* msgr) const;
+    // The first slice, by id, stands for the controller in messages.
+    void get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const;
+    // Error 184053 naming the controller, with `sub` attached.
+    void add_needs_update_msg(FITCC_MSGR* msgr, MSG_POST* sub) const;
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
+
     static int s_count;
 
 private:
@@ -246,6 +274,10 @@ public:
     void get_physical_if_and_channel_ids();
     void setup_refclk_cell_vec();
     void setup_cgb_cell_vec();
+    // The map RAM, the SNMM cell groups, then the word count against the highest
+    // logical interface; with `msgr`, a failure posts 184053 with its reason.
+    bool validate(FITCC_MSGR* msgr) const;
+    void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
 

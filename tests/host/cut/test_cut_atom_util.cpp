@@ -4,6 +4,7 @@
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_atom_util.h"
 #include "host/cut/cut_pll_util.h"
+#include "host/cut/cut_ram_util.h"
 #include "host/design/design_builder.h"
 #include "tests/support/ftk_test_capture.h"
 
@@ -141,4 +142,18 @@ TEST(CutAtomUtilByType, LoadsOfATypeOnOneBitOrOnEveryBitInBitOrder) {
     EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(fpll, DB_OPORT_VCOPH), 8);
     EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(fpll, DB_OPORT_CLKOUT), 0);
     EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(nullptr, DB_OPORT_VCOPH), 0);
+}
+
+// Only a RAM that names a memory file shows content, through port A.
+TEST(CutRamUtilContent, ViewPortOfARamNamingAFile) {
+    FTK_TEST_CAPTURE capture;
+    DESIGN_BUILDER d("ram_view", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* with_file = d.add_atom(CDB_ATOM_BASIC_RAM, "with_file");
+    d.set_string(with_file, CGA_STRING_MEM_INIT_FILE, "map.mif");
+    CDB_ATOM_NODE* without_file = d.add_atom(CDB_ATOM_BASIC_RAM, "without_file");
+    CDB_ATOM_NODE* logic = d.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "logic");
+    EXPECT_EQ(CUT_RAM_UTIL::get_content_view(with_file), CDB_RAM_PORT_A);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content_view(without_file), CDB_RAM_PORT_INVALID);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content_view(logic), CDB_RAM_PORT_INVALID);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content_view(nullptr), CDB_RAM_PORT_INVALID);
 }

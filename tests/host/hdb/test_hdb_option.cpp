@@ -1,6 +1,7 @@
 // Options by number: project options of the compiler facade and per-instance
 // assignments by hierarchical path, read as the kind the caller asks for.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,20 @@ TEST(AcfVariables, TypeNamesAsAssignmentsAreWritten) {
     EXPECT_STREQ(acf_variable_type_to_string(static_cast<ACF_VARIABLE_TYPE_ENUM>(817)), "DQ_GROUP");
     EXPECT_STREQ(acf_variable_type_to_string(ACF_IO_STANDARD), "IO_STANDARD");
     EXPECT_STREQ(acf_variable_type_to_string(static_cast<ACF_VARIABLE_TYPE_ENUM>(999)), "Variable 999");
+}
+
+// Levels of a name: each parent is the path less its last element, made in the same
+// table; the name text is the element as written, the unit name its entity.
+TEST(HdbInstanceNameLevels, ParentNameTextAndUnitName) {
+    HDB_INSTANCE_NAME_TABLE table;
+    const HDB_INSTANCE_NAME* level = table.get_or_create("u_top|xcvr_reconfig:u_rc|ram0");
+    std::vector<std::string> walk;
+    for (; level != nullptr; level = level->get_parent())
+        walk.push_back(level->get_name_str() + "/" + level->get_unit_name_str() + "/" + level->get_full_hpath());
+    EXPECT_EQ(walk, (std::vector<std::string>{"ram0//u_top|xcvr_reconfig:u_rc|ram0",
+                                              "xcvr_reconfig:u_rc/xcvr_reconfig/u_top|xcvr_reconfig:u_rc",
+                                              "u_top//u_top"}));
+    EXPECT_EQ(table.find("u_top|xcvr_reconfig:u_rc")->get_table(), &table);
 }
 
 }  // namespace
