@@ -894,3 +894,109 @@ TEST(FtkModuleHssiDrDesignModel, HardIpCellsByLaneCount) {
             EXPECT_EQ(t.cell(cell)->ancestor(m->HSSI_PCIE_HIP_X1_CLUSTER), x1[0]) << cell;
     }
 }
+
+// A duplex channel passes the three checks silently; a serializer outside a channel and a
+// pad-less TX channel outside an x8 hard IP are listed, then reported once. AUX and
+// SNMM interface cells need no cluster.
+TEST(FtkModuleHssiDrDesignModel, PrePlacementChecksListUnclusteredCellsThenFailOnce) {
+    {
+        DDM_FIXTURE t(ddm_design({true, true, false, true}));
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        m->create_cell(m->dev_element_enum_to_symbol(static_cast<DEV_ELEMENT_ENUM>(1058)), std::string("ddm_snmm"));
+        FPP_CELL* x8 = m->create_cell(m->HSSI_PCIE_HIP_X8_CLUSTER, std::string("ddm_x8"));
+        x8->add_child(m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ddm_tx_in_x8")));
+        EXPECT_TRUE(m->pre_placement_legality_checks());
+        FTK_TEST_CAPTURE& capture = t.compile.capture();
+        EXPECT_TRUE(capture.internal_errors().empty());
+        EXPECT_TRUE(capture.records_with_number(178000).empty());
+        EXPECT_TRUE(capture.has_debug_line_containing("check_block_capacities .. DONE"));
+        EXPECT_FALSE(capture.has_debug_line_containing("not clustered"));
+    }
+    DDM_FIXTURE t(ddm_design({true, true, true}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    FPP_CELL* lone_tx = m->create_cell(m->HSSI_TX_CHANNEL_CLUSTER, std::string("ddm_lone_tx"));
+    FPP_CELL* lone_ser =
+        m->create_cell(m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_SER), std::string("ddm_lone_ser"));
+    const std::string cgb_line = "FTK_MODULE_HSSI :: " + lone_ser->type().name() + " cell ddm_lone_ser (ID " +
+                                 std::to_string(lone_ser->id()) + ") is not clustered";
+    FTK_EXPECT_INTERNAL_ERROR(m->pre_placement_legality_checks(),
+                              "Unclustered or incorrectly clustered HSSI cells in design");
+    FTK_TEST_CAPTURE& capture = t.compile.capture();
+    EXPECT_EQ(capture.internal_errors().size(), 1u);
+    EXPECT_TRUE(capture.has_debug_line_containing(cgb_line));
+    EXPECT_TRUE(capture.has_debug_line_containing("HSSI_TX_CHANNEL_CLUSTER cell ddm_lone_tx (ID " +
+                                                  std::to_string(lone_tx->id()) + ") has no HSSI IOs !!"));
+    EXPECT_FALSE(capture.has_debug_line_containing("check_block_capacities"));
+}
+
+// Every kind is counted even after a shortage, the messages collected.
+TEST(FtkModuleHssiDrDesignModel, BlockCapacitiesCheckAllFourKinds) {
+    DDM_FIXTURE t(ddm_design({true, false, false}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const FPP_SYMBOL hip = m->dev_element_enum_to_symbol(DEV_ELEMENT_HD_BXLPE2_HIP_TOP);
+    for (const FPP_SYMBOL& type : {hip, m->HSSI_REFCLK_CLUSTER}) {
+        const size_t sites = t.f.device()->locations(type).size();
+        for (size_t i = 0; i <= sites; ++i) m->create_cell(type, "ddm_extra" + std::to_string(i));
+    }
+    FITCC_MSGR msgr(t.compile.env());
+    EXPECT_FALSE(m->check_block_capacities(msgr));
+    EXPECT_TRUE(t.compile.capture().records_with_number(178000).empty());
+    msgr.post();
+    const std::vector<MSG_RECORD> errors = t.compile.capture().records_with_number(178000);
+    ASSERT_EQ(errors.size(), 2u);
+    std::string refclk_text;
+    ASSERT_FALSE(m->user_type_description(m->HSSI_REFCLK_CLUSTER, refclk_text));
+    EXPECT_NE(errors[1].text.find("HSSI_REFCLK_CLUSTER -- too many"), std::string::npos) << errors[1].text;
+}
+
+// A core clock on a reference-clock input names the CDR PLL of the mux's channel.
+TEST(FtkModuleHssiDrDesignModel, CoreDrivenReferenceClockInputIsIllegal) {
+    DESIGN_BUILDER b("ddm_core_refclk", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+    ddm_rx_channel(b, "ch", divider);
+    CDB_ATOM_NODE* core = b.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "core");
+    b.connect(core, DB_OPORT_COMBOUT, b.atom("ch_mux"), ddm_ip(4699));
+    DDM_FIXTURE t(b.take());
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    FITCC_MSGR msgr(t.compile.env());
+    EXPECT_FALSE(m->check_cdr_lc_pll_pld_clk_input(nullptr, DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX,
+                                                   FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY, 13));
+    EXPECT_FALSE(m->pre_placement_legality_checks());
+    const std::vector<MSG_RECORD> errors = t.compile.capture().records_with_number(178008);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string pll_text = m->user_cell_description(t.cell("ch_cdr"));
+    EXPECT_EQ(errors[0].text, "Illegal connection from source core to the reference clock input of " + pll_text +
+                                  " - source is not a HSSI reference clock pin or a ff-PLL counter clock output");
+}
+
+TEST(FtkModuleHssiDrDesignModel, TypeAndCellTexts) {
+    DDM_FIXTURE t(ddm_design({true, true, false}));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    const std::pair<FPP_SYMBOL, const char*> rows[] = {
+        {m->HSSI_RX_CHANNEL_CLUSTER, "Receiver channel"},
+        {m->HSSI_PCIE_HIP_X4_CLUSTER, "PCI Express HIP (in x4 mode)"},
+        {m->CDR_PLL_CHANNEL_CLUSTER, "Channel PLL"},
+        {m->dev_element_enum_to_symbol(static_cast<DEV_ELEMENT_ENUM>(1058)), "HSSI SNMM Interface"}};
+    for (const auto& [type, text] : rows) {
+        std::string out = "unchanged";
+        EXPECT_TRUE(m->user_type_description(type, out)) << text;
+        EXPECT_EQ(out, text);
+    }
+    std::string out = "unchanged";
+    EXPECT_FALSE(m->user_type_description(m->IO_PAD, out));
+    EXPECT_EQ(out, "unchanged");
+    std::string cgb_name;
+    ASSERT_TRUE(ftk_dr_hssi_get_user_name(&cgb_name, DEV_ELEMENT_HSSI_PMA_TX_CGB));
+    EXPECT_TRUE(m->user_type_description(m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB), out));
+    EXPECT_EQ(out, cgb_name);
+
+    EXPECT_EQ(m->user_cell_description(t.cell("tx")->ancestor(m->HSSI_TX_CHANNEL_CLUSTER)),
+              "Transmitter channel for I/O tx");
+    EXPECT_EQ(m->user_cell_description(t.cell("cmu")->ancestor(m->CDR_PLL_MUX_CLUSTER)), "Channel PLL (CMU) cmu");
+    EXPECT_EQ(m->user_cell_description(t.cell("cdr")->ancestor(m->CDR_PLL_MUX_CLUSTER)), "Channel PLL (CDR) cdr");
+}

@@ -188,6 +188,77 @@ bool ftk_hssi_check_block_capacity(FPP_MODULE& m, FPP_DESIGN* design, FPP_DEVICE
     return false;
 }
 
+bool ftk_hssi_check_for_unclustered_cells(const FTK_HSSI_CLUSTER_CHECK& c,
+                                          const std::function<bool(const FPP_SYMBOL&)>& is_hssi_type) {
+    FTK_IE_UNLESS_TEXT(c.design != NULL, "m_fpp_design != NULL");
+    const auto listed = [](std::span<const FPP_SYMBOL> types, FPP_SYMBOL type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    bool result = true;
+    for (FPP_CELL* cell : c.design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        const FPP_SYMBOL type = cell->type();
+        if (is_hssi_type(type) && !listed(c.exempt_types, type)) {
+            const bool clustered = std::any_of(c.cluster_types.begin(), c.cluster_types.end(),
+                                               [&](FPP_SYMBOL cluster) { return cell->ancestor(cluster) != NULL; });
+            if (!clustered) {
+                ftk_msg_debug("%s %s cell %s (ID %d) is not clustered", c.prefix->c_str(), type.cname(),
+                              cell->cname(), cell->id());
+                result = false;
+            }
+        }
+        if (!listed(c.pad_owning_types, type) || !cell->descendants(c.io_pad).empty()) continue;
+        if (std::any_of(c.pad_holder_types.begin(), c.pad_holder_types.end(),
+                        [&](FPP_SYMBOL holder) { return cell->ancestor(holder) != NULL; }))
+            continue;
+        ftk_msg_debug("%s %s cell %s (ID %d) has no HSSI IOs !!", c.prefix->c_str(), type.cname(), cell->cname(),
+                      cell->id());
+        c.indent_up();
+        for (FPP_CELL* child_cell : cell->children()) {
+            FTK_IE_UNLESS(child_cell != NULL);
+            ftk_msg_debug("%s %s cell %s (ID %d)", c.prefix->c_str(), child_cell->type().cname(),
+                          child_cell->cname(), child_cell->id());
+        }
+        c.indent_dn();
+        result = false;
+    }
+    if (!result) FTK_IE("Unclustered or incorrectly clustered HSSI cells in design");
+    return result;
+}
+
+bool ftk_hssi_check_cdr_lc_pll_pld_clk_input(FTK_MODULE& m, FPP_DESIGN* design, FITCC_MSGR* msgr, FPP_SYMBOL type,
+                                             FPP_SYMBOL cdr_mux_type, FPP_SYMBOL cdr_pll_type,
+                                             std::span<const DB_INPUT_PORT_TYPE> ports) {
+    bool result = true;
+    for (FPP_CELL* cell : design->get_cells(FPP_NULL)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->type() != type) continue;
+        CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(cell);
+        if (atom == NULL) continue;
+        for (const DB_INPUT_PORT_TYPE port : ports) {
+            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, 0);
+            if (iterm == NULL || iterm->get_source() == NULL) continue;
+            const CDB_ATOM_OTERM* source = iterm->get_source();
+            if (ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(source)) continue;
+            result = false;
+            if (msgr == NULL) continue;
+            // The user knows the CDR PLL, not the multiplexer in front of it.
+            FPP_CELL* pll_cell = cell;
+            if (cell->type() == cdr_mux_type) {
+                FPP_CELL* parent_cell = cell->parent();
+                FTK_IE_UNLESS(parent_cell != NULL);
+                const std::vector<FPP_CELL*> cdr_pll_cells = parent_cell->descendants(cdr_pll_type);
+                FTK_IE_UNLESS(!(cdr_pll_cells.empty()));
+                pll_cell = cdr_pll_cells.front();
+            }
+            msgr->add_msg(MSG_FTK_MODULE_HSSI::E::PLL_REFCLK_ILLEGAL_SOURCE(source->get_string_hpath(),
+                                                                            m.user_cell_description(pll_cell).c_str()),
+                          source->get_my_node(), atom);
+        }
+    }
+    return result;
+}
+
 bool ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) {
     if (oterm == nullptr) return false;
     switch (oterm->get_my_node()->get_dev_element_enum()) {

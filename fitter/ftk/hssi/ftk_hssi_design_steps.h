@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,29 @@ bool ftk_hssi_check_block_capacity(FPP_MODULE& m, FPP_DESIGN* design, FPP_DEVICE
                                    FITCC_MSGR& msgr);
 // A reference-clock divider's clock or a PLL output counter's divided clock.
 bool ftk_hssi_is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm);
+
+// What the cluster check knows of a module: leaf kinds that need no cluster, the clusters
+// a leaf may sit in, the clusters that own pads and the enclosing clusters that may hold
+// those pads for them.
+struct FTK_HSSI_CLUSTER_CHECK {
+    FPP_DESIGN* design;
+    const std::string* prefix;
+    void (*indent_up)();
+    void (*indent_dn)();
+    std::span<const FPP_SYMBOL> exempt_types;
+    std::span<const FPP_SYMBOL> cluster_types;
+    std::span<const FPP_SYMBOL> pad_owning_types;
+    std::span<const FPP_SYMBOL> pad_holder_types;
+    FPP_SYMBOL io_pad;
+};
+// Lists every offending cell before the one internal error.
+bool ftk_hssi_check_for_unclustered_cells(const FTK_HSSI_CLUSTER_CHECK& c,
+                                          const std::function<bool(const FPP_SYMBOL&)>& is_hssi_type);
+// Every cell and port is looked at; 178008 names the CDR PLL behind a reference-clock
+// select mux, with both atoms. No collector: the answer only.
+bool ftk_hssi_check_cdr_lc_pll_pld_clk_input(FTK_MODULE& m, FPP_DESIGN* design, FITCC_MSGR* msgr, FPP_SYMBOL type,
+                                             FPP_SYMBOL cdr_mux_type, FPP_SYMBOL cdr_pll_type,
+                                             std::span<const DB_INPUT_PORT_TYPE> ports);
 
 // Which clusters own transceiver pads and which hold channels that may own none.
 struct FTK_HSSI_PAD_OWNERS {

@@ -237,13 +237,17 @@ bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_dr_hssi_prefix.c_str());
     static const bool s_enable_cdr_lc_pll_pldclk = cfg_is_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk", false);
-    bool result = step_not_available("check_for_unclustered_cells");
+    // Unclustered cells break every later stage, so the skip setting never covers them.
+    bool result = check_for_unclustered_cells();
     if (cfg_is_on("ftk_module_hssi_skip_pre_placement_legality_checks", false)) {
         ftk_msg_debug("%s pre_placement_legality_checks .. SKIPPED", ftk_dr_hssi_prefix.c_str());
     } else {
         FITCC_MSGR msgr(m_env);
-        if (result) result = step_not_available("check_block_capacities");
-        if (result && !s_enable_cdr_lc_pll_pldclk) result = step_not_available("check_cdr_lc_pll_pld_clk_input");
+        if (result) result = check_block_capacities(msgr);
+        if (result && !s_enable_cdr_lc_pll_pldclk)
+            result = check_cdr_lc_pll_pld_clk_input(&msgr, DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX,
+                                                    FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY,
+                                                    13);
         msgr.post();
     }
     ftk_msg_debug("%s pre_placement_legality_checks .. DONE", ftk_dr_hssi_prefix.c_str());

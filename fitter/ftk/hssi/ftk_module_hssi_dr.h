@@ -263,6 +263,13 @@ public:
     // reference clocks of a CDR PLL, a channel's or reference clock's positive pad and
     // where it was placed (178011).
     bool check_block_capacity(const FPP_SYMBOL& blk_type, FITCC_MSGR& msgr);
+    bool check_for_unclustered_cells();
+    // All four kinds always, so every shortage is told at once.
+    bool check_block_capacities(FITCC_MSGR& msgr);
+    bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
+                                        unsigned num_ports);
+    bool user_type_description(FPP_SYMBOL type, std::string& text) override;
+    std::string user_cell_description(const FPP_CELL* cell) override;
     bool is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const;
     FPP_CELL* get_positive_io_pad_cell(FPP_CELL* channel_cell) const;
     void add_io_cell_pad_location_for_cluster_to_msg(MSG_POST* msg, FPP_CELL* channel_cell) const;

@@ -150,7 +150,6 @@ bool FTK_MODULE_HSSI::pre_placement_legality_checks() {
 
 bool FTK_MODULE_HSSI::check_for_unclustered_cells() {
     ftk_msg_debug("%s check_for_unclustered_cells", ftk_hssi_prefix.c_str());
-    FTK_IE_UNLESS(m_fpp_design != NULL);
     const FPP_SYMBOL exempt_types[] = {
         dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL), dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
         dev_element_enum_to_symbol(static_cast<DEV_ELEMENT_ENUM>(1058)),
@@ -165,40 +164,17 @@ bool FTK_MODULE_HSSI::check_for_unclustered_cells() {
                                         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP),
                                         CDR_PLL_CHANNEL_CLUSTER,
                                         LC_PLL_CHANNEL_CLUSTER};
-    bool result = true;
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        FTK_IE_UNLESS(cell != NULL);
-        const FPP_SYMBOL type = cell->type();
-        if (is_hssi_type(type) && std::find(std::begin(exempt_types), std::end(exempt_types), type) ==
-                                      std::end(exempt_types)) {
-            const bool clustered = std::any_of(std::begin(cluster_types), std::end(cluster_types),
-                                               [&](FPP_SYMBOL cluster) { return cell->ancestor(cluster) != NULL; });
-            if (!clustered) {
-                ftk_msg_debug("%s %s cell %s (ID %d) is not clustered", ftk_hssi_prefix.c_str(), type.cname(),
-                              cell->cname(), cell->id());
-                result = false;
-            }
-        }
-        const bool owns_pads = type == HSSI_TX_CHANNEL_CLUSTER || type == HSSI_RX_CHANNEL_CLUSTER ||
-                               type == HSSI_TX_ATT_CHANNEL_CLUSTER || type == HSSI_RX_ATT_CHANNEL_CLUSTER ||
-                               type == HSSI_REFCLK_CLUSTER;
-        if (!owns_pads || !cell->descendants(IO_PAD).empty()) continue;
-        // An x8 hard IP's channels and a transmitter's receive half reach their pads
-        // through the enclosing cluster.
-        if (cell->ancestor(HSSI_PCIE_HIP_X8_CLUSTER) != NULL || cell->ancestor(HSSI_TX_CHANNEL_CLUSTER) != NULL)
-            continue;
-        ftk_msg_debug("%s %s cell %s (ID %d) has no HSSI IOs !!", ftk_hssi_prefix.c_str(), type.cname(),
-                      cell->cname(), cell->id());
-        ftk_hssi_indent_up();
-        for (FPP_CELL* child_cell : cell->children()) {
-            FTK_IE_UNLESS(child_cell != NULL);
-            ftk_msg_debug("%s %s cell %s (ID %d)", ftk_hssi_prefix.c_str(), child_cell->type().cname(),
-                          child_cell->cname(), child_cell->id());
-        }
-        ftk_hssi_indent_dn();
-        result = false;
-    }
-    if (!result) FTK_IE("Unclustered or incorrectly clustered HSSI cells in design");
+    const FPP_SYMBOL pad_owning_types[] = {HSSI_TX_CHANNEL_CLUSTER, HSSI_RX_CHANNEL_CLUSTER,
+                                           HSSI_TX_ATT_CHANNEL_CLUSTER, HSSI_RX_ATT_CHANNEL_CLUSTER,
+                                           HSSI_REFCLK_CLUSTER};
+    // An x8 hard IP's channels and a transmitter's receive half reach their pads
+    // through the enclosing cluster.
+    const FPP_SYMBOL pad_holder_types[] = {HSSI_PCIE_HIP_X8_CLUSTER, HSSI_TX_CHANNEL_CLUSTER};
+    const FTK_HSSI_CLUSTER_CHECK check{m_fpp_design,     &ftk_hssi_prefix, ftk_hssi_indent_up, ftk_hssi_indent_dn,
+                                      exempt_types,     cluster_types,    pad_owning_types,   pad_holder_types,
+                                      IO_PAD};
+    const bool result =
+        ftk_hssi_check_for_unclustered_cells(check, [this](const FPP_SYMBOL& type) { return is_hssi_type(type); });
     ftk_msg_debug("%s check_for_unclustered_cells .. DONE", ftk_hssi_prefix.c_str());
     return result;
 }
@@ -216,37 +192,10 @@ bool FTK_MODULE_HSSI::check_block_capacities(FITCC_MSGR& msgr) {
 
 bool FTK_MODULE_HSSI::check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element,
                                                      const DB_INPUT_PORT_TYPE* ports, unsigned num_ports) {
-    const FPP_SYMBOL type = dev_element_enum_to_symbol(element);
-    const FPP_SYMBOL cdr_mux_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX);
-    bool result = true;
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        FTK_IE_UNLESS(cell != NULL);
-        if (cell->type() != type) continue;
-        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
-        if (atom == NULL) continue;
-        for (unsigned i = 0; i < num_ports; ++i) {
-            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(ports[i], 0);
-            if (iterm == NULL || iterm->get_source() == NULL) continue;
-            const CDB_ATOM_OTERM* source = iterm->get_source();
-            if (is_cdr_lc_pll_dedicated_clock_source(source)) continue;
-            result = false;
-            if (msgr == NULL) continue;
-            // The user knows the CDR PLL, not the multiplexer in front of it.
-            FPP_CELL* pll_cell = cell;
-            if (cell->type() == cdr_mux_type) {
-                FPP_CELL* parent_cell = cell->parent();
-                FTK_IE_UNLESS(parent_cell != NULL);
-                const std::vector<FPP_CELL*> cdr_pll_cells =
-                    parent_cell->descendants(dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL));
-                FTK_IE_UNLESS(!(cdr_pll_cells.empty()));
-                pll_cell = cdr_pll_cells.front();
-            }
-            msgr->add_msg(MSG_FTK_MODULE_HSSI::E::PLL_REFCLK_ILLEGAL_SOURCE(source->get_string_hpath(),
-                                                                            user_cell_description(pll_cell).c_str()),
-                          source->get_my_node(), atom);
-        }
-    }
-    return result;
+    return ftk_hssi_check_cdr_lc_pll_pld_clk_input(
+        *this, m_fpp_design, msgr, dev_element_enum_to_symbol(element),
+        dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX),
+        dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL), std::span<const DB_INPUT_PORT_TYPE>(ports, num_ports));
 }
 
 void FTK_MODULE_HSSI::warn_for_lc_plls_placed_on_even_locations() const {
