@@ -1,5 +1,7 @@
 #include "host/cut/cut_torvik_hssi_pma_util.h"
 
+#include <span>
+
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
@@ -37,9 +39,60 @@ constexpr CUT_HSSI_SUPPLY_VOLTAGES s_hssi_supply_voltages[] = {
     {DEV_POWER_SUPPLY_HSSI_AUX, CGA_ENUM_HSSI_AUX_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V8}, DEV_VOLTAGE_1V8, "VCC_HSSI_AUX"},
 };
 
+// The smaller families feed their hard IP from supply 18 and their buffers' analog
+// parts from supply 9.
+constexpr CUT_HSSI_SUPPLY_VOLTAGES s_dralen_hssi_supply_voltages[] = {
+    {DEV_POWER_SUPPLY_HSSI_PLL, CGA_ENUM_HSSI_PLL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_2V5, DEV_VOLTAGE_3V0}, DEV_VOLTAGE_2V5,
+     "VCC_HSSI_BUF_AUX"},
+    {DEV_POWER_SUPPLY_HSSI_RX_BUFFER, CGA_ENUM_HSSI_RX_BUFFER_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2},
+     DEV_VOLTAGE_1V1, "VCC_HSSI_HIP"},
+    {DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, CGA_ENUM_DATA_MAX, {DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2}, DEV_VOLTAGE_1V1,
+     "VCC_HSSI_CLKNET"},
+    {DEV_POWER_SUPPLY_HSSI_TX_BUFFER, CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2},
+     DEV_VOLTAGE_1V1, "VCC_HSSI_TX"},
+    {DEV_POWER_SUPPLY_HSSI_DIGITAL, CGA_ENUM_HSSI_DIGITAL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2},
+     DEV_VOLTAGE_1V1, "VCC_HSSI_DIG"},
+    {DEV_POWER_SUPPLY_HSSI_AUX, CGA_ENUM_HSSI_AUX_SUPPLY_VOLTAGE, {DEV_VOLTAGE_2V5, DEV_VOLTAGE_3V0}, DEV_VOLTAGE_2V5,
+     "VCC_HSSI_AUX"},
+};
+
+// The low-cost family's transmit side runs slower and lower.
+constexpr CUT_HSSI_SUPPLY_VOLTAGES s_mirtel_hssi_supply_voltages[] = {
+    {DEV_POWER_SUPPLY_HSSI_PLL, CGA_ENUM_HSSI_PLL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_2V5}, DEV_VOLTAGE_2V5,
+     "VCC_HSSI_BUF_AUX"},
+    {DEV_POWER_SUPPLY_HSSI_RX_BUFFER, CGA_ENUM_HSSI_RX_BUFFER_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V1}, DEV_VOLTAGE_1V1,
+     "VCC_HSSI_HIP"},
+    {DEV_POWER_SUPPLY_HSSI_CLOCK_NETWORK, CGA_ENUM_DATA_MAX, {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1}, DEV_VOLTAGE_1V1,
+     "VCC_HSSI_CLKNET"},
+    {DEV_POWER_SUPPLY_HSSI_TX_BUFFER, CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1},
+     DEV_VOLTAGE_1V1, "VCC_HSSI_TX"},
+    {DEV_POWER_SUPPLY_HSSI_DIGITAL, CGA_ENUM_HSSI_DIGITAL_SUPPLY_VOLTAGE, {DEV_VOLTAGE_1V1}, DEV_VOLTAGE_1V1,
+     "VCC_HSSI_DIG"},
+    {DEV_POWER_SUPPLY_HSSI_AUX, CGA_ENUM_HSSI_AUX_SUPPLY_VOLTAGE, {DEV_VOLTAGE_2V5}, DEV_VOLTAGE_2V5, "VCC_HSSI_AUX"},
+};
+
+struct CUT_HSSI_FAMILY_VOLTAGES {
+    DEV_FAMILY_ENUM family;
+    std::span<const CUT_HSSI_SUPPLY_VOLTAGES> rows;
+};
+
+constexpr CUT_HSSI_FAMILY_VOLTAGES s_hssi_family_voltages[] = {
+    {DEV_FAMILY_TORVIK, s_hssi_supply_voltages},
+    {DEV_FAMILY_DRALEN, s_dralen_hssi_supply_voltages},
+    {DEV_FAMILY_MIRTEL, s_mirtel_hssi_supply_voltages},
+};
+
+// The current device's family answers; without one, Torvik's names the supplies and
+// reads the atoms.
 const CUT_HSSI_SUPPLY_VOLTAGES* cut_hssi_supply_row(DEV_POWER_SUPPLY_ENUM supply) {
-    for (const CUT_HSSI_SUPPLY_VOLTAGES& row : s_hssi_supply_voltages) {
-        if (row.supply == supply) return &row;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_FAMILY_ENUM family =
+        device != nullptr ? device->get_basic_info()->get_family_enum() : DEV_FAMILY_TORVIK;
+    for (const CUT_HSSI_FAMILY_VOLTAGES& table : s_hssi_family_voltages) {
+        if (table.family != family) continue;
+        for (const CUT_HSSI_SUPPLY_VOLTAGES& row : table.rows) {
+            if (row.supply == supply) return &row;
+        }
     }
     return nullptr;
 }

@@ -26,8 +26,8 @@ public:
     // Applies the user's transceiver analog settings to the atoms; a recording stand-in.
     bool process_hssi_pma_acf_parameters(CDB_ATOM_NETLIST* netlist);
 
-    // The voltages the current device allows for a transceiver supply, lowest first;
-    // none without a current device with transceiver strips or for another supply.
+    // The voltages the current device's family allows for a transceiver supply, lowest
+    // first; none without a current device with transceiver strips or for another supply.
     void get_legal_voltages_for_current_device(DEV_POWER_SUPPLY_ENUM supply, CUT_VOLTAGE_VECTOR& voltages) const;
     // The supply's name as the user knows it from the pin-out.
     std::string get_user_string_for_power_supply(DEV_POWER_SUPPLY_ENUM supply) const;

@@ -671,6 +671,13 @@ DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
         const std::string family_name = family == DEV_FAMILY_DRALEN ? "dralen" : "mirtel";
         for (size_t at = channel.find("@FAMILY@"); at != std::string::npos; at = channel.find("@FAMILY@", at))
             channel.replace(at, 8, family_name);
+        // Dralen's transmit buffer asks for the higher of its supply's voltages.
+        if (family == DEV_FAMILY_DRALEN) {
+            const std::string tx_buf_type = "\"type\": \"dralen_hssi_pma_tx_buf\",";
+            const size_t at = channel.find(tx_buf_type);
+            if (at == std::string::npos) MSG_INTERNAL_ERROR::report("at != npos", "DESIGN", __FILE__, __LINE__);
+            channel.insert(at + tx_buf_type.size(), "\n      \"parameters\": {\"enum\":{\"7103\":11}},");
+        }
         text.insert(end, channel.substr(0, channel.size() - 1));
     } else if (family == DEV_FAMILY_TORVIK) {
         text = s_hssi_design_text;

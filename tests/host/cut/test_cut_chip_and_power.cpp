@@ -177,6 +177,50 @@ TEST(CutTorvikHssiPmaUtil, EachTransceiverSupplyHasItsOwnUserString) {
     CUT_TORVIK_HSSI_PMA_UTIL::destroy_util();
 }
 
+// Each family answers from its own table: the transmit-buffer supply's legal voltages and
+// default, the hard IP's supply text, and an atom's single voltage read back; both sides
+// of the transceiver parts are power regions.
+TEST(CutTorvikHssiPmaUtil, EachFamilyHasItsOwnVoltages) {
+    struct {
+        const char* part;
+        CUT_VOLTAGE_VECTOR tx_legal;
+        DEV_VOLTAGE_ENUM tx_default;
+        const char* supply_18_text;
+    } const cases[] = {
+        {"TRV44H", {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2}, DEV_VOLTAGE_1V0, "VCC_HSSI_RX"},
+        {"DRL8H", {DEV_VOLTAGE_1V1, DEV_VOLTAGE_1V2}, DEV_VOLTAGE_1V1, "VCC_HSSI_HIP"},
+        {"MRT15H", {DEV_VOLTAGE_1V0, DEV_VOLTAGE_1V1}, DEV_VOLTAGE_1V1, "VCC_HSSI_HIP"},
+    };
+    CUT_TORVIK_HSSI_PMA_UTIL* util = CUT_TORVIK_HSSI_PMA_UTIL::get_util();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(c.part);
+        std::unique_ptr<DEV_DEVICE> device(catalogue_build_device(*part));
+        DMGR_UTILITY::set_current_device(device.get());
+        CUT_VOLTAGE_VECTOR legal;
+        util->get_legal_voltages_for_current_device(DEV_POWER_SUPPLY_HSSI_TX_BUFFER, legal);
+        EXPECT_EQ(legal, c.tx_legal);
+        EXPECT_EQ(util->get_default_voltage_for_current_device(DEV_POWER_SUPPLY_HSSI_TX_BUFFER), c.tx_default);
+        EXPECT_EQ(util->get_user_string_for_power_supply(DEV_POWER_SUPPLY_HSSI_RX_BUFFER), c.supply_18_text);
+        for (DEV_VOLTAGE_ENUM voltage : legal) {
+            int millivolts = 0;
+            EXPECT_TRUE(CUT_VOLTAGE_UTIL::get_int_voltage_from_dev_enum(voltage, &millivolts)) << voltage;
+            EXPECT_GT(millivolts, 0);
+        }
+        DESIGN_BUILDER b("pma", part->family);
+        CDB_ATOM_NODE* tx_buf = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "tx_buf");
+        ASSERT_TRUE(cga_current_interface()->set_enum_data(tx_buf, CGA_ENUM_HSSI_TX_BUFFER_SUPPLY_VOLTAGE,
+                                                           legal.back()));
+        CUT_VOLTAGE_VECTOR accepted;
+        EXPECT_TRUE(util->get_power_supply_voltage_for_hssi_atom(tx_buf, DEV_POWER_SUPPLY_HSSI_TX_BUFFER, accepted));
+        EXPECT_EQ(accepted, CUT_VOLTAGE_VECTOR{legal.back()});
+        EXPECT_EQ(CUT_VOLTAGE_UTIL::get_power_regions_of_power_supply(DEV_POWER_SUPPLY_HSSI_TX_BUFFER),
+                  (CUT_POWER_REGION_VECTOR{DEV_POWER_REGION_HSSI_LEFT, DEV_POWER_REGION_HSSI_RIGHT}));
+        DMGR_UTILITY::set_current_device(nullptr);
+    }
+    CUT_TORVIK_HSSI_PMA_UTIL::destroy_util();
+}
+
 TEST(CutAtomDumper, WritesOnlyIntoTheDumpFolderUnderASafeName) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "ftk_cut_dumper_test";
     std::filesystem::remove_all(root);
