@@ -422,7 +422,8 @@ TEST(FtkModuleHssiDrStages, CpriLocationsOnlyForDralenWithTheSetting) {
         const HSSI_DR_STRINGS lines = f.lines();
         EXPECT_EQ(hssi_dr_has(lines, "FTK_MODULE_HSSI :: create_special_locations_for_cpri .. DONE"), c.built);
         const int xn = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_special_locations_for_xn_restrictions");
-        const int power = ftk_trace_index_of(lines, hssi_dr_skip("create_special_locations_for_power_restrictions"));
+        const int power =
+            ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_special_locations_for_power_restrictions .. DONE");
         const int leaves = ftk_trace_index_of(lines, "found 0 HIP");
         const int done = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: create_device .. DONE");
         EXPECT_NE(leaves, -1);
@@ -456,7 +457,7 @@ TEST(FtkModuleHssiDrStages, PowerRestrictionsOffStillSolveAndMerge) {
         EXPECT_TRUE(m->post_process_legal_placement());
         EXPECT_NE(ftk_trace_index_of(f.compile.trace_ops(), "cut_hssi_parameter_solver"), -1);
         const HSSI_DR_STRINGS lines = f.lines();
-        EXPECT_EQ(hssi_dr_has(lines, hssi_dr_skip("set_voltage_database_entries")), power);
+        EXPECT_EQ(hssi_dr_has(lines, "FTK_MODULE_HSSI :: set_voltage_database_entries .. DONE"), power);
         const int rotation = ftk_trace_index_of(lines, hssi_dr_skip("fixup_netlist_for_clock_input_rotation"));
         const int merge = ftk_trace_index_of(lines, hssi_dr_skip("merge_atoms_after_placement"));
         EXPECT_NE(rotation, -1);
@@ -523,7 +524,7 @@ TEST(FtkModuleHssiDr, DralenAndMirtelFitsBuildTheModuleAndLeaveNothing) {
             EXPECT_TRUE(hssi_dr_has(lines, line)) << line;
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_leaf_cells")));
         EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_pll_channel_cluster_cells")));
-        EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("create_special_cells_for_power_restrictions")));
+        EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("create_special_cells_for_power_restrictions")));
         EXPECT_EQ(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current(), nullptr);
         EXPECT_EQ(dynamic_cast<FTK_DR_HSSI_UTIL_TK*>(FTK_HSSI_UTIL::get_util()), nullptr);
         EXPECT_EQ(compile.library_objects_left(), 0u);

@@ -452,7 +452,7 @@ TEST(FtkModuleHssiDrDesignModel, HalfChannelsMergingOffAndNoTransceiverAtoms) {
     ASSERT_NE(m, nullptr);
     const DDM_STRINGS lines = t.compile.capture().debug_texts("FTK");
     for (const char* line : {"FTK_MODULE_HSSI :: create_leaf_cells .. DONE",
-                             "create_special_cells_for_power_restrictions not available: skipped",
+                             "FTK_MODULE_HSSI :: create_special_cells_for_power_restrictions .. DONE",
                              "FTK_MODULE_HSSI :: create_links_for_control_plane_bonding .. DONE",
                              "FTK_MODULE_HSSI :: create_clustered_and_linked_cells .. DONE"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;

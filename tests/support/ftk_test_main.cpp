@@ -216,6 +216,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiPcieHip.LcPllIndexOutsideTheThreePllsNamesItsSetting",
     "FtkModuleHssiErrorcallsFresh.UnexpectedLinkCodesAreInternalErrorsWithoutTheOverride",
     "FtkModuleHssiErrorcallsFresh.UnexpectedLinkCodesGiveNothingWithTheOverride",
+    "FtkModuleHssiDrErrorcallsFresh.UnexpectedLinkCodesAreInternalErrorsWithoutTheOverride",
+    "FtkModuleHssiDrErrorcallsFresh.UnexpectedLinkCodesGiveNothingWithTheOverride",
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/Off",
     "Hacks/FtkIoBankUtilSplitEdges.TopAndBottomPads/On",
     "SkipPowerDown/FtkPrefitPowerDownStep.PowersDownUnlessSkipped/0",

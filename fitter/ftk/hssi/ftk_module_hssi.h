@@ -74,6 +74,8 @@ void ftk_hssi_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port);
 void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport, unsigned literal_index);
 
 struct FTK_HSSI_DEVICE_CONTEXT;
+struct FTK_HSSI_POWER_CONTEXT;
+struct FTK_HSSI_ERRORCALL_TABLE;
 struct FTK_HSSI_PAD_CONTEXT;
 struct FTK_HSSI_PAD_OWNERS;
 
@@ -198,6 +200,8 @@ public:
     std::string user_cell_description(const FPP_CELL* cell) override;
     // Whether more than one of the compile's partitions holds atoms.
     bool atoms_span_partitions() const;
+    // The failure callbacks' ports, hard IP and supplies of this family.
+    FTK_HSSI_ERRORCALL_TABLE errorcall_table() const;
 
     // Design model: a leaf cell per transceiver atom, then the clusters, PLL channels,
     // links and special cells over them; a failing clustering rule stops the rest.
@@ -302,6 +306,8 @@ public:
                                  unsigned short dst_port_index, int max_rr_depth,
                                  std::vector<unsigned int>& path_re_gids, std::vector<unsigned int>& dst_blk_gids,
                                  bool is_source) const;
+    // The supply restrictions over Torvik's tables.
+    FTK_HSSI_POWER_CONTEXT power_context() const;
     // Which location and cell types draw the supply.
     bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
     // The strip that powers the location, -1 for none.

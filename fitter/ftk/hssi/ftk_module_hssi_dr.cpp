@@ -187,7 +187,7 @@ bool FTK_MODULE_HSSI_DR::create_device() {
         // Only Dralen has CPRI channels.
         if (cfg_is_on("ftk_module_hssi_dr_cpri_restrictions", true) && m_family_enum == DEV_FAMILY_DRALEN)
             create_special_locations_for_cpri();
-        step_not_available("create_special_locations_for_power_restrictions");
+        create_special_locations_for_power_restrictions();
     }
     static bool was_printed = false;
     ftk_hack_banner(was_printed, s_dr_source_path, __LINE__, s_dr_banner_author,
@@ -264,7 +264,7 @@ bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
     if (s_enable_fixup_netlist_for_control_plane_bonding)
         step_not_available("fixup_netlist_for_control_plane_bonding");
     if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true))
-        step_not_available("set_voltage_database_entries");
+        set_voltage_database_entries();
 
     CUT_HSSI_PARAMETER_SOLVER* solver =
         CUT_HSSI_PARAMETER_SOLVER::create_solver(m_fitcc_design->get_env()->get_chip_db_entry());

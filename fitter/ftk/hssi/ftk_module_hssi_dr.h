@@ -26,6 +26,8 @@ class FTK_MODULE_YIC;
 class FPP_RR_NODE;
 struct FTK_HSSI_DEVICE_CONTEXT;
 struct FTK_HSSI_PAD_CONTEXT;
+struct FTK_HSSI_POWER_CONTEXT;
+struct FTK_HSSI_ERRORCALL_TABLE;
 struct FTK_HSSI_PAD_OWNERS;
 class FITCC_MSGR;
 class MSG_POST;
@@ -179,6 +181,14 @@ public:
     static bool are_all_power_values_acceptable(std::span<const DEV_VOLTAGE_ENUM> legal_power_values,
                                                 std::span<const DEV_VOLTAGE_ENUM> acceptable_power_values);
     static DEV_POWER_REGION_ENUM get_power_region_for_loc(const FPP_LOCATION* loc);
+    // The supply restrictions over this family's tables: CDR PLLs only, and only the
+    // receive buffers follow the transmit-buffer supply.
+    FTK_HSSI_POWER_CONTEXT power_context() const;
+    bool is_power_relevant_to_location_type(DEV_POWER_SUPPLY_ENUM power_supply, FPP_SYMBOL location_type) const;
+    DEV_GLOBAL_ID get_power_strip_gid(FPP_LOCATION* loc) const;
+    void create_special_locations_for_power_restrictions();
+    bool create_special_cells_for_power_restrictions();
+    void set_voltage_database_entries();
     // One location per hard-IP width over the channels that width uses.
     void create_special_locations_for_pcie_hip();
     void create_pcie_hip_cluster_location(unsigned int pcie_hip_gid, int index);
@@ -268,6 +278,14 @@ public:
     bool check_block_capacities(FITCC_MSGR& msgr);
     bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
                                         unsigned num_ports);
+    // Placer callbacks: a transceiver failure in the module's own words, or null for
+    // the placer's.
+    MSG_POST* user_error_port_signal(FPP_CELL* cell, int code, bool* handled) override;
+    using FTK_MODULE::user_error_link;
+    MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) override;
+    using FTK_MODULE::user_error_requirement;
+    MSG_POST* user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code, bool* handled) override;
+    FTK_HSSI_ERRORCALL_TABLE errorcall_table() const;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     std::string user_cell_description(const FPP_CELL* cell) override;
     bool is_cdr_lc_pll_dedicated_clock_source(const CDB_ATOM_OTERM* oterm) const;

@@ -84,7 +84,7 @@ bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_
     const bool power_restrictions = cfg_is_on("ftk_module_hssi_enable_power_restrictions", true);
     if (result && xn_restrictions) result = create_special_cells_for_xn_restrictions();
     if (result && cpri_restrictions) result = create_special_cells_for_cpri();
-    if (result && power_restrictions) result = step_not_available("create_special_cells_for_power_restrictions");
+    if (result && power_restrictions) result = create_special_cells_for_power_restrictions();
     if (result && m_enable_hssi_pma_aux_duplication) result = create_hssi_pma_aux_cells_for_refclk_divider(groups);
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells .. DONE", ftk_dr_hssi_prefix.c_str());
     return result;

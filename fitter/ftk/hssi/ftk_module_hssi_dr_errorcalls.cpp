@@ -5,6 +5,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_errorcall_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -135,4 +136,34 @@ std::string FTK_MODULE_HSSI_DR::user_cell_description(const FPP_CELL* cell) {
     const CELLS pcie_hip_cells = cell->descendants(m_symbol_table->lookup(DEV_ELEMENT_HD_BXLPE2_HIP_TOP));
     FTK_IE_UNLESS(pcie_hip_cells.size() == 1);
     return type_name + " " + pcie_hip_cells.front()->name();
+}
+
+FTK_HSSI_ERRORCALL_TABLE FTK_MODULE_HSSI_DR::errorcall_table() const {
+    return FTK_HSSI_ERRORCALL_TABLE{
+        m_env,
+        FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[0],
+        "link.dst_port() == m_symbol_table->lookup(FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[0])",
+        FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[0],
+        "link.dst_port() == m_symbol_table->lookup(FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[0])",
+        static_cast<DB_INPUT_PORT_TYPE>(FTK_DR_HSSI_BONDED_CLK_IPORTS[0][0]),
+        "link.dst_port() == m_symbol_table->lookup(FTK_DR_HSSI_BONDED_CLK_IPORTS[0][0])",
+        DEV_ELEMENT_HD_BXLPE2_HIP_TOP,
+        "cell->type() == m_symbol_table->lookup(DEV_ELEMENT_HD_BXLPE2_HIP_TOP)",
+        FTK_DR_HSSI_POWER_SUPPLY_SYMBOL};
+}
+
+MSG_POST* FTK_MODULE_HSSI_DR::user_error_port_signal(FPP_CELL* cell, int code, bool* handled) {
+    (void)code;
+    (void)handled;
+    return ftk_hssi_user_error_port_signal(m_env, cell);
+}
+
+MSG_POST* FTK_MODULE_HSSI_DR::user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) {
+    return ftk_hssi_user_error_link(*this, errorcall_table(), cell, link, code, handled);
+}
+
+MSG_POST* FTK_MODULE_HSSI_DR::user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code,
+                                                     bool* handled) {
+    (void)handled;
+    return ftk_hssi_user_error_requirement(*this, errorcall_table(), cell, requirement, code);
 }

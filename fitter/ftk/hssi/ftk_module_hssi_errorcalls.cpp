@@ -5,6 +5,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/hssi/ftk_hssi_errorcall_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr DEV_ELEMENT_ENUM s_ec_snmm_interface = static_cast<DEV_ELEMENT_ENUM>(1058);
-constexpr DB_OUTPUT_PORT_TYPE s_ec_bonded_clock_output = static_cast<DB_OUTPUT_PORT_TYPE>(5800);
 
 struct FTK_HSSI_TYPE_TEXT {
     FPP_SYMBOL FTK_MODULE_HSSI::*type;
@@ -43,16 +43,11 @@ const FTK_HSSI_TYPE_TEXT s_ec_type_texts[] = {
 
 const char s_ec_snmm_text[] = "HSSI SNMM Interface";
 
-// An unexpected code on a link the device always routes: silent with the override on.
-void ec_unexpected_link_code(bool overrides, const char* condition) {
-    if (!overrides) FTK_IE(condition);
-}
-
 }  // namespace
 
-bool FTK_MODULE_HSSI::atoms_span_partitions() const {
-    if (m_env == nullptr) return false;
-    const FITCC_BOUNDARY_PORT_MANAGER* manager = m_env->get_boundary_port_manager();
+bool ftk_hssi_atoms_span_partitions(FITCC_ENV* env) {
+    if (env == nullptr) return false;
+    const FITCC_BOUNDARY_PORT_MANAGER* manager = env->get_boundary_port_manager();
     if (manager == nullptr) return false;
     const int num_partitions = manager->get_num_partitions();
     if (num_partitions <= 0) return false;
@@ -61,170 +56,44 @@ bool FTK_MODULE_HSSI::atoms_span_partitions() const {
     return used > 1;
 }
 
-MSG_POST* FTK_MODULE_HSSI::user_error_port_signal(FPP_CELL* cell, int code, bool* handled) {
-    (void)code;
-    (void)handled;
-    if (m_env == nullptr || cell == nullptr || cell->type() != m_symbol_table->lookup(s_ec_snmm_interface))
+MSG_POST* ftk_hssi_user_error_port_signal(FITCC_ENV* env, const FPP_CELL* cell) {
+    if (env == nullptr || cell == nullptr ||
+        cell->type() != FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()->lookup(s_ec_snmm_interface))
         return nullptr;
-    if (!atoms_span_partitions()) return nullptr;
+    if (!ftk_hssi_atoms_span_partitions(env)) return nullptr;
     return MSG_FTK_MODULE_HSSI::E::FTK_YIC_CANNOT_MERGE_ACROSS_PARTITIONS();
 }
 
+FTK_HSSI_ERRORCALL_TABLE FTK_MODULE_HSSI::errorcall_table() const {
+    return FTK_HSSI_ERRORCALL_TABLE{
+        m_env,
+        FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[0],
+        "link.dst_port() == m_symbol_table->lookup(FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[0])",
+        FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[0],
+        "link.dst_port() == m_symbol_table->lookup(FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[0])",
+        static_cast<DB_INPUT_PORT_TYPE>(FTK_HSSI_BONDED_CLK_IPORTS[0][0]),
+        "link.dst_port() == m_symbol_table->lookup(FTK_HSSI_BONDED_CLK_IPORTS[0][0])",
+        DEV_ELEMENT_HSSI_GEN3_PCIE_HIP,
+        "cell->type() == m_symbol_table->lookup(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP)",
+        FTK_HSSI_POWER_SUPPLY_SYMBOL};
+}
+
+bool FTK_MODULE_HSSI::atoms_span_partitions() const { return ftk_hssi_atoms_span_partitions(m_env); }
+
+MSG_POST* FTK_MODULE_HSSI::user_error_port_signal(FPP_CELL* cell, int code, bool* handled) {
+    (void)code;
+    (void)handled;
+    return ftk_hssi_user_error_port_signal(m_env, cell);
+}
+
 MSG_POST* FTK_MODULE_HSSI::user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) {
-    static const bool s_overrides = cfg_is_on("fpp_verify_error_overrides", false);
-    FPP_CELL* src = link.src() != nullptr ? link.src() : cell;
-    FPP_CELL* dst = link.dst() != nullptr ? link.dst() : cell;
-    if (src == nullptr || dst == nullptr) {
-        FTK_IE("src && dst");
-        return nullptr;
-    }
-    const FPP_SYMBOL src_type = src->type();
-    const FPP_SYMBOL dst_type = dst->type();
-    const bool src_is_cdr_pll = src_type == CDR_PLL_MUX_CLUSTER || src_type == CDR_PLL_CHANNEL_CLUSTER;
-    const bool dst_is_cdr_pll = dst_type == CDR_PLL_MUX_CLUSTER || dst_type == CDR_PLL_CHANNEL_CLUSTER;
-    const bool src_is_channel = src_type == HSSI_TX_CHANNEL_CLUSTER || src_type == HSSI_RX_CHANNEL_CLUSTER;
-    const bool dst_is_channel = dst_type == HSSI_TX_CHANNEL_CLUSTER || dst_type == HSSI_RX_CHANNEL_CLUSTER;
-    const FPP_SYMBOL cdr_pll_type = m_symbol_table->lookup(DEV_ELEMENT_CDR_PLL);
-
-    if (src_is_cdr_pll && dst_type == HSSI_TX_CHANNEL_CLUSTER) {
-        FTK_IE_UNLESS_TEXT(link.src_port() == m_symbol_table->lookup(DB_OPORT_CLKCDR),
-                           "link.src_port() == m_symbol_table->lookup(DB_OPORT_CLKCDR)");
-        FTK_IE_UNLESS_TEXT(link.dst_port() == m_symbol_table->lookup(FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[0]),
-                           "link.dst_port() == m_symbol_table->lookup(FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY[0])");
-        if (code == FPP_LINK::CODE_NO_PATH || code == FPP_LINK::CODE_OUTSIDE_REGION) {
-            MSG_E* message = MSG_FTK_MODULE_HSSI::E::X1_CLOCK_NO_ROUTE(user_cell_description(src).c_str(),
-                                                                     user_cell_description(dst).c_str());
-            FPP_CELL* cdr_pll_cell = get_single_descendant_cell(src, cdr_pll_type);
-            FTK_IE_UNLESS(cdr_pll_cell != NULL);
-            if (cdr_pll_cell->location() != nullptr)
-                message->add_sub_message(MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(
-                    user_cell_description(cdr_pll_cell).c_str(), cdr_pll_cell->location()->cname()));
-            add_io_cell_pad_location_for_cluster_to_msg(message, dst);
-            return message;
-        }
-        if (code == FPP_LINK::CODE_CONGESTED || code == 6)
-            ec_unexpected_link_code(s_overrides, "Unexpected routing failure from TX-PLL");
-        return nullptr;
-    }
-
-    if (src_type == HSSI_REFCLK_CLUSTER && dst_is_cdr_pll) {
-        FTK_IE_UNLESS_TEXT(link.src_port() == m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
-                           "link.src_port() == m_symbol_table->lookup(DB_OPORT_REFCLKOUT)");
-        FTK_IE_UNLESS_TEXT(
-            link.dst_port() == m_symbol_table->lookup(FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[0]),
-            "link.dst_port() == m_symbol_table->lookup(FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY[0])");
-        if (code == FPP_LINK::CODE_CONGESTED || code == FPP_LINK::CODE_NO_PATH ||
-            code == FPP_LINK::CODE_OUTSIDE_REGION) {
-            MSG_E* message = MSG_FTK_MODULE_HSSI::E::REF_IQCLK_NO_ROUTE(user_cell_description(src).c_str(),
-                                                                      user_cell_description(dst).c_str());
-            add_io_cell_pad_location_for_cluster_to_msg(message, src);
-            FPP_CELL* cdr_pll_cell = get_single_descendant_cell(dst, cdr_pll_type);
-            FTK_IE_UNLESS(cdr_pll_cell != NULL);
-            if (cdr_pll_cell->location() != nullptr)
-                message->add_sub_message(MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(
-                    user_cell_description(cdr_pll_cell).c_str(), cdr_pll_cell->location()->cname()));
-            return message;
-        }
-        if (code == FPP_LINK::CODE_INVALID_PORT) {
-            // Not the network's fault: the placer goes on to the cell's next reason.
-            if (handled != nullptr) *handled = true;
-            return nullptr;
-        }
-        if (code == 6) ec_unexpected_link_code(s_overrides, "Unexpected routing failure from REF_IQCLK");
-        return nullptr;
-    }
-
-    if ((src_type == HSSI_TX_CHANNEL_CLUSTER && link.src_port() == OPORT_TX_DUPLEX_OUT) ||
-        (src_type == HSSI_RX_CHANNEL_CLUSTER && link.src_port() == OPORT_RX_DUPLEX_OUT)) {
-        FTK_IE_UNLESS_TEXT(dst_is_channel,
-                           "dst->type() == HSSI_TX_CHANNEL_CLUSTER || dst->type() == HSSI_RX_CHANNEL_CLUSTER");
-        FTK_IE_UNLESS_TEXT(link.dst_port() == IPORT_TX_DUPLEX_IN || link.dst_port() == IPORT_RX_DUPLEX_IN,
-                           "link.dst_port() == IPORT_TX_DUPLEX_IN || link.dst_port() == IPORT_RX_DUPLEX_IN");
-        if (code == FPP_LINK::CODE_NO_PATH || code == FPP_LINK::CODE_OUTSIDE_REGION) {
-            MSG_E* message = MSG_FTK_MODULE_HSSI::E::DUPLEX_NO_ROUTE(user_cell_description(src).c_str(),
-                                                                   user_cell_description(dst).c_str());
-            add_io_cell_pad_location_for_cluster_to_msg(message, src);
-            add_io_cell_pad_location_for_cluster_to_msg(message, dst);
-            return message;
-        }
-        if (code == FPP_LINK::CODE_CONGESTED || code == 6)
-            ec_unexpected_link_code(s_overrides, "Unexpected routing failure for duplex channels");
-        return nullptr;
-    }
-
-    const bool bonding_code = code == FPP_LINK::CODE_CONGESTED || code == FPP_LINK::CODE_NO_PATH ||
-                              code == FPP_LINK::CODE_OUTSIDE_REGION || code == 6;
-    if (link.src_port() == m_symbol_table->lookup(s_ec_bonded_clock_output)) {
-        FTK_IE_UNLESS_TEXT(link.dst_port() == m_symbol_table->lookup(FTK_HSSI_BONDED_CLK_IPORTS[0][0]),
-                           "link.dst_port() == m_symbol_table->lookup(FTK_HSSI_BONDED_CLK_IPORTS[0][0])");
-        if (!bonding_code) return nullptr;
-        return MSG_FTK_MODULE_HSSI::E::BONDING_CLK_NO_ROUTE(user_cell_description(dst).c_str());
-    }
-
-    if (link.src_port() == OPORT_CP_BONDING) {
-        FTK_IE_UNLESS_TEXT(src_is_channel,
-                           "src->type() == HSSI_TX_CHANNEL_CLUSTER || src->type() == HSSI_RX_CHANNEL_CLUSTER");
-        FTK_IE_UNLESS_TEXT(dst_is_channel,
-                           "dst->type() == HSSI_TX_CHANNEL_CLUSTER || dst->type() == HSSI_RX_CHANNEL_CLUSTER");
-        FTK_IE_UNLESS_TEXT(link.dst_port() == IPORT_CP_BONDING, "link.dst_port() == IPORT_CP_BONDING");
-        if (!bonding_code) return nullptr;
-        if (src == dst) {
-            MSG_E* message = MSG_FTK_MODULE_HSSI::E::CP_BONDING_NO_ROUTE_ONE_ARG(user_cell_description(src).c_str());
-            add_io_cell_pad_location_for_cluster_to_msg(message, src);
-            return message;
-        }
-        MSG_E* message = MSG_FTK_MODULE_HSSI::E::CP_BONDING_NO_ROUTE_TWO_ARGS(user_cell_description(src).c_str(),
-                                                                            user_cell_description(dst).c_str());
-        add_io_cell_pad_location_for_cluster_to_msg(message, src);
-        add_io_cell_pad_location_for_cluster_to_msg(message, dst);
-        return message;
-    }
-    return nullptr;
+    return ftk_hssi_user_error_link(*this, errorcall_table(), cell, link, code, handled);
 }
 
 MSG_POST* FTK_MODULE_HSSI::user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code,
                                                   bool* handled) {
     (void)handled;
-    const FPP_SYMBOL name = requirement.name();
-    MSG_POST* message = nullptr;
-    bool partition_rule = false;
-    if (name == HSSI_MERGE_GROUP) {
-        message = FTK_MERGE_ATOM_GROUPS::create_error_msg(this, cell, requirement, code);
-        partition_rule = true;
-    } else if (name == HSSI_SNMM_INTERFACE_GROUP) {
-        if (cell == nullptr) {
-            FTK_IE("cell != NULL");
-            return nullptr;
-        }
-        std::string type_text;
-        user_type_description(cell->type(), type_text);
-        message = MSG_FTK_MODULE_HSSI::E::FTK_CANNOT_MERGE_SNMM_ATOMS(type_text.c_str());
-        partition_rule = true;
-    } else if (name == CVP_HIP) {
-        FTK_IE_UNLESS_TEXT(cell != nullptr && cell->type() == m_symbol_table->lookup(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP),
-                           "cell->type() == m_symbol_table->lookup(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP)");
-        if (code != FPP_REQUIREMENT::CODE_NOT_OFFERED) {
-            FTK_IE("Unexpected resource failure for CVP_HIP");
-            return nullptr;
-        }
-        message = MSG_FTK_MODULE_HSSI::E::CVP_HIP_NOT_AVAILABLE(user_cell_description(cell).c_str());
-    } else {
-        for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i) {
-            if (FTK_HSSI_POWER_SUPPLY_SYMBOL[i] != name) continue;
-            const DEV_POWER_SUPPLY_ENUM power_supply = FTK_HSSI_POWER_SUPPLY[i];
-            FTK_IE_UNLESS(power_supply != DEV_POWER_SUPPLY_INVALID);
-            const std::string supply_text =
-                CUT_TORVIK_HSSI_PMA_UTIL::get_util()->get_user_string_for_power_supply(power_supply);
-            message = MSG_FTK_MODULE_HSSI::E::POWER_REQUIREMENT_NOT_MET(
-                user_cell_description(cell).c_str(), supply_text.c_str(), requirement.value().cname());
-            break;
-        }
-    }
-    if (partition_rule && message != nullptr && atoms_span_partitions()) {
-        MSG_POST* partitions = MSG_FTK_MODULE_HSSI::E::FTK_YIC_CANNOT_MERGE_ACROSS_PARTITIONS();
-        if (partitions != nullptr) message->add_sub_message(partitions);
-    }
-    return message;
+    return ftk_hssi_user_error_requirement(*this, errorcall_table(), cell, requirement, code);
 }
 
 bool FTK_MODULE_HSSI::user_type_description(FPP_SYMBOL type, std::string& text) {
