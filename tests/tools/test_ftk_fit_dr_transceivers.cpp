@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -96,4 +97,48 @@ TEST(FtkFitDrTransceivers, UserAssignedStandardOfATransceiverPinStays) {
     const std::string promoted = " must use differential I/O standard -- the Fitter will automatically assign HCSL";
     EXPECT_FALSE(ftk_test_output_has(run, "Pin xcvr:u_duplex|rx" + promoted)) << run.output;
     EXPECT_TRUE(ftk_test_output_has(run, "Pin xcvr:u_duplex|refclk" + promoted)) << run.output;
+}
+
+// One receive channel more than MRT15H has: the capacity check names the receiver
+// channels before the placer runs, and the fit fails.
+TEST(FtkFitDrTransceivers, OneReceiveChannelTooManyFailsTheCapacityCheck) {
+    nlohmann::ordered_json design = ftk_test_checked_part_design("MRT15H");
+    const std::string prefix = "xcvr:u_duplex|";
+    const std::set<std::string> rx_half = {"rx",    "rx~input", "rx_buf",  "cdr_mux", "cdr",   "rx_deser",
+                                           "rx_pma", "rx_aux",  "rx_pipe", "rx_pcs",  "rx_pld"};
+    const auto in_rx_half = [&](const std::string& name) {
+        return name.rfind(prefix, 0) == 0 && rx_half.count(name.substr(prefix.size())) != 0;
+    };
+    nlohmann::ordered_json originals = nlohmann::ordered_json::array();
+    for (const auto& atom : design["atoms"])
+        if (in_rx_half(atom.value("name", ""))) originals.push_back(atom);
+    ASSERT_EQ(originals.size(), rx_half.size());
+    constexpr int copies = 12;
+    for (int k = 0; k < copies; ++k) {
+        const std::string copy_prefix = "xcvr:u_rx" + std::to_string(k) + "|";
+        for (nlohmann::ordered_json atom : originals) {
+            atom["name"] = copy_prefix + atom["name"].get<std::string>().substr(prefix.size());
+            atom.erase("location");
+            nlohmann::ordered_json inputs = nlohmann::ordered_json::array();
+            for (nlohmann::ordered_json input : atom.value("inputs", nlohmann::ordered_json::array())) {
+                const std::string source = input.value("source", "");
+                if (source.rfind(prefix, 0) == 0) {
+                    const std::string rest = source.substr(prefix.size());
+                    // The transmit half stays with the original channel; its clocks are shared.
+                    if (rx_half.count(rest) != 0)
+                        input["source"] = copy_prefix + rest;
+                    else if (rest != "refclk_div" && rest != "aux" && rest != "pld_clk")
+                        continue;
+                }
+                inputs.push_back(input);
+            }
+            atom["inputs"] = inputs;
+            design["atoms"].push_back(atom);
+        }
+    }
+    const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, "--device MRT15H");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(ftk_test_output_has(run, "Error (178000): Design requires 13 Receiver channel -- too many to fit in "
+                                         "the 12 locations available in the selected device"))
+        << run.output;
 }
