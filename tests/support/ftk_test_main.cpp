@@ -116,6 +116,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
     "FtkModuleHssiTxPllSplitFresh.OffsetZeroTakesEachFirstChannelAndTheDumpsStartAtOne",
+    "FtkModuleHssiDrTxPllSplitFresh.OffsetZeroEightInputCellsAndTheDumpsStartAtOne",
+    "FtkModuleHssiDrTxPllSplitFresh.ALimitOfOneIsAnInternalErrorOnceAGroupQualifies",
     "FtkModuleHssiStagesFresh.LcPllsOnEvenRowsWarnOncePerProcess",
     "FtkModuleHssiStagesFresh.PldClockSettingTurnsTheSourceChecksOffForTheProcess",
     "FtkModuleIo.DebugLinesOfTheConstruction",
