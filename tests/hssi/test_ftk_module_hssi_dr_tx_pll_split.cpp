@@ -45,7 +45,32 @@ struct DRS_GROUP {
     // 3471 of the atom the walk ends on (the PCS, or the serializer); -1 unset.
     int mode = -1;
     bool lock_readers = true;
+    // Every member a whole transmit channel, its pad included.
+    bool channels = false;
 };
+
+// The transmit path a clock generation block clocks, from the core interface to the pad.
+void drs_tx_channel(DESIGN_BUILDER& b, CDB_ATOM_NODE* cgb) {
+    const std::string name = cgb->get_string_hpath();
+    const auto atom = [&](CDB_ATOM_BASIC_TYPE type, const char* suffix) {
+        return b.add_atom(type, (name + suffix).c_str());
+    };
+    CDB_ATOM_NODE* ser = atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "_ser");
+    CDB_ATOM_NODE* tx_pma = atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "_pma");
+    CDB_ATOM_NODE* tx_pcs = atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "_pcs");
+    CDB_ATOM_NODE* tx_pld = atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "_pld");
+    CDB_ATOM_NODE* tx_buf = atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "_buf");
+    CDB_ATOM_NODE* obuf = atom(CDB_ATOM_BASIC_IO_OBUF, "~output");
+    CDB_ATOM_NODE* pad = atom(CDB_ATOM_BASIC_IO_PAD, "_pad");
+    b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(cgb, drs_op(4190), ser, drs_ip(3071));
+    b.connect(tx_pld, drs_op(5818), tx_pcs, drs_ip(4459));
+    b.connect(tx_pcs, drs_op(5535), tx_pma, drs_ip(4811));
+    b.connect(tx_pma, drs_op(5861), ser, drs_ip(4459));
+    b.connect(ser, drs_op(5535), tx_buf, drs_ip(4459));
+    b.connect(tx_buf, drs_op(5535), obuf, DB_IPORT_BUFFER_IN);
+    b.connect(obuf, DB_OPORT_BUFFER_OUT, pad, DB_IPORT_PAD_IN);
+}
 
 // A CDR PLL behind its reference-clock mux drives the master clock generation block,
 // whose bonded clock reaches members on channels 0, 1, ...; the PLL's lock feeds two
@@ -75,6 +100,7 @@ DESIGN* drs_design(const DRS_GROUP& g) {
             end = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "pcs");
             b.connect(ser, drs_op(5813), pma, drs_ip(4801));
             b.connect(pma, drs_op(5817), end, drs_ip(4551));
+            b.set_enum(end, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
         }
         if (g.mode >= 0) b.set_enum(end, CGA_ENUM_HSSI_8G_TX_PROT_MODE, g.mode);
     }
@@ -87,7 +113,9 @@ DESIGN* drs_design(const DRS_GROUP& g) {
         CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, ("c" + std::to_string(k)).c_str());
         b.set_int(cgb, CGA_INT_HSSI_CHANNEL_NUMBER, k);
         b.connect(m, drs_op(5800), cgb, drs_ip(4774));
+        if (g.channels) drs_tx_channel(b, cgb);
     }
+    if (g.channels && g.master_channel >= 0) drs_tx_channel(b, m);
     return b.take();
 }
 
@@ -95,17 +123,20 @@ DESIGN* drs_design(const DRS_GROUP& g) {
 // transceiver module builds no design model, and its split runs as the design stage
 // would call it.
 struct DRS_FIXTURE {
-    explicit DRS_FIXTURE(const DRS_GROUP& g)
+    // `settings` first; with `model` the design stage builds the design model too.
+    explicit DRS_FIXTURE(const DRS_GROUP& g, std::vector<std::pair<const char*, const char*>> settings = {},
+                         bool model = false)
         : device(catalogue_build_device(*catalogue_find_part_by_name("DRL8H"))),
           f(DEV_FAMILY_DRALEN, FTK_TEST_MODULE_DESC{}, device, drs_design(g), false) {
         f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
-        f.compile().set_on("ftk_periphery_placement_module_hssi_enable_gpio_resource_only");
+        if (!model) f.compile().set_on("ftk_periphery_placement_module_hssi_enable_gpio_resource_only");
+        for (const auto& [key, value] : settings) f.compile().set_setting(key, value);
         FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
         lent = std::make_unique<FTK_TEST_LENT_ATOM_MOD_UTIL>();
         FPP_ENV* fpp_env = f.fpp_env();
         fpp_env->m_changed = true;
-        if (!fpp_env->refresh_fpp_env()) return;
+        refreshed = fpp_env->refresh_fpp_env();
         for (FPP_MODULE* candidate : fpp_env->modules())
             if (FTK_MODULE_HSSI_DR* hssi = dynamic_cast<FTK_MODULE_HSSI_DR*>(candidate)) m = hssi;
     }
@@ -167,6 +198,7 @@ struct DRS_FIXTURE {
     FTK_TEST_MODULE_FIXTURE f;
     std::unique_ptr<FTK_TEST_LENT_ATOM_MOD_UTIL> lent;
     FTK_MODULE_HSSI_DR* m = nullptr;
+    bool refreshed = false;
 };
 
 using DRS_NAMES = std::vector<std::string>;
@@ -443,4 +475,22 @@ TEST(FtkModuleHssiDrTxPllSplitFresh, ALimitOfOneIsAnInternalErrorOnceAGroupQuali
     cga_current_interface()->set_bool_data(t.atom("m"), CGA_BOOL_HSSI_TX_CGB_KEEP_BONDED_GROUP, false);
     t.m->collect_hssi_atoms();
     FTK_EXPECT_INTERNAL_ERROR(t.m->duplicate_bonded_tx_plls(), "s_bonding_max_channels_for_cdr_pll >= 2");
+}
+
+TEST(FtkModuleHssiDrTxPllSplitFresh, TheDesignStageSplitsWithTheSettingOnAndCollectsTheCopies) {
+    // The master is channel 1 of its group: every block of the group stays in a channel.
+    DRS_GROUP group{6, 1};
+    group.channels = true;
+    DRS_FIXTURE t(group, {{"ftk_module_hssi_duplicate_bonded_tx_plls", "on"}}, true);
+    ASSERT_NE(t.m, nullptr);
+    EXPECT_TRUE(t.refreshed);
+    EXPECT_EQ(t.bonded_sources(6, 1), (DRS_NAMES{"m", "m", "m", "m", "m", "c5"}));
+    const std::string copy = t.src("c5", 4769);
+    ASSERT_NE(copy, "pll");
+    EXPECT_EQ(t.and_cells(), (DRS_CELLS{{2u, 8u}}));
+    // The atoms are collected again after the split: the copies are transceiver atoms.
+    bool collected = false;
+    for (const FTK_MODULE_HSSI_DR::HSSI_ATOM& atom : t.m->hssi_atoms()) collected |= atom.first == t.atom(copy);
+    EXPECT_TRUE(collected);
+    EXPECT_TRUE(t.f.capture().debug_lines_containing("duplicate_bonded_tx_plls not available").empty());
 }

@@ -118,6 +118,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiTxPllSplitFresh.OffsetZeroTakesEachFirstChannelAndTheDumpsStartAtOne",
     "FtkModuleHssiDrTxPllSplitFresh.OffsetZeroEightInputCellsAndTheDumpsStartAtOne",
     "FtkModuleHssiDrTxPllSplitFresh.ALimitOfOneIsAnInternalErrorOnceAGroupQualifies",
+    "FtkModuleHssiDrTxPllSplitFresh.TheDesignStageSplitsWithTheSettingOnAndCollectsTheCopies",
     "FtkModuleHssiStagesFresh.LcPllsOnEvenRowsWarnOncePerProcess",
     "FtkModuleHssiStagesFresh.PldClockSettingTurnsTheSourceChecksOffForTheProcess",
     "FtkModuleIo.DebugLinesOfTheConstruction",
