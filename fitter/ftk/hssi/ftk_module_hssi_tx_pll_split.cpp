@@ -1,5 +1,6 @@
-// Bonded transmit groups larger than one PLL may drive: the split into sub-groups with
-// masters and PLLs of their own, and the netlist dumps around it.
+// Bonded transmit groups larger than one PLL may drive: the split both transceiver
+// modules run over their own ports (sub-groups, PLL copies, the AND of their locks),
+// Torvik's ports, and the netlist dumps around it.
 #include <algorithm>
 #include <cstdint>
 #include <span>
