@@ -213,7 +213,7 @@ bool FTK_MODULE_HSSI_DR::create_design() {
             FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
         collect_hssi_atoms();
         if (s_duplicate_bonded_tx_plls) {
-            step_not_available("duplicate_bonded_tx_plls");
+            duplicate_bonded_tx_plls();
             collect_hssi_atoms();
         }
         if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);

@@ -389,4 +389,31 @@ private:
     // id, not pointer.
     ORDERED_MAP<int, VECTOR<FTK_HSSI_ITERM_SWAP>> m_deferred_iterm_swaps;
     HSSI_ATOM_VECTOR m_hssi_atoms;
+
+public:
+    // Bonded transmit groups larger than one CDR PLL may drive, split in the design stage:
+    // the Torvik operations over this family's ports (three PLL inputs, CDR PLLs only).
+    using OTERM_VECTOR = FTK_MODULE_HSSI::OTERM_VECTOR;
+    bool can_split_bonded_tx_cgb_group(CDB_ATOM_NODE* master_atom) const;
+    CDB_ATOM_NODE* find_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) const;
+    void find_pll_driving_tx_cgb(FTK_ATOM_VECTOR* pll_atom_list, const FTK_ATOM_VECTOR& atoms) const;
+    void rewire_bonded_tx_cgbs(const FTK_ATOM_VECTOR& cgbs, CDB_ATOM_NODE* master_atom);
+    // A former master left out of `masters` loses its PLL.
+    void rewire_pll_to_master_tx_cgbs(const FTK_ATOM_VECTOR& masters, CDB_ATOM_NODE* master_atom);
+    void duplicate_pll_driving_tx_cgb(CDB_ATOM_NODE* atom);
+    // Null, without `create`, for a PLL that has no lock output.
+    CDB_ATOM_OTERM* find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create);
+    void find_pll_lock_oterm(OTERM_VECTOR* oterm_list, const FTK_ATOM_VECTOR& atoms, bool create);
+    CDB_ATOM_OTERM* build_and_logic_tree(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
+    CDB_ATOM_OTERM* create_and_lcell(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm);
+    void transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm);
+    void duplicate_bonded_tx_plls();
+    // Into the dump folder, named after the revision, the label and the number.
+    void dump_netlist(const char* label, int number) const;
 };
+
+using FTK_DR_HSSI_NETLIST_TRAVERSAL_CONNECTION = FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION;
+CDB_ATOM_ITERM* ftk_dr_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_DR_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
+// The clock generation blocks the master's bonded clock drives, by channel number; empty
+// for an atom that is no clock generation block.
+void ftk_dr_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM_NODE* master_atom);

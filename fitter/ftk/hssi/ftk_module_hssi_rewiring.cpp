@@ -2,17 +2,14 @@
 #include <climits>
 #include <cstdint>
 
+#include "fitter/ftk/hssi/ftk_hssi_tx_pll_split.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/wys_info.h"
-#include "host/cfg/cfg.h"
-#include "host/cut/cut_lcell_util.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
-#include "host/fitcc/fitcc_design.h"
-#include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
@@ -23,17 +20,6 @@ namespace {
 unsigned short rewiring_iport_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
     return WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1).size;
 }
-
-// A PLL's lock output by the PLL's element kind.
-struct FTK_HSSI_PLL_LOCK_PORT {
-    DEV_ELEMENT_ENUM element;
-    DB_OUTPUT_PORT_TYPE lock_port;
-};
-
-constexpr FTK_HSSI_PLL_LOCK_PORT FTK_HSSI_PLL_LOCK_PORTS[] = {
-    {DEV_ELEMENT_LC_PLL, DB_OPORT_LC_PLL_LOCKED},
-    {DEV_ELEMENT_CDR_PLL, DB_OPORT_CDR_PLL_LOCKED},
-};
 
 }  // namespace
 
@@ -98,19 +84,7 @@ void FTK_MODULE_HSSI::move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE
 }
 
 void FTK_MODULE_HSSI::transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm) {
-    if (iterms.empty()) return;
-    CDB_ATOM_OTERM* old_oterm = iterms.front()->get_source();
-    for (const CDB_ATOM_ITERM* iterm : iterms)
-        FTK_IE_UNLESS_TEXT(iterm->get_source() == old_oterm, "All iterms must have the same source");
-    FITCC_ENV* env = FITCC_ENV::get_env();
-    FITCC_DESIGN* design = env->get_design();
-    for (CDB_ATOM_ITERM* iterm : iterms) {
-        design->break_connection_between_iterm_and_oterm(old_oterm, iterm);
-        design->insert_fanout(iterm, new_oterm);
-    }
-    FTK_IE_UNLESS_TEXT(old_oterm != NULL && old_oterm->has_fanout_exactly(1),
-                       "Not all fan-outs from the oterm was transferred");
-    if (FITCC_BOUNDARY_PORT_MANAGER* bpm = env->get_boundary_port_manager()) bpm->move_fanouts(old_oterm, new_oterm);
+    ftk_hssi_split_transfer_connections(iterms, new_oterm);
 }
 
 void FTK_MODULE_HSSI::disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned num_ports, const DB_INPUT_PORT_TYPE* iports,
@@ -196,79 +170,17 @@ void FTK_MODULE_HSSI::rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT
 }
 
 CDB_ATOM_OTERM* FTK_MODULE_HSSI::find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create) {
-    FTK_IE_UNLESS(atom != NULL);
-    DB_OUTPUT_PORT_TYPE lock_port = DB_MAX_OUTPUT_PORT_TYPE;
-    for (const FTK_HSSI_PLL_LOCK_PORT& entry : FTK_HSSI_PLL_LOCK_PORTS) {
-        if (entry.element == atom->get_dev_element_enum()) lock_port = entry.lock_port;
-    }
-    if (lock_port == DB_MAX_OUTPUT_PORT_TYPE) FTK_IE("PLL must be either CDR or LC");
-    CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(lock_port, 0);
-    if (oterm != nullptr || !create) return oterm;
-    oterm = ftk_hssi_get_atom_mod_util()->create_oterm(atom, lock_port, 0);
-    FTK_IE_UNLESS(oterm != NULL);
-    return oterm;
+    return ftk_hssi_split_find_lock(FTK_HSSI_TX_PLL_SPLIT, atom, create);
 }
 
 void FTK_MODULE_HSSI::find_pll_lock_oterm(OTERM_VECTOR* oterm_list, const FTK_ATOM_VECTOR& atoms, bool create) {
-    FTK_IE_UNLESS(oterm_list != NULL);
-    oterm_list->clear();
-    for (CDB_ATOM_NODE* atom : atoms) {
-        if (CDB_ATOM_OTERM* oterm = find_pll_lock_oterm(atom, create)) oterm_list->push_back(oterm);
-    }
+    ftk_hssi_split_find_locks(FTK_HSSI_TX_PLL_SPLIT, oterm_list, atoms, create);
 }
 
 CDB_ATOM_OTERM* FTK_MODULE_HSSI::create_and_lcell(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm) {
-    FTK_IE_UNLESS(!(oterm_list.empty()) && original_oterm != NULL);
-    FITCC_ENV* env = FITCC_ENV::get_env();
-    FITCC_DESIGN* design = env->get_design();
-    HDB_INSTANCE_NAME* name = design->create_unique_synthesized_name(original_oterm->get_name(), "_and", true);
-    // Only the row with every input high is set; a LUT has 64 rows, so more than six
-    // inputs leave no row for it.
-    const size_t n = oterm_list.size();
-    const uint64_t and_lut_mask = n <= 6 ? uint64_t(1) << ((1u << n) - 1) : 0;
-    FTK_IE_UNLESS(and_lut_mask != 0);
-    CDB_ATOM_NODE* original_atom = original_oterm->get_my_node();
-    CDB_ATOM_NODE* and_atom = CUT_LCELL_UTIL::create_specified_lcell_atom(
-        MEM_MANAGER::get_default_segment(), env->get_internal_family_code(), name, original_atom->get_name(),
-        static_cast<unsigned>(n), and_lut_mask, true, nullptr);
-    FTK_IE_UNLESS(and_atom != NULL);
-    if (FITCC_BOUNDARY_PORT_MANAGER* bpm = env->get_boundary_port_manager())
-        bpm->assign_atom_to_partition(and_atom, bpm->get_partition_id(original_atom));
-    design->insert_atom(and_atom, true);
-    AMM_ATOM_MOD_UTILITY* atom_mod_util = ftk_hssi_get_atom_mod_util();
-    for (size_t k = 0; k < n; ++k) {
-        CDB_ATOM_OTERM* oterm = oterm_list[k];
-        const DB_INPUT_PORT_TYPE iport = static_cast<DB_INPUT_PORT_TYPE>(DB_IPORT_DATAA + static_cast<int>(k));
-        atom_mod_util->connect_oterm_to_iterm(oterm->get_my_node(), oterm->get_any_usage_as(),
-                                              oterm->get_literal_index(), and_atom, iport, 0);
-    }
-    CDB_ATOM_OTERM* and_oterm = and_atom->get_output_term_by_type(DB_OPORT_COMBOUT, 0);
-    FTK_IE_UNLESS(and_oterm != NULL);
-    return and_oterm;
+    return ftk_hssi_split_create_and_lcell(FTK_HSSI_TX_PLL_SPLIT, oterm_list, original_oterm);
 }
 
 CDB_ATOM_OTERM* FTK_MODULE_HSSI::build_and_logic_tree(const OTERM_VECTOR& oterm_list, CDB_ATOM_OTERM* original_oterm) {
-    // A LUT reads at most six inputs, so a larger setting means six.
-    static const int s_max_lcell_inputs = std::min(cfg_get_int_value("ftk_module_hssi_bonding_max_lcell_inputs", 6), 6);
-    FTK_IE_UNLESS(s_max_lcell_inputs >= 2);
-    FTK_IE_UNLESS(oterm_list.size() >= 1);
-    const size_t max_lcell_inputs = static_cast<size_t>(s_max_lcell_inputs);
-    OTERM_VECTOR src_oterm_list = oterm_list;
-    while (src_oterm_list.size() >= max_lcell_inputs) {
-        OTERM_VECTOR next_level;
-        size_t k = 0;
-        for (; k + max_lcell_inputs <= src_oterm_list.size(); k += max_lcell_inputs) {
-            const OTERM_VECTOR group(src_oterm_list.begin() + static_cast<std::ptrdiff_t>(k),
-                                     src_oterm_list.begin() + static_cast<std::ptrdiff_t>(k + max_lcell_inputs));
-            next_level.push_back(create_and_lcell(group, original_oterm));
-        }
-        next_level.insert(next_level.end(), src_oterm_list.begin() + static_cast<std::ptrdiff_t>(k),
-                          src_oterm_list.end());
-        src_oterm_list.swap(next_level);
-    }
-    FTK_IE_UNLESS(!(src_oterm_list.empty()));
-    if (src_oterm_list.size() < 2) return src_oterm_list.front();
-    const size_t n = src_oterm_list.size();
-    FTK_IE_UNLESS(n <= max_lcell_inputs);
-    return create_and_lcell(src_oterm_list, original_oterm);
+    return ftk_hssi_split_build_and_tree(FTK_HSSI_TX_PLL_SPLIT, oterm_list, original_oterm);
 }
