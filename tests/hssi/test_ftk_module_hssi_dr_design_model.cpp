@@ -20,6 +20,7 @@
 #include "host/fitcc/fitcc_env.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_hssi.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_env.h"
@@ -977,6 +978,31 @@ TEST(FtkModuleHssiDrDesignModel, WideHardIpCellsHomeTheTxPll) {
         EXPECT_TRUE(t.f.design()->get_cells(m->HSSI_SIX_PACK_CLUSTER).empty());
         EXPECT_TRUE(t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER).empty());
     }
+}
+
+// DRL8H's embedded design: its group bonded from a PLL channel takes the slave's
+// feedback, its hard IP is an x4 cluster with its CMU, its CPRI channels ask for
+// CPRI_CHANNEL; no channel of it joins a six-pack.
+TEST(FtkModuleHssiDrDesignModel, EmbeddedDesignOfTheDralenTransceiverPart) {
+    DDM_FIXTURE t(design_create_hssi(DEV_FAMILY_DRALEN));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    const std::string p = "xcvr:u_pll_channel|";
+    const std::vector<FPP_CELL*> pll_channels = t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER);
+    ASSERT_EQ(pll_channels.size(), 1u);
+    EXPECT_EQ(pll_channels[0]->name(), "CDR_PLL_CHANNEL_CLUSTER0~" + p + "cmu");
+    EXPECT_EQ(t.cell(p + "master_cgb")->parent(), pll_channels[0]);
+    ASSERT_NE(t.cell(pll_channels[0]->name() + "~FEEDBACK"), nullptr);
+    EXPECT_EQ(t.cell(pll_channels[0]->name() + "~FEEDBACK")->parent(), pll_channels[0]);
+    const std::vector<FPP_CELL*> x4 = t.f.design()->get_cells(m->HSSI_PCIE_HIP_X4_CLUSTER);
+    ASSERT_EQ(x4.size(), 1u);
+    for (const char* cell : {"hip", "cmu", "ch0|rx_pcs", "ch3|tx_pcs"})
+        EXPECT_EQ(t.cell(std::string("xcvr:u_pcie|") + cell)->ancestor(m->HSSI_PCIE_HIP_X4_CLUSTER), x4[0]) << cell;
+    for (const char* pcs : {"xcvr:u_cpri|rx_ch|rx_pcs", "xcvr:u_cpri|tx_ch|tx_pcs"})
+        EXPECT_TRUE(t.cell(pcs)->parent()->has_requirement(m->CPRI_CHANNEL)) << pcs;
+    EXPECT_FALSE(t.cell("xcvr:u_duplex|rx_pcs")->parent()->has_requirement(m->CPRI_CHANNEL));
+    EXPECT_TRUE(t.f.design()->get_cells(m->HSSI_SIX_PACK_CLUSTER).empty());
 }
 
 // A duplex channel passes the three checks silently; a serializer outside a channel and a
