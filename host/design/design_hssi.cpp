@@ -660,7 +660,6 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
     }
 )json";
 
-
 // One atom of a generated transceiver group, as a design-text block ("," first).
 struct DR_HSSI_INPUT {
     int port;
