@@ -197,6 +197,7 @@ constexpr HSSI_CHANNEL_PORT s_hssi_dr_channel_ports[] = {
     {DEV_ELEMENT_HSSI_PMA_TX_BUF, IN, 4740, 1, true},
     {DEV_ELEMENT_HD_BXLPE2_HIP_TOP, IN, 4068, 1, true},
     {DEV_ELEMENT_HSSI_PMA_RX_DESER, OUT, 5793, 1, true},
+    {DEV_ELEMENT_CDR_PLL, IN, 3163, 1, true},
 };
 
 // The control-plane chains between the PCS blocks of neighbouring channels: a block's
@@ -266,6 +267,7 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_CP_BONDING_WIRE = 64,
     HSSI_Z_CLKBUF_LINE = 65,
     HSSI_Z_X1_LINE = 66,
+    HSSI_Z_X6_LINE = 67,
 };
 
 constexpr int s_hssi_channels_per_six_pack = 6;
@@ -894,6 +896,23 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
                       b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x,
                                                             layout.first_y + k),
                                            IN, input, 0));
+    }
+    // A serializer's clock feeds back into its own channel's PLL, which then serves as a
+    // transmit PLL; each six channels share one bonding line, which any of their clock
+    // generation blocks drives and which reaches the bonded-clock input of all six.
+    for (int first = 0; first < layout.channels; first += group) {
+        const DEV_GLOBAL_ID x6_line = b.add_route_element(DEV_ELEMENT_CPULSE_X6_DN_IN, layout.x, layout.first_y + first,
+                                                          s_hssi_strip_z + HSSI_Z_X6_LINE, 0, 1);
+        for (int k = first; k < first + group && k < layout.channels; ++k) {
+            const int y = layout.first_y + k;
+            const DEV_GLOBAL_ID cgb = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x, y);
+            b.connect(b.port_route_element(cgb, OUT, 5800, 0), x6_line);
+            b.connect(x6_line, b.port_route_element(cgb, IN, 4774, 0));
+            const DEV_GLOBAL_ID pll = hssi_strip_block(place, DEV_ELEMENT_CDR_PLL, layout.x, y);
+            b.add_port_route_elements(pll, IN, 3163);
+            b.connect(b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_SER, layout.x, y), OUT, 5813, 0),
+                      b.port_route_element(pll, IN, 3163, 0));
+        }
     }
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
         const DEV_GLOBAL_ID buffer = place->get_global_id(DEV_ELEMENT_CLKENA, i);

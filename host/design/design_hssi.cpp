@@ -1,6 +1,8 @@
 #include "host/design/design_hssi.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/design/design_defaults.h"
 #include "host/design/design_json.h"
@@ -658,6 +660,246 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
     }
 )json";
 
+// One atom of a generated transceiver group, as a design-text block ("," first).
+struct DR_HSSI_INPUT {
+    int port;
+    std::string source;
+    int output;
+};
+std::string dr_hssi_atom(const std::string& name, const char* type, const std::vector<int>& outputs,
+                         const std::vector<DR_HSSI_INPUT>& inputs, const std::string& parameters = "") {
+    std::string out = ",\n    {\n      \"name\": \"" + name + "\",\n      \"type\": \"@FAMILY@_" + type + "\"";
+    if (!outputs.empty()) {
+        out += ",\n      \"outputs\": [";
+        const char* sep = "";
+        for (int port : outputs) {
+            out += std::string(sep) + "{\"port\":" + std::to_string(port) + "}";
+            sep = ",";
+        }
+        out += "]";
+    }
+    if (!inputs.empty()) {
+        out += ",\n      \"inputs\": [";
+        const char* sep = "\n";
+        for (const DR_HSSI_INPUT& in : inputs) {
+            out += std::string(sep) + "        {\"port\":" + std::to_string(in.port) + ",\"source\":\"" + in.source +
+                   "\",\"output\":" + std::to_string(in.output) + "}";
+            sep = ",\n";
+        }
+        out += "\n      ]";
+    }
+    if (!parameters.empty()) out += ",\n      \"parameters\": " + parameters;
+    return out + "\n    }";
+}
+
+// A reference-clock pin "<p>refclk" and its divider.
+std::string dr_hssi_refclk(const std::string& p) {
+    return dr_hssi_atom(p + "refclk", "io_pad", {115}, {}) +
+           dr_hssi_atom(p + "refclk~input", "io_ibuf", {113}, {{9, p + "refclk", 115}}) +
+           dr_hssi_atom(p + "refclk_div", "hssi_refclk_divider", {5816}, {{3255, p + "refclk~input", 113}});
+}
+
+// A CMU behind its reference-clock multiplexer; its feedback from a serializer when given.
+std::string dr_hssi_cmu(const std::string& name, const std::string& divider, const std::string& feedback = "") {
+    std::vector<DR_HSSI_INPUT> inputs{{3150, name + "_mux", 4509}};
+    if (!feedback.empty()) inputs.push_back({3163, feedback, 5813});
+    return dr_hssi_atom(name + "_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, divider, 5816}}) +
+           dr_hssi_atom(name, "hssi_channel_pll", {5106}, inputs);
+}
+
+// A transmit channel "<c>*": its clock generation block with the given clock inputs (and
+// the bonded-clock output when `master`), the 8G TX PCS with its parameters and further
+// inputs, the PLD interface with its further inputs, down to the pad.
+struct DR_HSSI_TX {
+    std::vector<DR_HSSI_INPUT> cgb_inputs;
+    bool master = false;
+    int channel_number = 0;
+    std::string pcs_parameters;
+    std::vector<DR_HSSI_INPUT> pcs_inputs;
+    std::vector<DR_HSSI_INPUT> pld_inputs;
+};
+std::string dr_hssi_tx_channel(const std::string& c, const DR_HSSI_TX& tx) {
+    std::vector<DR_HSSI_INPUT> pcs_inputs{{4459, c + "tx_pld", 5818}};
+    pcs_inputs.insert(pcs_inputs.end(), tx.pcs_inputs.begin(), tx.pcs_inputs.end());
+    const std::string cgb_parameters = "{\"int\":{\"478\":" + std::to_string(tx.channel_number) + "}}";
+    return (tx.master ? dr_hssi_atom(c + "cgb", "hssi_pma_tx_cgb", {4190, 5800}, tx.cgb_inputs, cgb_parameters)
+                      : dr_hssi_atom(c + "cgb", "hssi_pma_tx_cgb", {4190}, tx.cgb_inputs, cgb_parameters)) +
+           dr_hssi_atom(c + "tx_pld", "hssi_tx_pld_pcs_interface", {5818}, tx.pld_inputs) +
+           dr_hssi_atom(c + "tx_pcs", "hssi_8g_tx_pcs", {5535, 5597, 5598}, pcs_inputs, tx.pcs_parameters) +
+           dr_hssi_atom(c + "tx_pma", "hssi_tx_pcs_pma_interface", {5861}, {{4811, c + "tx_pcs", 5535}}) +
+           dr_hssi_atom(c + "ser", "hssi_pma_tx_ser", {5535, 5813},
+                        {{4459, c + "tx_pma", 5861}, {3071, c + "cgb", 4190}}) +
+           dr_hssi_atom(c + "tx_buf", "hssi_pma_tx_buf", {5535}, {{4459, c + "ser", 5535}}) +
+           dr_hssi_atom(c + "tx~output", "io_obuf", {113}, {{8, c + "tx_buf", 5535}}) +
+           dr_hssi_atom(c + "tx", "io_pad", {}, {{116, c + "tx~output", 113}});
+}
+
+// A receive channel "<c>*" clocked from the divider: the 8G RX PCS with its parameters
+// and further inputs, behind a PIPE atom with its parameters when they are given, and the
+// PLD interface with its further inputs.
+struct DR_HSSI_RX {
+    std::string divider;
+    std::string pcs_parameters;
+    std::vector<DR_HSSI_INPUT> pcs_inputs;
+    std::string pipe_parameters;
+    std::vector<DR_HSSI_INPUT> pld_inputs;
+};
+std::string dr_hssi_rx_channel(const std::string& c, const DR_HSSI_RX& rx) {
+    const bool pipe = !rx.pipe_parameters.empty();
+    std::vector<DR_HSSI_INPUT> pcs_inputs{{4459, c + "rx_pma", 5818}};
+    if (pipe) pcs_inputs.push_back({4484, c + "rx_pipe", 5715});
+    pcs_inputs.insert(pcs_inputs.end(), rx.pcs_inputs.begin(), rx.pcs_inputs.end());
+    std::vector<DR_HSSI_INPUT> pld_inputs{{4811, c + "rx_pcs", 5535}};
+    pld_inputs.insert(pld_inputs.end(), rx.pld_inputs.begin(), rx.pld_inputs.end());
+    std::string out = dr_hssi_atom(c + "rx", "io_pad", {115}, {}) +
+                      dr_hssi_atom(c + "rx~input", "io_ibuf", {113}, {{9, c + "rx", 115}}) +
+                      dr_hssi_atom(c + "rx_buf", "hssi_pma_rx_buf", {5535}, {{4459, c + "rx~input", 113}}) +
+                      dr_hssi_atom(c + "cdr_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, rx.divider, 5816}});
+    out += pipe ? dr_hssi_atom(c + "cdr", "hssi_channel_pll", {4266, 4255},
+                               {{3150, c + "cdr_mux", 4509}, {2891, c + "rx_buf", 5535}})
+                : dr_hssi_atom(c + "cdr", "hssi_channel_pll", {4266},
+                               {{3150, c + "cdr_mux", 4509}, {2891, c + "rx_buf", 5535}});
+    out += dr_hssi_atom(c + "rx_deser", "hssi_pma_rx_deser", {4194}, {{3073, c + "cdr", 4266}}) +
+           dr_hssi_atom(c + "rx_pma", "hssi_rx_pcs_pma_interface", {5818}, {{4802, c + "rx_deser", 4194}});
+    if (pipe)
+        out += dr_hssi_atom(c + "rx_aux", "hssi_rx_pcs_aux", {5702}, {{3219, c + "cdr", 4255}}) +
+               dr_hssi_atom(c + "rx_pipe", "hssi_rx_pipe", {5715}, {{4666, c + "rx_aux", 5702}}, rx.pipe_parameters);
+    return out + dr_hssi_atom(c + "rx_pcs", "hssi_8g_rx_pcs", {5535, 5597, 5598}, pcs_inputs, rx.pcs_parameters) +
+           dr_hssi_atom(c + "rx_pld", "hssi_rx_pld_pcs_interface", {5827}, pld_inputs);
+}
+
+std::string dr_hssi_enum(std::initializer_list<std::pair<int, int>> values) {
+    std::string out = "{\"enum\":{";
+    const char* sep = "";
+    for (const auto& [key, value] : values) {
+        out += std::string(sep) + "\"" + std::to_string(key) + "\":" + std::to_string(value);
+        sep = ",";
+    }
+    return out + "}}";
+}
+
+// The control-plane chain of channel k's PCS below the master (k = 0) up to `count`:
+// each takes the one below's 5598 on 4522 and the one above's 5597 on 4523.
+std::vector<DR_HSSI_INPUT> dr_hssi_chain_inputs(const std::string& p, const char* pcs, int k, int count) {
+    std::vector<DR_HSSI_INPUT> inputs;
+    if (k > 0) inputs.push_back({4522, p + "ch" + std::to_string(k - 1) + "|" + pcs, 5598});
+    if (k + 1 < count) inputs.push_back({4523, p + "ch" + std::to_string(k + 1) + "|" + pcs, 5597});
+    return inputs;
+}
+
+// A core clock for the groups' PLD interfaces.
+constexpr const char* s_dr_hssi_pld_clk = "xcvr:u_groups|pld_clk";
+std::string dr_hssi_pld_clk() {
+    return ",\n    {\n      \"name\": \"" + std::string(s_dr_hssi_pld_clk) +
+           "\",\n      \"type\": \"@FAMILY@_clkena\",\n      \"outputs\": [{\"port\":21}],\n      \"inputs\": [\n"
+           "        {\"port\":68,\"source\":\"clk~input\",\"output\":113},\n        {\"port\":7,\"tie\":\"vcc\"}\n      ]\n"
+           "    }";
+}
+
+// A transmit group bonded from a CMU's master CGB: `slaves` channels take its bonded
+// clock; with `master_serializes` the master sits in the first channel and drives its
+// serializer, else it drives none and its PLL takes the first slave's feedback. The
+// slaves' 8G TX PCS are bonded on the control plane when `cp_bonded`.
+std::string dr_hssi_bonded_group(const std::string& p, int slaves, bool master_serializes, bool cp_bonded) {
+    std::string out = dr_hssi_refclk(p);
+    const std::string master = master_serializes ? p + "ch0|cgb" : p + "master_cgb";
+    out += dr_hssi_cmu(p + "cmu", p + "refclk_div", master_serializes ? "" : p + "ch0|ser");
+    if (!master_serializes)
+        out += dr_hssi_atom(master, "hssi_pma_tx_cgb", {5800}, {{4769, p + "cmu", 5106}, {4774, master, 5800}},
+                            "{\"int\":{\"478\":0}}");
+    for (int k = 0; k < slaves; ++k) {
+        const std::string c = p + "ch" + std::to_string(k) + "|";
+        DR_HSSI_TX tx;
+        tx.channel_number = k;
+        tx.cgb_inputs = {{4774, master, 5800}};
+        if (master_serializes && k == 0) {
+            tx.master = true;
+            tx.cgb_inputs.insert(tx.cgb_inputs.begin(), {4769, p + "cmu", 5106});
+        }
+        tx.pcs_parameters = dr_hssi_enum({{3493, cp_bonded ? (k == 0 ? 1 : 2) : 0}});
+        if (cp_bonded) tx.pcs_inputs = dr_hssi_chain_inputs(p, "tx_pcs", k, slaves);
+        tx.pld_inputs = {{4856, s_dr_hssi_pld_clk, 21}};
+        out += dr_hssi_tx_channel(c, tx);
+    }
+    return out;
+}
+
+// A hard IP of `lanes` lanes: lane 0's CGB bonds the lanes, clocked by a CMU, from the
+// lanes' reference clock or one of its own; the lanes' 8G RX PCS bonded on the control
+// plane behind PIPE atoms.
+std::string dr_hssi_hard_ip(const std::string& p, int lanes, bool cmu_refclk_of_its_own) {
+    std::string out = dr_hssi_refclk(p);
+    std::vector<DR_HSSI_INPUT> hip_inputs;
+    for (int k = 0; k < lanes; ++k)
+        hip_inputs.push_back({4141 + k, p + "ch" + std::to_string(k) + "|rx_pld", 5827});
+    std::vector<int> hip_outputs;
+    for (int k = 0; k < lanes; ++k) hip_outputs.push_back(5264 + k);
+    out += dr_hssi_atom(p + "hip", "hssi_hd_bxlpe2_hip_top", hip_outputs, hip_inputs);
+    if (cmu_refclk_of_its_own) out += dr_hssi_refclk(p + "cmu_");
+    out += dr_hssi_cmu(p + "cmu", cmu_refclk_of_its_own ? p + "cmu_refclk_div" : p + "refclk_div");
+    const std::string master = p + "ch0|cgb";
+    for (int k = 0; k < lanes; ++k) {
+        const std::string c = p + "ch" + std::to_string(k) + "|";
+        const int consumption = k == 0 ? 1 : 2;
+        DR_HSSI_RX rx;
+        rx.divider = p + "refclk_div";
+        rx.pcs_parameters = dr_hssi_enum({{3436, consumption}});
+        rx.pcs_inputs = dr_hssi_chain_inputs(p, "rx_pcs", k, lanes);
+        rx.pipe_parameters = dr_hssi_enum({{3556, consumption}});
+        out += dr_hssi_rx_channel(c, rx);
+        DR_HSSI_TX tx;
+        tx.channel_number = k;
+        tx.master = k == 0;
+        tx.cgb_inputs = {{4774, master, 5800}};
+        if (k == 0) tx.cgb_inputs.insert(tx.cgb_inputs.begin(), {4769, p + "cmu", 5106});
+        tx.pcs_parameters = dr_hssi_enum({{3493, 0}});
+        tx.pld_inputs = {{4851, p + "hip", 5264 + k}};
+        out += dr_hssi_tx_channel(c, tx);
+    }
+    return out;
+}
+
+// A receive and a transmit channel in a CPRI mode, with a reference clock and a CMU of
+// their own.
+std::string dr_hssi_cpri_channels(const std::string& p) {
+    std::string out = dr_hssi_refclk(p) + dr_hssi_cmu(p + "cmu", p + "refclk_div");
+    DR_HSSI_RX rx;
+    rx.divider = p + "refclk_div";
+    rx.pcs_parameters = dr_hssi_enum({{3436, 0}, {3388, 2}});
+    rx.pld_inputs = {{4835, s_dr_hssi_pld_clk, 21}};
+    out += dr_hssi_rx_channel(p + "rx_ch|", rx);
+    DR_HSSI_TX tx;
+    tx.cgb_inputs = {{4769, p + "cmu", 5106}};
+    tx.pcs_parameters = dr_hssi_enum({{3493, 0}, {3471, 2}});
+    tx.pld_inputs = {{4856, s_dr_hssi_pld_clk, 21}};
+    return out + dr_hssi_tx_channel(p + "tx_ch|", tx);
+}
+
+// Inserts a block of atoms ("," first, "@FAMILY@" for the family's prefix) after the
+// design text's last atom.
+void dr_hssi_insert_atoms(std::string& text, std::string block, const std::string& family_name) {
+    const size_t end = text.find("\n  ]", text.find("\"atoms\""));
+    if (end == std::string::npos) MSG_INTERNAL_ERROR::report("end != npos", "DESIGN", __FILE__, __LINE__);
+    for (size_t at = block.find("@FAMILY@"); at != std::string::npos; at = block.find("@FAMILY@", at))
+        block.replace(at, 8, family_name);
+    text.insert(end, block);
+}
+
+// DRL8H: a group bonded from a PLL channel, a four-lane hard IP and CPRI channels.
+void dr_hssi_add_dralen_groups(std::string& text) {
+    const std::string groups = dr_hssi_pld_clk() + dr_hssi_bonded_group("xcvr:u_pll_channel|", 3, false, true) +
+                               dr_hssi_hard_ip("xcvr:u_pcie|", 4, false) + dr_hssi_cpri_channels("xcvr:u_cpri|");
+    dr_hssi_insert_atoms(text, groups, "dralen");
+}
+
+// MRT15H: a group bonded from a serializing master, a two-lane hard IP whose CMU has a
+// reference clock of its own (a Mirtel reference clock reaches three channels).
+void dr_hssi_add_mirtel_groups(std::string& text) {
+    const std::string groups = dr_hssi_pld_clk() + dr_hssi_bonded_group("xcvr:u_six_pack|", 3, true, false) +
+                               dr_hssi_hard_ip("xcvr:u_pcie|", 2, true);
+    dr_hssi_insert_atoms(text, groups, "mirtel");
+}
+
 }  // namespace
 
 DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
@@ -679,6 +921,8 @@ DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
             channel.insert(at + tx_buf_type.size(), "\n      \"parameters\": {\"enum\":{\"7103\":11}},");
         }
         text.insert(end, channel.substr(0, channel.size() - 1));
+        if (family == DEV_FAMILY_DRALEN) dr_hssi_add_dralen_groups(text);
+        if (family == DEV_FAMILY_MIRTEL) dr_hssi_add_mirtel_groups(text);
     } else if (family == DEV_FAMILY_TORVIK) {
         text = s_hssi_design_text;
     } else {

@@ -150,6 +150,7 @@ private:
     void fill_window(DECISION& decision);
     bool attempt(DECISION& decision, FPP_LOCATION* location);
     bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
+    bool narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* location);
     FPP_CANDIDATES_PTR narrow_behind_exit(const FPP_LINK& link, FPP_CANDIDATES_PTR list);
     bool backtrack();
     void undo_placement(DECISION& decision);
@@ -458,6 +459,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         if (narrowed == current) continue;
         m_trail.push_back(std::make_pair(other->id(), current));
         m_propagation->set_candidates(other, narrowed);
+        if (!narrow_unplaced_ancestors(other, location)) return false;
     }
     // A route this placement made may have fixed the physical output a placed source's
     // signal leaves by: that signal's sinks still to place can only be behind it.
@@ -478,6 +480,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
             if (narrowed == current) continue;
             m_trail.push_back(std::make_pair(other->id(), current));
             m_propagation->set_candidates(other, narrowed);
+            if (!narrow_unplaced_ancestors(other, location)) return false;
         }
     }
     for (const FPP_CELL* child : cell->children()) {
@@ -492,6 +495,33 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         if (below) continue;
         m_errors->type_failed(const_cast<FPP_CELL*>(child), FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
         return false;
+    }
+    return true;
+}
+
+// Two members of one cluster narrowed by different placements may leave their cluster no
+// location holding both: each ancestor still to place keeps only the locations above a
+// candidate of the narrowed member, so the conflict refuses the placement that makes it.
+bool FPP_PLACER::narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* location) {
+    for (FPP_CELL* child = cell; child->parent() != nullptr && child->parent()->location() == nullptr;
+         child = child->parent()) {
+        FPP_CELL* parent = child->parent();
+        const FPP_CANDIDATES_PTR child_list = m_propagation->candidates(child);
+        const FPP_CANDIDATES_PTR current = m_propagation->candidates(parent);
+        std::vector<int> kept;
+        for (int candidate : current->ids)
+            for (int below : m_propagation->below(candidate))
+                if (child_list->contains(below)) {
+                    kept.push_back(candidate);
+                    break;
+                }
+        if (kept.size() == current->ids.size()) return true;
+        if (kept.empty()) {
+            m_errors->type_failed(parent, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
+            return false;
+        }
+        m_trail.push_back(std::make_pair(parent->id(), current));
+        m_propagation->set_candidates(parent, m_propagation->intern(kept));
     }
     return true;
 }

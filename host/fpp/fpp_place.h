@@ -36,7 +36,9 @@
 // 4. Trying a location: the cell is placed, its links to placed cells are routed, the
 //    candidates of the unplaced cells linked to it are narrowed to what the routing graph
 //    reaches from there (none left refuses the location, as does a child without a
-//    candidate below it), and the move of each module registered with the cell is told
+//    candidate below it); an unplaced ancestor of a narrowed cell keeps only the
+//    locations above the cell's candidates (none left refuses the location too), and
+//    the move of each module registered with the cell is told
 //    (the module that made the cell only when it registered too); the first refusal
 //    undoes the try through the memento manager.
 // 5. A cell that no candidate takes undoes the cell placed before it (its modules' move is

@@ -20,6 +20,7 @@
 #include "host/fitcc/fitcc_env.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_hssi.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_env.h"
@@ -709,6 +710,33 @@ TEST(FtkModuleHssiDrDesignModelFresh, TxRerouteSettingCopiesEveryServedChannel) 
     EXPECT_EQ(ddm_core_clock_links(t, m, channels[0]), 1u);
 }
 
+// With the RX reroute setting on (read once), the served channel's unbonded receiver
+// lends its core clock; the unbonded transmitter, with the TX setting off, does not.
+TEST(FtkModuleHssiDrDesignModelFresh, RxRerouteSettingCopiesThePairedReceiver) {
+    DESIGN_BUILDER b("rx_reroute", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+    CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+    CDB_ATOM_NODE* master = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master");
+    b.connect(cmu, DB_OPORT_CLKCDR, master, ddm_ip(4769));
+    ddm_tx_channel(b, "plain", master, nullptr, 0);
+    CDB_ATOM_NODE* rx_pld = ddm_rx_channel(b, "pair", divider);
+    b.connect(b.atom("plain_pma"), ddm_op(5817), b.atom("pair_pcs"), ddm_ip(4441));
+    ddm_core_clock(b, {"plain_pld"});
+    b.connect(b.atom("pld_clk"), ddm_op(21), rx_pld, ddm_ip(4835));
+    DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_always_reroute_rx_pld_clk_to_pll_channel", true}});
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    const std::vector<FPP_CELL*> channels = t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(ddm_core_clock_links(t, m, channels[0]), 0u);
+    const FPP_SYMBOL rx_clock = m->iport_enum_to_symbol(t.cell("pair_pld")->type(), ddm_ip(4835), 0).second;
+    size_t copies = 0;
+    for (const FPP_LINK& link : channels[0]->links(rx_clock))
+        if (link.dst() == channels[0]) ++copies;
+    EXPECT_EQ(copies, 1u);
+}
+
 // Control-plane bonding: a master with four slaves below links itself and each slave,
 // the slaves get no self link, an unbonded channel only its own; an unreadable
 // consumption is the parameter-read text.
@@ -893,6 +921,88 @@ TEST(FtkModuleHssiDrDesignModel, HardIpCellsByLaneCount) {
         for (const char* cell : {"hip", "rx0_pcs", "tx0_pcs", "cmu"})
             EXPECT_EQ(t.cell(cell)->ancestor(m->HSSI_PCIE_HIP_X1_CLUSTER), x1[0]) << cell;
     }
+}
+
+// The x4 and x8 hard-IP cells: an x4 cell takes the TX PLL's multiplexer cluster itself;
+// an x8 cell takes the bonding master's channel with its paired receive channel, which
+// holds the TX PLL. Neither lets its lanes form a six-pack.
+TEST(FtkModuleHssiDrDesignModel, WideHardIpCellsHomeTheTxPll) {
+    for (const int lanes : {4, 8}) {
+        SCOPED_TRACE(lanes);
+        DESIGN_BUILDER b("wide_hip", DEV_FAMILY_DRALEN);
+        CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
+        CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
+        CDB_ATOM_NODE* hip = b.add_atom(CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP, "hip");
+        // x4: lane 0's CGB bonds the lanes; x8: a ninth channel's, paired with a receiver.
+        CDB_ATOM_NODE* master = nullptr;
+        if (lanes == 8) {
+            master = ddm_tx_channel(b, "master", nullptr, cmu, 0).cgb;
+            ddm_rx_channel(b, "dummy_rx", divider);
+            b.connect(b.atom("master_pma"), ddm_op(5817), b.atom("dummy_rx_pcs"), ddm_ip(4441));
+        }
+        for (int lane = 0; lane < lanes; ++lane) {
+            const std::string name = std::to_string(lane);
+            b.connect(ddm_rx_channel(b, "rx" + name, divider), ddm_op(5827), hip, ddm_ip(4141 + lane));
+            const DDM_TX_CHANNEL tx = ddm_tx_channel(b, "tx" + name, master, master == nullptr ? cmu : nullptr, 0);
+            if (master == nullptr) {
+                master = tx.cgb;
+                b.connect(master, ddm_op(5800), master, ddm_ip(4774));
+            }
+            b.connect(hip, ddm_op(5264 + lane), b.atom(("tx" + name + "_pld").c_str()), ddm_ip(4851));
+        }
+        DDM_FIXTURE t(b.take());
+        FTK_MODULE_HSSI_DR* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+        const FPP_SYMBOL type = lanes == 4 ? m->HSSI_PCIE_HIP_X4_CLUSTER : m->HSSI_PCIE_HIP_X8_CLUSTER;
+        const std::vector<FPP_CELL*> clusters = t.f.design()->get_cells(type);
+        ASSERT_EQ(clusters.size(), 1u);
+        FPP_CELL* cluster = clusters[0];
+        EXPECT_EQ(cluster->name(), type.name() + "_0");
+        EXPECT_EQ(t.cell("hip")->parent(), cluster);
+        for (int lane = 0; lane < lanes; ++lane)
+            for (const char* side : {"rx", "tx"}) {
+                const std::string pcs = side + std::to_string(lane) + "_pcs";
+                EXPECT_EQ(t.cell(pcs)->parent()->parent(), cluster) << pcs;
+            }
+        FPP_CELL* pll = t.cell("cmu")->ancestor(m->CDR_PLL_MUX_CLUSTER);
+        ASSERT_NE(pll, nullptr);
+        if (lanes == 4) {
+            EXPECT_EQ(pll->parent(), cluster);
+        } else {
+            FPP_CELL* dummy_rx = t.cell("dummy_rx_pcs")->parent();
+            EXPECT_EQ(t.cell("master_pcs")->parent()->parent(), cluster);
+            EXPECT_EQ(dummy_rx->parent(), cluster);
+            EXPECT_EQ(pll->parent(), dummy_rx);
+        }
+        EXPECT_TRUE(t.f.design()->get_cells(m->HSSI_SIX_PACK_CLUSTER).empty());
+        EXPECT_TRUE(t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER).empty());
+    }
+}
+
+// DRL8H's embedded design: its group bonded from a PLL channel takes the slave's
+// feedback, its hard IP is an x4 cluster with its CMU, its CPRI channels ask for
+// CPRI_CHANNEL; no channel of it joins a six-pack.
+TEST(FtkModuleHssiDrDesignModel, EmbeddedDesignOfTheDralenTransceiverPart) {
+    DDM_FIXTURE t(design_create_hssi(DEV_FAMILY_DRALEN));
+    FTK_MODULE_HSSI_DR* m = t.refresh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(t.compile.capture().internal_errors().empty());
+    const std::string p = "xcvr:u_pll_channel|";
+    const std::vector<FPP_CELL*> pll_channels = t.f.design()->get_cells(m->CDR_PLL_CHANNEL_CLUSTER);
+    ASSERT_EQ(pll_channels.size(), 1u);
+    EXPECT_EQ(pll_channels[0]->name(), "CDR_PLL_CHANNEL_CLUSTER0~" + p + "cmu");
+    EXPECT_EQ(t.cell(p + "master_cgb")->parent(), pll_channels[0]);
+    ASSERT_NE(t.cell(pll_channels[0]->name() + "~FEEDBACK"), nullptr);
+    EXPECT_EQ(t.cell(pll_channels[0]->name() + "~FEEDBACK")->parent(), pll_channels[0]);
+    const std::vector<FPP_CELL*> x4 = t.f.design()->get_cells(m->HSSI_PCIE_HIP_X4_CLUSTER);
+    ASSERT_EQ(x4.size(), 1u);
+    for (const char* cell : {"hip", "cmu", "ch0|rx_pcs", "ch3|tx_pcs"})
+        EXPECT_EQ(t.cell(std::string("xcvr:u_pcie|") + cell)->ancestor(m->HSSI_PCIE_HIP_X4_CLUSTER), x4[0]) << cell;
+    for (const char* pcs : {"xcvr:u_cpri|rx_ch|rx_pcs", "xcvr:u_cpri|tx_ch|tx_pcs"})
+        EXPECT_TRUE(t.cell(pcs)->parent()->has_requirement(m->CPRI_CHANNEL)) << pcs;
+    EXPECT_FALSE(t.cell("xcvr:u_duplex|rx_pcs")->parent()->has_requirement(m->CPRI_CHANNEL));
+    EXPECT_TRUE(t.f.design()->get_cells(m->HSSI_SIX_PACK_CLUSTER).empty());
 }
 
 // A duplex channel passes the three checks silently; a serializer outside a channel and a

@@ -110,6 +110,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiDrFresh.AtMostThreeBannersPerProcess",
     "FtkModuleHssiDrFresh.AutodisableWithoutTransceiverAtomsNeedsNoModule",
     "FtkModuleHssiDrFresh.SettingsReadOnceIgnoreLaterChanges",
+    "FtkModuleHssiDrDesignModelFresh.RxRerouteSettingCopiesThePairedReceiver",
     "FtkModuleHssiDrDesignModelFresh.TxRerouteSettingCopiesEveryServedChannel",
     "FtkModuleHssiMergeFresh.TwoMergesWriteDumpsOneToFour",
     "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",

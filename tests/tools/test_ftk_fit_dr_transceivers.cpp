@@ -142,3 +142,70 @@ TEST(FtkFitDrTransceivers, OneReceiveChannelTooManyFailsTheCapacityCheck) {
                                          "the 12 locations available in the selected device"))
         << run.output;
 }
+
+// The transceiver parts' further groups are placed: DRL8H's PLL channel holds its CMU and
+// master CGB in one channel apart from the slaves, the x4 hard IP's CMU sits beside its
+// four lanes, the CPRI channels find their locations and the AUX copy shares its
+// original's location; MRT15H's six-pack stays within the strip of its CMU, the x2 hard
+// IP's CMU beside its two lanes.
+TEST(FtkFitDrTransceivers, BondedGroupsHardIpAndCpriChannelsOfTheTransceiverParts) {
+    struct DRX_GROUPS_CASE {
+        const char* part;
+        const char* bonded;
+        int lanes;
+    };
+    for (const DRX_GROUPS_CASE& c : {DRX_GROUPS_CASE{"DRL8H", "xcvr:u_pll_channel|", 4},
+                                     DRX_GROUPS_CASE{"MRT15H", "xcvr:u_six_pack|", 2}}) {
+        SCOPED_TRACE(c.part);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(std::string("--device ") + c.part);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+        const std::string b = c.bonded;
+        const std::string cmu_tile = drx_place(run, b + "cmu").tile;
+        const std::string strip = cmu_tile.substr(0, cmu_tile.find('Y'));
+        EXPECT_FALSE(strip.empty());
+        for (int k = 0; k < 3; ++k) {
+            const std::string tile = drx_place(run, b + "ch" + std::to_string(k) + "|tx_pcs").tile;
+            EXPECT_EQ(tile.substr(0, tile.find('Y')), strip) << k;
+            // A PLL channel's serializer is the feedback copy's, no slave's.
+            if (c.lanes == 4) {
+                EXPECT_NE(tile, cmu_tile) << k;
+            }
+        }
+        if (c.lanes == 4) {
+            EXPECT_EQ(drx_place(run, b + "master_cgb").tile, cmu_tile);
+        }
+        const std::string p = "xcvr:u_pcie|";
+        EXPECT_EQ(drx_place(run, p + "hip").kind, "HDBXLPE2HIPTOP");
+        for (int k = 0; k < c.lanes; ++k) {
+            const std::string lane = p + "ch" + std::to_string(k) + "|";
+            EXPECT_EQ(drx_place(run, lane + "rx_pcs").tile, drx_place(run, lane + "tx_pcs").tile) << k;
+            EXPECT_NE(drx_place(run, lane + "rx_pcs").tile, drx_place(run, p + "cmu").tile) << k;
+        }
+        const DRX_PLACE aux = drx_place(run, "xcvr:u_duplex|aux");
+        const DRX_PLACE copy = drx_place(run, "xcvr:u_duplex|aux~DUP0");
+        EXPECT_EQ(copy.kind, aux.kind);
+        EXPECT_EQ(copy.tile, aux.tile);
+        if (c.lanes != 4) continue;
+        EXPECT_EQ(drx_place(run, "xcvr:u_cpri|rx_ch|rx_pcs").kind, "HSSI8GRXPCS");
+        EXPECT_EQ(drx_place(run, "xcvr:u_cpri|tx_ch|tx_pcs").kind, "HSSI8GTXPCS");
+    }
+}
+
+// No Mirtel location offers CPRI_CHANNEL: a channel in a CPRI mode finds none and the
+// placer names the requirement; with the restriction off it places.
+TEST(FtkFitDrTransceivers, MirtelCpriChannelPlacesOnlyWithoutTheRestriction) {
+    nlohmann::ordered_json design = ftk_test_checked_part_design("MRT15H");
+    nlohmann::ordered_json& rx_pcs = ftk_test_design_atom(design, "xcvr:u_duplex|rx_pcs");
+    ASSERT_TRUE(rx_pcs.is_object());
+    rx_pcs["parameters"]["enum"]["3388"] = 2;
+    const FTK_TEST_DRIVER_RUN restricted = ftk_test_fit_design(design, "--device MRT15H");
+    EXPECT_NE(restricted.status, 0) << restricted.output;
+    EXPECT_TRUE(ftk_test_output_has(restricted, "Cannot place Receiver channel for I/O xcvr:u_duplex|rx: requirement "
+                                                 "CPRI_CHANNEL"))
+        << restricted.output;
+    const FTK_TEST_DRIVER_RUN free =
+        ftk_test_fit_design(design, "--device MRT15H --set ftk_module_hssi_dr_cpri_restrictions=off");
+    EXPECT_EQ(free.status, 0) << free.output;
+    EXPECT_FALSE(ftk_test_output_has(free, "unplaced atoms")) << free.output;
+}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -358,6 +359,93 @@ bool ftk_hssi_create_special_cells_for_xn_restrictions(MODULE& m, FPP_DESIGN* de
         if (!cdr_plls.empty() && cdr_plls.front()->ancestor(m.HSSI_SIX_PACK_CLUSTER) == nullptr)
             ftk_hssi_add_child_unless_parented(prefix, six_pack, cdr_plls.front());
         ++count;
+    }
+    return true;
+}
+
+// What one family's hard-IP cluster cell takes from its module: the hard IP's kind and the
+// text of its check, whether lane 0's CGB may sit deeper than a child of its channel, how
+// the master CGB of a bonded lane and a CGB's TX PLLs are found.
+struct FTK_HSSI_HIP_FAMILY {
+    DEV_ELEMENT_ENUM hip_element;
+    const char* hip_type_condition;
+    bool lane_cgb_at_any_depth;
+    const std::string* prefix;
+};
+
+// One hard IP's cluster cell, its width by its lane count: the hard IP, its receive and
+// transmit channels and its TX PLL, which an x8 cluster keeps in the receive channel paired
+// with the master's (an LC PLL beside it).
+template <class MODULE, class FIND_MASTER, class FIND_TX_PLLS>
+bool ftk_hssi_create_pcie_hip_cluster_cell(MODULE& m, FPP_CELL* cell, int index, const FTK_HSSI_HIP_FAMILY& f,
+                                           FIND_MASTER find_master, FIND_TX_PLLS find_tx_plls) {
+    using CELLS = std::vector<FPP_CELL*>;
+    constexpr int hip_lanes = 8;
+    constexpr size_t lane_counts[] = {1, 2, 4, 8};
+    constexpr int x1 = 0;
+    constexpr int x8 = 3;
+    FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
+    FTK_IE_UNLESS_TEXT(cell->type() == table->lookup(f.hip_element), f.hip_type_condition);
+    const FPP_SYMBOL rx_pld_type = table->lookup(DEV_ELEMENT_HSSI_RX_PLD_PCS_INTERFACE);
+    const FPP_SYMBOL tx_pld_type = table->lookup(DEV_ELEMENT_HSSI_TX_PLD_PCS_INTERFACE);
+    const FPP_SYMBOL cgb_type = table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+
+    CELLS rx_cells;
+    for (int lane = 0; lane < hip_lanes; ++lane)
+        m.find_src_cells(cell, table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4141 + lane)), rx_pld_type,
+                         table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5827)), rx_cells);
+    m.convert_to_cluster_cells(&rx_cells, m.HSSI_RX_CHANNEL_CLUSTER);
+    CELLS tx_cells;
+    for (int lane = 0; lane < hip_lanes; ++lane)
+        m.find_dst_cells(cell, table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5264 + lane)), tx_pld_type,
+                         table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4851)), tx_cells);
+    m.convert_to_cluster_cells(&tx_cells, m.HSSI_TX_CHANNEL_CLUSTER);
+
+    if (rx_cells.size() != tx_cells.size())
+        FTK_IE(("Different number of RX (" + std::to_string(rx_cells.size()) + ") and TX (" +
+                std::to_string(tx_cells.size()) + ") connected to HIP")
+                   .c_str());
+    const FPP_SYMBOL cluster_types[] = {m.HSSI_PCIE_HIP_X1_CLUSTER, m.HSSI_PCIE_HIP_X2_CLUSTER,
+                                        m.HSSI_PCIE_HIP_X4_CLUSTER, m.HSSI_PCIE_HIP_X8_CLUSTER};
+    int width = -1;
+    for (int w = 0; w < static_cast<int>(std::size(lane_counts)); ++w)
+        if (lane_counts[w] == rx_cells.size()) width = w;
+    if (width < 0) FTK_IE("Unexpected number of RX/TX connected to HIP, must be either 1/2/4/8");
+    const FPP_SYMBOL cluster_type = cluster_types[width];
+
+    FPP_CELL* cluster_cell = m.create_cell(cluster_type, std::string(cluster_type.cname()) + "_" + std::to_string(index));
+    ftk_msg_debug("%s Created %s cluster for HIP %s", f.prefix->c_str(), cluster_type.cname(), cell->cname());
+    m.add_children_to_cluster(cluster_cell, CELLS{cell});
+    m.add_children_to_cluster(cluster_cell, rx_cells);
+    m.add_children_to_cluster(cluster_cell, tx_cells);
+
+    FPP_CELL* tx_channel_cluster0_cell = tx_cells.front();
+    FTK_IE_UNLESS(tx_channel_cluster0_cell != NULL);
+    const CELLS lane0_cgbs = f.lane_cgb_at_any_depth ? tx_channel_cluster0_cell->descendants(cgb_type)
+                                                     : tx_channel_cluster0_cell->children(cgb_type);
+    if (lane0_cgbs.size() != 1) FTK_IE("No CGB in channel");
+    FPP_CELL* master_tx_cgb_cell = width == x1 ? lane0_cgbs.front() : find_master(lane0_cgbs.front());
+    FTK_IE_UNLESS(master_tx_cgb_cell != NULL);
+    FPP_CELL* master_channel = master_tx_cgb_cell->ancestor(m.HSSI_TX_CHANNEL_CLUSTER);
+    if (master_channel == nullptr) FTK_IE("Master CGB is not clustered");
+    CELLS tx_cgb_src_cells;
+    find_tx_plls(master_tx_cgb_cell, &tx_cgb_src_cells);
+    FTK_IE_UNLESS(tx_cgb_src_cells.size() == 1);
+    FPP_CELL* tx_pll = tx_cgb_src_cells.front();
+
+    if (width != x8) {
+        ftk_hssi_add_child_unless_parented(*f.prefix, cluster_cell, tx_pll);
+    } else {
+        ftk_hssi_add_child_unless_parented(*f.prefix, cluster_cell, master_channel);
+        CELLS rx_of_master;
+        m.find_dst_cells(master_channel, m.OPORT_TX_DUPLEX_OUT, m.HSSI_RX_CHANNEL_CLUSTER, m.IPORT_RX_DUPLEX_IN,
+                         rx_of_master);
+        if (rx_of_master.size() != 1) FTK_IE("Unable to find RX part of dummy x8 channel");
+        ftk_hssi_add_child_unless_parented(*f.prefix, cluster_cell, rx_of_master.front());
+        if (tx_pll->type() == table->lookup(DEV_ELEMENT_LC_PLL))
+            ftk_hssi_add_child_unless_parented(*f.prefix, cluster_cell, tx_pll);
+        else
+            ftk_hssi_add_child_unless_parented(*f.prefix, rx_of_master.front(), tx_pll);
     }
     return true;
 }

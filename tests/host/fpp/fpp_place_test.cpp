@@ -613,3 +613,39 @@ TEST_F(FppPlaceOrderTest, ALinkDropsTheSourceLocationsThatReachNoDestinationCand
 }
 
 }  // namespace
+
+namespace {
+
+// Two members of one cluster, each reached from a cell of its own: once the first source
+// has tied its member to one group, the second source's cheaper location, which ties the
+// other member to the other group, leaves the cluster nowhere and is refused at once.
+TEST_F(FppPlaceOrderTest, APlacementThatSplitsAClusterBetweenTwoLocationsIsRefused) {
+    const FPP_SYMBOL SRC_A = sym("SRC_A"), SRC_B = sym("SRC_B"), GROUP = sym("GROUP"), P = sym("P"), Q = sym("Q");
+    std::vector<FPP_LOCATION*> a_sites, b_sites;
+    for (const char* g : {"g0", "g1"}) {
+        FPP_LOCATION* group = location(g, GROUP);
+        FPP_LOCATION* p = location((std::string(g) + ".p").c_str(), P, group);
+        FPP_LOCATION* q = location((std::string(g) + ".q").c_str(), Q, group);
+        a_sites.push_back(location((std::string("a_") + g).c_str(), SRC_A));
+        b_sites.push_back(location((std::string("b_") + g).c_str(), SRC_B));
+        node(a_sites.back(), "OUT")->add_fanout(node(p, "IN"));
+        node(b_sites.back(), "OUT")->add_fanout(node(q, "IN"));
+    }
+    FPP_CELL* a = cell("a", SRC_A);
+    FPP_CELL* b = cell("b", SRC_B);
+    FPP_CELL* cluster = cell("K", GROUP);
+    link(a, "OUT", cell("p", P, cluster), "IN");
+    link(b, "OUT", cell("q", Q, cluster), "IN");
+    // a prefers g0's source, b g1's.
+    module->likely = [&](FPP_CELL*, FPP_LOCATION* at, int* cost, MSG_POST**) {
+        *cost = at == a_sites[0] || at == b_sites[1] ? 0 : 5;
+        return true;
+    };
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    EXPECT_EQ(where(a), "a_g0");
+    EXPECT_EQ(where(b), "b_g0");
+    EXPECT_EQ(where(cluster), "g0");
+    EXPECT_EQ(std::count(module->moves.begin(), module->moves.end(), "+b@b_g1"), 0);
+}
+
+}  // namespace
