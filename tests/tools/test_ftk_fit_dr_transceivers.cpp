@@ -113,7 +113,14 @@ TEST(FtkFitDrTransceivers, OneReceiveChannelTooManyFailsTheCapacityCheck) {
     for (const auto& atom : design["atoms"])
         if (in_rx_half(atom.value("name", ""))) originals.push_back(atom);
     ASSERT_EQ(originals.size(), rx_half.size());
-    constexpr int copies = 12;
+    // Copies bring the part's twelve receive locations one short, whatever else the design has.
+    int receive_channels = 0;
+    for (const auto& atom : design["atoms"]) {
+        const std::string name = atom.value("name", "");
+        if (name.rfind("xcvr:", 0) == 0 && name.size() >= 9 && name.compare(name.size() - 9, 9, "|rx_deser") == 0)
+            ++receive_channels;
+    }
+    const int copies = 13 - receive_channels;
     for (int k = 0; k < copies; ++k) {
         const std::string copy_prefix = "xcvr:u_rx" + std::to_string(k) + "|";
         for (nlohmann::ordered_json atom : originals) {
