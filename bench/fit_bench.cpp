@@ -1,13 +1,14 @@
 // Whole fits through ftk_execute on the scaled catalogue parts (x1 to x64) with the
-// designs made for them, as ftk-fit runs them: the time per periphery atom placed and the
-// peak memory of the fit with its device and design. `--profile` instead fits each
-// part's x64 version once and prints where that fit's time went.
+// designs made for them, as ftk-fit runs them: the processor time per periphery atom
+// placed and the peak memory of the fit with its device and design. `--profile` instead
+// fits each part's x64 version once and prints where that fit's time went.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,6 +95,13 @@ size_t fit_bench_unplaced() {
     return unplaced;
 }
 
+// The process's processor time: on a shared machine the wall time is mostly the load.
+double fit_bench_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The process's peak resident memory, in MB, since the last reset; the memory a previous
 // fit freed goes back to the system first, so that it does not count again.
 void fit_bench_reset_peak() {
@@ -112,6 +120,8 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part) {
     const int size = static_cast<int>(state.range(0));
     size_t periphery = 0;
     double peak = 0;
+    double seconds = 0;
+    int fits = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fit_bench_reset_peak();
@@ -122,7 +132,10 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part) {
             break;
         }
         state.ResumeTiming();
+        const double start = fit_bench_cpu_seconds();
         const bool fitted = fit_bench_execute(input);
+        seconds += fit_bench_cpu_seconds() - start;
+        ++fits;
         state.PauseTiming();
         periphery = fitcc_fit_report().periphery_placed.size();
         const size_t unplaced = fit_bench_unplaced();
@@ -138,8 +151,8 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part) {
         state.ResumeTiming();
     }
     state.counters["periphery_atoms"] = static_cast<double>(periphery);
-    state.counters["us_per_periphery_atom"] = benchmark::Counter(
-        static_cast<double>(periphery) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (fits > 0 && periphery > 0)
+        state.counters["us_per_periphery_atom"] = seconds * 1e6 / fits / static_cast<double>(periphery);
     state.counters["peak_MB"] = peak;
 }
 
