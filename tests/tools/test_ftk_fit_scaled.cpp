@@ -22,6 +22,14 @@ int scaled_placed_of_copy(const std::string& output, int copy) {
     return placed;
 }
 
+std::string scaled_without_elapsed_times(const std::string& output) {
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 std::string scaled_source_of(const SCALED_TEST_JSON& atom, int port) {
     for (const SCALED_TEST_JSON& input : atom["inputs"])
         if (input["port"] == port) return input.value("source", "");
@@ -37,9 +45,10 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
         EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
         EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
         for (int copy = 1; copy < 4; ++copy) EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
-        // Deterministic: a second fit prints the same.
+        // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
-            EXPECT_EQ(ftk_test_run_driver(arguments).output, r.output);
+            EXPECT_EQ(scaled_without_elapsed_times(ftk_test_run_driver(arguments).output),
+                      scaled_without_elapsed_times(r.output));
         }
     }
 }
