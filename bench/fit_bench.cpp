@@ -38,8 +38,8 @@ const int s_fit_bench_sizes[] = {1, 4, 16, 64};
 
 using FIT_BENCH_EXECUTE = bool (*)(CMP_FACADE*);
 
-// A fit's inputs and the library, loaded for each fit as ftk-fit loads it, so that no
-// fit starts from what an earlier one left in the library.
+// A fit's inputs and the library, loaded for each fit as ftk-fit loads it: the library
+// keeps per-process state (its second placement pass runs once while it is loaded).
 struct FIT_BENCH_INPUT {
     std::unique_ptr<DEV_DEVICE> device;
     std::unique_ptr<DESIGN> design;
