@@ -20,6 +20,7 @@
 #include "host/design/design_hssi.h"
 #include "host/design/design_lvds.h"
 #include "host/design/design_mint.h"
+#include "host/design/design_scaled.h"
 #include "host/design/design_json.h"
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dloc_translator.h"
@@ -44,6 +45,7 @@ struct OPTIONS {
     std::string ini;
     std::vector<std::string> sets;
     int debug = -1;
+    int size = 1;
     bool profile = false;
     bool mem_report = false;
     bool trace = false;
@@ -118,16 +120,18 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
             return false;
         }
     } else {
-        if (part->memory_interface)
-            design.reset(design_create_mint(family));
-        else if (part->hssi_strips)
-            design.reset(design_create_hssi(family));
-        else if (part->lvds_dpa_channels)
-            design.reset(design_create_lvds(family));
-        else
-            design.reset(design_create_default(family));
+        // The embedded design, scaled with the part.
+        design.reset(design_create_for_part(*part, opt.size, &error));
+        if (!design) {
+            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            return false;
+        }
     }
-    device.reset(catalogue_build_device(*part));
+    if (opt.size != 1 && part->memory_interface) {
+        std::fprintf(stderr, "ftk-fit: device %s has no scaled versions\n", part->name);
+        return false;
+    }
+    device.reset(catalogue_build_device(*part, opt.size));
     DMGR_UTILITY::set_current_device(device.get());
     return true;
 }
@@ -219,6 +223,9 @@ int main(int argc, char** argv) {
     CLI::App app{"ftk-fit: fits a design with the ftk family back end on the stand-in host"};
     app.add_option("--family", opt.family, "device family: torvik, dralen or mirtel (default torvik)");
     app.add_option("--device", opt.device, "catalogue part (default: the family's default part)");
+    app.add_option("--size", opt.size, "scale of the part, for benchmarks: 1, 4, 16 or 64 times the banks' pads and the "
+                   "core (default 1; not the memory-interface parts)")
+        ->check(CLI::IsMember({1, 4, 16, 64}));
     app.add_option("--design", opt.design, "design file (JSON; default: the family's embedded design)");
     app.add_option("--write-design", opt.write_design, "write the design as JSON to this file");
     app.add_option("--write-fitted-design", opt.write_fitted_design,

@@ -173,12 +173,6 @@ private:
     DEV_VECTOR<CATALOGUE_DQS_GROUP> m_dqs_groups;
 };
 
-std::string repeat(const char* text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) result += text;
-    return result;
-}
-
 CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
                                              int size) {
     CATALOGUE_IE_UNLESS(size >= 1);
@@ -188,7 +182,7 @@ CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family
     geometry.part = static_cast<DEV_PART_ENUM>(part.part);
     geometry.device = catalogue_device_of(part);
     geometry.name = part.name;
-    geometry.nx = static_cast<int>(repeat(family.core_columns, size).size()) + 2;
+    geometry.nx = static_cast<int>(std::string(family.core_columns).size()) + 2;
     geometry.ny = family.banks / 2 * (family.pads_per_bank * size / 2) + 2;
     return geometry;
 }
@@ -196,7 +190,7 @@ CATALOGUE_PART DEFAULT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family
 DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
                                          const CATALOGUE_DQSLB_VARIANT& first_dqslb)
     : m_family(family),
-      m_columns(repeat(family.core_columns, size)),
+      m_columns(std::string(family.core_columns)),
       m_nx(geometry(family, part, size).nx),
       m_ny(geometry(family, part, size).ny),
       m_pads_per_bank(family.pads_per_bank * size),

@@ -11,7 +11,8 @@
 #include "host/catalogue/catalogue_hssi_strip.h"
 #include "host/dev/dev_device.h"
 
-// `size` (1 and up) multiplies the pads of each bank and repeats the core columns;
+// `size` (1 and up) multiplies the pads of each bank, and so the rows of the core, and the
+// channels of the transceiver strips: a scaled part for benchmarks;
 // `first_dqslb` varies the part's first DQS logic block; `strips` replace the
 // transceiver strips of the part (a part without strips gets them too). The caller owns
 // the device.

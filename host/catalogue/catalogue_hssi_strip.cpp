@@ -985,11 +985,31 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int ch
     return strips;
 }
 
+namespace {
+
+// A part of a greater size stacks that many strips in each column, as the real devices
+// do, after the strips of size 1 so that those keep their order; one hard IP a part.
+DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> hssi_stacked_strips(const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT>& strips,
+                                                            int size) {
+    DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> stacked = strips;
+    for (int k = 1; k < size; ++k) {
+        for (CATALOGUE_HSSI_STRIP_LAYOUT strip : strips) {
+            strip.first_y += k * strip.channels;
+            strip.hard_ip = false;
+            strip.hard_ip_reset_pad.clear();
+            stacked.push_back(strip);
+        }
+    }
+    return stacked;
+}
+
+}  // namespace
+
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size) {
     if (!part.hssi_strips) return {};
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
-    const int nx = static_cast<int>(std::string(family->core_columns).size()) * size + 2;
+    const int nx = static_cast<int>(std::string(family->core_columns).size()) + 2;
     if (part.family == DEV_FAMILY_TORVIK && part.early_silicon) {
         // Twelve channels a strip, the upper two triplets of each disabled by the die.
         DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_hssi_columns(2, 12, nx);
@@ -1003,7 +1023,7 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
     if (part.family == DEV_FAMILY_TORVIK) {
         DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_hssi_columns(2, 6, nx);
         for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) strip.x1_lines = true;
-        return strips;
+        return hssi_stacked_strips(strips, size);
     }
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips =
         catalogue_hssi_columns(2, part.family == DEV_FAMILY_DRALEN ? 12 : 6, nx);
@@ -1014,7 +1034,7 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
     }
     strips[0].hard_ip = true;
     strips[0].hard_ip_reset_pad = s_hssi_dr_hard_reset_pad;
-    return strips;
+    return hssi_stacked_strips(strips, size);
 }
 
 int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip) {

@@ -50,10 +50,11 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx);
 
 struct CATALOGUE_PART_DESC;
-// The strips of a part with `hssi_strips`: two columns on the family's default layout of
-// that size, at x 0 and on the right edge; Torvik's of six channels each, Dralen's of
-// twelve and six, Mirtel's of six and six, these two in their own form with a hard IP by
-// the left strip.
+// The strips of a part with `hssi_strips`: two columns on the family's default layout,
+// at x 0 and on the right edge; Torvik's of six channels each, Dralen's of twelve and six,
+// Mirtel's of six and six, these two in their own form with a hard IP by the left strip.
+// A part of a greater size stacks that many strips in each column (the early-silicon
+// part keeps its two).
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
 
 // Package pins (pads) of a strip.

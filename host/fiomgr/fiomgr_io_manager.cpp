@@ -36,36 +36,6 @@ bool has_io_setting(const CDB_ATOM_NODE* pad) {
     return false;
 }
 
-struct FIOMGR_BANK_BOX {
-    int x0 = -1;
-    int y0 = -1;
-    int x1 = -1;
-    int y1 = -1;
-};
-
-FIOMGR_BANK_BOX bank_box(int bank_id) {
-    FIOMGR_BANK_BOX box;
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (!device || !device->get_pad_info() || !device->get_die_info()) return box;
-    const DEV_PAD_INFO* pad_info = device->get_pad_info();
-    const DYGR_PLACE_INFO* place_info = device->get_die_info()->get_dygr_die_info()->get_place_info();
-    for (int index = 0; index < pad_info->get_number_of_pads(); ++index) {
-        const DEV_PAD* pad = pad_info->get_pad(index);
-        if (!pad->is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID) || pad->get_int_data(DEV_PAD_INT_IO_BANK_ID) != bank_id ||
-            !pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID))
-            continue;
-        const DYGR_PLACE_BLOCK* block =
-            place_info->get_place_block(static_cast<DEV_GLOBAL_ID>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
-        if (!block) continue;
-        const bool first = box.x0 == -1;
-        box.x0 = first ? block->get_x() : std::min(box.x0, block->get_x());
-        box.y0 = first ? block->get_y() : std::min(box.y0, block->get_y());
-        box.x1 = first ? block->get_x() : std::max(box.x1, block->get_x());
-        box.y1 = first ? block->get_y() : std::max(box.y1, block->get_y());
-    }
-    return box;
-}
-
 }  // namespace
 
 bool FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings(FITCC_MSGR* /*msgr*/) {
@@ -375,10 +345,41 @@ bool FIOMGR_IO_MANAGER::copy_or_verify_io_assignments(const CDB_ATOM_NODE* from,
     return true;
 }
 
-int FIOMGR_IO_MANAGER::get_xmin(int bank_id) const { return bank_box(bank_id).x0; }
+const std::array<int, 4>& FIOMGR_IO_MANAGER::bank_box(int bank_id) const {
+    static const std::array<int, 4> s_no_box = {-1, -1, -1, -1};
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!device || !device->get_pad_info() || !device->get_die_info()) return s_no_box;
+    if (m_bank_boxes_device != device) {
+        m_bank_boxes.clear();
+        m_bank_boxes_device = device;
+        const DEV_PAD_INFO* pad_info = device->get_pad_info();
+        const DYGR_PLACE_INFO* place_info = device->get_die_info()->get_dygr_die_info()->get_place_info();
+        for (int index = 0; index < pad_info->get_number_of_pads(); ++index) {
+            const DEV_PAD* pad = pad_info->get_pad(index);
+            if (!pad->is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID) || !pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID))
+                continue;
+            const int bank = pad->get_int_data(DEV_PAD_INT_IO_BANK_ID);
+            if (bank < 0) continue;
+            const DYGR_PLACE_BLOCK* block =
+                place_info->get_place_block(static_cast<DEV_GLOBAL_ID>(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID)));
+            if (!block) continue;
+            if (static_cast<size_t>(bank) >= m_bank_boxes.size()) m_bank_boxes.resize(static_cast<size_t>(bank) + 1, s_no_box);
+            std::array<int, 4>& box = m_bank_boxes[static_cast<size_t>(bank)];
+            const bool first = box[0] == -1;
+            box[0] = first ? block->get_x() : std::min(box[0], block->get_x());
+            box[1] = first ? block->get_y() : std::min(box[1], block->get_y());
+            box[2] = first ? block->get_x() : std::max(box[2], block->get_x());
+            box[3] = first ? block->get_y() : std::max(box[3], block->get_y());
+        }
+    }
+    if (bank_id < 0 || static_cast<size_t>(bank_id) >= m_bank_boxes.size()) return s_no_box;
+    return m_bank_boxes[static_cast<size_t>(bank_id)];
+}
 
-int FIOMGR_IO_MANAGER::get_ymin(int bank_id) const { return bank_box(bank_id).y0; }
+int FIOMGR_IO_MANAGER::get_xmin(int bank_id) const { return bank_box(bank_id)[0]; }
 
-int FIOMGR_IO_MANAGER::get_xmax(int bank_id) const { return bank_box(bank_id).x1; }
+int FIOMGR_IO_MANAGER::get_ymin(int bank_id) const { return bank_box(bank_id)[1]; }
 
-int FIOMGR_IO_MANAGER::get_ymax(int bank_id) const { return bank_box(bank_id).y1; }
+int FIOMGR_IO_MANAGER::get_xmax(int bank_id) const { return bank_box(bank_id)[2]; }
+
+int FIOMGR_IO_MANAGER::get_ymax(int bank_id) const { return bank_box(bank_id)[3]; }

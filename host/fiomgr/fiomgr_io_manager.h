@@ -5,14 +5,17 @@
 // the per-instance assignments of the design's pins.
 #pragma once
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
 
 class CDB_ATOM_NODE;
+class DEV_DEVICE;
 class DEV_PAD;
 class FITCC_ENV;
 class FITCC_MSGR;
@@ -115,7 +118,12 @@ private:
     std::map<unsigned, int, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, int>>> m_pad_of_atom;
     std::map<unsigned, int, std::less<unsigned>, MEM_STL_ALLOCATOR<std::pair<const unsigned, int>>> m_user_pad_of_atom;
     std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>> m_reserved_pads;
+    // Every bank's box (x0, y0, x1, y1) by bank id, made in one pass over the pads of the
+    // device it was made for: asking bank by bank walked every pad each time.
+    mutable std::vector<std::array<int, 4>, MEM_STL_ALLOCATOR<std::array<int, 4>>> m_bank_boxes;
+    mutable const DEV_DEVICE* m_bank_boxes_device = nullptr;
 
+    const std::array<int, 4>& bank_box(int bank_id) const;
     int user_pad_of(const CDB_ATOM_NODE* atom) const;
     // The pin that occupies the pad, other than `atom`; null when none does.
     const CDB_ATOM_NODE* other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
@@ -213,14 +216,33 @@ FPP_LOCATION* FTK_MODULE_OCT::bank_of_logic_block(DEV_GLOBAL_ID block_gid) const
     return bank_for_oct_block;
 }
 
-void FTK_MODULE_OCT::collect_served_clusters(FPP_LOCATION* logic_loc, bool by_coordinates, FPP_LOCATION** bank,
+// The clusters a logic block may serve (single-ended I/O, no logic block of their own), in
+// device order, also by bank and by coordinates, so that each block reads only its own.
+struct FTK_OCT_SERVABLE_CLUSTERS {
+    using LIST = std::vector<FPP_LOCATION*, MEM_STL_ALLOCATOR<FPP_LOCATION*> >;
+    using XY = std::pair<int, int>;
+    LIST all;
+    std::map<int, LIST, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, LIST> > > by_bank;
+    std::map<XY, LIST, std::less<XY>, MEM_STL_ALLOCATOR<std::pair<const XY, LIST> > > by_xy;
+};
+
+void FTK_MODULE_OCT::collect_served_clusters(const FTK_OCT_SERVABLE_CLUSTERS& servable, FPP_LOCATION* logic_loc,
+                                             bool by_coordinates, FPP_LOCATION** bank,
                                              std::vector<FPP_LOCATION*>& served) const {
-    auto add_once = [&served](FPP_LOCATION* cluster) {
-        if (std::find(served.begin(), served.end(), cluster) == served.end()) served.push_back(cluster);
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int> > served_ids;
+    auto add_once = [&served, &served_ids](FPP_LOCATION* cluster) {
+        if (served_ids.insert(cluster->id()).second) served.push_back(cluster);
     };
-    for (FPP_LOCATION* cluster : m_fpp_device->locations(IO_CLUSTER)) {
-        if (!cluster->has_resource(SE_IO) || cluster->has_resource(OCT_LOGIC_BLOCK)) continue;
-        if (by_coordinates && (cluster->x() != logic_loc->x() || cluster->y() != logic_loc->y())) continue;
+    const FTK_OCT_SERVABLE_CLUSTERS::LIST none;
+    const FTK_OCT_SERVABLE_CLUSTERS::LIST* candidates = &servable.all;
+    if (by_coordinates) {
+        const auto found = servable.by_xy.find({logic_loc->x(), logic_loc->y()});
+        candidates = found == servable.by_xy.end() ? &none : &found->second;
+    } else if (*bank != nullptr) {
+        const auto found = servable.by_bank.find((*bank)->id());
+        candidates = found == servable.by_bank.end() ? &none : &found->second;
+    }
+    for (FPP_LOCATION* cluster : *candidates) {
         FPP_LOCATION* cluster_bank = get_ancestor_with_type(cluster, IO_BANK);
         if (*bank != nullptr && cluster_bank != *bank) continue;
         if (*bank == nullptr) {
@@ -247,6 +269,15 @@ void FTK_MODULE_OCT::create_logic_block_locations() {
                        "(user_family == DEV_FAMILY_TORVIK) || (user_family == DEV_FAMILY_DRALEN) || "
                        "(user_family == DEV_FAMILY_MIRTEL)");
 
+    // Serving adds no logic block resource to a cluster, so the lists hold throughout.
+    FTK_OCT_SERVABLE_CLUSTERS servable;
+    for (FPP_LOCATION* cluster : m_fpp_device->locations(IO_CLUSTER)) {
+        if (!cluster->has_resource(SE_IO) || cluster->has_resource(OCT_LOGIC_BLOCK)) continue;
+        servable.all.push_back(cluster);
+        servable.by_xy[{cluster->x(), cluster->y()}].push_back(cluster);
+        FPP_LOCATION* cluster_bank = get_ancestor_with_type(cluster, IO_BANK);
+        if (cluster_bank != nullptr) servable.by_bank[cluster_bank->id()].push_back(cluster);
+    }
     const int num_logic_blocks = m_place_info->get_num_element(DEV_ELEMENT_OCT_LOGIC_BLOCK);
     for (int j = 0; j < num_logic_blocks; ++j) {
         const DEV_GLOBAL_ID block_gid = m_place_info->get_global_id(DEV_ELEMENT_OCT_LOGIC_BLOCK, j);
@@ -257,7 +288,7 @@ void FTK_MODULE_OCT::create_logic_block_locations() {
         m_oct_logic_block_locations.push_back(oct_logic_loc);
 
         std::vector<FPP_LOCATION*> served;
-        collect_served_clusters(oct_logic_loc, !family->serves_by_bank, &bank_for_oct_block, served);
+        collect_served_clusters(servable, oct_logic_loc, !family->serves_by_bank, &bank_for_oct_block, served);
         if (served.empty()) continue;
         FTK_IE_UNLESS(bank_for_oct_block);
         FTK_IE_UNLESS(oct_logic_loc);

@@ -16,6 +16,8 @@ class FPP_CELL;
 class FPP_ENV;
 class FPP_LOCATION;
 
+struct FTK_OCT_SERVABLE_CLUSTERS;
+
 class FTK_MODULE_OCT : public FTK_MODULE {
 public:
     MEM_CLASS_NEW_DELETE(FTK_MODULE_OCT)
@@ -70,8 +72,8 @@ private:
 
     // The clusters a logic block serves, each once, in the order found. A block found
     // by its coordinates takes the bank of the first cluster it serves.
-    void collect_served_clusters(FPP_LOCATION* logic_loc, bool by_coordinates, FPP_LOCATION** bank,
-                                 std::vector<FPP_LOCATION*>& served) const;
+    void collect_served_clusters(const FTK_OCT_SERVABLE_CLUSTERS& servable, FPP_LOCATION* logic_loc,
+                                 bool by_coordinates, FPP_LOCATION** bank, std::vector<FPP_LOCATION*>& served) const;
     FPP_LOCATION* bank_of_logic_block(DEV_GLOBAL_ID block_gid) const;
 
     int m_num_cal_block_locations;

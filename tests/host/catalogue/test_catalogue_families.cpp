@@ -96,17 +96,17 @@ TEST(CatalogueFamilies, SizeScalesPadsAndBlocks) {
         EXPECT_EQ(three.pads, 3 * one.pads);
         EXPECT_EQ(three.pins, 3 * one.pins);
         EXPECT_EQ(three.banks, one.banks);
-        // Three times the columns and three times the rows.
+        // Three times the rows, as many columns: the core grows as the pads do.
         auto count = [](const CATALOGUE_SUMMARY& s, const char* name) {
             for (const auto& entry : s.blocks_by_element) {
                 if (entry.first == name) return entry.second;
             }
             return 0;
         };
-        EXPECT_EQ(count(three, "LAB"), 9 * count(one, "LAB"));
-        EXPECT_EQ(count(three, "M10K"), 9 * count(one, "M10K"));
+        EXPECT_EQ(count(three, "LAB"), 3 * count(one, "LAB"));
+        EXPECT_EQ(count(three, "M10K"), 3 * count(one, "M10K"));
         EXPECT_EQ(count(three, "CLKENA"), count(one, "CLKENA"));
-        EXPECT_GT(three.routing_elements, 4 * one.routing_elements);
+        EXPECT_GT(three.routing_elements, 2 * one.routing_elements);
     }
 }
 

@@ -1,0 +1,199 @@
+#include "host/design/design_scaled.h"
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/catalogue/catalogue_families.h"
+#include "host/design/design_defaults.h"
+#include "host/design/design_hssi.h"
+#include "host/design/design_json.h"
+#include "host/design/design_lvds.h"
+#include "host/design/design_mint.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+using SCALED_JSON = nlohmann::ordered_json;
+
+// Primitives a part holds more of as it grows; the rest it holds once.
+constexpr const char* s_scaled_stems[] = {"io_pad", "io_ibuf",    "io_obuf", "pseudo_diff_out", "ddio_in",
+                                          "ddio_out", "lcell_comb", "ff",      "ram_block",       "mac"};
+
+std::string scaled_stem_of(const std::string& type) {
+    const size_t at = type.find('_');
+    return at == std::string::npos ? std::string() : type.substr(at + 1);
+}
+
+bool scaled_stem_repeats(const std::string& stem) {
+    for (const char* repeated : s_scaled_stems)
+        if (stem == repeated) return true;
+    return false;
+}
+
+// "PIN_<bank letter><number>" of a bank pad; the first pad of a bank is its dedicated
+// clock pin, which a copy does not have.
+bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, char* bank, int* number) {
+    if (location.size() < 6 || location.compare(0, 4, "PIN_") != 0) return false;
+    const char letter = location[4];
+    if (letter < 'A' || letter >= 'A' + banks) return false;
+    int value = 0;
+    for (size_t i = 5; i < location.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(location[i])) || value > pads_per_bank) return false;
+        value = value * 10 + (location[i] - '0');
+    }
+    if (value < 2 || value > pads_per_bank) return false;
+    *bank = letter;
+    *number = value;
+    return true;
+}
+
+// A copy's instances sit under an instance of their own; a pin keeps its name's form
+// ("din~input", "diff_in(n)") with the copy's number after the pin's own name.
+std::string scaled_copy_name(const std::string& name, int copy) {
+    if (name.find('|') != std::string::npos) return stl_sprintf("copy%d:u_copy%d|", copy, copy) + name;
+    size_t at = name.find_first_of("~(");
+    if (at == std::string::npos) at = name.size();
+    return name.substr(0, at) + stl_sprintf("_c%d", copy) + name.substr(at);
+}
+
+// The atoms a copy repeats: of a repeated primitive, and for the periphery only whole
+// paths: a pad on a bank pin with its buffers, a buffer whose sources all repeat, an
+// input that reaches a repeated atom (or nothing).
+std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, int banks, int pads_per_bank) {
+    const size_t n = atoms.size();
+    std::map<std::string, size_t> by_name;
+    for (size_t i = 0; i < n; ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
+    std::vector<std::vector<size_t>> sources(n), readers(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!atoms[i].contains("inputs")) continue;
+        for (const SCALED_JSON& input : atoms[i]["inputs"]) {
+            if (!input.contains("source")) continue;
+            const auto found = by_name.find(input["source"].get<std::string>());
+            if (found == by_name.end()) continue;
+            sources[i].push_back(found->second);
+            readers[found->second].push_back(i);
+        }
+    }
+    std::vector<bool> repeated(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string stem = scaled_stem_of(atoms[i]["type"].get<std::string>());
+        repeated[i] = scaled_stem_repeats(stem);
+        if (stem == "io_pad") {
+            char bank = 0;
+            int number = 0;
+            repeated[i] = atoms[i].contains("location") &&
+                          scaled_bank_pin(atoms[i]["location"].get<std::string>(), banks, pads_per_bank, &bank, &number);
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!repeated[i]) continue;
+            const std::string stem = scaled_stem_of(atoms[i]["type"].get<std::string>());
+            const bool periphery = stem == "io_pad" || stem == "io_ibuf" || stem == "io_obuf" || stem == "pseudo_diff_out";
+            if (!periphery) continue;
+            bool keep = true;
+            for (size_t s : sources[i]) keep = keep && repeated[s];
+            // An input path that reaches something must reach something the copy repeats.
+            const bool input_side = stem == "io_ibuf" || (stem == "io_pad" && sources[i].empty());
+            if (input_side && !readers[i].empty()) {
+                bool read = false;
+                for (size_t r : readers[i]) read = read || repeated[r];
+                keep = keep && read;
+            }
+            if (!keep) {
+                repeated[i] = false;
+                changed = true;
+            }
+        }
+    }
+    return repeated;
+}
+
+SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_bank, int banks,
+                             const std::map<std::string, bool>& repeated_by_name) {
+    auto repeats = [&](const std::string& name) {
+        const auto found = repeated_by_name.find(name);
+        return found != repeated_by_name.end() && found->second;
+    };
+    SCALED_JSON result = atom;
+    result["name"] = scaled_copy_name(atom["name"].get<std::string>(), copy);
+    if (atom.contains("location")) {
+        char bank = 0;
+        int number = 0;
+        if (scaled_bank_pin(atom["location"].get<std::string>(), banks, pads_per_bank, &bank, &number))
+            result["location"] = stl_sprintf("PIN_%c%d", bank, number + copy * pads_per_bank);
+        else
+            result.erase("location");
+    }
+    if (result.contains("inputs")) {
+        for (SCALED_JSON& input : result["inputs"]) {
+            if (!input.contains("source")) continue;
+            const std::string source = input["source"].get<std::string>();
+            if (repeats(source)) input["source"] = scaled_copy_name(source, copy);
+        }
+    }
+    if (result.contains("assignments")) {
+        SCALED_JSON kept = SCALED_JSON::array();
+        for (const SCALED_JSON& assignment : result["assignments"]) {
+            if (!assignment.contains("from")) {
+                kept.push_back(assignment);
+                continue;
+            }
+            // A two-ended assignment follows its source only into the same copy.
+            const std::string from = assignment["from"].get<std::string>();
+            if (!repeats(from)) continue;
+            SCALED_JSON moved = assignment;
+            moved["from"] = scaled_copy_name(from, copy);
+            kept.push_back(moved);
+        }
+        if (kept.empty())
+            result.erase("assignments");
+        else
+            result["assignments"] = kept;
+    }
+    return result;
+}
+
+}  // namespace
+
+DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error) {
+    std::string text;
+    if (!design_write_json_text(base, &text, error)) return nullptr;
+    SCALED_JSON root = SCALED_JSON::parse(text);
+    const SCALED_JSON atoms = root["atoms"];
+    const std::vector<bool> repeated = scaled_repeated_atoms(atoms, banks, pads_per_bank);
+    std::map<std::string, bool> repeated_by_name;
+    for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
+    for (int copy = 1; copy < size; ++copy) {
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            if (repeated[i])
+                root["atoms"].push_back(scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, repeated_by_name));
+        }
+    }
+    root["name"] = stl_sprintf("%s_x%d", base.get_name(), size);
+    return design_read_json_text(root.dump(2), "(scaled design)", error);
+}
+
+DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error) {
+    if (size > 1 && part.memory_interface) {
+        *error = stl_sprintf("device %s has no scaled versions", part.name);
+        return nullptr;
+    }
+    std::unique_ptr<DESIGN> base;
+    if (part.memory_interface)
+        base.reset(design_create_mint(part.family));
+    else if (part.hssi_strips)
+        base.reset(design_create_hssi(part.family));
+    else if (part.lvds_dpa_channels)
+        base.reset(design_create_lvds(part.family));
+    else
+        base.reset(design_create_default(part.family));
+    if (size <= 1) return base.release();
+    const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
+    return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error);
+}

@@ -1,0 +1,23 @@
+// The design of a scaled catalogue part, for benchmarks: the part's embedded design
+// fills the first pads of each bank as at size 1, and every further run of a bank's
+// pads gets a copy of the I/O paths the embedded design has in that bank's first run
+// (same standards, differential pairs, memory-interface groups and bank voltages), with
+// the core logic, RAM and DSP blocks around them. What a part holds once whatever its
+// size (PLLs, clock buffers, the RZQ calibration block, SERDES and transceiver blocks,
+// dedicated clock pins) stays in the first copy, and the copies share its signals.
+#pragma once
+
+#include <string>
+
+#include "host/design/design.h"
+
+// A new design scaled `size` times from `base`, for a part whose `banks` banks hold
+// `pads_per_bank` pads each at size 1 (pins "PIN_<bank letter><number>"); null with
+// `error` when `base` cannot be written or read back.
+DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error);
+
+struct CATALOGUE_PART_DESC;
+// The part's embedded design (the one `ftk-fit` fits on it without `--design`), scaled
+// when `size` is above 1 for the part of that size; null with `error` for a
+// memory-interface part above size 1, which has no scaled versions.
+DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error);

@@ -1,0 +1,106 @@
+// The scaled parts of the benchmarks and the designs made for them: each further run of
+// a bank's pads gets the embedded design's I/O paths of the bank's first run, and shares
+// what the part holds once.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/support/ftk_test_driver.h"
+
+namespace {
+
+using SCALED_TEST_JSON = nlohmann::ordered_json;
+
+// Placed periphery atoms of the copy, from the driver's placement list.
+int scaled_placed_of_copy(const std::string& output, int copy) {
+    const std::string mark = "_c" + std::to_string(copy);
+    std::istringstream lines(output);
+    int placed = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("_io_pad ") != std::string::npos && line.find(mark) != std::string::npos) ++placed;
+    return placed;
+}
+
+std::string scaled_without_elapsed_times(const std::string& output) {
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+std::string scaled_source_of(const SCALED_TEST_JSON& atom, int port) {
+    for (const SCALED_TEST_JSON& input : atom["inputs"])
+        if (input["port"] == port) return input.value("source", "");
+    return "";
+}
+
+TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
+    for (const char* part : {"TRV44H", "DRL8H", "MRT15H"}) {
+        SCOPED_TRACE(part);
+        const std::string arguments = std::string("--device ") + part + " --size 4 --mem-report";
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(arguments);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
+        for (int copy = 1; copy < 4; ++copy) EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
+        // Deterministic: a second fit prints the same, but for the elapsed times.
+        if (std::string(part) == "TRV44H") {
+            EXPECT_EQ(scaled_without_elapsed_times(ftk_test_run_driver(arguments).output),
+                      scaled_without_elapsed_times(r.output));
+        }
+    }
+}
+
+TEST(FtkFitScaled, CopiesRepeatThePathsOfTheBanksAndShareTheSingleBlocks) {
+    SCALED_TEST_JSON design = ftk_test_written_design("--device TRV44A --size 4");
+    ASSERT_FALSE(design.is_null());
+    EXPECT_EQ(design["name"], "torvik_default_x4");
+    // A copy's pins keep their place in the copy's run of twelve pads, pairs included.
+    const struct {
+        const char* atom;
+        const char* location;
+        const char* original;
+    } pins[] = {{"din_c1", "PIN_A15", "din"},
+                {"din_c3", "PIN_A39", "din"},
+                {"diff_in_c2", "PIN_C27", "diff_in"},
+                {"diff_in_c2(n)", "PIN_C28", "diff_in(n)"}};
+    for (const auto& pin : pins) {
+        SCOPED_TRACE(pin.atom);
+        const SCALED_TEST_JSON& atom = ftk_test_design_atom(design, pin.atom);
+        ASSERT_FALSE(atom.is_null());
+        EXPECT_EQ(atom["location"], pin.location);
+        // The standard too.
+        EXPECT_EQ(atom["assignments"], ftk_test_design_atom(design, pin.original)["assignments"]);
+    }
+    // Dedicated clock pins, the PLL, the RZQ pin with its calibration and the pin it
+    // terminates are the part's once.
+    for (const char* single : {"clk_c1", "lvds_in_c1", "rzq_c1", "term_out_c1", "copy1:u_copy1|clocks:u_clocks|pll",
+                               "copy1:u_copy1|oct:u_oct|cal"})
+        EXPECT_TRUE(ftk_test_design_atom(design, single).is_null()) << single;
+    const SCALED_TEST_JSON& counter = ftk_test_design_atom(design, "copy3:u_copy3|core:u_core|cnt[0]");
+    ASSERT_FALSE(counter.is_null());
+    EXPECT_EQ(scaled_source_of(counter, 18), "copy3:u_copy3|core:u_core|cnt~0");
+    EXPECT_EQ(scaled_source_of(counter, 6), "clocks:u_clocks|gclk");
+    // A pin's DDIO register is its tile's, so it repeats with the pin.
+    const SCALED_TEST_JSON& capture = ftk_test_design_atom(design, "copy1:u_copy1|core:u_core|ddr_capture");
+    ASSERT_FALSE(capture.is_null());
+    EXPECT_EQ(ftk_test_design_atom(design, "ddr_in_c1")["location"], "PIN_A17");
+    EXPECT_EQ(capture["inputs"][0]["source"], "ddr_in_c1~input");
+}
+
+TEST(FtkFitScaled, SizesAndPartsWithoutScaledVersionsAreRefused) {
+    const struct {
+        const char* arguments;
+        const char* text;
+    } cases[] = {{"--device TRV44M --size 4", "device TRV44M has no scaled versions"},
+                 {"--device TRV44H --size 3", "--size"}};
+    for (const auto& c : cases) {
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(c.arguments);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, c.text)) << r.output;
+    }
+}
+
+}  // namespace
