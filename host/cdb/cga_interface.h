@@ -41,6 +41,13 @@ class CDB_ATOM_NODE;
     X(RAM_PORT_A_DATA_WIDTH, 187)       \
     X(RAM_PORT_A_BYTE_ENABLE_WIDTH, 188) \
     X(RAM_PORT_B_DATA_WIDTH, 189)       \
+    X(RAM_FIRST_BIT_NUMBER, 190)        \
+    X(RAM_LOGICAL_WIDTH, 191)           \
+    X(RAM_FIRST_ADDRESS, 192)           \
+    X(RAM_LAST_ADDRESS, 193)            \
+    X(RAM_LOGICAL_DEPTH, 194)           \
+    X(RAM_DATA_INTERLEAVE_WIDTH, 195)   \
+    X(RAM_DATA_INTERLEAVE_OFFSET, 196)  \
     X(MAC_DATAA0_WIDTH, 700)        \
     X(MAC_DATAB0_WIDTH, 701)        \
     X(MAC_DATAA1_WIDTH, 702)        \

@@ -14,6 +14,9 @@
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "host/logdb/logdb_database.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cut/cut_ram_util.h"
+#include "h/ytl_bool_vector_sys.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_hssi_reconfig.h"
@@ -761,6 +764,50 @@ TEST(FtkHssiReconfigOpDumps, MergingDecisionsKeptThenRemoved) {
                                         "FTK_HSSI_RECONFIG_OP: SNMM atom id: " + id("x2") + " has consumed",
                                         "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x3"),
                                         "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x0")}));
+}
+
+}  // namespace
+
+namespace {
+
+// The RAM cell's slices, each with its first bit and contents; in regression-test mode
+// again by bit position, so a higher atom id with a lower first bit comes first.
+TEST(FtkHssiReconfigOpDumps, RamCellSlicesByIdThenByBit) {
+    for (const bool regtest : {false, true}) {
+        SCOPED_TRACE(regtest);
+        FTK_TEST_HSSI_RECONFIG r;
+        CDB_ATOM_NODE* high = hrop_ram(r, "c0", "c0.mif");
+        r.builder().set_int(high, CGA_INT_RAM_FIRST_BIT_NUMBER, 20);
+        hrop_interface(r, "x0", 0, high, "c0");
+        r.ram("c0|tk_xrbasic_lif:lif|ram1", "c0.mif");
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = (*op->get_controller_group_vec())[0]->get_ram_cell();
+        ram_cell->insert_atom_id(r.id("c0|tk_xrbasic_lif:lif|ram1"));
+        YTL_BOOL_VECTOR bits(3);
+        bits[0] = true;
+        CUT_RAM_UTIL::set_content(r.atom("c0|tk_xrbasic_lif:lif|ram0"), bits);
+        std::ostringstream out;
+        ram_cell->debug_dump(out, regtest);
+        const std::string id = std::to_string(ram_cell->get_id());
+        const std::string high_id = std::to_string(r.id("c0|tk_xrbasic_lif:lif|ram0"));
+        const std::string low_id = std::to_string(r.id("c0|tk_xrbasic_lif:lif|ram1"));
+        std::string expected = "\n\n .... 2 RAM atoms\n\n         RAM atom (id: " + high_id +
+                               " Name: c0|tk_xrbasic_lif:lif|ram0\n                 -- Slice_index: 20, RAM "
+                               "contents: 100, Port: PORT_A\n         RAM atom (id: " +
+                               low_id +
+                               " Name: c0|tk_xrbasic_lif:lif|ram1\n                 -- Slice_index: 0, RAM "
+                               "contents: , Port: PORT_A";
+        if (regtest) {
+            expected += "\n\nREGTEST_MODE:  RAM cell (id: " + id +
+                        ")\n      REGTEST_MODE: -- Slice_index: 0, RAM contents: , Port: PORT_A\n      REGTEST_MODE: "
+                        "-- Slice_index: 20, RAM contents: 100, Port: PORT_A\n";
+        }
+        expected += "\n\n";
+        const std::string text = out.str();
+        ASSERT_GE(text.size(), expected.size());
+        EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+    }
 }
 
 }  // namespace
