@@ -174,7 +174,7 @@ TEST(FtkHssiReconfigOpBuild, AMissingMemoryFileIsTheReadsInternalError) {
     CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "absent.mif", false);
     hrop_interface(r, "x0", 0, ram0, "c0");
     FTK_HSSI_RECONFIG_OP* op = r.start();
-    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "mem_file->read_file()");
+    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "this->m_mem_file->read_file()");
 }
 
 TEST(FtkHssiReconfigOp, OwnershipMapAndMergeMapsGuardTheirInvariants) {
@@ -215,6 +215,9 @@ const HROP_SETTING_CASE s_hrop_setting_cases[] = {
     {"StepNegative", "-3", "2", 4, 2, "ftk_hssi_reconfig_mem_file_step_size"},
     {"IndexAtTheStep", "4", "4", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
     {"IndexNegative", nullptr, "-1", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
+    {"StepThreeHoldsTheDefaults", "3", nullptr, 3, 0, nullptr},
+    {"StepTwoLeavesTheCgbIndexOut", "2", nullptr, 4, 0,
+     "ftk_hssi_reconfig_mem_file_step_size 2 leaves ftk_hssi_reconfig_mem_file_cgb_map_relative_index"},
 };
 
 class FtkHssiReconfigOpSettings : public ::testing::TestWithParam<HROP_SETTING_CASE> {};
@@ -541,7 +544,12 @@ TEST(FtkHssiReconfigOpValidate, SlicesMustShareOneFileAndFitTheWord) {
         FTK_HSSI_RECONFIG_OP* op = r.start();
         ASSERT_TRUE(op->build(r.fixture().env()));
         FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = (*op->get_controller_group_vec())[0]->get_ram_cell();
-        for (const std::string& name : extra) ram_cell->insert_atom_id(r.id(name));
+        // The build pointed its slices at the copy; so must the slices added here.
+        const std::string copy = ram_cell->get_mem_file()->get_file_name();
+        for (const std::string& name : extra) {
+            if (!other_file) cga_current_interface()->set_string_data(r.atom(name), CGA_STRING_MEM_INIT_FILE, copy);
+            ram_cell->insert_atom_id(r.id(name));
+        }
         EXPECT_EQ(ram_cell->size(), 1 + extra_count);
         FTK_EXPECT_INTERNAL_ERROR(op->do_work(), other_file ? "test_mem_file_name == golden_mem_file_name"
                                                             : "word_size >= this->size()");
@@ -741,7 +749,9 @@ TEST(FtkHssiReconfigOpDumps, BuildAndWorkDumpTheControllers) {
     for (const std::string& excerpt : excerpts) EXPECT_NE(at_build.find(excerpt), std::string::npos) << excerpt;
     EXPECT_TRUE(op->do_work());
     const std::string after_work = ftk_test_read_file(dir / ("ftk_hssi_reconfig_op_dump_after_work_" + n + ".dmp"));
-    EXPECT_EQ(after_work, at_build);
+    // The work's dump shows the rewritten file: channel 7 for the blocks without an interface.
+    EXPECT_EQ(after_work.substr(0, after_work.find("word 0:")), at_build.substr(0, at_build.find("word 0:")));
+    EXPECT_NE(after_work.find("\n       word 4: " + std::string(29, '0') + "111\n"), std::string::npos);
     EXPECT_NE(ftk_test_read_file(dir / "ftk_hssi_reconfig_after_work.abo"), "");
     EXPECT_FALSE(std::filesystem::exists("ftk_hssi_reconfig_op_dump_at_build_" + n + ".dmp"));
 }

@@ -31,6 +31,10 @@ FTK_TEST_HSSI_RECONFIG::FTK_TEST_HSSI_RECONFIG()
     : m_folder(thr_make_folder()), m_builder(std::make_unique<DESIGN_BUILDER>("reconfig", DEV_FAMILY_TORVIK)) {
     // Each test starts without an operation, as a fit does.
     if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
+    // The copies of the memory files go into the working folder's database folder.
+    std::error_code ignored;
+    m_previous_folder = std::filesystem::current_path(ignored);
+    if (!m_folder.empty()) std::filesystem::current_path(m_folder, ignored);
 }
 
 FTK_TEST_HSSI_RECONFIG::~FTK_TEST_HSSI_RECONFIG() {
@@ -38,6 +42,7 @@ FTK_TEST_HSSI_RECONFIG::~FTK_TEST_HSSI_RECONFIG() {
     m_fixture.reset();
     m_builder.reset();
     std::error_code ignored;
+    if (!m_previous_folder.empty()) std::filesystem::current_path(m_previous_folder, ignored);
     if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
 }
 
@@ -61,6 +66,8 @@ CDB_ATOM_NODE* FTK_TEST_HSSI_RECONFIG::ram(const std::string& name, const std::s
     const std::string path =
         file.empty() || std::filesystem::path(file).is_absolute() ? file : (m_folder / file).string();
     m_builder->set_string(atom, CGA_STRING_MEM_INIT_FILE, path.c_str());
+    // A whole 32-bit map: one slice of its full width.
+    m_builder->set_int(atom, CGA_INT_RAM_PORT_A_DATA_WIDTH, 32);
     return atom;
 }
 

@@ -24,8 +24,10 @@ public:
     static constexpr const char* PIF = "ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif";
     static constexpr const char* LIF = "ctrl|tk_xrbasic_lif:lif";
 
+    // Makes a fresh temporary folder the working folder.
     FTK_TEST_HSSI_RECONFIG();
-    // Destroys the operation when one is left, then the compile and the folder.
+    // Restores the working folder; destroys the operation when one is left, then the
+    // compile and the folder.
     ~FTK_TEST_HSSI_RECONFIG();
     FTK_TEST_HSSI_RECONFIG(const FTK_TEST_HSSI_RECONFIG&) = delete;
     FTK_TEST_HSSI_RECONFIG& operator=(const FTK_TEST_HSSI_RECONFIG&) = delete;
@@ -37,8 +39,8 @@ public:
     CDB_ATOM_NODE* snmm(const std::string& name);
     CDB_ATOM_NODE* lcell(const std::string& name);
     CDB_ATOM_NODE* ff(const std::string& name);
-    // A RAM slice whose memory file is `file` (a name in the folder, or as given when
-    // absolute or empty).
+    // A RAM slice, 32 bits wide, whose memory file is `file` (a name in the folder, or
+    // as given when absolute or empty).
     CDB_ATOM_NODE* ram(const std::string& name, const std::string& file);
     // Bit `index` of input `port` of `destination` driven by the source's main output.
     void drive(CDB_ATOM_NODE* source, CDB_ATOM_NODE* destination, DB_INPUT_PORT_TYPE port, unsigned short index = 0);
@@ -73,6 +75,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
+    std::filesystem::path m_previous_folder;
     std::unique_ptr<DESIGN_BUILDER> m_builder;
     FTK_TEST_MODULE_DESC m_desc;
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;

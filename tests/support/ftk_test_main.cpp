@@ -225,6 +225,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigIdsFresh.RecordIdsCountFromZeroAcrossCompiles",
     "FtkHssiReconfigLogFresh.EntriesOncePerProcess",
     "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
+    "FtkHssiReconfigMemFileFresh.CopiesNumberedPerControllerVisited",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {

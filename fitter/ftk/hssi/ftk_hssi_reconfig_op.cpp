@@ -54,12 +54,38 @@ FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
                       m_step_size, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
         m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
     }
-    if (m_location_relative_index < 0 || m_location_relative_index >= m_step_size) {
-        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_location_map_relative_index %d is outside "
-                      "0 .. %d: using %d",
-                      m_location_relative_index, m_step_size - 1,
-                      static_cast<int>(FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX));
-        m_location_relative_index = FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX;
+    // The reference-clock and CGB indexes are the process's, read once.
+    static const int s_refclk_relative_index = cfg_get_int_value(
+        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
+    static const int s_cgb_relative_index = cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
+                                                              FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
+    m_refclk_relative_index = s_refclk_relative_index;
+    m_cgb_relative_index = s_cgb_relative_index;
+    struct RELATIVE_INDEX {
+        const char* key;
+        int* value;
+        int fallback;
+    };
+    const RELATIVE_INDEX indexes[] = {
+        {"ftk_hssi_reconfig_mem_file_location_map_relative_index", &m_location_relative_index,
+         FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX},
+        {"ftk_hssi_reconfig_mem_file_refclk_map_relative_index", &m_refclk_relative_index,
+         FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX},
+        {"ftk_hssi_reconfig_mem_file_cgb_map_relative_index", &m_cgb_relative_index,
+         FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX},
+    };
+    for (const RELATIVE_INDEX& index : indexes) {
+        if ((*index.value >= 0 && *index.value < m_step_size) || index.fallback < m_step_size) continue;
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_step_size %d leaves %s outside 0 .. %d: "
+                      "using %d",
+                      m_step_size, index.key, m_step_size - 1, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
+        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
+    }
+    for (const RELATIVE_INDEX& index : indexes) {
+        if (*index.value >= 0 && *index.value < m_step_size) continue;
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: %s %d is outside 0 .. %d: using %d", index.key, *index.value,
+                      m_step_size - 1, index.fallback);
+        *index.value = index.fallback;
     }
 }
 
@@ -265,7 +291,7 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
         return false;
     }
 
-    hro_step_not_available("make_mem_files_unique");
+    make_mem_files_unique();
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
         FTK_IE_UNLESS(controller_group != 0);
         controller_group->setup_mem_word_attributes();
@@ -363,7 +389,7 @@ bool FTK_HSSI_RECONFIG_OP::do_work() {
     if (m_has_work) {
         hro_step_not_available("perform_mappings");
         FTK_IE_UNLESS_TEXT(validate_reconfig_structures(0), "this->validate_reconfig_structures(0)");
-        hro_step_not_available("write_mappings");
+        if (!write_mappings()) result = false;
         generate_post_mapping_debug_dumps();
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings");
     } else {

@@ -107,6 +107,15 @@ public:
 
     int get_step_size_in_mem_vec() const { return m_step_size; }
     int get_location_relative_index() const { return m_location_relative_index; }
+    int get_refclk_relative_index() const { return m_refclk_relative_index; }
+    int get_cgb_relative_index() const { return m_cgb_relative_index; }
+    bool is_fake_location_mappings() const { return m_fake_location_mappings; }
+    bool is_debug_dump() const { return m_debug_dump; }
+
+    // Copies every controller's memory file to a name of its own.
+    void make_mem_files_unique();
+    // Rewrites every controller's file; false when one of them posted 184047.
+    bool write_mappings();
     bool is_deep_debug() const { return m_deep_debug; }
     FITCC_ENV* get_env() const { return m_env; }
     FITCC_DESIGN* get_fitcc_design() const { return m_fitcc_design; }
@@ -178,6 +187,8 @@ private:
     CONTROLLER_GROUP_VEC* m_controller_group_vec = nullptr;
     int m_step_size;
     int m_location_relative_index;
+    int m_refclk_relative_index = FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX;
+    int m_cgb_relative_index = FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX;
     // Of the SNMM atom being traced; cleared when its trace starts.
     TRACE_MEMO m_trace_memo;
     const FTK_HSSI_RECONFIG_RAM_CELL* m_trace_memo_cell = nullptr;

@@ -120,9 +120,7 @@ FTK_HSSI_RECONFIG_REFCLK_CELL::FTK_HSSI_RECONFIG_REFCLK_CELL() : m_id(s_count++)
 }
 
 int FTK_HSSI_RECONFIG_REFCLK_CELL::get_relative_index_in_mem_word_vec() const {
-    static const int s_refclk_relative_index = cfg_get_int_value(
-        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
-    return s_refclk_relative_index;
+    return hrr_op()->get_refclk_relative_index();
 }
 
 FTK_HSSI_RECONFIG_CGB_CELL::FTK_HSSI_RECONFIG_CGB_CELL() : m_id(s_count++) {
@@ -130,9 +128,7 @@ FTK_HSSI_RECONFIG_CGB_CELL::FTK_HSSI_RECONFIG_CGB_CELL() : m_id(s_count++) {
 }
 
 int FTK_HSSI_RECONFIG_CGB_CELL::get_relative_index_in_mem_word_vec() const {
-    static const int s_cgb_relative_index = cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
-                                                              FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
-    return s_cgb_relative_index;
+    return hrr_op()->get_cgb_relative_index();
 }
 
 FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::FTK_HSSI_RECONFIG_SNMM_CELL_GROUP() : m_id(s_count++) {}

@@ -62,6 +62,8 @@ public:
     // Invariants of the cell; true, or an internal error.
     virtual bool validate(FITCC_MSGR* msgr) const;
     virtual void debug_dump(std::ostream& out, bool regtest_mode) const;
+    // Writes the cell's word into its place in `mem_word_vec`.
+    virtual void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const = 0;
 
     int get_index_in_mem_word_vec() const;
 
@@ -93,6 +95,7 @@ public:
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) override;
     int get_relative_index_in_mem_word_vec() const override;
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
+    void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
 
     // Reads its own word of `mem_word_vec` into the physical ids, when the file has it.
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
@@ -119,6 +122,9 @@ public:
     int get_relative_index_in_mem_word_vec() const override;
     bool validate(FITCC_MSGR*) const override { return true; }
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
+    void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    // Physical index of each selection, entry 0 first.
+    std::vector<int, MEM_STL_ALLOCATOR<int>>& get_physical_indexes() { return m_physical_indexes; }
 
     static int s_count;
 
@@ -136,6 +142,9 @@ public:
     int get_relative_index_in_mem_word_vec() const override;
     bool validate(FITCC_MSGR*) const override { return true; }
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
+    void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    // Physical index of each selection, entry 0 first.
+    std::vector<int, MEM_STL_ALLOCATOR<int>>& get_physical_indexes() { return m_physical_indexes; }
 
     static int s_count;
 
@@ -229,6 +238,12 @@ public:
     // Rereads the memory file. False for a file of the wrong word size (with `msgr`,
     // error 184053 with 184049); other faults are internal errors.
     bool validate(FITCC_MSGR* msgr) const;
+    // Copies the file to the next name of the database folder and points the slices at
+    // the copy, unless this process wrote the file as such a copy.
+    void update_mem_file(int mem_file_count);
+    // Refills each slice's contents from the file; the flag tells whether a changed
+    // slice lies where the netlist may not change.
+    void update_ram_content(bool* contents_modified_in_violation_of_yic);
     // The first slice, by id, stands for the controller in messages.
     void get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const;
     // Error 184053 naming the controller, with `sub` attached.
@@ -277,6 +292,11 @@ public:
     // The map RAM, the SNMM cell groups, then the word count against the highest
     // logical interface; with `msgr`, a failure posts 184053 with its reason.
     bool validate(FITCC_MSGR* msgr) const;
+    // Channel 7 in the location word of every block without an SNMM cell group.
+    void fill_unused_channel_information(int word_size, FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec) const;
+    // Rewrites the file with the mapped words and refreshes the slices; false, after
+    // error 184047, when a changed slice lies in a preserved partition.
+    bool write_mappings();
     void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
