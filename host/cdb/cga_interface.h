@@ -56,7 +56,8 @@ class CDB_ATOM_NODE;
     X(MAC_DATAC1_WIDTH, 705)        \
     X(HSSI_CHANNEL_NUMBER, 478)         \
     X(HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, 490) \
-    X(HSSI_PMA_TX_SER_DUMMY_CHANNEL, 598)
+    X(HSSI_PMA_TX_SER_DUMMY_CHANNEL, 598) \
+    X(HSSI_SNMM_GROUP_CHANNEL_INDEX, 493)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(CLKBUF_CLOCK_TYPE, 41)                               \
@@ -110,6 +111,11 @@ class CDB_ATOM_NODE;
     X(HSSI_TX_CGB_BONDED_CLOCK_SOURCE_SEL, 3594)           \
     X(HSSI_CDR_REFCLK_SELECT, 3562)                        \
     X(HSSI_PMA_AUX_REFIQCLK_SELECT, 3557)                  \
+    X(HSSI_CDR_REFCLK_SELECT_0, 7194)                      \
+    X(HSSI_CDR_REFCLK_SELECT_1, 7195)                      \
+    X(HSSI_CDR_REFCLK_SELECT_2, 7196)                      \
+    X(HSSI_CDR_REFCLK_SELECT_3, 7197)                      \
+    X(HSSI_CDR_REFCLK_SELECT_4, 7198)                      \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_0, 7293)                \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_1, 7294)                \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_2, 7295)                \

@@ -65,6 +65,13 @@ void hrmf_interface(FTK_TEST_HSSI_RECONFIG& r, const std::string& snmm_name, int
     r.link(snmm_name, snmm_name + "_rx_buf");
 }
 
+// Selections 0 to 4 of an atom's parameters from `first` on.
+void hrmf_selections(FTK_TEST_HSSI_RECONFIG& r, const std::string& name, CGA_ENUM_DATA_ENUM first,
+                     const std::vector<int>& values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        r.builder().set_enum(r.atom(name), static_cast<CGA_ENUM_DATA_ENUM>(first + static_cast<int>(i)), values[i]);
+}
+
 // The copy number in a copy's name ("db/reconfig_map_<n>.<ext>").
 int hrmf_copy_number(const std::string& name) {
     const std::string prefix = "db/reconfig_map_";
@@ -138,9 +145,10 @@ TEST(FtkHssiReconfigMemFileWords, ValueTables) {
     FTK_EXPECT_INTERNAL_ERROR(append_index_to_str(31, 4, &field), "physical_index_str_size <= mem_bits_used_for_index");
 }
 
-// Interfaces 0 and 2 in a file of 16 words: interface 2's block is words 8 to 11, the
-// blocks of interfaces 1 and 3 get channel 7 with their interface fields kept, and the
-// words no cell writes come back as read.
+// Interfaces 0 and 2 in a file of 16 words: interface 2's block is words 8 to 11 with the
+// placed channel and the reference-clock and CGB inputs of its selections, the blocks of
+// interfaces 1 and 3 get channel 7 with their interface fields kept, and the words no
+// cell writes come back as read.
 TEST(FtkHssiReconfigMemFileRewrite, BlocksOfTheInterfaces) {
     FTK_TEST_HSSI_RECONFIG r;
     const std::vector<std::string> words = hrmf_words();
@@ -151,17 +159,20 @@ TEST(FtkHssiReconfigMemFileRewrite, BlocksOfTheInterfaces) {
     r.link("x2", "x2_cdr_pll");
     r.tx_channel("x2_");
     r.link("x2", "x2_tx_buf");
+    hrmf_selections(r, "x2_refclk_mux", CGA_ENUM_HSSI_CDR_REFCLK_SELECT_0, {5, 6, 3, 29, 28});
+    hrmf_selections(r, "x2_cgb", CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_0, {0, 1, 2, 10, 5});
+    r.set_pad_channel("x0_rx_buf", 3);
+    r.set_pad_channel("x2_rx_buf", 4);
+    r.set_pad_channel("x2_tx_buf", 1);
     FTK_HSSI_RECONFIG_OP* op = r.start();
     ASSERT_TRUE(op->build(r.fixture().env()));
-    const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* x2 = (*op->get_controller_group_vec())[0]->get_snmm_cell_groups().at(2);
-    ASSERT_NE(x2->get_refclk_cell(), nullptr);
-    ASSERT_NE(x2->get_cgb_cell(), nullptr);
-    static_cast<FTK_HSSI_RECONFIG_REFCLK_CELL*>(x2->get_refclk_cell())->get_physical_indexes() = {0, 1, 24, 31, 23};
-    static_cast<FTK_HSSI_RECONFIG_CGB_CELL*>(x2->get_cgb_cell())->get_physical_indexes() = {6, 7, 5, 15, 0};
     const std::string copy = hrmf_file_of(r, "c0|tk_xrbasic_lif:lif|ram0");
     EXPECT_TRUE(op->do_work());
 
+    // The placed channels: pad 3 is channel 0 of its triplet, pads 4 and 1 channel 1.
     std::vector<std::string> expected = words;
+    expected[0] = words[0].substr(0, 29) + "000";
+    expected[8] = words[8].substr(0, 29) + "001";
     for (int i : {4, 12}) expected[i] = words[i].substr(0, 29) + "111";
     expected[9] = std::string(7, '0') + "10111" + "11111" + "11000" + "00001" + "00000";
     expected[10] = std::string(12, '0') + "0000" + "1111" + "0101" + "0111" + "0110";

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "host/design/design_builder.h"
 #include "tests/support/ftk_test_module.h"
+
+class DEV_DEVICE;
 
 class FTK_TEST_HSSI_RECONFIG {
 public:
@@ -64,8 +67,15 @@ public:
     // A link from the SNMM atom's cell to the named cell, in call order.
     void link(const std::string& snmm_name, const std::string& cell_name);
 
-    // Builds the compile (with the settings) and runs the periphery design stage, then
-    // creates the operation and initialises it with its symbols and an empty controller list.
+    // The pad channel number behind a buffer's placement (-1: a pad of no transceiver
+    // channel); by default the channels "<p>" take 0, 1, ... in creation order, both
+    // buffers of one the same.
+    void set_pad_channel(const std::string& buffer_name, int channel);
+
+    // Builds the compile on a strip of six transceiver channels (with the settings) and
+    // runs the periphery design stage; places each buffer in a channel cluster of its own
+    // with its channel's pad, and each PLL and attenuator alone; then creates the
+    // operation and initialises it with its symbols and an empty controller list.
     FTK_HSSI_RECONFIG_OP* start(const std::vector<std::pair<std::string, std::string>>& settings = {});
     FTK_HSSI_RECONFIG_OP* op() const { return FTK_HSSI_RECONFIG_OP::get_op(); }
     FTK_TEST_MODULE_FIXTURE& fixture() { return *m_fixture; }
@@ -74,9 +84,13 @@ public:
     unsigned id(const std::string& name) const;
 
 private:
+    void place_cells(DEV_DEVICE* device);
+
     std::filesystem::path m_folder;
     std::filesystem::path m_previous_folder;
     std::unique_ptr<DESIGN_BUILDER> m_builder;
     FTK_TEST_MODULE_DESC m_desc;
+    std::map<std::string, int> m_pad_channels;
+    std::map<std::string, int> m_default_channels;
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
 };

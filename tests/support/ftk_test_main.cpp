@@ -226,6 +226,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigLogFresh.EntriesOncePerProcess",
     "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
     "FtkHssiReconfigMemFileFresh.CopiesNumberedPerControllerVisited",
+    "FtkHssiReconfigMapperFresh.CgbMappingOffLeavesTheCgbWords",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {

@@ -1,6 +1,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_mapper.h"
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -25,15 +26,6 @@
 
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
 int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
-
-namespace {
-
-bool hro_step_not_available(const char* step) {
-    ftk_msg_debug("%s not available: skipped", step);
-    return true;
-}
-
-}  // namespace
 
 FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
     : m_debug_dump(cfg_is_on("ftk_hssi_reconfig_enable_debug_dump", false)),
@@ -155,6 +147,7 @@ FTK_HSSI_RECONFIG_OP::CONTROLLER_GROUP_VEC* FTK_HSSI_RECONFIG_OP::ensure_control
 
 void FTK_HSSI_RECONFIG_OP::tear_down() {
     m_has_work = false;
+    release_mappers();
     m_snmm_atom_id_to_controller_group_hash.clear();
     FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* const hashes[] = {
         m_snmm_merge_decisions_hash, m_tx_pll_merge_decisions_hash, m_cdr_refclk_select_mux_merge_decisions_hash};
@@ -200,7 +193,7 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     tear_down();
     m_controller_group_vec = new CONTROLLER_GROUP_VEC();
     FTK_IE_UNLESS(this->m_controller_group_vec != 0);
-    hro_step_not_available("compose_reconfig_mappers");
+    compose_reconfig_mappers();
 
     bool result = build_reconfig_controller_groups(&msgr);
     if (!m_controller_group_vec->empty()) {
@@ -387,7 +380,15 @@ bool FTK_HSSI_RECONFIG_OP::validate_reconfig_structures(FITCC_MSGR* msgr) const 
 bool FTK_HSSI_RECONFIG_OP::do_work() {
     bool result = true;
     if (m_has_work) {
-        hro_step_not_available("perform_mappings");
+        // Every mapper answers true; a failure inside one is an internal error.
+        bool mapped = true;
+        for (FTK_HSSI_RECONFIG_MAPPER* mapper : m_mapper_vec) {
+            FTK_IE_UNLESS(mapper != 0);
+            mapped = mapper->perform_mappings() && mapped;
+            if (!mapped) break;
+            mapper->verify_mappings();
+        }
+        if (!mapped) result = false;
         FTK_IE_UNLESS_TEXT(validate_reconfig_structures(0), "this->validate_reconfig_structures(0)");
         if (!write_mappings()) result = false;
         generate_post_mapping_debug_dumps();

@@ -39,6 +39,10 @@ enum {
 };
 
 using FTK_HSSI_RECONFIG_WORD_VEC = MIO_WORD_VECTOR;
+// Merge records: kept atom id to the ids merged into it.
+using FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH =
+    std::map<unsigned, std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>, std::less<unsigned>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned, std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>>>>;
 using FTK_HSSI_RECONFIG_ATOM_ID_VEC = std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>;
 
 // Splits a location word into its interface field (all but the last three bits) and its
@@ -64,8 +68,12 @@ public:
     virtual void debug_dump(std::ostream& out, bool regtest_mode) const;
     // Writes the cell's word into its place in `mem_word_vec`.
     virtual void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const = 0;
+    // The cell's values from the placement and parameters of its atoms.
+    virtual void generate_mappings() = 0;
 
     int get_index_in_mem_word_vec() const;
+    // The last `removed` of the list gives way to `kept`, appended at the end.
+    void replace_atom_id(unsigned removed, unsigned kept);
 
     FTK_HSSI_RECONFIG_ATOM_ID_VEC& get_atom_id_vec() { return m_atom_id_vec; }
     const FTK_HSSI_RECONFIG_ATOM_ID_VEC& get_atom_id_vec() const { return m_atom_id_vec; }
@@ -96,6 +104,7 @@ public:
     int get_relative_index_in_mem_word_vec() const override;
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
     void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    void generate_mappings() override;
 
     // Reads its own word of `mem_word_vec` into the physical ids, when the file has it.
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
@@ -123,6 +132,7 @@ public:
     bool validate(FITCC_MSGR*) const override { return true; }
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
     void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    void generate_mappings() override;
     // Physical index of each selection, entry 0 first.
     std::vector<int, MEM_STL_ALLOCATOR<int>>& get_physical_indexes() { return m_physical_indexes; }
 
@@ -143,6 +153,7 @@ public:
     bool validate(FITCC_MSGR*) const override { return true; }
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
     void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    void generate_mappings() override;
     // Physical index of each selection, entry 0 first.
     std::vector<int, MEM_STL_ALLOCATOR<int>>& get_physical_indexes() { return m_physical_indexes; }
 
@@ -192,6 +203,10 @@ public:
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
     // Invariants of the group (not of its cells); true, or an internal error.
     bool validate(FITCC_MSGR* msgr) const;
+    void generate_physical_location_mapping();
+    // Parameter 493 (the channel index) on the atoms of the group's channels.
+    void update_atom_snmm_group_indices();
+    void replace_atom_id(unsigned removed, unsigned kept);
     void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
@@ -292,6 +307,22 @@ public:
     // The map RAM, the SNMM cell groups, then the word count against the highest
     // logical interface; with `msgr`, a failure posts 184053 with its reason.
     bool validate(FITCC_MSGR* msgr) const;
+    void generate_location_mappings();
+    void generate_refclk_mappings();
+    void generate_cgb_mappings();
+    // The merged-away TX PLLs and multiplexers of this controller give way to the kept
+    // ones. `owned`: every id some controller of the operation holds (null: none); in
+    // strict mode a removed id nobody holds is an internal error.
+    void update_for_tx_pll_merging_results(const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* tx_pll_merge_decisions_hash,
+                                           const std::set<unsigned>* owned = nullptr);
+    void update_for_cdr_refclk_select_mux_merging_results(
+        const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* cdr_refclk_select_mux_merge_decisions_hash,
+        const std::set<unsigned>* owned = nullptr);
+    // The TX PLL atoms and reference-clock multiplexer atoms the controller holds.
+    void collect_tx_pll_atom_ids(std::set<unsigned>* ids) const;
+    void collect_refclk_select_mux_atom_ids(std::set<unsigned>* ids) const;
+    // Records every later interface as merged into the first one.
+    void generate_fake_merging_results();
     // Channel 7 in the location word of every block without an SNMM cell group.
     void fill_unused_channel_information(int word_size, FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec) const;
     // Rewrites the file with the mapped words and refreshes the slices; false, after
