@@ -9,6 +9,9 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
+#include "host/fpp/fpp_cell.h"
+#include "host/fpp/fpp_design.h"
+#include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_hssi_reconfig.h"
 
 namespace {
@@ -91,6 +94,18 @@ TEST(FtkHssiReconfigMapperLocations, RegularChannelsFromTheirPads) {
         for (const char* name : {"x0_rx_buf", "x0_tx_buf", "x0_cgb"}) EXPECT_EQ(hrmp_channel_index(r, name), std::stoi(result)) << name;
         EXPECT_EQ(hrmp_channel_index(r, "x0_cdr_pll"), -1);
     }
+}
+
+// A REGULAR channel's buffer on a location that is no buffer location.
+TEST(FtkHssiReconfigMapperLocations, ABufferOnALocationOfAnotherType) {
+    FTK_TEST_HSSI_RECONFIG r;
+    hrmp_regular(r, "x0", 0, hrmp_ram(r, "c0"));
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    FPP_LOCATION* location = r.fixture().design()->get_cell_by_payload(r.id("x0_tx_buf"))->location();
+    ASSERT_NE(location, nullptr);
+    location->set_types({FPP_SYMBOL::get_or_create("HSSI_PMA_TX_ATT")});
+    FTK_EXPECT_INTERNAL_ERROR(op->do_work(), "Unexpected location type!");
 }
 
 // PLL and attenuator groups take their tags wherever they are placed; an LC PLL group
