@@ -78,6 +78,12 @@ constexpr ASTR_PAD_DATA_NAME s_power_region_names[] = {
     {DEV_POWER_REGION_HSSI_RIGHT, "HSSI_RIGHT"},
 };
 
+constexpr ASTR_PAD_DATA_NAME s_ram_port_names[] = {
+    {CDB_RAM_PORT_INVALID, "PORT_INVALID"},
+    {CDB_RAM_PORT_A, "PORT_A"},
+    {CDB_RAM_PORT_B, "PORT_B"},
+};
+
 template <size_t N>
 std::string astr_pad_data_name(const ASTR_PAD_DATA_NAME (&names)[N], int key, const char* prefix) {
     for (const ASTR_PAD_DATA_NAME& entry : names) {
@@ -199,4 +205,8 @@ std::string astr_get_debug_string(CDB_ATOM_BASIC_TYPE value) {
     default:
         return "CDB_ATOM_BASIC_" + std::to_string(static_cast<int>(value));
     }
+}
+
+std::string astr_get_debug_string(CDB_RAM_PORT_ENUM value) {
+    return astr_pad_data_name(s_ram_port_names, value, "CDB_RAM_PORT_");
 }

@@ -14,6 +14,7 @@ int astr_get_enum_data_by_string(int key, const char* setting);
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cdb_clock_enums.h"
+#include "host/cdb/cdb_ram_flags.h"
 #include "host/cut/cut_enums.h"
 #include "host/dev/dev_enums.h"
 
@@ -40,3 +41,6 @@ std::string astr_get_debug_string(DEV_POWER_SUPPLY_ENUM value);
 // The region's name without its prefix ("HSSI_LEFT"); "DEV_POWER_REGION_<number>" for a
 // number without a name.
 std::string astr_get_debug_string(DEV_POWER_REGION_ENUM value);
+// The RAM port's name without its prefix ("PORT_A"); "CDB_RAM_PORT_<number>" for a
+// number without a name.
+std::string astr_get_debug_string(CDB_RAM_PORT_ENUM value);

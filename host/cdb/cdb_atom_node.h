@@ -268,6 +268,7 @@ protected:
 private:
     friend class CDB_ATOM_NETLIST;
     friend class CGA_INTERFACE;
+    friend class CUT_RAM_UTIL;
     friend class CDB_ATOM_ITERM;
 
     void input_term_retyped() { fanin_changed(); }
@@ -294,4 +295,6 @@ private:
     PARAMETER_MAP<CDB_LUTMASK> m_lutmask_parameters;
     PARAMETER_MAP<BIG_TIME> m_time_parameters;
     PARAMETER_MAP<std::string> m_string_parameters;
+    // A RAM slice's initial contents, address-major; empty until set.
+    std::vector<bool, MEM_STL_ALLOCATOR<bool>> m_ram_content;
 };

@@ -115,6 +115,7 @@ void CGA_INTERFACE::clear_all_data(CDB_ATOM_NODE* atom) const {
     atom->m_lutmask_parameters.clear();
     atom->m_time_parameters.clear();
     atom->m_string_parameters.clear();
+    atom->m_ram_content.clear();
 }
 
 CGA_INTERFACE* cga_current_interface() {

@@ -41,6 +41,13 @@ class CDB_ATOM_NODE;
     X(RAM_PORT_A_DATA_WIDTH, 187)       \
     X(RAM_PORT_A_BYTE_ENABLE_WIDTH, 188) \
     X(RAM_PORT_B_DATA_WIDTH, 189)       \
+    X(RAM_FIRST_BIT_NUMBER, 190)        \
+    X(RAM_LOGICAL_WIDTH, 191)           \
+    X(RAM_FIRST_ADDRESS, 192)           \
+    X(RAM_LAST_ADDRESS, 193)            \
+    X(RAM_LOGICAL_DEPTH, 194)           \
+    X(RAM_DATA_INTERLEAVE_WIDTH, 195)   \
+    X(RAM_DATA_INTERLEAVE_OFFSET, 196)  \
     X(MAC_DATAA0_WIDTH, 700)        \
     X(MAC_DATAB0_WIDTH, 701)        \
     X(MAC_DATAA1_WIDTH, 702)        \
@@ -49,7 +56,8 @@ class CDB_ATOM_NODE;
     X(MAC_DATAC1_WIDTH, 705)        \
     X(HSSI_CHANNEL_NUMBER, 478)         \
     X(HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, 490) \
-    X(HSSI_PMA_TX_SER_DUMMY_CHANNEL, 598)
+    X(HSSI_PMA_TX_SER_DUMMY_CHANNEL, 598) \
+    X(HSSI_SNMM_GROUP_CHANNEL_INDEX, 493)
 
 #define CGA_ENUM_DATA_LIST(X)                              \
     X(CLKBUF_CLOCK_TYPE, 41)                               \
@@ -103,6 +111,11 @@ class CDB_ATOM_NODE;
     X(HSSI_TX_CGB_BONDED_CLOCK_SOURCE_SEL, 3594)           \
     X(HSSI_CDR_REFCLK_SELECT, 3562)                        \
     X(HSSI_PMA_AUX_REFIQCLK_SELECT, 3557)                  \
+    X(HSSI_CDR_REFCLK_SELECT_0, 7194)                      \
+    X(HSSI_CDR_REFCLK_SELECT_1, 7195)                      \
+    X(HSSI_CDR_REFCLK_SELECT_2, 7196)                      \
+    X(HSSI_CDR_REFCLK_SELECT_3, 7197)                      \
+    X(HSSI_CDR_REFCLK_SELECT_4, 7198)                      \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_0, 7293)                \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_1, 7294)                \
     X(HSSI_TX_CGB_BONDED_CLOCK_SEL_2, 7295)                \

@@ -5,6 +5,7 @@
 #include "host/cdb/cdb_ram_flags.h"
 
 class CDB_ATOM_NODE;
+class YTL_BOOL_VECTOR;
 
 class CUT_RAM_UTIL {
 public:
@@ -22,4 +23,20 @@ public:
     // The port through which the RAM's initial content is seen: port A for a RAM atom
     // that names a memory-initialisation file, CDB_RAM_PORT_INVALID otherwise.
     static CDB_RAM_PORT_ENUM get_content_view(const CDB_ATOM_NODE* atom);
+
+    // The slice a RAM atom implements, from its slice parameters; without them the
+    // whole RAM: bits from 0, the port's data width, addresses 0 to 2^(address width)
+    // - 1, interleaving by the width of port A from offset 0. Each answers 0 for an atom
+    // that is not a RAM or a port other than A and B.
+    static int get_first_bit_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static int get_logical_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static int get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static int get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static int get_logical_depth(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static int get_data_interleave_width_in_bits(const CDB_ATOM_NODE* atom);
+    static int get_data_interleave_offset_in_bits(const CDB_ATOM_NODE* atom);
+    // The initial contents the atom keeps (empty until set, and for any other atom).
+    static YTL_BOOL_VECTOR get_content(const CDB_ATOM_NODE* atom);
+    // False, changing nothing, for an atom that is not a RAM.
+    static bool set_content(CDB_ATOM_NODE* atom, const YTL_BOOL_VECTOR& bits);
 };

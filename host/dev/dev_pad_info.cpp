@@ -17,6 +17,12 @@ int DEV_PAD_INFO::get_pad_id_by_global_id(DEV_GLOBAL_ID gid) const {
     return it == m_pad_by_gid.end() ? DEV_ILLEGAL_PAD_ID : it->second;
 }
 
+DEV_GLOBAL_ID DEV_PAD_INFO::get_global_id_of_pad(int pad_id) const {
+    for (const auto& [gid, id] : m_pad_by_gid)
+        if (id == pad_id) return gid;
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
 DEV_IO_STANDARD_DESC* DEV_PAD_INFO::get_default_desc_for_io_standard(DEV_IO_STANDARD_ENUM standard) const {
     for (DEV_IO_STANDARD_DESC* desc : m_io_standard_descs) {
         if (desc->get_io_standard() == standard) return desc;

@@ -84,6 +84,8 @@ public:
     // The pad whose block is `gid`; null when the GID is no pad's.
     DEV_PAD* get_pad_by_global_id(DEV_GLOBAL_ID gid) const;
     int get_pad_id_by_global_id(DEV_GLOBAL_ID gid) const;
+    // The GID of the pad's block; DEV_ILLEGAL_GLOBAL_ID for a pad without one.
+    DEV_GLOBAL_ID get_global_id_of_pad(int pad_id) const;
 
     bool is_valid_int_enum(DEV_PAD_INFO_INT_DATA_ENUM key) const { return m_data.is_valid_int(key); }
     int get_int_data(DEV_PAD_INFO_INT_DATA_ENUM key) const { return m_data.get_int(key); }

@@ -18,9 +18,11 @@ public:
     FITCC_ATOM_MOD_DRC(const FITCC_ATOM_MOD_DRC&) = delete;
     FITCC_ATOM_MOD_DRC& operator=(const FITCC_ATOM_MOD_DRC&) = delete;
 
-    // An atom the netlist holds may be modified: the compile has no preserved
-    // partition. An unknown atom may not; then, with a message list, an error naming
-    // the operation is added to it, and with `post` it is posted at once instead.
+    // An atom the netlist holds may be modified unless it lies in a partition that the
+    // setting "fitcc_preserved_partitions" (comma-separated names of partitions of
+    // "fitcc_design_partitions") preserves. An unknown or preserved atom may not; then,
+    // with a message list, an error naming the operation is added to it, and with
+    // `post` it is posted at once instead.
     bool atom_mod_allowed_for_operation(int atom_id, int operation, const char* operation_name, unsigned flags,
                                         FITCC_MSG_VECTOR* messages, bool post) const;
     // Refreshes ("timing refresh" in the operation trace) when the design changed

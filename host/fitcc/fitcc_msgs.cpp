@@ -89,6 +89,13 @@ MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* n
                                location, name);
 }
 
+MSG_E* fitcc_msg_atom_mod_preserved(int atom_id, const char* operation, const char* partition) {
+    return fitcc_make_message<MSG_E>(FITCC_MSG_ATOM_MOD_REFUSED,
+                                     "Atom %1!d! cannot be modified by %2!s!: it lies in preserved partition "
+                                     "%3!s!/EFITCC_ATOM_MOD_REFUSED",
+                                     atom_id, operation, partition);
+}
+
 MSG_E* fitcc_msg_atom_mod_refused(int atom_id, const char* operation) {
     return fitcc_make_message<MSG_E>(FITCC_MSG_ATOM_MOD_REFUSED,
                                "Atom %1!d! cannot be modified by %2!s!: the netlist has no such "

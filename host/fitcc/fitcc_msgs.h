@@ -39,3 +39,5 @@ MSG_W* fitcc_msg_unknown_assignment_atom(const char* name);
 MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* name);
 // "Atom <id> cannot be modified by <operation>: the netlist has no such atom".
 MSG_E* fitcc_msg_atom_mod_refused(int atom_id, const char* operation);
+// "Atom <id> cannot be modified by <operation>: it lies in preserved partition <name>".
+MSG_E* fitcc_msg_atom_mod_preserved(int atom_id, const char* operation, const char* partition);

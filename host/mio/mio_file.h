@@ -1,4 +1,4 @@
-// Memory-initialisation files, read side. The text format (docs/memory-file-format.md):
+// Memory-initialisation files, read and written. The text format (docs/memory-file-format.md):
 // a first line with the word size and the word count, then one word per line, each
 // exactly word-size characters '0' or '1', most significant bit first.
 #pragma once
@@ -49,11 +49,26 @@ public:
     // missing, unreadable or malformed.
     bool read_file(int first_address, int last_address);
 
-    // Of the last successful read; 0 before one.
+    // Of the last successful read (or as set since); 0 before either.
     int get_word_size() const { return m_word_size; }
     int get_number_of_words() const { return static_cast<int>(m_words.size()); }
     // Replaces `words` with the words read; false for a null list.
     bool get_data_words(MIO_WORD_VECTOR* words) const;
+
+    // The shape of the words to write; a read sets it to the file's.
+    void set_number_of_words(int count) { m_number_of_words = count; }
+    void set_word_size(int word_size) { m_word_size = word_size; }
+    // False, keeping the words held, for a null list or words that do not match the
+    // shape set: as many as the number of words, each word-size characters '0' or '1'.
+    // Once taken they are also the words `get_data_words` gives.
+    bool set_data_words(const MIO_WORD_VECTOR* words);
+    // A name and a file type are set and the words held match the shape.
+    bool can_proceed_with_write() const;
+    // Writes the words to the name: into a temporary file created new beside it, then
+    // renamed over the name, so a link there is replaced, never followed, and no file is
+    // left half-written. The database folder is created when missing; a missing
+    // folder elsewhere fails the write.
+    bool write_file();
 
     bool is_for_fitter() const { return m_for_fitter; }
 
@@ -65,4 +80,5 @@ private:
     MIO_RADIXES m_memory_radix = MIO_RADIX_BIN;
     int m_word_size = 0;
     MIO_WORD_VECTOR m_words;
+    int m_number_of_words = 0;
 };

@@ -14,6 +14,9 @@
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "host/logdb/logdb_database.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cut/cut_ram_util.h"
+#include "h/ytl_bool_vector_sys.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "tests/support/ftk_test_hssi_reconfig.h"
@@ -171,7 +174,7 @@ TEST(FtkHssiReconfigOpBuild, AMissingMemoryFileIsTheReadsInternalError) {
     CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "absent.mif", false);
     hrop_interface(r, "x0", 0, ram0, "c0");
     FTK_HSSI_RECONFIG_OP* op = r.start();
-    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "mem_file->read_file()");
+    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "this->m_mem_file->read_file()");
 }
 
 TEST(FtkHssiReconfigOp, OwnershipMapAndMergeMapsGuardTheirInvariants) {
@@ -212,6 +215,9 @@ const HROP_SETTING_CASE s_hrop_setting_cases[] = {
     {"StepNegative", "-3", "2", 4, 2, "ftk_hssi_reconfig_mem_file_step_size"},
     {"IndexAtTheStep", "4", "4", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
     {"IndexNegative", nullptr, "-1", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
+    {"StepThreeHoldsTheDefaults", "3", nullptr, 3, 0, nullptr},
+    {"StepTwoLeavesTheCgbIndexOut", "2", nullptr, 4, 0,
+     "ftk_hssi_reconfig_mem_file_step_size 2 leaves ftk_hssi_reconfig_mem_file_cgb_map_relative_index"},
 };
 
 class FtkHssiReconfigOpSettings : public ::testing::TestWithParam<HROP_SETTING_CASE> {};
@@ -538,7 +544,12 @@ TEST(FtkHssiReconfigOpValidate, SlicesMustShareOneFileAndFitTheWord) {
         FTK_HSSI_RECONFIG_OP* op = r.start();
         ASSERT_TRUE(op->build(r.fixture().env()));
         FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = (*op->get_controller_group_vec())[0]->get_ram_cell();
-        for (const std::string& name : extra) ram_cell->insert_atom_id(r.id(name));
+        // The build pointed its slices at the copy; so must the slices added here.
+        const std::string copy = ram_cell->get_mem_file()->get_file_name();
+        for (const std::string& name : extra) {
+            if (!other_file) cga_current_interface()->set_string_data(r.atom(name), CGA_STRING_MEM_INIT_FILE, copy);
+            ram_cell->insert_atom_id(r.id(name));
+        }
         EXPECT_EQ(ram_cell->size(), 1 + extra_count);
         FTK_EXPECT_INTERNAL_ERROR(op->do_work(), other_file ? "test_mem_file_name == golden_mem_file_name"
                                                             : "word_size >= this->size()");
@@ -738,7 +749,9 @@ TEST(FtkHssiReconfigOpDumps, BuildAndWorkDumpTheControllers) {
     for (const std::string& excerpt : excerpts) EXPECT_NE(at_build.find(excerpt), std::string::npos) << excerpt;
     EXPECT_TRUE(op->do_work());
     const std::string after_work = ftk_test_read_file(dir / ("ftk_hssi_reconfig_op_dump_after_work_" + n + ".dmp"));
-    EXPECT_EQ(after_work, at_build);
+    // The work's dump shows the rewritten file: channel 7 for the blocks without an interface.
+    EXPECT_EQ(after_work.substr(0, after_work.find("word 0:")), at_build.substr(0, at_build.find("word 0:")));
+    EXPECT_NE(after_work.find("\n       word 4: " + std::string(29, '0') + "111\n"), std::string::npos);
     EXPECT_NE(ftk_test_read_file(dir / "ftk_hssi_reconfig_after_work.abo"), "");
     EXPECT_FALSE(std::filesystem::exists("ftk_hssi_reconfig_op_dump_at_build_" + n + ".dmp"));
 }
@@ -761,6 +774,50 @@ TEST(FtkHssiReconfigOpDumps, MergingDecisionsKeptThenRemoved) {
                                         "FTK_HSSI_RECONFIG_OP: SNMM atom id: " + id("x2") + " has consumed",
                                         "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x3"),
                                         "FTK_HSSI_RECONFIG_OP: ---- SNMM atom id: " + id("x0")}));
+}
+
+}  // namespace
+
+namespace {
+
+// The RAM cell's slices, each with its first bit and contents; in regression-test mode
+// again by bit position, so a higher atom id with a lower first bit comes first.
+TEST(FtkHssiReconfigOpDumps, RamCellSlicesByIdThenByBit) {
+    for (const bool regtest : {false, true}) {
+        SCOPED_TRACE(regtest);
+        FTK_TEST_HSSI_RECONFIG r;
+        CDB_ATOM_NODE* high = hrop_ram(r, "c0", "c0.mif");
+        r.builder().set_int(high, CGA_INT_RAM_FIRST_BIT_NUMBER, 20);
+        hrop_interface(r, "x0", 0, high, "c0");
+        r.ram("c0|tk_xrbasic_lif:lif|ram1", "c0.mif");
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        ASSERT_TRUE(op->build(r.fixture().env()));
+        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = (*op->get_controller_group_vec())[0]->get_ram_cell();
+        ram_cell->insert_atom_id(r.id("c0|tk_xrbasic_lif:lif|ram1"));
+        YTL_BOOL_VECTOR bits(3);
+        bits[0] = true;
+        CUT_RAM_UTIL::set_content(r.atom("c0|tk_xrbasic_lif:lif|ram0"), bits);
+        std::ostringstream out;
+        ram_cell->debug_dump(out, regtest);
+        const std::string id = std::to_string(ram_cell->get_id());
+        const std::string high_id = std::to_string(r.id("c0|tk_xrbasic_lif:lif|ram0"));
+        const std::string low_id = std::to_string(r.id("c0|tk_xrbasic_lif:lif|ram1"));
+        std::string expected = "\n\n .... 2 RAM atoms\n\n         RAM atom (id: " + high_id +
+                               " Name: c0|tk_xrbasic_lif:lif|ram0\n                 -- Slice_index: 20, RAM "
+                               "contents: 100, Port: PORT_A\n         RAM atom (id: " +
+                               low_id +
+                               " Name: c0|tk_xrbasic_lif:lif|ram1\n                 -- Slice_index: 0, RAM "
+                               "contents: , Port: PORT_A";
+        if (regtest) {
+            expected += "\n\nREGTEST_MODE:  RAM cell (id: " + id +
+                        ")\n      REGTEST_MODE: -- Slice_index: 0, RAM contents: , Port: PORT_A\n      REGTEST_MODE: "
+                        "-- Slice_index: 20, RAM contents: 100, Port: PORT_A\n";
+        }
+        expected += "\n\n";
+        const std::string text = out.str();
+        ASSERT_GE(text.size(), expected.size());
+        EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+    }
 }
 
 }  // namespace

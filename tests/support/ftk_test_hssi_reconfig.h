@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "host/design/design_builder.h"
 #include "tests/support/ftk_test_module.h"
 
+class DEV_DEVICE;
+
 class FTK_TEST_HSSI_RECONFIG {
 public:
     // Output and input of the test links from an SNMM cell to what it serves.
@@ -24,8 +27,10 @@ public:
     static constexpr const char* PIF = "ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif";
     static constexpr const char* LIF = "ctrl|tk_xrbasic_lif:lif";
 
+    // Makes a fresh temporary folder the working folder.
     FTK_TEST_HSSI_RECONFIG();
-    // Destroys the operation when one is left, then the compile and the folder.
+    // Restores the working folder; destroys the operation when one is left, then the
+    // compile and the folder.
     ~FTK_TEST_HSSI_RECONFIG();
     FTK_TEST_HSSI_RECONFIG(const FTK_TEST_HSSI_RECONFIG&) = delete;
     FTK_TEST_HSSI_RECONFIG& operator=(const FTK_TEST_HSSI_RECONFIG&) = delete;
@@ -37,8 +42,8 @@ public:
     CDB_ATOM_NODE* snmm(const std::string& name);
     CDB_ATOM_NODE* lcell(const std::string& name);
     CDB_ATOM_NODE* ff(const std::string& name);
-    // A RAM slice whose memory file is `file` (a name in the folder, or as given when
-    // absolute or empty).
+    // A RAM slice, 32 bits wide, whose memory file is `file` (a name in the folder, or
+    // as given when absolute or empty).
     CDB_ATOM_NODE* ram(const std::string& name, const std::string& file);
     // Bit `index` of input `port` of `destination` driven by the source's main output.
     void drive(CDB_ATOM_NODE* source, CDB_ATOM_NODE* destination, DB_INPUT_PORT_TYPE port, unsigned short index = 0);
@@ -62,8 +67,15 @@ public:
     // A link from the SNMM atom's cell to the named cell, in call order.
     void link(const std::string& snmm_name, const std::string& cell_name);
 
-    // Builds the compile (with the settings) and runs the periphery design stage, then
-    // creates the operation and initialises it with its symbols and an empty controller list.
+    // The pad channel number behind a buffer's placement (-1: a pad of no transceiver
+    // channel); by default the channels "<p>" take 0, 1, ... in creation order, both
+    // buffers of one the same.
+    void set_pad_channel(const std::string& buffer_name, int channel);
+
+    // Builds the compile on a strip of six transceiver channels (with the settings) and
+    // runs the periphery design stage; places each buffer in a channel cluster of its own
+    // with its channel's pad, and each PLL and attenuator alone; then creates the
+    // operation and initialises it with its symbols and an empty controller list.
     FTK_HSSI_RECONFIG_OP* start(const std::vector<std::pair<std::string, std::string>>& settings = {});
     FTK_HSSI_RECONFIG_OP* op() const { return FTK_HSSI_RECONFIG_OP::get_op(); }
     FTK_TEST_MODULE_FIXTURE& fixture() { return *m_fixture; }
@@ -72,8 +84,13 @@ public:
     unsigned id(const std::string& name) const;
 
 private:
+    void place_cells(DEV_DEVICE* device);
+
     std::filesystem::path m_folder;
+    std::filesystem::path m_previous_folder;
     std::unique_ptr<DESIGN_BUILDER> m_builder;
     FTK_TEST_MODULE_DESC m_desc;
+    std::map<std::string, int> m_pad_channels;
+    std::map<std::string, int> m_default_channels;
     std::unique_ptr<FTK_TEST_MODULE_FIXTURE> m_fixture;
 };

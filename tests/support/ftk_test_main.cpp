@@ -231,6 +231,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigIdsFresh.RecordIdsCountFromZeroAcrossCompiles",
     "FtkHssiReconfigLogFresh.EntriesOncePerProcess",
     "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
+    "FtkHssiReconfigMemFileFresh.CopiesNumberedPerControllerVisited",
+    "FtkHssiReconfigMapperFresh.CgbMappingOffLeavesTheCgbWords",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {

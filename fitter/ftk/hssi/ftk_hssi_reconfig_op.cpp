@@ -1,6 +1,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_mapper.h"
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -26,15 +27,6 @@
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
 int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
 
-namespace {
-
-bool hro_step_not_available(const char* step) {
-    ftk_msg_debug("%s not available: skipped", step);
-    return true;
-}
-
-}  // namespace
-
 FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
     : m_debug_dump(cfg_is_on("ftk_hssi_reconfig_enable_debug_dump", false)),
       m_fpp_debug_dump(cfg_is_on("ftk_hssi_reconfig_enable_fpp_debug_dump", false)),
@@ -54,12 +46,38 @@ FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
                       m_step_size, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
         m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
     }
-    if (m_location_relative_index < 0 || m_location_relative_index >= m_step_size) {
-        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_location_map_relative_index %d is outside "
-                      "0 .. %d: using %d",
-                      m_location_relative_index, m_step_size - 1,
-                      static_cast<int>(FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX));
-        m_location_relative_index = FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX;
+    // The reference-clock and CGB indexes are the process's, read once.
+    static const int s_refclk_relative_index = cfg_get_int_value(
+        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
+    static const int s_cgb_relative_index = cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
+                                                              FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
+    m_refclk_relative_index = s_refclk_relative_index;
+    m_cgb_relative_index = s_cgb_relative_index;
+    struct RELATIVE_INDEX {
+        const char* key;
+        int* value;
+        int fallback;
+    };
+    const RELATIVE_INDEX indexes[] = {
+        {"ftk_hssi_reconfig_mem_file_location_map_relative_index", &m_location_relative_index,
+         FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX},
+        {"ftk_hssi_reconfig_mem_file_refclk_map_relative_index", &m_refclk_relative_index,
+         FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX},
+        {"ftk_hssi_reconfig_mem_file_cgb_map_relative_index", &m_cgb_relative_index,
+         FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX},
+    };
+    for (const RELATIVE_INDEX& index : indexes) {
+        if ((*index.value >= 0 && *index.value < m_step_size) || index.fallback < m_step_size) continue;
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_step_size %d leaves %s outside 0 .. %d: "
+                      "using %d",
+                      m_step_size, index.key, m_step_size - 1, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
+        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
+    }
+    for (const RELATIVE_INDEX& index : indexes) {
+        if (*index.value >= 0 && *index.value < m_step_size) continue;
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: %s %d is outside 0 .. %d: using %d", index.key, *index.value,
+                      m_step_size - 1, index.fallback);
+        *index.value = index.fallback;
     }
 }
 
@@ -129,6 +147,7 @@ FTK_HSSI_RECONFIG_OP::CONTROLLER_GROUP_VEC* FTK_HSSI_RECONFIG_OP::ensure_control
 
 void FTK_HSSI_RECONFIG_OP::tear_down() {
     m_has_work = false;
+    release_mappers();
     m_snmm_atom_id_to_controller_group_hash.clear();
     FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* const hashes[] = {
         m_snmm_merge_decisions_hash, m_tx_pll_merge_decisions_hash, m_cdr_refclk_select_mux_merge_decisions_hash};
@@ -174,7 +193,7 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     tear_down();
     m_controller_group_vec = new CONTROLLER_GROUP_VEC();
     FTK_IE_UNLESS(this->m_controller_group_vec != 0);
-    hro_step_not_available("compose_reconfig_mappers");
+    compose_reconfig_mappers();
 
     bool result = build_reconfig_controller_groups(&msgr);
     if (!m_controller_group_vec->empty()) {
@@ -265,7 +284,7 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
         return false;
     }
 
-    hro_step_not_available("make_mem_files_unique");
+    make_mem_files_unique();
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
         FTK_IE_UNLESS(controller_group != 0);
         controller_group->setup_mem_word_attributes();
@@ -361,9 +380,17 @@ bool FTK_HSSI_RECONFIG_OP::validate_reconfig_structures(FITCC_MSGR* msgr) const 
 bool FTK_HSSI_RECONFIG_OP::do_work() {
     bool result = true;
     if (m_has_work) {
-        hro_step_not_available("perform_mappings");
+        // Every mapper answers true; a failure inside one is an internal error.
+        bool mapped = true;
+        for (FTK_HSSI_RECONFIG_MAPPER* mapper : m_mapper_vec) {
+            FTK_IE_UNLESS(mapper != 0);
+            mapped = mapper->perform_mappings() && mapped;
+            if (!mapped) break;
+            mapper->verify_mappings();
+        }
+        if (!mapped) result = false;
         FTK_IE_UNLESS_TEXT(validate_reconfig_structures(0), "this->validate_reconfig_structures(0)");
-        hro_step_not_available("write_mappings");
+        if (!write_mappings()) result = false;
         generate_post_mapping_debug_dumps();
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings");
     } else {

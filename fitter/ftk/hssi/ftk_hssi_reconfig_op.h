@@ -23,13 +23,12 @@ class FPP_CELL;
 class FPP_ENV;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
 
-using FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH =
-    std::map<unsigned, std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>, std::less<unsigned>,
-             MEM_STL_ALLOCATOR<std::pair<const unsigned, std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>>>>;
 
 // The traced input-port types of an atom the trace expands.
 int get_iport_num_for_atom(const CDB_ATOM_NODE* node);
 void get_iport_type(const CDB_ATOM_NODE* node, int iport_num_index, DB_INPUT_PORT_TYPE* iport_type);
+
+class FTK_HSSI_RECONFIG_MAPPER;
 
 class FTK_HSSI_RECONFIG_OP {
 public:
@@ -107,6 +106,24 @@ public:
 
     int get_step_size_in_mem_vec() const { return m_step_size; }
     int get_location_relative_index() const { return m_location_relative_index; }
+    int get_refclk_relative_index() const { return m_refclk_relative_index; }
+    int get_cgb_relative_index() const { return m_cgb_relative_index; }
+    bool is_fake_location_mappings() const { return m_fake_location_mappings; }
+    bool is_debug_dump() const { return m_debug_dump; }
+
+    bool is_strict_mode() const { return m_strict_mode; }
+    bool is_fake_interface_mappings() const { return m_fake_interface_mappings; }
+    FPP_ENV* get_fpp_env() const { return m_fpp_env; }
+    DEV_PAD_INFO* get_pad_info() const { return m_pad_info; }
+
+    // Replaces the mapper list with the location, reference-clock and CGB mappers.
+    void compose_reconfig_mappers();
+    // Deletes the mappers.
+    void release_mappers();
+    // Copies every controller's memory file to a name of its own.
+    void make_mem_files_unique();
+    // Rewrites every controller's file; false when one of them posted 184047.
+    bool write_mappings();
     bool is_deep_debug() const { return m_deep_debug; }
     FITCC_ENV* get_env() const { return m_env; }
     FITCC_DESIGN* get_fitcc_design() const { return m_fitcc_design; }
@@ -176,8 +193,11 @@ private:
     FPP_SYMBOL m_symbols[SYM_COUNT];
     FTK_MODULE_HSSI_SYMBOL_TABLE* m_symbol_table;
     CONTROLLER_GROUP_VEC* m_controller_group_vec = nullptr;
+    std::vector<FTK_HSSI_RECONFIG_MAPPER*, MEM_STL_ALLOCATOR<FTK_HSSI_RECONFIG_MAPPER*>> m_mapper_vec;
     int m_step_size;
     int m_location_relative_index;
+    int m_refclk_relative_index = FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX;
+    int m_cgb_relative_index = FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX;
     // Of the SNMM atom being traced; cleared when its trace starts.
     TRACE_MEMO m_trace_memo;
     const FTK_HSSI_RECONFIG_RAM_CELL* m_trace_memo_cell = nullptr;

@@ -6,6 +6,8 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "h/ytl_bool_vector_sys.h"
+#include "host/astr/astr_enum_strings.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cfg/cfg.h"
@@ -118,9 +120,7 @@ FTK_HSSI_RECONFIG_REFCLK_CELL::FTK_HSSI_RECONFIG_REFCLK_CELL() : m_id(s_count++)
 }
 
 int FTK_HSSI_RECONFIG_REFCLK_CELL::get_relative_index_in_mem_word_vec() const {
-    static const int s_refclk_relative_index = cfg_get_int_value(
-        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
-    return s_refclk_relative_index;
+    return hrr_op()->get_refclk_relative_index();
 }
 
 FTK_HSSI_RECONFIG_CGB_CELL::FTK_HSSI_RECONFIG_CGB_CELL() : m_id(s_count++) {
@@ -128,9 +128,7 @@ FTK_HSSI_RECONFIG_CGB_CELL::FTK_HSSI_RECONFIG_CGB_CELL() : m_id(s_count++) {
 }
 
 int FTK_HSSI_RECONFIG_CGB_CELL::get_relative_index_in_mem_word_vec() const {
-    static const int s_cgb_relative_index = cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
-                                                              FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
-    return s_cgb_relative_index;
+    return hrr_op()->get_cgb_relative_index();
 }
 
 FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::FTK_HSSI_RECONFIG_SNMM_CELL_GROUP() : m_id(s_count++) {}
@@ -494,9 +492,41 @@ void FTK_HSSI_RECONFIG_RAM_CELL::debug_dump(std::ostream& out, bool regtest_mode
     out << "\n           num_words: " << mem_word_vec.size();
     for (size_t i = 0; i < mem_word_vec.size(); ++i) out << "\n       word " << i << ": " << mem_word_vec[i];
     out << "\n\n .... " << m_atom_ids.size() << " RAM atoms" << "\n";
-    // Slice positions and contents are not kept by the netlist yet.
-    ftk_msg_debug("RAM slice dump not available: skipped");
-    if (regtest_mode) ftk_msg_debug("RAM slice REGTEST_MODE dump not available: skipped");
+    const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
+    FTK_IE_UNLESS(design != 0);
+    // Each slice's atom, content port and first bit, checked as the dump reads them.
+    auto slice = [design](unsigned atom_id, CDB_RAM_PORT_ENUM* port) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        const CDB_RAM_PORT_ENUM ram_content_view_port = CUT_RAM_UTIL::get_content_view(atom);
+        FTK_IE_UNLESS(ram_content_view_port != CDB_RAM_PORT_INVALID);
+        *port = ram_content_view_port;
+        return atom;
+    };
+    auto contents_and_port = [](std::ostream& os, const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+        os << ", RAM contents: " << CUT_RAM_UTIL::get_content(atom).to_string()
+           << ", Port: " << astr_get_debug_string(port);
+    };
+    for (unsigned atom_id : m_atom_ids) {
+        CDB_RAM_PORT_ENUM port = CDB_RAM_PORT_INVALID;
+        const CDB_ATOM_NODE* atom = slice(atom_id, &port);
+        out << "\n         RAM atom (id: " << atom_id << " Name: " << hrr_atom_name(atom_id);
+        out << "\n                 -- Slice_index: " << CUT_RAM_UTIL::get_first_bit_number(atom, port);
+        contents_and_port(out, atom, port);
+    }
+    if (regtest_mode) {
+        out << "\n\n" << REGTEST_MODE_STR << ": " << " RAM cell (id: " << m_id << ")";
+        for (int i = 0; i < m_mem_file->get_word_size(); ++i) {
+            for (unsigned atom_id : m_atom_ids) {
+                CDB_RAM_PORT_ENUM port = CDB_RAM_PORT_INVALID;
+                const CDB_ATOM_NODE* atom = slice(atom_id, &port);
+                if (CUT_RAM_UTIL::get_first_bit_number(atom, port) != i) continue;
+                out << "\n      " << REGTEST_MODE_STR << ": -- Slice_index: " << i;
+                contents_and_port(out, atom, port);
+            }
+        }
+        out << "\n";
+    }
     out << "\n\n";
 }
 

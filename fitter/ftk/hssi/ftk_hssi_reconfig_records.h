@@ -39,6 +39,10 @@ enum {
 };
 
 using FTK_HSSI_RECONFIG_WORD_VEC = MIO_WORD_VECTOR;
+// Merge records: kept atom id to the ids merged into it.
+using FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH =
+    std::map<unsigned, std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>, std::less<unsigned>,
+             MEM_STL_ALLOCATOR<std::pair<const unsigned, std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>>>>;
 using FTK_HSSI_RECONFIG_ATOM_ID_VEC = std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>;
 
 // Splits a location word into its interface field (all but the last three bits) and its
@@ -62,8 +66,14 @@ public:
     // Invariants of the cell; true, or an internal error.
     virtual bool validate(FITCC_MSGR* msgr) const;
     virtual void debug_dump(std::ostream& out, bool regtest_mode) const;
+    // Writes the cell's word into its place in `mem_word_vec`.
+    virtual void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const = 0;
+    // The cell's values from the placement and parameters of its atoms.
+    virtual void generate_mappings() = 0;
 
     int get_index_in_mem_word_vec() const;
+    // The last `removed` of the list gives way to `kept`, appended at the end.
+    void replace_atom_id(unsigned removed, unsigned kept);
 
     FTK_HSSI_RECONFIG_ATOM_ID_VEC& get_atom_id_vec() { return m_atom_id_vec; }
     const FTK_HSSI_RECONFIG_ATOM_ID_VEC& get_atom_id_vec() const { return m_atom_id_vec; }
@@ -93,6 +103,8 @@ public:
     void initialize_fpp_symbols(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table) override;
     int get_relative_index_in_mem_word_vec() const override;
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
+    void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    void generate_mappings() override;
 
     // Reads its own word of `mem_word_vec` into the physical ids, when the file has it.
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
@@ -119,6 +131,10 @@ public:
     int get_relative_index_in_mem_word_vec() const override;
     bool validate(FITCC_MSGR*) const override { return true; }
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
+    void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    void generate_mappings() override;
+    // Physical index of each selection, entry 0 first.
+    std::vector<int, MEM_STL_ALLOCATOR<int>>& get_physical_indexes() { return m_physical_indexes; }
 
     static int s_count;
 
@@ -136,6 +152,10 @@ public:
     int get_relative_index_in_mem_word_vec() const override;
     bool validate(FITCC_MSGR*) const override { return true; }
     void debug_dump(std::ostream& out, bool regtest_mode) const override;
+    void fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const override;
+    void generate_mappings() override;
+    // Physical index of each selection, entry 0 first.
+    std::vector<int, MEM_STL_ALLOCATOR<int>>& get_physical_indexes() { return m_physical_indexes; }
 
     static int s_count;
 
@@ -183,6 +203,10 @@ public:
     void get_physical_if_and_channel_id(const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size);
     // Invariants of the group (not of its cells); true, or an internal error.
     bool validate(FITCC_MSGR* msgr) const;
+    void generate_physical_location_mapping();
+    // Parameter 493 (the channel index) on the atoms of the group's channels.
+    void update_atom_snmm_group_indices();
+    void replace_atom_id(unsigned removed, unsigned kept);
     void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;
@@ -229,6 +253,12 @@ public:
     // Rereads the memory file. False for a file of the wrong word size (with `msgr`,
     // error 184053 with 184049); other faults are internal errors.
     bool validate(FITCC_MSGR* msgr) const;
+    // Copies the file to the next name of the database folder and points the slices at
+    // the copy, unless this process wrote the file as such a copy.
+    void update_mem_file(int mem_file_count);
+    // Refills each slice's contents from the file; the flag tells whether a changed
+    // slice lies where the netlist may not change.
+    void update_ram_content(bool* contents_modified_in_violation_of_yic);
     // The first slice, by id, stands for the controller in messages.
     void get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const;
     // Error 184053 naming the controller, with `sub` attached.
@@ -277,6 +307,27 @@ public:
     // The map RAM, the SNMM cell groups, then the word count against the highest
     // logical interface; with `msgr`, a failure posts 184053 with its reason.
     bool validate(FITCC_MSGR* msgr) const;
+    void generate_location_mappings();
+    void generate_refclk_mappings();
+    void generate_cgb_mappings();
+    // The merged-away TX PLLs and multiplexers of this controller give way to the kept
+    // ones. `owned`: every id some controller of the operation holds (null: none); in
+    // strict mode a removed id nobody holds is an internal error.
+    void update_for_tx_pll_merging_results(const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* tx_pll_merge_decisions_hash,
+                                           const std::set<unsigned>* owned = nullptr);
+    void update_for_cdr_refclk_select_mux_merging_results(
+        const FTK_HSSI_RECONFIG_MERGE_DECISIONS_HASH* cdr_refclk_select_mux_merge_decisions_hash,
+        const std::set<unsigned>* owned = nullptr);
+    // The TX PLL atoms and reference-clock multiplexer atoms the controller holds.
+    void collect_tx_pll_atom_ids(std::set<unsigned>* ids) const;
+    void collect_refclk_select_mux_atom_ids(std::set<unsigned>* ids) const;
+    // Records every later interface as merged into the first one.
+    void generate_fake_merging_results();
+    // Channel 7 in the location word of every block without an SNMM cell group.
+    void fill_unused_channel_information(int word_size, FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec) const;
+    // Rewrites the file with the mapped words and refreshes the slices; false, after
+    // error 184047, when a changed slice lies in a preserved partition.
+    bool write_mappings();
     void debug_dump(std::ostream& out, bool regtest_mode) const;
 
     static int s_count;

@@ -323,15 +323,17 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     solver->solve(1);
     CUT_HSSI_PARAMETER_SOLVER::destroy_solver(solver);
 
+    // A controller whose rewrite posted an error (184047) fails the stage with it.
+    bool reconfig_ok = true;
     if (m_enable_merging && snmm_cells_placed) {
         merge_atoms_after_placement(nullptr);
         if (FTK_HSSI_RECONFIG_OP* reconfig_op = FTK_HSSI_RECONFIG_OP::get_op()) {
-            reconfig_op->do_work();
+            reconfig_ok = reconfig_op->do_work();
             FTK_HSSI_RECONFIG_OP::destroy_op();
         }
     }
     warn_for_lc_plls_placed_on_even_locations();
-    const bool result = check_disabled_re_usage_for_G3ES_2208C();
+    const bool result = check_disabled_re_usage_for_G3ES_2208C() && reconfig_ok;
     ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_hssi_prefix.c_str());
     return result;
 }

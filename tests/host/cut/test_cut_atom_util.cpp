@@ -1,6 +1,11 @@
 // Netlist walks of the compiler utilities, and the pads and buffers of I/O atoms.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "h/ytl_bool_vector_sys.h"
+#include "host/cdb/cga_interface.h"
 #include "host/cut/cut_atom_io.h"
 #include "host/cut/cut_atom_util.h"
 #include "host/cut/cut_pll_util.h"
@@ -156,4 +161,61 @@ TEST(CutRamUtilContent, ViewPortOfARamNamingAFile) {
     EXPECT_EQ(CUT_RAM_UTIL::get_content_view(without_file), CDB_RAM_PORT_INVALID);
     EXPECT_EQ(CUT_RAM_UTIL::get_content_view(logic), CDB_RAM_PORT_INVALID);
     EXPECT_EQ(CUT_RAM_UTIL::get_content_view(nullptr), CDB_RAM_PORT_INVALID);
+}
+
+// A RAM without slice parameters is one slice of the whole RAM; the parameters narrow
+// it, and the contents it keeps are its own until cleared with its parameters.
+TEST(CutRamUtilContent, SliceParametersAndKeptContents) {
+    FTK_TEST_CAPTURE capture;
+    DESIGN_BUILDER d("ram_slices", DEV_FAMILY_TORVIK);
+    CDB_ATOM_NODE* whole = d.add_atom(CDB_ATOM_BASIC_RAM, "whole");
+    d.set_int(whole, CGA_INT_RAM_PORT_A_DATA_WIDTH, 32);
+    d.set_int(whole, CGA_INT_RAM_PORT_A_ADDRESS_WIDTH, 4);
+    d.set_int(whole, CGA_INT_RAM_PORT_B_DATA_WIDTH, 16);
+    d.set_int(whole, CGA_INT_RAM_PORT_B_ADDRESS_WIDTH, 5);
+    CDB_ATOM_NODE* slice = d.add_atom(CDB_ATOM_BASIC_RAM, "slice");
+    d.set_int(slice, CGA_INT_RAM_PORT_A_DATA_WIDTH, 12);
+    const std::pair<CGA_INT_DATA_ENUM, int> params[] = {
+        {CGA_INT_RAM_FIRST_BIT_NUMBER, 20}, {CGA_INT_RAM_LOGICAL_WIDTH, 32},        {CGA_INT_RAM_FIRST_ADDRESS, 2},
+        {CGA_INT_RAM_LAST_ADDRESS, 9},      {CGA_INT_RAM_LOGICAL_DEPTH, 8},         {CGA_INT_RAM_DATA_INTERLEAVE_WIDTH, 12},
+        {CGA_INT_RAM_DATA_INTERLEAVE_OFFSET, 20}};
+    for (const auto& [key, value] : params) d.set_int(slice, key, value);
+    CDB_ATOM_NODE* logic = d.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "logic");
+
+    struct CASE {
+        const CDB_ATOM_NODE* atom;
+        CDB_RAM_PORT_ENUM port;
+        std::vector<int> expected;  // first bit, width, first and last address, depth
+    };
+    const CASE cases[] = {
+        {whole, CDB_RAM_PORT_A, {0, 32, 0, 15, 16}}, {whole, CDB_RAM_PORT_B, {0, 16, 0, 31, 32}},
+        {slice, CDB_RAM_PORT_A, {20, 32, 2, 9, 8}},  {slice, CDB_RAM_PORT_INVALID, {0, 0, 0, 0, 0}},
+        {logic, CDB_RAM_PORT_A, {0, 0, 0, 0, 0}},    {nullptr, CDB_RAM_PORT_A, {0, 0, 0, 0, 0}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.atom ? c.atom->get_id() : 999);
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ((std::vector<int>{CUT_RAM_UTIL::get_first_bit_number(c.atom, c.port),
+                                    CUT_RAM_UTIL::get_logical_width(c.atom, c.port),
+                                    CUT_RAM_UTIL::get_first_address(c.atom, c.port),
+                                    CUT_RAM_UTIL::get_last_address(c.atom, c.port),
+                                    CUT_RAM_UTIL::get_logical_depth(c.atom, c.port)}),
+                  c.expected);
+    }
+    EXPECT_EQ(CUT_RAM_UTIL::get_data_interleave_width_in_bits(whole), 32);
+    EXPECT_EQ(CUT_RAM_UTIL::get_data_interleave_offset_in_bits(whole), 0);
+    EXPECT_EQ(CUT_RAM_UTIL::get_data_interleave_width_in_bits(slice), 12);
+    EXPECT_EQ(CUT_RAM_UTIL::get_data_interleave_offset_in_bits(slice), 20);
+
+    EXPECT_EQ(CUT_RAM_UTIL::get_content(slice).size(), 0u);
+    YTL_BOOL_VECTOR bits(5);
+    bits[1] = true;
+    bits[4] = true;
+    EXPECT_TRUE(CUT_RAM_UTIL::set_content(slice, bits));
+    EXPECT_FALSE(CUT_RAM_UTIL::set_content(logic, bits));
+    EXPECT_EQ(CUT_RAM_UTIL::get_content(slice).to_string(), "01001");
+    EXPECT_EQ(CUT_RAM_UTIL::get_content(whole).size(), 0u);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content(logic).size(), 0u);
+    cga_current_interface()->clear_all_data(slice);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content(slice).size(), 0u);
 }

@@ -10,6 +10,7 @@
 #include "host/cfg/cfg.h"
 #include "host/cut/cdb_chip_db_entry.h"
 #include "host/design/design.h"
+#include "host/design/design_builder.h"
 #include "host/dev/dev_device.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_atom_mod_drc.h"
@@ -169,6 +170,27 @@ TEST(FitccEnv, AtomModDrcRefusesUnknownAtoms) {
               "Atom 9999 cannot be modified by periphery placement port rotation: the netlist has no such atom");
     mem_stl_delete_all_pointers(messages);
     EXPECT_FALSE(drc->atom_mod_allowed_for_operation(-1, AMM_ATOM_MOD_OP_CHANGE_ATOM, nullptr, 0, nullptr, false));
+    EXPECT_TRUE(compile.capture().records().empty());
+}
+
+// Atoms of a preserved partition may not change; the others may.
+TEST(FitccEnv, AtomModDrcRefusesAtomsOfPreservedPartitions) {
+    DESIGN_BUILDER builder("partitions", DEV_FAMILY_TORVIK);
+    builder.add_atom(CDB_ATOM_BASIC_RAM, "u_top|keep:u_keep|ram");
+    builder.add_atom(CDB_ATOM_BASIC_RAM, "u_top|free:u_free|ram");
+    builder.add_atom(CDB_ATOM_BASIC_RAM, "u_top|ram");
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, builder.take());
+    compile.set_setting("fitcc_design_partitions", "keep=u_top|u_keep,free=u_top|u_free");
+    compile.set_setting("fitcc_preserved_partitions", " keep ,Top");
+    FITCC_ENV* env = compile.setup();
+    const FITCC_ATOM_MOD_DRC* drc = env->get_atom_mod_drc();
+    FITCC_MSG_VECTOR messages;
+    EXPECT_FALSE(drc->atom_mod_allowed_for_operation(0, 23, "RAM contents", 0, &messages, false));
+    EXPECT_TRUE(drc->atom_mod_allowed_for_operation(1, 23, nullptr, 0, nullptr, false));
+    EXPECT_FALSE(drc->atom_mod_allowed_for_operation(2, 23, nullptr, 0, nullptr, false));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]->text(), "Atom 0 cannot be modified by RAM contents: it lies in preserved partition keep");
+    mem_stl_delete_all_pointers(messages);
     EXPECT_TRUE(compile.capture().records().empty());
 }
 

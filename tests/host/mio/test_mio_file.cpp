@@ -89,3 +89,62 @@ TEST_F(MioFile, MalformedOrMissingFilesFailAndKeepNothing) {
         EXPECT_EQ(file.get_number_of_words(), 0);
     }
 }
+
+// A write takes the shape, then words that match it; what it writes reads back the same.
+TEST_F(MioFile, WritesWhatReadsBack) {
+    MIO_FILE file(true);
+    file.set_file_type(MIO_FILE_TYPE_MIF);
+    file.set_file_name((m_folder / "out.mif").string());
+    file.set_number_of_words(2);
+    file.set_word_size(4);
+    EXPECT_FALSE(file.can_proceed_with_write());
+    const MIO_WORD_VECTOR bad_cases[] = {{"0101"}, {"0101", "011"}, {"0101", "01x1"}};
+    for (const MIO_WORD_VECTOR& bad : bad_cases) EXPECT_FALSE(file.set_data_words(&bad));
+    EXPECT_FALSE(file.set_data_words(nullptr));
+    const MIO_WORD_VECTOR words{"0101", "1110"};
+    ASSERT_TRUE(file.set_data_words(&words));
+    ASSERT_TRUE(file.can_proceed_with_write());
+    ASSERT_TRUE(file.write_file());
+    MIO_FILE again(true);
+    again.set_file_type(MIO_FILE_TYPE_MIF);
+    again.set_file_name((m_folder / "out.mif").string());
+    ASSERT_TRUE(again.read_file(0, 0));
+    MIO_WORD_VECTOR read;
+    again.get_data_words(&read);
+    EXPECT_EQ(read, words);
+    // A file read can be written back as it is.
+    again.set_file_name((m_folder / "again.mif").string());
+    EXPECT_TRUE(again.write_file());
+    EXPECT_EQ(std::filesystem::file_size(m_folder / "again.mif"), std::filesystem::file_size(m_folder / "out.mif"));
+}
+
+// The write replaces a link at its name and leaves nothing else behind; only the
+// database folder is made when missing.
+TEST_F(MioFile, WritesReplaceLinksAndMakeOnlyTheDatabaseFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder);
+    const std::string victim = write("victim.txt", "keep");
+    std::filesystem::create_directories("db");
+    std::filesystem::create_symlink(victim, "db/map.mif");
+    MIO_FILE file(true);
+    file.set_file_type(MIO_FILE_TYPE_MIF);
+    file.set_number_of_words(1);
+    file.set_word_size(2);
+    const MIO_WORD_VECTOR words{"10"};
+    ASSERT_TRUE(file.set_data_words(&words));
+    file.set_file_name("db/map.mif");
+    EXPECT_TRUE(file.write_file());
+    EXPECT_FALSE(std::filesystem::is_symlink("db/map.mif"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    std::filesystem::remove_all("db");
+    EXPECT_TRUE(file.write_file());
+    EXPECT_TRUE(std::filesystem::is_regular_file("db/map.mif"));
+    file.set_file_name("elsewhere/map.mif");
+    EXPECT_FALSE(file.write_file());
+    EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) entries += entry.exists();
+    EXPECT_EQ(entries, 3u);  // victim.txt, db, db/map.mif
+    std::filesystem::current_path(before);
+}

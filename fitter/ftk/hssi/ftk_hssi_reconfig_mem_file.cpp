@@ -1,0 +1,410 @@
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_mem_file.h"
+
+#include <filesystem>
+#include <set>
+
+#include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
+#include "h/ytl_bool_vector_sys.h"
+#include "host/astr/astr_enum_strings.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_ram_content.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cut/cut_atom_dumper.h"
+#include "host/cut/cut_ram_util.h"
+#include "host/fio/fio_file_system.h"
+#include "host/fio/fio_path.h"
+#include "host/fitcc/cmp_facade.h"
+#include "host/fitcc/fitcc_atom_mod_drc.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+constexpr int MEM_BITS_USED_FOR_CHANNEL_NUM = 3;
+constexpr int MEM_BITS_USED_FOR_REFCLK_INDEX = 5;
+constexpr int NUM_REFCLKS_SUPPORTED = 5;
+constexpr int NUM_REFCLK_UNUSED_INDEX = 31;
+constexpr int MEM_BITS_USED_FOR_CGB_INDEX = 4;
+constexpr int NUM_CGB_INPUTS_SUPPORTED = 5;
+constexpr int NUM_CGB_INPUTS_UNUSED_INDEX = 15;
+constexpr char ZERO_CHAR = '0';
+constexpr unsigned FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_LC_TAG = 3;
+constexpr unsigned FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_ATT_TX_TAG = 4;
+constexpr unsigned FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_ATT_RX_TAG = 5;
+constexpr unsigned FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_UNUSED_CHANNEL_TAG = 7;
+// The longest extension a copy keeps.
+constexpr size_t HRM_MAX_EXTENSION = 16;
+// The RAM-content change of the netlist-change rules.
+constexpr int HRM_ATOM_MOD_RAM_CONTENT = 23;
+
+FTK_HSSI_RECONFIG_OP* hrm_op() {
+    FTK_HSSI_RECONFIG_OP* op = FTK_HSSI_RECONFIG_OP::get_op();
+    FTK_IE_UNLESS_TEXT(op != nullptr, "FTK_HSSI_RECONFIG_OP::get_op() != 0");
+    return op;
+}
+
+// The copies this process wrote, by absolute path. Only they are rewritten in place: a
+// name that merely looks like a copy may be the user's own file. Held for the whole
+// process, beyond any one compile, so it is not one of the compile's allocations.
+std::set<std::string>& hrm_copies_written() {
+    static std::set<std::string> s_copies;
+    return s_copies;
+}
+
+std::string hrm_copy_key(const std::string& name) {
+    std::error_code ignored;
+    return std::filesystem::absolute(name, ignored).lexically_normal().string();
+}
+
+// An extension a copy's name can carry as it is.
+bool hrm_extension_is_safe(const std::string& extension) {
+    if (extension.empty() || extension.size() > HRM_MAX_EXTENSION) return false;
+    for (char c : extension) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void hrm_fill_channel_info(int word_size, unsigned interface_id, unsigned channel_id, std::string* word_str) {
+    FTK_IE_UNLESS(word_str != 0);
+    const int bits_available_for_interface_id = word_size - MEM_BITS_USED_FOR_CHANNEL_NUM;
+    FTK_IE_UNLESS(bits_available_for_interface_id > 0);
+    std::string interface_str = gen_itoa(interface_id, 2);
+    const int interface_id_str_size = static_cast<int>(interface_str.size());
+    FTK_IE_UNLESS(interface_id_str_size <= bits_available_for_interface_id);
+    interface_str.insert(0, static_cast<size_t>(bits_available_for_interface_id - interface_id_str_size), ZERO_CHAR);
+    const int bits_available_for_channel_id = MEM_BITS_USED_FOR_CHANNEL_NUM;
+    std::string channel_str = gen_itoa(channel_id, 2);
+    const int channel_id_str_size = static_cast<int>(channel_str.size());
+    FTK_IE_UNLESS(channel_id_str_size <= bits_available_for_channel_id);
+    channel_str.insert(0, static_cast<size_t>(bits_available_for_channel_id - channel_id_str_size), ZERO_CHAR);
+    *word_str = interface_str + channel_str;
+    FTK_IE_UNLESS(word_str->size() == static_cast<size_t>(word_size));
+}
+
+// The word of five fields that the reference-clock and CGB cells write.
+std::string hrm_index_word(const std::vector<int, MEM_STL_ALLOCATOR<int>>& indexes, int field_width, int word_size) {
+    std::string word;
+    for (int index : indexes) append_index_to_str(index, field_width, &word);
+    pad_to_word_size(word_size, &word);
+    return word;
+}
+
+}  // namespace
+
+const std::string& ftk_hssi_reconfig_mem_map_file_postfix() {
+    static const std::string s_postfix = gen_get_db_dir_path() + "reconfig_map_";
+    return s_postfix;
+}
+
+void pad_to_word_size(int word_size, std::string* word_str) {
+    FTK_IE_UNLESS(word_str != 0);
+    const int current_str_size = static_cast<int>(word_str->size());
+    FTK_IE_UNLESS(current_str_size <= word_size);
+    word_str->insert(0, static_cast<size_t>(word_size - current_str_size), ZERO_CHAR);
+}
+
+void append_index_to_str(int index, int mem_bits_used_for_index, std::string* word_str) {
+    FTK_IE_UNLESS(word_str != 0);
+    std::string index_str = gen_itoa(index, 2);
+    const int physical_index_str_size = static_cast<int>(index_str.size());
+    FTK_IE_UNLESS(physical_index_str_size <= mem_bits_used_for_index);
+    index_str.insert(0, static_cast<size_t>(mem_bits_used_for_index - physical_index_str_size), ZERO_CHAR);
+    word_str->insert(0, index_str);
+}
+
+void fill_channel_info_into_mem_word(int word_size, unsigned interface_id, unsigned channel_id,
+                                     std::string* word_str) {
+    FTK_IE_UNLESS(word_str != 0);
+    const unsigned written = hrm_op()->is_fake_location_mappings() ? channel_id + 1 : channel_id;
+    hrm_fill_channel_info(word_size, interface_id, written, word_str);
+}
+
+int get_physical_index_num_for_refclk_sel_enum(CDB_CDR_REFCLK_SELECT_ENUM value) {
+    const int select = static_cast<int>(value);
+    if (select == 3) return 24;
+    if (select == 4) return 25;
+    if (select >= 5 && select <= 28) return select - 5;
+    if (select == 29) return NUM_REFCLK_UNUSED_INDEX;
+    FTK_IE_UNLESS_TEXT(false, "Unexpected enum in get_physical_index_num_for_refclk_sel_enum()");
+    return -1;
+}
+
+int get_physical_index_num_for_x1_clock_sel_enum(CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_ENUM value) {
+    static const struct {
+        int select;
+        int index;
+    } s_hrm_x1_indexes[] = {{0, 6}, {1, 7}, {2, 5}, {3, 1},  {4, 2},
+                            {5, 0}, {10, NUM_CGB_INPUTS_UNUSED_INDEX}, {11, 3}, {12, 4}};
+    for (const auto& row : s_hrm_x1_indexes)
+        if (row.select == static_cast<int>(value)) return row.index;
+    FTK_IE_UNLESS_TEXT(false, "Unexpected enum in get_physical_index_num_for_x1_clock_sel_enum()");
+    return -1;
+}
+
+unsigned get_location_tag_for_special_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE type) {
+    switch (type) {
+    case FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_LC_PLL:
+        return FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_LC_TAG;
+    case FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_TX:
+        return FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_ATT_TX_TAG;
+    case FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_ATT_RX:
+        return FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_ATT_RX_TAG;
+    default:
+        FTK_IE_UNLESS_TEXT(false, "Invalid location cell type!");
+        return 0;
+    }
+}
+
+void split_file_name_into_extension(std::string* file_name, std::string* extension) {
+    FTK_IE_UNLESS(file_name != 0);
+    FTK_IE_UNLESS(extension != 0);
+    FIO_PATH path(*file_name);
+    *extension = path.extension();
+    path.no_extension();
+    *file_name = path.fullpath();
+}
+
+void FTK_HSSI_RECONFIG_OP::make_mem_files_unique() {
+    static int mem_file_count = 0;
+    if (are_mem_files_unique() || m_controller_group_vec == nullptr) return;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
+        FTK_IE_UNLESS(ram_cell != 0);
+        ram_cell->update_mem_file(mem_file_count);
+        ++mem_file_count;
+    }
+    if (m_debug_dump) {
+        CUT_ATOM_DUMPER dumper(m_env != nullptr ? m_env->get_chip_db_entry() : nullptr);
+        if (!dumper.dump_current_atom_netlist("ftk_hssi_reconfig_after_mem_file_updates.abo", true))
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", "ftk_hssi_reconfig_after_mem_file_updates.abo");
+    }
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count) {
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    const int word_size = m_mem_file->get_word_size();
+    const int number_of_words = m_mem_file->get_number_of_words();
+    FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
+    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
+    const std::string old_name = m_mem_file->get_file_name();
+    if (hrm_copies_written().count(hrm_copy_key(old_name)) != 0) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Skipping mem file update for %s", old_name.c_str());
+        return;
+    }
+    std::string base = old_name;
+    std::string extension;
+    split_file_name_into_extension(&base, &extension);
+    // A design-given extension goes into the name only when it is plainly one.
+    if (!hrm_extension_is_safe(extension)) extension.clear();
+    const std::string new_name = ftk_hssi_reconfig_mem_map_file_postfix() + gen_itoa(mem_file_count, 10) + "." + extension;
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Duplicating to mem file: %s to %s", old_name.c_str(), new_name.c_str());
+    if (FIO_FILE_SYSTEM::exists(new_name))
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Overwriting existing file %s", new_name.c_str());
+    m_mem_file->set_file_type(MIO_FILE_TYPE_MIF);
+    m_mem_file->set_file_name(new_name);
+    m_mem_file->set_number_of_words(number_of_words);
+    m_mem_file->set_word_size(word_size);
+    m_mem_file->set_address_radix(MIO_RADIX_HEX);
+    m_mem_file->set_memory_radix(MIO_RADIX_BIN);
+    FTK_IE_UNLESS_TEXT(m_mem_file->set_data_words(&mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_write(), "this->m_mem_file->can_proceed_with_write()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->write_file(), "this->m_mem_file->write_file()");
+    hrm_copies_written().insert(hrm_copy_key(new_name));
+    FITCC_DESIGN* design = hrm_op()->get_fitcc_design();
+    FTK_IE_UNLESS(design != 0);
+    for (unsigned atom_id : m_atom_ids) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        cga_current_interface()->set_string_data(atom, CGA_STRING_MEM_INIT_FILE, new_name);
+    }
+}
+
+void FTK_HSSI_RECONFIG_LOCATION_CELL::fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const {
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    const int index_into_mem_word_vec = get_index_in_mem_word_vec();
+    FTK_IE_UNLESS(index_into_mem_word_vec >= 0);
+    FTK_IE_UNLESS_TEXT(static_cast<size_t>(index_into_mem_word_vec) < mem_word_vec->size(),
+                       "index_into_mem_word_vec < mem_word_vec->size()");
+    FTK_IE_UNLESS(word_size > MEM_BITS_USED_FOR_CHANNEL_NUM);
+    std::string word;
+    fill_channel_info_into_mem_word(word_size, m_physical_interface_id, m_physical_channel_id, &word);
+    pad_to_word_size(word_size, &word);
+    std::string& slot = (*mem_word_vec)[static_cast<size_t>(index_into_mem_word_vec)];
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Reconfig op set word %s for logical interface: %d (previous word was %s) "
+                  "(at mem_file line: %d)",
+                  word.c_str(), static_cast<int>(get_logical_interface_id()), slot.c_str(), index_into_mem_word_vec);
+    slot = word;
+}
+
+void FTK_HSSI_RECONFIG_REFCLK_CELL::fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const {
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    const int index_into_mem_word_vec = get_index_in_mem_word_vec();
+    FTK_IE_UNLESS(index_into_mem_word_vec >= 0);
+    FTK_IE_UNLESS_TEXT(static_cast<size_t>(index_into_mem_word_vec) < mem_word_vec->size(),
+                       "index_into_mem_word_vec < mem_word_vec->size()");
+    FTK_IE_UNLESS(word_size > (MEM_BITS_USED_FOR_REFCLK_INDEX * NUM_REFCLKS_SUPPORTED));
+    const std::string word = hrm_index_word(m_physical_indexes, MEM_BITS_USED_FOR_REFCLK_INDEX, word_size);
+    std::string& slot = (*mem_word_vec)[static_cast<size_t>(index_into_mem_word_vec)];
+    const std::string previous = slot;
+    slot = word;
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Reconfig op set REFCLK word %s for logical interface: %d (previous word was "
+                  "%s) (at mem_file line: %d)",
+                  word.c_str(), static_cast<int>(get_logical_interface_id()), previous.c_str(),
+                  index_into_mem_word_vec);
+}
+
+void FTK_HSSI_RECONFIG_CGB_CELL::fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const {
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    const int index_into_mem_word_vec = get_index_in_mem_word_vec();
+    FTK_IE_UNLESS(index_into_mem_word_vec >= 0);
+    FTK_IE_UNLESS_TEXT(static_cast<size_t>(index_into_mem_word_vec) < mem_word_vec->size(),
+                       "index_into_mem_word_vec < mem_word_vec->size()");
+    FTK_IE_UNLESS(word_size > (MEM_BITS_USED_FOR_CGB_INDEX * NUM_CGB_INPUTS_SUPPORTED));
+    const std::string word = hrm_index_word(m_physical_indexes, MEM_BITS_USED_FOR_CGB_INDEX, word_size);
+    std::string& slot = (*mem_word_vec)[static_cast<size_t>(index_into_mem_word_vec)];
+    const std::string previous = slot;
+    slot = word;
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Reconfig op set CGB word %s for logical interface: %d (previous word was "
+                  "%s) (at mem_file line: %d)",
+                  word.c_str(), static_cast<int>(get_logical_interface_id()), previous.c_str(),
+                  index_into_mem_word_vec);
+}
+
+void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::fill_unused_channel_information(
+    int word_size, FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec) const {
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Writing unused channel info for controller group: %d", m_id);
+    const FTK_HSSI_RECONFIG_OP* op = hrm_op();
+    const size_t step = static_cast<size_t>(op->get_step_size_in_mem_vec());
+    const size_t location_index = static_cast<size_t>(op->get_location_relative_index());
+    for (size_t i = 0; i < mem_word_vec->size(); ++i) {
+        if (i % step != location_index) continue;
+        if (m_snmm_cell_groups.count(static_cast<unsigned>(i / step)) != 0) continue;
+        unsigned physical_interface_id = 0;
+        unsigned physical_channel_id = 0;
+        extract_channel_info_from_mem_word(word_size, (*mem_word_vec)[i], &physical_interface_id,
+                                           &physical_channel_id);
+        // Channel 7 also in fake-location mode: 8 would not fit the field.
+        hrm_fill_channel_info(word_size, physical_interface_id, FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_UNUSED_CHANNEL_TAG,
+                              &(*mem_word_vec)[i]);
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Writing unused channel info for controller group: %d, word: %d "
+                      "(previous physical channel id was: %d)",
+                      m_id, static_cast<int>(i), static_cast<int>(physical_channel_id));
+    }
+}
+
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::write_mappings() {
+    FTK_IE_UNLESS(m_ram_cell != 0);
+    MIO_FILE* mem_file = m_ram_cell->get_mem_file();
+    FTK_IE_UNLESS(mem_file != 0);
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Writing mappings for controller group: %d", m_id);
+    FTK_IE_UNLESS(mem_file->can_proceed_with_read());
+    FTK_IE_UNLESS_TEXT(mem_file->read_file(0, 0), "mem_file->read_file()");
+    const int word_size = mem_file->get_word_size();
+    FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec = m_ram_cell->get_mem_word_vec();
+    FTK_IE_UNLESS(mem_word_vec != 0);
+    FTK_IE_UNLESS(mem_file->can_proceed_with_write());
+    for (const auto& entry : m_snmm_cell_groups) {
+        const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = entry.second;
+        FTK_IE_UNLESS(snmm_cell_group != 0);
+        const FTK_HSSI_RECONFIG_LOCATION_CELL* cell = snmm_cell_group->get_location_cell();
+        FTK_IE_UNLESS(cell != 0);
+        cell->fill_word(mem_word_vec, word_size);
+    }
+    fill_unused_channel_information(word_size, mem_word_vec);
+    for (const CELL_VEC* cells : {&m_refclk_cell_vec, &m_cgb_cell_vec}) {
+        for (const FTK_HSSI_RECONFIG_BASE_CELL* cell : *cells) {
+            FTK_IE_UNLESS(cell != 0);
+            cell->fill_word(mem_word_vec, word_size);
+        }
+    }
+    FTK_IE_UNLESS_TEXT(mem_file->set_data_words(mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
+    FTK_IE_UNLESS_TEXT(mem_file->write_file(), "mem_file->write_file()");
+    bool contents_modified_in_violation_of_yic = false;
+    m_ram_cell->update_ram_content(&contents_modified_in_violation_of_yic);
+    if (!contents_modified_in_violation_of_yic || m_snmm_cell_groups.empty()) return true;
+    // The user learns that the preserved controller no longer matches its placement.
+    const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* first = m_snmm_cell_groups.begin()->second;
+    FTK_IE_UNLESS(first != 0);
+    const char* name = hrm_op()->get_fitcc_design()->get_atom_name(static_cast<int>(first->get_snmm_atom_id()));
+    MSG_E* msg = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_NUM_SLICES(name != nullptr ? name : "");
+    if (msg != nullptr) {
+        msg->add_atom_location(first->get_snmm_atom_id(), name != nullptr ? name : "");
+        msg->post();
+    }
+    return false;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::update_ram_content(bool* contents_modified_in_violation_of_yic) {
+    FTK_IE_UNLESS(contents_modified_in_violation_of_yic != 0);
+    FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
+    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    *contents_modified_in_violation_of_yic = false;
+    const int word_size = m_mem_file->get_word_size();
+    FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
+    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
+    const int num_words = static_cast<int>(mem_word_vec.size());
+    FTK_HSSI_RECONFIG_OP* op = hrm_op();
+    FITCC_DESIGN* design = op->get_fitcc_design();
+    FITCC_ENV* env = op->get_env();
+    FTK_IE_UNLESS(design != 0);
+    FTK_IE_UNLESS(env != 0);
+    const CMP_FACADE* cmp = env->get_cmp();
+    for (unsigned atom_id : m_atom_ids) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        const CDB_RAM_PORT_ENUM ram_content_view_port = CUT_RAM_UTIL::get_content_view(atom);
+        FTK_IE_UNLESS(ram_content_view_port != CDB_RAM_PORT_INVALID);
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: RAM cell (id: %d), has RAM atom (atom id: %d) has MIF port: %s", m_id,
+                      static_cast<int>(atom_id), astr_get_debug_string(ram_content_view_port).c_str());
+        const YTL_BOOL_VECTOR old_content = CUT_RAM_UTIL::get_content(atom);
+        const int first_bit_number = CUT_RAM_UTIL::get_first_bit_number(atom, ram_content_view_port);
+        const int logical_width = CUT_RAM_UTIL::get_logical_width(atom, ram_content_view_port);
+        const int first_address = CUT_RAM_UTIL::get_first_address(atom, ram_content_view_port);
+        const int last_address = CUT_RAM_UTIL::get_last_address(atom, ram_content_view_port);
+        const int logical_depth = CUT_RAM_UTIL::get_logical_depth(atom, ram_content_view_port);
+        const int data_width = CUT_RAM_UTIL::get_data_width(atom, ram_content_view_port);
+        const int interleave_width = CUT_RAM_UTIL::get_data_interleave_width_in_bits(atom);
+        const int interleave_offset = CUT_RAM_UTIL::get_data_interleave_offset_in_bits(atom);
+        FTK_IE_UNLESS(logical_width == word_size);
+        YTL_BOOL_VECTOR new_content(static_cast<YTL_BOOL_VECTOR::size_type>(data_width * num_words), false);
+        cdb_set_ram_content(&new_content, nullptr, m_mem_file->get_file_name(), first_address, last_address,
+                            first_bit_number, logical_depth, logical_width, nullptr, nullptr,
+                            cmp != nullptr ? cmp->get_cmp_action_pt_instance() : nullptr, data_width, interleave_width,
+                            interleave_offset, true, true, nullptr);
+        CUT_RAM_UTIL::set_content(atom, new_content);
+        if (old_content == new_content) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: RAM cell (id: %d) (RAM slice atom id: %d) unchanged: ", m_id,
+                          static_cast<int>(atom_id));
+        } else if (env->get_atom_mod_drc() == nullptr ||
+                   env->get_atom_mod_drc()->atom_mod_allowed_for_operation(static_cast<int>(atom_id),
+                                                                           HRM_ATOM_MOD_RAM_CONTENT, nullptr, 0,
+                                                                           nullptr, false)) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: RAM cell (id: %d) (RAM slice atom id: %d) UPDATED: ", m_id,
+                          static_cast<int>(atom_id));
+        } else {
+            *contents_modified_in_violation_of_yic = true;
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: RAM cell (id: %d) (RAM slice atom id: %d) UPDATED -- YIC constraints "
+                          "overridden: ",
+                          m_id, static_cast<int>(atom_id));
+        }
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: --> old RAM_CONTENT = %s", old_content.to_string().c_str());
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: --> new RAM_CONTENT = %s", new_content.to_string().c_str());
+    }
+}
+
+bool FTK_HSSI_RECONFIG_OP::write_mappings() {
+    bool result = true;
+    if (m_controller_group_vec == nullptr) return result;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        if (!controller_group->write_mappings()) result = false;
+    }
+    return result;
+}
