@@ -4,6 +4,7 @@
 
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -64,37 +65,12 @@ void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE ipor
 
 void FTK_MODULE_HSSI::move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
                                         DB_INPUT_PORT_TYPE new_iport_type) {
-    FTK_IE_UNLESS(atom != NULL);
-    FTK_IE_UNLESS(old_iport_type != DB_MAX_INPUT_PORT_TYPE);
-    FTK_IE_UNLESS(new_iport_type != DB_MAX_INPUT_PORT_TYPE);
-    const WYS_INPUT_PORT_MAP_VALUE old_port_map_value =
-        WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), old_iport_type, 1);
-    const WYS_INPUT_PORT_MAP_VALUE new_port_map_value =
-        WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), new_iport_type, 1);
-    FTK_IE_UNLESS(old_port_map_value.size > 0);
-    FTK_IE_UNLESS(old_port_map_value.size == new_port_map_value.size);
-    for (unsigned short i = 0; i < old_port_map_value.size; ++i) {
-        CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(old_iport_type, i);
-        if (iterm == nullptr || !iterm->is_marked_connected() || iterm->get_source() == nullptr) continue;
-        if (atom->has_ordered_input_position(iterm->get_any_usage_as())) {
-            atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(old_iport_type), nullptr);
-            atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(new_iport_type), iterm);
-        }
-        ftk_hssi_retype_iterm(iterm, new_iport_type);
-    }
+    ftk_hssi_move_bundle_iterm(atom, old_iport_type, new_iport_type);
 }
 
 void FTK_MODULE_HSSI::move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
                                      DB_OUTPUT_PORT_TYPE new_src_port_type, uint16_t new_src_port_index) {
-    FTK_IE_UNLESS(fanout_iterm != NULL && new_src_atom != NULL && new_src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
-    AMM_ATOM_MOD_UTILITY* atom_mod_util = ftk_hssi_get_atom_mod_util();
-    CDB_ATOM_OTERM* new_src_oterm = new_src_atom->get_output_term_by_type(new_src_port_type, new_src_port_index);
-    if (new_src_oterm == nullptr) {
-        new_src_oterm = atom_mod_util->create_oterm(new_src_atom, new_src_port_type, new_src_port_index);
-        FTK_IE_UNLESS(new_src_oterm != NULL);
-    }
-    if (fanout_iterm->get_source() == new_src_oterm) return;
-    atom_mod_util->move_fanout(fanout_iterm, new_src_oterm);
+    ftk_hssi_move_fanout_to(rotation_context(), fanout_iterm, new_src_atom, new_src_port_type, new_src_port_index);
 }
 
 void FTK_MODULE_HSSI::transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm) {
