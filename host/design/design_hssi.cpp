@@ -495,7 +495,7 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "inputs": [
         {"port":4769,"source":"xcvr:u_duplex|cmu","output":5106}
       ],
-      "parameters": {"int":{"478":0}}
+      "parameters": {"int":{"478":0},"enum":{"3593":5}}
     },
     {
       "name": "xcvr:u_duplex|pld_clk",

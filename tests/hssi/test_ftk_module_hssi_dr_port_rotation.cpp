@@ -2,12 +2,10 @@
 // clock ports the placer routed to, and the selections follow the moved inputs.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
@@ -22,12 +20,10 @@
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
-#include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
-#include "tests/support/ftk_test_mint_placement.h"
-#include "tests/support/ftk_test_module.h"
+#include "tests/support/ftk_test_hssi_dr_env.h"
 
 namespace {
 
@@ -57,44 +53,10 @@ int drprt_enum(CDB_ATOM_NODE* atom, int key) {
     return value;
 }
 
-// A transceiver part with a design, the clock and transceiver modules' stages run as
-// inside a periphery operation; `settings` first.
-struct DRPRT_FIXTURE {
-    DRPRT_FIXTURE(const char* part, DESIGN* design, std::vector<std::pair<const char*, bool>> settings = {})
-        : desc(catalogue_find_part_by_name(part)),
-          device(catalogue_build_device(*desc)),
-          f(desc->family, FTK_TEST_MODULE_DESC{}, device, design, false) {
-        f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
-        f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
-        for (const auto& [key, on] : settings) {
-            if (on)
-                f.compile().set_on(key);
-            else
-                f.compile().set_off(key);
-        }
-        if (!FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created()) FTK_PERIPHERY_PLACEMENT_UTIL::create_singleton();
-        lent = std::make_unique<FTK_TEST_LENT_ATOM_MOD_UTIL>();
-        FPP_ENV* fpp_env = f.fpp_env();
-        fpp_env->m_changed = true;
-        if (fpp_env->refresh_fpp_env())
-            for (FPP_MODULE* candidate : fpp_env->modules())
-                if (auto* hssi = dynamic_cast<FTK_MODULE_HSSI_DR*>(candidate)) m = hssi;
-    }
-    ~DRPRT_FIXTURE() {
-        lent.reset();
-        FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
-    }
-    DRPRT_FIXTURE(const DRPRT_FIXTURE&) = delete;
-    DRPRT_FIXTURE& operator=(const DRPRT_FIXTURE&) = delete;
-
+struct DRPRT_FIXTURE : FTK_TEST_HSSI_DR_ENV {
+    using FTK_TEST_HSSI_DR_ENV::FTK_TEST_HSSI_DR_ENV;
     CDB_ATOM_NODE* atom(const char* name) const { return ftk_test_env_atom(FITCC_ENV::get_env(), name); }
     std::vector<std::string> debug() { return f.capture().debug_texts(); }
-
-    const CATALOGUE_PART_DESC* desc;
-    DEV_DEVICE* device;  // the fixture's
-    FTK_TEST_MODULE_FIXTURE f;
-    std::unique_ptr<FTK_TEST_LENT_ATOM_MOD_UTIL> lent;
-    FTK_MODULE_HSSI_DR* m = nullptr;
 };
 
 // Clock sources for the selectors: a CDR reference-clock multiplexer selecting 4698 of
@@ -158,6 +120,16 @@ TEST(FtkModuleHssiDrPortRotation, FitsReDriveTheClockBufferFromTheRoutedTxOutput
         // Both members of the group are visited; the second finds the netlist following.
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
         EXPECT_EQ(drprt_count(lines, "needs its oterms rotated to match placement"), c.pma_clock_to_clkbuf ? 0 : 1);
+        // The CMU of the neighbour channel reaches the CGB on 4767 or 4768 only; the
+        // reference clock already sits on the input it was routed to.
+        CDB_ATOM_NODE* cgb = netlist->find_node_by_name(netlist->get_name_table()->find("xcvr:u_duplex|cgb"));
+        ASSERT_NE(cgb, nullptr);
+        EXPECT_EQ(drprt_source(cgb, drprt_ip(4769)), "(none)");
+        const bool on_4767 = drprt_source(cgb, drprt_ip(4767)) == "xcvr:u_duplex|cmu.5106[0]";
+        const bool on_4768 = drprt_source(cgb, drprt_ip(4768)) == "xcvr:u_duplex|cmu.5106[0]";
+        EXPECT_TRUE(on_4767 || on_4768);
+        EXPECT_EQ(drprt_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL), on_4767 ? 4 : 3);
+        EXPECT_EQ(drprt_count(lines, "dst_port type 4698"), 2);
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }
@@ -353,4 +325,56 @@ TEST(FtkModuleHssiDrPortRotation, SelectionValuesNameTheirInputs) {
                 << value << " " << port;
         }
     }
+}
+
+TEST(FtkModuleHssiDrPortRotation, RecordedMovesAreClosedIntoOnePermutation) {
+    struct CASE {
+        std::vector<std::pair<int, int>> recorded;
+        std::vector<std::pair<int, int>> closing;
+    };
+    const CASE cases[] = {
+        {{{4696, 4697}, {4697, 4696}}, {}},
+        {{{4696, 4697}, {4697, 4698}}, {{4698, 4696}}},
+        {{{4696, 4698}, {4699, 4697}}, {{4697, 4696}, {4698, 4699}}},
+    };
+    DRPRT_SELECTORS t;
+    ASSERT_NE(t.m, nullptr);
+    for (const CASE& c : cases) {
+        FTK_HSSI_ITERM_SWAP_VECTOR recorded;
+        for (const auto& [from, to] : c.recorded) recorded.push_back({drprt_ip(from), 0, nullptr, drprt_ip(to), 0, nullptr});
+        FTK_HSSI_ITERM_SWAP_VECTOR complete;
+        t.m->create_sorted_swaps(recorded, complete);
+        ASSERT_EQ(complete.size(), c.recorded.size() + c.closing.size());
+        for (size_t k = 0; k < c.closing.size(); ++k) {
+            const FTK_HSSI_ITERM_SWAP& swap = complete[c.recorded.size() + k];
+            EXPECT_EQ(swap.old_iport_type, drprt_ip(c.closing[k].first)) << k;
+            EXPECT_EQ(swap.new_iport_type, drprt_ip(c.closing[k].second)) << k;
+        }
+    }
+    const FTK_HSSI_ITERM_SWAP_VECTOR unpaired = {{drprt_ip(4696), 0, nullptr, drprt_ip(4697), 0, nullptr},
+                                                 {drprt_ip(4698), 0, nullptr, drprt_ip(4697), 0, nullptr}};
+    FTK_HSSI_ITERM_SWAP_VECTOR complete;
+    FTK_EXPECT_INTERNAL_ERROR(t.m->create_sorted_swaps(unpaired, complete),
+                              "Incorrect number of ports found during port rotation.");
+}
+
+TEST(FtkModuleHssiDrPortRotation, TheCompletionCommitsEveryAtomAndSelectsOnlyForMultiplexers) {
+    DRPRT_SELECTORS t;
+    ASSERT_NE(t.m, nullptr);
+    CDB_ATOM_NODE* mux = t.atom("mux");
+    CDB_ATOM_NODE* cgb = t.atom("cgb");
+    t.m->move_single_iterm(mux, drprt_ip(4698), 0, drprt_ip(4699), 0);
+    t.m->move_single_iterm(mux, drprt_ip(4699), 0, drprt_ip(4698), 0);
+    t.m->move_single_iterm(cgb, drprt_ip(4769), 0, drprt_ip(4767), 0);
+    ASSERT_EQ(t.m->deferred_iterm_swaps().size(), 2u);
+    t.m->post_process_input_rotation_for_deferred_atoms();
+    EXPECT_TRUE(t.m->deferred_iterm_swaps().empty());
+    EXPECT_EQ(drprt_source(mux, drprt_ip(4699)), "clk_c.8[0]");
+    EXPECT_EQ(drprt_source(mux, drprt_ip(4698)), "clk_d.8[0]");
+    EXPECT_EQ(drprt_enum(mux, 3562), 6);
+    // The CGB's terms exchange; its selection is the moves' business, not the completion's.
+    EXPECT_EQ(drprt_source(cgb, drprt_ip(4767)), "clk_c.8[0]");
+    EXPECT_EQ(drprt_source(cgb, drprt_ip(4769)), "clk_a.8[0]");
+    EXPECT_EQ(drprt_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL), 4);
+    EXPECT_EQ(drprt_count(t.debug(), "Currently un-buffering the following atom  = "), 2);
 }

@@ -107,6 +107,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleClocksWalks.ZeroCounterAndDividerBudgets",
     "FtkModuleHssiCpBondingFresh.WithSortingSwitchedOffTheOrderStays",
     "FtkModuleHssiDeviceHelpersFresh.LcPllBaseCostFromTheSetting",
+    "FtkModuleHssiDrCpBondingFixupsFresh.WithTheSettingOffThePostStageLeavesTheGroupAlone",
     "FtkModuleHssiDrFresh.AtMostThreeBannersPerProcess",
     "FtkModuleHssiDrFresh.AutodisableWithoutTransceiverAtomsNeedsNoModule",
     "FtkModuleHssiDrFresh.SettingsReadOnceIgnoreLaterChanges",

@@ -220,23 +220,30 @@ inline void ftk_hssi_create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_
     FTK_IE_UNLESS_TEXT(found_a && found_b, "Found mis-match in port types during port rotation.");
 }
 
-// The recorded swaps, then the ones that close the permutation: each port only moved
-// into is paired, in port order, with a port only moved out of.
-inline void ftk_hssi_create_sorted_swaps(const FTK_HSSI_ITERM_SWAP_VECTOR& recorded_swaps,
-                                         FTK_HSSI_ITERM_SWAP_VECTOR& completed_swaps) {
-    using PORT_SET =
-        std::set<DB_INPUT_PORT_TYPE, std::less<DB_INPUT_PORT_TYPE>, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE>>;
+using FTK_HSSI_SWAP_PORT_SET =
+    std::set<DB_INPUT_PORT_TYPE, std::less<DB_INPUT_PORT_TYPE>, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE>>;
+
+// The recorded swaps in their order, with the ports they name.
+inline void ftk_hssi_collect_existing_swaps(const FTK_HSSI_ITERM_SWAP_VECTOR& recorded_swaps,
+                                            FTK_HSSI_SWAP_PORT_SET& all_ports, FTK_HSSI_SWAP_PORT_SET& old_ports,
+                                            FTK_HSSI_SWAP_PORT_SET& new_ports,
+                                            FTK_HSSI_ITERM_SWAP_VECTOR& completed_swaps) {
     completed_swaps.clear();
-    PORT_SET all_ports;
-    PORT_SET old_ports;
-    PORT_SET new_ports;
     for (const FTK_HSSI_ITERM_SWAP& swap : recorded_swaps) {
-        completed_swaps.push_back(swap);
         all_ports.insert(swap.old_iport_type);
         all_ports.insert(swap.new_iport_type);
         old_ports.insert(swap.old_iport_type);
         new_ports.insert(swap.new_iport_type);
+        completed_swaps.push_back(swap);
     }
+}
+
+// The swaps that close the permutation: each port only moved into is paired, in port
+// order, with a port only moved out of.
+inline void ftk_hssi_add_new_swaps(const FTK_HSSI_ITERM_SWAP_VECTOR& recorded_swaps,
+                                   const FTK_HSSI_SWAP_PORT_SET& all_ports, const FTK_HSSI_SWAP_PORT_SET& old_ports,
+                                   const FTK_HSSI_SWAP_PORT_SET& new_ports,
+                                   FTK_HSSI_ITERM_SWAP_VECTOR& completed_swaps) {
     std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE>> new_only;
     std::vector<DB_INPUT_PORT_TYPE, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE>> old_only;
     for (DB_INPUT_PORT_TYPE port : all_ports) {
@@ -249,6 +256,16 @@ inline void ftk_hssi_create_sorted_swaps(const FTK_HSSI_ITERM_SWAP_VECTOR& recor
         ftk_hssi_create_iterm_swap(new_only[i], old_only[i], recorded_swaps, closing);
         completed_swaps.push_back(closing);
     }
+}
+
+// The recorded swaps, then the ones that close the permutation.
+inline void ftk_hssi_create_sorted_swaps(const FTK_HSSI_ITERM_SWAP_VECTOR& recorded_swaps,
+                                         FTK_HSSI_ITERM_SWAP_VECTOR& completed_swaps) {
+    FTK_HSSI_SWAP_PORT_SET all_ports;
+    FTK_HSSI_SWAP_PORT_SET old_ports;
+    FTK_HSSI_SWAP_PORT_SET new_ports;
+    ftk_hssi_collect_existing_swaps(recorded_swaps, all_ports, old_ports, new_ports, completed_swaps);
+    ftk_hssi_add_new_swaps(recorded_swaps, all_ports, old_ports, new_ports, completed_swaps);
 }
 
 inline void ftk_hssi_commit_sorted_swaps(const FTK_HSSI_ITERM_SWAP_VECTOR& swaps, CDB_ATOM_NODE* atom) {
@@ -524,5 +541,25 @@ void ftk_hssi_fixup_netlist_based_on_routing_for_output_port_rotation(
                 m.fixup_netlist_based_on_routing_for_output_port_rotation(member.element, member.port, member.index,
                                                                           dst.element, dst.port, dst.index);
         }
+    }
+}
+
+// One group of connection patterns of the clock input rotation: every listed input,
+// each with the indexes below `index_count`.
+struct FTK_HSSI_INPUT_ROTATION_ROW {
+    DEV_ELEMENT_ENUM src_element;
+    int src_port;
+    DEV_ELEMENT_ENUM dst_element;
+    std::span<const DB_INPUT_PORT_TYPE> dst_ports;
+    unsigned short index_count;
+};
+
+template <class MODULE>
+void ftk_hssi_fixup_netlist_for_input_rotation_rows(MODULE& m, std::span<const FTK_HSSI_INPUT_ROTATION_ROW> rows) {
+    for (const FTK_HSSI_INPUT_ROTATION_ROW& row : rows) {
+        const auto src_port = static_cast<DB_OUTPUT_PORT_TYPE>(row.src_port);
+        for (DB_INPUT_PORT_TYPE dst_port : row.dst_ports)
+            for (unsigned short index = 0; index < row.index_count; ++index)
+                m.fixup_netlist_based_on_routing(row.src_element, src_port, 0, row.dst_element, dst_port, index);
     }
 }

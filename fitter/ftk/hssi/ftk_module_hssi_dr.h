@@ -87,6 +87,16 @@ using FTK_DR_HSSI_ITERM_SWAP = FTK_HSSI_ITERM_SWAP;
 using FTK_DR_HSSI_ELEMENT_OUTPUT_PORT_INFO = FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
 using FTK_DR_HSSI_ELEMENT_INPUT_PORT_INFO = FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
 
+// The same chain inputs as Torvik's 8G PCS.
+inline const auto& FTK_DR_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE =
+    FTK_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE;
+inline const auto& FTK_DR_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE =
+    FTK_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE;
+inline const auto& FTK_DR_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE =
+    FTK_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE;
+inline const auto& FTK_DR_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE =
+    FTK_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE;
+
 // The same consumption parameters as Torvik's 8G PCS.
 using FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL = FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
 using FTK_DR_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL = FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL;
@@ -297,11 +307,56 @@ public:
     CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
                                                                   CDB_ATOM_NODE* refclk_divider_atom);
 
+    // After placement, atoms sharing a location merge; the reconfiguration log's flag goes
+    // to `reconfig_merged` when given. The transmit CGBs first agree with their PLL
+    // channel's CGB.
+    void merge_atoms_after_placement(bool* reconfig_merged = nullptr);
+    void fixup_tx_cgb_before_merging();
+
+    // Control-plane bonding after placement, over the steps shared with the Torvik module:
+    // slaves coded by the side of their master, PIPE copies, chains rewired by placement.
+    void fixup_netlist_for_control_plane_bonding();
+    bool check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port, unsigned short out_index,
+                                         unsigned target_gid, DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
+                                         unsigned short in_index) const;
+    void fixup_atom_parameters_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                         DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
+                                                         DB_INPUT_PORT_TYPE up_in,
+                                                         const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    void find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type, unsigned gid,
+                           DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const;
+    void rewire_atom_inputs_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                      unsigned dn_iport_bundle_size,
+                                                      const DB_INPUT_PORT_TYPE* dn_iport_bundle,
+                                                      DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
+                                                      const DB_INPUT_PORT_TYPE* up_iport_bundle,
+                                                      const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    void find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE out_port,
+                            DB_INPUT_PORT_TYPE in_port) const;
+    void reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list, const std::vector<unsigned>& gids,
+                                        const FTK_ATOM_LIST& atoms) const;
+    void rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
+                                             const DB_INPUT_PORT_TYPE* iport_bundle);
+    void rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT_PORT_TYPE oport, unsigned short oindex,
+                              DB_INPUT_PORT_TYPE iport, unsigned short iindex);
+    // A bonded PIPE atom takes the coding of its channel's first 8G receive PCS.
+    void fixup_pipe_atom_parameters_for_control_plane_bonding();
+
     // Port rotation after placement: the netlist follows the clock ports the placer routed
     // to, through the steps shared with the Torvik module.
     using ITERM_SWAP_VECTOR = FTK_HSSI_ITERM_SWAP_VECTOR;
     FTK_HSSI_ROTATION_CONTEXT rotation_context() const;
     static DB_INPUT_PORT_TYPE bonded_clk_bundle_port(DB_INPUT_PORT_TYPE lead, int column);
+    // The clock inputs follow their routes; deferred swaps are completed and committed at
+    // the end, then the multiplexers' selections follow the recorded moves.
+    void fixup_netlist_for_clock_input_rotation();
+    void post_process_input_rotation_for_deferred_atoms();
+    void collect_existing_swaps(const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_SWAP_PORT_SET& all_ports,
+                                FTK_HSSI_SWAP_PORT_SET& old_ports, FTK_HSSI_SWAP_PORT_SET& new_ports,
+                                ITERM_SWAP_VECTOR& sorted_swaps) const;
+    void add_new_swaps(const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_SWAP_PORT_SET& all_ports,
+                       FTK_HSSI_SWAP_PORT_SET& old_ports, FTK_HSSI_SWAP_PORT_SET& new_ports,
+                       ITERM_SWAP_VECTOR& sorted_swaps) const;
     // The IQTXRX destinations, then the clock buffers: only the PMA clocks when they alone
     // reach the buffers, which rotates nothing.
     void fixup_netlist_for_output_port_rotation();

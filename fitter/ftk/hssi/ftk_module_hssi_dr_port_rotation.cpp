@@ -30,6 +30,26 @@ struct DRPR_SINGLE_X1_SELECTOR {
 };
 constexpr DRPR_SINGLE_X1_SELECTOR DRPR_SINGLE_X1_SELECTORS[] = {{3, 4768}, {4, 4767}, {5, 4769}};
 
+constexpr DB_INPUT_PORT_TYPE DRPR_PMA_AUX_CAL_CLK_PORTS[] = {DB_IPORT_PMA_AUX_REFCLK};
+constexpr DB_INPUT_PORT_TYPE DRPR_PMA_AUX_REF_IQCLK_PORTS[] = {DB_IPORT_PMA_AUX_CAL_CLK};
+// The bundle-leading ports, in the order the bonded clock's patterns are tried.
+constexpr DB_INPUT_PORT_TYPE DRPR_BONDED_CLK_LEADS[] = {
+    static_cast<DB_INPUT_PORT_TYPE>(4774), static_cast<DB_INPUT_PORT_TYPE>(4773),
+    static_cast<DB_INPUT_PORT_TYPE>(4775), static_cast<DB_INPUT_PORT_TYPE>(4776)};
+
+// No LC PLL rows: these families have none.
+const FTK_HSSI_INPUT_ROTATION_ROW DRPR_INPUT_ROTATION_ROWS[] = {
+    {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT, DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX,
+     FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY, 1},
+    {DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX,
+     FTK_DR_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY, 1},
+    {DEV_ELEMENT_CDR_PLL, DB_OPORT_CLKCDR, DEV_ELEMENT_HSSI_PMA_TX_CGB, FTK_DR_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY, 1},
+    {DEV_ELEMENT_HSSI_PMA_TX_CGB, 5800, DEV_ELEMENT_HSSI_PMA_TX_CGB, DRPR_BONDED_CLK_LEADS, 1},
+    {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT, DEV_ELEMENT_HSSI_PMA_AUX, DRPR_PMA_AUX_CAL_CLK_PORTS, 1},
+    {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT, DEV_ELEMENT_HSSI_PMA_AUX, DRPR_PMA_AUX_REF_IQCLK_PORTS,
+     FTK_DR_HSSI_NUMBER_OF_REF_IQCLKS},
+};
+
 bool drpr_in_range(DB_INPUT_PORT_TYPE port, int first, int last) { return port >= first && port <= last; }
 
 void drpr_write_enum(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, int value, const char* failure) {
@@ -58,6 +78,41 @@ DB_INPUT_PORT_TYPE FTK_MODULE_HSSI_DR::bonded_clk_bundle_port(DB_INPUT_PORT_TYPE
     for (const int (&bundle)[FTK_DR_HSSI_BONDED_CLK_COLUMNS] : FTK_DR_HSSI_BONDED_CLK_IPORTS)
         if (bundle[0] == lead) return static_cast<DB_INPUT_PORT_TYPE>(bundle[column]);
     return DB_MAX_INPUT_PORT_TYPE;
+}
+
+void FTK_MODULE_HSSI_DR::fixup_netlist_for_clock_input_rotation() {
+    ftk_msg_debug("%s fixup_netlist_for_clock_input_rotation", ftk_dr_hssi_prefix.c_str());
+    ftk_hssi_fixup_netlist_for_input_rotation_rows(*this, DRPR_INPUT_ROTATION_ROWS);
+    post_process_input_rotation_for_deferred_atoms();
+    ftk_msg_debug("%s fixup_netlist_for_clock_input_rotation .. DONE", ftk_dr_hssi_prefix.c_str());
+}
+
+void FTK_MODULE_HSSI_DR::post_process_input_rotation_for_deferred_atoms() {
+    for (const auto& [atom_id, swaps] : m_deferred_iterm_swaps) {
+        CDB_ATOM_NODE* atom = atom_node_from_id(atom_id);
+        FTK_IE_UNLESS(atom != NULL);
+        const ITERM_SWAP_VECTOR existing = swaps;
+        ftk_msg_debug("Currently un-buffering the following atom  = %s, it has a total of %d swaps",
+                      ftk_hssi_rotation_short_path(atom).c_str(), static_cast<int>(existing.size()));
+        ITERM_SWAP_VECTOR sorted;
+        create_sorted_swaps(existing, sorted);
+        commit_sorted_swaps(sorted, atom);
+        if (atom->get_atom_type() == CDB_ATOM_DRALEN_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM)
+            fixup_parameters_for_deferred_atoms(atom, existing);
+    }
+    m_deferred_iterm_swaps.clear();
+}
+
+void FTK_MODULE_HSSI_DR::collect_existing_swaps(const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_SWAP_PORT_SET& all_ports,
+                                                FTK_HSSI_SWAP_PORT_SET& old_ports, FTK_HSSI_SWAP_PORT_SET& new_ports,
+                                                ITERM_SWAP_VECTOR& sorted_swaps) const {
+    ftk_hssi_collect_existing_swaps(swaps, all_ports, old_ports, new_ports, sorted_swaps);
+}
+
+void FTK_MODULE_HSSI_DR::add_new_swaps(const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_SWAP_PORT_SET& all_ports,
+                                       FTK_HSSI_SWAP_PORT_SET& old_ports, FTK_HSSI_SWAP_PORT_SET& new_ports,
+                                       ITERM_SWAP_VECTOR& sorted_swaps) const {
+    ftk_hssi_add_new_swaps(swaps, all_ports, old_ports, new_ports, sorted_swaps);
 }
 
 void FTK_MODULE_HSSI_DR::fixup_netlist_for_output_port_rotation() {
@@ -242,7 +297,11 @@ void FTK_MODULE_HSSI_DR::create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_P
 
 void FTK_MODULE_HSSI_DR::create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps,
                                              ITERM_SWAP_VECTOR& completed_swaps) const {
-    ftk_hssi_create_sorted_swaps(recorded_swaps, completed_swaps);
+    FTK_HSSI_SWAP_PORT_SET all_ports;
+    FTK_HSSI_SWAP_PORT_SET old_ports;
+    FTK_HSSI_SWAP_PORT_SET new_ports;
+    collect_existing_swaps(recorded_swaps, all_ports, old_ports, new_ports, completed_swaps);
+    add_new_swaps(recorded_swaps, all_ports, old_ports, new_ports, completed_swaps);
 }
 
 void FTK_MODULE_HSSI_DR::commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom) {

@@ -35,17 +35,7 @@ constexpr DB_INPUT_PORT_TYPE PROT_BONDED_CLK_LEADS[] = {
     static_cast<DB_INPUT_PORT_TYPE>(4774), static_cast<DB_INPUT_PORT_TYPE>(4773),
     static_cast<DB_INPUT_PORT_TYPE>(4775), static_cast<DB_INPUT_PORT_TYPE>(4776)};
 
-// One group of connection patterns of the clock input rotation: every listed input,
-// each with the indexes below `index_count`.
-struct PROT_INPUT_ROTATION_ROW {
-    DEV_ELEMENT_ENUM src_element;
-    int src_port;
-    DEV_ELEMENT_ENUM dst_element;
-    std::span<const DB_INPUT_PORT_TYPE> dst_ports;
-    unsigned short index_count;
-};
-
-const PROT_INPUT_ROTATION_ROW PROT_INPUT_ROTATION_ROWS[] = {
+const FTK_HSSI_INPUT_ROTATION_ROW PROT_INPUT_ROTATION_ROWS[] = {
     {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, DB_OPORT_REFCLKOUT, DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX,
      FTK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_REFCLK_MUX_IPORT_ARRAY, 1},
     {DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, DEV_ELEMENT_HSSI_PMA_CDR_REFCLK_SELECT_MUX,
@@ -77,12 +67,7 @@ bool prot_is_bonded_clk_lead(DB_INPUT_PORT_TYPE port) {
 
 void FTK_MODULE_HSSI::fixup_netlist_for_clock_input_rotation() {
     ftk_msg_debug("%s fixup_netlist_for_clock_input_rotation", ftk_hssi_prefix.c_str());
-    for (const PROT_INPUT_ROTATION_ROW& row : PROT_INPUT_ROTATION_ROWS) {
-        const auto src_port = static_cast<DB_OUTPUT_PORT_TYPE>(row.src_port);
-        for (DB_INPUT_PORT_TYPE dst_port : row.dst_ports)
-            for (unsigned short index = 0; index < row.index_count; ++index)
-                fixup_netlist_based_on_routing(row.src_element, src_port, 0, row.dst_element, dst_port, index);
-    }
+    ftk_hssi_fixup_netlist_for_input_rotation_rows(*this, PROT_INPUT_ROTATION_ROWS);
     post_process_input_rotation_for_deferred_atoms();
     m_mapped_iports.clear();
     ftk_msg_debug("%s fixup_netlist_for_clock_input_rotation .. DONE", ftk_hssi_prefix.c_str());
