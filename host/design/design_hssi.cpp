@@ -442,7 +442,8 @@ const char* const s_hssi_design_text = R"json({
 
 // The Dralen and Mirtel transceiver parts' duplex channel, added to their family's default
 // design: a reference-clock pin's divider feeds the receive channel's CDR multiplexer and
-// a CMU's, whose PLL clocks the transmit channel's clock generation block; the AUX block
+// a CMU's (wired to an input the divider does not reach, so the fit moves them), whose PLL
+// clocks the transmit channel's clock generation block; the AUX block
 // clocks both buffers. The transmit PLD interface's clock output drives, through a global
 // buffer, both PLD interfaces and a core register.
 const char* const s_dr_hssi_channel_atoms = R"json(,
@@ -472,8 +473,9 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "type": "@FAMILY@_hssi_cdr_refclk_select_mux",
       "outputs": [{"port":4509}],
       "inputs": [
-        {"port":4698,"source":"xcvr:u_duplex|refclk_div","output":5816}
-      ]
+        {"port":4699,"source":"xcvr:u_duplex|refclk_div","output":5816}
+      ],
+      "parameters": {"enum":{"3562":6}}
     },
     {
       "name": "xcvr:u_duplex|cmu",
@@ -593,8 +595,9 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "type": "@FAMILY@_hssi_cdr_refclk_select_mux",
       "outputs": [{"port":4509}],
       "inputs": [
-        {"port":4698,"source":"xcvr:u_duplex|refclk_div","output":5816}
-      ]
+        {"port":4699,"source":"xcvr:u_duplex|refclk_div","output":5816}
+      ],
+      "parameters": {"enum":{"3562":6}}
     },
     {
       "name": "xcvr:u_duplex|cdr",

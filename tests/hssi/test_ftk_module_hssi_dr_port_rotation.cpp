@@ -121,7 +121,7 @@ TEST(FtkModuleHssiDrPortRotation, FitsReDriveTheClockBufferFromTheRoutedTxOutput
         const std::vector<std::string> lines = compile.capture().debug_texts("FTK");
         EXPECT_EQ(drprt_count(lines, "needs its oterms rotated to match placement"), c.pma_clock_to_clkbuf ? 0 : 1);
         // The CMU of the neighbour channel reaches the CGB on 4767 or 4768 only; the
-        // reference clock already sits on the input it was routed to.
+        // divider reaches the multiplexers on 4698 only, and the selection follows.
         CDB_ATOM_NODE* cgb = netlist->find_node_by_name(netlist->get_name_table()->find("xcvr:u_duplex|cgb"));
         ASSERT_NE(cgb, nullptr);
         EXPECT_EQ(drprt_source(cgb, drprt_ip(4769)), "(none)");
@@ -129,7 +129,13 @@ TEST(FtkModuleHssiDrPortRotation, FitsReDriveTheClockBufferFromTheRoutedTxOutput
         const bool on_4768 = drprt_source(cgb, drprt_ip(4768)) == "xcvr:u_duplex|cmu.5106[0]";
         EXPECT_TRUE(on_4767 || on_4768);
         EXPECT_EQ(drprt_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL), on_4767 ? 4 : 3);
-        EXPECT_EQ(drprt_count(lines, "dst_port type 4698"), 2);
+        for (const char* name : {"xcvr:u_duplex|cmu_mux", "xcvr:u_duplex|cdr_mux"}) {
+            CDB_ATOM_NODE* mux = netlist->find_node_by_name(netlist->get_name_table()->find(name));
+            ASSERT_NE(mux, nullptr);
+            EXPECT_EQ(drprt_source(mux, drprt_ip(4698)), "xcvr:u_duplex|refclk_div.5816[0]") << name;
+            EXPECT_EQ(drprt_source(mux, drprt_ip(4699)), "(none)") << name;
+            EXPECT_EQ(drprt_enum(mux, 3562), 5) << name;
+        }
         EXPECT_EQ(compile.library_objects_left(), 0u);
     }
 }
