@@ -21,6 +21,8 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_place.h"
+#include "host/fpp/fpp_route.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
 #include "tests/support/ftk_test_hssi_dr_env.h"
@@ -383,4 +385,65 @@ TEST(FtkModuleHssiDrPortRotation, TheCompletionCommitsEveryAtomAndSelectsOnlyFor
     EXPECT_EQ(drprt_source(cgb, drprt_ip(4769)), "clk_a.8[0]");
     EXPECT_EQ(drprt_enum(cgb, CGA_ENUM_X1_CLOCK_SOURCE_SEL), 4);
     EXPECT_EQ(drprt_count(t.debug(), "Currently un-buffering the following atom  = "), 2);
+}
+
+namespace {
+
+// A TX channel whose PLD interface's clock output 5877 feeds a PLL reference-clock select.
+DESIGN* drprt_pcs_clock_design() {
+    DESIGN_BUILDER b("drprt_pcs_clock", DEV_FAMILY_DRALEN);
+    CDB_ATOM_NODE* cgb = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "cgb");
+    CDB_ATOM_NODE* ser = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_SER, "ser");
+    CDB_ATOM_NODE* tx_pcs = b.add_atom(CDB_ATOM_BASIC_HSSI_8G_TX_PCS, "tx_pcs");
+    CDB_ATOM_NODE* tx_pld = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, "tx_pld");
+    b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0);
+    b.connect(cgb, static_cast<DB_OUTPUT_PORT_TYPE>(4190), ser, drprt_ip(3071));
+    b.connect(tx_pld, static_cast<DB_OUTPUT_PORT_TYPE>(5818), tx_pcs, drprt_ip(4459));
+    CDB_ATOM_NODE* tx_pma = b.add_atom(CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, "tx_pma");
+    b.connect(tx_pcs, static_cast<DB_OUTPUT_PORT_TYPE>(5535), tx_pma, drprt_ip(4811));
+    b.connect(tx_pma, static_cast<DB_OUTPUT_PORT_TYPE>(5861), ser, drprt_ip(4459));
+    b.connect(tx_pld, DB_OPORT_TX_PLD_CLK, b.add_atom(CDB_ATOM_BASIC_PLL_REFCLK_SELECT, "sel"), DB_IPORT_IQTXRXCLK);
+    return b.take();
+}
+
+FPP_CELL* drprt_top(FPP_CELL* cell) {
+    while (cell != nullptr && cell->parent() != nullptr) cell = cell->parent();
+    return cell;
+}
+
+}  // namespace
+
+TEST(FtkModuleHssiDrPortRotation, AnIqClockRoutedOutOfTheOtherMemberIsReDrivenFromItsAtom) {
+    for (bool atom_at_output : {true, false}) {
+        SCOPED_TRACE(atom_at_output);
+        DRPRT_FIXTURE t("DRL8H", drprt_pcs_clock_design());
+        ASSERT_NE(t.m, nullptr);
+        FPP_CELL* channel = drprt_top(t.f.design()->get_cell_by_payload(t.atom("ser")->get_id()));
+        ASSERT_TRUE(fpp_std_place(channel, t.f.device()->locations(channel->type()).at(1), false, true));
+        // The select's PLL group on the first location its clock routes to.
+        FPP_CELL* group = drprt_top(t.f.design()->get_cell_by_payload(t.atom("sel")->get_id()));
+        bool routed = false;
+        for (FPP_LOCATION* loc : t.f.device()->locations(group->type())) {
+            if (!fpp_std_place(group, loc, false, true)) continue;
+            for (const FPP_LINK* link : t.f.design()->links())
+                routed = routed || (drprt_top(link->dst()) == group && fpp_is_link_routed(link));
+            if (routed) break;
+            fpp_std_unplace(group, loc);
+        }
+        ASSERT_TRUE(routed);
+        CDB_ATOM_NODE* select = t.atom("sel");
+        if (!atom_at_output) {
+            // Nothing sits at the output the route takes, and no atom is made for it.
+            FPP_CELL* tx_pma = t.f.design()->get_cell_by_payload(t.atom("tx_pma")->get_id());
+            ASSERT_TRUE(fpp_std_unplace(tx_pma, tx_pma->location()));
+            FTK_EXPECT_INTERNAL_ERROR(t.m->fixup_netlist_for_output_port_rotation(),
+                                      "FTK_MODULE_HSSI::fixup_netlist_for_link_routing_in_output_port_rotation() "
+                                      "does not support creating new atoms when doing output port rotation");
+            EXPECT_EQ(drprt_source(select, DB_IPORT_IQTXRXCLK), "tx_pld.5877[0]");
+            continue;
+        }
+        t.m->fixup_netlist_for_output_port_rotation();
+        EXPECT_EQ(drprt_source(select, DB_IPORT_IQTXRXCLK), "tx_pma.5863[0]");
+        EXPECT_EQ(drprt_count(t.debug(), "needs its oterms rotated to match placement"), 1);
+    }
 }
