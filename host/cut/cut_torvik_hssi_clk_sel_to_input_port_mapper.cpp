@@ -15,6 +15,8 @@ constexpr CLK_SEL_PORT s_cdr_refclk_selects[] = {
 };
 // The single x1 sources; 2 is the x1 clock of the neighbouring block.
 constexpr CLK_SEL_PORT s_x1_singles[] = {{2, 4771}, {3, 4768}, {4, 4767}, {5, 4769}, {11, 5979}, {12, 5978}};
+// The Dralen and Mirtel CGB selects among its three CDR clock inputs only.
+constexpr CLK_SEL_PORT s_dr_x1_singles[] = {{3, 4768}, {4, 4767}, {5, 4769}};
 constexpr CLK_SEL_PORT s_lc_pll_refclk_selects[] = {{0, DB_IPORT_LC_PLL_REFCLK},
                                                     {1, DB_IPORT_LC_PLL_REFCLK_ALT},
                                                     {2, DB_IPORT_LC_PLL_PLDCLK}};
@@ -42,6 +44,18 @@ bool asks_for_clock(CDB_ATOM_TYPE atom_type, CDB_ATOM_TYPE selector_type, DB_INP
     return atom_type == selector_type && port_kind == DB_IPORT_CLK && index == 0;
 }
 
+bool is_cdr_refclk_select_mux(CDB_ATOM_TYPE atom_type) {
+    return atom_type == CDB_ATOM_TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM ||
+           atom_type == CDB_ATOM_DRALEN_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM;
+}
+
+template <size_t N>
+int port_of_value(const CLK_SEL_PORT (&table)[N], int value) {
+    for (const CLK_SEL_PORT& row : table)
+        if (row.value == value) return row.iport;
+    return DB_MAX_INPUT_PORT_TYPE;
+}
+
 const X1_DUAL_SEL* find_dual(int dual) {
     for (const X1_DUAL_SEL& row : s_x1_duals)
         if (row.dual == dual) return &row;
@@ -54,7 +68,7 @@ CDB_CDR_REFCLK_SELECT_ENUM CUT_TORVIK_HSSI_CLK_SEL_TO_INPUT_PORT_MAPPER::map_fro
     CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_kind, DB_INPUT_PORT_TYPE iport, unsigned short index,
     CDB_CDR_REFCLK_SELECT_ENUM* result) const {
     int value = CDB_CDR_REFCLK_SELECT_UNRECOGNISED;
-    if (asks_for_clock(atom_type, CDB_ATOM_TORVIK_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, port_kind, index))
+    if (asks_for_clock(atom_type, atom_type, port_kind, index) && is_cdr_refclk_select_mux(atom_type))
         value = value_of_port(s_cdr_refclk_selects, iport, value);
     *result = static_cast<CDB_CDR_REFCLK_SELECT_ENUM>(value);
     return *result;
@@ -71,6 +85,29 @@ X1_SEL CUT_TORVIK_HSSI_CLK_SEL_TO_INPUT_PORT_MAPPER::map_from_input_port(CDB_ATO
         if (const X1_DUAL_SEL* dual = find_dual(previous))
             *result = get_dual_clk_sel(single, static_cast<X1_SEL>(dual->gen3));
     }
+    return *result;
+}
+
+X1_SEL CUT_TORVIK_HSSI_CLK_SEL_TO_INPUT_PORT_MAPPER::map_from_input_port(
+    CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_kind, DB_INPUT_PORT_TYPE iport, unsigned short index,
+    DB_INPUT_PORT_TYPE old_iport, unsigned short old_index, X1_SEL previous, X1_SEL* result) const {
+    int value = CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_UNRECOGNISED;
+    if (asks_for_clock(atom_type, CDB_ATOM_HSSI_PMA_TX_CGB_ENUM, port_kind, index) && old_index == 0) {
+        value = value_of_port(s_dr_x1_singles, iport, value);
+        const X1_DUAL_SEL* dual = find_dual(previous);
+        const bool halves_known = dual != nullptr && port_of_value(s_dr_x1_singles, dual->gen2) != DB_MAX_INPUT_PORT_TYPE &&
+                                  port_of_value(s_dr_x1_singles, dual->gen3) != DB_MAX_INPUT_PORT_TYPE;
+        if (value != CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_UNRECOGNISED && halves_known) {
+            int gen2 = dual->gen2;
+            int gen3 = dual->gen3;
+            if (port_of_value(s_dr_x1_singles, gen2) == old_iport)
+                gen2 = value;
+            else if (port_of_value(s_dr_x1_singles, gen3) == old_iport)
+                gen3 = value;
+            value = get_dual_clk_sel(static_cast<X1_SEL>(gen2), static_cast<X1_SEL>(gen3));
+        }
+    }
+    *result = static_cast<X1_SEL>(value);
     return *result;
 }
 

@@ -1,6 +1,6 @@
-// Between the clock inputs of the Torvik transceiver's clock selectors (CDR reference-clock
-// select multiplexer, TX clock generation block, LC PLL, PMA auxiliary block) and the
-// selection parameters that choose them. Each enumeration has one value that answers
+// Between the clock inputs of the transceivers' clock selectors (CDR reference-clock
+// select multiplexer, TX clock generation block, LC PLL, PMA auxiliary block) of Torvik and
+// of Dralen and Mirtel, and the selection parameters that choose them. Each enumeration has one value that answers
 // "not an input of this selector".
 #pragma once
 
@@ -35,6 +35,11 @@ public:
     // A dual previous selection keeps its Gen3 half: the port replaces the Gen2 source.
     X1_SEL map_from_input_port(CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_kind, DB_INPUT_PORT_TYPE iport,
                                unsigned short index, X1_SEL previous, X1_SEL* result) const;
+    // The Dralen and Mirtel form: the new input takes over the half of a dual previous
+    // selection that the old input supplied; a single previous selection is replaced.
+    X1_SEL map_from_input_port(CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_kind, DB_INPUT_PORT_TYPE iport,
+                               unsigned short index, DB_INPUT_PORT_TYPE old_iport, unsigned short old_index,
+                               X1_SEL previous, X1_SEL* result) const;
     CDB_REFCLK_SEL_ENUM map_from_input_port(CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_kind,
                                             DB_INPUT_PORT_TYPE iport, unsigned short index,
                                             CDB_REFCLK_SEL_ENUM* result) const;

@@ -444,8 +444,10 @@ const char* const s_hssi_design_text = R"json({
 
 // The Dralen and Mirtel transceiver parts' duplex channel, added to their family's default
 // design: a reference-clock pin's divider feeds the receive channel's CDR multiplexer and
-// a CMU's, whose PLL clocks the transmit channel's clock generation block; the AUX block
-// clocks both buffers, a global buffer of the PLL's clock pin the PLD interfaces.
+// a CMU's (wired to an input the divider does not reach, so the fit moves them), whose PLL
+// clocks the transmit channel's clock generation block; the AUX block
+// clocks both buffers. The transmit PLD interface's clock output drives, through a global
+// buffer, both PLD interfaces and a core register.
 const char* const s_dr_hssi_channel_atoms = R"json(,
     {
       "name": "xcvr:u_duplex|refclk",
@@ -473,8 +475,9 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "type": "@FAMILY@_hssi_cdr_refclk_select_mux",
       "outputs": [{"port":4509}],
       "inputs": [
-        {"port":4698,"source":"xcvr:u_duplex|refclk_div","output":5816}
-      ]
+        {"port":4699,"source":"xcvr:u_duplex|refclk_div","output":5816}
+      ],
+      "parameters": {"enum":{"3562":6}}
     },
     {
       "name": "xcvr:u_duplex|cmu",
@@ -496,21 +499,21 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "inputs": [
         {"port":4769,"source":"xcvr:u_duplex|cmu","output":5106}
       ],
-      "parameters": {"int":{"478":0}}
+      "parameters": {"int":{"478":0},"enum":{"3593":5}}
     },
     {
       "name": "xcvr:u_duplex|pld_clk",
       "type": "@FAMILY@_clkena",
       "outputs": [{"port":21}],
       "inputs": [
-        {"port":68,"source":"clk~input","output":113},
+        {"port":68,"source":"xcvr:u_duplex|tx_pld","output":5877},
         {"port":7,"tie":"vcc"}
       ]
     },
     {
       "name": "xcvr:u_duplex|tx_pld",
       "type": "@FAMILY@_hssi_tx_pld_pcs_interface",
-      "outputs": [{"port":5818}],
+      "outputs": [{"port":5818},{"port":5877}],
       "inputs": [
         {"port":4856,"source":"xcvr:u_duplex|pld_clk","output":21}
       ]
@@ -594,8 +597,9 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "type": "@FAMILY@_hssi_cdr_refclk_select_mux",
       "outputs": [{"port":4509}],
       "inputs": [
-        {"port":4698,"source":"xcvr:u_duplex|refclk_div","output":5816}
-      ]
+        {"port":4699,"source":"xcvr:u_duplex|refclk_div","output":5816}
+      ],
+      "parameters": {"enum":{"3562":6}}
     },
     {
       "name": "xcvr:u_duplex|cdr",
@@ -656,6 +660,15 @@ const char* const s_dr_hssi_channel_atoms = R"json(,
       "inputs": [
         {"port":4811,"source":"xcvr:u_duplex|rx_pcs","output":5535},
         {"port":4835,"source":"xcvr:u_duplex|pld_clk","output":21}
+      ]
+    },
+    {
+      "name": "core:u_tx_clk|count",
+      "type": "@FAMILY@_ff",
+      "outputs": [{"port":9}],
+      "inputs": [
+        {"port":18,"source":"core:u_tx_clk|count","output":9},
+        {"port":6,"source":"xcvr:u_duplex|pld_clk","output":21}
       ]
     }
 )json";

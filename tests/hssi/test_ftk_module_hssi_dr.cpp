@@ -16,6 +16,7 @@
 #include "host/cdb/cdb_atom_types.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
+#include "host/design/design_hssi.h"
 #include "host/dev/dev_device.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
@@ -24,6 +25,7 @@
 #include "host/fpp/fpp_location.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
+#include "tests/support/ftk_test_hssi_dr_env.h"
 
 namespace {
 
@@ -451,18 +453,20 @@ TEST(FtkModuleHssiDrStages, SkippedChecksLeaveTheUnclusteredCheck) {
 TEST(FtkModuleHssiDrStages, PowerRestrictionsOffStillSolveAndMerge) {
     for (bool power : {true, false}) {
         SCOPED_TRACE(power);
-        HSSI_DR_FIXTURE f;
-        if (!power) f.compile.set_off("ftk_module_hssi_enable_power_restrictions");
-        FTK_MODULE_HSSI_DR* m = f.build_attached();
-        EXPECT_TRUE(m->post_process_legal_placement());
-        EXPECT_NE(ftk_trace_index_of(f.compile.trace_ops(), "cut_hssi_parameter_solver"), -1);
-        const HSSI_DR_STRINGS lines = f.lines();
+        // The merge edits the netlist as inside a periphery operation.
+        FTK_TEST_HSSI_DR_ENV t("DRL8H", design_create_hssi(DEV_FAMILY_DRALEN),
+                               {{"ftk_module_hssi_enable_power_restrictions", power}});
+        ASSERT_NE(t.m, nullptr);
+        t.f.capture().clear_debug_lines();
+        EXPECT_TRUE(t.m->post_process_legal_placement());
+        EXPECT_NE(ftk_trace_index_of(t.f.compile().trace_ops(), "cut_hssi_parameter_solver"), -1);
+        const HSSI_DR_STRINGS lines = t.f.capture().debug_texts("FTK");
         EXPECT_EQ(hssi_dr_has(lines, "FTK_MODULE_HSSI :: set_voltage_database_entries .. DONE"), power);
-        const int rotation = ftk_trace_index_of(lines, hssi_dr_skip("fixup_netlist_for_clock_input_rotation"));
-        const int merge = ftk_trace_index_of(lines, hssi_dr_skip("merge_atoms_after_placement"));
+        const int rotation =
+            ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: fixup_netlist_for_clock_input_rotation .. DONE");
+        const int done = ftk_trace_index_of(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE");
         EXPECT_NE(rotation, -1);
-        EXPECT_LT(rotation, merge);
-        EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: post_process_legal_placement .. DONE"));
+        EXPECT_LT(rotation, done);
     }
 }
 
@@ -479,7 +483,7 @@ TEST(FtkModuleHssiDrFresh, SettingsReadOnceIgnoreLaterChanges) {
     EXPECT_TRUE(compile.run());
     const HSSI_DR_STRINGS lines = compile.capture().debug_texts("FTK");
     EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: check_block_capacities .. DONE"));
-    EXPECT_TRUE(hssi_dr_has(lines, hssi_dr_skip("fixup_netlist_for_control_plane_bonding")));
+    EXPECT_TRUE(hssi_dr_has(lines, "FTK_MODULE_HSSI :: fixup_netlist_for_control_plane_bonding .. DONE"));
     EXPECT_FALSE(hssi_dr_has(lines, hssi_dr_skip("duplicate_bonded_tx_plls")));
 }
 

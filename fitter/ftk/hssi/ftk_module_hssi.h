@@ -30,6 +30,7 @@ class FTK_MODULE_HSSI_SYMBOL_TABLE;
 class FTK_MODULE_YIC;
 class MSG_POST;
 struct FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
+struct FTK_HSSI_ROTATION_CONTEXT;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
 
 // The transceiver supplies, in the order the power-down step walks them.
@@ -427,6 +428,16 @@ public:
     // Port rotation after placement: the netlist follows the clock ports the placer
     // routed to. The clock inputs go first; the outputs see the netlist they left.
     void fixup_netlist_for_clock_input_rotation();
+    // The module's side of the rotation steps both transceiver modules share.
+    FTK_HSSI_ROTATION_CONTEXT rotation_context() const;
+    // The bonded-clock input in `column` of the bundle `lead` leads; DB_MAX_INPUT_PORT_TYPE
+    // when it leads none.
+    static DB_INPUT_PORT_TYPE bonded_clk_bundle_port(DB_INPUT_PORT_TYPE lead, int column);
+    void keep_routed_iport(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type);
+    // A bonded-clock input moves its whole bundle; any other input moves alone.
+    void rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type,
+                                      unsigned short dst_port_index, DB_INPUT_PORT_TYPE routed_port_type,
+                                      unsigned short routed_port_index);
     void fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type,
                                         unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
                                         DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index);
@@ -599,10 +610,6 @@ private:
                                             bool stop_at_boundary_types, bool link_to_existing_re_nodes);
     void raise_shared_input_capacity(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE port, int capacity,
                                      const char* symbol_condition, bool always_print);
-    // A bonded-clock input moves its whole bundle; any other input moves alone.
-    void rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type,
-                                      unsigned short dst_port_index, DB_INPUT_PORT_TYPE routed_port_type,
-                                      unsigned short routed_port_index);
     // What the device steps shared with the Dralen and Mirtel module need of this one.
     FTK_HSSI_DEVICE_CONTEXT device_context() const;
     // A step of a later stage of the module's development: says so and succeeds.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
@@ -93,29 +94,7 @@ void FTK_MODULE_HSSI::connect_control_plane_bonding_ports(
 
 void FTK_MODULE_HSSI::rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
                                                           const DB_INPUT_PORT_TYPE* iport_bundle) {
-    FTK_IE_UNLESS(iport_bundle_size > 0 && iport_bundle != NULL);
-    if (atoms.empty()) return;
-    const auto wysiwyg_type = atoms.front()->get_wysiwyg_type();
-    for (unsigned p = 0; p < iport_bundle_size; ++p) {
-        const DB_INPUT_PORT_TYPE iport = iport_bundle[p];
-        const unsigned short width = WYS_INFO::get_input_port_map_value(wysiwyg_type, iport, 1).size;
-        for (unsigned short j = 0; j < width; ++j) {
-            DB_OUTPUT_PORT_TYPE oport = DB_MAX_OUTPUT_PORT_TYPE;
-            unsigned short oport_index = 0;
-            for (CDB_ATOM_NODE* atom : atoms) {
-                const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(iport, j);
-                if (iterm == nullptr || iterm->get_source() == nullptr) continue;
-                const CDB_ATOM_OTERM* source = iterm->get_source();
-                const DB_OUTPUT_PORT_TYPE used_as = source->get_any_usage_as();
-                if (used_as == DB_MAX_OUTPUT_PORT_TYPE) continue;
-                oport = used_as;
-                oport_index = source->get_literal_index();
-                break;
-            }
-            FTK_IE_UNLESS(oport != DB_MAX_OUTPUT_PORT_TYPE);
-            rewire_chained_atoms(atoms, oport, oport_index, iport, j);
-        }
-    }
+    ftk_hssi_rewire_control_plane_bonding_bundle(*this, atoms, iport_bundle_size, iport_bundle);
 }
 
 CDB_ATOM_NODE* FTK_MODULE_HSSI::find_atom_and_location_name_for_10g_tx_pcs_comp_cnt_error_msg(
@@ -178,9 +157,6 @@ constexpr FTK_HSSI_CP_BONDING_CHAIN s_hssi_cp_bonding_chains[] = {
      &FTK_MODULE_HSSI::HSSI_TX_CHANNEL_CLUSTER},
 };
 
-// How far a chain output may wander through routing elements to the next block's input.
-constexpr int s_hssi_cp_bonding_max_rr_depth = FTK_HSSI_CP_BONDING_MAX_RR_DEPTH;
-
 }  // namespace
 
 void FTK_MODULE_HSSI::create_routing_for_control_plane_bonding() {
@@ -211,16 +187,7 @@ void FTK_MODULE_HSSI::connect_control_plane_bonding_rr_nodes_based_on_mcf(unsign
 
 void FTK_MODULE_HSSI::find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type,
                                         unsigned gid, DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const {
-    FTK_IE_UNLESS(chained_gid_list != NULL);
-    std::vector<unsigned int> dst_blk_gid_list;
-    find_dst_blks(gid, out_port, 0, pcs_type, in_port, 0, s_hssi_cp_bonding_max_rr_depth, dst_blk_gid_list);
-    while (!dst_blk_gid_list.empty()) {
-        FTK_IE_UNLESS(dst_blk_gid_list.size() == 1);
-        const unsigned next = dst_blk_gid_list.front();
-        chained_gid_list->push_back(next);
-        dst_blk_gid_list.clear();
-        find_dst_blks(next, out_port, 0, pcs_type, in_port, 0, s_hssi_cp_bonding_max_rr_depth, dst_blk_gid_list);
-    }
+    ftk_hssi_find_chained_gids(*this, chained_gid_list, pcs_type, gid, out_port, in_port);
 }
 
 void FTK_MODULE_HSSI::create_location_id_to_control_plane_bonding_util_map() {

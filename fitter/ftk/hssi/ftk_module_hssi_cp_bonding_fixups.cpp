@@ -9,6 +9,7 @@
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
@@ -89,129 +90,29 @@ bool FTK_MODULE_HSSI::fixup_netlist_for_control_plane_bonding() {
 void FTK_MODULE_HSSI::fixup_atom_parameters_for_control_plane_bonding(
     DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
     DB_INPUT_PORT_TYPE up_in, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    FTK_IE_UNLESS(param_util != NULL);
-    const FPP_SYMBOL type_symbol = dev_element_enum_to_symbol(pcs_type);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != type_symbol) continue;
-        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
-        FTK_IE_UNLESS(atom != NULL);
-        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
-        const unsigned master_gid = static_cast<unsigned>(get_gid_from_fpp_location(cell->location()));
-        const FPP_CELL* master_channel_cluster_cell = cell->parent();
-        FTK_IE_UNLESS(master_channel_cluster_cell != NULL);
-
-        FTK_ATOM_LIST slaves;
-        find_chained_atoms(&slaves, atom, up_out, down_in);
-        find_chained_atoms(&slaves, atom, down_out, up_in);
-        for (CDB_ATOM_NODE* slave : slaves) {
-            const FPP_CELL* slave_cell = m_fpp_design->get_cell_by_payload(slave->get_id());
-            FTK_IE_UNLESS(slave_cell != NULL);
-            if (slave_cell->location() == nullptr) continue;
-            const unsigned slave_gid = static_cast<unsigned>(get_gid_from_fpp_location(slave_cell->location()));
-            const FPP_CELL* slave_channel_cluster_cell = slave_cell->parent();
-            FTK_IE_UNLESS(slave_channel_cluster_cell != NULL);
-            if (check_if_location_part_of_chain(master_gid, up_out, 0, slave_gid, pcs_type, down_in, 0)) {
-                param_util->set_consumption_above(slave);
-            } else if (check_if_location_part_of_chain(master_gid, down_out, 0, slave_gid, pcs_type, up_in, 0)) {
-                param_util->set_consumption_below(slave);
-            } else {
-                FTK_IE("Cannot determine if slave channel location is above or below the master channel location");
-            }
-        }
-    }
+    ftk_hssi_fixup_atom_parameters_for_control_plane_bonding(*this, m_fpp_design, pcs_type, up_out, down_in, down_out,
+                                                             up_in, param_util);
 }
 
 bool FTK_MODULE_HSSI::check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port,
                                                       unsigned short out_index, unsigned target_gid,
                                                       DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
                                                       unsigned short in_index) const {
-    std::vector<unsigned int> dst_blk_gid_list;
-    find_dst_blks(src_gid, out_port, out_index, pcs_type, in_port, in_index, FTK_HSSI_CP_BONDING_MAX_RR_DEPTH,
-                  dst_blk_gid_list);
-    while (!dst_blk_gid_list.empty()) {
-        FTK_IE_UNLESS(dst_blk_gid_list.size() == 1);
-        const unsigned gid = dst_blk_gid_list.front();
-        if (gid == target_gid) return true;
-        dst_blk_gid_list.clear();
-        find_dst_blks(gid, out_port, out_index, pcs_type, in_port, in_index, FTK_HSSI_CP_BONDING_MAX_RR_DEPTH,
-                      dst_blk_gid_list);
-    }
-    return false;
+    return ftk_hssi_check_if_location_part_of_chain(*this, src_gid, out_port, out_index, target_gid, pcs_type, in_port,
+                                                    in_index);
 }
 
 void FTK_MODULE_HSSI::rewire_atom_inputs_for_control_plane_bonding(
     DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out, unsigned dn_iport_bundle_size,
     const DB_INPUT_PORT_TYPE* dn_iport_bundle, DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
     const DB_INPUT_PORT_TYPE* up_iport_bundle, const FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    FTK_IE_UNLESS(dn_iport_bundle_size > 0 && up_iport_bundle_size > 0);
-    FTK_IE_UNLESS(dn_iport_bundle != NULL && up_iport_bundle != NULL);
-    FTK_IE_UNLESS(param_util != NULL);
-    const FPP_SYMBOL type_symbol = dev_element_enum_to_symbol(pcs_type);
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != type_symbol) continue;
-        CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
-        FTK_IE_UNLESS(atom != NULL);
-        if (!param_util->is_master(atom) || cell->location() == nullptr) continue;
-        const unsigned master_gid = static_cast<unsigned>(get_gid_from_fpp_location(cell->location()));
-
-        // The device chain through the master's block, from its far end below to its far end above.
-        std::vector<unsigned> chain;
-        find_chained_gids(&chain, pcs_type, master_gid, down_out, up_iport_bundle[0]);
-        std::reverse(chain.begin(), chain.end());
-        chain.push_back(master_gid);
-        find_chained_gids(&chain, pcs_type, master_gid, up_out, dn_iport_bundle[0]);
-        const GID_VECTOR gids(chain.begin(), chain.end());
-
-        FTK_ATOM_LIST atoms{atom};
-        find_chained_atoms(&atoms, atom, down_out, up_iport_bundle[0]);
-        find_chained_atoms(&atoms, atom, up_out, dn_iport_bundle[0]);
-        FTK_ATOM_LIST ordered;
-        reorder_atom_list_by_placement(&ordered, gids, atoms);
-        // An unplaced member, or one off the chain, leaves the group's wiring as it is.
-        if (ordered.empty() || ordered.size() != atoms.size()) continue;
-        rewire_control_plane_bonding_bundle(ordered, dn_iport_bundle_size, dn_iport_bundle);
-        ordered.reverse();
-        rewire_control_plane_bonding_bundle(ordered, up_iport_bundle_size, up_iport_bundle);
-    }
+    ftk_hssi_rewire_atom_inputs_for_control_plane_bonding(*this, m_fpp_design, pcs_type, up_out, dn_iport_bundle_size,
+                                                          dn_iport_bundle, down_out, up_iport_bundle_size,
+                                                          up_iport_bundle, param_util);
 }
 
 void FTK_MODULE_HSSI::fixup_pipe_atom_parameters_for_control_plane_bonding() {
-    const FPP_SYMBOL pipe_symbol = dev_element_enum_to_symbol(s_cpf_pipe_element);
-    const FPP_SYMBOL rx_pcs_symbol = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS);
-    const CGA_INTERFACE* cga = cga_current_interface();
-    for (FPP_CELL* cell : m_fpp_design->get_cells(FPP_NULL)) {
-        if (cell->type() != pipe_symbol) continue;
-        CDB_ATOM_NODE* pipe_atom = get_atom_from_fpp_cell(cell);
-        FTK_IE_UNLESS(pipe_atom != NULL);
-        int pipe_consumption = 0;
-        bool found_consumption = cga->get_enum_data(
-            pipe_atom, CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION, &pipe_consumption);
-        FTK_IE_UNLESS(found_consumption);
-        if (pipe_consumption == 0) continue;
-        const FPP_CELL* channel_cluster = cell->parent();
-        FTK_IE_UNLESS(channel_cluster != NULL);
-        const CELLS rx_pcs_cells = channel_cluster->descendants(rx_pcs_symbol);
-        if (rx_pcs_cells.empty()) continue;
-        CDB_ATOM_NODE* rx_pcs_atom = get_atom_from_fpp_cell(rx_pcs_cells.front());
-        FTK_IE_UNLESS(rx_pcs_atom != NULL);
-        int rx_consumption = 0;
-        found_consumption = cga->get_enum_data(
-            rx_pcs_atom, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, &rx_consumption);
-        FTK_IE_UNLESS(found_consumption);
-        int value = 0;
-        switch (rx_consumption) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-                value = rx_consumption;
-                break;
-            default:
-                FTK_IE("Unknown 8G RX PCS control plane bonding consumption");
-                break;
-        }
-        cga->set_enum_data(pipe_atom, CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION, value);
-    }
+    ftk_hssi_fixup_pipe_atom_parameters_for_control_plane_bonding(*this, m_fpp_design, s_cpf_pipe_element);
 }
 
 bool FTK_MODULE_HSSI::fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding() {

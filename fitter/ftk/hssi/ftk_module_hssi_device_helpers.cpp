@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -105,21 +106,8 @@ FPP_LOCATION* FTK_MODULE_HSSI::find_duplex_loc(FPP_LOCATION* src_loc) const {
 FPP_LOCATION* FTK_MODULE_HSSI::find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
                                                                         DYGR_BLK_PORT_INFO::TYPE port_type,
                                                                         DEV_GLOBAL_ID re_gid) const {
-    FTK_IE_UNLESS(top_level_location != NULL && re_gid != DEV_ILLEGAL_GLOBAL_ID);
-    const DYGR_ROUTE_ELEMENT* routing_element = m_route_info->get_route_element(re_gid);
-    FTK_IE_UNLESS(routing_element != NULL);
-    for (FPP_LOCATION* descendant : top_level_location->descendants(FPP_NULL)) {
-        const DEV_GLOBAL_ID gid = get_gid_from_fpp_location(descendant);
-        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
-        if (!is_blk_port_re_dev_type(gid, routing_element->get_element_enum(), port_type)) continue;
-        DEV_LOCATION block_location;
-        if (!m_die_info->get_location(gid, block_location)) continue;
-        if (block_location[DEV_LOCATION_X] == routing_element->get_x() &&
-            block_location[DEV_LOCATION_Y] == routing_element->get_y() &&
-            block_location[DEV_LOCATION_SUB_LOCATION] == routing_element->get_z())
-            return descendant;
-    }
-    return nullptr;
+    return ftk_hssi_find_descendant_location_with_re_as_port(*this, rotation_context(), top_level_location, port_type,
+                                                             re_gid);
 }
 
 int FTK_MODULE_HSSI::find_number_of_routing_elements_of_blc_type(const std::vector<FPP_RR_NODE*>& rr_nodes,

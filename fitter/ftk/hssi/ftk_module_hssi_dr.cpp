@@ -259,10 +259,10 @@ bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
         cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");
     ftk_msg_debug("%s post_process_legal_placement", ftk_dr_hssi_prefix.c_str());
-    step_not_available("fixup_netlist_for_clock_input_rotation");
-    step_not_available("fixup_netlist_for_output_port_rotation");
+    fixup_netlist_for_clock_input_rotation();
+    fixup_netlist_for_output_port_rotation();
     if (s_enable_fixup_netlist_for_control_plane_bonding)
-        step_not_available("fixup_netlist_for_control_plane_bonding");
+        fixup_netlist_for_control_plane_bonding();
     if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true))
         set_voltage_database_entries();
 
@@ -271,7 +271,7 @@ bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
     solver->solve(1);
     CUT_HSSI_PARAMETER_SOLVER::destroy_solver(solver);
 
-    step_not_available("merge_atoms_after_placement");
+    merge_atoms_after_placement();
     ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_dr_hssi_prefix.c_str());
     return true;
 }

@@ -13,6 +13,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -83,6 +84,20 @@ extern std::string ftk_dr_hssi_prefix;
 extern std::string ftk_dr_hssi_prefix_tab_only;
 void ftk_dr_hssi_indent_up();
 void ftk_dr_hssi_indent_dn();
+
+using FTK_DR_HSSI_ITERM_SWAP = FTK_HSSI_ITERM_SWAP;
+using FTK_DR_HSSI_ELEMENT_OUTPUT_PORT_INFO = FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
+using FTK_DR_HSSI_ELEMENT_INPUT_PORT_INFO = FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
+
+// The same chain inputs as Torvik's 8G PCS.
+inline const auto& FTK_DR_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE =
+    FTK_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE;
+inline const auto& FTK_DR_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE =
+    FTK_HSSI_8G_TX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE;
+inline const auto& FTK_DR_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE =
+    FTK_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_UP_IPORT_BUNDLE;
+inline const auto& FTK_DR_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE =
+    FTK_HSSI_8G_RX_PCS_CONTROL_PLANE_BONDING_DN_IPORT_BUNDLE;
 
 // The same consumption parameters as Torvik's 8G PCS.
 using FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL = FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
@@ -310,6 +325,109 @@ public:
     CDB_ATOM_NODE* duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* hssi_pma_aux_atom,
                                                                   CDB_ATOM_NODE* refclk_divider_atom);
 
+    // After placement, atoms sharing a location merge; the reconfiguration log's flag goes
+    // to `reconfig_merged` when given. The transmit CGBs first agree with their PLL
+    // channel's CGB.
+    void merge_atoms_after_placement(bool* reconfig_merged = nullptr);
+    void fixup_tx_cgb_before_merging();
+
+    // Control-plane bonding after placement, over the steps shared with the Torvik module:
+    // slaves coded by the side of their master, PIPE copies, chains rewired by placement.
+    void fixup_netlist_for_control_plane_bonding();
+    bool check_if_location_part_of_chain(unsigned src_gid, DB_OUTPUT_PORT_TYPE out_port, unsigned short out_index,
+                                         unsigned target_gid, DEV_ELEMENT_ENUM pcs_type, DB_INPUT_PORT_TYPE in_port,
+                                         unsigned short in_index) const;
+    void fixup_atom_parameters_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                         DB_INPUT_PORT_TYPE down_in, DB_OUTPUT_PORT_TYPE down_out,
+                                                         DB_INPUT_PORT_TYPE up_in,
+                                                         const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    void find_chained_gids(std::vector<unsigned>* chained_gid_list, DEV_ELEMENT_ENUM pcs_type, unsigned gid,
+                           DB_OUTPUT_PORT_TYPE out_port, DB_INPUT_PORT_TYPE in_port) const;
+    void rewire_atom_inputs_for_control_plane_bonding(DEV_ELEMENT_ENUM pcs_type, DB_OUTPUT_PORT_TYPE up_out,
+                                                      unsigned dn_iport_bundle_size,
+                                                      const DB_INPUT_PORT_TYPE* dn_iport_bundle,
+                                                      DB_OUTPUT_PORT_TYPE down_out, unsigned up_iport_bundle_size,
+                                                      const DB_INPUT_PORT_TYPE* up_iport_bundle,
+                                                      const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
+    void find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE out_port,
+                            DB_INPUT_PORT_TYPE in_port) const;
+    void reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list, const std::vector<unsigned>& gids,
+                                        const FTK_ATOM_LIST& atoms) const;
+    void rewire_control_plane_bonding_bundle(const FTK_ATOM_LIST& atoms, unsigned iport_bundle_size,
+                                             const DB_INPUT_PORT_TYPE* iport_bundle);
+    void rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT_PORT_TYPE oport, unsigned short oindex,
+                              DB_INPUT_PORT_TYPE iport, unsigned short iindex);
+    // A bonded PIPE atom takes the coding of its channel's first 8G receive PCS.
+    void fixup_pipe_atom_parameters_for_control_plane_bonding();
+
+    // Port rotation after placement: the netlist follows the clock ports the placer routed
+    // to, through the steps shared with the Torvik module.
+    using ITERM_SWAP_VECTOR = FTK_HSSI_ITERM_SWAP_VECTOR;
+    FTK_HSSI_ROTATION_CONTEXT rotation_context() const;
+    static DB_INPUT_PORT_TYPE bonded_clk_bundle_port(DB_INPUT_PORT_TYPE lead, int column);
+    // The clock inputs follow their routes; deferred swaps are completed and committed at
+    // the end, then the multiplexers' selections follow the recorded moves.
+    void fixup_netlist_for_clock_input_rotation();
+    void post_process_input_rotation_for_deferred_atoms();
+    void collect_existing_swaps(const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_SWAP_PORT_SET& all_ports,
+                                FTK_HSSI_SWAP_PORT_SET& old_ports, FTK_HSSI_SWAP_PORT_SET& new_ports,
+                                ITERM_SWAP_VECTOR& sorted_swaps) const;
+    void add_new_swaps(const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_SWAP_PORT_SET& all_ports,
+                       FTK_HSSI_SWAP_PORT_SET& old_ports, FTK_HSSI_SWAP_PORT_SET& new_ports,
+                       ITERM_SWAP_VECTOR& sorted_swaps) const;
+    // The IQTXRX destinations, then the clock buffers: only the PMA clocks when they alone
+    // reach the buffers, which rotates nothing.
+    void fixup_netlist_for_output_port_rotation();
+    void fixup_netlist_based_on_routing_for_output_port_rotation(std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs,
+                                                                 std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts);
+    void fixup_netlist_based_on_routing_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
+                                                                 DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                 unsigned short src_port_index,
+                                                                 DEV_ELEMENT_ENUM dst_dev_type,
+                                                                 DB_INPUT_PORT_TYPE dst_port_type,
+                                                                 unsigned short dst_port_index);
+    void fixup_netlist_for_link_routing_in_output_port_rotation(const std::vector<FPP_LINK>& links,
+                                                                CDB_ATOM_NODE* src_atom, FPP_CELL* src_parent_cell,
+                                                                const FPP_SYMBOL& src_port_symbol,
+                                                                DB_OUTPUT_PORT_TYPE src_port_type,
+                                                                unsigned short src_port_index,
+                                                                FPP_CELL* dst_parent_cell, CDB_ATOM_ITERM* dst_iterm);
+    // One input pattern of the clock input rotation; only links from the source's own
+    // cluster count.
+    void fixup_netlist_based_on_routing(DEV_ELEMENT_ENUM src_dev_type, DB_OUTPUT_PORT_TYPE src_port_type,
+                                        unsigned short src_port_index, DEV_ELEMENT_ENUM dst_dev_type,
+                                        DB_INPUT_PORT_TYPE dst_port_type, unsigned short dst_port_index);
+    void keep_routed_iport(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type);
+    void rotate_iterms_to_routed_port(CDB_ATOM_NODE* dst_atom, DB_INPUT_PORT_TYPE dst_port_type,
+                                      unsigned short dst_port_index, DB_INPUT_PORT_TYPE routed_port_type,
+                                      unsigned short routed_port_index);
+    void move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom, DB_OUTPUT_PORT_TYPE port,
+                        unsigned short index);
+    CDB_ATOM_NODE* find_any_atom_placed_in_location(FPP_LOCATION* location) const;
+    FPP_LOCATION* find_descendant_location_with_re_as_port(FPP_LOCATION* top_level_location,
+                                                           DYGR_BLK_PORT_INFO::TYPE direction,
+                                                           DEV_GLOBAL_ID re_gid) const;
+    void move_single_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, unsigned short old_iport_index,
+                           DB_INPUT_PORT_TYPE new_iport_type, unsigned short new_iport_index);
+    static bool port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type);
+    void move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type, DB_INPUT_PORT_TYPE new_iport_type);
+    void fixup_atom_parameters_for_iterm_rotation(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
+                                                  DB_INPUT_PORT_TYPE new_iport_type);
+    static bool is_dual_x1_selector(int x1_clock_source_sel);
+    static bool need_to_update_x1_clock_source_sel(DB_INPUT_PORT_TYPE old_iport_type, int x1_clock_source_sel);
+    bool has_been_touched_before(CDB_ATOM_NODE* atom) const;
+    void mark_tx_cgb_atom_as_touched(CDB_ATOM_NODE* atom);
+    static void create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_TYPE port_b, const ITERM_SWAP_VECTOR& swaps,
+                                  FTK_DR_HSSI_ITERM_SWAP& swap);
+    void create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps, ITERM_SWAP_VECTOR& completed_swaps) const;
+    void commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom);
+    void fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, ITERM_SWAP_VECTOR swaps);
+    static DB_INPUT_PORT_TYPE get_original_cdr_ref_clk_iport_from_enum(int cdr_refclk_select);
+    // The swaps waiting for the deferred step, by atom id.
+    const FTK_HSSI_ITERM_SWAP_MAP& deferred_iterm_swaps() const { return m_deferred_iterm_swaps; }
+    // The ids of the CGB atoms whose x1 selection was rewritten, once per rewrite.
+    const std::list<int, MEM_STL_ALLOCATOR<int>>& touched_tx_cgb_atoms() const { return m_touched_tx_cgb_atoms; }
+
 private:
     template <class K, class V>
     using ORDERED_MAP = std::map<K, V, std::less<K>, MEM_STL_ALLOCATOR<std::pair<const K, V>>>;
@@ -384,10 +502,12 @@ private:
     FTK_MODULE_HSSI_SYMBOL_TABLE* m_symbol_table;
     bool m_leaf_elements_computed;
     bool m_is_leaf_element[DEV_ELEMENT_MAX];
-    std::list<CDB_ATOM_NODE*, MEM_STL_ALLOCATOR<CDB_ATOM_NODE*>> m_touched_tx_cgb_atoms;
+    // By atom id: a merge deletes atoms, and one made later at a freed address must not
+    // count as touched.
+    std::list<int, MEM_STL_ALLOCATOR<int>> m_touched_tx_cgb_atoms;
     // Input-term swaps held back per atom until the clock-input rotation fix-up; by atom
     // id, not pointer.
-    ORDERED_MAP<int, VECTOR<FTK_HSSI_ITERM_SWAP>> m_deferred_iterm_swaps;
+    FTK_HSSI_ITERM_SWAP_MAP m_deferred_iterm_swaps;
     HSSI_ATOM_VECTOR m_hssi_atoms;
 
 public:

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <set>
 
+#include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-using SWAP_PORT_SET =
-    std::set<DB_INPUT_PORT_TYPE, std::less<DB_INPUT_PORT_TYPE>, MEM_STL_ALLOCATOR<DB_INPUT_PORT_TYPE>>;
 using X1_SEL = CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_ENUM;
 
 constexpr CGA_ENUM_DATA_ENUM SWAP_CDR_REFCLK_SELECT = static_cast<CGA_ENUM_DATA_ENUM>(3562);
@@ -35,34 +34,16 @@ struct SWAP_VALUE_OF_PORT {
     int value;
 };
 
-// The reference clock each CDR_REFCLK_SELECT value selects.
-constexpr SWAP_VALUE_OF_PORT SWAP_CDR_REFCLK_SELECT_TO_IPORT[] = {
-    {4697, 3},  {4696, 4},  {4698, 5},  {4699, 6},  {4701, 7},  {4702, 8}, {4703, 9},
-    {4704, 10}, {4705, 11}, {4706, 12}, {4707, 13}, {4708, 14}, {4700, 15},
-};
 constexpr SWAP_VALUE_OF_PORT SWAP_LOGICAL_TO_PHYSICAL_PARAMETER[] = {
     {4696, 7219}, {4697, 7218}, {4698, 7194}, {4699, 7195}, {4700, 7204}, {4701, 7196},
     {4702, 7197}, {4703, 7198}, {4704, 7199}, {4705, 7200}, {4706, 7201}, {4707, 7202},
     {4708, 7203}, {4767, 7295}, {4768, 7294}, {4769, 7293}, {5978, 7297}, {5979, 7296},
 };
-// The xN selection by the bonded clock row a bundle moved to.
-constexpr SWAP_VALUE_OF_PORT SWAP_XN_CLOCK_SOURCE_SEL_OF_IPORT[] = {{4773, 1}, {4774, 3}, {4775, 2}, {4776, 0}};
 constexpr int SWAP_SINGLE_X1_SELECTORS[] = {3, 4, 5, 11, 12};
 
 template <size_t N>
 bool swap_port_in(const DB_INPUT_PORT_TYPE (&ports)[N], DB_INPUT_PORT_TYPE port) {
     return std::find(std::begin(ports), std::end(ports), port) != std::end(ports);
-}
-
-void swap_retype_iterm(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port, uint16_t index) {
-    iterm->set_literal_index(index);
-    ftk_hssi_retype_iterm(iterm, port);
-}
-
-// Empties the port's ordered slot, if it has one.
-void swap_clear_ordered_position(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-    if (atom->has_ordered_input_position(port))
-        atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(port), nullptr);
 }
 
 void swap_write_enum(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM key, int value, const char* failure) {
@@ -76,41 +57,8 @@ const char* swap_port_name(DB_INPUT_PORT_TYPE port) { return DB_INPUT_PORT_TYPE_
 void FTK_MODULE_HSSI::move_single_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
                                         uint16_t old_iport_index, DB_INPUT_PORT_TYPE new_iport_type,
                                         uint16_t new_iport_index) {
-    FTK_IE_UNLESS(atom != NULL);
-    FTK_IE_UNLESS(old_iport_type != DB_MAX_INPUT_PORT_TYPE);
-    FTK_IE_UNLESS(new_iport_type != DB_MAX_INPUT_PORT_TYPE);
-    CDB_ATOM_ITERM* old_iterm = atom->get_input_term_by_type(old_iport_type, old_iport_index);
-    if (old_iterm == nullptr || old_iterm->get_source() == nullptr) return;
-    CDB_ATOM_ITERM* new_iterm = atom->get_input_term_by_type(new_iport_type, new_iport_index);
-
-    if (new_iterm != nullptr && port_needs_post_processing(old_iport_type)) {
-        ftk_msg_debug("Buffering the following atom - %s", atom->get_string_hpath());
-        m_deferred_iterm_swaps[static_cast<int>(atom->get_id())].push_back(
-            {old_iport_type, old_iport_index, old_iterm, new_iport_type, new_iport_index, new_iterm});
-        ftk_msg_debug("\nThe size of the buffer now is = %d", static_cast<int>(m_deferred_iterm_swaps.size()));
-        return;
-    }
-    if (new_iterm != nullptr) {
-        FTK_IE_UNLESS(!cdb_is_connected(new_iterm) || new_iterm->is_logical_gnd());
-        const int old_position = old_iterm->get_port_index();
-        const int new_position = new_iterm->get_port_index();
-        atom->set_type_unsafe_input_term(old_position, new_iterm);
-        atom->set_type_unsafe_input_term(new_position, old_iterm);
-        swap_retype_iterm(new_iterm, old_iport_type, old_iport_index);
-    } else {
-        const bool old_is_ordered = atom->has_ordered_input_position(old_iport_type);
-        if (old_is_ordered) {
-            FTK_IE_UNLESS(old_iport_index == 0);
-            swap_clear_ordered_position(atom, old_iport_type);
-        }
-        if (atom->has_ordered_input_position(new_iport_type)) {
-            FTK_IE_UNLESS(new_iport_index == 0);
-            atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(new_iport_type), old_iterm);
-        } else if (old_is_ordered) {
-            atom->insert_type_unsafe_unordered_fanin_term(old_iterm);
-        }
-    }
-    swap_retype_iterm(old_iterm, new_iport_type, new_iport_index);
+    ftk_hssi_move_single_iterm(m_deferred_iterm_swaps, port_needs_post_processing(old_iport_type), atom,
+                               old_iport_type, old_iport_index, new_iport_type, new_iport_index);
 }
 
 bool FTK_MODULE_HSSI::port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type) {
@@ -120,76 +68,16 @@ bool FTK_MODULE_HSSI::port_needs_post_processing(DB_INPUT_PORT_TYPE iport_type) 
 
 void FTK_MODULE_HSSI::create_iterm_swap(DB_INPUT_PORT_TYPE port_a, DB_INPUT_PORT_TYPE port_b,
                                         const ITERM_SWAP_VECTOR& swaps, FTK_HSSI_ITERM_SWAP& swap) {
-    bool found_a = false;
-    bool found_b = false;
-    for (const FTK_HSSI_ITERM_SWAP& recorded : swaps) {
-        if (!found_a && (recorded.old_iport_type == port_a || recorded.new_iport_type == port_a)) {
-            found_a = true;
-            const bool as_old = recorded.old_iport_type == port_a;
-            swap.old_iport_type = port_a;
-            swap.old_iport_index = as_old ? recorded.old_iport_index : recorded.new_iport_index;
-            swap.old_iterm = as_old ? recorded.old_iterm : recorded.new_iterm;
-        }
-        if (!found_b && (recorded.old_iport_type == port_b || recorded.new_iport_type == port_b)) {
-            found_b = true;
-            const bool as_old = recorded.old_iport_type == port_b;
-            swap.new_iport_type = port_b;
-            swap.new_iport_index = as_old ? recorded.old_iport_index : recorded.new_iport_index;
-            swap.new_iterm = as_old ? recorded.old_iterm : recorded.new_iterm;
-        }
-    }
-    FTK_IE_UNLESS_TEXT(found_a && found_b, "Found mis-match in port types during port rotation.");
+    ftk_hssi_create_iterm_swap(port_a, port_b, swaps, swap);
 }
 
 void FTK_MODULE_HSSI::create_sorted_swaps(const ITERM_SWAP_VECTOR& recorded_swaps,
                                           ITERM_SWAP_VECTOR& completed_swaps) const {
-    completed_swaps.clear();
-    SWAP_PORT_SET all_ports;
-    SWAP_PORT_SET old_ports;
-    SWAP_PORT_SET new_ports;
-    for (const FTK_HSSI_ITERM_SWAP& swap : recorded_swaps) {
-        completed_swaps.push_back(swap);
-        all_ports.insert(swap.old_iport_type);
-        all_ports.insert(swap.new_iport_type);
-        old_ports.insert(swap.old_iport_type);
-        new_ports.insert(swap.new_iport_type);
-    }
-    VECTOR<DB_INPUT_PORT_TYPE> new_only;
-    VECTOR<DB_INPUT_PORT_TYPE> old_only;
-    for (DB_INPUT_PORT_TYPE port : all_ports) {
-        if (old_ports.count(port) == 0) new_only.push_back(port);
-        if (new_ports.count(port) == 0) old_only.push_back(port);
-    }
-    FTK_IE_UNLESS_TEXT(new_only.size() == old_only.size(), "Incorrect number of ports found during port rotation.");
-    for (size_t i = 0; i < new_only.size(); ++i) {
-        FTK_HSSI_ITERM_SWAP closing{};
-        create_iterm_swap(new_only[i], old_only[i], recorded_swaps, closing);
-        completed_swaps.push_back(closing);
-    }
+    ftk_hssi_create_sorted_swaps(recorded_swaps, completed_swaps);
 }
 
 void FTK_MODULE_HSSI::commit_sorted_swaps(ITERM_SWAP_VECTOR swaps, CDB_ATOM_NODE* atom) {
-    ftk_msg_debug("Fixup_atom_parameters_for_iterm_rotation:");
-    if (swaps.empty()) return;
-    for (const FTK_HSSI_ITERM_SWAP& swap : swaps) {
-        swap_clear_ordered_position(atom, swap.old_iport_type);
-        swap_clear_ordered_position(atom, swap.new_iport_type);
-    }
-    for (const FTK_HSSI_ITERM_SWAP& swap : swaps) {
-        CDB_ATOM_ITERM* old_iterm = swap.old_iterm;
-        const DB_INPUT_PORT_TYPE old_iport_type = swap.old_iport_type;
-        const DB_INPUT_PORT_TYPE new_iport_type = swap.new_iport_type;
-        FTK_IE_UNLESS(old_iterm != NULL);
-        FTK_IE_UNLESS(old_iport_type != DB_MAX_INPUT_PORT_TYPE);
-        FTK_IE_UNLESS(new_iport_type != DB_MAX_INPUT_PORT_TYPE);
-        ftk_msg_debug("Updating old iterm %d with new iterm %d", static_cast<int>(old_iport_type),
-                      static_cast<int>(new_iport_type));
-        ftk_msg_debug("\told_iterm = %s", swap_port_name(old_iport_type));
-        ftk_msg_debug("\tnew_iterm = %s", swap_port_name(new_iport_type));
-        if (atom->has_ordered_input_position(new_iport_type))
-            atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(new_iport_type), old_iterm);
-        ftk_hssi_retype_iterm(old_iterm, new_iport_type);
-    }
+    ftk_hssi_commit_sorted_swaps(swaps, atom);
 }
 
 void FTK_MODULE_HSSI::fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, ITERM_SWAP_VECTOR swaps) {
@@ -208,27 +96,8 @@ void FTK_MODULE_HSSI::fixup_parameters_for_deferred_atoms(CDB_ATOM_NODE* atom, I
 
 void FTK_MODULE_HSSI::fixup_parameters_for_deferred_cdr_refclk_mux_atoms(CDB_ATOM_NODE* atom,
                                                                          const ITERM_SWAP_VECTOR& swaps) {
-    const CGA_ENUM_DATA_ENUM enum_to_change = SWAP_CDR_REFCLK_SELECT;
-    const CGA_INTERFACE* cga_iface = cga_current_interface();
-    int autil_original_enum_value = 0;
-    FTK_IE_UNLESS(cga_iface->get_enum_data(atom, enum_to_change, &autil_original_enum_value));
-    ftk_msg_debug("The Original Enum Value on the cdr-ref-clk-mux = %d", autil_original_enum_value);
-    const DB_INPUT_PORT_TYPE original_iport = get_original_cdr_ref_clk_iport_from_enum(autil_original_enum_value);
-    auto moved = std::find_if(swaps.begin(), swaps.end(), [original_iport](const FTK_HSSI_ITERM_SWAP& swap) {
-        return swap.old_iport_type == original_iport;
-    });
-    if (moved == swaps.end()) {
-        ftk_msg_debug("The original iport was not moved, hence parameter was not updated");
-        return;
-    }
-    ftk_msg_debug("The original iport was moved, hence parameter will now be updated");
-    ftk_msg_debug("\tThe original_iterm = %s and it was moved to = %s", swap_port_name(moved->old_iport_type),
-                  swap_port_name(moved->new_iport_type));
-    CUT_TORVIK_HSSI_CLK_SEL_TO_INPUT_PORT_MAPPER mapper;
-    CDB_CDR_REFCLK_SELECT_ENUM new_value = CDB_CDR_REFCLK_SELECT_UNRECOGNISED;
-    mapper.map_from_input_port(atom->get_atom_type(), DB_IPORT_CLK, moved->new_iport_type, 0, &new_value);
-    FTK_IE_UNLESS_TEXT(new_value != CDB_CDR_REFCLK_SELECT_UNRECOGNISED, "Unrecognised port type");
-    swap_write_enum(atom, enum_to_change, new_value, "Failed setting CGA enum data for CDR_REFCLK_SELECT_MUX atom");
+    ftk_hssi_fixup_parameters_for_deferred_cdr_refclk_mux_atom(atom, swaps,
+                                                               "The Original Enum Value on the cdr-ref-clk-mux = %d");
 }
 
 void FTK_MODULE_HSSI::fixup_parameters_for_deferred_tx_cgb_atoms(CDB_ATOM_NODE* atom,
@@ -360,14 +229,8 @@ void FTK_MODULE_HSSI::fixup_atom_parameters_for_iterm_rotation(CDB_ATOM_NODE* at
             FTK_IE_UNLESS_TEXT(value != CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_UNRECOGNISED, "Unrecognised port type");
             swap_write_enum(atom, enum_to_change, value, "Failed setting CGA enum data for CGB atom");
         } else if (old_iport_type >= 4773 && old_iport_type <= 4776) {
-            int value = 0;
-            const auto* row = std::find_if(
-                std::begin(SWAP_XN_CLOCK_SOURCE_SEL_OF_IPORT), std::end(SWAP_XN_CLOCK_SOURCE_SEL_OF_IPORT),
-                [new_iport_type](const SWAP_VALUE_OF_PORT& entry) { return entry.iport == new_iport_type; });
-            if (row == std::end(SWAP_XN_CLOCK_SOURCE_SEL_OF_IPORT))
-                FTK_IE("Unrecognised port type");
-            else
-                value = row->value;
+            const int value = ftk_hssi_bonded_clock_source_sel(new_iport_type);
+            if (value < 0) FTK_IE("Unrecognised port type");
             swap_write_enum(atom, SWAP_XN_CLOCK_SOURCE_SEL, value, "Failed setting CGA enum data for CGB atom");
         } else {
             FTK_IE("Unrecognised port type");
@@ -453,10 +316,7 @@ void FTK_MODULE_HSSI::set_logical_to_physical_mapping_for_tx_cgb(CDB_ATOM_NODE* 
 }
 
 DB_INPUT_PORT_TYPE FTK_MODULE_HSSI::get_original_cdr_ref_clk_iport_from_enum(int cdr_refclk_select) {
-    for (const SWAP_VALUE_OF_PORT& row : SWAP_CDR_REFCLK_SELECT_TO_IPORT)
-        if (row.value == cdr_refclk_select) return static_cast<DB_INPUT_PORT_TYPE>(row.iport);
-    FTK_IE("Incorrect value of the CDR_REFCLK_SELECT ENUM");
-    return DB_MAX_INPUT_PORT_TYPE;
+    return ftk_hssi_original_cdr_ref_clk_iport_from_enum(cdr_refclk_select);
 }
 
 int FTK_MODULE_HSSI::get_enum_to_change_from_iport(DB_INPUT_PORT_TYPE iport_type) {

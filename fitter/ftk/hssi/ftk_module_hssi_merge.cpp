@@ -6,6 +6,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_logdb_merge_log.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "fitter/ftk/hssi/ftk_hssi_merge_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_merge_log.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
@@ -73,49 +74,15 @@ void FTK_MODULE_HSSI::fixup_tx_cgb_before_merging() {
         CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_4, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_5,
         CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_6, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_7,
     };
-    AMM_ATOM_MOD_UTILITY* atom_mod_util = ftk_hssi_get_atom_mod_util();
-    const CGA_INTERFACE* cga = cga_current_interface();
-    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    for (FPP_LOCATION* location : m_fpp_device->locations(cgb_type)) {
-        const std::vector<FPP_CELL*> cells = location->get_cells();
-        if (cells.size() < 2) continue;
-        FPP_CELL* master_cell = nullptr;
-        for (const FPP_SYMBOL& pll_channel_type : {CDR_PLL_CHANNEL_CLUSTER, LC_PLL_CHANNEL_CLUSTER}) {
-            for (FPP_CELL* cell : cells) {
-                if (cell->ancestor(pll_channel_type) == nullptr) continue;
-                master_cell = cell;
-                break;
-            }
-            if (master_cell != nullptr) break;
-        }
-        if (master_cell == nullptr) continue;
-        CDB_ATOM_NODE* master_atom = get_atom_from_fpp_cell(master_cell);
-        FTK_IE_UNLESS(master_atom != NULL);
-        for (FPP_CELL* cell : cells) {
-            if (cell->ancestor(HSSI_TX_CHANNEL_CLUSTER) == nullptr) continue;
-            CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell);
-            FTK_IE_UNLESS(atom != NULL);
-            int value = 0;
-            if (cga->get_enum_data(master_atom, CGA_ENUM_X1_CLOCK_SOURCE_SEL, &value))
-                cga->set_enum_data(atom, CGA_ENUM_X1_CLOCK_SOURCE_SEL, value);
-            for (DB_INPUT_PORT_TYPE port : FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY) {
-                // A fresh record per input: an input the master leaves open stays open here.
-                AMM_CONNECTION connection;
-                const CDB_ATOM_ITERM* master_iterm = master_atom->get_input_term_by_type(port, 0);
-                const bool driven = master_iterm != nullptr && master_iterm->get_source() != nullptr &&
-                                    atom_mod_util->get_connection(master_iterm, connection);
-                if (driven) connection.dst_atom = atom;
-                if (CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, 0)) atom_mod_util->disconnect_iterm(iterm);
-                if (driven) {
-                    const bool connected = atom_mod_util->connect_iterm(connection);
-                    FTK_IE_UNLESS(connected);
-                }
-            }
-            for (CGA_ENUM_DATA_ENUM key : s_x1_clock_mapping_enums) {
-                if (cga->get_enum_data(master_atom, key, &value)) cga->set_enum_data(atom, key, value);
-            }
-        }
-    }
+    const FPP_SYMBOL pll_channel_types[] = {CDR_PLL_CHANNEL_CLUSTER, LC_PLL_CHANNEL_CLUSTER};
+    const FTK_HSSI_CGB_MERGE_CONTEXT context{m_fpp_device,
+                                             ftk_hssi_get_atom_mod_util(),
+                                             dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+                                             HSSI_TX_CHANNEL_CLUSTER,
+                                             pll_channel_types,
+                                             FTK_HSSI_PMA_TX_CGB_CLKCDR_MUX_IPORT_ARRAY,
+                                             true};
+    ftk_hssi_fixup_tx_cgb_before_merging(context, s_x1_clock_mapping_enums);
 }
 
 void FTK_MODULE_HSSI::fixup_pll_feedback_before_merging(const FPP_SYMBOL& pll_channel_cluster_type,

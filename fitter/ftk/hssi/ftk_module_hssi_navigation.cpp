@@ -4,6 +4,7 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
@@ -127,12 +128,7 @@ void FTK_MODULE_HSSI::get_atom_or_cell_names_for_rr_node(const FPP_RR_NODE* rr_n
 }
 
 CDB_ATOM_NODE* FTK_MODULE_HSSI::find_any_atom_placed_in_location(const FPP_LOCATION* location) const {
-    FTK_IE_UNLESS(location != NULL);
-    for (FPP_CELL* cell : location->get_cells()) {
-        if (cell == nullptr) continue;
-        if (CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell)) return atom;
-    }
-    return nullptr;
+    return ftk_hssi_find_any_atom_placed_in_location(location);
 }
 
 bool FTK_MODULE_HSSI::all_hssi_cells_placed() {

@@ -5,6 +5,8 @@
 #include "fitter/ftk/hssi/ftk_hssi_tx_pll_split.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_hssi_cp_bonding_steps.h"
+#include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -50,37 +52,12 @@ void ftk_hssi_set_iterm_logical_vcc(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE ipor
 
 void FTK_MODULE_HSSI::move_bundle_iterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE old_iport_type,
                                         DB_INPUT_PORT_TYPE new_iport_type) {
-    FTK_IE_UNLESS(atom != NULL);
-    FTK_IE_UNLESS(old_iport_type != DB_MAX_INPUT_PORT_TYPE);
-    FTK_IE_UNLESS(new_iport_type != DB_MAX_INPUT_PORT_TYPE);
-    const WYS_INPUT_PORT_MAP_VALUE old_port_map_value =
-        WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), old_iport_type, 1);
-    const WYS_INPUT_PORT_MAP_VALUE new_port_map_value =
-        WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), new_iport_type, 1);
-    FTK_IE_UNLESS(old_port_map_value.size > 0);
-    FTK_IE_UNLESS(old_port_map_value.size == new_port_map_value.size);
-    for (unsigned short i = 0; i < old_port_map_value.size; ++i) {
-        CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(old_iport_type, i);
-        if (iterm == nullptr || !iterm->is_marked_connected() || iterm->get_source() == nullptr) continue;
-        if (atom->has_ordered_input_position(iterm->get_any_usage_as())) {
-            atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(old_iport_type), nullptr);
-            atom->set_type_unsafe_ordered_input_term(atom->get_input_port_position(new_iport_type), iterm);
-        }
-        ftk_hssi_retype_iterm(iterm, new_iport_type);
-    }
+    ftk_hssi_move_bundle_iterm(atom, old_iport_type, new_iport_type);
 }
 
 void FTK_MODULE_HSSI::move_fanout_to(CDB_ATOM_ITERM* fanout_iterm, CDB_ATOM_NODE* new_src_atom,
                                      DB_OUTPUT_PORT_TYPE new_src_port_type, uint16_t new_src_port_index) {
-    FTK_IE_UNLESS(fanout_iterm != NULL && new_src_atom != NULL && new_src_port_type != DB_MAX_OUTPUT_PORT_TYPE);
-    AMM_ATOM_MOD_UTILITY* atom_mod_util = ftk_hssi_get_atom_mod_util();
-    CDB_ATOM_OTERM* new_src_oterm = new_src_atom->get_output_term_by_type(new_src_port_type, new_src_port_index);
-    if (new_src_oterm == nullptr) {
-        new_src_oterm = atom_mod_util->create_oterm(new_src_atom, new_src_port_type, new_src_port_index);
-        FTK_IE_UNLESS(new_src_oterm != NULL);
-    }
-    if (fanout_iterm->get_source() == new_src_oterm) return;
-    atom_mod_util->move_fanout(fanout_iterm, new_src_oterm);
+    ftk_hssi_move_fanout_to(rotation_context(), fanout_iterm, new_src_atom, new_src_port_type, new_src_port_index);
 }
 
 void FTK_MODULE_HSSI::transfer_connections(const FTK_ITERM_VECTOR& iterms, CDB_ATOM_OTERM* new_oterm) {
@@ -110,63 +87,18 @@ void FTK_MODULE_HSSI::connect_iport_bundle(CDB_ATOM_NODE* src_atom, CDB_ATOM_NOD
 
 void FTK_MODULE_HSSI::find_chained_atoms(FTK_ATOM_LIST* chained_atom_list, CDB_ATOM_NODE* atom,
                                          DB_OUTPUT_PORT_TYPE oport, DB_INPUT_PORT_TYPE iport) const {
-    FTK_IE_UNLESS(chained_atom_list != NULL && atom != NULL);
-    // Legal bonding chains have no loop; a broken netlist must still not hang the fit.
-    FTK_ATOM_SET collected{atom};
-    for (CDB_ATOM_NODE* current = atom;;) {
-        CDB_ATOM_NODE* next = get_atom_via_oterm_iterm(current->get_output_term_by_type(oport, 0), iport);
-        if (next == nullptr || !collected.insert(next).second) return;
-        chained_atom_list->push_back(next);
-        current = next;
-    }
+    ftk_hssi_find_chained_atoms(chained_atom_list, atom, oport, iport);
 }
 
 void FTK_MODULE_HSSI::reorder_atom_list_by_placement(FTK_ATOM_LIST* ordered_atom_list, const GID_VECTOR& gids,
                                                      const FTK_ATOM_LIST& atoms) const {
-    FTK_IE_UNLESS(ordered_atom_list != NULL);
-    ordered_atom_list->clear();
-    FTK_IE_UNLESS(m_fpp_design != NULL);
-    for (DEV_GLOBAL_ID gid : gids) {
-        for (CDB_ATOM_NODE* atom : atoms) {
-            const FPP_CELL* cell = m_fpp_design->get_cell_by_payload(atom->get_id());
-            if (cell == nullptr || cell->location() == nullptr) continue;
-            if (get_gid_from_fpp_location(cell->location()) == gid) ordered_atom_list->push_back(atom);
-        }
-    }
+    ftk_hssi_reorder_atom_list_by_placement(m_fpp_design, ordered_atom_list, gids, atoms);
 }
 
 void FTK_MODULE_HSSI::rewire_chained_atoms(const FTK_ATOM_LIST& atoms, DB_OUTPUT_PORT_TYPE oport, uint16_t oport_index,
                                            DB_INPUT_PORT_TYPE iport, uint16_t iport_index) {
     if (atoms.empty()) return;
-    AMM_ATOM_MOD_UTILITY* atom_mod_util = ftk_hssi_get_atom_mod_util();
-    CDB_ATOM_ITERM* head_iterm = atoms.front()->get_input_term_by_type(iport, iport_index);
-    if (head_iterm != nullptr && head_iterm->get_source() != nullptr) atom_mod_util->disconnect_iterm(head_iterm);
-    CDB_ATOM_NODE* prev_atom = atoms.front();
-    for (auto it = std::next(atoms.begin()); it != atoms.end(); prev_atom = *it, ++it) {
-        CDB_ATOM_NODE* atom = *it;
-        CDB_ATOM_OTERM* prev_oterm = prev_atom->get_output_term_by_type(oport, oport_index);
-        FTK_IE_UNLESS(prev_oterm != NULL);
-        CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(iport, iport_index);
-        FTK_IE_UNLESS(iterm != NULL);
-        if (iterm->get_source() == prev_oterm) continue;
-        AMM_CONNECTION connection;
-        atom_mod_util->disconnect_iterm(iterm, connection);
-        connection.src_atom = prev_atom;
-        connection.src_port_type = oport;
-        connection.src_port_index = oport_index;
-        connection.src_oterm = prev_oterm;
-        connection.dst_atom = atom;
-        connection.dst_port_type = iport;
-        connection.dst_port_index = iport_index;
-        if (connection.inverted || connection.programmable_invert) {
-            FTK_IE_UNLESS(atom->is_active_high(iport));
-            connection.inverted = false;
-            connection.programmable_invert = false;
-            connection.inversion_required = false;
-        }
-        FTK_IE_UNLESS(connection.boundary_port_id == BPM_OPEN);
-        atom_mod_util->connect_iterm(connection);
-    }
+    ftk_hssi_rewire_chained_atoms(ftk_hssi_get_atom_mod_util(), atoms, oport, oport_index, iport, iport_index);
 }
 
 CDB_ATOM_OTERM* FTK_MODULE_HSSI::find_pll_lock_oterm(CDB_ATOM_NODE* atom, bool create) {

@@ -97,3 +97,34 @@ TEST(CutTorvikHssiClkSelMapper, PllAndAuxiliarySelections) {
     EXPECT_EQ(mapper.map_from_input_port(aux, DB_IPORT_CLK, DB_IPORT_PMA_AUX_TEST_CLK, 0, &cal), 2);
     EXPECT_EQ(mapper.map_from_input_port(aux, DB_IPORT_CLK, DB_IPORT_PMA_AUX_TEST_CLK, 1, &cal), 12);
 }
+
+TEST(CutTorvikHssiClkSelMapper, DralenCgbSelectsItsThreeCdrClocks) {
+    const CLK_SEL_MAPPER mapper;
+    const CDB_ATOM_TYPE cgb = CDB_ATOM_HSSI_PMA_TX_CGB_ENUM;
+    CLK_SEL_X1 value = CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_UNRECOGNISED;
+    struct CASE {
+        CDB_ATOM_TYPE atom_type;
+        int iport;
+        int old_iport;
+        int previous;
+        int expected;
+    };
+    const CASE cases[] = {
+        {cgb, 4768, 4767, 4, 3},
+        {cgb, 4767, 4769, 5, 4},
+        {cgb, 4769, 4768, 3, 5},
+        {cgb, 4767, 4768, 42, 42},   // the moved clock supplied neither half of the dual
+        {cgb, 4768, 4767, 42, 51},   // no dual of 4769 and 4768
+        {cgb, 5979, 4767, 4, 51},    // no Gen3 clock on these CGBs
+        {CLK_SEL_CGB, 4768, 4767, 4, 51},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(mapper.map_from_input_port(c.atom_type, DB_IPORT_CLK, clk_sel_port(c.iport), 0,
+                                             clk_sel_port(c.old_iport), 0, static_cast<CLK_SEL_X1>(c.previous), &value),
+                  c.expected)
+            << c.iport << " " << c.previous;
+    CDB_CDR_REFCLK_SELECT_ENUM mux = CDB_CDR_REFCLK_SELECT_UNRECOGNISED;
+    EXPECT_EQ(mapper.map_from_input_port(CDB_ATOM_DRALEN_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, DB_IPORT_CLK,
+                                         clk_sel_port(4700), 0, &mux),
+              15);
+}
