@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cut/cut_atom_io.h"
@@ -38,7 +39,7 @@ bool has_io_setting(const CDB_ATOM_NODE* pad) {
 
 }  // namespace
 
-bool FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings(FITCC_MSGR* /*msgr*/) {
+bool FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings(FITCC_MSGR* msgr) {
     m_num_pins_with_io_settings = 0;
     const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
     const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
@@ -48,7 +49,8 @@ bool FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings(FITCC_MSGR* /*msgr*/)
         }
     }
     return fsac_record("FIOMGR_IO_MANAGER::read_all_user_assigned_io_settings",
-                       fsac_trace_args(m_num_pins_with_io_settings));
+                       fsac_trace_args(m_num_pins_with_io_settings)) &&
+           complete_transceiver_pairs(msgr);
 }
 
 bool FIOMGR_IO_MANAGER::is_all_io_atom_legal(FITCC_MSGR* /*msgr*/) {
@@ -383,3 +385,63 @@ int FIOMGR_IO_MANAGER::get_ymin(int bank_id) const { return bank_box(bank_id)[1]
 int FIOMGR_IO_MANAGER::get_xmax(int bank_id) const { return bank_box(bank_id)[2]; }
 
 int FIOMGR_IO_MANAGER::get_ymax(int bank_id) const { return bank_box(bank_id)[3]; }
+
+// A transceiver pad has no use alone: its partner pad must carry the pair's other pin.
+bool FIOMGR_IO_MANAGER::complete_transceiver_pairs(FITCC_MSGR* msgr) {
+    FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    FITCC_DESIGN* design = env ? env->get_design() : nullptr;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (design == nullptr || device == nullptr || device->get_pad_info() == nullptr ||
+        device->get_die_info() == nullptr)
+        return true;
+    CUT_ATOM_IO* cut_io = env->get_cut_atom_io();
+    const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+    std::vector<CDB_ATOM_NODE*> pins;
+    const CDB_ATOM_NETLIST* netlist = design->get_atom_netlist();
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        if ((*it)->is_io_pad()) pins.push_back(*it);
+    }
+    bool ok = true;
+    for (CDB_ATOM_NODE* pin : pins) {
+        if (!CUT_ATOM_IO::is_hssi_pos(pin) && !CUT_ATOM_IO::is_hssi_neg(pin)) continue;
+        if (CUT_ATOM_IO::get_complement_io(pin) != nullptr) continue;
+        const DEV_PAD* pad = CUT_ATOM_IO::get_dev_pad_of_pin(pin);
+        if (!pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)) continue;
+        const int partner_pad_id = pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);
+        const DEV_PAD* partner_pad = get_dev_pad(partner_pad_id);
+        DEV_LOCATION place;
+        if (partner_pad == nullptr || !partner_pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID)) continue;
+        const DEV_GLOBAL_ID partner_gid =
+            static_cast<DEV_GLOBAL_ID>(partner_pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+        if (!die->get_location(partner_gid, place)) continue;
+
+        CDB_ATOM_NODE* partner = cut_io->get_complement_pad_atom_if_exists(pin, nullptr);
+        if (partner != nullptr && CUT_ATOM_IO::get_dev_pad_of_pin(partner) != nullptr) {
+            MSG_E* message = fiomgr_msg_partner_on_other_pad(
+                partner->get_string_hpath(), fiomgr_pad_name(partner_pad).c_str(), pin->get_string_hpath(),
+                fiomgr_pad_name(CUT_ATOM_IO::get_dev_pad_of_pin(partner)).c_str());
+            fiomgr_collect(msgr, message, partner);
+            ok = false;
+            continue;
+        }
+        if (partner == nullptr) {
+            CUT_ATOM_NODE_LIST new_atoms;
+            partner = cut_io->create_lvds_complement_atom(MEM_MANAGER::get_default_segment(), pin, true, new_atoms);
+            if (partner == nullptr) {
+                ok = false;
+                continue;
+            }
+            for (CDB_ATOM_NODE* atom : new_atoms) design->insert_atom(atom, false);
+        }
+        if (!assign_atom_to_pad(partner, partner_pad_id, true, true, msgr, nullptr)) {
+            ok = false;
+            continue;
+        }
+        const FMAIN_LOCKED_CONSTRAINT locked(die->get_element_enum(partner_gid), place[DEV_LOCATION_X],
+                                             place[DEV_LOCATION_Y], place[DEV_LOCATION_SUB_LOCATION]);
+        design->add_atom_location_constraint(static_cast<int>(partner->get_id()),
+                                             FMAIN_LOCATION_CONSTRAINT(locked, FMAIN_USER_ASSIGNMENT_SOURCE),
+                                             FMAIN_USER_ASSIGNMENT_SOURCE);
+    }
+    return ok;
+}

@@ -31,7 +31,9 @@ public:
 
     // Reads the I/O assignments (I/O standard, current strength, slew rate,
     // terminations, pull-up, bus hold) of every pin of the netlist; messages go to
-    // the collector, which may be null.
+    // the collector, which may be null. A pin the user put on a transceiver pad also
+    // gets its pair's other pin on the partner pad (the pin on its buffer's other side,
+    // else a new one): the pair is whole before any complement-pin step looks at it.
     bool read_all_user_assigned_io_settings(FITCC_MSGR* msgr);
     // The number of pins with at least one I/O assignment, as of the last read.
     unsigned get_num_pins_with_io_settings() const { return m_num_pins_with_io_settings; }
@@ -125,6 +127,7 @@ private:
 
     const std::array<int, 4>& bank_box(int bank_id) const;
     int user_pad_of(const CDB_ATOM_NODE* atom) const;
+    bool complete_transceiver_pairs(FITCC_MSGR* msgr);
     // The pin that occupies the pad, other than `atom`; null when none does.
     const CDB_ATOM_NODE* other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const;
 };

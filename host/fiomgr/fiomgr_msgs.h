@@ -14,6 +14,7 @@ enum FIOMGR_MSG_NUMBER : unsigned {
     FIOMGR_MSG_DUAL_PURPOSE_PAD = 171007,
     FIOMGR_MSG_NO_TRUE_DIFF_BUFFER = 171008,
     FIOMGR_MSG_NOT_PSEUDO_DIFF_PAIR = 171009,
+    FIOMGR_MSG_PARTNER_ON_OTHER_PAD = 171010,
 };
 
 // "Cannot place pin <pin> on pad <pad>: the device has no such pad".
@@ -37,3 +38,5 @@ MSG_W* fiomgr_msg_dual_purpose_pad(const char* pin, const char* pad);
 MSG_E* fiomgr_msg_no_true_diff_buffer(const char* pin, const char* pad, const char* direction);
 // "Cannot place pin <pin> of pseudo-differential output <output> on pad <pad>: ...".
 MSG_E* fiomgr_msg_not_pseudo_diff_pair(const char* pin, const char* pad, const char* output);
+// "Cannot place pin <partner> on pad <pad>, the partner pad of pin <pin>: it is assigned to pad <other>".
+MSG_E* fiomgr_msg_partner_on_other_pad(const char* partner, const char* pad, const char* pin, const char* other);

@@ -399,3 +399,65 @@ TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb)
                   1);
     }
 }
+
+// A transceiver pin the user locates gets its pair's other pin on the partner pad, as an
+// unlocated one does: made when the design has none, located when it has one without a
+// location, refused when the design puts that one on another pad.
+TEST(FtkFitTransceivers, ALocatedTransceiverPinGetsItsPartnerOnThePartnerPad) {
+    struct PIN {
+        const char* atom;
+        const char* location;
+        const char* partner_placed;
+    };
+    struct CASE {
+        const char* name;
+        const char* part;
+        std::vector<PIN> pins;
+        const char* existing_partner_location;  // null: no "(n)" pin in the design; "": one without a location
+        const char* error;                      // null: the fit succeeds
+    };
+    const CASE cases[] = {
+        {"receive and transmit", "TRV44H",
+         {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_9", "IOPAD:X0Y3S41"}, {"xcvr:u_bonded|ch0|tx", "PIN_GXB0_25", "IOPAD:X0Y6S43"}},
+         nullptr, nullptr},
+        {"partner without location", "TRV44H", {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_9", "IOPAD:X0Y3S41"}}, "", nullptr},
+        {"partner elsewhere", "TRV44H", {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_9", nullptr}}, "PIN_GXB0_13",
+         "Error (171010): Cannot place pin xcvr:u_bonded|ch1|rx(n) on pad PIN_GXB0_10, the partner pad of pin "
+         "xcvr:u_bonded|ch1|rx: it is assigned to pad PIN_GXB0_13"},
+        {"dralen receive and transmit", "DRL8H",
+         {{"xcvr:u_duplex|rx", "PIN_GXB1_5", "IOPAD:X6Y1S41"}, {"xcvr:u_duplex|tx", "PIN_GXB1_7", "IOPAD:X6Y1S43"}},
+         nullptr, nullptr},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        XCVR_JSON design = ftk_test_checked_part_design(c.part);
+        for (const PIN& pin : c.pins) {
+            XCVR_JSON& atom = ftk_test_design_atom(design, pin.atom);
+            ASSERT_TRUE(atom.is_object()) << pin.atom;
+            atom["location"] = pin.location;
+        }
+        if (c.existing_partner_location != nullptr) {
+            const std::string pin = c.pins[0].atom;
+            XCVR_JSON partner = {{"name", pin + "(n)"}, {"type", ftk_test_design_atom(design, pin)["type"]}};
+            partner["outputs"] = XCVR_JSON::array({{{"port", 115}}});
+            if (*c.existing_partner_location != '\0') partner["location"] = c.existing_partner_location;
+            design["atoms"].push_back(partner);
+            ftk_test_design_atom(design, pin + "~input")["inputs"].push_back(
+                {{"port", 10}, {"source", pin + "(n)"}, {"output", 115}});
+        }
+        const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, std::string("--device ") + c.part);
+        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+        if (c.error != nullptr) {
+            EXPECT_NE(run.status, 0) << run.output;
+            EXPECT_TRUE(ftk_test_output_has(run, c.error)) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded (0 errors")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+        for (const PIN& pin : c.pins) {
+            EXPECT_EQ(xcvr_location(run, std::string(pin.atom) + "(n)"), pin.partner_placed) << pin.atom;
+            EXPECT_FALSE(ftk_test_output_has(run, std::string(pin.atom) + "(n)~")) << "one partner only";
+        }
+    }
+}
