@@ -149,5 +149,12 @@ bool FITCC_EXPERT::invoke_fitter() {
         fitcc_fit_report_set_failed_stage(m_stage);
         ok = false;
     }
+    // A compile that posted an error has failed, whatever the stages answered: a module
+    // may report a problem and still let the flow go on.
+    if (ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) > errors_before) {
+        m_stage = "fitter error check";
+        fitcc_fit_report_set_failed_stage(m_stage);
+        ok = false;
+    }
     return ok;
 }

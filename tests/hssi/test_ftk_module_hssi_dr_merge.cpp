@@ -18,6 +18,7 @@
 #include "host/design/design_builder.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/fio/fio_dump.h"
+#include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
