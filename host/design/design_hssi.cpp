@@ -695,8 +695,11 @@ std::string dr_hssi_atom(const std::string& name, const char* type, const std::v
         out += ",\n      \"inputs\": [";
         const char* sep = "\n";
         for (const DR_HSSI_INPUT& in : inputs) {
-            out += std::string(sep) + "        {\"port\":" + std::to_string(in.port) + ",\"source\":\"" + in.source +
-                   "\",\"output\":" + std::to_string(in.output) + "}";
+            // An input without source is there, unconnected (a chain end's bonding inputs).
+            out += std::string(sep) + "        {\"port\":" + std::to_string(in.port);
+            if (!in.source.empty())
+                out += ",\"source\":\"" + in.source + "\",\"output\":" + std::to_string(in.output);
+            out += "}";
             sep = ",\n";
         }
         out += "\n      ]";
@@ -716,7 +719,8 @@ std::string dr_hssi_refclk(const std::string& p) {
 std::string dr_hssi_cmu(const std::string& name, const std::string& divider, const std::string& feedback = "") {
     std::vector<DR_HSSI_INPUT> inputs{{3150, name + "_mux", 4509}};
     if (!feedback.empty()) inputs.push_back({3163, feedback, 5813});
-    return dr_hssi_atom(name + "_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, divider, 5816}}) +
+    return dr_hssi_atom(name + "_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, divider, 5816}},
+                        "{\"enum\":{\"3562\":5}}") +
            dr_hssi_atom(name, "hssi_channel_pll", {5106}, inputs);
 }
 
@@ -734,11 +738,16 @@ struct DR_HSSI_TX {
 std::string dr_hssi_tx_channel(const std::string& c, const DR_HSSI_TX& tx) {
     std::vector<DR_HSSI_INPUT> pcs_inputs{{4459, c + "tx_pld", 5818}};
     pcs_inputs.insert(pcs_inputs.end(), tx.pcs_inputs.begin(), tx.pcs_inputs.end());
-    const std::string cgb_parameters = "{\"int\":{\"478\":" + std::to_string(tx.channel_number) + "}}";
+    // The x1 selection names the CMU input (4769) when the CGB has one, else none.
+    bool cmu_clocked = false;
+    for (const DR_HSSI_INPUT& input : tx.cgb_inputs) cmu_clocked = cmu_clocked || input.port == 4769;
+    const std::string cgb_parameters = "{\"int\":{\"478\":" + std::to_string(tx.channel_number) +
+                                       "},\"enum\":{\"3593\":" + (cmu_clocked ? "5" : "10") + "}}";
     return (tx.master ? dr_hssi_atom(c + "cgb", "hssi_pma_tx_cgb", {4190, 5800}, tx.cgb_inputs, cgb_parameters)
                       : dr_hssi_atom(c + "cgb", "hssi_pma_tx_cgb", {4190}, tx.cgb_inputs, cgb_parameters)) +
            dr_hssi_atom(c + "tx_pld", "hssi_tx_pld_pcs_interface", {5818}, tx.pld_inputs) +
-           dr_hssi_atom(c + "tx_pcs", "hssi_8g_tx_pcs", {5535, 5597, 5598}, pcs_inputs, tx.pcs_parameters) +
+           dr_hssi_atom(c + "tx_pcs", "hssi_8g_tx_pcs", {5535, 5597, 5559, 5602, 5625, 5598, 5560, 5603, 5626},
+                        pcs_inputs, tx.pcs_parameters) +
            dr_hssi_atom(c + "tx_pma", "hssi_tx_pcs_pma_interface", {5861}, {{4811, c + "tx_pcs", 5535}}) +
            dr_hssi_atom(c + "ser", "hssi_pma_tx_ser", {5535, 5813},
                         {{4459, c + "tx_pma", 5861}, {3071, c + "cgb", 4190}}) +
@@ -767,7 +776,8 @@ std::string dr_hssi_rx_channel(const std::string& c, const DR_HSSI_RX& rx) {
     std::string out = dr_hssi_atom(c + "rx", "io_pad", {115}, {}) +
                       dr_hssi_atom(c + "rx~input", "io_ibuf", {113}, {{9, c + "rx", 115}}) +
                       dr_hssi_atom(c + "rx_buf", "hssi_pma_rx_buf", {5535}, {{4459, c + "rx~input", 113}}) +
-                      dr_hssi_atom(c + "cdr_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, rx.divider, 5816}});
+                      dr_hssi_atom(c + "cdr_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, rx.divider, 5816}},
+                                   "{\"enum\":{\"3562\":5}}");
     out += pipe ? dr_hssi_atom(c + "cdr", "hssi_channel_pll", {4266, 4255},
                                {{3150, c + "cdr_mux", 4509}, {2891, c + "rx_buf", 5535}})
                 : dr_hssi_atom(c + "cdr", "hssi_channel_pll", {4266},
@@ -792,11 +802,25 @@ std::string dr_hssi_enum(std::initializer_list<std::pair<int, int>> values) {
 }
 
 // The control-plane chain of channel k's PCS below the master (k = 0) up to `count`:
-// each takes the one below's 5598 on 4522 and the one above's 5597 on 4523.
+// each takes the one below's up bundle on its down inputs and the one above's down bundle
+// on its up inputs (a receive PCS has one output each way, fanned out over the bundle).
 std::vector<DR_HSSI_INPUT> dr_hssi_chain_inputs(const std::string& p, const char* pcs, int k, int count) {
+    struct DR_HSSI_LINK {
+        int iport;
+        int oport;
+    };
+    static const std::vector<DR_HSSI_LINK> s_tx_down = {{4522, 5598}, {4493, 5560}, {4530, 5603}, {4548, 5626}};
+    static const std::vector<DR_HSSI_LINK> s_tx_up = {{4523, 5597}, {4494, 5559}, {4531, 5602}, {4549, 5625}};
+    static const std::vector<DR_HSSI_LINK> s_rx_down = {{4522, 5598}, {4455, 5598}, {4493, 5598}, {4496, 5598},
+                                                        {4498, 5598}, {4516, 5598}, {4506, 5598}, {4512, 5598}};
+    static const std::vector<DR_HSSI_LINK> s_rx_up = {{4523, 5597}, {4456, 5597}, {4494, 5597}, {4497, 5597},
+                                                      {4499, 5597}, {4517, 5597}, {4507, 5597}, {4513, 5597}};
+    const bool tx = std::string(pcs) == "tx_pcs";
     std::vector<DR_HSSI_INPUT> inputs;
-    if (k > 0) inputs.push_back({4522, p + "ch" + std::to_string(k - 1) + "|" + pcs, 5598});
-    if (k + 1 < count) inputs.push_back({4523, p + "ch" + std::to_string(k + 1) + "|" + pcs, 5597});
+    for (const DR_HSSI_LINK& link : tx ? s_tx_down : s_rx_down)
+        inputs.push_back({link.iport, k > 0 ? p + "ch" + std::to_string(k - 1) + "|" + pcs : "", link.oport});
+    for (const DR_HSSI_LINK& link : tx ? s_tx_up : s_rx_up)
+        inputs.push_back({link.iport, k + 1 < count ? p + "ch" + std::to_string(k + 1) + "|" + pcs : "", link.oport});
     return inputs;
 }
 
@@ -819,7 +843,7 @@ std::string dr_hssi_bonded_group(const std::string& p, int slaves, bool master_s
     out += dr_hssi_cmu(p + "cmu", p + "refclk_div", master_serializes ? "" : p + "ch0|ser");
     if (!master_serializes)
         out += dr_hssi_atom(master, "hssi_pma_tx_cgb", {5800}, {{4769, p + "cmu", 5106}, {4774, master, 5800}},
-                            "{\"int\":{\"478\":0}}");
+                            "{\"int\":{\"478\":0},\"enum\":{\"3593\":5}}");
     for (int k = 0; k < slaves; ++k) {
         const std::string c = p + "ch" + std::to_string(k) + "|";
         DR_HSSI_TX tx;
