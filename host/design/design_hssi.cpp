@@ -757,8 +757,8 @@ std::string dr_hssi_tx_channel(const std::string& c, const DR_HSSI_TX& tx) {
 }
 
 // A receive channel "<c>*" clocked from the divider: the 8G RX PCS with its parameters
-// and further inputs, behind a PIPE atom with its parameters when they are given, and the
-// PLD interface with its further inputs.
+// and further inputs, behind a PIPE atom and feeding a PIPE interface (the datapath) with
+// its parameters when they are given, and the PLD interface with its further inputs.
 struct DR_HSSI_RX {
     std::string divider;
     std::string pcs_parameters;
@@ -786,9 +786,13 @@ std::string dr_hssi_rx_channel(const std::string& c, const DR_HSSI_RX& rx) {
            dr_hssi_atom(c + "rx_pma", "hssi_rx_pcs_pma_interface", {5818}, {{4802, c + "rx_deser", 4194}});
     if (pipe)
         out += dr_hssi_atom(c + "rx_aux", "hssi_rx_pcs_aux", {5702}, {{3219, c + "cdr", 4255}}) +
-               dr_hssi_atom(c + "rx_pipe", "hssi_rx_pipe", {5715}, {{4666, c + "rx_aux", 5702}}, rx.pipe_parameters);
-    return out + dr_hssi_atom(c + "rx_pcs", "hssi_8g_rx_pcs", {5535, 5597, 5598}, pcs_inputs, rx.pcs_parameters) +
-           dr_hssi_atom(c + "rx_pld", "hssi_rx_pld_pcs_interface", {5827}, pld_inputs);
+               dr_hssi_atom(c + "rx_pipe", "hssi_rx_pipe", {5715}, {{4666, c + "rx_aux", 5702}});
+    out += pipe ? dr_hssi_atom(c + "rx_pcs", "hssi_8g_rx_pcs", {5535, 5555, 5597, 5598}, pcs_inputs,
+                               rx.pcs_parameters) +
+                      dr_hssi_atom(c + "rx_datapath", "hssi_rx_pcs_datapath", {}, {{4677, c + "rx_pcs", 5555}},
+                                   rx.pipe_parameters)
+                : dr_hssi_atom(c + "rx_pcs", "hssi_8g_rx_pcs", {5535, 5597, 5598}, pcs_inputs, rx.pcs_parameters);
+    return out + dr_hssi_atom(c + "rx_pld", "hssi_rx_pld_pcs_interface", {5827}, pld_inputs);
 }
 
 std::string dr_hssi_enum(std::initializer_list<std::pair<int, int>> values) {
