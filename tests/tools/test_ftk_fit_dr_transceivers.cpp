@@ -189,10 +189,9 @@ TEST(FtkFitDrTransceivers, BondedGroupsHardIpAndCpriChannelsOfTheTransceiverPart
             EXPECT_EQ(drx_place(run, lane + "rx_pcs").tile, drx_place(run, lane + "tx_pcs").tile) << k;
             EXPECT_NE(drx_place(run, lane + "rx_pcs").tile, drx_place(run, p + "cmu").tile) << k;
         }
-        const DRX_PLACE aux = drx_place(run, "xcvr:u_duplex|aux");
-        const DRX_PLACE copy = drx_place(run, "xcvr:u_duplex|aux~DUP0");
-        EXPECT_EQ(copy.kind, aux.kind);
-        EXPECT_EQ(copy.tile, aux.tile);
+        // The AUX copy shared its original's location: the merge made them one atom.
+        EXPECT_FALSE(drx_place(run, "xcvr:u_duplex|aux").kind.empty());
+        EXPECT_TRUE(drx_place(run, "xcvr:u_duplex|aux~DUP0").kind.empty());
         if (c.lanes != 4) continue;
         EXPECT_EQ(drx_place(run, "xcvr:u_cpri|rx_ch|rx_pcs").kind, "HSSI8GRXPCS");
         EXPECT_EQ(drx_place(run, "xcvr:u_cpri|tx_ch|tx_pcs").kind, "HSSI8GTXPCS");

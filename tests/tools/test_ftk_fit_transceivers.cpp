@@ -316,7 +316,9 @@ TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
         const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(
             std::string("--device TRV44H --debug 3 --mem-report --set ftk_module_hssi_enable_merging=") +
             (merging ? "on" : "off --set ftk_module_hssi_allow_dummy_channel_insertion=off"));
-        EXPECT_EQ(run.status, 0) << run.output;
+        // Without the dummy channel the group is not contiguous: its error fails the fit.
+        EXPECT_EQ(run.status, merging ? 0 : 1) << run.output;
+        EXPECT_EQ(ftk_test_output_has(run, "Error (178018)"), !merging) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP::build() spent"), merging) << run.output;
         EXPECT_EQ(ftk_test_output_has(run, "FTK_HSSI_RECONFIG_OP: Had NO work to do!"), merging) << run.output;
         EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;
@@ -425,7 +427,7 @@ TEST(FtkFitTransceivers, ALocatedTransceiverPinGetsItsPartnerOnThePartnerPad) {
          "Error (171010): Cannot place pin xcvr:u_bonded|ch1|rx(n) on pad PIN_GXB0_10, the partner pad of pin "
          "xcvr:u_bonded|ch1|rx: it is assigned to pad PIN_GXB0_13"},
         {"dralen receive and transmit", "DRL8H",
-         {{"xcvr:u_duplex|rx", "PIN_GXB1_5", "IOPAD:X6Y1S41"}, {"xcvr:u_duplex|tx", "PIN_GXB1_7", "IOPAD:X6Y1S43"}},
+         {{"xcvr:u_duplex|rx", "PIN_GXB0_49", "IOPAD:X0Y12S41"}, {"xcvr:u_duplex|tx", "PIN_GXB0_51", "IOPAD:X0Y12S43"}},
          nullptr, nullptr},
     };
     for (const CASE& c : cases) {
