@@ -898,16 +898,24 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
                                            IN, input, 0));
     }
     // A serializer's clock feeds back into its own channel's PLL, which then serves as a
-    // transmit PLL; each six channels share one bonding line, which any of their clock
-    // generation blocks drives and which reaches the bonded-clock input of all six.
+    // transmit PLL; each triplet has one bonding line, which any of its clock generation
+    // blocks drives and which reaches the bonded-clock input of all six channels, so that
+    // six channels hold two bonded groups.
     for (int first = 0; first < layout.channels; first += group) {
-        const DEV_GLOBAL_ID x6_line = b.add_route_element(DEV_ELEMENT_CPULSE_X6_DN_IN, layout.x, layout.first_y + first,
-                                                          s_hssi_strip_z + HSSI_Z_X6_LINE, 0, 1);
-        for (int k = first; k < first + group && k < layout.channels; ++k) {
+        const int last = std::min(first + group, layout.channels);
+        for (int t = first; t < last; t += s_hssi_channels_per_triplet) {
+            const DEV_GLOBAL_ID x6_line = b.add_route_element(DEV_ELEMENT_CPULSE_X6_DN_IN, layout.x, layout.first_y + t,
+                                                              s_hssi_strip_z + HSSI_Z_X6_LINE, 0, 1);
+            for (int k = first; k < last; ++k) {
+                const DEV_GLOBAL_ID cgb =
+                    hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x, layout.first_y + k);
+                if (k >= t && k < t + s_hssi_channels_per_triplet)
+                    b.connect(b.port_route_element(cgb, OUT, 5800, 0), x6_line);
+                b.connect(x6_line, b.port_route_element(cgb, IN, 4774, 0));
+            }
+        }
+        for (int k = first; k < last; ++k) {
             const int y = layout.first_y + k;
-            const DEV_GLOBAL_ID cgb = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_CGB, layout.x, y);
-            b.connect(b.port_route_element(cgb, OUT, 5800, 0), x6_line);
-            b.connect(x6_line, b.port_route_element(cgb, IN, 4774, 0));
             const DEV_GLOBAL_ID pll = hssi_strip_block(place, DEV_ELEMENT_CDR_PLL, layout.x, y);
             b.add_port_route_elements(pll, IN, 3163);
             b.connect(b.port_route_element(hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TX_SER, layout.x, y), OUT, 5813, 0),

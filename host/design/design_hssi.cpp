@@ -716,12 +716,16 @@ std::string dr_hssi_refclk(const std::string& p) {
 }
 
 // A CMU behind its reference-clock multiplexer; its feedback from a serializer when given.
-std::string dr_hssi_cmu(const std::string& name, const std::string& divider, const std::string& feedback = "") {
+// With `locked` its lock output drives a core register "<name>_locked".
+std::string dr_hssi_cmu(const std::string& name, const std::string& divider, const std::string& feedback = "",
+                        bool locked = false) {
     std::vector<DR_HSSI_INPUT> inputs{{3150, name + "_mux", 4509}};
     if (!feedback.empty()) inputs.push_back({3163, feedback, 5813});
-    return dr_hssi_atom(name + "_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, divider, 5816}},
-                        "{\"enum\":{\"3562\":5}}") +
-           dr_hssi_atom(name, "hssi_channel_pll", {5106}, inputs);
+    std::string out = dr_hssi_atom(name + "_mux", "hssi_cdr_refclk_select_mux", {4509}, {{4698, divider, 5816}},
+                                   "{\"enum\":{\"3562\":5}}");
+    if (!locked) return out + dr_hssi_atom(name, "hssi_channel_pll", {5106}, inputs);
+    return out + dr_hssi_atom(name, "hssi_channel_pll", {5106, 5107}, inputs) +
+           dr_hssi_atom(name + "_locked", "ff", {9}, {{18, name, 5107}, {6, "clk2~input", 113}});
 }
 
 // A transmit channel "<c>*": its clock generation block with the given clock inputs (and
@@ -731,6 +735,7 @@ struct DR_HSSI_TX {
     std::vector<DR_HSSI_INPUT> cgb_inputs;
     bool master = false;
     int channel_number = 0;
+    bool splittable = false;  // a master that may hand its slaves to sub-groups (492 false)
     std::string pcs_parameters;
     std::vector<DR_HSSI_INPUT> pcs_inputs;
     std::vector<DR_HSSI_INPUT> pld_inputs;
@@ -742,7 +747,8 @@ std::string dr_hssi_tx_channel(const std::string& c, const DR_HSSI_TX& tx) {
     bool cmu_clocked = false;
     for (const DR_HSSI_INPUT& input : tx.cgb_inputs) cmu_clocked = cmu_clocked || input.port == 4769;
     const std::string cgb_parameters = "{\"int\":{\"478\":" + std::to_string(tx.channel_number) +
-                                       "},\"enum\":{\"3593\":" + (cmu_clocked ? "5" : "10") + "}}";
+                                       "},\"enum\":{\"3593\":" + (cmu_clocked ? "5" : "10") + "}" +
+                                       (tx.splittable ? ",\"bool\":{\"492\":false}}" : "}");
     return (tx.master ? dr_hssi_atom(c + "cgb", "hssi_pma_tx_cgb", {4190, 5800}, tx.cgb_inputs, cgb_parameters)
                       : dr_hssi_atom(c + "cgb", "hssi_pma_tx_cgb", {4190}, tx.cgb_inputs, cgb_parameters)) +
            dr_hssi_atom(c + "tx_pld", "hssi_tx_pld_pcs_interface", {5818}, tx.pld_inputs) +
@@ -840,11 +846,13 @@ std::string dr_hssi_pld_clk() {
 // A transmit group bonded from a CMU's master CGB: `slaves` channels take its bonded
 // clock; with `master_serializes` the master sits in the first channel and drives its
 // serializer, else it drives none and its PLL takes the first slave's feedback. The
-// slaves' 8G TX PCS are bonded on the control plane when `cp_bonded`.
-std::string dr_hssi_bonded_group(const std::string& p, int slaves, bool master_serializes, bool cp_bonded) {
+// slaves' 8G TX PCS are bonded on the control plane when `cp_bonded`. With `splittable`
+// the master may hand its slaves to sub-groups and the CMU's lock reaches the core.
+std::string dr_hssi_bonded_group(const std::string& p, int slaves, bool master_serializes, bool cp_bonded,
+                                 bool splittable = false) {
     std::string out = dr_hssi_refclk(p);
     const std::string master = master_serializes ? p + "ch0|cgb" : p + "master_cgb";
-    out += dr_hssi_cmu(p + "cmu", p + "refclk_div", master_serializes ? "" : p + "ch0|ser");
+    out += dr_hssi_cmu(p + "cmu", p + "refclk_div", master_serializes ? "" : p + "ch0|ser", splittable);
     if (!master_serializes)
         out += dr_hssi_atom(master, "hssi_pma_tx_cgb", {5800}, {{4769, p + "cmu", 5106}, {4774, master, 5800}},
                             "{\"int\":{\"478\":0},\"enum\":{\"3593\":5}}");
@@ -855,6 +863,7 @@ std::string dr_hssi_bonded_group(const std::string& p, int slaves, bool master_s
         tx.cgb_inputs = {{4774, master, 5800}};
         if (master_serializes && k == 0) {
             tx.master = true;
+            tx.splittable = splittable;
             tx.cgb_inputs.insert(tx.cgb_inputs.begin(), {4769, p + "cmu", 5106});
         }
         tx.pcs_parameters = dr_hssi_enum({{3493, cp_bonded ? (k == 0 ? 1 : 2) : 0}});
@@ -933,10 +942,10 @@ void dr_hssi_add_dralen_groups(std::string& text) {
     dr_hssi_insert_atoms(text, groups, "dralen");
 }
 
-// MRT15H: a group bonded from a serializing master, a two-lane hard IP whose CMU has a
-// reference clock of its own (a Mirtel reference clock reaches three channels).
+// MRT15H: a splittable group bonded from a serializing master, a two-lane hard IP whose
+// CMU has a reference clock of its own (a Mirtel reference clock reaches three channels).
 void dr_hssi_add_mirtel_groups(std::string& text) {
-    const std::string groups = dr_hssi_pld_clk() + dr_hssi_bonded_group("xcvr:u_six_pack|", 3, true, false) +
+    const std::string groups = dr_hssi_pld_clk() + dr_hssi_bonded_group("xcvr:u_six_pack|", 3, true, false, true) +
                                dr_hssi_hard_ip("xcvr:u_pcie|", 2, true);
     dr_hssi_insert_atoms(text, groups, "mirtel");
 }

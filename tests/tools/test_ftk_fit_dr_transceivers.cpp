@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -214,4 +216,66 @@ TEST(FtkFitDrTransceivers, MirtelCpriChannelPlacesOnlyWithoutTheRestriction) {
         ftk_test_fit_design(design, "--device MRT15H --set ftk_module_hssi_dr_cpri_restrictions=off");
     EXPECT_EQ(free.status, 0) << free.output;
     EXPECT_FALSE(ftk_test_output_has(free, "unplaced atoms")) << free.output;
+}
+
+namespace {
+
+// The source "atom:output" of the atom's input port in the fitted design; empty when the
+// input is open or missing.
+std::string drx_source(nlohmann::ordered_json& design, const std::string& atom, int port) {
+    const nlohmann::ordered_json& node = ftk_test_design_atom(design, atom);
+    if (!node.is_object() || !node.contains("inputs")) return "";
+    for (const nlohmann::ordered_json& input : node["inputs"])
+        if (input.value("port", -1) == port && input.contains("source"))
+            return input["source"].get<std::string>() + ":" + std::to_string(input.value("output", -1));
+    return "";
+}
+
+}  // namespace
+
+// MRT15H's six-pack split at two channels a CDR PLL: the first two CGBs are bonded from
+// the second, the third masters itself from its own copy of the CMU, the core register
+// reads the AND of both locks, and every transceiver cell is placed.
+TEST(FtkFitDrTransceivers, MirtelSixPackSplitsIntoSubGroupsWithTheirOwnPlls) {
+    const std::filesystem::path fitted =
+        std::filesystem::path(::testing::TempDir()) / ("ftk_fit_dr_split_" + std::to_string(getpid()) + ".json");
+    const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(
+        "--device MRT15H --set ftk_module_hssi_duplicate_bonded_tx_plls=on --set "
+        "ftk_module_hssi_bonding_max_channels_for_cdr_pll=2 --write-fitted-design " +
+        fitted.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded")) << run.output;
+    EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+    std::ifstream in(fitted);
+    nlohmann::ordered_json design = nlohmann::ordered_json::parse(in, nullptr, false);
+    std::filesystem::remove(fitted);
+    ASSERT_TRUE(design.is_object());
+
+    const std::string p = "xcvr:u_six_pack|";
+    const std::string and_cell = p + "cmu~LOCKED~_and";
+    struct DRX_WIRE {
+        std::string atom;
+        int port;
+        std::string source;
+    };
+    const DRX_WIRE wires[] = {
+        {p + "ch0|cgb", 4774, p + "ch1|cgb:5800"}, {p + "ch1|cgb", 4774, p + "ch1|cgb:5800"},
+        {p + "ch2|cgb", 4774, p + "ch2|cgb:5800"}, {p + "ch0|cgb", 4769, ""},
+        {p + "ch1|cgb", 4769, p + "cmu:5106"},     {p + "ch2|cgb", 4769, p + "cmu~DUP0:5106"},
+        {p + "cmu~DUP0", 3150, p + "cmu_mux~DUP1:4509"}, {and_cell, 11, p + "cmu:5107"},
+        {and_cell, 12, p + "cmu~DUP0:5107"},       {p + "cmu_locked", 18, and_cell + ":8"},
+    };
+    for (const DRX_WIRE& w : wires) EXPECT_EQ(drx_source(design, w.atom, w.port), w.source) << w.atom << " " << w.port;
+    EXPECT_EQ(ftk_test_design_atom(design, p + "ch0|cgb")["parameters"]["enum"].value("3593", -1), 10);
+    EXPECT_EQ(ftk_test_design_atom(design, and_cell)["parameters"]["lutmask"]["0"].value("mask", ""), "0x8");
+
+    // Both sub-groups and the PLL copy stay within the strip of the CMU.
+    const std::string cmu_tile = drx_place(run, p + "cmu").tile;
+    const std::string strip = cmu_tile.substr(0, cmu_tile.find('Y'));
+    for (const char* atom : {"cmu~DUP0", "ch0|cgb", "ch1|cgb", "ch2|cgb", "ch0|tx", "ch1|tx", "ch2|tx"}) {
+        const std::string tile = drx_place(run, p + atom).tile;
+        EXPECT_EQ(tile.substr(0, tile.find('Y')), strip) << atom;
+    }
+    EXPECT_EQ(drx_place(run, p + "cmu~DUP0").kind, "CDRPLL");
+    EXPECT_NE(drx_place(run, p + "cmu~DUP0").tile, cmu_tile);
 }

@@ -373,6 +373,95 @@ bool ftk_hssi_create_pll_channel_feedback_cell(FTK_MODULE& m, FTK_MODULE_YIC* yi
     return true;
 }
 
+bool ftk_hssi_create_pll_channel_cluster_cells(FTK_MODULE& m, const FTK_HSSI_PLL_CHANNEL_FAMILY& f) {
+    const FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_8g_util;
+    const FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_8g_util;
+    const FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_10g_util;
+    const FPP_SYMBOL cgb_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL cdr_pll_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
+    const FPP_SYMBOL lc_pll_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
+    const FPP_SYMBOL tx_8g_pcs_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_TX_PCS);
+    const FPP_SYMBOL tx_10g_pcs_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_10G_TX_PCS);
+    const FPP_SYMBOL rx_8g_pcs_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS);
+    int cdr_count = 0;
+    int lc_count = 0;
+    for (FPP_CELL* cgb_cell : f.design->get_cells(cgb_type)) {
+        if (cgb_cell->parent() != nullptr) continue;
+        const FPP_LINK* pll_link = nullptr;
+        for (const FPP_LINK* link : cgb_cell->links()) {
+            if (link->dst() == cgb_cell && link->dst_port() == f.cgb_cdr_clock_in) {
+                pll_link = link;
+                break;
+            }
+        }
+        if (pll_link == nullptr) continue;
+
+        FPP_CELL* pll_cell = pll_link->src();
+        FPP_CELL* member = nullptr;
+        FPP_CELL* cluster = nullptr;
+        FPP_SYMBOL feedback_in;
+        if (pll_cell != nullptr && pll_cell->type() == cdr_pll_type) {
+            member = pll_cell->ancestor(f.cdr_pll_mux_cluster);
+            FTK_IE_UNLESS_TEXT(member != NULL, "src_cell != NULL");
+            cluster = m.create_cell(f.cdr_pll_channel_cluster, stl_sprintf("%s%d~%s", f.cdr_pll_channel_cluster.cname(),
+                                                                           cdr_count, pll_cell->cname()));
+            ++cdr_count;
+            feedback_in = f.cdr_pll_feedback_in;
+        } else if (pll_cell != nullptr && f.lc_pll_channel_cluster != FPP_NULL && pll_cell->type() == lc_pll_type) {
+            member = pll_cell;
+            cluster = m.create_cell(f.lc_pll_channel_cluster, stl_sprintf("%s%d~%s", f.lc_pll_channel_cluster.cname(),
+                                                                          lc_count, pll_cell->cname()));
+            ++lc_count;
+            feedback_in = f.lc_pll_feedback_in;
+        } else {
+            continue;
+        }
+        if (cluster == nullptr) continue;
+        cluster->add_child(member);
+        cluster->add_child(cgb_cell);
+
+        if (ftk_hssi_create_pll_channel_feedback_cell(m, f.yic, cluster, pll_cell, f.feedback_out, feedback_in,
+                                                      f.merge_group) &&
+            f.no_xn_route != FPP_NULL) {
+            // The PLL channel's bonded clock leaves over its own lines, never the xN ones.
+            FTK_HSSI_CELLS bonded_cells;
+            for (const FPP_LINK& bonded : cgb_cell->links(f.bonded_clock_out))
+                if (bonded.src() == cgb_cell) bonded_cells.push_back(bonded.dst());
+            cgb_cell->remove_links(f.bonded_clock_out, f.bonded_clock_in);
+            for (FPP_CELL* bonded_cell : bonded_cells)
+                FPP_LINK::create_unless_exists(cgb_cell, f.bonded_clock_out, bonded_cell, f.bonded_clock_in,
+                                               {f.no_xn_route});
+        }
+
+        FPP_CELL* slave_cell = nullptr;
+        for (const FPP_LINK& link : cgb_cell->links(f.bonded_clock_out)) {
+            if (link.src() == cgb_cell && link.dst() != nullptr && link.dst() != cgb_cell) {
+                slave_cell = link.dst();
+                break;
+            }
+        }
+        if (slave_cell == nullptr) continue;
+        FPP_CELL* slave_tx_channel_cell = slave_cell->ancestor(f.tx_channel_cluster);
+        FTK_IE_UNLESS(slave_tx_channel_cell != NULL);
+        if (f.always_reroute_tx_pld_clk ||
+            ftk_hssi_check_if_channel_cell_is_bonded(slave_tx_channel_cell, tx_8g_pcs_type, &tx_8g_util) ||
+            (f.tx_10g_bonding &&
+             ftk_hssi_check_if_channel_cell_is_bonded(slave_tx_channel_cell, tx_10g_pcs_type, &tx_10g_util)))
+            ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(m, cluster, slave_tx_channel_cell,
+                                                                    f.pld_clk_destinations);
+        FTK_HSSI_CELLS rx_channel_cells;
+        ftk_hssi_find_dst_cells(slave_tx_channel_cell, f.tx_duplex_out, f.rx_channel_cluster, f.rx_duplex_in,
+                                rx_channel_cells);
+        if (rx_channel_cells.empty()) continue;
+        FTK_IE_UNLESS_TEXT(rx_channel_cells.size() == 1, "Unable to find unique RX channel for a PLL channel");
+        if (f.always_reroute_rx_pld_clk ||
+            ftk_hssi_check_if_channel_cell_is_bonded(rx_channel_cells.front(), rx_8g_pcs_type, &rx_8g_util))
+            ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(m, cluster, rx_channel_cells.front(),
+                                                                    f.pld_clk_destinations);
+    }
+    return true;
+}
+
 bool ftk_hssi_add_child_unless_parented(const std::string& prefix, FPP_CELL* cluster_cell, FPP_CELL* child_cell) {
     FTK_IE_UNLESS(cluster_cell != NULL && child_cell != NULL);
     if (child_cell->parent() == cluster_cell) return true;

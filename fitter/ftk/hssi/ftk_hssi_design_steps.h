@@ -208,6 +208,39 @@ bool ftk_hssi_create_pll_channel_feedback_cell(FTK_MODULE& m, FTK_MODULE_YIC* yi
                                                FPP_CELL* pll_cell, FPP_SYMBOL feedback_out, FPP_SYMBOL feedback_in,
                                                FPP_SYMBOL merge_group);
 
+// What one family's PLL-channel cluster cells take from its module: its cluster kinds
+// (no LC PLL channel cluster for a family without LC PLLs), its CGB and PLL ports, its
+// PCS core-clock destinations, whether a slave's 10G TX PCS may bond it, the xN-free
+// route for the bonded links of a PLL channel with a feedback copy (FPP_NULL: the links
+// stay as made) and the module's reroute settings, read once.
+struct FTK_HSSI_PLL_CHANNEL_FAMILY {
+    FPP_DESIGN* design;
+    FTK_MODULE_YIC* yic;
+    FPP_SYMBOL cdr_pll_channel_cluster;
+    FPP_SYMBOL lc_pll_channel_cluster;
+    FPP_SYMBOL cdr_pll_mux_cluster;
+    FPP_SYMBOL tx_channel_cluster;
+    FPP_SYMBOL rx_channel_cluster;
+    FPP_SYMBOL tx_duplex_out;
+    FPP_SYMBOL rx_duplex_in;
+    FPP_SYMBOL merge_group;
+    FPP_SYMBOL cgb_cdr_clock_in;
+    FPP_SYMBOL bonded_clock_out;
+    FPP_SYMBOL bonded_clock_in;
+    FPP_SYMBOL feedback_out;
+    FPP_SYMBOL cdr_pll_feedback_in;
+    FPP_SYMBOL lc_pll_feedback_in;
+    FPP_SYMBOL no_xn_route;
+    bool tx_10g_bonding;
+    bool always_reroute_tx_pld_clk;
+    bool always_reroute_rx_pld_clk;
+    std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> pld_clk_destinations;
+};
+// A PLL channel per unclustered CGB clocked by a PLL: the PLL (a CDR PLL with its
+// multiplexer) and the CGB, the PLL's serializer feedback copy, and the core clocks of
+// its first slave's channels when they are bonded on the control plane.
+bool ftk_hssi_create_pll_channel_cluster_cells(FTK_MODULE& m, const FTK_HSSI_PLL_CHANNEL_FAMILY& f);
+
 // What the AUX copy for an undriven reference-clock divider reads; an LC PLL type of
 // FPP_NULL for a family without LC PLLs.
 struct FTK_HSSI_AUX_COPY_CONTEXT {

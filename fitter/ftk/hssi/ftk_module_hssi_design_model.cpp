@@ -124,91 +124,28 @@ bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
         cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
     static const bool s_reroute_rx_pld_clk =
         cfg_is_on("ftk_module_hssi_always_reroute_rx_pld_clk_to_pll_channel", false);
-    FTK_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_8g_util;
-    FTK_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_8g_util;
-    FTK_HSSI_10G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_10g_util;
-    const std::vector<FPP_SYMBOL> no_xn_route = {HSSI_NO_XN_ROUTE};
-    FTK_MODULE_YIC* yic = find_yic_module();
-    int cdr_count = 0;
-    int lc_count = 0;
-
-    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    const FPP_SYMBOL cdr_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
-    const FPP_SYMBOL lc_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL);
-    const FPP_SYMBOL cgb_cdr_clock_in = m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input));
-    const FPP_SYMBOL bonded_clock_out = m_symbol_table->lookup(dm_op(s_dm_cgb_bonded_clock_output));
-    const FPP_SYMBOL bonded_clock_in = m_symbol_table->lookup(dm_ip(s_dm_cgb_bonded_clock_input));
-    const FPP_SYMBOL feedback_out = m_symbol_table->lookup(dm_op(s_dm_serializer_feedback_output));
-
-    for (FPP_CELL* cgb_cell : m_fpp_design->get_cells(cgb_type)) {
-        if (cgb_cell->parent() != nullptr) continue;
-        const FPP_LINK* pll_link = nullptr;
-        for (const FPP_LINK* link : cgb_cell->links()) {
-            if (link->dst() == cgb_cell && link->dst_port() == cgb_cdr_clock_in) {
-                pll_link = link;
-                break;
-            }
-        }
-        if (pll_link == nullptr) continue;
-
-        FPP_CELL* pll_cell = pll_link->src();
-        FPP_CELL* member = nullptr;
-        FPP_CELL* cluster = nullptr;
-        FPP_SYMBOL feedback_in;
-        if (pll_cell != nullptr && pll_cell->type() == cdr_pll_type) {
-            FPP_CELL* src_cell = pll_cell->ancestor(CDR_PLL_MUX_CLUSTER);
-            FTK_IE_UNLESS(src_cell != NULL);
-            member = src_cell;
-            cluster = create_cell(CDR_PLL_CHANNEL_CLUSTER, stl_sprintf("%s%d~%s", CDR_PLL_CHANNEL_CLUSTER.cname(),
-                                                                       cdr_count, pll_cell->cname()));
-            ++cdr_count;
-            feedback_in = m_symbol_table->lookup(dm_ip(s_dm_cdr_pll_feedback_input));
-        } else if (pll_cell != nullptr && pll_cell->type() == lc_pll_type) {
-            member = pll_cell;
-            cluster = create_cell(LC_PLL_CHANNEL_CLUSTER,
-                                  stl_sprintf("%s%d~%s", LC_PLL_CHANNEL_CLUSTER.cname(), lc_count, pll_cell->cname()));
-            ++lc_count;
-            feedback_in = m_symbol_table->lookup(dm_ip(s_dm_lc_pll_feedback_input));
-        } else {
-            continue;
-        }
-        cluster->add_child(member);
-        cluster->add_child(cgb_cell);
-
-        if (ftk_hssi_create_pll_channel_feedback_cell(*this, yic, cluster, pll_cell, feedback_out, feedback_in,
-                                                      HSSI_MERGE_GROUP)) {
-            CELLS bonded_cells;
-            for (const FPP_LINK& bonded : cgb_cell->links(bonded_clock_out))
-                if (bonded.src() == cgb_cell) bonded_cells.push_back(bonded.dst());
-            cgb_cell->remove_links(bonded_clock_out, bonded_clock_in);
-            for (FPP_CELL* bonded_cell : bonded_cells)
-                FPP_LINK::create_unless_exists(cgb_cell, bonded_clock_out, bonded_cell, bonded_clock_in, no_xn_route);
-        }
-
-        FPP_CELL* slave_cell = nullptr;
-        for (const FPP_LINK& link : cgb_cell->links(bonded_clock_out)) {
-            if (link.src() == cgb_cell && link.dst() != nullptr && link.dst() != cgb_cell) {
-                slave_cell = link.dst();
-                break;
-            }
-        }
-        if (slave_cell == nullptr) continue;
-        FPP_CELL* slave_tx_channel_cell = slave_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
-        FTK_IE_UNLESS(slave_tx_channel_cell != NULL);
-        if (s_reroute_tx_pld_clk ||
-            check_if_channel_cell_is_bonded(slave_tx_channel_cell, DEV_ELEMENT_HSSI_8G_TX_PCS, &tx_8g_util) ||
-            check_if_channel_cell_is_bonded(slave_tx_channel_cell, DEV_ELEMENT_HSSI_10G_TX_PCS, &tx_10g_util))
-            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, slave_tx_channel_cell);
-        CELLS rx_channel_cells;
-        find_dst_cells(slave_tx_channel_cell, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
-                       rx_channel_cells);
-        if (rx_channel_cells.empty()) continue;
-        FTK_IE_UNLESS_TEXT(rx_channel_cells.size() == 1, "Unable to find unique RX channel for a PLL channel");
-        if (s_reroute_rx_pld_clk ||
-            check_if_channel_cell_is_bonded(rx_channel_cells.front(), DEV_ELEMENT_HSSI_8G_RX_PCS, &rx_8g_util))
-            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, rx_channel_cells.front());
-    }
-    return true;
+    return ftk_hssi_create_pll_channel_cluster_cells(
+        *this, {m_fpp_design,
+                find_yic_module(),
+                CDR_PLL_CHANNEL_CLUSTER,
+                LC_PLL_CHANNEL_CLUSTER,
+                CDR_PLL_MUX_CLUSTER,
+                HSSI_TX_CHANNEL_CLUSTER,
+                HSSI_RX_CHANNEL_CLUSTER,
+                OPORT_TX_DUPLEX_OUT,
+                IPORT_RX_DUPLEX_IN,
+                HSSI_MERGE_GROUP,
+                m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input)),
+                m_symbol_table->lookup(dm_op(s_dm_cgb_bonded_clock_output)),
+                m_symbol_table->lookup(dm_ip(s_dm_cgb_bonded_clock_input)),
+                m_symbol_table->lookup(dm_op(s_dm_serializer_feedback_output)),
+                m_symbol_table->lookup(dm_ip(s_dm_cdr_pll_feedback_input)),
+                m_symbol_table->lookup(dm_ip(s_dm_lc_pll_feedback_input)),
+                HSSI_NO_XN_ROUTE,
+                true,
+                s_reroute_tx_pld_clk,
+                s_reroute_rx_pld_clk,
+                FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY});
 }
 
 bool FTK_MODULE_HSSI::check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,

@@ -95,61 +95,29 @@ bool FTK_MODULE_HSSI_DR::create_pll_channel_cluster_cells() {
         cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
     static const bool s_always_reroute_rx_pld_clk =
         cfg_is_on("ftk_module_hssi_always_reroute_rx_pld_clk_to_pll_channel", false);
-    const FTK_DR_HSSI_8G_TX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL tx_util;
-    const FTK_DR_HSSI_8G_RX_PCS_CTRL_PLANE_BONDING_PARAM_UTIL rx_util;
-    const FPP_SYMBOL cgb_type = dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB);
-    const FPP_SYMBOL cdr_pll_type = dev_element_enum_to_symbol(DEV_ELEMENT_CDR_PLL);
-    const FPP_SYMBOL cgb_cdr_clock_in = m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input));
-    const FPP_SYMBOL bonded_clock_out = m_symbol_table->lookup(ddm_op(s_ddm_cgb_bonded_clock_output));
-    const FPP_SYMBOL feedback_out = m_symbol_table->lookup(ddm_op(s_ddm_serializer_feedback_output));
-    const FPP_SYMBOL feedback_in = m_symbol_table->lookup(ddm_ip(s_ddm_cdr_pll_feedback_input));
-    int counter = 0;
-    for (FPP_CELL* cgb_cell : m_fpp_design->get_cells(cgb_type)) {
-        if (cgb_cell->parent() != nullptr) continue;
-        const FPP_LINK* pll_link = nullptr;
-        for (const FPP_LINK* link : cgb_cell->links()) {
-            if (link->dst() == cgb_cell && link->dst_port() == cgb_cdr_clock_in) {
-                pll_link = link;
-                break;
-            }
-        }
-        if (pll_link == nullptr || pll_link->src() == nullptr || pll_link->src()->type() != cdr_pll_type) continue;
-        FPP_CELL* src_pll_cell = pll_link->src();
-        FPP_CELL* src_cell = src_pll_cell->ancestor(CDR_PLL_MUX_CLUSTER);
-        FTK_IE_UNLESS(src_cell != NULL);
-        FPP_CELL* cluster = create_cell(
-            CDR_PLL_CHANNEL_CLUSTER, stl_sprintf("%s%d~%s", CDR_PLL_CHANNEL_CLUSTER.cname(), counter, src_pll_cell->cname()));
-        ++counter;
-        if (cluster == nullptr) continue;
-        cluster->add_child(src_cell);
-        cluster->add_child(cgb_cell);
-        FTK_IE_UNLESS(src_pll_cell != NULL);
-        ftk_hssi_create_pll_channel_feedback_cell(*this, find_yic_module(), cluster, src_pll_cell, feedback_out,
-                                                  feedback_in, HSSI_MERGE_GROUP);
-
-        FPP_CELL* slave_cell = nullptr;
-        for (const FPP_LINK& link : cgb_cell->links(bonded_clock_out)) {
-            if (link.src() == cgb_cell && link.dst() != nullptr && link.dst() != cgb_cell) {
-                slave_cell = link.dst();
-                break;
-            }
-        }
-        if (slave_cell == nullptr) continue;
-        FPP_CELL* slave_tx_channel_cell = slave_cell->ancestor(HSSI_TX_CHANNEL_CLUSTER);
-        FTK_IE_UNLESS(slave_tx_channel_cell != NULL);
-        if (s_always_reroute_tx_pld_clk ||
-            check_if_channel_cell_is_bonded(slave_tx_channel_cell, DEV_ELEMENT_HSSI_8G_TX_PCS, &tx_util))
-            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, slave_tx_channel_cell);
-        CELLS rx_channel_cells;
-        find_dst_cells(slave_tx_channel_cell, OPORT_TX_DUPLEX_OUT, HSSI_RX_CHANNEL_CLUSTER, IPORT_RX_DUPLEX_IN,
-                       rx_channel_cells);
-        if (rx_channel_cells.empty()) continue;
-        FTK_IE_UNLESS_TEXT(rx_channel_cells.size() == 1, "Unable to find unique RX channel for a PLL channel");
-        if (s_always_reroute_rx_pld_clk ||
-            check_if_channel_cell_is_bonded(rx_channel_cells.front(), DEV_ELEMENT_HSSI_8G_RX_PCS, &rx_util))
-            copy_pld_clk_links_to_pll_channel_cluster_cell(cluster, rx_channel_cells.front());
-    }
-    return true;
+    // CDR PLLs only, 8G PCS only, and the bonded links stay as made.
+    return ftk_hssi_create_pll_channel_cluster_cells(
+        *this, {m_fpp_design,
+                find_yic_module(),
+                CDR_PLL_CHANNEL_CLUSTER,
+                FPP_NULL,
+                CDR_PLL_MUX_CLUSTER,
+                HSSI_TX_CHANNEL_CLUSTER,
+                HSSI_RX_CHANNEL_CLUSTER,
+                OPORT_TX_DUPLEX_OUT,
+                IPORT_RX_DUPLEX_IN,
+                HSSI_MERGE_GROUP,
+                m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input)),
+                m_symbol_table->lookup(ddm_op(s_ddm_cgb_bonded_clock_output)),
+                FPP_NULL,
+                m_symbol_table->lookup(ddm_op(s_ddm_serializer_feedback_output)),
+                m_symbol_table->lookup(ddm_ip(s_ddm_cdr_pll_feedback_input)),
+                FPP_NULL,
+                FPP_NULL,
+                false,
+                s_always_reroute_tx_pld_clk,
+                s_always_reroute_rx_pld_clk,
+                FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY});
 }
 
 bool FTK_MODULE_HSSI_DR::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
