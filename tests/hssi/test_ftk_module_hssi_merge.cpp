@@ -168,6 +168,17 @@ TEST(FtkModuleHssiMerge, ATransmitCgbAtAMasterCgbTakesItsClocksAndSettingsThenMe
     EXPECT_EQ(shared->get_cells().size(), 2u);
 }
 
+TEST(FtkModuleHssiMerge, TheDesignStagesReconfigurationOperationEndsWithItsCompile) {
+    {
+        MRGT_FIXTURE t;
+        ASSERT_NE(t.m, nullptr);
+        ASSERT_NE(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
+    }
+    // Left behind, it would point into the freed compile, and the next design stage
+    // would take it as built.
+    EXPECT_EQ(FTK_HSSI_RECONFIG_OP::get_op(), nullptr);
+}
+
 TEST(FtkModuleHssiMerge, OnlyTheFirstPllChannelCgbIsTheMasterAndTransmitPairsAreLeftAlone) {
     struct MASTER_CASE {
         const char* what;

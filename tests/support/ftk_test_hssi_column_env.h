@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
@@ -49,6 +50,9 @@ struct FTK_TEST_HSSI_COLUMN_ENV {
         f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
     }
     ~FTK_TEST_HSSI_COLUMN_ENV() {
+        // As at the end of a fit: the design stage's operation would otherwise outlive the
+        // compile it points into, and the next test's design stage would take it as built.
+        if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
         lent.reset();
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }
