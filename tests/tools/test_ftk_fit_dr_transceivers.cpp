@@ -260,12 +260,20 @@ TEST(FtkFitDrTransceivers, MirtelSixPackSplitsIntoSubGroupsWithTheirOwnPlls) {
     };
     const DRX_WIRE wires[] = {
         {p + "ch0|cgb", 4774, p + "ch1|cgb:5800"}, {p + "ch1|cgb", 4774, p + "ch1|cgb:5800"},
-        {p + "ch2|cgb", 4774, p + "ch2|cgb:5800"}, {p + "ch0|cgb", 4769, ""},
-        {p + "ch1|cgb", 4769, p + "cmu:5106"},     {p + "ch2|cgb", 4769, p + "cmu~DUP0:5106"},
+        {p + "ch2|cgb", 4774, p + "ch2|cgb:5800"},
         {p + "cmu~DUP0", 3150, p + "cmu_mux~DUP1:4509"}, {and_cell, 11, p + "cmu:5107"},
         {and_cell, 12, p + "cmu~DUP0:5107"},       {p + "cmu_locked", 18, and_cell + ":8"},
     };
     for (const DRX_WIRE& w : wires) EXPECT_EQ(drx_source(design, w.atom, w.port), w.source) << w.atom << " " << w.port;
+    // A master's PLL clock sits on the input its route reached (the rotation after placement).
+    const auto pll_clock = [&](const std::string& cgb) {
+        std::string source;
+        for (int port : {4769, 4767, 4768}) source += drx_source(design, cgb, port);
+        return source;
+    };
+    EXPECT_EQ(pll_clock(p + "ch0|cgb"), "");
+    EXPECT_EQ(pll_clock(p + "ch1|cgb"), p + "cmu:5106");
+    EXPECT_EQ(pll_clock(p + "ch2|cgb"), p + "cmu~DUP0:5106");
     EXPECT_EQ(ftk_test_design_atom(design, p + "ch0|cgb")["parameters"]["enum"].value("3593", -1), 10);
     EXPECT_EQ(ftk_test_design_atom(design, and_cell)["parameters"]["lutmask"]["0"].value("mask", ""), "0x8");
 
