@@ -61,6 +61,20 @@ std::string scaled_xcvr_instance(const std::string& name) {
     return bar == std::string::npos ? std::string() : name.substr(0, bar + 1);
 }
 
+// Transceiver instances a copy leaves out. Mirtel's duplex channel beside its bonded
+// group: with both in each of 64 copies the periphery placement runs out of a strip's
+// pads at the 23rd, with half the strips free; either alone fits.
+constexpr struct {
+    DEV_FAMILY_ENUM family;
+    const char* instance;
+} s_scaled_xcvr_held_once[] = {{DEV_FAMILY_MIRTEL, "xcvr:u_duplex|"}};
+
+bool scaled_xcvr_held_once(DEV_FAMILY_ENUM family, const std::string& instance) {
+    for (const auto& held : s_scaled_xcvr_held_once)
+        if (held.family == family && instance == held.instance) return true;
+    return false;
+}
+
 // A channel atom's location "<kind>_X<x>_Y<y>_N<n>" in the copy's strip of the same
 // column, that many strips up; false when the location has no such form or column.
 bool scaled_strip_location(const std::string& location, int copy, std::span<const SCALED_STRIP_COLUMN> strips,
@@ -100,7 +114,8 @@ std::string scaled_copy_name(const std::string& name, int copy) {
 // The atoms a copy repeats: of a repeated primitive, and for the periphery only whole
 // paths: a pad on a bank pin with its buffers, a buffer whose sources all repeat, an
 // input that reaches a repeated atom (or nothing).
-std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, int banks, int pads_per_bank) {
+std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENUM family, int banks,
+                                        int pads_per_bank) {
     const size_t n = atoms.size();
     std::map<std::string, size_t> by_name;
     for (size_t i = 0; i < n; ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
@@ -121,7 +136,7 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, int banks, int
         const std::string instance = scaled_xcvr_instance(atoms[i]["name"].get<std::string>());
         if (instance.empty()) continue;
         const bool hard_ip = scaled_stem_of(atoms[i]["type"].get<std::string>()).find("_hip") != std::string::npos;
-        const auto [at, added] = xcvr_repeats.emplace(instance, !hard_ip);
+        const auto [at, added] = xcvr_repeats.emplace(instance, !hard_ip && !scaled_xcvr_held_once(family, instance));
         if (!added && hard_ip) at->second = false;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -222,7 +237,7 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
     if (!design_write_json_text(base, &text, error)) return nullptr;
     SCALED_JSON root = SCALED_JSON::parse(text);
     const SCALED_JSON atoms = root["atoms"];
-    const std::vector<bool> repeated = scaled_repeated_atoms(atoms, banks, pads_per_bank);
+    const std::vector<bool> repeated = scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank);
     std::map<std::string, bool> repeated_by_name;
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
     for (int copy = 1; copy < size; ++copy) {

@@ -115,6 +115,11 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     ASSERT_FALSE(tx_pld.is_null());
     EXPECT_EQ(scaled_source_of(tx_pld, 4856), "xcvr:u_duplex|pld_clk");
     EXPECT_FALSE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
+    // Mirtel's copies leave its duplex channel out and keep the bonded group.
+    SCALED_TEST_JSON mirtel = ftk_test_written_design("--device MRT15H --size 4");
+    ASSERT_FALSE(mirtel.is_null());
+    EXPECT_TRUE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_duplex|tx_pld").is_null());
+    EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_six_pack|ch2|tx_pld").is_null());
 }
 
 TEST(FtkFitScaled, SizesAndPartsWithoutScaledVersionsAreRefused) {
