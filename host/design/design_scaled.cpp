@@ -111,9 +111,10 @@ std::string scaled_copy_name(const std::string& name, int copy) {
     return name.substr(0, at) + stl_sprintf("_c%d", copy) + name.substr(at);
 }
 
-// The atoms a copy repeats: of a repeated primitive, and for the periphery only whole
-// paths: a pad on a bank pin with its buffers, a buffer whose sources all repeat, an
-// input that reaches a repeated atom (or nothing).
+// The atoms a copy repeats: of a repeated primitive, those of a repeated transceiver
+// instance, and for the rest of the periphery only whole paths: a pad on a bank pin with
+// its buffers, a buffer whose sources all repeat, an input that reaches a repeated atom
+// (or nothing).
 std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENUM family, int banks,
                                         int pads_per_bank) {
     const size_t n = atoms.size();
