@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/catalogue/catalogue_families.h"
+#include "host/catalogue/catalogue_hssi_strip.h"
 #include "host/design/design_defaults.h"
 #include "host/design/design_hssi.h"
 #include "host/design/design_json.h"
@@ -51,6 +52,56 @@ bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, 
     return true;
 }
 
+// A transceiver instance of the embedded design ("xcvr:<name>|..."): its atoms repeat in
+// every copy, on the copy's own strips, unless it holds the part's one hard IP; its clock
+// enable stays shared, as the part's clock drivers do not grow.
+std::string scaled_xcvr_instance(const std::string& name) {
+    if (name.compare(0, 5, "xcvr:") != 0) return std::string();
+    const size_t bar = name.find('|');
+    return bar == std::string::npos ? std::string() : name.substr(0, bar + 1);
+}
+
+// Transceiver instances a copy leaves out. Mirtel's duplex channel beside its bonded
+// group: with both in each of 64 copies the periphery placement runs out of a strip's
+// pads at the 23rd, with half the strips free; either alone fits.
+constexpr struct {
+    DEV_FAMILY_ENUM family;
+    const char* instance;
+} s_scaled_xcvr_held_once[] = {{DEV_FAMILY_MIRTEL, "xcvr:u_duplex|"}};
+
+bool scaled_xcvr_held_once(DEV_FAMILY_ENUM family, const std::string& instance) {
+    for (const auto& held : s_scaled_xcvr_held_once)
+        if (held.family == family && instance == held.instance) return true;
+    return false;
+}
+
+// A channel atom's location "<kind>_X<x>_Y<y>_N<n>" in the copy's strip of the same
+// column, that many strips up; false when the location has no such form or column.
+bool scaled_strip_location(const std::string& location, int copy, std::span<const SCALED_STRIP_COLUMN> strips,
+                           std::string* moved) {
+    const size_t n_at = location.rfind("_N");
+    const size_t y_at = location.rfind("_Y", n_at);
+    const size_t x_at = location.rfind("_X", y_at);
+    if (n_at == std::string::npos || y_at == std::string::npos || x_at == std::string::npos) return false;
+    auto number = [&](size_t from, size_t to, int* value) {
+        if (from >= to || to - from > 6) return false;
+        *value = 0;
+        for (size_t i = from; i < to; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
+            *value = *value * 10 + (location[i] - '0');
+        }
+        return true;
+    };
+    int x = 0, y = 0;
+    if (!number(x_at + 2, y_at, &x) || !number(y_at + 2, n_at, &y)) return false;
+    for (const SCALED_STRIP_COLUMN& column : strips) {
+        if (column.x != x) continue;
+        *moved = location.substr(0, y_at + 2) + std::to_string(y + copy * column.rows) + location.substr(n_at);
+        return true;
+    }
+    return false;
+}
+
 // A copy's instances sit under an instance of their own; a pin keeps its name's form
 // ("din~input", "diff_in(n)") with the copy's number after the pin's own name.
 std::string scaled_copy_name(const std::string& name, int copy) {
@@ -60,10 +111,12 @@ std::string scaled_copy_name(const std::string& name, int copy) {
     return name.substr(0, at) + stl_sprintf("_c%d", copy) + name.substr(at);
 }
 
-// The atoms a copy repeats: of a repeated primitive, and for the periphery only whole
-// paths: a pad on a bank pin with its buffers, a buffer whose sources all repeat, an
-// input that reaches a repeated atom (or nothing).
-std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, int banks, int pads_per_bank) {
+// The atoms a copy repeats: of a repeated primitive, those of a repeated transceiver
+// instance, and for the rest of the periphery only whole paths: a pad on a bank pin with
+// its buffers, a buffer whose sources all repeat, an input that reaches a repeated atom
+// (or nothing).
+std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENUM family, int banks,
+                                        int pads_per_bank) {
     const size_t n = atoms.size();
     std::map<std::string, size_t> by_name;
     for (size_t i = 0; i < n; ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
@@ -79,9 +132,22 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, int banks, int
         }
     }
     std::vector<bool> repeated(n, false);
+    std::map<std::string, bool> xcvr_repeats;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string instance = scaled_xcvr_instance(atoms[i]["name"].get<std::string>());
+        if (instance.empty()) continue;
+        const bool hard_ip = scaled_stem_of(atoms[i]["type"].get<std::string>()).find("_hip") != std::string::npos;
+        const auto [at, added] = xcvr_repeats.emplace(instance, !hard_ip && !scaled_xcvr_held_once(family, instance));
+        if (!added && hard_ip) at->second = false;
+    }
     for (size_t i = 0; i < n; ++i) {
         const std::string stem = scaled_stem_of(atoms[i]["type"].get<std::string>());
         repeated[i] = scaled_stem_repeats(stem);
+        const auto instance = xcvr_repeats.find(scaled_xcvr_instance(atoms[i]["name"].get<std::string>()));
+        if (instance != xcvr_repeats.end()) {
+            repeated[i] = instance->second && stem != "clkena";
+            continue;
+        }
         if (stem == "io_pad") {
             char bank = 0;
             int number = 0;
@@ -115,6 +181,7 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, int banks, int
 }
 
 SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_bank, int banks,
+                             std::span<const SCALED_STRIP_COLUMN> strips,
                              const std::map<std::string, bool>& repeated_by_name) {
     auto repeats = [&](const std::string& name) {
         const auto found = repeated_by_name.find(name);
@@ -125,8 +192,12 @@ SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_ban
     if (atom.contains("location")) {
         char bank = 0;
         int number = 0;
+        std::string moved;
         if (scaled_bank_pin(atom["location"].get<std::string>(), banks, pads_per_bank, &bank, &number))
             result["location"] = stl_sprintf("PIN_%c%d", bank, number + copy * pads_per_bank);
+        else if (!scaled_xcvr_instance(atom["name"].get<std::string>()).empty() &&
+                 scaled_strip_location(atom["location"].get<std::string>(), copy, strips, &moved))
+            result["location"] = moved;
         else
             result.erase("location");
     }
@@ -161,18 +232,19 @@ SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_ban
 
 }  // namespace
 
-DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error) {
+DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
+                             std::span<const SCALED_STRIP_COLUMN> strips) {
     std::string text;
     if (!design_write_json_text(base, &text, error)) return nullptr;
     SCALED_JSON root = SCALED_JSON::parse(text);
     const SCALED_JSON atoms = root["atoms"];
-    const std::vector<bool> repeated = scaled_repeated_atoms(atoms, banks, pads_per_bank);
+    const std::vector<bool> repeated = scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank);
     std::map<std::string, bool> repeated_by_name;
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
     for (int copy = 1; copy < size; ++copy) {
         for (size_t i = 0; i < atoms.size(); ++i) {
             if (repeated[i])
-                root["atoms"].push_back(scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, repeated_by_name));
+                root["atoms"].push_back(scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, strips, repeated_by_name));
         }
     }
     root["name"] = stl_sprintf("%s_x%d", base.get_name(), size);
@@ -195,5 +267,8 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
         base.reset(design_create_default(part.family));
     if (size <= 1) return base.release();
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
-    return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error);
+    std::vector<SCALED_STRIP_COLUMN> strips;
+    for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : catalogue_part_hssi_strips(part))
+        strips.push_back({strip.x, strip.channels});
+    return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error, strips);
 }

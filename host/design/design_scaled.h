@@ -2,19 +2,31 @@
 // fills the first pads of each bank as at size 1, and every further run of a bank's
 // pads gets a copy of the I/O paths the embedded design has in that bank's first run
 // (same standards, differential pairs, memory-interface groups and bank voltages), with
-// the core logic, RAM and DSP blocks around them. What a part holds once whatever its
-// size (PLLs, clock buffers, the RZQ calibration block, SERDES and transceiver blocks,
-// dedicated clock pins) stays in the first copy, and the copies share its signals.
+// the core logic, RAM and DSP blocks around them; each copy also gets the embedded
+// design's transceiver instances but the hard IP, for the strips the part stacks. What a
+// part holds once whatever its size (PLLs, clock buffers and enables, the RZQ calibration
+// block, SERDES blocks, the hard IP, dedicated clock pins) stays in the first copy, and
+// the copies share its signals.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "host/design/design.h"
 
+// A transceiver strip column of a part at size 1: its x and the rows (channels) of a
+// strip, which a part of a greater size stacks.
+struct SCALED_STRIP_COLUMN {
+    int x = 0;
+    int rows = 0;
+};
+
 // A new design scaled `size` times from `base`, for a part whose `banks` banks hold
-// `pads_per_bank` pads each at size 1 (pins "PIN_<bank letter><number>"); null with
-// `error` when `base` cannot be written or read back.
-DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error);
+// `pads_per_bank` pads each at size 1 (pins "PIN_<bank letter><number>") and whose
+// transceiver strips are `strips`; null with `error` when `base` cannot be written or
+// read back.
+DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
+                             std::span<const SCALED_STRIP_COLUMN> strips = {});
 
 struct CATALOGUE_PART_DESC;
 // The part's embedded design (the one `ftk-fit` fits on it without `--design`), scaled

@@ -40,11 +40,9 @@ const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) cons
 }
 
 DEV_GID_VECTOR DYGR_PLACE_INFO::get_global_ids_at(int x, int y) const {
-    DEV_GID_VECTOR gids;
-    for (const DYGR_PLACE_BLOCK* block : m_blocks) {
-        if (block != nullptr && block->get_x() == x && block->get_y() == y) gids.push_back(block->get_global_id());
-    }
-    return gids;
+    if (x < 0 || x >= m_nx || y < 0 || y >= m_ny) return {};
+    const auto it = m_blocks_by_xy.find(static_cast<long long>(y) * m_nx + x);
+    return it == m_blocks_by_xy.end() ? DEV_GID_VECTOR() : it->second;
 }
 
 const DYGR_BLK_TYPE_INFO* DYGR_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM element) const {
@@ -79,6 +77,7 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
     m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
     m_blocks_by_element[element].push_back(gid);
+    m_blocks_by_xy[static_cast<long long>(y) * m_nx + x].push_back(gid);
     m_blocks_by_position.emplace(position, gid);
     m_first_block_by_position.emplace(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
     m_hierarchy->add_block(gid, parent);

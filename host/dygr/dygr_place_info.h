@@ -104,6 +104,9 @@ private:
     bool m_data_loaded = false;
     DEV_VECTOR<DYGR_PLACE_BLOCK*> m_blocks;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
+    // By y * nx + x, ascending GIDs: callers ask per routing element, and a walk over
+    // every block each time grows with the square of the die.
+    DEV_MAP<long long, DEV_GID_VECTOR> m_blocks_by_xy;
     DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_blocks_by_position;
     // Keyed with the element type and index left 0.
     DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_first_block_by_position;

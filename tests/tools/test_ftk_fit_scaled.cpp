@@ -1,6 +1,6 @@
 // The scaled parts of the benchmarks and the designs made for them: each further run of
-// a bank's pads gets the embedded design's I/O paths of the bank's first run, and shares
-// what the part holds once.
+// a bank's pads gets the embedded design's I/O paths of the bank's first run, each copy
+// its transceiver instances, and the copies share what the part holds once.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,13 +12,15 @@ namespace {
 
 using SCALED_TEST_JSON = nlohmann::ordered_json;
 
-// Placed periphery atoms of the copy, from the driver's placement list.
-int scaled_placed_of_copy(const std::string& output, int copy) {
-    const std::string mark = "_c" + std::to_string(copy);
+// Placed periphery atoms of the copy, from the driver's placement list: its bank pins,
+// or its transceiver instances' atoms.
+int scaled_placed_of_copy(const std::string& output, int copy, bool transceiver = false) {
+    const std::string mark = transceiver ? "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|xcvr:"
+                                         : "_c" + std::to_string(copy);
     std::istringstream lines(output);
     int placed = 0;
     for (std::string line; std::getline(lines, line);)
-        if (line.find("_io_pad ") != std::string::npos && line.find(mark) != std::string::npos) ++placed;
+        if ((transceiver || line.find("_io_pad ") != std::string::npos) && line.find(mark) != std::string::npos) ++placed;
     return placed;
 }
 
@@ -44,7 +46,10 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
         EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
-        for (int copy = 1; copy < 4; ++copy) EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
+        for (int copy = 1; copy < 4; ++copy) {
+            EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
+            EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
+        }
         // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
             EXPECT_EQ(scaled_without_elapsed_times(ftk_test_run_driver(arguments).output),
@@ -88,6 +93,33 @@ TEST(FtkFitScaled, CopiesRepeatThePathsOfTheBanksAndShareTheSingleBlocks) {
     ASSERT_FALSE(capture.is_null());
     EXPECT_EQ(ftk_test_design_atom(design, "ddr_in_c1")["location"], "PIN_A17");
     EXPECT_EQ(capture["inputs"][0]["source"], "ddr_in_c1~input");
+}
+
+TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
+    SCALED_TEST_JSON torvik = ftk_test_written_design("--device TRV44H --size 4");
+    ASSERT_FALSE(torvik.is_null());
+    // A located channel moves up a strip (six channels) a copy, in the same column.
+    EXPECT_EQ(ftk_test_design_atom(torvik, "xcvr:u_bonded|ch0|tx_buf")["location"], "HSSITXBUF_X0_Y6_N911");
+    EXPECT_EQ(ftk_test_design_atom(torvik, "copy2:u_copy2|xcvr:u_bonded|ch0|tx_buf")["location"],
+              "HSSITXBUF_X0_Y18_N911");
+    const SCALED_TEST_JSON& refclk = ftk_test_design_atom(torvik, "copy3:u_copy3|xcvr:u_bonded|refclk~input");
+    ASSERT_FALSE(refclk.is_null());
+    EXPECT_EQ(scaled_source_of(refclk, 9), "copy3:u_copy3|xcvr:u_bonded|refclk");
+    SCALED_TEST_JSON dralen = ftk_test_written_design("--device DRL8H --size 4");
+    ASSERT_FALSE(dralen.is_null());
+    // The hard IP and its lanes are the part's once; the clock enables stay shared.
+    EXPECT_FALSE(ftk_test_design_atom(dralen, "xcvr:u_pcie|hip").is_null());
+    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_pcie|hip").is_null());
+    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_duplex|pld_clk").is_null());
+    const SCALED_TEST_JSON& tx_pld = ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_duplex|tx_pld");
+    ASSERT_FALSE(tx_pld.is_null());
+    EXPECT_EQ(scaled_source_of(tx_pld, 4856), "xcvr:u_duplex|pld_clk");
+    EXPECT_FALSE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
+    // Mirtel's copies leave its duplex channel out and keep the bonded group.
+    SCALED_TEST_JSON mirtel = ftk_test_written_design("--device MRT15H --size 4");
+    ASSERT_FALSE(mirtel.is_null());
+    EXPECT_TRUE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_duplex|tx_pld").is_null());
+    EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_six_pack|ch2|tx_pld").is_null());
 }
 
 TEST(FtkFitScaled, SizesAndPartsWithoutScaledVersionsAreRefused) {

@@ -1,5 +1,6 @@
 // The placement grid: GIDs of blocks, the block hierarchy, block ports, clock regions
 // and the die's per-GID answers, on the catalogue's default parts.
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -57,6 +58,22 @@ TEST(DygrPlace, BlockGlobalIdsAreDenseBelowTwoToThe31AndFoundByIndexAndPosition)
     EXPECT_EQ(f.place->get_global_id(DEV_ELEMENT_INVALID, -1, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(f.place->get_num_element(DEV_ELEMENT_HLE), 0);
     EXPECT_FALSE(f.die->is_global_id_enabled(past_the_end));
+    // The blocks at each position, in GID order, list every block once.
+    size_t listed = 0;
+    for (int x = 0; x < f.place->get_nx(); ++x) {
+        for (int y = 0; y < f.place->get_ny(); ++y) {
+            const DEV_GID_VECTOR at = f.place->get_global_ids_at(x, y);
+            EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+            for (DEV_GLOBAL_ID gid : at) {
+                EXPECT_EQ(f.place->get_place_block(gid)->get_x(), x);
+                EXPECT_EQ(f.place->get_place_block(gid)->get_y(), y);
+            }
+            listed += at.size();
+        }
+    }
+    EXPECT_EQ(listed, static_cast<size_t>(f.place->get_num_blocks()));
+    EXPECT_TRUE(f.place->get_global_ids_at(-1, 0).empty());
+    EXPECT_TRUE(f.place->get_global_ids_at(f.place->get_nx(), 0).empty());
 }
 
 TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
