@@ -48,7 +48,10 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
         EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
         for (int copy = 1; copy < 4; ++copy) {
             EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
-            EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
+            // Torvik's copies leave its one transceiver instance out.
+            if (std::string(part) != "TRV44H") {
+                EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
+            }
         }
         // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
@@ -98,13 +101,9 @@ TEST(FtkFitScaled, CopiesRepeatThePathsOfTheBanksAndShareTheSingleBlocks) {
 TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     SCALED_TEST_JSON torvik = ftk_test_written_design("--device TRV44H --size 4");
     ASSERT_FALSE(torvik.is_null());
-    // A located channel moves up a strip (six channels) a copy, in the same column.
+    // Torvik's bonded group is the design's once (its copies would be placed apart).
     EXPECT_EQ(ftk_test_design_atom(torvik, "xcvr:u_bonded|ch0|tx_buf")["location"], "HSSITXBUF_X0_Y6_N911");
-    EXPECT_EQ(ftk_test_design_atom(torvik, "copy2:u_copy2|xcvr:u_bonded|ch0|tx_buf")["location"],
-              "HSSITXBUF_X0_Y18_N911");
-    const SCALED_TEST_JSON& refclk = ftk_test_design_atom(torvik, "copy3:u_copy3|xcvr:u_bonded|refclk~input");
-    ASSERT_FALSE(refclk.is_null());
-    EXPECT_EQ(scaled_source_of(refclk, 9), "copy3:u_copy3|xcvr:u_bonded|refclk");
+    EXPECT_TRUE(ftk_test_design_atom(torvik, "copy2:u_copy2|xcvr:u_bonded|ch0|tx_buf").is_null());
     SCALED_TEST_JSON dralen = ftk_test_written_design("--device DRL8H --size 4");
     ASSERT_FALSE(dralen.is_null());
     // The hard IP and its lanes are the part's once; the clock enables stay shared.
@@ -114,7 +113,9 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     const SCALED_TEST_JSON& tx_pld = ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_duplex|tx_pld");
     ASSERT_FALSE(tx_pld.is_null());
     EXPECT_EQ(scaled_source_of(tx_pld, 4856), "xcvr:u_duplex|pld_clk");
-    EXPECT_FALSE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
+    // The CPRI channels and the PLL-channel group are the design's once.
+    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
+    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_pll_channel|ch0|tx_pld").is_null());
     // Mirtel's copies leave its duplex channel out and keep the bonded group.
     SCALED_TEST_JSON mirtel = ftk_test_written_design("--device MRT15H --size 4");
     ASSERT_FALSE(mirtel.is_null());
