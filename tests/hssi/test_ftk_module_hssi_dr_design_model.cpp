@@ -692,15 +692,26 @@ TEST(FtkModuleHssiDrDesignModel, PllChannelsFeedbackAndCoreClockCopies) {
     EXPECT_EQ(ddm_core_clock_links(t, m, channels[1]), 0u);
 }
 
-// With the TX reroute setting on (read once), the unbonded channel's core clock is
-// copied too.
-TEST(FtkModuleHssiDrDesignModelFresh, TxRerouteSettingCopiesEveryServedChannel) {
-    DESIGN_BUILDER b("reroute", DEV_FAMILY_DRALEN);
+namespace {
+
+// A CMU's PLL-channel CGB "master" serving the unbonded transmit channel "plain"; gives
+// the reference-clock divider.
+CDB_ATOM_NODE* ddm_unbonded_served_channel(DESIGN_BUILDER& b) {
     CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
     CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
     CDB_ATOM_NODE* master = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master");
     b.connect(cmu, DB_OPORT_CLKCDR, master, ddm_ip(4769));
     ddm_tx_channel(b, "plain", master, nullptr, 0);
+    return divider;
+}
+
+}  // namespace
+
+// With the TX reroute setting on (read once), the unbonded channel's core clock is
+// copied too.
+TEST(FtkModuleHssiDrDesignModelFresh, TxRerouteSettingCopiesEveryServedChannel) {
+    DESIGN_BUILDER b("reroute", DEV_FAMILY_DRALEN);
+    ddm_unbonded_served_channel(b);
     ddm_core_clock(b, {"plain_pld"});
     DDM_FIXTURE t(b.take(), {{"ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", true}});
     FTK_MODULE_HSSI_DR* m = t.refresh();
@@ -714,11 +725,7 @@ TEST(FtkModuleHssiDrDesignModelFresh, TxRerouteSettingCopiesEveryServedChannel) 
 // lends its core clock; the unbonded transmitter, with the TX setting off, does not.
 TEST(FtkModuleHssiDrDesignModelFresh, RxRerouteSettingCopiesThePairedReceiver) {
     DESIGN_BUILDER b("rx_reroute", DEV_FAMILY_DRALEN);
-    CDB_ATOM_NODE* divider = ddm_refclk_divider(b);
-    CDB_ATOM_NODE* cmu = ddm_cmu(b, divider, "cmu");
-    CDB_ATOM_NODE* master = b.add_atom(CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, "master");
-    b.connect(cmu, DB_OPORT_CLKCDR, master, ddm_ip(4769));
-    ddm_tx_channel(b, "plain", master, nullptr, 0);
+    CDB_ATOM_NODE* divider = ddm_unbonded_served_channel(b);
     CDB_ATOM_NODE* rx_pld = ddm_rx_channel(b, "pair", divider);
     b.connect(b.atom("plain_pma"), ddm_op(5817), b.atom("pair_pcs"), ddm_ip(4441));
     ddm_core_clock(b, {"plain_pld"});
