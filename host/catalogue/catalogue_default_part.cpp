@@ -80,6 +80,11 @@ constexpr OCT_LOGIC_LAYOUT s_oct_logic_layouts[] = {
     {DEV_FAMILY_MIRTEL, false},
 };
 
+// A PLL group's tile and the step from one half group's tile to the next.
+struct PLL_PLACEMENT {
+    int x, y, dx, dy;
+};
+
 class DEFAULT_PART_LAYOUT {
 public:
     DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
@@ -101,6 +106,9 @@ private:
     void build_clock_regions();
     void build_clock_network();
     void build_pll();
+    // The side groups of `placements` again beside each further run of a scaled part's
+    // pads, reached from the run's clock pins.
+    void build_run_plls(const DEV_VECTOR<PLL_PLACEMENT>& placements, int side_groups);
     void build_mint();
     void build_oct();
     void build_dqs_logic_blocks();
@@ -132,6 +140,7 @@ private:
     const int m_nx;
     const int m_ny;
     const int m_pads_per_bank;
+    const int m_size;
     const CATALOGUE_DQSLB_VARIANT& m_first_dqslb;
     CATALOGUE_BUILDER m_builder;
 
@@ -165,6 +174,10 @@ private:
     const int m_spine_bands;
     // The input buffer of the first pad of each bank: the dedicated clock inputs.
     DEV_VECTOR<DEV_GLOBAL_ID> m_clock_pin_ibufs;
+    // A scaled part's further runs of pads: the clock inputs of each run (one per bank)
+    // and the PLL groups beside it.
+    DEV_VECTOR<DEV_VECTOR<DEV_GLOBAL_ID>> m_run_clock_pin_ibufs;
+    DEV_VECTOR<DEV_VECTOR<DEV_GLOBAL_ID>> m_run_pll_groups;
     // The composite block of every I/O tile's first pad, and the pad blocks of RZQ pads.
     DEV_VECTOR<DEV_GLOBAL_ID> m_tile_ios;
     DEV_VECTOR<DEV_GLOBAL_ID> m_rzq_pads;
@@ -194,6 +207,7 @@ DEFAULT_PART_LAYOUT::DEFAULT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, co
       m_nx(geometry(family, part, size).nx),
       m_ny(geometry(family, part, size).ny),
       m_pads_per_bank(family.pads_per_bank * size),
+      m_size(size),
       m_first_dqslb(first_dqslb),
       m_builder(geometry(family, part, size)),
       m_unconnected_phy_clkbuf(part.unconnected_phy_clkbuf),
@@ -233,8 +247,10 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     else catalogue_add_fifo_userdes_blocks(m_builder);
     if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
     catalogue_add_io_output_registers(m_builder, m_io_types);
-    if (m_family.family != DEV_FAMILY_TORVIK)
-        catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels);
+    if (m_family.family != DEV_FAMILY_TORVIK) {
+        catalogue_add_lvds_clock_trees(m_builder, m_family.family == DEV_FAMILY_MIRTEL, m_lvds_dpa_channels,
+                                       m_run_pll_groups);
+    }
     if (m_family.family == DEV_FAMILY_MIRTEL) catalogue_add_input_path_fifos(m_builder);
     // Last of all, so that the parts without strips keep every GID.
     if (!strips.empty()) {
@@ -321,6 +337,11 @@ void DEFAULT_PART_LAYOUT::build_io() {
             m_input_registers.push_back(io.ddio_in);
             m_ibufs.push_back(io.ibuf);
             if (j == 0) m_clock_pin_ibufs.push_back(io.ibuf);
+            if (j > 0 && j % m_family.pads_per_bank == 0) {
+                const size_t run = static_cast<size_t>(j / m_family.pads_per_bank);
+                m_run_clock_pin_ibufs.resize(std::max(m_run_clock_pin_ibufs.size(), run + 1));
+                m_run_clock_pin_ibufs[run].push_back(io.ibuf);
+            }
             if (z == 0) m_tile_ios.push_back(io.io);
             build_pad(bank, j, io.pad, z == 0);
         }
@@ -368,9 +389,10 @@ void DEFAULT_PART_LAYOUT::build_pad(int bank, int index_in_bank, DEV_GLOBAL_ID p
         DEV_PAD_BOOL_IS_HSSI_OUT, DEV_PAD_BOOL_IS_HSSI_POS,
     };
     for (DEV_PAD_BOOL_DATA_ENUM key : always_false) data.set_bool(key, false);
-    // The first pad of a bank is its dedicated clock pin; the one of the second bank
-    // also feeds the first PLL's zero-delay input (build_pll).
-    const bool clock_pin = index_in_bank == 0;
+    // The first pad of a bank, and of each further run of a scaled bank's pads, is a
+    // dedicated clock pin; the one of the second bank also feeds the first PLL's
+    // zero-delay input (build_pll).
+    const bool clock_pin = index_in_bank % m_family.pads_per_bank == 0;
     data.set_bool(DEV_PAD_BOOL_IS_CLOCK_PAD, clock_pin);
     data.set_bool(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT, clock_pin);
     data.set_bool(DEV_PAD_BOOL_IS_FEEDBACKIN_PAD, clock_pin && bank == feedback_pin_bank());
@@ -574,18 +596,15 @@ void DEFAULT_PART_LAYOUT::build_pll() {
     // top rows, away from the corners.
     const CATALOGUE_PLL_SIDES sides = catalogue_default_pll_groups(m_family.family);
     const int halves = catalogue_f_pll_groups_per_group(m_family.family);
-    struct PLACEMENT {
-        int x, y, dx, dy;
-    };
-    DEV_VECTOR<PLACEMENT> placements;
+    DEV_VECTOR<PLL_PLACEMENT> placements;
     for (int i = 0; i < sides.left; ++i) placements.push_back({0, i * halves, 0, 1});
     for (int i = 0; i < sides.right; ++i) placements.push_back({m_nx - 1, i * halves, 0, 1});
     for (int i = 0; i < sides.bottom_top; ++i) {
-        placements.push_back(i % 2 == 0 ? PLACEMENT{1, 0, 1, 0} : PLACEMENT{m_nx - 1 - halves, m_ny - 1, 1, 0});
+        placements.push_back(i % 2 == 0 ? PLL_PLACEMENT{1, 0, 1, 0} : PLL_PLACEMENT{m_nx - 1 - halves, m_ny - 1, 1, 0});
     }
     DEV_VECTOR<DEV_GLOBAL_ID> plls;
     DEV_VECTOR<CATALOGUE_PLL_GROUP> groups;
-    for (const PLACEMENT& p : placements) {
+    for (const PLL_PLACEMENT& p : placements) {
         CATALOGUE_IE_UNLESS(p.y + (halves - 1) * p.dy < m_ny);
         const CATALOGUE_PLL_GROUP group = catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy,
                                                                   m_family.pll_output_counters, s_pll_first_z);
@@ -620,12 +639,51 @@ void DEFAULT_PART_LAYOUT::build_pll() {
     m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[static_cast<size_t>(feedback_pin_bank())], OUT,
                                                    DB_OPORT_BUFFER_OUT, 0),
                       m_builder.port_route_element(plls.front(), IN, DB_IPORT_ZDBFBCLK, 0));
+    build_run_plls(placements, sides.left + sides.right);
     // Core clock feedback of the first PLL: the clock of the nearest LAB and of the
     // nearest I/O row.
     const DEV_GLOBAL_ID feedback = m_builder.port_route_element(plls.front(), IN, DB_IPORT_COREFBCLK, 0);
     const DYGR_PLACE_BLOCK* lab = m_builder.die()->get_place_info()->get_place_block(m_labs.front());
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0), feedback);
     m_builder.connect(m_builder.find_route_element(DEV_ELEMENT_TBIOC, 0, 1, 0, 0), feedback);
+}
+
+void DEFAULT_PART_LAYOUT::build_run_plls(const DEV_VECTOR<PLL_PLACEMENT>& placements, int side_groups) {
+    const int rows_per_run = m_family.pads_per_bank / 2;
+    m_run_pll_groups.assign(static_cast<size_t>(m_size), {});
+    const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();
+    for (int run = 1; run < m_size; ++run) {
+        const DEV_VECTOR<DEV_GLOBAL_ID>& pins = m_run_clock_pin_ibufs[static_cast<size_t>(run)];
+        CATALOGUE_IE_UNLESS(!pins.empty());
+        DEV_VECTOR<CATALOGUE_PLL_GROUP> groups;
+        DEV_VECTOR<DEV_GLOBAL_ID> plls;
+        for (int i = 0; i < side_groups; ++i) {
+            const PLL_PLACEMENT& p = placements[static_cast<size_t>(i)];
+            const int y = p.y + run * rows_per_run;
+            CATALOGUE_IE_UNLESS(p.y + p.dy * (catalogue_f_pll_groups_per_group(m_family.family) - 1) < rows_per_run);
+            const CATALOGUE_PLL_GROUP group = catalogue_add_pll_group(m_builder, m_family.family, p.x, y, p.dx, p.dy,
+                                                                      m_family.pll_output_counters, s_pll_first_z);
+            groups.push_back(group);
+            m_run_pll_groups[static_cast<size_t>(run)].push_back(group.group);
+            plls.insert(plls.end(), group.plls.begin(), group.plls.end());
+            for (size_t k = 0; k < group.counters.size(); ++k) {
+                m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
+                                  m_builder.port_route_element(m_clkenas[k % m_clkenas.size()], IN, DB_IPORT_IN_CLK, 0));
+            }
+        }
+        for (size_t i = 0; i < plls.size(); ++i) {
+            m_builder.connect(m_builder.port_route_element(pins[i % pins.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
+                              m_builder.port_route_element(plls[i], IN, DB_IPORT_REFCLK, 0));
+            const DYGR_PLACE_BLOCK* block = place_info->get_place_block(plls[i]);
+            for (const CATALOGUE_QUADRANT& q : m_quadrants) {
+                if (!q.contains(block->get_x(), block->get_y())) continue;
+                m_builder.connect(m_builder.port_route_element(plls[i], OUT, DB_OPORT_FBCLK, 0),
+                                  m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, 0));
+                break;
+            }
+        }
+        catalogue_connect_pll_group_inputs(m_builder, groups, pins);
+    }
 }
 
 // A DLL in each top corner drives the banks of its edge; every bank with DQS pads has

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 
 #include "host/cdb/cdb_port_types.h"
@@ -96,7 +97,32 @@ DEV_GID_VECTOR catalogue_dpa_edge_pll_outputs(const CATALOGUE_BUILDER& b, const 
     return edge;
 }
 
-void catalogue_add_dpa_clock_trees(CATALOGUE_BUILDER& b, bool dpa_trees) {
+std::map<DEV_GLOBAL_ID, int> catalogue_dpa_runs(const CATALOGUE_BUILDER& b, int runs) {
+    CATALOGUE_IE_UNLESS(runs >= 1);
+    std::map<DEV_GLOBAL_ID, int> run_of;
+    for (const auto& [bank, dpas] : dpa_tree_banks(b)) {
+        const size_t per_run = std::max<size_t>(1, dpas.size() / static_cast<size_t>(runs));
+        for (size_t k = 0; k < dpas.size(); ++k)
+            run_of[dpas[k]] = std::min(static_cast<int>(k / per_run), runs - 1);
+    }
+    return run_of;
+}
+
+DEV_GID_VECTOR catalogue_dpa_run_pll_outputs(const CATALOGUE_BUILDER& b, const DEV_GID_VECTOR& outputs,
+                                             const DEV_VECTOR<DEV_GID_VECTOR>& run_groups, int run) {
+    if (run == 0) return catalogue_dpa_edge_pll_outputs(b, outputs);
+    CATALOGUE_IE_UNLESS(run > 0 && run < static_cast<int>(run_groups.size()));
+    const DEV_GID_VECTOR& groups = run_groups[static_cast<size_t>(run)];
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = b.die()->get_place_info()->get_hierarchy_info();
+    DEV_GID_VECTOR result;
+    for (DEV_GLOBAL_ID output : outputs) {
+        const DEV_GLOBAL_ID group = hierarchy->find_parent(output, DEV_ELEMENT_FFPLL_GROUP);
+        if (std::find(groups.begin(), groups.end(), group) != groups.end()) result.push_back(output);
+    }
+    return result;
+}
+
+void catalogue_add_dpa_clock_trees(CATALOGUE_BUILDER& b, bool dpa_trees, const DEV_VECTOR<DEV_GID_VECTOR>& run_groups) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     DEV_GID_VECTOR outputs;
     std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> pll_re_of;
@@ -112,8 +138,16 @@ void catalogue_add_dpa_clock_trees(CATALOGUE_BUILDER& b, bool dpa_trees) {
         pll_re_of[output] = pll_re;
     }
     if (!dpa_trees) return;
-    outputs = catalogue_dpa_edge_pll_outputs(b, outputs);
-    if (outputs.empty()) return;
-    for (const auto& [bank, dpas] : dpa_tree_banks(b))
-        dpa_tree_bank(b, pll_re_of[dpa_tree_nearest_output(b, outputs, dpas.front())], dpas);
+    if (catalogue_dpa_edge_pll_outputs(b, outputs).empty()) return;
+    const int runs = std::max<int>(1, static_cast<int>(run_groups.size()));
+    const std::map<DEV_GLOBAL_ID, int> run_of = catalogue_dpa_runs(b, runs);
+    for (const auto& [bank, dpas] : dpa_tree_banks(b)) {
+        // One chain per run of the bank's pads, from an output beside that run.
+        std::map<int, DEV_GID_VECTOR> by_run;
+        for (DEV_GLOBAL_ID dpa : dpas) by_run[run_of.at(dpa)].push_back(dpa);
+        for (const auto& [run, chain] : by_run) {
+            const DEV_GID_VECTOR candidates = catalogue_dpa_run_pll_outputs(b, outputs, run_groups, run);
+            dpa_tree_bank(b, pll_re_of[dpa_tree_nearest_output(b, candidates, chain.front())], chain);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "host/catalogue/catalogue_lvds_clock_tree.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -24,12 +25,14 @@ constexpr size_t LVDS_TREE_DPAS_PER_QUADRANT = 2;
 constexpr int LVDS_TREE_PATH_FIFO_FIRST_Z = 860;
 
 // The PLL LVDS output nearest the block, of the edge ones for a DPA; the first of equals.
-DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, bool dpa) {
+// A DPA's outputs are those of its run of pads (`run`, catalogue_dpa_run_pll_outputs).
+DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, bool dpa,
+                                       const DEV_VECTOR<DEV_GID_VECTOR>& run_groups = {}, int run = 0) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     DEV_GID_VECTOR outputs;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i)
         outputs.push_back(place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i));
-    if (dpa) outputs = catalogue_dpa_edge_pll_outputs(b, outputs);
+    if (dpa) outputs = catalogue_dpa_run_pll_outputs(b, outputs, run_groups, run);
     const DEV_GLOBAL_ID nearest = b.nearest_enabled(outputs, block);
     CATALOGUE_IE_UNLESS(nearest != DEV_ILLEGAL_GLOBAL_ID);
     return nearest;
@@ -70,15 +73,17 @@ void lvds_tree_fifos(CATALOGUE_BUILDER& b) {
     }
 }
 
-void lvds_tree_dpa_quadrants(CATALOGUE_BUILDER& b) {
+void lvds_tree_dpa_quadrants(CATALOGUE_BUILDER& b, const DEV_VECTOR<DEV_GID_VECTOR>& run_groups) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     DEV_GID_VECTOR dpas;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_SERDES_DPA); ++i) {
         const DEV_GLOBAL_ID dpa = place->get_global_id(DEV_ELEMENT_SERDES_DPA, i);
         if (b.die()->is_global_id_enabled(dpa)) dpas.push_back(dpa);
     }
+    const std::map<DEV_GLOBAL_ID, int> run_of =
+        catalogue_dpa_runs(b, std::max<int>(1, static_cast<int>(run_groups.size())));
     for (size_t first = 0; first < dpas.size(); first += LVDS_TREE_DPAS_PER_QUADRANT) {
-        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, dpas[first], true);
+        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, dpas[first], true, run_groups, run_of.at(dpas[first]));
         const DEV_GLOBAL_ID root = lvds_tree_element(b, DEV_ELEMENT_LDC_GROUP_CLK_OUT, dpas[first], LVDS_TREE_ROOT_Z,
                                                      0, output, DB_OPORT_LVDSCLK);
         const DEV_GLOBAL_ID loaden = lvds_tree_element(b, DEV_ELEMENT_LVDS_CLOCK_TREE_RE, dpas[first],
@@ -94,7 +99,8 @@ void lvds_tree_dpa_quadrants(CATALOGUE_BUILDER& b) {
 
 }  // namespace
 
-void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& b, bool fifo_trees, bool dpa_quadrants) {
+void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& b, bool fifo_trees, bool dpa_quadrants,
+                                    const DEV_VECTOR<DEV_GID_VECTOR>& run_groups) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
         const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
@@ -102,8 +108,8 @@ void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& b, bool fifo_trees, bool 
         b.add_port_route_elements(output, OUT, DB_OPORT_LOADEN);
     }
     if (fifo_trees) lvds_tree_fifos(b);
-    if (dpa_quadrants) lvds_tree_dpa_quadrants(b);
-    catalogue_add_dpa_clock_trees(b, dpa_quadrants);
+    if (dpa_quadrants) lvds_tree_dpa_quadrants(b, run_groups);
+    catalogue_add_dpa_clock_trees(b, dpa_quadrants, run_groups);
 }
 
 void catalogue_add_input_path_fifos(CATALOGUE_BUILDER& b) {

@@ -13,7 +13,10 @@
 // both DPAs' fast clocks, and a tree element fed by that output's load enable feeding
 // their load enables; then the DPA clock trees (catalogue_add_dpa_clock_trees, with
 // `dpa_quadrants`). Added after every other block and routing element.
-void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& builder, bool fifo_trees, bool dpa_quadrants);
+// On a scaled part the DPAs of a further run of pads take their quadrant roots from the
+// outputs of that run's PLL groups (`run_groups`, catalogue_dpa_run_pll_outputs).
+void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& builder, bool fifo_trees, bool dpa_quadrants,
+                                    const DEV_VECTOR<DEV_GID_VECTOR>& run_groups = {});
 
 // Mirtel: a second FIFO USERDES block in the input path of every I/O block whose own
 // FIFO USERDES a bank tree clocks, fed by the same tree elements, for the channel FIFOs

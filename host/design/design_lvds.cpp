@@ -157,7 +157,12 @@ const char* const s_lvds_design_text = R"json({
         {"port":3362,"source":"lvds:u_lvds|pll~lvds","output":4355},
         {"port":3368,"source":"lvds:u_lvds|pll~lvds","output":4375},
         {"port":3370,"source":"lvds:u_lvds|tx~ser","output":5889}
-      ]
+      ],
+      "parameters": {
+        "enum":{"191":0,"192":0},
+        "bool":{"43":false,"49":false,"50":false,"51":false,"560":false,"561":false,"562":false,"563":false,"564":false},
+        "int":{"96":0,"402":0,"403":0,"404":0}
+      }
     },
     {
       "name": "tx_out~output",
@@ -265,7 +270,11 @@ const char* const s_lvds_design_text = R"json({
         {"port":3372,"index":1,"source":"lvds:u_lvds|pll~dpa","output":5941},
         {"port":3374,"source":"lvds:u_lvds|pll~lvds","output":4375}
       ],
-      "parameters": {"enum":{"191":1},"bool":{"44":true}}
+      "parameters": {
+        "enum":{"191":1,"192":0},
+        "bool":{"43":false,"44":true,"49":false,"50":false,"51":false,"560":false,"561":false,"562":false,"563":false,"564":false},
+        "int":{"96":0,"402":0,"403":0,"404":0}
+      }
     },
     {
       "name": "lvds:u_lvds|rx_cdr~clk",

@@ -1,6 +1,7 @@
 #include "host/design/design_scaled.h"
 
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,8 +36,8 @@ bool scaled_stem_repeats(const std::string& stem) {
     return false;
 }
 
-// "PIN_<bank letter><number>" of a bank pad; the first pad of a bank is its dedicated
-// clock pin, which a copy does not have.
+// "PIN_<bank letter><number>" of a bank pad, the bank's dedicated clock pin (number 1)
+// included.
 bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, char* bank, int* number) {
     if (location.size() < 6 || location.compare(0, 4, "PIN_") != 0) return false;
     const char letter = location[4];
@@ -46,7 +47,7 @@ bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, 
         if (!std::isdigit(static_cast<unsigned char>(location[i])) || value > pads_per_bank) return false;
         value = value * 10 + (location[i] - '0');
     }
-    if (value < 2 || value > pads_per_bank) return false;
+    if (value < 1 || value > pads_per_bank) return false;
     *bank = letter;
     *number = value;
     return true;
@@ -117,6 +118,52 @@ std::string scaled_copy_name(const std::string& name, int copy) {
     return name.substr(0, at) + stl_sprintf("_c%d", copy) + name.substr(at);
 }
 
+// LVDS instances ("lvds:<name>|...") repeat whole, with their PLL, on the families whose
+// scaled parts give each run of a bank's pads its channels' clock trees and periphery
+// clock buffer and each run its PLL groups. Torvik's LVDS clock network and DPA lines and
+// Mirtel's FIFO clock trees are still one per bank, and Mirtel's channels take a counter
+// of the PLL that clocks the core.
+constexpr DEV_FAMILY_ENUM s_scaled_lvds_families[] = {DEV_FAMILY_DRALEN};
+
+// LVDS atoms a copy leaves out: Dralen's transmitter on the part's one
+// pseudo-differential pair.
+constexpr struct {
+    DEV_FAMILY_ENUM family;
+    const char* prefix;
+} s_scaled_lvds_held_once[] = {{DEV_FAMILY_DRALEN, "lvds:u_lvds|ptx~"}};
+
+bool scaled_lvds_repeats(DEV_FAMILY_ENUM family) {
+    for (DEV_FAMILY_ENUM repeated : s_scaled_lvds_families)
+        if (repeated == family) return true;
+    return false;
+}
+
+// 1 for an atom of a repeated LVDS instance, 0 for one held once, -1 for no LVDS atom.
+int scaled_lvds_atom(DEV_FAMILY_ENUM family, const std::string& name) {
+    if (name.compare(0, 5, "lvds:") != 0 || name.find('|') == std::string::npos) return -1;
+    if (!scaled_lvds_repeats(family)) return 0;
+    for (const auto& held : s_scaled_lvds_held_once)
+        if (held.family == family && name.compare(0, std::strlen(held.prefix), held.prefix) == 0) return 0;
+    return 1;
+}
+
+// The input pads whose buffer feeds a PLL of `repeated`: a copy's PLL takes its
+// reference clock from a clock pin of the copy's own.
+std::vector<bool> scaled_pll_clock_pins(const SCALED_JSON& atoms, const std::vector<std::vector<size_t>>& readers,
+                                        const std::vector<bool>& repeated) {
+    std::vector<bool> clock_pins(atoms.size(), false);
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        if (scaled_stem_of(atoms[i]["type"].get<std::string>()) != "io_pad") continue;
+        for (size_t ibuf : readers[i]) {
+            if (scaled_stem_of(atoms[ibuf]["type"].get<std::string>()) != "io_ibuf") continue;
+            for (size_t r : readers[ibuf])
+                if (repeated[r] && scaled_stem_of(atoms[r]["type"].get<std::string>()) == "fractional_pll")
+                    clock_pins[i] = true;
+        }
+    }
+    return clock_pins;
+}
+
 // The atoms a copy repeats: of a repeated primitive, those of a repeated transceiver
 // instance, and for the rest of the periphery only whole paths: a pad on a bank pin with
 // its buffers, a buffer whose sources all repeat, an input that reaches a repeated atom
@@ -149,6 +196,11 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
     for (size_t i = 0; i < n; ++i) {
         const std::string stem = scaled_stem_of(atoms[i]["type"].get<std::string>());
         repeated[i] = scaled_stem_repeats(stem);
+        const int lvds = scaled_lvds_atom(family, atoms[i]["name"].get<std::string>());
+        if (lvds >= 0) {
+            repeated[i] = lvds == 1;
+            continue;
+        }
         const auto instance = xcvr_repeats.find(scaled_xcvr_instance(atoms[i]["name"].get<std::string>()));
         if (instance != xcvr_repeats.end()) {
             repeated[i] = instance->second && stem != "clkena";
@@ -159,8 +211,15 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
             int number = 0;
             repeated[i] = atoms[i].contains("location") &&
                           scaled_bank_pin(atoms[i]["location"].get<std::string>(), banks, pads_per_bank, &bank, &number);
+            // A dedicated clock pin repeats only as the reference clock of the copy's PLLs
+            // (scaled_pll_clock_pins); the LVDS channels' pins carry no location.
+            if (repeated[i] && number == 1) repeated[i] = false;
+            if (!atoms[i].contains("location") && scaled_lvds_repeats(family)) repeated[i] = true;
         }
     }
+    const std::vector<bool> clock_pins = scaled_pll_clock_pins(atoms, readers, repeated);
+    for (size_t i = 0; i < n; ++i)
+        if (clock_pins[i]) repeated[i] = true;
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t i = 0; i < n; ++i) {
@@ -236,6 +295,37 @@ SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_ban
     return result;
 }
 
+// A copy's clock pin feeds only the copy's PLLs; its other readers (core registers) keep
+// the first copy's clock, as the part's global clock buffers do not grow.
+void scaled_keep_shared_clocks(SCALED_JSON& copied, const SCALED_JSON& original,
+                               const std::map<std::string, bool>& clock_pin_buffers) {
+    if (!copied.contains("inputs") || scaled_stem_of(original["type"].get<std::string>()) == "fractional_pll") return;
+    for (size_t k = 0; k < copied["inputs"].size(); ++k) {
+        const SCALED_JSON& input = original["inputs"][k];
+        if (!input.contains("source")) continue;
+        if (clock_pin_buffers.count(input["source"].get<std::string>()) != 0) copied["inputs"][k]["source"] = input["source"];
+    }
+}
+
+// The input buffers of the repeated clock pins that feed a repeated PLL.
+std::map<std::string, bool> scaled_clock_pin_buffers(const SCALED_JSON& atoms, const std::vector<bool>& repeated) {
+    std::map<std::string, bool> by_name;
+    for (size_t i = 0; i < atoms.size(); ++i) by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
+    std::map<std::string, bool> buffers;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        if (!repeated[i] || scaled_stem_of(atoms[i]["type"].get<std::string>()) != "fractional_pll" ||
+            !atoms[i].contains("inputs"))
+            continue;
+        for (const SCALED_JSON& input : atoms[i]["inputs"]) {
+            if (!input.contains("source")) continue;
+            const std::string source = input["source"].get<std::string>();
+            const auto found = by_name.find(source);
+            if (found != by_name.end() && found->second) buffers[source] = true;
+        }
+    }
+    return buffers;
+}
+
 }  // namespace
 
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
@@ -247,10 +337,13 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
     const std::vector<bool> repeated = scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank);
     std::map<std::string, bool> repeated_by_name;
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
+    const std::map<std::string, bool> clock_pin_buffers = scaled_clock_pin_buffers(atoms, repeated);
     for (int copy = 1; copy < size; ++copy) {
         for (size_t i = 0; i < atoms.size(); ++i) {
-            if (repeated[i])
-                root["atoms"].push_back(scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, strips, repeated_by_name));
+            if (!repeated[i]) continue;
+            SCALED_JSON copied = scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, strips, repeated_by_name);
+            scaled_keep_shared_clocks(copied, atoms[i], clock_pin_buffers);
+            root["atoms"].push_back(copied);
         }
     }
     root["name"] = stl_sprintf("%s_x%d", base.get_name(), size);
