@@ -243,7 +243,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     catalogue_add_io_clock_divider_chains(m_builder);
     build_pseudo_diff_outputs();
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
-    if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks);
+    if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks, m_run_pll_groups);
     else catalogue_add_fifo_userdes_blocks(m_builder);
     if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
     catalogue_add_io_output_registers(m_builder, m_io_types);

@@ -151,14 +151,23 @@ void lvds_add_second_pll_output(CATALOGUE_BUILDER& b, const DYGR_PLACE_BLOCK* ba
     }
 }
 
+// The run of pads a PLL block serves: that of its group in `run_of_group`, else the first.
+int lvds_run_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
+    const DEV_GLOBAL_ID group = b.die()->get_place_info()->get_hierarchy_info()->find_parent(block, DEV_ELEMENT_FFPLL_GROUP);
+    const auto found = run_of_group.find(group);
+    return found == run_of_group.end() ? 0 : found->second;
+}
+
 // The dedicated clock pins (input buffers driving a PLL reference-clock selector's
-// clock input) reach the network's input through an element of their own; what they
-// drove hangs one element further on.
-void lvds_add_clock_pin_paths(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID network_input) {
+// clock input) of the run `run` reach the network's input through an element of their
+// own; what they drove hangs one element further on.
+void lvds_add_clock_pin_paths(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID network_input, int run,
+                              const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     std::set<DEV_GLOBAL_ID> refclk_inputs;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
         const DEV_GLOBAL_ID select = place->get_global_id(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
+        if (lvds_run_of(b, select, run_of_group) != run) continue;
         for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit)
             refclk_inputs.insert(b.port_route_element(select, IN, DB_IPORT_CLKIN, bit));
     }
@@ -183,9 +192,10 @@ void lvds_add_clock_pin_paths(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID network_input)
 
 // One system-clock input splits into one output per bank, each feeding the bank's
 // clock tree: a first element, the quadrant, and a second that reaches the channels.
-// The PLL elements of the LVDS outputs on the banks' border and of the bottom and top
-// groups drive the input.
-void lvds_add_clock_network(CATALOGUE_BUILDER& b, const DEV_VECTOR<LVDS_BANK_TILES>& banks) {
+// The PLL elements of the LVDS outputs of the run `run` on the banks' border and, for
+// the first run, of the bottom and top groups drive the input.
+void lvds_add_clock_network(CATALOGUE_BUILDER& b, std::span<const LVDS_BANK_TILES> banks, int run,
+                            const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     const DYGR_PLACE_BLOCK* head = place->get_place_block(banks.front().ios.front());
     const DEV_GLOBAL_ID input =
@@ -207,35 +217,48 @@ void lvds_add_clock_network(CATALOGUE_BUILDER& b, const DEV_VECTOR<LVDS_BANK_TIL
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
         const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
         const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
+        if (lvds_run_of(b, output, run_of_group) != run) continue;
         if (!lvds_on_same_border(head, block, nx, ny) &&
             !lvds_in_top_bottom_group(b, place->get_hierarchy_info()->get_parent(output)))
             continue;
         b.connect(b.find_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0),
                   input);
     }
-    lvds_add_clock_pin_paths(b, input);
+    lvds_add_clock_pin_paths(b, input, run, run_of_group);
 }
 
 }  // namespace
 
-void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_banks) {
+void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_banks,
+                               const DEV_VECTOR<DEV_GID_VECTOR>& run_groups) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     const int nx = place->get_nx();
     const int ny = place->get_ny();
+    const size_t runs = std::max<size_t>(1, run_groups.size());
+    std::map<DEV_GLOBAL_ID, int> run_of_group;
+    for (size_t r = 1; r < run_groups.size(); ++r)
+        for (DEV_GLOBAL_ID group : run_groups[r]) run_of_group[group] = static_cast<int>(r);
 
-    DEV_VECTOR<LVDS_BANK_TILES> banks(lvds_banks.size());
+    DEV_VECTOR<DEV_GID_VECTOR> bank_ios(lvds_banks.size());
     const int ios = place->get_num_element(DEV_ELEMENT_IO);
     for (int i = 0; i < ios; ++i) {
         const DEV_GLOBAL_ID io = place->get_global_id(DEV_ELEMENT_IO, i);
         int bank = -1;
         if (!b.die()->get_int_data(io, DEV_DIE_INFO_INT_IO_BANK_ID, bank)) continue;
         for (size_t k = 0; k < lvds_banks.size(); ++k)
-            if (lvds_banks[k] == bank && place->get_place_block(io)->get_z() == 0) banks[k].ios.push_back(io);
+            if (lvds_banks[k] == bank && place->get_place_block(io)->get_z() == 0) bank_ios[k].push_back(io);
+    }
+    // Run by run, each run's banks in the order given.
+    DEV_VECTOR<LVDS_BANK_TILES> banks(lvds_banks.size() * runs);
+    for (size_t k = 0; k < bank_ios.size(); ++k) {
+        const size_t per_run = std::max<size_t>(1, bank_ios[k].size() / runs);
+        for (size_t i = 0; i < bank_ios[k].size(); ++i)
+            banks[std::min(i / per_run, runs - 1) * lvds_banks.size() + k].ios.push_back(bank_ios[k][i]);
     }
 
     if (!banks.empty()) lvds_add_bank_channels(b, banks);
     // The network's input feeds two trees, one per bank.
-    const bool clock_network = banks.size() == 2;
+    const bool clock_network = lvds_banks.size() == 2;
     if (clock_network) lvds_add_second_pll_output(b, place->get_place_block(banks.front().ios.front()));
 
     // Each LVDS output's clock reaches a PLL element of its own, where the LVDS clock
@@ -249,7 +272,11 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
             b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
         b.connect(b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0), pll_re);
     }
-    if (clock_network) lvds_add_clock_network(b, banks);
+    if (clock_network) {
+        for (size_t r = 0; r < runs; ++r)
+            lvds_add_clock_network(b, std::span<const LVDS_BANK_TILES>(banks).subspan(r * lvds_banks.size(), lvds_banks.size()),
+                                   static_cast<int>(r), run_of_group);
+    }
 
     const int dpa_outputs = place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT);
     for (int i = 0; i < dpa_outputs; ++i) {
@@ -261,7 +288,10 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
         const DEV_GLOBAL_ID pll_re =
             b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
         b.connect(b.port_route_element(dpa, OUT, DB_OPORT_PHOUT, 0), pll_re);
-        for (const LVDS_BANK_TILES& bank : banks) {
+        const size_t run = static_cast<size_t>(lvds_run_of(b, dpa, run_of_group));
+        for (size_t k = 0; k < banks.size(); ++k) {
+            const LVDS_BANK_TILES& bank = banks[k];
+            if (k / std::max<size_t>(1, lvds_banks.size()) != run) continue;
             if (lvds_on_same_border(place->get_place_block(bank.ios.front()), block, nx, ny))
                 b.connect(pll_re, bank.dpa_head);
         }

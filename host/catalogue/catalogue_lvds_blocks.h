@@ -16,7 +16,14 @@
 // DPA clock line: a head, then one element per receiver feeding its DPA clock input and
 // the next element. The IQTXRXCLK element of a DPA output reaches the head of the line of
 // every bank on its border.
-void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& builder, std::span<const int> lvds_banks);
+//
+// A scaled part's bank holds as many runs of pads as `run_groups` has entries (one when
+// empty): each run of each bank gets the channels, periphery clock buffer and DPA line of
+// a bank, and each run its own clock network and clock-pin paths. The LVDS and DPA
+// outputs of the PLL groups `run_groups[r]` beside a further run r serve that run only;
+// the other outputs serve the first run.
+void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& builder, std::span<const int> lvds_banks,
+                               const DEV_VECTOR<DEV_GID_VECTOR>& run_groups = {});
 
 // Dralen and Mirtel: a FIFO USERDES block below every I/O block, and in
 // each differential pair the positive pad's FIFO BSLIPOUT reaching the negative pad's

@@ -120,10 +120,9 @@ std::string scaled_copy_name(const std::string& name, int copy) {
 
 // LVDS instances ("lvds:<name>|...") repeat whole, with their PLL, on the families whose
 // scaled parts give each run of a bank's pads its channels' clock trees and periphery
-// clock buffer and each run its PLL groups. Torvik's LVDS clock network and DPA lines and
-// Mirtel's FIFO clock trees are still one per bank, and Mirtel's channels take a counter
-// of the PLL that clocks the core.
-constexpr DEV_FAMILY_ENUM s_scaled_lvds_families[] = {DEV_FAMILY_DRALEN};
+// clock buffer and each run its PLL groups. Mirtel's FIFO clock trees are still one per
+// bank, and its channels take a counter of the PLL that clocks the core.
+constexpr DEV_FAMILY_ENUM s_scaled_lvds_families[] = {DEV_FAMILY_DRALEN, DEV_FAMILY_TORVIK};
 
 // LVDS atoms a copy leaves out: Dralen's transmitter on the part's one
 // pseudo-differential pair.
@@ -147,18 +146,21 @@ int scaled_lvds_atom(DEV_FAMILY_ENUM family, const std::string& name) {
     return 1;
 }
 
-// The input pads whose buffer feeds a PLL of `repeated`: a copy's PLL takes its
-// reference clock from a clock pin of the copy's own.
+// The input pads whose buffer feeds a PLL or an LVDS atom of `repeated`: a copy's PLL
+// takes its reference clock from a clock pin of the copy's own, and a copy's LVDS
+// receiver its data from the copy's own pin, a clock pin too where the first copy's is.
 std::vector<bool> scaled_pll_clock_pins(const SCALED_JSON& atoms, const std::vector<std::vector<size_t>>& readers,
-                                        const std::vector<bool>& repeated) {
+                                        const std::vector<bool>& repeated, DEV_FAMILY_ENUM family) {
     std::vector<bool> clock_pins(atoms.size(), false);
     for (size_t i = 0; i < atoms.size(); ++i) {
         if (scaled_stem_of(atoms[i]["type"].get<std::string>()) != "io_pad") continue;
         for (size_t ibuf : readers[i]) {
             if (scaled_stem_of(atoms[ibuf]["type"].get<std::string>()) != "io_ibuf") continue;
-            for (size_t r : readers[ibuf])
-                if (repeated[r] && scaled_stem_of(atoms[r]["type"].get<std::string>()) == "fractional_pll")
+            for (size_t r : readers[ibuf]) {
+                const bool pll = scaled_stem_of(atoms[r]["type"].get<std::string>()) == "fractional_pll";
+                if (repeated[r] && (pll || scaled_lvds_atom(family, atoms[r]["name"].get<std::string>()) == 1))
                     clock_pins[i] = true;
+            }
         }
     }
     return clock_pins;
@@ -185,6 +187,7 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
         }
     }
     std::vector<bool> repeated(n, false);
+    std::vector<bool> pin_one(n, false);
     std::map<std::string, bool> xcvr_repeats;
     for (size_t i = 0; i < n; ++i) {
         const std::string instance = scaled_xcvr_instance(atoms[i]["name"].get<std::string>());
@@ -211,15 +214,16 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
             int number = 0;
             repeated[i] = atoms[i].contains("location") &&
                           scaled_bank_pin(atoms[i]["location"].get<std::string>(), banks, pads_per_bank, &bank, &number);
-            // A dedicated clock pin repeats only as the reference clock of the copy's PLLs
-            // (scaled_pll_clock_pins); the LVDS channels' pins carry no location.
-            if (repeated[i] && number == 1) repeated[i] = false;
+            // A dedicated clock pin repeats only for the copy's PLLs and LVDS channels
+            // (scaled_pll_clock_pins); Dralen's LVDS channels' pins carry no location.
+            pin_one[i] = repeated[i] && number == 1;
+            if (pin_one[i]) repeated[i] = false;
             if (!atoms[i].contains("location") && scaled_lvds_repeats(family)) repeated[i] = true;
         }
     }
-    const std::vector<bool> clock_pins = scaled_pll_clock_pins(atoms, readers, repeated);
+    const std::vector<bool> clock_pins = scaled_pll_clock_pins(atoms, readers, repeated, family);
     for (size_t i = 0; i < n; ++i)
-        if (clock_pins[i]) repeated[i] = true;
+        if (clock_pins[i] && (pin_one[i] || !atoms[i].contains("location"))) repeated[i] = true;
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t i = 0; i < n; ++i) {
