@@ -32,7 +32,20 @@ DEV_GLOBAL_ID lvds_tree_nearest_output(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID
     DEV_GID_VECTOR outputs;
     for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i)
         outputs.push_back(place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i));
-    if (dpa) outputs = catalogue_dpa_run_pll_outputs(b, outputs, run_groups, run);
+    if (dpa) {
+        outputs = catalogue_dpa_run_pll_outputs(b, outputs, run_groups, run);
+    } else {
+        // A bank's FIFO tree serves all its runs, from an output of the groups every part has.
+        DEV_GID_VECTOR first_run;
+        for (DEV_GLOBAL_ID output : outputs) {
+            const DEV_GLOBAL_ID group = place->get_hierarchy_info()->find_parent(output, DEV_ELEMENT_FFPLL_GROUP);
+            bool of_run = false;
+            for (const DEV_GID_VECTOR& groups : run_groups)
+                of_run = of_run || std::find(groups.begin(), groups.end(), group) != groups.end();
+            if (!of_run) first_run.push_back(output);
+        }
+        outputs = first_run;
+    }
     const DEV_GLOBAL_ID nearest = b.nearest_enabled(outputs, block);
     CATALOGUE_IE_UNLESS(nearest != DEV_ILLEGAL_GLOBAL_ID);
     return nearest;
@@ -47,7 +60,7 @@ DEV_GLOBAL_ID lvds_tree_element(CATALOGUE_BUILDER& b, DEV_ELEMENT_ENUM kind, DEV
     return tree;
 }
 
-void lvds_tree_fifos(CATALOGUE_BUILDER& b) {
+void lvds_tree_fifos(CATALOGUE_BUILDER& b, const DEV_VECTOR<DEV_GID_VECTOR>& run_groups) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
     std::map<int, DEV_GID_VECTOR> fifos_of_bank;
@@ -59,7 +72,7 @@ void lvds_tree_fifos(CATALOGUE_BUILDER& b) {
         fifos_of_bank[bank].push_back(fifo);
     }
     for (const auto& [bank, fifos] : fifos_of_bank) {
-        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, fifos.front(), false);
+        const DEV_GLOBAL_ID output = lvds_tree_nearest_output(b, fifos.front(), false, run_groups);
         const DEV_GLOBAL_ID clock =
             lvds_tree_element(b, DEV_ELEMENT_LVDS_CLOCK_TREE_RE, fifos.front(), LVDS_TREE_FIFO_Z, 0, output,
                               DB_OPORT_LVDSCLK);
@@ -107,7 +120,7 @@ void catalogue_add_lvds_clock_trees(CATALOGUE_BUILDER& b, bool fifo_trees, bool 
         b.add_port_route_elements(output, OUT, DB_OPORT_LVDSCLK);
         b.add_port_route_elements(output, OUT, DB_OPORT_LOADEN);
     }
-    if (fifo_trees) lvds_tree_fifos(b);
+    if (fifo_trees) lvds_tree_fifos(b, run_groups);
     if (dpa_quadrants) lvds_tree_dpa_quadrants(b, run_groups);
     catalogue_add_dpa_clock_trees(b, dpa_quadrants, run_groups);
 }
