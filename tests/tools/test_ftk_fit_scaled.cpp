@@ -3,8 +3,10 @@
 // its transceiver instances, and the copies share what the part holds once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/ftk_test_driver.h"
 
@@ -30,6 +32,13 @@ std::string scaled_without_elapsed_times(const std::string& output) {
     for (std::string line; std::getline(lines, line);)
         if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
     return kept;
+}
+
+size_t scaled_pll_count_of(const SCALED_TEST_JSON& design) {
+    size_t count = 0;
+    for (const SCALED_TEST_JSON& atom : design["atoms"])
+        if (atom["type"].get<std::string>().find("_fractional_pll") != std::string::npos) ++count;
+    return count;
 }
 
 std::string scaled_source_of(const SCALED_TEST_JSON& atom, int port) {
@@ -82,9 +91,9 @@ TEST(FtkFitScaled, CopiesRepeatThePathsOfTheBanksAndShareTheSingleBlocks) {
         // The standard too.
         EXPECT_EQ(atom["assignments"], ftk_test_design_atom(design, pin.original)["assignments"]);
     }
-    // Dedicated clock pins, the PLL, the RZQ pin with its calibration and the pin it
-    // terminates are the part's once.
-    for (const char* single : {"clk_c1", "lvds_in_c1", "rzq_c1", "term_out_c1", "copy1:u_copy1|clocks:u_clocks|pll",
+    // The promoted clock pin and the pin that clocks the core only, the core's PLL, the RZQ
+    // pin with its calibration and the pin it terminates are the part's once.
+    for (const char* single : {"clk2_c1", "lvds_in_c1", "rzq_c1", "term_out_c1", "copy1:u_copy1|clocks:u_clocks|pll",
                                "copy1:u_copy1|oct:u_oct|cal"})
         EXPECT_TRUE(ftk_test_design_atom(design, single).is_null()) << single;
     const SCALED_TEST_JSON& counter = ftk_test_design_atom(design, "copy3:u_copy3|core:u_core|cnt[0]");
@@ -121,6 +130,67 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     ASSERT_FALSE(mirtel.is_null());
     EXPECT_TRUE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_duplex|tx_pld").is_null());
     EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_six_pack|ch2|tx_pld").is_null());
+}
+
+// The PLL locations of a fit's placement list, in the list's order.
+std::vector<std::string> scaled_pll_locations(const std::string& output) {
+    std::istringstream lines(output);
+    std::vector<std::string> locations;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("_fractional_pll ") == std::string::npos || line.find("FRACTIONALPLL") == std::string::npos)
+            continue;
+        locations.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    return locations;
+}
+
+TEST(FtkFitScaled, CopiesCarryTheLvdsInterfaceWithItsPllAndClockPin) {
+    const struct {
+        const char* part;
+        // The copy's PLL and the reference clock it takes; a core register of the copy
+        // and the clock it keeps; a copy's pin and its location ("" for none).
+        const char* pll;
+        const char* refclk;
+        const char* reg;
+        const char* reg_clock;
+        const char* pin;
+        const char* pin_location;
+        // An LVDS atom the copies leave out ("" for none).
+        const char* held_once;
+    } cases[] = {
+        {"TRV44A", "copy2:u_copy2|lvds:u_lvds|pll", "clk_c2~input", "copy1:u_copy1|lvds:u_lvds|rx_data",
+         "clocks:u_clocks|gclk", "lvds_cdr_rx_c1", "PIN_E13", ""},
+        {"DRL8L", "copy2:u_copy2|lvds:u_lvds|pll", "refclk_c2~input", "copy1:u_copy1|core:u_core|rx_data",
+         "refclk~input", "rx_cdr_c3(n)", "", "copy1:u_copy1|lvds:u_lvds|ptx~dpa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        SCALED_TEST_JSON design = ftk_test_written_design(std::string("--device ") + c.part + " --size 4");
+        ASSERT_FALSE(design.is_null());
+        const SCALED_TEST_JSON& pll = ftk_test_design_atom(design, c.pll);
+        ASSERT_FALSE(pll.is_null());
+        EXPECT_EQ(scaled_source_of(pll, 50), c.refclk);
+        const SCALED_TEST_JSON& reg = ftk_test_design_atom(design, c.reg);
+        ASSERT_FALSE(reg.is_null());
+        EXPECT_EQ(scaled_source_of(reg, 6), c.reg_clock);
+        const SCALED_TEST_JSON& pin = ftk_test_design_atom(design, c.pin);
+        ASSERT_FALSE(pin.is_null());
+        EXPECT_EQ(pin.value("location", ""), c.pin_location);
+        if (*c.held_once) {
+            EXPECT_TRUE(ftk_test_design_atom(design, c.held_once).is_null());
+        }
+
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device ") + c.part + " --size 4 --mem-report");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
+        // Each copy's PLL takes a PLL of the part's own.
+        std::vector<std::string> plls = scaled_pll_locations(r.output);
+        const size_t placed = plls.size();
+        std::sort(plls.begin(), plls.end());
+        EXPECT_EQ(std::unique(plls.begin(), plls.end()), plls.end());
+        EXPECT_EQ(placed, scaled_pll_count_of(design));
+    }
 }
 
 TEST(FtkFitScaled, SizesAndPartsWithoutScaledVersionsAreRefused) {
