@@ -3,10 +3,11 @@
 // pads gets a copy of the I/O paths the embedded design has in that bank's first run
 // (same standards, differential pairs, memory-interface groups and bank voltages), with
 // the core logic, RAM and DSP blocks around them; each copy also gets the embedded
-// design's transceiver instances but the hard IP, for the strips the part stacks. What a
-// part holds once whatever its size (PLLs, clock buffers and enables, the RZQ calibration
-// block, SERDES blocks, the hard IP, dedicated clock pins) stays in the first copy, and
-// the copies share its signals.
+// design's transceiver instances but the hard IP, for the strips the part stacks, and on
+// Torvik and Dralen its LVDS interface with the PLL, fed by the copy's own clock pin. What
+// a part holds once whatever its size (the clock buffers and enables and so the PLL and
+// clock pins that clock the core, the RZQ calibration block, the hard IP) stays in the
+// first copy, and the copies share its signals.
 #pragma once
 
 #include <span>

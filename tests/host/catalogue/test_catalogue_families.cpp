@@ -89,7 +89,15 @@ TEST(CatalogueFamilies, DefaultPartsAreTheFamiliesOwnParts) {
 }
 
 TEST(CatalogueFamilies, SizeScalesPadsAndBlocks) {
-    for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_MIRTEL}) {
+    // Each further run of a bank's pads has the side PLL groups again and, on Torvik, a
+    // periphery clock buffer in each of its two LVDS banks; the global buffers stay.
+    const struct {
+        DEV_FAMILY_ENUM family;
+        int side_pll_groups;
+        int lvds_banks;
+    } cases[] = {{DEV_FAMILY_TORVIK, 6, 2}, {DEV_FAMILY_MIRTEL, 1, 0}};
+    for (const auto& c : cases) {
+        const DEV_FAMILY_ENUM family = c.family;
         SCOPED_TRACE(family);
         const CATALOGUE_SUMMARY one = catalogue_summarize(*ftk_test_default_device(family, 1));
         const CATALOGUE_SUMMARY three = catalogue_summarize(*ftk_test_default_device(family, 3));
@@ -105,7 +113,8 @@ TEST(CatalogueFamilies, SizeScalesPadsAndBlocks) {
         };
         EXPECT_EQ(count(three, "LAB"), 3 * count(one, "LAB"));
         EXPECT_EQ(count(three, "M10K"), 3 * count(one, "M10K"));
-        EXPECT_EQ(count(three, "CLKENA"), count(one, "CLKENA"));
+        EXPECT_EQ(count(three, "CLKENA"), count(one, "CLKENA") + 2 * c.lvds_banks);
+        EXPECT_EQ(count(three, "FFPLL_GROUP"), count(one, "FFPLL_GROUP") + 2 * c.side_pll_groups);
         EXPECT_GT(three.routing_elements, 2 * one.routing_elements);
     }
 }
