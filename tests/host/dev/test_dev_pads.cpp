@@ -151,6 +151,11 @@ TEST(DevPads, SizeScalesPadsPerBank) {
     EXPECT_EQ(device->get_pad_info()->get_number_of_pads(), 4 * 12 * 3);
     EXPECT_EQ(device->get_pad_info()->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT), 4);
     EXPECT_EQ(device->get_pkg_info()->get_number_of_pins(), 4 * 12 * 3);
+    // Each run of a bank's twelve pads starts with a dedicated clock pin.
+    for (int j = 0; j < 12 * 3; ++j) {
+        const DEV_PAD* pad = device->get_pad_info()->get_pad(12 * 3 + j);
+        EXPECT_EQ(pad->get_bool_data(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT), j % 12 == 0) << j;
+    }
 }
 
 // The last bank of every default part holds one pad of each special kind; every bonded
