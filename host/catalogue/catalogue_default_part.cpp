@@ -243,8 +243,10 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     catalogue_add_io_clock_divider_chains(m_builder);
     build_pseudo_diff_outputs();
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
-    if (m_family.family == DEV_FAMILY_TORVIK) catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks, m_run_pll_groups);
-    else catalogue_add_fifo_userdes_blocks(m_builder);
+    if (m_family.family == DEV_FAMILY_TORVIK)
+        catalogue_add_lvds_blocks(m_builder, s_torvik_lvds_banks, m_run_pll_groups);
+    else
+        catalogue_add_fifo_userdes_blocks(m_builder);
     if (m_lvds_dpa_channels) catalogue_add_dpa_blocks(m_builder);
     catalogue_add_io_output_registers(m_builder, m_io_types);
     if (m_family.family != DEV_FAMILY_TORVIK) {
@@ -667,8 +669,9 @@ void DEFAULT_PART_LAYOUT::build_run_plls(const DEV_VECTOR<PLL_PLACEMENT>& placem
             m_run_pll_groups[static_cast<size_t>(run)].push_back(group.group);
             plls.insert(plls.end(), group.plls.begin(), group.plls.end());
             for (size_t k = 0; k < group.counters.size(); ++k) {
+                const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
                 m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
-                                  m_builder.port_route_element(m_clkenas[k % m_clkenas.size()], IN, DB_IPORT_IN_CLK, 0));
+                                  m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
             }
         }
         for (size_t i = 0; i < plls.size(); ++i) {

@@ -153,7 +153,8 @@ void lvds_add_second_pll_output(CATALOGUE_BUILDER& b, const DYGR_PLACE_BLOCK* ba
 
 // The run of pads a PLL block serves: that of its group in `run_of_group`, else the first.
 int lvds_run_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
-    const DEV_GLOBAL_ID group = b.die()->get_place_info()->get_hierarchy_info()->find_parent(block, DEV_ELEMENT_FFPLL_GROUP);
+    const DEV_GLOBAL_ID group =
+        b.die()->get_place_info()->get_hierarchy_info()->find_parent(block, DEV_ELEMENT_FFPLL_GROUP);
     const auto found = run_of_group.find(group);
     return found == run_of_group.end() ? 0 : found->second;
 }
@@ -273,9 +274,10 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
         b.connect(b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0), pll_re);
     }
     if (clock_network) {
-        for (size_t r = 0; r < runs; ++r)
-            lvds_add_clock_network(b, std::span<const LVDS_BANK_TILES>(banks).subspan(r * lvds_banks.size(), lvds_banks.size()),
-                                   static_cast<int>(r), run_of_group);
+        for (size_t r = 0; r < runs; ++r) {
+            const std::span<const LVDS_BANK_TILES> run_banks(banks.data() + r * lvds_banks.size(), lvds_banks.size());
+            lvds_add_clock_network(b, run_banks, static_cast<int>(r), run_of_group);
+        }
     }
 
     const int dpa_outputs = place->get_num_element(DEV_ELEMENT_PLL_DPA_OUTPUT);

@@ -307,7 +307,8 @@ void scaled_keep_shared_clocks(SCALED_JSON& copied, const SCALED_JSON& original,
     for (size_t k = 0; k < copied["inputs"].size(); ++k) {
         const SCALED_JSON& input = original["inputs"][k];
         if (!input.contains("source")) continue;
-        if (clock_pin_buffers.count(input["source"].get<std::string>()) != 0) copied["inputs"][k]["source"] = input["source"];
+        if (clock_pin_buffers.count(input["source"].get<std::string>()) != 0)
+            copied["inputs"][k]["source"] = input["source"];
     }
 }
 
