@@ -61,15 +61,15 @@ std::string scaled_xcvr_instance(const std::string& name) {
     return bar == std::string::npos ? std::string() : name.substr(0, bar + 1);
 }
 
-// Transceiver instances a copy leaves out, as their copies do not fit yet. Dralen's CPRI
-// channels and PLL-channel group: the clock enable of their PLD interfaces stays the
-// part's one, a regional clock, whose quadrant has reference-clock dividers for at most
-// half of the copies (as a global clock it runs the part out of clock buffers, as a
-// dual-regional one the search gives up). Torvik's bonded group: the module's order of
-// locations keeps a group's channels together, but its LC PLL and reference-clock
-// divider come first and each takes one of two triplets at equal cost; with both in the
-// triplet away from the located channel (a copy in four) the group keeps a gap (error
-// 178018).
+// Transceiver instances a copy leaves out, as their copies do not fit yet.
+// Dralen's CPRI channels and PLL-channel group: the clock enable of their PLD interfaces
+// stays the part's one, a regional clock, and the strips of its quadrant have
+// reference-clock dividers for at most half of the copies, those of the lower half
+// (dual-regional) for fewer than all; made global, it finds no clock buffer (184030).
+// Torvik's bonded group: the module's order of locations keeps a group's channels
+// together, but its LC PLL and reference-clock divider come first and each takes one of
+// two triplets at equal cost; with both in the triplet away from the located channel (a
+// copy in four) the group keeps a gap (error 178018).
 constexpr struct {
     DEV_FAMILY_ENUM family;
     const char* instance;
