@@ -62,17 +62,19 @@ std::string scaled_xcvr_instance(const std::string& name) {
     return bar == std::string::npos ? std::string() : name.substr(0, bar + 1);
 }
 
-// Transceiver instances a copy leaves out, as their copies do not fit yet. Mirtel's
-// duplex channel beside its bonded group: with both in each of 64 copies the periphery
-// placement runs out of a strip's pads at the 23rd, with half the strips free; either
-// alone fits. Dralen's CPRI channels and PLL-channel group: with their copies the
-// periphery placement finds no channel location left for them.
-// Torvik's bonded group: the fourth copy's group is placed apart (error 178018).
+// Transceiver instances a copy leaves out, as their copies do not fit yet.
+// Dralen's CPRI channels and PLL-channel group: the clock enable of their PLD interfaces
+// stays the part's one, a regional clock, and the strips of its quadrant have
+// reference-clock dividers for at most half of the copies, those of the lower half
+// (dual-regional) for fewer than all; made global, it finds no clock buffer (184030).
+// Torvik's bonded group: the module's order of locations keeps a group's channels
+// together, but its LC PLL and reference-clock divider come first and each takes one of
+// two triplets at equal cost; with both in the triplet away from the located channel (a
+// copy in four) the group keeps a gap (error 178018).
 constexpr struct {
     DEV_FAMILY_ENUM family;
     const char* instance;
-} s_scaled_xcvr_held_once[] = {{DEV_FAMILY_MIRTEL, "xcvr:u_duplex|"},
-                               {DEV_FAMILY_DRALEN, "xcvr:u_cpri|"},
+} s_scaled_xcvr_held_once[] = {{DEV_FAMILY_DRALEN, "xcvr:u_cpri|"},
                                {DEV_FAMILY_DRALEN, "xcvr:u_pll_channel|"},
                                {DEV_FAMILY_TORVIK, "xcvr:u_bonded|"}};
 

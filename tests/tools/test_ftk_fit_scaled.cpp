@@ -125,10 +125,10 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     // The CPRI channels and the PLL-channel group are the design's once.
     EXPECT_TRUE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
     EXPECT_TRUE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_pll_channel|ch0|tx_pld").is_null());
-    // Mirtel's copies leave its duplex channel out and keep the bonded group.
+    // Mirtel's copies repeat its duplex channel beside the bonded group.
     SCALED_TEST_JSON mirtel = ftk_test_written_design("--device MRT15H --size 4");
     ASSERT_FALSE(mirtel.is_null());
-    EXPECT_TRUE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_duplex|tx_pld").is_null());
+    EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_duplex|tx_pld").is_null());
     EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_six_pack|ch2|tx_pld").is_null());
 }
 
