@@ -25,7 +25,8 @@ DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part,
 
 // The letters of a bank in its pins' names ("A" to "Z", then "AA", ...).
 std::string catalogue_mint_bank_letters(int bank);
-// Banks of the left edge in one section of a part (the left edge's banks come first).
+// Banks of an edge in one section of a part, and of the bottom and top edges: the left
+// edge's banks come first, then the bottom edge's, the right edge's and the top edge's.
 int catalogue_mint_side_banks_per_section(DEV_FAMILY_ENUM family);
 // The name of a bank of the left edge.
 std::string catalogue_mint_bank_name(DEV_FAMILY_ENUM family, int bank);

@@ -316,6 +316,22 @@ DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* err
                 root["atoms"].push_back(scaled_mint_copy_atom(atom, copy, side_banks, held_by_name));
         }
     }
+    // Every section's first right-edge bank (after the left edge's and the bottom edge's
+    // banks) gets general I/O through the core.
+    std::vector<std::string> io_banks;
+    for (int section = 0; section < size; ++section)
+        io_banks.push_back(catalogue_mint_bank_letters(side_banks * (size + 1 + section)));
+    std::unique_ptr<DESIGN> io(design_create_mint_section_io(family, io_banks));
+    std::string io_text;
+    if (!io) {
+        *error = stl_sprintf("no general I/O for the family of design %s", base.get_name());
+        return nullptr;
+    }
+    if (!design_write_json_text(*io, &io_text, error)) return nullptr;
+    const SCALED_JSON io_root = SCALED_JSON::parse(io_text);
+    for (const SCALED_JSON& atom : io_root["atoms"]) {
+        if (held_by_name.count(atom["name"].get<std::string>()) == 0) root["atoms"].push_back(atom);
+    }
     // A copy's banks take the voltages of the interface's banks.
     if (root.contains("sections")) {
         const SCALED_JSON sections = root["sections"];

@@ -32,8 +32,9 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
 // left-edge banks of the part's first section: each further section of the part gets a
 // copy of the whole interface (pins, PLL, DLL, PHY clock buffer, chains, DQ group) on the
 // same banks of its own, whose voltages it takes; the copies share the clock buffers,
-// which the part does not multiply. Null with `error` when `base` cannot be written or
-// read back.
+// which the part does not multiply. Every section's first right-edge bank gets general
+// I/O through the core (design_create_mint_section_io). Null with `error` when `base`
+// cannot be written or read back.
 DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* error);
 
 struct CATALOGUE_PART_DESC;

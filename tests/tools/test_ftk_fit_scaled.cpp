@@ -181,16 +181,22 @@ TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSect
         int pins = 0;
         for (std::string line; std::getline(lines, line);)
             if (line.find("_io_pad ") != std::string::npos && line.find("IOPAD:") != std::string::npos &&
-                line.find("_c") == std::string::npos)
+                line.find("_c") == std::string::npos && line.find("gpio_") == std::string::npos)
                 ++pins;
         EXPECT_GE(pins, 8);
-        // Each copy has all its pins, and its own PLL, DLL and DQS logic in its section of 60 rows.
-        for (int copy = 1; copy < 4; ++copy) {
+        // Each copy has all its pins, and its own PLL, DLL and DQS logic in its section of 60
+        // rows; each section its general I/O.
+        for (int copy = 0; copy < 4; ++copy) {
             SCOPED_TRACE(copy);
-            EXPECT_EQ(scaled_placed_of_copy(r.output, copy), pins);
-            const std::string prefix = "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|mem:u_mem|";
+            if (copy > 0) {
+                EXPECT_EQ(scaled_placed_of_copy(r.output, copy), pins);
+            }
+            const std::string prefix =
+                copy == 0 ? "mem:u_mem|" : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|mem:u_mem|";
             for (const char* block : {"pll", "dll", "dqs_config"})
                 EXPECT_EQ(scaled_placed_row(r.output, prefix + block) / 60, copy) << block;
+            for (const char* pin : {"gpio_in_s", "gpio_diff_s", "gpio_out1_s"})
+                EXPECT_EQ(scaled_placed_row(r.output, pin + std::to_string(copy)) / 60, copy) << pin;
         }
         std::ifstream in(file);
         SCALED_TEST_JSON design = SCALED_TEST_JSON::parse(in, nullptr, false);
