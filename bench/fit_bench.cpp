@@ -32,8 +32,8 @@
 namespace {
 
 // The parts of the default layout: Torvik's default part, each family's transceiver part
-// and Dralen's LVDS part.
-const char* const s_fit_bench_parts[] = {"TRV44A", "TRV44H", "DRL8H", "DRL8L", "MRT15H"};
+// and Dralen's LVDS part; then each family's memory-interface part.
+const char* const s_fit_bench_parts[] = {"TRV44A", "TRV44H", "DRL8H", "DRL8L", "MRT15H", "TRV44M", "DRL8M", "MRT15M"};
 const int s_fit_bench_sizes[] = {1, 4, 16, 64};
 
 using FIT_BENCH_EXECUTE = bool (*)(CMP_FACADE*);

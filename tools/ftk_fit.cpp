@@ -127,10 +127,6 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
             return false;
         }
     }
-    if (opt.size != 1 && part->memory_interface) {
-        std::fprintf(stderr, "ftk-fit: device %s has no scaled versions\n", part->name);
-        return false;
-    }
     device.reset(catalogue_build_device(*part, opt.size));
     DMGR_UTILITY::set_current_device(device.get());
     return true;
@@ -223,8 +219,8 @@ int main(int argc, char** argv) {
     CLI::App app{"ftk-fit: fits a design with the ftk family back end on the stand-in host"};
     app.add_option("--family", opt.family, "device family: torvik, dralen or mirtel (default torvik)");
     app.add_option("--device", opt.device, "catalogue part (default: the family's default part)");
-    app.add_option("--size", opt.size, "scale of the part, for benchmarks: 1, 4, 16 or 64 times the banks' pads and the "
-                   "core (default 1; not the memory-interface parts)")
+    app.add_option("--size", opt.size, "scale of the part, for benchmarks: 1, 4, 16 or 64 times its I/O and core "
+                   "(default 1)")
         ->check(CLI::IsMember({1, 4, 16, 64}));
     app.add_option("--design", opt.design, "design file (JSON; default: the family's embedded design)");
     app.add_option("--write-design", opt.write_design, "write the design as JSON to this file");

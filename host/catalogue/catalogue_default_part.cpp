@@ -740,7 +740,7 @@ void DEFAULT_PART_LAYOUT::build_oct() {
 DEV_DEVICE* catalogue_build_device(const CATALOGUE_PART_DESC& part, int size,
                                    const CATALOGUE_DQSLB_VARIANT& first_dqslb,
                                    std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
-    if (part.memory_interface) return catalogue_build_mint_device(part, first_dqslb);
+    if (part.memory_interface) return catalogue_build_mint_device(part, first_dqslb, size);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
     DEFAULT_PART_LAYOUT layout(*family, part, size, first_dqslb);

@@ -23,6 +23,9 @@ using catalogue_table::OUT;
 using catalogue_table::IN;
 using REGION = DYGR_CLOCK_REGION_INFO;
 
+// A scaled part stacks sections of SIZE rows, each with the side edges' banks, gap, PLL
+// groups, DLLs and PHY clock buffers of the part of size 1, between one bottom and one
+// top edge, as a larger device grows along its sides.
 constexpr int SIZE = 60;
 // Tiles of an edge from the corner on that the banks leave free: the middle of every
 // edge, whose PLL groups are then at least 25 tiles from either corner.
@@ -78,6 +81,8 @@ constexpr int s_torvik_mint_lvds_banks[] = {2, 3};
 struct BANK_PLACE {
     std::string name;
     EDGE edge;
+    // The section of rows it lies in (the bottom edge's the first, the top edge's the last).
+    int section;
     // The tile of its first pads and the step to the next tile.
     int x, y, dx, dy;
     // A corner bank's I/Os are slow, the others fast.
@@ -89,12 +94,12 @@ constexpr int IO_SPEED_CLASS_FAST = 3;
 
 class MINT_PART_LAYOUT {
 public:
-    MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
+    MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
                      const CATALOGUE_DQSLB_VARIANT& first_dqslb);
     DEV_DEVICE* build();
 
 private:
-    static CATALOGUE_PART geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part);
+    static CATALOGUE_PART geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size);
     void place_banks();
     void define_block_types();
     void build_clock_regions();
@@ -108,6 +113,12 @@ private:
     void build_dqs_logic_blocks();
     void build_hmcphy();
     void build_phy_clkbufs();
+    void build_lvds_phy_clkbufs();
+    // The PLL groups of a section: the bottom one in the first, the top one in the last,
+    // then its side groups.
+    DEV_VECTOR<CATALOGUE_PLL_GROUP> section_pll_groups(int section) const;
+    // The side bank of a section on the left or right edge, lower or upper half.
+    int side_bank(int section, bool right, bool upper) const;
 
     int tile_x(int bank, int index) const { return m_banks[bank].x + m_banks[bank].dx * (index / 2); }
     int tile_y(int bank, int index) const { return m_banks[bank].y + m_banks[bank].dy * (index / 2); }
@@ -116,6 +127,8 @@ private:
 
     const CATALOGUE_FAMILY_DESC& m_family;
     const MINT_PART_FAMILY& m_row;
+    const int m_sections;
+    const int m_ny;
     const CATALOGUE_DQSLB_VARIANT& m_first_dqslb;
     CATALOGUE_BUILDER m_builder;
     DEV_VECTOR<BANK_PLACE> m_banks;
@@ -135,26 +148,32 @@ private:
     DEV_VECTOR<int> m_first_pad_of_bank;
     // In the order of build_plls: bottom, top, left, right.
     DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
+    // Per PLL group, its section.
+    DEV_VECTOR<int> m_pll_group_sections;
     DEV_VECTOR<CATALOGUE_DQS_GROUP> m_dqs_groups;
 };
 
-CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part) {
+CATALOGUE_PART MINT_PART_LAYOUT::geometry(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
+                                          int size) {
+    CATALOGUE_IE_UNLESS(size >= 1);
     CATALOGUE_PART geometry;
     geometry.family = family.family;
     geometry.part = static_cast<DEV_PART_ENUM>(part.part);
     geometry.device = family.device;
     geometry.name = part.name;
     geometry.nx = SIZE;
-    geometry.ny = SIZE;
+    geometry.ny = SIZE * size;
     return geometry;
 }
 
-MINT_PART_LAYOUT::MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part,
+MINT_PART_LAYOUT::MINT_PART_LAYOUT(const CATALOGUE_FAMILY_DESC& family, const CATALOGUE_PART_DESC& part, int size,
                                    const CATALOGUE_DQSLB_VARIANT& first_dqslb)
     : m_family(family),
       m_row(mint_family(family.family)),
+      m_sections(size),
+      m_ny(SIZE * size),
       m_first_dqslb(first_dqslb),
-      m_builder(geometry(family, part)) {
+      m_builder(geometry(family, part, size)) {
     CATALOGUE_IE_UNLESS(part.memory_interface);
     place_banks();
 }
@@ -166,13 +185,16 @@ void MINT_PART_LAYOUT::place_banks() {
     const int half = m_row.banks_per_edge / 2;
     CATALOGUE_IE_UNLESS(half * tiles <= EDGE_GAP_FIRST - 1 && EDGE_GAP_LAST + 1 + half * tiles <= SIZE - 1);
     for (int edge = EDGE_LEFT; edge <= EDGE_TOP; ++edge) {
-        for (int b = 0; b < m_row.banks_per_edge; ++b) {
+        const bool vertical = edge == EDGE_LEFT || edge == EDGE_RIGHT;
+        for (int i = 0; i < m_row.banks_per_edge * (vertical ? m_sections : 1); ++i) {
+            const int b = i % m_row.banks_per_edge;
+            const int section = vertical ? i / m_row.banks_per_edge : (edge == EDGE_BOTTOM ? 0 : m_sections - 1);
             const int start = b < half ? 1 + b * tiles : EDGE_GAP_LAST + 1 + (b - half) * tiles;
             BANK_PLACE place;
             place.edge = static_cast<EDGE>(edge);
-            const bool vertical = edge == EDGE_LEFT || edge == EDGE_RIGHT;
+            place.section = section;
             place.x = vertical ? (edge == EDGE_LEFT ? 0 : SIZE - 1) : start;
-            place.y = vertical ? start : (edge == EDGE_BOTTOM ? 0 : SIZE - 1);
+            place.y = vertical ? section * SIZE + start : (edge == EDGE_BOTTOM ? 0 : m_ny - 1);
             place.dx = vertical ? 0 : 1;
             place.dy = vertical ? 1 : 0;
             // The left-hand corners hold the slow corner banks, the first of the top and
@@ -180,7 +202,13 @@ void MINT_PART_LAYOUT::place_banks() {
             place.slow = !vertical && b == 0;
             // Dralen and Mirtel banks come in pairs, "<pair>A" and "<pair>B".
             const int bank = static_cast<int>(m_banks.size());
-            place.name = torvik() ? s_torvik_bank_names[edge][b] : stl_sprintf("%d%c", bank / 2 + 1, 'A' + bank % 2);
+            // A further section's Torvik side banks go on in letters: "2B", "1B", ...
+            if (!torvik())
+                place.name = stl_sprintf("%d%c", bank / 2 + 1, 'A' + bank % 2);
+            else if (vertical)
+                place.name = std::string(1, s_torvik_bank_names[edge][b][0]) + catalogue_mint_bank_letters(section);
+            else
+                place.name = s_torvik_bank_names[edge][b];
             m_banks.push_back(place);
         }
     }
@@ -201,17 +229,19 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);
     catalogue_add_io_clock_divider_chains(m_builder);
     catalogue_add_dqs_clock_dividers(m_builder, m_io_types, m_family.family);
-    if (torvik()) catalogue_add_lvds_blocks(m_builder, s_torvik_mint_lvds_banks);
-    else catalogue_add_fifo_userdes_blocks(m_builder);
+    if (torvik()) {
+        // The bottom edge's banks follow the left edge's.
+        const int left_banks = m_row.banks_per_edge * m_sections;
+        const int lvds_banks[] = {s_torvik_mint_lvds_banks[0] - m_row.banks_per_edge + left_banks,
+                                  s_torvik_mint_lvds_banks[1] - m_row.banks_per_edge + left_banks};
+        catalogue_add_lvds_blocks(m_builder, lvds_banks);
+    } else {
+        catalogue_add_fifo_userdes_blocks(m_builder);
+    }
     catalogue_add_io_output_registers(m_builder, m_io_types);
     if (!torvik()) {
         catalogue_add_lvds_clock_trees(m_builder, false, false);
-        const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
-        DEV_VECTOR<DEV_GLOBAL_ID> ldcs;
-        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LEVELING_DELAY_CHAIN); ++i) {
-            ldcs.push_back(place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN, i));
-        }
-        catalogue_add_lvds_phy_clkbufs(m_builder, m_pll_groups, ldcs);
+        build_lvds_phy_clkbufs();
     }
     return m_builder.finish();
 }
@@ -241,8 +271,8 @@ void MINT_PART_LAYOUT::define_block_types() {
 }
 
 void MINT_PART_LAYOUT::build_clock_regions() {
-    m_quadrants = catalogue_quadrants(SIZE, SIZE);
-    catalogue_add_clock_regions(m_builder, SIZE, SIZE, m_quadrants, m_row.clocks);
+    m_quadrants = catalogue_quadrants(SIZE, m_ny);
+    catalogue_add_clock_regions(m_builder, SIZE, m_ny, m_quadrants, m_row.clocks);
 }
 
 void MINT_PART_LAYOUT::build_io() {
@@ -268,7 +298,7 @@ void MINT_PART_LAYOUT::build_io() {
 }
 
 void MINT_PART_LAYOUT::build_pad(int bank, int index, DEV_GLOBAL_ID pad_block) {
-    const std::string pin_name = stl_sprintf("%c%d", 'A' + bank, index + 1);
+    const std::string pin_name = catalogue_mint_bank_letters(bank) + std::to_string(index + 1);
     const int pin = m_builder.add_pin(pin_name);
     DEV_NUMBERED_DATA& pin_data = m_builder.pin_data(pin);
     pin_data.set_bool(DEV_PIN_BOOL_HAS_VCCPD_GROUP, true);
@@ -338,7 +368,7 @@ void MINT_PART_LAYOUT::build_core() {
     const auto wire = [&](DEV_ELEMENT_ENUM element, int x, int y) {
         return m_builder.find_route_element(element, x, y, 0, 0);
     };
-    for (int y = 1; y <= SIZE - 2; ++y) {
+    for (int y = 1; y <= m_ny - 2; ++y) {
         for (int x = 1; x <= SIZE - 2; ++x) {
             const DEV_GLOBAL_ID h = m_builder.add_route_element(DEV_ELEMENT_CORE_H_WIRE, x, y, 0, 0, 1);
             const DEV_GLOBAL_ID v = m_builder.add_route_element(DEV_ELEMENT_CORE_V_WIRE, x, y, 0, 0, 1);
@@ -355,7 +385,7 @@ void MINT_PART_LAYOUT::build_core() {
         }
     }
     for (int x = 1; x <= SIZE - 2; x += LAB_COLUMN_PITCH) {
-        for (int y = 1; y <= SIZE - 2; ++y) {
+        for (int y = 1; y <= m_ny - 2; ++y) {
             const DEV_GLOBAL_ID lab = m_builder.add_block(m_lab, x, y, 0);
             for (int cell = 0; cell < FITCC_LAB_NUM_SUB_LOCATIONS; ++cell) {
                 m_builder.add_block(m_lab_cell, x, y, cell, lab);
@@ -374,7 +404,7 @@ void MINT_PART_LAYOUT::build_core() {
     for (DEV_GLOBAL_ID ibuf : m_ibufs) {
         const DYGR_PLACE_BLOCK* block = place_info->get_place_block(ibuf);
         const int cx = std::min(std::max(block->get_x(), 1), SIZE - 2);
-        const int cy = std::min(std::max(block->get_y(), 1), SIZE - 2);
+        const int cy = std::min(std::max(block->get_y(), 1), m_ny - 2);
         const DEV_GLOBAL_ID h = wire(DEV_ELEMENT_CORE_H_WIRE, cx, cy);
         m_builder.connect(m_builder.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0), h);
         const DEV_GLOBAL_ID obuf = catalogue_io_output_buffer_of(m_builder, ibuf);
@@ -393,7 +423,7 @@ DEV_GLOBAL_ID MINT_PART_LAYOUT::spine(int x, int y, int j) const {
 // Clock drivers sit on the top edge's middle gap; each global clock drives the four
 // quadrant spines, which reach the LABs and every I/O tile's input paths.
 void MINT_PART_LAYOUT::build_clock_network() {
-    const int top = SIZE - 1;
+    const int top = m_ny - 1;
     const DEV_GLOBAL_ID counter_dests = m_builder.add_block(m_counter_dests, EDGE_GAP_FIRST, top, 2);
     for (int j = 0; j < m_row.clocks; ++j) {
         const int x = EDGE_GAP_FIRST + j;
@@ -402,7 +432,7 @@ void MINT_PART_LAYOUT::build_clock_network() {
         const DEV_GLOBAL_ID driver = m_builder.add_block(m_clock_driver, x, top, 0, counter_dests);
         const DEV_GLOBAL_ID clkena = m_builder.add_block(m_clkena, x, top, 1, driver);
         m_clkenas.push_back(clkena);
-        const DEV_GLOBAL_ID gclk = m_builder.add_route_element(DEV_ELEMENT_GCLK, x, top, 0, 0, SIZE);
+        const DEV_GLOBAL_ID gclk = m_builder.add_route_element(DEV_ELEMENT_GCLK, x, top, 0, 0, m_ny);
         m_builder.connect(m_builder.port_route_element(clkena, OUT, DB_OPORT_CLOCK_OUT, 0), gclk);
         m_builder.connect(
             m_builder.port_route_element(m_clock_pin_ibufs[j % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
@@ -431,17 +461,26 @@ void MINT_PART_LAYOUT::build_plls() {
     const CATALOGUE_PLL_SIDES sides = catalogue_default_pll_groups(m_family.family);
     const int halves = catalogue_f_pll_groups_per_group(m_family.family);
     struct PLACEMENT {
-        int x, y, dx, dy;
+        int x, y, dx, dy, section;
     };
     DEV_VECTOR<PLACEMENT> placements;
     const int middle = SIZE / 2 - 1;
-    placements.push_back({middle, 0, 1, 0});
-    placements.push_back({middle, SIZE - 1, 1, 0});
-    for (int i = 0; i < sides.left; ++i) placements.push_back({0, EDGE_GAP_FIRST + i * halves, 0, 1});
-    for (int i = 0; i < sides.right; ++i) placements.push_back({SIZE - 1, EDGE_GAP_FIRST + i * halves, 0, 1});
-    size_t pin = 0;
+    placements.push_back({middle, 0, 1, 0, 0});
+    placements.push_back({middle, m_ny - 1, 1, 0, m_sections - 1});
+    for (int s = 0; s < m_sections; ++s)
+        for (int i = 0; i < sides.left; ++i) placements.push_back({0, s * SIZE + EDGE_GAP_FIRST + i * halves, 0, 1, s});
+    for (int s = 0; s < m_sections; ++s)
+        for (int i = 0; i < sides.right; ++i)
+            placements.push_back({SIZE - 1, s * SIZE + EDGE_GAP_FIRST + i * halves, 0, 1, s});
+    // A section's PLLs take the dedicated clock pins of its own banks.
+    DEV_VECTOR<DEV_VECTOR<DEV_GLOBAL_ID>> section_pins(m_sections);
+    for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank)
+        section_pins[m_banks[bank].section].push_back(m_clock_pin_ibufs[bank]);
+    DEV_VECTOR<size_t> next_pin(m_sections, 0);
     DEV_VECTOR<CATALOGUE_PLL_GROUP> groups;
     for (const PLACEMENT& p : placements) {
+        const DEV_VECTOR<DEV_GLOBAL_ID>& pins = section_pins[p.section];
+        size_t& pin = next_pin[p.section];
         const CATALOGUE_PLL_GROUP group =
             catalogue_add_pll_group(m_builder, m_family.family, p.x, p.y, p.dx, p.dy, PLL_OUTPUT_COUNTERS,
                                     PLL_FIRST_Z);
@@ -451,30 +490,53 @@ void MINT_PART_LAYOUT::build_plls() {
                               m_builder.port_route_element(m_clkenas[k % m_clkenas.size()], IN, DB_IPORT_IN_CLK, 0));
         }
         for (DEV_GLOBAL_ID pll : group.plls) {
-            m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs[pin++ % m_clock_pin_ibufs.size()], OUT,
-                                                           DB_OPORT_BUFFER_OUT, 0),
+            m_builder.connect(m_builder.port_route_element(pins[pin++ % pins.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
                               m_builder.port_route_element(pll, IN, DB_IPORT_REFCLK, 0));
             const DYGR_PLACE_BLOCK* block = m_builder.die()->get_place_info()->get_place_block(pll);
             m_builder.connect(m_builder.port_route_element(pll, OUT, DB_OPORT_FBCLK, 0),
                               spine(block->get_x(), block->get_y(), 0));
         }
     }
-    catalogue_connect_pll_group_inputs(m_builder, groups, m_clock_pin_ibufs);
     m_pll_groups = groups;
+    for (const PLACEMENT& p : placements) m_pll_group_sections.push_back(p.section);
+    for (int s = 0; s < m_sections; ++s) catalogue_connect_pll_group_inputs(m_builder, section_pll_groups(s), section_pins[s]);
+}
+
+DEV_VECTOR<CATALOGUE_PLL_GROUP> MINT_PART_LAYOUT::section_pll_groups(int section) const {
+    DEV_VECTOR<CATALOGUE_PLL_GROUP> groups;
+    for (size_t g = 0; g < m_pll_groups.size(); ++g)
+        if (m_pll_group_sections[g] == section) groups.push_back(m_pll_groups[g]);
+    return groups;
+}
+
+int MINT_PART_LAYOUT::side_bank(int section, bool right, bool upper) const {
+    for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank) {
+        const BANK_PLACE& place = m_banks[bank];
+        if (place.section != section || place.edge != (right ? EDGE_RIGHT : EDGE_LEFT)) continue;
+        if ((place.y - section * SIZE >= SIZE / 2) == upper) return bank;
+    }
+    CATALOGUE_IE_UNLESS(false);
+    return -1;
 }
 
 // A DLL in each corner drives the banks of its half of the two edges that meet there;
 // every bank has a leveling-delay-chain group at its first tile (on Mirtel the second
 // bank shares the first bank's, as on the default part).
 void MINT_PART_LAYOUT::build_mint() {
-    DEV_VECTOR<CATALOGUE_MINT_SIDE> corners = {
-        {0, 0, {}}, {SIZE - 1, 0, {}}, {0, SIZE - 1, {}}, {SIZE - 1, SIZE - 1, {}}};
+    DEV_VECTOR<CATALOGUE_MINT_SIDE> corners;
+    for (int s = 0; s < m_sections; ++s) {
+        const int y0 = s * SIZE;
+        for (const CATALOGUE_MINT_SIDE& corner : {CATALOGUE_MINT_SIDE{0, y0, {}}, CATALOGUE_MINT_SIDE{SIZE - 1, y0, {}},
+                                                  CATALOGUE_MINT_SIDE{0, y0 + SIZE - 1, {}},
+                                                  CATALOGUE_MINT_SIDE{SIZE - 1, y0 + SIZE - 1, {}}})
+            corners.push_back(corner);
+    }
     DEV_VECTOR<CATALOGUE_MINT_BANK> banks;
     for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank) {
         const BANK_PLACE& place = m_banks[bank];
         const bool east = place.x >= SIZE / 2;
-        const bool north = place.y >= SIZE / 2;
-        corners[(north ? 2 : 0) + (east ? 1 : 0)].banks.push_back(bank);
+        const bool north = place.y - place.section * SIZE >= SIZE / 2;
+        corners[4 * place.section + (north ? 2 : 0) + (east ? 1 : 0)].banks.push_back(bank);
         banks.push_back({bank, place.x, place.y});
     }
     catalogue_add_mint_blocks(m_builder, m_family.family, corners, banks, m_row.ldcs_per_group);
@@ -489,7 +551,7 @@ void MINT_PART_LAYOUT::build_dqs_logic_blocks() {
         const BANK_PLACE& ldc_bank = shares_first_group ? m_banks[0] : place;
         for (int j = 0; j + primitive <= m_row.pads_per_bank; j += primitive) {
             CATALOGUE_DQS_GROUP group{tile_x(bank, j), tile_y(bank, j), primitive,
-                                      stl_sprintf("%c%d", 'A' + bank, j + 1), ldc_bank.x, ldc_bank.y};
+                                      catalogue_mint_bank_letters(bank) + std::to_string(j + 1), ldc_bank.x, ldc_bank.y};
             group.dx = place.dx;
             group.dy = place.dy;
             groups.push_back(group);
@@ -508,7 +570,7 @@ void MINT_PART_LAYOUT::build_hmcphy() {
     if (torvik()) return;
     const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
-    CATALOGUE_HMCPHY hmcphy{0, SIZE - 1, 1, {}, {}, {}, {}};
+    CATALOGUE_HMCPHY hmcphy{0, m_ny - 1, 1, {}, {}, {}, {}};
     const DEV_GLOBAL_ID group = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 0);
     for (DEV_GLOBAL_ID ldc = hierarchy->get_first_child(group); ldc != DEV_ILLEGAL_GLOBAL_ID && hmcphy.ldcs.size() < 4;
          ldc = hierarchy->get_next_sibling(ldc)) {
@@ -531,10 +593,11 @@ void MINT_PART_LAYOUT::build_hmcphy() {
     catalogue_add_hmcphy(m_builder, hmcphy);
 }
 
-// Torvik: a PHY clock buffer near each corner, clocked by the first counters of the
-// bottom or top PLL group and driving the chains of the two banks at that corner, and
-// one in the middle of the die, clocked by counter 14 of the first left group and
-// driving the chains of both left banks.
+// Torvik: a PHY clock buffer near each corner of a section, clocked by the first
+// counters of the bottom or top PLL group (in a further section of its first or second
+// left group) and driving the chains of the bank beside it and of the bottom or top bank
+// at that corner, and one in the middle of the section, clocked by counter 14 of its
+// first left group and driving the chains of both left banks.
 void MINT_PART_LAYOUT::build_phy_clkbufs() {
     if (!torvik()) return;
     constexpr int near = 3;
@@ -548,31 +611,87 @@ void MINT_PART_LAYOUT::build_phy_clkbufs() {
         CATALOGUE_IE_UNLESS(false);
         return -1;
     };
-    const CATALOGUE_PLL_GROUP& bottom = m_pll_groups[0];
-    const CATALOGUE_PLL_GROUP& top = m_pll_groups[1];
-    const CATALOGUE_PLL_GROUP& left = m_pll_groups[2];
     const auto buffer = [&](int x, int y, const CATALOGUE_PLL_GROUP& group, int counter, int bit,
-                            std::initializer_list<const char*> banks) {
-        DEV_INT_VECTOR ids;
-        for (const char* name : banks) ids.push_back(bank_of(name));
+                            const DEV_INT_VECTOR& ids) {
         return CATALOGUE_PHY_CLKBUF{x, y, z, group.counters[counter], group.refclk_selects.front(), bit,
                                     catalogue_ldcs_of_banks(m_builder, ids)};
     };
-    catalogue_add_phy_clkbufs(m_builder, {buffer(near, near, bottom, 0, 0, {"2A", "3A"}),
-                                          buffer(far, near, bottom, 1, 1, {"4A", "5A"}),
-                                          buffer(near, far, top, 0, 0, {"1A", "8A"}),
-                                          buffer(far, far, top, 1, 1, {"6A", "7A"}),
-                                          buffer(SIZE / 2, SIZE / 2, left, center_counter, 0, {"2A", "1A"})});
+    DEV_VECTOR<CATALOGUE_PHY_CLKBUF> buffers;
+    for (int s = 0; s < m_sections; ++s) {
+        const int y0 = s * SIZE;
+        const DEV_VECTOR<CATALOGUE_PLL_GROUP> groups = section_pll_groups(s);
+        // The section's first left group follows the bottom and top groups it holds.
+        const size_t first_left = (s == 0 ? 1 : 0) + (s == m_sections - 1 ? 1 : 0);
+        const CATALOGUE_PLL_GROUP& left = groups[first_left];
+        const CATALOGUE_PLL_GROUP& bottom = s == 0 ? groups[0] : left;
+        const CATALOGUE_PLL_GROUP& top = s == m_sections - 1 ? groups[first_left - 1] : groups[first_left + 1];
+        const int lower_left = side_bank(s, false, false);
+        const int upper_left = side_bank(s, false, true);
+        const int lower_right = side_bank(s, true, false);
+        const int upper_right = side_bank(s, true, true);
+        DEV_INT_VECTOR ll = {lower_left}, lr = {lower_right}, ul = {upper_left}, ur = {upper_right};
+        if (s == 0) {
+            ll.push_back(bank_of("3A"));
+            lr.insert(lr.begin(), bank_of("4A"));
+        }
+        if (s == m_sections - 1) {
+            ul.push_back(bank_of("8A"));
+            ur.push_back(bank_of("7A"));
+        }
+        buffers.push_back(buffer(near, y0 + near, bottom, 0, 0, ll));
+        buffers.push_back(buffer(far, y0 + near, bottom, 1, 1, lr));
+        buffers.push_back(buffer(near, y0 + far, top, 0, 0, ul));
+        buffers.push_back(buffer(far, y0 + far, top, 1, 1, ur));
+        buffers.push_back(buffer(SIZE / 2, y0 + SIZE / 2, left, center_counter, 0, {lower_left, upper_left}));
+    }
+    catalogue_add_phy_clkbufs(m_builder, buffers);
+}
+
+// Dralen and Mirtel: the PHY clock buffers of a section's PLL groups drive the chains of
+// the section's banks.
+void MINT_PART_LAYOUT::build_lvds_phy_clkbufs() {
+    const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
+    const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    for (int s = 0; s < m_sections; ++s) {
+        DEV_VECTOR<DEV_GLOBAL_ID> ldcs;
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LEVELING_DELAY_CHAIN); ++i) {
+            const DEV_GLOBAL_ID ldc = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN, i);
+            const DEV_GLOBAL_ID group = hierarchy->get_parent(ldc);
+            const DYGR_PLACE_BLOCK* block = place->get_place_block(group);
+            for (const BANK_PLACE& bank : m_banks) {
+                if (bank.x != block->get_x() || bank.y != block->get_y()) continue;
+                if (bank.section == s) ldcs.push_back(ldc);
+                break;
+            }
+        }
+        catalogue_add_lvds_phy_clkbufs(m_builder, section_pll_groups(s), ldcs);
+    }
 }
 
 }  // namespace
 
-DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part,
-                                        const CATALOGUE_DQSLB_VARIANT& first_dqslb) {
+DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part, const CATALOGUE_DQSLB_VARIANT& first_dqslb,
+                                        int size) {
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     CATALOGUE_IE_UNLESS(family != nullptr);
-    MINT_PART_LAYOUT layout(*family, part, first_dqslb);
+    MINT_PART_LAYOUT layout(*family, part, size, first_dqslb);
     return layout.build();
+}
+
+std::string catalogue_mint_bank_letters(int bank) {
+    CATALOGUE_IE_UNLESS(bank >= 0 && bank < 26 * 27);
+    if (bank < 26) return std::string(1, static_cast<char>('A' + bank));
+    return {static_cast<char>('A' + bank / 26 - 1), static_cast<char>('A' + bank % 26)};
+}
+
+int catalogue_mint_side_banks_per_section(DEV_FAMILY_ENUM family) { return mint_family(family).banks_per_edge; }
+
+std::string catalogue_mint_bank_name(DEV_FAMILY_ENUM family, int bank) {
+    const MINT_PART_FAMILY& row = mint_family(family);
+    if (family != DEV_FAMILY_TORVIK) return stl_sprintf("%d%c", bank / 2 + 1, 'A' + bank % 2);
+    // Only the left edge's banks, which come first.
+    return std::string(1, s_torvik_bank_names[EDGE_LEFT][bank % row.banks_per_edge][0]) +
+           catalogue_mint_bank_letters(bank / row.banks_per_edge);
 }
 
 int catalogue_mint_part_pin_count(DEV_FAMILY_ENUM family) {

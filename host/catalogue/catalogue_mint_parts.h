@@ -11,13 +11,25 @@
 // corner.
 #pragma once
 
+#include <string>
+
 #include "host/catalogue/catalogue_families.h"
 #include "host/dev/dev_device.h"
 
 // The caller owns the device; an internal error for a part that is no
-// memory-interface part. `first_dqslb` varies the part's first DQS logic block.
+// memory-interface part. `first_dqslb` varies the part's first DQS logic block. A part
+// of `size` above 1 stacks that many sections of the side edges' rows (banks, PLL
+// groups, DLLs, PHY clock buffers and core rows) between one bottom and one top edge.
 DEV_DEVICE* catalogue_build_mint_device(const CATALOGUE_PART_DESC& part,
-                                        const CATALOGUE_DQSLB_VARIANT& first_dqslb = {});
+                                        const CATALOGUE_DQSLB_VARIANT& first_dqslb = {}, int size = 1);
+
+// The letters of a bank in its pins' names ("A" to "Z", then "AA", ...).
+std::string catalogue_mint_bank_letters(int bank);
+// Banks of an edge in one section of a part, and of the bottom and top edges: the left
+// edge's banks come first, then the bottom edge's, the right edge's and the top edge's.
+int catalogue_mint_side_banks_per_section(DEV_FAMILY_ENUM family);
+// The name of a bank of the left edge.
+std::string catalogue_mint_bank_name(DEV_FAMILY_ENUM family, int bank);
 
 // Pads of the part, for the part record.
 int catalogue_mint_part_pin_count(DEV_FAMILY_ENUM family);

@@ -1,6 +1,7 @@
 #include "host/design/design_mint.h"
 
 #include <string>
+#include <vector>
 
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/design/design_builder.h"
@@ -211,4 +212,40 @@ DESIGN* design_create_mint_x9(DEV_FAMILY_ENUM family) {
         if (row.family == family) return build(row, "_mint_x9");
     }
     return nullptr;
+}
+
+DESIGN* design_create_mint_section_io(DEV_FAMILY_ENUM family, const std::vector<std::string>& banks) {
+    const char* name = nullptr;
+    for (const MINT_DESIGN_FAMILY& row : s_mint_designs)
+        if (row.family == family) name = row.name;
+    if (name == nullptr) return nullptr;
+    DESIGN_BUILDER b((std::string(name) + "_mint_io").c_str(), family);
+    // Stands in for the interface's clock buffer of the same name.
+    CDB_ATOM_NODE* clock = b.add_atom(CDB_ATOM_BASIC_CLKBUF, "mem:u_mem|config_clk");
+    for (size_t k = 0; k < banks.size(); ++k) {
+        const std::string bank = banks[k];
+        // A single-ended and a differential input, each through a register to an output.
+        CDB_ATOM_NODE* in = b.add_atom(CDB_ATOM_BASIC_IO_PAD, stl_sprintf("gpio_in_s%zu", k).c_str());
+        CDB_ATOM_NODE* in_buffer = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, stl_sprintf("gpio_in_s%zu~input", k).c_str());
+        b.connect(in, DB_OPORT_PAD_OUT, in_buffer, DB_IPORT_IBUF_IN);
+        b.set_location(in, ("PIN_" + bank + "3").c_str());
+        b.set_assignment(in, IO_STANDARD, "SSTL-15");
+        CDB_ATOM_NODE* diff = b.add_atom(CDB_ATOM_BASIC_IO_PAD, stl_sprintf("gpio_diff_s%zu", k).c_str());
+        CDB_ATOM_NODE* diff_n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, stl_sprintf("gpio_diff_s%zu(n)", k).c_str());
+        CDB_ATOM_NODE* diff_buffer = b.add_atom(CDB_ATOM_BASIC_IO_IBUF, stl_sprintf("gpio_diff_s%zu~input", k).c_str());
+        b.connect(diff, DB_OPORT_PAD_OUT, diff_buffer, DB_IPORT_IBUF_IN);
+        b.connect(diff_n, DB_OPORT_PAD_OUT, diff_buffer, DB_IPORT_IBUF_INBAR);
+        b.set_location(diff, ("PIN_" + bank + "5").c_str());
+        b.set_location(diff_n, ("PIN_" + bank + "6").c_str());
+        for (CDB_ATOM_NODE* pad : {diff, diff_n}) b.set_assignment(pad, IO_STANDARD, "Differential 1.5-V SSTL");
+        CDB_ATOM_NODE* inputs[] = {in_buffer, diff_buffer};
+        for (int r = 0; r < 2; ++r) {
+            CDB_ATOM_NODE* ff = b.add_atom(CDB_ATOM_BASIC_FF, stl_sprintf("io:u_io_s%zu|q%d", k, r).c_str());
+            b.connect(inputs[r], DB_OPORT_BUFFER_OUT, ff, DB_IPORT_DATAIN);
+            b.connect(clock, DB_OPORT_CLOCK_OUT, ff, DB_IPORT_CLK);
+            const PIN out = add_pin(b, stl_sprintf("gpio_out%d_s%zu", r, k), bank + std::to_string(7 + r));
+            b.connect(ff, DB_OPORT_Q, out.obuf, DB_IPORT_BUFFER_IN);
+        }
+    }
+    return b.take();
 }

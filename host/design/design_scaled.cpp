@@ -10,6 +10,7 @@
 
 #include "host/catalogue/catalogue_families.h"
 #include "host/catalogue/catalogue_hssi_strip.h"
+#include "host/catalogue/catalogue_mint_parts.h"
 #include "host/design/design_defaults.h"
 #include "host/design/design_hssi.h"
 #include "host/design/design_json.h"
@@ -333,7 +334,118 @@ std::map<std::string, bool> scaled_clock_pin_buffers(const SCALED_JSON& atoms, c
     return buffers;
 }
 
+// A memory-interface part's pin "PIN_<bank letters><number>" in a left-edge bank of the
+// first section, moved to the same bank of section `copy`; false for any other location.
+bool scaled_mint_pin(const std::string& location, int copy, int side_banks, std::string* moved) {
+    if (location.compare(0, 4, "PIN_") != 0) return false;
+    size_t at = 4;
+    int bank = -1;
+    while (at < location.size() && location[at] >= 'A' && location[at] <= 'Z') {
+        bank = (bank + 1) * 26 + (location[at] - 'A');
+        ++at;
+    }
+    if (bank < 0 || bank >= side_banks || at == location.size() || at - 4 > 2) return false;
+    for (size_t i = at; i < location.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
+    *moved = "PIN_" + catalogue_mint_bank_letters(bank + copy * side_banks) + location.substr(at);
+    return true;
+}
+
+// A copy of the interface's atom in section `copy`; the clock buffers stay shared.
+SCALED_JSON scaled_mint_copy_atom(const SCALED_JSON& atom, int copy, int side_banks,
+                                  const std::map<std::string, bool>& held_by_name) {
+    auto copied = [&](const std::string& name) {
+        const auto found = held_by_name.find(name);
+        return found != held_by_name.end() && !found->second;
+    };
+    SCALED_JSON result = atom;
+    result["name"] = scaled_copy_name(atom["name"].get<std::string>(), copy);
+    if (atom.contains("location")) {
+        std::string moved;
+        if (scaled_mint_pin(atom["location"].get<std::string>(), copy, side_banks, &moved))
+            result["location"] = moved;
+        else
+            result.erase("location");
+    }
+    if (result.contains("inputs")) {
+        for (SCALED_JSON& input : result["inputs"]) {
+            if (!input.contains("source")) continue;
+            const std::string source = input["source"].get<std::string>();
+            if (copied(source)) input["source"] = scaled_copy_name(source, copy);
+        }
+    }
+    if (result.contains("assignments")) {
+        SCALED_JSON kept = SCALED_JSON::array();
+        for (const SCALED_JSON& assignment : result["assignments"]) {
+            if (assignment.contains("from")) {
+                const std::string from = assignment["from"].get<std::string>();
+                if (!copied(from)) continue;
+                SCALED_JSON moved = assignment;
+                moved["from"] = scaled_copy_name(from, copy);
+                kept.push_back(moved);
+            } else {
+                kept.push_back(assignment);
+            }
+        }
+        if (kept.empty())
+            result.erase("assignments");
+        else
+            result["assignments"] = kept;
+    }
+    return result;
+}
+
 }  // namespace
+
+DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* error) {
+    std::string text;
+    if (!design_write_json_text(base, &text, error)) return nullptr;
+    SCALED_JSON root = SCALED_JSON::parse(text);
+    const SCALED_JSON atoms = root["atoms"];
+    const DEV_FAMILY_ENUM family = base.get_family();
+    const int side_banks = catalogue_mint_side_banks_per_section(family);
+    std::map<std::string, bool> held_by_name;
+    for (const SCALED_JSON& atom : atoms)
+        held_by_name[atom["name"].get<std::string>()] = scaled_stem_of(atom["type"].get<std::string>()) == "clkena";
+    for (int copy = 1; copy < size; ++copy) {
+        for (const SCALED_JSON& atom : atoms) {
+            if (!held_by_name[atom["name"].get<std::string>()])
+                root["atoms"].push_back(scaled_mint_copy_atom(atom, copy, side_banks, held_by_name));
+        }
+    }
+    // Every section's first right-edge bank (after the left edge's and the bottom edge's
+    // banks) gets general I/O through the core.
+    std::vector<std::string> io_banks;
+    for (int section = 0; section < size; ++section)
+        io_banks.push_back(catalogue_mint_bank_letters(side_banks * (size + 1 + section)));
+    std::unique_ptr<DESIGN> io(design_create_mint_section_io(family, io_banks));
+    std::string io_text;
+    if (!io) {
+        *error = stl_sprintf("no general I/O for the family of design %s", base.get_name());
+        return nullptr;
+    }
+    if (!design_write_json_text(*io, &io_text, error)) return nullptr;
+    const SCALED_JSON io_root = SCALED_JSON::parse(io_text);
+    for (const SCALED_JSON& atom : io_root["atoms"]) {
+        if (held_by_name.count(atom["name"].get<std::string>()) == 0) root["atoms"].push_back(atom);
+    }
+    // A copy's banks take the voltages of the interface's banks.
+    if (root.contains("sections")) {
+        const SCALED_JSON sections = root["sections"];
+        for (int copy = 1; copy < size; ++copy) {
+            for (const SCALED_JSON& section : sections) {
+                for (int bank = 0; bank < side_banks; ++bank) {
+                    if (section["name"].get<std::string>() != catalogue_mint_bank_name(family, bank)) continue;
+                    SCALED_JSON moved = section;
+                    moved["name"] = catalogue_mint_bank_name(family, bank + copy * side_banks);
+                    root["sections"].push_back(moved);
+                }
+            }
+        }
+    }
+    root["name"] = stl_sprintf("%s_x%d", base.get_name(), size);
+    return design_read_json_text(root.dump(2), "(scaled design)", error);
+}
 
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
                              std::span<const SCALED_STRIP_COLUMN> strips) {
@@ -358,10 +470,6 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
 }
 
 DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error) {
-    if (size > 1 && part.memory_interface) {
-        *error = stl_sprintf("device %s has no scaled versions", part.name);
-        return nullptr;
-    }
     std::unique_ptr<DESIGN> base;
     if (part.memory_interface)
         base.reset(design_create_mint(part.family));
@@ -372,6 +480,7 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
     else
         base.reset(design_create_default(part.family));
     if (size <= 1) return base.release();
+    if (part.memory_interface) return design_create_scaled_mint(*base, size, error);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     std::vector<SCALED_STRIP_COLUMN> strips;
     for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : catalogue_part_hssi_strips(part))

@@ -29,8 +29,16 @@ struct SCALED_STRIP_COLUMN {
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
                              std::span<const SCALED_STRIP_COLUMN> strips = {});
 
+// A memory-interface part's design scaled `size` times from `base`, an interface on the
+// left-edge banks of the part's first section: each further section of the part gets a
+// copy of the whole interface (pins, PLL, DLL, PHY clock buffer, chains, DQ group) on the
+// same banks of its own, whose voltages it takes; the copies share the clock buffers,
+// which the part does not multiply. Every section's first right-edge bank gets general
+// I/O through the core (design_create_mint_section_io). Null with `error` when `base`
+// cannot be written or read back.
+DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* error);
+
 struct CATALOGUE_PART_DESC;
 // The part's embedded design (the one `ftk-fit` fits on it without `--design`), scaled
-// when `size` is above 1 for the part of that size; null with `error` for a
-// memory-interface part above size 1, which has no scaled versions.
+// when `size` is above 1 for the part of that size.
 DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,16 +197,101 @@ TEST(FtkFitScaled, CopiesCarryTheLvdsInterfaceWithItsPllAndClockPin) {
     }
 }
 
-TEST(FtkFitScaled, SizesAndPartsWithoutScaledVersionsAreRefused) {
+TEST(FtkFitScaled, SizesOtherThanTheBenchmarksAreRefused) {
     const struct {
         const char* arguments;
         const char* text;
-    } cases[] = {{"--device TRV44M --size 4", "device TRV44M has no scaled versions"},
-                 {"--device TRV44H --size 3", "--size"}};
+    } cases[] = {{"--device TRV44M --size 2", "--size"}, {"--device TRV44H --size 3", "--size"}};
     for (const auto& c : cases) {
         FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(c.arguments);
         EXPECT_EQ(r.status, 2) << r.output;
         EXPECT_TRUE(ftk_test_output_has(r, c.text)) << r.output;
+    }
+}
+
+// The row of a placement line's location ("DLL:X0Y180S0"), or -1.
+int scaled_placed_row(const std::string& output, const std::string& atom) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(" " + atom + " ");
+        if (at == std::string::npos) continue;
+        const size_t y = line.find('Y', line.find(':', at));
+        return y == std::string::npos ? -1 : std::atoi(line.c_str() + y + 1);
+    }
+    return -1;
+}
+
+// A copy's atoms as the driver wrote the scaled design.
+const struct {
+    const char* part;
+    const char* atom;
+    const char* location;
+} s_scaled_mint_pins[] = {{"TRV44M", "mem_dqs_c2", "PIN_E1"},  {"TRV44M", "refclk_c2", "PIN_F1"},
+                          {"TRV44M", "mem_a[1]_c3", "PIN_G10"}, {"DRL8M", "mem_dqs_c1", "PIN_E1"},
+                          {"DRL8M", "refclk_c3", "PIN_N1"},     {"MRT15M", "mem_dq[7]_c2", "PIN_I10"}};
+
+// A copy's bank and the interface's bank whose voltage it takes.
+const struct {
+    const char* part;
+    const char* bank;
+    const char* original;
+} s_scaled_mint_banks[] = {{"TRV44M", "2C", "2A"}, {"TRV44M", "1D", "1A"}, {"DRL8M", "3B", "1B"}, {"MRT15M", "7A", "1A"}};
+
+TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSection) {
+    for (const char* part : {"TRV44M", "DRL8M", "MRT15M"}) {
+        SCOPED_TRACE(part);
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("ftk_test_mint_scaled_" + std::to_string(getpid()) + "_" + part + ".json");
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device ") + part + " --size 4 --mem-report" +
+                                                    " --write-design " + file.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
+        std::istringstream lines(r.output);
+        int pins = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("_io_pad ") != std::string::npos && line.find("IOPAD:") != std::string::npos &&
+                line.find("_c") == std::string::npos && line.find("gpio_") == std::string::npos)
+                ++pins;
+        EXPECT_GE(pins, 8);
+        // Each copy has all its pins, and its own PLL, DLL and DQS logic in its section of 60
+        // rows; each section its general I/O.
+        for (int copy = 0; copy < 4; ++copy) {
+            SCOPED_TRACE(copy);
+            if (copy > 0) {
+                EXPECT_EQ(scaled_placed_of_copy(r.output, copy), pins);
+            }
+            const std::string prefix =
+                copy == 0 ? "mem:u_mem|" : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|mem:u_mem|";
+            for (const char* block : {"pll", "dll", "dqs_config"})
+                EXPECT_EQ(scaled_placed_row(r.output, prefix + block) / 60, copy) << block;
+            for (const char* pin : {"gpio_in_s", "gpio_diff_s", "gpio_out1_s"})
+                EXPECT_EQ(scaled_placed_row(r.output, pin + std::to_string(copy)) / 60, copy) << pin;
+        }
+        std::ifstream in(file);
+        SCALED_TEST_JSON design = SCALED_TEST_JSON::parse(in, nullptr, false);
+        in.close();
+        std::filesystem::remove(file);
+        ASSERT_TRUE(design.is_object());
+        for (const auto& pin : s_scaled_mint_pins) {
+            if (std::string(pin.part) != part) continue;
+            EXPECT_EQ(ftk_test_design_atom(design, pin.atom)["location"], pin.location) << pin.atom;
+        }
+        // The copies share the clock buffer; their banks take the interface's voltage.
+        EXPECT_TRUE(ftk_test_design_atom(design, "copy1:u_copy1|mem:u_mem|config_clk").is_null());
+        bool shared = false;
+        for (const SCALED_TEST_JSON& input :
+             ftk_test_design_atom(design, "copy1:u_copy1|mem:u_mem|dqs_config")["inputs"])
+            shared = shared || input.value("source", "") == "mem:u_mem|config_clk";
+        EXPECT_TRUE(shared);
+        std::map<std::string, SCALED_TEST_JSON> sections;
+        for (const SCALED_TEST_JSON& section : design["sections"])
+            sections[section["name"].get<std::string>()] = section["assignments"];
+        for (const auto& bank : s_scaled_mint_banks) {
+            if (std::string(bank.part) != part) continue;
+            ASSERT_EQ(sections.count(bank.original), 1u) << bank.original;
+            EXPECT_EQ(sections[bank.bank], sections[bank.original]) << bank.bank;
+        }
     }
 }
 
