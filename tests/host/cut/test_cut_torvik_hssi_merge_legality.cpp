@@ -40,8 +40,8 @@ TEST(CutTorvikHssiMergeLegality, ClockSelectionsAreLeftOutOfTheComparison) {
 }
 
 // What marks the logical channel an atom came from is left out: the channel number, the
-// dummy-channel flag, the deskew a placement gave, and a serializer's inputs; a
-// clock-generation block's inputs still count.
+// dummy-channel flag, the deskew and SNMM channel index a placement gave, and a
+// serializer's inputs; a clock-generation block's inputs still count.
 TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
     struct CASE {
         const char* name;
@@ -52,6 +52,7 @@ TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
         {"channel number", CGA_INT_HSSI_CHANNEL_NUMBER, true},
         {"dummy channel", CGA_INT_HSSI_PMA_TX_SER_DUMMY_CHANNEL, true},
         {"deskew", CGA_INT_HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, true},
+        {"SNMM channel index", CGA_INT_HSSI_SNMM_GROUP_CHANNEL_INDEX, true},
         {"another integer", CGA_INT_MAC_MODE_SUB_LOCATION, false},
     };
     FTK_TEST_CAPTURE capture;
