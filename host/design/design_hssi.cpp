@@ -505,8 +505,10 @@ RCF_JSON rcf_gate(const std::string& name, const std::string& a, const std::stri
             {"parameters", {{"lutmask", {{"0", {{"inputs", 2}, {"mask", "0x8"}}}}}}}};
 }
 
-// The Torvik design with the controller; the duplex channel's pins on the pads of
-// channel 4, the one the bonded group leaves it with a channel number of 1 modulo 3.
+// The Torvik design with the controller. The duplex channel's pins sit on the pads of
+// channel 4, beside the assigned transmit buffer, so that its channel number is 1 modulo
+// 3: the group then fills the upper triplet, bonded from the master CGB of the lower
+// one, whose dummy channel stands apart from the chain.
 std::string rcf_design_text() {
     RCF_JSON design = RCF_JSON::parse(s_hssi_design_text);
     const std::string c = s_rcf_controller;

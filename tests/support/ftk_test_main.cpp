@@ -235,6 +235,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
     "FtkHssiReconfigMemFileFresh.CopiesNumberedPerControllerVisited",
     "FtkHssiReconfigMapperFresh.CgbMappingOffLeavesTheCgbWords",
+    "FtkFitReconfigFresh.ACompileRewritesTheMapSlicesAndReportsTheController",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {
