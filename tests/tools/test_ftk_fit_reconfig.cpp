@@ -123,8 +123,9 @@ TEST(FtkFitReconfig, TheDriverShipsTheMapAndTheCopyHoldsThePlacedChannel) {
         // Made by the driver, parent folder included.
         const fs::path project = root.path / "out" / c.part;
         const FTK_TEST_DRIVER_RUN run =
-            ftk_test_run_driver(std::string("--device ") + c.part + " --project-dir " + project.string());
+            ftk_test_run_driver(std::string("--device ") + c.part + " --mem-report --project-dir " + project.string());
         EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;
         EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded (0 errors")) << run.output;
         EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
         EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
