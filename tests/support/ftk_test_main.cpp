@@ -118,6 +118,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
+    "FtkModuleHssiSnmmFresh.WithThePadSettingTheChannelIsThePadsNumberModuloTheCount",
+    "FtkModuleHssiSnmmFresh.TwoFixUpsWriteDumpsOneToFour",
     "FtkModuleHssiTxPllSplitFresh.OffsetZeroTakesEachFirstChannelAndTheDumpsStartAtOne",
     "FtkModuleHssiDrTxPllSplitFresh.OffsetZeroEightInputCellsAndTheDumpsStartAtOne",
     "FtkModuleHssiDrTxPllSplitFresh.ALimitOfOneIsAnInternalErrorOnceAGroupQualifies",
