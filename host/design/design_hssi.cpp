@@ -472,10 +472,8 @@ RCF_JSON& rcf_atom(RCF_JSON& design, const std::string& name) {
     return design;
 }
 
-RCF_JSON rcf_input(int port, const std::string& source, int output, int index = 0) {
-    RCF_JSON input = {{"port", port}, {"source", source}, {"output", output}};
-    if (index != 0) input["index"] = index;
-    return input;
+RCF_JSON rcf_input(int port, const std::string& source, int output) {
+    return {{"port", port}, {"source", source}, {"output", output}};
 }
 
 // A slice of the map's bits `first_bit` up, `width` bits wide, read as port A's data.
