@@ -15,14 +15,16 @@ deps:
 TEST_BUILD = cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFTK_SANITIZE=ON >/dev/null
 
 # Fits the embedded design of every part of the catalogue (each family's default part
-# and any further part) with the sanitizer build; fails when one fit fails. An
-# engineering sample runs its embedded x4 memory interface only with x4 groups allowed.
+# and any further part) with the sanitizer build; fails when one fit fails. Each part's
+# fit runs in a project folder of its own, out/<part>, which keeps its memory files,
+# database folder and dumps. An engineering sample runs its embedded x4 memory interface
+# only with x4 groups allowed.
 run: deps
 	@$(TEST_BUILD)
 	@cmake --build build/test -j $(JOBS) --target ftk ftk-fit
 	@set -e; for part in $$(./build/test/bin/ftk-fit --list-parts); do \
 		extra=; case $$part in *M-ES) extra="--set enable_x4_groups_for_all_torvik_devices=on";; esac; \
-		echo "== $$part"; ./build/test/bin/ftk-fit --device $$part --trace $$extra; done
+		echo "== $$part"; ./build/test/bin/ftk-fit --device $$part --trace --project-dir out/$$part $$extra; done
 
 # The optimised driver and library, for fitting larger designs than the catalogue's.
 release: deps

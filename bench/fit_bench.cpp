@@ -19,6 +19,7 @@
 
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
+#include "host/design/design.h"
 #include "host/design/design_scaled.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dev/dmgr_utility.h"
@@ -67,6 +68,8 @@ void fit_bench_free(FIT_BENCH_INPUT& input) {
 bool fit_bench_make(const CATALOGUE_PART_DESC& part, int size, FIT_BENCH_INPUT& input, std::string& error) {
     input.design.reset(design_create_for_part(part, size, &error));
     if (!input.design) return false;
+    // The memory files the design ships with go where the fit reads them, as ftk-fit writes them.
+    if (!design_write_memory_files(*input.design, &error)) return false;
     input.device.reset(catalogue_build_device(part, size));
     DMGR_UTILITY::set_current_device(input.device.get());
     const std::string library = fit_bench_library_path();

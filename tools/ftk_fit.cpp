@@ -51,6 +51,7 @@ struct OPTIONS {
     bool trace = false;
     bool list_parts = false;
     std::string dump_dir = "ftk_dumps";
+    std::string project_dir;
 };
 
 std::string default_library_path() {
@@ -160,6 +161,32 @@ bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
     return true;
 }
 
+// The fit runs in the project folder, made when missing; the files named on the command
+// line keep meaning the files they named from the folder ftk-fit was started in.
+bool enter_project_dir(OPTIONS& opt, bool dump_dir_given, std::string& problem) {
+    if (opt.project_dir.empty()) return true;
+    std::error_code ec;
+    for (std::string* name : {&opt.design, &opt.write_design, &opt.write_fitted_design, &opt.library, &opt.ini}) {
+        if (!name->empty()) *name = std::filesystem::absolute(*name, ec).string();
+    }
+    if (dump_dir_given && !opt.dump_dir.empty()) opt.dump_dir = std::filesystem::absolute(opt.dump_dir, ec).string();
+    const std::filesystem::path dir(opt.project_dir);
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+        problem = "is not a folder";
+        return false;
+    }
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        problem = "cannot be created";
+        return false;
+    }
+    if (chdir(dir.c_str()) != 0) {
+        problem = "cannot be entered";
+        return false;
+    }
+    return true;
+}
+
 void print_fit_status(bool fitted, const DESIGN& design) {
     std::string status = fitted ? "succeeded" : "failed";
     std::printf("fit: %s (%zu errors, %zu warnings)", status.c_str(), MSG_LOG::get().count(MSG_POST_TYPE_ERROR),
@@ -233,7 +260,10 @@ int main(int argc, char** argv) {
     app.add_flag("--profile", opt.profile, "print the profile tree");
     app.add_flag("--trace", opt.trace, "print the host's operation trace");
     app.add_flag("--mem-report", opt.mem_report, "print what is left allocated after the library is unloaded");
-    app.add_option("--dump-dir", opt.dump_dir, "folder for debug dumps");
+    app.add_option("--dump-dir", opt.dump_dir, "folder for debug dumps (default ftk_dumps in the project folder)");
+    app.add_option("--project-dir", opt.project_dir,
+                   "folder the fit runs in, created when missing: the embedded design's memory files and the "
+                   "database folder db/ go there (default: the working folder)");
     app.add_flag("--list-parts", opt.list_parts, "print the catalogue's parts, one name a line, and stop");
     try {
         app.parse(argc, argv);
@@ -251,6 +281,10 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    if (!enter_project_dir(opt, app.count("--dump-dir") > 0, error)) {
+        std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", opt.project_dir.c_str(), error.c_str());
+        return 2;
+    }
     if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
@@ -277,6 +311,15 @@ int main(int argc, char** argv) {
     const bool loaded = load_device_and_design(opt, device, design);
     if (!fail_ops.empty()) cfg_set_value("host_fail_ops", fail_ops.c_str());
     if (!loaded) return 2;
+    // The files an embedded design ships with, in the project folder before the fit reads them.
+    if (opt.design.empty()) {
+        if (!design_write_memory_files(*design, &error)) {
+            std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+            return 2;
+        }
+        for (const DESIGN_MEMORY_FILE& file : design->get_memory_files())
+            std::printf("memory file written: %s\n", file.name.c_str());
+    }
     std::printf("%s", catalogue_format_summary(catalogue_summarize(*device)).c_str());
     std::printf("%s", design_format_summary(*design).c_str());
     if (!opt.write_design.empty() && !design_write_json_file(*design, opt.write_design, &error)) {

@@ -268,6 +268,7 @@ enum HSSI_STRIP_Z_OFFSET {
     HSSI_Z_CLKBUF_LINE = 65,
     HSSI_Z_X1_LINE = 66,
     HSSI_Z_X6_LINE = 67,
+    HSSI_Z_TRIPLET_SNMM = 68,
 };
 
 constexpr int s_hssi_channels_per_six_pack = 6;
@@ -930,6 +931,30 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
     }
 }
 
+// Each triplet's SNMM interface drives the reconfiguration input of its own channels'
+// buffers and CDR PLLs and of its LC PLL, nothing else.
+void hssi_add_triplet_snmm_blocks(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOUT& layout) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const DYGR_PHYS_IMPL_INFO* impl = hssi_impl(b, DEV_ELEMENT_HSSI_SNMM_INTERFACE);
+    for (int first = 0; first < layout.channels; first += s_hssi_channels_per_triplet) {
+        const int yt = layout.first_y + first;
+        const DEV_GLOBAL_ID triplet = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_TRIPLET, layout.x, yt);
+        CATALOGUE_IE_UNLESS(triplet != DEV_ILLEGAL_GLOBAL_ID);
+        const DEV_GLOBAL_ID snmm = b.add_block(impl, layout.x, yt, s_hssi_strip_z + HSSI_Z_TRIPLET_SNMM, triplet);
+        const DEV_GLOBAL_ID control = b.port_route_element(snmm, OUT, 4616, 0);
+        DEV_GID_VECTOR clients;
+        if (layout.lc_plls) clients.push_back(hssi_strip_block(place, DEV_ELEMENT_LC_PLL, layout.x, yt));
+        for (int k = 0; k < s_hssi_channels_per_triplet; ++k)
+            for (DEV_ELEMENT_ENUM element :
+                 {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_CDR_PLL})
+                clients.push_back(hssi_strip_block(place, element, layout.x, yt + k));
+        for (DEV_GLOBAL_ID client : clients) {
+            CATALOGUE_IE_UNLESS(client != DEV_ILLEGAL_GLOBAL_ID);
+            b.connect(control, b.port_route_element(client, IN, 3355, 0));
+        }
+    }
+}
+
 }  // namespace
 
 void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
@@ -980,6 +1005,8 @@ void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const
             }
         }
     }
+    for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips)
+        if (layout.triplet_snmm && !layout.dralen_form) hssi_add_triplet_snmm_blocks(b, layout);
 }
 
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx) {
@@ -1030,7 +1057,10 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
     }
     if (part.family == DEV_FAMILY_TORVIK) {
         DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_hssi_columns(2, 6, nx);
-        for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) strip.x1_lines = true;
+        for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) {
+            strip.x1_lines = true;
+            strip.triplet_snmm = true;
+        }
         return hssi_stacked_strips(strips, size);
     }
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips =

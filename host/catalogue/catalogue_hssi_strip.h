@@ -17,6 +17,9 @@ struct CATALOGUE_HSSI_STRIP_LAYOUT {
     int channels = 6;
     bool lc_plls = true;
     bool snmm = false;
+    // An SNMM interface block under each PMA triplet serving that triplet's buffers and
+    // PLLs, made after every other block and routing element of the part.
+    bool triplet_snmm = false;
     bool att = false;
     bool hard_ip = false;
     // Die data of the hard IP: configuration via PCI Express, and the IC design name of
@@ -69,6 +72,7 @@ void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BL
 
 // The strips' routing made last of all, so that every element before it keeps its GID:
 // the serializers' feedback clocks to their triplet's LC PLL, the bonded clock of a
-// triplet's middle CGB to its own channel and its x6 lines to the neighbouring triplets.
+// triplet's middle CGB to its own channel and its x6 lines to the neighbouring triplets;
+// then the triplets' SNMM interface blocks where the layout asks for them.
 void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& builder,
                                            std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips);

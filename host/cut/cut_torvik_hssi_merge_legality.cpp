@@ -19,20 +19,24 @@ bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_typ
 
 // A dummy channel is a copy of another channel: its clock-generation block shares the
 // master's block and its serializer the one of the PLL channel's feedback. The deskew
-// follows from a placement and is computed again after the next one.
+// and the SNMM channel index follow from a placement and are computed again after the
+// next one, so a copy made before they were written still merges.
 bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_type, CGA_INT_DATA_ENUM id) const {
     (void)atom_type;
     return id != CGA_INT_HSSI_CHANNEL_NUMBER && id != CGA_INT_HSSI_PMA_TX_SER_DUMMY_CHANNEL &&
-           id != CGA_INT_HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW;
+           id != CGA_INT_HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW && id != CGA_INT_HSSI_SNMM_GROUP_CHANNEL_INDEX;
 }
 
+// The SNMM interfaces that share a triplet's block serve its different channels through
+// their own interface logic: the module merges their channel inputs after placement, the
+// merge reconciles the rest, and a requirement of their own keeps controllers apart.
 bool CUT_TORVIK_HSSI_MERGE_LEGALITY::is_valid_for_compare(CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE port_type,
                                                           unsigned short index,
                                                           CUT_COMPARE_CHECK_TYPE check_type) const {
     (void)port_type;
     (void)index;
     (void)check_type;
-    return atom_type != CDB_ATOM_HSSI_PMA_TX_SER_ENUM;
+    return atom_type != CDB_ATOM_HSSI_PMA_TX_SER_ENUM && atom_type != CDB_ATOM_TORVIK_HSSI_SNMM_INTERFACE_ENUM;
 }
 
 // The bonded-clock selection names the input the bonded clock enters, which the inputs

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "host/cdb/wys_info.h"
+#include "host/fio/fio_dump.h"
 #include "host/gen/gen.h"
+#include "host/mio/mio_file.h"
 #include "host/msg/msg.h"
 
 DESIGN::DESIGN(const char* name, DEV_FAMILY_ENUM family) : m_name(name ? name : ""), m_family(family) {}
@@ -38,4 +40,25 @@ std::string design_format_summary(const DESIGN& design) {
     }
     text += stl_sprintf("  location assignments: %zu\n", design.get_location_assignments().size());
     return text;
+}
+
+bool design_write_memory_files(const DESIGN& design, std::string* error) {
+    for (const DESIGN_MEMORY_FILE& file : design.get_memory_files()) {
+        // A plain name keeps the file in the working folder.
+        if (file.name.empty() || fio_safe_file_name(file.name) != file.name) {
+            if (error) *error = "memory file '" + file.name + "' of the design has no safe file name";
+            return false;
+        }
+        MIO_FILE mif(false);
+        mif.set_file_type(MIO_FILE_TYPE_MIF);
+        mif.set_file_name(file.name);
+        mif.set_word_size(file.word_size);
+        mif.set_number_of_words(static_cast<int>(file.words.size()));
+        const MIO_WORD_VECTOR words(file.words.begin(), file.words.end());
+        if (!mif.set_data_words(&words) || !mif.write_file()) {
+            if (error) *error = "cannot write the design's memory file '" + file.name + "'";
+            return false;
+        }
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/dev/dev_enums.h"
@@ -13,8 +14,18 @@
 #include "host/mem/mem.h"
 #include "host/ytl/ytl_ops.h"
 
+// A memory-initialisation file that ships with a design: a plain file name, which the
+// design's RAM atoms name and the fit reads from the project folder, and its words.
+struct DESIGN_MEMORY_FILE {
+    std::string name;
+    int word_size = 0;
+    std::vector<std::string> words;
+};
+
 class DESIGN {
 public:
+    using MEMORY_FILE_VECTOR = std::vector<DESIGN_MEMORY_FILE, MEM_STL_ALLOCATOR<DESIGN_MEMORY_FILE>>;
+
     MEM_CLASS_NEW_DELETE(DESIGN)
 
     using ASSIGNMENT_MAP = std::map<YTL_STL_STRING, YTL_STL_STRING, std::less<>,
@@ -45,6 +56,10 @@ public:
     HDB_INSTANCE_ASSIGNMENT_COL* get_instance_assignments() { return &m_instance_assignments; }
     const HDB_INSTANCE_ASSIGNMENT_COL* get_instance_assignments() const { return &m_instance_assignments; }
 
+    // The memory files shipped with the design, in the order added.
+    void add_memory_file(const DESIGN_MEMORY_FILE& file) { m_memory_files.push_back(file); }
+    const MEMORY_FILE_VECTOR& get_memory_files() const { return m_memory_files; }
+
 private:
     YTL_STL_STRING m_name;
     DEV_FAMILY_ENUM m_family;
@@ -52,8 +67,15 @@ private:
     ASSIGNMENT_MAP m_locations;
     HDB_SECTIONS_COL m_sections;
     HDB_INSTANCE_ASSIGNMENT_COL m_instance_assignments;
+    MEMORY_FILE_VECTOR m_memory_files;
 };
 
 // A few lines for the driver: the design's name and family, its atom count, the
 // atoms of each WYSIWYG type (in ascending type number) and the assignment count.
 std::string design_format_summary(const DESIGN& design);
+
+// Writes the design's memory files into the working folder (the project folder), each
+// replacing what its name held, a link included, never written through. False, with
+// `error` naming the file, for a name that is not a plain safe file name or a file that
+// cannot be written; the files before it stay written.
+bool design_write_memory_files(const DESIGN& design, std::string* error);

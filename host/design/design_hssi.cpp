@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/design/design_defaults.h"
 #include "host/design/design_json.h"
 #include "host/msg/msg.h"
@@ -441,6 +443,108 @@ const char* const s_hssi_design_text = R"json({
     }
   ]
 })json";
+
+using RCF_JSON = nlohmann::ordered_json;
+
+// TRV44H's transceiver reconfiguration controller. Its channel-map RAM, two slices of one
+// 16-word map of 32-bit words, each feeds an arbiter register of logical interface 0,
+// and logic cells driven by both registers drive the duplex channel's SNMM interface,
+// whose output reaches that channel's buffers and CDR PLL.
+constexpr const char* s_rcf_controller = "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|";
+constexpr const char* s_rcf_snmm = "xcvr:u_bonded|ch1|snmm";
+constexpr const char* s_rcf_map_file = "reconfig_channel_map.mif";
+
+// The map as the controller's IP delivers it, before placement: the location words of
+// logical interfaces 0 to 3 (words 0, 4, 8 and 12) name physical interfaces 5 to 8,
+// and every word differs from the others.
+const char* const s_rcf_map_words[] = {
+    "00000000000000000000000000101000", "00000001111100000111110000011111", "00000000000011111111000000001111",
+    "10101010101010101010101010101010", "00000000000000000000000000110010", "01010101010101010101010101010101",
+    "11001100110011001100110011001100", "00110011001100110011001100110011", "00000000000000000000000000111010",
+    "11110000111100001111000011110000", "00001111000011110000111100001111", "11111111000000001111111100000000",
+    "00000000000000000000000001000010", "00000000111111110000000011111111", "11111111111111110000000000000000",
+    "00000000000000001111111111111111"};
+
+RCF_JSON& rcf_atom(RCF_JSON& design, const std::string& name) {
+    for (RCF_JSON& atom : design["atoms"])
+        if (atom["name"] == name) return atom;
+    MSG_INTERNAL_ERROR::report("atom of the embedded design", "DESIGN", __FILE__, __LINE__);
+    return design;
+}
+
+RCF_JSON rcf_input(int port, const std::string& source, int output) {
+    return {{"port", port}, {"source", source}, {"output", output}};
+}
+
+// A slice of the map's bits `first_bit` up, `width` bits wide, read as port A's data.
+RCF_JSON rcf_map_slice(const std::string& name, int first_bit, int width) {
+    RCF_JSON params = {{"int", {{"185", 4}, {"187", width}, {"190", first_bit}, {"191", 32}, {"192", 0}, {"193", 15},
+                                {"194", 16}}},
+                       {"string", {{"1", s_rcf_map_file}}}};
+    return {{"name", name},
+            {"type", "torvik_ram_block"},
+            {"outputs", RCF_JSON::array({{{"port", 60}}})},
+            {"inputs", RCF_JSON::array({rcf_input(32, "clk~input", 113)})},
+            {"parameters", params}};
+}
+
+RCF_JSON rcf_register(const std::string& name, const std::string& data) {
+    return {{"name", name},
+            {"type", "torvik_ff"},
+            {"outputs", RCF_JSON::array({{{"port", 9}}})},
+            {"inputs", RCF_JSON::array({rcf_input(18, data, 60), rcf_input(6, "clk~input", 113)})}};
+}
+
+RCF_JSON rcf_gate(const std::string& name, const std::string& a, const std::string& b) {
+    return {{"name", name},
+            {"type", "torvik_lcell_comb"},
+            {"outputs", RCF_JSON::array({{{"port", 8}}})},
+            {"inputs", RCF_JSON::array({rcf_input(11, a, 9), rcf_input(12, b, 9)})},
+            {"parameters", {{"lutmask", {{"0", {{"inputs", 2}, {"mask", "0x8"}}}}}}}};
+}
+
+// The Torvik design with the controller. The duplex channel's pins sit on the pads of
+// channel 4, beside the assigned transmit buffer, so that its channel number is 1 modulo
+// 3: the group then fills the upper triplet, bonded from the master CGB of the lower
+// one, whose dummy channel stands apart from the chain.
+std::string rcf_design_text() {
+    RCF_JSON design = RCF_JSON::parse(s_hssi_design_text);
+    const std::string c = s_rcf_controller;
+    const std::string lo = c + "tk_xrbasic_lif:lif|chnl_map|ram_block1a0";
+    const std::string hi = c + "tk_xrbasic_lif:lif|chnl_map|ram_block1a20";
+    const std::string q_lo = c + "bxl_xcvr_arbiter:pif[0]|map_q[0]";
+    const std::string q_hi = c + "bxl_xcvr_arbiter:pif[0]|map_q[20]";
+    RCF_JSON& atoms = design["atoms"];
+    atoms.push_back(rcf_map_slice(lo, 0, 20));
+    atoms.push_back(rcf_map_slice(hi, 20, 12));
+    atoms.push_back(rcf_register(q_lo, lo));
+    atoms.push_back(rcf_register(q_hi, hi));
+    struct RCF_SNMM_INPUT {
+        const char* gate;
+        int port;
+    };
+    static const RCF_SNMM_INPUT s_inputs[] = {
+        {"snmm_address[0]", 3356}, {"snmm_writedata[0]", 3345}, {"snmm_write", 3354}};
+    RCF_JSON snmm = {{"name", s_rcf_snmm},
+                     {"type", "torvik_hssi_snmm_interface"},
+                     {"outputs", RCF_JSON::array({{{"port", 4616}}})},
+                     {"inputs", RCF_JSON::array()}};
+    for (const RCF_SNMM_INPUT& input : s_inputs) {
+        atoms.push_back(rcf_gate(c + input.gate, q_lo, q_hi));
+        snmm["inputs"].push_back(rcf_input(input.port, c + input.gate, 8));
+    }
+    atoms.push_back(snmm);
+    for (const char* served : {"xcvr:u_bonded|ch1|rx_buf", "xcvr:u_bonded|ch1|tx_buf", "xcvr:u_bonded|ch1|cdr"})
+        rcf_atom(design, served)["inputs"].push_back(rcf_input(3355, s_rcf_snmm, 4616));
+    // Reference-clock selections 5, 6, 3, 29, 28 and x1 clock sources 0, 1, 2, 10, 5.
+    RCF_JSON& mux = rcf_atom(design, "xcvr:u_bonded|ch1|cdr_mux");
+    mux["parameters"] = {{"enum", {{"7194", 5}, {"7195", 6}, {"7196", 3}, {"7197", 29}, {"7198", 28}}}};
+    rcf_atom(design, "xcvr:u_bonded|ch1|cgb")["parameters"]["enum"].update(
+        {{"7293", 0}, {"7294", 1}, {"7295", 2}, {"7296", 10}, {"7297", 5}});
+    rcf_atom(design, "xcvr:u_bonded|ch1|rx")["location"] = "PIN_GXB0_19";
+    rcf_atom(design, "xcvr:u_bonded|ch1|tx")["location"] = "PIN_GXB0_21";
+    return design.dump(2);
+}
 
 // The Dralen and Mirtel transceiver parts' duplex channel, added to their family's default
 // design: a reference-clock pin's divider feeds the receive channel's CDR multiplexer and
@@ -952,7 +1056,7 @@ void dr_hssi_add_mirtel_groups(std::string& text) {
 
 }  // namespace
 
-DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
+DESIGN* design_create_hssi(DEV_FAMILY_ENUM family, bool reconfig_controller) {
     std::string text;
     if (family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL) {
         // The family's default design with the duplex channel after its atoms.
@@ -974,12 +1078,15 @@ DESIGN* design_create_hssi(DEV_FAMILY_ENUM family) {
         if (family == DEV_FAMILY_DRALEN) dr_hssi_add_dralen_groups(text);
         if (family == DEV_FAMILY_MIRTEL) dr_hssi_add_mirtel_groups(text);
     } else if (family == DEV_FAMILY_TORVIK) {
-        text = s_hssi_design_text;
+        text = reconfig_controller ? rcf_design_text() : s_hssi_design_text;
     } else {
         return nullptr;
     }
     std::string error;
     DESIGN* design = design_read_json_text(text, "(embedded transceiver design)", &error);
     if (!design) MSG_INTERNAL_ERROR::report(error.c_str(), "DESIGN", __FILE__, __LINE__);
+    if (family == DEV_FAMILY_TORVIK && reconfig_controller)
+        design->add_memory_file({s_rcf_map_file, 32, std::vector<std::string>(std::begin(s_rcf_map_words),
+                                                                              std::end(s_rcf_map_words))});
     return design;
 }

@@ -466,7 +466,11 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
         }
     }
     root["name"] = stl_sprintf("%s_x%d", base.get_name(), size);
-    return design_read_json_text(root.dump(2), "(scaled design)", error);
+    DESIGN* scaled = design_read_json_text(root.dump(2), "(scaled design)", error);
+    // Copies name the base's memory files, which ship with the scaled design as well.
+    if (scaled != nullptr)
+        for (const DESIGN_MEMORY_FILE& file : base.get_memory_files()) scaled->add_memory_file(file);
+    return scaled;
 }
 
 DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error) {
@@ -474,7 +478,7 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
     if (part.memory_interface)
         base.reset(design_create_mint(part.family));
     else if (part.hssi_strips)
-        base.reset(design_create_hssi(part.family));
+        base.reset(design_create_hssi(part.family, part.part == CATALOGUE_PART_TORVIK_TRANSCEIVER));
     else if (part.lvds_dpa_channels)
         base.reset(design_create_lvds(part.family));
     else

@@ -406,7 +406,6 @@ TEST(FtkModuleHssi, MergeGroupsOnlyWithMergingOn) {
         const HSSI_STRINGS lines = compile.capture().debug_texts("FTK");
         EXPECT_EQ(FTK_HSSI_RECONFIG_OP::get_op() != nullptr, merging);
         EXPECT_EQ(compile.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP::build() spent", "FTK"), merging);
-        EXPECT_EQ(hssi_has_line(lines, "create_snmm_interface_requirements not available: skipped"), merging);
         EXPECT_FALSE(hssi_has_line(lines, "create_clustered_and_linked_cells not available: skipped"));
         EXPECT_TRUE(hssi_has_line(lines, "FTK_MODULE_HSSI :: create_design .. DONE"));
     }

@@ -21,9 +21,31 @@ struct FTK_TEST_DRIVER_RUN {
     std::string output;
 };
 
+// The project folder of this process's driver runs unless a run names its own: a fresh
+// temporary folder, removed at exit, so that the memory files of an embedded design
+// and the database folder stay out of the working folder, and a design that one run
+// writes finds them in a later run.
+inline const std::string& ftk_test_driver_project_dir() {
+    static const struct FTK_TEST_DRIVER_PROJECT {
+        std::string path;
+        FTK_TEST_DRIVER_PROJECT() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "ftk_test_project_XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        }
+        ~FTK_TEST_DRIVER_PROJECT() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    } s_project;
+    return s_project.path;
+}
+
 // Fixed arguments only, never design text; both streams captured.
 inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
-    const std::string command = std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments + " 2>&1";
+    const std::string& project = ftk_test_driver_project_dir();
+    const std::string project_option =
+        project.empty() || arguments.find("--project-dir") != std::string::npos ? "" : "--project-dir " + project + " ";
+    const std::string command = std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + project_option + arguments + " 2>&1";
     FTK_TEST_DRIVER_RUN result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;

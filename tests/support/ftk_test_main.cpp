@@ -118,6 +118,8 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleHssiRewiringFresh.LogicCellInputsAboveSixAreSix",
     "FtkModuleHssiRewiringFresh.LogicCellInputsBelowTwoAreAnInternalError",
     "FtkModuleHssiStagesFresh.AutodisableRequiresATransceiverAtom",
+    "FtkModuleHssiSnmmFresh.WithThePadSettingTheChannelIsThePadsNumberModuloTheCount",
+    "FtkModuleHssiSnmmFresh.TwoFixUpsWriteDumpsOneToFour",
     "FtkModuleHssiTxPllSplitFresh.OffsetZeroTakesEachFirstChannelAndTheDumpsStartAtOne",
     "FtkModuleHssiDrTxPllSplitFresh.OffsetZeroEightInputCellsAndTheDumpsStartAtOne",
     "FtkModuleHssiDrTxPllSplitFresh.ALimitOfOneIsAnInternalErrorOnceAGroupQualifies",
@@ -235,6 +237,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
     "FtkHssiReconfigMemFileFresh.CopiesNumberedPerControllerVisited",
     "FtkHssiReconfigMapperFresh.CgbMappingOffLeavesTheCgbWords",
+    "FtkFitReconfigFresh.ACompileRewritesTheMapSlicesAndReportsTheController",
 };
 
 class FTK_TEST_RESET_LISTENER : public ::testing::EmptyTestEventListener {

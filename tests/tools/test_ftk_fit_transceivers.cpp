@@ -194,7 +194,11 @@ TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
             if (atom["parameters"]["int"].value("598", 0) == 1) dummy_sers.push_back(atom["name"].get<std::string>());
         }
         ASSERT_EQ(dummy_sers.size(), 1u);
-        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser", dummy_sers[0]}));
+        // TRV44H's duplex channel on channel 4's pads puts the group into the upper
+        // triplet, the dummy channel apart in the lower one's PLL channel, out of the group.
+        std::vector<std::string> group = {x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"};
+        if (std::string(part) != "TRV44H") group.push_back(dummy_sers[0]);
+        EXPECT_EQ(deskewed, group);
 
         // The strip routes the LC PLL to the master CGB's input 4767, not the 5978 the
         // design names: the netlist follows the route and the clock selection with it.
@@ -296,7 +300,8 @@ std::vector<std::string> xcvr_check_bonded_chain(const FTK_TEST_DRIVER_RUN& run,
 TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
     const std::filesystem::path fitted =
         std::filesystem::temp_directory_path() / ("ftk_test_chain_" + std::to_string(getpid()) + ".json");
-    const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver("--device TRV44H --write-fitted-design " + fitted.string());
+    // The engineering sample's group straddles the LC PLL's channel (TRV44H's stands beside it).
+    const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver("--device TRV44H-ES --write-fitted-design " + fitted.string());
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream in(fitted);
     const XCVR_JSON design = XCVR_JSON::parse(in, nullptr, false);
@@ -309,12 +314,14 @@ TEST(FtkFitTransceivers, TheBondedPcsChainFollowsThePlacement) {
 
 // The design stage builds the reconfiguration operation and the post-placement stage runs
 // and destroys it; with merging off neither happens. Nothing stays allocated either way.
+// On the engineering sample, whose design has no controller and whose group straddles the
+// PLL channel.
 TEST(FtkFitTransceivers, EachFitBuildsAndDestroysTheReconfigurationOperation) {
     for (const bool merging : {true, false}) {
         SCOPED_TRACE(merging);
         // Without merging the dummy channel's CGB could not share the master's location.
         const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(
-            std::string("--device TRV44H --debug 3 --mem-report --set ftk_module_hssi_enable_merging=") +
+            std::string("--device TRV44H-ES --debug 3 --mem-report --set ftk_module_hssi_enable_merging=") +
             (merging ? "on" : "off --set ftk_module_hssi_allow_dummy_channel_insertion=off"));
         // Without the dummy channel the group is not contiguous: its error fails the fit.
         EXPECT_EQ(run.status, merging ? 0 : 1) << run.output;
@@ -373,7 +380,12 @@ TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb)
         }
         EXPECT_EQ(cgbs, (std::vector<std::string>{x + "master_cgb", x + "ch0|cgb", x + "ch1|cgb", x + "ch2|cgb"}));
         ASSERT_EQ(dummy_sers.size(), 1u);
-        EXPECT_EQ(deskewed, (std::vector<std::string>{x + "ch0|ser", x + "ch1|ser", x + "ch2|ser", dummy_sers[0]}));
+        // TRV44H's group fills the upper triplet: its dummy channel, alone in the lower
+        // one's PLL channel, takes no part in the group's deskew and chain.
+        const bool straddles = std::string(part) != "TRV44H";
+        std::vector<std::string> group = {x + "ch0|ser", x + "ch1|ser", x + "ch2|ser"};
+        if (straddles) group.push_back(dummy_sers[0]);
+        EXPECT_EQ(deskewed, group);
         EXPECT_EQ(dummy_clock, x + "master_cgb.4190");
         EXPECT_EQ(feedback, dummy_sers[0] + ".5813");
         // The dummy channel, without its CGB, sits whole in the PLL's channel, with the master CGB.
@@ -394,6 +406,7 @@ TEST(FtkFitTransceivers, TheLcPllChannelGetsADummyChannelMergedIntoItsMasterCgb)
                                                          "torvik_hssi_tx_pcs_pma_interface",
                                                          "torvik_hssi_tx_pld_pcs_interface"}));
         // The group straddles the PLL channel, whose dummy PCS fills the gap in the chain.
+        if (!straddles) continue;
         const std::vector<std::string> chain = xcvr_check_bonded_chain(run, design);
         ASSERT_EQ(chain.size(), 4u);
         EXPECT_EQ(std::count_if(chain.begin() + 1, chain.end() - 1,
@@ -420,11 +433,11 @@ TEST(FtkFitTransceivers, ALocatedTransceiverPinGetsItsPartnerOnThePartnerPad) {
     };
     const CASE cases[] = {
         {"receive and transmit", "TRV44H",
-         {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_9", "IOPAD:X0Y3S41"}, {"xcvr:u_bonded|ch0|tx", "PIN_GXB0_25", "IOPAD:X0Y6S43"}},
+         {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_19", "IOPAD:X0Y5S41"}, {"xcvr:u_bonded|ch0|tx", "PIN_GXB0_25", "IOPAD:X0Y6S43"}},
          nullptr, nullptr},
-        {"partner without location", "TRV44H", {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_9", "IOPAD:X0Y3S41"}}, "", nullptr},
-        {"partner elsewhere", "TRV44H", {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_9", nullptr}}, "PIN_GXB0_13",
-         "Error (171010): Cannot place pin xcvr:u_bonded|ch1|rx(n) on pad PIN_GXB0_10, the partner pad of pin "
+        {"partner without location", "TRV44H", {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_19", "IOPAD:X0Y5S41"}}, "", nullptr},
+        {"partner elsewhere", "TRV44H", {{"xcvr:u_bonded|ch1|rx", "PIN_GXB0_19", nullptr}}, "PIN_GXB0_13",
+         "Error (171010): Cannot place pin xcvr:u_bonded|ch1|rx(n) on pad PIN_GXB0_20, the partner pad of pin "
          "xcvr:u_bonded|ch1|rx: it is assigned to pad PIN_GXB0_13"},
         {"dralen receive and transmit", "DRL8H",
          {{"xcvr:u_duplex|rx", "PIN_GXB0_49", "IOPAD:X0Y12S41"}, {"xcvr:u_duplex|tx", "PIN_GXB0_51", "IOPAD:X0Y12S43"}},

@@ -221,11 +221,6 @@ const std::string& FTK_MODULE_HSSI::name() const {
     return s_name;
 }
 
-bool FTK_MODULE_HSSI::step_not_available(const char* step) {
-    ftk_msg_debug("%s not available: skipped", step);
-    return true;
-}
-
 const DEV_PAD* FTK_MODULE_HSSI::pad_by_design_name(const std::string& name) const {
     const auto it = m_pad_by_design_name.find(name);
     return it == m_pad_by_design_name.end() ? nullptr : it->second;
@@ -288,7 +283,7 @@ bool FTK_MODULE_HSSI::create_design() {
                 FTK_HSSI_RECONFIG_OP::create();
                 result = FTK_HSSI_RECONFIG_OP::get_op()->build(m_env);
             }
-            if (result) step_not_available("create_snmm_interface_requirements");
+            if (result) create_snmm_interface_requirements();
         }
     }
     static bool s_create_design_banner_shown = false;
@@ -312,9 +307,10 @@ bool FTK_MODULE_HSSI::post_process_legal_placement() {
     fixup_netlist_for_output_port_rotation();
     bool bonding_fixed = true;
     if (s_fixup_control_plane_bonding) bonding_fixed = fixup_netlist_for_control_plane_bonding();
-    // Until the reconfiguration memory map exists every SNMM-related cell counts as placed.
-    const bool snmm_cells_placed = step_not_available("check_if_all_snmm_related_cells_are_placed");
-    if (snmm_cells_placed) step_not_available("fixup_netlist_for_snmm_interface");
+    // With an SNMM-related cell unplaced the netlist is left for a later placement: no
+    // fix-up, merge or reconfiguration work, and the operation lives on.
+    const bool snmm_cells_placed = check_if_all_snmm_related_cells_are_placed();
+    if (snmm_cells_placed) fixup_netlist_for_snmm_interface();
     if (cfg_is_on("ftk_module_hssi_enable_power_restrictions", true)) set_voltage_database_entries();
     if (bonding_fixed && s_compute_tx_deskew) compute_tx_deskew_for_control_plane_bonding();
 

@@ -589,6 +589,22 @@ public:
     void fixup_pll_feedback_before_merging(const FPP_SYMBOL& pll_channel_cluster_type, DEV_ELEMENT_ENUM pll_type,
                                            DB_INPUT_PORT_TYPE feedback_iport);
 
+    // SNMM interface cells. Before placement: atoms of different reconfiguration
+    // controllers (or of none) keep off one location.
+    bool create_snmm_interface_requirements();
+    // Every SNMM cell placed, and every cell that drives one's channel inputs.
+    bool check_if_all_snmm_related_cells_are_placed() const;
+    bool check_if_snmm_channel_inputs_are_placed(FPP_CELL* cell, DB_INPUT_PORT_TYPE port) const;
+    // Each location's SNMM atoms get their channel inputs rotated to the physical
+    // channels of the sources, then the same channel-input connections.
+    void fixup_netlist_for_snmm_interface();
+    void rotate_snmm_channel_input(FPP_CELL* cell, DB_INPUT_PORT_TYPE port, unsigned num_channels, unsigned max_blocks,
+                                   unsigned blocks_per_channel);
+    // The position among the like channel blocks of the location's triplet (or, under a
+    // setting, the pad's channel number modulo `num_channels`); -1 for none.
+    int find_snmm_channel_id_for_location(FPP_LOCATION* location, int num_channels);
+    void merge_snmm_channel_input(const std::vector<FPP_CELL*>& cells, DB_INPUT_PORT_TYPE port);
+
     // Read-only views for the steps and the tests.
     const std::vector<FPP_SYMBOL, MEM_STL_ALLOCATOR<FPP_SYMBOL>>& power_restricted_types() const {
         return m_power_restricted_types;
@@ -612,8 +628,6 @@ private:
                                      const char* symbol_condition, bool always_print);
     // What the device steps shared with the Dralen and Mirtel module need of this one.
     FTK_HSSI_DEVICE_CONTEXT device_context() const;
-    // A step of a later stage of the module's development: says so and succeeds.
-    static bool step_not_available(const char* step);
     // The clusters that own the transceiver channel and reference-clock pads.
     bool is_pad_owning_cluster_type(FPP_SYMBOL type) const;
     bool has_pad_owning_ancestor(const FPP_CELL* cell) const;

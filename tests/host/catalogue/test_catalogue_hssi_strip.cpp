@@ -2,6 +2,8 @@
 // routes a bonded transmit group needs.
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_blk_port_info.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_block_hierarchy_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/dygr/dygr_route_info.h"
 
 namespace {
@@ -128,4 +132,83 @@ TEST(CatalogueHssiStrip, BondedClocksAndFeedbackReachTheirBlocks) {
     }
     EXPECT_TRUE(strip.reaches(strip.port(strip.block(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 0), OUT, DB_OPORT_REFCLKOUT),
                               strip.port(strip.block(DEV_ELEMENT_LC_PLL, 0), IN, 6068)));
+}
+
+// The triplets' SNMM interfaces come after every other block and routing element, so the
+// parts keep every GID they had without them, and each reaches its own triplet's buffers
+// and PLLs only.
+TEST(CatalogueHssiStrip, EachTripletGetsAnSnmmInterfaceAfterEverythingElse) {
+    constexpr auto IN = DYGR_BLK_PORT_INFO::TYPE_INPUT;
+    constexpr auto OUT = DYGR_BLK_PORT_INFO::TYPE_OUTPUT;
+    for (const char* name : {"TRV44H", "TRV44H-ES"}) {
+        SCOPED_TRACE(name);
+        const CATALOGUE_PART_DESC& part = *catalogue_find_part_by_name(name);
+        DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_part_hssi_strips(part);
+        for (CATALOGUE_HSSI_STRIP_LAYOUT& strip : strips) strip.triplet_snmm = false;
+        const std::unique_ptr<DEV_DEVICE> base{catalogue_build_device(part, 1, {}, strips)};
+        const std::unique_ptr<DEV_DEVICE> device{catalogue_build_device(part)};
+        const DYGR_DIE_INFO* base_die = base->get_die_info()->get_dygr_die_info();
+        const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+        const DYGR_PLACE_INFO* base_place = base_die->get_place_info();
+        const DYGR_PLACE_INFO* place = die->get_place_info();
+        ASSERT_EQ(place->get_num_blocks(), base_place->get_num_blocks() + 4);
+        for (int i = 0; i < base_place->get_num_blocks(); ++i) {
+            const DYGR_PLACE_BLOCK* a = base_place->get_place_block(static_cast<DEV_GLOBAL_ID>(i));
+            const DYGR_PLACE_BLOCK* b = place->get_place_block(static_cast<DEV_GLOBAL_ID>(i));
+            ASSERT_EQ(b->get_element_enum(), a->get_element_enum()) << i;
+            ASSERT_EQ(std::tuple(b->get_x(), b->get_y(), b->get_z()), std::tuple(a->get_x(), a->get_y(), a->get_z()))
+                << i;
+        }
+        const DYGR_ROUTE_INFO* base_route = base_die->get_route_info();
+        const DYGR_ROUTE_INFO* route = die->get_route_info();
+        ASSERT_EQ(route->get_num_route_elements(), base_route->get_num_route_elements() + 4);
+        for (int i = 0; i < base_route->get_num_route_elements(); ++i) {
+            const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(i);
+            const DYGR_ROUTE_ELEMENT* a = base_route->get_route_element(gid);
+            const DYGR_ROUTE_ELEMENT* b = route->get_route_element(gid);
+            ASSERT_EQ(std::tuple(b->get_element_enum(), b->get_x(), b->get_y(), b->get_z(), b->get_index()),
+                      std::tuple(a->get_element_enum(), a->get_x(), a->get_y(), a->get_z(), a->get_index()))
+                << i;
+        }
+
+        const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+        ASSERT_EQ(place->get_num_element(DEV_ELEMENT_HSSI_SNMM_INTERFACE), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const DEV_GLOBAL_ID snmm = place->get_global_id(DEV_ELEMENT_HSSI_SNMM_INTERFACE, i);
+            EXPECT_GE(snmm, static_cast<DEV_GLOBAL_ID>(base_place->get_num_blocks()));
+            const DEV_GLOBAL_ID triplet = hierarchy->get_parent(snmm);
+            ASSERT_NE(triplet, DEV_ILLEGAL_GLOBAL_ID);
+            ASSERT_EQ(place->get_place_block(triplet)->get_element_enum(), DEV_ELEMENT_HSSI_PMA_TRIPLET);
+            const DYGR_PLACE_BLOCK* at = place->get_place_block(triplet);
+            std::vector<DEV_GLOBAL_ID> expected;
+            const auto input_of = [&](DEV_ELEMENT_ENUM element, int y) {
+                for (int k = 0; k < place->get_num_element(element); ++k) {
+                    const DYGR_PLACE_BLOCK* b = place->get_place_block(place->get_global_id(element, k));
+                    if (b->get_x() != at->get_x() || b->get_y() != y) continue;
+                    for (const DYGR_BLK_PORT_INFO& port : b->get_phys_impl_info()->get_port_list())
+                        if (port.get_type() == IN && port.get_port_type_index() == 3355)
+                            expected.push_back(route->get_global_id(port.get_element_enum(), b->get_x(), b->get_y(),
+                                                                    b->get_z(), port.get_element_base_index()));
+                }
+            };
+            input_of(DEV_ELEMENT_LC_PLL, at->get_y());
+            for (int k = 0; k < 3; ++k)
+                for (DEV_ELEMENT_ENUM element :
+                     {DEV_ELEMENT_HSSI_PMA_RX_BUF, DEV_ELEMENT_HSSI_PMA_TX_BUF, DEV_ELEMENT_CDR_PLL})
+                    input_of(element, at->get_y() + k);
+            ASSERT_EQ(expected.size(), 10u);
+            const DYGR_PLACE_BLOCK* b = place->get_place_block(snmm);
+            DEV_GLOBAL_ID control = DEV_ILLEGAL_GLOBAL_ID;
+            for (const DYGR_BLK_PORT_INFO& port : b->get_phys_impl_info()->get_port_list())
+                if (port.get_type() == OUT && port.get_port_type_index() == 4616)
+                    control = route->get_global_id(port.get_element_enum(), b->get_x(), b->get_y(), b->get_z(),
+                                                   port.get_element_base_index());
+            ASSERT_NE(control, DEV_ILLEGAL_GLOBAL_ID);
+            std::vector<DEV_GLOBAL_ID> fanouts(die->get_fanouts(control).begin(), die->get_fanouts(control).end());
+            std::sort(fanouts.begin(), fanouts.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(fanouts, expected);
+        }
+    }
 }

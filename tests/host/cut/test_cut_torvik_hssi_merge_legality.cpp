@@ -40,8 +40,8 @@ TEST(CutTorvikHssiMergeLegality, ClockSelectionsAreLeftOutOfTheComparison) {
 }
 
 // What marks the logical channel an atom came from is left out: the channel number, the
-// dummy-channel flag, the deskew a placement gave, and a serializer's inputs; a
-// clock-generation block's inputs still count.
+// dummy-channel flag, the deskew and SNMM channel index a placement gave, and the inputs
+// of a serializer and of an SNMM interface; a clock-generation block's inputs still count.
 TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
     struct CASE {
         const char* name;
@@ -52,6 +52,7 @@ TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
         {"channel number", CGA_INT_HSSI_CHANNEL_NUMBER, true},
         {"dummy channel", CGA_INT_HSSI_PMA_TX_SER_DUMMY_CHANNEL, true},
         {"deskew", CGA_INT_HSSI_PMA_TX_SER_CLK_DIVTX_DESKEW, true},
+        {"SNMM channel index", CGA_INT_HSSI_SNMM_GROUP_CHANNEL_INDEX, true},
         {"another integer", CGA_INT_MAC_MODE_SUB_LOCATION, false},
     };
     FTK_TEST_CAPTURE capture;
@@ -67,7 +68,8 @@ TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
 
     // A serializer's clock from a CGB, a CGB's clock from a divider.
     const std::pair<CDB_ATOM_BASIC_TYPE, int> clocked[] = {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 3071},
-                                                           {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, DB_IPORT_PMA_CGB_CLKIN}};
+                                                           {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, DB_IPORT_PMA_CGB_CLKIN},
+                                                           {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE, DB_IPORT_SNMMADDRESS}};
     for (const auto& [type, port] : clocked) {
         DESIGN_BUILDER b("inputs", DEV_FAMILY_TORVIK);
         CDB_ATOM_NODE* a = b.add_atom(type, "a");
@@ -80,7 +82,7 @@ TEST(CutTorvikHssiMergeLegality, ChannelMarksAreLeftOutOfTheComparison) {
             b.connect(divider, DB_OPORT_REFCLKOUT, a, static_cast<DB_INPUT_PORT_TYPE>(port));
         }
         EXPECT_EQ(checker.are_atoms_equivalent({a, other}, CUT_COMPARE_CHECK_MERGE, nullptr),
-                  type == CDB_ATOM_BASIC_HSSI_PMA_TX_SER)
+                  type != CDB_ATOM_BASIC_HSSI_PMA_TX_CGB)
             << type;
     }
 }
