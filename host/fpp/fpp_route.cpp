@@ -65,6 +65,7 @@ int fpp_find_link_route(const FPP_RR_NODE* source, const FPP_LINK& link) {
 void FPP_NODE_SEARCH::begin(size_t num_nodes) {
     if (m_stamp.size() < num_nodes) {
         m_stamp.resize(num_nodes, 0);
+        m_back_stamp.resize(num_nodes, 0);
         m_cost.resize(num_nodes, 0);
         m_hops.resize(num_nodes, 0);
         m_prev.resize(num_nodes, -1);
@@ -72,6 +73,14 @@ void FPP_NODE_SEARCH::begin(size_t num_nodes) {
         m_start_pos.resize(num_nodes, 0);
         m_done.resize(num_nodes, 0);
     }
+    restart();
+    if (++m_back_epoch == 0) {
+        std::fill(m_back_stamp.begin(), m_back_stamp.end(), 0u);
+        m_back_epoch = 1;
+    }
+}
+
+void FPP_NODE_SEARCH::restart() {
     if (++m_epoch == 0) {
         std::fill(m_stamp.begin(), m_stamp.end(), 0u);
         m_epoch = 1;
@@ -94,13 +103,50 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     search.begin(nodes.size());
     std::priority_queue<FPP_QUEUE_ENTRY> queue;
     std::vector<FPP_RR_NODE*> full;
+    const std::vector<FPP_ROUTE>& tree = source->routes();
+
+    // Only the nodes that can still reach the destination can lie on its route, and the
+    // order in which the search takes them does not depend on the others; so once the
+    // nodes behind the destination are known, the search keeps to them and finds the
+    // route it finds over the whole graph. They are collected backwards over every node
+    // that the search or the reachability check below could enter (not marked, open or
+    // carrying the signal already), first while that costs less than the signal's tree
+    // (its nodes are where the search starts), then beside the search. A destination
+    // that nothing the search starts from can reach ends the search at once.
+    const auto passable = [&](const FPP_RR_NODE* node) {
+        return (node->cost() != INT_MAX || node->is_source(source)) && !fpp_marked_with_any(node, symbols);
+    };
+    search.m_back.clear();
+    search.visit_back(dest->id());
+    search.m_back.push_back(dest->id());
+    size_t back_next = 0;
+    // False once every node behind the destination is marked.
+    const auto step_back = [&]() {
+        if (back_next == search.m_back.size()) return false;
+        const FPP_RR_NODE* node = nodes[static_cast<size_t>(search.m_back[back_next++])];
+        if (node != dest && !passable(node)) return true;
+        for (const FPP_RR_NODE* prev : node->fanin()) {
+            if (search.visited_back(prev->id())) continue;
+            search.visit_back(prev->id());
+            search.m_back.push_back(prev->id());
+        }
+        return true;
+    };
+    size_t tree_size = 1;
+    for (const FPP_ROUTE& route : tree) tree_size += route.nodes.size();
+    bool collecting = true;
+    while (collecting && search.m_back.size() <= tree_size) collecting = step_back();
+    bool keep_behind = !collecting;
 
     const auto has_room = [source](const FPP_RR_NODE* node) {
         return node->is_source(source) || node->get_occupancy() < node->capacity();
     };
+    bool seeded = false;
     const auto seed = [&](FPP_RR_NODE* node, int route_index, int position) {
         const int id = node->id();
         if (search.visited(id)) return;
+        if (keep_behind && !search.visited_back(id)) return;
+        seeded = true;
         search.visit(id);
         search.m_cost[static_cast<size_t>(id)] = 0;
         search.m_hops[static_cast<size_t>(id)] = 0;
@@ -110,58 +156,72 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
         search.m_done[static_cast<size_t>(id)] = 0;
         queue.push(FPP_QUEUE_ENTRY{0, 0, id});
     };
-
-    // The signal's tree: a branch may leave it wherever its way from the source avoids
-    // the link's marked nodes, but not before the exit that its routes took.
-    const std::vector<FPP_ROUTE>& tree = source->routes();
-    if (tree.empty()) {
-        if (!has_room(source)) full.push_back(source);
-        else if (!fpp_marked_with_any(source, symbols)) seed(source, -1, 0);
-    }
-    for (size_t r = 0; r < tree.size(); ++r) {
-        const size_t exit = fpp_route_exit(source, tree[r]);
-        for (size_t k = 0; k < tree[r].nodes.size(); ++k) {
-            FPP_RR_NODE* node = tree[r].nodes[k];
-            if (fpp_marked_with_any(node, symbols)) break;
-            if (k >= exit) seed(node, static_cast<int>(r), static_cast<int>(k));
+    enum { SEARCH_FOUND, SEARCH_EXHAUSTED, SEARCH_AGAIN };
+    const auto search_from_tree = [&]() {
+        seeded = false;
+        // The signal's tree: a branch may leave it wherever its way from the source avoids
+        // the link's marked nodes, but not before the exit that its routes took.
+        if (tree.empty()) {
+            if (!has_room(source)) full.push_back(source);
+            else if (!fpp_marked_with_any(source, symbols)) seed(source, -1, 0);
         }
-    }
-
-    bool found = false;
-    while (!queue.empty()) {
-        const FPP_QUEUE_ENTRY entry = queue.top();
-        queue.pop();
-        const size_t at = static_cast<size_t>(entry.id);
-        if (search.m_done[at]) continue;
-        search.m_done[at] = 1;
-        if (entry.id == dest->id()) {
-            found = true;
-            break;
-        }
-        for (FPP_RR_NODE* next : nodes[at]->fanout()) {
-            const bool carries = next->is_source(source);
-            if ((next->cost() == INT_MAX && !carries) || fpp_marked_with_any(next, symbols)) continue;
-            if (!next->admits_source(source)) continue;
-            if (!has_room(next)) {
-                full.push_back(next);
-                continue;
+        for (size_t r = 0; r < tree.size(); ++r) {
+            const size_t exit = fpp_route_exit(source, tree[r]);
+            for (size_t k = 0; k < tree[r].nodes.size(); ++k) {
+                FPP_RR_NODE* node = tree[r].nodes[k];
+                if (fpp_marked_with_any(node, symbols)) break;
+                if (k >= exit) seed(node, static_cast<int>(r), static_cast<int>(k));
             }
-            const size_t id = static_cast<size_t>(next->id());
-            const int64_t cost = entry.cost + (carries ? 0 : next->cost());
-            const int hops = entry.hops + (next->is_default_route() ? 0 : 1);
-            if (search.visited(next->id())) {
-                if (search.m_done[id]) continue;
-                if (cost > search.m_cost[id] || (cost == search.m_cost[id] && hops >= search.m_hops[id])) continue;
-            }
-            search.visit(next->id());
-            search.m_cost[id] = cost;
-            search.m_hops[id] = hops;
-            search.m_prev[id] = entry.id;
-            search.m_start_route[id] = -1;
-            search.m_done[id] = 0;
-            queue.push(FPP_QUEUE_ENTRY{cost, hops, next->id()});
         }
-    }
+        while (!queue.empty()) {
+            if (collecting && !(collecting = step_back())) return SEARCH_AGAIN;
+            const FPP_QUEUE_ENTRY entry = queue.top();
+            queue.pop();
+            const size_t at = static_cast<size_t>(entry.id);
+            if (search.m_done[at]) continue;
+            search.m_done[at] = 1;
+            if (entry.id == dest->id()) return SEARCH_FOUND;
+            for (FPP_RR_NODE* next : nodes[at]->fanout()) {
+                if (keep_behind && !search.visited_back(next->id())) continue;
+                const bool carries = next->is_source(source);
+                if ((next->cost() == INT_MAX && !carries) || fpp_marked_with_any(next, symbols)) continue;
+                if (!next->admits_source(source)) continue;
+                if (!has_room(next)) {
+                    full.push_back(next);
+                    continue;
+                }
+                const size_t id = static_cast<size_t>(next->id());
+                const int64_t cost = entry.cost + (carries ? 0 : next->cost());
+                const int hops = entry.hops + (next->is_default_route() ? 0 : 1);
+                if (search.visited(next->id())) {
+                    if (search.m_done[id]) continue;
+                    if (cost > search.m_cost[id] || (cost == search.m_cost[id] && hops >= search.m_hops[id])) continue;
+                }
+                search.visit(next->id());
+                search.m_cost[id] = cost;
+                search.m_hops[id] = hops;
+                search.m_prev[id] = entry.id;
+                search.m_start_route[id] = -1;
+                search.m_done[id] = 0;
+                queue.push(FPP_QUEUE_ENTRY{cost, hops, next->id()});
+            }
+        }
+        return SEARCH_EXHAUSTED;
+    };
+    const auto search_again = [&](bool behind) {
+        keep_behind = behind;
+        search.restart();
+        queue = std::priority_queue<FPP_QUEUE_ENTRY>();
+        full.clear();
+        return search_from_tree();
+    };
+    int outcome = search_from_tree();
+    if (outcome == SEARCH_AGAIN) outcome = search_again(true);
+    const bool found = outcome == SEARCH_FOUND;
+    // Neither the tree nor the source reaches the destination: no way, full or not.
+    const bool no_path = keep_behind && !seeded && !search.visited_back(source->id());
+    // Which full nodes stood in the way is a question for the whole graph.
+    if (!found && keep_behind && !no_path && has_room(dest)) search_again(false);
 
     if (!found) {
         if (!has_room(dest)) {
@@ -171,7 +231,7 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
         }
         // Whether the way is only full or not there at all.
         bool reachable = false;
-        if (!full.empty()) {
+        if (!full.empty() && !no_path && (collecting || search.visited_back(source->id()))) {
             std::vector<FPP_RR_NODE*> reached;
             fpp_reachable_nodes(source, true, symbols, reached);
             reachable = std::find(reached.begin(), reached.end(), dest) != reached.end();

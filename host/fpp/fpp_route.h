@@ -42,10 +42,15 @@ class FPP_NODE_SEARCH {
 public:
     MEM_CLASS_NEW_DELETE(FPP_NODE_SEARCH)
 
-    // Starts a search over `num_nodes` nodes; every node is unvisited.
+    // Starts a search over `num_nodes` nodes; every node is unvisited, both ways.
     void begin(size_t num_nodes);
+    // Starts the forward search again; the backward marks stay.
+    void restart();
     bool visited(int id) const { return m_stamp[static_cast<size_t>(id)] == m_epoch; }
     void visit(int id) { m_stamp[static_cast<size_t>(id)] = m_epoch; }
+    // The marks of a search backwards from the destination, beside the forward one.
+    bool visited_back(int id) const { return m_back_stamp[static_cast<size_t>(id)] == m_back_epoch; }
+    void visit_back(int id) { m_back_stamp[static_cast<size_t>(id)] = m_back_epoch; }
 
     std::vector<int64_t> m_cost;
     std::vector<int> m_hops;
@@ -53,10 +58,13 @@ public:
     std::vector<int> m_start_route;
     std::vector<int> m_start_pos;
     std::vector<char> m_done;
+    std::vector<int> m_back;
 
 private:
     std::vector<unsigned> m_stamp;
     unsigned m_epoch = 0;
+    std::vector<unsigned> m_back_stamp;
+    unsigned m_back_epoch = 0;
 };
 
 class FPP_ROUTER {

@@ -79,6 +79,10 @@ void ftk_hssi_create_special_locations_for_power_restrictions(const FTK_HSSI_POW
     if (c.debug) ftk_msg_debug("%s create_special_locations_for_power_restrictions", c.prefix->c_str());
     const CUT_TORVIK_HSSI_PMA_UTIL* pma_util = CUT_TORVIK_HSSI_PMA_UTIL::get_util();
     const int num_strips = c.place_info->get_num_element(DEV_ELEMENT_HSSI_CHANNEL);
+    // Each type's locations by strip, in device order, sorted once when a supply first
+    // needs the type: asking every location for every strip costs strips times locations.
+    HPS_VECTOR<HPS_ORDERED_MAP<DEV_GLOBAL_ID, HPS_VECTOR<FPP_LOCATION*>>> by_strip(c.location_types.size());
+    HPS_VECTOR<char> sorted(c.location_types.size(), 0);
     for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i) {
         const DEV_POWER_SUPPLY_ENUM power_supply = FTK_HSSI_POWER_SUPPLY[i];
         FTK_IE_UNLESS(power_supply != DEV_POWER_SUPPLY_INVALID);
@@ -101,13 +105,20 @@ void ftk_hssi_create_special_locations_for_power_restrictions(const FTK_HSSI_POW
             FPP_RESOURCE* resource = FPP_RESOURCE::create_constant(supply_symbol, voltage_symbols, 1);
             power_supply_loc->add_resource(resource, true);
 
-            for (const FPP_SYMBOL& loc_type : c.location_types) {
+            for (size_t t = 0; t < c.location_types.size(); ++t) {
+                const FPP_SYMBOL& loc_type = c.location_types[t];
                 FTK_IE_UNLESS(loc_type != FPP_NULL);
                 if (!ftk_hssi_is_power_relevant_to_location_type(c, power_supply, loc_type)) continue;
-                for (FPP_LOCATION* loc : c.device->locations(loc_type)) {
-                    FTK_IE_UNLESS(loc != NULL);
-                    if (ftk_hssi_get_power_strip_gid(c, loc) == hssi_strip_gid) loc->add_resource(resource, false);
+                if (!sorted[t]) {
+                    sorted[t] = 1;
+                    for (FPP_LOCATION* loc : c.device->locations(loc_type)) {
+                        FTK_IE_UNLESS(loc != NULL);
+                        by_strip[t][ftk_hssi_get_power_strip_gid(c, loc)].push_back(loc);
+                    }
                 }
+                const auto strip_locs = by_strip[t].find(hssi_strip_gid);
+                if (strip_locs == by_strip[t].end()) continue;
+                for (FPP_LOCATION* loc : strip_locs->second) loc->add_resource(resource, false);
             }
         }
     }

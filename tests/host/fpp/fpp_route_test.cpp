@@ -376,6 +376,93 @@ TEST_F(FppRouteTest, PlacementRoutesEveryUnusedPortByDefaultOverWhatIsLeft) {
     EXPECT_EQ(logical[1]->routes().size(), 1u);  // a port with a real route gets none
 }
 
+// A signal with a tree of eight sinks along the chain A1..A8 from s. A new sink's search
+// starts from the whole tree but keeps to what can reach its destination: the branch and
+// the failure codes must be those the rules give over the whole graph.
+TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGraphsAnswer) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST");
+    FPP_CELL* s = cell("s", SRC);
+    ASSERT_TRUE(s->place(location("s", SRC)));
+    FPP_RR_NODE* at = node(s->location(), "OUT");
+    std::vector<FPP_RR_NODE*> chain;
+    for (int i = 1; i <= 8; ++i) {
+        chain.push_back(wire(("A" + std::to_string(i)).c_str()));
+        at->add_fanout(chain.back());
+        at = chain.back();
+    }
+    const auto sink = [&](const char* name) {
+        FPP_CELL* made = cell(name, DST);
+        EXPECT_TRUE(made->place(location(name, DST)));
+        node(made->location(), "IN");
+        return made;
+    };
+    const auto in = [&](FPP_CELL* c) { return c->location()->rr_node(sym("IN")); };
+    for (int i = 0; i < 8; ++i) {
+        FPP_CELL* t = sink(("t" + std::to_string(i + 1)).c_str());
+        chain[static_cast<size_t>(i)]->add_fanout(in(t));
+        ASSERT_TRUE(fpp_route_link(link(s, "OUT", t, "IN")));
+    }
+    std::vector<FPP_RR_NODE*> nodes;
+
+    // x is reached from A3 and A6 at one cost and hop each, and over B from A2: the
+    // cheapest, fewest hops, and of those the first found.
+    FPP_CELL* x = sink("x");
+    FPP_RR_NODE* b = wire("B");
+    chain[1]->add_fanout(b);
+    b->add_fanout(in(x));
+    chain[5]->add_fanout(in(x));
+    chain[2]->add_fanout(in(x));
+    FPP_LINK* to_x = link(s, "OUT", x, "IN");
+    ASSERT_TRUE(fpp_route_link(to_x));
+    fpp_get_route(*to_x, nodes);
+    EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 x.IN");
+
+    // y is fed only from elsewhere; a full node the search meets does not make it busy.
+    FPP_CELL* y = sink("y");
+    wire("E")->add_fanout(in(y));
+    FPP_RR_NODE* full = wire("F", 0);
+    chain[0]->add_fanout(full);
+    // z lies behind a full node.
+    FPP_CELL* z = sink("z");
+    FPP_RR_NODE* g = wire("G", 0);
+    chain[3]->add_fanout(g);
+    g->add_fanout(in(z));
+    // w is reached from the tree only through a node marked against its link.
+    FPP_CELL* w = sink("w");
+    FPP_RR_NODE* m = wire("M");
+    m->mark(sym("NO_M"));
+    chain[7]->add_fanout(m);
+    m->add_fanout(in(w));
+    // v is full itself and out of reach.
+    FPP_CELL* v = sink("v");
+    in(v)->set_capacity(0);
+    struct CASE {
+        FPP_CELL* dest;
+        std::vector<FPP_SYMBOL> symbols;
+        int code;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+    };
+    const CASE cases[] = {
+        {y, {}, FPP_LINK::CODE_NO_PATH, {}},
+        {z, {}, FPP_LINK::CODE_OVER_CAPACITY, {full, g}},
+        {w, {sym("NO_M")}, FPP_LINK::CODE_NO_PATH, {}},
+        {v, {}, FPP_LINK::CODE_CONGESTED, {in(v)}},
+    };
+    for (const CASE& each : cases) {
+        int code = -1;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+        EXPECT_FALSE(fpp_route_link(link(s, "OUT", each.dest, "IN", each.symbols), &code, &congested))
+            << each.dest->name();
+        EXPECT_EQ(code, each.code) << each.dest->name();
+        EXPECT_EQ(congested, each.congested) << each.dest->name();
+    }
+    // Without the mark in the way, w's branch leaves the tree at its end.
+    FPP_LINK* to_w = link(s, "OUT", w, "IN");
+    ASSERT_TRUE(fpp_route_link(to_w));
+    fpp_get_route(*to_w, nodes);
+    EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 M w.IN");
+}
+
 }  // namespace
 
 TEST_F(FppRouteTest, ANodeNamesTheCellWhoseSignalHoldsItAndTheBundleItBelongsTo) {
