@@ -252,6 +252,37 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
     return repeated;
 }
 
+// A copy's inputs and two-ended assignments follow the sources that repeat into the same
+// copy; an assignment from a source held once is dropped.
+template <typename REPEATS>
+void scaled_follow_sources(SCALED_JSON& result, int copy, const REPEATS& repeats) {
+    if (result.contains("inputs")) {
+        for (SCALED_JSON& input : result["inputs"]) {
+            if (!input.contains("source")) continue;
+            const std::string source = input["source"].get<std::string>();
+            if (repeats(source)) input["source"] = scaled_copy_name(source, copy);
+        }
+    }
+    if (result.contains("assignments")) {
+        SCALED_JSON kept = SCALED_JSON::array();
+        for (const SCALED_JSON& assignment : result["assignments"]) {
+            if (!assignment.contains("from")) {
+                kept.push_back(assignment);
+                continue;
+            }
+            const std::string from = assignment["from"].get<std::string>();
+            if (!repeats(from)) continue;
+            SCALED_JSON moved = assignment;
+            moved["from"] = scaled_copy_name(from, copy);
+            kept.push_back(moved);
+        }
+        if (kept.empty())
+            result.erase("assignments");
+        else
+            result["assignments"] = kept;
+    }
+}
+
 SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_bank, int banks,
                              std::span<const SCALED_STRIP_COLUMN> strips,
                              const std::map<std::string, bool>& repeated_by_name) {
@@ -273,32 +304,7 @@ SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_ban
         else
             result.erase("location");
     }
-    if (result.contains("inputs")) {
-        for (SCALED_JSON& input : result["inputs"]) {
-            if (!input.contains("source")) continue;
-            const std::string source = input["source"].get<std::string>();
-            if (repeats(source)) input["source"] = scaled_copy_name(source, copy);
-        }
-    }
-    if (result.contains("assignments")) {
-        SCALED_JSON kept = SCALED_JSON::array();
-        for (const SCALED_JSON& assignment : result["assignments"]) {
-            if (!assignment.contains("from")) {
-                kept.push_back(assignment);
-                continue;
-            }
-            // A two-ended assignment follows its source only into the same copy.
-            const std::string from = assignment["from"].get<std::string>();
-            if (!repeats(from)) continue;
-            SCALED_JSON moved = assignment;
-            moved["from"] = scaled_copy_name(from, copy);
-            kept.push_back(moved);
-        }
-        if (kept.empty())
-            result.erase("assignments");
-        else
-            result["assignments"] = kept;
-    }
+    scaled_follow_sources(result, copy, repeats);
     return result;
 }
 
@@ -367,31 +373,7 @@ SCALED_JSON scaled_mint_copy_atom(const SCALED_JSON& atom, int copy, int side_ba
         else
             result.erase("location");
     }
-    if (result.contains("inputs")) {
-        for (SCALED_JSON& input : result["inputs"]) {
-            if (!input.contains("source")) continue;
-            const std::string source = input["source"].get<std::string>();
-            if (copied(source)) input["source"] = scaled_copy_name(source, copy);
-        }
-    }
-    if (result.contains("assignments")) {
-        SCALED_JSON kept = SCALED_JSON::array();
-        for (const SCALED_JSON& assignment : result["assignments"]) {
-            if (assignment.contains("from")) {
-                const std::string from = assignment["from"].get<std::string>();
-                if (!copied(from)) continue;
-                SCALED_JSON moved = assignment;
-                moved["from"] = scaled_copy_name(from, copy);
-                kept.push_back(moved);
-            } else {
-                kept.push_back(assignment);
-            }
-        }
-        if (kept.empty())
-            result.erase("assignments");
-        else
-            result["assignments"] = kept;
-    }
+    scaled_follow_sources(result, copy, copied);
     return result;
 }
 
