@@ -101,6 +101,9 @@ const std::vector<int> s_no_ids;
 
 void FPP_DEVICE::resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource) {
     const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+    fpp_add_id(m_sharers[resource], location->id());
+    if (host != nullptr)
+        for (const FPP_RESOURCE* part : host->parts()) fpp_add_id(m_sharers[part], location->id());
     if (host == nullptr || !host->lists_values()) {
         fpp_add_id(m_open_to[resource->name()], location->id());
         return;
@@ -121,6 +124,11 @@ const std::vector<int>& FPP_DEVICE::locations_listing(FPP_SYMBOL name, FPP_SYMBO
 const std::vector<int>& FPP_DEVICE::locations_open_to(FPP_SYMBOL name) const {
     const auto it = m_open_to.find(name);
     return it == m_open_to.end() ? s_no_ids : it->second;
+}
+
+const std::vector<int>& FPP_DEVICE::locations_sharing(const FPP_RESOURCE* resource) const {
+    const auto it = m_sharers.find(resource);
+    return it == m_sharers.end() ? s_no_ids : it->second;
 }
 
 void FPP_DEVICE::location_payload_changed(FPP_LOCATION* location, int64_t old_payload) {

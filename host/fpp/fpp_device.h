@@ -40,6 +40,10 @@ public:
     // the device (a resource's name and values do not change once it is made).
     const std::vector<int>& locations_listing(FPP_SYMBOL name, FPP_SYMBOL value) const;
     const std::vector<int>& locations_open_to(FPP_SYMBOL name) const;
+    // The ids of the locations holding the resource or a sum drawing on it, ascending;
+    // kept as resources are added, so that a propagation's re-check after each placement
+    // need not index the whole device.
+    const std::vector<int>& locations_sharing(const FPP_RESOURCE* resource) const;
 
     // Every (parent id, child id) of the location hierarchy, in the order the children
     // were added: the hierarchy in one array, read without visiting the locations.
@@ -90,6 +94,7 @@ private:
     // For look-up only; nothing iterates them.
     std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_listing;
     std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_to;
+    std::unordered_map<const FPP_RESOURCE*, std::vector<int>> m_sharers;
     std::map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
     std::map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
     std::vector<FPP_RR_NODE*> m_rr_nodes_with_default_dests;

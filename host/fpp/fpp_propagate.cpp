@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <tuple>
+#include <unordered_set>
 
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -24,21 +25,6 @@ const FPP_REQUIREMENT* fpp_first_hard_requirement(const FPP_CELL* cell) {
     for (const FPP_REQUIREMENT& requirement : cell->requirements())
         if (requirement.kind() == FPP_REQUIREMENT_HARD) return &requirement;
     return nullptr;
-}
-
-// Each key's ids in one pool block, in the order added: `entries` holds (key slot,
-// location id) pairs.
-template <class KEEP>
-void fpp_group_by_slot(std::vector<std::pair<size_t, int>>& entries, size_t num_slots, KEEP keep) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const std::pair<size_t, int>& a, const std::pair<size_t, int>& b) { return a.first < b.first; });
-    std::vector<int> ids;
-    size_t at = 0;
-    for (size_t slot = 0; slot < num_slots; ++slot) {
-        ids.clear();
-        for (; at < entries.size() && entries[at].first == slot; ++at) ids.push_back(entries[at].second);
-        keep(slot, ids);
-    }
 }
 
 size_t fpp_hash_ids(const std::vector<int>& ids) {
@@ -590,37 +576,19 @@ bool FPP_PROPAGATION::drain(FPP_PLACE_ERRORS* errors) {
     return true;
 }
 
-void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location, std::vector<int>& touched) {
-    if (!m_sharers_built) {
-        m_sharers_built = true;
-        std::unordered_map<const FPP_RESOURCE*, size_t> slot_of;
-        std::vector<const FPP_RESOURCE*> keys;
-        std::vector<std::pair<size_t, int>> entries;
-        const auto add = [&](const FPP_RESOURCE* resource, int id) {
-            const auto slot = slot_of.emplace(resource, keys.size());
-            if (slot.second) keys.push_back(resource);
-            entries.emplace_back(slot.first->second, id);
-        };
-        for (const FPP_LOCATION* each : m_device->locations())
-            for (FPP_RESOURCE* resource : each->resources()) {
-                add(resource, each->id());
-                const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
-                if (host == nullptr) continue;
-                for (const FPP_RESOURCE* part : host->parts()) add(part, each->id());
-            }
-        m_sharers.reserve(keys.size());
-        fpp_group_by_slot(entries, keys.size(),
-                          [&](size_t slot, const std::vector<int>& ids) { m_sharers[keys[slot]] = keep(ids); });
-    }
+void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location, std::unordered_set<const FPP_RESOURCE*>& seen,
+                                  std::vector<int>& touched) {
     touched.push_back(location->id());
+    const auto add = [&](const FPP_RESOURCE* resource) {
+        if (!seen.insert(resource).second) return;
+        const std::vector<int>& sharers = m_device->locations_sharing(resource);
+        touched.insert(touched.end(), sharers.begin(), sharers.end());
+    };
     for (FPP_RESOURCE* resource : location->resources()) {
-        std::vector<const FPP_RESOURCE*> reached{resource};
+        add(resource);
         const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
-        if (host != nullptr) reached.insert(reached.end(), host->parts().begin(), host->parts().end());
-        for (const FPP_RESOURCE* each : reached) {
-            const auto sharers = m_sharers.find(each);
-            if (sharers != m_sharers.end()) touched.insert(touched.end(), sharers->second.begin(), sharers->second.end());
-        }
+        if (host != nullptr)
+            for (const FPP_RESOURCE* part : host->parts()) add(part);
     }
 }
 
@@ -660,6 +628,8 @@ bool FPP_PROPAGATION::refresh(const std::vector<FPP_CELL*>& placed, FPP_PLACE_ER
                               std::vector<FPP_CELL*>& changed) {
     changed.clear();
     std::vector<int> touched;
+    // A resource shared by many locations is met by many placed cells: its sharers count once.
+    std::unordered_set<const FPP_RESOURCE*> seen;
     for (FPP_CELL* cell : placed) {
         const size_t id = static_cast<size_t>(cell->id());
         if (m_kind_of_cell[id] >= 0) {
@@ -668,7 +638,7 @@ bool FPP_PROPAGATION::refresh(const std::vector<FPP_CELL*>& placed, FPP_PLACE_ER
         }
         std::vector<int> here{cell->location()->id()};
         update(cell, intern(here), SIZE_MAX);
-        add_touched(cell->location(), touched);
+        add_touched(cell->location(), seen, touched);
     }
     fpp_sort_unique(touched);
     bool ok = true;

@@ -30,6 +30,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -168,8 +169,10 @@ private:
     void hold(int serial, int kind, int cell_id);
     void release(int cell_id);
     // The locations whose fit a placement at `location` may change: itself and those
-    // sharing one of its resources or their parts.
-    void add_touched(const FPP_LOCATION* location, std::vector<int>& touched);
+    // sharing one of its resources or their parts, but for the resources in `seen`
+    // (which gets them).
+    void add_touched(const FPP_LOCATION* location, std::unordered_set<const FPP_RESOURCE*>& seen,
+                     std::vector<int>& touched);
     bool drop_unfit(int location_id, FPP_PLACE_ERRORS* errors);
     // The ids of the locations that may satisfy `requirement`: those with a resource of
     // its name listing its value, and those with a resource of its name open to any.
@@ -225,10 +228,6 @@ private:
     std::vector<int> m_first_list_at;
     std::vector<int> m_last_list_at;
     std::vector<LIST_AT> m_lists_at;
-    // Per resource, the ids of the locations holding it or a sum of it; built on first use.
-    // Keyed by address for look-up only; nothing iterates it.
-    std::unordered_map<const FPP_RESOURCE*, FPP_ID_SPAN> m_sharers;
-    bool m_sharers_built = false;
     std::vector<char> m_changed_flag;
     std::vector<int> m_changed;
     std::unordered_map<PAIR_KEY, LIST_PAIR, PAIR_KEY_HASH> m_narrowed;

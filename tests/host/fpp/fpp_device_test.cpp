@@ -185,6 +185,27 @@ TEST_F(FppDeviceTest, OfferedValuesHierarchyAndDefaultSourcesAreKeptAsTheyAreAdd
     EXPECT_EQ(device.rr_nodes_with_default_dests(), (std::vector<FPP_RR_NODE*>{first, second}));
 }
 
+// The locations a placement's re-check visits: those holding a resource, directly or
+// through a sum drawing on it, each once and ascending whatever the order of adding.
+TEST_F(FppDeviceTest, SharersOfAResourceIncludeTheHoldersOfItsSums) {
+    const FPP_SYMBOL COUNT = sym("COUNT");
+    FPP_LOCATION* bank = make_location(&device, "bank", {BANK});
+    FPP_LOCATION* p0 = make_location(&device, "p0", {PAD});
+    FPP_LOCATION* p1 = make_location(&device, "p1", {PAD});
+    FPP_LOCATION* p2 = make_location(&device, "p2", {PAD});
+    FPP_RESOURCE* first = FPP_RESOURCE::create_consumable(COUNT, FPP_NULL, 2, 2);
+    FPP_RESOURCE* second = FPP_RESOURCE::create_consumable(COUNT, FPP_NULL, 2, 2);
+    FPP_RESOURCE* both = FPP_RESOURCE::create_sum({first, second}, FPP_NULL);
+    p2->add_resource(first, true);
+    bank->add_resource(both, true);
+    p1->add_resource(second, true);
+    p0->add_resource(first, false);
+    p2->add_resource(both, false);
+    EXPECT_EQ(device.locations_sharing(first), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(device.locations_sharing(second), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(device.locations_sharing(both), (std::vector<int>{0, 3}));
+}
+
 TEST_F(FppDeviceTest, BoxesComeFromTheSetBoxTheCoordinatesOrTheChildren) {
     FPP_LOCATION* cluster = make_location(&device, "cluster", {CLUSTER});
     FPP_LOCATION* p = make_location(&device, "p", {PAD});
