@@ -1081,6 +1081,21 @@ int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip) {
            strip.channels / s_hssi_channels_per_triplet * s_hssi_refclk_pads_per_triplet;
 }
 
+std::string catalogue_hssi_triplet_refclk_pin(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips, int x, int y) {
+    for (size_t i = 0; i < strips.size(); ++i) {
+        const CATALOGUE_HSSI_STRIP_LAYOUT& strip = strips[i];
+        if (strip.dralen_form || strip.x != x || y < strip.first_y || y >= strip.first_y + strip.channels) continue;
+        // A triplet's pads follow its channels' (a receive and a transmit pair each), as
+        // the strip adds them.
+        const int triplet = (y - strip.first_y) / s_hssi_channels_per_triplet;
+        const int triplet_pins =
+            s_hssi_channels_per_triplet * s_hssi_pads_per_channel + s_hssi_refclk_pads_per_triplet;
+        const int pin = triplet * triplet_pins + s_hssi_channels_per_triplet * s_hssi_pads_per_channel + 1;
+        return stl_sprintf("PIN_GXB%d_%d", static_cast<int>(i), pin);
+    }
+    return std::string();
+}
+
 void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,
                                std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips,
                                std::span<DEV_IO_STANDARD_DESC* const> standards) {

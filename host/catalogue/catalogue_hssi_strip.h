@@ -63,6 +63,11 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
 // Package pins (pads) of a strip.
 int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip);
 
+// The pin ("PIN_GXB<n>_<m>") of the positive reference-clock pad of the PMA triplet
+// holding row `y` of column `x` in `strips` (a part's, in their bank order); empty when no
+// strip of the Torvik form holds that row.
+std::string catalogue_hssi_triplet_refclk_pin(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips, int x, int y);
+
 // Adds the strips after every other block and routing element. Each strip gets an I/O
 // bank of its own named "GXB<n>" (n counting the strips from 0) whose pads carry
 // `standards`; a pad's channel id counts the strip's channels from 0.

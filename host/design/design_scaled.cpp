@@ -68,16 +68,11 @@ std::string scaled_xcvr_instance(const std::string& name) {
 // stays the part's one, a regional clock, and the strips of its quadrant have
 // reference-clock dividers for at most half of the copies, those of the lower half
 // (dual-regional) for fewer than all; made global, it finds no clock buffer (184030).
-// Torvik's bonded group: the module's order of locations keeps a group's channels
-// together, but its LC PLL and reference-clock divider come first and each takes one of
-// two triplets at equal cost; with both in the triplet away from the located channel (a
-// copy in four) the group keeps a gap (error 178018).
 constexpr struct {
     DEV_FAMILY_ENUM family;
     const char* instance;
 } s_scaled_xcvr_held_once[] = {{DEV_FAMILY_DRALEN, "xcvr:u_cpri|"},
-                               {DEV_FAMILY_DRALEN, "xcvr:u_pll_channel|"},
-                               {DEV_FAMILY_TORVIK, "xcvr:u_bonded|"}};
+                               {DEV_FAMILY_DRALEN, "xcvr:u_pll_channel|"}};
 
 bool scaled_xcvr_held_once(DEV_FAMILY_ENUM family, const std::string& instance) {
     for (const auto& held : s_scaled_xcvr_held_once)
@@ -85,10 +80,8 @@ bool scaled_xcvr_held_once(DEV_FAMILY_ENUM family, const std::string& instance) 
     return false;
 }
 
-// A channel atom's location "<kind>_X<x>_Y<y>_N<n>" in the copy's strip of the same
-// column, that many strips up; false when the location has no such form or column.
-bool scaled_strip_location(const std::string& location, int copy, std::span<const SCALED_STRIP_COLUMN> strips,
-                           std::string* moved) {
+// The column and row of a block location "<kind>_X<x>_Y<y>_N<n>"; false for any other form.
+bool scaled_block_xy(const std::string& location, int* x, int* y) {
     const size_t n_at = location.rfind("_N");
     const size_t y_at = location.rfind("_Y", n_at);
     const size_t x_at = location.rfind("_X", y_at);
@@ -102,14 +95,89 @@ bool scaled_strip_location(const std::string& location, int copy, std::span<cons
         }
         return true;
     };
+    return number(x_at + 2, y_at, x) && number(y_at + 2, n_at, y);
+}
+
+// A channel atom's location "<kind>_X<x>_Y<y>_N<n>" in the copy's strip of the same
+// column, that many strips up; false when the location has no such form or column.
+bool scaled_strip_location(const std::string& location, int copy, std::span<const SCALED_STRIP_COLUMN> strips,
+                           std::string* moved) {
     int x = 0, y = 0;
-    if (!number(x_at + 2, y_at, &x) || !number(y_at + 2, n_at, &y)) return false;
+    if (!scaled_block_xy(location, &x, &y)) return false;
+    const size_t n_at = location.rfind("_N");
+    const size_t y_at = location.rfind("_Y", n_at);
     for (const SCALED_STRIP_COLUMN& column : strips) {
         if (column.x != x) continue;
         *moved = location.substr(0, y_at + 2) + std::to_string(y + copy * column.rows) + location.substr(n_at);
         return true;
     }
     return false;
+}
+
+// A transceiver pin "PIN_GXB<strip>_<number>" of a strip of the part at size 1, on the
+// same pad of the copy's strip in that column: a part stacks its size-1 strips once per
+// copy, in their order, and numbers their banks on.
+bool scaled_strip_pin(const std::string& location, int copy, std::span<const SCALED_STRIP_COLUMN> strips,
+                      std::string* moved) {
+    constexpr const char prefix[] = "PIN_GXB";
+    constexpr size_t prefix_size = sizeof(prefix) - 1;
+    if (location.compare(0, prefix_size, prefix) != 0) return false;
+    const size_t bar = location.find('_', prefix_size);
+    if (bar == std::string::npos || bar == prefix_size || bar - prefix_size > 3 || bar + 1 == location.size())
+        return false;
+    int strip = 0;
+    for (size_t i = prefix_size; i < bar; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
+        strip = strip * 10 + (location[i] - '0');
+    }
+    for (size_t i = bar + 1; i < location.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
+    if (strip >= static_cast<int>(strips.size())) return false;
+    *moved = stl_sprintf("%s%d", prefix, strip + copy * static_cast<int>(strips.size())) + location.substr(bar);
+    return true;
+}
+
+// A transceiver group's reference-clock pad that the design leaves unplaced, and the
+// group's block that it locates.
+struct SCALED_GROUP_REFCLK {
+    size_t pad;
+    size_t located;
+};
+
+// The groups whose reference clock (pad, input buffer, divider) is unplaced while a
+// block of theirs is located: in a copy, the pad takes the reference-clock pin of that
+// block's triplet, as a user places a group's clock beside its channels. Left free, the
+// divider ties between the strip's triplets, and one away from the group's channels
+// splits the group.
+std::vector<SCALED_GROUP_REFCLK> scaled_group_refclks(const SCALED_JSON& atoms) {
+    std::map<std::string, size_t> by_name;
+    for (size_t i = 0; i < atoms.size(); ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
+    auto source_of = [&](size_t i) -> size_t {
+        if (!atoms[i].contains("inputs")) return atoms.size();
+        for (const SCALED_JSON& input : atoms[i]["inputs"]) {
+            if (!input.contains("source")) continue;
+            const auto found = by_name.find(input["source"].get<std::string>());
+            if (found != by_name.end()) return found->second;
+        }
+        return atoms.size();
+    };
+    std::vector<SCALED_GROUP_REFCLK> refclks;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        if (scaled_stem_of(atoms[i]["type"].get<std::string>()) != "hssi_refclk_divider") continue;
+        const std::string instance = scaled_xcvr_instance(atoms[i]["name"].get<std::string>());
+        const size_t ibuf = source_of(i);
+        const size_t pad = ibuf < atoms.size() ? source_of(ibuf) : atoms.size();
+        if (instance.empty() || pad == atoms.size() || atoms[pad].contains("location")) continue;
+        for (size_t j = 0; j < atoms.size(); ++j) {
+            int x = 0, y = 0;
+            if (atoms[j].contains("location") && scaled_xcvr_instance(atoms[j]["name"].get<std::string>()) == instance &&
+                scaled_block_xy(atoms[j]["location"].get<std::string>(), &x, &y)) {
+                refclks.push_back({pad, j});
+                break;
+            }
+        }
+    }
+    return refclks;
 }
 
 // A copy's instances sit under an instance of their own; a pin keeps its name's form
@@ -174,7 +242,7 @@ std::vector<bool> scaled_pll_clock_pins(const SCALED_JSON& atoms, const std::vec
 // its buffers, a buffer whose sources all repeat, an input that reaches a repeated atom
 // (or nothing).
 std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENUM family, int banks,
-                                        int pads_per_bank) {
+                                        int pads_per_bank, bool strips_stack) {
     const size_t n = atoms.size();
     std::map<std::string, size_t> by_name;
     for (size_t i = 0; i < n; ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
@@ -196,7 +264,8 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
         const std::string instance = scaled_xcvr_instance(atoms[i]["name"].get<std::string>());
         if (instance.empty()) continue;
         const bool hard_ip = scaled_stem_of(atoms[i]["type"].get<std::string>()).find("_hip") != std::string::npos;
-        const auto [at, added] = xcvr_repeats.emplace(instance, !hard_ip && !scaled_xcvr_held_once(family, instance));
+        const auto [at, added] =
+            xcvr_repeats.emplace(instance, strips_stack && !hard_ip && !scaled_xcvr_held_once(family, instance));
         if (!added && hard_ip) at->second = false;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -300,6 +369,9 @@ SCALED_JSON scaled_copy_atom(const SCALED_JSON& atom, int copy, int pads_per_ban
             result["location"] = stl_sprintf("PIN_%c%d", bank, number + copy * pads_per_bank);
         else if (!scaled_xcvr_instance(atom["name"].get<std::string>()).empty() &&
                  scaled_strip_location(atom["location"].get<std::string>(), copy, strips, &moved))
+            result["location"] = moved;
+        else if (!scaled_xcvr_instance(atom["name"].get<std::string>()).empty() &&
+                 scaled_strip_pin(atom["location"].get<std::string>(), copy, strips, &moved))
             result["location"] = moved;
         else
             result.erase("location");
@@ -435,16 +507,32 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
     if (!design_write_json_text(base, &text, error)) return nullptr;
     SCALED_JSON root = SCALED_JSON::parse(text);
     const SCALED_JSON atoms = root["atoms"];
-    const std::vector<bool> repeated = scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank);
+    const std::vector<bool> repeated =
+        scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank, !strips.empty());
     std::map<std::string, bool> repeated_by_name;
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
     const std::map<std::string, bool> clock_pin_buffers = scaled_clock_pin_buffers(atoms, repeated);
+    const std::vector<SCALED_GROUP_REFCLK> refclks = scaled_group_refclks(atoms);
     for (int copy = 1; copy < size; ++copy) {
+        std::map<size_t, size_t> copied_at;
         for (size_t i = 0; i < atoms.size(); ++i) {
             if (!repeated[i]) continue;
             SCALED_JSON copied = scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, strips, repeated_by_name);
             scaled_keep_shared_clocks(copied, atoms[i], clock_pin_buffers);
+            copied_at[i] = root["atoms"].size();
             root["atoms"].push_back(copied);
+        }
+        for (const SCALED_GROUP_REFCLK& refclk : refclks) {
+            const auto pad = copied_at.find(refclk.pad);
+            const auto located = copied_at.find(refclk.located);
+            if (pad == copied_at.end() || located == copied_at.end()) continue;
+            const SCALED_JSON& block = root["atoms"][located->second];
+            int x = 0, y = 0;
+            if (!block.contains("location") || !scaled_block_xy(block["location"].get<std::string>(), &x, &y)) continue;
+            for (const SCALED_STRIP_COLUMN& column : strips) {
+                const auto pin = column.refclk_pins.find(y);
+                if (column.x == x && pin != column.refclk_pins.end()) root["atoms"][pad->second]["location"] = pin->second;
+            }
         }
     }
     root["name"] = stl_sprintf("%s_x%d", base.get_name(), size);
@@ -469,7 +557,22 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
     if (part.memory_interface) return design_create_scaled_mint(*base, size, error);
     const CATALOGUE_FAMILY_DESC* family = catalogue_find_family(part.family);
     std::vector<SCALED_STRIP_COLUMN> strips;
-    for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : catalogue_part_hssi_strips(part))
-        strips.push_back({strip.x, strip.channels});
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> first_strips = catalogue_part_hssi_strips(part);
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> all_strips = catalogue_part_hssi_strips(part, size);
+    // A part that does not stack its strips (the early-silicon one) keeps its transceiver
+    // instances once.
+    if (all_strips.size() == first_strips.size() * static_cast<size_t>(size)) {
+        for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : first_strips) {
+            SCALED_STRIP_COLUMN column{strip.x, strip.channels, {}};
+            for (const CATALOGUE_HSSI_STRIP_LAYOUT& stacked : all_strips) {
+                if (stacked.x != strip.x) continue;
+                for (int y = stacked.first_y; y < stacked.first_y + stacked.channels; ++y) {
+                    std::string pin = catalogue_hssi_triplet_refclk_pin(all_strips, strip.x, y);
+                    if (!pin.empty()) column.refclk_pins.emplace(y, std::move(pin));
+                }
+            }
+            strips.push_back(std::move(column));
+        }
+    }
     return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error, strips);
 }

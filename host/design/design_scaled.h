@@ -10,6 +10,7 @@
 // first copy, and the copies share its signals.
 #pragma once
 
+#include <map>
 #include <span>
 #include <string>
 
@@ -20,6 +21,9 @@
 struct SCALED_STRIP_COLUMN {
     int x = 0;
     int rows = 0;
+    // The pin of the reference-clock pad of each row's PMA triplet in the column, on the
+    // part's stacked strips, by row; empty where the strips have no triplets.
+    std::map<int, std::string> refclk_pins;
 };
 
 // A new design scaled `size` times from `base`, for a part whose `banks` banks hold
