@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -61,10 +62,7 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
         EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
         for (int copy = 1; copy < 4; ++copy) {
             EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
-            // Torvik's copies leave its one transceiver instance out.
-            if (std::string(part) != "TRV44H") {
-                EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
-            }
+            EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
         }
         // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
@@ -114,9 +112,34 @@ TEST(FtkFitScaled, CopiesRepeatThePathsOfTheBanksAndShareTheSingleBlocks) {
 TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     SCALED_TEST_JSON torvik = ftk_test_written_design("--device TRV44H --size 4");
     ASSERT_FALSE(torvik.is_null());
-    // Torvik's bonded group is the design's once (its copies would be placed apart).
-    EXPECT_EQ(ftk_test_design_atom(torvik, "xcvr:u_bonded|ch0|tx_buf")["location"], "HSSITXBUF_X0_Y6_N911");
-    EXPECT_TRUE(ftk_test_design_atom(torvik, "copy2:u_copy2|xcvr:u_bonded|ch0|tx_buf").is_null());
+    // Torvik's bonded group: a copy's located blocks and pins move to the copy's strip in
+    // the column (the third strip up, bank GXB4), and its reference-clock pin, which the
+    // design leaves free, goes beside its located channel.
+    const struct {
+        const char* atom;
+        const char* location;
+    } located[] = {{"xcvr:u_bonded|ch0|tx_buf", "HSSITXBUF_X0_Y6_N911"},
+                   {"xcvr:u_bonded|refclk", ""},
+                   {"copy2:u_copy2|xcvr:u_bonded|ch0|tx_buf", "HSSITXBUF_X0_Y18_N911"},
+                   {"copy2:u_copy2|xcvr:u_bonded|ch1|rx", "PIN_GXB4_19"},
+                   {"copy2:u_copy2|xcvr:u_bonded|ch1|tx", "PIN_GXB4_21"},
+                   {"copy2:u_copy2|xcvr:u_bonded|refclk", "PIN_GXB4_27"}};
+    for (const auto& atom : located) {
+        const SCALED_TEST_JSON& found = ftk_test_design_atom(torvik, atom.atom);
+        ASSERT_FALSE(found.is_null()) << atom.atom;
+        EXPECT_EQ(found.value("location", ""), atom.location) << atom.atom;
+    }
+    // Each copy has its reconfiguration controller, whose map names the shipped file.
+    EXPECT_FALSE(ftk_test_design_atom(torvik, "copy3:u_copy3|xcvr:u_bonded|ch1|snmm").is_null());
+    EXPECT_EQ(ftk_test_design_atom(torvik, "copy3:u_copy3|xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|"
+                                           "tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a0")
+                  ["parameters"]["string"]["1"],
+              "reconfig_channel_map.mif");
+    // The early-silicon part does not stack its strips: its group stays the design's once.
+    SCALED_TEST_JSON early = ftk_test_written_design("--device TRV44HC-ES --size 4");
+    ASSERT_FALSE(early.is_null());
+    EXPECT_FALSE(ftk_test_design_atom(early, "xcvr:u_bonded|ch0|tx_buf").is_null());
+    EXPECT_TRUE(ftk_test_design_atom(early, "copy1:u_copy1|xcvr:u_bonded|ch0|tx_buf").is_null());
     SCALED_TEST_JSON dralen = ftk_test_written_design("--device DRL8H --size 4");
     ASSERT_FALSE(dralen.is_null());
     // The hard IP and its lanes are the part's once; the clock enables stay shared.
@@ -292,6 +315,56 @@ TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSect
             ASSERT_EQ(sections.count(bank.original), 1u) << bank.original;
             EXPECT_EQ(sections[bank.bank], sections[bank.original]) << bank.bank;
         }
+    }
+}
+
+TEST(FtkFitScaled, TorviksFourTimesPartsPlaceEveryCopysBondedGroupWhole) {
+    // TRV44H's design locates the group's duplex channel and has the reconfiguration
+    // controller; the engineering sample's locates only a transmit buffer.
+    const struct {
+        const char* part;
+        int controllers;
+    } cases[] = {{"TRV44H", 4}, {"TRV44H-ES", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::filesystem::path project = std::filesystem::temp_directory_path() /
+                                              ("ftk_test_bonded_scaled_" + std::to_string(getpid()) + "_" + c.part);
+        FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device ") + c.part + " --size 4 --project-dir " +
+                                                    project.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "Error (178018)")) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
+        // A copy's three channels take adjacent rows, but for a row the group's master CGB
+        // takes between them.
+        for (int copy = 0; copy < 4; ++copy) {
+            SCOPED_TRACE(copy);
+            const std::string group =
+                (copy == 0 ? std::string() : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|") +
+                "xcvr:u_bonded|";
+            std::vector<int> rows;
+            for (const char* channel : {"ch0", "ch1", "ch2"})
+                rows.push_back(scaled_placed_row(r.output, group + channel + "|tx_buf"));
+            std::sort(rows.begin(), rows.end());
+            ASSERT_GE(rows.front(), 0);
+            const int master = scaled_placed_row(r.output, group + "master_cgb");
+            for (int row = rows.front(); row <= rows.back(); ++row)
+                EXPECT_TRUE(std::count(rows.begin(), rows.end(), row) == 1 || row == master) << row;
+        }
+        if (c.controllers > 0) {
+            EXPECT_TRUE(ftk_test_output_has(r, "Found " + std::to_string(c.controllers) +
+                                                   " Transceiver Reconfiguration Controllers"))
+                << r.output;
+            // Each controller's map, written apart, as the first copy's.
+            auto map_of = [&](int controller) {
+                std::ifstream in(project / "db" / ("reconfig_map_" + std::to_string(controller) + ".mif"));
+                return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            };
+            ASSERT_FALSE(map_of(0).empty());
+            for (int controller = 1; controller < c.controllers; ++controller)
+                EXPECT_EQ(map_of(controller), map_of(0)) << controller;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(project, ignored);
     }
 }
 
