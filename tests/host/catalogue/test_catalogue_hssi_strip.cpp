@@ -9,6 +9,7 @@
 
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
+#include "host/catalogue/catalogue_hssi_strip.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_blk_port_info.h"
@@ -211,4 +212,41 @@ TEST(CatalogueHssiStrip, EachTripletGetsAnSnmmInterfaceAfterEverythingElse) {
             EXPECT_EQ(fanouts, expected);
         }
     }
+}
+
+TEST(CatalogueHssiStrip, TripletReferenceClockPinsNameThePadBesideTheTriplet) {
+    const CATALOGUE_PART_DESC& part = *catalogue_find_part_by_name("TRV44H");
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_part_hssi_strips(part, 4);
+    std::unique_ptr<DEV_DEVICE> device(catalogue_build_device(part, 4));
+    const DYGR_PLACE_INFO* place = device->get_die_info()->get_dygr_die_info()->get_place_info();
+    const int right = strips.at(1).x;
+    // A row of a column, its triplet's first row and the pin; strips stack column by
+    // column, so the right column's second strip is bank GXB3.
+    const struct {
+        int x;
+        int y;
+        int triplet_y;
+        const char* pin;
+    } cases[] = {{0, 1, 1, "PIN_GXB0_13"}, {0, 6, 4, "PIN_GXB0_27"}, {0, 24, 22, "PIN_GXB6_27"},
+                 {right, 8, 7, "PIN_GXB3_13"}, {0, 25, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        const std::string pin = catalogue_hssi_triplet_refclk_pin(strips, c.x, c.y);
+        EXPECT_EQ(pin, c.pin);
+        if (pin.empty()) continue;
+        int found = 0;
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_PAD); ++i) {
+            const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_IO_PAD, i);
+            const DEV_PAD* pad = device->get_pad_info()->get_pad_by_global_id(gid);
+            if (pad == nullptr || pad->get_string_data(DEV_PAD_STRING_NAME) != pin) continue;
+            ++found;
+            EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD));
+            EXPECT_EQ(place->get_place_block(gid)->get_x(), c.x);
+            EXPECT_EQ(place->get_place_block(gid)->get_y(), c.triplet_y);
+        }
+        EXPECT_EQ(found, 1);
+    }
+    // The Dralen form has no triplets.
+    EXPECT_EQ(catalogue_hssi_triplet_refclk_pin(catalogue_part_hssi_strips(*catalogue_find_part_by_name("DRL8H")), 0, 1),
+              "");
 }
