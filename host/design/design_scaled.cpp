@@ -170,7 +170,8 @@ std::vector<SCALED_GROUP_REFCLK> scaled_group_refclks(const SCALED_JSON& atoms) 
         if (instance.empty() || pad == atoms.size() || atoms[pad].contains("location")) continue;
         for (size_t j = 0; j < atoms.size(); ++j) {
             int x = 0, y = 0;
-            if (atoms[j].contains("location") && scaled_xcvr_instance(atoms[j]["name"].get<std::string>()) == instance &&
+            if (atoms[j].contains("location") &&
+                scaled_xcvr_instance(atoms[j]["name"].get<std::string>()) == instance &&
                 scaled_block_xy(atoms[j]["location"].get<std::string>(), &x, &y)) {
                 refclks.push_back({pad, j});
                 break;
@@ -531,7 +532,8 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
             if (!block.contains("location") || !scaled_block_xy(block["location"].get<std::string>(), &x, &y)) continue;
             for (const SCALED_STRIP_COLUMN& column : strips) {
                 const auto pin = column.refclk_pins.find(y);
-                if (column.x == x && pin != column.refclk_pins.end()) root["atoms"][pad->second]["location"] = pin->second;
+                if (column.x == x && pin != column.refclk_pins.end())
+                    root["atoms"][pad->second]["location"] = pin->second;
             }
         }
     }

@@ -247,6 +247,7 @@ TEST(CatalogueHssiStrip, TripletReferenceClockPinsNameThePadBesideTheTriplet) {
         EXPECT_EQ(found, 1);
     }
     // The Dralen form has no triplets.
-    EXPECT_EQ(catalogue_hssi_triplet_refclk_pin(catalogue_part_hssi_strips(*catalogue_find_part_by_name("DRL8H")), 0, 1),
-              "");
+    const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> dralen =
+        catalogue_part_hssi_strips(*catalogue_find_part_by_name("DRL8H"));
+    EXPECT_EQ(catalogue_hssi_triplet_refclk_pin(dralen, 0, 1), "");
 }
