@@ -1872,6 +1872,44 @@ TEST(FtkModuleClocksSpecialNodes, PllFeedbackOutputsShareThePortNode) {
               std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(spine))});
 }
 
+// The first output bit reaches the shared wire one hop short of the feedback, the second
+// with hops to spare: what the first walk found barren does not stop the second.
+TEST(FtkModuleClocksSpecialNodes, PllFeedbackWalksShareOnlyWithTheSameBudget) {
+    FTK_TEST_CLOCK_DEVICE device =
+        pll_device_with_port(DEV_ELEMENT_FRACTIONAL_PLL, DB_OPORT_FBCLK, [](CATALOGUE_PORT& port) {
+            port.element = DEV_ELEMENT_IO_WIRE;
+            port.width = 2;
+        });
+    std::vector<FTK_TEST_CLOCK_RE> res = {{DEV_ELEMENT_IO_WIRE, 0, 2, 0, 0, 0}, {DEV_ELEMENT_IO_WIRE, 0, 2, 0, 1, 0}};
+    std::vector<std::pair<int, int>> edges;
+    // Bit 0 walks five wires to the shared one, which it reaches with one hop left.
+    for (int i = 0; i < 5; ++i) {
+        res.push_back({DEV_ELEMENT_IO_WIRE, 1, 2, 0, i, 1});
+        edges.push_back({i == 0 ? 0 : static_cast<int>(res.size()) - 2, static_cast<int>(res.size()) - 1});
+    }
+    const FTK_TEST_CLOCK_RE shared{DEV_ELEMENT_IO_WIRE, 2, 2, 0, 0, 1};
+    const FTK_TEST_CLOCK_RE before{DEV_ELEMENT_IO_WIRE, 2, 2, 0, 1, 1};
+    const FTK_TEST_CLOCK_RE feedback{DEV_ELEMENT_GCLK_FEEDBACK, 2, 2, 0, 0, 0};
+    const FTK_TEST_CLOCK_RE spine{DEV_ELEMENT_SCLK, 3, 2, 0, 0, 1};
+    const int first = static_cast<int>(res.size());
+    for (const FTK_TEST_CLOCK_RE& re : {shared, before, feedback, spine}) res.push_back(re);
+    edges.insert(edges.end(), {{first - 1, first}, {1, first}, {first, first + 1}, {first + 1, first + 2},
+                               {first + 2, first + 3}});
+    device.route_elements = res;
+    device.route_edges = edges;
+    CLOCK_FIXTURE f(device);
+    FTK_MODULE_CLOCKS* m = f.create_for_device();
+    build_pll_groups(m);
+    m->connect_pll_mcntout_to_sclks();
+    EXPECT_TRUE(f.compile.capture().internal_errors().empty());
+    FPP_LOCATION* pll = f.fpp_device->locations(m->FRACTIONAL_PLL).front();
+    const FPP_RR_NODE* port = pll->rr_node(m->OPORT_GCLK_MCNTOUT);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->fanout(), std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(feedback))});
+    EXPECT_EQ(m->get_rr_node_for_gid(f.route_element(feedback))->fanout(),
+              std::vector<FPP_RR_NODE*>{m->get_rr_node_for_gid(f.route_element(spine))});
+}
+
 TEST(FtkModuleClocksSpecialNodes, PllFeedbackSwitchedOff) {
     DEFAULT_PART_FIXTURE t(DEV_FAMILY_MIRTEL);
     t.f.compile().set_setting("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", "0");

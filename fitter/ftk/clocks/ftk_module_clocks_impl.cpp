@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <unordered_set>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
@@ -664,6 +665,37 @@ void l_ftk_clocks_missing_re(DEV_GLOBAL_ID gid) {
     ftk_msg_debug("CLOCKS: Warning: Missing DYGR_ROUTE_ELEMENT for RE GID %u", static_cast<unsigned>(gid));
 }
 
+// (RE GID, hops left) of walks that appended nothing and warned of nothing.
+using FTK_CLOCKS_BARREN_WALKS =
+    std::unordered_set<uint64_t, std::hash<uint64_t>, std::equal_to<uint64_t>, MEM_STL_ALLOCATOR<uint64_t>>;
+
+// A walk below an RE that added and printed nothing would do so again with the same
+// budget: walks from many sources that cover one network skip what an earlier walk
+// found barren (`barren` may be null).
+bool l_ftk_clocks_collect_re_destinations(const DYGR_ROUTE_INFO* route_info, FTK_MODULE_CLOCKS::FTK_GID_VECTOR* out,
+                                          DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type, int max_hops,
+                                          FTK_CLOCKS_BARREN_WALKS* barren) {
+    const uint64_t key = (static_cast<uint64_t>(re_gid) << 32) | static_cast<uint32_t>(max_hops);
+    if (barren != nullptr && barren->count(key) != 0) return true;
+    const DYGR_ROUTE_ELEMENT* re = route_info->get_route_element(re_gid);
+    if (re == NULL) {
+        l_ftk_clocks_missing_re(re_gid);
+        return false;
+    }
+    bool empty = true;
+    if (re->get_element_enum() == type) {
+        out->push_back(static_cast<unsigned int>(re_gid));
+        empty = false;
+    }
+    if (max_hops != 0) {
+        for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) {
+            if (!l_ftk_clocks_collect_re_destinations(route_info, out, fanout, type, max_hops - 1, barren)) empty = false;
+        }
+    }
+    if (empty && barren != nullptr) barren->insert(key);
+    return empty;
+}
+
 }  // namespace
 
 FPP_RR_NODE* FTK_MODULE_CLOCKS::get_rr_node_for_gid(DEV_GLOBAL_ID gid) const {
@@ -801,14 +833,7 @@ bool FTK_MODULE_CLOCKS::re_feeds_periphery(DEV_GLOBAL_ID gid, bool prune_interio
 
 void FTK_MODULE_CLOCKS::get_re_destinations_of_type(FTK_GID_VECTOR* out, DEV_GLOBAL_ID re_gid,
                                                     DEV_ELEMENT_ENUM type, int max_hops) const {
-    const DYGR_ROUTE_ELEMENT* re = m_die_info->get_route_info()->get_route_element(re_gid);
-    if (re == NULL) {
-        l_ftk_clocks_missing_re(re_gid);
-        return;
-    }
-    if (re->get_element_enum() == type) out->push_back(static_cast<unsigned int>(re_gid));
-    if (max_hops == 0) return;
-    for (const DEV_GLOBAL_ID fanout : re->get_fanouts()) get_re_destinations_of_type(out, fanout, type, max_hops - 1);
+    l_ftk_clocks_collect_re_destinations(m_die_info->get_route_info(), out, re_gid, type, max_hops, nullptr);
 }
 
 FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_res_of_type_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type,
@@ -1762,6 +1787,9 @@ void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
     };
     const FEEDBACK feedbacks[] = {{DEV_ELEMENT_GCLK_FEEDBACK, OPORT_GCLK_MCNTOUT},
                                   {DEV_ELEMENT_QCLK_FEEDBACK, OPORT_QCLK_MCNTOUT}};
+    FTK_CLOCKS_BARREN_WALKS barren[2];
+    static_assert(sizeof(feedbacks) / sizeof(feedbacks[0]) == 2);
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
     for (FPP_LOCATION* src_location : m_fpp_device->locations(pll_type)) {
         if (src_location == NULL) {
             FTK_IE("src_location != NULL");
@@ -1778,10 +1806,11 @@ void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
             continue;
         }
         for (const unsigned int re_gid : re_gids) {
-            for (const FEEDBACK& feedback : feedbacks) {
+            for (int f = 0; f < 2; ++f) {
+                const FEEDBACK& feedback = feedbacks[f];
                 FTK_GID_VECTOR feedback_gids;
-                get_re_destinations_of_type(&feedback_gids, re_gid, feedback.element,
-                                            max_pll_mcntout_to_global_feedback_re_hops);
+                l_ftk_clocks_collect_re_destinations(route_info, &feedback_gids, re_gid, feedback.element,
+                                                     max_pll_mcntout_to_global_feedback_re_hops, &barren[f]);
                 if (feedback_gids.empty()) continue;
                 // The host keeps one node per port of a location: an earlier output's
                 // node serves the later ones.

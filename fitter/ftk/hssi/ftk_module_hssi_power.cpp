@@ -172,6 +172,11 @@ void ftk_hssi_set_voltage_database_entries(const FTK_HSSI_POWER_CONTEXT& c, CDB_
         bool in_use;
         HPS_VECTOR<CDB_ATOM_NODE*> buffer_atoms;
     };
+    // Each type's occupied locations by strip, in device order, found while the first
+    // strip that needs the type is served: asking every location for every strip costs
+    // strips times locations. Nothing here moves a cell.
+    HPS_VECTOR<HPS_ORDERED_MAP<DEV_GLOBAL_ID, HPS_VECTOR<FPP_LOCATION*>>> used_by_strip(c.location_types.size());
+    HPS_VECTOR<char> sorted(c.location_types.size(), 0);
     for (int i = 0; i < FTK_HSSI_POWER_SUPPLY_COUNT; ++i) {
         const DEV_POWER_SUPPLY_ENUM power_supply = FTK_HSSI_POWER_SUPPLY[i];
         FTK_IE_UNLESS(power_supply != DEV_POWER_SUPPLY_INVALID);
@@ -186,12 +191,11 @@ void ftk_hssi_set_voltage_database_entries(const FTK_HSSI_POWER_CONTEXT& c, CDB_
             const DEV_POWER_REGION_ENUM power_region = FTK_MODULE_HSSI::get_power_region_for_loc(power_supply_loc);
             FTK_IE_UNLESS(power_region != DEV_POWER_REGION_INVALID);
             STRIP_POWER strip{power_supply_loc, power_region, DEV_VOLTAGE_AUTO, false, {}};
-            for (const FPP_SYMBOL& loc_type : c.location_types) {
+            for (size_t t = 0; t < c.location_types.size(); ++t) {
+                const FPP_SYMBOL& loc_type = c.location_types[t];
                 FTK_IE_UNLESS(loc_type != FPP_NULL);
                 if (!ftk_hssi_is_power_relevant_to_location_type(c, power_supply, loc_type)) continue;
-                for (FPP_LOCATION* loc : c.device->locations(loc_type)) {
-                    FTK_IE_UNLESS(loc != NULL);
-                    if (loc->get_cells().empty() || ftk_hssi_get_power_strip_gid(c, loc) != hssi_strip_gid) continue;
+                auto take_location = [&](FPP_LOCATION* loc) {
                     for (FPP_CELL* placed_cell : loc->get_cells()) {
                         FTK_IE_UNLESS(placed_cell != NULL);
                         for (const FTK_HSSI_POWER_BUFFER& buffer : c.buffers) {
@@ -215,7 +219,21 @@ void ftk_hssi_set_voltage_database_entries(const FTK_HSSI_POWER_CONTEXT& c, CDB_
                         }
                     }
                     strip.in_use = true;
+                };
+                if (!sorted[t]) {
+                    sorted[t] = 1;
+                    for (FPP_LOCATION* loc : c.device->locations(loc_type)) {
+                        FTK_IE_UNLESS(loc != NULL);
+                        if (loc->get_cells().empty()) continue;
+                        const DEV_GLOBAL_ID strip_gid = ftk_hssi_get_power_strip_gid(c, loc);
+                        used_by_strip[t][strip_gid].push_back(loc);
+                        if (strip_gid == hssi_strip_gid) take_location(loc);
+                    }
+                    continue;
                 }
+                const auto strip_locs = used_by_strip[t].find(hssi_strip_gid);
+                if (strip_locs == used_by_strip[t].end()) continue;
+                for (FPP_LOCATION* loc : strip_locs->second) take_location(loc);
             }
             strips.push_back(std::move(strip));
         }
