@@ -212,9 +212,10 @@ bool FPP_SUM_CONSTANT_RESOURCE::has_value(FPP_SYMBOL value) {
 }
 
 int FPP_SUM_CONSTANT_RESOURCE::get_remaining(FPP_SYMBOL value) {
-    int total = 0;
+    // As for a sum: parts without a limit report INT_MAX.
+    int64_t total = 0;
     for (FPP_RESOURCE* part : m_parts) total += part->get_remaining(value);
-    return total;
+    return static_cast<int>(std::min<int64_t>(total, INT_MAX));
 }
 
 int FPP_SUM_CONSTANT_RESOURCE::check(const FPP_REQUIREMENT& requirement) {

@@ -206,6 +206,19 @@ TEST_F(FppDeviceTest, SharersOfAResourceIncludeTheHoldersOfItsSums) {
     EXPECT_EQ(device.locations_sharing(both), (std::vector<int>{0, 3}));
 }
 
+// Parts without a limit keep a constant sum without one, not an overflowed negative.
+TEST_F(FppDeviceTest, ConstantSumOfUnlimitedPartsStaysUnlimited) {
+    const FPP_SYMBOL COUNT = sym("COUNT");
+    FPP_RESOURCE* first = FPP_RESOURCE::create_constant(COUNT, FPP_NULL, INT_MAX);
+    FPP_RESOURCE* second = FPP_RESOURCE::create_constant(COUNT, FPP_NULL, INT_MAX);
+    FPP_RESOURCE* both = FPP_RESOURCE::create_sum_constant({first, second}, COUNT);
+    FPP_LOCATION* bank = make_location(&device, "bank", {BANK});
+    bank->add_resource(first, true);
+    bank->add_resource(second, true);
+    bank->add_resource(both, true);
+    EXPECT_EQ(both->get_remaining(FPP_NULL), INT_MAX);
+}
+
 TEST_F(FppDeviceTest, BoxesComeFromTheSetBoxTheCoordinatesOrTheChildren) {
     FPP_LOCATION* cluster = make_location(&device, "cluster", {CLUSTER});
     FPP_LOCATION* p = make_location(&device, "p", {PAD});
