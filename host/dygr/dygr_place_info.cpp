@@ -28,11 +28,9 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const {
     if (element == DEV_ELEMENT_INVALID) {
-        auto first = m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0});
-        return first == m_first_block_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : first->second;
+        return m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0});
     }
-    auto it = m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0});
-    return it == m_blocks_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+    return m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0});
 }
 
 const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const {
@@ -71,15 +69,15 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     DEV_IE_UNLESS(impl == nullptr || impl->get_element_enum() == element);
     DEV_IE_UNLESS(parent == DEV_ILLEGAL_GLOBAL_ID || get_place_block(parent) != nullptr);
     const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, 0};
-    const bool is_free_position = m_blocks_by_position.count(position) == 0;
+    const bool is_free_position = !m_blocks_by_position.contains(position);
     DEV_IE_UNLESS(is_free_position);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
     m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
     m_blocks_by_element[element].push_back(gid);
     m_blocks_by_xy[static_cast<long long>(y) * m_nx + x].push_back(gid);
-    m_blocks_by_position.emplace(position, gid);
-    m_first_block_by_position.emplace(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
+    m_blocks_by_position.insert(position, gid);
+    m_first_block_by_position.insert(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
     m_hierarchy->add_block(gid, parent);
     return gid;
 }

@@ -22,8 +22,7 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const {
-    auto it = m_elements_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, index});
-    return it == m_elements_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+    return m_elements_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, index});
 }
 
 const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) const {
@@ -44,14 +43,14 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::add_route_element(DEV_ELEMENT_ENUM element, int x
     DEV_IE_UNLESS(x >= 0 && x <= std::numeric_limits<short>::max() && y >= 0 && y <= std::numeric_limits<short>::max());
     DEV_IE_UNLESS(z >= 0 && index >= 0 && length >= 0);
     const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, index};
-    const bool is_new_element = m_elements_by_position.count(position) == 0;
+    const bool is_new_element = !m_elements_by_position.contains(position);
     DEV_IE_UNLESS(is_new_element);
     const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(m_elements.size());
     DEV_IE_UNLESS(dev_is_route_element_global_id(gid));
     m_elements.push_back(
         new DYGR_ROUTE_ELEMENT(gid, element, static_cast<short>(x), static_cast<short>(y), z, index, length));
     m_elements_by_type[element].push_back(gid);
-    m_elements_by_position.emplace(position, gid);
+    m_elements_by_position.insert(position, gid);
     return gid;
 }
 

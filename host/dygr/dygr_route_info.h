@@ -102,5 +102,5 @@ private:
     int m_num_edges = 0;
     DEV_VECTOR<DYGR_ROUTE_ELEMENT*> m_elements;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_elements_by_type;
-    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_elements_by_position;
+    DYGR_POSITION_MAP m_elements_by_position;
 };
