@@ -9,7 +9,6 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(int nx, int ny) : m_nx(nx), m_ny(ny) {
 DYGR_PLACE_INFO::~DYGR_PLACE_INFO() {
     delete m_clock_regions;
     delete m_hierarchy;
-    mem_stl_delete_all_pointers(m_blocks);
     for (auto& entry : m_block_types) delete entry.second;
 }
 
@@ -34,7 +33,7 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, in
 }
 
 const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const {
-    return gid < m_blocks.size() ? m_blocks[gid] : nullptr;
+    return gid < m_blocks.size() ? &m_blocks[gid] : nullptr;
 }
 
 DEV_GID_VECTOR DYGR_PLACE_INFO::get_global_ids_at(int x, int y) const {
@@ -73,7 +72,7 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     DEV_IE_UNLESS(is_free_position);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
-    m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
+    m_blocks.emplace_back(gid, element, x, y, z, impl);
     m_blocks_by_element[element].push_back(gid);
     m_blocks_by_xy[static_cast<long long>(y) * m_nx + x].push_back(gid);
     m_blocks_by_position.insert(position, gid);
@@ -84,5 +83,5 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
 
 DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::edit_place_block(DEV_GLOBAL_ID gid) {
     DEV_IE_UNLESS(gid < m_blocks.size());
-    return m_blocks[gid];
+    return &m_blocks[gid];
 }

@@ -2,6 +2,7 @@
 // element type and position.
 #pragma once
 
+#include <deque>
 #include <set>
 #include <tuple>
 
@@ -102,7 +103,9 @@ private:
     int m_nx;
     int m_ny;
     bool m_data_loaded = false;
-    DEV_VECTOR<DYGR_PLACE_BLOCK*> m_blocks;
+    // By GID; a deque keeps the blocks where they are as more are added, without an
+    // allocation each.
+    std::deque<DYGR_PLACE_BLOCK, MEM_STL_ALLOCATOR<DYGR_PLACE_BLOCK>> m_blocks;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
     // By y * nx + x, ascending GIDs: callers ask per routing element, and a walk over
     // every block each time grows with the square of the die.
