@@ -9,7 +9,6 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(int nx, int ny) : m_nx(nx), m_ny(ny) {
 DYGR_PLACE_INFO::~DYGR_PLACE_INFO() {
     delete m_clock_regions;
     delete m_hierarchy;
-    mem_stl_delete_all_pointers(m_blocks);
     for (auto& entry : m_block_types) delete entry.second;
 }
 
@@ -28,15 +27,13 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const {
     if (element == DEV_ELEMENT_INVALID) {
-        auto first = m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0});
-        return first == m_first_block_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : first->second;
+        return m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0});
     }
-    auto it = m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0});
-    return it == m_blocks_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+    return m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0});
 }
 
 const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const {
-    return gid < m_blocks.size() ? m_blocks[gid] : nullptr;
+    return gid < m_blocks.size() ? &m_blocks[gid] : nullptr;
 }
 
 DEV_GID_VECTOR DYGR_PLACE_INFO::get_global_ids_at(int x, int y) const {
@@ -71,20 +68,20 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     DEV_IE_UNLESS(impl == nullptr || impl->get_element_enum() == element);
     DEV_IE_UNLESS(parent == DEV_ILLEGAL_GLOBAL_ID || get_place_block(parent) != nullptr);
     const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, 0};
-    const bool is_free_position = m_blocks_by_position.count(position) == 0;
+    const bool is_free_position = !m_blocks_by_position.contains(position);
     DEV_IE_UNLESS(is_free_position);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
-    m_blocks.push_back(new DYGR_PLACE_BLOCK(gid, element, x, y, z, impl));
+    m_blocks.emplace_back(gid, element, x, y, z, impl);
     m_blocks_by_element[element].push_back(gid);
     m_blocks_by_xy[static_cast<long long>(y) * m_nx + x].push_back(gid);
-    m_blocks_by_position.emplace(position, gid);
-    m_first_block_by_position.emplace(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
+    m_blocks_by_position.insert(position, gid);
+    m_first_block_by_position.insert(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
     m_hierarchy->add_block(gid, parent);
     return gid;
 }
 
 DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::edit_place_block(DEV_GLOBAL_ID gid) {
     DEV_IE_UNLESS(gid < m_blocks.size());
-    return m_blocks[gid];
+    return &m_blocks[gid];
 }

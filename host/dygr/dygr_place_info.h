@@ -2,6 +2,7 @@
 // element type and position.
 #pragma once
 
+#include <deque>
 #include <set>
 #include <tuple>
 
@@ -102,14 +103,16 @@ private:
     int m_nx;
     int m_ny;
     bool m_data_loaded = false;
-    DEV_VECTOR<DYGR_PLACE_BLOCK*> m_blocks;
+    // By GID; a deque keeps the blocks where they are as more are added, without an
+    // allocation each.
+    std::deque<DYGR_PLACE_BLOCK, MEM_STL_ALLOCATOR<DYGR_PLACE_BLOCK>> m_blocks;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
     // By y * nx + x, ascending GIDs: callers ask per routing element, and a walk over
     // every block each time grows with the square of the die.
     DEV_MAP<long long, DEV_GID_VECTOR> m_blocks_by_xy;
-    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_blocks_by_position;
+    DYGR_POSITION_MAP m_blocks_by_position;
     // Keyed with the element type and index left 0.
-    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_first_block_by_position;
+    DYGR_POSITION_MAP m_first_block_by_position;
     DEV_MAP<DEV_ELEMENT_ENUM, DYGR_BLK_TYPE_INFO*> m_block_types;
     DYGR_PLACE_BLOCK_HIERARCHY_INFO* m_hierarchy = nullptr;
     DYGR_CLOCK_REGION_INFO* m_clock_regions = nullptr;

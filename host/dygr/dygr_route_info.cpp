@@ -6,7 +6,7 @@
 #include "host/dygr/dygr_place_info.h"
 #include "host/gen/gen.h"
 
-DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() { mem_stl_delete_all_pointers(m_elements); }
+DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
 
 int DYGR_ROUTE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const {
     auto it = m_elements_by_type.find(element);
@@ -22,14 +22,13 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const {
-    auto it = m_elements_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, index});
-    return it == m_elements_by_position.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+    return m_elements_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, index});
 }
 
 const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) const {
     if (!dev_is_route_element_global_id(gid)) return nullptr;
     const DEV_GLOBAL_ID offset = gid - DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID;
-    return offset < m_elements.size() ? m_elements[offset] : nullptr;
+    return offset < m_elements.size() ? &m_elements[offset] : nullptr;
 }
 
 DEV_VECTOR<DEV_ELEMENT_ENUM> DYGR_ROUTE_INFO::get_route_element_enums() const {
@@ -44,14 +43,13 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::add_route_element(DEV_ELEMENT_ENUM element, int x
     DEV_IE_UNLESS(x >= 0 && x <= std::numeric_limits<short>::max() && y >= 0 && y <= std::numeric_limits<short>::max());
     DEV_IE_UNLESS(z >= 0 && index >= 0 && length >= 0);
     const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, index};
-    const bool is_new_element = m_elements_by_position.count(position) == 0;
+    const bool is_new_element = !m_elements_by_position.contains(position);
     DEV_IE_UNLESS(is_new_element);
     const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(m_elements.size());
     DEV_IE_UNLESS(dev_is_route_element_global_id(gid));
-    m_elements.push_back(
-        new DYGR_ROUTE_ELEMENT(gid, element, static_cast<short>(x), static_cast<short>(y), z, index, length));
+    m_elements.emplace_back(gid, element, static_cast<short>(x), static_cast<short>(y), z, index, length);
     m_elements_by_type[element].push_back(gid);
-    m_elements_by_position.emplace(position, gid);
+    m_elements_by_position.insert(position, gid);
     return gid;
 }
 
@@ -121,6 +119,6 @@ void DYGR_ROUTE_INFO::move_fanouts(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
 }
 
 void DYGR_ROUTE_INFO::set_data_loaded() {
-    for (DYGR_ROUTE_ELEMENT* re : m_elements) std::sort(re->m_fanins.begin(), re->m_fanins.end());
+    for (DYGR_ROUTE_ELEMENT& re : m_elements) std::sort(re.m_fanins.begin(), re.m_fanins.end());
     m_data_loaded = true;
 }

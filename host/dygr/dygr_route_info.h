@@ -2,6 +2,7 @@
 // by element type, position and index, with their fan-outs and fan-ins.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "host/dev/dev_enums.h"
@@ -100,7 +101,9 @@ private:
     bool m_data_loaded = false;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     int m_num_edges = 0;
-    DEV_VECTOR<DYGR_ROUTE_ELEMENT*> m_elements;
+    // By GID less the first; a deque keeps the elements where they are as more are
+    // added, without an allocation each.
+    std::deque<DYGR_ROUTE_ELEMENT, MEM_STL_ALLOCATOR<DYGR_ROUTE_ELEMENT>> m_elements;
     DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_elements_by_type;
-    DYGR_POSITION_MAP<DEV_GLOBAL_ID> m_elements_by_position;
+    DYGR_POSITION_MAP m_elements_by_position;
 };

@@ -31,14 +31,14 @@ std::vector<FPP_LOCATION*> FPP_DEVICE::locations(FPP_SYMBOL type) const {
 }
 
 FPP_LOCATION* FPP_DEVICE::location_by_payload(int64_t payload, bool must_exist) const {
-    std::map<int64_t, std::vector<FPP_LOCATION*>>::const_iterator it = m_locations_by_payload.find(payload);
+    const auto it = m_locations_by_payload.find(payload);
     if (it != m_locations_by_payload.end() && !it->second.empty()) return it->second.front();
     if (must_exist) MSG_INTERNAL_ERROR::report("location_by_payload(payload) != NULL", "FPP", __FILE__, __LINE__);
     return nullptr;
 }
 
 FPP_RR_NODE* FPP_DEVICE::rr_node_by_payload(int64_t payload) const {
-    std::map<int64_t, std::vector<FPP_RR_NODE*>>::const_iterator it = m_rr_nodes_by_payload.find(payload);
+    const auto it = m_rr_nodes_by_payload.find(payload);
     return it == m_rr_nodes_by_payload.end() || it->second.empty() ? nullptr : it->second.front();
 }
 

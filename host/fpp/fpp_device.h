@@ -95,8 +95,10 @@ private:
     std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_listing;
     std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_to;
     std::unordered_map<const FPP_RESOURCE*, std::vector<int>> m_sharers;
-    std::map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
-    std::map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
+    // Hashed, for look-up only: the modules ask per location and node, and an ordered
+    // map's walk down a tree of the whole device missed the cache at every level.
+    std::unordered_map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
+    std::unordered_map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
     std::vector<FPP_RR_NODE*> m_rr_nodes_with_default_dests;
     std::vector<std::pair<int, int>> m_child_links;
     std::vector<std::vector<FPP_RR_NODE*>> m_bundles;

@@ -16,7 +16,7 @@ FPP_MEMENTO_MANAGER::~FPP_MEMENTO_MANAGER() {
 void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
     if (memento == nullptr) MSG_INTERNAL_ERROR::report("memento != NULL", "FPP", __FILE__, __LINE__);
     note_edit();
-    if (!m_registered.insert(memento).second) return;
+    if (!m_registered.insert(memento)) return;
     memento->m_tracked = true;
     memento->m_generation = m_generation;
     memento->m_saved_at = -1;
@@ -26,7 +26,7 @@ void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
 
 void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
     note_edit();
-    if (m_registered.erase(memento) == 0) return;
+    if (!m_registered.erase(memento)) return;
     refresh(memento);
     if (memento->m_num_saved > 0) {
         std::vector<ENTRY> kept;
@@ -45,7 +45,7 @@ void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
 }
 
 bool FPP_MEMENTO_MANAGER::is_registered(const FPP_MEMENTO* memento) const {
-    return m_registered.count(memento) != 0;
+    return m_registered.contains(memento);
 }
 
 int FPP_MEMENTO_MANAGER::mark() {
@@ -117,12 +117,12 @@ void FPP_MEMENTO_MANAGER::drop_journal() {
     // count come round, every record is cleared by hand (the order does not matter).
     if (++m_generation == 0) {
         m_generation = 1;
-        for (const FPP_MEMENTO* each : m_registered) {
+        m_registered.for_each([this](const FPP_MEMENTO* each) {
             FPP_MEMENTO* memento = const_cast<FPP_MEMENTO*>(each);
             memento->m_generation = m_generation;
             memento->m_saved_at = -1;
             memento->m_num_saved = 0;
-        }
+        });
     }
 }
 
@@ -142,4 +142,56 @@ void FPP_MEMENTO_MANAGER::memento_restored(FPP_MEMENTO* memento, FPP_MEMENTO* sa
     (void)memento;
     (void)saved;
     note_edit();
+}
+
+size_t FPP_MEMENTO_MANAGER::REGISTRY::home(const FPP_MEMENTO* memento) const {
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(memento)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(key >> (64 - m_bits));
+}
+
+size_t FPP_MEMENTO_MANAGER::REGISTRY::slot_of(const FPP_MEMENTO* memento) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = home(memento);
+    while (m_slots[i] != nullptr && m_slots[i] != memento) i = (i + 1) & mask;
+    return i;
+}
+
+bool FPP_MEMENTO_MANAGER::REGISTRY::contains(const FPP_MEMENTO* memento) const {
+    return memento != nullptr && !m_slots.empty() && m_slots[slot_of(memento)] == memento;
+}
+
+bool FPP_MEMENTO_MANAGER::REGISTRY::insert(const FPP_MEMENTO* memento) {
+    if (2 * (m_size + 1) > m_slots.size()) grow();
+    const FPP_MEMENTO*& slot = m_slots[slot_of(memento)];
+    if (slot == memento) return false;
+    slot = memento;
+    ++m_size;
+    return true;
+}
+
+bool FPP_MEMENTO_MANAGER::REGISTRY::erase(const FPP_MEMENTO* memento) {
+    if (!contains(memento)) return false;
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = slot_of(memento);
+    // Backward shift: a later entry of the run moves into the hole unless its home lies
+    // cyclically after the hole, so that every entry stays reachable from its home.
+    for (size_t next = (hole + 1) & mask; m_slots[next] != nullptr; next = (next + 1) & mask) {
+        const size_t at = home(m_slots[next]);
+        if (((next - at) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = nullptr;
+    --m_size;
+    return true;
+}
+
+void FPP_MEMENTO_MANAGER::REGISTRY::grow() {
+    std::vector<const FPP_MEMENTO*> old(m_slots.empty() ? 256 : 2 * m_slots.size(), nullptr);
+    old.swap(m_slots);
+    m_bits = 0;
+    while ((size_t{1} << m_bits) < m_slots.size()) ++m_bits;
+    for (const FPP_MEMENTO* memento : old)
+        if (memento != nullptr) m_slots[slot_of(memento)] = memento;
 }

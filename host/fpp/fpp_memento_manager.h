@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "fitter/h/fpp_mementos_export.h"
@@ -71,8 +70,34 @@ private:
     // Lets go of every saved state; the journal is empty after.
     void drop_journal();
 
-    // Keyed by address for look-up only; nothing iterates it.
-    std::unordered_set<const FPP_MEMENTO*> m_registered;
+    // The registered mementos by address, in one open-addressing array: a device
+    // registers and unregisters each of its objects' mementos, and a node per entry made
+    // that cost grow faster than the device. Only the wrap of m_generation walks it, in
+    // no particular order.
+    class REGISTRY {
+    public:
+        bool contains(const FPP_MEMENTO* memento) const;
+        // False when it was there already.
+        bool insert(const FPP_MEMENTO* memento);
+        // False when it was not there.
+        bool erase(const FPP_MEMENTO* memento);
+        template <class F>
+        void for_each(F each) const {
+            for (const FPP_MEMENTO* memento : m_slots)
+                if (memento != nullptr) each(memento);
+        }
+
+    private:
+        size_t home(const FPP_MEMENTO* memento) const;
+        // The memento's slot, or the empty one where it would go.
+        size_t slot_of(const FPP_MEMENTO* memento) const;
+        void grow();
+
+        std::vector<const FPP_MEMENTO*> m_slots;
+        size_t m_size = 0;
+        int m_bits = 0;
+    };
+    REGISTRY m_registered;
     std::vector<ENTRY> m_journal;
     std::vector<int> m_marks;  // the marks in force, ascending
     int m_next_mark = 0;

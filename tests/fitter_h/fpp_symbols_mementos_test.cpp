@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fitter/h/fpp_mementos_export.h"
 #include "fitter/h/fpp_symbols_export.h"
@@ -262,3 +264,31 @@ TEST_F(FppMementoManager, CommittingTheOutermostMarkKeepsTheStateAndLaterMarksSt
 }
 
 }  // namespace
+
+// Many mementos registered and let go in a mixed order: each answers for itself, and a
+// rollback still restores those left.
+TEST(FppMementoManagerRegistry, ManyMementosStayRegisteredUntilEachIsLetGo) {
+    FTK_TEST_CAPTURE capture;
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const FPP_SYMBOL p0 = integer(0);
+    std::vector<std::unique_ptr<USAGE_MEMENTO>> mementos;
+    for (int i = 0; i < 3000; ++i) {
+        mementos.push_back(std::make_unique<USAGE_MEMENTO>());
+        manager->register_memento(mementos.back().get());
+    }
+    manager->register_memento(mementos[7].get());  // tracked once
+    const auto gone = [](size_t i) { return i % 3 == 1 || (i >= 1000 && i < 1500); };
+    for (size_t i = mementos.size(); i-- > 0;)
+        if (gone(i)) manager->unregister_memento(mementos[i].get());
+    for (size_t i = 0; i < mementos.size(); ++i) ASSERT_EQ(manager->is_registered(mementos[i].get()), !gone(i)) << i;
+
+    const int mark = manager->mark();
+    for (size_t i = 0; i < mementos.size(); i += 100) count_use(*mementos[i], p0, 1);
+    manager->rollback(mark);
+    manager->commit(mark);
+    for (size_t i = 0; i < mementos.size(); i += 100) EXPECT_EQ(mementos[i]->value().empty(), !gone(i)) << i;
+
+    for (size_t i = 0; i < mementos.size(); ++i)
+        if (!gone(i)) manager->unregister_memento(mementos[i].get());
+    for (const auto& memento : mementos) ASSERT_FALSE(manager->is_registered(memento.get()));
+}

@@ -310,3 +310,35 @@ TEST(DygrPlace, QuadrantsAndRowClockRegionsTileTheGrid) {
 }
 
 }  // namespace
+
+// Every block and routing element of a scaled part is found again by its position, the
+// first block at a position answers for any type, and a free position finds nothing.
+TEST(DygrPlace, EveryBlockAndRoutingElementIsFoundByItsPosition) {
+    DIE_FIXTURE fixture(DEV_FAMILY_TORVIK, 4);
+    const DYGR_PLACE_INFO* place = fixture.place;
+    ASSERT_GT(place->get_num_blocks(), 1000);
+    for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(place->get_num_blocks()); ++gid) {
+        const DYGR_PLACE_BLOCK* block = place->get_place_block(gid);
+        ASSERT_EQ(place->get_global_id(block->get_element_enum(), block->get_x(), block->get_y(), block->get_z()), gid);
+        const DEV_GLOBAL_ID first = place->get_global_id(DEV_ELEMENT_INVALID, block->get_x(), block->get_y(), block->get_z());
+        ASSERT_LE(first, gid);
+        const DYGR_PLACE_BLOCK* first_block = place->get_place_block(first);
+        ASSERT_TRUE(first_block->get_x() == block->get_x() && first_block->get_y() == block->get_y() &&
+                    first_block->get_z() == block->get_z());
+    }
+    const DYGR_PLACE_BLOCK* last = place->get_place_block(place->get_num_blocks() - 1);
+    EXPECT_EQ(place->get_global_id(last->get_element_enum(), last->get_x(), last->get_y(), last->get_z() + 1000),
+              DEV_ILLEGAL_GLOBAL_ID);
+
+    const DYGR_ROUTE_INFO* route = fixture.route;
+    ASSERT_GT(route->get_num_route_elements(), 1000);
+    for (int i = 0; i < route->get_num_route_elements(); ++i) {
+        const DYGR_ROUTE_ELEMENT* re = route->get_route_element(DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + i);
+        ASSERT_EQ(route->get_global_id(re->get_element_enum(), re->get_x(), re->get_y(), re->get_z(), re->get_index()),
+                  re->get_global_id());
+    }
+    const DYGR_ROUTE_ELEMENT* first_re = route->get_route_element(DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID);
+    EXPECT_EQ(route->get_global_id(first_re->get_element_enum(), first_re->get_x(), first_re->get_y(), first_re->get_z(),
+                                   first_re->get_index() + 100000),
+              DEV_ILLEGAL_GLOBAL_ID);
+}
