@@ -196,15 +196,55 @@ int FIOMGR_IO_MANAGER::user_pad_of(const CDB_ATOM_NODE* atom) const {
     return device->get_pad_info()->get_pad_id_by_global_id(gid);
 }
 
-const CDB_ATOM_NODE* FIOMGR_IO_MANAGER::other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const {
+const CDB_ATOM_NETLIST* FIOMGR_IO_MANAGER::refresh_unindexed_pins() const {
     const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
     const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
     if (netlist == nullptr) return nullptr;
+    if (netlist == m_pins_netlist && netlist->get_id_bound() == m_pins_id_bound &&
+        netlist->get_node_count() == m_pins_node_count)
+        return netlist;
+    m_pins_netlist = netlist;
+    m_pins_id_bound = netlist->get_id_bound();
+    m_pins_node_count = netlist->get_node_count();
+    m_unindexed_pin_ids.clear();
     for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
-        const CDB_ATOM_NODE* other = *it;
-        if (other != atom && other->is_pin() && get_io_id_at_atom(other) == pad_id) return other;
+        if ((*it)->is_pin() && m_pad_of_atom.count((*it)->get_id()) == 0) m_unindexed_pin_ids.push_back((*it)->get_id());
     }
-    return nullptr;
+    return netlist;
+}
+
+void FIOMGR_IO_MANAGER::set_pad_of_atom(unsigned atom_id, int pad_id) {
+    const auto [entry, added] = m_pad_of_atom.try_emplace(atom_id, pad_id);
+    if (added) {
+        // From now on its pad is the manager's: it leaves the pins looked at one by one.
+        const auto unindexed = std::lower_bound(m_unindexed_pin_ids.begin(), m_unindexed_pin_ids.end(), atom_id);
+        if (unindexed != m_unindexed_pin_ids.end() && *unindexed == atom_id) m_unindexed_pin_ids.erase(unindexed);
+    } else {
+        if (entry->second >= 0) m_pad_atom_index.erase({entry->second, atom_id});
+        entry->second = pad_id;
+    }
+    if (pad_id >= 0) m_pad_atom_index.insert({pad_id, atom_id});
+}
+
+// The first pin in id order, as a walk of the netlist would find it.
+const CDB_ATOM_NODE* FIOMGR_IO_MANAGER::other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const {
+    const CDB_ATOM_NETLIST* netlist = refresh_unindexed_pins();
+    if (netlist == nullptr) return nullptr;
+    const CDB_ATOM_NODE* found = nullptr;
+    for (auto it = m_pad_atom_index.lower_bound({pad_id, 0U}); it != m_pad_atom_index.end() && it->first == pad_id;
+         ++it) {
+        const CDB_ATOM_NODE* other = netlist->get_node(it->second);
+        if (other != nullptr && other != atom && other->is_pin()) {
+            found = other;
+            break;
+        }
+    }
+    for (unsigned id : m_unindexed_pin_ids) {
+        if (found != nullptr && id > found->get_id()) break;
+        const CDB_ATOM_NODE* other = netlist->get_node(id);
+        if (other != nullptr && other != atom && get_io_id_at_atom(other) == pad_id) return other;
+    }
+    return found;
 }
 
 int FIOMGR_IO_MANAGER::get_atom_id_at_pad(int pad_id) const {
@@ -242,7 +282,7 @@ bool FIOMGR_IO_MANAGER::assign_atom_to_pad(const CDB_ATOM_NODE* atom, int pad_id
             return false;
         }
     }
-    m_pad_of_atom[atom->get_id()] = pad_id;
+    set_pad_of_atom(atom->get_id(), pad_id);
     if (user_assignment) m_user_pad_of_atom[atom->get_id()] = pad_id;
     return true;
 }
@@ -251,7 +291,7 @@ bool FIOMGR_IO_MANAGER::unassign_atom_from_pad(const CDB_ATOM_NODE* atom, int pa
                                                bool must_hold) {
     if (atom == nullptr) return false;
     if (must_hold && get_io_id_at_atom(atom) != pad_id) return false;
-    m_pad_of_atom[atom->get_id()] = -1;
+    set_pad_of_atom(atom->get_id(), -1);
     if (user_assignment) m_user_pad_of_atom[atom->get_id()] = -1;
     return true;
 }

@@ -56,9 +56,16 @@ void FPP_RR_NODE::add_fanout(FPP_RR_NODE* to) {
     if (has_fanout(to)) return;
     m_fanout.push_back(to);
     to->m_fanin.push_back(this);
+    if (m_fanout_set != nullptr) {
+        m_fanout_set->nodes.insert(to);
+    } else if (m_fanout.size() > s_fanout_set_threshold) {
+        m_fanout_set.reset(new FANOUT_SET);
+        m_fanout_set->nodes.insert(m_fanout.begin(), m_fanout.end());
+    }
 }
 
 bool FPP_RR_NODE::has_fanout(const FPP_RR_NODE* to) const {
+    if (m_fanout_set != nullptr) return m_fanout_set->nodes.count(to) != 0;
     return std::find(m_fanout.begin(), m_fanout.end(), to) != m_fanout.end();
 }
 
@@ -67,6 +74,7 @@ void FPP_RR_NODE::remove_fanout(FPP_RR_NODE* to) {
     std::vector<FPP_RR_NODE*>::iterator it = std::find(m_fanout.begin(), m_fanout.end(), to);
     if (it == m_fanout.end()) return;
     m_fanout.erase(it);
+    if (m_fanout_set != nullptr) m_fanout_set->nodes.erase(to);
     to->m_fanin.erase(std::find(to->m_fanin.begin(), to->m_fanin.end(), this));
 }
 

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fitter/h/fpp_symbols_export.h"
@@ -176,6 +178,17 @@ private:
     FPP_BBOX m_bbox;
     std::vector<FPP_RR_NODE*> m_default_dests;
     bool m_default_route;
+
+    // Nodes that fan out across the device made the duplicate check of each new edge a
+    // walk of all the others: past a few fan-outs, they are also kept in a hash set.
+    static constexpr size_t s_fanout_set_threshold = 16;
+    struct FANOUT_SET {
+        MEM_CLASS_NEW_DELETE(FANOUT_SET)
+        std::unordered_set<const FPP_RR_NODE*, std::hash<const FPP_RR_NODE*>, std::equal_to<const FPP_RR_NODE*>,
+                           MEM_STL_ALLOCATOR<const FPP_RR_NODE*>>
+            nodes;
+    };
+    std::unique_ptr<FANOUT_SET> m_fanout_set;
 };
 
 // Orders routing nodes by id.

@@ -6,6 +6,7 @@
 
 #include "host/design/design_builder.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "tests/support/ftk_test_io_pins.h"
 
@@ -85,6 +86,57 @@ TEST(FiomgrPadOccupancy, LeavingAPad) {
     EXPECT_EQ(manager->get_user_io_id_at_atom(u), pad_a3);
     EXPECT_TRUE(manager->unassign_atom_from_pad(u, pad_a3, true, false));
     EXPECT_EQ(manager->get_user_io_id_at_atom(u), -1);
+}
+
+// Which pin holds a pad follows every change: a pin moved off its pad, then another
+// put there, a pin placed behind the manager, two pins on one pad (the first in id
+// order holds it) and a deleted pin.
+TEST(FiomgrPadOccupancy, TheHolderFollowsEveryChange) {
+    DESIGN_BUILDER b("holders", DEV_FAMILY_TORVIK);
+    for (const char* name : {"u", "v", "w"}) ftk_test_add_input_pin(b, name);
+    b.add_atom(CDB_ATOM_BASIC_IO_PAD, "x");
+    b.add_atom(CDB_ATOM_BASIC_IO_PAD, "y");
+    b.set_location(b.atom("u"), "PIN_A3");
+    FTK_TEST_IO_PINS pins(b.take());
+    FIOMGR_IO_MANAGER* manager = pins.io_manager();
+    const int a3 = pins.pad_named("PIN_A3");
+    const int a4 = pins.pad_named("PIN_A4");
+    const int a5 = pins.pad_named("PIN_A5");
+    const int a6 = pins.pad_named("PIN_A6");
+    ASSERT_TRUE(a3 >= 0 && a4 >= 0 && a5 >= 0 && a6 >= 0);
+    const auto holder = [&](int pad) {
+        const int id = manager->get_atom_id_at_pad(pad);
+        return id < 0 ? std::string() : std::string(pins.netlist()->get_node(static_cast<unsigned>(id))->get_string_hpath());
+    };
+    const auto assign = [&](const char* name, int pad) {
+        std::string detail;
+        return manager->assign_atom_to_pad(pins.atom(name), pad, false, true, nullptr, &detail) ? std::string("ok")
+                                                                                                 : detail;
+    };
+
+    EXPECT_EQ(assign("v", a4), "ok");
+    EXPECT_EQ(holder(a4), "v");
+    EXPECT_TRUE(manager->unassign_atom_from_pad(pins.atom("v"), a4, false, true));
+    EXPECT_EQ(assign("v", a5), "ok");
+    EXPECT_EQ(holder(a4), "");
+    EXPECT_EQ(assign("w", a4), "ok");
+    EXPECT_EQ(assign("u", a5), "Cannot place pin u on pad PIN_A5: pin v uses it");
+    EXPECT_EQ(assign("w", a3), "Cannot place pin w on pad PIN_A3: pin u uses it");
+
+    // y, never assigned, is where it is placed; v comes first on a shared pad.
+    pins.place("y", a5);
+    EXPECT_EQ(holder(a5), "v");
+    pins.place("y", a6);
+    EXPECT_EQ(holder(a6), "y");
+    EXPECT_EQ(holder(a5), "v");
+    // u holds A3 through its user location alone, ahead of x put there unchecked.
+    EXPECT_TRUE(manager->assign_atom_to_pad(pins.atom("x"), a3, false, false, nullptr, nullptr));
+    EXPECT_EQ(holder(a3), "u");
+    EXPECT_TRUE(manager->unassign_atom_from_pad(pins.atom("u"), a3, false, true));
+    EXPECT_EQ(holder(a3), "x");
+    pins.env()->get_design()->delete_atom(pins.atom("x"));
+    EXPECT_EQ(holder(a3), "");
+    EXPECT_EQ(assign("u", a3), "ok");
 }
 
 }  // namespace

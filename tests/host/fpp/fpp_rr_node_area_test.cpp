@@ -1,6 +1,8 @@
 // Routing nodes' areas and the box operations behind them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_geometry.h"
 #include "host/fpp/fpp_location.h"
@@ -38,4 +40,35 @@ TEST(FppRrNodeArea, OwnBoxElseTheLocationsElseNone) {
     EXPECT_EQ(wire->bbox(), FPP_BBOX(1, 1, 2, 2));
     // The location keeps its own.
     EXPECT_EQ(region->bbox(), FPP_BBOX(0, 0, 7, 7));
+}
+
+// A node fanning out to many keeps its edges in the order they came and refuses a
+// second edge to one node, before and after edges are taken away.
+TEST(FppRrNodeFanout, ManyEdgesKeepTheirOrderThroughRemovals) {
+    FPP_DEVICE device;
+    FPP_RR_NODE* hub = FPP_RR_NODE::create(&device);
+    std::vector<FPP_RR_NODE*> sinks;
+    for (int i = 0; i < 40; ++i) sinks.push_back(FPP_RR_NODE::create(&device));
+    for (FPP_RR_NODE* sink : sinks) hub->add_fanout(sink);
+    for (FPP_RR_NODE* sink : sinks) hub->add_fanout(sink);
+    EXPECT_EQ(hub->fanout(), sinks);
+    EXPECT_EQ(sinks[39]->fanin(), (std::vector<FPP_RR_NODE*>{hub}));
+
+    hub->remove_fanout(sinks[3]);
+    hub->remove_fanout(sinks[3]);
+    EXPECT_FALSE(hub->has_fanout(sinks[3]));
+    EXPECT_TRUE(sinks[3]->fanin().empty());
+    hub->add_fanout(sinks[3]);
+    hub->add_fanout(sinks[3]);
+    std::vector<FPP_RR_NODE*> expected = sinks;
+    expected.erase(expected.begin() + 3);
+    expected.push_back(sinks[3]);
+    EXPECT_EQ(hub->fanout(), expected);
+
+    while (!hub->fanout().empty()) hub->remove_fanout(hub->fanout().back());
+    for (FPP_RR_NODE* sink : sinks) EXPECT_FALSE(hub->has_fanout(sink));
+    hub->add_fanout(sinks[0]);
+    hub->add_fanout(sinks[0]);
+    EXPECT_EQ(hub->fanout(), (std::vector<FPP_RR_NODE*>{sinks[0]}));
+    EXPECT_FALSE(hub->has_fanout(hub));
 }
