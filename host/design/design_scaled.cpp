@@ -37,6 +37,21 @@ bool scaled_stem_repeats(const std::string& stem) {
     return false;
 }
 
+// The decimal run text[from, to) of one to `max_digits` digits.
+bool scaled_decimal(const std::string& text, size_t from, size_t to, size_t max_digits, int* value) {
+    if (from >= to || to > text.size() || to - from > max_digits) return false;
+    int parsed = 0;
+    for (size_t i = from; i < to; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        parsed = parsed * 10 + (text[i] - '0');
+    }
+    *value = parsed;
+    return true;
+}
+
+// Digits an int holds whatever they are.
+constexpr size_t s_scaled_max_digits = 9;
+
 // "PIN_<bank letter><number>" of a bank pad, the bank's dedicated clock pin (number 1)
 // included.
 bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, char* bank, int* number) {
@@ -44,10 +59,7 @@ bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, 
     const char letter = location[4];
     if (letter < 'A' || letter >= 'A' + banks) return false;
     int value = 0;
-    for (size_t i = 5; i < location.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(location[i])) || value > pads_per_bank) return false;
-        value = value * 10 + (location[i] - '0');
-    }
+    if (!scaled_decimal(location, 5, location.size(), s_scaled_max_digits, &value)) return false;
     if (value < 1 || value > pads_per_bank) return false;
     *bank = letter;
     *number = value;
@@ -80,35 +92,35 @@ bool scaled_xcvr_held_once(DEV_FAMILY_ENUM family, const std::string& instance) 
     return false;
 }
 
-// The column and row of a block location "<kind>_X<x>_Y<y>_N<n>"; false for any other form.
-bool scaled_block_xy(const std::string& location, int* x, int* y) {
+// A block location "<kind>_X<x>_Y<y>_N<n>": its column and row, and where the row's
+// digits start and end.
+struct SCALED_BLOCK_XY {
+    int x = 0;
+    int y = 0;
+    size_t y_from = 0;
+    size_t y_to = 0;
+};
+
+// False for a location of any other form.
+bool scaled_block_xy(const std::string& location, SCALED_BLOCK_XY* xy) {
     const size_t n_at = location.rfind("_N");
     const size_t y_at = location.rfind("_Y", n_at);
     const size_t x_at = location.rfind("_X", y_at);
     if (n_at == std::string::npos || y_at == std::string::npos || x_at == std::string::npos) return false;
-    auto number = [&](size_t from, size_t to, int* value) {
-        if (from >= to || to - from > 6) return false;
-        *value = 0;
-        for (size_t i = from; i < to; ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
-            *value = *value * 10 + (location[i] - '0');
-        }
-        return true;
-    };
-    return number(x_at + 2, y_at, x) && number(y_at + 2, n_at, y);
+    xy->y_from = y_at + 2;
+    xy->y_to = n_at;
+    return scaled_decimal(location, x_at + 2, y_at, 6, &xy->x) && scaled_decimal(location, y_at + 2, n_at, 6, &xy->y);
 }
 
 // A channel atom's location "<kind>_X<x>_Y<y>_N<n>" in the copy's strip of the same
 // column, that many strips up; false when the location has no such form or column.
 bool scaled_strip_location(const std::string& location, int copy, std::span<const SCALED_STRIP_COLUMN> strips,
                            std::string* moved) {
-    int x = 0, y = 0;
-    if (!scaled_block_xy(location, &x, &y)) return false;
-    const size_t n_at = location.rfind("_N");
-    const size_t y_at = location.rfind("_Y", n_at);
+    SCALED_BLOCK_XY xy;
+    if (!scaled_block_xy(location, &xy)) return false;
     for (const SCALED_STRIP_COLUMN& column : strips) {
-        if (column.x != x) continue;
-        *moved = location.substr(0, y_at + 2) + std::to_string(y + copy * column.rows) + location.substr(n_at);
+        if (column.x != xy.x) continue;
+        *moved = location.substr(0, xy.y_from) + std::to_string(xy.y + copy * column.rows) + location.substr(xy.y_to);
         return true;
     }
     return false;
@@ -123,15 +135,10 @@ bool scaled_strip_pin(const std::string& location, int copy, std::span<const SCA
     constexpr size_t prefix_size = sizeof(prefix) - 1;
     if (location.compare(0, prefix_size, prefix) != 0) return false;
     const size_t bar = location.find('_', prefix_size);
-    if (bar == std::string::npos || bar == prefix_size || bar - prefix_size > 3 || bar + 1 == location.size())
+    int strip = 0, number = 0;
+    if (bar == std::string::npos || !scaled_decimal(location, prefix_size, bar, 3, &strip) ||
+        !scaled_decimal(location, bar + 1, location.size(), s_scaled_max_digits, &number))
         return false;
-    int strip = 0;
-    for (size_t i = prefix_size; i < bar; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
-        strip = strip * 10 + (location[i] - '0');
-    }
-    for (size_t i = bar + 1; i < location.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(location[i]))) return false;
     if (strip >= static_cast<int>(strips.size())) return false;
     *moved = stl_sprintf("%s%d", prefix, strip + copy * static_cast<int>(strips.size())) + location.substr(bar);
     return true;
@@ -169,10 +176,10 @@ std::vector<SCALED_GROUP_REFCLK> scaled_group_refclks(const SCALED_JSON& atoms) 
         const size_t pad = ibuf < atoms.size() ? source_of(ibuf) : atoms.size();
         if (instance.empty() || pad == atoms.size() || atoms[pad].contains("location")) continue;
         for (size_t j = 0; j < atoms.size(); ++j) {
-            int x = 0, y = 0;
+            SCALED_BLOCK_XY xy;
             if (atoms[j].contains("location") &&
                 scaled_xcvr_instance(atoms[j]["name"].get<std::string>()) == instance &&
-                scaled_block_xy(atoms[j]["location"].get<std::string>(), &x, &y)) {
+                scaled_block_xy(atoms[j]["location"].get<std::string>(), &xy)) {
                 refclks.push_back({pad, j});
                 break;
             }
@@ -528,11 +535,11 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
             const auto located = copied_at.find(refclk.located);
             if (pad == copied_at.end() || located == copied_at.end()) continue;
             const SCALED_JSON& block = root["atoms"][located->second];
-            int x = 0, y = 0;
-            if (!block.contains("location") || !scaled_block_xy(block["location"].get<std::string>(), &x, &y)) continue;
+            SCALED_BLOCK_XY xy;
+            if (!block.contains("location") || !scaled_block_xy(block["location"].get<std::string>(), &xy)) continue;
             for (const SCALED_STRIP_COLUMN& column : strips) {
-                const auto pin = column.refclk_pins.find(y);
-                if (column.x == x && pin != column.refclk_pins.end())
+                const auto pin = column.refclk_pins.find(xy.y);
+                if (column.x == xy.x && pin != column.refclk_pins.end())
                     root["atoms"][pad->second]["location"] = pin->second;
             }
         }
