@@ -60,8 +60,11 @@ constexpr DEV_ELEMENT_ENUM s_hssi_dr_pcs_blocks[] = {
     DEV_ELEMENT_HSSI_RX_PCS_AUX,          DEV_ELEMENT_HSSI_RX_PIPE,             DEV_ELEMENT_HSSI_RX_PCS_DATAPATH,
 };
 constexpr int s_hssi_dr_dividers = 2;
-// The default layout's pad that drives the hard IP's hard reset.
-constexpr const char s_hssi_dr_hard_reset_pad[] = "A12";
+// The default layout's pad that drives the hard IP's hard reset: the last of the first
+// bank's first run of pads ("A12"); a stacked strip's hard IP takes the last of the run
+// its copy stacks.
+constexpr char s_hssi_dr_hard_reset_bank = 'A';
+constexpr int s_hssi_dr_hard_reset_pad_in_run = 12;
 
 // A block port of the channel's data and clock paths, each bit a wire at the block.
 struct HSSI_CHANNEL_PORT {
@@ -1022,16 +1025,21 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int ch
 
 namespace {
 
+std::string hssi_dr_hard_reset_pad(int pads_per_bank, int run) {
+    return stl_sprintf("%c%d", s_hssi_dr_hard_reset_bank, s_hssi_dr_hard_reset_pad_in_run + run * pads_per_bank);
+}
+
 // A part of a greater size stacks that many strips in each column, as the real devices
-// do, after the strips of size 1 so that those keep their order; one hard IP a part.
+// do, after the strips of size 1 so that those keep their order. A stacked copy of a
+// strip with a hard IP has one of its own, as a larger device of the family has more,
+// reset from the pad of the bank run the copy adds (`pads_per_bank` pads a run).
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> hssi_stacked_strips(const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT>& strips,
-                                                            int size) {
+                                                            int size, int pads_per_bank) {
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> stacked = strips;
     for (int k = 1; k < size; ++k) {
         for (CATALOGUE_HSSI_STRIP_LAYOUT strip : strips) {
             strip.first_y += k * strip.channels;
-            strip.hard_ip = false;
-            strip.hard_ip_reset_pad.clear();
+            if (!strip.hard_ip_reset_pad.empty()) strip.hard_ip_reset_pad = hssi_dr_hard_reset_pad(pads_per_bank, k);
             stacked.push_back(strip);
         }
     }
@@ -1061,7 +1069,7 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
             strip.x1_lines = true;
             strip.triplet_snmm = true;
         }
-        return hssi_stacked_strips(strips, size);
+        return hssi_stacked_strips(strips, size, family->pads_per_bank);
     }
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips =
         catalogue_hssi_columns(2, part.family == DEV_FAMILY_DRALEN ? 12 : 6, nx);
@@ -1071,8 +1079,8 @@ DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOG
         strip.lc_plls = false;
     }
     strips[0].hard_ip = true;
-    strips[0].hard_ip_reset_pad = s_hssi_dr_hard_reset_pad;
-    return hssi_stacked_strips(strips, size);
+    strips[0].hard_ip_reset_pad = hssi_dr_hard_reset_pad(family->pads_per_bank, 0);
+    return hssi_stacked_strips(strips, size, family->pads_per_bank);
 }
 
 int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip) {
@@ -1094,6 +1102,14 @@ std::string catalogue_hssi_triplet_refclk_pin(std::span<const CATALOGUE_HSSI_STR
         return stl_sprintf("PIN_GXB%d_%d", static_cast<int>(i), pin);
     }
     return std::string();
+}
+
+std::string catalogue_hssi_divider_refclk_pin(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips, size_t strip,
+                                              int divider) {
+    if (strip >= strips.size() || !strips[strip].dralen_form || divider < 0 || divider >= s_hssi_dr_dividers)
+        return std::string();
+    // The dividers' pad pairs come before the channels' pads, in the dividers' order.
+    return stl_sprintf("PIN_GXB%d_%d", static_cast<int>(strip), divider * 2 + 1);
 }
 
 void catalogue_add_hssi_strips(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& io_types,

@@ -57,7 +57,7 @@ struct CATALOGUE_PART_DESC;
 // at x 0 and on the right edge; Torvik's of six channels each, Dralen's of twelve and six,
 // Mirtel's of six and six, these two in their own form with a hard IP by the left strip.
 // A part of a greater size stacks that many strips in each column (the early-silicon
-// part keeps its two).
+// part keeps its two), each copy of the left strip with a hard IP of its own.
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_part_hssi_strips(const CATALOGUE_PART_DESC& part, int size = 1);
 
 // Package pins (pads) of a strip.
@@ -67,6 +67,12 @@ int catalogue_hssi_strip_pin_count(const CATALOGUE_HSSI_STRIP_LAYOUT& strip);
 // holding row `y` of column `x` in `strips` (a part's, in their bank order); empty when no
 // strip of the Torvik form holds that row.
 std::string catalogue_hssi_triplet_refclk_pin(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips, int x, int y);
+
+// The pin ("PIN_GXB<n>_<m>") of the positive pad of reference-clock divider `divider` (0 or
+// 1, bottom first) of strip `strip` of `strips` (a part's, in their bank order); empty when
+// that strip is not of the Dralen form or has no such divider.
+std::string catalogue_hssi_divider_refclk_pin(std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips, size_t strip,
+                                              int divider);
 
 // Adds the strips after every other block and routing element. Each strip gets an I/O
 // bank of its own named "GXB<n>" (n counting the strips from 0) whose pads carry

@@ -67,8 +67,8 @@ bool scaled_bank_pin(const std::string& location, int banks, int pads_per_bank, 
 }
 
 // A transceiver instance of the embedded design ("xcvr:<name>|..."): its atoms repeat in
-// every copy, on the copy's own strips, unless it holds the part's one hard IP; its clock
-// enable stays shared, as the part's clock drivers do not grow.
+// every copy, on the copy's own strips, unless it holds a hard IP the part has only once;
+// its clock enable stays shared, as the part's clock drivers do not grow.
 std::string scaled_xcvr_instance(const std::string& name) {
     if (name.compare(0, 5, "xcvr:") != 0) return std::string();
     const size_t bar = name.find('|');
@@ -142,6 +142,38 @@ bool scaled_strip_pin(const std::string& location, int copy, std::span<const SCA
     if (strip >= static_cast<int>(strips.size())) return false;
     *moved = stl_sprintf("%s%d", prefix, strip + copy * static_cast<int>(strips.size())) + location.substr(bar);
     return true;
+}
+
+// Reference-clock pads, of instances the design leaves unplaced, that each copy (the
+// first too) puts on a divider of its own strip in a column: with a hard IP in every
+// copy, the periphery placement of the copies' free instances over the strips gives up
+// (at its backtracking limit) though a placement exists. On Mirtel a copy's hard IP, whose
+// CMU has a reference clock of its own, takes both dividers of its strip, so the copy's
+// duplex channel and bonded group need both of the other strip's (the group's PLD clock
+// is regional); on Dralen the search fails on the PLL-channel group, held once. The places
+// are those the fit at size 1 takes.
+constexpr struct {
+    DEV_FAMILY_ENUM family;
+    const char* pad;
+    size_t column;
+    int divider;
+} s_scaled_refclk_dividers[] = {
+    {DEV_FAMILY_DRALEN, "xcvr:u_pcie|refclk", 0, 0},     {DEV_FAMILY_DRALEN, "xcvr:u_duplex|refclk", 0, 1},
+    {DEV_FAMILY_MIRTEL, "xcvr:u_pcie|refclk", 0, 0},     {DEV_FAMILY_MIRTEL, "xcvr:u_pcie|cmu_refclk", 0, 1},
+    {DEV_FAMILY_MIRTEL, "xcvr:u_duplex|refclk", 1, 0},   {DEV_FAMILY_MIRTEL, "xcvr:u_six_pack|refclk", 1, 1},
+};
+
+// The pin the copy's pad `name` (its name in the embedded design) takes, or empty.
+std::string scaled_refclk_divider_pin(DEV_FAMILY_ENUM family, const std::string& name, int copy,
+                                      std::span<const SCALED_STRIP_COLUMN> strips) {
+    for (const auto& fixed : s_scaled_refclk_dividers) {
+        if (fixed.family != family || name != fixed.pad || fixed.column >= strips.size()) continue;
+        const std::vector<std::vector<std::string>>& pins = strips[fixed.column].divider_pins;
+        if (static_cast<size_t>(copy) >= pins.size() || static_cast<size_t>(fixed.divider) >= pins[copy].size())
+            return std::string();
+        return pins[copy][fixed.divider];
+    }
+    return std::string();
 }
 
 // A transceiver group's reference-clock pad that the design leaves unplaced, and the
@@ -250,7 +282,7 @@ std::vector<bool> scaled_pll_clock_pins(const SCALED_JSON& atoms, const std::vec
 // its buffers, a buffer whose sources all repeat, an input that reaches a repeated atom
 // (or nothing).
 std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENUM family, int banks,
-                                        int pads_per_bank, bool strips_stack) {
+                                        int pads_per_bank, bool strips_stack, bool hard_ips_stack) {
     const size_t n = atoms.size();
     std::map<std::string, size_t> by_name;
     for (size_t i = 0; i < n; ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
@@ -272,9 +304,10 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
         const std::string instance = scaled_xcvr_instance(atoms[i]["name"].get<std::string>());
         if (instance.empty()) continue;
         const bool hard_ip = scaled_stem_of(atoms[i]["type"].get<std::string>()).find("_hip") != std::string::npos;
+        const bool held = hard_ip && !hard_ips_stack;
         const auto [at, added] =
-            xcvr_repeats.emplace(instance, strips_stack && !hard_ip && !scaled_xcvr_held_once(family, instance));
-        if (!added && hard_ip) at->second = false;
+            xcvr_repeats.emplace(instance, strips_stack && !held && !scaled_xcvr_held_once(family, instance));
+        if (!added && held) at->second = false;
     }
     for (size_t i = 0; i < n; ++i) {
         const std::string stem = scaled_stem_of(atoms[i]["type"].get<std::string>());
@@ -515,18 +548,29 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
     if (!design_write_json_text(base, &text, error)) return nullptr;
     SCALED_JSON root = SCALED_JSON::parse(text);
     const SCALED_JSON atoms = root["atoms"];
+    bool hard_ips_stack = false;
+    for (const SCALED_STRIP_COLUMN& column : strips) hard_ips_stack = hard_ips_stack || column.hard_ip;
     const std::vector<bool> repeated =
-        scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank, !strips.empty());
+        scaled_repeated_atoms(atoms, base.get_family(), banks, pads_per_bank, !strips.empty(), hard_ips_stack);
     std::map<std::string, bool> repeated_by_name;
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
     const std::map<std::string, bool> clock_pin_buffers = scaled_clock_pin_buffers(atoms, repeated);
     const std::vector<SCALED_GROUP_REFCLK> refclks = scaled_group_refclks(atoms);
+    auto place_refclk = [&](size_t original, SCALED_JSON& atom, int copy) {
+        if (atom.contains("location")) return;
+        const std::string pin =
+            scaled_refclk_divider_pin(base.get_family(), atoms[original]["name"].get<std::string>(), copy, strips);
+        if (!pin.empty()) atom["location"] = pin;
+    };
+    for (size_t i = 0; i < atoms.size(); ++i)
+        if (repeated[i]) place_refclk(i, root["atoms"][i], 0);
     for (int copy = 1; copy < size; ++copy) {
         std::map<size_t, size_t> copied_at;
         for (size_t i = 0; i < atoms.size(); ++i) {
             if (!repeated[i]) continue;
             SCALED_JSON copied = scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, strips, repeated_by_name);
             scaled_keep_shared_clocks(copied, atoms[i], clock_pin_buffers);
+            place_refclk(i, copied, copy);
             copied_at[i] = root["atoms"].size();
             root["atoms"].push_back(copied);
         }
@@ -571,14 +615,25 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
     // A part that does not stack its strips (the early-silicon one) keeps its transceiver
     // instances once.
     if (all_strips.size() == first_strips.size() * static_cast<size_t>(size)) {
-        for (const CATALOGUE_HSSI_STRIP_LAYOUT& strip : first_strips) {
-            SCALED_STRIP_COLUMN column{strip.x, strip.channels, {}};
+        for (size_t i = 0; i < first_strips.size(); ++i) {
+            const CATALOGUE_HSSI_STRIP_LAYOUT& strip = first_strips[i];
+            SCALED_STRIP_COLUMN column{strip.x, strip.channels, {}, all_strips[first_strips.size() + i].hard_ip, {}};
             for (const CATALOGUE_HSSI_STRIP_LAYOUT& stacked : all_strips) {
                 if (stacked.x != strip.x) continue;
                 for (int y = stacked.first_y; y < stacked.first_y + stacked.channels; ++y) {
                     std::string pin = catalogue_hssi_triplet_refclk_pin(all_strips, strip.x, y);
                     if (!pin.empty()) column.refclk_pins.emplace(y, std::move(pin));
                 }
+            }
+            for (int copy = 0; copy < size; ++copy) {
+                std::vector<std::string> pins;
+                const size_t stacked = static_cast<size_t>(copy) * first_strips.size() + i;
+                for (int d = 0;; ++d) {
+                    std::string pin = catalogue_hssi_divider_refclk_pin(all_strips, stacked, d);
+                    if (pin.empty()) break;
+                    pins.push_back(std::move(pin));
+                }
+                column.divider_pins.push_back(std::move(pins));
             }
             strips.push_back(std::move(column));
         }

@@ -3,16 +3,18 @@
 // pads gets a copy of the I/O paths the embedded design has in that bank's first run
 // (same standards, differential pairs, memory-interface groups and bank voltages), with
 // the core logic, RAM and DSP blocks around them; each copy also gets the embedded
-// design's transceiver instances but the hard IP, for the strips the part stacks, and on
-// Torvik and Dralen its LVDS interface with the PLL, fed by the copy's own clock pin. What
-// a part holds once whatever its size (the clock buffers and enables and so the PLL and
-// clock pins that clock the core, the RZQ calibration block, the hard IP) stays in the
-// first copy, and the copies share its signals.
+// design's transceiver instances, for the strips the part stacks (the hard IP too where
+// each stacked strip has one), and on Torvik and Dralen its LVDS interface with the PLL,
+// fed by the copy's own clock pin. What a part holds once whatever its size (the clock
+// buffers and enables and so the PLL and clock pins that clock the core, the RZQ
+// calibration block, a hard IP the strips do not stack) stays in the first copy, and the
+// copies share its signals.
 #pragma once
 
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/design/design.h"
 
@@ -24,6 +26,11 @@ struct SCALED_STRIP_COLUMN {
     // The pin of the reference-clock pad of each row's PMA triplet in the column, on the
     // part's stacked strips, by row; empty where the strips have no triplets.
     std::map<int, std::string> refclk_pins;
+    // Each stacked strip of the column has a hard IP of its own.
+    bool hard_ip = false;
+    // The pins of the reference-clock dividers of the column's strip in each copy, by copy
+    // and divider; empty where the strips are not of the Dralen form.
+    std::vector<std::vector<std::string>> divider_pins;
 };
 
 // A new design scaled `size` times from `base`, for a part whose `banks` banks hold

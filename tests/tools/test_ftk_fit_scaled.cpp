@@ -52,6 +52,18 @@ std::string scaled_source_of(const SCALED_TEST_JSON& atom, int port) {
     return "";
 }
 
+// The row of a placement line's location ("DLL:X0Y180S0"), or -1.
+int scaled_placed_row(const std::string& output, const std::string& atom) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(" " + atom + " ");
+        if (at == std::string::npos) continue;
+        const size_t y = line.find('Y', line.find(':', at));
+        return y == std::string::npos ? -1 : std::atoi(line.c_str() + y + 1);
+    }
+    return -1;
+}
+
 TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
     for (const char* part : {"TRV44H", "DRL8H", "MRT15H"}) {
         SCOPED_TRACE(part);
@@ -63,6 +75,14 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
         for (int copy = 1; copy < 4; ++copy) {
             EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
             EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
+        }
+        // Each copy's hard IP on the block of its own left strip, the first row of the
+        // copy's strip (DRL8H's left strips have twelve rows, MRT15H's six).
+        const int hip_rows = std::string(part) == "DRL8H" ? 12 : std::string(part) == "MRT15H" ? 6 : 0;
+        for (int copy = 0; copy < 4 && hip_rows > 0; ++copy) {
+            const std::string prefix =
+                copy == 0 ? std::string() : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|";
+            EXPECT_EQ(scaled_placed_row(r.output, prefix + "xcvr:u_pcie|hip"), 1 + copy * hip_rows) << copy;
         }
         // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
@@ -142,9 +162,11 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     EXPECT_TRUE(ftk_test_design_atom(early, "copy1:u_copy1|xcvr:u_bonded|ch0|tx_buf").is_null());
     SCALED_TEST_JSON dralen = ftk_test_written_design("--device DRL8H --size 4");
     ASSERT_FALSE(dralen.is_null());
-    // The hard IP and its lanes are the part's once; the clock enables stay shared.
+    // Each copy has the hard IP with its lanes, as each stacked left strip has a hard IP;
+    // the clock enables stay shared.
     EXPECT_FALSE(ftk_test_design_atom(dralen, "xcvr:u_pcie|hip").is_null());
-    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_pcie|hip").is_null());
+    EXPECT_FALSE(ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_pcie|hip").is_null());
+    EXPECT_FALSE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_pcie|ch3|tx_pld").is_null());
     EXPECT_TRUE(ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_duplex|pld_clk").is_null());
     const SCALED_TEST_JSON& tx_pld = ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_duplex|tx_pld");
     ASSERT_FALSE(tx_pld.is_null());
@@ -157,6 +179,24 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     ASSERT_FALSE(mirtel.is_null());
     EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_duplex|tx_pld").is_null());
     EXPECT_FALSE(ftk_test_design_atom(mirtel, "copy1:u_copy1|xcvr:u_six_pack|ch2|tx_pld").is_null());
+    // The Dralen-form instances' reference clocks, free at size 1, take a divider of their
+    // copy's own strip (strips stack two a copy: the left one first), the first copy's too.
+    const struct {
+        SCALED_TEST_JSON* design;
+        const char* atom;
+        const char* location;
+    } refclks[] = {{&dralen, "xcvr:u_pcie|refclk", "PIN_GXB0_1"},
+                   {&dralen, "copy2:u_copy2|xcvr:u_pcie|refclk", "PIN_GXB4_1"},
+                   {&dralen, "copy1:u_copy1|xcvr:u_duplex|refclk", "PIN_GXB2_3"},
+                   {&dralen, "xcvr:u_pll_channel|refclk", ""},
+                   {&mirtel, "copy1:u_copy1|xcvr:u_pcie|cmu_refclk", "PIN_GXB2_3"},
+                   {&mirtel, "copy3:u_copy3|xcvr:u_duplex|refclk", "PIN_GXB7_1"},
+                   {&mirtel, "copy3:u_copy3|xcvr:u_six_pack|refclk", "PIN_GXB7_3"}};
+    for (const auto& refclk : refclks) {
+        const SCALED_TEST_JSON& found = ftk_test_design_atom(*refclk.design, refclk.atom);
+        ASSERT_FALSE(found.is_null()) << refclk.atom;
+        EXPECT_EQ(found.value("location", ""), refclk.location) << refclk.atom;
+    }
 }
 
 // The PLL locations of a fit's placement list, in the list's order.
@@ -230,18 +270,6 @@ TEST(FtkFitScaled, SizesOtherThanTheBenchmarksAreRefused) {
         EXPECT_EQ(r.status, 2) << r.output;
         EXPECT_TRUE(ftk_test_output_has(r, c.text)) << r.output;
     }
-}
-
-// The row of a placement line's location ("DLL:X0Y180S0"), or -1.
-int scaled_placed_row(const std::string& output, const std::string& atom) {
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find(" " + atom + " ");
-        if (at == std::string::npos) continue;
-        const size_t y = line.find('Y', line.find(':', at));
-        return y == std::string::npos ? -1 : std::atoi(line.c_str() + y + 1);
-    }
-    return -1;
 }
 
 // A copy's atoms as the driver wrote the scaled design.

@@ -7,6 +7,7 @@
 
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
+#include "host/catalogue/catalogue_hssi_strip.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dev_part_manager.h"
 #include "host/dev/dev_pkg_info.h"
@@ -113,5 +114,60 @@ TEST(CatalogueHssiParts, StripsOfTheFamiliesFormAndAHardIpBesideThem) {
             EXPECT_EQ(pads->get_pad(partner)->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID), pad->get_id());
         }
         EXPECT_EQ(transceiver_pads, 4 * c.channels + 8);
+    }
+}
+
+TEST(CatalogueHssiParts, EachStackedLeftStripHasAHardIpResetFromItsOwnRunOfPads) {
+    for (const HSSI_PART_CASE& c : s_hssi_part_cases) {
+        SCOPED_TRACE(c.part);
+        const CATALOGUE_PART_DESC& part = *catalogue_find_part_by_name(c.part);
+        constexpr int size = 4;
+        const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> strips = catalogue_part_hssi_strips(part, size);
+        ASSERT_EQ(strips.size(), 2u * size);
+        const std::unique_ptr<DEV_DEVICE> device(catalogue_build_device(part, size));
+        const DYGR_PLACE_INFO* place = hssi_part_place(*device);
+        const DEV_DIE_INFO* die = device->get_die_info();
+        const DEV_PAD_INFO* pads = device->get_pad_info();
+        auto pad_named = [&](const std::string& name, DEV_PAD_STRING_DATA_ENUM key) -> const DEV_PAD* {
+            for (int i = 0; i < pads->get_number_of_pads(); ++i)
+                if (pads->get_pad(i)->get_string_data(key) == name) return pads->get_pad(i);
+            return nullptr;
+        };
+        // Hard IPs in GID order, bottom up, each at its strip's first row, each reset from
+        // the last pad of its run of the first bank.
+        ASSERT_EQ(place->get_num_element(DEV_ELEMENT_HD_BXLPE2_HIP_TOP), size);
+        for (int k = 0; k < size; ++k) {
+            SCOPED_TRACE(k);
+            const DEV_GLOBAL_ID hip = place->get_global_id(DEV_ELEMENT_HD_BXLPE2_HIP_TOP, k);
+            const CATALOGUE_HSSI_STRIP_LAYOUT& strip = strips[static_cast<size_t>(2 * k)];
+            EXPECT_TRUE(strip.hard_ip);
+            EXPECT_FALSE(strips[static_cast<size_t>(2 * k + 1)].hard_ip);
+            EXPECT_EQ(place->get_place_block(hip)->get_x(), strip.x);
+            EXPECT_EQ(place->get_place_block(hip)->get_y(), strip.first_y);
+            std::string reset_pad;
+            ASSERT_TRUE(die->get_string_data(hip, DEV_DIE_INFO_STRING_HARD_RESET_PAD_NAME, reset_pad));
+            EXPECT_EQ(reset_pad, "A" + std::to_string(12 + 12 * k));
+            EXPECT_NE(pad_named(reset_pad, DEV_PAD_STRING_IC_DESIGN_NAME), nullptr);
+        }
+        // A divider's pin names the clock pad at the divider's row: the first at the strip's
+        // first row, the second half way up.
+        const struct {
+            size_t strip;
+            int divider;
+            const char* pin;
+        } dividers[] = {{0, 0, "PIN_GXB0_1"}, {4, 1, "PIN_GXB4_3"}, {7, 1, "PIN_GXB7_3"}, {7, 2, ""}, {8, 0, ""}};
+        for (const auto& d : dividers) {
+            SCOPED_TRACE(d.pin);
+            const std::string pin = catalogue_hssi_divider_refclk_pin(strips, d.strip, d.divider);
+            EXPECT_EQ(pin, d.pin);
+            if (pin.empty()) continue;
+            const DEV_PAD* pad = pad_named(pin, DEV_PAD_STRING_NAME);
+            ASSERT_NE(pad, nullptr);
+            EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD));
+            const DYGR_PLACE_BLOCK* block = place->get_place_block(pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+            const CATALOGUE_HSSI_STRIP_LAYOUT& strip = strips[d.strip];
+            EXPECT_EQ(block->get_x(), strip.x);
+            EXPECT_EQ(block->get_y(), strip.first_y + d.divider * strip.channels / 2);
+        }
     }
 }
