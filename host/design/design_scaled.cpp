@@ -75,23 +75,6 @@ std::string scaled_xcvr_instance(const std::string& name) {
     return bar == std::string::npos ? std::string() : name.substr(0, bar + 1);
 }
 
-// Transceiver instances a copy leaves out, as their copies do not fit yet.
-// Dralen's CPRI channels and PLL-channel group: the clock enable of their PLD interfaces
-// stays the part's one, a regional clock, and the strips of its quadrant have
-// reference-clock dividers for at most half of the copies, those of the lower half
-// (dual-regional) for fewer than all; made global, it finds no clock buffer (184030).
-constexpr struct {
-    DEV_FAMILY_ENUM family;
-    const char* instance;
-} s_scaled_xcvr_held_once[] = {{DEV_FAMILY_DRALEN, "xcvr:u_cpri|"},
-                               {DEV_FAMILY_DRALEN, "xcvr:u_pll_channel|"}};
-
-bool scaled_xcvr_held_once(DEV_FAMILY_ENUM family, const std::string& instance) {
-    for (const auto& held : s_scaled_xcvr_held_once)
-        if (held.family == family && instance == held.instance) return true;
-    return false;
-}
-
 // A block location "<kind>_X<x>_Y<y>_N<n>": its column and row, and where the row's
 // digits start and end.
 struct SCALED_BLOCK_XY {
@@ -150,8 +133,10 @@ bool scaled_strip_pin(const std::string& location, int copy, std::span<const SCA
 // (at its backtracking limit) though a placement exists. On Mirtel a copy's hard IP, whose
 // CMU has a reference clock of its own, takes both dividers of its strip, so the copy's
 // duplex channel and bonded group need both of the other strip's (the group's PLD clock
-// is regional); on Dralen the search fails on the PLL-channel group, held once. The places
-// are those the fit at size 1 takes.
+// is regional); on Dralen the search fails on the PLL-channel group. Dralen's PLL-channel
+// group and CPRI channels, whose PLD interfaces' clock is the part's one regional clock,
+// take the right strip of their copy, which that clock reaches. The places are those the
+// fit at size 1 takes.
 constexpr struct {
     DEV_FAMILY_ENUM family;
     const char* pad;
@@ -159,6 +144,7 @@ constexpr struct {
     int divider;
 } s_scaled_refclk_dividers[] = {
     {DEV_FAMILY_DRALEN, "xcvr:u_pcie|refclk", 0, 0},     {DEV_FAMILY_DRALEN, "xcvr:u_duplex|refclk", 0, 1},
+    {DEV_FAMILY_DRALEN, "xcvr:u_pll_channel|refclk", 1, 0}, {DEV_FAMILY_DRALEN, "xcvr:u_cpri|refclk", 1, 1},
     {DEV_FAMILY_MIRTEL, "xcvr:u_pcie|refclk", 0, 0},     {DEV_FAMILY_MIRTEL, "xcvr:u_pcie|cmu_refclk", 0, 1},
     {DEV_FAMILY_MIRTEL, "xcvr:u_duplex|refclk", 1, 0},   {DEV_FAMILY_MIRTEL, "xcvr:u_six_pack|refclk", 1, 1},
 };
@@ -306,7 +292,7 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
         const bool hard_ip = scaled_stem_of(atoms[i]["type"].get<std::string>()).find("_hip") != std::string::npos;
         const bool held = hard_ip && !hard_ips_stack;
         const auto [at, added] =
-            xcvr_repeats.emplace(instance, strips_stack && !held && !scaled_xcvr_held_once(family, instance));
+            xcvr_repeats.emplace(instance, strips_stack && !held);
         if (!added && held) at->second = false;
     }
     for (size_t i = 0; i < n; ++i) {

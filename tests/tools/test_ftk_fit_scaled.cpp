@@ -171,9 +171,11 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     const SCALED_TEST_JSON& tx_pld = ftk_test_design_atom(dralen, "copy1:u_copy1|xcvr:u_duplex|tx_pld");
     ASSERT_FALSE(tx_pld.is_null());
     EXPECT_EQ(scaled_source_of(tx_pld, 4856), "xcvr:u_duplex|pld_clk");
-    // The CPRI channels and the PLL-channel group are the design's once.
-    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
-    EXPECT_TRUE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_pll_channel|ch0|tx_pld").is_null());
+    // The CPRI channels and the PLL-channel group repeat too, their PLD clock shared.
+    EXPECT_FALSE(ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_cpri|rx_ch|cdr").is_null());
+    const SCALED_TEST_JSON& pll_channel_pld = ftk_test_design_atom(dralen, "copy3:u_copy3|xcvr:u_pll_channel|ch0|tx_pld");
+    ASSERT_FALSE(pll_channel_pld.is_null());
+    EXPECT_EQ(scaled_source_of(pll_channel_pld, 4856), "xcvr:u_groups|pld_clk");
     // Mirtel's copies repeat its duplex channel beside the bonded group.
     SCALED_TEST_JSON mirtel = ftk_test_written_design("--device MRT15H --size 4");
     ASSERT_FALSE(mirtel.is_null());
@@ -188,7 +190,8 @@ TEST(FtkFitScaled, CopiesRepeatTheTransceiverInstancesOnTheirOwnStrips) {
     } refclks[] = {{&dralen, "xcvr:u_pcie|refclk", "PIN_GXB0_1"},
                    {&dralen, "copy2:u_copy2|xcvr:u_pcie|refclk", "PIN_GXB4_1"},
                    {&dralen, "copy1:u_copy1|xcvr:u_duplex|refclk", "PIN_GXB2_3"},
-                   {&dralen, "xcvr:u_pll_channel|refclk", ""},
+                   {&dralen, "xcvr:u_pll_channel|refclk", "PIN_GXB1_1"},
+                   {&dralen, "copy3:u_copy3|xcvr:u_cpri|refclk", "PIN_GXB7_3"},
                    {&mirtel, "copy1:u_copy1|xcvr:u_pcie|cmu_refclk", "PIN_GXB2_3"},
                    {&mirtel, "copy3:u_copy3|xcvr:u_duplex|refclk", "PIN_GXB7_1"},
                    {&mirtel, "copy3:u_copy3|xcvr:u_six_pack|refclk", "PIN_GXB7_3"}};
