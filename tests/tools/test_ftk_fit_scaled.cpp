@@ -76,13 +76,31 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
             EXPECT_GE(scaled_placed_of_copy(r.output, copy), 2) << copy;
             EXPECT_GE(scaled_placed_of_copy(r.output, copy, true), 20) << copy;
         }
-        // Each copy's hard IP on the block of its own left strip, the first row of the
-        // copy's strip (DRL8H's left strips have twelve rows, MRT15H's six).
-        const int hip_rows = std::string(part) == "DRL8H" ? 12 : std::string(part) == "MRT15H" ? 6 : 0;
-        for (int copy = 0; copy < 4 && hip_rows > 0; ++copy) {
-            const std::string prefix =
-                copy == 0 ? std::string() : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|";
-            EXPECT_EQ(scaled_placed_row(r.output, prefix + "xcvr:u_pcie|hip"), 1 + copy * hip_rows) << copy;
+        // Each copy's hard IP on the block of its own left strip (at the strip's first
+        // row), DRL8H's CPRI channels and PLL-channel group in its own right strip; strips
+        // of `rows` rows stack one a copy in each column.
+        const struct {
+            const char* part;
+            const char* atom;
+            int rows;
+            bool first_row;
+        } per_copy[] = {{"DRL8H", "xcvr:u_pcie|hip", 12, true},
+                        {"MRT15H", "xcvr:u_pcie|hip", 6, true},
+                        {"DRL8H", "xcvr:u_cpri|rx_ch|rx_buf", 6, false},
+                        {"DRL8H", "xcvr:u_pll_channel|master_cgb", 6, false}};
+        for (const auto& c : per_copy) {
+            if (std::string(c.part) != part) continue;
+            for (int copy = 0; copy < 4; ++copy) {
+                const std::string prefix =
+                    copy == 0 ? std::string() : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|";
+                const int row = scaled_placed_row(r.output, prefix + c.atom);
+                ASSERT_GE(row, 1) << c.atom << " " << copy;
+                if (c.first_row) {
+                    EXPECT_EQ(row, 1 + copy * c.rows) << c.atom << " " << copy;
+                } else {
+                    EXPECT_EQ((row - 1) / c.rows, copy) << c.atom << " " << copy;
+                }
+            }
         }
         // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
