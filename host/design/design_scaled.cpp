@@ -291,8 +291,7 @@ std::vector<bool> scaled_repeated_atoms(const SCALED_JSON& atoms, DEV_FAMILY_ENU
         if (instance.empty()) continue;
         const bool hard_ip = scaled_stem_of(atoms[i]["type"].get<std::string>()).find("_hip") != std::string::npos;
         const bool held = hard_ip && !hard_ips_stack;
-        const auto [at, added] =
-            xcvr_repeats.emplace(instance, strips_stack && !held);
+        const auto [at, added] = xcvr_repeats.emplace(instance, strips_stack && !held);
         if (!added && held) at->second = false;
     }
     for (size_t i = 0; i < n; ++i) {
