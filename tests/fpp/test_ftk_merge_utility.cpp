@@ -19,6 +19,7 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_location.h"
 #include "host/logdb/logdb_database.h"
+#include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_checkers.h"
 #include "tests/support/ftk_test_module.h"
 
@@ -170,6 +171,49 @@ TEST_F(FtkMerge, BaseComparerComparesEveryInputAndParameter) {
     ASSERT_TRUE(cga_current_interface()->set_string_data(atom("reg_c"), CGA_STRING_MEM_INIT_FILE, "c.mif"));
     EXPECT_EQ(fresh.add(atom("reg_c")), 2);
     EXPECT_FALSE(m_base_checker.are_atoms_equivalent({atom("reg_a"), nullptr}, CUT_COMPARE_CHECK_MERGE, nullptr));
+}
+
+TEST_F(FtkMerge, GroupsOfOtherInputsAreSkippedUnlessTheComparerPrints) {
+    // reg_c (inverted input) first, then reg_a and reg_b (same input as each other).
+    // Groups are the same whether only the groups of the atom's compared inputs are
+    // asked or, with the comparer's debug area on, every group, whose refusals print.
+    m_fixture.compile().set_setting("ftk_test_merge_inputs_debug", "on");
+    class DEBUG_CHECKER : public CUT_COMPARE_ATOMS {
+    public:
+        explicit DEBUG_CHECKER(bool compare_inputs)
+            : CUT_COMPARE_ATOMS("ftk_test_merge_inputs_debug", nullptr, nullptr, "CUT", "debugged", nullptr),
+              m_compare_inputs(compare_inputs) {}
+        bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE, unsigned short,
+                                  CUT_COMPARE_CHECK_TYPE) const override {
+            return m_compare_inputs;
+        }
+        using CUT_COMPARE_ATOMS::is_valid_for_compare;
+
+    private:
+        bool m_compare_inputs;
+    };
+    const std::vector<DEV_ELEMENT_ENUM> table = elements_of({"reg_a"});
+    struct CASE {
+        bool compare_inputs;
+        bool debug;
+        std::vector<int> groups;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> refusals = {"debugged: reg_c and reg_a differ in their inputs",
+                                               "debugged: reg_c and reg_b differ in their inputs"};
+    for (const CASE& c : {CASE{true, false, {0, 1, 1}, {}}, CASE{true, true, {0, 1, 1}, refusals},
+                          CASE{false, false, {0, 0, 0}, {}}, CASE{false, true, {0, 0, 0}, {}}}) {
+        SCOPED_TRACE(std::string(c.compare_inputs ? "inputs compared" : "inputs left out") +
+                     (c.debug ? ", debug on" : ", debug off"));
+        FTK_TEST_CAPTURE capture;
+        if (c.debug) capture.enable_debug("CUT", 0);
+        DEBUG_CHECKER checker(c.compare_inputs);
+        FTK_MERGE_ATOM_GROUPS groups("REG", &checker, table.data(), table.data() + table.size(), 0);
+        std::vector<int> numbers;
+        for (const char* name : {"reg_c", "reg_a", "reg_b"}) numbers.push_back(groups.add(atom(name)));
+        EXPECT_EQ(numbers, c.groups);
+        EXPECT_EQ(capture.debug_texts("CUT"), c.lines);
+    }
 }
 
 TEST_F(FtkMerge, RequirementsNameTheGroupSymbol) {

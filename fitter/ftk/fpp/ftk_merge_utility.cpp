@@ -3,10 +3,12 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
 #include "host/cut/cut_compare_atoms.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/gen/gen.h"
+#include "host/msg/msg.h"
 
 FTK_MERGE_ATOM_GROUPS::FTK_MERGE_ATOM_GROUPS(const char* name, CUT_COMPARE_ATOMS* merge_legality_checker,
                                              const DEV_ELEMENT_ENUM* first, const DEV_ELEMENT_ENUM* last,
@@ -25,10 +27,36 @@ FTK_MERGE_ATOM_GROUPS::~FTK_MERGE_ATOM_GROUPS() {
     for (GROUP* group : m_groups) delete group;
 }
 
+FTK_MERGE_ATOM_GROUPS::INPUT_KEY FTK_MERGE_ATOM_GROUPS::input_key(const CDB_ATOM_NODE* atom) const {
+    // As the comparer reads them: a later term of one port and index replaces an earlier.
+    const CDB_ATOM_TYPE type = atom->get_atom_type();
+    std::map<std::pair<int, unsigned short>, std::pair<const CDB_ATOM_OTERM*, bool>> drives;
+    for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+        if (!m_merge_legality_checker->is_valid_for_compare(type, iterm->get_port_type(), iterm->get_literal_index(),
+                                                            CUT_COMPARE_CHECK_MERGE))
+            continue;
+        if (!iterm->is_marked_connected()) continue;
+        drives[std::make_pair(static_cast<int>(iterm->get_port_type()), iterm->get_literal_index())] =
+            std::make_pair(iterm->get_source(), iterm->is_inverted());
+    }
+    INPUT_KEY key;
+    key.first = static_cast<int>(type);
+    key.second.reserve(drives.size());
+    for (const auto& drive : drives)
+        key.second.emplace_back(drive.first.first, drive.first.second, drive.second.first, drive.second.second);
+    return key;
+}
+
 int FTK_MERGE_ATOM_GROUPS::add(CDB_ATOM_NODE* atom) {
     FTK_IE_UNLESS(atom != NULL);
     int group_index = -1;
-    for (size_t position = 0; position < m_groups.size() && group_index < 0; ++position) {
+    POSITION_VECTOR& positions = m_groups_by_inputs[input_key(atom)];
+    // The host's comparers tell on the CUT debug area why they refuse atoms: while it
+    // is on, every group is asked, so that each refusal is still printed.
+    const bool ask_every_group = MSG_D::debug_messages_enabled("CUT", 0);
+    const size_t num_candidates = ask_every_group ? m_groups.size() : positions.size();
+    for (size_t i = 0; i < num_candidates && group_index < 0; ++i) {
+        const size_t position = ask_every_group ? i : positions[i];
         GROUP* group = m_groups[position];
         FTK_IE_UNLESS(!(group->empty()));
         CDB_ATOM_NODE* prev_atom = group->front();
@@ -44,6 +72,7 @@ int FTK_MERGE_ATOM_GROUPS::add(CDB_ATOM_NODE* atom) {
     if (group_index < 0) {
         GROUP* group = new GROUP(1, atom);
         m_groups.push_back(group);
+        positions.push_back(m_groups.size() - 1);
         group_index = m_num_reserved_groups + static_cast<int>(m_groups.size()) - 1;
     }
     FTK_IE_UNLESS(group_index >= m_num_reserved_groups);

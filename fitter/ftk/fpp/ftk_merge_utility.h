@@ -4,6 +4,8 @@
 
 #include <list>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fitter/h/fpp_module_export.h"
@@ -11,6 +13,7 @@
 #include "host/mem/mem.h"
 
 class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
 class CUT_COMPARE_ATOMS;
 class FITCC_DESIGN;
 class FPP_CELL;
@@ -50,6 +53,14 @@ public:
 
 private:
     using ATOM_GROUP_MAP = std::map<int, int, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, int>>>;
+    // An atom's type and the drivers of the inputs its comparer compares, by port and index.
+    using INPUT_DRIVE = std::tuple<int, unsigned short, const CDB_ATOM_OTERM*, bool>;
+    using INPUT_KEY = std::pair<int, std::vector<INPUT_DRIVE, MEM_STL_ALLOCATOR<INPUT_DRIVE>>>;
+    using POSITION_VECTOR = std::vector<size_t, MEM_STL_ALLOCATOR<size_t>>;
+    using GROUPS_BY_INPUTS = std::map<INPUT_KEY, POSITION_VECTOR, std::less<INPUT_KEY>,
+                                      MEM_STL_ALLOCATOR<std::pair<const INPUT_KEY, POSITION_VECTOR>>>;
+
+    INPUT_KEY input_key(const CDB_ATOM_NODE* atom) const;
 
     const char* m_name;
     CUT_COMPARE_ATOMS* m_merge_legality_checker;
@@ -57,6 +68,10 @@ private:
     ATOM_GROUP_MAP m_atom_id_to_group_index_map;
     int m_num_reserved_groups;
     bool m_mergeable_element_types[DEV_ELEMENT_MAX];
+    // The positions of the groups, ascending, by their first atom's key: the comparer
+    // refuses atoms whose compared inputs differ, so only a group of the atom's key
+    // can accept it, and asking those alone keeps the first group that accepts.
+    GROUPS_BY_INPUTS m_groups_by_inputs;
 };
 
 // Told of each post-placement merge: first the cells about to merge at a location,
