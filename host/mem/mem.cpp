@@ -13,10 +13,6 @@
 #include <tuple>
 #include <unordered_map>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define MEM_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -60,8 +56,8 @@ constexpr uint64_t MEM_TAIL_GUARD = 0x5441494c47554152ull;
 constexpr size_t MEM_CLASS_GRAIN = alignof(std::max_align_t);
 constexpr size_t MEM_POOLED_MAX = 1024;  // whole blocks, header and tail guard included
 constexpr size_t MEM_NUM_CLASSES = MEM_POOLED_MAX / MEM_CLASS_GRAIN;
-// A slab is one huge page where the system offers them: a fit touches hundreds of
-// megabytes of new objects, and a fault per small page was a tenth of its time.
+// Slabs are aligned to their size, so that a block finds its slab's count of live
+// blocks from its own address.
 constexpr size_t MEM_SLAB_BYTES = size_t{1} << 21;
 
 struct LIVE_LIST {
@@ -210,9 +206,6 @@ BLOCK_HEADER* take_pooled(LIVE_LIST& live, size_t bytes) {
         if (live.slab_end - live.slab_next < static_cast<std::ptrdiff_t>(bytes)) {
             char* slab = static_cast<char*>(std::aligned_alloc(MEM_SLAB_BYTES, MEM_SLAB_BYTES));
             if (slab == nullptr) return nullptr;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-            madvise(slab, MEM_SLAB_BYTES, MADV_HUGEPAGE);
-#endif
             reinterpret_cast<SLAB_HEADER*>(slab)->live_blocks = 0;
             ++live.empty_slabs;
             live.slab_next = slab + sizeof(SLAB_HEADER);
