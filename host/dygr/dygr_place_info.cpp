@@ -25,11 +25,23 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
     return it->second[index];
 }
 
+DYGR_POSITION_KEY DYGR_PLACE_INFO::position_of(DEV_GLOBAL_ID gid) const {
+    const DYGR_PLACE_BLOCK& block = m_blocks[gid];
+    return DYGR_POSITION_KEY{static_cast<int>(block.get_element_enum()), block.get_x(), block.get_y(), block.get_z(), 0};
+}
+
+DYGR_POSITION_KEY DYGR_PLACE_INFO::any_type_position_of(DEV_GLOBAL_ID gid) const {
+    const DYGR_PLACE_BLOCK& block = m_blocks[gid];
+    return DYGR_POSITION_KEY{0, block.get_x(), block.get_y(), block.get_z(), 0};
+}
+
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z) const {
     if (element == DEV_ELEMENT_INVALID) {
-        return m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0});
+        return m_first_block_by_position.find(DYGR_POSITION_KEY{0, x, y, z, 0},
+                                              [this](DEV_GLOBAL_ID gid) { return any_type_position_of(gid); });
     }
-    return m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0});
+    return m_blocks_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, 0},
+                                     [this](DEV_GLOBAL_ID gid) { return position_of(gid); });
 }
 
 const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const {
@@ -68,15 +80,17 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     DEV_IE_UNLESS(impl == nullptr || impl->get_element_enum() == element);
     DEV_IE_UNLESS(parent == DEV_ILLEGAL_GLOBAL_ID || get_place_block(parent) != nullptr);
     const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, 0};
-    const bool is_free_position = !m_blocks_by_position.contains(position);
+    const auto key_of = [this](DEV_GLOBAL_ID gid) { return position_of(gid); };
+    const bool is_free_position = !m_blocks_by_position.contains(position, key_of);
     DEV_IE_UNLESS(is_free_position);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
     m_blocks.emplace_back(gid, element, x, y, z, impl);
     m_blocks_by_element[element].push_back(gid);
     m_blocks_by_xy[static_cast<long long>(y) * m_nx + x].push_back(gid);
-    m_blocks_by_position.insert(position, gid);
-    m_first_block_by_position.insert(DYGR_POSITION_KEY{0, x, y, z, 0}, gid);
+    m_blocks_by_position.insert(position, gid, key_of);
+    m_first_block_by_position.insert(DYGR_POSITION_KEY{0, x, y, z, 0}, gid,
+                                     [this](DEV_GLOBAL_ID each) { return any_type_position_of(each); });
     m_hierarchy->add_block(gid, parent);
     return gid;
 }

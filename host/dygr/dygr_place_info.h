@@ -100,6 +100,10 @@ public:
     void set_data_unloaded() { m_data_loaded = false; }
 
 private:
+    // The keys of a block in the two maps by position.
+    DYGR_POSITION_KEY position_of(DEV_GLOBAL_ID gid) const;
+    DYGR_POSITION_KEY any_type_position_of(DEV_GLOBAL_ID gid) const;
+
     int m_nx;
     int m_ny;
     bool m_data_loaded = false;

@@ -19,21 +19,31 @@ struct DYGR_POSITION_KEY {
     bool operator==(const DYGR_POSITION_KEY&) const = default;
 };
 
+// Each slot holds a GID and its key's hash, eight bytes: the key itself is read back
+// from the block or element through `key_of`, so a large die's tables take a third of
+// the memory to build and grow, and a grow rehashes without reading the elements.
 class DYGR_POSITION_MAP {
 public:
     // DEV_ILLEGAL_GLOBAL_ID when the key is absent.
-    DEV_GLOBAL_ID find(const DYGR_POSITION_KEY& key) const {
+    template <class KEY_OF>
+    DEV_GLOBAL_ID find(const DYGR_POSITION_KEY& key, const KEY_OF& key_of) const {
         if (m_slots.empty()) return DEV_ILLEGAL_GLOBAL_ID;
-        return m_slots[slot_of(key)].gid;
+        return m_slots[slot_of(key, hash(key), key_of)].gid;
     }
-    bool contains(const DYGR_POSITION_KEY& key) const { return find(key) != DEV_ILLEGAL_GLOBAL_ID; }
+    template <class KEY_OF>
+    bool contains(const DYGR_POSITION_KEY& key, const KEY_OF& key_of) const {
+        return find(key, key_of) != DEV_ILLEGAL_GLOBAL_ID;
+    }
     // Keeps the first GID given for a key; false when the key was there already.
-    bool insert(const DYGR_POSITION_KEY& key, DEV_GLOBAL_ID gid) {
+    // `key_of(gid)` must give `key` already.
+    template <class KEY_OF>
+    bool insert(const DYGR_POSITION_KEY& key, DEV_GLOBAL_ID gid, const KEY_OF& key_of) {
         DEV_IE_UNLESS(gid != DEV_ILLEGAL_GLOBAL_ID);
         if (2 * (m_size + 1) > m_slots.size()) grow();
-        SLOT& slot = m_slots[slot_of(key)];
+        const uint32_t h = hash(key);
+        SLOT& slot = m_slots[slot_of(key, h, key_of)];
         if (slot.gid != DEV_ILLEGAL_GLOBAL_ID) return false;
-        slot.key = key;
+        slot.hash = h;
         slot.gid = gid;
         ++m_size;
         return true;
@@ -42,7 +52,7 @@ public:
 
 private:
     struct SLOT {
-        DYGR_POSITION_KEY key;
+        uint32_t hash = 0;
         DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
     };
 
@@ -54,23 +64,31 @@ private:
         h ^= h >> 33;
         return h;
     }
-    static uint64_t hash(const DYGR_POSITION_KEY& key) {
+    static uint32_t hash(const DYGR_POSITION_KEY& key) {
         const uint64_t a = (static_cast<uint64_t>(static_cast<uint32_t>(key.element)) << 32) | static_cast<uint32_t>(key.x);
         const uint64_t b = (static_cast<uint64_t>(static_cast<uint32_t>(key.y)) << 32) | static_cast<uint32_t>(key.z);
-        return mix(mix(a ^ mix(b)) ^ static_cast<uint32_t>(key.index));
+        return static_cast<uint32_t>(mix(mix(a ^ mix(b)) ^ static_cast<uint32_t>(key.index)));
     }
     // The key's slot, or the empty slot where it would go.
-    size_t slot_of(const DYGR_POSITION_KEY& key) const {
+    template <class KEY_OF>
+    size_t slot_of(const DYGR_POSITION_KEY& key, uint32_t h, const KEY_OF& key_of) const {
         const size_t mask = m_slots.size() - 1;
-        size_t i = static_cast<size_t>(hash(key)) & mask;
-        while (m_slots[i].gid != DEV_ILLEGAL_GLOBAL_ID && !(m_slots[i].key == key)) i = (i + 1) & mask;
+        size_t i = h & mask;
+        while (m_slots[i].gid != DEV_ILLEGAL_GLOBAL_ID && !(m_slots[i].hash == h && key_of(m_slots[i].gid) == key))
+            i = (i + 1) & mask;
         return i;
     }
+    // Slots move by their hashes alone; no two stored keys are equal.
     void grow() {
         DEV_VECTOR<SLOT> old(m_slots.empty() ? 64 : 2 * m_slots.size());
         old.swap(m_slots);
-        for (const SLOT& slot : old)
-            if (slot.gid != DEV_ILLEGAL_GLOBAL_ID) m_slots[slot_of(slot.key)] = slot;
+        const size_t mask = m_slots.size() - 1;
+        for (const SLOT& slot : old) {
+            if (slot.gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+            size_t i = slot.hash & mask;
+            while (m_slots[i].gid != DEV_ILLEGAL_GLOBAL_ID) i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
     }
 
     DEV_VECTOR<SLOT> m_slots;

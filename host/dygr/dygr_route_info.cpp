@@ -21,8 +21,15 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
     return it->second[index];
 }
 
+DYGR_POSITION_KEY DYGR_ROUTE_INFO::position_of(DEV_GLOBAL_ID gid) const {
+    const DYGR_ROUTE_ELEMENT& re = m_elements[gid - DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID];
+    return DYGR_POSITION_KEY{static_cast<int>(re.get_element_enum()), re.get_x(), re.get_y(), re.get_z(),
+                             re.get_index()};
+}
+
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int z, int index) const {
-    return m_elements_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, index});
+    return m_elements_by_position.find(DYGR_POSITION_KEY{static_cast<int>(element), x, y, z, index},
+                                       [this](DEV_GLOBAL_ID gid) { return position_of(gid); });
 }
 
 const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) const {
@@ -43,13 +50,14 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::add_route_element(DEV_ELEMENT_ENUM element, int x
     DEV_IE_UNLESS(x >= 0 && x <= std::numeric_limits<short>::max() && y >= 0 && y <= std::numeric_limits<short>::max());
     DEV_IE_UNLESS(z >= 0 && index >= 0 && length >= 0);
     const DYGR_POSITION_KEY position{static_cast<int>(element), x, y, z, index};
-    const bool is_new_element = !m_elements_by_position.contains(position);
+    const auto key_of = [this](DEV_GLOBAL_ID each) { return position_of(each); };
+    const bool is_new_element = !m_elements_by_position.contains(position, key_of);
     DEV_IE_UNLESS(is_new_element);
     const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(m_elements.size());
     DEV_IE_UNLESS(dev_is_route_element_global_id(gid));
     m_elements.emplace_back(gid, element, static_cast<short>(x), static_cast<short>(y), z, index, length);
     m_elements_by_type[element].push_back(gid);
-    m_elements_by_position.insert(position, gid);
+    m_elements_by_position.insert(position, gid, key_of);
     return gid;
 }
 

@@ -97,6 +97,8 @@ public:
 
 private:
     DYGR_ROUTE_ELEMENT* edit_route_element(DEV_GLOBAL_ID gid);
+    // The element's key in the map by position.
+    DYGR_POSITION_KEY position_of(DEV_GLOBAL_ID gid) const;
 
     bool m_data_loaded = false;
     const DYGR_PLACE_INFO* m_place_info = nullptr;

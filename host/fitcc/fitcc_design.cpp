@@ -1,6 +1,7 @@
 #include "host/fitcc/fitcc_design.h"
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,10 @@ const FMAIN_LOCATION_CONSTRAINT& empty_constraint() {
 using LOCATION_MAP =
     std::map<std::string, DEV_GLOBAL_ID, std::less<>, MEM_STL_ALLOCATOR<std::pair<const std::string, DEV_GLOBAL_ID>>>;
 
-// The user's names of the device's blocks, as the part's location translator gives them.
-LOCATION_MAP block_location_names(const DEV_DEVICE* device) {
+// The device's blocks by the user's names of them, as the part's location translator
+// gives them; only the names in `wanted`, since a device has far more blocks than a
+// design has assignments.
+LOCATION_MAP block_location_names(const DEV_DEVICE* device, const std::set<std::string_view>& wanted) {
     LOCATION_MAP names;
     const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
     DLOC_TRANSLATOR translator(device->get_basic_info()->get_part_enum());
@@ -37,7 +40,8 @@ LOCATION_MAP block_location_names(const DEV_DEVICE* device) {
     for (int i = 0; i < num_blocks; ++i) {
         const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(i);
         std::string name;
-        if (translator.get_location_name(die->get_element_enum(gid), gid, name, 0, 0)) names.emplace(name, gid);
+        if (translator.get_location_name(die->get_element_enum(gid), gid, name, 0, 0) && wanted.count(name) != 0)
+            names.emplace(name, gid);
     }
     return names;
 }
@@ -53,7 +57,9 @@ FITCC_DESIGN::FITCC_DESIGN(FITCC_ENV* env, DESIGN* design, const DEV_DEVICE* dev
 void FITCC_DESIGN::load_location_assignments(const DEV_DEVICE* device) {
     const DESIGN::ASSIGNMENT_MAP& assignments = m_design->get_location_assignments();
     if (assignments.empty() || device == nullptr) return;
-    const LOCATION_MAP locations = block_location_names(device);
+    std::set<std::string_view> wanted;
+    for (const auto& [path, location] : assignments) wanted.emplace(location.c_str());
+    const LOCATION_MAP locations = block_location_names(device, wanted);
     const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
     const HDB_INSTANCE_NAME_TABLE* names = get_atom_netlist()->get_name_table();
     FITCC_MSGR msgr(m_env);

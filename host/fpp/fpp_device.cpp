@@ -16,7 +16,14 @@
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
 
-FPP_DEVICE::FPP_DEVICE() : m_node_search(nullptr) {}
+namespace {
+
+// Tells devices apart where a pointer could be reused by a later device.
+uint64_t s_fpp_device_serials = 0;
+
+}  // namespace
+
+FPP_DEVICE::FPP_DEVICE() : m_serial(++s_fpp_device_serials), m_node_search(nullptr) {}
 
 FPP_DEVICE::~FPP_DEVICE() {
     delete m_node_search;
@@ -99,11 +106,24 @@ const std::vector<int> s_no_ids;
 
 }  // namespace
 
+std::vector<int>& FPP_DEVICE::sharers_of(FPP_RESOURCE* resource) {
+    FPP_HOST_RESOURCE* host = dynamic_cast<FPP_HOST_RESOURCE*>(resource);
+    if (host != nullptr && host->m_sharers_device == m_serial) return m_sharer_lists[host->m_sharers_index];
+    if (host != nullptr && host->m_sharers_device == 0) {
+        host->m_sharers_device = m_serial;
+        host->m_sharers_index = static_cast<int>(m_sharer_lists.size());
+        return m_sharer_lists.emplace_back();
+    }
+    const auto [it, added] = m_other_sharers.emplace(resource, static_cast<int>(m_sharer_lists.size()));
+    if (added) m_sharer_lists.emplace_back();
+    return m_sharer_lists[it->second];
+}
+
 void FPP_DEVICE::resource_added(FPP_LOCATION* location, FPP_RESOURCE* resource) {
     const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
-    fpp_add_id(m_sharers[resource], location->id());
+    fpp_add_id(sharers_of(resource), location->id());
     if (host != nullptr)
-        for (const FPP_RESOURCE* part : host->parts()) fpp_add_id(m_sharers[part], location->id());
+        for (FPP_RESOURCE* part : host->parts()) fpp_add_id(sharers_of(part), location->id());
     if (host == nullptr || !host->lists_values()) {
         fpp_add_id(m_open_to[resource->name()], location->id());
         return;
@@ -127,8 +147,10 @@ const std::vector<int>& FPP_DEVICE::locations_open_to(FPP_SYMBOL name) const {
 }
 
 const std::vector<int>& FPP_DEVICE::locations_sharing(const FPP_RESOURCE* resource) const {
-    const auto it = m_sharers.find(resource);
-    return it == m_sharers.end() ? s_no_ids : it->second;
+    const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+    if (host != nullptr && host->m_sharers_device == m_serial) return m_sharer_lists[host->m_sharers_index];
+    const auto it = m_other_sharers.find(resource);
+    return it == m_other_sharers.end() ? s_no_ids : m_sharer_lists[it->second];
 }
 
 void FPP_DEVICE::location_payload_changed(FPP_LOCATION* location, int64_t old_payload) {

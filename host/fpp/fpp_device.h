@@ -94,7 +94,12 @@ private:
     // For look-up only; nothing iterates them.
     std::unordered_map<std::pair<FPP_SYMBOL, FPP_SYMBOL>, std::vector<int>, SYMBOL_PAIR_HASH> m_listing;
     std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_open_to;
-    std::unordered_map<const FPP_RESOURCE*, std::vector<int>> m_sharers;
+    // Per resource, the index of its list of sharers: a host resource keeps it itself;
+    // only a resource of another kind is hashed.
+    std::vector<int>& sharers_of(FPP_RESOURCE* resource);
+    std::vector<std::vector<int>> m_sharer_lists;
+    std::unordered_map<const FPP_RESOURCE*, int> m_other_sharers;
+    uint64_t m_serial;
     // Hashed, for look-up only: the modules ask per location and node, and an ordered
     // map's walk down a tree of the whole device missed the cache at every level.
     std::unordered_map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;

@@ -69,8 +69,15 @@ FPP_BBOX FPP_LOCATION::bbox() const {
 }
 
 bool FPP_LOCATION::is_below(const FPP_LOCATION* other) const {
-    for (const FPP_LOCATION* location : ancestors(FPP_NULL))
+    // Up the chain of single parents without a list; the general walk only from a
+    // location of several parents.
+    const FPP_LOCATION* location = this;
+    for (; location->m_parents.size() <= 1; location = location->m_parents.front()) {
         if (location == other) return true;
+        if (location->m_parents.empty()) return false;
+    }
+    for (const FPP_LOCATION* above : location->ancestors(FPP_NULL))
+        if (above == other) return true;
     return false;
 }
 
@@ -88,16 +95,31 @@ void FPP_LOCATION::add_child(FPP_LOCATION* child) {
 }
 
 std::vector<FPP_LOCATION*> FPP_LOCATION::ancestors(FPP_SYMBOL type) const {
-    // Breadth first, so that nearer ancestors come first.
     std::vector<FPP_LOCATION*> result;
-    std::vector<const FPP_LOCATION*> queue(1, this);
-    std::set<int> seen;
-    seen.insert(m_id);
-    for (size_t next = 0; next < queue.size(); ++next) {
-        const FPP_LOCATION* location = queue[next];
+    // A chain of single parents comes first in breadth-first order, and nothing above
+    // can lead back into it: it needs no queue.
+    const FPP_LOCATION* location = this;
+    for (; location->m_parents.size() <= 1; location = location->m_parents.front()) {
         if (type.is_null() || location->has_type(type)) result.push_back(const_cast<FPP_LOCATION*>(location));
-        for (FPP_LOCATION* parent : location->m_parents)
-            if (seen.insert(parent->m_id).second) queue.push_back(parent);
+        if (location->m_parents.empty()) return result;
+    }
+    // Breadth first, so that nearer ancestors come first. The queue is every location
+    // seen; it is short, so it is searched rather than kept in a set, until it is not.
+    std::vector<const FPP_LOCATION*> queue(1, location);
+    std::set<int> seen;
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const FPP_LOCATION* at = queue[next];
+        if (type.is_null() || at->has_type(type)) result.push_back(const_cast<FPP_LOCATION*>(at));
+        for (FPP_LOCATION* parent : at->m_parents) {
+            if (queue.size() < 32) {
+                if (std::find(queue.begin(), queue.end(), parent) != queue.end()) continue;
+            } else {
+                if (seen.empty())
+                    for (const FPP_LOCATION* each : queue) seen.insert(each->m_id);
+                if (!seen.insert(parent->m_id).second) continue;
+            }
+            queue.push_back(parent);
+        }
     }
     return result;
 }

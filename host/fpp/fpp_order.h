@@ -17,6 +17,11 @@ struct FPP_LESS_PTR_BY_ID {
 // Inserts `object` into a list kept in id order; an object already there stays once.
 template <class T>
 void fpp_insert_by_id(std::vector<T*>& list, T* object) {
+    // Objects mostly come in id order: the last one is then the only one read.
+    if (object != nullptr && (list.empty() || (list.back() != nullptr && list.back()->id() < object->id()))) {
+        list.push_back(object);
+        return;
+    }
     typename std::vector<T*>::iterator it = std::lower_bound(list.begin(), list.end(), object, FPP_LESS_PTR_BY_ID<T>());
     if (it == list.end() || *it != object) list.insert(it, object);
 }

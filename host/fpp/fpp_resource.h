@@ -43,6 +43,13 @@ protected:
     FPP_LOCATION* m_owner;
     FPP_SYMBOL m_name;
     std::vector<FPP_SYMBOL> m_values;
+
+private:
+    friend class FPP_DEVICE;
+    // Where the device that lists this resource's sharers keeps the list (the device's
+    // serial and the index), so that it need not hash the resource.
+    uint64_t m_sharers_device = 0;
+    int m_sharers_index = -1;
 };
 
 class FPP_CONSUMABLE_RESOURCE : public FPP_HOST_RESOURCE {

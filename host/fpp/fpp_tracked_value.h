@@ -18,16 +18,23 @@ public:
 
     const T& get() const { return m_value; }
     T& modify() {
-        for (FPP_MEMENTO_LISTENER* listener : m_listeners) listener->memento_changing(this);
+        if (m_listener != nullptr) m_listener->memento_changing(this);
+        for (FPP_MEMENTO_LISTENER* listener : m_more_listeners) listener->memento_changing(this);
         return m_value;
     }
 
-    void listen(FPP_MEMENTO_LISTENER* listener) override { m_listeners.push_back(listener); }
+    void listen(FPP_MEMENTO_LISTENER* listener) override {
+        if (m_listener == nullptr)
+            m_listener = listener;
+        else
+            m_more_listeners.push_back(listener);
+    }
     FPP_MEMENTO* clone() override { return new FPP_TRACKED_VALUE<T>(m_value); }
     void restore(FPP_MEMENTO* saved) override {
         FPP_TRACKED_VALUE<T>* other = dynamic_cast<FPP_TRACKED_VALUE<T>*>(saved);
         if (other == nullptr) MSG_INTERNAL_ERROR::report("saved memento of the same kind", "FPP", __FILE__, __LINE__);
-        for (FPP_MEMENTO_LISTENER* listener : m_listeners) listener->memento_restored(this, saved);
+        if (m_listener != nullptr) m_listener->memento_restored(this, saved);
+        for (FPP_MEMENTO_LISTENER* listener : m_more_listeners) listener->memento_restored(this, saved);
         if (other == this) return;
         m_value = other->m_value;
         delete other;
@@ -39,5 +46,8 @@ private:
 
     T m_value;
     bool m_registered;
-    std::vector<FPP_MEMENTO_LISTENER*> m_listeners;
+    // The first listener in the object (there is seldom another): every location,
+    // resource and node has a tracked value, and a list each was an allocation each.
+    FPP_MEMENTO_LISTENER* m_listener = nullptr;
+    std::vector<FPP_MEMENTO_LISTENER*> m_more_listeners;
 };

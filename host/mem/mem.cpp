@@ -13,6 +13,15 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define MEM_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define MEM_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define MEM_POISON(address, size) ((void)(address), (void)(size))
+#define MEM_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 struct SITE_ENTRY {
@@ -27,22 +36,81 @@ struct SITE_ENTRY {
 constexpr uint64_t MEM_MAGIC = 0x46544b4d454d4844ull;
 constexpr uint64_t MEM_FREED = 0x46524545444d454dull;
 
-// Kept ahead of every block; its size keeps the block maximally aligned. Live blocks
-// are linked so that their guards can be checked; a tail guard follows the user bytes.
+// Kept ahead of every block; its size keeps the block maximally aligned. A tail guard
+// follows the user bytes. Live blocks from malloc are linked so that their guards can
+// be checked; pooled blocks are found by walking the slabs.
 struct alignas(alignof(std::max_align_t)) BLOCK_HEADER {
     SITE_ENTRY* site;
     size_t size;
     BLOCK_HEADER* prev;
-    BLOCK_HEADER* next;
+    BLOCK_HEADER* next;  // while free in a pool: the next free block of its class
     uint64_t magic;
+    uint32_t size_class;  // 0: from malloc; else the pool class it returns to
 };
 
 constexpr uint64_t MEM_TAIL_GUARD = 0x5441494c47554152ull;
 
+// Small blocks come from slabs and go back to a free list of their size class, never to
+// malloc: a device is hundreds of thousands of small objects made and freed together,
+// and malloc's searching, splitting and coalescing of them cost more than the objects.
+constexpr size_t MEM_CLASS_GRAIN = alignof(std::max_align_t);
+constexpr size_t MEM_POOLED_MAX = 1024;  // whole blocks, header and tail guard included
+constexpr size_t MEM_NUM_CLASSES = MEM_POOLED_MAX / MEM_CLASS_GRAIN;
+// Slabs are aligned to their size, so that a block finds its slab's count of live
+// blocks from its own address.
+constexpr size_t MEM_SLAB_BYTES = size_t{1} << 21;
+
 struct LIVE_LIST {
     std::mutex mutex;
     BLOCK_HEADER* head = nullptr;
+    BLOCK_HEADER* free_blocks[MEM_NUM_CLASSES + 1] = {};
+    char* slab_next = nullptr;
+    char* slab_end = nullptr;
+    // Each slab's start and the end of its carved blocks, reachable for leak checkers.
+    std::vector<std::pair<char*, char*>> slabs;
+    size_t empty_slabs = 0;
 };
+
+// At the start of each slab (slabs are aligned to their size, so a block finds it).
+struct alignas(alignof(std::max_align_t)) SLAB_HEADER {
+    size_t live_blocks;
+};
+
+SLAB_HEADER* slab_of(const BLOCK_HEADER* header) {
+    return reinterpret_cast<SLAB_HEADER*>(reinterpret_cast<uintptr_t>(header) & ~(MEM_SLAB_BYTES - 1));
+}
+
+// Gives the slabs without a live block back to the system once they are three quarters
+// of all (and more than a few): a process that freed a large fit does not keep its
+// memory, while a device freed to be built again finds its slabs still there. The free
+// lists are made anew from the slabs kept. The caller holds the lock.
+void release_empty_slabs(LIVE_LIST& live) {
+    if (live.empty_slabs < 16 || 4 * live.empty_slabs < 3 * live.slabs.size()) return;
+    for (BLOCK_HEADER*& list : live.free_blocks) list = nullptr;
+    size_t kept = 0;
+    for (size_t i = 0; i < live.slabs.size(); ++i) {
+        const auto [start, end] = live.slabs[i];
+        const bool carving = i + 1 == live.slabs.size();
+        if (!carving && reinterpret_cast<SLAB_HEADER*>(start)->live_blocks == 0) {
+            MEM_UNPOISON(start, MEM_SLAB_BYTES);
+            std::free(start);
+            continue;
+        }
+        for (char* at = start + sizeof(SLAB_HEADER); at < end;) {
+            BLOCK_HEADER* header = reinterpret_cast<BLOCK_HEADER*>(at);
+            if (header->magic == MEM_FREED) {
+                header->next = live.free_blocks[header->size_class];
+                live.free_blocks[header->size_class] = header;
+            }
+            at += header->size_class * MEM_CLASS_GRAIN;
+        }
+        live.slabs[kept++] = live.slabs[i];
+    }
+    live.slabs.resize(kept);
+    live.empty_slabs = 0;
+    for (const auto& [start, end] : live.slabs)
+        if (reinterpret_cast<SLAB_HEADER*>(start)->live_blocks == 0) ++live.empty_slabs;
+}
 
 LIVE_LIST& live_list() {
     static LIVE_LIST* s_list = new LIVE_LIST;
@@ -105,24 +173,85 @@ SITE_ENTRY* intern(const MEM_ALLOC_SITE* site, const char* file) {
     return entry;
 }
 
-void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
-    if (size > std::numeric_limits<size_t>::max() - sizeof(BLOCK_HEADER) - sizeof(MEM_TAIL_GUARD))
-        throw std::bad_alloc();
+// The sites last interned by this thread, by record: most allocations repeat a few
+// sites, and the registry's lock and map cost more than the block. A closed segment
+// moves the epoch, which empties every thread's cache.
+std::atomic<uint64_t> s_mem_site_epoch{1};
+
+struct SITE_CACHE_SLOT {
+    const MEM_ALLOC_SITE* site = nullptr;
+    const char* file = nullptr;
+    SITE_ENTRY* entry = nullptr;
+    uint64_t epoch = 0;
+};
+
+SITE_ENTRY* intern_cached(const MEM_ALLOC_SITE* site, const char* file) {
+    thread_local SITE_CACHE_SLOT s_cache[64];
+    const uint64_t epoch = s_mem_site_epoch.load(std::memory_order_acquire);
+    SITE_CACHE_SLOT& slot = s_cache[(reinterpret_cast<uintptr_t>(site) >> 4) & 63];
+    if (site != nullptr && slot.site == site && slot.file == file && slot.epoch == epoch) return slot.entry;
     SITE_ENTRY* entry = intern(site, file);
-    void* raw = std::malloc(sizeof(BLOCK_HEADER) + size + sizeof(MEM_TAIL_GUARD));
-    if (raw == nullptr) throw std::bad_alloc();
-    auto* header = static_cast<BLOCK_HEADER*>(raw);
-    header->site = entry;
-    header->size = size;
-    header->magic = MEM_MAGIC;
-    header->prev = nullptr;
-    write_tail_guard(header);
+    if (site != nullptr) slot = SITE_CACHE_SLOT{site, file, entry, epoch};
+    return entry;
+}
+
+// A block of `bytes` (a multiple of the grain) from the pools; the caller holds the lock.
+BLOCK_HEADER* take_pooled(LIVE_LIST& live, size_t bytes) {
+    const size_t size_class = bytes / MEM_CLASS_GRAIN;
+    BLOCK_HEADER* header = live.free_blocks[size_class];
+    if (header != nullptr) {
+        live.free_blocks[size_class] = header->next;
+        if (slab_of(header)->live_blocks++ == 0) --live.empty_slabs;
+    } else {
+        if (live.slab_end - live.slab_next < static_cast<std::ptrdiff_t>(bytes)) {
+            char* slab = static_cast<char*>(std::aligned_alloc(MEM_SLAB_BYTES, MEM_SLAB_BYTES));
+            if (slab == nullptr) return nullptr;
+            reinterpret_cast<SLAB_HEADER*>(slab)->live_blocks = 0;
+            ++live.empty_slabs;
+            live.slab_next = slab + sizeof(SLAB_HEADER);
+            live.slab_end = slab + MEM_SLAB_BYTES;
+            live.slabs.emplace_back(slab, live.slab_next);
+        }
+        header = reinterpret_cast<BLOCK_HEADER*>(live.slab_next);
+        live.slab_next += bytes;
+        live.slabs.back().second = live.slab_next;
+        if (slab_of(header)->live_blocks++ == 0) --live.empty_slabs;
+    }
+    MEM_UNPOISON(header, bytes);
+    header->size_class = static_cast<uint32_t>(size_class);
+    return header;
+}
+
+void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
+    if (size > std::numeric_limits<size_t>::max() - sizeof(BLOCK_HEADER) - sizeof(MEM_TAIL_GUARD) - MEM_CLASS_GRAIN)
+        throw std::bad_alloc();
+    SITE_ENTRY* entry = intern_cached(site, file);
+    const size_t bytes = sizeof(BLOCK_HEADER) + size + sizeof(MEM_TAIL_GUARD);
+    const size_t rounded = (bytes + MEM_CLASS_GRAIN - 1) / MEM_CLASS_GRAIN * MEM_CLASS_GRAIN;
+    BLOCK_HEADER* header = nullptr;
+    LIVE_LIST& live = live_list();
+    if (rounded > MEM_POOLED_MAX) {
+        header = static_cast<BLOCK_HEADER*>(std::malloc(bytes));
+        if (header == nullptr) throw std::bad_alloc();
+        header->size_class = 0;
+    }
     {
-        LIVE_LIST& live = live_list();
         std::lock_guard<std::mutex> lock(live.mutex);
-        header->next = live.head;
-        if (live.head) live.head->prev = header;
-        live.head = header;
+        if (header == nullptr) {
+            header = take_pooled(live, rounded);
+            if (header == nullptr) throw std::bad_alloc();
+        }
+        header->site = entry;
+        header->size = size;
+        header->magic = MEM_MAGIC;
+        header->prev = nullptr;
+        header->next = nullptr;
+        write_tail_guard(header);
+        if (header->size_class == 0) {
+            header->next = live.head;
+            if (live.head) live.head->prev = header;
+            live.head = header;
+        }
     }
     entry->live_objects.fetch_add(1, std::memory_order_relaxed);
     entry->live_bytes.fetch_add(size, std::memory_order_relaxed);
@@ -148,16 +277,28 @@ void mem_delete_wrapper(void* p) {
         std::fprintf(stderr, "mem_delete_wrapper: %p was not allocated by the host allocator or was freed twice\n", p);
         std::abort();
     }
+    header->site->live_objects.fetch_sub(1, std::memory_order_relaxed);
+    header->site->live_bytes.fetch_sub(header->size, std::memory_order_relaxed);
+    const size_t user_bytes = header->size;
+    LIVE_LIST& live = live_list();
     {
-        LIVE_LIST& live = live_list();
         std::lock_guard<std::mutex> lock(live.mutex);
+        header->magic = MEM_FREED;
+        if (header->size_class != 0) {
+            header->next = live.free_blocks[header->size_class];
+            live.free_blocks[header->size_class] = header;
+            // A use after free of a pooled block stays visible to the sanitizer.
+            MEM_POISON(header + 1, user_bytes);
+            if (--slab_of(header)->live_blocks == 0) {
+                ++live.empty_slabs;
+                release_empty_slabs(live);
+            }
+            return;
+        }
         if (header->prev) header->prev->next = header->next;
         else live.head = header->next;
         if (header->next) header->next->prev = header->prev;
     }
-    header->magic = MEM_FREED;
-    header->site->live_objects.fetch_sub(1, std::memory_order_relaxed);
-    header->site->live_bytes.fetch_sub(header->size, std::memory_order_relaxed);
     std::free(header);
 }
 
@@ -166,10 +307,33 @@ bool MEM_MANAGER::check_memory_guards() {
     {
         LIVE_LIST& live = live_list();
         std::lock_guard<std::mutex> lock(live.mutex);
-        for (const BLOCK_HEADER* header = live.head; header != nullptr && broken.empty(); header = header->next)
-            if (header->magic != MEM_MAGIC || !tail_guard_intact(header))
+        const auto check = [&broken](const BLOCK_HEADER* header) {
+            if (broken.empty() && !tail_guard_intact(header))
                 broken = "memory guard overwritten: " + header->site->segment + " " + header->site->name + " (" +
                          header->site->file + ")";
+        };
+        for (const BLOCK_HEADER* header = live.head; header != nullptr && broken.empty(); header = header->next) {
+            if (header->magic != MEM_MAGIC) {
+                broken = "memory guard overwritten: " + header->site->segment + " " + header->site->name + " (" +
+                         header->site->file + ")";
+                break;
+            }
+            check(header);
+        }
+        // In address order, so the walk reads memory ahead of it rather than a list's
+        // jumps; a free block keeps its class, so every block's end is known.
+        for (const auto& [start, end] : live.slabs) {
+            for (const char* at = start + sizeof(SLAB_HEADER); at < end && broken.empty();) {
+                const BLOCK_HEADER* header = reinterpret_cast<const BLOCK_HEADER*>(at);
+                if ((header->magic != MEM_MAGIC && header->magic != MEM_FREED) || header->size_class == 0 ||
+                    header->size_class > MEM_NUM_CLASSES) {
+                    broken = "memory guard overwritten: pooled block";
+                    break;
+                }
+                if (header->magic == MEM_MAGIC) check(header);
+                at += header->size_class * MEM_CLASS_GRAIN;
+            }
+        }
     }
     if (!broken.empty()) MSG_INTERNAL_ERROR::report(broken.c_str(), "MEM", __FILE__, __LINE__);
     return true;
@@ -256,6 +420,7 @@ void MEM_MANAGER::close_segment(const std::string& segment) {
     std::lock_guard<std::mutex> lock(reg.mutex);
     reg.segments[segment] = false;
     reg.by_record.clear();
+    s_mem_site_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 MEM_INITIALIZER::MEM_INITIALIZER(const char* segment) : m_segment(segment ? segment : "") {

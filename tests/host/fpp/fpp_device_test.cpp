@@ -322,4 +322,38 @@ TEST_F(FppDeviceTest, TheDeviceTextListsLocationsResourcesNodesAndBundles) {
     EXPECT_NE(text.find("bundle 0 0"), std::string::npos) << text;
 }
 
+// A location below many parents that share grandparents: breadth first, each once,
+// however long the walk's queue grows; a cycle through them is still refused.
+TEST_F(FppDeviceTest, AncestorsOfAWideGraphComeOnceInBreadthFirstOrder) {
+    FPP_LOCATION* pad = make_location(&device, "pad", {PAD});
+    FPP_LOCATION* left = make_location(&device, "left", {BANK});
+    FPP_LOCATION* right = make_location(&device, "right", {BANK});
+    std::vector<int> expected = {0};
+    for (int i = 0; i < 40; ++i) {
+        FPP_LOCATION* group = make_location(&device, "group", {GROUP});
+        group->add_child(pad);
+        (i % 2 == 0 ? right : left)->add_child(group);
+        if (i == 0) left->add_child(group);
+        expected.push_back(group->id());
+    }
+    expected.push_back(right->id());
+    expected.push_back(left->id());
+    EXPECT_EQ(ids_of(pad->ancestors(FPP_NULL)), expected);
+    EXPECT_EQ(ids_of(pad->ancestors(BANK)), (std::vector<int>{right->id(), left->id()}));
+    FTK_EXPECT_INTERNAL_ERROR(pad->add_child(left), "child is not an ancestor of its parent");
+}
+
+// A resource offered by locations of two devices: each device lists its own sharers.
+TEST_F(FppDeviceTest, SharersOfAResourceAreKeptPerDevice) {
+    FPP_DEVICE other;
+    FPP_LOCATION* here = make_location(&device, "here", {PAD});
+    make_location(&other, "first", {PAD});
+    FPP_LOCATION* there = make_location(&other, "there", {PAD});
+    FPP_RESOURCE* resource = FPP_RESOURCE::create_consumable(sym("COUNT"), FPP_NULL, 1, 1);
+    here->add_resource(resource, true);
+    there->add_resource(resource, false);
+    EXPECT_EQ(device.locations_sharing(resource), std::vector<int>{0});
+    EXPECT_EQ(other.locations_sharing(resource), std::vector<int>{1});
+}
+
 }  // namespace

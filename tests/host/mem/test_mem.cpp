@@ -236,3 +236,64 @@ TEST(Mem, OverwrittenGuardIsAnInternalErrorNamingTheSite) {
     EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
     mem_delete_wrapper(block);
 }
+
+// Small blocks share slabs with freed ones and large ones come from malloc: a broken
+// tail guard is found and named in either, and freed neighbours are no false alarm.
+TEST(Mem, OverwrittenGuardIsFoundWhateverTheBlockSize) {
+    static const MEM_ALLOC_SITE s_site = {"HOST", "guard_sizes"};
+    static const MEM_ALLOC_SITE s_other = {"HOST", "guard_neighbour"};
+    for (size_t size : {size_t{8}, size_t{200}, size_t{900}, size_t{5000}}) {
+        void* before = mem_new_wrapper(size, &s_other, "f");
+        char* block = static_cast<char*>(mem_new_wrapper(size, &s_site, "guard_sizes_file"));
+        void* after = mem_new_wrapper(size, &s_other, "f");
+        mem_delete_wrapper(before);
+        EXPECT_TRUE(MEM_MANAGER::check_memory_guards()) << size;
+        const char saved = block[size];
+        block[size] = static_cast<char>(saved ^ 0x5a);
+        try {
+            MEM_MANAGER::check_memory_guards();
+            ADD_FAILURE() << "no internal error at " << size;
+        } catch (const HOST_INTERNAL_ERROR& e) {
+            EXPECT_EQ(e.condition(), "memory guard overwritten: HOST guard_sizes (guard_sizes_file)") << size;
+        }
+        block[size] = saved;
+        EXPECT_TRUE(MEM_MANAGER::check_memory_guards()) << size;
+        mem_delete_wrapper(block);
+        mem_delete_wrapper(after);
+    }
+    EXPECT_EQ(usage_of("guard_sizes").live_objects, 0u);
+    EXPECT_EQ(usage_of("guard_neighbour").live_objects, 0u);
+}
+
+// Enough small blocks to fill dozens of slabs, freed in an interleaved order so that
+// whole slabs empty while others keep live blocks: the emptied ones are given back,
+// and what stays live keeps its contents, guards and counts.
+TEST(Mem, FreeingMostOfManyBlocksKeepsTheRestIntact) {
+    static const MEM_ALLOC_SITE s_site = {"UNIT", "MANY"};
+    std::vector<int*> blocks;
+    for (int i = 0; i < 200000; ++i) {
+        int* block = static_cast<int*>(mem_new_wrapper(400, &s_site, "many"));
+        block[0] = i;
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(usage_of("MANY", "UNIT").live_objects, 200000u);
+    // Keeps one block in 600 of the first tenth (several per slab) and the last 6 000:
+    // the slabs between hold none.
+    const auto kept = [](int i) { return (i < 12000 && i % 600 == 0) || i >= 194000; };
+    for (int i = 0; i < 200000; ++i)
+        if (!kept(i)) mem_delete_wrapper(blocks[i]);
+    EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
+    for (int i = 0; i < 200000; ++i) {
+        if (kept(i)) {
+            ASSERT_EQ(blocks[i][0], i);
+        }
+    }
+    std::vector<void*> again;
+    for (int i = 0; i < 50000; ++i) again.push_back(mem_new_wrapper(400, &s_site, "many"));
+    EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
+    for (void* block : again) mem_delete_wrapper(block);
+    for (int i = 0; i < 200000; ++i)
+        if (kept(i)) mem_delete_wrapper(blocks[i]);
+    EXPECT_EQ(usage_of("MANY", "UNIT").live_objects, 0u);
+    EXPECT_EQ(usage_of("MANY", "UNIT").live_bytes, 0u);
+}
