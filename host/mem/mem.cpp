@@ -17,9 +17,11 @@
 #include <sanitizer/asan_interface.h>
 #define MEM_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define MEM_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#define MEM_POOLING_BY_DEFAULT false
 #else
 #define MEM_POISON(address, size) ((void)(address), (void)(size))
 #define MEM_UNPOISON(address, size) ((void)(address), (void)(size))
+#define MEM_POOLING_BY_DEFAULT true
 #endif
 
 namespace {
@@ -59,6 +61,8 @@ constexpr size_t MEM_NUM_CLASSES = MEM_POOLED_MAX / MEM_CLASS_GRAIN;
 // Slabs are aligned to their size, so that a block finds its slab's count of live
 // blocks from its own address.
 constexpr size_t MEM_SLAB_BYTES = size_t{1} << 21;
+
+std::atomic<bool> s_mem_small_block_pooling{MEM_POOLING_BY_DEFAULT};
 
 struct LIVE_LIST {
     std::mutex mutex;
@@ -230,7 +234,7 @@ void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
     const size_t rounded = (bytes + MEM_CLASS_GRAIN - 1) / MEM_CLASS_GRAIN * MEM_CLASS_GRAIN;
     BLOCK_HEADER* header = nullptr;
     LIVE_LIST& live = live_list();
-    if (rounded > MEM_POOLED_MAX) {
+    if (rounded > MEM_POOLED_MAX || !s_mem_small_block_pooling.load(std::memory_order_relaxed)) {
         header = static_cast<BLOCK_HEADER*>(std::malloc(bytes));
         if (header == nullptr) throw std::bad_alloc();
         header->size_class = 0;
@@ -300,6 +304,10 @@ void mem_delete_wrapper(void* p) {
         if (header->next) header->next->prev = header->prev;
     }
     std::free(header);
+}
+
+bool MEM_MANAGER::set_small_block_pooling(bool on) {
+    return s_mem_small_block_pooling.exchange(on, std::memory_order_relaxed);
 }
 
 bool MEM_MANAGER::check_memory_guards() {

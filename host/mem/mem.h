@@ -53,6 +53,12 @@ public:
     // internal error naming the block's site.
     static bool check_memory_guards();
 
+    // Whether blocks of up to a kibibyte come from the host's slabs (true) or each from
+    // malloc; answers the previous setting. Off by default under the address sanitizer,
+    // whose checks of the library's objects a pool would blunt (a freed block is reused
+    // at once, a neighbour's header is no red zone). Blocks keep where they came from.
+    static bool set_small_block_pooling(bool on);
+
     // Usage per site, ordered by segment, name and file.
     std::vector<MEM_SITE_USAGE> usage() const;
     uint64_t live_objects(const std::string& segment) const;

@@ -240,6 +240,7 @@ TEST(Mem, OverwrittenGuardIsAnInternalErrorNamingTheSite) {
 // Small blocks share slabs with freed ones and large ones come from malloc: a broken
 // tail guard is found and named in either, and freed neighbours are no false alarm.
 TEST(Mem, OverwrittenGuardIsFoundWhateverTheBlockSize) {
+    const bool pooling = MEM_MANAGER::set_small_block_pooling(true);
     static const MEM_ALLOC_SITE s_site = {"HOST", "guard_sizes"};
     static const MEM_ALLOC_SITE s_other = {"HOST", "guard_neighbour"};
     for (size_t size : {size_t{8}, size_t{200}, size_t{900}, size_t{5000}}) {
@@ -263,12 +264,14 @@ TEST(Mem, OverwrittenGuardIsFoundWhateverTheBlockSize) {
     }
     EXPECT_EQ(usage_of("guard_sizes").live_objects, 0u);
     EXPECT_EQ(usage_of("guard_neighbour").live_objects, 0u);
+    MEM_MANAGER::set_small_block_pooling(pooling);
 }
 
 // Enough small blocks to fill dozens of slabs, freed in an interleaved order so that
 // whole slabs empty while others keep live blocks: the emptied ones are given back,
 // and what stays live keeps its contents, guards and counts.
 TEST(Mem, FreeingMostOfManyBlocksKeepsTheRestIntact) {
+    const bool pooling = MEM_MANAGER::set_small_block_pooling(true);
     static const MEM_ALLOC_SITE s_site = {"UNIT", "MANY"};
     std::vector<int*> blocks;
     for (int i = 0; i < 200000; ++i) {
@@ -296,4 +299,5 @@ TEST(Mem, FreeingMostOfManyBlocksKeepsTheRestIntact) {
         if (kept(i)) mem_delete_wrapper(blocks[i]);
     EXPECT_EQ(usage_of("MANY", "UNIT").live_objects, 0u);
     EXPECT_EQ(usage_of("MANY", "UNIT").live_bytes, 0u);
+    MEM_MANAGER::set_small_block_pooling(pooling);
 }
