@@ -31,8 +31,9 @@ release: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFTK_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
-# As CI runs them: each test binary whole, as one process, binaries side by side, then on
-# its own each test that needs a fresh process (the list is in tests/support/ftk_test_main.cpp).
+# As CI runs them: each test binary whole, as one process (the longest in gtest shards),
+# and on its own each test that needs a fresh process (the list is in
+# tests/support/ftk_test_main.cpp), all side by side in one queue, the longest first.
 # Ends with "N passed, N failed".
 test: deps
 	@$(TEST_BUILD)

@@ -3,7 +3,7 @@
 // binary leaves out the tests that need a fresh process because what they check happens
 // once per process (settings read once, call counters that number dumps, once-only
 // warnings, symbols made at load); ctest runs every test in its own process, and
-// scripts/run-test-binaries.sh runs those apart after the whole binary.
+// scripts/run-test-binaries.sh runs those apart beside the whole binaries.
 #include <gtest/gtest.h>
 
 #include <cstdio>
