@@ -317,9 +317,9 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     if (region && region->location()) {
         for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
             if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
-    } else if (const FPP_REQUIREMENT* hard = fpp_first_hard_requirement(cell)) {
+    } else if (fpp_first_hard_requirement(cell) != nullptr) {
         // Cells of many kinds would each scan the whole device otherwise.
-        for (int id : offering(*hard))
+        for (int id : offering(cell))
             if (fpp_fit_kind(cell, location(id)).ok()) ids.push_back(id);
     } else {
         for (FPP_LOCATION* location : m_device->locations(cell->type()))
@@ -334,12 +334,45 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     return list;
 }
 
-std::vector<int> FPP_PROPAGATION::offering(const FPP_REQUIREMENT& requirement) {
-    const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
-    const std::vector<int>& open = m_device->locations_open_to(requirement.name());
+std::vector<int> FPP_PROPAGATION::offering(const FPP_CELL* cell) {
+    // A cell fits only a location of its type where each hard requirement is offered.
+    // Cells of the copies of a design ask for values (merge groups) that every location
+    // of a kind across the device is open to: the shortest of these lists is read, and
+    // each of its locations kept when it is on the others too.
+    const FPP_REQUIREMENT* fewest = nullptr;
+    size_t fewest_size = SIZE_MAX;
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        if (requirement.kind() != FPP_REQUIREMENT_HARD) continue;
+        const size_t size = m_device->locations_listing(requirement.name(), requirement.value()).size() +
+                            m_device->locations_open_to(requirement.name()).size();
+        if (size < fewest_size) {
+            fewest = &requirement;
+            fewest_size = size;
+        }
+    }
     std::vector<int> ids;
-    ids.reserve(listed.size() + open.size());
-    std::set_union(listed.begin(), listed.end(), open.begin(), open.end(), std::back_inserter(ids));
+    const std::vector<FPP_LOCATION*> typed = m_device->locations(cell->type());
+    if (typed.size() < fewest_size) {
+        fewest = nullptr;
+        ids.reserve(typed.size());
+        for (const FPP_LOCATION* each : typed) ids.push_back(each->id());
+    } else {
+        const std::vector<int>& listed = m_device->locations_listing(fewest->name(), fewest->value());
+        const std::vector<int>& open = m_device->locations_open_to(fewest->name());
+        ids.reserve(fewest_size);
+        std::set_union(listed.begin(), listed.end(), open.begin(), open.end(), std::back_inserter(ids));
+    }
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        if (requirement.kind() != FPP_REQUIREMENT_HARD || &requirement == fewest) continue;
+        const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
+        const std::vector<int>& open = m_device->locations_open_to(requirement.name());
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&](int id) {
+                                     return !std::binary_search(listed.begin(), listed.end(), id) &&
+                                            !std::binary_search(open.begin(), open.end(), id);
+                                 }),
+                  ids.end());
+    }
     return ids;
 }
 

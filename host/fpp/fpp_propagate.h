@@ -174,9 +174,10 @@ private:
     void add_touched(const FPP_LOCATION* location, std::unordered_set<const FPP_RESOURCE*>& seen,
                      std::vector<int>& touched);
     bool drop_unfit(int location_id, FPP_PLACE_ERRORS* errors);
-    // The ids of the locations that may satisfy `requirement`: those with a resource of
-    // its name listing its value, and those with a resource of its name open to any.
-    std::vector<int> offering(const FPP_REQUIREMENT& requirement);
+    // The ids of the locations of `cell`'s type that may satisfy each of its hard
+    // requirements (it has one at least): those with a resource of the requirement's name
+    // listing its value, or open to any.
+    std::vector<int> offering(const FPP_CELL* cell);
     // The ids of the locations strictly below location `from` (`down`) or above it into
     // m_walked, each once.
     void walk(int from, bool down);
