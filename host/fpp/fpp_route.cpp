@@ -247,6 +247,39 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
         full.clear();
         return search_from_tree();
     };
+    // The full nodes that a search over the whole graph meets when it fails: it takes
+    // every node it can reach from where it starts, whatever their costs, so a walk in
+    // any order meets the same ones, without the queue.
+    const auto name_full_nodes = [&]() {
+        search.restart();
+        full.clear();
+        std::vector<FPP_RR_NODE*> walked;
+        const auto enter = [&](FPP_RR_NODE* node) {
+            if (search.visited(node->id())) return;
+            search.visit(node->id());
+            walked.push_back(node);
+        };
+        if (tree.empty()) {
+            if (!has_room(source)) full.push_back(source);
+            else if (!fpp_marked_with_any(source, symbols)) enter(source);
+        }
+        for (const FPP_ROUTE& route : tree) {
+            const size_t exit = fpp_route_exit(source, route);
+            for (size_t k = 0; k < route.nodes.size(); ++k) {
+                if (fpp_marked_with_any(route.nodes[k], symbols)) break;
+                if (k >= exit) enter(route.nodes[k]);
+            }
+        }
+        for (size_t next = 0; next < walked.size(); ++next)
+            for (FPP_RR_NODE* node : walked[next]->fanout()) {
+                if ((node->cost() == INT_MAX && !node->is_source(source)) || fpp_marked_with_any(node, symbols)) continue;
+                if (!node->admits_source(source)) continue;
+                if (!has_room(node))
+                    full.push_back(node);
+                else
+                    enter(node);
+            }
+    };
     int outcome = search_from_tree();
     if (outcome == SEARCH_AGAIN) outcome = search_again(true);
     const bool found = outcome == SEARCH_FOUND;
@@ -263,7 +296,7 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
         // way is a question for the whole graph, asked only when there is a way.
         bool reachable = !no_path && (collecting || search.visited_back(source->id())) &&
                          fpp_route_reaches(source, dest, symbols, search, !collecting);
-        if (reachable && keep_behind) search_again(false);
+        if (reachable && keep_behind) name_full_nodes();
         reachable = reachable && !full.empty();
         result = reachable ? FPP_LINK::CODE_OVER_CAPACITY : FPP_LINK::CODE_NO_PATH;
         if (reachable && congested)
