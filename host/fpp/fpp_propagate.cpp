@@ -262,14 +262,34 @@ FPP_ID_SPAN FPP_PROPAGATION::ends_at(int location_id, const FPP_LINK& link, bool
     if (known[at] > 0) return m_ends[static_cast<size_t>(known[at] - 1)];
     FPP_RR_NODE* start = location(location_id)->rr_node(start_port);
     if (start == nullptr) return FPP_ID_SPAN();
-    fpp_reachable_nodes(start, from_source, link.symbols(), m_reached);
     std::vector<int> ends;
-    for (const FPP_RR_NODE* node : m_reached)
-        if (node->port() == port && node->location() != nullptr) ends.push_back(node->location()->id());
+    for (const FPP_RR_NODE* node : reached_located(start, from_source, link.symbols()))
+        if (node->port() == port) ends.push_back(node->location()->id());
     fpp_sort_unique(ends);
     m_ends.push_back(keep(ends));
     known[at] = static_cast<int>(m_ends.size());
     return m_ends.back();
+}
+
+const std::vector<const FPP_RR_NODE*>& FPP_PROPAGATION::reached_located(FPP_RR_NODE* start, bool forward,
+                                                                        const std::vector<FPP_SYMBOL>& symbols) {
+    size_t kind = 0;
+    while (kind < m_reach_kinds.size() &&
+           !(m_reach_kinds[kind].forward == forward && m_reach_kinds[kind].symbols == symbols))
+        ++kind;
+    if (kind == m_reach_kinds.size()) {
+        m_reach_kinds.push_back(REACH_KIND{forward, symbols});
+        m_reach_of_node.emplace_back();
+    }
+    const auto known = m_reach_of_node[kind].find(start->id());
+    if (known != m_reach_of_node[kind].end()) return m_reached_located[known->second];
+    fpp_reachable_nodes(start, forward, symbols, m_reached);
+    m_reach_of_node[kind].emplace(start->id(), m_reached_located.size());
+    m_reached_located.emplace_back();
+    std::vector<const FPP_RR_NODE*>& located = m_reached_located.back();
+    for (const FPP_RR_NODE* node : m_reached)
+        if (node->location() != nullptr) located.push_back(node);
+    return located;
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {

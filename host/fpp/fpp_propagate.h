@@ -183,6 +183,10 @@ private:
     void walk(int from, bool down);
     void build_hierarchy();
     FPP_ID_SPAN ends_at(int location_id, const FPP_LINK& link, bool from_source);
+    // The located nodes that fpp_reachable_nodes reaches from `start`, remembered: the
+    // ends of every port looked for from one node come from one search.
+    const std::vector<const FPP_RR_NODE*>& reached_located(FPP_RR_NODE* start, bool forward,
+                                                            const std::vector<FPP_SYMBOL>& symbols);
     FPP_ID_SPAN keep(const std::vector<int>& ids);
     void index_list(const FPP_CANDIDATES* list);
     void index_kind(int kind);
@@ -238,6 +242,16 @@ private:
     std::vector<std::vector<int>> m_ends_at;
     std::vector<FPP_ID_SPAN> m_ends;
     std::vector<FPP_RR_NODE*> m_reached;  // link_ends' scratch
+    // reached_located's answers: per way of searching (direction, barring symbols), the
+    // index in m_reached_located by start node id. A clock source reaches across the
+    // part, and its sinks' ports are asked for one by one.
+    struct REACH_KIND {
+        bool forward;
+        std::vector<FPP_SYMBOL> symbols;
+    };
+    std::vector<REACH_KIND> m_reach_kinds;
+    std::vector<std::unordered_map<int, size_t>> m_reach_of_node;
+    std::deque<std::vector<const FPP_RR_NODE*>> m_reached_located;
     // The location hierarchy by id, read once per propagation (the device does not change
     // while cells are placed): the children of location k are m_below[m_below_start[k] ..
     // m_below_start[k + 1]), its parents likewise in m_above.

@@ -230,4 +230,51 @@ TEST_F(FppPlacerTest, FirstCandidatesAreTheLocationsOfTheTypeWhereEveryHardRequi
     }
 }
 
+// The locations a link's other end may take: a node's search serves every port looked for
+// from it, but not a search that other symbols bar, nor one in the other direction.
+TEST_F(FppPlacerTest, LinkEndsOfOnePortNodeShareASearchOnlyWhereNothingElseDiffers) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST");
+    FPP_LOCATION* s0 = location("s0", SRC);
+    FPP_LOCATION* s1 = location("s1", SRC);
+    FPP_LOCATION* d0 = location("d0", DST);
+    FPP_LOCATION* d1 = location("d1", DST);
+    FPP_RR_NODE* plain = wire("w");
+    FPP_RR_NODE* barred = wire("m");
+    barred->mark(sym("NO_M"));
+    FPP_RR_NODE* out = node(s0, "OUT");
+    out->add_fanout(plain);
+    out->add_fanout(barred);
+    node(s1, "OUT")->add_fanout(plain);
+    plain->add_fanout(node(d0, "A"));
+    plain->add_fanout(node(d1, "B"));
+    barred->add_fanout(node(d0, "B"));
+    FPP_CELL* source = cell("s", SRC);
+    FPP_CELL* dest = cell("d", DST);
+    struct CASE {
+        FPP_LOCATION* from;
+        const char* port;
+        std::vector<FPP_SYMBOL> symbols;
+        bool from_source;
+        std::string expected;
+    };
+    const CASE cases[] = {
+        {s0, "A", {}, true, "d0"},
+        {s0, "B", {}, true, "d0 d1"},
+        {s0, "B", {sym("NO_M")}, true, "d1"},
+        {s0, "A", {sym("NO_M")}, true, "d0"},
+        {s1, "B", {}, true, "d1"},
+        {d0, "B", {}, false, "s0"},
+        {d1, "B", {}, false, "s0 s1"},
+        {d0, "B", {sym("NO_M")}, false, ""},
+    };
+    FPP_PROPAGATION propagation(design);
+    for (const CASE& each : cases) {
+        const FPP_LINK* joined = link(source, "OUT", dest, each.port, each.symbols);
+        std::string listed;
+        for (int id : propagation.link_ends(each.from, *joined, each.from_source))
+            listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
+        EXPECT_EQ(listed, each.expected) << each.from->name() << " " << each.port << " " << each.symbols.size();
+    }
+}
+
 }  // namespace
