@@ -112,6 +112,11 @@ public:
         walk(location_id, true);
         return m_walked;
     }
+    // The ids of the locations strictly above it, likewise.
+    const std::vector<int>& above(int location_id) {
+        walk(location_id, false);
+        return m_walked;
+    }
 
 private:
     enum { CONSTRAINT_LINK = 0, CONSTRAINT_TREE = 1 };
