@@ -52,6 +52,17 @@ size_t fpp_slot_of(size_t hash, size_t mask) {
     return static_cast<size_t>(h) & mask;
 }
 
+// Moves `at` on to the first id of `sorted` not below `id` and tells whether it is `id`;
+// ids asked for ascend. A list far longer than the `asked` ids is searched, else walked.
+bool fpp_advance_to(const std::vector<int>& sorted, size_t& at, int id, size_t asked) {
+    if (sorted.size() > 8 * asked)
+        at = static_cast<size_t>(std::lower_bound(sorted.begin() + static_cast<std::ptrdiff_t>(at), sorted.end(), id) -
+                                 sorted.begin());
+    else
+        while (at < sorted.size() && sorted[at] < id) ++at;
+    return at < sorted.size() && sorted[at] == id;
+}
+
 void fpp_sort_unique(std::vector<int>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -386,12 +397,13 @@ std::vector<int> FPP_PROPAGATION::offering(const FPP_CELL* cell) {
         if (requirement.kind() != FPP_REQUIREMENT_HARD || &requirement == fewest) continue;
         const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
         const std::vector<int>& open = m_device->locations_open_to(requirement.name());
-        ids.erase(std::remove_if(ids.begin(), ids.end(),
-                                 [&](int id) {
-                                     return !std::binary_search(listed.begin(), listed.end(), id) &&
-                                            !std::binary_search(open.begin(), open.end(), id);
-                                 }),
-                  ids.end());
+        size_t at_listed = 0;
+        size_t at_open = 0;
+        size_t kept = 0;
+        for (int id : ids)
+            if (fpp_advance_to(listed, at_listed, id, ids.size()) || fpp_advance_to(open, at_open, id, ids.size()))
+                ids[kept++] = id;
+        ids.resize(kept);
     }
     return ids;
 }

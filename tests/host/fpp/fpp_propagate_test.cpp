@@ -185,7 +185,8 @@ TEST_F(FppPlacerTest, FirstCandidatesAreTheLocationsOfTheTypeWhereEveryHardRequi
     const FPP_SYMBOL PAD = sym("PAD"), BUF = sym("BUF"), BANK = sym("BANK"), GROUP = sym("GROUP"), OWNER = sym("OWNER");
     for (int i = 0; i < 12; ++i) {
         FPP_LOCATION* pad = location(("p" + std::to_string(i)).c_str(), PAD);
-        pad->add_resource(FPP_RESOURCE::create_constant(BANK, sym(("B" + std::to_string(i % 3)).c_str()), 1), true);
+        const std::string bank = i == 11 ? "B9" : "B" + std::to_string(i % 3);
+        pad->add_resource(FPP_RESOURCE::create_constant(BANK, sym(bank.c_str()), 1), true);
         pad->add_resource(FPP_RESOURCE::create_range_option(GROUP, 0, 99, 0, 1), true);
         if (i % 2 == 0) pad->add_resource(FPP_RESOURCE::create_cell(OWNER), true);
     }
@@ -204,6 +205,7 @@ TEST_F(FppPlacerTest, FirstCandidatesAreTheLocationsOfTheTypeWhereEveryHardRequi
     const CASE cases[] = {
         {PAD, {{GROUP, FPP_SYMBOL(7), 1, HARD}, {BANK, sym("B1"), 1, HARD}}, "p1 p4 p7 p10"},
         {PAD, {{BANK, sym("B0"), 1, HARD}}, "p0 p3 p6 p9"},
+        {PAD, {{GROUP, FPP_SYMBOL(4), 1, HARD}, {BANK, sym("B9"), 1, HARD}}, "p11"},
         {PAD, {{GROUP, FPP_SYMBOL(3), 1, HARD}, {OWNER, FPP_SYMBOL(5), 1, HARD}, {BANK, sym("B0"), 1, HARD}}, "p0 p6"},
         {PAD, {{BANK, sym("B2"), 1, PREFERENCE}, {OWNER, FPP_SYMBOL(5), 1, HARD}}, "p0 p2 p4 p6 p8 p10"},
         {BUF, {{GROUP, FPP_SYMBOL(3), 1, HARD}, {BANK, sym("B0"), 1, HARD}}, "b0 b1 b2 b3"},
