@@ -274,33 +274,36 @@ FPP_ID_SPAN FPP_PROPAGATION::ends_at(int location_id, const FPP_LINK& link, bool
     FPP_RR_NODE* start = location(location_id)->rr_node(start_port);
     if (start == nullptr) return FPP_ID_SPAN();
     std::vector<int> ends;
-    for (const FPP_RR_NODE* node : reached_located(start, from_source, link.symbols()))
-        if (node->port() == port) ends.push_back(node->location()->id());
+    const std::pair<size_t, size_t> located = reached_located(start, from_source, link.symbols());
+    for (size_t k = located.first; k < located.second; ++k)
+        if (m_reached_pool[k]->port() == port) ends.push_back(m_reached_pool[k]->location()->id());
     fpp_sort_unique(ends);
     m_ends.push_back(keep(ends));
     known[at] = static_cast<int>(m_ends.size());
     return m_ends.back();
 }
 
-const std::vector<const FPP_RR_NODE*>& FPP_PROPAGATION::reached_located(FPP_RR_NODE* start, bool forward,
-                                                                        const std::vector<FPP_SYMBOL>& symbols) {
+std::pair<size_t, size_t> FPP_PROPAGATION::reached_located(FPP_RR_NODE* start, bool forward,
+                                                           const std::vector<FPP_SYMBOL>& symbols) {
     size_t kind = 0;
     while (kind < m_reach_kinds.size() &&
            !(m_reach_kinds[kind].forward == forward && m_reach_kinds[kind].symbols == symbols))
         ++kind;
     if (kind == m_reach_kinds.size()) {
         m_reach_kinds.push_back(REACH_KIND{forward, symbols});
-        m_reach_of_node.emplace_back();
+        m_reach_of_node.emplace_back(m_device->rr_nodes().size(), 0);
     }
-    const auto known = m_reach_of_node[kind].find(start->id());
-    if (known != m_reach_of_node[kind].end()) return m_reached_located[known->second];
+    std::vector<size_t>& known = m_reach_of_node[kind];
+    const size_t at = static_cast<size_t>(start->id());
+    if (at >= known.size()) known.resize(at + 1, 0);
+    if (known[at] > 0) return m_reach_spans[known[at] - 1];
     fpp_reachable_nodes(start, forward, symbols, m_reached);
-    m_reach_of_node[kind].emplace(start->id(), m_reached_located.size());
-    m_reached_located.emplace_back();
-    std::vector<const FPP_RR_NODE*>& located = m_reached_located.back();
+    const size_t first = m_reached_pool.size();
     for (const FPP_RR_NODE* node : m_reached)
-        if (node->location() != nullptr) located.push_back(node);
-    return located;
+        if (node->location() != nullptr) m_reached_pool.push_back(node);
+    m_reach_spans.emplace_back(first, m_reached_pool.size());
+    known[at] = m_reach_spans.size();
+    return m_reach_spans.back();
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
@@ -372,26 +375,33 @@ std::vector<int> FPP_PROPAGATION::offering(const FPP_CELL* cell) {
     // each of its locations kept when it is on the others too.
     const FPP_REQUIREMENT* fewest = nullptr;
     size_t fewest_size = SIZE_MAX;
+    const std::vector<int>* fewest_listed = nullptr;
+    const std::vector<int>* fewest_open = nullptr;
     for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
         if (requirement.kind() != FPP_REQUIREMENT_HARD) continue;
-        const size_t size = m_device->locations_listing(requirement.name(), requirement.value()).size() +
-                            m_device->locations_open_to(requirement.name()).size();
-        if (size < fewest_size) {
+        const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
+        const std::vector<int>& open = m_device->locations_open_to(requirement.name());
+        if (listed.size() + open.size() < fewest_size) {
             fewest = &requirement;
-            fewest_size = size;
+            fewest_size = listed.size() + open.size();
+            fewest_listed = &listed;
+            fewest_open = &open;
         }
     }
     std::vector<int> ids;
-    const std::vector<FPP_LOCATION*> typed = m_device->locations(cell->type());
-    if (typed.size() < fewest_size) {
+    // The ids of each type's locations, read once: kinds of one type are many.
+    auto typed = m_typed_ids.find(cell->type());
+    if (typed == m_typed_ids.end()) {
+        typed = m_typed_ids.emplace(cell->type(), std::vector<int>()).first;
+        for (const FPP_LOCATION* each : m_device->locations(cell->type())) typed->second.push_back(each->id());
+    }
+    if (typed->second.size() < fewest_size) {
         fewest = nullptr;
-        ids.reserve(typed.size());
-        for (const FPP_LOCATION* each : typed) ids.push_back(each->id());
+        ids = typed->second;
     } else {
-        const std::vector<int>& listed = m_device->locations_listing(fewest->name(), fewest->value());
-        const std::vector<int>& open = m_device->locations_open_to(fewest->name());
         ids.reserve(fewest_size);
-        std::set_union(listed.begin(), listed.end(), open.begin(), open.end(), std::back_inserter(ids));
+        std::set_union(fewest_listed->begin(), fewest_listed->end(), fewest_open->begin(), fewest_open->end(),
+                       std::back_inserter(ids));
     }
     for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
         if (requirement.kind() != FPP_REQUIREMENT_HARD || &requirement == fewest) continue;
