@@ -509,12 +509,22 @@ bool FPP_PLACER::narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* locatio
         const FPP_CANDIDATES_PTR child_list = m_propagation->candidates(child);
         const FPP_CANDIDATES_PTR current = m_propagation->candidates(parent);
         std::vector<int> kept;
-        for (int candidate : current->ids)
-            for (int below : m_propagation->below(candidate))
-                if (child_list->contains(below)) {
-                    kept.push_back(candidate);
-                    break;
-                }
+        if (child_list->ids.size() < current->ids.size()) {
+            // A member narrowed by a link has few candidates and its cluster many: walk up
+            // from the member's, which finds the same ones (ascending, as the list is).
+            for (int candidate : child_list->ids)
+                for (int above : m_propagation->above(candidate))
+                    if (current->contains(above)) kept.push_back(above);
+            std::sort(kept.begin(), kept.end());
+            kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        } else {
+            for (int candidate : current->ids)
+                for (int below : m_propagation->below(candidate))
+                    if (child_list->contains(below)) {
+                        kept.push_back(candidate);
+                        break;
+                    }
+        }
         if (kept.size() == current->ids.size()) return true;
         if (kept.empty()) {
             m_errors->type_failed(parent, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);

@@ -52,6 +52,17 @@ size_t fpp_slot_of(size_t hash, size_t mask) {
     return static_cast<size_t>(h) & mask;
 }
 
+// Moves `at` on to the first id of `sorted` not below `id` and tells whether it is `id`;
+// ids asked for ascend. A list far longer than the `asked` ids is searched, else walked.
+bool fpp_advance_to(const std::vector<int>& sorted, size_t& at, int id, size_t asked) {
+    if (sorted.size() > 8 * asked)
+        at = static_cast<size_t>(std::lower_bound(sorted.begin() + static_cast<std::ptrdiff_t>(at), sorted.end(), id) -
+                                 sorted.begin());
+    else
+        while (at < sorted.size() && sorted[at] < id) ++at;
+    return at < sorted.size() && sorted[at] == id;
+}
+
 void fpp_sort_unique(std::vector<int>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -262,14 +273,37 @@ FPP_ID_SPAN FPP_PROPAGATION::ends_at(int location_id, const FPP_LINK& link, bool
     if (known[at] > 0) return m_ends[static_cast<size_t>(known[at] - 1)];
     FPP_RR_NODE* start = location(location_id)->rr_node(start_port);
     if (start == nullptr) return FPP_ID_SPAN();
-    fpp_reachable_nodes(start, from_source, link.symbols(), m_reached);
     std::vector<int> ends;
-    for (const FPP_RR_NODE* node : m_reached)
-        if (node->port() == port && node->location() != nullptr) ends.push_back(node->location()->id());
+    const std::pair<size_t, size_t> located = reached_located(start, from_source, link.symbols());
+    for (size_t k = located.first; k < located.second; ++k)
+        if (m_reached_pool[k]->port() == port) ends.push_back(m_reached_pool[k]->location()->id());
     fpp_sort_unique(ends);
     m_ends.push_back(keep(ends));
     known[at] = static_cast<int>(m_ends.size());
     return m_ends.back();
+}
+
+std::pair<size_t, size_t> FPP_PROPAGATION::reached_located(FPP_RR_NODE* start, bool forward,
+                                                           const std::vector<FPP_SYMBOL>& symbols) {
+    size_t kind = 0;
+    while (kind < m_reach_kinds.size() &&
+           !(m_reach_kinds[kind].forward == forward && m_reach_kinds[kind].symbols == symbols))
+        ++kind;
+    if (kind == m_reach_kinds.size()) {
+        m_reach_kinds.push_back(REACH_KIND{forward, symbols});
+        m_reach_of_node.emplace_back(m_device->rr_nodes().size(), 0);
+    }
+    std::vector<size_t>& known = m_reach_of_node[kind];
+    const size_t at = static_cast<size_t>(start->id());
+    if (at >= known.size()) known.resize(at + 1, 0);
+    if (known[at] > 0) return m_reach_spans[known[at] - 1];
+    fpp_reachable_nodes(start, forward, symbols, m_reached);
+    const size_t first = m_reached_pool.size();
+    for (const FPP_RR_NODE* node : m_reached)
+        if (node->location() != nullptr) m_reached_pool.push_back(node);
+    m_reach_spans.emplace_back(first, m_reached_pool.size());
+    known[at] = m_reach_spans.size();
+    return m_reach_spans.back();
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
@@ -317,9 +351,9 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     if (region && region->location()) {
         for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
             if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
-    } else if (const FPP_REQUIREMENT* hard = fpp_first_hard_requirement(cell)) {
+    } else if (fpp_first_hard_requirement(cell) != nullptr) {
         // Cells of many kinds would each scan the whole device otherwise.
-        for (int id : offering(*hard))
+        for (int id : offering(cell))
             if (fpp_fit_kind(cell, location(id)).ok()) ids.push_back(id);
     } else {
         for (FPP_LOCATION* location : m_device->locations(cell->type()))
@@ -334,12 +368,53 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     return list;
 }
 
-std::vector<int> FPP_PROPAGATION::offering(const FPP_REQUIREMENT& requirement) {
-    const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
-    const std::vector<int>& open = m_device->locations_open_to(requirement.name());
+std::vector<int> FPP_PROPAGATION::offering(const FPP_CELL* cell) {
+    // A cell fits only a location of its type where each hard requirement is offered.
+    // Cells of the copies of a design ask for values (merge groups) that every location
+    // of a kind across the device is open to: the shortest of these lists is read, and
+    // each of its locations kept when it is on the others too.
+    const FPP_REQUIREMENT* fewest = nullptr;
+    size_t fewest_size = SIZE_MAX;
+    const std::vector<int>* fewest_listed = nullptr;
+    const std::vector<int>* fewest_open = nullptr;
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        if (requirement.kind() != FPP_REQUIREMENT_HARD) continue;
+        const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
+        const std::vector<int>& open = m_device->locations_open_to(requirement.name());
+        if (listed.size() + open.size() < fewest_size) {
+            fewest = &requirement;
+            fewest_size = listed.size() + open.size();
+            fewest_listed = &listed;
+            fewest_open = &open;
+        }
+    }
     std::vector<int> ids;
-    ids.reserve(listed.size() + open.size());
-    std::set_union(listed.begin(), listed.end(), open.begin(), open.end(), std::back_inserter(ids));
+    // The ids of each type's locations, read once: kinds of one type are many.
+    auto typed = m_typed_ids.find(cell->type());
+    if (typed == m_typed_ids.end()) {
+        typed = m_typed_ids.emplace(cell->type(), std::vector<int>()).first;
+        for (const FPP_LOCATION* each : m_device->locations(cell->type())) typed->second.push_back(each->id());
+    }
+    if (typed->second.size() < fewest_size) {
+        fewest = nullptr;
+        ids = typed->second;
+    } else {
+        ids.reserve(fewest_size);
+        std::set_union(fewest_listed->begin(), fewest_listed->end(), fewest_open->begin(), fewest_open->end(),
+                       std::back_inserter(ids));
+    }
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        if (requirement.kind() != FPP_REQUIREMENT_HARD || &requirement == fewest) continue;
+        const std::vector<int>& listed = m_device->locations_listing(requirement.name(), requirement.value());
+        const std::vector<int>& open = m_device->locations_open_to(requirement.name());
+        size_t at_listed = 0;
+        size_t at_open = 0;
+        size_t kept = 0;
+        for (int id : ids)
+            if (fpp_advance_to(listed, at_listed, id, ids.size()) || fpp_advance_to(open, at_open, id, ids.size()))
+                ids[kept++] = id;
+        ids.resize(kept);
+    }
     return ids;
 }
 

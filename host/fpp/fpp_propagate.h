@@ -112,6 +112,11 @@ public:
         walk(location_id, true);
         return m_walked;
     }
+    // The ids of the locations strictly above it, likewise.
+    const std::vector<int>& above(int location_id) {
+        walk(location_id, false);
+        return m_walked;
+    }
 
 private:
     enum { CONSTRAINT_LINK = 0, CONSTRAINT_TREE = 1 };
@@ -174,14 +179,19 @@ private:
     void add_touched(const FPP_LOCATION* location, std::unordered_set<const FPP_RESOURCE*>& seen,
                      std::vector<int>& touched);
     bool drop_unfit(int location_id, FPP_PLACE_ERRORS* errors);
-    // The ids of the locations that may satisfy `requirement`: those with a resource of
-    // its name listing its value, and those with a resource of its name open to any.
-    std::vector<int> offering(const FPP_REQUIREMENT& requirement);
+    // The ids of the locations of `cell`'s type that may satisfy each of its hard
+    // requirements (it has one at least): those with a resource of the requirement's name
+    // listing its value, or open to any.
+    std::vector<int> offering(const FPP_CELL* cell);
     // The ids of the locations strictly below location `from` (`down`) or above it into
     // m_walked, each once.
     void walk(int from, bool down);
     void build_hierarchy();
     FPP_ID_SPAN ends_at(int location_id, const FPP_LINK& link, bool from_source);
+    // The located nodes that fpp_reachable_nodes reaches from `start`, remembered: the
+    // ends of every port looked for from one node come from one search. They are
+    // m_reached_pool[first .. second).
+    std::pair<size_t, size_t> reached_located(FPP_RR_NODE* start, bool forward, const std::vector<FPP_SYMBOL>& symbols);
     FPP_ID_SPAN keep(const std::vector<int>& ids);
     void index_list(const FPP_CANDIDATES* list);
     void index_kind(int kind);
@@ -210,6 +220,8 @@ private:
     std::vector<int64_t> m_kind_keys;
     std::vector<int> m_kind_table;
     std::vector<int64_t> m_key;  // initial_candidates' scratch
+    // offering()'s ids of the locations of each type, ascending.
+    std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_typed_ids;
     // Per cell id: its kind, -1 once placed; its holding and neighbours there.
     std::vector<int> m_kind_of_cell;
     std::vector<int> m_holding_of_cell;
@@ -237,6 +249,17 @@ private:
     std::vector<std::vector<int>> m_ends_at;
     std::vector<FPP_ID_SPAN> m_ends;
     std::vector<FPP_RR_NODE*> m_reached;  // link_ends' scratch
+    // reached_located's answers: per way of searching (direction, barring symbols), per
+    // start node id, the index in m_reach_spans + 1 (0: not known yet). A clock source
+    // reaches across the part, and its sinks' ports are asked for one by one.
+    struct REACH_KIND {
+        bool forward;
+        std::vector<FPP_SYMBOL> symbols;
+    };
+    std::vector<REACH_KIND> m_reach_kinds;
+    std::vector<std::vector<size_t>> m_reach_of_node;
+    std::vector<std::pair<size_t, size_t>> m_reach_spans;
+    std::vector<const FPP_RR_NODE*> m_reached_pool;
     // The location hierarchy by id, read once per propagation (the device does not change
     // while cells are placed): the children of location k are m_below[m_below_start[k] ..
     // m_below_start[k + 1]), its parents likewise in m_above.

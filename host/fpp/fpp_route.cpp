@@ -60,6 +60,28 @@ int fpp_find_link_route(const FPP_RR_NODE* source, const FPP_LINK& link) {
     return -1;
 }
 
+// Whether a route could lead from `source` to `dest` over nodes that are open and not
+// marked with `symbols`, whatever they carry (as fpp_reachable_nodes sees the graph). It
+// stops at the destination and, once every node behind the destination is marked
+// (`behind`), keeps to them: every node of such a way is behind it. The backward marks
+// stay.
+bool fpp_route_reaches(FPP_RR_NODE* source, const FPP_RR_NODE* dest, const std::vector<FPP_SYMBOL>& symbols,
+                       FPP_NODE_SEARCH& search, bool behind) {
+    if (source == dest) return true;
+    search.restart();
+    std::vector<const FPP_RR_NODE*> reached{source};
+    search.visit(source->id());
+    for (size_t next = 0; next < reached.size(); ++next)
+        for (const FPP_RR_NODE* node : reached[next]->fanout()) {
+            if (search.visited(node->id()) || (behind && !search.visited_back(node->id()))) continue;
+            if (node->cost() == INT_MAX || fpp_marked_with_any(node, symbols)) continue;
+            if (node == dest) return true;
+            search.visit(node->id());
+            reached.push_back(node);
+        }
+    return false;
+}
+
 }  // namespace
 
 void FPP_NODE_SEARCH::begin(size_t num_nodes) {
@@ -181,21 +203,20 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
             if (search.m_done[at]) continue;
             search.m_done[at] = 1;
             if (entry.id == dest->id()) return SEARCH_FOUND;
-            for (FPP_RR_NODE* next : nodes[at]->fanout()) {
-                if (keep_behind && !search.visited_back(next->id())) continue;
+            const auto relax = [&](FPP_RR_NODE* next) {
                 const bool carries = next->is_source(source);
-                if ((next->cost() == INT_MAX && !carries) || fpp_marked_with_any(next, symbols)) continue;
-                if (!next->admits_source(source)) continue;
+                if ((next->cost() == INT_MAX && !carries) || fpp_marked_with_any(next, symbols)) return;
+                if (!next->admits_source(source)) return;
                 if (!has_room(next)) {
                     full.push_back(next);
-                    continue;
+                    return;
                 }
                 const size_t id = static_cast<size_t>(next->id());
                 const int64_t cost = entry.cost + (carries ? 0 : next->cost());
                 const int hops = entry.hops + (next->is_default_route() ? 0 : 1);
                 if (search.visited(next->id())) {
-                    if (search.m_done[id]) continue;
-                    if (cost > search.m_cost[id] || (cost == search.m_cost[id] && hops >= search.m_hops[id])) continue;
+                    if (search.m_done[id]) return;
+                    if (cost > search.m_cost[id] || (cost == search.m_cost[id] && hops >= search.m_hops[id])) return;
                 }
                 search.visit(next->id());
                 search.m_cost[id] = cost;
@@ -204,7 +225,18 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
                 search.m_start_route[id] = -1;
                 search.m_done[id] = 0;
                 queue.push(FPP_QUEUE_ENTRY{cost, hops, next->id()});
+            };
+            const FPP_RR_NODE* popped = nodes[at];
+            // A clock spine fans out to far more nodes than lie behind the destination:
+            // asking it about those finds the same ones, and each fan-out is relaxed on
+            // its own terms, so the order they come in changes nothing.
+            if (keep_behind && popped->fanout().size() > search.m_back.size()) {
+                for (int id : search.m_back)
+                    if (popped->has_fanout(nodes[static_cast<size_t>(id)])) relax(nodes[static_cast<size_t>(id)]);
+                continue;
             }
+            for (FPP_RR_NODE* next : popped->fanout())
+                if (!keep_behind || search.visited_back(next->id())) relax(next);
         }
         return SEARCH_EXHAUSTED;
     };
@@ -215,13 +247,44 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
         full.clear();
         return search_from_tree();
     };
+    // The full nodes that a search over the whole graph meets when it fails: it takes
+    // every node it can reach from where it starts, whatever their costs, so a walk in
+    // any order meets the same ones, without the queue.
+    const auto name_full_nodes = [&]() {
+        search.restart();
+        full.clear();
+        std::vector<FPP_RR_NODE*> walked;
+        const auto enter = [&](FPP_RR_NODE* node) {
+            if (search.visited(node->id())) return;
+            search.visit(node->id());
+            walked.push_back(node);
+        };
+        if (tree.empty()) {
+            if (!has_room(source)) full.push_back(source);
+            else if (!fpp_marked_with_any(source, symbols)) enter(source);
+        }
+        for (const FPP_ROUTE& route : tree) {
+            const size_t exit = fpp_route_exit(source, route);
+            for (size_t k = 0; k < route.nodes.size(); ++k) {
+                if (fpp_marked_with_any(route.nodes[k], symbols)) break;
+                if (k >= exit) enter(route.nodes[k]);
+            }
+        }
+        for (size_t next = 0; next < walked.size(); ++next)
+            for (FPP_RR_NODE* node : walked[next]->fanout()) {
+                if ((node->cost() == INT_MAX && !node->is_source(source)) || fpp_marked_with_any(node, symbols)) continue;
+                if (!node->admits_source(source)) continue;
+                if (!has_room(node))
+                    full.push_back(node);
+                else
+                    enter(node);
+            }
+    };
     int outcome = search_from_tree();
     if (outcome == SEARCH_AGAIN) outcome = search_again(true);
     const bool found = outcome == SEARCH_FOUND;
     // Neither the tree nor the source reaches the destination: no way, full or not.
     const bool no_path = keep_behind && !seeded && !search.visited_back(source->id());
-    // Which full nodes stood in the way is a question for the whole graph.
-    if (!found && keep_behind && !no_path && has_room(dest)) search_again(false);
 
     if (!found) {
         if (!has_room(dest)) {
@@ -229,13 +292,12 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
             if (congested) congested->insert(dest);
             return false;
         }
-        // Whether the way is only full or not there at all.
-        bool reachable = false;
-        if (!full.empty() && !no_path && (collecting || search.visited_back(source->id()))) {
-            std::vector<FPP_RR_NODE*> reached;
-            fpp_reachable_nodes(source, true, symbols, reached);
-            reachable = std::find(reached.begin(), reached.end(), dest) != reached.end();
-        }
+        // Whether the way is only full or not there at all. Which full nodes stood in the
+        // way is a question for the whole graph, asked only when there is a way.
+        bool reachable = !no_path && (collecting || search.visited_back(source->id())) &&
+                         fpp_route_reaches(source, dest, symbols, search, !collecting);
+        if (reachable && keep_behind) name_full_nodes();
+        reachable = reachable && !full.empty();
         result = reachable ? FPP_LINK::CODE_OVER_CAPACITY : FPP_LINK::CODE_NO_PATH;
         if (reachable && congested)
             for (FPP_RR_NODE* node : full) congested->insert(node);

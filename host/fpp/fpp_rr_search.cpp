@@ -4,6 +4,8 @@
 #include <climits>
 #include <utility>
 
+#include "host/fpp/fpp_device.h"
+#include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/msg/msg.h"
 
@@ -25,13 +27,14 @@ void fpp_rr_search(const FPP_RR_NODE* start, std::vector<FPP_RR_NODE*>* result, 
         return;
     }
     const bool limited = max_cost != INT_MAX;
-    const size_t num_ids = static_cast<size_t>(FPP_RR_NODE::s_max_id + 1);
-    std::vector<bool> entered(num_ids, false);
+    // The device's scratch marks, so that a search costs what it enters, not the size of
+    // the part: entered nodes are marked forward (with their cost when limited), listed
+    // ones backward.
+    FPP_NODE_SEARCH& marks = *start->device()->node_search();
+    marks.begin(static_cast<size_t>(FPP_RR_NODE::s_max_id + 1));
     // With a limit a node may be entered again, each time more cheaply, but is listed once.
-    std::vector<long long> entered_cost(limited ? num_ids : 0, LLONG_MAX);
-    std::vector<bool> appended(limited ? num_ids : 0, false);
-    entered[static_cast<size_t>(start->id())] = true;
-    if (limited) entered_cost[static_cast<size_t>(start->id())] = 0;
+    marks.visit(start->id());
+    marks.m_cost[static_cast<size_t>(start->id())] = 0;
     std::vector<FPP_RR_SEARCH_STEP> stack;
     auto push_edges = [&](const FPP_RR_NODE* node, int depth, int ports, long long cost) {
         if (depth >= max_depth) return;
@@ -43,23 +46,23 @@ void fpp_rr_search(const FPP_RR_NODE* start, std::vector<FPP_RR_NODE*>* result, 
         const FPP_RR_SEARCH_STEP step = stack.back();
         stack.pop_back();
         FPP_RR_NODE* node = step.node;
-        const size_t id = static_cast<size_t>(node->id());
+        const int id = node->id();
         // Negative costs would let a cycle lower its cost for ever.
         const long long cost = limited ? step.cost + std::max(node->cost(), 0) : 0;
         if (limited) {
-            if (cost > max_cost || cost >= entered_cost[id]) continue;
-            entered_cost[id] = cost;
-        } else if (entered[id]) {
+            if (cost > max_cost || (marks.visited(id) && cost >= marks.m_cost[static_cast<size_t>(id)])) continue;
+            marks.m_cost[static_cast<size_t>(id)] = cost;
+        } else if (marks.visited(id)) {
             continue;
         }
-        entered[id] = true;
+        marks.visit(id);
         const std::vector<FPP_RR_NODE*>& edges = forward ? node->fanout() : node->fanin();
         const bool is_port = node->location() != nullptr;
         const bool is_end = edges.empty() || (is_port && step.ports >= max_port_depth);
         bool append = is_end || all_nodes;
         if (append && limited) {
-            append = !appended[id];
-            appended[id] = true;
+            append = !marks.visited_back(id);
+            marks.visit_back(id);
         }
         if (append) result->push_back(node);
         if (is_end) continue;

@@ -648,4 +648,35 @@ TEST_F(FppPlaceOrderTest, APlacementThatSplitsAClusterBetweenTwoLocationsIsRefus
     EXPECT_EQ(std::count(module->moves.begin(), module->moves.end(), "+b@b_g1"), 0);
 }
 
+// A placed source leaves a member of a two-level cluster one candidate: its parent and the
+// cluster's top keep only what lies above it, so the cluster goes there at the first try.
+TEST_F(FppPlaceOrderTest, AMemberNarrowedByALinkNarrowsEveryUnplacedAncestorAboveIt) {
+    const FPP_SYMBOL SRC = sym("SRC"), GROUP = sym("GROUP"), MID = sym("MID"), P = sym("P");
+    std::vector<FPP_LOCATION*> sites;
+    for (int g = 0; g < 4; ++g) {
+        const std::string name = "g" + std::to_string(g);
+        FPP_LOCATION* group = location(name.c_str(), GROUP);
+        sites.push_back(location(("a_" + name).c_str(), SRC));
+        FPP_RR_NODE* out = node(sites.back(), "OUT");
+        for (int m = 0; m < 2; ++m) {
+            const std::string mid = name + ".m" + std::to_string(m);
+            FPP_LOCATION* p = location((mid + ".p").c_str(), P, location(mid.c_str(), MID, group));
+            FPP_RR_NODE* in = node(p, "IN");
+            if (m == 1) out->add_fanout(in);
+        }
+    }
+    FPP_CELL* a = cell("a", SRC);
+    FPP_CELL* top = cell("K", GROUP);
+    FPP_CELL* mid = cell("M", MID, top);
+    FPP_CELL* member = cell("p", P, mid);
+    link(a, "OUT", member, "IN");
+    module->likely = [&](FPP_CELL*, FPP_LOCATION* at, int* cost, MSG_POST**) {
+        *cost = at == sites[2] ? 0 : 5;
+        return true;
+    };
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    EXPECT_EQ(placement(), "a@a_g2 K@g2 M@g2.m1 p@g2.m1.p");
+    EXPECT_EQ(module->moves, (std::vector<std::string>{"+a@a_g2", "+K@g2", "+M@g2.m1", "+p@g2.m1.p"}));
+}
+
 }  // namespace

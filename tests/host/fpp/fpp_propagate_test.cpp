@@ -4,7 +4,9 @@
 
 #include <climits>
 
+#include "host/fpp/fpp_fit.h"
 #include "host/fpp/fpp_place.h"
+#include "host/fpp/fpp_place_errors.h"
 #include "host/fpp/fpp_propagate.h"
 #include "host/fpp/fpp_region_constraint.h"
 #include "host/fpp/fpp_route.h"
@@ -174,6 +176,107 @@ TEST_F(FppPlacerTest, APlacementThatSettlesASharedResourceNarrowsTheOtherLocatio
     cell("low", PAD)->add_requirement(FPP_REQUIREMENT(VCCIO, LOW, 1, 0));
     ASSERT_TRUE(fpp_propagate_constraints(design, &device, true));
     EXPECT_EQ(placement(), "high@p0 low@p2");
+}
+
+// A cell's first candidates are the locations of its type that fit it, whichever of its
+// hard requirements (or its type) is offered at the fewest locations, and whatever order
+// they come in: open to any value everywhere, listed by a few, on other types too.
+TEST_F(FppPlacerTest, FirstCandidatesAreTheLocationsOfTheTypeWhereEveryHardRequirementIsOffered) {
+    const FPP_SYMBOL PAD = sym("PAD"), BUF = sym("BUF"), BANK = sym("BANK"), GROUP = sym("GROUP"), OWNER = sym("OWNER");
+    for (int i = 0; i < 12; ++i) {
+        FPP_LOCATION* pad = location(("p" + std::to_string(i)).c_str(), PAD);
+        const std::string bank = i == 11 ? "B9" : "B" + std::to_string(i % 3);
+        pad->add_resource(FPP_RESOURCE::create_constant(BANK, sym(bank.c_str()), 1), true);
+        pad->add_resource(FPP_RESOURCE::create_range_option(GROUP, 0, 99, 0, 1), true);
+        if (i % 2 == 0) pad->add_resource(FPP_RESOURCE::create_cell(OWNER), true);
+    }
+    for (int i = 0; i < 4; ++i) {
+        FPP_LOCATION* buffer = location(("b" + std::to_string(i)).c_str(), BUF);
+        buffer->add_resource(FPP_RESOURCE::create_range_option(GROUP, 0, 99, 0, 1), true);
+        buffer->add_resource(FPP_RESOURCE::create_constant(BANK, sym("B0"), 1), true);
+    }
+    const int HARD = FPP_REQUIREMENT_HARD, WHERE_OFFERED = FPP_REQUIREMENT_WHERE_OFFERED,
+              PREFERENCE = FPP_REQUIREMENT_PREFERENCE;
+    struct CASE {
+        FPP_SYMBOL type;
+        std::vector<FPP_REQUIREMENT> requirements;
+        std::string expected;
+    };
+    const CASE cases[] = {
+        {PAD, {{GROUP, FPP_SYMBOL(7), 1, HARD}, {BANK, sym("B1"), 1, HARD}}, "p1 p4 p7 p10"},
+        {PAD, {{BANK, sym("B0"), 1, HARD}}, "p0 p3 p6 p9"},
+        {PAD, {{GROUP, FPP_SYMBOL(4), 1, HARD}, {BANK, sym("B9"), 1, HARD}}, "p11"},
+        {PAD, {{GROUP, FPP_SYMBOL(3), 1, HARD}, {OWNER, FPP_SYMBOL(5), 1, HARD}, {BANK, sym("B0"), 1, HARD}}, "p0 p6"},
+        {PAD, {{BANK, sym("B2"), 1, PREFERENCE}, {OWNER, FPP_SYMBOL(5), 1, HARD}}, "p0 p2 p4 p6 p8 p10"},
+        {BUF, {{GROUP, FPP_SYMBOL(3), 1, HARD}, {BANK, sym("B0"), 1, HARD}}, "b0 b1 b2 b3"},
+        {BUF, {{OWNER, FPP_SYMBOL(5), 1, WHERE_OFFERED}, {BANK, sym("B2"), 1, PREFERENCE}, {GROUP, FPP_SYMBOL(1), 1, HARD}},
+         "b0 b1 b2 b3"},
+    };
+    std::vector<FPP_CELL*> cells;
+    for (const CASE& each : cases) {
+        cells.push_back(cell(("c" + std::to_string(cells.size())).c_str(), each.type));
+        for (const FPP_REQUIREMENT& requirement : each.requirements) cells.back()->add_requirement(requirement);
+    }
+    FPP_PROPAGATION propagation(design);
+    FPP_PLACE_ERRORS errors;
+    ASSERT_TRUE(propagation.run(&errors));
+    for (size_t k = 0; k < cells.size(); ++k) {
+        std::string listed;
+        for (int id : propagation.candidates(cells[k])->ids)
+            listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
+        EXPECT_EQ(listed, cases[k].expected) << cells[k]->name();
+        std::vector<int> fitting;
+        for (FPP_LOCATION* each : device.locations())
+            if (fpp_fit_kind(cells[k], each).ok()) fitting.push_back(each->id());
+        EXPECT_EQ(propagation.candidates(cells[k])->ids, fitting) << cells[k]->name();
+    }
+}
+
+// The locations a link's other end may take: a node's search serves every port looked for
+// from it, but not a search that other symbols bar, nor one in the other direction.
+TEST_F(FppPlacerTest, LinkEndsOfOnePortNodeShareASearchOnlyWhereNothingElseDiffers) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST");
+    FPP_LOCATION* s0 = location("s0", SRC);
+    FPP_LOCATION* s1 = location("s1", SRC);
+    FPP_LOCATION* d0 = location("d0", DST);
+    FPP_LOCATION* d1 = location("d1", DST);
+    FPP_RR_NODE* plain = wire("w");
+    FPP_RR_NODE* barred = wire("m");
+    barred->mark(sym("NO_M"));
+    FPP_RR_NODE* out = node(s0, "OUT");
+    out->add_fanout(plain);
+    out->add_fanout(barred);
+    node(s1, "OUT")->add_fanout(plain);
+    plain->add_fanout(node(d0, "A"));
+    plain->add_fanout(node(d1, "B"));
+    barred->add_fanout(node(d0, "B"));
+    FPP_CELL* source = cell("s", SRC);
+    FPP_CELL* dest = cell("d", DST);
+    struct CASE {
+        FPP_LOCATION* from;
+        const char* port;
+        std::vector<FPP_SYMBOL> symbols;
+        bool from_source;
+        std::string expected;
+    };
+    const CASE cases[] = {
+        {s0, "A", {}, true, "d0"},
+        {s0, "B", {}, true, "d0 d1"},
+        {s0, "B", {sym("NO_M")}, true, "d1"},
+        {s0, "A", {sym("NO_M")}, true, "d0"},
+        {s1, "B", {}, true, "d1"},
+        {d0, "B", {}, false, "s0"},
+        {d1, "B", {}, false, "s0 s1"},
+        {d0, "B", {sym("NO_M")}, false, ""},
+    };
+    FPP_PROPAGATION propagation(design);
+    for (const CASE& each : cases) {
+        const FPP_LINK* joined = link(source, "OUT", dest, each.port, each.symbols);
+        std::string listed;
+        for (int id : propagation.link_ends(each.from, *joined, each.from_source))
+            listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
+        EXPECT_EQ(listed, each.expected) << each.from->name() << " " << each.port << " " << each.symbols.size();
+    }
 }
 
 }  // namespace

@@ -463,6 +463,90 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
     EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 M w.IN");
 }
 
+// A spine fanning out to more nodes than lie behind a destination (a clock line): the
+// search asks the spine about those nodes alone, and a failure's reach is checked over
+// them; routes, codes and the full nodes named are the whole graph's.
+TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGraphsAnswer) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST");
+    FPP_CELL* s = cell("s", SRC);
+    ASSERT_TRUE(s->place(location("s", SRC)));
+    FPP_RR_NODE* spine = wire("S", INT_MAX);
+    node(s->location(), "OUT")->add_fanout(spine);
+    std::vector<FPP_RR_NODE*> taps;
+    for (int i = 0; i < 40; ++i) {
+        taps.push_back(wire(("W" + std::to_string(i)).c_str()));
+        spine->add_fanout(taps.back());
+    }
+    const auto sink = [&](const char* name) {
+        FPP_CELL* made = cell(name, DST);
+        EXPECT_TRUE(made->place(location(name, DST)));
+        node(made->location(), "IN");
+        return made;
+    };
+    const auto in = [&](FPP_CELL* c) { return c->location()->rr_node(sym("IN")); };
+    std::vector<FPP_RR_NODE*> nodes;
+
+    // x is reached over W7 and W3 at one cost and hop more than the spine, and over H a
+    // hop later: the lower id of the two wins the tie.
+    FPP_CELL* x = sink("x");
+    taps[7]->add_fanout(in(x));
+    taps[3]->add_fanout(in(x));
+    FPP_RR_NODE* h = wire("H");
+    taps[20]->add_fanout(h);
+    h->add_fanout(in(x));
+    FPP_LINK* to_x = link(s, "OUT", x, "IN");
+    ASSERT_TRUE(fpp_route_link(to_x));
+    fpp_get_route(*to_x, nodes);
+    EXPECT_EQ(names(nodes), "s.OUT S W3 x.IN");
+    // A second sink branches off the spine.
+    FPP_CELL* u = sink("u");
+    taps[30]->add_fanout(in(u));
+    FPP_LINK* to_u = link(s, "OUT", u, "IN");
+    ASSERT_TRUE(fpp_route_link(to_u));
+    fpp_get_route(*to_u, nodes);
+    EXPECT_EQ(names(nodes), "s.OUT S W30 u.IN");
+
+    // y lies behind a full node; another full node elsewhere is named too, as the whole
+    // graph's search meets it.
+    FPP_CELL* y = sink("y");
+    FPP_RR_NODE* f = wire("F", 0);
+    taps[10]->add_fanout(f);
+    f->add_fanout(in(y));
+    FPP_RR_NODE* g = wire("G", 0);
+    taps[35]->add_fanout(g);
+    // z is fed from the spine only through a node closed to new routes, besides a full one.
+    FPP_CELL* z = sink("z");
+    FPP_RR_NODE* closed = wire("C");
+    closed->set_cost(INT_MAX);
+    taps[12]->add_fanout(closed);
+    closed->add_fanout(in(z));
+    // v is reached only through a node marked against its link.
+    FPP_CELL* v = sink("v");
+    FPP_RR_NODE* m = wire("M");
+    m->mark(sym("NO_M"));
+    taps[14]->add_fanout(m);
+    m->add_fanout(in(v));
+    struct CASE {
+        FPP_CELL* dest;
+        std::vector<FPP_SYMBOL> symbols;
+        int code;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+    };
+    const CASE cases[] = {
+        {y, {}, FPP_LINK::CODE_OVER_CAPACITY, {f, g}},
+        {z, {}, FPP_LINK::CODE_NO_PATH, {}},
+        {v, {sym("NO_M")}, FPP_LINK::CODE_NO_PATH, {}},
+    };
+    for (const CASE& each : cases) {
+        int code = -1;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+        EXPECT_FALSE(fpp_route_link(link(s, "OUT", each.dest, "IN", each.symbols), &code, &congested))
+            << each.dest->name();
+        EXPECT_EQ(code, each.code) << each.dest->name();
+        EXPECT_EQ(congested, each.congested) << each.dest->name();
+    }
+}
+
 }  // namespace
 
 TEST_F(FppRouteTest, ANodeNamesTheCellWhoseSignalHoldsItAndTheBundleItBelongsTo) {

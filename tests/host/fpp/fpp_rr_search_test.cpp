@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_rr_search.h"
 #include "tests/host/fpp/fpp_placer_fixture.h"
 
@@ -131,6 +132,29 @@ TEST_F(FppRrSearchTest, CheaperPathReentersANode) {
     std::vector<FPP_RR_NODE*> result;
     fpp_get_sources(t, &result, INT_MAX, INT_MAX, true, 101);
     EXPECT_EQ(names(result), "hub m a src.OUT");
+}
+
+// Searches share the device's scratch marks with the router: each starts from nothing
+// marked, whatever a route or a search before it marked, both ways.
+TEST_F(FppRrSearchTest, SearchesAndRoutesInTurnEachStartFromNothingMarked) {
+    FPP_SYMBOL type = sym("T");
+    FPP_CELL* source = cell("s", type);
+    ASSERT_TRUE(source->place(out->location()));
+    FPP_CELL* sink = cell("t", type);
+    ASSERT_TRUE(sink->place(d1->location()));
+    const auto both = [&](int max_cost) {
+        std::vector<FPP_RR_NODE*> result;
+        fpp_get_sources(d1, &result, INT_MAX, INT_MAX, true, max_cost);
+        fpp_get_destinations(out, &result, INT_MAX, INT_MAX, max_cost);
+        return names(result);
+    };
+    const std::string limited = both(2);
+    const std::string whole = both(INT_MAX);
+    EXPECT_EQ(limited, "w2 x.IN dead");
+    EXPECT_EQ(whole, "w2 x.IN w0 c0.OUT w1 d0.IN d1.IN dead");
+    ASSERT_TRUE(fpp_route_link(link(source, "OUT", sink, "IN")));
+    EXPECT_EQ(both(2), limited);
+    EXPECT_EQ(both(INT_MAX), whole);
 }
 
 TEST_F(FppRrSearchTest, FaninPortsPassFreeNodesOnly) {
