@@ -1,5 +1,7 @@
 #include "host/cdb/cdb_atom_netlist.h"
 
+#include <algorithm>
+
 #include "host/cdb/cdb_internal_error.h"
 
 CDB_ATOM_NETLIST::NODE_ITERATOR::NODE_ITERATOR(const NODE_VECTOR* nodes, size_t position)
@@ -39,11 +41,13 @@ unsigned CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom) {
     atom->m_netlist = this;
     m_nodes.push_back(atom);
     ++m_node_count;
+    location_changed(atom, -1, atom->get_location_index());
     return atom->m_id;
 }
 
 void CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom) {
     CDB_IE_UNLESS(atom != nullptr && atom->get_netlist() == this);
+    location_changed(atom, atom->get_location_index(), -1);
     m_nodes[atom->get_id()] = nullptr;
     --m_node_count;
     delete atom;
@@ -55,4 +59,28 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::find_node_by_name(const HDB_INSTANCE_NAME* name
         if (atom && atom->get_name() == name) return atom;
     }
     return nullptr;
+}
+
+const CDB_ATOM_NETLIST::ID_VECTOR& CDB_ATOM_NETLIST::get_node_ids_at_location(int gid) const {
+    static const ID_VECTOR s_none;
+    const auto found = m_ids_at_location.find(gid);
+    return found == m_ids_at_location.end() ? s_none : found->second;
+}
+
+void CDB_ATOM_NETLIST::location_changed(const CDB_ATOM_NODE* atom, int from_gid, int to_gid) {
+    if (from_gid == to_gid) return;
+    const unsigned id = atom->get_id();
+    if (from_gid >= 0) {
+        const auto found = m_ids_at_location.find(from_gid);
+        CDB_IE_UNLESS(found != m_ids_at_location.end());
+        ID_VECTOR& ids = found->second;
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        CDB_IE_UNLESS(at != ids.end() && *at == id);
+        ids.erase(at);
+        if (ids.empty()) m_ids_at_location.erase(found);
+    }
+    if (to_gid >= 0) {
+        ID_VECTOR& ids = m_ids_at_location[to_gid];
+        ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "host/cdb/cdb_atom_node.h"
@@ -72,12 +73,21 @@ public:
     // The first atom, in id order, of that name; null when none has it.
     CDB_ATOM_NODE* find_node_by_name(const HDB_INSTANCE_NAME* name) const;
 
+    using ID_VECTOR = std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>>;
+    // Ids of the atoms placed on the block, in id order; kept as atoms are placed,
+    // added and deleted, so asking which atom sits on a block walks no netlist.
+    const ID_VECTOR& get_node_ids_at_location(int gid) const;
+
     // Names of this netlist's atoms and terminals live here.
     HDB_INSTANCE_NAME_TABLE* get_name_table() { return &m_names; }
     const HDB_INSTANCE_NAME_TABLE* get_name_table() const { return &m_names; }
 
 private:
+    friend class CDB_ATOM_NODE;
+    void location_changed(const CDB_ATOM_NODE* atom, int from_gid, int to_gid);
+
     HDB_INSTANCE_NAME_TABLE m_names;
     NODE_VECTOR m_nodes;
     size_t m_node_count = 0;
+    std::map<int, ID_VECTOR, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, ID_VECTOR>>> m_ids_at_location;
 };

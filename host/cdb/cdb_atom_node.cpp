@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_lvds_enums.h"
 #include "host/cdb/cdb_internal_error.h"
@@ -140,6 +141,13 @@ CDB_ATOM_NODE* CDB_ATOM_NODE::create_node(DEV_FAMILY_ENUM family, CDB_WYSIWYG_TY
     if (!atom) atom = new CDB_ATOM_NODE(type, create_terminals);
     if (initialize) atom->initialize();
     return atom;
+}
+
+void CDB_ATOM_NODE::set_location_index(int gid) {
+    const int before = m_location_index;
+    m_location_index = gid;
+    if (m_netlist != nullptr) m_netlist->location_changed(this, before, gid);
+    location_set();
 }
 
 void CDB_ATOM_NODE::initialize() {

@@ -85,10 +85,7 @@ public:
     // The GID of the block the atom is placed on; -1 when unplaced. Setting it tells
     // the atom's class (`location_set`).
     int get_location_index() const { return m_location_index; }
-    void set_location_index(int gid) {
-        m_location_index = gid;
-        location_set();
-    }
+    void set_location_index(int gid);
 
     HDB_INSTANCE_NAME* get_name() const { return m_name; }
     // Names the output terminals too: the primary one shares the atom's name, each

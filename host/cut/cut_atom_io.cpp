@@ -7,8 +7,11 @@
 #include "host/cut/cut_atom_util.h"
 #include "host/cut/cut_msgs.h"
 #include "host/dev/dev_device.h"
+#include "host/dev/dev_die_info.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/dygr/dygr_die_info.h"
+#include "host/dygr/dygr_place_info.h"
 #include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/fiomgr/fiomgr_msgs.h"
 #include "host/fitcc/fitcc_design.h"
@@ -207,10 +210,26 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_io(const CDB_ATOM_NODE* pad) {
     const DEV_GLOBAL_ID gid = other->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID);
     const CDB_ATOM_NETLIST* netlist = pad->get_netlist();
     if (netlist == nullptr) return nullptr;
-    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
-        if ((*it)->is_io_pad() && pin_block(*it) == gid) return *it;
+    // The first pin in id order on that block: one placed there, or an unplaced one
+    // the user put there, which a walk of the netlist would find first.
+    CDB_ATOM_NODE* found = nullptr;
+    const auto consider = [&](unsigned id) {
+        CDB_ATOM_NODE* atom = netlist->get_node(id);
+        if (atom != nullptr && (found == nullptr || id < found->get_id()) && atom->is_io_pad() && pin_block(atom) == gid)
+            found = atom;
+    };
+    for (unsigned id : netlist->get_node_ids_at_location(static_cast<int>(gid))) consider(id);
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    const FITCC_DEVICE* fitcc_device = env != nullptr ? env->get_device() : nullptr;
+    const DEV_DIE_INFO* die = fitcc_device != nullptr ? fitcc_device->get_dev_device()->get_die_info() : nullptr;
+    if (die != nullptr && env->get_design() != nullptr) {
+        const DYGR_PLACE_BLOCK* block = die->get_dygr_die_info()->get_place_info()->get_place_block(gid);
+        if (block != nullptr) {
+            for (int id : env->get_design()->get_atoms_with_user_location_at(block->get_x(), block->get_y(), block->get_z()))
+                consider(static_cast<unsigned>(id));
+        }
     }
-    return nullptr;
+    return found;
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad, bool* complement_first) const {

@@ -196,30 +196,9 @@ int FIOMGR_IO_MANAGER::user_pad_of(const CDB_ATOM_NODE* atom) const {
     return device->get_pad_info()->get_pad_id_by_global_id(gid);
 }
 
-const CDB_ATOM_NETLIST* FIOMGR_IO_MANAGER::refresh_unindexed_pins() const {
-    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
-    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
-    if (netlist == nullptr) return nullptr;
-    if (netlist == m_pins_netlist && netlist->get_id_bound() == m_pins_id_bound &&
-        netlist->get_node_count() == m_pins_node_count)
-        return netlist;
-    m_pins_netlist = netlist;
-    m_pins_id_bound = netlist->get_id_bound();
-    m_pins_node_count = netlist->get_node_count();
-    m_unindexed_pin_ids.clear();
-    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
-        if ((*it)->is_pin() && m_pad_of_atom.count((*it)->get_id()) == 0) m_unindexed_pin_ids.push_back((*it)->get_id());
-    }
-    return netlist;
-}
-
 void FIOMGR_IO_MANAGER::set_pad_of_atom(unsigned atom_id, int pad_id) {
     const auto [entry, added] = m_pad_of_atom.try_emplace(atom_id, pad_id);
-    if (added) {
-        // From now on its pad is the manager's: it leaves the pins looked at one by one.
-        const auto unindexed = std::lower_bound(m_unindexed_pin_ids.begin(), m_unindexed_pin_ids.end(), atom_id);
-        if (unindexed != m_unindexed_pin_ids.end() && *unindexed == atom_id) m_unindexed_pin_ids.erase(unindexed);
-    } else {
+    if (!added) {
         if (entry->second >= 0) m_pad_atom_index.erase({entry->second, atom_id});
         entry->second = pad_id;
     }
@@ -228,7 +207,8 @@ void FIOMGR_IO_MANAGER::set_pad_of_atom(unsigned atom_id, int pad_id) {
 
 // The first pin in id order, as a walk of the netlist would find it.
 const CDB_ATOM_NODE* FIOMGR_IO_MANAGER::other_atom_on_pad(const CDB_ATOM_NODE* atom, int pad_id) const {
-    const CDB_ATOM_NETLIST* netlist = refresh_unindexed_pins();
+    const FITCC_ENV* env = m_env ? m_env : FITCC_ENV::get_env();
+    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
     if (netlist == nullptr) return nullptr;
     const CDB_ATOM_NODE* found = nullptr;
     for (auto it = m_pad_atom_index.lower_bound({pad_id, 0U}); it != m_pad_atom_index.end() && it->first == pad_id;
@@ -239,10 +219,31 @@ const CDB_ATOM_NODE* FIOMGR_IO_MANAGER::other_atom_on_pad(const CDB_ATOM_NODE* a
             break;
         }
     }
-    for (unsigned id : m_unindexed_pin_ids) {
-        if (found != nullptr && id > found->get_id()) break;
+    // A pin the manager never placed is on the pad when placed on the pad's block, or
+    // unplaced and put there by the user: the only pins filed under that block or its
+    // position.
+    const DEV_PAD* pad = get_dev_pad(pad_id);
+    if (pad == nullptr || !pad->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID)) return found;
+    const DEV_PAD_INFO* pad_info = DMGR_UTILITY::get_current_device()->get_pad_info();
+    int gid = pad->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID);
+    if (pad_info->get_pad_id_by_global_id(static_cast<DEV_GLOBAL_ID>(gid)) != pad_id)
+        gid = static_cast<int>(pad_info->get_global_id_of_pad(pad_id));
+    const auto consider = [&](unsigned id) {
+        if (found != nullptr && id > found->get_id()) return;
         const CDB_ATOM_NODE* other = netlist->get_node(id);
-        if (other != nullptr && other != atom && get_io_id_at_atom(other) == pad_id) return other;
+        if (other != nullptr && other != atom && other->is_pin() && m_pad_of_atom.count(id) == 0 &&
+            get_io_id_at_atom(other) == pad_id)
+            found = other;
+    };
+    for (unsigned id : netlist->get_node_ids_at_location(gid)) consider(id);
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (env->get_design() != nullptr && device->get_die_info() != nullptr) {
+        const DYGR_PLACE_BLOCK* block =
+            device->get_die_info()->get_dygr_die_info()->get_place_info()->get_place_block(static_cast<DEV_GLOBAL_ID>(gid));
+        if (block != nullptr) {
+            for (int id : env->get_design()->get_atoms_with_user_location_at(block->get_x(), block->get_y(), block->get_z()))
+                consider(static_cast<unsigned>(id));
+        }
     }
     return found;
 }

@@ -127,19 +127,13 @@ private:
     mutable const DEV_DEVICE* m_bank_boxes_device = nullptr;
 
     // Asking which pin holds a pad walked the whole netlist on every legality-checked
-    // move. A pin the manager put on a pad (or took off) is indexed by that pad; only
-    // the pins it never placed, whose pad follows their location and constraints, are
-    // looked at one by one. Both lists hold atom ids in id order; the netlist's id bound
-    // and atom count tell when atoms were added or deleted behind them.
+    // move. A pin the manager put on a pad (or took off) is indexed by that pad; the
+    // pins it never placed, whose pad follows their location and constraints, are found
+    // through the netlist's atoms by block and the design's user positions.
     std::set<std::pair<int, unsigned>, std::less<std::pair<int, unsigned>>,
              MEM_STL_ALLOCATOR<std::pair<int, unsigned>>>
         m_pad_atom_index;
-    mutable std::vector<unsigned, MEM_STL_ALLOCATOR<unsigned>> m_unindexed_pin_ids;
-    mutable const CDB_ATOM_NETLIST* m_pins_netlist = nullptr;
-    mutable unsigned m_pins_id_bound = 0;
-    mutable size_t m_pins_node_count = 0;
 
-    const CDB_ATOM_NETLIST* refresh_unindexed_pins() const;
     void set_pad_of_atom(unsigned atom_id, int pad_id);
     const std::array<int, 4>& bank_box(int bank_id) const;
     int user_pad_of(const CDB_ATOM_NODE* atom) const;

@@ -79,6 +79,7 @@ void FITCC_DESIGN::load_location_assignments(const DEV_DEVICE* device) {
         const FMAIN_LOCKED_CONSTRAINT locked(die->get_element_enum(found->second), place[DEV_LOCATION_X],
                                              place[DEV_LOCATION_Y], place[DEV_LOCATION_SUB_LOCATION]);
         m_constraints[static_cast<int>(atom->get_id())].set_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE);
+        constraint_changed(static_cast<int>(atom->get_id()));
     }
     msgr.post();
 }
@@ -119,6 +120,7 @@ void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATIO
         MSG_INTERNAL_ERROR::report("get_cdb_atom_node(atom_id) != NULL", "FITCC", __FILE__, __LINE__);
     }
     m_constraints[atom_id].merge(constraint, source);
+    constraint_changed(atom_id);
 }
 
 bool FITCC_DESIGN::may_add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
@@ -140,6 +142,7 @@ void FITCC_DESIGN::remove_atom_location_constraint(int atom_id, const FMAIN_CONS
     if (found == m_constraints.end()) return;
     found->second.clear_source(source);
     if (found->second.is_empty()) m_constraints.erase(found);
+    constraint_changed(atom_id);
 }
 
 unsigned FITCC_DESIGN::insert_atom(CDB_ATOM_NODE* atom, bool notify) {
@@ -156,6 +159,7 @@ void FITCC_DESIGN::delete_atom(CDB_ATOM_NODE* atom) {
         MSG_INTERNAL_ERROR::report("atom && atom->get_netlist() == get_atom_netlist()", "FITCC", __FILE__, __LINE__);
     }
     m_constraints.erase(static_cast<int>(atom->get_id()));
+    constraint_changed(static_cast<int>(atom->get_id()));
     get_atom_netlist()->delete_node(atom);
     bump_cookie();
     netlist_changed();
@@ -221,6 +225,30 @@ void FITCC_DESIGN::replace_this_atoms_constraints_in_a_dangerous_manner(int atom
     } else {
         m_constraints.insert_or_assign(atom_id, constraint);
     }
+    constraint_changed(atom_id);
+}
+
+void FITCC_DESIGN::constraint_changed(int atom_id) {
+    const auto filed = m_user_position_of_atom.find(atom_id);
+    if (filed != m_user_position_of_atom.end()) {
+        const auto atoms = m_user_position_atoms.find(filed->second);
+        atoms->second.erase(atom_id);
+        if (atoms->second.empty()) m_user_position_atoms.erase(atoms);
+        m_user_position_of_atom.erase(filed);
+    }
+    FMAIN_LOCKED_CONSTRAINT locked;
+    if (!get_atom_location_constraint(atom_id).get_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE) ||
+        !locked.is_specified_exactly())
+        return;
+    const POSITION position = {locked.get_x(), locked.get_y(), locked.get_sub_location()};
+    m_user_position_atoms[position].insert(atom_id);
+    m_user_position_of_atom.emplace(atom_id, position);
+}
+
+const FITCC_DESIGN::ATOM_ID_SET& FITCC_DESIGN::get_atoms_with_user_location_at(int x, int y, int sub_location) const {
+    static const ATOM_ID_SET s_none;
+    const auto found = m_user_position_atoms.find(POSITION{x, y, sub_location});
+    return found == m_user_position_atoms.end() ? s_none : found->second;
 }
 
 bool FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const std::string& file_name) const {

@@ -4,7 +4,9 @@
 // when the design view is built.
 #pragma once
 
+#include <array>
 #include <map>
+#include <set>
 #include <string>
 
 #include "host/cdb/cdb_port_types.h"
@@ -60,6 +62,11 @@ public:
     void remove_atom_location_constraint(int atom_id, const FMAIN_CONSTRAINT_SOURCE& source);
     // Puts `constraint` in place of all the atom's parts, whatever their sources.
     void replace_this_atoms_constraints_in_a_dangerous_manner(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint);
+    using ATOM_ID_SET = std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>>;
+    // The atoms whose user location assignment names exactly that position, in id
+    // order; kept with every constraint edit, so finding the pin the user put on a pad
+    // walks no netlist.
+    const ATOM_ID_SET& get_atoms_with_user_location_at(int x, int y, int sub_location) const;
 
     // The current netlist as an ATM text file of that name (made safe) in the dump
     // folder: a header line, then the netlist with its terminals. False when it
@@ -93,6 +100,8 @@ public:
 
 private:
     void load_location_assignments(const DEV_DEVICE* device);
+    // Files the atom under the position its constraint now gives, after every edit.
+    void constraint_changed(int atom_id);
     // Tells the periphery placer that its design no longer covers the netlist.
     void netlist_changed() const;
 
@@ -104,4 +113,8 @@ private:
     std::map<int, FMAIN_LOCATION_CONSTRAINT, std::less<int>,
              MEM_STL_ALLOCATOR<std::pair<const int, FMAIN_LOCATION_CONSTRAINT>>>
         m_constraints;
+    using POSITION = std::array<int, 3>;
+    std::map<POSITION, ATOM_ID_SET, std::less<POSITION>, MEM_STL_ALLOCATOR<std::pair<const POSITION, ATOM_ID_SET>>>
+        m_user_position_atoms;
+    std::map<int, POSITION, std::less<int>, MEM_STL_ALLOCATOR<std::pair<const int, POSITION>>> m_user_position_of_atom;
 };

@@ -239,6 +239,36 @@ TEST_F(CdbNetlist, SetsOrderedByIdDoNotFollowAddresses) {
     for (auto it = std::next(ordered.begin()); it != ordered.end(); ++it) EXPECT_EQ((*it)->get_id(), expected++);
 }
 
+// The atoms on a block follow every placement, move, unplacement, addition of an atom
+// placed before it joined, and deletion, in id order.
+TEST_F(CdbNetlist, AtomsByBlockFollowEveryChange) {
+    const auto at = [&](int gid) {
+        const CDB_ATOM_NETLIST::ID_VECTOR& ids = m_netlist->get_node_ids_at_location(gid);
+        return std::vector<unsigned>(ids.begin(), ids.end());
+    };
+    CDB_ATOM_NODE* a = add(CDB_ATOM_BASIC_IO_PAD, "a");
+    CDB_ATOM_NODE* b = add(CDB_ATOM_BASIC_IO_PAD, "b");
+    EXPECT_EQ(at(7), std::vector<unsigned>{});
+    b->set_location_index(7);
+    a->set_location_index(7);
+    EXPECT_EQ(at(7), (std::vector<unsigned>{0, 1}));
+    a->set_location_index(9);
+    EXPECT_EQ(at(7), std::vector<unsigned>{1});
+    EXPECT_EQ(at(9), std::vector<unsigned>{0});
+    a->set_location_index(-1);
+    EXPECT_EQ(at(9), std::vector<unsigned>{});
+    EXPECT_EQ(at(-1), std::vector<unsigned>{});
+
+    CDB_ATOM_NODE* c = CDB_ATOM_NODE::create_node(DEV_FAMILY_TORVIK, CDB_ATOM_BASIC_IO_PAD, false, false);
+    c->set_location_index(7);
+    m_netlist->add_node(c);
+    EXPECT_EQ(at(7), (std::vector<unsigned>{1, 2}));
+    m_netlist->delete_node(b);
+    EXPECT_EQ(at(7), std::vector<unsigned>{2});
+    m_netlist->delete_node(c);
+    EXPECT_EQ(at(7), std::vector<unsigned>{});
+}
+
 TEST(CdbNetlistMemory, EverythingComesFromAndReturnsToTheHostAllocator) {
     const MEM_MANAGER& memory = MEM_MANAGER::get_default_segment();
     const uint64_t before = memory.live_objects("HOST");

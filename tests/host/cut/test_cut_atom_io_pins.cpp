@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/acf/acf_variables.h"
+#include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/hdb/hdb_option.h"
 #include "tests/support/ftk_test_io_pins.h"
@@ -196,4 +197,68 @@ TEST(CutAtomIoPins, TheUsersStandardAssignmentUnlessTheFitterSetOne) {
     EXPECT_EQ(f.io_std("both"), DEV_IO_STANDARD_DIFF_SSTL_15);
     ASSERT_TRUE(CUT_ATOM_IO::set_atom_io_std_using_cga(f.atom("user"), DEV_IO_STANDARD_SSTL_15));
     EXPECT_EQ(f.io_std("user"), DEV_IO_STANDARD_SSTL_15);
+}
+
+namespace {
+
+// The user's location assignment of the pin to the pad, as the design view keeps it.
+void cut_user_put(FTK_TEST_IO_PINS& f, const char* name, int pad) {
+    const DYGR_DIE_INFO* die = f.compile.device()->get_die_info()->get_dygr_die_info();
+    const auto gid = static_cast<DEV_GLOBAL_ID>(
+        f.compile.device()->get_pad_info()->get_pad(pad)->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+    DEV_LOCATION place;
+    ASSERT_TRUE(die->get_location(gid, place));
+    const FMAIN_LOCKED_CONSTRAINT locked(place[DEV_LOCATION_X], place[DEV_LOCATION_Y], place[DEV_LOCATION_SUB_LOCATION]);
+    f.env()->get_design()->add_atom_location_constraint(static_cast<int>(f.atom(name)->get_id()),
+                                                        FMAIN_LOCATION_CONSTRAINT(locked, FMAIN_USER_ASSIGNMENT_SOURCE),
+                                                        FMAIN_USER_ASSIGNMENT_SOURCE);
+}
+
+}  // namespace
+
+// The pin on a pin's partner pad follows placements, moves, unplacements, user
+// assignments and pins created and deleted; of two there, the first in id order.
+TEST(CutAtomIoPins, TheComplementPinFollowsEveryChange) {
+    DESIGN_BUILDER b("complements", DEV_FAMILY_TORVIK);
+    ftk_test_add_input_pin(b, "p", DEV_IO_STANDARD_LVDS);
+    ftk_test_add_input_pin(b, "q");
+    ftk_test_add_input_pin(b, "r");
+    FTK_TEST_IO_PINS f(b.take());
+    const DEV_PAD_INFO* pad_info = f.compile.device()->get_pad_info();
+    const int a = f.pad_named("PIN_A3");
+    ASSERT_GE(a, 0);
+    const int partner = pad_info->get_pad(a)->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);
+    int other = 0;
+    while (other == a || other == partner) ++other;
+    const auto complement = [&](const char* name) {
+        const CDB_ATOM_NODE* found = CUT_ATOM_IO::get_complement_io(f.atom(name));
+        return found == nullptr ? std::string() : std::string(found->get_string_hpath());
+    };
+
+    f.place("p", a);
+    EXPECT_EQ(complement("p"), "");
+    cut_user_put(f, "q", partner);
+    EXPECT_EQ(complement("p"), "q");
+    EXPECT_EQ(complement("q"), "p");
+    f.place("r", partner);
+    EXPECT_EQ(complement("p"), "q");
+    f.place("q", other);
+    EXPECT_EQ(complement("p"), "r");
+    f.atom("r")->set_location_index(-1);
+    EXPECT_EQ(complement("p"), "");
+    f.atom("q")->set_location_index(-1);
+    EXPECT_EQ(complement("p"), "q");
+    f.env()->get_design()->remove_atom_location_constraint(static_cast<int>(f.atom("q")->get_id()),
+                                                           FMAIN_USER_ASSIGNMENT_SOURCE);
+    EXPECT_EQ(complement("p"), "");
+
+    CUT_ATOM_NODE_LIST new_atoms;
+    CDB_ATOM_NODE* p_n = f.env()->get_cut_atom_io()->create_lvds_complement_atom(MEM_MANAGER::get_default_segment(),
+                                                                                 f.atom("p"), true, new_atoms);
+    ASSERT_NE(p_n, nullptr);
+    for (CDB_ATOM_NODE* atom : new_atoms) f.env()->get_design()->insert_atom(atom, false);
+    f.place("p(n)", partner);
+    EXPECT_EQ(complement("p"), "p(n)");
+    f.env()->get_design()->delete_atom(p_n);
+    EXPECT_EQ(complement("p"), "");
 }

@@ -6,6 +6,7 @@
 
 #include "host/design/design_builder.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/dygr/dygr_die_info.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "tests/support/ftk_test_io_pins.h"
@@ -137,6 +138,70 @@ TEST(FiomgrPadOccupancy, TheHolderFollowsEveryChange) {
     pins.env()->get_design()->delete_atom(pins.atom("x"));
     EXPECT_EQ(holder(a3), "");
     EXPECT_EQ(assign("u", a3), "ok");
+}
+
+// A user location assignment of the pin to the pad, made on the design as the fit
+// does, behind the manager.
+void fiomgr_user_put(FTK_TEST_IO_PINS& pins, const char* name, int pad) {
+    const DYGR_DIE_INFO* die = pins.compile.device()->get_die_info()->get_dygr_die_info();
+    const auto gid = static_cast<DEV_GLOBAL_ID>(
+        pins.compile.device()->get_pad_info()->get_pad(pad)->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID));
+    DEV_LOCATION place;
+    ASSERT_TRUE(die->get_location(gid, place));
+    const FMAIN_LOCKED_CONSTRAINT locked(die->get_element_enum(gid), place[DEV_LOCATION_X], place[DEV_LOCATION_Y],
+                                         place[DEV_LOCATION_SUB_LOCATION]);
+    pins.env()->get_design()->add_atom_location_constraint(static_cast<int>(pins.atom(name)->get_id()),
+                                                           FMAIN_LOCATION_CONSTRAINT(locked, FMAIN_USER_ASSIGNMENT_SOURCE),
+                                                           FMAIN_USER_ASSIGNMENT_SOURCE);
+}
+
+// A pin the manager never placed holds the pad the user put it on until it is placed
+// elsewhere or its assignment goes; the first such pin in id order holds it.
+TEST(FiomgrPadOccupancy, TheHolderFollowsTheUsersLocations) {
+    DESIGN_BUILDER b("user holders", DEV_FAMILY_TORVIK);
+    for (const char* name : {"u", "v", "w"}) ftk_test_add_input_pin(b, name);
+    FTK_TEST_IO_PINS pins(b.take());
+    FIOMGR_IO_MANAGER* manager = pins.io_manager();
+    FITCC_DESIGN* design = pins.env()->get_design();
+    const int a3 = pins.pad_named("PIN_A3");
+    const int a4 = pins.pad_named("PIN_A4");
+    ASSERT_TRUE(a3 >= 0 && a4 >= 0);
+    const auto holder = [&](int pad) {
+        const int id = manager->get_atom_id_at_pad(pad);
+        return id < 0 ? std::string() : std::string(pins.netlist()->get_node(static_cast<unsigned>(id))->get_string_hpath());
+    };
+    const int v_id = static_cast<int>(pins.atom("v")->get_id());
+    const int w_id = static_cast<int>(pins.atom("w")->get_id());
+
+    EXPECT_EQ(holder(a4), "");
+    fiomgr_user_put(pins, "w", a4);
+    EXPECT_EQ(holder(a4), "w");
+    EXPECT_EQ(manager->get_io_id_at_atom(pins.atom("w")), a4);
+    fiomgr_user_put(pins, "v", a4);
+    EXPECT_EQ(holder(a4), "v");
+    // Placed elsewhere, v leaves its user location to w; unplaced, it is back.
+    pins.place("v", a3);
+    EXPECT_EQ(holder(a4), "w");
+    EXPECT_EQ(holder(a3), "v");
+    pins.atom("v")->set_location_index(-1);
+    EXPECT_EQ(holder(a3), "");
+    EXPECT_EQ(holder(a4), "v");
+    design->remove_atom_location_constraint(v_id, FMAIN_USER_ASSIGNMENT_SOURCE);
+    EXPECT_EQ(holder(a4), "w");
+    design->replace_this_atoms_constraints_in_a_dangerous_manner(w_id, FMAIN_LOCATION_CONSTRAINT());
+    EXPECT_EQ(holder(a4), "");
+    // A constraint of another source is no user location.
+    const FMAIN_LOCKED_CONSTRAINT elsewhere(0, 0, 0);
+    design->add_atom_location_constraint(w_id, FMAIN_LOCATION_CONSTRAINT(elsewhere, FMAIN_REGION_SOURCE),
+                                         FMAIN_REGION_SOURCE);
+    fiomgr_user_put(pins, "w", a4);
+    EXPECT_EQ(holder(a4), "w");
+    std::string detail;
+    EXPECT_FALSE(manager->assign_atom_to_pad(pins.atom("u"), a4, false, true, nullptr, &detail));
+    EXPECT_EQ(detail, "Cannot place pin u on pad PIN_A4: pin w uses it");
+    design->delete_atom(pins.atom("w"));
+    EXPECT_EQ(holder(a4), "");
+    EXPECT_TRUE(manager->assign_atom_to_pad(pins.atom("u"), a4, false, true, nullptr, nullptr));
 }
 
 }  // namespace
