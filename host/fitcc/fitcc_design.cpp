@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cut/cut_atom_dumper.h"
@@ -62,10 +63,20 @@ void FITCC_DESIGN::load_location_assignments(const DEV_DEVICE* device) {
     const LOCATION_MAP locations = block_location_names(device, wanted);
     const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
     const HDB_INSTANCE_NAME_TABLE* names = get_atom_netlist()->get_name_table();
+    // Each assigned name's first atom in id order, from one walk of the netlist rather
+    // than one per assignment; the map is only looked up, never walked.
+    std::unordered_map<const HDB_INSTANCE_NAME*, const CDB_ATOM_NODE*> atom_of_name;
+    for (const auto& [path, location] : assignments) {
+        if (const HDB_INSTANCE_NAME* name = names->find(path.c_str())) atom_of_name.emplace(name, nullptr);
+    }
+    for (auto it = get_atom_netlist()->begin_node_list(); it != get_atom_netlist()->end_node_list(); ++it) {
+        const auto named = atom_of_name.find((*it)->get_name());
+        if (named != atom_of_name.end() && named->second == nullptr) named->second = *it;
+    }
     FITCC_MSGR msgr(m_env);
     for (const auto& [path, location] : assignments) {
         const HDB_INSTANCE_NAME* name = names->find(path.c_str());
-        const CDB_ATOM_NODE* atom = name != nullptr ? get_atom_netlist()->find_node_by_name(name) : nullptr;
+        const CDB_ATOM_NODE* atom = name != nullptr ? atom_of_name.at(name) : nullptr;
         if (atom == nullptr) {
             msgr.add_msg(fitcc_msg_unknown_assignment_atom(path.c_str()));
             continue;
