@@ -94,8 +94,12 @@ void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely
     DEV_IE_UNLESS(from != to);
     DYGR_ROUTE_ELEMENT* source = edit_route_element(from);
     DYGR_ROUTE_ELEMENT* sink = edit_route_element(to);
+    // Fan-ins mirror fan-outs: the shorter list tells, as a clock line reaching every
+    // LAB of the device would make its own list's search grow with the device per edge.
     const bool is_new_edge =
-        std::find(source->m_fanouts.begin(), source->m_fanouts.end(), to) == source->m_fanouts.end();
+        source->m_fanouts.size() <= sink->m_fanins.size()
+            ? std::find(source->m_fanouts.begin(), source->m_fanouts.end(), to) == source->m_fanouts.end()
+            : std::find(sink->m_fanins.begin(), sink->m_fanins.end(), from) == sink->m_fanins.end();
     DEV_IE_UNLESS(is_new_edge);
     source->m_fanouts.push_back(to);
     if (purely_redundant) source->m_redundant_fanouts.push_back(to);
