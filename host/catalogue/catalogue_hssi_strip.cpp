@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "host/catalogue/catalogue_families.h"
 #include "host/cdb/cdb_port_types.h"
@@ -826,14 +827,45 @@ void HSSI_STRIP_BUILDER::build_dralen(DEV_GLOBAL_ID strip, const DYGR_PHYS_IMPL_
     if (layout.counter_refclks) connect_counter_refclks(channels, {});
 }
 
-// The strip's block of the element in the row, or none.
+// The strip's block of the element in the row (the first added), or none. Sought among
+// the tile's blocks: the element's blocks grow with the device, asked once per channel.
 DEV_GLOBAL_ID hssi_strip_block(const DYGR_PLACE_INFO* place, DEV_ELEMENT_ENUM element, int x, int y) {
-    for (int i = 0; i < place->get_num_element(element); ++i) {
-        const DEV_GLOBAL_ID gid = place->get_global_id(element, i);
-        const DYGR_PLACE_BLOCK* block = place->get_place_block(gid);
-        if (block->get_x() == x && block->get_y() == y) return gid;
-    }
+    for (DEV_GLOBAL_ID gid : place->get_global_ids_at(x, y))
+        if (place->get_place_block(gid)->get_element_enum() == element) return gid;
     return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+// What every strip reads of the whole device is gathered once: the dividers with the
+// serial-clock input (by column too) and the enabled global clock buffers, whose walk per
+// strip grew with the square of the device.
+struct HSSI_DR_LATE_BLOCKS {
+    DEV_GID_VECTOR serial_dividers;
+    std::map<int, DEV_GID_VECTOR> serial_dividers_by_x;
+    DEV_GID_VECTOR global_buffers;
+    // Set once the first strip gave every serial divider its input.
+    bool divider_inputs_made = false;
+};
+
+HSSI_DR_LATE_BLOCKS hssi_dr_late_blocks(const CATALOGUE_BUILDER& b) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    HSSI_DR_LATE_BLOCKS blocks;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
+        const DEV_GLOBAL_ID divider = place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
+        const DYGR_PLACE_BLOCK* divider_block = place->get_place_block(divider);
+        bool has_serial_clk = false;
+        for (const DYGR_BLK_PORT_INFO& port : divider_block->get_phys_impl_info()->get_port_list())
+            has_serial_clk |= port.get_type() == IN && port.get_port_type_index() == DB_IPORT_PMA_BUF_SERIAL_CLK;
+        if (!has_serial_clk) continue;
+        blocks.serial_dividers.push_back(divider);
+        blocks.serial_dividers_by_x[divider_block->get_x()].push_back(divider);
+    }
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
+        const DEV_GLOBAL_ID buffer = place->get_global_id(DEV_ELEMENT_CLKENA, i);
+        if (place->get_place_block(buffer)->get_phys_impl_info()->get_phys_impl() != DEV_PHYS_IMPL_CLKENA_GCLK) continue;
+        if (!b.die()->is_global_id_enabled(buffer)) continue;
+        blocks.global_buffers.push_back(buffer);
+    }
+    return blocks;
 }
 
 // Beside the PLD interfaces' clock inputs, a Dralen and Mirtel strip's row clocks reach its
@@ -841,7 +873,8 @@ DEV_GLOBAL_ID hssi_strip_block(const DYGR_PLACE_INFO* place, DEV_ELEMENT_ENUM el
 // clock generation blocks of their six channels; its serializer, receive PMA and TX
 // PCS-PMA clocks (never the PLD interfaces') reach every global clock buffer over one line
 // of the strip.
-void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOUT& layout) {
+void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOUT& layout,
+                          HSSI_DR_LATE_BLOCKS& shared) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     const auto row_clock_to = [&](DEV_ELEMENT_ENUM element, int y, int port) {
         const DEV_GLOBAL_ID block = hssi_strip_block(place, element, layout.x, y);
@@ -861,13 +894,16 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
     // Every divider with the input gets its routing element; the strip's own take the AUX
     // block's clock, as its buffers do.
     const DEV_GLOBAL_ID aux = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_AUX, layout.x, layout.first_y);
-    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_HSSI_REFCLK_DIVIDER); ++i) {
-        const DEV_GLOBAL_ID divider = place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, i);
+    // After the first strip every serial divider has its input: only the strip's column
+    // has more to connect.
+    static const DEV_GID_VECTOR s_no_dividers;
+    const auto in_column = shared.serial_dividers_by_x.find(layout.x);
+    const DEV_GID_VECTOR& dividers = !shared.divider_inputs_made ? shared.serial_dividers
+                                     : in_column == shared.serial_dividers_by_x.end() ? s_no_dividers
+                                                                                      : in_column->second;
+    shared.divider_inputs_made = true;
+    for (DEV_GLOBAL_ID divider : dividers) {
         const DYGR_PLACE_BLOCK* divider_block = place->get_place_block(divider);
-        bool has_serial_clk = false;
-        for (const DYGR_BLK_PORT_INFO& port : divider_block->get_phys_impl_info()->get_port_list())
-            has_serial_clk |= port.get_type() == IN && port.get_port_type_index() == DB_IPORT_PMA_BUF_SERIAL_CLK;
-        if (!has_serial_clk) continue;
         if (b.find_route_element(DEV_ELEMENT_IO_WIRE, divider_block->get_x(), divider_block->get_y(),
                                  divider_block->get_z(), 2) == DEV_ILLEGAL_GLOBAL_ID)
             b.add_port_route_elements(divider, IN, DB_IPORT_PMA_BUF_SERIAL_CLK);
@@ -926,12 +962,8 @@ void hssi_dr_late_routing(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STRIP_LAYOU
                       b.port_route_element(pll, IN, 3163, 0));
         }
     }
-    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_CLKENA); ++i) {
-        const DEV_GLOBAL_ID buffer = place->get_global_id(DEV_ELEMENT_CLKENA, i);
-        if (place->get_place_block(buffer)->get_phys_impl_info()->get_phys_impl() != DEV_PHYS_IMPL_CLKENA_GCLK) continue;
-        if (!b.die()->is_global_id_enabled(buffer)) continue;
+    for (DEV_GLOBAL_ID buffer : shared.global_buffers)
         b.connect(line, b.port_route_element(buffer, IN, DB_IPORT_IN_CLK, 0));
-    }
 }
 
 // Each triplet's SNMM interface drives the reconfiguration input of its own channels'
@@ -973,10 +1005,12 @@ void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const
                 IN, 3560);
     }
     const int line_z = s_hssi_strip_z + HSSI_Z_TRIPLET;
+    std::optional<HSSI_DR_LATE_BLOCKS> dr_blocks;
     for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
         // The Dralen and Mirtel strips bond within their triplets only.
         if (layout.dralen_form) {
-            hssi_dr_late_routing(b, layout);
+            if (!dr_blocks) dr_blocks = hssi_dr_late_blocks(b);
+            hssi_dr_late_routing(b, layout, *dr_blocks);
             continue;
         }
         const int triplets = layout.channels / s_hssi_channels_per_triplet;

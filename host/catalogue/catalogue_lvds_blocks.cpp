@@ -159,21 +159,64 @@ int lvds_run_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID block, const std::map<
     return found == run_of_group.end() ? 0 : found->second;
 }
 
+// The blocks each run's clock network reads, in index order, gathered once: a walk over
+// all of them per run grew with the square of the device.
+struct LVDS_RUN_BLOCKS {
+    DEV_VECTOR<DEV_GID_VECTOR> lvds_outputs;
+    DEV_VECTOR<DEV_GID_VECTOR> refclk_selects;
+    // The input buffers driving a reference-clock selector's clock input, under the first
+    // run whose selector they drive: that run's network takes their whole fan-out.
+    DEV_VECTOR<DEV_GID_VECTOR> clock_pins;
+};
+
+LVDS_RUN_BLOCKS lvds_run_blocks(const CATALOGUE_BUILDER& b, size_t runs, const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    LVDS_RUN_BLOCKS blocks;
+    blocks.lvds_outputs.resize(runs);
+    blocks.refclk_selects.resize(runs);
+    blocks.clock_pins.resize(runs);
+    const auto run_index = [&](DEV_GLOBAL_ID block) {
+        const size_t run = static_cast<size_t>(lvds_run_of(b, block, run_of_group));
+        CATALOGUE_IE_UNLESS(run < runs);
+        return run;
+    };
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
+        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
+        blocks.lvds_outputs[run_index(output)].push_back(output);
+    }
+    std::map<DEV_GLOBAL_ID, size_t> run_of_refclk_input;
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
+        const DEV_GLOBAL_ID select = place->get_global_id(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
+        const size_t run = run_index(select);
+        blocks.refclk_selects[run].push_back(select);
+        for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit)
+            run_of_refclk_input.emplace(b.port_route_element(select, IN, DB_IPORT_CLKIN, bit), run);
+    }
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_INPUT_BUFFER); ++i) {
+        const DEV_GLOBAL_ID ibuf = place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, i);
+        const DEV_GLOBAL_ID out = b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0);
+        size_t first_run = runs;
+        for (DEV_GLOBAL_ID fanout : b.die()->get_route_info()->get_route_element(out)->get_fanouts()) {
+            const auto found = run_of_refclk_input.find(fanout);
+            if (found != run_of_refclk_input.end()) first_run = std::min(first_run, found->second);
+        }
+        if (first_run < runs) blocks.clock_pins[first_run].push_back(ibuf);
+    }
+    return blocks;
+}
+
 // The dedicated clock pins (input buffers driving a PLL reference-clock selector's
 // clock input) of the run `run` reach the network's input through an element of their
 // own; what they drove hangs one element further on.
 void lvds_add_clock_pin_paths(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID network_input, int run,
-                              const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
+                              const LVDS_RUN_BLOCKS& run_blocks) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     std::set<DEV_GLOBAL_ID> refclk_inputs;
-    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_REFCLK_SELECT); ++i) {
-        const DEV_GLOBAL_ID select = place->get_global_id(DEV_ELEMENT_PLL_REFCLK_SELECT, i);
-        if (lvds_run_of(b, select, run_of_group) != run) continue;
+    for (DEV_GLOBAL_ID select : run_blocks.refclk_selects[static_cast<size_t>(run)]) {
         for (int bit = 0; bit < CATALOGUE_REFCLK_SELECT_CLOCK_INPUTS; ++bit)
             refclk_inputs.insert(b.port_route_element(select, IN, DB_IPORT_CLKIN, bit));
     }
-    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_IO_INPUT_BUFFER); ++i) {
-        const DEV_GLOBAL_ID ibuf = place->get_global_id(DEV_ELEMENT_IO_INPUT_BUFFER, i);
+    for (DEV_GLOBAL_ID ibuf : run_blocks.clock_pins[static_cast<size_t>(run)]) {
         const DEV_GLOBAL_ID out = b.port_route_element(ibuf, OUT, DB_OPORT_BUFFER_OUT, 0);
         const DEV_GID_VECTOR& fanouts = b.die()->get_route_info()->get_route_element(out)->get_fanouts();
         if (std::none_of(fanouts.begin(), fanouts.end(),
@@ -196,7 +239,7 @@ void lvds_add_clock_pin_paths(CATALOGUE_BUILDER& b, DEV_GLOBAL_ID network_input,
 // The PLL elements of the LVDS outputs of the run `run` on the banks' border and, for
 // the first run, of the bottom and top groups drive the input.
 void lvds_add_clock_network(CATALOGUE_BUILDER& b, std::span<const LVDS_BANK_TILES> banks, int run,
-                            const std::map<DEV_GLOBAL_ID, int>& run_of_group) {
+                            const LVDS_RUN_BLOCKS& run_blocks) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     const DYGR_PLACE_BLOCK* head = place->get_place_block(banks.front().ios.front());
     const DEV_GLOBAL_ID input =
@@ -215,17 +258,15 @@ void lvds_add_clock_network(CATALOGUE_BUILDER& b, std::span<const LVDS_BANK_TILE
     }
     const int nx = place->get_nx();
     const int ny = place->get_ny();
-    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_PLL_LVDS_OUTPUT); ++i) {
-        const DEV_GLOBAL_ID output = place->get_global_id(DEV_ELEMENT_PLL_LVDS_OUTPUT, i);
+    for (DEV_GLOBAL_ID output : run_blocks.lvds_outputs[static_cast<size_t>(run)]) {
         const DYGR_PLACE_BLOCK* block = place->get_place_block(output);
-        if (lvds_run_of(b, output, run_of_group) != run) continue;
         if (!lvds_on_same_border(head, block, nx, ny) &&
             !lvds_in_top_bottom_group(b, place->get_hierarchy_info()->get_parent(output)))
             continue;
         b.connect(b.find_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0),
                   input);
     }
-    lvds_add_clock_pin_paths(b, input, run, run_of_group);
+    lvds_add_clock_pin_paths(b, input, run, run_blocks);
 }
 
 }  // namespace
@@ -274,9 +315,10 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
         b.connect(b.port_route_element(output, OUT, DB_OPORT_LVDSCLK, 0), pll_re);
     }
     if (clock_network) {
+        const LVDS_RUN_BLOCKS run_blocks = lvds_run_blocks(b, runs, run_of_group);
         for (size_t r = 0; r < runs; ++r) {
             const std::span<const LVDS_BANK_TILES> run_banks(banks.data() + r * lvds_banks.size(), lvds_banks.size());
-            lvds_add_clock_network(b, run_banks, static_cast<int>(r), run_of_group);
+            lvds_add_clock_network(b, run_banks, static_cast<int>(r), run_blocks);
         }
     }
 
@@ -290,10 +332,11 @@ void catalogue_add_lvds_blocks(CATALOGUE_BUILDER& b, std::span<const int> lvds_b
         const DEV_GLOBAL_ID pll_re =
             b.add_route_element(DEV_ELEMENT_IQTXRXCLK, block->get_x(), block->get_y(), block->get_z(), 0, 1);
         b.connect(b.port_route_element(dpa, OUT, DB_OPORT_PHOUT, 0), pll_re);
+        // The run's own banks only, not a walk over every run's.
         const size_t run = static_cast<size_t>(lvds_run_of(b, dpa, run_of_group));
-        for (size_t k = 0; k < banks.size(); ++k) {
+        const size_t per_run = std::max<size_t>(1, lvds_banks.size());
+        for (size_t k = run * per_run; k < std::min(banks.size(), (run + 1) * per_run); ++k) {
             const LVDS_BANK_TILES& bank = banks[k];
-            if (k / std::max<size_t>(1, lvds_banks.size()) != run) continue;
             if (lvds_on_same_border(place->get_place_block(bank.ios.front()), block, nx, ny))
                 b.connect(pll_re, bank.dpa_head);
         }

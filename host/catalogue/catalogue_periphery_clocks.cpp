@@ -59,6 +59,33 @@ DEV_VECTOR<PERIPHERY_CLOCK_BANK> periphery_clock_banks(const CATALOGUE_BUILDER& 
     return result;
 }
 
+// The LABs of each row, ascending: every periphery clock asks for the LABs of two regions,
+// and a walk over all of the device's LABs for each would grow with its square.
+DEV_VECTOR<DEV_GID_VECTOR> periphery_labs_by_row(const DYGR_PLACE_INFO* place) {
+    DEV_VECTOR<DEV_GID_VECTOR> rows(static_cast<size_t>(place->get_ny()));
+    for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LAB); ++i) {
+        const DEV_GLOBAL_ID gid = place->get_global_id(DEV_ELEMENT_LAB, i);
+        rows[static_cast<size_t>(place->get_place_block(gid)->get_y())].push_back(gid);
+    }
+    return rows;
+}
+
+// The region's LABs, ascending.
+DEV_VECTOR<const DYGR_PLACE_BLOCK*> periphery_labs_in(const DYGR_PLACE_INFO* place,
+                                                      const DEV_VECTOR<DEV_GID_VECTOR>& labs_by_row,
+                                                      const DYGR_CLOCK_REGION& region) {
+    DEV_GID_VECTOR gids;
+    const int y0 = std::max(0, region.get_lower_left_corner().second);
+    const int y1 = std::min(static_cast<int>(labs_by_row.size()) - 1, region.get_upper_right_corner().second);
+    for (int y = y0; y <= y1; ++y)
+        for (DEV_GLOBAL_ID gid : labs_by_row[static_cast<size_t>(y)])
+            if (region.contains(place->get_place_block(gid)->get_x(), y)) gids.push_back(gid);
+    std::sort(gids.begin(), gids.end());
+    DEV_VECTOR<const DYGR_PLACE_BLOCK*> labs;
+    for (DEV_GLOBAL_ID gid : gids) labs.push_back(place->get_place_block(gid));
+    return labs;
+}
+
 }  // namespace
 
 void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
@@ -66,6 +93,7 @@ void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
     const DEV_VECTOR<PERIPHERY_CLOCK_BANK> clocks = periphery_clock_banks(b);
     const DYGR_CLOCK_REGION_LIST& spine_regions =
         place->get_clock_region_info()->get_clock_region_list(PERIPHERY_REGION_INFO::REGION_SPINE_CLOCK);
+    const DEV_VECTOR<DEV_GID_VECTOR> labs_by_row = periphery_labs_by_row(place);
     int index = 0;
     for (const PERIPHERY_CLOCK_BANK& clock : clocks) {
         const DYGR_PLACE_BLOCK* block = place->get_place_block(clock.buffer);
@@ -104,9 +132,7 @@ void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
             const DEV_GLOBAL_ID spine = b.add_route_element(DEV_ELEMENT_SCLK, rx0, ry0, 0, PERIPHERY_SPINE_INDEX + index,
                                                             ry1 - ry0 + 1);
             b.connect(wire, spine);
-            for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LAB); ++i) {
-                const DYGR_PLACE_BLOCK* lab = place->get_place_block(place->get_global_id(DEV_ELEMENT_LAB, i));
-                if (!region->contains(lab->get_x(), lab->get_y())) continue;
+            for (const DYGR_PLACE_BLOCK* lab : periphery_labs_in(place, labs_by_row, *region)) {
                 const DEV_GLOBAL_ID labc = b.find_route_element(DEV_ELEMENT_LABC, lab->get_x(), lab->get_y(), 0, 0);
                 CATALOGUE_IE_UNLESS(labc != DEV_ILLEGAL_GLOBAL_ID);
                 b.connect(spine, labc);

@@ -595,26 +595,55 @@ bool DESIGN_JSON_READER::read_inputs(const JSON& entry, CDB_ATOM_NODE* atom,
     return true;
 }
 
+// Builds the document as the plain parser does and notes the first key repeated within
+// one object: the parser keeps the last of two equal keys, and a design must not have
+// them. The parser's callback form would do the same, but walks the whole enclosing
+// array at the end of every object, which grows with the square of the atoms.
+class DESIGN_JSON_SAX {
+public:
+    explicit DESIGN_JSON_SAX(JSON& root) : m_dom(root) {}
+
+    const std::string& duplicate_key() const { return m_duplicate_key; }
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool value) { return m_dom.boolean(value); }
+    bool number_integer(JSON::number_integer_t value) { return m_dom.number_integer(value); }
+    bool number_unsigned(JSON::number_unsigned_t value) { return m_dom.number_unsigned(value); }
+    bool number_float(JSON::number_float_t value, const JSON::string_t& text) { return m_dom.number_float(value, text); }
+    bool string(JSON::string_t& value) { return m_dom.string(value); }
+    bool binary(JSON::binary_t& value) { return m_dom.binary(value); }
+    bool start_object(std::size_t elements) {
+        m_open_objects.emplace_back();
+        return m_dom.start_object(elements);
+    }
+    bool key(JSON::string_t& key) {
+        std::vector<std::string>& keys = m_open_objects.back();
+        if (m_duplicate_key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) m_duplicate_key = key;
+        keys.push_back(key);
+        return m_dom.key(key);
+    }
+    bool end_object() {
+        m_open_objects.pop_back();
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t elements) { return m_dom.start_array(elements); }
+    bool end_array() { return m_dom.end_array(); }
+    template <class EXCEPTION>
+    bool parse_error(std::size_t position, const std::string& token, const EXCEPTION& e) {
+        return m_dom.parse_error(position, token, e);
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<JSON> m_dom;
+    std::vector<std::vector<std::string>> m_open_objects;
+    std::string m_duplicate_key;
+};
+
 DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
     JSON root;
-    // The parser keeps the last of two equal keys; a design must not have them.
-    std::vector<std::vector<std::string>> open_objects;
-    std::string duplicate_key;
-    JSON::parser_callback_t check_duplicate_keys = [&](int, JSON::parse_event_t event, JSON& parsed) {
-        if (event == JSON::parse_event_t::object_start) {
-            open_objects.emplace_back();
-        } else if (event == JSON::parse_event_t::object_end) {
-            open_objects.pop_back();
-        } else if (event == JSON::parse_event_t::key && !open_objects.empty()) {
-            std::vector<std::string>& keys = open_objects.back();
-            const std::string& key = parsed.get_ref<const std::string&>();
-            if (duplicate_key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) duplicate_key = key;
-            keys.push_back(key);
-        }
-        return true;
-    };
+    DESIGN_JSON_SAX sax(root);
     try {
-        root = JSON::parse(text, check_duplicate_keys);
+        JSON::sax_parse(text, &sax);
     } catch (const JSON::parse_error& e) {
         size_t line;
         size_t column;
@@ -628,8 +657,8 @@ DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
         return nullptr;
     }
 
-    if (!duplicate_key.empty()) {
-        *error = m_source + ": the key \"" + duplicate_key + "\" appears twice in one object";
+    if (!sax.duplicate_key().empty()) {
+        *error = m_source + ": the key \"" + sax.duplicate_key() + "\" appears twice in one object";
         return nullptr;
     }
 

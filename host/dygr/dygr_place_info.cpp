@@ -1,6 +1,6 @@
 #include "host/dygr/dygr_place_info.h"
 
-DYGR_PLACE_INFO::DYGR_PLACE_INFO(int nx, int ny) : m_nx(nx), m_ny(ny) {
+DYGR_PLACE_INFO::DYGR_PLACE_INFO(int nx, int ny) : m_nx(nx), m_ny(ny), m_blocks_by_element(DEV_ELEMENT_MAX) {
     DEV_IE_UNLESS(nx > 0 && ny > 0);
     m_hierarchy = new DYGR_PLACE_BLOCK_HIERARCHY_INFO(this);
     m_clock_regions = new DYGR_CLOCK_REGION_INFO();
@@ -13,16 +13,13 @@ DYGR_PLACE_INFO::~DYGR_PLACE_INFO() {
 }
 
 int DYGR_PLACE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const {
-    auto it = m_blocks_by_element.find(element);
-    return it == m_blocks_by_element.end() ? 0 : static_cast<int>(it->second.size());
+    if (element <= DEV_ELEMENT_INVALID || element >= DEV_ELEMENT_MAX) return 0;
+    return static_cast<int>(m_blocks_by_element[static_cast<size_t>(element)].size());
 }
 
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index) const {
-    auto it = m_blocks_by_element.find(element);
-    if (it == m_blocks_by_element.end() || index < 0 || index >= static_cast<int>(it->second.size())) {
-        return DEV_ILLEGAL_GLOBAL_ID;
-    }
-    return it->second[index];
+    if (index < 0 || index >= get_num_element(element)) return DEV_ILLEGAL_GLOBAL_ID;
+    return m_blocks_by_element[static_cast<size_t>(element)][static_cast<size_t>(index)];
 }
 
 DYGR_POSITION_KEY DYGR_PLACE_INFO::position_of(DEV_GLOBAL_ID gid) const {
@@ -61,7 +58,8 @@ const DYGR_BLK_TYPE_INFO* DYGR_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM eleme
 
 DEV_VECTOR<DEV_ELEMENT_ENUM> DYGR_PLACE_INFO::get_block_element_enums() const {
     DEV_VECTOR<DEV_ELEMENT_ENUM> elements;
-    for (const auto& entry : m_blocks_by_element) elements.push_back(entry.first);
+    for (size_t element = 0; element < m_blocks_by_element.size(); ++element)
+        if (!m_blocks_by_element[element].empty()) elements.push_back(static_cast<DEV_ELEMENT_ENUM>(element));
     return elements;
 }
 
@@ -86,7 +84,7 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::add_block(DEV_ELEMENT_ENUM element, int x, int y,
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(m_blocks.size());
     DEV_IE_UNLESS(dev_is_block_global_id(gid));
     m_blocks.emplace_back(gid, element, x, y, z, impl);
-    m_blocks_by_element[element].push_back(gid);
+    m_blocks_by_element[static_cast<size_t>(element)].push_back(gid);
     m_blocks_by_xy[static_cast<long long>(y) * m_nx + x].push_back(gid);
     m_blocks_by_position.insert(position, gid, key_of);
     m_first_block_by_position.insert(DYGR_POSITION_KEY{0, x, y, z, 0}, gid,

@@ -110,7 +110,9 @@ private:
     // By GID; a deque keeps the blocks where they are as more are added, without an
     // allocation each.
     std::deque<DYGR_PLACE_BLOCK, MEM_STL_ALLOCATOR<DYGR_PLACE_BLOCK>> m_blocks;
-    DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_blocks_by_element;
+    // Indexed by element type: callers ask per block for the n-th block of a type, and
+    // each answer must cost no search.
+    DEV_VECTOR<DEV_GID_VECTOR> m_blocks_by_element;
     // By y * nx + x, ascending GIDs: callers ask per routing element, and a walk over
     // every block each time grows with the square of the die.
     DEV_MAP<long long, DEV_GID_VECTOR> m_blocks_by_xy;

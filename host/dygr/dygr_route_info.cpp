@@ -9,16 +9,13 @@
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
 
 int DYGR_ROUTE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const {
-    auto it = m_elements_by_type.find(element);
-    return it == m_elements_by_type.end() ? 0 : static_cast<int>(it->second.size());
+    if (element <= DEV_ELEMENT_INVALID || element >= DEV_ELEMENT_MAX) return 0;
+    return static_cast<int>(m_elements_by_type[static_cast<size_t>(element)].size());
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index) const {
-    auto it = m_elements_by_type.find(element);
-    if (it == m_elements_by_type.end() || index < 0 || index >= static_cast<int>(it->second.size())) {
-        return DEV_ILLEGAL_GLOBAL_ID;
-    }
-    return it->second[index];
+    if (index < 0 || index >= get_num_element(element)) return DEV_ILLEGAL_GLOBAL_ID;
+    return m_elements_by_type[static_cast<size_t>(element)][static_cast<size_t>(index)];
 }
 
 DYGR_POSITION_KEY DYGR_ROUTE_INFO::position_of(DEV_GLOBAL_ID gid) const {
@@ -40,7 +37,8 @@ const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) 
 
 DEV_VECTOR<DEV_ELEMENT_ENUM> DYGR_ROUTE_INFO::get_route_element_enums() const {
     DEV_VECTOR<DEV_ELEMENT_ENUM> elements;
-    for (const auto& entry : m_elements_by_type) elements.push_back(entry.first);
+    for (size_t element = 0; element < m_elements_by_type.size(); ++element)
+        if (!m_elements_by_type[element].empty()) elements.push_back(static_cast<DEV_ELEMENT_ENUM>(element));
     return elements;
 }
 
@@ -56,7 +54,7 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::add_route_element(DEV_ELEMENT_ENUM element, int x
     const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(m_elements.size());
     DEV_IE_UNLESS(dev_is_route_element_global_id(gid));
     m_elements.emplace_back(gid, element, static_cast<short>(x), static_cast<short>(y), z, index, length);
-    m_elements_by_type[element].push_back(gid);
+    m_elements_by_type[static_cast<size_t>(element)].push_back(gid);
     m_elements_by_position.insert(position, gid, key_of);
     return gid;
 }
@@ -96,8 +94,12 @@ void DYGR_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, bool purely
     DEV_IE_UNLESS(from != to);
     DYGR_ROUTE_ELEMENT* source = edit_route_element(from);
     DYGR_ROUTE_ELEMENT* sink = edit_route_element(to);
+    // Fan-ins mirror fan-outs: the shorter list tells, as a clock line reaching every
+    // LAB of the device would make its own list's search grow with the device per edge.
     const bool is_new_edge =
-        std::find(source->m_fanouts.begin(), source->m_fanouts.end(), to) == source->m_fanouts.end();
+        source->m_fanouts.size() <= sink->m_fanins.size()
+            ? std::find(source->m_fanouts.begin(), source->m_fanouts.end(), to) == source->m_fanouts.end()
+            : std::find(sink->m_fanins.begin(), sink->m_fanins.end(), from) == sink->m_fanins.end();
     DEV_IE_UNLESS(is_new_edge);
     source->m_fanouts.push_back(to);
     if (purely_redundant) source->m_redundant_fanouts.push_back(to);

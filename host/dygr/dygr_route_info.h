@@ -106,6 +106,8 @@ private:
     // By GID less the first; a deque keeps the elements where they are as more are
     // added, without an allocation each.
     std::deque<DYGR_ROUTE_ELEMENT, MEM_STL_ALLOCATOR<DYGR_ROUTE_ELEMENT>> m_elements;
-    DEV_MAP<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> m_elements_by_type;
+    // Indexed by element type: callers walk a type's elements by index, and each answer
+    // must cost no search.
+    DEV_VECTOR<DEV_GID_VECTOR> m_elements_by_type = DEV_VECTOR<DEV_GID_VECTOR>(DEV_ELEMENT_MAX);
     DYGR_POSITION_MAP m_elements_by_position;
 };

@@ -283,6 +283,9 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
          "bad.json: field 'sections[0].assignments[0].from': unknown field"},
         {"duplicate key", design_with(R"({"name": "p", "name": "q", "type": "mirtel_io_pad"})"),
          "bad.json: the key \"name\" appears twice in one object"},
+        {"duplicate key in a nested object of a later atom",
+         design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "assignments": [{"variable": 667, "variable": 672, "value": "SSTL-15"}]})"),
+         "bad.json: the key \"variable\" appears twice in one object"},
     };
     for (const BAD_INPUT& c : cases) {
         std::string error;

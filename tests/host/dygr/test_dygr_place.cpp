@@ -1,6 +1,7 @@
 // The placement grid: GIDs of blocks, the block hierarchy, block ports, clock regions
 // and the die's per-GID answers, on the catalogue's default parts.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -341,4 +342,48 @@ TEST(DygrPlace, EveryBlockAndRoutingElementIsFoundByItsPosition) {
     EXPECT_EQ(route->get_global_id(first_re->get_element_enum(), first_re->get_x(), first_re->get_y(), first_re->get_z(),
                                    first_re->get_index() + 100000),
               DEV_ILLEGAL_GLOBAL_ID);
+}
+
+// The answers by element type and index, and by tile, follow blocks and routing elements
+// added after an earlier answer, whatever the order of the types.
+TEST(DygrPlace, NthBlockAndElementAnswersFollowLaterAdditions) {
+    DYGR_PLACE_INFO place(4, 4);
+    DYGR_ROUTE_INFO route;
+    struct ADDITION {
+        DEV_ELEMENT_ENUM element;
+        int x;
+        int y;
+        int z;
+    };
+    const ADDITION additions[] = {
+        {DEV_ELEMENT_LAB, 1, 1, 0}, {DEV_ELEMENT_IO, 0, 2, 0}, {DEV_ELEMENT_LAB, 2, 1, 0},
+        {DEV_ELEMENT_IO, 0, 2, 1},  {DEV_ELEMENT_LAB, 1, 1, 1}, {DEV_ELEMENT_CLKENA, 3, 3, 0},
+    };
+    std::map<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> blocks;
+    std::map<DEV_ELEMENT_ENUM, DEV_GID_VECTOR> elements;
+    std::map<std::pair<int, int>, DEV_GID_VECTOR> at;
+    for (const ADDITION& a : additions) {
+        EXPECT_EQ(place.get_global_id(a.element, static_cast<int>(blocks[a.element].size())), DEV_ILLEGAL_GLOBAL_ID);
+        const DEV_GLOBAL_ID gid = place.add_block(a.element, a.x, a.y, a.z, nullptr, DEV_ILLEGAL_GLOBAL_ID);
+        blocks[a.element].push_back(gid);
+        at[{a.x, a.y}].push_back(gid);
+        elements[a.element].push_back(route.add_route_element(a.element, a.x, a.y, a.z, 0, 1));
+        DEV_VECTOR<DEV_ELEMENT_ENUM> types;
+        for (const auto& [element, gids] : blocks) {
+            types.push_back(element);
+            ASSERT_EQ(place.get_num_element(element), static_cast<int>(gids.size()));
+            ASSERT_EQ(route.get_num_element(element), static_cast<int>(elements[element].size()));
+            for (size_t i = 0; i < gids.size(); ++i) {
+                EXPECT_EQ(place.get_global_id(element, static_cast<int>(i)), gids[i]);
+                EXPECT_EQ(route.get_global_id(element, static_cast<int>(i)), elements[element][i]);
+            }
+        }
+        EXPECT_EQ(place.get_block_element_enums(), types);
+        EXPECT_EQ(route.get_route_element_enums(), types);
+        for (const auto& [xy, gids] : at) EXPECT_EQ(place.get_global_ids_at(xy.first, xy.second), gids);
+    }
+    EXPECT_EQ(place.get_num_element(DEV_ELEMENT_HLE), 0);
+    EXPECT_EQ(place.get_global_id(DEV_ELEMENT_LAB, -1), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(place.get_num_element(DEV_ELEMENT_INVALID), 0);
+    EXPECT_EQ(route.get_global_id(DEV_ELEMENT_IO, 2), DEV_ILLEGAL_GLOBAL_ID);
 }
