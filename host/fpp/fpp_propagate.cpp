@@ -182,11 +182,10 @@ void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
         m_first_holding.resize(list + 1, -1);
         m_last_holding.resize(list + 1, -1);
     }
-    int found = -1;
-    for (int h = m_first_holding[list]; h >= 0 && found < 0; h = m_holdings[static_cast<size_t>(h)].next)
-        if (m_holdings[static_cast<size_t>(h)].kind == kind) found = h;
-    if (found < 0) {
-        found = static_cast<int>(m_holdings.size());
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(serial)) << 32 | static_cast<uint32_t>(kind);
+    const auto [it, added] = m_holding_of_kind.try_emplace(key, static_cast<int>(m_holdings.size()));
+    const int found = it->second;
+    if (added) {
         m_holdings.push_back(HOLDING{kind, -1, -1});
         if (m_last_holding[list] < 0)
             m_first_holding[list] = found;
@@ -717,6 +716,7 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_next_holder.assign(cells.size(), -1);
     m_previous_holder.assign(cells.size(), -1);
     m_holdings.clear();
+    m_holding_of_kind.clear();
     m_first_holding.clear();
     m_last_holding.clear();
     m_changed_flag.assign(cells.size(), 0);

@@ -263,6 +263,8 @@ private:
     std::vector<HOLDING> m_holdings;
     std::vector<int> m_first_holding;
     std::vector<int> m_last_holding;
+    // The holding of each (list serial, kind): many kinds may hold one list.
+    std::unordered_map<uint64_t, int> m_holding_of_kind;
     // Per location id, the serials of the lists that contain it, in the order made: a
     // chain through m_lists_at from m_first_list_at (-1 ends it).
     struct LIST_AT {
