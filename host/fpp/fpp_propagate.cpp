@@ -796,6 +796,8 @@ bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
         const size_t serial = static_cast<size_t>(m_lists_at[static_cast<size_t>(k)].serial);
         if (serial >= m_first_holding.size()) continue;
         for (int h = m_first_holding[serial]; h >= 0; h = m_holdings[static_cast<size_t>(h)].next) {
+            // The kinds whose cells were all placed or narrowed away hold it no longer.
+            if (m_holdings[static_cast<size_t>(h)].first_cell < 0) continue;
             std::vector<int> held;
             for (int cell = m_holdings[static_cast<size_t>(h)].first_cell; cell >= 0;
                  cell = m_next_holder[static_cast<size_t>(cell)])
