@@ -64,7 +64,8 @@ bool fpp_advance_to(const std::vector<int>& sorted, size_t& at, int id, size_t a
 }
 
 void fpp_sort_unique(std::vector<int>& ids) {
-    std::sort(ids.begin(), ids.end());
+    // Most lists come in order already: checking costs less than sorting them again.
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
@@ -181,11 +182,10 @@ void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
         m_first_holding.resize(list + 1, -1);
         m_last_holding.resize(list + 1, -1);
     }
-    int found = -1;
-    for (int h = m_first_holding[list]; h >= 0 && found < 0; h = m_holdings[static_cast<size_t>(h)].next)
-        if (m_holdings[static_cast<size_t>(h)].kind == kind) found = h;
-    if (found < 0) {
-        found = static_cast<int>(m_holdings.size());
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(serial)) << 32 | static_cast<uint32_t>(kind);
+    const auto [it, added] = m_holding_of_kind.try_emplace(key, static_cast<int>(m_holdings.size()));
+    const int found = it->second;
+    if (added) {
         m_holdings.push_back(HOLDING{kind, -1, -1});
         if (m_last_holding[list] < 0)
             m_first_holding[list] = found;
@@ -348,6 +348,33 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
         m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
         return known.list;
     }
+    make_fit_key(cell);
+    const auto shared = m_fit_answers.find(m_fit_key);
+    if (shared != m_fit_answers.end()) {
+        FPP_CANDIDATES_PTR list = shared->second.list;
+        const std::vector<int>& uncertain = shared->second.uncertain;
+        if (!uncertain.empty() || !m_exceptions.empty()) {
+            // The shared answer but at the locations where it may not hold: checked there.
+            std::vector<int> checked;
+            std::set_union(uncertain.begin(), uncertain.end(), m_exceptions.begin(), m_exceptions.end(),
+                           std::back_inserter(checked));
+            size_t at = 0;
+            for (int id : list->ids) {
+                for (; at < checked.size() && checked[at] <= id; ++at)
+                    if (fpp_fit_kind(cell, location(checked[at])).ok()) ids.push_back(checked[at]);
+                if (at == 0 || checked[at - 1] != id) ids.push_back(id);
+            }
+            for (; at < checked.size(); ++at)
+                if (fpp_fit_kind(cell, location(checked[at])).ok()) ids.push_back(checked[at]);
+            list = intern(ids);
+        }
+        const int kind = static_cast<int>(m_kinds.size());
+        m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
+        m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());
+        index_kind(kind);
+        m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
+        return list;
+    }
     if (region && region->location()) {
         for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
             if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
@@ -360,12 +387,92 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
             if (fpp_fit_kind(cell, location).ok()) ids.push_back(location->id());
     }
     FPP_CANDIDATES_PTR list = intern(ids);
+    m_fit_answers.emplace(m_fit_key, FIT_ANSWER{list, m_exceptions});
     const int kind = static_cast<int>(m_kinds.size());
     m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
     m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());
     index_kind(kind);
     m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
     return list;
+}
+
+size_t FPP_PROPAGATION::FIT_KEY_HASH::operator()(const std::vector<int64_t>& key) const {
+    size_t h = key.size();
+    for (int64_t value : key) h = fpp_hash_mix(h, static_cast<size_t>(value));
+    return h;
+}
+
+void FPP_PROPAGATION::read_fresh_values() {
+    m_fresh_read = true;
+    m_fresh_names.clear();
+    // Only the names that the cells ask for with many values are worth reading: a few
+    // values make a few kinds anyway. `held` lists the values asked for meanwhile.
+    for (const FPP_CELL* cell : m_cells) {
+        if (cell == nullptr || cell->location() != nullptr) continue;
+        for (const FPP_REQUIREMENT& requirement : cell->requirements())
+            if (requirement.kind() != FPP_REQUIREMENT_PREFERENCE)
+                m_fresh_names[requirement.name()].held.push_back(requirement.value().value().i);
+    }
+    for (auto& each : m_fresh_names) {
+        std::vector<int64_t>& asked = each.second.held;
+        std::sort(asked.begin(), asked.end());
+        each.second.known = std::unique(asked.begin(), asked.end()) - asked.begin() > 8;
+        asked.clear();
+    }
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    for (FPP_LOCATION* location : m_device->locations())
+        for (FPP_RESOURCE* resource : location->resources()) {
+            const auto it = m_fresh_names.find(resource->name());
+            if (it == m_fresh_names.end() || !it->second.known) continue;
+            FRESH_NAME& name = it->second;
+            FPP_HOST_RESOURCE* host = dynamic_cast<FPP_HOST_RESOURCE*>(resource);
+            ranges.clear();
+            name.held.clear();
+            if (host == nullptr || !host->fresh_values_alike(ranges, name.held)) name.known = false;
+            for (int64_t value : name.held) {
+                std::vector<int>& holders = name.holders[value];
+                if (holders.empty() || holders.back() != location->id()) holders.push_back(location->id());
+            }
+            for (const std::pair<int64_t, int64_t>& range : ranges)
+                if (std::find(name.ranges.begin(), name.ranges.end(), range) == name.ranges.end())
+                    name.ranges.push_back(range);
+            // A value's ranges are a mask of 64 bits.
+            if (name.ranges.size() > 64) name.known = false;
+        }
+}
+
+void FPP_PROPAGATION::make_fit_key(const FPP_CELL* cell) {
+    if (!m_fresh_read) read_fresh_values();
+    m_fit_key = m_key;
+    m_exceptions.clear();
+    // m_key: type (2), region (5), then per requirement name (2), value (2), amount, kind.
+    size_t at = 7;
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        int64_t* value = &m_fit_key[at + 2];
+        at += 6;
+        if (requirement.kind() == FPP_REQUIREMENT_PREFERENCE) {
+            // A preference never refuses a location.
+            value[0] = INT64_MIN;
+            value[1] = 0;
+            continue;
+        }
+        const auto it = m_fresh_names.find(requirement.name());
+        if (it != m_fresh_names.end() && !it->second.known) continue;
+        if (it != m_fresh_names.end()) {
+            const auto held = it->second.holders.find(requirement.value().value().i);
+            if (held != it->second.holders.end())
+                m_exceptions.insert(m_exceptions.end(), held->second.begin(), held->second.end());
+        }
+        uint64_t ranges = 0;
+        if (it != m_fresh_names.end())
+            for (size_t k = 0; k < it->second.ranges.size(); ++k)
+                if (FPP_RANGE_OPTION_RESOURCE::in_range(requirement.value(), it->second.ranges[k].first,
+                                                        it->second.ranges[k].second))
+                    ranges |= uint64_t(1) << k;
+        value[0] = INT64_MIN + (requirement.value().is_null() ? 1 : 2);
+        value[1] = static_cast<int64_t>(ranges);
+    }
+    fpp_sort_unique(m_exceptions);
 }
 
 std::vector<int> FPP_PROPAGATION::offering(const FPP_CELL* cell) {
@@ -440,11 +547,22 @@ FPP_PROPAGATION::LIST_PAIR FPP_PROPAGATION::narrow_link(const CONSTRAINT& constr
     std::vector<int> far_kept;
     for (int id : near->ids) {
         bool supported = false;
-        for (int end : ends_at(id, link, from_source))
-            if (far->contains(end)) {
-                supported = true;
-                far_kept.push_back(end);
-            }
+        const FPP_ID_SPAN ends = ends_at(id, link, from_source);
+        // A clock source reaches across the part: the other side's few candidates are
+        // looked up in its ends rather than the other way round.
+        if (ends.size() > 8 * far->ids.size()) {
+            for (int end : far->ids)
+                if (std::binary_search(ends.begin(), ends.end(), end)) {
+                    supported = true;
+                    far_kept.push_back(end);
+                }
+        } else {
+            for (int end : ends)
+                if (far->contains(end)) {
+                    supported = true;
+                    far_kept.push_back(end);
+                }
+        }
         if (supported) near_kept.push_back(id);
     }
     FPP_CANDIDATES_PTR near_list = near_kept.size() == near->ids.size() ? near : intern(near_kept);
@@ -598,13 +716,16 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_next_holder.assign(cells.size(), -1);
     m_previous_holder.assign(cells.size(), -1);
     m_holdings.clear();
+    m_holding_of_kind.clear();
     m_first_holding.clear();
     m_last_holding.clear();
     m_changed_flag.assign(cells.size(), 0);
     m_changed.clear();
+    m_fresh_read = false;
+    m_fit_answers.clear();
 
+    for (FPP_CELL* cell : cells) m_cells[static_cast<size_t>(cell->id())] = cell;
     for (FPP_CELL* cell : cells) {
-        m_cells[static_cast<size_t>(cell->id())] = cell;
         assign(cell, initial_candidates(cell));
         if (!candidates(cell)->ids.empty()) continue;
         m_failed_cell = cell;
@@ -675,6 +796,8 @@ bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
         const size_t serial = static_cast<size_t>(m_lists_at[static_cast<size_t>(k)].serial);
         if (serial >= m_first_holding.size()) continue;
         for (int h = m_first_holding[serial]; h >= 0; h = m_holdings[static_cast<size_t>(h)].next) {
+            // The kinds whose cells were all placed or narrowed away hold it no longer.
+            if (m_holdings[static_cast<size_t>(h)].first_cell < 0) continue;
             std::vector<int> held;
             for (int cell = m_holdings[static_cast<size_t>(h)].first_cell; cell >= 0;
                  cell = m_next_holder[static_cast<size_t>(cell)])

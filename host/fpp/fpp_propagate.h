@@ -12,7 +12,9 @@
 //   marked with the link's symbols. Capacity is the router's business: what is full now
 //   may be the same signal's later.
 // A link whose ends are one cell narrows nothing. Cells of one kind share their lists, so
-// a design of many like cells costs what its few kinds cost.
+// a design of many like cells costs what its few kinds cost; kinds that differ only in
+// values no resource tells apart (a merge group per copy of a design) share one check, and
+// are checked again only where a resource lists or holds one of their values.
 //
 // fpp_propagate_constraints then asks each unplaced cell's module whether it can likely
 // place the cell on one of its candidates (can_likely_place, a quick filter that depends
@@ -163,6 +165,13 @@ private:
     };
 
     FPP_CANDIDATES_PTR initial_candidates(FPP_CELL* cell);
+    // m_key with each value replaced by what it shares with other values as far as the fit
+    // goes: a preference's value, or one of a name whose resources answer alike for values
+    // they do not list or hold (then only which of the name's ranges hold it, and whether
+    // it is null, count). Kinds whose keys are equal fit alike but where a resource lists or
+    // holds one of their values: those locations go to m_exceptions (ascending).
+    void make_fit_key(const FPP_CELL* cell);
+    void read_fresh_values();
     bool apply(size_t index, FPP_PLACE_ERRORS* errors);
     LIST_PAIR narrow_link(const CONSTRAINT& constraint, const FPP_CANDIDATES_PTR& sources,
                           const FPP_CANDIDATES_PTR& dests);
@@ -220,6 +229,29 @@ private:
     std::vector<int64_t> m_kind_keys;
     std::vector<int> m_kind_table;
     std::vector<int64_t> m_key;  // initial_candidates' scratch
+    // What make_fit_key knows of a requirement name's resources, read once per run: the
+    // device does not change while the first candidates are made.
+    struct FRESH_NAME {
+        bool known = true;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        std::vector<int64_t> held;  // read_fresh_values' scratch
+        // Per value listed or held, the ids of the locations with a resource that does.
+        std::unordered_map<int64_t, std::vector<int>> holders;
+    };
+    // The first candidates of a fit key, right but maybe at the `uncertain` locations.
+    struct FIT_ANSWER {
+        FPP_CANDIDATES_PTR list;
+        std::vector<int> uncertain;
+    };
+    struct FIT_KEY_HASH {
+        size_t operator()(const std::vector<int64_t>& key) const;
+    };
+    bool m_fresh_read = false;
+    std::unordered_map<FPP_SYMBOL, FRESH_NAME, FPP_SYMBOL_HASH> m_fresh_names;
+    std::vector<int64_t> m_fit_key;
+    std::vector<int> m_exceptions;
+    // The first candidates of each fit key made in this run.
+    std::unordered_map<std::vector<int64_t>, FIT_ANSWER, FIT_KEY_HASH> m_fit_answers;
     // offering()'s ids of the locations of each type, ascending.
     std::unordered_map<FPP_SYMBOL, std::vector<int>, FPP_SYMBOL_HASH> m_typed_ids;
     // Per cell id: its kind, -1 once placed; its holding and neighbours there.
@@ -231,6 +263,8 @@ private:
     std::vector<HOLDING> m_holdings;
     std::vector<int> m_first_holding;
     std::vector<int> m_last_holding;
+    // The holding of each (list serial, kind): many kinds may hold one list.
+    std::unordered_map<uint64_t, int> m_holding_of_kind;
     // Per location id, the serials of the lists that contain it, in the order made: a
     // chain through m_lists_at from m_first_list_at (-1 ends it).
     struct LIST_AT {

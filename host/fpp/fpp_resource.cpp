@@ -41,6 +41,15 @@ bool FPP_HOST_RESOURCE::has_value(FPP_SYMBOL value) {
     return false;
 }
 
+bool FPP_HOST_RESOURCE::fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges,
+                                           std::vector<int64_t>& held) {
+    (void)ranges;
+    // has_value and check read the listed values alone unless a class says otherwise.
+    if (!lists_values()) return false;
+    for (const FPP_SYMBOL& value : m_values) held.push_back(value.value().i);
+    return true;
+}
+
 bool FPP_HOST_RESOURCE::satisfies(const FPP_REQUIREMENT& requirement, int* cost, int* status) {
     const int code = requirement.name() == m_name ? check(requirement) : FPP_REQUIREMENT::CODE_NOT_OFFERED;
     if (status) *status = code;
@@ -147,6 +156,26 @@ bool FPP_SUM_RESOURCE::has_value(FPP_SYMBOL value) {
     return false;
 }
 
+namespace {
+
+// A sum answers from its parts' has_value and get_remaining alone.
+bool fpp_parts_alike(const std::vector<FPP_RESOURCE*>& parts, std::vector<std::pair<int64_t, int64_t>>& ranges,
+                     std::vector<int64_t>& held) {
+    for (FPP_RESOURCE* part : parts) {
+        FPP_HOST_RESOURCE* host = dynamic_cast<FPP_HOST_RESOURCE*>(part);
+        if (host == nullptr || !host->fresh_values_alike(ranges, held)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FPP_SUM_RESOURCE::fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges,
+                                          std::vector<int64_t>& held) {
+    if (lists_values()) return FPP_HOST_RESOURCE::fresh_values_alike(ranges, held);
+    return fpp_parts_alike(m_parts, ranges, held);
+}
+
 int FPP_SUM_RESOURCE::get_remaining(FPP_SYMBOL value) {
     if (!has_value(value)) return 0;
     // Parts without a limit report INT_MAX.
@@ -211,6 +240,11 @@ bool FPP_SUM_CONSTANT_RESOURCE::has_value(FPP_SYMBOL value) {
     return false;
 }
 
+bool FPP_SUM_CONSTANT_RESOURCE::fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges,
+                                                   std::vector<int64_t>& held) {
+    return fpp_parts_alike(m_parts, ranges, held);
+}
+
 int FPP_SUM_CONSTANT_RESOURCE::get_remaining(FPP_SYMBOL value) {
     // As for a sum: parts without a limit report INT_MAX.
     int64_t total = 0;
@@ -246,9 +280,20 @@ FPP_SYMBOL FPP_RANGE_OPTION_RESOURCE::value(int index) {
     return FPP_SYMBOL(static_cast<FPP_SYMBOL::value_type_t>(m_low) + index);
 }
 
-bool FPP_RANGE_OPTION_RESOURCE::has_value(FPP_SYMBOL value) {
+bool FPP_RANGE_OPTION_RESOURCE::in_range(FPP_SYMBOL value, int64_t low, int64_t high) {
     int64_t integer = 0;
-    return fpp_integer_of(value, &integer) && integer >= m_low && integer <= m_high;
+    return fpp_integer_of(value, &integer) && integer >= low && integer <= high;
+}
+
+bool FPP_RANGE_OPTION_RESOURCE::has_value(FPP_SYMBOL value) {
+    return in_range(value, m_low, m_high);
+}
+
+bool FPP_RANGE_OPTION_RESOURCE::fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges,
+                                                   std::vector<int64_t>& held) {
+    ranges.emplace_back(m_low, m_high);
+    for (const std::pair<const int64_t, int>& used : m_users.get()) held.push_back(used.first);
+    return true;
 }
 
 int FPP_RANGE_OPTION_RESOURCE::get_remaining(FPP_SYMBOL value) {
@@ -285,6 +330,13 @@ FPP_CELL_RESOURCE::FPP_CELL_RESOURCE(FPP_SYMBOL name) : FPP_HOST_RESOURCE(name, 
 
 int FPP_CELL_RESOURCE::get_remaining(FPP_SYMBOL value) {
     return check(FPP_REQUIREMENT(m_name, value, 1, 0)) == FPP_REQUIREMENT::CODE_SATISFIED ? INT_MAX : 0;
+}
+
+bool FPP_CELL_RESOURCE::fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges,
+                                           std::vector<int64_t>& held) {
+    (void)ranges;
+    if (m_usage.get().users > 0) held.push_back(m_usage.get().value.value().i);
+    return true;
 }
 
 int FPP_CELL_RESOURCE::check(const FPP_REQUIREMENT& requirement) {

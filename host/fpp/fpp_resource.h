@@ -30,6 +30,11 @@ public:
     virtual const std::vector<FPP_RESOURCE*>& parts() const;
     // Whether has_value is true of the listed values() alone.
     virtual bool lists_values() const { return true; }
+    // Whether check() answers alike, as things stand, any two values that it (or a part it
+    // draws on) neither lists nor holds and that are alike for every range it adds to
+    // `ranges` (in_range of each) and for being null; `held` gets the integers of the
+    // values it lists or holds now.
+    virtual bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held);
 
 protected:
     FPP_HOST_RESOURCE(FPP_SYMBOL name, const std::vector<FPP_SYMBOL>& values)
@@ -102,6 +107,7 @@ public:
     bool lists_values() const override { return m_values.front() != FPP_NULL; }
     int get_remaining(FPP_SYMBOL value) override;
     const std::vector<FPP_RESOURCE*>& parts() const override { return m_parts; }
+    bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held) override;
     void write(std::ostream& out) override;
 
 protected:
@@ -122,6 +128,7 @@ public:
     bool has_value(FPP_SYMBOL value) override;
     const std::vector<FPP_RESOURCE*>& parts() const override { return m_parts; }
     int get_remaining(FPP_SYMBOL value) override;
+    bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held) override;
     void write(std::ostream& out) override;
 
 protected:
@@ -142,6 +149,9 @@ public:
     bool lists_values() const override { return false; }
     int cost() override { return m_cost; }
     int get_remaining(FPP_SYMBOL value) override;
+    bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held) override;
+    // Whether the value is an integer (or a text carrying one) within [low, high].
+    static bool in_range(FPP_SYMBOL value, int64_t low, int64_t high);
     void write(std::ostream& out) override;
 
 protected:
@@ -164,6 +174,7 @@ public:
     bool has_value(FPP_SYMBOL value) override { return !value.is_null(); }
     bool lists_values() const override { return false; }
     int get_remaining(FPP_SYMBOL value) override;
+    bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held) override;
     void write(std::ostream& out) override;
 
 protected:

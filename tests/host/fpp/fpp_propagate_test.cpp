@@ -280,3 +280,71 @@ TEST_F(FppPlacerTest, LinkEndsOfOnePortNodeShareASearchOnlyWhereNothingElseDiffe
 }
 
 }  // namespace
+
+namespace {
+
+// Cells asking for many values of one name share what they fit while no resource tells the
+// values apart: the first candidates stay those of the full check, for a value a placed cell
+// holds, one a resource lists, one out of a range, a null one and a preference, before and
+// after a placement changes a resource.
+TEST_F(FppPlacerTest, CellsOfManyValuesGetTheCandidatesOfTheFullCheck) {
+    const FPP_SYMBOL SLOT = sym("SLOT"), GROUP = sym("GROUP");
+    std::vector<FPP_RESOURCE*> ranges;
+    for (int i = 0; i < 5; ++i) {
+        FPP_LOCATION* slot = location(("g" + std::to_string(i)).c_str(), SLOT, nullptr, true);
+        ranges.push_back(FPP_RESOURCE::create_range_option(GROUP, i < 3 ? 0 : 50, 99, 0, 1));
+        slot->add_resource(ranges.back(), true);
+    }
+    location("g5", SLOT, nullptr, true)->add_resource(FPP_RESOURCE::create_constant(GROUP, FPP_SYMBOL(42), 1), true);
+    location("s0", SLOT, nullptr, true)->add_resource(FPP_RESOURCE::create_sum({ranges[0], ranges[1]}, FPP_NULL), true);
+    location("o0", SLOT, nullptr, true);
+    const int HARD = FPP_REQUIREMENT_HARD, WHERE_OFFERED = FPP_REQUIREMENT_WHERE_OFFERED,
+              PREFERENCE = FPP_REQUIREMENT_PREFERENCE;
+    struct CASE {
+        FPP_SYMBOL value;
+        int kind;
+        std::string first;   // after "placed3" took g0
+        std::string second;  // after "placed61" took g3 too
+    };
+    const CASE cases[] = {
+        {FPP_SYMBOL(1), HARD, "g1 g2 s0", "g1 g2 s0"},
+        {FPP_SYMBOL(2), HARD, "g1 g2 s0", "g1 g2 s0"},
+        {FPP_SYMBOL(3), HARD, "g0 g1 g2 s0", "g0 g1 g2 s0"},
+        {FPP_SYMBOL(5), HARD, "g1 g2 s0", "g1 g2 s0"},
+        {FPP_SYMBOL(7), HARD, "g1 g2 s0", "g1 g2 s0"},
+        {FPP_SYMBOL(9), HARD, "g1 g2 s0", "g1 g2 s0"},
+        {FPP_SYMBOL(11), HARD, "g1 g2 s0", "g1 g2 s0"},
+        {FPP_SYMBOL(42), HARD, "g1 g2 g5 s0", "g1 g2 g5 s0"},
+        {FPP_SYMBOL(61), HARD, "g1 g2 g3 g4 s0", "g1 g2 g3 g4 s0"},
+        {FPP_SYMBOL(60), HARD, "g1 g2 g3 g4 s0", "g1 g2 g4 s0"},
+        {FPP_SYMBOL(150), WHERE_OFFERED, "o0", "o0"},
+        {FPP_NULL, WHERE_OFFERED, "o0", "o0"},
+        {FPP_SYMBOL(8), WHERE_OFFERED, "g1 g2 s0 o0", "g1 g2 s0 o0"},
+        {FPP_SYMBOL(77), PREFERENCE, "g0 g1 g2 g3 g4 g5 s0 o0", "g0 g1 g2 g3 g4 g5 s0 o0"},
+    };
+    std::vector<FPP_CELL*> cells;
+    for (const CASE& each : cases) {
+        cells.push_back(cell(("c" + std::to_string(cells.size())).c_str(), SLOT));
+        cells.back()->add_requirement(FPP_REQUIREMENT(GROUP, each.value, 1, each.kind));
+    }
+    for (int value : {3, 61}) {
+        FPP_CELL* placed = cell(("placed" + std::to_string(value)).c_str(), SLOT);
+        placed->add_requirement(FPP_REQUIREMENT(GROUP, FPP_SYMBOL(value), 1, HARD));
+        ASSERT_TRUE(fpp_std_place(placed, device.locations()[value == 3 ? 0 : 3], false, false));
+        FPP_PROPAGATION propagation(design);
+        FPP_PLACE_ERRORS errors;
+        ASSERT_TRUE(propagation.run(&errors));
+        for (size_t k = 0; k < cells.size(); ++k) {
+            std::string listed;
+            for (int id : propagation.candidates(cells[k])->ids)
+                listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
+            EXPECT_EQ(listed, value == 3 ? cases[k].first : cases[k].second) << cells[k]->name() << " " << value;
+            std::vector<int> fitting;
+            for (FPP_LOCATION* each : device.locations())
+                if (fpp_fit_kind(cells[k], each).ok()) fitting.push_back(each->id());
+            EXPECT_EQ(propagation.candidates(cells[k])->ids, fitting) << cells[k]->name() << " " << value;
+        }
+    }
+}
+
+}  // namespace
