@@ -292,3 +292,43 @@ TEST(FppMementoManagerRegistry, ManyMementosStayRegisteredUntilEachIsLetGo) {
         if (!gone(i)) manager->unregister_memento(mementos[i].get());
     for (const auto& memento : mementos) ASSERT_FALSE(manager->is_registered(memento.get()));
 }
+
+// A memento let go while something of it is saved, and another made at once (the pool
+// tends to hand out the same address): the new one starts untracked, is tracked afresh
+// once registered, and gets nothing of the old one's saved state.
+TEST(FppMementoManagerRegistry, AMementoMadeWhereAnotherWentIsTrackedAfresh) {
+    FTK_TEST_CAPTURE capture;
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
+    USAGE_MEMENTO keep;
+    manager->register_memento(&keep);
+    const int mark = manager->mark();
+    for (int round = 0; round < 3; ++round) {
+        auto gone = std::make_unique<USAGE_MEMENTO>();
+        manager->register_memento(gone.get());
+        count_use(*gone, p0, 1);
+        count_use(keep, p0, 1);
+        const FPP_MEMENTO* old_address = gone.get();
+        manager->unregister_memento(gone.get());
+        gone.reset();
+        EXPECT_FALSE(manager->is_registered(old_address));
+
+        auto made = std::make_unique<USAGE_MEMENTO>();
+        EXPECT_FALSE(manager->is_registered(made.get()));
+        std::unique_ptr<FPP_MEMENTO> copy(made->clone());
+        manager->register_memento(made.get());
+        EXPECT_TRUE(manager->is_registered(made.get()));
+        EXPECT_EQ(manager->is_registered(old_address), old_address == made.get());
+        EXPECT_FALSE(manager->is_registered(copy.get()));
+        count_use(*made, p1, 2);
+        EXPECT_TRUE(manager->changed_since(mark));
+        manager->rollback(mark);
+        EXPECT_TRUE(made->value().empty()) << round;
+        EXPECT_TRUE(keep.value().empty()) << round;
+        manager->unregister_memento(made.get());
+        EXPECT_FALSE(manager->is_registered(made.get()));
+    }
+    manager->commit(mark);
+    manager->unregister_memento(&keep);
+    EXPECT_FALSE(manager->is_registered(&keep));
+}
