@@ -293,11 +293,12 @@ TEST(FppMementoManagerRegistry, ManyMementosStayRegisteredUntilEachIsLetGo) {
     for (const auto& memento : mementos) ASSERT_FALSE(manager->is_registered(memento.get()));
 }
 
-// A memento let go while something of it is saved, and another made at once (the pool
-// tends to hand out the same address): the new one starts untracked, is tracked afresh
-// once registered, and gets nothing of the old one's saved state.
+// A memento let go while something of it is saved, and another made at once at the same
+// address (the pool hands the freed block out again): the new one starts untracked, is
+// tracked afresh once registered, and gets nothing of the old one's saved state.
 TEST(FppMementoManagerRegistry, AMementoMadeWhereAnotherWentIsTrackedAfresh) {
     FTK_TEST_CAPTURE capture;
+    const bool pooling = MEM_MANAGER::set_small_block_pooling(true);
     FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
     const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
     USAGE_MEMENTO keep;
@@ -314,11 +315,12 @@ TEST(FppMementoManagerRegistry, AMementoMadeWhereAnotherWentIsTrackedAfresh) {
         EXPECT_FALSE(manager->is_registered(old_address));
 
         auto made = std::make_unique<USAGE_MEMENTO>();
+        EXPECT_EQ(made.get(), old_address) << "the case needs the freed block again";
         EXPECT_FALSE(manager->is_registered(made.get()));
         std::unique_ptr<FPP_MEMENTO> copy(made->clone());
         manager->register_memento(made.get());
         EXPECT_TRUE(manager->is_registered(made.get()));
-        EXPECT_EQ(manager->is_registered(old_address), old_address == made.get());
+        EXPECT_TRUE(manager->is_registered(old_address));
         EXPECT_FALSE(manager->is_registered(copy.get()));
         count_use(*made, p1, 2);
         EXPECT_TRUE(manager->changed_since(mark));
@@ -331,4 +333,5 @@ TEST(FppMementoManagerRegistry, AMementoMadeWhereAnotherWentIsTrackedAfresh) {
     manager->commit(mark);
     manager->unregister_memento(&keep);
     EXPECT_FALSE(manager->is_registered(&keep));
+    MEM_MANAGER::set_small_block_pooling(pooling);
 }
