@@ -13,6 +13,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define MEM_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -221,6 +225,11 @@ BLOCK_HEADER* take_pooled(LIVE_LIST& live, size_t bytes) {
         if (live.slab_end - live.slab_next < static_cast<std::ptrdiff_t>(bytes)) {
             char* slab = static_cast<char*>(std::aligned_alloc(MEM_SLAB_BYTES, MEM_SLAB_BYTES));
             if (slab == nullptr) return nullptr;
+#if defined(MADV_HUGEPAGE)
+            // A slab is carved and filled at once: one page fault for the slab rather
+            // than one per small page. Only advice; nothing depends on it being taken.
+            madvise(slab, MEM_SLAB_BYTES, MADV_HUGEPAGE);
+#endif
             reinterpret_cast<SLAB_HEADER*>(slab)->live_blocks = 0;
             ++live.empty_slabs;
             live.slab_next = slab + sizeof(SLAB_HEADER);
