@@ -2,6 +2,7 @@
 // checkpoint and put back when the placer rolls back.
 #pragma once
 
+#include <climits>
 #include <unordered_map>
 #include <vector>
 
@@ -36,10 +37,10 @@ public:
 private:
     friend class FPP_MEMENTO_MANAGER;
     // The memento manager's record of this memento, kept here so that a change costs no
-    // look-up: whether it is tracked, the mark of its latest saved state, how many it has.
-    // The last two count only while m_generation is the manager's: letting go of every
-    // saved state then need not visit the mementos.
-    bool m_tracked = false;
+    // look-up: its place among the registered ones (UINT_MAX: not tracked), the mark of
+    // its latest saved state, how many it has. The last two count only while m_generation
+    // is the manager's: letting go of every saved state then need not visit the mementos.
+    unsigned m_slot = UINT_MAX;
     unsigned m_generation = 0;
     int m_saved_at = -1;
     int m_num_saved = 0;

@@ -39,14 +39,14 @@ std::vector<FPP_LOCATION*> FPP_DEVICE::locations(FPP_SYMBOL type) const {
 
 FPP_LOCATION* FPP_DEVICE::location_by_payload(int64_t payload, bool must_exist) const {
     const auto it = m_locations_by_payload.find(payload);
-    if (it != m_locations_by_payload.end() && !it->second.empty()) return it->second.front();
+    if (it != m_locations_by_payload.end() && it->second.first != nullptr) return it->second.first;
     if (must_exist) MSG_INTERNAL_ERROR::report("location_by_payload(payload) != NULL", "FPP", __FILE__, __LINE__);
     return nullptr;
 }
 
 FPP_RR_NODE* FPP_DEVICE::rr_node_by_payload(int64_t payload) const {
     const auto it = m_rr_nodes_by_payload.find(payload);
-    return it == m_rr_nodes_by_payload.end() || it->second.empty() ? nullptr : it->second.front();
+    return it == m_rr_nodes_by_payload.end() ? nullptr : it->second.first;
 }
 
 void FPP_DEVICE::add_bundle(const std::vector<FPP_RR_NODE*>& nodes) {
@@ -154,13 +154,36 @@ const std::vector<int>& FPP_DEVICE::locations_sharing(const FPP_RESOURCE* resour
 }
 
 void FPP_DEVICE::location_payload_changed(FPP_LOCATION* location, int64_t old_payload) {
-    if (old_payload != -1) fpp_erase_from(m_locations_by_payload[old_payload], location);
-    if (location->payload() != -1) fpp_insert_by_id(m_locations_by_payload[location->payload()], location);
+    if (old_payload != -1) m_locations_by_payload[old_payload].erase(location);
+    if (location->payload() != -1) m_locations_by_payload[location->payload()].insert(location);
 }
 
 void FPP_DEVICE::rr_node_payload_changed(FPP_RR_NODE* node, int64_t old_payload) {
-    if (old_payload != -1) fpp_erase_from(m_rr_nodes_by_payload[old_payload], node);
-    if (node->payload() != -1) fpp_insert_by_id(m_rr_nodes_by_payload[node->payload()], node);
+    if (old_payload != -1) m_rr_nodes_by_payload[old_payload].erase(node);
+    if (node->payload() != -1) m_rr_nodes_by_payload[node->payload()].insert(node);
+}
+
+template <class T>
+void FPP_DEVICE::PAYLOAD_HOLDERS<T>::insert(T* object) {
+    if (first == nullptr) {
+        first = object;
+        return;
+    }
+    if (object == first) return;
+    if (object->id() < first->id()) std::swap(first, object);
+    fpp_insert_by_id(rest, object);
+}
+
+template <class T>
+void FPP_DEVICE::PAYLOAD_HOLDERS<T>::erase(T* object) {
+    if (object != first) {
+        fpp_erase_from(rest, object);
+    } else if (rest.empty()) {
+        first = nullptr;
+    } else {
+        first = rest.front();
+        rest.erase(rest.begin());
+    }
 }
 
 void FPP_DEVICE::default_dest_added(FPP_RR_NODE* node) {

@@ -102,8 +102,16 @@ private:
     uint64_t m_serial;
     // Hashed, for look-up only: the modules ask per location and node, and an ordered
     // map's walk down a tree of the whole device missed the cache at every level.
-    std::unordered_map<int64_t, std::vector<FPP_LOCATION*>> m_locations_by_payload;
-    std::unordered_map<int64_t, std::vector<FPP_RR_NODE*>> m_rr_nodes_by_payload;
+    // The objects of one payload in id order: nearly always one, which needs no list.
+    template <class T>
+    struct PAYLOAD_HOLDERS {
+        T* first = nullptr;  // null only while `rest` is empty
+        std::vector<T*> rest;
+        void insert(T* object);
+        void erase(T* object);
+    };
+    std::unordered_map<int64_t, PAYLOAD_HOLDERS<FPP_LOCATION>> m_locations_by_payload;
+    std::unordered_map<int64_t, PAYLOAD_HOLDERS<FPP_RR_NODE>> m_rr_nodes_by_payload;
     std::vector<FPP_RR_NODE*> m_rr_nodes_with_default_dests;
     std::vector<std::pair<int, int>> m_child_links;
     std::vector<std::vector<FPP_RR_NODE*>> m_bundles;

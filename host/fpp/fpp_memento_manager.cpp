@@ -16,8 +16,9 @@ FPP_MEMENTO_MANAGER::~FPP_MEMENTO_MANAGER() {
 void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
     if (memento == nullptr) MSG_INTERNAL_ERROR::report("memento != NULL", "FPP", __FILE__, __LINE__);
     note_edit();
-    if (!m_registered.insert(memento)) return;
-    memento->m_tracked = true;
+    if (memento->m_slot != UINT_MAX) return;
+    memento->m_slot = static_cast<unsigned>(m_registered.size());
+    m_registered.push_back(memento);
     memento->m_generation = m_generation;
     memento->m_saved_at = -1;
     memento->m_num_saved = 0;
@@ -26,7 +27,7 @@ void FPP_MEMENTO_MANAGER::register_memento(FPP_MEMENTO* memento) {
 
 void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
     note_edit();
-    if (!m_registered.erase(memento)) return;
+    if (memento == nullptr || memento->m_slot == UINT_MAX) return;
     refresh(memento);
     if (memento->m_num_saved > 0) {
         std::vector<ENTRY> kept;
@@ -39,13 +40,18 @@ void FPP_MEMENTO_MANAGER::unregister_memento(FPP_MEMENTO* memento) {
         }
         m_journal.swap(kept);
     }
-    memento->m_tracked = false;
+    // The last one takes the freed slot.
+    FPP_MEMENTO* last = m_registered.back();
+    m_registered[memento->m_slot] = last;
+    last->m_slot = memento->m_slot;
+    m_registered.pop_back();
+    memento->m_slot = UINT_MAX;
     memento->m_saved_at = -1;
     memento->m_num_saved = 0;
 }
 
 bool FPP_MEMENTO_MANAGER::is_registered(const FPP_MEMENTO* memento) const {
-    return m_registered.contains(memento);
+    return memento != nullptr && std::find(m_registered.begin(), m_registered.end(), memento) != m_registered.end();
 }
 
 int FPP_MEMENTO_MANAGER::mark() {
@@ -117,18 +123,17 @@ void FPP_MEMENTO_MANAGER::drop_journal() {
     // count come round, every record is cleared by hand (the order does not matter).
     if (++m_generation == 0) {
         m_generation = 1;
-        m_registered.for_each([this](const FPP_MEMENTO* each) {
-            FPP_MEMENTO* memento = const_cast<FPP_MEMENTO*>(each);
+        for (FPP_MEMENTO* memento : m_registered) {
             memento->m_generation = m_generation;
             memento->m_saved_at = -1;
             memento->m_num_saved = 0;
-        });
+        }
     }
 }
 
 void FPP_MEMENTO_MANAGER::memento_changing(FPP_MEMENTO* memento) {
     note_edit();
-    if (m_marks.empty() || m_rolling_back || !memento->m_tracked) return;
+    if (m_marks.empty() || m_rolling_back || memento->m_slot == UINT_MAX) return;
     refresh(memento);
     const int mark = latest_mark();
     if (memento->m_saved_at == mark) return;
@@ -142,56 +147,4 @@ void FPP_MEMENTO_MANAGER::memento_restored(FPP_MEMENTO* memento, FPP_MEMENTO* sa
     (void)memento;
     (void)saved;
     note_edit();
-}
-
-size_t FPP_MEMENTO_MANAGER::REGISTRY::home(const FPP_MEMENTO* memento) const {
-    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(memento)) * 0x9e3779b97f4a7c15ull;
-    return static_cast<size_t>(key >> (64 - m_bits));
-}
-
-size_t FPP_MEMENTO_MANAGER::REGISTRY::slot_of(const FPP_MEMENTO* memento) const {
-    const size_t mask = m_slots.size() - 1;
-    size_t i = home(memento);
-    while (m_slots[i] != nullptr && m_slots[i] != memento) i = (i + 1) & mask;
-    return i;
-}
-
-bool FPP_MEMENTO_MANAGER::REGISTRY::contains(const FPP_MEMENTO* memento) const {
-    return memento != nullptr && !m_slots.empty() && m_slots[slot_of(memento)] == memento;
-}
-
-bool FPP_MEMENTO_MANAGER::REGISTRY::insert(const FPP_MEMENTO* memento) {
-    if (2 * (m_size + 1) > m_slots.size()) grow();
-    const FPP_MEMENTO*& slot = m_slots[slot_of(memento)];
-    if (slot == memento) return false;
-    slot = memento;
-    ++m_size;
-    return true;
-}
-
-bool FPP_MEMENTO_MANAGER::REGISTRY::erase(const FPP_MEMENTO* memento) {
-    if (!contains(memento)) return false;
-    const size_t mask = m_slots.size() - 1;
-    size_t hole = slot_of(memento);
-    // Backward shift: a later entry of the run moves into the hole unless its home lies
-    // cyclically after the hole, so that every entry stays reachable from its home.
-    for (size_t next = (hole + 1) & mask; m_slots[next] != nullptr; next = (next + 1) & mask) {
-        const size_t at = home(m_slots[next]);
-        if (((next - at) & mask) >= ((next - hole) & mask)) {
-            m_slots[hole] = m_slots[next];
-            hole = next;
-        }
-    }
-    m_slots[hole] = nullptr;
-    --m_size;
-    return true;
-}
-
-void FPP_MEMENTO_MANAGER::REGISTRY::grow() {
-    std::vector<const FPP_MEMENTO*> old(m_slots.empty() ? 256 : 2 * m_slots.size(), nullptr);
-    old.swap(m_slots);
-    m_bits = 0;
-    while ((size_t{1} << m_bits) < m_slots.size()) ++m_bits;
-    for (const FPP_MEMENTO* memento : old)
-        if (memento != nullptr) m_slots[slot_of(memento)] = memento;
 }

@@ -3,6 +3,7 @@
 // changed since a mark.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,11 @@ public:
     // Stops tracking `memento` and drops what was saved of it; its owner calls this
     // before the memento goes away.
     void unregister_memento(FPP_MEMENTO* memento);
+    // A check for tests and assertions, not for a hot path: `memento` may be gone, so its
+    // own record cannot answer and the registered ones are walked.
     bool is_registered(const FPP_MEMENTO* memento) const;
+    // Whether `memento` (a live one) is registered: its own record answers.
+    static bool is_tracked(const FPP_MEMENTO* memento) { return memento->m_slot != UINT_MAX; }
 
     // A new mark; marks grow in the order they are taken.
     int mark();
@@ -70,34 +75,10 @@ private:
     // Lets go of every saved state; the journal is empty after.
     void drop_journal();
 
-    // The registered mementos by address, in one open-addressing array: a device
-    // registers and unregisters each of its objects' mementos, and a node per entry made
-    // that cost grow faster than the device. Only the wrap of m_generation walks it, in
-    // no particular order.
-    class REGISTRY {
-    public:
-        bool contains(const FPP_MEMENTO* memento) const;
-        // False when it was there already.
-        bool insert(const FPP_MEMENTO* memento);
-        // False when it was not there.
-        bool erase(const FPP_MEMENTO* memento);
-        template <class F>
-        void for_each(F each) const {
-            for (const FPP_MEMENTO* memento : m_slots)
-                if (memento != nullptr) each(memento);
-        }
-
-    private:
-        size_t home(const FPP_MEMENTO* memento) const;
-        // The memento's slot, or the empty one where it would go.
-        size_t slot_of(const FPP_MEMENTO* memento) const;
-        void grow();
-
-        std::vector<const FPP_MEMENTO*> m_slots;
-        size_t m_size = 0;
-        int m_bits = 0;
-    };
-    REGISTRY m_registered;
+    // The registered mementos, each at the slot its record names: registering and letting
+    // go cost no look-up by address (a device registers and unregisters every object's
+    // memento). The order means nothing.
+    std::vector<FPP_MEMENTO*> m_registered;
     std::vector<ENTRY> m_journal;
     std::vector<int> m_marks;  // the marks in force, ascending
     int m_next_mark = 0;

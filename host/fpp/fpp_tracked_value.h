@@ -9,9 +9,10 @@ class FPP_TRACKED_VALUE : public FPP_MEMENTO {
 public:
     MEM_CLASS_NEW_DELETE(FPP_TRACKED_VALUE)
 
-    FPP_TRACKED_VALUE() : m_registered(true) { FPP_MEMENTO_MANAGER::get_instance()->register_memento(this); }
+    FPP_TRACKED_VALUE() { FPP_MEMENTO_MANAGER::get_instance()->register_memento(this); }
     ~FPP_TRACKED_VALUE() override {
-        if (m_registered) FPP_MEMENTO_MANAGER::get_instance()->unregister_memento(this);
+        if (FPP_MEMENTO_MANAGER::is_tracked(this)) FPP_MEMENTO_MANAGER::get_instance()->unregister_memento(this);
+        delete m_more_listeners;
     }
     FPP_TRACKED_VALUE(const FPP_TRACKED_VALUE&) = delete;
     FPP_TRACKED_VALUE& operator=(const FPP_TRACKED_VALUE&) = delete;
@@ -19,22 +20,26 @@ public:
     const T& get() const { return m_value; }
     T& modify() {
         if (m_listener != nullptr) m_listener->memento_changing(this);
-        for (FPP_MEMENTO_LISTENER* listener : m_more_listeners) listener->memento_changing(this);
+        if (m_more_listeners != nullptr)
+            for (FPP_MEMENTO_LISTENER* listener : *m_more_listeners) listener->memento_changing(this);
         return m_value;
     }
 
     void listen(FPP_MEMENTO_LISTENER* listener) override {
-        if (m_listener == nullptr)
+        if (m_listener == nullptr) {
             m_listener = listener;
-        else
-            m_more_listeners.push_back(listener);
+            return;
+        }
+        if (m_more_listeners == nullptr) m_more_listeners = new std::vector<FPP_MEMENTO_LISTENER*>;
+        m_more_listeners->push_back(listener);
     }
     FPP_MEMENTO* clone() override { return new FPP_TRACKED_VALUE<T>(m_value); }
     void restore(FPP_MEMENTO* saved) override {
         FPP_TRACKED_VALUE<T>* other = dynamic_cast<FPP_TRACKED_VALUE<T>*>(saved);
         if (other == nullptr) MSG_INTERNAL_ERROR::report("saved memento of the same kind", "FPP", __FILE__, __LINE__);
         if (m_listener != nullptr) m_listener->memento_restored(this, saved);
-        for (FPP_MEMENTO_LISTENER* listener : m_more_listeners) listener->memento_restored(this, saved);
+        if (m_more_listeners != nullptr)
+            for (FPP_MEMENTO_LISTENER* listener : *m_more_listeners) listener->memento_restored(this, saved);
         if (other == this) return;
         m_value = other->m_value;
         delete other;
@@ -42,12 +47,11 @@ public:
 
 private:
     // A saved copy: not registered, nobody listens.
-    explicit FPP_TRACKED_VALUE(const T& value) : m_value(value), m_registered(false) {}
+    explicit FPP_TRACKED_VALUE(const T& value) : m_value(value) {}
 
-    T m_value;
-    bool m_registered;
-    // The first listener in the object (there is seldom another): every location,
-    // resource and node has a tracked value, and a list each was an allocation each.
+    // The first listener in the object; the rare others out of line. Every location,
+    // resource and node has a tracked value, so each word here is one per object.
     FPP_MEMENTO_LISTENER* m_listener = nullptr;
-    std::vector<FPP_MEMENTO_LISTENER*> m_more_listeners;
+    std::vector<FPP_MEMENTO_LISTENER*>* m_more_listeners = nullptr;
+    T m_value;
 };

@@ -13,6 +13,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define MEM_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -35,20 +39,31 @@ struct SITE_ENTRY {
     std::atomic<uint64_t> total_objects{0};
 };
 
-constexpr uint64_t MEM_MAGIC = 0x46544b4d454d4844ull;
-constexpr uint64_t MEM_FREED = 0x46524545444d454dull;
+constexpr uint32_t MEM_MAGIC = 0x4d454d48u;
+constexpr uint32_t MEM_FREED = 0x46524545u;
 
 // Kept ahead of every block; its size keeps the block maximally aligned. A tail guard
-// follows the user bytes. Live blocks from malloc are linked so that their guards can
-// be checked; pooled blocks are found by walking the slabs.
+// follows the user bytes. Pooled blocks are found by walking the slabs; live blocks from
+// malloc are linked through a MALLOC_LINKS ahead of their header, so that their guards
+// can be checked. A device is millions of small blocks: every word here is one per block.
 struct alignas(alignof(std::max_align_t)) BLOCK_HEADER {
-    SITE_ENTRY* site;
+    union {
+        SITE_ENTRY* site;          // while live
+        BLOCK_HEADER* next_free;   // while free in a pool: the next free block of its class
+    };
     size_t size;
-    BLOCK_HEADER* prev;
-    BLOCK_HEADER* next;  // while free in a pool: the next free block of its class
-    uint64_t magic;
+    uint32_t magic;
     uint32_t size_class;  // 0: from malloc; else the pool class it returns to
 };
+
+struct alignas(alignof(std::max_align_t)) MALLOC_LINKS {
+    BLOCK_HEADER* prev;
+    BLOCK_HEADER* next;
+};
+
+MALLOC_LINKS* links_of(const BLOCK_HEADER* header) {
+    return reinterpret_cast<MALLOC_LINKS*>(const_cast<BLOCK_HEADER*>(header)) - 1;
+}
 
 constexpr uint64_t MEM_TAIL_GUARD = 0x5441494c47554152ull;
 
@@ -103,7 +118,7 @@ void release_empty_slabs(LIVE_LIST& live) {
         for (char* at = start + sizeof(SLAB_HEADER); at < end;) {
             BLOCK_HEADER* header = reinterpret_cast<BLOCK_HEADER*>(at);
             if (header->magic == MEM_FREED) {
-                header->next = live.free_blocks[header->size_class];
+                header->next_free = live.free_blocks[header->size_class];
                 live.free_blocks[header->size_class] = header;
             }
             at += header->size_class * MEM_CLASS_GRAIN;
@@ -204,12 +219,17 @@ BLOCK_HEADER* take_pooled(LIVE_LIST& live, size_t bytes) {
     const size_t size_class = bytes / MEM_CLASS_GRAIN;
     BLOCK_HEADER* header = live.free_blocks[size_class];
     if (header != nullptr) {
-        live.free_blocks[size_class] = header->next;
+        live.free_blocks[size_class] = header->next_free;
         if (slab_of(header)->live_blocks++ == 0) --live.empty_slabs;
     } else {
         if (live.slab_end - live.slab_next < static_cast<std::ptrdiff_t>(bytes)) {
             char* slab = static_cast<char*>(std::aligned_alloc(MEM_SLAB_BYTES, MEM_SLAB_BYTES));
             if (slab == nullptr) return nullptr;
+#if defined(MADV_HUGEPAGE)
+            // A slab is carved and filled at once: one page fault for the slab rather
+            // than one per small page. Only advice; nothing depends on it being taken.
+            madvise(slab, MEM_SLAB_BYTES, MADV_HUGEPAGE);
+#endif
             reinterpret_cast<SLAB_HEADER*>(slab)->live_blocks = 0;
             ++live.empty_slabs;
             live.slab_next = slab + sizeof(SLAB_HEADER);
@@ -227,7 +247,8 @@ BLOCK_HEADER* take_pooled(LIVE_LIST& live, size_t bytes) {
 }
 
 void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
-    if (size > std::numeric_limits<size_t>::max() - sizeof(BLOCK_HEADER) - sizeof(MEM_TAIL_GUARD) - MEM_CLASS_GRAIN)
+    if (size > std::numeric_limits<size_t>::max() - sizeof(MALLOC_LINKS) - sizeof(BLOCK_HEADER) -
+                   sizeof(MEM_TAIL_GUARD) - MEM_CLASS_GRAIN)
         throw std::bad_alloc();
     SITE_ENTRY* entry = intern_cached(site, file);
     const size_t bytes = sizeof(BLOCK_HEADER) + size + sizeof(MEM_TAIL_GUARD);
@@ -235,8 +256,9 @@ void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
     BLOCK_HEADER* header = nullptr;
     LIVE_LIST& live = live_list();
     if (rounded > MEM_POOLED_MAX || !s_mem_small_block_pooling.load(std::memory_order_relaxed)) {
-        header = static_cast<BLOCK_HEADER*>(std::malloc(bytes));
-        if (header == nullptr) throw std::bad_alloc();
+        MALLOC_LINKS* links = static_cast<MALLOC_LINKS*>(std::malloc(sizeof(MALLOC_LINKS) + bytes));
+        if (links == nullptr) throw std::bad_alloc();
+        header = reinterpret_cast<BLOCK_HEADER*>(links + 1);
         header->size_class = 0;
     }
     {
@@ -248,12 +270,12 @@ void* allocate(size_t size, const MEM_ALLOC_SITE* site, const char* file) {
         header->site = entry;
         header->size = size;
         header->magic = MEM_MAGIC;
-        header->prev = nullptr;
-        header->next = nullptr;
         write_tail_guard(header);
         if (header->size_class == 0) {
-            header->next = live.head;
-            if (live.head) live.head->prev = header;
+            MALLOC_LINKS* links = links_of(header);
+            links->prev = nullptr;
+            links->next = live.head;
+            if (live.head) links_of(live.head)->prev = header;
             live.head = header;
         }
     }
@@ -289,7 +311,7 @@ void mem_delete_wrapper(void* p) {
         std::lock_guard<std::mutex> lock(live.mutex);
         header->magic = MEM_FREED;
         if (header->size_class != 0) {
-            header->next = live.free_blocks[header->size_class];
+            header->next_free = live.free_blocks[header->size_class];
             live.free_blocks[header->size_class] = header;
             // A use after free of a pooled block stays visible to the sanitizer.
             MEM_POISON(header + 1, user_bytes);
@@ -299,11 +321,12 @@ void mem_delete_wrapper(void* p) {
             }
             return;
         }
-        if (header->prev) header->prev->next = header->next;
-        else live.head = header->next;
-        if (header->next) header->next->prev = header->prev;
+        MALLOC_LINKS* links = links_of(header);
+        if (links->prev) links_of(links->prev)->next = links->next;
+        else live.head = links->next;
+        if (links->next) links_of(links->next)->prev = links->prev;
     }
-    std::free(header);
+    std::free(links_of(header));
 }
 
 bool MEM_MANAGER::set_small_block_pooling(bool on) {
@@ -320,7 +343,8 @@ bool MEM_MANAGER::check_memory_guards() {
                 broken = "memory guard overwritten: " + header->site->segment + " " + header->site->name + " (" +
                          header->site->file + ")";
         };
-        for (const BLOCK_HEADER* header = live.head; header != nullptr && broken.empty(); header = header->next) {
+        for (const BLOCK_HEADER* header = live.head; header != nullptr && broken.empty();
+             header = links_of(header)->next) {
             if (header->magic != MEM_MAGIC) {
                 broken = "memory guard overwritten: " + header->site->segment + " " + header->site->name + " (" +
                          header->site->file + ")";

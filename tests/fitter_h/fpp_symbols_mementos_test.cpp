@@ -292,3 +292,46 @@ TEST(FppMementoManagerRegistry, ManyMementosStayRegisteredUntilEachIsLetGo) {
         if (!gone(i)) manager->unregister_memento(mementos[i].get());
     for (const auto& memento : mementos) ASSERT_FALSE(manager->is_registered(memento.get()));
 }
+
+// A memento let go while something of it is saved, and another made at once at the same
+// address (the pool hands the freed block out again): the new one starts untracked, is
+// tracked afresh once registered, and gets nothing of the old one's saved state.
+TEST(FppMementoManagerRegistry, AMementoMadeWhereAnotherWentIsTrackedAfresh) {
+    FTK_TEST_CAPTURE capture;
+    const bool pooling = MEM_MANAGER::set_small_block_pooling(true);
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const FPP_SYMBOL p0 = integer(0), p1 = integer(1);
+    USAGE_MEMENTO keep;
+    manager->register_memento(&keep);
+    const int mark = manager->mark();
+    for (int round = 0; round < 3; ++round) {
+        auto gone = std::make_unique<USAGE_MEMENTO>();
+        manager->register_memento(gone.get());
+        count_use(*gone, p0, 1);
+        count_use(keep, p0, 1);
+        const FPP_MEMENTO* old_address = gone.get();
+        manager->unregister_memento(gone.get());
+        gone.reset();
+        EXPECT_FALSE(manager->is_registered(old_address));
+
+        auto made = std::make_unique<USAGE_MEMENTO>();
+        EXPECT_EQ(made.get(), old_address) << "the case needs the freed block again";
+        EXPECT_FALSE(manager->is_registered(made.get()));
+        std::unique_ptr<FPP_MEMENTO> copy(made->clone());
+        manager->register_memento(made.get());
+        EXPECT_TRUE(manager->is_registered(made.get()));
+        EXPECT_TRUE(manager->is_registered(old_address));
+        EXPECT_FALSE(manager->is_registered(copy.get()));
+        count_use(*made, p1, 2);
+        EXPECT_TRUE(manager->changed_since(mark));
+        manager->rollback(mark);
+        EXPECT_TRUE(made->value().empty()) << round;
+        EXPECT_TRUE(keep.value().empty()) << round;
+        manager->unregister_memento(made.get());
+        EXPECT_FALSE(manager->is_registered(made.get()));
+    }
+    manager->commit(mark);
+    manager->unregister_memento(&keep);
+    EXPECT_FALSE(manager->is_registered(&keep));
+    MEM_MANAGER::set_small_block_pooling(pooling);
+}

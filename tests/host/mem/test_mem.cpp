@@ -301,3 +301,38 @@ TEST(Mem, FreeingMostOfManyBlocksKeepsTheRestIntact) {
     EXPECT_EQ(usage_of("MANY", "UNIT").live_bytes, 0u);
     MEM_MANAGER::set_small_block_pooling(pooling);
 }
+
+// Blocks too large for the slabs, and small ones while pooling is off, are linked for the
+// guard check: freeing the newest, the oldest and one between keeps the others linked,
+// and a broken guard in any of them is still found.
+TEST(Mem, UnpooledBlocksFreedInAnyOrderStayChecked) {
+    static const MEM_ALLOC_SITE s_site = {"HOST", "unpooled_order"};
+    for (bool pooling : {true, false}) {
+        const bool was = MEM_MANAGER::set_small_block_pooling(pooling);
+        const size_t size = pooling ? 3000 : 24;
+        std::vector<char*> blocks;
+        for (int i = 0; i < 5; ++i) blocks.push_back(static_cast<char*>(mem_new_wrapper(size, &s_site, "order")));
+        for (int i : {4, 0, 2}) {
+            mem_delete_wrapper(blocks[static_cast<size_t>(i)]);
+            blocks[static_cast<size_t>(i)] = nullptr;
+        }
+        EXPECT_EQ(usage_of("unpooled_order").live_objects, 2u);
+        for (char* block : blocks) {
+            if (block == nullptr) continue;
+            EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
+            const char saved = block[size];
+            block[size] = static_cast<char>(saved ^ 0x5a);
+            try {
+                MEM_MANAGER::check_memory_guards();
+                ADD_FAILURE() << "no internal error, pooling " << pooling;
+            } catch (const HOST_INTERNAL_ERROR& e) {
+                EXPECT_EQ(e.condition(), "memory guard overwritten: HOST unpooled_order (order)");
+            }
+            block[size] = saved;
+        }
+        for (char* block : blocks) mem_delete_wrapper(block);
+        EXPECT_EQ(usage_of("unpooled_order").live_objects, 0u);
+        EXPECT_TRUE(MEM_MANAGER::check_memory_guards());
+        MEM_MANAGER::set_small_block_pooling(was);
+    }
+}
