@@ -368,12 +368,7 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
                 if (fpp_fit_kind(cell, location(checked[at])).ok()) ids.push_back(checked[at]);
             list = intern(ids);
         }
-        const int kind = static_cast<int>(m_kinds.size());
-        m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
-        m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());
-        index_kind(kind);
-        m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
-        return list;
+        return add_kind(cell, hash, list);
     }
     if (region && region->location()) {
         for (FPP_LOCATION* location : region->location()->descendants(cell->type()))
@@ -388,6 +383,11 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
     }
     FPP_CANDIDATES_PTR list = intern(ids);
     m_fit_answers.emplace(m_fit_key, FIT_ANSWER{list, m_exceptions});
+    return add_kind(cell, hash, list);
+}
+
+// A new kind under the key in m_key, and the cell its first member.
+FPP_CANDIDATES_PTR FPP_PROPAGATION::add_kind(const FPP_CELL* cell, size_t hash, FPP_CANDIDATES_PTR list) {
     const int kind = static_cast<int>(m_kinds.size());
     m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
     m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());

@@ -204,6 +204,7 @@ private:
     FPP_ID_SPAN keep(const std::vector<int>& ids);
     void index_list(const FPP_CANDIDATES* list);
     void index_kind(int kind);
+    FPP_CANDIDATES_PTR add_kind(const FPP_CELL* cell, size_t hash, FPP_CANDIDATES_PTR list);
     FPP_CANDIDATES_PTR find_interned(size_t hash, const std::vector<int>& ids) const;
 
     FPP_DESIGN* m_design;

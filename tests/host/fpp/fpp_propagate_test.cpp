@@ -15,6 +15,19 @@
 
 namespace {
 
+// A cell's candidates by name, and the same ids as checking every location in full.
+void expect_full_check_candidates(const FPP_PROPAGATION& propagation, const FPP_DEVICE& device, FPP_CELL* cell,
+                                  const std::string& expected, const std::string& context) {
+    std::string listed;
+    for (int id : propagation.candidates(cell)->ids)
+        listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
+    EXPECT_EQ(listed, expected) << context;
+    std::vector<int> fitting;
+    for (FPP_LOCATION* each : device.locations())
+        if (fpp_fit_kind(cell, each).ok()) fitting.push_back(each->id());
+    EXPECT_EQ(propagation.candidates(cell)->ids, fitting) << context;
+}
+
 // Pads p0 and p1 feed buffer b0; pad p2 feeds buffer b1 through wire w.
 class FppPropagateTest : public FppPlacerTest {
 protected:
@@ -220,16 +233,8 @@ TEST_F(FppPlacerTest, FirstCandidatesAreTheLocationsOfTheTypeWhereEveryHardRequi
     FPP_PROPAGATION propagation(design);
     FPP_PLACE_ERRORS errors;
     ASSERT_TRUE(propagation.run(&errors));
-    for (size_t k = 0; k < cells.size(); ++k) {
-        std::string listed;
-        for (int id : propagation.candidates(cells[k])->ids)
-            listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
-        EXPECT_EQ(listed, cases[k].expected) << cells[k]->name();
-        std::vector<int> fitting;
-        for (FPP_LOCATION* each : device.locations())
-            if (fpp_fit_kind(cells[k], each).ok()) fitting.push_back(each->id());
-        EXPECT_EQ(propagation.candidates(cells[k])->ids, fitting) << cells[k]->name();
-    }
+    for (size_t k = 0; k < cells.size(); ++k)
+        expect_full_check_candidates(propagation, device, cells[k], cases[k].expected, cells[k]->name());
 }
 
 // The locations a link's other end may take: a node's search serves every port looked for
@@ -334,16 +339,9 @@ TEST_F(FppPlacerTest, CellsOfManyValuesGetTheCandidatesOfTheFullCheck) {
         FPP_PROPAGATION propagation(design);
         FPP_PLACE_ERRORS errors;
         ASSERT_TRUE(propagation.run(&errors));
-        for (size_t k = 0; k < cells.size(); ++k) {
-            std::string listed;
-            for (int id : propagation.candidates(cells[k])->ids)
-                listed += (listed.empty() ? "" : " ") + propagation.location(id)->name();
-            EXPECT_EQ(listed, value == 3 ? cases[k].first : cases[k].second) << cells[k]->name() << " " << value;
-            std::vector<int> fitting;
-            for (FPP_LOCATION* each : device.locations())
-                if (fpp_fit_kind(cells[k], each).ok()) fitting.push_back(each->id());
-            EXPECT_EQ(propagation.candidates(cells[k])->ids, fitting) << cells[k]->name() << " " << value;
-        }
+        for (size_t k = 0; k < cells.size(); ++k)
+            expect_full_check_candidates(propagation, device, cells[k], value == 3 ? cases[k].first : cases[k].second,
+                                         cells[k]->name() + " " + std::to_string(value));
     }
 }
 
