@@ -41,11 +41,6 @@ protected:
         EXPECT_TRUE(made->place(at));
         return made;
     }
-    std::vector<FPP_RR_NODE*> route_of(const FPP_LINK* routed) {
-        std::vector<FPP_RR_NODE*> nodes;
-        fpp_get_route(*routed, nodes);
-        return nodes;
-    }
 
     FPP_SYMBOL CNT = sym("CNT"), DST = sym("DST"), SOURCE_ROTATOR = sym("SOURCE_ROTATOR");
     FPP_RR_NODE* unconnected = nullptr;
@@ -58,7 +53,7 @@ TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark)
     FPP_CELL* e1 = placed("e1", DST, dests[1]);
     FPP_LINK* across = link(k0, "OUT", e1, "IN");
     ASSERT_TRUE(fpp_route_link(across));
-    EXPECT_EQ(names(route_of(across)), "c0.OUT R0 P1 d1.IN");
+    EXPECT_EQ(routed_names(across), "c0.OUT R0 P1 d1.IN");
     EXPECT_TRUE(rotated[0]->is_source(logical[0]));
     EXPECT_TRUE(physical[1]->is_source(logical[0]));
     fpp_unroute_link(across);
@@ -74,7 +69,7 @@ TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark)
     FPP_CELL* e0 = placed("e0", DST, dests[0]);
     FPP_LINK* straight = link(k0, "OUT", e0, "IN", {SOURCE_ROTATOR});
     ASSERT_TRUE(fpp_route_link(straight));
-    EXPECT_EQ(names(route_of(straight)), "c0.OUT P0 d0.IN");
+    EXPECT_EQ(routed_names(straight), "c0.OUT P0 d0.IN");
 
     // A closed node is not entered either.
     fpp_unroute_link(straight);
@@ -98,7 +93,7 @@ TEST_F(FppRouteTest, ALinkEndsAtAnyNodeOfItsDestinationPort) {
     FPP_CELL* e = placed("e", DST, shared);
     FPP_LINK* second = link(k1, "OUT", e, "IN", {SOURCE_ROTATOR});
     ASSERT_TRUE(fpp_route_link(second));
-    EXPECT_EQ(names(route_of(second)), "c1.OUT P1 shared.IN");
+    EXPECT_EQ(routed_names(second), "c1.OUT P1 shared.IN");
     EXPECT_TRUE(from_c1->is_source(logical[1]));
     EXPECT_EQ(from_c0->get_occupancy(), 0);
 }
@@ -116,7 +111,7 @@ TEST_F(FppRouteTest, AReservedNodeCarriesOnlyItsOwnSource) {
     EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
     FPP_LINK* kept = link(k1, "OUT", e0, "IN");
     ASSERT_TRUE(fpp_route_link(kept));
-    EXPECT_EQ(names(route_of(kept)), "c1.OUT R1 P0 d0.IN");
+    EXPECT_EQ(routed_names(kept), "c1.OUT R1 P0 d0.IN");
     // Rotated onto P0, counter 1 could not also drive d1 over P1.
     fpp_unroute_link(kept);
     // Reserved for no source, a node carries nothing at all.
@@ -139,7 +134,7 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     FPP_LINK* second = link(k0, "OUT", e0b, "IN");
     ASSERT_TRUE(fpp_route_link(first));
     ASSERT_TRUE(fpp_route_link(second));
-    EXPECT_EQ(names(route_of(second)), "c0.OUT P0 d0b.IN");
+    EXPECT_EQ(routed_names(second), "c0.OUT P0 d0b.IN");
     EXPECT_EQ(physical[0]->get_occupancy(), 1);
     EXPECT_EQ(logical[0]->routes().size(), 2u);
     std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> dests_reached;
@@ -170,7 +165,7 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     EXPECT_EQ(congested.count(physical[1]), 1u);
     physical[1]->set_capacity(1);
     ASSERT_TRUE(fpp_route_link(blocked));
-    EXPECT_EQ(names(route_of(blocked)), "c1.OUT P1 d1.IN");
+    EXPECT_EQ(routed_names(blocked), "c1.OUT P1 d1.IN");
 
     // A destination port that carries another signal is congested itself.
     FPP_LINK* taken = link(k0, "OUT", e1, "IN");
@@ -222,7 +217,7 @@ TEST_F(FppRouteTest, EverySinkOfOneSignalLeavesThroughThePhysicalOutputItsFirstR
         EXPECT_FALSE(fpp_route_link(c.refused, &code));
         EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
         ASSERT_TRUE(fpp_route_link(c.follower));
-        EXPECT_EQ(names(route_of(c.follower)), c.follower_route);
+        EXPECT_EQ(routed_names(c.follower), c.follower_route);
         EXPECT_EQ(carriers(), c.carrier);
         // With the first route gone the signal takes the other output.
         fpp_unroute_link(c.first);
@@ -342,7 +337,7 @@ TEST_F(FppRouteTest, APortKeptInPlaceIsRoutedByDefaultWithItsRotationClosed) {
     FPP_CELL* e0 = placed("e0", DST, dests[0]);
     FPP_LINK* joined = link(k0, "OUT", e0, "IN");
     ASSERT_TRUE(fpp_std_place(k0, counters[0], true, false));
-    EXPECT_EQ(names(route_of(joined)), "c0.OUT P0 d0.IN");
+    EXPECT_EQ(routed_names(joined), "c0.OUT P0 d0.IN");
 
     ASSERT_TRUE(fpp_std_unplace(k0, nullptr));
     EXPECT_FALSE(fpp_is_link_routed(joined));
@@ -356,7 +351,7 @@ TEST_F(FppRouteTest, APortKeptInPlaceIsRoutedByDefaultWithItsRotationClosed) {
     EXPECT_EQ(physical[0]->get_occupancy(), 1);
     EXPECT_EQ(rotated[0]->get_occupancy(), 0);
     ASSERT_TRUE(fpp_std_place(k0, counters[0], true, false));
-    EXPECT_EQ(names(route_of(joined)), "c0.OUT P0 d0.IN");
+    EXPECT_EQ(routed_names(joined), "c0.OUT P0 d0.IN");
     EXPECT_FALSE(fpp_has_default_route(logical[0]));
 }
 
@@ -367,7 +362,7 @@ TEST_F(FppRouteTest, PlacementRoutesEveryUnusedPortByDefaultOverWhatIsLeft) {
         return at == (asked->type() == CNT ? counters[1] : dests[0]);
     };
     ASSERT_TRUE(fpp_std_place(design, &device, true));
-    EXPECT_EQ(names(route_of(design->links().front())), "c1.OUT R1 P0 d0.IN");
+    EXPECT_EQ(routed_names(design->links().front()), "c1.OUT R1 P0 d0.IN");
     // The unused port's default route takes the physical node left free.
     std::vector<FPP_RR_NODE*> nodes;
     fpp_get_route(logical[0], unconnected, nodes);
@@ -402,7 +397,6 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
         chain[static_cast<size_t>(i)]->add_fanout(in(t));
         ASSERT_TRUE(fpp_route_link(link(s, "OUT", t, "IN")));
     }
-    std::vector<FPP_RR_NODE*> nodes;
 
     // x is reached from A3 and A6 at one cost and hop each, and over B from A2: the
     // cheapest, fewest hops, and of those the first found.
@@ -414,8 +408,7 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
     chain[2]->add_fanout(in(x));
     FPP_LINK* to_x = link(s, "OUT", x, "IN");
     ASSERT_TRUE(fpp_route_link(to_x));
-    fpp_get_route(*to_x, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 x.IN");
+    EXPECT_EQ(routed_names(to_x), "s.OUT A1 A2 A3 x.IN");
 
     // y is fed only from elsewhere; a full node the search meets does not make it busy.
     FPP_CELL* y = sink("y");
@@ -459,8 +452,7 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
     // Without the mark in the way, w's branch leaves the tree at its end.
     FPP_LINK* to_w = link(s, "OUT", w, "IN");
     ASSERT_TRUE(fpp_route_link(to_w));
-    fpp_get_route(*to_w, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 M w.IN");
+    EXPECT_EQ(routed_names(to_w), "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 M w.IN");
 }
 
 // A spine fanning out to more nodes than lie behind a destination (a clock line): the
@@ -484,7 +476,6 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
         return made;
     };
     const auto in = [&](FPP_CELL* c) { return c->location()->rr_node(sym("IN")); };
-    std::vector<FPP_RR_NODE*> nodes;
 
     // x is reached over W7 and W3 at one cost and hop more than the spine, and over H a
     // hop later: the lower id of the two wins the tie.
@@ -496,15 +487,13 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
     h->add_fanout(in(x));
     FPP_LINK* to_x = link(s, "OUT", x, "IN");
     ASSERT_TRUE(fpp_route_link(to_x));
-    fpp_get_route(*to_x, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT S W3 x.IN");
+    EXPECT_EQ(routed_names(to_x), "s.OUT S W3 x.IN");
     // A second sink branches off the spine.
     FPP_CELL* u = sink("u");
     taps[30]->add_fanout(in(u));
     FPP_LINK* to_u = link(s, "OUT", u, "IN");
     ASSERT_TRUE(fpp_route_link(to_u));
-    fpp_get_route(*to_u, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT S W30 u.IN");
+    EXPECT_EQ(routed_names(to_u), "s.OUT S W30 u.IN");
 
     // y lies behind a full node; another full node elsewhere is named too, as the whole
     // graph's search meets it.
