@@ -536,6 +536,80 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
     }
 }
 
+// A tree far larger than what lies behind a new sink (s.OUT, A1..A12, a branch Bi to
+// each ti): the search starts from the signal's nodes behind the sink alone. Its branch,
+// and the route it copies the start from, must be the full walk's (a link with a mark no
+// node carries walks the whole tree) after routes are added, removed and rolled back.
+TEST_F(FppPlacerTest, ANewSinkOfALargeTreeBranchesAsTheFullWalkWouldThroughAddsRemovalsAndRollback) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST"), UNUSED = sym("UNUSED");
+    FPP_CELL* s = cell("s", SRC);
+    ASSERT_TRUE(s->place(location("s", SRC)));
+    FPP_RR_NODE* at = node(s->location(), "OUT");
+    const auto sink = [&](const std::string& name) {
+        FPP_CELL* made = cell(name.c_str(), DST);
+        EXPECT_TRUE(made->place(location(name.c_str(), DST)));
+        return std::make_pair(made, node(made->location(), "IN"));
+    };
+    std::vector<FPP_RR_NODE*> chain, branch;
+    std::vector<FPP_LINK*> sinks;
+    for (int i = 1; i <= 12; ++i) {
+        chain.push_back(wire(("A" + std::to_string(i)).c_str()));
+        at->add_fanout(chain.back());
+        at = chain.back();
+    }
+    for (int i = 1; i <= 12; ++i) {
+        branch.push_back(wire(("B" + std::to_string(i)).c_str()));
+        chain[static_cast<size_t>(i - 1)]->add_fanout(branch.back());
+        const auto t = sink("t" + std::to_string(i));
+        branch.back()->add_fanout(t.second);
+        sinks.push_back(link(s, "OUT", t.first, "IN"));
+        ASSERT_TRUE(fpp_route_link(sinks.back()));
+    }
+    // x is fed over X from A10 and from B3 at one cost and hop: the lower id, A10, wins;
+    // y is fed from B3 alone, which the route to t3 passes first, four nodes in.
+    const auto x = sink("x");
+    const auto y = sink("y");
+    FPP_RR_NODE* via = wire("X");
+    chain[9]->add_fanout(via);
+    branch[2]->add_fanout(via);
+    via->add_fanout(x.second);
+    branch[2]->add_fanout(y.second);
+    struct CASE {
+        std::pair<FPP_CELL*, FPP_RR_NODE*> to;
+        std::string route;
+    };
+    const std::string with_b3 = "s.OUT A1 A2 A3 B3 y.IN";
+    const std::string to_x = "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 X x.IN";
+    const std::vector<CASE> cases = {{x, to_x}, {y, with_b3}};
+    // Routes the sink plainly, then over the full walk; each route is taken away again.
+    const auto check = [&](const char* when) {
+        for (const CASE& c : cases) {
+            FPP_LINK* plain = link(s, "OUT", c.to.first, "IN");
+            FPP_LINK* walked = link(s, "OUT", c.to.first, "IN", {UNUSED});
+            ASSERT_TRUE(fpp_route_link(plain)) << when;
+            const std::string plain_route = routed_names(plain);
+            const std::vector<FPP_ROUTE> tree = s->location()->rr_node(sym("OUT"))->routes();
+            fpp_unroute_link(plain);
+            ASSERT_TRUE(fpp_route_link(walked)) << when;
+            EXPECT_EQ(plain_route, routed_names(walked)) << when;
+            EXPECT_EQ(plain_route, c.route) << when;
+            fpp_unroute_link(walked);
+            EXPECT_EQ(tree.size(), s->location()->rr_node(sym("OUT"))->routes().size() + 1) << when;
+        }
+    };
+    check("tree of twelve");
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const int mark = manager->mark();
+    fpp_unroute_link(sinks[2]);
+    EXPECT_FALSE(branch[2]->is_source(s->location()->rr_node(sym("OUT"))));
+    ASSERT_TRUE(fpp_route_link(sinks[2]));
+    check("t3 routed again, last");
+    fpp_unroute_link(sinks[2]);
+    manager->rollback(mark);
+    EXPECT_TRUE(branch[2]->is_source(s->location()->rr_node(sym("OUT"))));
+    check("rolled back");
+}
+
 }  // namespace
 
 TEST_F(FppRouteTest, ANodeNamesTheCellWhoseSignalHoldsItAndTheBundleItBelongsTo) {
