@@ -16,10 +16,6 @@ bool fpp_marked_with_any(const FPP_RR_NODE* node, const std::vector<FPP_SYMBOL>&
     return false;
 }
 
-bool fpp_route_passes(const FPP_ROUTE& route, const FPP_RR_NODE* node) {
-    return std::find(route.nodes.begin(), route.nodes.end(), node) != route.nodes.end();
-}
-
 struct FPP_QUEUE_ENTRY {
     int64_t cost;
     int hops;
@@ -163,6 +159,11 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     const auto has_room = [source](const FPP_RR_NODE* node) {
         return node->is_source(source) || node->get_occupancy() < node->capacity();
     };
+    // A large tree seeds from the nodes behind the destination that carry the signal, when
+    // the full walk could skip none of them (no marks to avoid, no exit to wait for): the
+    // same seeds, and which route each one comes first in is looked up for the route's
+    // start alone. Walking the tree made a clock's n-th route cost n.
+    bool from_behind = false;
     bool seeded = false;
     const auto seed = [&](FPP_RR_NODE* node, int route_index, int position) {
         const int id = node->id();
@@ -187,7 +188,11 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
             if (!has_room(source)) full.push_back(source);
             else if (!fpp_marked_with_any(source, symbols)) seed(source, -1, 0);
         }
-        for (size_t r = 0; r < tree.size(); ++r) {
+        if (from_behind) {
+            for (int id : search.m_back)
+                if (nodes[static_cast<size_t>(id)]->is_source(source)) seed(nodes[static_cast<size_t>(id)], -2, 0);
+        }
+        for (size_t r = 0; r < tree.size() && !from_behind; ++r) {
             const size_t exit = fpp_route_exit(source, tree[r]);
             for (size_t k = 0; k < tree[r].nodes.size(); ++k) {
                 FPP_RR_NODE* node = tree[r].nodes[k];
@@ -280,8 +285,48 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
                     enter(node);
             }
     };
+    const auto may_seed_from_behind = [&]() {
+        return keep_behind && !tree.empty() && symbols.empty() && source->default_dests().empty() &&
+               search.m_back.size() < tree_size;
+    };
+    from_behind = may_seed_from_behind();
     int outcome = search_from_tree();
-    if (outcome == SEARCH_AGAIN) outcome = search_again(true);
+    if (outcome == SEARCH_AGAIN) {
+        from_behind = may_seed_from_behind();
+        outcome = search_again(true);
+    }
+    // Where the route leaves the tree: the first route that passes that node.
+    int start_route = -1;
+    int start_pos = 0;
+    int start_at = -1;
+    if (outcome == SEARCH_FOUND) {
+        start_at = dest->id();
+        while (search.m_prev[static_cast<size_t>(start_at)] != -1) start_at = search.m_prev[static_cast<size_t>(start_at)];
+        start_route = search.m_start_route[static_cast<size_t>(start_at)];
+        start_pos = search.m_start_pos[static_cast<size_t>(start_at)];
+        if (start_route == -2) {
+            const FPP_RR_NODE* start = nodes[static_cast<size_t>(start_at)];
+            for (size_t r = 0; r < tree.size() && start_route == -2; ++r)
+                for (size_t k = 0; k < tree[r].nodes.size(); ++k)
+                    if (tree[r].nodes[k] == start) {
+                        start_route = static_cast<int>(r);
+                        start_pos = static_cast<int>(k);
+                        break;
+                    }
+            // A node that carries the signal outside its routes: the tree's own answer.
+            if (start_route == -2) {
+                from_behind = false;
+                outcome = search_again(true);
+                start_at = -1;
+            }
+        }
+    }
+    if (outcome == SEARCH_FOUND && start_at < 0) {
+        start_at = dest->id();
+        while (search.m_prev[static_cast<size_t>(start_at)] != -1) start_at = search.m_prev[static_cast<size_t>(start_at)];
+        start_route = search.m_start_route[static_cast<size_t>(start_at)];
+        start_pos = search.m_start_pos[static_cast<size_t>(start_at)];
+    }
     const bool found = outcome == SEARCH_FOUND;
     // Neither the tree nor the source reaches the destination: no way, full or not.
     const bool no_path = keep_behind && !seeded && !search.visited_back(source->id());
@@ -313,12 +358,11 @@ bool FPP_ROUTER::route(FPP_RR_NODE* source, FPP_RR_NODE* dest, const FPP_LINK* l
     FPP_ROUTE made;
     made.link = link;
     made.dest = dest;
-    const int start_route = search.m_start_route[static_cast<size_t>(at)];
     if (start_route < 0) {
         made.nodes.push_back(source);
     } else {
         const std::vector<FPP_RR_NODE*>& prefix = tree[static_cast<size_t>(start_route)].nodes;
-        made.nodes.assign(prefix.begin(), prefix.begin() + search.m_start_pos[static_cast<size_t>(at)] + 1);
+        made.nodes.assign(prefix.begin(), prefix.begin() + start_pos + 1);
     }
     made.nodes.insert(made.nodes.end(), branch.rbegin(), branch.rend());
 
@@ -334,15 +378,15 @@ void FPP_ROUTER::unroute(FPP_RR_NODE* source, size_t index) {
     const FPP_ROUTE removed = source->routes()[index];
     std::vector<FPP_ROUTE>& routes = source->m_routing.modify().routes;
     routes.erase(routes.begin() + static_cast<std::ptrdiff_t>(index));
-    for (FPP_RR_NODE* node : removed.nodes) {
-        bool still_used = false;
-        for (const FPP_ROUTE& other : source->routes())
-            if (fpp_route_passes(other, node)) {
-                still_used = true;
-                break;
-            }
-        if (!still_used && node->is_source(source)) node->release(source);
-    }
+    // The nodes the other routes pass are marked once: asking every route about each
+    // node made a clock's unroute cost its routes times the route's length.
+    const FPP_DEVICE* device = source->device();
+    FPP_NODE_SEARCH& search = *device->node_search();
+    search.begin(device->rr_nodes().size());
+    for (const FPP_ROUTE& other : source->routes())
+        for (const FPP_RR_NODE* node : other.nodes) search.visit(node->id());
+    for (FPP_RR_NODE* node : removed.nodes)
+        if (!search.visited(node->id()) && node->is_source(source)) node->release(source);
 }
 
 FPP_RR_NODE* fpp_link_source_node(const FPP_LINK& link) {

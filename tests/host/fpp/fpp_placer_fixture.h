@@ -15,6 +15,7 @@
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_memento_manager.h"
+#include "host/fpp/fpp_route.h"
 #include "host/fpp/fpp_rr_node.h"
 #include "host/fpp/fpp_symbol.h"
 #include "tests/host/fpp/fpp_test_symbol.h"
@@ -145,6 +146,12 @@ protected:
         std::string text;
         for (const FPP_RR_NODE* each : nodes) text += (text.empty() ? "" : " ") + each->name();
         return text;
+    }
+    // The names of the nodes of the link's route, empty while it is not routed.
+    static std::string routed_names(const FPP_LINK* routed) {
+        std::vector<FPP_RR_NODE*> nodes;
+        fpp_get_route(*routed, nodes);
+        return names(nodes);
     }
     // Everything placement and routing change: cells per location, resources, signals and
     // routes per node.

@@ -41,11 +41,6 @@ protected:
         EXPECT_TRUE(made->place(at));
         return made;
     }
-    std::vector<FPP_RR_NODE*> route_of(const FPP_LINK* routed) {
-        std::vector<FPP_RR_NODE*> nodes;
-        fpp_get_route(*routed, nodes);
-        return nodes;
-    }
 
     FPP_SYMBOL CNT = sym("CNT"), DST = sym("DST"), SOURCE_ROTATOR = sym("SOURCE_ROTATOR");
     FPP_RR_NODE* unconnected = nullptr;
@@ -58,7 +53,7 @@ TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark)
     FPP_CELL* e1 = placed("e1", DST, dests[1]);
     FPP_LINK* across = link(k0, "OUT", e1, "IN");
     ASSERT_TRUE(fpp_route_link(across));
-    EXPECT_EQ(names(route_of(across)), "c0.OUT R0 P1 d1.IN");
+    EXPECT_EQ(routed_names(across), "c0.OUT R0 P1 d1.IN");
     EXPECT_TRUE(rotated[0]->is_source(logical[0]));
     EXPECT_TRUE(physical[1]->is_source(logical[0]));
     fpp_unroute_link(across);
@@ -74,7 +69,7 @@ TEST_F(FppRouteTest, ALinkRotatesAcrossTheCrossbarUnlessItCarriesTheRotatorMark)
     FPP_CELL* e0 = placed("e0", DST, dests[0]);
     FPP_LINK* straight = link(k0, "OUT", e0, "IN", {SOURCE_ROTATOR});
     ASSERT_TRUE(fpp_route_link(straight));
-    EXPECT_EQ(names(route_of(straight)), "c0.OUT P0 d0.IN");
+    EXPECT_EQ(routed_names(straight), "c0.OUT P0 d0.IN");
 
     // A closed node is not entered either.
     fpp_unroute_link(straight);
@@ -98,7 +93,7 @@ TEST_F(FppRouteTest, ALinkEndsAtAnyNodeOfItsDestinationPort) {
     FPP_CELL* e = placed("e", DST, shared);
     FPP_LINK* second = link(k1, "OUT", e, "IN", {SOURCE_ROTATOR});
     ASSERT_TRUE(fpp_route_link(second));
-    EXPECT_EQ(names(route_of(second)), "c1.OUT P1 shared.IN");
+    EXPECT_EQ(routed_names(second), "c1.OUT P1 shared.IN");
     EXPECT_TRUE(from_c1->is_source(logical[1]));
     EXPECT_EQ(from_c0->get_occupancy(), 0);
 }
@@ -116,7 +111,7 @@ TEST_F(FppRouteTest, AReservedNodeCarriesOnlyItsOwnSource) {
     EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
     FPP_LINK* kept = link(k1, "OUT", e0, "IN");
     ASSERT_TRUE(fpp_route_link(kept));
-    EXPECT_EQ(names(route_of(kept)), "c1.OUT R1 P0 d0.IN");
+    EXPECT_EQ(routed_names(kept), "c1.OUT R1 P0 d0.IN");
     // Rotated onto P0, counter 1 could not also drive d1 over P1.
     fpp_unroute_link(kept);
     // Reserved for no source, a node carries nothing at all.
@@ -139,7 +134,7 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     FPP_LINK* second = link(k0, "OUT", e0b, "IN");
     ASSERT_TRUE(fpp_route_link(first));
     ASSERT_TRUE(fpp_route_link(second));
-    EXPECT_EQ(names(route_of(second)), "c0.OUT P0 d0b.IN");
+    EXPECT_EQ(routed_names(second), "c0.OUT P0 d0b.IN");
     EXPECT_EQ(physical[0]->get_occupancy(), 1);
     EXPECT_EQ(logical[0]->routes().size(), 2u);
     std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> dests_reached;
@@ -170,7 +165,7 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     EXPECT_EQ(congested.count(physical[1]), 1u);
     physical[1]->set_capacity(1);
     ASSERT_TRUE(fpp_route_link(blocked));
-    EXPECT_EQ(names(route_of(blocked)), "c1.OUT P1 d1.IN");
+    EXPECT_EQ(routed_names(blocked), "c1.OUT P1 d1.IN");
 
     // A destination port that carries another signal is congested itself.
     FPP_LINK* taken = link(k0, "OUT", e1, "IN");
@@ -222,7 +217,7 @@ TEST_F(FppRouteTest, EverySinkOfOneSignalLeavesThroughThePhysicalOutputItsFirstR
         EXPECT_FALSE(fpp_route_link(c.refused, &code));
         EXPECT_EQ(code, FPP_LINK::CODE_NO_PATH);
         ASSERT_TRUE(fpp_route_link(c.follower));
-        EXPECT_EQ(names(route_of(c.follower)), c.follower_route);
+        EXPECT_EQ(routed_names(c.follower), c.follower_route);
         EXPECT_EQ(carriers(), c.carrier);
         // With the first route gone the signal takes the other output.
         fpp_unroute_link(c.first);
@@ -342,7 +337,7 @@ TEST_F(FppRouteTest, APortKeptInPlaceIsRoutedByDefaultWithItsRotationClosed) {
     FPP_CELL* e0 = placed("e0", DST, dests[0]);
     FPP_LINK* joined = link(k0, "OUT", e0, "IN");
     ASSERT_TRUE(fpp_std_place(k0, counters[0], true, false));
-    EXPECT_EQ(names(route_of(joined)), "c0.OUT P0 d0.IN");
+    EXPECT_EQ(routed_names(joined), "c0.OUT P0 d0.IN");
 
     ASSERT_TRUE(fpp_std_unplace(k0, nullptr));
     EXPECT_FALSE(fpp_is_link_routed(joined));
@@ -356,7 +351,7 @@ TEST_F(FppRouteTest, APortKeptInPlaceIsRoutedByDefaultWithItsRotationClosed) {
     EXPECT_EQ(physical[0]->get_occupancy(), 1);
     EXPECT_EQ(rotated[0]->get_occupancy(), 0);
     ASSERT_TRUE(fpp_std_place(k0, counters[0], true, false));
-    EXPECT_EQ(names(route_of(joined)), "c0.OUT P0 d0.IN");
+    EXPECT_EQ(routed_names(joined), "c0.OUT P0 d0.IN");
     EXPECT_FALSE(fpp_has_default_route(logical[0]));
 }
 
@@ -367,7 +362,7 @@ TEST_F(FppRouteTest, PlacementRoutesEveryUnusedPortByDefaultOverWhatIsLeft) {
         return at == (asked->type() == CNT ? counters[1] : dests[0]);
     };
     ASSERT_TRUE(fpp_std_place(design, &device, true));
-    EXPECT_EQ(names(route_of(design->links().front())), "c1.OUT R1 P0 d0.IN");
+    EXPECT_EQ(routed_names(design->links().front()), "c1.OUT R1 P0 d0.IN");
     // The unused port's default route takes the physical node left free.
     std::vector<FPP_RR_NODE*> nodes;
     fpp_get_route(logical[0], unconnected, nodes);
@@ -402,7 +397,6 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
         chain[static_cast<size_t>(i)]->add_fanout(in(t));
         ASSERT_TRUE(fpp_route_link(link(s, "OUT", t, "IN")));
     }
-    std::vector<FPP_RR_NODE*> nodes;
 
     // x is reached from A3 and A6 at one cost and hop each, and over B from A2: the
     // cheapest, fewest hops, and of those the first found.
@@ -414,8 +408,7 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
     chain[2]->add_fanout(in(x));
     FPP_LINK* to_x = link(s, "OUT", x, "IN");
     ASSERT_TRUE(fpp_route_link(to_x));
-    fpp_get_route(*to_x, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 x.IN");
+    EXPECT_EQ(routed_names(to_x), "s.OUT A1 A2 A3 x.IN");
 
     // y is fed only from elsewhere; a full node the search meets does not make it busy.
     FPP_CELL* y = sink("y");
@@ -459,8 +452,7 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
     // Without the mark in the way, w's branch leaves the tree at its end.
     FPP_LINK* to_w = link(s, "OUT", w, "IN");
     ASSERT_TRUE(fpp_route_link(to_w));
-    fpp_get_route(*to_w, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 M w.IN");
+    EXPECT_EQ(routed_names(to_w), "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 M w.IN");
 }
 
 // A spine fanning out to more nodes than lie behind a destination (a clock line): the
@@ -484,7 +476,6 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
         return made;
     };
     const auto in = [&](FPP_CELL* c) { return c->location()->rr_node(sym("IN")); };
-    std::vector<FPP_RR_NODE*> nodes;
 
     // x is reached over W7 and W3 at one cost and hop more than the spine, and over H a
     // hop later: the lower id of the two wins the tie.
@@ -496,15 +487,13 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
     h->add_fanout(in(x));
     FPP_LINK* to_x = link(s, "OUT", x, "IN");
     ASSERT_TRUE(fpp_route_link(to_x));
-    fpp_get_route(*to_x, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT S W3 x.IN");
+    EXPECT_EQ(routed_names(to_x), "s.OUT S W3 x.IN");
     // A second sink branches off the spine.
     FPP_CELL* u = sink("u");
     taps[30]->add_fanout(in(u));
     FPP_LINK* to_u = link(s, "OUT", u, "IN");
     ASSERT_TRUE(fpp_route_link(to_u));
-    fpp_get_route(*to_u, nodes);
-    EXPECT_EQ(names(nodes), "s.OUT S W30 u.IN");
+    EXPECT_EQ(routed_names(to_u), "s.OUT S W30 u.IN");
 
     // y lies behind a full node; another full node elsewhere is named too, as the whole
     // graph's search meets it.
@@ -545,6 +534,80 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
         EXPECT_EQ(code, each.code) << each.dest->name();
         EXPECT_EQ(congested, each.congested) << each.dest->name();
     }
+}
+
+// A tree far larger than what lies behind a new sink (s.OUT, A1..A12, a branch Bi to
+// each ti): the search starts from the signal's nodes behind the sink alone. Its branch,
+// and the route it copies the start from, must be the full walk's (a link with a mark no
+// node carries walks the whole tree) after routes are added, removed and rolled back.
+TEST_F(FppPlacerTest, ANewSinkOfALargeTreeBranchesAsTheFullWalkWouldThroughAddsRemovalsAndRollback) {
+    const FPP_SYMBOL SRC = sym("SRC"), DST = sym("DST"), UNUSED = sym("UNUSED");
+    FPP_CELL* s = cell("s", SRC);
+    ASSERT_TRUE(s->place(location("s", SRC)));
+    FPP_RR_NODE* at = node(s->location(), "OUT");
+    const auto sink = [&](const std::string& name) {
+        FPP_CELL* made = cell(name.c_str(), DST);
+        EXPECT_TRUE(made->place(location(name.c_str(), DST)));
+        return std::make_pair(made, node(made->location(), "IN"));
+    };
+    std::vector<FPP_RR_NODE*> chain, branch;
+    std::vector<FPP_LINK*> sinks;
+    for (int i = 1; i <= 12; ++i) {
+        chain.push_back(wire(("A" + std::to_string(i)).c_str()));
+        at->add_fanout(chain.back());
+        at = chain.back();
+    }
+    for (int i = 1; i <= 12; ++i) {
+        branch.push_back(wire(("B" + std::to_string(i)).c_str()));
+        chain[static_cast<size_t>(i - 1)]->add_fanout(branch.back());
+        const auto t = sink("t" + std::to_string(i));
+        branch.back()->add_fanout(t.second);
+        sinks.push_back(link(s, "OUT", t.first, "IN"));
+        ASSERT_TRUE(fpp_route_link(sinks.back()));
+    }
+    // x is fed over X from A10 and from B3 at one cost and hop: the lower id, A10, wins;
+    // y is fed from B3 alone, which the route to t3 passes first, four nodes in.
+    const auto x = sink("x");
+    const auto y = sink("y");
+    FPP_RR_NODE* via = wire("X");
+    chain[9]->add_fanout(via);
+    branch[2]->add_fanout(via);
+    via->add_fanout(x.second);
+    branch[2]->add_fanout(y.second);
+    struct CASE {
+        std::pair<FPP_CELL*, FPP_RR_NODE*> to;
+        std::string route;
+    };
+    const std::string with_b3 = "s.OUT A1 A2 A3 B3 y.IN";
+    const std::string to_x = "s.OUT A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 X x.IN";
+    const std::vector<CASE> cases = {{x, to_x}, {y, with_b3}};
+    // Routes the sink plainly, then over the full walk; each route is taken away again.
+    const auto check = [&](const char* when) {
+        for (const CASE& c : cases) {
+            FPP_LINK* plain = link(s, "OUT", c.to.first, "IN");
+            FPP_LINK* walked = link(s, "OUT", c.to.first, "IN", {UNUSED});
+            ASSERT_TRUE(fpp_route_link(plain)) << when;
+            const std::string plain_route = routed_names(plain);
+            const std::vector<FPP_ROUTE> tree = s->location()->rr_node(sym("OUT"))->routes();
+            fpp_unroute_link(plain);
+            ASSERT_TRUE(fpp_route_link(walked)) << when;
+            EXPECT_EQ(plain_route, routed_names(walked)) << when;
+            EXPECT_EQ(plain_route, c.route) << when;
+            fpp_unroute_link(walked);
+            EXPECT_EQ(tree.size(), s->location()->rr_node(sym("OUT"))->routes().size() + 1) << when;
+        }
+    };
+    check("tree of twelve");
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    const int mark = manager->mark();
+    fpp_unroute_link(sinks[2]);
+    EXPECT_FALSE(branch[2]->is_source(s->location()->rr_node(sym("OUT"))));
+    ASSERT_TRUE(fpp_route_link(sinks[2]));
+    check("t3 routed again, last");
+    fpp_unroute_link(sinks[2]);
+    manager->rollback(mark);
+    EXPECT_TRUE(branch[2]->is_source(s->location()->rr_node(sym("OUT"))));
+    check("rolled back");
 }
 
 }  // namespace
