@@ -438,6 +438,64 @@ std::map<std::string, bool> scaled_clock_pin_buffers(const SCALED_JSON& atoms, c
     return buffers;
 }
 
+// The pads whose input buffer feeds a receiver that uses DPA.
+std::vector<bool> scaled_dpa_receiver_pins(const SCALED_JSON& atoms) {
+    std::map<std::string, size_t> by_name;
+    for (size_t i = 0; i < atoms.size(); ++i) by_name.emplace(atoms[i]["name"].get<std::string>(), i);
+    auto source_of = [&](const SCALED_JSON& atom, const char* stem) -> size_t {
+        if (!atom.contains("inputs")) return atoms.size();
+        for (const SCALED_JSON& input : atom["inputs"]) {
+            if (!input.contains("source")) continue;
+            const auto found = by_name.find(input["source"].get<std::string>());
+            if (found != by_name.end() && scaled_stem_of(atoms[found->second]["type"].get<std::string>()) == stem)
+                return found->second;
+        }
+        return atoms.size();
+    };
+    std::vector<bool> pins(atoms.size(), false);
+    for (const SCALED_JSON& atom : atoms) {
+        if (scaled_stem_of(atom["type"].get<std::string>()) != "lvds_rx") continue;
+        const SCALED_JSON* dpa = atom.contains("parameters") && atom["parameters"].contains("bool")
+                                     ? &atom["parameters"]["bool"]
+                                     : nullptr;
+        if (dpa == nullptr || !dpa->contains("36") || !(*dpa)["36"].get<bool>()) continue;
+        const size_t ibuf = source_of(atom, "io_ibuf");
+        if (ibuf == atoms.size()) continue;
+        const size_t pad = source_of(atoms[ibuf], "io_pad");
+        if (pad != atoms.size()) pins[pad] = true;
+    }
+    return pins;
+}
+
+// Whether bank pin "PIN_<bank letter><number>" of a part `size` times as large lies in
+// the upper half of its rows: the banks stand in two columns, each bank's pads two to a
+// row, between one row below and one above.
+bool scaled_pin_in_upper_half(const std::string& location, int banks, int pads_per_bank, int size) {
+    char bank = 0;
+    int number = 0;
+    if (!scaled_bank_pin(location, banks, pads_per_bank * size, &bank, &number)) return false;
+    const int banks_per_side = banks / 2;
+    const int rows_per_bank = pads_per_bank * size / 2;
+    const int row = 1 + (bank - 'A') % banks_per_side * rows_per_bank + (number - 1) / 2;
+    return row > (banks_per_side * rows_per_bank + 2) / 2;
+}
+
+// The pin of a copy's DPA receiver moved from the upper half to the copy's run of the
+// lowest bank of its column: the first receiver pair there (receivers take every other
+// pair) that the design leaves free in the first run, then taken, or "" for none.
+std::string scaled_lower_receiver_pin(const std::string& location, int banks, int pads_per_bank, int copy,
+                                      std::map<std::string, bool>& taken) {
+    const int banks_per_side = banks / 2;
+    const char lowest = static_cast<char>('A' + (location[4] - 'A') / banks_per_side * banks_per_side);
+    for (int number = 1; number <= pads_per_bank; number += 4) {
+        const std::string first = stl_sprintf("PIN_%c%d", lowest, number);
+        if (taken.count(first) != 0) continue;
+        taken[first] = true;
+        return stl_sprintf("PIN_%c%d", lowest, number + copy * pads_per_bank);
+    }
+    return std::string();
+}
+
 // A memory-interface part's pin "PIN_<bank letters><number>" in a left-edge bank of the
 // first section, moved to the same bank of section `copy`; false for any other location.
 bool scaled_mint_pin(const std::string& location, int copy, int side_banks, std::string* moved) {
@@ -528,7 +586,7 @@ DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* err
 }
 
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
-                             std::span<const SCALED_STRIP_COLUMN> strips) {
+                             std::span<const SCALED_STRIP_COLUMN> strips, bool dpa_pll_groups_low) {
     std::string text;
     if (!design_write_json_text(base, &text, error)) return nullptr;
     SCALED_JSON root = SCALED_JSON::parse(text);
@@ -541,6 +599,10 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
     const std::map<std::string, bool> clock_pin_buffers = scaled_clock_pin_buffers(atoms, repeated);
     const std::vector<SCALED_GROUP_REFCLK> refclks = scaled_group_refclks(atoms);
+    const std::vector<bool> dpa_pins = dpa_pll_groups_low ? scaled_dpa_receiver_pins(atoms) : std::vector<bool>();
+    std::map<std::string, bool> taken_pins;
+    for (const SCALED_JSON& atom : atoms)
+        if (atom.contains("location")) taken_pins[atom["location"].get<std::string>()] = true;
     auto place_refclk = [&](size_t original, SCALED_JSON& atom, int copy) {
         if (atom.contains("location")) return;
         const std::string pin =
@@ -551,11 +613,23 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
         if (repeated[i]) place_refclk(i, root["atoms"][i], 0);
     for (int copy = 1; copy < size; ++copy) {
         std::map<size_t, size_t> copied_at;
+        std::map<std::string, bool> copy_taken = taken_pins;
         for (size_t i = 0; i < atoms.size(); ++i) {
             if (!repeated[i]) continue;
             SCALED_JSON copied = scaled_copy_atom(atoms[i], copy, pads_per_bank, banks, strips, repeated_by_name);
             scaled_keep_shared_clocks(copied, atoms[i], clock_pin_buffers);
             place_refclk(i, copied, copy);
+            // No PLL group of the part reaches a DPA receiver of the upper half: the copy's
+            // receiver takes a free channel of its run in the lower half.
+            if (!dpa_pins.empty() && dpa_pins[i] && copied.contains("location") &&
+                scaled_pin_in_upper_half(copied["location"].get<std::string>(), banks, pads_per_bank, size)) {
+                const std::string lower = scaled_lower_receiver_pin(copied["location"].get<std::string>(), banks,
+                                                                    pads_per_bank, copy, copy_taken);
+                if (lower.empty())
+                    copied.erase("location");
+                else
+                    copied["location"] = lower;
+            }
             copied_at[i] = root["atoms"].size();
             root["atoms"].push_back(copied);
         }
@@ -623,5 +697,8 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
             strips.push_back(std::move(column));
         }
     }
-    return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error, strips);
+    // An engineering sample clocks a DPA receiver only from a PLL on its own half of the
+    // device, and the part's PLL groups, each run's too, stand in its lower half.
+    return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error, strips,
+                                part.engineering_sample);
 }

@@ -36,9 +36,11 @@ struct SCALED_STRIP_COLUMN {
 // A new design scaled `size` times from `base`, for a part whose `banks` banks hold
 // `pads_per_bank` pads each at size 1 (pins "PIN_<bank letter><number>") and whose
 // transceiver strips are `strips`; null with `error` when `base` cannot be written or
-// read back.
+// read back. With `dpa_pll_groups_low` (a part whose DPA receivers need a PLL on their
+// own half, while its PLL groups all stand in the lower half) a copy's DPA receiver pin
+// of the upper half is left free.
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
-                             std::span<const SCALED_STRIP_COLUMN> strips = {});
+                             std::span<const SCALED_STRIP_COLUMN> strips = {}, bool dpa_pll_groups_low = false);
 
 // A memory-interface part's design scaled `size` times from `base`, an interface on the
 // left-edge banks of the part's first section: each further section of the part gets a

@@ -248,6 +248,10 @@ TEST(FtkFitScaled, CopiesCarryTheLvdsInterfaceWithItsPllAndClockPin) {
     } cases[] = {
         {"TRV44A", "copy2:u_copy2|lvds:u_lvds|pll", "clk_c2~input", "copy1:u_copy1|lvds:u_lvds|rx_data",
          "clocks:u_clocks|gclk", "lvds_cdr_rx_c1", "PIN_E13", ""},
+        // The engineering sample's DPA receivers need a PLL on their half: the last copy's
+        // CDR receiver, whose bank run lies in the upper half, takes its run of bank D.
+        {"TRV44A-ES", "copy3:u_copy3|lvds:u_lvds|pll", "clk_c3~input", "copy3:u_copy3|lvds:u_lvds|cdr_rx_data",
+         "copy3:u_copy3|lvds:u_lvds|cdr_clk", "lvds_cdr_rx_c3", "PIN_D45", ""},
         {"DRL8L", "copy2:u_copy2|lvds:u_lvds|pll", "refclk_c2~input", "copy1:u_copy1|core:u_core|rx_data",
          "refclk~input", "rx_cdr_c3(n)", "", "copy1:u_copy1|lvds:u_lvds|ptx~dpa"},
     };
