@@ -109,6 +109,9 @@ struct LVDS_DEVICE_STAND_IN {
 FTK_TEST_MODULE_DESC dev_io_and_clock_stand_in(const LVDS_DEVICE_STAND_IN& stand_in) {
     FTK_TEST_MODULE_DESC desc;
     desc.device_stage = [stand_in](FTK_TEST_MODULE& m) {
+        // The clock module makes its PLL group types whatever the device holds; a test
+        // run alone finds them made by no earlier one.
+        for (const char* type : {"FFPLL_GROUP", "F_PLL_GROUP"}) ftk_symbol(type);
         const FPP_SYMBOL IO_CLUSTER = ftk_symbol("IO_CLUSTER");
         const FPP_SYMBOL DIFF_IO_IN = ftk_symbol("DIFF_IO_IN");
         const FPP_SYMBOL DIFF_IO_OUT = ftk_symbol("DIFF_IO_OUT");

@@ -818,6 +818,10 @@ public:
 
     FTK_GID_VECTOR m_gids;
     std::set<unsigned int, std::less<unsigned int>, MEM_STL_ALLOCATOR<unsigned int> > m_visited_re_gids;
+    // The core's clock regions a spine clock may feed, in the model's order, taken at
+    // the first spine clock walked.
+    std::vector<FTK_CLOCKS_CLK_REGION_WRAPPER*, MEM_STL_ALLOCATOR<FTK_CLOCKS_CLK_REGION_WRAPPER*> > m_core_region_wrappers;
+    bool m_core_region_wrappers_known = false;
 };
 
 // For routing elements that enter a block: the block's input port bits by routing

@@ -1481,13 +1481,22 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_core_regions_by_mcf(const FTK_CLOC
             FTK_IE("re_gid_rr != NULL");
             return NULL;
         }
-        for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : m_core_locations->m_clk_region_wrappers) {
+        if (!gid_cache->m_core_region_wrappers_known) {
+            // The regions do not change during the walks: the row-clock ones, as many as
+            // the rows, are left out once rather than passed over per spine clock.
+            gid_cache->m_core_region_wrappers_known = true;
+            for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : m_core_locations->m_clk_region_wrappers) {
+                if (wrapper->m_location == NULL || wrapper->m_location->has_type(CLK_REGION))
+                    gid_cache->m_core_region_wrappers.push_back(wrapper);
+            }
+        }
+        for (FTK_CLOCKS_CLK_REGION_WRAPPER* wrapper : gid_cache->m_core_region_wrappers) {
             FPP_LOCATION* location = wrapper->m_location;
             if (location == NULL) {
                 FTK_IE("location != NULL");
                 return NULL;
             }
-            if (!location->has_type(CLK_REGION) || !wrapper->is_re_in_region(re)) continue;
+            if (!wrapper->is_re_in_region(re)) continue;
             FTK_RR_NODE_VECTOR region_iport_rrs;
             get_clk_region_iports(re_gid, location, wrapper->clk_region_type(), &region_iport_rrs);
             FTK_IE_UNLESS(region_iport_rrs.size() > 0);
