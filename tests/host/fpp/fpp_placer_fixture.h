@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +153,29 @@ protected:
         std::vector<FPP_RR_NODE*> nodes;
         fpp_get_route(*routed, nodes);
         return names(nodes);
+    }
+    // A cell of the type on a location of its own, with an input node "IN".
+    FPP_CELL* placed_sink(const char* name, FPP_SYMBOL type) {
+        FPP_CELL* made = cell(name, type);
+        EXPECT_TRUE(made->place(location(name, type)));
+        node(made->location(), "IN");
+        return made;
+    }
+    FPP_RR_NODE* in_node(const FPP_CELL* placed) { return placed->location()->rr_node(sym("IN")); }
+    // A link from the source's "OUT" that must not route, and what the router says of it.
+    struct FAILED_ROUTE {
+        FPP_CELL* dest;
+        std::vector<FPP_SYMBOL> symbols;
+        int code;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+    };
+    void expect_route_fails(FPP_CELL* source, const FAILED_ROUTE& each) {
+        int code = -1;
+        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+        EXPECT_FALSE(fpp_route_link(link(source, "OUT", each.dest, "IN", each.symbols), &code, &congested))
+            << each.dest->name();
+        EXPECT_EQ(code, each.code) << each.dest->name();
+        EXPECT_EQ(congested, each.congested) << each.dest->name();
     }
     // Everything placement and routing change: cells per location, resources, signals and
     // routes per node.

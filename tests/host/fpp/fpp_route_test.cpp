@@ -385,13 +385,8 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
         at->add_fanout(chain.back());
         at = chain.back();
     }
-    const auto sink = [&](const char* name) {
-        FPP_CELL* made = cell(name, DST);
-        EXPECT_TRUE(made->place(location(name, DST)));
-        node(made->location(), "IN");
-        return made;
-    };
-    const auto in = [&](FPP_CELL* c) { return c->location()->rr_node(sym("IN")); };
+    const auto sink = [&](const char* name) { return placed_sink(name, DST); };
+    const auto in = [&](const FPP_CELL* c) { return in_node(c); };
     for (int i = 0; i < 8; ++i) {
         FPP_CELL* t = sink(("t" + std::to_string(i + 1)).c_str());
         chain[static_cast<size_t>(i)]->add_fanout(in(t));
@@ -429,26 +424,13 @@ TEST_F(FppPlacerTest, ABranchOfALargeTreeAndADestinationOutOfReachGetTheWholeGra
     // v is full itself and out of reach.
     FPP_CELL* v = sink("v");
     in(v)->set_capacity(0);
-    struct CASE {
-        FPP_CELL* dest;
-        std::vector<FPP_SYMBOL> symbols;
-        int code;
-        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
-    };
-    const CASE cases[] = {
+    const FAILED_ROUTE cases[] = {
         {y, {}, FPP_LINK::CODE_NO_PATH, {}},
         {z, {}, FPP_LINK::CODE_OVER_CAPACITY, {full, g}},
         {w, {sym("NO_M")}, FPP_LINK::CODE_NO_PATH, {}},
         {v, {}, FPP_LINK::CODE_CONGESTED, {in(v)}},
     };
-    for (const CASE& each : cases) {
-        int code = -1;
-        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
-        EXPECT_FALSE(fpp_route_link(link(s, "OUT", each.dest, "IN", each.symbols), &code, &congested))
-            << each.dest->name();
-        EXPECT_EQ(code, each.code) << each.dest->name();
-        EXPECT_EQ(congested, each.congested) << each.dest->name();
-    }
+    for (const FAILED_ROUTE& each : cases) expect_route_fails(s, each);
     // Without the mark in the way, w's branch leaves the tree at its end.
     FPP_LINK* to_w = link(s, "OUT", w, "IN");
     ASSERT_TRUE(fpp_route_link(to_w));
@@ -469,13 +451,8 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
         taps.push_back(wire(("W" + std::to_string(i)).c_str()));
         spine->add_fanout(taps.back());
     }
-    const auto sink = [&](const char* name) {
-        FPP_CELL* made = cell(name, DST);
-        EXPECT_TRUE(made->place(location(name, DST)));
-        node(made->location(), "IN");
-        return made;
-    };
-    const auto in = [&](FPP_CELL* c) { return c->location()->rr_node(sym("IN")); };
+    const auto sink = [&](const char* name) { return placed_sink(name, DST); };
+    const auto in = [&](const FPP_CELL* c) { return in_node(c); };
 
     // x is reached over W7 and W3 at one cost and hop more than the spine, and over H a
     // hop later: the lower id of the two wins the tie.
@@ -515,25 +492,12 @@ TEST_F(FppPlacerTest, ASpineWiderThanWhatLiesBehindTheDestinationGetsTheWholeGra
     m->mark(sym("NO_M"));
     taps[14]->add_fanout(m);
     m->add_fanout(in(v));
-    struct CASE {
-        FPP_CELL* dest;
-        std::vector<FPP_SYMBOL> symbols;
-        int code;
-        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
-    };
-    const CASE cases[] = {
+    const FAILED_ROUTE cases[] = {
         {y, {}, FPP_LINK::CODE_OVER_CAPACITY, {f, g}},
         {z, {}, FPP_LINK::CODE_NO_PATH, {}},
         {v, {sym("NO_M")}, FPP_LINK::CODE_NO_PATH, {}},
     };
-    for (const CASE& each : cases) {
-        int code = -1;
-        std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
-        EXPECT_FALSE(fpp_route_link(link(s, "OUT", each.dest, "IN", each.symbols), &code, &congested))
-            << each.dest->name();
-        EXPECT_EQ(code, each.code) << each.dest->name();
-        EXPECT_EQ(congested, each.congested) << each.dest->name();
-    }
+    for (const FAILED_ROUTE& each : cases) expect_route_fails(s, each);
 }
 
 // A tree far larger than what lies behind a new sink (s.OUT, A1..A12, a branch Bi to
