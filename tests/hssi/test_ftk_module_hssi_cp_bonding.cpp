@@ -346,48 +346,70 @@ TEST(FtkModuleHssiCpBonding, SortOrdersABondedGroupsCandidatesByCost) {
 }
 
 TEST(FtkModuleHssiCpBonding, AMasterClockChannelMayBeSkippedAndTakenOnlyWithoutADuplexPartner) {
-    CPBD_FIXTURE t(-1, cpbd_design());
-    FTK_MODULE_HSSI* m = t.refresh();
-    ASSERT_NE(m, nullptr);
-    const std::vector<FPP_LOCATION*> tx = t.clusters(DEV_ELEMENT_HSSI_8G_TX_PCS, "HSSI_TX_CHANNEL_CLUSTER");
-    const std::vector<FPP_LOCATION*> rx = t.clusters(DEV_ELEMENT_HSSI_8G_RX_PCS, "HSSI_RX_CHANNEL_CLUSTER");
-    CPBD_CELLS c(t, m);
-    FPP_CELL* master = c.channel("m");
-    FPP_CELL* up1 = c.channel("up1");
-    c.channel("up2");
-    FPP_CELL* dn1 = c.channel("dn1");
-    FPP_CELL* receiver = c.channel("rx", true);
-    ASSERT_NE(receiver, nullptr);
-    ASSERT_TRUE(FPP_LINK::exists(up1, receiver, m->OPORT_TX_DUPLEX_OUT, m->IPORT_RX_DUPLEX_IN));
-    // The group's master clock generation block drives the slaves' bonded clock input from
-    // channel 3, inside that channel's CDR PLL cluster.
-    FTK_MODULE_HSSI_SYMBOL_TABLE* symbols = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
-    const FPP_SYMBOL bonded_out = symbols->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
-    const FPP_SYMBOL bonded_in = symbols->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
-    FTK_MODULE_HSSI_SYMBOL_TABLE::release();
-    FPP_CELL* master_cgb = ftk_test_add_cell(t.f.design(), c.cgb_type().cname(), "master_cgb");
-    for (FPP_CELL* member : *m->cp_bonded_group_of(master))
-        FPP_LINK::create(master_cgb, bonded_out, member->descendants(c.cgb_type()).at(0), bonded_in, {});
-    FPP_LOCATION* cgb3 = tx[3]->descendants(c.cgb_type()).at(0);
-    ASSERT_FALSE(cgb3->ancestors(m->CDR_PLL_CHANNEL_CLUSTER).empty());
-    ASSERT_TRUE(cpbd_place(master_cgb, cgb3));
-    ASSERT_TRUE(cpbd_place(master, tx[2]));
-    ASSERT_TRUE(cpbd_place(dn1, tx[4]));
+    // The master clock generation block's own cell decides: inside a CDR PLL channel its
+    // channel's CDR is the transmit PLL, inside an LC PLL channel it is not, and in an
+    // ordinary transmit channel the block is no PLL's and its channel no exception. Its
+    // location says nothing: every one lies in a CDR PLL channel.
+    struct MASTER_CASE {
+        const char* what;
+        const char* parent_type;
+        int tx_only_cost;
+        int duplex_cost;
+        std::vector<int> duplex_order;
+    };
+    const MASTER_CASE cases[] = {
+        {"CDR PLL channel", "CDR_PLL_CHANNEL_CLUSTER", 2, 10000, {3, 5, 0, 1, 2, 4}},
+        {"LC PLL channel", "LC_PLL_CHANNEL_CLUSTER", 2, 2, {3, 1, 5, 0, 2, 4}},
+        {"ordinary transmit channel", "HSSI_TX_CHANNEL_CLUSTER", 3, 3, {3, 1, 5, 0, 2, 4}},
+    };
+    for (const MASTER_CASE& mc : cases) {
+        SCOPED_TRACE(mc.what);
+        CPBD_FIXTURE t(-1, cpbd_design());
+        FTK_MODULE_HSSI* m = t.refresh();
+        ASSERT_NE(m, nullptr);
+        const std::vector<FPP_LOCATION*> tx = t.clusters(DEV_ELEMENT_HSSI_8G_TX_PCS, "HSSI_TX_CHANNEL_CLUSTER");
+        const std::vector<FPP_LOCATION*> rx = t.clusters(DEV_ELEMENT_HSSI_8G_RX_PCS, "HSSI_RX_CHANNEL_CLUSTER");
+        CPBD_CELLS c(t, m);
+        FPP_CELL* master = c.channel("m");
+        FPP_CELL* up1 = c.channel("up1");
+        c.channel("up2");
+        FPP_CELL* dn1 = c.channel("dn1");
+        FPP_CELL* receiver = c.channel("rx", true);
+        ASSERT_NE(receiver, nullptr);
+        ASSERT_TRUE(FPP_LINK::exists(up1, receiver, m->OPORT_TX_DUPLEX_OUT, m->IPORT_RX_DUPLEX_IN));
+        // The group's master clock generation block drives the slaves' bonded clock input
+        // from channel 1, whose block location lies in both an LC PLL and a CDR PLL channel.
+        FTK_MODULE_HSSI_SYMBOL_TABLE* symbols = FTK_MODULE_HSSI_SYMBOL_TABLE::acquire();
+        const FPP_SYMBOL bonded_out = symbols->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
+        const FPP_SYMBOL bonded_in = symbols->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
+        FTK_MODULE_HSSI_SYMBOL_TABLE::release();
+        FPP_CELL* holder = ftk_test_add_cell(t.f.design(), mc.parent_type, "master_clock_holder");
+        FPP_CELL* master_cgb = ftk_test_add_cell(t.f.design(), c.cgb_type().cname(), "master_cgb", holder);
+        for (FPP_CELL* member : *m->cp_bonded_group_of(master))
+            FPP_LINK::create(master_cgb, bonded_out, member->descendants(c.cgb_type()).at(0), bonded_in, {});
+        FPP_LOCATION* cgb1 = tx[1]->descendants(c.cgb_type()).at(0);
+        ASSERT_FALSE(cgb1->ancestors(m->CDR_PLL_CHANNEL_CLUSTER).empty());
+        ASSERT_FALSE(cgb1->ancestors(m->LC_PLL_CHANNEL_CLUSTER).empty());
+        ASSERT_TRUE(cpbd_place(master_cgb, cgb1));
+        ASSERT_TRUE(cpbd_place(master, tx[2]));
+        ASSERT_TRUE(cpbd_place(dn1, tx[4]));
 
-    const std::vector<FPP_LOCATION*> all = {tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]};
-    // Transmit only: the clock channel costs 0, before the free channel inside the span.
-    std::vector<FPP_LOCATION*> order = all;
-    m->sort_locations(dn1, order);
-    EXPECT_EQ(cpbd_channels(order, tx), (std::vector<int>{3, 1, 5, 0, 2, 4}));
-    EXPECT_EQ(m->control_plane_bonding_find_location_cost(tx[3], false), 0);
-    // Duplex: the channel whose CDR serves as the transmit PLL is out of reach.
-    order = all;
-    m->sort_locations(up1, order);
-    EXPECT_EQ(cpbd_channels(order, tx), (std::vector<int>{1, 5, 0, 2, 3, 4}));
-    EXPECT_EQ(m->control_plane_bonding_find_location_cost(tx[3], false), 10000);
-    std::vector<FPP_LOCATION*> rx_order = {rx[3], rx[1]};
-    m->sort_locations(receiver, rx_order);
-    EXPECT_EQ(cpbd_channels(rx_order, rx), (std::vector<int>{1, 3}));
+        const std::vector<FPP_LOCATION*> all = {tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]};
+        // Transmit only: channel 1, next to the span, costs 2 when the chain may pass it.
+        std::vector<FPP_LOCATION*> order = all;
+        m->sort_locations(dn1, order);
+        EXPECT_EQ(cpbd_channels(order, tx), (std::vector<int>{3, 1, 5, 0, 2, 4}));
+        EXPECT_EQ(m->control_plane_bonding_find_location_cost(tx[1], false), mc.tx_only_cost);
+        // Duplex: a channel whose CDR serves as the transmit PLL is out of reach.
+        order = all;
+        m->sort_locations(up1, order);
+        EXPECT_EQ(cpbd_channels(order, tx), mc.duplex_order);
+        EXPECT_EQ(m->control_plane_bonding_find_location_cost(tx[1], false), mc.duplex_cost);
+        std::vector<FPP_LOCATION*> rx_order = {rx[1], rx[3]};
+        m->sort_locations(receiver, rx_order);
+        EXPECT_EQ(cpbd_channels(rx_order, rx), (std::vector<int>{3, 1}));
+        EXPECT_EQ(m->control_plane_bonding_find_location_cost(rx[1], true), mc.duplex_cost);
+    }
 }
 
 TEST(FtkModuleHssiCpBonding, InsertingAPcsIntoAChainRelinksOnlyItsNeighbours) {

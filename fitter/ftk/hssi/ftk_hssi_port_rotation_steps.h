@@ -400,6 +400,11 @@ void ftk_hssi_fixup_netlist_based_on_routing(MODULE& m, const FTK_HSSI_ROTATION_
                 rr_nodes.size() > 2)
                 routed_re_gid = FTK_MODULE::get_gid_from_fpp_rr_node(rr_nodes[rr_nodes.size() - 3]);
 
+            // The element may drive several inputs of the block (a PLL's own channel edge and
+            // its group line): the route then does not decide, and the netlist's input stays.
+            // Otherwise the term follows the first input the element drives.
+            std::pair<DB_INPUT_PORT_TYPE, unsigned short> first_routed(DB_MAX_INPUT_PORT_TYPE, 0);
+            bool routed_as_is = false;
             for (DEV_GLOBAL_ID dst_re_gid : c.die_info->get_fanouts(routed_re_gid)) {
                 FTK_IE_UNLESS(dst_re_gid != DEV_ILLEGAL_GLOBAL_ID);
                 const DYGR_ROUTE_ELEMENT* re = c.route_info->get_route_element(dst_re_gid);
@@ -413,15 +418,16 @@ void ftk_hssi_fixup_netlist_based_on_routing(MODULE& m, const FTK_HSSI_ROTATION_
                     m.input_re_gid_to_input_port_index_pair(blk_gid, dst_re_gid);
                 FTK_IE_UNLESS(routed_iport_index_pair.first != DB_MAX_INPUT_PORT_TYPE);
                 if (routed_iport_index_pair.first == dst_port_type && routed_iport_index_pair.second == dst_port_index) {
-                    m.keep_routed_iport(dst_atom, dst_port_type);
-                    continue;
+                    routed_as_is = true;
+                    break;
                 }
-                m.rotate_iterms_to_routed_port(dst_atom, dst_port_type, dst_port_index, routed_iport_index_pair.first,
-                                               routed_iport_index_pair.second);
-                // The term has its input; another input of the block that the element also
-                // drives would only move the selection away from it.
-                break;
+                if (first_routed.first == DB_MAX_INPUT_PORT_TYPE) first_routed = routed_iport_index_pair;
             }
+            if (routed_as_is)
+                m.keep_routed_iport(dst_atom, dst_port_type);
+            else if (first_routed.first != DB_MAX_INPUT_PORT_TYPE)
+                m.rotate_iterms_to_routed_port(dst_atom, dst_port_type, dst_port_index, first_routed.first,
+                                               first_routed.second);
         }
     }
 }

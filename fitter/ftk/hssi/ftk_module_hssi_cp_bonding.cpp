@@ -329,10 +329,13 @@ void FTK_MODULE_HSSI::sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCA
             CELLS sources;
             find_src_cells(slave_cgb, bonded_clk_in, tx_cgb, bonded_clk_out, sources);
             if (sources.empty()) continue;
-            FPP_LOCATION* master_cgb_location = sources.front()->location();
+            FPP_CELL* master_cgb = sources.front();
+            FPP_LOCATION* master_cgb_location = master_cgb->location();
             if (master_cgb_location == nullptr) continue;
-            const bool in_cdr = get_ancestor_with_type(master_cgb_location, CDR_PLL_CHANNEL_CLUSTER) != nullptr;
-            if (!in_cdr && get_ancestor_with_type(master_cgb_location, LC_PLL_CHANNEL_CLUSTER) == nullptr) continue;
+            // The cell tells which PLL clocks the master: every CGB location lies in a CDR
+            // PLL channel, an LC PLL's too.
+            const bool in_cdr = master_cgb->ancestor(CDR_PLL_CHANNEL_CLUSTER) != nullptr;
+            if (!in_cdr && master_cgb->ancestor(LC_PLL_CHANNEL_CLUSTER) == nullptr) continue;
             FPP_LOCATION* channel = get_ancestor_with_type(master_cgb_location, HSSI_TX_CHANNEL_CLUSTER);
             if (channel == nullptr) continue;
             FTK_HSSI_CP_BONDING_UTIL* util = cp_bonding_util_of(channel->id());
