@@ -235,8 +235,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     build_dqs_logic_blocks();
     build_regional_clock_pair();
     build_hmcphy();
-    build_refclk_dividers(std::any_of(strips.begin(), strips.end(),
-                                      [](const CATALOGUE_HSSI_STRIP_LAYOUT& strip) { return strip.dralen_form; }));
+    build_refclk_dividers(!strips.empty());
     build_phy_clkbufs();
     catalogue_complete_ldc_groups(m_builder, m_family.family);
     catalogue_add_addr_clock_routing(m_builder, m_family.family, m_dqs_groups);

@@ -990,6 +990,34 @@ void hssi_add_triplet_snmm_blocks(CATALOGUE_BUILDER& b, const CATALOGUE_HSSI_STR
     }
 }
 
+// After everything else, so that no GID moves: every divider with the serial-clock input
+// gets its routing element, and a Torvik strip's AUX block clocks its own dividers.
+void hssi_torvik_aux_clock_to_dividers(CATALOGUE_BUILDER& b, std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
+    if (std::none_of(strips.begin(), strips.end(),
+                     [](const CATALOGUE_HSSI_STRIP_LAYOUT& layout) { return !layout.dralen_form; }))
+        return;
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const HSSI_DR_LATE_BLOCKS blocks = hssi_dr_late_blocks(b);
+    for (DEV_GLOBAL_ID divider : blocks.serial_dividers) {
+        const DYGR_PLACE_BLOCK* divider_block = place->get_place_block(divider);
+        if (b.find_route_element(DEV_ELEMENT_IO_WIRE, divider_block->get_x(), divider_block->get_y(),
+                                 divider_block->get_z(), 2) == DEV_ILLEGAL_GLOBAL_ID)
+            b.add_port_route_elements(divider, IN, DB_IPORT_PMA_BUF_SERIAL_CLK);
+    }
+    for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips) {
+        if (layout.dralen_form) continue;
+        const DEV_GLOBAL_ID aux = hssi_strip_block(place, DEV_ELEMENT_HSSI_PMA_AUX, layout.x, layout.first_y);
+        const auto in_column = blocks.serial_dividers_by_x.find(layout.x);
+        if (aux == DEV_ILLEGAL_GLOBAL_ID || in_column == blocks.serial_dividers_by_x.end()) continue;
+        for (DEV_GLOBAL_ID divider : in_column->second) {
+            const int y = place->get_place_block(divider)->get_y();
+            if (y < layout.first_y || y >= layout.first_y + layout.channels) continue;
+            b.connect(b.port_route_element(aux, OUT, 5759, 0),
+                      b.port_route_element(divider, IN, DB_IPORT_PMA_BUF_SERIAL_CLK, 0));
+        }
+    }
+}
+
 }  // namespace
 
 void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const CATALOGUE_HSSI_STRIP_LAYOUT> strips) {
@@ -1044,6 +1072,7 @@ void catalogue_add_hssi_strip_late_routing(CATALOGUE_BUILDER& b, std::span<const
     }
     for (const CATALOGUE_HSSI_STRIP_LAYOUT& layout : strips)
         if (layout.triplet_snmm && !layout.dralen_form) hssi_add_triplet_snmm_blocks(b, layout);
+    hssi_torvik_aux_clock_to_dividers(b, strips);
 }
 
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> catalogue_hssi_columns(int count, int channels, int nx) {

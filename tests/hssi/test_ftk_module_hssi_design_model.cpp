@@ -293,8 +293,9 @@ TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksA
     FTK_MODULE_HSSI_SYMBOL_TABLE* table = FTK_MODULE_HSSI_SYMBOL_TABLE::get_current();
     const FPP_SYMBOL divider_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER);
     const FPP_SYMBOL aux_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX);
+    const FPP_SYMBOL rx_buf_type = m->dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_RX_BUF);
     // Each divider in its reference-clock cluster; the first two clock a receive channel
-    // whose auxiliary input a PMA AUX block drives.
+    // whose buffer's auxiliary input a PMA AUX block drives, as the clustering links it.
     for (const char* name : {"div_free", "div_driven", "div_alone"}) {
         // The clock module's design stage made the divider's cell.
         FPP_CELL* divider = nullptr;
@@ -317,7 +318,9 @@ TEST(FtkModuleHssiDesignModel, AuxiliaryBlockOnlyForAnUndrivenDividerThatClocksA
                             ? t.f.design()->get_cell_by_payload(ftk_test_env_atom(FITCC_ENV::get_env(), "aux_free")->get_id())
                             : m->create_cell(aux_type, std::string("aux_") + name);
         ASSERT_NE(aux, nullptr);
-        FPP_LINK::create(aux, table->lookup(dmt_op(5759)), channel, table->lookup(dmt_ip(4752)), {});
+        FPP_CELL* rx_buf = m->create_cell(rx_buf_type, std::string("rx_buf_") + name);
+        channel->add_child(rx_buf);
+        FPP_LINK::create(aux, table->lookup(dmt_op(5759)), rx_buf, table->lookup(dmt_ip(4752)), {});
         if (std::string(name) == "div_free")
             FPP_LINK::create(m->create_cell(m->CLKENA, std::string("core_clock")), m->CLKENA_OPORT_OUTCLK, aux,
                              table->lookup(dmt_ip(4692)), {});

@@ -265,8 +265,6 @@ struct FTK_HSSI_AUX_COPY_CONTEXT {
     bool enable_merging;
     // Links already there are not made twice.
     bool unless_exists;
-    // The AUX clock ends at the blocks inside the channels rather than at the channels.
-    bool links_inside_channels;
 };
 
 // A divider whose AUX clock input is undriven gets a copy of the AUX block of a channel
@@ -297,11 +295,9 @@ bool ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(MODULE& m, const FTK_
             ftk_hssi_find_dst_cells(lc_pll_cell, c.lc_pll_cgb_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
         ftk_hssi_find_cluster_cells(&channel_cells, cgb_cells, c.tx_channel_cluster);
         FTK_HSSI_CELLS aux_cells;
+        // The clustering leaves the AUX clock on the buffers inside the channels.
         for (FPP_CELL* channel_cell : channel_cells) {
-            if (!c.links_inside_channels) {
-                ftk_hssi_find_src_cells(channel_cell, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
-                continue;
-            }
+            ftk_hssi_find_src_cells(channel_cell, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
             for (FPP_CELL* inner : channel_cell->descendants(FPP_NULL))
                 ftk_hssi_find_src_cells(inner, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
         }

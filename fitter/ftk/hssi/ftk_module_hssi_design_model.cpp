@@ -181,6 +181,5 @@ bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MER
          m_symbol_table->lookup(dm_op(s_dm_aux_clock_output)),
          HSSI_MERGE_GROUP,
          m_enable_merging,
-         false,
          false});
 }

@@ -210,7 +210,6 @@ bool FTK_MODULE_HSSI_DR::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_
          m_symbol_table->lookup(ddm_op(s_ddm_aux_clock_output)),
          HSSI_MERGE_GROUP,
          m_enable_merging,
-         true,
          true});
 }
 
