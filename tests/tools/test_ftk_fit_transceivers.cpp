@@ -200,8 +200,8 @@ TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
         if (std::string(part) != "TRV44H") group.push_back(dummy_sers[0]);
         EXPECT_EQ(deskewed, group);
 
-        // The strip routes the LC PLL to the master CGB's input 4767, not the 5978 the
-        // design names: the netlist follows the route and the clock selection with it.
+        // The LC PLL's clock reaches both the master CGB's input 4767 and the 5978 the design
+        // names: the route does not decide, so the input and its clock selection stay.
         std::vector<int> lc_inputs;
         int selection = -1;
         for (const XCVR_JSON& atom : design["atoms"]) {
@@ -210,8 +210,8 @@ TEST(FtkFitTransceivers, EmbeddedBondedGroupIsPlacedAndDeskewed) {
                 if (input["source"].get<std::string>() == x + "lc_pll") lc_inputs.push_back(input["port"].get<int>());
             selection = atom["parameters"]["enum"]["3593"].get<int>();
         }
-        EXPECT_EQ(lc_inputs, std::vector<int>{4767});
-        EXPECT_EQ(selection, 4);
+        EXPECT_EQ(lc_inputs, std::vector<int>{5978});
+        EXPECT_EQ(selection, 12);
     }
 }
 

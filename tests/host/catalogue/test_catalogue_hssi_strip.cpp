@@ -163,13 +163,22 @@ TEST(CatalogueHssiStrip, EachTripletGetsAnSnmmInterfaceAfterEverythingElse) {
         const DYGR_ROUTE_INFO* base_route = base_die->get_route_info();
         const DYGR_ROUTE_INFO* route = die->get_route_info();
         ASSERT_EQ(route->get_num_route_elements(), base_route->get_num_route_elements() + 4);
+        // Every routing element keeps its GID but the dividers' auxiliary-clock inputs, which
+        // close the strips after the SNMM interfaces' outputs.
+        const auto where = [](const DYGR_ROUTE_ELEMENT* e) {
+            return std::tuple(e->get_element_enum(), e->get_x(), e->get_y(), e->get_z(), e->get_index());
+        };
+        DEV_GLOBAL_ID moved = 0;
         for (int i = 0; i < base_route->get_num_route_elements(); ++i) {
             const DEV_GLOBAL_ID gid = DEV_FIRST_ROUTE_ELEMENT_GLOBAL_ID + static_cast<DEV_GLOBAL_ID>(i);
             const DYGR_ROUTE_ELEMENT* a = base_route->get_route_element(gid);
-            const DYGR_ROUTE_ELEMENT* b = route->get_route_element(gid);
-            ASSERT_EQ(std::tuple(b->get_element_enum(), b->get_x(), b->get_y(), b->get_z(), b->get_index()),
-                      std::tuple(a->get_element_enum(), a->get_x(), a->get_y(), a->get_z(), a->get_index()))
-                << i;
+            if (moved == 0 && where(route->get_route_element(gid)) != where(a)) {
+                ASSERT_NE(base_place->get_global_id(DEV_ELEMENT_HSSI_REFCLK_DIVIDER, a->get_x(), a->get_y(), a->get_z()),
+                          DEV_ILLEGAL_GLOBAL_ID)
+                    << i;
+                moved = 4;
+            }
+            ASSERT_EQ(where(route->get_route_element(gid + moved)), where(a)) << i;
         }
 
         const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
