@@ -349,7 +349,8 @@ TEST_P(FtkHssiReconfigUserMapBadFiles, AreTheUsersErrors) {
     if (c.db_is_a_file) hrum_write(project.path / "db", "not a folder\n");
     const FTK_TEST_DRIVER_RUN run = hrum_fit(design, project.path, "--device TRV44H");
     EXPECT_EQ(run.status, 1) << run.output;
-    for (const char* expected : c.expected) EXPECT_TRUE(ftk_test_output_has(run, expected)) << expected << "\n" << run.output;
+    for (const char* expected : c.expected)
+        EXPECT_TRUE(ftk_test_output_has(run, expected)) << expected << "\n" << run.output;
     EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
     EXPECT_TRUE(ftk_test_output_has(run, s_hrum_no_leak)) << run.output;
     if (!c.db_is_a_file) {
@@ -406,8 +407,8 @@ std::map<std::string, uint64_t> hrum_live_records() {
 void hrum_feed(FTK_TEST_HSSI_RECONFIG& r, CDB_ATOM_NODE* snmm, CDB_ATOM_NODE* ram, const std::string& arbiter,
                int number, DB_INPUT_PORT_TYPE port, unsigned short bit, const std::string& tag) {
     CDB_ATOM_NODE* driver = r.lcell("ctrl|drv_" + tag);
-    CDB_ATOM_NODE* reg =
-        r.ff("ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:" + arbiter + "[" + std::to_string(number) + "]|r_" + tag);
+    CDB_ATOM_NODE* reg = r.ff("ctrl|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:" + arbiter + "[" +
+                              std::to_string(number) + "]|r_" + tag);
     r.drive(driver, snmm, port, bit);
     r.drive(reg, driver, DB_IPORT_DATAC);
     r.drive(ram, reg, DB_IPORT_DATAIN);
