@@ -100,38 +100,59 @@ bool MIO_FILE::can_proceed_with_read() const {
     return !m_file_name.empty() && m_file_type != MIO_FILE_TYPE_NONE;
 }
 
+bool MIO_FILE::read_failed(MIO_READ_STATUS status, int line) {
+    m_read_status = status;
+    m_read_error_line = line;
+    return false;
+}
+
 bool MIO_FILE::read_file(int first_address, int last_address) {
     (void)first_address;
     (void)last_address;
     m_word_size = 0;
     m_number_of_words = 0;
     m_words.clear();
-    if (!can_proceed_with_read()) return false;
+    m_read_status = MIO_READ_OK;
+    m_read_error_line = 0;
+    m_read_words_found = 0;
+    m_read_words_expected = 0;
+    if (!can_proceed_with_read()) return read_failed(MIO_READ_NO_NAME);
+    struct stat info;
+    if (::stat(m_file_name.c_str(), &info) != 0)
+        return read_failed(errno == ENOENT || errno == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE);
+    if (!S_ISREG(info.st_mode)) return read_failed(MIO_READ_NOT_A_FILE);
     std::ifstream in(m_file_name, std::ios::binary);
-    if (!in) return false;
+    if (!in) return read_failed(MIO_READ_UNREADABLE);
 
     std::string header;
-    if (!std::getline(in, header)) return false;
+    if (!std::getline(in, header)) return read_failed(in.bad() ? MIO_READ_UNREADABLE : MIO_READ_EMPTY, 1);
     mio_strip_line_end(&header);
     const size_t blank = header.find(' ');
-    if (blank == std::string::npos) return false;
     long word_size = 0;
     long count = 0;
-    if (!mio_parse_count(header.substr(0, blank), &word_size) || !mio_parse_count(header.substr(blank + 1), &count))
-        return false;
-    if (word_size <= 0) return false;
+    if (blank == std::string::npos || !mio_parse_count(header.substr(0, blank), &word_size) ||
+        !mio_parse_count(header.substr(blank + 1), &count) || word_size <= 0)
+        return read_failed(MIO_READ_BAD_HEADER, 1);
 
     MIO_WORD_VECTOR words;
     std::string line;
+    int line_number = 1;
     while (std::getline(in, line)) {
+        ++line_number;
         mio_strip_line_end(&line);
-        if (line.size() != static_cast<size_t>(word_size)) return false;
+        if (line.size() != static_cast<size_t>(word_size)) return read_failed(MIO_READ_BAD_WORD_LENGTH, line_number);
         for (char c : line)
-            if (c != '0' && c != '1') return false;
-        if (static_cast<long>(words.size()) == count) return false;
-        words.push_back(line);
+            if (c != '0' && c != '1') return read_failed(MIO_READ_BAD_WORD_CHARACTER, line_number);
+        // Only as many as the count are kept; the rest are counted for the report.
+        if (static_cast<long>(words.size()) < count) words.push_back(line);
+        ++m_read_words_found;
     }
-    if (static_cast<long>(words.size()) != count) return false;
+    if (in.bad()) return read_failed(MIO_READ_UNREADABLE);
+    if (static_cast<long>(m_read_words_found) != count) {
+        m_read_words_expected = static_cast<int>(count);
+        return read_failed(MIO_READ_WRONG_WORD_COUNT);
+    }
+    m_read_words_found = 0;
     m_word_size = static_cast<int>(word_size);
     m_number_of_words = static_cast<int>(count);
     m_words.swap(words);

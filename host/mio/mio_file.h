@@ -20,6 +20,20 @@ enum MIO_RADIXES : int {
     MIO_RADIX_DEC = 3,
 };
 
+// Why the last read failed.
+enum MIO_READ_STATUS : int {
+    MIO_READ_OK = 0,
+    MIO_READ_NO_NAME,        // no file name or no file type is set
+    MIO_READ_MISSING,        // nothing of that name exists
+    MIO_READ_NOT_A_FILE,     // the name is a folder or another non-regular file
+    MIO_READ_UNREADABLE,     // the file cannot be opened or read
+    MIO_READ_EMPTY,          // the file holds nothing, not even a first line
+    MIO_READ_BAD_HEADER,     // the first line is not a word size and a word count
+    MIO_READ_BAD_WORD_LENGTH,
+    MIO_READ_BAD_WORD_CHARACTER,
+    MIO_READ_WRONG_WORD_COUNT,
+};
+
 using MIO_WORD_VECTOR = std::vector<std::string, MEM_STL_ALLOCATOR<std::string>>;
 
 class MIO_FILE {
@@ -48,6 +62,13 @@ public:
     // the callers' sake and ignored. False, keeping nothing of the file, when it is
     // missing, unreadable or malformed.
     bool read_file(int first_address, int last_address);
+    // Of the last read: why it failed, the line (from 1) at fault for a word of the
+    // wrong length or characters, and for a wrong count the word lines found and the
+    // count of the first line.
+    MIO_READ_STATUS get_read_status() const { return m_read_status; }
+    int get_read_error_line() const { return m_read_error_line; }
+    int get_read_words_found() const { return m_read_words_found; }
+    int get_read_words_expected() const { return m_read_words_expected; }
 
     // Of the last successful read (or as set since); 0 before either.
     int get_word_size() const { return m_word_size; }
@@ -81,4 +102,10 @@ private:
     int m_word_size = 0;
     MIO_WORD_VECTOR m_words;
     int m_number_of_words = 0;
+    MIO_READ_STATUS m_read_status = MIO_READ_OK;
+    int m_read_error_line = 0;
+    int m_read_words_found = 0;
+    int m_read_words_expected = 0;
+
+    bool read_failed(MIO_READ_STATUS status, int line = 0);
 };

@@ -194,6 +194,11 @@ const FACTORY_CASE s_factory_cases[] = {
      "block <t1> is out-of-date. Please re-generate the IP instances for the specified transceiver reconfiguration "
      "controller (BXL_XCVR_RECONFIG) and the transceiver PHY IPs it connects to.",
      "EFTK_FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE"},
+    {184054, MSG_POST_TYPE_ERROR,
+     []() -> MSG_POST* { return MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(T1, T2, T3); },
+     "Can't use the memory content map file \"<t1>\" of the transceiver reconfiguration controller "
+     "(BXL_XCVR_RECONFIG) associated with block <t2> -- <t3>",
+     "EFTK_FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE"},
     {184049, MSG_POST_TYPE_INFO,
      []() -> MSG_POST* { return MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_BAD_WORD_SIZE(11, 22); },
      "The specified transceiver reconfiguration controller (BXL_XCVR_RECONFIG) internal translation memory content map "
@@ -229,13 +234,13 @@ TEST(FtkMsgs, EveryFactoryBuildsItsNumberKindTextAndIdentifier) {
         msg->post();
     }
     // The cases cover the whole range once.
-    EXPECT_EQ(numbers.size(), 54u);
+    EXPECT_EQ(numbers.size(), 55u);
     EXPECT_EQ(*numbers.begin(), 184000u);
-    EXPECT_EQ(*numbers.rbegin(), 184053u);
+    EXPECT_EQ(*numbers.rbegin(), 184054u);
 
     std::vector<MSG_RECORD> records = capture.records();
-    ASSERT_EQ(records.size(), 54u);
-    EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_ERROR), 31u);
+    ASSERT_EQ(records.size(), 55u);
+    EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_ERROR), 32u);
     EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_INFO), 18u);
     EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_WARNING), 5u);
 }
@@ -308,7 +313,7 @@ TEST(FtkMsgs, SuppressedInformationAndWarningsAreNullAndPostNothing) {
 
 TEST(FtkMsgs, ErrorsIgnoreSuppression) {
     FTK_TEST_CAPTURE capture;
-    for (unsigned number = 184000; number <= 184053; ++number) MSG_INDEX::get_default_index().suppress(number);
+    for (unsigned number = 184000; number <= 184054; ++number) MSG_INDEX::get_default_index().suppress(number);
     MSG_FTK::E::FTK_DECLARE_ILLEGAL_CHAIN("c")->post();
     MSG_FTK::E::FTK_IO_NO_NEGATIVE()->post();
     EXPECT_EQ(capture.texts(), (std::vector<std::string>{"Can't place carry chain that starts with node \"c\"",
@@ -554,7 +559,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
                 << expected_groups[g][i];
         total += expected_groups[g].size();
     }
-    EXPECT_EQ(total, 172u);
+    EXPECT_EQ(total, 173u);
 
     // The memory segment was named before any of it.
     bool segment_live = false;

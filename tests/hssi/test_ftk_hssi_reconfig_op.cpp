@@ -169,12 +169,19 @@ TEST(FtkHssiReconfigOpBuild, AnInterfaceFiledTwiceFailsTheBuildAndEndsTheScan) {
     EXPECT_EQ(op->get_snmm_merge_decisions_hash(), nullptr);
 }
 
-TEST(FtkHssiReconfigOpBuild, AMissingMemoryFileIsTheReadsInternalError) {
+TEST(FtkHssiReconfigOpBuild, AMissingMemoryFileIsTheUsersError) {
     FTK_TEST_HSSI_RECONFIG r;
     CDB_ATOM_NODE* ram0 = hrop_ram(r, "c0", "absent.mif", false);
     hrop_interface(r, "x0", 0, ram0, "c0");
     FTK_HSSI_RECONFIG_OP* op = r.start();
-    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "this->m_mem_file->read_file()");
+    EXPECT_FALSE(op->build(r.fixture().env()));
+    EXPECT_TRUE(r.capture().internal_errors().empty());
+    EXPECT_EQ(ftk_test_message_trees(r.capture()), (std::vector<std::string>{"184042", "184054"}));
+    const std::vector<std::string> texts = r.capture().texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("absent.mif\" of the transceiver"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("-- the file does not exist"), std::string::npos) << texts[1];
+    EXPECT_FALSE(std::filesystem::exists(r.folder() / "db"));
 }
 
 TEST(FtkHssiReconfigOp, OwnershipMapAndMergeMapsGuardTheirInvariants) {

@@ -40,6 +40,7 @@ FTK_TEST_HSSI_RECONFIG::FTK_TEST_HSSI_RECONFIG()
     : m_folder(thr_make_folder()), m_builder(std::make_unique<DESIGN_BUILDER>("reconfig", DEV_FAMILY_TORVIK)) {
     // Each test starts without an operation, as a fit does.
     if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
+    FTK_HSSI_RECONFIG_OP::reset_compile_state();
     // The copies of the memory files go into the working folder's database folder.
     std::error_code ignored;
     m_previous_folder = std::filesystem::current_path(ignored);

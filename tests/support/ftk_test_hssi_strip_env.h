@@ -26,6 +26,7 @@ struct FTK_TEST_HSSI_STRIP_ENV {
     explicit FTK_TEST_HSSI_STRIP_ENV(int disabled_channel = -1, DESIGN* design = nullptr, bool snmm = false)
         : device(catalogue_build_device(*catalogue_find_part_by_name("TRV44H"), 1, {}, strips(disabled_channel, snmm))),
           f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, design, false) {
+        FTK_HSSI_RECONFIG_OP::reset_compile_state();
         // The fixture leaves out the modules a test does not name.
         f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
@@ -34,12 +35,14 @@ struct FTK_TEST_HSSI_STRIP_ENV {
     FTK_TEST_HSSI_STRIP_ENV(const char* part, DESIGN* design)
         : device(catalogue_build_device(*catalogue_find_part_by_name(part))),
           f(DEV_FAMILY_TORVIK, FTK_TEST_MODULE_DESC{}, device, design, false) {
+        FTK_HSSI_RECONFIG_OP::reset_compile_state();
         f.compile().set_on("ftk_periphery_placement_module_clocks_enable");
         f.compile().set_on("ftk_periphery_placement_module_hssi_enable");
     }
     ~FTK_TEST_HSSI_STRIP_ENV() {
         // As at the end of a fit: the design stage's operation that no post-placement stage ended.
         if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
+        FTK_HSSI_RECONFIG_OP::reset_compile_state();
         lent.reset();
         FTK_PERIPHERY_PLACEMENT_UTIL::destroy_singleton();
     }

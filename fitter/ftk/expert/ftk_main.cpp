@@ -73,6 +73,7 @@ void ftk_delete_and_clear(T* (*get)(), void (*set)(T*)) {
 }  // namespace
 
 extern "C" bool ftk_execute(CMP_FACADE* facade) {
+    FTK_HSSI_RECONFIG_OP::reset_compile_state();
     FITCC_ENV::set_fitcc_device_factory_fn(fsac_device_factory_fn);
     FITCC_EXPERT fitcc_expert(facade, 0);
     FITCC_ENV* env = FITCC_ENV::s_env;
@@ -109,6 +110,7 @@ extern "C" bool ftk_execute(CMP_FACADE* facade) {
     // A fit that stopped before the transceiver post-placement stage leaves its
     // reconfiguration operation behind.
     if (FTK_HSSI_RECONFIG_OP::get_op() != nullptr) FTK_HSSI_RECONFIG_OP::destroy_op();
+    FTK_HSSI_RECONFIG_OP::reset_compile_state();
 
     // Every registration is withdrawn before its object goes, so the host never holds
     // a dangling service, even for the utilities it must not use after the fit.

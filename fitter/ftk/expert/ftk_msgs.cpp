@@ -233,6 +233,11 @@ constexpr FTK_MSG_DESCRIPTOR s_msg_ftk[] = {
      "controller (BXL_XCVR_RECONFIG) and the transceiver PHY IPs it connects to."
      "/EFTK_FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE",
      FTK_MSG_CRITICAL_DEFAULT},
+    {184054, MSG_POST_TYPE_ERROR,
+     "Can't use the memory content map file \"%1!s!\" of the transceiver reconfiguration controller "
+     "(BXL_XCVR_RECONFIG) associated with block %2!s! -- %3!s!"
+     "/EFTK_FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE",
+     FTK_MSG_CRITICAL_DEFAULT},
     {184049, MSG_POST_TYPE_INFO,
      "The specified transceiver reconfiguration controller (BXL_XCVR_RECONFIG) internal translation memory content map "
      "has a word size of %1!d!, but the word size should be %2!d!"
@@ -439,6 +444,10 @@ MSG_E* MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_NUM_SLICES(const char*
 }
 MSG_E* MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE(const char* block) {
     return ftk_msg_build_e(ftk_msg(184053), block);
+}
+MSG_E* MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(const char* file, const char* block,
+                                                             const char* reason) {
+    return ftk_msg_build_e(ftk_msg(184054), file, block, reason);
 }
 
 MSG_I* MSG_FTK::I::IO_SMART_RECOMPILE_ASSIGNMENTS() { return ftk_msg_build_i(ftk_msg(184000)); }

@@ -99,6 +99,8 @@ public:
         static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_GROUP_SAME_LOGICAL_CHANNEL_TOP_MSG(int interface_id);
         static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_NUM_SLICES(const char* block);
         static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE(const char* block);
+        static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(const char* file, const char* block,
+                                                                const char* reason);
     };
 
     class I {

@@ -18,7 +18,9 @@
 #include "host/fitcc/fitcc_atom_mod_drc.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
+#include "host/fitcc/fitcc_msgr.h"
 #include "host/gen/gen.h"
+#include "host/mio/mio_file.h"
 
 namespace {
 
@@ -168,14 +170,26 @@ void split_file_name_into_extension(std::string* file_name, std::string* extensi
     *file_name = path.fullpath();
 }
 
-void FTK_HSSI_RECONFIG_OP::make_mem_files_unique() {
+bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
     static int mem_file_count = 0;
-    if (are_mem_files_unique() || m_controller_group_vec == nullptr) return;
-    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+    if (are_mem_files_unique() || m_controller_group_vec == nullptr) return true;
+    // A copy never lands on a file some controller reads: not the user's, not a re-fit's
+    // input, not another controller's source.
+    std::set<std::string> sources;
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
         FTK_IE_UNLESS(controller_group != 0);
-        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
+        const FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
         FTK_IE_UNLESS(ram_cell != 0);
-        ram_cell->update_mem_file(mem_file_count);
+        sources.insert(hrm_copy_key(ram_cell->get_mem_file()->get_file_name()));
+    }
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
+        if (!ram_cell->holds_own_copy()) {
+            for (std::string name = ram_cell->get_copy_name(mem_file_count); sources.count(hrm_copy_key(name)) != 0;
+                 name = ram_cell->get_copy_name(++mem_file_count))
+                ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: a controller reads it", name.c_str());
+        }
+        if (!ram_cell->update_mem_file(mem_file_count, msgr)) return false;
         ++mem_file_count;
     }
     if (m_debug_dump) {
@@ -183,9 +197,77 @@ void FTK_HSSI_RECONFIG_OP::make_mem_files_unique() {
         if (!dumper.dump_current_atom_netlist("ftk_hssi_reconfig_after_mem_file_updates.abo", true))
             ftk_msg_debug("FTK_HSSI_RECONFIG_OP: could not write %s", "ftk_hssi_reconfig_after_mem_file_updates.abo");
     }
+    return true;
 }
 
-void FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count) {
+void ftk_hssi_reconfig_forget_copies() { hrm_copies_written().clear(); }
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::holds_own_copy() const {
+    return hrm_copies_written().count(hrm_copy_key(m_mem_file->get_file_name())) != 0;
+}
+
+std::string FTK_HSSI_RECONFIG_RAM_CELL::get_copy_name(int mem_file_count) const {
+    std::string base = m_mem_file->get_file_name();
+    std::string extension;
+    split_file_name_into_extension(&base, &extension);
+    // A design-given extension goes into the name only when it is plainly one.
+    if (!hrm_extension_is_safe(extension)) extension.clear();
+    return ftk_hssi_reconfig_mem_map_file_postfix() + gen_itoa(mem_file_count, 10) + "." + extension;
+}
+
+std::string ftk_hssi_reconfig_read_failure_reason(const MIO_FILE& mem_file) {
+    const int line = mem_file.get_read_error_line();
+    switch (mem_file.get_read_status()) {
+    case MIO_READ_OK:
+        break;
+    case MIO_READ_NO_NAME:
+        return "the RAM names no file";
+    case MIO_READ_MISSING:
+        return "the file does not exist";
+    case MIO_READ_NOT_A_FILE:
+        return "the name is not a regular file";
+    case MIO_READ_UNREADABLE:
+        return "the file can't be read";
+    case MIO_READ_EMPTY:
+        return "the file is empty";
+    case MIO_READ_BAD_HEADER:
+        return "its first line is not a word size and a number of words";
+    case MIO_READ_BAD_WORD_LENGTH:
+        return "line " + gen_itoa(line, 10) + " is not a word of the word size";
+    case MIO_READ_BAD_WORD_CHARACTER:
+        return "line " + gen_itoa(line, 10) + " holds a character other than 0 and 1";
+    case MIO_READ_WRONG_WORD_COUNT:
+        return "it holds " + gen_itoa(mem_file.get_read_words_found(), 10) + " words, but its first line gives " +
+               gen_itoa(mem_file.get_read_words_expected(), 10);
+    }
+    return "the file can't be read";
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::add_bad_mem_file_msg(FITCC_MSGR* msgr, const std::string& file_name,
+                                                      const std::string& reason) const {
+    FTK_IE_UNLESS(msgr != 0);
+    std::string name;
+    CDB_ATOM_NODE* ram_atom = nullptr;
+    get_identifying_name_and_atom(&name, &ram_atom);
+    FTK_IE_UNLESS(ram_atom != 0);
+    msgr->add_msg(
+        MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(file_name.c_str(), name.c_str(), reason.c_str()));
+}
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::read_mem_file(FITCC_MSGR* msgr) {
+    FTK_IE_UNLESS_TEXT(m_mem_file != 0, "this->m_mem_file != 0");
+    if (!m_mem_file->read_file(0, 0)) {
+        const std::string reason = ftk_hssi_reconfig_read_failure_reason(*m_mem_file);
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Can't read mem file %s: %s", m_mem_file->get_file_name(), reason.c_str());
+        if (msgr != nullptr) add_bad_mem_file_msg(msgr, m_mem_file->get_file_name(), reason);
+        return false;
+    }
+    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(m_mem_word_vec), "this->m_mem_file->get_data_words(m_mem_word_vec)");
+    m_word_size = m_mem_file->get_word_size();
+    return true;
+}
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR* msgr) {
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
     FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
     const int word_size = m_mem_file->get_word_size();
@@ -193,16 +275,11 @@ void FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count) {
     FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
     FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
     const std::string old_name = m_mem_file->get_file_name();
-    if (hrm_copies_written().count(hrm_copy_key(old_name)) != 0) {
+    if (holds_own_copy()) {
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Skipping mem file update for %s", old_name.c_str());
-        return;
+        return true;
     }
-    std::string base = old_name;
-    std::string extension;
-    split_file_name_into_extension(&base, &extension);
-    // A design-given extension goes into the name only when it is plainly one.
-    if (!hrm_extension_is_safe(extension)) extension.clear();
-    const std::string new_name = ftk_hssi_reconfig_mem_map_file_postfix() + gen_itoa(mem_file_count, 10) + "." + extension;
+    const std::string new_name = get_copy_name(mem_file_count);
     ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Duplicating to mem file: %s to %s", old_name.c_str(), new_name.c_str());
     if (FIO_FILE_SYSTEM::exists(new_name))
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Overwriting existing file %s", new_name.c_str());
@@ -214,7 +291,12 @@ void FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count) {
     m_mem_file->set_memory_radix(MIO_RADIX_BIN);
     FTK_IE_UNLESS_TEXT(m_mem_file->set_data_words(&mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_write(), "this->m_mem_file->can_proceed_with_write()");
-    FTK_IE_UNLESS_TEXT(m_mem_file->write_file(), "this->m_mem_file->write_file()");
+    // The project's database folder is the user's: one that is not a folder is theirs to mend.
+    if (!m_mem_file->write_file()) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Can't write mem file %s", new_name.c_str());
+        if (msgr != nullptr) add_bad_mem_file_msg(msgr, new_name, "the copy can't be written");
+        return false;
+    }
     hrm_copies_written().insert(hrm_copy_key(new_name));
     FITCC_DESIGN* design = hrm_op()->get_fitcc_design();
     FTK_IE_UNLESS(design != 0);
@@ -223,6 +305,7 @@ void FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count) {
         FTK_IE_UNLESS(atom != 0);
         cga_current_interface()->set_string_data(atom, CGA_STRING_MEM_INIT_FILE, new_name);
     }
+    return true;
 }
 
 void FTK_HSSI_RECONFIG_LOCATION_CELL::fill_word(FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec, int word_size) const {

@@ -25,3 +25,8 @@ unsigned get_location_tag_for_special_snmm_cell_group_type(FTK_HSSI_RECONFIG_SNM
 
 // Moves the extension (without its point) out of `file_name` into `extension`.
 void split_file_name_into_extension(std::string* file_name, std::string* extension);
+
+// Why the file's last read failed, for the user.
+std::string ftk_hssi_reconfig_read_failure_reason(const MIO_FILE& mem_file);
+// The copies written so far belong to one compile: the next takes every file as a user's.
+void ftk_hssi_reconfig_forget_copies();

@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_mapper.h"
+#include "fitter/ftk/hssi/ftk_hssi_reconfig_mem_file.h"
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -22,9 +23,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sstream>
 
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
+bool FTK_HSSI_RECONFIG_OP::s_findings_posted = false;
 int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
 
 FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
@@ -220,14 +223,37 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
     return result;
 }
 
+namespace {
+
+// Sub-messages of 184043 waiting for their top message; what is left, also after an
+// internal error, is deleted.
+struct HRO_PENDING_MSGS {
+    std::vector<MSG_POST*, MEM_STL_ALLOCATOR<MSG_POST*>> msgs;
+    HRO_PENDING_MSGS() = default;
+    HRO_PENDING_MSGS(const HRO_PENDING_MSGS&) = delete;
+    HRO_PENDING_MSGS& operator=(const HRO_PENDING_MSGS&) = delete;
+    ~HRO_PENDING_MSGS() {
+        for (MSG_POST* msg : msgs) delete msg;
+    }
+};
+
+}  // namespace
+
+void FTK_HSSI_RECONFIG_OP::reset_compile_state() {
+    s_findings_posted = false;
+    ftk_hssi_reconfig_forget_copies();
+}
+
 bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
     bool result = true;
     int snmm_atoms_without_controller = 0;
-    std::vector<MSG_POST*, MEM_STL_ALLOCATOR<MSG_POST*>> pending_msgs;
+    HRO_PENDING_MSGS pending_msgs;
     CONTROLLER_GROUP_VEC* controller_groups = ensure_controller_group_vec();
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) delete controller_group;
     controller_groups->clear();
 
+    // Every record of one SNMM atom is owned here until a controller takes it, so that no
+    // exit, an internal error's included, leaves one behind.
     FPP_DESIGN* fpp_design = m_fpp_env->get_design();
     const int max_atom_id = m_fitcc_design->get_num_atoms() == 0 ? -1 : m_fitcc_design->get_max_atom_id();
     for (int atom_id = 0; atom_id <= max_atom_id && result; ++atom_id) {
@@ -237,75 +263,74 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
         const FPP_CELL* child_cell = fpp_design != nullptr ? fpp_design->get_cell_by_payload(atom_id) : nullptr;
         FTK_IE_UNLESS(child_cell != 0);
 
-        FTK_HSSI_RECONFIG_RAM_CELL* map_ram_cell = new FTK_HSSI_RECONFIG_RAM_CELL();
-        FTK_IE_UNLESS(map_ram_cell != 0);
+        std::unique_ptr<FTK_HSSI_RECONFIG_RAM_CELL> map_ram_cell(new FTK_HSSI_RECONFIG_RAM_CELL());
+        FTK_IE_UNLESS_TEXT(map_ram_cell != nullptr, "map_ram_cell != 0");
         int found_logical_if_number = -1;
-        fill_map_ram_cell_from_snmm_atom(atom, &found_logical_if_number, map_ram_cell);
-        if (m_strict_mode && map_ram_cell->size() == 0) {
-            delete map_ram_cell;
-            FTK_IE_UNLESS_TEXT(false, "map_ram_cell->size() != 0");
-        }
+        fill_map_ram_cell_from_snmm_atom(atom, &found_logical_if_number, map_ram_cell.get());
+        if (m_strict_mode) FTK_IE_UNLESS(map_ram_cell->size() != 0);
         if (map_ram_cell->size() == 0) {
             ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Failed to find Channel Map RAM for SNMM atom id: %d", atom_id);
-            delete map_ram_cell;
             ++snmm_atoms_without_controller;
             if (msgr != nullptr) {
                 const char* name = m_fitcc_design->get_atom_name(atom_id);
-                pending_msgs.push_back(MSG_FTK::I::FTK_HSSI_RECONFIG_MISSING_CONTROLLER_SUB_MSG(name ? name : ""));
+                pending_msgs.msgs.push_back(MSG_FTK::I::FTK_HSSI_RECONFIG_MISSING_CONTROLLER_SUB_MSG(name ? name : ""));
             }
             continue;
         }
         FTK_IE_UNLESS(found_logical_if_number >= 0);
-        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group = nullptr;
-        if (!create_snmm_cell_group(atom, found_logical_if_number, &snmm_cell_group)) {
+        FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* created_group = nullptr;
+        if (!create_snmm_cell_group(atom, found_logical_if_number, &created_group)) {
             ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Skipped processing of SNMM atom (id: %d)", atom_id);
-            delete map_ram_cell;
             continue;
         }
-        FTK_IE_UNLESS(snmm_cell_group != 0);
-        FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group = get_reconfig_controller_group_for_map_ram_cell(map_ram_cell);
+        std::unique_ptr<FTK_HSSI_RECONFIG_SNMM_CELL_GROUP> snmm_cell_group(created_group);
+        FTK_IE_UNLESS_TEXT(snmm_cell_group != nullptr, "snmm_cell_group != 0");
+        FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group =
+            get_reconfig_controller_group_for_map_ram_cell(map_ram_cell.get());
         if (controller_group == nullptr) {
-            controller_group = new FTK_HSSI_RECONFIG_CONTROLLER_GROUP();
-            FTK_IE_UNLESS(controller_group != 0);
-            controller_group->set_ram_cell(map_ram_cell);
-            map_ram_cell->set_controller_group(controller_group);
-            controller_groups->push_back(controller_group);
-        } else {
-            delete map_ram_cell;
+            std::unique_ptr<FTK_HSSI_RECONFIG_CONTROLLER_GROUP> new_group(new FTK_HSSI_RECONFIG_CONTROLLER_GROUP());
+            FTK_IE_UNLESS_TEXT(new_group != nullptr, "controller_group != 0");
+            controller_groups->push_back(new_group.get());
+            controller_group = new_group.release();
+            controller_group->set_ram_cell(map_ram_cell.get());
+            map_ram_cell.release()->set_controller_group(controller_group);
         }
-        result = controller_group->add_snmm_cell_group(snmm_cell_group, msgr);
-        if (result)
+        // A controller that did not take the group leaves it here to be deleted.
+        result = controller_group->add_snmm_cell_group(snmm_cell_group.get(), msgr);
+        if (result) {
+            static_cast<void>(snmm_cell_group.release());
             add_to_snmm_atom_to_controller_group_hash(static_cast<unsigned>(atom_id), controller_group);
-        else
-            delete snmm_cell_group;  // the controller did not take it
+        }
     }
-    if (!result) {
-        for (MSG_POST* msg : pending_msgs) delete msg;
-        return false;
-    }
+    if (!result) return false;
 
-    make_mem_files_unique();
-    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
-        FTK_IE_UNLESS(controller_group != 0);
-        controller_group->setup_mem_word_attributes();
-        controller_group->get_physical_if_and_channel_ids();
-    }
-
-    if (msgr != nullptr) {
+    // The findings are the same at every build of one compile: they are told once.
+    if (msgr != nullptr && !s_findings_posted) {
         if (!controller_groups->empty())
             msgr->add_msg(MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_GROUPS_COUNT(static_cast<int>(controller_groups->size())));
         if (snmm_atoms_without_controller > 0) {
-            const int msg_vec_size = static_cast<int>(pending_msgs.size());
+            const int msg_vec_size = static_cast<int>(pending_msgs.msgs.size());
             FTK_IE_UNLESS(msg_vec_size > 0);
             MSG_POST* top = MSG_FTK::W::FTK_HSSI_RECONFIG_MISSING_CONTROLLER_TOP_MSG(msg_vec_size);
-            for (MSG_POST* sub : pending_msgs) {
-                if (top != nullptr && sub != nullptr)
-                    top->add_sub_message(sub);
-                else
-                    delete sub;
+            if (top != nullptr) {
+                for (MSG_POST* sub : pending_msgs.msgs)
+                    if (sub != nullptr) top->add_sub_message(sub);
+                pending_msgs.msgs.clear();
             }
             msgr->add_msg(top);
         }
+        s_findings_posted = !controller_groups->empty() || snmm_atoms_without_controller > 0;
+    }
+
+    // A user's map that cannot serve is reported before any copy is written.
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
+        FTK_IE_UNLESS(controller_group != 0);
+        if (!controller_group->check_mem_file(msgr)) return false;
+    }
+    if (!make_mem_files_unique(msgr)) return false;
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
+        controller_group->setup_mem_word_attributes();
+        controller_group->get_physical_if_and_channel_ids();
     }
     return true;
 }
@@ -493,12 +518,14 @@ bool FTK_HSSI_RECONFIG_OP::create_snmm_cell_group(CDB_ATOM_NODE* snmm_atom, int 
     FTK_IE_UNLESS(snmm_atom->is_hssi_snmm_interface());
     FTK_IE_UNLESS(snmm_cell_group != 0);
 
-    *snmm_cell_group = new FTK_HSSI_RECONFIG_SNMM_CELL_GROUP();
-    FTK_IE_UNLESS_TEXT(*snmm_cell_group != 0, "snmm_cell_group != 0");
-    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group = *snmm_cell_group;
+    // The group (and the cells it owns) is handed out only on success.
+    *snmm_cell_group = nullptr;
+    std::unique_ptr<FTK_HSSI_RECONFIG_SNMM_CELL_GROUP> group_owner(new FTK_HSSI_RECONFIG_SNMM_CELL_GROUP());
+    FTK_IE_UNLESS_TEXT(group_owner != nullptr, "snmm_cell_group != 0");
+    FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group = group_owner.get();
     FTK_HSSI_RECONFIG_LOCATION_CELL* location_cell = new FTK_HSSI_RECONFIG_LOCATION_CELL();
-    FTK_IE_UNLESS(location_cell != 0);
     group->set_location_cell(location_cell);
+    FTK_IE_UNLESS(location_cell != 0);
     location_cell->set_parent_snmm_cell_group(group);
     group->set_snmm_atom_id(snmm_atom->get_id());
     group->initialize_fpp_symbols(m_symbol_table);
@@ -562,30 +589,28 @@ bool FTK_HSSI_RECONFIG_OP::create_snmm_cell_group(CDB_ATOM_NODE* snmm_atom, int 
         if (acceptable && channel_atom) group->insert_channel_atom_id(atom->get_id());
     }
 
-    if (!acceptable) {
-        delete group;
-        *snmm_cell_group = nullptr;
-        return false;
-    }
-    FTK_IE_UNLESS((*snmm_cell_group)->get_channel_atom_id_vec_size() > 0);
+    if (!acceptable) return false;
+    FTK_IE_UNLESS_TEXT(group->get_channel_atom_id_vec_size() > 0,
+                       "(*snmm_cell_group)->get_channel_atom_id_vec_size() > 0");
     group->set_type(snmm_cell_group_type);
     if (refclk_payload != -1) {
         FTK_IE_UNLESS((snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR) ||
                       (snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_CDR_TX_PLL));
         FTK_HSSI_RECONFIG_REFCLK_CELL* refclk_cell = new FTK_HSSI_RECONFIG_REFCLK_CELL();
+        group->set_refclk_cell(refclk_cell);
         FTK_IE_UNLESS(refclk_cell != 0);
         refclk_cell->get_atom_id_vec().push_back(static_cast<unsigned>(refclk_payload));
         refclk_cell->set_parent_snmm_cell_group(group);
-        group->set_refclk_cell(refclk_cell);
     }
     if (cgb_payload != -1) {
         FTK_IE_UNLESS(snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR);
         FTK_HSSI_RECONFIG_CGB_CELL* cgb_cell = new FTK_HSSI_RECONFIG_CGB_CELL();
+        group->set_cgb_cell(cgb_cell);
         FTK_IE_UNLESS(cgb_cell != 0);
         cgb_cell->get_atom_id_vec().push_back(static_cast<unsigned>(cgb_payload));
         cgb_cell->set_parent_snmm_cell_group(group);
-        group->set_cgb_cell(cgb_cell);
     }
+    *snmm_cell_group = group_owner.release();
     return true;
 }
 

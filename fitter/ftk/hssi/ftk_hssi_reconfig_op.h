@@ -103,6 +103,10 @@ public:
     }
 
     static int s_debug_dump_count;
+    // Each periphery operation of a compile builds the operation afresh; its findings
+    // (184042, 184043) are told once per compile, and the copies it wrote are its own
+    // only within that compile. The entry point calls this as a compile starts and ends.
+    static void reset_compile_state();
 
     int get_step_size_in_mem_vec() const { return m_step_size; }
     int get_location_relative_index() const { return m_location_relative_index; }
@@ -120,8 +124,9 @@ public:
     void compose_reconfig_mappers();
     // Deletes the mappers.
     void release_mappers();
-    // Copies every controller's memory file to a name of its own.
-    void make_mem_files_unique();
+    // Copies every controller's memory file to a name of its own that no controller
+    // reads; false, after error 184054, when a copy cannot be written.
+    bool make_mem_files_unique(FITCC_MSGR* msgr);
     // Rewrites every controller's file; false when one of them posted 184047.
     bool write_mappings();
     bool is_deep_debug() const { return m_deep_debug; }
@@ -171,6 +176,7 @@ private:
                      FTK_HSSI_RECONFIG_RAM_CELL* map_ram_cell, int rec_depth, int ff_rec_depth);
 
     static FTK_HSSI_RECONFIG_OP* s_reconfig_op;
+    static bool s_findings_posted;
 
     FITCC_ENV* m_env = nullptr;
     FITCC_DESIGN* m_fitcc_design = nullptr;

@@ -283,6 +283,11 @@ void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_mem_word_attributes() {
     m_ram_cell->set_word_size(word_size);
 }
 
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::check_mem_file(FITCC_MSGR* msgr) {
+    FTK_IE_UNLESS(m_ram_cell != 0);
+    return m_ram_cell->read_mem_file(msgr) && validate(msgr);
+}
+
 void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::get_physical_if_and_channel_ids() {
     FTK_IE_UNLESS(m_ram_cell != 0);
     const FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec = m_ram_cell->get_mem_word_vec();

@@ -253,9 +253,19 @@ public:
     // Rereads the memory file. False for a file of the wrong word size (with `msgr`,
     // error 184053 with 184049); other faults are internal errors.
     bool validate(FITCC_MSGR* msgr) const;
+    // Reads the file into the word list; false, with error 184054 (given `msgr`), when it
+    // cannot be read or parsed.
+    bool read_mem_file(FITCC_MSGR* msgr);
     // Copies the file to the next name of the database folder and points the slices at
-    // the copy, unless this process wrote the file as such a copy.
-    void update_mem_file(int mem_file_count);
+    // the copy, unless this compile wrote the file as such a copy. False, with error
+    // 184054 (given `msgr`), when the copy cannot be written.
+    bool update_mem_file(int mem_file_count, FITCC_MSGR* msgr);
+    // The file is a copy this compile wrote.
+    bool holds_own_copy() const;
+    // "db/reconfig_map_<n>.<extension of the file>".
+    std::string get_copy_name(int mem_file_count) const;
+    // Error 184054 on `file_name`, naming the controller.
+    void add_bad_mem_file_msg(FITCC_MSGR* msgr, const std::string& file_name, const std::string& reason) const;
     // Refills each slice's contents from the file; the flag tells whether a changed
     // slice lies where the netlist may not change.
     void update_ram_content(bool* contents_modified_in_violation_of_yic);
@@ -301,6 +311,9 @@ public:
     // False when the group's logical interface is taken; with `msgr`, also error 184045.
     bool add_snmm_cell_group(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group, FITCC_MSGR* msgr);
     void setup_mem_word_attributes();
+    // Reads the user's file and validates it before any copy is made; false after an
+    // error (184054, or 184053 with its reason) when it does not fit.
+    bool check_mem_file(FITCC_MSGR* msgr);
     void get_physical_if_and_channel_ids();
     void setup_refclk_cell_vec();
     void setup_cgb_cell_vec();

@@ -67,14 +67,24 @@ TEST_F(MioFile, RelativeNamesResolveInTheWorkingFolder) {
 TEST_F(MioFile, MalformedOrMissingFilesFailAndKeepNothing) {
     const struct {
         const char* name;
-        const char* text;  // null: no file
+        const char* text;  // null: no file; "/": a folder
+        MIO_READ_STATUS status;
+        int line;          // at fault, from 1
+        int found;         // word lines, for a wrong count
+        int expected;      // the first line's count, for a wrong count
     } cases[] = {
-        {"missing", nullptr},         {"empty", ""},
-        {"short_word", "4 2\n0101\n011\n"}, {"long_word", "4 1\n01010\n"},
-        {"bad_char", "4 1\n01a1\n"},   {"too_few", "4 3\n0101\n0101\n"},
-        {"too_many", "4 1\n0101\n0101\n"}, {"blank_line", "4 2\n0101\n\n0101\n"},
-        {"bad_header", "4,1\n0101\n"}, {"zero_size", "0 0\n"},
-        {"huge_count", "4 1234567890\n"},
+        {"missing", nullptr, MIO_READ_MISSING, 0, 0, 0},
+        {"folder", "/", MIO_READ_NOT_A_FILE, 0, 0, 0},
+        {"empty", "", MIO_READ_EMPTY, 1, 0, 0},
+        {"short_word", "4 2\n0101\n011\n", MIO_READ_BAD_WORD_LENGTH, 3, 0, 0},
+        {"long_word", "4 1\n01010\n", MIO_READ_BAD_WORD_LENGTH, 2, 0, 0},
+        {"bad_char", "4 1\n01a1\n", MIO_READ_BAD_WORD_CHARACTER, 2, 0, 0},
+        {"too_few", "4 3\n0101\n0101\n", MIO_READ_WRONG_WORD_COUNT, 0, 2, 3},
+        {"too_many", "4 1\n0101\n0101\n", MIO_READ_WRONG_WORD_COUNT, 0, 2, 1},
+        {"blank_line", "4 2\n0101\n\n0101\n", MIO_READ_BAD_WORD_LENGTH, 3, 0, 0},
+        {"bad_header", "4,1\n0101\n", MIO_READ_BAD_HEADER, 1, 0, 0},
+        {"zero_size", "0 0\n", MIO_READ_BAD_HEADER, 1, 0, 0},
+        {"huge_count", "4 1234567890\n", MIO_READ_BAD_HEADER, 1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,11 +93,27 @@ TEST_F(MioFile, MalformedOrMissingFilesFailAndKeepNothing) {
         // A good read first, so that a failed one is seen to drop it.
         file.set_file_name(write("good.mif", "1 1\n1\n"));
         ASSERT_TRUE(file.read_file(0, 0));
-        file.set_file_name(c.text ? write(std::string(c.name) + ".mif", c.text) : (m_folder / "none.mif").string());
+        EXPECT_EQ(file.get_read_status(), MIO_READ_OK);
+        std::string name = (m_folder / "none.mif").string();
+        if (c.text != nullptr && std::string(c.text) == "/") {
+            name = (m_folder / c.name).string();
+            std::filesystem::create_directory(name);
+        } else if (c.text != nullptr) {
+            name = write(std::string(c.name) + ".mif", c.text);
+        }
+        file.set_file_name(name);
         EXPECT_FALSE(file.read_file(0, 0));
         EXPECT_EQ(file.get_word_size(), 0);
         EXPECT_EQ(file.get_number_of_words(), 0);
+        EXPECT_EQ(file.get_read_status(), c.status);
+        EXPECT_EQ(file.get_read_error_line(), c.line);
+        if (c.status != MIO_READ_WRONG_WORD_COUNT) continue;
+        EXPECT_EQ(file.get_read_words_found(), c.found);
+        EXPECT_EQ(file.get_read_words_expected(), c.expected);
     }
+    MIO_FILE unnamed(true);
+    EXPECT_FALSE(unnamed.read_file(0, 0));
+    EXPECT_EQ(unnamed.get_read_status(), MIO_READ_NO_NAME);
 }
 
 // A write takes the shape, then words that match it; what it writes reads back the same.
