@@ -1,7 +1,7 @@
 // The Dralen and Mirtel transceiver supplies: a power location per supply and strip whose
-// one resource the strip's powered locations share, the single-voltage requirements of
-// the cells, and the voltages written after placement, on the transceiver parts and on
-// a device with two strips on one side.
+// one resource the powered locations of its power region share, the single-voltage
+// requirements of the cells, and the voltages written after placement, on the transceiver
+// parts and on a device with two strips on one side.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -2,7 +2,6 @@
 
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
-#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
@@ -271,16 +270,13 @@ bool FTK_MODULE_HSSI::create_design() {
         CUT_TORVIK_HSSI_MERGE_LEGALITY merge_legality;
         FTK_MERGE_ATOM_GROUPS merge_groups("HSSI", &merge_legality, FTK_HSSI_MERGEABLE_ELEMENT_TYPES,
                                            FTK_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
-        result = ftk_hssi_check_atoms_have_blocks(
-            m_fitcc_design, m_place_info, m_dev_device, m_family_enum,
-            [this](DEV_ELEMENT_ENUM element) { return is_hardcoded_hssi_type(element); });
         collect_hssi_atoms();
-        if (result && s_duplicate_bonded_tx_plls) {
+        if (s_duplicate_bonded_tx_plls) {
             duplicate_bonded_tx_plls();
             collect_hssi_atoms();
         }
-        if (result && m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
-        result = result && create_leaf_cells(merge_groups) && create_clustered_and_linked_cells(merge_groups);
+        if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
+        result = create_leaf_cells(merge_groups) && create_clustered_and_linked_cells(merge_groups);
         if (result && m_enable_merging) {
             // An operation that survived an earlier periphery operation is used as built.
             if (FTK_HSSI_RECONFIG_OP::get_op() == nullptr) {
@@ -362,7 +358,7 @@ bool FTK_MODULE_HSSI::is_input_clock_port(DB_INPUT_PORT_TYPE port) {
     return false;
 }
 
-bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const {
+bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) {
     return ftk_hssi_in_ranges(s_hardcoded_hssi_types, element);
 }
 

@@ -2,7 +2,6 @@
 
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
-#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_dralen_hssi_merge_legality.h"
@@ -212,16 +211,13 @@ bool FTK_MODULE_HSSI_DR::create_design() {
         FTK_MERGE_ATOM_GROUPS merge_groups(
             "HSSI", &merge_legality, FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES,
             FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPES + FTK_DR_HSSI_MERGEABLE_ELEMENT_TYPE_COUNT, 1);
-        result = ftk_hssi_check_atoms_have_blocks(
-            m_fitcc_design, m_place_info, m_dev_device, m_family_enum,
-            [this](DEV_ELEMENT_ENUM element) { return is_hardcoded_hssi_type(element); });
         collect_hssi_atoms();
-        if (result && s_duplicate_bonded_tx_plls) {
+        if (s_duplicate_bonded_tx_plls) {
             duplicate_bonded_tx_plls();
             collect_hssi_atoms();
         }
-        if (result && m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
-        if (result) result = create_leaf_cells(merge_groups);
+        if (m_enable_merging) merge_groups.add_atoms_from_design(m_fitcc_design);
+        result = create_leaf_cells(merge_groups);
         if (result) result = create_clustered_and_linked_cells(merge_groups);
     }
     static bool was_printed = false;
