@@ -149,6 +149,17 @@ void FPP_PLACE_ERRORS::post(FPP_CELL* cell, const std::vector<FPP_MODULE*>& modu
     const auto general = [&type_name](const REASON* reason) {
         return reason->kind == KIND_REQUIREMENT && reason->requirement.name() == type_name;
     };
+    // A cell that only ever found its locations full was crowded out by what its cluster
+    // could not have: the other cells of its cluster that failed on a requirement of
+    // their own say why (a buffer's supply voltage for a pad of its channel).
+    if (std::all_of(ordered.begin(), ordered.end(), general)) {
+        for (FPP_CELL* mate : fpp_top_cell(cell)->descendants(FPP_NULL)) {
+            std::map<int, std::vector<REASON>>::iterator found = mate == cell ? m_reasons.end() : m_reasons.find(mate->id());
+            if (found == m_reasons.end()) continue;
+            for (REASON& reason : found->second)
+                if (reason.kind == KIND_REQUIREMENT && !general(&reason)) ordered.push_back(&reason);
+        }
+    }
     std::stable_sort(ordered.begin(), ordered.end(), [&general](const REASON* a, const REASON* b) {
         if (general(a) != general(b)) return !general(a);
         return a->count != b->count ? a->count > b->count : a->order < b->order;

@@ -514,7 +514,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
 
     const std::vector<REGISTRATION_GROUP> modules = {
         {{{179000, 179013}}, {{0, 1}, {1, 2}, {0, 7}, {2, 2}, {1, 2}}},
-        {{{178000, 178019}}, {{0, 11}, {1, 1}, {2, 1}, {0, 3}, {2, 1}, {0, 2}, {1, 1}}},
+        {{{178000, 178020}}, {{0, 11}, {1, 1}, {2, 1}, {0, 3}, {2, 1}, {0, 2}, {1, 1}, {0, 1}}},
         {{{180000, 180003}}, {{0, 4}}},
         {{{181000, 181002}, {181049, 181049}, {181003, 181048}, {181050, 181052}},
          {{0, 10},
@@ -559,7 +559,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
                 << expected_groups[g][i];
         total += expected_groups[g].size();
     }
-    EXPECT_EQ(total, 173u);
+    EXPECT_EQ(total, 174u);
 
     // The memory segment was named before any of it.
     bool segment_live = false;

@@ -1,7 +1,7 @@
 // The Dralen and Mirtel transceiver supplies: a power location per supply and strip whose
-// one resource the strip's powered locations share, the single-voltage requirements of
-// the cells, and the voltages written after placement, on the transceiver parts and on
-// a device with two strips on one side.
+// one resource the powered locations of its power region share, the single-voltage
+// requirements of the cells, and the voltages written after placement, on the transceiver
+// parts and on a device with two strips on one side.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -271,8 +271,9 @@ std::vector<CATALOGUE_HSSI_STRIP_LAYOUT> dpw_three_strips() {
 
 // After placement each strip in use writes its supplies' voltages into its region: the
 // one a placed cell requires, for supply 21 also as 19, else the default. Receive buffers
-// follow a required voltage only. Strips of one region must agree, and one that requires
-// nothing never overrides one that does, whichever comes first.
+// follow a required voltage only. One strip that requires nothing never overrides one
+// that does, whichever comes first; the strips of a region share the supply's resource,
+// so a cell that needs another voltage than the region holds is refused a place there.
 TEST(FtkModuleHssiDrPower, VoltagesOfInUseStripsIntoTheirRegions) {
     struct PLACED {
         int strip;
@@ -284,16 +285,15 @@ TEST(FtkModuleHssiDrPower, VoltagesOfInUseStripsIntoTheirRegions) {
         std::vector<PLACED> placed;
         int left;  // supply 21's voltage of each region; -1: not written
         int right;
-        const char* error;
+        int refused;  // the placed cell the region's resource refuses; -1: none
     } const cases[] = {
-        {"nothing placed", {}, -1, -1, nullptr},
-        {"default on the right", {{2, true, 0}}, -1, 1100, nullptr},
-        {"required by the transmit buffer", {{0, false, DEV_VOLTAGE_1V2}, {0, true, 0}}, 1200, -1, nullptr},
-        {"required then free", {{0, false, DEV_VOLTAGE_1V2}, {1, true, 0}}, 1200, -1, nullptr},
-        {"free then required", {{0, true, 0}, {1, false, DEV_VOLTAGE_1V2}}, 1200, -1, nullptr},
-        {"one per side", {{0, true, DEV_VOLTAGE_1V2}, {2, false, DEV_VOLTAGE_1V1}}, 1200, 1100, nullptr},
-        {"conflict in a region", {{0, false, DEV_VOLTAGE_1V1}, {1, false, DEV_VOLTAGE_1V2}}, -1, -1,
-         "Placement inconsistent with HSSI power requirements"},
+        {"nothing placed", {}, -1, -1, -1},
+        {"default on the right", {{2, true, 0}}, -1, 1100, -1},
+        {"required by the transmit buffer", {{0, false, DEV_VOLTAGE_1V2}, {0, true, 0}}, 1200, -1, -1},
+        {"required then free", {{0, false, DEV_VOLTAGE_1V2}, {1, true, 0}}, 1200, -1, -1},
+        {"free then required", {{0, true, 0}, {1, false, DEV_VOLTAGE_1V2}}, 1200, -1, -1},
+        {"one per side", {{0, true, DEV_VOLTAGE_1V2}, {2, false, DEV_VOLTAGE_1V1}}, 1200, 1100, -1},
+        {"conflict in a region", {{0, false, DEV_VOLTAGE_1V1}, {1, false, DEV_VOLTAGE_1V2}}, 1100, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,12 +331,14 @@ TEST(FtkModuleHssiDrPower, VoltagesOfInUseStripsIntoTheirRegions) {
         next_in_strip.assign(3, 0);
         for (size_t k = 0; k < cells.size(); ++k) {
             const PLACED& p = c.placed[k];
-            ASSERT_TRUE(cells[k]->place(t.in_strip(m, p.rx ? DEV_ELEMENT_HSSI_PMA_RX_BUF : DEV_ELEMENT_HSSI_PMA_TX_BUF,
-                                                   p.strip)[next_in_strip[p.strip]++]));
-        }
-        if (c.error != nullptr) {
-            FTK_EXPECT_INTERNAL_ERROR(m->set_voltage_database_entries(), c.error);
-            continue;
+            const bool refused = static_cast<int>(k) == c.refused;
+            int code = FPP_CELL::PLACE_OK;
+            EXPECT_EQ(cells[k]->place(t.in_strip(m, p.rx ? DEV_ELEMENT_HSSI_PMA_RX_BUF : DEV_ELEMENT_HSSI_PMA_TX_BUF,
+                                                 p.strip)[next_in_strip[p.strip]++],
+                                      &code),
+                      !refused)
+                << k;
+            EXPECT_EQ(code, refused ? FPP_CELL::PLACE_REQUIREMENT : FPP_CELL::PLACE_OK) << k;
         }
         m->set_voltage_database_entries();
         ASSERT_TRUE(t.compile.capture().internal_errors().empty());

@@ -401,8 +401,9 @@ std::string power_requirement_of(const FPP_CELL* cell, const char* supply) {
 }  // namespace
 
 // One location per supply and strip, named by both; its resource lists the supply's legal
-// voltages and is the very resource of every location of the strip the supply powers.
-TEST(FtkModuleHssiPower, PowerLocationsShareOneResourcePerStrip) {
+// voltages and is the very resource of every location of the strip the supply powers,
+// and of every other strip of the same power region.
+TEST(FtkModuleHssiPower, PowerLocationsShareOneResourcePerRegion) {
     POWER_FIXTURE t;
     // Channel blocks of strip 1, which have no locations, stand in for the first cluster's pads.
     t.refclk_pads = {
@@ -416,6 +417,11 @@ TEST(FtkModuleHssiPower, PowerLocationsShareOneResourcePerStrip) {
             EXPECT_EQ(locs[j]->name(), std::string(supply) + "_" + std::to_string(j));
             EXPECT_EQ(FTK_MODULE::get_gid_from_fpp_location(locs[j]), t.block(DEV_ELEMENT_HSSI_CHANNEL, j));
         }
+        // Strips 0 and 1 are on the left, strip 2 on the right.
+        EXPECT_EQ(t.supply_resource(locs[0], supply), t.supply_resource(locs[1], supply)) << supply;
+        EXPECT_NE(t.supply_resource(locs[0], supply), t.supply_resource(locs[2], supply)) << supply;
+        EXPECT_EQ(t.supply_resource(locs[0], supply)->owner(), locs[0]) << supply;
+        EXPECT_EQ(t.supply_resource(locs[2], supply)->owner(), locs[2]) << supply;
     }
     std::vector<std::string> values;
     for (const FPP_SYMBOL& v : t.supply_resource(t.power_loc("HSSI_TX_BUFFER", 0), "HSSI_TX_BUFFER")->values())
@@ -451,17 +457,17 @@ TEST(FtkModuleHssiPower, PowerLocationsShareOneResourcePerStrip) {
     }
     EXPECT_EQ(t.supply_resource(refclks[0], "HSSI_PLL"), nullptr);
 
-    // A placed cell takes the shared value: another location of the strip cannot ask for
-    // a different one, another strip can.
+    // A placed cell takes the shared value: another location of the region cannot ask
+    // for a different one, a strip of the other region can.
     FPP_CELL* first = t.cell_for(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, 0)), nullptr);
     first->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL::get_or_create("HSSI_TX_BUFFER"),
                                            FPP_SYMBOL::get_or_create("1V1"), 1, 0));
     ASSERT_TRUE(first->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, 0))));
-    for (int j : {0, 2}) {
+    for (int j : {0, 1, 2}) {
         FPP_CELL* other = t.cell_for(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_RX_BUF, j)), nullptr);
         other->add_requirement(FPP_REQUIREMENT(FPP_SYMBOL::get_or_create("HSSI_TX_BUFFER"),
                                                FPP_SYMBOL::get_or_create("1V2"), 1, 0));
-        EXPECT_EQ(other->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_RX_BUF, j))), j != 0) << j;
+        EXPECT_EQ(other->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_RX_BUF, j))), j == 2) << j;
     }
 }
 
@@ -515,8 +521,9 @@ TEST(FtkModuleHssiPower, RequirementsOnlyForSingleVoltageAtoms) {
 }
 
 // After placement each in-use strip writes its supplies' voltages into its region: the
-// one a placed cell requires, else the default; strips of one region must agree, and one
-// that requires nothing never overrides one that does.
+// one a placed cell requires, else the default; one that requires nothing never
+// overrides one that does. The strips of a region share the supply's resource, so a
+// cell that needs another voltage than the region holds cannot be placed there at all.
 TEST(FtkModuleHssiPower, VoltagesOfInUseStripsIntoTheirRegions) {
     struct PLACED {
         int strip;
@@ -527,17 +534,16 @@ TEST(FtkModuleHssiPower, VoltagesOfInUseStripsIntoTheirRegions) {
         std::vector<PLACED> placed;
         int left;  // HSSI_TX_BUFFER voltage of each region; -1: not written
         int right;
-        const char* error;
+        int refused;  // the placed cell the region's resource refuses; -1: none
     } const cases[] = {
-        {"nothing placed", {}, -1, -1, nullptr},
-        {"right strip by default", {{2, 0}}, -1, 1000, nullptr},
-        {"required", {{0, DEV_VOLTAGE_1V2}}, 1200, -1, nullptr},
-        {"required then free", {{0, DEV_VOLTAGE_1V2}, {1, 0}}, 1200, -1, nullptr},
-        {"free then required", {{0, 0}, {1, DEV_VOLTAGE_1V1}}, 1100, -1, nullptr},
-        {"same in both", {{0, DEV_VOLTAGE_1V1}, {1, DEV_VOLTAGE_1V1}}, 1100, -1, nullptr},
-        {"one per side", {{0, DEV_VOLTAGE_1V1}, {2, DEV_VOLTAGE_1V2}}, 1100, 1200, nullptr},
-        {"conflict in a region", {{0, DEV_VOLTAGE_1V1}, {1, DEV_VOLTAGE_1V2}}, -1, -1,
-         "Placement inconsistent with HSSI power requirements"},
+        {"nothing placed", {}, -1, -1, -1},
+        {"right strip by default", {{2, 0}}, -1, 1000, -1},
+        {"required", {{0, DEV_VOLTAGE_1V2}}, 1200, -1, -1},
+        {"required then free", {{0, DEV_VOLTAGE_1V2}, {1, 0}}, 1200, -1, -1},
+        {"free then required", {{0, 0}, {1, DEV_VOLTAGE_1V1}}, 1100, -1, -1},
+        {"same in both", {{0, DEV_VOLTAGE_1V1}, {1, DEV_VOLTAGE_1V1}}, 1100, -1, -1},
+        {"one per side", {{0, DEV_VOLTAGE_1V1}, {2, DEV_VOLTAGE_1V2}}, 1100, 1200, -1},
+        {"conflict in a region", {{0, DEV_VOLTAGE_1V1}, {1, DEV_VOLTAGE_1V2}}, 1100, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,11 +561,13 @@ TEST(FtkModuleHssiPower, VoltagesOfInUseStripsIntoTheirRegions) {
             cells.push_back(t.cell_for(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, c.placed[k].strip)),
                                        atoms[k]));
         ASSERT_TRUE(t.module->create_special_cells_for_power_restrictions());
-        for (size_t k = 0; k < cells.size(); ++k)
-            ASSERT_TRUE(cells[k]->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, c.placed[k].strip))));
-        if (c.error != nullptr) {
-            FTK_EXPECT_INTERNAL_ERROR(t.module->set_voltage_database_entries(), c.error);
-            continue;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const bool refused = static_cast<int>(k) == c.refused;
+            int code = FPP_CELL::PLACE_OK;
+            EXPECT_EQ(cells[k]->place(t.loc(t.block_in_strip(DEV_ELEMENT_HSSI_PMA_TX_BUF, c.placed[k].strip)), &code),
+                      !refused)
+                << k;
+            EXPECT_EQ(code, refused ? FPP_CELL::PLACE_REQUIREMENT : FPP_CELL::PLACE_OK) << k;
         }
         t.module->set_voltage_database_entries();
         ASSERT_TRUE(t.compile.capture().internal_errors().empty());
@@ -574,11 +582,13 @@ TEST(FtkModuleHssiPower, VoltagesOfInUseStripsIntoTheirRegions) {
             EXPECT_EQ(t.chip()->get_power_region_voltage(DEV_POWER_SUPPLY_HSSI_PLL, region, 0), tx < 0 ? -1 : 1500);
             EXPECT_FALSE(t.chip()->has_power_region_voltage(DEV_POWER_SUPPLY_HSSI_RX_BUFFER, region, 0));
         }
-        // Each placed buffer follows its region's voltage.
+        // Each placed buffer follows its region's voltage; a refused one is left alone.
         for (size_t k = 0; k < atoms.size(); ++k) {
             int setting = 0;
-            ASSERT_TRUE(cga_current_interface()->get_enum_data(atoms[k], CGA_ENUM_HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING,
-                                                               &setting));
+            const bool written = cga_current_interface()->get_enum_data(
+                atoms[k], CGA_ENUM_HSSI_PMA_BUF_SUPPLY_VOLTAGE_SETTING, &setting);
+            ASSERT_EQ(written, static_cast<int>(k) != c.refused) << k;
+            if (!written) continue;
             int millivolts = 0;
             ASSERT_TRUE(CUT_VOLTAGE_UTIL::get_int_voltage_from_dev_enum(static_cast<DEV_VOLTAGE_ENUM>(setting),
                                                                         &millivolts));

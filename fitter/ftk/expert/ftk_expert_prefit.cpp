@@ -11,6 +11,7 @@
 #include "fitter/ftk/expert/ftk_u2b_prefit.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/logic/ftk_check_lcell_legality_op.h"
 #include "fitter/ftk/logic/ftk_mac_location_check.h"
 #include "fitter/ftk/logic/ftk_mac_merge_op.h"
@@ -208,6 +209,9 @@ bool FTK_EXPERT::fitter_preparation() const {
                       "transceiver analog settings are not applied");
         ftk_prefit_hack_banner(s_hssi_start_banner_printed, __LINE__, "the Mirtel transceiver pre-fitter");
     }
+
+    // A transceiver design on a part without its blocks is the user's choice of part.
+    ftk_prefit_step(flag, true, nullptr, nullptr, [&] { return ftk_hssi_check_atoms_have_blocks(m_env, m_family); });
 
     // Netlist preparation and the placement of the special blocks.
     ftk_prefit_step(flag, true, "Netlist Adjustments", "Failed in FSAC_PRE_FIT_NETLIST_ADJUST_OP", [&] {

@@ -7,8 +7,18 @@
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
+#include "fitter/ftk/hssi/ftk_module_hssi.h"
+#include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "host/gen/gen.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/wys_info.h"
+#include "host/dev/dev_device.h"
+#include "host/dev/dev_die_info.h"
+#include "host/dev/dmgr_utility.h"
+#include "host/dstr/dstr_debug_string.h"
+#include "host/dygr/dygr_place_info.h"
+#include "host/fitcc/fitcc_design.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
@@ -24,6 +34,39 @@ bool ftk_hssi_has_pad_owning_ancestor(const FTK_HSSI_PAD_CONTEXT& c, const FPP_C
 }
 
 }  // namespace
+
+bool ftk_hssi_check_atoms_have_blocks(FITCC_ENV* env, DEV_FAMILY_ENUM family) {
+    FTK_IE_UNLESS(env != NULL);
+    bool (*is_transceiver_element)(DEV_ELEMENT_ENUM) = nullptr;
+    if (family == DEV_FAMILY_TORVIK) is_transceiver_element = &FTK_MODULE_HSSI::is_hardcoded_hssi_type;
+    if (family == DEV_FAMILY_DRALEN || family == DEV_FAMILY_MIRTEL)
+        is_transceiver_element = &FTK_MODULE_HSSI_DR::is_hardcoded_hssi_type;
+    if (is_transceiver_element == nullptr) return true;
+    FITCC_DESIGN* design = env->get_design();
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    FTK_IE_UNLESS(design != NULL);
+    FTK_IE_UNLESS(device != NULL);
+    const DYGR_PLACE_INFO* place_info = device->get_die_info()->get_dygr_die_info()->get_place_info();
+    std::vector<char> reported(DEV_ELEMENT_MAX, 0);
+    bool result = true;
+    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(id);
+        if (atom == nullptr) continue;
+        const DEV_ELEMENT_ENUM element = atom->get_dev_element_enum();
+        if (static_cast<unsigned>(element) >= DEV_ELEMENT_MAX || reported[element] ||
+            !is_transceiver_element(element) || place_info->get_num_element(element) > 0)
+            continue;
+        reported[element] = 1;
+        result = false;
+        const char* atom_type = WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), family);
+        MSG_E* error = MSG_FTK_MODULE_HSSI::E::NO_BLOCK_OF_ATOM_TYPE(
+            atom->get_string_hpath(), atom_type != nullptr ? atom_type : "", device->get_name().c_str(),
+            dstr_get_debug_string(element).c_str());
+        error->add_atom_location(atom->get_id(), atom->get_string_hpath());
+        error->post();
+    }
+    return result;
+}
 
 bool ftk_hssi_auto_promote_io_std(const FTK_HSSI_PAD_CONTEXT& c) {
     ftk_msg_debug("%s auto_promote_io_std", c.prefix->c_str());

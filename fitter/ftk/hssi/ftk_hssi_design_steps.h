@@ -20,6 +20,7 @@
 #include "host/hdb/hdb_instance_name.h"
 
 class CDB_ATOM_OTERM;
+class FITCC_ENV;
 class FITCC_MSGR;
 class FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL;
 class FTK_MODULE_YIC;
@@ -126,6 +127,11 @@ void ftk_hssi_add_to_cluster_info(const FTK_MODULE& m, FTK_CLUSTER_INFO* cluster
                                   std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> src_ports,
                                   std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dest_ports, bool create_link,
                                   FTK_HSSI_ROTATION_FINDER find_rotation);
+
+// Atoms of the family's transceiver kinds that the part has no block of: the user chose
+// a part without the blocks the design needs. One error per kind, naming its first atom;
+// false when any.
+bool ftk_hssi_check_atoms_have_blocks(FITCC_ENV* env, DEV_FAMILY_ENUM family);
 
 // A cell per collected (atom, type) pair in list order, each in its merge group.
 template <class MODULE, class ATOMS>

@@ -50,8 +50,10 @@ bool ftk_hssi_is_power_relevant_to_location_type(const FTK_HSSI_POWER_CONTEXT& c
                                                  FPP_SYMBOL location_type);
 // A reference clock is powered where its pads are; -1 for none.
 DEV_GLOBAL_ID ftk_hssi_get_power_strip_gid(const FTK_HSSI_POWER_CONTEXT& c, FPP_LOCATION* loc);
+// A power location per supply and strip; the strips of one power region share its resource.
 void ftk_hssi_create_special_locations_for_power_restrictions(const FTK_HSSI_POWER_CONTEXT& c);
 bool ftk_hssi_create_special_cells_for_power_restrictions(const FTK_HSSI_POWER_CONTEXT& c);
-// Strips of one region share its supply: two that require different voltages are an
-// inconsistent placement, and one that requires nothing takes what another requires.
+// Strips of one region share its supply: two that require different voltages are a
+// placement the shared resource should have refused, and one that requires nothing
+// takes what another requires.
 void ftk_hssi_set_voltage_database_entries(const FTK_HSSI_POWER_CONTEXT& c, CDB_CHIP_DB_ENTRY* chip_db_entry);

@@ -358,7 +358,7 @@ bool FTK_MODULE_HSSI::is_input_clock_port(DB_INPUT_PORT_TYPE port) {
     return false;
 }
 
-bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const {
+bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) {
     return ftk_hssi_in_ranges(s_hardcoded_hssi_types, element);
 }
 

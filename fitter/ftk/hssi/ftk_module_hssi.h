@@ -110,7 +110,7 @@ public:
                                                            unsigned short index) const override;
 
     static bool is_input_clock_port(DB_INPUT_PORT_TYPE port);
-    bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const;
+    static bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element);
     // Scans the device on the first call.
     bool is_hssi_type(DEV_ELEMENT_ENUM element);
     bool is_hssi_type(const FPP_SYMBOL& symbol);

@@ -152,7 +152,7 @@ public:
                                                                      DB_INPUT_PORT_TYPE port, unsigned short index,
                                                                      bool with_index) const;
 
-    bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const;
+    static bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element);
     // Scans the device on the first call.
     bool is_hssi_type(DEV_ELEMENT_ENUM element);
     bool is_hssi_type(const FPP_SYMBOL& symbol);

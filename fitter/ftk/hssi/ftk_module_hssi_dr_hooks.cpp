@@ -158,7 +158,7 @@ void FTK_MODULE_HSSI_DR::collect_hssi_atoms() {
     }
 }
 
-bool FTK_MODULE_HSSI_DR::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) const {
+bool FTK_MODULE_HSSI_DR::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) {
     return ftk_hssi_in_ranges(s_dr_hardcoded_hssi_types, element);
 }
 

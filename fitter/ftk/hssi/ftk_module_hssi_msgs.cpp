@@ -63,6 +63,10 @@ MSG_I* MSG_FTK_MODULE_HSSI::I::CELL_LOCATION(const char* cell, const char* locat
 MSG_I* MSG_FTK_MODULE_HSSI::I::REPRESENTATIVE_ATOM_IN_DISCONTIGUOUS_BONDED_CHANNEL_GROUP(const char* atom) {
     return ftk_msg_build_i(ftk_hssi_msg(178019), atom);
 }
+MSG_E* MSG_FTK_MODULE_HSSI::E::NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, const char* part,
+                                                     const char* block_type) {
+    return ftk_msg_build_e(ftk_hssi_msg(178020), atom, atom_type, part, block_type);
+}
 
 MSG_W* MSG_FTK_MODULE_HSSI::W::FTK_CORECLK_CONNECTION_LEGALITY_CHECK(const char* pcs_kind, const char* atom,
                                                                      const char* reason) {

@@ -78,6 +78,10 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_hssi[] = {
      FTK_MSG_CRITICAL_DEFAULT},
     {178019, MSG_POST_TYPE_INFO, "%1!s!/IFTK_MODULE_HSSI_REPRESENTATIVE_ATOM_IN_DISCONTIGUOUS_BONDED_CHANNEL_GROUP",
      FTK_MSG_CRITICAL_DEFAULT},
+    {178020, MSG_POST_TYPE_ERROR,
+     "Cannot place %1!s! of type %2!s!: the part %3!s! has no %4!s! block. Select a part with the transceiver "
+     "blocks the design uses/EFTK_MODULE_HSSI_NO_BLOCK_OF_ATOM_TYPE",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_HSSI : public FTK_MSG_CLASS {
@@ -103,6 +107,8 @@ public:
         static MSG_E* ROUTE_FROM_HSSI_REFCLK_TO_GCLK_QCLK_WILL_USE_NON_FUNCTIONAL_IQCLK_NETWORK(
             const char* source_contents, const char* destination_contents);
         static MSG_E* ENFORCE_CONTIGUITY_OF_BONDED_CHANNELS();
+        static MSG_E* NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, const char* part,
+                                            const char* block_type);
     };
 
     class I {

@@ -87,6 +87,10 @@ void ftk_hssi_create_special_locations_for_power_restrictions(const FTK_HSSI_POW
         const DEV_POWER_SUPPLY_ENUM power_supply = FTK_HSSI_POWER_SUPPLY[i];
         FTK_IE_UNLESS(power_supply != DEV_POWER_SUPPLY_INVALID);
         const FPP_SYMBOL supply_symbol = c.supply_symbols[i];
+        // The chip database keeps one voltage per supply and region, so the strips of a
+        // region share one resource: the placer then keeps cells that need different
+        // voltages in different regions. The region's first strip owns it.
+        HPS_ORDERED_MAP<int, FPP_RESOURCE*> region_resources;
         for (int j = 0; j < num_strips; ++j) {
             const DEV_GLOBAL_ID hssi_strip_gid = c.place_info->get_global_id(DEV_ELEMENT_HSSI_CHANNEL, j);
             FTK_IE_UNLESS(hssi_strip_gid != DEV_ILLEGAL_GLOBAL_ID);
@@ -94,16 +98,20 @@ void ftk_hssi_create_special_locations_for_power_restrictions(const FTK_HSSI_POW
                 supply_symbol, std::string(supply_symbol.cname()) + "_" + std::to_string(j), false);
             c.module->set_gid_on_location(power_supply_loc, hssi_strip_gid);
 
-            CUT_VOLTAGE_VECTOR legal_voltages;
-            pma_util->get_legal_voltages_for_current_device(power_supply, legal_voltages);
-            std::vector<FPP_SYMBOL> voltage_symbols;
-            for (DEV_VOLTAGE_ENUM voltage : legal_voltages) {
-                FTK_IE_UNLESS(voltage != DEV_VOLTAGE_INVALID);
-                voltage_symbols.push_back(hps_voltage_symbol(voltage));
+            FPP_RESOURCE*& resource = region_resources[FTK_MODULE_HSSI::get_power_region_for_loc(power_supply_loc)];
+            if (resource == nullptr) {
+                CUT_VOLTAGE_VECTOR legal_voltages;
+                pma_util->get_legal_voltages_for_current_device(power_supply, legal_voltages);
+                std::vector<FPP_SYMBOL> voltage_symbols;
+                for (DEV_VOLTAGE_ENUM voltage : legal_voltages) {
+                    FTK_IE_UNLESS(voltage != DEV_VOLTAGE_INVALID);
+                    voltage_symbols.push_back(hps_voltage_symbol(voltage));
+                }
+                resource = FPP_RESOURCE::create_constant(supply_symbol, voltage_symbols, 1);
+                power_supply_loc->add_resource(resource, true);
+            } else {
+                power_supply_loc->add_resource(resource, false);
             }
-            // One resource for the strip: every location it powers must agree on one value.
-            FPP_RESOURCE* resource = FPP_RESOURCE::create_constant(supply_symbol, voltage_symbols, 1);
-            power_supply_loc->add_resource(resource, true);
 
             for (size_t t = 0; t < c.location_types.size(); ++t) {
                 const FPP_SYMBOL& loc_type = c.location_types[t];

@@ -37,6 +37,25 @@ bool ftk_copy_hssi_pair_assignments(CUT_ATOM_IO* cut_io, FIOMGR_IO_MANAGER* fiom
     return fiomgr->copy_or_verify_io_assignments(from_atom, to_atom, !changeable);
 }
 
+// A transceiver pad holds one pin: a pin after the pad's first is refused as on any pad,
+// before a complement is paired from either of them.
+bool ftk_check_hssi_pads_free(FITCC_ENV* env, const CUT_ATOM_NODE_LIST& pads, FITCC_MSGR* msgr) {
+    FIOMGR_IO_MANAGER* fiomgr = FIOMGR_IO_MANAGER::get_manager();
+    FTK_IE_UNLESS(NULL != fiomgr);
+    CUT_ATOM_IO* cut_io = env->get_cut_atom_io();
+    bool result = true;
+    for (CDB_ATOM_NODE* pad : pads) {
+        if (!cut_io->is_hssi_pos(pad) && !cut_io->is_hssi_neg(pad)) continue;
+        const int pad_id = fiomgr->get_io_id_at_atom(pad);
+        const int first = pad_id < 0 ? -1 : fiomgr->get_atom_id_at_pad(pad_id);
+        if (first < 0 || first == static_cast<int>(pad->get_id())) continue;
+        // Another pin holds the pad, so the manager refuses and says which.
+        FTK_IE_UNLESS(!fiomgr->assign_atom_to_pad(pad, pad_id, false, true, msgr, nullptr));
+        result = false;
+    }
+    return result;
+}
+
 // Runs `check` on every atom `is_candidate` accepts; no early stop, so each illegal
 // atom gets its own messages.
 template <class CANDIDATE, class CHECK>
@@ -141,6 +160,10 @@ bool ftk_create_complement_pins(FITCC_ENV* env) {
         CDB_ATOM_NODE* atom = *it;
         FTK_IE_UNLESS(NULL != atom);
         if (atom->is_io_pad()) pads.push_back(atom);
+    }
+    if (!ftk_check_hssi_pads_free(env, pads, &msgr)) {
+        msgr.post();
+        return false;
     }
     bool result = true;
     for (CDB_ATOM_NODE* pad : pads) {

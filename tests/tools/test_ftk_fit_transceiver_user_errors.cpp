@@ -1,0 +1,200 @@
+// Users' transceiver designs, fitted whole: each ends in a fit or in a numbered error that
+// names what is wrong, never in an internal error. Supplies shared by a power region,
+// two pins on one transceiver pad, and a part without the blocks the design needs.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/ftk_test_driver.h"
+
+namespace {
+
+bool hue_internal_error(const FTK_TEST_DRIVER_RUN& r) {
+    return ftk_test_output_has(r, "Internal Error") || ftk_test_output_has(r, "(170000)");
+}
+
+// Null removes the location.
+void hue_locate(nlohmann::ordered_json& design, const std::string& atom, const char* location) {
+    nlohmann::ordered_json& found = ftk_test_design_atom(design, atom);
+    ASSERT_FALSE(found.is_null()) << atom;
+    if (location == nullptr)
+        found.erase("location");
+    else
+        found["location"] = location;
+}
+
+// The transmit-buffer supply voltage (parameter 7103) of every buffer under the prefix.
+void hue_set_tx_voltage(nlohmann::ordered_json& design, const std::string& prefix, int voltage) {
+    int set = 0;
+    for (nlohmann::ordered_json& atom : design["atoms"]) {
+        const std::string name = atom.value("name", "");
+        if (name.rfind(prefix, 0) != 0 || atom.value("type", "").find("_hssi_pma_tx_buf") == std::string::npos)
+            continue;
+        atom["parameters"]["enum"]["7103"] = voltage;
+        ++set;
+    }
+    EXPECT_GT(set, 0) << prefix;
+}
+
+// The x coordinate of each placed transmit buffer under the prefix, from the placement
+// the driver prints.
+std::vector<int> hue_tx_buf_columns(const FTK_TEST_DRIVER_RUN& r, const std::string& prefix) {
+    std::vector<int> columns;
+    const std::regex line(R"((\S+\|tx_buf)\s+HSSITXBUF:X(\d+)Y)");
+    for (std::sregex_iterator it(r.output.begin(), r.output.end(), line), end; it != end; ++it)
+        if ((*it)[1].str().rfind(prefix, 0) == 0) columns.push_back(std::stoi((*it)[2].str()));
+    return columns;
+}
+
+constexpr int s_hue_1v0 = 6;
+constexpr int s_hue_1v1 = 8;
+constexpr int s_hue_1v2 = 11;
+
+}  // namespace
+
+// Two bonded groups whose transmit buffers need 1.2 V and 1.0 V of one supply: left to
+// the placer they land in the two power regions; held to strips of one region, the
+// placer refuses the second group's buffer in the module's words.
+TEST(FtkFitTransceiverUserErrors, TransmitVoltagesOfOneSupplyTakeTwoRegions) {
+    nlohmann::ordered_json design = ftk_test_written_design("--device TRV44H --size 4");
+    ASSERT_TRUE(design.is_object());
+    hue_set_tx_voltage(design, "xcvr:u_bonded|", s_hue_1v2);
+    hue_set_tx_voltage(design, "copy1:u_copy1|xcvr:u_bonded|", s_hue_1v0);
+
+    // As written, the first group's channel is in strip 0 and the second's in strip 2.
+    const FTK_TEST_DRIVER_RUN located = ftk_test_fit_design(design, "--device TRV44H --size 4");
+    EXPECT_EQ(located.status, 1) << located.output;
+    EXPECT_TRUE(ftk_test_output_has(located,
+                                    "Error (178007): Could not find location for transmitter buffer "
+                                    "copy1:u_copy1|xcvr:u_bonded|ch0|tx_buf that satisifes the VCC_HSSI_TX "
+                                    "requirement of 1V0"))
+        << located.output;
+    EXPECT_FALSE(hue_internal_error(located)) << located.output;
+
+    for (nlohmann::ordered_json& atom : design["atoms"])
+        if (atom.value("name", "").rfind("copy1:", 0) == 0) atom.erase("location");
+    const FTK_TEST_DRIVER_RUN free = ftk_test_fit_design(design, "--device TRV44H --size 4");
+    ASSERT_EQ(free.status, 0) << free.output;
+    EXPECT_FALSE(hue_internal_error(free));
+    const std::vector<int> first = hue_tx_buf_columns(free, "xcvr:u_bonded|");
+    const std::vector<int> second = hue_tx_buf_columns(free, "copy1:u_copy1|xcvr:u_bonded|");
+    ASSERT_EQ(first.size(), 3u) << free.output;
+    ASSERT_EQ(second.size(), 3u) << free.output;
+    // Region 1 is the left column, region 2 every other.
+    for (int x : first) EXPECT_EQ(x, 0);
+    for (int x : second) EXPECT_NE(x, 0);
+}
+
+// DRL8H's copies keep their reference clocks in strips of the left region, whose other
+// duplex channels need 1.2 V: a channel at 1.1 V has nowhere to go.
+TEST(FtkFitTransceiverUserErrors, DuplexChannelAtAnotherVoltageOfItsRegionIsRefused) {
+    nlohmann::ordered_json design = ftk_test_written_design("--device DRL8H --size 4");
+    ASSERT_TRUE(design.is_object());
+    hue_set_tx_voltage(design, "copy1:u_copy1|xcvr:u_duplex|", s_hue_1v1);
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8H --size 4");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(ftk_test_output_has(r,
+                                    "Error (178007): Could not find location for transmitter buffer "
+                                    "copy1:u_copy1|xcvr:u_duplex|tx_buf that satisifes the VCC_HSSI_TX requirement "
+                                    "of 1V1"))
+        << r.output;
+    EXPECT_FALSE(hue_internal_error(r)) << r.output;
+}
+
+// Two pins the user put on one transceiver pad are refused as on a general-purpose pad,
+// before the fitter pairs a complement with either.
+TEST(FtkFitTransceiverUserErrors, TwoPinsOnOneTransceiverPad) {
+    struct {
+        const char* part;
+        const char* first;  // located on the pad first, by id
+        const char* second;
+        const char* pad;
+        const char* error;
+    } const cases[] = {
+        {"TRV44H", "xcvr:u_bonded|ch0|tx", "xcvr:u_bonded|ch1|tx", "PIN_GXB0_21",
+         "Error (171002): Cannot place pin xcvr:u_bonded|ch1|tx on pad PIN_GXB0_21: pin xcvr:u_bonded|ch0|tx uses it"},
+        {"TRV44H", "xcvr:u_bonded|ch1|tx", "xcvr:u_bonded|ch1|rx", "PIN_GXB0_19",
+         "Error (171002): Cannot place pin xcvr:u_bonded|ch1|rx on pad PIN_GXB0_19: pin xcvr:u_bonded|ch1|tx uses it"},
+        {"DRL8H", "xcvr:u_duplex|tx", "xcvr:u_duplex|rx", "PIN_GXB0_9",
+         "Error (171002): Cannot place pin xcvr:u_duplex|rx on pad PIN_GXB0_9: pin xcvr:u_duplex|tx uses it"},
+        {"MRT15H", "xcvr:u_duplex|tx", "xcvr:u_duplex|rx", "PIN_GXB0_9",
+         "Error (171002): Cannot place pin xcvr:u_duplex|rx on pad PIN_GXB0_9: pin xcvr:u_duplex|tx uses it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.first + " " + c.second);
+        nlohmann::ordered_json design = ftk_test_checked_part_design(c.part);
+        hue_locate(design, c.first, c.pad);
+        hue_locate(design, c.second, c.pad);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, std::string("--device ") + c.part);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, c.error)) << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "(184026)")) << r.output;
+    }
+}
+
+// A pin and its own partner on the pair's two pads, and a positive pin alone, are legal.
+TEST(FtkFitTransceiverUserErrors, PinsOfOnePairOnTheirOwnPadsStillFit) {
+    {
+        SCOPED_TRACE("both pins of the reference clock");
+        nlohmann::ordered_json design = ftk_test_checked_part_design("TRV44H");
+        nlohmann::ordered_json& atoms = design["atoms"];
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            if (atoms[i].value("name", "") != "xcvr:u_bonded|refclk") continue;
+            atoms[i]["location"] = "PIN_GXB0_27";
+            nlohmann::ordered_json negative = atoms[i];
+            negative["name"] = "xcvr:u_bonded|refclk(n)";
+            negative["location"] = "PIN_GXB0_28";
+            atoms.insert(atoms.begin() + static_cast<std::ptrdiff_t>(i) + 1, negative);
+            break;
+        }
+        nlohmann::ordered_json& buffer = ftk_test_design_atom(design, "xcvr:u_bonded|refclk~input");
+        ASSERT_FALSE(buffer.is_null());
+        buffer["inputs"].push_back({{"port", 10}, {"source", "xcvr:u_bonded|refclk(n)"}, {"output", 115}});
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device TRV44H");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "Error ("));
+    }
+    {
+        SCOPED_TRACE("the positive pin of a transmit pair");
+        nlohmann::ordered_json design = ftk_test_checked_part_design("TRV44H");
+        hue_locate(design, "xcvr:u_bonded|ch0|tx", "PIN_GXB0_25");
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device TRV44H");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "Error ("));
+        EXPECT_TRUE(ftk_test_output_has(r, "xcvr:u_bonded|ch0|tx(n)")) << r.output;
+    }
+}
+
+// A transceiver design on a part without the blocks it uses is the user's choice of part:
+// one error per missing kind of block names an atom of it, its type and the part.
+TEST(FtkFitTransceiverUserErrors, TransceiverDesignOnAPartWithoutItsBlocks) {
+    struct {
+        const char* design_part;
+        const char* part;
+        const char* error;
+    } const cases[] = {
+        {"TRV44H", "TRV44A",
+         "Error (178020): Cannot place xcvr:u_bonded|ch0|tx_buf of type torvik_hssi_pma_tx_buf: the part TRV44A has "
+         "no HSSI_PMA_TX_BUF block"},
+        {"TRV44H", "TRV44M",
+         "Error (178020): Cannot place xcvr:u_bonded|lc_pll of type torvik_hssi_lc_pll: the part TRV44M has no "
+         "LC_PLL block"},
+        {"DRL8H", "DRL8A",
+         "Error (178020): Cannot place xcvr:u_duplex|cmu of type dralen_hssi_channel_pll: the part DRL8A has no "
+         "CDR_PLL block"},
+        {"TRV44H", "TRV44HC-ES",
+         "Error (178020): Cannot place xcvr:u_bonded|ch1|snmm of type torvik_hssi_snmm_interface: the part "
+         "TRV44HC-ES has no HSSI_SNMM_INTERFACE block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.design_part) + " on " + c.part);
+        const FTK_TEST_DRIVER_RUN r =
+            ftk_test_fit_design(ftk_test_checked_part_design(c.design_part), std::string("--device ") + c.part);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, c.error)) << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+    }
+}
