@@ -86,10 +86,7 @@ std::string CUT_ATOM_DUMPER::format_atom_list(std::span<CDB_ATOM_NODE* const> at
 }
 
 bool CUT_ATOM_DUMPER::write_dump(const std::string& file_name, const std::string& text) {
-    FILE* file = fio_open_dump_file(file_name, false);
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return fio_write_dump_file(file_name, text, false);
 }
 
 bool CUT_ATOM_DUMPER::dump_atom_netlist(const CDB_ATOM_NETLIST* netlist, const std::string& file_name,

@@ -1,6 +1,5 @@
 #include "host/fitcc/fitcc_design.h"
 
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -263,11 +262,7 @@ const FITCC_DESIGN::ATOM_ID_SET& FITCC_DESIGN::get_atoms_with_user_location_at(i
 }
 
 bool FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const std::string& file_name) const {
-    const std::string path = fio_dump_file_path(file_name);
-    if (path.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return false;
-    out << "ATM netlist, " << get_num_atoms() << " atoms\n";
-    out << CUT_ATOM_DUMPER::format_atom_netlist(get_atom_netlist(), true);
-    return static_cast<bool>(out);
+    const std::string text = "ATM netlist, " + std::to_string(get_num_atoms()) + " atoms\n" +
+                             CUT_ATOM_DUMPER::format_atom_netlist(get_atom_netlist(), true);
+    return fio_write_dump_file(file_name, text, false);
 }

@@ -1,6 +1,6 @@
 #include "host/fitcc/fitcc_placement_director.h"
 
-#include <cstdio>
+#include <string>
 
 #include "host/cdb/cdb_atom_node.h"
 #include "host/fio/fio_dump.h"
@@ -33,18 +33,16 @@ void FITCC_PLACEMENT_DIRECTOR::destroy_director() {
 std::string FITCC_PLACEMENT_DIRECTOR::dump_placement(const char* tag) const {
     const std::string file =
         std::string(m_env->get_cmp()->get_compile_name()) + "." + (tag != nullptr ? tag : "") + ".placement";
-    const std::string path = fio_dump_file_path(file);
     fitcc_trace_note("dump placement", tag != nullptr ? tag : "");
-    if (path.empty()) return path;
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) return std::string();
+    std::string text;
     const FITCC_DESIGN* design = m_env->get_design();
     for (int id = 0; id <= design->get_max_atom_id(); ++id) {
         const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(id);
         if (atom == nullptr) continue;
-        std::fprintf(out, "%d\t%s\t%d\t%s\n", id, atom->get_string_hpath(), atom->get_location_index(),
-                     design->get_atom_location_constraint(id).get_descriptive_location_string().c_str());
+        text += std::to_string(id) + "\t" + atom->get_string_hpath() + "\t" +
+                std::to_string(atom->get_location_index()) + "\t" +
+                design->get_atom_location_constraint(id).get_descriptive_location_string() + "\n";
     }
-    std::fclose(out);
-    return path;
+    if (!fio_write_dump_file(file, text, false)) return std::string();
+    return fio_dump_file_path(file);
 }

@@ -126,17 +126,12 @@ void FPP_DESIGN::write_placement(std::ostream& out) const {
 }
 
 static bool fpp_write_file(const std::string& file_name, const FPP_DESIGN& design, bool placement) {
-    // Written whole, then through the dump folder's own open, which never follows a link.
     std::ostringstream out;
     if (placement)
         design.write_placement(out);
     else
         design.write(out);
-    FILE* file = fio_open_dump_file(file_name, false);
-    if (file == nullptr) return false;
-    const std::string text = out.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return fio_write_dump_file(file_name, out.str(), false);
 }
 
 bool FPP_DESIGN::write_to_file(const std::string& file_name) const {

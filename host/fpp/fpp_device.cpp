@@ -220,10 +220,5 @@ void FPP_DEVICE::write(std::ostream& out) const {
 bool FPP_DEVICE::write_to_file(const std::string& file_name) const {
     std::ostringstream out;
     write(out);
-    // The dump folder's own open never follows a link.
-    FILE* file = fio_open_dump_file(file_name, false);
-    if (file == nullptr) return false;
-    const std::string text = out.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return fio_write_dump_file(file_name, out.str(), false);
 }

@@ -208,8 +208,9 @@ TEST(FtkPeripheryPlacementUtil, ModulesInOrderUnbuiltOnesSkipped) {
         EXPECT_EQ(modules[2]->name(), "FTK_MODULE_IO");
         EXPECT_EQ(modules[3]->name(), "FTK_MODULE_CLOCKS");
         EXPECT_EQ(modules[4]->name(), "FTK_MODULE_HSSI");
-        // The Torvik LVDS and PHY-clock modules keep the host's name.
+        // The PHY-clock module keeps the host's name.
         EXPECT_NE(dynamic_cast<FTK_MODULE_LVDS*>(modules[5]), nullptr);
+        EXPECT_EQ(modules[5]->name(), "FTK_MODULE_LVDS");
         EXPECT_EQ(modules[6]->name(), "FTK_MODULE_MINT");
         EXPECT_NE(dynamic_cast<FTK_MODULE_MINT_PHYCLK*>(modules[7]), nullptr);
         EXPECT_EQ(modules[7]->name(), "FPP_MODULE");

@@ -97,8 +97,7 @@ void FTK_MODULE_CLOCKS::identify_dedicated_clk_pin_location_pairs() {
     std::unique_ptr<FILE, FTK_CLOCKS_FILE_CLOSER> owned_file;
     if (m_dump && !s_file_opened) {
         s_file_opened = true;
-        const std::string path = fio_dump_file_path("ftk_module_clocks_clk_pin_connectivity.txt");
-        if (!path.empty()) owned_file.reset(std::fopen(path.c_str(), "w"));
+        owned_file.reset(fio_open_dump_file("ftk_module_clocks_clk_pin_connectivity.txt", false));
     }
     FILE* file = owned_file.get();
 

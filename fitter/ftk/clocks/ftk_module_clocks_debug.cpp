@@ -2,8 +2,8 @@
 // whole device and the pad table. Nothing reads them back.
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,12 +74,9 @@ void FTK_MODULE_CLOCKS::debug_dump_pll_connectivity() const {
     static bool dumped = false;
     if (!m_dump || dumped) return;
     dumped = true;
-    const std::string path = fio_dump_file_path("ftk_module_clocks_pll_connectivity.txt");
-    FILE* f = path.empty() ? NULL : std::fopen(path.c_str(), "w");
-    if (f == NULL) {
-        FTK_IE("f");
-        return;
-    }
+    // A file that cannot be written is the writer's warning, not a fault of the fit.
+    FILE* f = fio_open_dump_file("ftk_module_clocks_pll_connectivity.txt", false);
+    if (f == NULL) return;
     for (const FPP_LOCATION* group : m_fpp_device->locations(FFPLL_GROUP)) {
         if (group->descendants(F_PLL_GROUP).size() != 2) continue;
         l_ftk_clocks_dump_pll_group(f, group, PLL_OUTPUT_COUNTER, OPORT_DIVCLK, m_fpp_device);
@@ -99,26 +96,25 @@ void FTK_MODULE_CLOCKS::debug_dump_device(const char* tag) const {
 
 void FTK_MODULE_CLOCKS::debug_dump_pads() const {
     if (!m_dump_pads) return;
-    const std::string path = fio_dump_file_path("pads.txt");
-    if (path.empty()) return;
-    std::ofstream out(path.c_str());
+    std::ostringstream out;
     for (int i = 0; i < m_pad_info->get_number_of_pads(); ++i) {
         const DEV_PAD* pad = m_pad_info->get_pad(i);
-        out << "Pad " << i << std::endl;
+        out << "Pad " << i << '\n';
         for (int b = 0; b < FTK_CLOCKS_NUM_PAD_BOOL_DATA; ++b) {
             const DEV_PAD_BOOL_DATA_ENUM key = static_cast<DEV_PAD_BOOL_DATA_ENUM>(b);
             if (!pad->is_valid_bool_enum(key)) continue;
-            out << "  bool " << astr_get_debug_string(key) << " is " << (pad->get_bool_data(key) ? 1 : 0) << std::endl;
+            out << "  bool " << astr_get_debug_string(key) << " is " << (pad->get_bool_data(key) ? 1 : 0) << '\n';
         }
         for (int n = 0; n < FTK_CLOCKS_NUM_PAD_INT_DATA; ++n) {
             const DEV_PAD_INT_DATA_ENUM key = static_cast<DEV_PAD_INT_DATA_ENUM>(n);
             if (!pad->is_valid_int_enum(key)) continue;
-            out << "  int " << astr_get_debug_string(key) << " is " << pad->get_int_data(key) << std::endl;
+            out << "  int " << astr_get_debug_string(key) << " is " << pad->get_int_data(key) << '\n';
         }
         for (int s = 0; s < FTK_CLOCKS_NUM_PAD_STRING_DATA; ++s) {
             const DEV_PAD_STRING_DATA_ENUM key = static_cast<DEV_PAD_STRING_DATA_ENUM>(s);
             if (!pad->is_valid_string_enum(key)) continue;
-            out << "  string " << astr_get_debug_string(key) << " is " << pad->get_string_data(key) << std::endl;
+            out << "  string " << astr_get_debug_string(key) << " is " << pad->get_string_data(key) << '\n';
         }
     }
+    fio_write_dump_file("pads.txt", out.str(), false);
 }

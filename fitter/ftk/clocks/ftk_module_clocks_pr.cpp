@@ -43,8 +43,7 @@ using FTK_PR_FILE = std::unique_ptr<FILE, FTK_PR_FILE_CLOSER>;
 FTK_PR_FILE ftk_pr_open_echo_file(const char* file_name) {
     if (!cfg_is_on(s_pr_debug_setting, false)) return FTK_PR_FILE();
     ftk_msg_debug("CLOCKS: Dumping pr rowclk usage into %s", file_name);
-    const std::string path = fio_dump_file_path(file_name);
-    return FTK_PR_FILE(path.empty() ? NULL : std::fopen(path.c_str(), "w"));
+    return FTK_PR_FILE(fio_open_dump_file(file_name, false));
 }
 
 }  // namespace

@@ -31,10 +31,6 @@ namespace {
 
 const char* const s_rcf_separator = " ||\n\t\t";
 
-struct FTK_RCF_FILE_CLOSER {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 // The resource kinds the default ending of a clock buffer's block allows anywhere.
 struct FTK_RCF_ENDING_KIND {
     const char* kind;
@@ -137,10 +133,8 @@ bool FTK_MODULE_CLOCKS::create_pr_rcf_for_global_signals() {
         const char* file_name =
             needs ? "ftk_pr_routing_constraints.echo" : "ftk_pr_post_fit_routing_constraints.echo";
         ftk_msg_debug("CLOCKS: Dumping pr routing constraints into %s", file_name);
-        const std::string path = fio_dump_file_path(file_name);
-        std::unique_ptr<FILE, FTK_RCF_FILE_CLOSER> os(path.empty() ? NULL : std::fopen(path.c_str(), "w"));
-        FTK_IE_UNLESS_TEXT(os != NULL, "os");
-        std::fwrite(text.data(), 1, text.size(), os.get());
+        // A file that cannot be written is the writer's warning, not a fault of the fit.
+        fio_write_dump_file(file_name, text, false);
     }
     if (needs) YTK_PR_UTILITY::get_instance(false)->set_routing_constraints_for_global_signals(text);
     GEN_PROFILE_BINS::close(s_title);

@@ -9,6 +9,9 @@
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
+#include "host/cfg/cfg.h"
+#include "host/cut/cut_atom_io.h"
+#include "host/fiomgr/fiomgr_io_manager.h"
 #include "host/gen/gen.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/wys_info.h"
@@ -31,6 +34,19 @@ bool ftk_hssi_has_pad_owning_ancestor(const FTK_HSSI_PAD_CONTEXT& c, const FPP_C
     for (size_t i = 0; i < c.pad_owning_count; ++i)
         if (cell->ancestor(c.pad_owning_types[i]) != nullptr) return true;
     return false;
+}
+
+// The pair's settings are copied from the positive pin to the negative one once the
+// standards are promoted, so a negative pin ends with its positive pin's standard: when
+// the user chose that one, it is the standard to give and to name, not HCSL.
+DEV_IO_STANDARD_ENUM ftk_hssi_default_io_std(const CDB_ATOM_NODE* atom) {
+    if (!CUT_ATOM_IO::is_hssi_neg(atom) || !cfg_is_on("enable_complement_pin_creation", true))
+        return DEV_IO_STANDARD_HCSL;
+    const CDB_ATOM_NODE* positive = CUT_ATOM_IO::get_complement_io(atom);
+    const FIOMGR_IO_MANAGER* io_manager = FIOMGR_IO_MANAGER::get_manager();
+    if (positive == nullptr || io_manager == nullptr || !io_manager->is_io_standard_asgn_specified(positive))
+        return DEV_IO_STANDARD_HCSL;
+    return CUT_ATOM_IO::get_atom_io_std_using_cga(positive);
 }
 
 }  // namespace
@@ -82,7 +98,7 @@ bool ftk_hssi_auto_promote_io_std(const FTK_HSSI_PAD_CONTEXT& c) {
                 CDB_ATOM_NODE* atom = FTK_MODULE::get_atom_from_fpp_cell(io_pad_cell);
                 FTK_IE_UNLESS_TEXT(atom != nullptr, "IO_PAD Cell with no IO_PAD atom");
                 // The utility skips a pin whose standard the user chose and reports the rest.
-                change_util->change_default_io_std(atom, DEV_IO_STANDARD_HCSL);
+                change_util->change_default_io_std(atom, ftk_hssi_default_io_std(atom));
             }
         }
     }

@@ -43,16 +43,6 @@ const FTK_HSSI_LOCATION_ROW FTK_HSSI_LOCATION_ROWS[20] = {
      DEV_ELEMENT_HSSI_PMA_TX_SER, 3071, nullptr, 3, false},
 };
 
-FILE* ftk_hssi_open_locations_dump(const char* file_name) {
-    const std::string path = fio_dump_file_path(file_name);
-    if (path.empty()) return nullptr;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr) ::close(fd);
-    return file;
-}
-
 void ftk_hssi_write_location_line(FILE* out, const std::string& tab_only, DEV_GLOBAL_ID gid, const char* rest) {
     if (out == nullptr) return;
     const std::string where = FTK_MODULE::find_location_constraint_from_gid(gid).get_descriptive_location_string();

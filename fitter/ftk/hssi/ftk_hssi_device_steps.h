@@ -4,9 +4,6 @@
 // the context.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -97,8 +94,6 @@ struct FTK_HSSI_LOCATIONS_FILE_CLOSER {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-// The debug file goes into the dump folder; truncated, but never through a link.
-FILE* ftk_hssi_open_locations_dump(const char* file_name);
 void ftk_hssi_write_location_line(FILE* out, const std::string& tab_only, DEV_GLOBAL_ID gid, const char* rest);
 
 // Cluster locations with no merge resource of their own get one; `allow_zero` lets a
@@ -160,7 +155,7 @@ void ftk_hssi_create_leaf_locations(MODULE& m, const FTK_HSSI_DEVICE_CONTEXT& c,
     std::unique_ptr<FILE, FTK_HSSI_LOCATIONS_FILE_CLOSER> out;
     if (c.debug) {
         ftk_msg_debug("%s create_leaf_locations", c.prefix->c_str());
-        out.reset(ftk_hssi_open_locations_dump(family.locations_file));
+        out.reset(fio_open_dump_file(family.locations_file, false));
     }
     for (DEV_ELEMENT_ENUM root_kind : {DEV_ELEMENT_HSSI_CHANNEL, DEV_ELEMENT_HSSI_SUPERBLOCK}) {
         const int count = c.place_info->get_num_element(root_kind);

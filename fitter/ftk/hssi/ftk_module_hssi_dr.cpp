@@ -149,11 +149,6 @@ const std::string& FTK_MODULE_HSSI_DR::name() const {
     return s_name;
 }
 
-bool FTK_MODULE_HSSI_DR::step_not_available(const char* step) {
-    ftk_msg_debug("%s not available: skipped", step);
-    return true;
-}
-
 FPP_SYMBOL FTK_MODULE_HSSI_DR::get_fpp_symbol(const char* symbol_name) const {
     FTK_IE_UNLESS(symbol_name != NULL);
     const FPP_SYMBOL symbol = FPP_SYMBOL::lookup(symbol_name);

@@ -434,8 +434,6 @@ private:
     template <class T>
     using VECTOR = std::vector<T, MEM_STL_ALLOCATOR<T>>;
 
-    // A step of a later stage of the module's development: says so and succeeds.
-    static bool step_not_available(const char* step);
     FTK_HSSI_DEVICE_CONTEXT device_context() const;
     // The rotation form for a source of an output rotation group, the base form otherwise.
     void create_routing_with_rotation_check(const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO& src,

@@ -482,8 +482,7 @@ void FTK_IO_BANK_UTIL::print() const {
     FILE* file = nullptr;
     if (!dumped && cfg_is_on("ftk_fpp_debug", false)) {
         dumped = true;
-        const std::string path = fio_dump_file_path("ftk_io_bank_details.txt");
-        if (!path.empty()) file = std::fopen(path.c_str(), "w");
+        file = fio_open_dump_file("ftk_io_bank_details.txt", false);
         ftk_fprintf(file, "Bank\tFPP_ID\tQuad\tEdge\tEdge_pos\tIO_SPEED\tFPP BBOX(x0, y0)\tFPP BBOX(x1, y1)\n");
     }
     for (const auto& entry : m_io_bank_info_map) entry.second->print(file);

@@ -486,8 +486,7 @@ void FTK_MODULE_IO::create_voltage_resources() {
     FILE* dump = nullptr;
     if (!s_dump_written && cfg_is_on("ftk_module_io_dump", false)) {
         s_dump_written = true;
-        const std::string path = fio_dump_file_path("ftk_module_io_bank_voltages.txt");
-        if (!path.empty()) dump = std::fopen(path.c_str(), "w");
+        dump = fio_open_dump_file("ftk_module_io_bank_voltages.txt", false);
     }
 
     for (FPP_LOCATION* vccpd_group : m_vccpd_group_locations) {

@@ -1,4 +1,4 @@
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -40,10 +40,7 @@ void do_lutmask_remap_test(FITCC_DESIGN* design) {
     FTK_IE_UNLESS_TEXT(atom_oterm != 0, "atom_oterm!=0");
     const std::string name = atom_oterm->get_very_short_string_name();
 
-    // An empty path (no dump folder) leaves the stream closed: every write is a no-op.
-    const std::string path = fio_dump_file_path(sumout_mode ? "regtest_eqn_sumout.txt" : "regtest_eqn_combout.txt");
-    std::ofstream out;
-    if (!path.empty()) out.open(path, std::ios::out | std::ios::app);
+    std::ostringstream out;
 
     write_equation(out, atom_oterm, name);
     for (int i = DB_IPORT_DATAA; i <= DB_IPORT_DATAF; ++i) {
@@ -54,8 +51,8 @@ void do_lutmask_remap_test(FITCC_DESIGN* design) {
             write_equation(out, atom_oterm, name);
         }
     }
-    out.flush();
-    out.close();
+    // Appended: every regression run of the process adds its equations to the file.
+    fio_write_dump_file(sumout_mode ? "regtest_eqn_sumout.txt" : "regtest_eqn_combout.txt", out.str(), true);
 }
 
 void output_equations(std::ostream& out, CDB_EQN_INFO& equation, std::string name) {

@@ -389,7 +389,7 @@ void FTK_MAC_MERGE_OP::dump_debug_info_to_file() const {
     FTK_IE_UNLESS(m_debug);
     for (int i = 0; i < FTK_NUM_MERGE_TYPES; ++i) FTK_IE_UNLESS(max_macs_per_dsp_loc[i] <= 3);
     const std::string file_name = "ftk_mac_merge_info.echo";
-    FILE* file = std::fopen(fio_dump_file_path(file_name).c_str(), "w");
+    FILE* file = fio_open_dump_file(file_name, false);
     if (file == nullptr) {
         ftk_msg_debug("Error opening %s", file_name.c_str());
         return;

@@ -71,6 +71,11 @@ FTK_MODULE_LVDS::~FTK_MODULE_LVDS() {
     delete_port_rotators();
 }
 
+const std::string& FTK_MODULE_LVDS::name() const {
+    static const std::string s_name("FTK_MODULE_LVDS");
+    return s_name;
+}
+
 bool FTK_MODULE_LVDS::create_device() {
     const bool enabled = cfg_is_on("ftk_periphery_placement_module_lvds_enable", true);
     ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS::create_device%s", enabled ? "" : " DISABLED");

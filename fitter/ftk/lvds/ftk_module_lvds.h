@@ -38,6 +38,8 @@ public:
     FTK_MODULE_LVDS(const FTK_MODULE_LVDS&) = delete;
     FTK_MODULE_LVDS& operator=(const FTK_MODULE_LVDS&) = delete;
 
+    const std::string& name() const override;
+
     // Always true.
     bool create_device() override;
     // The channel, quadrant and PLL DPA output cells, then their links; always true.

@@ -409,6 +409,11 @@ FTK_MODULE_LVDS_DR::~FTK_MODULE_LVDS_DR() {
     m_lvds_quadrant_locations.clear();
 }
 
+const std::string& FTK_MODULE_LVDS_DR::name() const {
+    static const std::string s_name("FTK_MODULE_LVDS_DR");
+    return s_name;
+}
+
 void FTK_MODULE_LVDS_DR::create_channel_links() {
     create_lvds_rx_links();
     create_lvds_tx_links();

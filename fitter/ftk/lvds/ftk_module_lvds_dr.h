@@ -323,6 +323,8 @@ public:
     FTK_MODULE_LVDS_DR();
     ~FTK_MODULE_LVDS_DR() override;
 
+    const std::string& name() const override;
+
     // The one cell of the name, or null.
     FPP_CELL* get_cell_by_name(const std::string& name);
 

@@ -40,6 +40,11 @@ FTK_MODULE_LVDS_MT::FTK_MODULE_LVDS_MT() : FTK_MODULE_LVDS_DR_MT_IMPL(s_mt_famil
 
 FTK_MODULE_LVDS_MT::~FTK_MODULE_LVDS_MT() = default;
 
+const std::string& FTK_MODULE_LVDS_MT::name() const {
+    static const std::string s_name("FTK_MODULE_LVDS_MT");
+    return s_name;
+}
+
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_LVDS_MT::iport_enum_to_symbol(FPP_SYMBOL atom_type,
                                                                              DB_INPUT_PORT_TYPE port_type,
                                                                              unsigned short index) const {

@@ -15,6 +15,8 @@ public:
     FTK_MODULE_LVDS_MT();
     ~FTK_MODULE_LVDS_MT() override;
 
+    const std::string& name() const override;
+
     std::pair<FPP_SYMBOL, FPP_SYMBOL> iport_enum_to_symbol(FPP_SYMBOL atom_type, DB_INPUT_PORT_TYPE port_type,
                                                            unsigned short index) const override;
     // Top/bottom, then corner, then side PLL groups, each group shuffled; only on the
