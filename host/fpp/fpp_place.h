@@ -76,7 +76,7 @@ class FPP_PLACE_ERRORS;
 
 const size_t FPP_PLACE_WINDOW = 64;
 const int FPP_PLACE_MAX_BACKTRACKS = 10000;
-const size_t FPP_PLACE_MAX_LEARNT_SIZE = 8;
+const size_t FPP_PLACE_MAX_LEARNT_SIZE = 16;
 
 // What the last search of a design, or below one cell, did: cells decided, locations
 // tried, dead ends, decisions undone without trying their other candidates, and
