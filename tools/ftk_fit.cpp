@@ -46,6 +46,7 @@ struct OPTIONS {
     std::vector<std::string> sets;
     int debug = -1;
     int size = 1;
+    bool free_transceivers = false;
     bool profile = false;
     bool mem_report = false;
     bool trace = false;
@@ -122,7 +123,7 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
         }
     } else {
         // The embedded design, scaled with the part.
-        design.reset(design_create_for_part(*part, opt.size, &error));
+        design.reset(design_create_for_part(*part, opt.size, &error, opt.free_transceivers));
         if (!design) {
             std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
             return false;
@@ -249,6 +250,9 @@ int main(int argc, char** argv) {
     app.add_option("--size", opt.size, "scale of the part, for benchmarks: 1, 4, 16 or 64 times its I/O and core "
                    "(default 1)")
         ->check(CLI::IsMember({1, 4, 16, 64}));
+    app.add_flag("--free-transceivers", opt.free_transceivers,
+                 "with --size: put no reference clock of a copy's transceiver instances on a pin of its own "
+                 "strips; what the embedded design leaves free stays free in every copy");
     app.add_option("--design", opt.design, "design file (JSON; default: the family's embedded design)");
     app.add_option("--write-design", opt.write_design, "write the design as JSON to this file");
     app.add_option("--write-fitted-design", opt.write_fitted_design,

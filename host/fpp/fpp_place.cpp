@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "host/fpp/fpp_cell.h"
@@ -15,6 +16,7 @@
 #include "host/fpp/fpp_place_errors.h"
 #include "host/fpp/fpp_propagate.h"
 #include "host/fpp/fpp_rand.h"
+#include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_route.h"
 
 namespace {
@@ -24,14 +26,25 @@ FPP_CELL* fpp_other_end(const FPP_LINK* link, const FPP_CELL* cell) {
     return link->src() == cell ? link->dst() : link->src();
 }
 
+// Where fpp_put stopped.
+enum FPP_PUT_STAGE { FPP_PUT_FIT = 0, FPP_PUT_PLACE = 1, FPP_PUT_ROUTE = 2 };
+
+// The counts of the last search, for the tests.
+FPP_PLACE_COUNTS s_last_counts;
+bool s_backjumping = true;
+
 // Places the cell and routes its links to placed cells. A refusal leaves its reason in
-// `errors` and what was done for the caller to roll back.
-bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
+// `errors`, where it stopped in `stage`, and what was done for the caller to roll back.
+bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors, int* stage = nullptr) {
+    int ignored = 0;
+    if (stage == nullptr) stage = &ignored;
+    *stage = FPP_PUT_FIT;
     const FPP_FIT fit = fpp_fit(cell, location);
     if (!fit.ok()) {
         errors->fit_failed(cell, location, fit);
         return false;
     }
+    *stage = FPP_PUT_PLACE;
     if (!cell->place(location)) {
         // Each requirement fits alone, so two of one name asked for more than is left.
         const std::vector<FPP_REQUIREMENT>& requirements = cell->requirements();
@@ -44,6 +57,7 @@ bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors) {
         errors->type_failed(cell, FPP_REQUIREMENT::CODE_EXHAUSTED, location);
         return false;
     }
+    *stage = FPP_PUT_ROUTE;
     for (const FPP_LINK* link : cell->links()) {
         const FPP_CELL* other = fpp_other_end(link, cell);
         if (other == nullptr || other->location() == nullptr) continue;
@@ -82,7 +96,49 @@ unsigned fpp_seed_of(const FPP_DESIGN* design) {
     return design->env() ? design->env()->get_seed() : 1u;
 }
 
-// The backtracking search over the cells of a design, or below one placed cell.
+// The decisions that a refused location or a dead end depends on: every decision below
+// `prefix` and those listed (ascending), by their place on the stack.
+struct FPP_CAUSES {
+    size_t prefix = 0;
+    std::vector<int> ids;
+
+    bool empty() const { return prefix == 0 && ids.empty(); }
+    void clear() {
+        prefix = 0;
+        ids.clear();
+    }
+    void add(int decision) {
+        if (decision < 0 || static_cast<size_t>(decision) < prefix) return;
+        const std::vector<int>::iterator at = std::lower_bound(ids.begin(), ids.end(), decision);
+        if (at == ids.end() || *at != decision) ids.insert(at, decision);
+    }
+    void add_below(size_t bound) {
+        if (bound <= prefix) return;
+        prefix = bound;
+        ids.erase(ids.begin(), std::lower_bound(ids.begin(), ids.end(), static_cast<int>(bound)));
+    }
+    void merge(const FPP_CAUSES& other) {
+        add_below(other.prefix);
+        for (int decision : other.ids) add(decision);
+    }
+    // Keeps the decisions below `bound` only.
+    void keep_below(size_t bound) {
+        if (prefix > bound) prefix = bound;
+        ids.erase(std::lower_bound(ids.begin(), ids.end(), static_cast<int>(bound)), ids.end());
+    }
+    int latest() const {
+        const int last = static_cast<int>(prefix) - 1;
+        return !ids.empty() && ids.back() > last ? ids.back() : last;
+    }
+};
+
+// The search over the cells of a design, or below one placed cell. A dead end goes back
+// to the latest decision among its causes (the placed cells whose resources, links or
+// narrowing took the dead cell's candidates; every earlier decision for what only a
+// module knows), skipping the decisions in between, which cannot change the outcome; a
+// dead end whose causes are few is remembered as a combination of placements not to
+// make again. The first placement found is the one a search that undoes the most recent
+// decision finds, as the branches skipped hold none.
 class FPP_PLACER {
 public:
     FPP_PLACER(FPP_DESIGN* design, FPP_PLACE_ERRORS* errors)
@@ -109,6 +165,15 @@ public:
     int backtracks() const { return m_backtracks; }
     int tries() const { return m_tries; }
     int decisions() const { return m_decisions; }
+    FPP_PLACE_COUNTS counts() const {
+        FPP_PLACE_COUNTS counts;
+        counts.decisions = m_decisions;
+        counts.tries = m_tries;
+        counts.backtracks = m_backtracks;
+        counts.skipped = m_skipped;
+        counts.learnt = static_cast<int>(m_nogoods.size());
+        return counts;
+    }
 
 private:
     struct UNIT {
@@ -138,6 +203,21 @@ private:
         bool saw_room = false;
         FPP_LOCATION* placed = nullptr;
         std::vector<std::pair<int, int>> equivalent;
+        // What refused its locations so far, and what the dead ends below it that came
+        // back to it depend on besides it.
+        FPP_CAUSES causes;
+    };
+    // A candidate list that a placement narrowed: the cell, the list it had, the decision
+    // that narrowed it, the cell's entry before, and what the narrowing read besides the
+    // decision's location: the list of a member below (`from`), the routes of a source
+    // cell's signal (`signal`).
+    struct NARROWED {
+        int cell = -1;
+        FPP_CANDIDATES_PTR list = nullptr;
+        int decision = -1;
+        int previous = -1;
+        int from = -1;
+        int signal = -1;
     };
 
     bool search();
@@ -155,8 +235,32 @@ private:
     bool backtrack();
     void undo_placement(DECISION& decision);
     void pop_decision();
+    void abandon_top();
+    void abandon_all();
     void restore_trail(size_t size);
+    void narrowed_list(int cell, FPP_CANDIDATES_PTR list, int from, int signal);
     bool excluded(const FPP_CELL* cell, const FPP_LOCATION* location) const;
+    // The latest decision whose failure below it keeps `cell`'s class off `location`, or -1.
+    int excluded_by(const FPP_CELL* cell, const FPP_LOCATION* location) const;
+    // Whether a learnt combination keeps `cell` off `location`; its other placements'
+    // decisions go to `causes` when given.
+    bool refuted(const FPP_CELL* cell, const FPP_LOCATION* location, FPP_CAUSES* causes);
+    void learn(const FPP_CAUSES& causes);
+
+    void start_search();
+    size_t top_index() const { return m_stack.size() - 1; }
+    // Causes below decision `k`: the decision that placed `placed`; none for a cell placed
+    // before the search; every earlier one for a cell placed otherwise.
+    void cell_causes(const FPP_CELL* placed, FPP_CAUSES& causes, size_t k);
+    // The narrowings of `cell`'s list in the trail entries below `below`.
+    void list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t k);
+    // The placed cells whose routes on `source`'s signals narrowed a sink.
+    void signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k);
+    // The placed cells that hold `location`, or resources it shares, or the cell's tree.
+    void location_causes(const FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit, FPP_CAUSES& causes,
+                         size_t k);
+    void resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth);
+    void dead_end_causes(DECISION& decision, FPP_CAUSES& causes);
 
     void add_unit(FPP_CELL* top);
     void queue_unit(size_t unit);
@@ -197,8 +301,23 @@ private:
     bool m_behind_exit = false;
     std::vector<FPP_RR_NODE*> m_reached;
     std::vector<int> m_behind;
-    // Candidate lists that placements narrowed: the cell and the list it had.
-    std::vector<std::pair<int, FPP_CANDIDATES_PTR>> m_trail;
+    // Candidate lists that placements narrowed, and per cell id its latest entry.
+    std::vector<NARROWED> m_trail;
+    std::vector<int> m_trail_head;
+    // Per cell id: the decision that placed it, or -1; whether it was placed before the search.
+    std::vector<int> m_decision_of_cell;
+    std::vector<char> m_placed_before;
+    // What a refused attempt depends on, filled where it is refused.
+    FPP_CAUSES m_failure;
+    // Marks of the cause walks: locations and trail entries seen in the current walk.
+    std::vector<unsigned> m_location_seen;
+    std::vector<unsigned> m_entry_seen;
+    unsigned m_walk = 0;
+    // Learnt combinations: each a list of (cell id, location id) placements that no
+    // placement of the design extends; filed by each of their placements.
+    std::vector<std::vector<std::pair<int, int>>> m_nogoods;
+    std::unordered_map<uint64_t, std::vector<int>> m_nogoods_by_placement;
+    bool m_backjump = s_backjumping;
     // Per list serial, the first position that may have room: taken exclusive locations
     // before it. A hint counts while its epoch is the current one.
     struct HINT {
@@ -207,12 +326,14 @@ private:
     };
     std::vector<HINT> m_hints;
     unsigned m_hint_epoch = 1;
-    // (equivalence class, location id) pairs that failed, with their number of records.
-    std::map<std::pair<int, int>, int> m_equivalent;
+    // (equivalence class, location id) pairs that failed, with the decisions that recorded
+    // them, in stack order.
+    std::map<std::pair<int, int>, std::vector<int>> m_equivalent;
     // Per cell id: times it ran out of candidates, and the order of its first time.
     std::map<int, std::pair<int, int>> m_dead_ends;
 
     int m_backtracks;
+    int m_skipped = 0;
     int m_max_backtracks;
     int m_tries;
     int m_decisions;
@@ -360,9 +481,163 @@ bool FPP_PLACER::push_next() {
 }
 
 bool FPP_PLACER::excluded(const FPP_CELL* cell, const FPP_LOCATION* location) const {
-    if (m_equivalent.empty() || cell->handed_module() == nullptr) return false;
+    return excluded_by(cell, location) >= 0;
+}
+
+int FPP_PLACER::excluded_by(const FPP_CELL* cell, const FPP_LOCATION* location) const {
+    if (m_equivalent.empty() || cell->handed_module() == nullptr) return -1;
     const int klass = cell->handed_module()->get_equivalence_class(const_cast<FPP_CELL*>(cell));
-    return klass != -1 && m_equivalent.count(std::make_pair(klass, location->id())) != 0;
+    if (klass == -1) return -1;
+    const auto found = m_equivalent.find(std::make_pair(klass, location->id()));
+    return found == m_equivalent.end() ? -1 : found->second.back();
+}
+
+uint64_t fpp_placement_key(int cell, int location) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cell)) << 32) | static_cast<uint32_t>(location);
+}
+
+bool FPP_PLACER::refuted(const FPP_CELL* cell, const FPP_LOCATION* location, FPP_CAUSES* causes) {
+    if (m_nogoods.empty()) return false;
+    const auto found = m_nogoods_by_placement.find(fpp_placement_key(cell->id(), location->id()));
+    if (found == m_nogoods_by_placement.end()) return false;
+    for (int index : found->second) {
+        const std::vector<std::pair<int, int>>& nogood = m_nogoods[static_cast<size_t>(index)];
+        bool holds = true;
+        for (const std::pair<int, int>& placement : nogood) {
+            if (placement.first == cell->id()) continue;
+            const FPP_CELL* other = m_cells[static_cast<size_t>(placement.first)];
+            if (other->location() == nullptr || other->location()->id() != placement.second ||
+                m_decision_of_cell[static_cast<size_t>(placement.first)] < 0) {
+                holds = false;
+                break;
+            }
+        }
+        if (!holds) continue;
+        if (causes == nullptr) return true;
+        for (const std::pair<int, int>& placement : nogood)
+            if (placement.first != cell->id()) causes->add(m_decision_of_cell[static_cast<size_t>(placement.first)]);
+        return true;
+    }
+    return false;
+}
+
+void FPP_PLACER::learn(const FPP_CAUSES& causes) {
+    // A long combination seldom comes back; every earlier decision never does.
+    if (causes.prefix != 0 || causes.ids.size() > FPP_PLACE_MAX_LEARNT_SIZE) return;
+    std::vector<std::pair<int, int>> nogood;
+    for (int index : causes.ids) {
+        const DECISION& decision = m_stack[static_cast<size_t>(index)];
+        if (decision.placed == nullptr) return;
+        nogood.push_back(std::make_pair(decision.cell->id(), decision.placed->id()));
+    }
+    const int number = static_cast<int>(m_nogoods.size());
+    for (const std::pair<int, int>& placement : nogood)
+        m_nogoods_by_placement[fpp_placement_key(placement.first, placement.second)].push_back(number);
+    m_nogoods.push_back(std::move(nogood));
+}
+
+void FPP_PLACER::start_search() {
+    m_decision_of_cell.assign(m_cells.size(), -1);
+    m_placed_before.assign(m_cells.size(), 0);
+    m_trail_head.assign(m_cells.size(), -1);
+    for (const FPP_CELL* cell : m_cells)
+        if (cell->location() != nullptr) m_placed_before[static_cast<size_t>(cell->id())] = 1;
+}
+
+void FPP_PLACER::cell_causes(const FPP_CELL* placed, FPP_CAUSES& causes, size_t k) {
+    const size_t id = static_cast<size_t>(placed->id());
+    if (id >= m_decision_of_cell.size() || placed->design() != m_design) {
+        causes.add_below(k);
+        return;
+    }
+    const int decision = m_decision_of_cell[id];
+    if (decision >= 0) {
+        if (static_cast<size_t>(decision) < k) causes.add(decision);
+        return;
+    }
+    if (m_placed_before[id] || (k < m_stack.size() && m_stack[k].cell == placed)) return;
+    causes.add_below(k);
+}
+
+void FPP_PLACER::list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t k) {
+    for (int entry = m_trail_head[static_cast<size_t>(cell)]; entry >= 0;
+         entry = m_trail[static_cast<size_t>(entry)].previous) {
+        const size_t at = static_cast<size_t>(entry);
+        if (at >= below) continue;
+        if (m_entry_seen.size() < m_trail.size()) m_entry_seen.resize(m_trail.size(), 0);
+        if (m_entry_seen[at] == m_walk) continue;
+        m_entry_seen[at] = m_walk;
+        const NARROWED& narrowing = m_trail[at];
+        if (narrowing.decision >= 0 && static_cast<size_t>(narrowing.decision) < k) causes.add(narrowing.decision);
+        if (narrowing.from >= 0) list_causes(narrowing.from, at, causes, k);
+        if (narrowing.signal >= 0) signal_causes(m_cells[static_cast<size_t>(narrowing.signal)], causes, k);
+    }
+}
+
+void FPP_PLACER::signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k) {
+    if (source->location() != nullptr) cell_causes(source, causes, k);
+    for (const FPP_LINK* link : source->links())
+        if (link->src() == source && link->dst() != nullptr && link->dst()->location() != nullptr)
+            cell_causes(link->dst(), causes, k);
+}
+
+void FPP_PLACER::resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth) {
+    for (int id : m_device->locations_sharing(resource)) {
+        if (m_location_seen[static_cast<size_t>(id)] == m_walk) continue;
+        m_location_seen[static_cast<size_t>(id)] = m_walk;
+        for (const FPP_CELL* there : m_propagation->location(id)->get_cells()) cell_causes(there, causes, k);
+    }
+    const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+    if (host == nullptr) return;
+    // A sum draws on resources that cells elsewhere use too.
+    if (depth > 8) {
+        causes.add_below(k);
+        return;
+    }
+    for (FPP_RESOURCE* part : host->parts()) resource_causes(part, causes, k, depth + 1);
+}
+
+void FPP_PLACER::location_causes(const FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit,
+                                 FPP_CAUSES& causes, size_t k) {
+    if (fit.result == FPP_FIT::FIT_WRONG_TYPE || fit.result == FPP_FIT::FIT_OUTSIDE_REGION) return;
+    if (fit.result == FPP_FIT::FIT_OUTSIDE_TREE) {
+        for (const FPP_CELL* member : fpp_top_cell(cell)->descendants(FPP_NULL))
+            if (member != cell && member->location() != nullptr) cell_causes(member, causes, k);
+        return;
+    }
+    if (m_location_seen.size() < m_device->locations().size()) m_location_seen.resize(m_device->locations().size(), 0);
+    const size_t id = static_cast<size_t>(location->id());
+    if (m_location_seen[id] != m_walk) {
+        m_location_seen[id] = m_walk;
+        for (const FPP_CELL* there : location->get_cells()) cell_causes(there, causes, k);
+    }
+    for (FPP_RESOURCE* resource : location->resources()) resource_causes(resource, causes, k, 0);
+}
+
+void FPP_PLACER::dead_end_causes(DECISION& decision, FPP_CAUSES& causes) {
+    const size_t k = top_index();
+    FPP_CELL* cell = decision.cell;
+    ++m_walk;
+    const FPP_CELL* parent = cell->parent();
+    if (parent != nullptr && parent->location() != nullptr) cell_causes(parent, causes, k);
+    if (m_use_lists) list_causes(cell->id(), m_trail.size(), causes, k);
+    for (int id : decision.list->ids) {
+        FPP_LOCATION* location = m_propagation->location(id);
+        if (!location->is_shareable() && !location->get_cells().empty()) {
+            for (const FPP_CELL* there : location->get_cells()) cell_causes(there, causes, k);
+            continue;
+        }
+        // A location the decision itself left is explained by what came back to it.
+        const int recorder = excluded_by(cell, location);
+        if (recorder >= 0) {
+            if (static_cast<size_t>(recorder) < k) causes.add_below(static_cast<size_t>(recorder) + 1);
+            continue;
+        }
+        if (refuted(cell, location, &causes)) continue;
+        const FPP_FIT fit = fpp_fit(cell, location);
+        if (!fit.ok()) location_causes(cell, location, fit, causes, k);
+        // Otherwise it was tried, and the try or the dead ends below it left their causes.
+    }
 }
 
 void FPP_PLACER::fill_window(DECISION& decision) {
@@ -394,7 +669,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             continue;
         }
         decision.saw_room = true;
-        if (excluded(cell, location)) continue;
+        if (excluded(cell, location) || refuted(cell, location, nullptr)) continue;
         const FPP_FIT fit = fpp_fit(cell, location);
         if (!fit.ok()) {
             m_errors->fit_failed(cell, location, fit);
@@ -405,6 +680,8 @@ void FPP_PLACER::fill_window(DECISION& decision) {
             int extra = 0;
             MSG_POST* message = nullptr;
             if (!module->can_likely_place(cell, location, &extra, &message)) {
+                // What the module weighs is not known here.
+                decision.causes.add_below(top_index());
                 m_errors->module_refused(cell, module, message);
                 m_errors->type_failed(cell, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
                 continue;
@@ -451,13 +728,21 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         const FPP_ID_SPAN ends = m_propagation->link_ends(location, *link, link->src() == cell);
         const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
         FPP_CANDIDATES_PTR narrowed = m_propagation->intersect(current, ends);
-        if (link->src() == cell && !narrowed->ids.empty()) narrowed = narrow_behind_exit(*link, narrowed);
+        bool behind = false;
+        if (link->src() == cell && !narrowed->ids.empty()) {
+            const FPP_CANDIDATES_PTR before = narrowed;
+            narrowed = narrow_behind_exit(*link, narrowed);
+            behind = narrowed != before;
+        }
         if (narrowed->ids.empty()) {
+            ++m_walk;
+            list_causes(other->id(), m_trail.size(), m_failure, top_index());
+            if (behind) signal_causes(cell, m_failure, top_index());
             m_errors->link_failed(cell, link, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
             return false;
         }
         if (narrowed == current) continue;
-        m_trail.push_back(std::make_pair(other->id(), current));
+        narrowed_list(other->id(), current, -1, behind ? cell->id() : -1);
         m_propagation->set_candidates(other, narrowed);
         if (!narrow_unplaced_ancestors(other, location)) return false;
     }
@@ -474,11 +759,14 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
             const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
             const FPP_CANDIDATES_PTR narrowed = narrow_behind_exit(*sibling, current);
             if (narrowed->ids.empty()) {
+                ++m_walk;
+                list_causes(other->id(), m_trail.size(), m_failure, top_index());
+                signal_causes(source, m_failure, top_index());
                 m_errors->link_failed(other, sibling, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
                 return false;
             }
             if (narrowed == current) continue;
-            m_trail.push_back(std::make_pair(other->id(), current));
+            narrowed_list(other->id(), current, -1, source->id());
             m_propagation->set_candidates(other, narrowed);
             if (!narrow_unplaced_ancestors(other, location)) return false;
         }
@@ -493,6 +781,8 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
                 break;
             }
         if (below) continue;
+        ++m_walk;
+        list_causes(child->id(), m_trail.size(), m_failure, top_index());
         m_errors->type_failed(const_cast<FPP_CELL*>(child), FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
         return false;
     }
@@ -527,10 +817,13 @@ bool FPP_PLACER::narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* locatio
         }
         if (kept.size() == current->ids.size()) return true;
         if (kept.empty()) {
+            ++m_walk;
+            list_causes(parent->id(), m_trail.size(), m_failure, top_index());
+            list_causes(child->id(), m_trail.size(), m_failure, top_index());
             m_errors->type_failed(parent, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
             return false;
         }
-        m_trail.push_back(std::make_pair(parent->id(), current));
+        narrowed_list(parent->id(), current, child->id(), -1);
         m_propagation->set_candidates(parent, m_propagation->intern(kept));
     }
     return true;
@@ -558,9 +851,26 @@ FPP_CANDIDATES_PTR FPP_PLACER::narrow_behind_exit(const FPP_LINK& link, FPP_CAND
 bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     ++m_tries;
     FPP_CELL* cell = decision.cell;
-    if (fpp_put(cell, location, m_errors) && (!m_use_lists || narrow_linked_cells(cell, location)) &&
-        fpp_tell_module(cell, location, m_errors))
+    m_failure.clear();
+    int stage = FPP_PUT_FIT;
+    if (!fpp_put(cell, location, m_errors, &stage)) {
+        if (stage == FPP_PUT_PLACE) {
+            ++m_walk;
+            FPP_FIT fit;
+            fit.result = FPP_FIT::FIT_REQUIREMENT;
+            location_causes(cell, location, fit, m_failure, top_index());
+        } else if (stage == FPP_PUT_ROUTE) {
+            // A route may be blocked by any route made before.
+            m_failure.add_below(top_index());
+        }
+        // A location that does not fit is explained at the dead end, as things then stand.
+    } else if (m_use_lists && !narrow_linked_cells(cell, location)) {
+    } else if (!fpp_tell_module(cell, location, m_errors)) {
+        m_failure.add_below(top_index());
+    } else {
         return true;
+    }
+    decision.causes.merge(m_failure);
     m_manager->rollback(decision.mark);
     restore_trail(decision.trail);
     return false;
@@ -583,6 +893,7 @@ bool FPP_PLACER::advance(DECISION& decision) {
         if (excluded(decision.cell, location)) continue;
         if (!attempt(decision, location)) continue;
         decision.placed = location;
+        m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = static_cast<int>(top_index());
         refresh_linked_units(decision.cell);
         return true;
     }
@@ -590,9 +901,23 @@ bool FPP_PLACER::advance(DECISION& decision) {
 
 void FPP_PLACER::restore_trail(size_t size) {
     while (m_trail.size() > size) {
-        m_propagation->set_candidates(m_cells[static_cast<size_t>(m_trail.back().first)], m_trail.back().second);
+        const NARROWED& last = m_trail.back();
+        m_propagation->set_candidates(m_cells[static_cast<size_t>(last.cell)], last.list);
+        m_trail_head[static_cast<size_t>(last.cell)] = last.previous;
         m_trail.pop_back();
     }
+}
+
+void FPP_PLACER::narrowed_list(int cell, FPP_CANDIDATES_PTR list, int from, int signal) {
+    NARROWED entry;
+    entry.cell = cell;
+    entry.list = list;
+    entry.decision = static_cast<int>(top_index());
+    entry.previous = m_trail_head[static_cast<size_t>(cell)];
+    entry.from = from;
+    entry.signal = signal;
+    m_trail_head[static_cast<size_t>(cell)] = static_cast<int>(m_trail.size());
+    m_trail.push_back(entry);
 }
 
 void FPP_PLACER::undo_placement(DECISION& decision) {
@@ -602,12 +927,13 @@ void FPP_PLACER::undo_placement(DECISION& decision) {
     restore_trail(decision.trail);
     ++m_hint_epoch;
     decision.placed = nullptr;
+    m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = -1;
     FPP_MODULE* module = decision.cell->handed_module();
     const int klass = module ? module->get_equivalence_class(decision.cell) : -1;
     if (klass != -1) {
         const std::pair<int, int> key(klass, location->id());
         decision.equivalent.push_back(key);
-        ++m_equivalent[key];
+        m_equivalent[key].push_back(static_cast<int>(&decision - m_stack.data()));
     }
     refresh_linked_units(decision.cell);
 }
@@ -615,8 +941,11 @@ void FPP_PLACER::undo_placement(DECISION& decision) {
 void FPP_PLACER::pop_decision() {
     DECISION& decision = m_stack.back();
     restore_trail(decision.trail);
-    for (const std::pair<int, int>& key : decision.equivalent)
-        if (--m_equivalent[key] == 0) m_equivalent.erase(key);
+    for (size_t i = decision.equivalent.size(); i-- > 0;) {
+        const std::map<std::pair<int, int>, std::vector<int>>::iterator found = m_equivalent.find(decision.equivalent[i]);
+        found->second.pop_back();
+        if (found->second.empty()) m_equivalent.erase(found);
+    }
     const bool starts_unit = decision.starts_unit;
     const size_t unit = decision.unit;
     m_windows.resize(decision.window);
@@ -624,28 +953,71 @@ void FPP_PLACER::pop_decision() {
     if (starts_unit) queue_unit(unit);
 }
 
+void FPP_PLACER::abandon_top() {
+    DECISION& top = m_stack.back();
+    if (top.placed != nullptr) {
+        fpp_tell_module_leaving(top.cell, top.placed);
+        m_manager->rollback(top.mark);
+        restore_trail(top.trail);
+        ++m_hint_epoch;
+        m_decision_of_cell[static_cast<size_t>(top.cell->id())] = -1;
+        top.placed = nullptr;
+        refresh_linked_units(top.cell);
+    }
+    pop_decision();
+}
+
+void FPP_PLACER::abandon_all() {
+    // What the search placed goes again, its modules told in reverse order.
+    while (!m_stack.empty()) {
+        DECISION& last = m_stack.back();
+        if (last.placed != nullptr) {
+            fpp_tell_module_leaving(last.cell, last.placed);
+            m_manager->rollback(last.mark);
+            m_decision_of_cell[static_cast<size_t>(last.cell->id())] = -1;
+        }
+        restore_trail(last.trail);
+        m_windows.resize(last.window);
+        m_stack.pop_back();
+    }
+}
+
 bool FPP_PLACER::backtrack() {
-    const FPP_CELL* dead = m_stack.back().cell;
-    std::pair<int, int>& count = m_dead_ends[dead->id()];
+    DECISION& dead = m_stack.back();
+    const FPP_CELL* dead_cell = dead.cell;
+    std::pair<int, int>& count = m_dead_ends[dead.cell->id()];
     if (count.first++ == 0) count.second = m_next_dead_end++;
+    const size_t k = top_index();
+    FPP_CAUSES causes = std::move(dead.causes);
+    if (m_backjump)
+        dead_end_causes(dead, causes);
+    else
+        causes.add_below(k);
+    causes.keep_below(k);
     pop_decision();
     if (m_stack.empty()) return false;
-    if (++m_backtracks > m_max_backtracks) {
-        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
-        // What the search placed goes again, its modules told in reverse order.
-        while (!m_stack.empty()) {
-            DECISION& last = m_stack.back();
-            if (last.placed != nullptr) {
-                fpp_tell_module_leaving(last.cell, last.placed);
-                m_manager->rollback(last.mark);
-            }
-            restore_trail(last.trail);
-            m_windows.resize(last.window);
-            m_stack.pop_back();
-        }
+    if (causes.empty()) {
+        // No decision made so far took the cell's locations: no other will give it one.
+        msg_local_debug("FPP", 2, "FPP: placement stopped: no decision leaves cell %s (%d) a location",
+                        dead_cell->cname(), dead_cell->id());
+        abandon_all();
         return false;
     }
-    undo_placement(m_stack.back());
+    if (++m_backtracks > m_max_backtracks) {
+        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
+        abandon_all();
+        return false;
+    }
+    learn(causes);
+    const size_t target = static_cast<size_t>(causes.latest());
+    while (top_index() > target) {
+        ++m_skipped;
+        abandon_top();
+    }
+    DECISION& back = m_stack.back();
+    causes.keep_below(target);
+    back.causes.merge(causes);
+    undo_placement(back);
     return true;
 }
 
@@ -714,6 +1086,7 @@ bool FPP_PLACER::place_design() {
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_cells.size());
     // A decision per cell at most: the stack never moves its decisions.
     m_stack.reserve(m_cells.size() + 1);
+    start_search();
     if (!search_kept()) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
         if (node->routes().empty()) fpp_route_default(node);
@@ -725,17 +1098,25 @@ bool FPP_PLACER::place_below(FPP_CELL* cell) {
     m_unit_of_cell.assign(m_cells.size(), -1);
     add_unit(cell);
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_units.front().cells.size());
+    m_stack.reserve(m_units.front().cells.size() + 1);
+    start_search();
     return search_kept();
 }
 
 }  // namespace
+
+FPP_PLACE_COUNTS fpp_last_place_counts() { return s_last_counts; }
+
+void fpp_place_set_backjumping(bool on) { s_backjumping = on; }
 
 bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors) {
     if (design == nullptr) MSG_INTERNAL_ERROR::report("design != NULL", "FPP", __FILE__, __LINE__);
     if (design->device() != device) MSG_INTERNAL_ERROR::report("design->device() == device", "FPP", __FILE__, __LINE__);
     FPP_PLACE_ERRORS errors;
     FPP_PLACER placer(design, &errors);
-    if (!placer.place_design()) {
+    const bool placed = placer.place_design();
+    s_last_counts = placer.counts();
+    if (!placed) {
         FPP_CELL* culprit = placer.culprit();
         if (culprit != nullptr) {
             msg_local_debug("FPP", 2, "FPP: placement failed: cell %s (%d) has no location", culprit->cname(),
@@ -777,6 +1158,7 @@ bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, b
     if (ok && with_children) {
         FPP_PLACER placer(cell->design(), &errors);
         ok = placer.place_below(cell);
+        s_last_counts = placer.counts();
         if (!ok) {
             if (placer.culprit() != nullptr) culprit = placer.culprit();
             if (arrives) fpp_tell_module_leaving(cell, location);

@@ -41,17 +41,26 @@
 //    the move of each module registered with the cell is told
 //    (the module that made the cell only when it registered too); the first refusal
 //    undoes the try through the memento manager.
-// 5. A cell that no candidate takes undoes the cell placed before it (its modules' move is
-//    told that it leaves) and that cell tries its next candidate. Cells of one
+// 5. A cell that no candidate takes (a dead end) goes back to the latest decision among
+//    its causes: the decisions whose placed cells took its candidates (an exclusive
+//    location, a resource its location shares, a member of its tree), narrowed its list
+//    or a list its try emptied (links, members, the exit a signal's routes took), or
+//    kept its class off a location (below). A route that fails, and a refusal by a
+//    module (can_likely_place, move), count every earlier decision. The decisions in
+//    between are undone (their modules' move told that they leave) without trying their
+//    other candidates, which cannot change the dead end; the decision gone back to takes
+//    over the dead end's other causes, undoes its placement and tries its next candidate.
+//    A dead end whose causes are at most FPP_PLACE_MAX_LEARNT_SIZE decisions is learnt:
+//    that combination of placements is not made again in the call. Cells of one
 //    equivalence class (get_equivalence_class of the module a cell was handed to with
 //    set_module; -1 for none, and for a cell never handed) are interchangeable: once
 //    everything below one of them at a location has failed, no cell of the class tries
-//    that location again until the search backs out past that point. Backtracking is
-//    bounded (FPP_PLACE_MAX_BACKTRACKS plus ten per cell); beyond the bound, or when the
-//    first cell runs out of candidates, the call fails: the cells it placed are taken off
-//    again (cells placed before the call, and by its propagation, stay) and the cell that
-//    ran out most often is explained (fpp_place_errors.h), with a message posted when
-//    `report_errors` is set.
+//    that location again until the search backs out past that point. The call fails when
+//    a dead end has no cause (no decision can give the cell a location), or beyond
+//    FPP_PLACE_MAX_BACKTRACKS plus ten per cell dead ends: the cells it placed are taken
+//    off again (cells placed before the call, and by its propagation, stay) and the cell
+//    that ran out most often is explained (fpp_place_errors.h), with a message posted
+//    when `report_errors` is set.
 // 6. At the end every node with default destinations that carries no route is routed by
 //    default.
 // The same seed, design and device give the same placement.
@@ -67,6 +76,22 @@ class FPP_PLACE_ERRORS;
 
 const size_t FPP_PLACE_WINDOW = 64;
 const int FPP_PLACE_MAX_BACKTRACKS = 10000;
+const size_t FPP_PLACE_MAX_LEARNT_SIZE = 16;
+
+// What the last search of a design, or below one cell, did: cells decided, locations
+// tried, dead ends, decisions undone without trying their other candidates, and
+// combinations learnt.
+struct FPP_PLACE_COUNTS {
+    int decisions = 0;
+    int tries = 0;
+    int backtracks = 0;
+    int skipped = 0;
+    int learnt = 0;
+};
+FPP_PLACE_COUNTS fpp_last_place_counts();
+// With false, a dead end goes back to the decision just before it and learns nothing:
+// the plain search, for tests to compare. True by default.
+void fpp_place_set_backjumping(bool on);
 
 // Places every unplaced cell of the design; true when all are placed.
 bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);

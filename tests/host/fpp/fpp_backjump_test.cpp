@@ -1,0 +1,150 @@
+// The placer's search on dead ends that earlier decisions caused far back: it goes back to
+// the decision that caused one, past the cells placed since, and stops at once when no
+// decision can give a cell a location.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/fpp/fpp_place.h"
+#include "host/msg/msg.h"
+#include "tests/host/fpp/fpp_placer_fixture.h"
+
+namespace {
+
+// Cell a goes to a0 or a1, which reach only b0 or b1, which reach only c0 or c1; c is a
+// cluster of two members, which go below its location: z0 and z1 below c0 (both offering
+// the ZQ that cell z needs), z2 and z3 below c1 (none of it, or none at all with
+// `members_below_c1` false). Ten filler cells with two locations each come after the
+// cluster and before z. Every window is tried in name order, so the natural choices
+// (a0, b0, c0 with its members on z0 and z1) leave z nothing, which only undoing a shows.
+class FppBackjumpTest : public FppPlacerTest {
+protected:
+    static constexpr int s_fillers = 10;
+
+    void build(bool members_below_c1) {
+        FPP_LOCATION* chain[3][2];
+        const char* const names[3] = {"a", "b", "c"};
+        for (int stage = 0; stage < 3; ++stage)
+            for (int i = 0; i < 2; ++i) {
+                const std::string name = names[stage] + std::to_string(i);
+                chain[stage][i] = location(name.c_str(), STAGE);
+                if (stage > 0) node(chain[stage][i], "IN");
+                if (stage < 2) node(chain[stage][i], "OUT");
+            }
+        for (int stage = 0; stage < 2; ++stage)
+            for (int i = 0; i < 2; ++i)
+                chain[stage][i]->rr_node(sym("OUT"))->add_fanout(chain[stage + 1][i]->rr_node(sym("IN")));
+        for (int z = 0; z < 4; ++z) {
+            if (z >= 2 && !members_below_c1) break;
+            FPP_LOCATION* made = location(("z" + std::to_string(z)).c_str(), MEMBER, chain[2][z / 2]);
+            if (z < 2) made->add_resource(FPP_RESOURCE::create_consumable(ZQ, FPP_SYMBOL(1), 1, 1), true);
+        }
+        for (int f = 0; f < s_fillers; ++f)
+            for (int i = 0; i < 2; ++i) {
+                FPP_LOCATION* made = location(("f" + std::to_string(f) + "." + std::to_string(i)).c_str(), FILLER);
+                made->add_resource(FPP_RESOURCE::create_consumable(SLOT, FPP_SYMBOL(f), 1, 1), true);
+            }
+
+        FPP_CELL* a = cell("a", STAGE);
+        FPP_CELL* b = cell("b", STAGE);
+        FPP_CELL* c = cell("c", STAGE);
+        link(a, "OUT", b, "IN");
+        link(b, "OUT", c, "IN");
+        cell("m0", MEMBER, c);
+        cell("m1", MEMBER, c);
+        rank = {{"a", 1}, {"b", 2}, {"c", 3}, {"z", 1000}};
+        for (int f = 0; f < s_fillers; ++f) {
+            const std::string name = "f" + std::to_string(f);
+            cell(name.c_str(), FILLER)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(f), 1, 0));
+            rank[name] = 10 + f;
+        }
+        cell("z", MEMBER)->add_requirement(FPP_REQUIREMENT(ZQ, FPP_SYMBOL(1), 1, 0));
+
+        // The trees come up in this order whatever their candidates.
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
+    // Places the design afresh (every cell off its location first) and tells what happened.
+    struct RUN {
+        bool placed = false;
+        std::string placement;
+        FPP_PLACE_COUNTS counts;
+        std::vector<std::string> messages;
+    };
+    RUN place(bool backjumping) {
+        for (FPP_CELL* each : design->get_cells())
+            if (each->location() != nullptr) fpp_std_unplace(each, nullptr);
+        MSG_LOG::get().clear();
+        fpp_place_set_backjumping(backjumping);
+        RUN run;
+        run.placed = fpp_std_place(design, &device, true);
+        fpp_place_set_backjumping(true);
+        run.placement = placement();
+        run.counts = fpp_last_place_counts();
+        run.messages = capture.texts();
+        return run;
+    }
+
+    std::map<std::string, int> rank;
+    FPP_SYMBOL STAGE = sym("STAGE"), MEMBER = sym("MEMBER"), FILLER = sym("FILLER");
+    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT");
+};
+
+TEST_F(FppBackjumpTest, ADeadEndCausedThreeDecisionsBackIsPlacedInFewStepsAndAsThePlainSearchPlacesIt) {
+    build(true);
+    const RUN jumping = place(true);
+    ASSERT_TRUE(jumping.placed) << testing::PrintToString(jumping.messages);
+    std::string expected = "a@a1 b@b1 c@c1 m0@z2 m1@z3";
+    for (int f = 0; f < s_fillers; ++f) expected += " f" + std::to_string(f) + "@f" + std::to_string(f) + ".0";
+    expected += " z@z0";
+    EXPECT_EQ(jumping.placement, expected);
+    // z's dead ends go back to the members, the members' to c, c's to b, b's to a; the
+    // fillers in between are never tried again.
+    EXPECT_LE(jumping.counts.backtracks, 10);
+    EXPECT_GE(jumping.counts.skipped, s_fillers);
+    EXPECT_GE(jumping.counts.learnt, 1);
+
+    // The plain search finds the same placement after every combination of the fillers.
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed);
+    EXPECT_EQ(plain.placement, expected);
+    EXPECT_GE(plain.counts.backtracks, 1 << s_fillers);
+    EXPECT_EQ(plain.counts.skipped, 0);
+    EXPECT_GT(plain.counts.tries, 50 * jumping.counts.tries);
+
+    for (int again = 0; again < 3; ++again) {
+        const RUN repeated = place(true);
+        EXPECT_EQ(repeated.placement, jumping.placement);
+        EXPECT_EQ(repeated.counts.tries, jumping.counts.tries);
+        EXPECT_EQ(repeated.counts.backtracks, jumping.counts.backtracks);
+    }
+}
+
+TEST_F(FppBackjumpTest, ACellNoDecisionCanHelpIsNamedAtOnce) {
+    // Without member locations below c1, c and its members end on z0 and z1 in every
+    // placement and z has no location left.
+    build(false);
+    module->explain = false;
+    const RUN first = place(true);
+    EXPECT_FALSE(first.placed);
+    ASSERT_EQ(first.messages.size(), 1u) << testing::PrintToString(first.messages);
+    EXPECT_EQ(first.messages[0].rfind("Cannot place z: ", 0), 0u) << first.messages[0];
+    EXPECT_LE(first.counts.backtracks, 10);
+    // Nothing the search placed stays.
+    for (const FPP_CELL* each : design->get_cells()) EXPECT_EQ(each->location(), nullptr) << each->name();
+    for (int again = 0; again < 2; ++again) {
+        const RUN repeated = place(true);
+        EXPECT_FALSE(repeated.placed);
+        EXPECT_EQ(repeated.messages, first.messages);
+        EXPECT_EQ(repeated.counts.tries, first.counts.tries);
+    }
+}
+
+}  // namespace
