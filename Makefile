@@ -1,4 +1,5 @@
-# The whole set-up: `make run` fits the embedded default, `make test` runs every test.
+# The whole set-up: `make run` fits every catalogue part's embedded design, `make test` runs
+# every test and the README's quick start.
 JOBS ?= $(shell nproc)
 
 # The tests of the parallel post-fit checks and of the host's parallel job, built
@@ -34,11 +35,12 @@ release: deps
 # As CI runs them: each test binary whole, as one process (the longest in gtest shards),
 # and on its own each test that needs a fresh process (the list is in
 # tests/support/ftk_test_main.cpp), all side by side in one queue, the longest first.
-# Ends with "N passed, N failed".
+# Ends with "N passed, N failed". Then runs README.md's quick-start commands as written.
 test: deps
 	@$(TEST_BUILD)
 	@cmake --build build/test -j $(JOBS)
 	@bash scripts/run-test-binaries.sh build/test/bin $(JOBS)
+	@bash scripts/check-quick-start.sh
 
 # Every test in its own process through CTest: slower, for isolating a fault.
 test-ctest: deps

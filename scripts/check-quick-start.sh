@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs the command lines of README.md's quick start as written, from the top folder, and
+# fails when one fails: the README's commands stay the ones that work. Their output goes
+# to out/quick-start/, made afresh.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+# The lines of the first code block after the "## Quick start" heading that run ftk-fit.
+mapfile -t commands < <(awk '
+    /^## / { in_section = ($0 == "## Quick start") }
+    in_section && /^```/ { if (in_block) exit; in_block = 1; next }
+    in_section && in_block && /^\.\/build\/test\/bin\/ftk-fit/ { print }
+' README.md)
+if [ "${#commands[@]}" -lt 5 ]; then
+    echo "quick start: found ${#commands[@]} ftk-fit commands in README.md's quick start, expected at least 5" >&2
+    exit 1
+fi
+
+rm -rf out/quick-start
+mkdir -p out/quick-start
+failed=0
+for i in "${!commands[@]}"; do
+    log="out/quick-start/command-$((i + 1)).log"
+    start=$(date +%s)
+    if bash -c "${commands[$i]}" >"$log" 2>&1; then
+        echo "quick start: passed ($(( $(date +%s) - start )) s): ${commands[$i]}"
+    else
+        status=$?
+        echo "quick start: FAILED with status $status: ${commands[$i]}" >&2
+        tail -20 "$log" >&2
+        failed=$((failed + 1))
+    fi
+done
+echo "quick start: ${#commands[@]} commands, $failed failed"
+[ "$failed" -eq 0 ]
