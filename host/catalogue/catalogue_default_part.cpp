@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <span>
 #include <string>
 
@@ -164,8 +165,6 @@ private:
     DEV_VECTOR<DEV_GLOBAL_ID> m_ibufs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_labs;
     DEV_VECTOR<DEV_GLOBAL_ID> m_clkenas;
-    // The first PLL group's first output counter.
-    DEV_GLOBAL_ID m_first_counter = DEV_ILLEGAL_GLOBAL_ID;
     // Left groups bottom to top, right groups, then the bottom and top ones.
     DEV_VECTOR<CATALOGUE_PLL_GROUP> m_pll_groups;
     const bool m_unconnected_phy_clkbuf;
@@ -611,7 +610,6 @@ void DEFAULT_PART_LAYOUT::build_pll() {
                                                                   m_family.pll_output_counters, s_pll_first_z);
         groups.push_back(group);
         plls.insert(plls.end(), group.plls.begin(), group.plls.end());
-        if (m_first_counter == DEV_ILLEGAL_GLOBAL_ID) m_first_counter = group.counters.front();
         for (size_t k = 0; k < group.counters.size(); ++k) {
             const DEV_GLOBAL_ID clkena = m_clkenas[k % m_clkenas.size()];
             m_builder.connect(m_builder.port_route_element(group.counters[k], OUT, DB_OPORT_DIVCLK, 0),
@@ -781,8 +779,9 @@ void DEFAULT_PART_LAYOUT::build_dqs_logic_blocks() {
 // Added last, so that the blocks and routing elements before keep their GIDs. Two
 // regional clock buffers share one position on the bottom edge, away from the PLLs, and
 // drive the spines of the two lower quadrants, one each, on spines of their own (the
-// global ones drive each other). The first PLL counter and the first dedicated clock pin
-// both feed the first clock input of both, the input a dual-regional clock is made from.
+// global ones drive each other). The first PLL group's counters and the first dedicated
+// clock pin feed the first clock input of both, the input a dual-regional clock is made
+// from.
 // The buffers sit below their drivers' position so that a walk entering an input finds
 // the buffer, and a PLL-counter destination group holds both drivers so that the
 // counters' walk stops there.
@@ -808,9 +807,24 @@ void DEFAULT_PART_LAYOUT::build_regional_clock_pair() {
             m_builder.connect(spine_of(block->get_x(), block->get_y(), spine_index),
                               m_builder.find_route_element(DEV_ELEMENT_LABC, block->get_x(), block->get_y(), 0, 0));
         }
+        // So do the I/O tiles' first row clocks of their quadrant's banks, which clock the
+        // I/O registers; both pads of a tile share one.
+        std::set<DEV_GLOBAL_ID> io_row_clocks;
+        for (DEV_GLOBAL_ID reg : m_input_registers) {
+            const DYGR_PLACE_BLOCK* block = place_info->get_place_block(reg);
+            if (!q.contains(block->get_x(), block->get_y())) continue;
+            const DEV_GLOBAL_ID tbioc =
+                m_builder.find_route_element(DEV_ELEMENT_TBIOC, block->get_x(), block->get_y(), 0, 0);
+            CATALOGUE_IE_UNLESS(tbioc != DEV_ILLEGAL_GLOBAL_ID);
+            if (io_row_clocks.insert(tbioc).second)
+                m_builder.connect(spine_of(block->get_x(), block->get_y(), spine_index), tbioc);
+        }
         const DEV_GLOBAL_ID inclk = m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0);
         m_builder.connect(m_builder.port_route_element(m_clock_pin_ibufs.front(), OUT, DB_OPORT_BUFFER_OUT, 0), inclk);
-        m_builder.connect(m_builder.port_route_element(m_first_counter, OUT, DB_OPORT_DIVCLK, 0), inclk);
+        // Every counter of the first PLL group, not its first alone, which a design's
+        // LVDS output may hold.
+        for (DEV_GLOBAL_ID counter : m_pll_groups.front().counters)
+            m_builder.connect(m_builder.port_route_element(counter, OUT, DB_OPORT_DIVCLK, 0), inclk);
     }
 }
 

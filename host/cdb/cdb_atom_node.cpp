@@ -98,6 +98,21 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
 // A DQS delay chain's network width is written by the fit from its group's mode.
 const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
     {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CGA_INT_DQS_NETWORK_WIDTH, 0},
+    {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_INT_PHASECTRLIN_USE, 0},
+};
+
+struct CDB_ATOM_BOOL_DEFAULT {
+    CDB_ATOM_BASIC_TYPE basic_type;
+    int key;
+    bool value;
+};
+
+// Memory-interface atoms: a DDIO output is full rate, a DDIO input takes no CLKN from
+// the strobe, and a clock phase select no phase-control input, unless the design says.
+const CDB_ATOM_BOOL_DEFAULT s_bool_defaults[] = {
+    {CDB_ATOM_BASIC_DDIO_OUT, CGA_BOOL_HALF_RATE_MODE, false},
+    {CDB_ATOM_BASIC_DDIO_IN, CGA_BOOL_DDIO_IN_USE_CLKN, false},
+    {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_BOOL_USE_PHASECTRLIN, false},
 };
 
 }  // namespace
@@ -109,6 +124,9 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals)
     }
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
         if (is(entry.basic_type)) m_int_parameters[entry.key] = entry.value;
+    }
+    for (const CDB_ATOM_BOOL_DEFAULT& entry : s_bool_defaults) {
+        if (is(entry.basic_type)) m_bool_parameters[entry.key] = entry.value;
     }
     if (!create_terminals) return;
     for (const WYS_PORT_DESC& port : m_type->outputs) {
@@ -211,6 +229,13 @@ bool CDB_ATOM_NODE::is_creation_default(int enum_key, int value) const {
 bool CDB_ATOM_NODE::is_int_creation_default(int int_key, int value) const {
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
         if (is(entry.basic_type) && entry.key == int_key && entry.value == value) return true;
+    }
+    return false;
+}
+
+bool CDB_ATOM_NODE::is_bool_creation_default(int bool_key, bool value) const {
+    for (const CDB_ATOM_BOOL_DEFAULT& entry : s_bool_defaults) {
+        if (is(entry.basic_type) && entry.key == bool_key && entry.value == value) return true;
     }
     return false;
 }

@@ -201,35 +201,25 @@ bool CUT_ATOM_IO::is_hssi_neg(const CDB_ATOM_NODE* pad) {
     return is_hssi_pad(dev_pad) && !pad_bool(dev_pad, DEV_PAD_BOOL_IS_HSSI_POS);
 }
 
-CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_io(const CDB_ATOM_NODE* pad) {
-    const DEV_PAD* dev_pad = placed_dev_pad(pad);
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (dev_pad == nullptr || !dev_pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)) return nullptr;
-    const DEV_PAD* other = device->get_pad_info()->get_pad(dev_pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID));
-    if (other == nullptr || !other->is_valid_int_enum(DEV_PAD_INT_ELEMENT_GLOBAL_ID)) return nullptr;
-    const DEV_GLOBAL_ID gid = other->get_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID);
-    const CDB_ATOM_NETLIST* netlist = pad->get_netlist();
-    if (netlist == nullptr) return nullptr;
-    // The first pin in id order on that block: one placed there, or an unplaced one
-    // the user put there, which a walk of the netlist would find first.
-    CDB_ATOM_NODE* found = nullptr;
-    const auto consider = [&](unsigned id) {
-        CDB_ATOM_NODE* atom = netlist->get_node(id);
-        if (atom != nullptr && (found == nullptr || id < found->get_id()) && atom->is_io_pad() && pin_block(atom) == gid)
-            found = atom;
-    };
-    for (unsigned id : netlist->get_node_ids_at_location(static_cast<int>(gid))) consider(id);
-    const FITCC_ENV* env = FITCC_ENV::get_env();
-    const FITCC_DEVICE* fitcc_device = env != nullptr ? env->get_device() : nullptr;
-    const DEV_DIE_INFO* die = fitcc_device != nullptr ? fitcc_device->get_dev_device()->get_die_info() : nullptr;
-    if (die != nullptr && env->get_design() != nullptr) {
-        const DYGR_PLACE_BLOCK* block = die->get_dygr_die_info()->get_place_info()->get_place_block(gid);
-        if (block != nullptr) {
-            for (int id : env->get_design()->get_atoms_with_user_location_at(block->get_x(), block->get_y(), block->get_z()))
-                consider(static_cast<unsigned>(id));
-        }
+CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_io(const CDB_ATOM_NODE* pad) const {
+    if (pad == nullptr || !pad->is_io_pad()) return nullptr;
+    CDB_ATOM_NODE* partner = get_complement_pad_atom_if_exists(pad, nullptr);
+    if (partner == nullptr) {
+        // The two pins of a pseudo-differential output hang on the two sides of one splitter.
+        DB_OUTPUT_PORT_TYPE side = DB_MAX_OUTPUT_PORT_TYPE;
+        const CDB_ATOM_NODE* splitter = driving_splitter(pad, &side);
+        IS_OBUF_FILTER is_obuf;
+        const CDB_ATOM_NODE* other_obuf = splitter ? first_fanout_atom(splitter, other_side(side), is_obuf) : nullptr;
+        partner = other_obuf ? pad_driven_by(other_obuf, DB_OPORT_BUFFER_OUT) : nullptr;
     }
-    return found;
+    if (partner == nullptr || partner == pad) return nullptr;
+    // A partner on a pad other than the pair's second pad is no complement there.
+    const DEV_PAD* dev_pad = placed_dev_pad(pad);
+    const DEV_PAD* partner_pad = placed_dev_pad(partner);
+    if (dev_pad == nullptr || partner_pad == nullptr) return partner;
+    const bool paired = dev_pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID) &&
+                        dev_pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID) == static_cast<int>(partner_pad->get_id());
+    return paired ? partner : nullptr;
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad, bool* complement_first) const {

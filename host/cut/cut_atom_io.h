@@ -85,9 +85,11 @@ public:
     // the current device, the positive or the negative one of its pair.
     static bool is_hssi_pos(const CDB_ATOM_NODE* pad);
     static bool is_hssi_neg(const CDB_ATOM_NODE* pad);
-    // The pin of the netlist on the other pad of the pin's device pair; null when
-    // there is none.
-    static CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* pad);
+    // The pin's differential partner: the pair defined for it, else the pin on the other
+    // side of its differential buffer or pseudo-differential splitter; never merely a pin
+    // that sits on the neighbouring pad. Null when the two sit on pads that are not one
+    // pair's, or when there is no partner.
+    CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* pad) const;
 
     // The other pin of a differential pair: the pair defined for the pad, else the pin
     // on the other side of its differential buffer. `complement_first` is set when the

@@ -67,10 +67,16 @@ PIN add_pin(DESIGN_BUILDER& b, const std::string& name, const std::string& pin) 
 }
 
 // A DDIO output of the pin, clocked by `clock` through its output CLK, launching the
-// constant pattern 1-0 through the output buffer.
-CDB_ATOM_NODE* add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string& name, CDB_ATOM_NODE* clock) {
+// constant pattern 1-0 through the output buffer, or the hard PHY's DQ bit `phy_bit` in
+// its high half when a PHY is given.
+CDB_ATOM_NODE* add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string& name, CDB_ATOM_NODE* clock,
+                            CDB_ATOM_NODE* phy = nullptr, unsigned short phy_bit = 0) {
     CDB_ATOM_NODE* ddio = b.add_atom(CDB_ATOM_BASIC_DDIO_OUT, name.c_str());
-    b.tie_to_vcc(ddio, DB_IPORT_DATAINHI);
+    if (phy != nullptr) {
+        b.connect(phy, DB_OPORT_HPHY_DQ, phy_bit, ddio, DB_IPORT_DATAINHI, 0);
+    } else {
+        b.tie_to_vcc(ddio, DB_IPORT_DATAINHI);
+    }
     b.tie_to_gnd(ddio, DB_IPORT_DATAINLO);
     b.connect(clock, DB_OPORT_PHASE_CLKOUT, ddio, DB_IPORT_CLK);
     b.connect(ddio, DB_OPORT_DATAOUT, pin.obuf, DB_IPORT_BUFFER_IN);
@@ -78,8 +84,8 @@ CDB_ATOM_NODE* add_ddio_out(DESIGN_BUILDER& b, const PIN& pin, const std::string
 }
 
 // The address/command clock: a select of that source behind the strobe's chain, whose
-// full-rate DDIO outputs drive the address pins of the next group's pads, outside the
-// interface's DQ group.
+// DDIO outputs (full rate, as created) drive the address pins of the next group's pads,
+// outside the interface's DQ group.
 void add_address_pins(DESIGN_BUILDER& b, const MINT_DESIGN_FAMILY& row, CDB_ATOM_NODE* strobe_ldc) {
     if (row.address_pins == 0) return;
     CDB_ATOM_NODE* cps = b.add_atom(CDB_ATOM_BASIC_CLK_PHASE_SELECT, "mem:u_mem|addr_cmd_cps");
@@ -87,12 +93,51 @@ void add_address_pins(DESIGN_BUILDER& b, const MINT_DESIGN_FAMILY& row, CDB_ATOM
     b.connect(strobe_ldc, DB_OPORT_PHASE_CLKOUT, cps, DB_IPORT_PHASE_CLKIN);
     for (int i = 0; i < row.address_pins; ++i) {
         const PIN address = add_pin(b, stl_sprintf("mem_a[%d]", i), stl_sprintf("A%d", row.first_address_pin + i));
-        CDB_ATOM_NODE* ddio = add_ddio_out(b, address, stl_sprintf("mem:u_mem|addr_ddio_out[%d]", i), cps);
-        b.set_bool(ddio, CGA_BOOL_HALF_RATE_MODE, false);
+        add_ddio_out(b, address, stl_sprintf("mem:u_mem|addr_ddio_out[%d]", i), cps);
     }
 }
 
-DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
+// The PHY's DQ bits per data pin, and its read-data-valid bits.
+constexpr unsigned short HPHY_BITS_PER_DQ_PIN = 4;
+constexpr unsigned short HPHY_RDATA_VALID_BITS = 5;
+
+// The hard controller and PHY of Dralen and Mirtel: the PHY is clocked by the strobe's
+// and the data's chains, the controller by a half-rate chain on the PHY clock buffer's
+// second output, and the controller commands the PHY. Every read-data-valid bit is tied
+// high, which lets the fit put the LFIFO behind the first; the LFIFO enables the read
+// FIFOs behind the data pins' DDIO inputs. The PHY, for the data pins' DDIO outputs.
+CDB_ATOM_NODE* add_hard_controller(DESIGN_BUILDER& b, CDB_ATOM_NODE* phy_clkbuf, CDB_ATOM_NODE* dll,
+                                   CDB_ATOM_NODE* const ldcs[2]) {
+    CDB_ATOM_NODE* hr_ldc = b.add_atom(CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, "mem:u_mem|hr_ldc");
+    b.set_enum(hr_ldc, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_HALF_RATE);
+    b.connect(phy_clkbuf, DB_OPORT_CLOCK_OUT, 1, hr_ldc, DB_IPORT_PHASE_CLKIN, 0);
+    b.connect(dll, DB_OPORT_DLL_DELAYCTRLOUT, 0, hr_ldc, DB_IPORT_DELAYCTRLIN, 0);
+    CDB_ATOM_NODE* hmc = b.add_atom(CDB_ATOM_BASIC_HMC, "mem:u_mem|hmc");
+    b.connect(hr_ldc, DB_OPORT_PHASE_CLKOUT, hmc, DB_IPORT_HMC_CLKIN);
+    CDB_ATOM_NODE* phy = b.add_atom(CDB_ATOM_BASIC_MEM_PHY, "mem:u_mem|hphy");
+    b.connect(ldcs[0], DB_OPORT_PHASE_CLKOUT, phy, DB_IPORT_HPHY_CLKIN1);
+    b.connect(ldcs[1], DB_OPORT_PHASE_CLKOUT, phy, DB_IPORT_HPHY_CLKIN2);
+    b.connect(hmc, DB_OPORT_DATAOUT, phy, DB_IPORT_DATAIN);
+    for (unsigned short bit = 0; bit < HPHY_RDATA_VALID_BITS; ++bit)
+        b.tie_to_vcc(phy, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, bit);
+    return phy;
+}
+
+// The LFIFO and, behind each data pin's DDIO input, the read FIFO it enables.
+void add_read_fifos(DESIGN_BUILDER& b, const std::vector<CDB_ATOM_NODE*>& ddio_ins) {
+    CDB_ATOM_NODE* lfifo = b.add_atom(CDB_ATOM_BASIC_LFIFO, "mem:u_mem|lfifo");
+    b.output(lfifo, DB_OPORT_LFIFO_RDATAEN);
+    b.output(lfifo, DB_OPORT_LFIFO_RDATAVALID);
+    b.tie_to_vcc(lfifo, DB_IPORT_LFIFO_DATAINLO);
+    for (size_t i = 0; i < ddio_ins.size(); ++i) {
+        CDB_ATOM_NODE* fifo = b.add_atom(CDB_ATOM_BASIC_IR_FIFO_USERDES, stl_sprintf("mem:u_mem|rdfifo[%zu]", i).c_str());
+        b.output(fifo, DB_OPORT_DATAOUT);
+        b.connect(ddio_ins[i], DB_OPORT_REGOUTHI, fifo, DB_IPORT_FIFO_DATAIN);
+        b.connect(lfifo, DB_OPORT_LFIFO_RDATAEN, fifo, DB_IPORT_READENABLE);
+    }
+}
+
+DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix, bool hard_controller = false) {
     DESIGN_BUILDER b((std::string(row.name) + suffix).c_str(), row.family);
 
     // The reference clock on the first pin of its bank, a dedicated clock input.
@@ -176,9 +221,11 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
         b.connect(dqs_config, DB_OPORT_CONFIGOUT, static_cast<unsigned short>(k), cps[k], DB_IPORT_PHASESETTING, 0);
     }
     add_ddio_out(b, dqs, "mem:u_mem|dqs_ddio_out", cps[0]);
+    CDB_ATOM_NODE* phy = hard_controller ? add_hard_controller(b, phy_clkbuf, dll, ldcs) : nullptr;
 
     // The data pins after the strobe pair, each captured by a DDIO input on the DQS bus
     // and launched by a DDIO output on the data's clock.
+    std::vector<CDB_ATOM_NODE*> ddio_ins;
     for (int i = 0; i < row.dq_pins; ++i) {
         const PIN dq = add_pin(b, stl_sprintf("mem_dq[%d]", i), stl_sprintf("A%d", i + 3));
         CDB_ATOM_NODE* ddio_in = b.add_atom(CDB_ATOM_BASIC_DDIO_IN, stl_sprintf("mem:u_mem|dq_ddio_in[%d]", i).c_str());
@@ -186,8 +233,11 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
         b.connect(bus_chain, DB_OPORT_DATAOUT, ddio_in, DB_IPORT_CLK);
         b.output(ddio_in, DB_OPORT_REGOUTHI);
         b.output(ddio_in, DB_OPORT_REGOUTLO);
-        add_ddio_out(b, dq, stl_sprintf("mem:u_mem|dq_ddio_out[%d]", i), cps[1]);
+        ddio_ins.push_back(ddio_in);
+        add_ddio_out(b, dq, stl_sprintf("mem:u_mem|dq_ddio_out[%d]", i), cps[1], phy,
+                     static_cast<unsigned short>(HPHY_BITS_PER_DQ_PIN * i));
     }
+    if (hard_controller) add_read_fifos(b, ddio_ins);
 
     add_address_pins(b, row, ldcs[0]);
 
@@ -203,6 +253,14 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix) {
 DESIGN* design_create_mint(DEV_FAMILY_ENUM family) {
     for (const MINT_DESIGN_FAMILY& row : s_mint_designs) {
         if (row.family == family) return build(row, "_mint");
+    }
+    return nullptr;
+}
+
+DESIGN* design_create_mint_hmc(DEV_FAMILY_ENUM family) {
+    if (family != DEV_FAMILY_DRALEN && family != DEV_FAMILY_MIRTEL) return nullptr;
+    for (const MINT_DESIGN_FAMILY& row : s_mint_designs) {
+        if (row.family == family) return build(row, "_mint_hmc", true);
     }
     return nullptr;
 }

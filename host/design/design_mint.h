@@ -11,6 +11,11 @@
 // A new design; null for a family without one.
 DESIGN* design_create_mint(DEV_FAMILY_ENUM family);
 
+// The same interface driven by the hard controller and PHY: the PHY launches the data
+// pins, and an LFIFO enables a read FIFO behind each; null for a family without them
+// (Dralen and Mirtel only).
+DESIGN* design_create_mint_hmc(DEV_FAMILY_ENUM family);
+
 // The same interface with an x8/x9 group in place of the smallest mode's, its data pins
 // in both x4 halves of the group's pads; null for a family without one (Torvik only).
 DESIGN* design_create_mint_x9(DEV_FAMILY_ENUM family);

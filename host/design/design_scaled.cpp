@@ -660,7 +660,9 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
 DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error,
                                bool free_transceivers) {
     std::unique_ptr<DESIGN> base;
-    if (part.memory_interface)
+    if (part.part == CATALOGUE_PART_DRALEN_MEMORY_CONTROLLER || part.part == CATALOGUE_PART_MIRTEL_MEMORY_CONTROLLER)
+        base.reset(design_create_mint_hmc(part.family));
+    else if (part.memory_interface)
         base.reset(design_create_mint(part.family));
     else if (part.hssi_strips)
         base.reset(design_create_hssi(part.family, part.part == CATALOGUE_PART_TORVIK_TRANSCEIVER));

@@ -445,7 +445,8 @@ bool FIOMGR_IO_MANAGER::complete_transceiver_pairs(FITCC_MSGR* msgr) {
     bool ok = true;
     for (CDB_ATOM_NODE* pin : pins) {
         if (!CUT_ATOM_IO::is_hssi_pos(pin) && !CUT_ATOM_IO::is_hssi_neg(pin)) continue;
-        if (CUT_ATOM_IO::get_complement_io(pin) != nullptr) continue;
+        const CDB_ATOM_NODE* complement = cut_io->get_complement_io(pin);
+        if (complement != nullptr && CUT_ATOM_IO::get_dev_pad_of_pin(complement) != nullptr) continue;
         const DEV_PAD* pad = CUT_ATOM_IO::get_dev_pad_of_pin(pin);
         if (!pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)) continue;
         const int partner_pad_id = pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);

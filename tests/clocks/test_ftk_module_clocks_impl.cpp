@@ -14,6 +14,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
 #include "host/catalogue/catalogue_default_part.h"
+#include "host/catalogue/catalogue_families.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -2085,13 +2086,16 @@ TEST(FtkModuleClocksWalks, SideclocksOnEveryDefaultPart) {
         EXPECT_EQ(sideclock->name(), "SIDECLK_CLKMUX~" + regional[0]->children().front()->name() + "~" +
                                          regional[1]->children().front()->name());
         const FPP_SYMBOL inclk = m->iport_enum_to_symbol(m->CLKENA, DB_IPORT_IN_CLK, 0).second;
-        // The counter's output element is the nearest node feeding both buffers.
-        ASSERT_EQ(sideclock->rr_node(inclk)->fanin().size(), 1u);
-        const FPP_RR_NODE* common = sideclock->rr_node(inclk)->fanin().front();
-        EXPECT_TRUE(common->has_fanout(regional[0]->rr_node(inclk)));
-        EXPECT_TRUE(common->has_fanout(regional[1]->rr_node(inclk)));
-        ASSERT_EQ(common->fanin().size(), 1u);
-        EXPECT_TRUE(common->fanin().front()->location()->has_type(m->PLL_OUTPUT_COUNTER));
+        // Each counter of the first PLL group has its output element as a nearest node
+        // feeding both buffers.
+        ASSERT_EQ(sideclock->rr_node(inclk)->fanin().size(),
+                  static_cast<size_t>(catalogue_find_family(family)->pll_output_counters));
+        for (const FPP_RR_NODE* common : sideclock->rr_node(inclk)->fanin()) {
+            EXPECT_TRUE(common->has_fanout(regional[0]->rr_node(inclk)));
+            EXPECT_TRUE(common->has_fanout(regional[1]->rr_node(inclk)));
+            ASSERT_EQ(common->fanin().size(), 1u);
+            EXPECT_TRUE(common->fanin().front()->location()->has_type(m->PLL_OUTPUT_COUNTER));
+        }
         EXPECT_EQ(sideclock->rr_node(m->CLKENA_IPORT_INCLK2)->fanin(), sideclock->rr_node(inclk)->fanin());
         EXPECT_EQ(sideclock->rr_node(m->CLKENA_OPORT_OUTCLK)->fanout().size(), 2u);
         std::vector<std::string> regions;

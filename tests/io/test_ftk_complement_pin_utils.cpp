@@ -33,12 +33,15 @@ std::vector<std::string> trace_args(const std::string& op) {
     return args;
 }
 
-// Output pins "tx_p" and "tx_n" on the device's first pad pair, made transceiver pads:
-// "tx_n" by the user's location assignment, "tx_p" placed there.
+// The output pins "tx_p" and "tx_n" of one output buffer's two sides on the device's
+// first pad pair, made transceiver pads: "tx_n" by the user's location assignment,
+// "tx_p" placed there.
 DESIGN* hssi_design() {
     DESIGN_BUILDER b("hssi", DEV_FAMILY_TORVIK);
     ftk_test_add_output_pin(b, "tx_p", DEV_IO_STANDARD_PCML_1V5);
-    b.set_location(ftk_test_add_output_pin(b, "tx_n"), "PIN_A2");
+    CDB_ATOM_NODE* tx_n = b.add_atom(CDB_ATOM_BASIC_IO_PAD, "tx_n");
+    b.connect(b.atom("tx_p~output"), DB_OPORT_BUFFER_OUT_BAR, tx_n, DB_IPORT_PAD_IN);
+    b.set_location(tx_n, "PIN_A2");
     return b.take();
 }
 
@@ -68,7 +71,7 @@ TEST(FtkComplementPins, TransceiverNegativePadTakesThePositiveOnesAssignments) {
         // Never the other way round.
         EXPECT_STREQ(assignment("tx_p", ACF_OUTPUT_TERMINATION), "Series 50 Ohm");
         EXPECT_EQ(assignment("tx_p", ACF_SLEW_RATE), nullptr);
-        EXPECT_EQ(f.netlist()->get_node_count(), 4u);
+        EXPECT_EQ(f.netlist()->get_node_count(), 3u);
         HDB_INSTANCE_ASSIGNMENTS::clear();
     }
 }
@@ -89,7 +92,13 @@ TEST(FtkComplementPins, FrozenTransceiverPadIsOnlyVerified) {
 
 TEST(FtkComplementPins, TransceiverPadWithoutItsPartnerIsAnInternalError) {
     HSSI_FIXTURE f;
+    // A partner off the transceiver pads.
     f.atom("tx_p")->set_location_index(-1);
+    FTK_EXPECT_INTERNAL_ERROR(ftk_create_complement_pin(f.env(), f.atom("tx_n"), nullptr),
+                              "cut_io->is_hssi_pos(complement_atom)");
+    // None at all.
+    f.place("tx_p", 0);
+    f.atom("tx_n")->get_input_term_by_type(DB_IPORT_PAD_IN)->disconnect();
     FTK_EXPECT_INTERNAL_ERROR(ftk_create_complement_pin(f.env(), f.atom("tx_n"), nullptr), "complement_atom != NULL");
 }
 

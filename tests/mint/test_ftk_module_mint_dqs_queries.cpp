@@ -336,6 +336,6 @@ TEST(FtkModuleMintDqsQueries, ComplementOfAStrobePad) {
     FTK_MODULE_MINT* mint = t.mint();
     ASSERT_NE(mint, nullptr);
     FTK_EXPECT_INTERNAL_ERROR(mint->get_dqs_b_from_dqs(nullptr), "dqs_pad_atom != 0");
-    // Unplaced, the pin has no device pair and so no complement.
-    EXPECT_EQ(mint->get_dqs_b_from_dqs(t.atom("dqs")), nullptr);
+    // The strobe's complement is the pin on its input buffer's other side, placed or not.
+    EXPECT_EQ(mint->get_dqs_b_from_dqs(t.atom("dqs")), t.atom("dqs_n"));
 }

@@ -20,6 +20,7 @@
 #include "host/fpp/fpp_design.h"
 #include "host/gen/gen_profile_bins.h"
 #include "host/cut/cut_atom_io.h"
+#include "host/fitcc/fitcc_env.h"
 #include "host/msg/msg.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
@@ -100,11 +101,17 @@ TEST(FtkModuleMintLegality, StrobeAndComplementStandards) {
         EDIT edit;
         NUMBERS expected;
     } cases[] = {
-        // Unplaced, the strobe has no known complement: dqs_n is one more DQ pad.
-        {"single-ended without complement", {}, {}},
+        // Without a pin on its buffer's other side the strobe has no complement: dqs_n,
+        // on a buffer of its own, is one more DQ pad.
+        {"single-ended without complement", ftk_test_separate_mint_ndqs, {}},
         {"differential without complement",
-         [](DESIGN_BUILDER& b) { ftk_test_set_mint_io_standard(b, "dqs", DEV_IO_STANDARD_DIFF_SSTL_15); },
+         [](DESIGN_BUILDER& b) {
+             ftk_test_separate_mint_ndqs(b);
+             ftk_test_set_mint_io_standard(b, "dqs", DEV_IO_STANDARD_DIFF_SSTL_15);
+         },
          {181004}},
+        // Its partner is its complement before placement too.
+        {"single-ended with an unplaced complement", {}, {181006}},
         {"differential, complement of another standard",
          [](DESIGN_BUILDER& b) {
              place_strobe(b);
@@ -181,6 +188,8 @@ TEST(FtkModuleMintLegality, SeparatelyClusteredComplementCountsAsDqButNotForStan
     });
     ASSERT_NE(g.group, nullptr);
     ASSERT_NE(g.t.cluster("dqs_n"), nullptr);
+    // Paired as the complement-pin step pairs them.
+    g.t.compile().env()->get_cut_atom_io()->define_differential_pair(g.t.atom("dqs"), g.t.atom("dqs_n"));
     // Six DQ pads with the complement, one over the x4 limit.
     g.group->add_child(g.t.cluster("dqs_n"));
     g.group->add_child(g.t.cluster("a0"));
@@ -206,6 +215,7 @@ TEST(FtkModuleMintLegality, IoStandardsOfTheGroupsPads) {
     } cases[] = {
         {"a listed pair",
          [](DESIGN_BUILDER& b) {
+             ftk_test_separate_mint_ndqs(b);
              set_standards(b, {"dqs", "dqs_n", "dq0", "dq1", "dq2"}, DEV_IO_STANDARD_DIFF_SSTL_18_CLASS_I);
              ftk_test_set_mint_io_standard(b, "dq3", DEV_IO_STANDARD_DIFF_SSTL_18_CLASS_II);
          },
@@ -454,7 +464,10 @@ TEST(FtkModuleMintLegality, PrePlacementStagePostsItsCollectorAndSkipsCapacityAf
         EXPECT_TRUE(g.t.capture().has_debug_line_containing("Design needs at least "));
     }
     {
-        GROUPED g([](DESIGN_BUILDER& b) { ftk_test_set_mint_io_standard(b, "dqs", DEV_IO_STANDARD_DIFF_SSTL_15); });
+        GROUPED g([](DESIGN_BUILDER& b) {
+            ftk_test_separate_mint_ndqs(b);
+            ftk_test_set_mint_io_standard(b, "dqs", DEV_IO_STANDARD_DIFF_SSTL_15);
+        });
         ASSERT_NE(g.group, nullptr);
         // Beyond the device's DLLs too, but the group fault stops the count.
         for (int i = 0; i < 64; ++i)

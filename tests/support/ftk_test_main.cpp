@@ -165,6 +165,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleMintChecks.DqsPadChecksKeyAloneSwitchesTheOptionalChecksOn",
     "FtkModuleMintChecks.IoConfigChecksKeyAloneSwitchesTheCheckOn",
     "FtkModuleMintCpsFixup.TheSkipSettingIsReadOnce",
+    "FtkModuleMintCreationValues.EmbeddedInterfacesFitOnTheValuesAtomsAreCreatedWith",
     "FtkModuleMintCtrlPaths.ABlockPathWithHardenedLogicCannotServeTheCoreToo",
     "FtkModuleMintCtrlPaths.AMultiRankWriteSelectGetsItsPath",
     "FtkModuleMintCtrlPaths.AnIoOutsideEveryGroupIsAUserError",

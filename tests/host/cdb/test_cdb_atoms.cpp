@@ -126,13 +126,13 @@ TEST(CdbAtoms, ParametersAreCarriedOnceSetAndReadBackByKey) {
 
     bool flag = true;
     int number = 77;
-    EXPECT_FALSE(cga->get_bool_data(atom.get(), CGA_BOOL_HALF_RATE_MODE, &flag));
+    EXPECT_FALSE(cga->get_bool_data(atom.get(), CGA_BOOL_USES_LOCAL_DELAY_CHAIN, &flag));
     EXPECT_TRUE(flag) << "a failed read leaves the result alone";
-    EXPECT_FALSE(cut_cga_get_bool_data(atom.get(), CGA_BOOL_HALF_RATE_MODE, false));
-    EXPECT_TRUE(cut_cga_get_bool_data(atom.get(), CGA_BOOL_HALF_RATE_MODE, true));
+    EXPECT_FALSE(cut_cga_get_bool_data(atom.get(), CGA_BOOL_USES_LOCAL_DELAY_CHAIN, false));
+    EXPECT_TRUE(cut_cga_get_bool_data(atom.get(), CGA_BOOL_USES_LOCAL_DELAY_CHAIN, true));
 
-    EXPECT_TRUE(cut_cga_set_bool_data(atom.get(), CGA_BOOL_HALF_RATE_MODE, false));
-    EXPECT_FALSE(cut_cga_get_bool_data(atom.get(), CGA_BOOL_HALF_RATE_MODE, true));
+    EXPECT_TRUE(cut_cga_set_bool_data(atom.get(), CGA_BOOL_USES_LOCAL_DELAY_CHAIN, false));
+    EXPECT_FALSE(cut_cga_get_bool_data(atom.get(), CGA_BOOL_USES_LOCAL_DELAY_CHAIN, true));
     EXPECT_TRUE(cga->set_int_data(atom.get(), CGA_INT_DQS_NETWORK_WIDTH, 18));
     EXPECT_TRUE(cga->get_int_data(atom.get(), CGA_INT_DQS_NETWORK_WIDTH, &number));
     EXPECT_EQ(number, 18);

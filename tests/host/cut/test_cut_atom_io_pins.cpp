@@ -216,9 +216,10 @@ void cut_user_put(FTK_TEST_IO_PINS& f, const char* name, int pad) {
 
 }  // namespace
 
-// The pin on a pin's partner pad follows placements, moves, unplacements, user
-// assignments and pins created and deleted; of two there, the first in id order.
-TEST(CutAtomIoPins, TheComplementPinFollowsEveryChange) {
+// A pin's complement is its differential partner wherever the placer puts the pins: a
+// stranger on the partner pad is none, the partner is one before placement too, and a
+// partner placed off the pair's second pad is none there.
+TEST(CutAtomIoPins, TheComplementIsThePartnerNotTheNeighbour) {
     DESIGN_BUILDER b("complements", DEV_FAMILY_TORVIK);
     ftk_test_add_input_pin(b, "p", DEV_IO_STANDARD_LVDS);
     ftk_test_add_input_pin(b, "q");
@@ -230,35 +231,38 @@ TEST(CutAtomIoPins, TheComplementPinFollowsEveryChange) {
     const int partner = pad_info->get_pad(a)->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);
     int other = 0;
     while (other == a || other == partner) ++other;
+    CUT_ATOM_IO* cut_io = f.env()->get_cut_atom_io();
     const auto complement = [&](const char* name) {
-        const CDB_ATOM_NODE* found = CUT_ATOM_IO::get_complement_io(f.atom(name));
+        const CDB_ATOM_NODE* found = cut_io->get_complement_io(f.atom(name));
         return found == nullptr ? std::string() : std::string(found->get_string_hpath());
     };
 
     f.place("p", a);
-    EXPECT_EQ(complement("p"), "");
     cut_user_put(f, "q", partner);
-    EXPECT_EQ(complement("p"), "q");
-    EXPECT_EQ(complement("q"), "p");
     f.place("r", partner);
-    EXPECT_EQ(complement("p"), "q");
-    f.place("q", other);
-    EXPECT_EQ(complement("p"), "r");
-    f.atom("r")->set_location_index(-1);
     EXPECT_EQ(complement("p"), "");
-    f.atom("q")->set_location_index(-1);
-    EXPECT_EQ(complement("p"), "q");
-    f.env()->get_design()->remove_atom_location_constraint(static_cast<int>(f.atom("q")->get_id()),
-                                                           FMAIN_USER_ASSIGNMENT_SOURCE);
-    EXPECT_EQ(complement("p"), "");
+    EXPECT_EQ(complement("q"), "");
+    EXPECT_EQ(complement("r"), "");
 
     CUT_ATOM_NODE_LIST new_atoms;
-    CDB_ATOM_NODE* p_n = f.env()->get_cut_atom_io()->create_lvds_complement_atom(MEM_MANAGER::get_default_segment(),
-                                                                                 f.atom("p"), true, new_atoms);
+    CDB_ATOM_NODE* p_n = cut_io->create_lvds_complement_atom(MEM_MANAGER::get_default_segment(), f.atom("p"), true,
+                                                             new_atoms);
     ASSERT_NE(p_n, nullptr);
     for (CDB_ATOM_NODE* atom : new_atoms) f.env()->get_design()->insert_atom(atom, false);
+    EXPECT_EQ(complement("p"), "p(n)");
+    EXPECT_EQ(complement("p(n)"), "p");
+    f.place("p(n)", other);
+    EXPECT_EQ(complement("p"), "");
     f.place("p(n)", partner);
     EXPECT_EQ(complement("p"), "p(n)");
+    EXPECT_EQ(complement("p(n)"), "p");
+    f.atom("p")->set_location_index(-1);
+    EXPECT_EQ(complement("p(n)"), "p");
     f.env()->get_design()->delete_atom(p_n);
     EXPECT_EQ(complement("p"), "");
+
+    // A pair the complement-pin step defines is the complement too.
+    cut_io->define_differential_pair(f.atom("p"), f.atom("q"));
+    EXPECT_EQ(complement("p"), "q");
+    EXPECT_EQ(complement("q"), "p");
 }
