@@ -42,7 +42,9 @@ bool ftk_hssi_has_pad_owning_ancestor(const FTK_HSSI_PAD_CONTEXT& c, const FPP_C
 DEV_IO_STANDARD_ENUM ftk_hssi_default_io_std(const CDB_ATOM_NODE* atom) {
     if (!CUT_ATOM_IO::is_hssi_neg(atom) || !cfg_is_on("enable_complement_pin_creation", true))
         return DEV_IO_STANDARD_HCSL;
-    const CDB_ATOM_NODE* positive = CUT_ATOM_IO::get_complement_io(atom);
+    FITCC_ENV* env = FITCC_ENV::get_env();
+    const CUT_ATOM_IO* cut_io = env != nullptr ? env->get_cut_atom_io() : nullptr;
+    const CDB_ATOM_NODE* positive = cut_io != nullptr ? cut_io->get_complement_io(atom) : nullptr;
     const FIOMGR_IO_MANAGER* io_manager = FIOMGR_IO_MANAGER::get_manager();
     if (positive == nullptr || io_manager == nullptr || !io_manager->is_io_standard_asgn_specified(positive))
         return DEV_IO_STANDARD_HCSL;
