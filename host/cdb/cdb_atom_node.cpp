@@ -93,11 +93,36 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
     // A FIFO of a memory interface is in no USERDES mode.
     {CDB_ATOM_BASIC_IR_FIFO_USERDES, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_NONE},
     {CDB_ATOM_BASIC_SERDES_DPA, CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER},
+    {CDB_ATOM_BASIC_SERDES_DPA, CGA_ENUM_DPA_TEST_SELECT_MODE, CDB_ATOM_DPA_TEST_SELECT_MODE_OFF},
 };
 
 // A DQS delay chain's network width is written by the fit from its group's mode.
 const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
     {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CGA_INT_DQS_NETWORK_WIDTH, 0},
+    // A DPA's transmitter settings, which a receiver sharing its block takes over.
+    {CDB_ATOM_BASIC_SERDES_DPA, 96, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 402, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 403, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 404, 0},
+};
+
+// LVDS channels and DPAs start in no special mode; a receiver and a transmitter sharing
+// a DPA block must agree on 43 and 560 to 564.
+const CDB_ATOM_ENUM_DEFAULT s_bool_defaults[] = {
+    {CDB_ATOM_BASIC_LVDS_RX, CGA_BOOL_SERDES_USE_DPA, 0},
+    {CDB_ATOM_BASIC_LVDS_RX, CGA_BOOL_SERDES_SOFT_CDR, 0},
+    {CDB_ATOM_BASIC_LVDS_RX, CGA_BOOL_SERDES_EXTERNAL_CLOCK, 0},
+    {CDB_ATOM_BASIC_LVDS_TX, CGA_BOOL_SERDES_EXTERNAL_CLOCK, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, CGA_BOOL_SERDES_SOFT_CDR, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 43, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 49, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 50, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 51, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 560, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 561, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 562, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 563, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 564, 0},
 };
 
 }  // namespace
@@ -109,6 +134,9 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals)
     }
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
         if (is(entry.basic_type)) m_int_parameters[entry.key] = entry.value;
+    }
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_bool_defaults) {
+        if (is(entry.basic_type)) m_bool_parameters[entry.key] = entry.value != 0;
     }
     if (!create_terminals) return;
     for (const WYS_PORT_DESC& port : m_type->outputs) {
@@ -211,6 +239,13 @@ bool CDB_ATOM_NODE::is_creation_default(int enum_key, int value) const {
 bool CDB_ATOM_NODE::is_int_creation_default(int int_key, int value) const {
     for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
         if (is(entry.basic_type) && entry.key == int_key && entry.value == value) return true;
+    }
+    return false;
+}
+
+bool CDB_ATOM_NODE::is_bool_creation_default(int bool_key, bool value) const {
+    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_bool_defaults) {
+        if (is(entry.basic_type) && entry.key == bool_key && (entry.value != 0) == value) return true;
     }
     return false;
 }

@@ -202,6 +202,8 @@ public:
     bool is_creation_default(int enum_key, int value) const;
     // The same for an integer parameter.
     bool is_int_creation_default(int int_key, int value) const;
+    // The same for a boolean parameter.
+    bool is_bool_creation_default(int bool_key, bool value) const;
     // Whether the atom's kind has the flag at all; reading one it lacks says nothing.
     bool is_bit_legal(CDB_ATOM_BITS bit) const;
     void set_bit(CDB_ATOM_BITS bit, bool on = true);

@@ -747,6 +747,7 @@ bool write_atom(const DESIGN& design, const CDB_ATOM_NODE* atom, ORDERED_JSON* e
     for (CGA_BOOL_DATA_ENUM key : cga->get_bool_keys(atom)) {
         bool value = false;
         cga->get_bool_data(atom, key, &value);
+        if (atom->is_bool_creation_default(key, value)) continue;
         bools[std::to_string(key)] = value;
     }
     ORDERED_JSON ints = ORDERED_JSON::object();

@@ -60,6 +60,11 @@ FTK_MODULE_LVDS::FTK_MODULE_LVDS()
     ftk_symbol("IO_INPUT_BUFFER");
 }
 
+const std::string& FTK_MODULE_LVDS::name() const {
+    static const std::string s_name("FTK_MODULE_LVDS");
+    return s_name;
+}
+
 FTK_MODULE_LVDS::~FTK_MODULE_LVDS() {
     ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS   ::destructor");
     if (m_debug) {
