@@ -11,6 +11,7 @@
 #include "host/catalogue/catalogue_lvds_clock_tree.h"
 #include "host/catalogue/catalogue_mint_addr_clock.h"
 #include "host/catalogue/catalogue_mint_blocks.h"
+#include "host/catalogue/catalogue_periphery_clocks.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
 #include "host/dygr/dygr_place_info.h"
@@ -124,6 +125,9 @@ private:
     int tile_y(int bank, int index) const { return m_banks[bank].y + m_banks[bank].dy * (index / 2); }
     DEV_GLOBAL_ID spine(int x, int y, int j) const;
     bool torvik() const { return m_family.family == DEV_FAMILY_TORVIK; }
+    // The Torvik parts' DPA channels take soft-CDR receivers, whose periphery clocks need
+    // four spine-clock regions per quadrant.
+    int spine_bands() const { return torvik() ? 4 : 1; }
 
     const CATALOGUE_FAMILY_DESC& m_family;
     const MINT_PART_FAMILY& m_row;
@@ -242,6 +246,8 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     if (!torvik()) {
         catalogue_add_lvds_clock_trees(m_builder, false, false);
         build_lvds_phy_clkbufs();
+    } else {
+        catalogue_add_periphery_clocks(m_builder, true);
     }
     return m_builder.finish();
 }
@@ -272,7 +278,7 @@ void MINT_PART_LAYOUT::define_block_types() {
 
 void MINT_PART_LAYOUT::build_clock_regions() {
     m_quadrants = catalogue_quadrants(SIZE, m_ny);
-    catalogue_add_clock_regions(m_builder, SIZE, m_ny, m_quadrants, m_row.clocks);
+    catalogue_add_clock_regions(m_builder, SIZE, m_ny, m_quadrants, m_row.clocks, spine_bands());
 }
 
 void MINT_PART_LAYOUT::build_io() {
@@ -415,7 +421,9 @@ void MINT_PART_LAYOUT::build_core() {
 
 DEV_GLOBAL_ID MINT_PART_LAYOUT::spine(int x, int y, int j) const {
     for (const CATALOGUE_QUADRANT& q : m_quadrants) {
-        if (q.contains(x, y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j);
+        if (!q.contains(x, y)) continue;
+        for (const CATALOGUE_SPINE_BAND& band : catalogue_spine_bands(q, m_ny, spine_bands()))
+            if (band.contains(y)) return m_builder.find_route_element(DEV_ELEMENT_SCLK, q.x0, band.y0, 0, j);
     }
     return DEV_ILLEGAL_GLOBAL_ID;
 }
@@ -438,8 +446,11 @@ void MINT_PART_LAYOUT::build_clock_network() {
             m_builder.port_route_element(m_clock_pin_ibufs[j % m_clock_pin_ibufs.size()], OUT, DB_OPORT_BUFFER_OUT, 0),
             m_builder.port_route_element(clkena, IN, DB_IPORT_IN_CLK, 0));
         for (const CATALOGUE_QUADRANT& q : m_quadrants) {
-            const DEV_GLOBAL_ID sclk = m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, q.y0, 0, j, q.y1 - q.y0 + 1);
-            m_builder.connect(gclk, sclk);
+            for (const CATALOGUE_SPINE_BAND& band : catalogue_spine_bands(q, m_ny, spine_bands())) {
+                const DEV_GLOBAL_ID sclk =
+                    m_builder.add_route_element(DEV_ELEMENT_SCLK, q.x0, band.y0, 0, j, band.y1 - band.y0 + 1);
+                m_builder.connect(gclk, sclk);
+            }
         }
     }
     const DYGR_PLACE_INFO* place_info = m_builder.die()->get_place_info();

@@ -19,13 +19,14 @@ constexpr int PERIPHERY_SPINE_INDEX = 100;
 
 struct PERIPHERY_CLOCK_BANK {
     DEV_GLOBAL_ID buffer;
-    // The bank's rows.
+    // The bank's rows; a bank of the bottom or top edge has its buffer's row only.
     int y0;
     int y1;
+    bool top_bottom;
 };
 
 // The periphery clock buffers with the rows of the bank of their tile.
-DEV_VECTOR<PERIPHERY_CLOCK_BANK> periphery_clock_banks(const CATALOGUE_BUILDER& b) {
+DEV_VECTOR<PERIPHERY_CLOCK_BANK> periphery_clock_banks(const CATALOGUE_BUILDER& b, bool top_bottom_banks) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
     std::map<std::pair<int, int>, int> bank_of_tile;
     std::map<std::pair<int, int>, std::pair<int, int>> rows_of_bank;
@@ -50,13 +51,34 @@ DEV_VECTOR<PERIPHERY_CLOCK_BANK> periphery_clock_banks(const CATALOGUE_BUILDER& 
         const DYGR_PLACE_BLOCK* block = place->get_place_block(buffer);
         if (block->get_phys_impl_info()->get_phys_impl() != DEV_PHYS_IMPL_CLKENA_PCLK) continue;
         if (!b.die()->is_global_id_enabled(buffer)) continue;
-        if (block->get_x() != 0 && block->get_x() != place->get_nx() - 1) continue;
+        if (block->get_x() != 0 && block->get_x() != place->get_nx() - 1) {
+            if (top_bottom_banks && (block->get_y() == 0 || block->get_y() == place->get_ny() - 1))
+                result.push_back({buffer, block->get_y(), block->get_y(), true});
+            continue;
+        }
         const auto bank = bank_of_tile.find(std::make_pair(block->get_x(), block->get_y()));
         CATALOGUE_IE_UNLESS(bank != bank_of_tile.end());
         const std::pair<int, int> rows = rows_of_bank.at(std::make_pair(block->get_x(), bank->second));
-        result.push_back({buffer, rows.first, rows.second});
+        result.push_back({buffer, rows.first, rows.second, false});
     }
     return result;
+}
+
+// The two vertically adjacent spine-clock regions of the column `x` nearest the edge of
+// row `y` (bottom or top); the lower one, or null.
+const DYGR_CLOCK_REGION* periphery_edge_pair(const DYGR_CLOCK_REGION_LIST& spine_regions, int x, int y) {
+    for (size_t r = 0; r + 1 < spine_regions.size(); ++r) {
+        const DYGR_CLOCK_REGION& low = spine_regions[r];
+        const DYGR_CLOCK_REGION& high = spine_regions[r + 1];
+        if (!low.contains(x, low.get_lower_left_corner().second) ||
+            !high.contains(x, high.get_lower_left_corner().second) ||
+            high.get_lower_left_corner().second != low.get_upper_right_corner().second + 1)
+            continue;
+        // At the bottom edge the pair starts with the region of the edge row, at the top
+        // it ends with it.
+        if (low.contains(x, y) || high.contains(x, y)) return &low;
+    }
+    return nullptr;
 }
 
 // The LABs of each row, ascending: every periphery clock asks for the LABs of two regions,
@@ -88,9 +110,9 @@ DEV_VECTOR<const DYGR_PLACE_BLOCK*> periphery_labs_in(const DYGR_PLACE_INFO* pla
 
 }  // namespace
 
-void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
+void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b, bool top_bottom_banks) {
     const DYGR_PLACE_INFO* place = b.die()->get_place_info();
-    const DEV_VECTOR<PERIPHERY_CLOCK_BANK> clocks = periphery_clock_banks(b);
+    const DEV_VECTOR<PERIPHERY_CLOCK_BANK> clocks = periphery_clock_banks(b, top_bottom_banks);
     const DYGR_CLOCK_REGION_LIST& spine_regions =
         place->get_clock_region_info()->get_clock_region_list(PERIPHERY_REGION_INFO::REGION_SPINE_CLOCK);
     const DEV_VECTOR<DEV_GID_VECTOR> labs_by_row = periphery_labs_by_row(place);
@@ -98,16 +120,17 @@ void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b) {
     for (const PERIPHERY_CLOCK_BANK& clock : clocks) {
         const DYGR_PLACE_BLOCK* block = place->get_place_block(clock.buffer);
         const int x = block->get_x();
-        CATALOGUE_IE_UNLESS(x == 0 || x == place->get_nx() - 1);
-        const DEV_ELEMENT_ENUM kind = x == 0 ? DEV_ELEMENT_PCLK_LEFT : DEV_ELEMENT_PCLK_RIGHT;
+        CATALOGUE_IE_UNLESS(clock.top_bottom || x == 0 || x == place->get_nx() - 1);
+        const DEV_ELEMENT_ENUM kind = x < place->get_nx() / 2 ? DEV_ELEMENT_PCLK_LEFT : DEV_ELEMENT_PCLK_RIGHT;
         const DEV_GLOBAL_ID wire =
             b.add_route_element(kind, x, clock.y0, PERIPHERY_CLOCK_Z, index, clock.y1 - clock.y0 + 1);
         b.connect(b.port_route_element(clock.buffer, catalogue_table::OUT, DB_OPORT_CLOCK_OUT, 0), wire);
         // A periphery clock spans two spine-clock regions: the two neighbours on the bank's
         // side that share the most rows with the bank (the lower of equals).
-        const DYGR_CLOCK_REGION* best = nullptr;
+        const DYGR_CLOCK_REGION* best =
+            clock.top_bottom ? periphery_edge_pair(spine_regions, x, clock.y0) : nullptr;
         int best_rows = 0;
-        for (size_t r = 0; r + 1 < spine_regions.size(); ++r) {
+        for (size_t r = 0; !clock.top_bottom && r + 1 < spine_regions.size(); ++r) {
             const DYGR_CLOCK_REGION& low = spine_regions[r];
             const DYGR_CLOCK_REGION& high = spine_regions[r + 1];
             if (!low.contains(x, low.get_lower_left_corner().second) ||

@@ -6,6 +6,7 @@
 #include "host/catalogue/catalogue_builder.h"
 
 // For every periphery clock buffer on an I/O tile of the left or right edge, in GID
-// order; needs the spine-clock regions, the logic blocks' clocks and the banks' I/O
-// blocks.
-void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b);
+// order, and with `top_bottom_banks` of the bottom and top edges too, whose periphery
+// clock takes the two spine-clock regions of its quadrant nearest its edge; needs the
+// spine-clock regions, the logic blocks' clocks and the banks' I/O blocks.
+void catalogue_add_periphery_clocks(CATALOGUE_BUILDER& b, bool top_bottom_banks = false);

@@ -93,12 +93,18 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
     // A FIFO of a memory interface is in no USERDES mode.
     {CDB_ATOM_BASIC_IR_FIFO_USERDES, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_NONE},
     {CDB_ATOM_BASIC_SERDES_DPA, CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER},
+    {CDB_ATOM_BASIC_SERDES_DPA, CGA_ENUM_DPA_TEST_SELECT_MODE, CDB_ATOM_DPA_TEST_SELECT_MODE_OFF},
 };
 
 // A DQS delay chain's network width is written by the fit from its group's mode.
 const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
     {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CGA_INT_DQS_NETWORK_WIDTH, 0},
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_INT_PHASECTRLIN_USE, 0},
+    // A DPA's transmitter settings, which a receiver sharing its block takes over.
+    {CDB_ATOM_BASIC_SERDES_DPA, 96, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 402, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 403, 0},
+    {CDB_ATOM_BASIC_SERDES_DPA, 404, 0},
 };
 
 struct CDB_ATOM_BOOL_DEFAULT {
@@ -109,10 +115,26 @@ struct CDB_ATOM_BOOL_DEFAULT {
 
 // Memory-interface atoms: a DDIO output is full rate, a DDIO input takes no CLKN from
 // the strobe, and a clock phase select no phase-control input, unless the design says.
+// LVDS channels and DPAs start in no special mode; a receiver and a transmitter sharing
+// a DPA block must agree on 43 and 560 to 564.
 const CDB_ATOM_BOOL_DEFAULT s_bool_defaults[] = {
     {CDB_ATOM_BASIC_DDIO_OUT, CGA_BOOL_HALF_RATE_MODE, false},
     {CDB_ATOM_BASIC_DDIO_IN, CGA_BOOL_DDIO_IN_USE_CLKN, false},
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_BOOL_USE_PHASECTRLIN, false},
+    {CDB_ATOM_BASIC_LVDS_RX, CGA_BOOL_SERDES_USE_DPA, false},
+    {CDB_ATOM_BASIC_LVDS_RX, CGA_BOOL_SERDES_SOFT_CDR, false},
+    {CDB_ATOM_BASIC_LVDS_RX, CGA_BOOL_SERDES_EXTERNAL_CLOCK, false},
+    {CDB_ATOM_BASIC_LVDS_TX, CGA_BOOL_SERDES_EXTERNAL_CLOCK, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, CGA_BOOL_SERDES_SOFT_CDR, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 43, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 49, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 50, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 51, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 560, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 561, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 562, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 563, false},
+    {CDB_ATOM_BASIC_SERDES_DPA, 564, false},
 };
 
 }  // namespace

@@ -271,13 +271,17 @@ TEST(FtkModuleLvdsDesign, DpaReceiversRecordTheirRatesAndPllGroupsOnTheEngineeri
     EXPECT_EQ(dpa_cluster->module(), probe);
     EXPECT_TRUE(lvds_design_has_requirement(dpa_cluster, "LVDS_RX"));
 
-    // A rate that does not read records nothing, and a second build keeps nothing of
-    // the first design's cells.
+    // A rate that does not read records nothing and fails the design with the receiver
+    // and its counter named; a second build keeps nothing of the first design's cells.
     cga_current_interface()->clear_all_data(pll.fast);
-    ASSERT_TRUE(f.refresh());
+    EXPECT_FALSE(f.refresh());
     ASSERT_EQ(probe->m_rx_data_rates.size(), 1u);
-    EXPECT_EQ(probe->m_rx_data_rates.begin()->first, lvds_design_cell(f.design(), cdr));
     EXPECT_EQ(probe->m_pll_group_rx_cells.size(), 2u);
+    const std::vector<MSG_RECORD> missing = f.capture().records_with_number(180004);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing.front().text,
+              "Can't place DPA receiver rx_dpa because its clock source pll0~fast does not specify a data rate");
+    EXPECT_TRUE(f.capture().internal_errors().empty());
 }
 
 TEST(FtkModuleLvdsDesign, LoopbackLinksAndTheChannelsIoClusters) {

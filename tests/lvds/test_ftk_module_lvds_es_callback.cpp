@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design.h"
@@ -66,6 +67,18 @@ FPP_LOCATION* es_callback_location(FTK_TEST_LVDS_FIXTURE& f, const char* type, i
     return nullptr;
 }
 
+// A half group of the clock module, which the placer offers PLL groups: it has no
+// coordinates and stands at its fractional PLL, bottom half at column `x` or top half.
+FPP_LOCATION* es_callback_half_group(FTK_TEST_LVDS_FIXTURE& f, bool top, int x) {
+    for (FPP_LOCATION* location : f.device()->locations(ftk_symbol("FFPLL_GROUP"))) {
+        if (location->x() != -1 || location->y() != -1) continue;
+        FPP_LOCATION* site = ftk_lvds_pll_group_site(location);
+        if (top ? site->y() > 10 : site->y() == 0 && site->x() == x) return location;
+    }
+    ADD_FAILURE() << "no half group " << (top ? "on top" : "at the bottom of column ") << x;
+    return nullptr;
+}
+
 size_t es_callback_lines(const FTK_TEST_CAPTURE& capture, const char* text) {
     size_t count = 0;
     for (const std::string& line : capture.debug_texts("FTK"))
@@ -88,15 +101,15 @@ TEST(FtkModuleLvdsEsCallback, PllGroupsAndDpaClustersByTheirRows) {
     ASSERT_EQ(cluster->type(), ftk_symbol("IO_CLUSTER"));
     ASSERT_EQ(p->m_pll_group_rx_cells.count(group), 2u);
 
-    // The bottom-left PLL group and the receivers of the right edge, with block indexes
-    // of the test's choosing on the bottom half.
-    FPP_LOCATION* pll_loc = es_callback_location(f, "FFPLL_GROUP", 1, 0);
+    // A half group of the bottom-left PLL and the receivers of the right edge, with block
+    // indexes of the test's choosing on the bottom half, keyed by the PLLs' columns.
+    FPP_LOCATION* pll_loc = es_callback_half_group(f, false, 1);
     FPP_LOCATION* rx0_loc = es_callback_location(f, "LVDS_RX", 7, 1);
     FPP_LOCATION* rx1_loc = es_callback_location(f, "LVDS_RX", 7, 3);
-    FPP_LOCATION* top_pll_loc = es_callback_location(f, "FFPLL_GROUP", 5, 19);
+    FPP_LOCATION* top_pll_loc = es_callback_half_group(f, true, 0);
     ASSERT_TRUE(pll_loc && rx0_loc && rx1_loc && top_pll_loc);
     p->m_bottom_pll_block_ids.clear();
-    for (int x : {-1, 0, 1, 2, 7}) p->m_bottom_pll_block_ids[x] = 30;
+    for (int x : {0, 1, 2, 7}) p->m_bottom_pll_block_ids[x] = 30;
     p->m_bottom_pll_block_ids[1] = 3;
     p->m_bottom_rx_block_ids[7 * 4096 + 1] = 9;
     p->m_bottom_rx_block_ids[7 * 4096 + 3] = 12;

@@ -155,6 +155,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkModuleLvdsDrPlacerCallsFresh.EdgeClassesOfThePllBands",
     "FtkModuleLvdsDrPlacerCallsFresh.MirtelSortLeavesMirtelListsAlone",
     "FtkModuleLvdsDrPlacerCallsFresh.MirtelSortShufflesEachPositionGroupOnDralen",
+    "FtkModuleLvdsMtSortSiteFresh.AHalfGroupIsClassedAtItsPll",
     // Atom type names carry the family of the process's first listing.
     "FtkModuleLvdsDrLeafCells.FifosOfOtherModesGetNoCell",
     "FtkModuleMerge.NameOrderSwitchedOffPrefersTheFirstCell",

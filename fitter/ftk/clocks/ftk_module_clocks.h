@@ -272,7 +272,10 @@ public:
 
     // Spine-clock reservations of the atoms the core placer places.
     void create_gclk_region_cell();
-    void create_cells_for_core_atoms();
+    // False when a clock needs periphery-clock regions the device lacks.
+    bool create_cells_for_core_atoms();
+    // The clock buffer that makes a clock-region description a periphery clock.
+    std::string periphery_clock_name(const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc);
     void create_clk_region_cell(FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc, FPP_SYMBOL clkout_port);
     // True when links to the global region cell take the place of a clock-region cell.
     bool reserve_sclks_for_constraint(const FPP_BBOX& bbox, const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc);

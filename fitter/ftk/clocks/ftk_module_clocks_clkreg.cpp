@@ -2,13 +2,18 @@
 // drivers to row-clock region cells, to the global region cell, or to clock-region cells
 // that the placer places and that confine the atoms afterwards.
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/dev/dev_basic_info.h"
+#include "host/dev/dev_part_manager.h"
 #include "host/dygr/dygr_clock_region_info.h"
 #include "host/dygr/dygr_place_info.h"
 #include "host/fitcc/fitcc_design.h"
@@ -163,7 +168,23 @@ void FTK_MODULE_CLOCKS::create_clk_region_cell(FTK_CLOCKS_CLKREG_CELL_DESCRIPTIO
     }
 }
 
-void FTK_MODULE_CLOCKS::create_cells_for_core_atoms() {
+std::string FTK_MODULE_CLOCKS::periphery_clock_name(const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc) {
+    for (FPP_CELL* clkmux : desc.clkmuxes()) {
+        if (get_largest_possible_clock_type(clkmux, false) != PCLK) continue;
+        for (FPP_CELL* clkena : clkmux->descendants(CLKENA)) {
+            const CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(clkena);
+            if (atom != NULL) return atom->get_string_hpath();
+        }
+        return clkmux->name();
+    }
+    return (*desc.clkmuxes().begin())->name();
+}
+
+bool FTK_MODULE_CLOCKS::create_cells_for_core_atoms() {
+    bool result = true;
+    // A periphery clock spans periphery-clock regions; a part without them cannot carry one.
+    const bool has_pclk_regions = get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_PERIPHERY_CLOCK) > 0;
+    std::set<std::string, std::less<std::string>, MEM_STL_ALLOCATOR<std::string>> refused_clocks;
     const std::pair<FPP_SYMBOL, FPP_SYMBOL> clkout_type_port = oport_enum_to_symbol(CLKENA, DB_OPORT_CLOCK_OUT, 0);
     FTK_IE_UNLESS(m_clkreg_descriptions.size() == 0);
     std::map<std::string, int, std::less<std::string>, MEM_STL_ALLOCATOR<std::pair<const std::string, int> > >
@@ -196,6 +217,14 @@ void FTK_MODULE_CLOCKS::create_cells_for_core_atoms() {
         const auto found = index_by_name.find(name);
         if (found != index_by_name.end()) {
             clkreg_id = found->second;
+        } else if (desc.largest_possible_clk_region_type() == PCLK && !has_pclk_regions) {
+            result = false;
+            const std::string clock = periphery_clock_name(desc);
+            if (refused_clocks.insert(clock).second) {
+                const std::string part = DEV_PART_MANAGER().get_name_of(m_dev_basic_info->get_part_enum());
+                MSG_FTK_MODULE_CLOCKS::E::NO_PERIPHERY_CLOCK_REGIONS(clock.c_str(), part.c_str())->post();
+            }
+            continue;
         } else {
             ftk_msg_debug("Creating clkreg cell: %s", name.c_str());
             create_clk_region_cell(desc, clkout_type_port.second);
@@ -210,4 +239,5 @@ void FTK_MODULE_CLOCKS::create_cells_for_core_atoms() {
     for (const FTK_CLOCKS_CLKREG_CELL_DESCRIPTION& desc : m_clkreg_descriptions) {
         ftk_msg_debug("   %u atoms: %s", desc.num_fanout(), desc.clk_region_cell()->cname());
     }
+    return result;
 }

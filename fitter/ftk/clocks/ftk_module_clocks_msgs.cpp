@@ -79,6 +79,10 @@ MSG_I* CLOCKS_I::CLOCK_CONGESTION_CLOCK_DRIVING_INFO(const char* source, const c
     return ftk_msg_build_i(clocks_msg(177025), source, destination);
 }
 
+MSG_E* CLOCKS_E::NO_PERIPHERY_CLOCK_REGIONS(const char* clock, const char* part) {
+    return ftk_msg_build_e(clocks_msg(177026), clock, part);
+}
+
 MSG_W* CLOCKS_W::FTK_MISSING_PLL_COMPENSATED_CLOCK(const char* location) {
     return ftk_msg_build_w(clocks_msg(177007), location);
 }

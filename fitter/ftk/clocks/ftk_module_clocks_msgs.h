@@ -119,6 +119,10 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_clocks[] = {
      "external clock drivers are 'always enabled' or 'falling edge'"
      "/EFTK_MODULE_CLOCKS_ILLEGAL_EXTCLK_CLKBUF_ENA_REGISTER_MODE",
      FTK_MSG_CRITICAL_DEFAULT},
+    {177026, MSG_POST_TYPE_ERROR,
+     "Can't place periphery clock %1!s! because part %2!s! has no periphery clock regions"
+     "/EFTK_MODULE_CLOCKS_NO_PERIPHERY_CLOCK_REGIONS",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_CLOCKS : public FTK_MSG_CLASS {
@@ -153,6 +157,7 @@ public:
         // The text names `used` before `available`.
         static MSG_E* CLOCK_CONGESTION_REGION_CONGESTED(const char* region_type, int x1, int y1, int x2, int y2,
                                                         int available, int used);
+        static MSG_E* NO_PERIPHERY_CLOCK_REGIONS(const char* clock, const char* part);
     };
 
     class I {

@@ -60,6 +60,11 @@ FTK_MODULE_LVDS::FTK_MODULE_LVDS()
     ftk_symbol("IO_INPUT_BUFFER");
 }
 
+const std::string& FTK_MODULE_LVDS::name() const {
+    static const std::string s_name("FTK_MODULE_LVDS");
+    return s_name;
+}
+
 FTK_MODULE_LVDS::~FTK_MODULE_LVDS() {
     ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS   ::destructor");
     if (m_debug) {
@@ -69,11 +74,6 @@ FTK_MODULE_LVDS::~FTK_MODULE_LVDS() {
     }
     m_lvds_quad_locations.clear();
     delete_port_rotators();
-}
-
-const std::string& FTK_MODULE_LVDS::name() const {
-    static const std::string s_name("FTK_MODULE_LVDS");
-    return s_name;
 }
 
 bool FTK_MODULE_LVDS::create_device() {

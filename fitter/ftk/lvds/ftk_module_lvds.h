@@ -29,6 +29,11 @@ enum FTK_LVDS_DPA_RESTRICTION_TYPE : int {
     FTK_LVDS_DPA_RESTRICTION_TYPE_COUNT = 4,
 };
 
+// Where a PLL group location stands: itself, or for one of the clock module's
+// coordinate-less groups its first fractional PLL, which gives the column, the half and
+// the block index of the group.
+FPP_LOCATION* ftk_lvds_pll_group_site(FPP_LOCATION* pll_loc);
+
 class FTK_MODULE_LVDS : public FTK_MODULE {
 public:
     MEM_CLASS_NEW_DELETE(FTK_MODULE_LVDS)
@@ -42,7 +47,8 @@ public:
 
     // Always true.
     bool create_device() override;
-    // The channel, quadrant and PLL DPA output cells, then their links; always true.
+    // The channel, quadrant and PLL DPA output cells, then their links; false when a DPA
+    // receiver of the engineering-sample rule has no rate.
     bool create_design() override;
 
     // The LVDS block kinds; the leading 0 is none, and so lets atoms without a device
@@ -95,10 +101,11 @@ public:
     void create_dpa_tree(unsigned dpa_output_gid, unsigned dpa_re_gid);
     void connect_to_lvds_rxs(FPP_RR_NODE* from, FPP_RR_NODE* to, unsigned rx_gid);
 
-    // The design stage's cells.
-    void create_leaf_cells_from_netlist();
+    // The design stage's cells; false when a DPA receiver's rate cannot be read on an
+    // engineering sample.
+    bool create_leaf_cells_from_netlist();
     void collect_lvds_sourcing_info(int atom_id, CDB_ATOM_NODE* atom);
-    void create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom);
+    bool create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom);
     void create_lvds_quad_cell(int atom_id, CDB_ATOM_NODE* atom);
     void create_pll_dpa_out_cell(int atom_id, CDB_ATOM_NODE* atom);
     void create_non_pll_lvds_quad_cells();

@@ -4,6 +4,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/lvds/ftk_module_lvds.h"
+#include "fitter/ftk/lvds/ftk_module_lvds_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
 #include "host/dstr/dstr_debug_string.h"
@@ -18,21 +19,22 @@ bool FTK_MODULE_LVDS::create_design() {
     m_lvds_clock_sources.clear();
     m_rx_data_rates.clear();
     m_pll_group_rx_cells.clear();
-    create_leaf_cells_from_netlist();
+    const bool result = create_leaf_cells_from_netlist();
     link_channel_cells();
-    ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS      %s-create_design", ftk_bool_str(true));
-    return true;
+    ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS      %s-create_design", ftk_bool_str(result));
+    return result;
 }
 
-void FTK_MODULE_LVDS::create_leaf_cells_from_netlist() {
+bool FTK_MODULE_LVDS::create_leaf_cells_from_netlist() {
     if (m_debug) ftk_msg_debug(MSG_D_LEVEL_3, "FTK_MODULE_LVDS   ::create_leaf_cells_from_netlist");
+    bool result = true;
     const int max_atom_id = m_fitcc_design->get_max_atom_id();
     for (int atom_id = 0; atom_id <= max_atom_id; ++atom_id) {
         CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(atom_id);
         if (atom == nullptr || !is_lvds_atom(atom, DEV_ELEMENT_INVALID)) continue;
         if (is_lvds_atom(atom, DEV_ELEMENT_LVDS_TX) || is_lvds_atom(atom, DEV_ELEMENT_LVDS_RX)) {
             collect_lvds_sourcing_info(atom_id, atom);
-            create_lvds_tx_or_rx_cell(atom_id, atom);
+            if (!create_lvds_tx_or_rx_cell(atom_id, atom)) result = false;
         } else if (is_lvds_atom(atom, DEV_ELEMENT_PLL_LVDS_OUTPUT)) {
             create_lvds_quad_cell(atom_id, atom);
         } else if (is_lvds_atom(atom, DEV_ELEMENT_PLL_DPA_OUTPUT)) {
@@ -44,6 +46,7 @@ void FTK_MODULE_LVDS::create_leaf_cells_from_netlist() {
     }
     create_non_pll_lvds_quad_cells();
     if (m_debug) ftk_msg_debug(MSG_D_LEVEL_3, "FTK_MODULE_LVDS      --create_leaf_cells_from_netlist");
+    return result;
 }
 
 void FTK_MODULE_LVDS::collect_lvds_sourcing_info(int, CDB_ATOM_NODE* atom) {
@@ -60,7 +63,7 @@ FPP_CELL* FTK_MODULE_LVDS::create_lvds_quadrant_cell(const std::string& name) {
     return quadrant;
 }
 
-void FTK_MODULE_LVDS::create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom) {
+bool FTK_MODULE_LVDS::create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom) {
     FTK_IE_UNLESS_TEXT(m_fpp_design->get_cell_by_payload(atom_id) == nullptr, "cell==NULL");
     FPP_CELL* channel_cell = create_cell(get_fpp_symbol(atom->get_dev_element_enum()), atom);
 
@@ -76,10 +79,10 @@ void FTK_MODULE_LVDS::create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom
         }
     }
 
-    if (!m_es_dpa_restriction || !atom->is_lvds_rx()) return;
+    if (!m_es_dpa_restriction || !atom->is_lvds_rx()) return true;
     const bool soft_cdr = cut_cga_get_bool_data(atom, CGA_BOOL_SERDES_SOFT_CDR, false);
     const bool dpa = cut_cga_get_bool_data(atom, CGA_BOOL_SERDES_USE_DPA, false);
-    if (!dpa) return;
+    if (!dpa) return true;
     CDB_ATOM_NODE* source = soft_cdr ? get_atom_via_atom_iterm_oterm(atom, DB_IPORT_DPACLKIN, DB_OPORT_PHOUT)
                                      : get_atom_via_atom_iterm_oterm(atom, DB_IPORT_CLK0, DB_OPORT_LVDSCLK);
     FTK_IE_UNLESS_TEXT(source != NULL, "source_pll_atom !=NULL");
@@ -88,16 +91,24 @@ void FTK_MODULE_LVDS::create_lvds_tx_or_rx_cell(int atom_id, CDB_ATOM_NODE* atom
         rate_atom = get_atom_via_atom_iterm_oterm(source, DB_IPORT_LVDS_COUNTER_IN, DB_OPORT_DIVCLK);
         FTK_IE_UNLESS_TEXT(rate_atom != NULL, "counter_atom != NULL");
     }
-    // Zero is the most permissive rate, so an unread rate records nothing and the
-    // placer callback reports the receiver instead.
+    // The rate is optional in a design, and no rate would measure as the most permissive.
     BIG_TIME rate;
-    if (cga_current_interface()->get_time_data(rate_atom, CGA_TIME_DATA_RATE, &rate))
+    const bool has_rate = cga_current_interface()->get_time_data(rate_atom, CGA_TIME_DATA_RATE, &rate);
+    if (has_rate) {
         m_rx_data_rates.emplace(channel_cell, rate);
+    } else {
+        MSG_POST* error = MSG_FTK_MODULE_LVDS::E::DPA_RECEIVER_WITHOUT_DATA_RATE(get_atom_name(atom).c_str(),
+                                                                                 get_atom_name(rate_atom).c_str());
+        error->add_atom_location(atom->get_id(), atom->get_string_hpath());
+        error->add_atom_location(rate_atom->get_id(), rate_atom->get_string_hpath());
+        error->post();
+    }
     FPP_CELL* source_cell = m_fpp_design->get_cell_by_payload(source->get_id());
     FTK_IE_UNLESS_TEXT(source_cell != NULL,
                        "source_pll_cell!=NULL  \"No associated FPP CELL for PLL LVDS output atom ID.\"");
     FPP_CELL* pll_group = source_cell->ancestor(ftk_symbol("FFPLL_GROUP"));
     if (pll_group != nullptr) m_pll_group_rx_cells.emplace(pll_group, channel_cell);
+    return has_rate;
 }
 
 void FTK_MODULE_LVDS::create_lvds_quad_cell(int atom_id, CDB_ATOM_NODE*) {

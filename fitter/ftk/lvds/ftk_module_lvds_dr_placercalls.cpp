@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_mt.h"
 #include "host/cdb/cdb_port_types.h"
@@ -168,8 +169,9 @@ void FTK_MODULE_LVDS_MT::sort_locations(FPP_CELL* cell, std::vector<FPP_LOCATION
     const size_t orig_size = locations.size();
     std::vector<FPP_LOCATION*> groups[3];
     for (FPP_LOCATION* location : locations) {
-        const FTK_LVDS_PLL_POSITION position = ftk_lvds_pll_position(get_vert_edge_enum_pll_mt(location->y()),
-                                                                     get_horiz_edge_enum_pll_mt(location->x()));
+        const FPP_LOCATION* site = ftk_lvds_pll_group_site(location);
+        const FTK_LVDS_PLL_POSITION position = ftk_lvds_pll_position(get_vert_edge_enum_pll_mt(site->y()),
+                                                                     get_horiz_edge_enum_pll_mt(site->x()));
         groups[position].push_back(location);
     }
     FTK_IE_UNLESS(m_rand);

@@ -41,6 +41,13 @@ const FTK_LVDS_ROWS_ENTRY s_lvds_rows_by_rate[] = {
 
 }  // namespace
 
+FPP_LOCATION* ftk_lvds_pll_group_site(FPP_LOCATION* pll_loc) {
+    if (pll_loc == nullptr || (pll_loc->x() >= 0 && pll_loc->y() >= 0)) return pll_loc;
+    const std::vector<FPP_LOCATION*> fplls = pll_loc->descendants(ftk_symbol("FRACTIONAL_PLL"));
+    FTK_IE_UNLESS_TEXT(!fplls.empty(), "fpll");
+    return fplls.empty() ? pll_loc : fplls.front();
+}
+
 void FTK_MODULE_LVDS::set_dpa_channels_restrictions() {
     for (FTK_LVDS_ROWS_BY_RATE& table : m_dpa_rows_by_rate) m_dpa_row_tables.push_back(&table);
     for (const FTK_LVDS_ROWS_ENTRY& entry : s_lvds_rows_by_rate)
@@ -55,6 +62,7 @@ int FTK_MODULE_LVDS::get_rows_from_restriction_type(FPP_LOCATION*, BIG_TIME rate
 }
 
 int FTK_MODULE_LVDS::get_rows_allowed(FPP_LOCATION* pll_loc, BIG_TIME rate, bool soft_cdr) {
+    pll_loc = ftk_lvds_pll_group_site(pll_loc);
     FTK_LVDS_DPA_RESTRICTION_TYPE type;
     switch (get_pll_location_type(pll_loc)) {
         case 0:
@@ -78,6 +86,7 @@ bool FTK_MODULE_LVDS::same_side_locations(FPP_LOCATION* a, FPP_LOCATION* b) {
 }
 
 int FTK_MODULE_LVDS::get_actual_rows(FPP_LOCATION* pll_loc, FPP_LOCATION* rx_loc) {
+    pll_loc = ftk_lvds_pll_group_site(pll_loc);
     if (!same_side_locations(pll_loc, rx_loc)) return INT_MAX;
     const bool top = is_top_side_location(pll_loc);
     const FTK_LVDS_MAP<int, int>& plls = top ? m_top_pll_block_ids : m_bottom_pll_block_ids;
@@ -153,7 +162,7 @@ bool FTK_MODULE_LVDS::can_likely_place(FPP_CELL* cell, FPP_LOCATION* loc, int*, 
         result = get_rows_allowed(pll_loc, rate->second, soft_cdr) >= get_actual_rows(pll_loc, rx_loc);
     } else {
         for (FPP_LOCATION* pll_loc : m_fpp_device->locations(FFPLL_GROUP)) {
-            if (!same_side_locations(pll_loc, rx_loc)) continue;
+            if (!same_side_locations(ftk_lvds_pll_group_site(pll_loc), rx_loc)) continue;
             result = get_rows_allowed(pll_loc, rate->second, soft_cdr) >= get_actual_rows(pll_loc, rx_loc);
             if (result) break;
         }

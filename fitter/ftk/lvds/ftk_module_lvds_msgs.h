@@ -21,6 +21,10 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_lvds[] = {
      "Can't place %1!s! %2!s! because the DPA clock tree does not support overlapping DPA groups"
      "/EFTK_MODULE_LVDS_DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS",
      FTK_MSG_CRITICAL_DEFAULT},
+    {180004, MSG_POST_TYPE_ERROR,
+     "Can't place DPA receiver %1!s! because its clock source %2!s! does not specify a data rate"
+     "/EFTK_MODULE_LVDS_DPA_RECEIVER_WITHOUT_DATA_RATE",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_LVDS : public FTK_MSG_CLASS {
@@ -38,5 +42,6 @@ public:
                                                                     const char* clock_tree_type, int pairs);
         static MSG_E* DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS(const char* receiver_type,
                                                                      const char* receiver);
+        static MSG_E* DPA_RECEIVER_WITHOUT_DATA_RATE(const char* receiver, const char* counter);
     };
 };
