@@ -449,6 +449,11 @@ bool FIOMGR_IO_MANAGER::complete_transceiver_pairs(FITCC_MSGR* msgr) {
         if (complement != nullptr && CUT_ATOM_IO::get_dev_pad_of_pin(complement) != nullptr) continue;
         const DEV_PAD* pad = CUT_ATOM_IO::get_dev_pad_of_pin(pin);
         if (!pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)) continue;
+        // A pin after its pad's first is the user's conflict, refused for those two pins
+        // when the fitter pairs its complements: no partner is made for it here.
+        const int pad_id = get_io_id_at_atom(pin);
+        const int first = pad_id < 0 ? -1 : get_atom_id_at_pad(pad_id);
+        if (first >= 0 && first != static_cast<int>(pin->get_id())) continue;
         const int partner_pad_id = pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID);
         const DEV_PAD* partner_pad = get_dev_pad(partner_pad_id);
         DEV_LOCATION place;

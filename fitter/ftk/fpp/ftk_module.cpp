@@ -195,11 +195,11 @@ std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE::oport_enum_to_symbol(FPP_SYMBOL lo
 void FTK_MODULE::get_non_atom_cells(FTK_NON_ATOM_CELL_MAP* non_atom_cells) { (void)non_atom_cells; }
 
 int FTK_MODULE::get_family_code() {
-    if (s_family_code == 0) {
-        FITCC_ENV* env = FITCC_ENV::s_env;
-        FTK_IE_UNLESS(env != NULL);
-        s_family_code = env->get_base_family_code();
-    }
+    // The running compile's family: a code kept from an earlier compile would name
+    // another family's primitives in this one's messages.
+    FITCC_ENV* env = FITCC_ENV::s_env;
+    if (env != NULL) s_family_code = env->get_base_family_code();
+    if (s_family_code == 0) FTK_IE_UNLESS(env != NULL);
     FTK_IE_UNLESS((DEV_FAMILY_INVALID < s_family_code) && (s_family_code < DEV_FAMILY_MAX));
     return s_family_code;
 }
