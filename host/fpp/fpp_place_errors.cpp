@@ -112,6 +112,14 @@ bool FPP_PLACE_ERRORS::has_reasons(const FPP_CELL* cell) const {
     return it != m_reasons.end() && !it->second.empty();
 }
 
+int FPP_PLACE_ERRORS::failures(const FPP_CELL* cell) const {
+    std::map<int, std::vector<REASON>>::const_iterator it = m_reasons.find(cell->id());
+    int count = 0;
+    if (it != m_reasons.end())
+        for (const REASON& reason : it->second) count += reason.count;
+    return count;
+}
+
 int FPP_PLACE_ERRORS::most_frequent_code(const REASON& reason) {
     int code = 0;
     int count = -1;

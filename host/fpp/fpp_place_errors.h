@@ -49,6 +49,8 @@ public:
     void fit_failed(FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit);
 
     bool has_reasons(const FPP_CELL* cell) const;
+    // How many times `cell` was stopped, for any reason.
+    int failures(const FPP_CELL* cell) const;
     // Explains why `cell` could not be placed: posts the first message the reasons yield
     // (modules asked in the order of `modules`), else the placer's own error.
     void post(FPP_CELL* cell, const std::vector<FPP_MODULE*>& modules);
