@@ -400,44 +400,38 @@ FTK_TEST_MODULE_DESC clock_desc() {
 
 }  // namespace
 
-TEST(FtkModuleLocations, ClustersPairsConnectedInTheRoutingGraph) {
+// The first PLL group's counters each drive their own clock buffer and both buffers of
+// the regional pair: the second counter's pair would take buffers the first counter's
+// cluster already holds, which clustering refuses.
+TEST(FtkModuleLocations, PairsSharingADestinationAreRefused) {
     FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, clock_desc());
     ASSERT_TRUE(fixture.refresh());
     FTK_TEST_MODULE* module = fixture.module();
-    const FPP_SYMBOL pair = ftk_test_symbol("PAIR");
-    const int counters = module->m_place_info->get_num_element(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
     int count = 3;
-    module->create_clustered_locations_from_fpp_rr_graph(pair, &count, ftk_test_symbol("COUNTER"),
-                                                         ftk_test_symbol("DIVCLK"), FPP_NULL, ftk_test_symbol("CLKENA"),
-                                                         ftk_test_symbol("INCLK_0"), FPP_NULL, 1);
-    EXPECT_EQ(count, 3 + counters);
-    const std::vector<FPP_LOCATION*> clusters = fixture.device()->locations(pair);
-    ASSERT_EQ(clusters.size(), static_cast<size_t>(counters));
-    for (int k = 0; k < counters; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(clusters[k]->name(), "PAIR_" + std::to_string(3 + k));
-        // The counter, then every clock buffer it drives: its own, and for the first
-        // counter the regional pair's.
-        const std::vector<FPP_LOCATION*> children = clusters[k]->children();
-        ASSERT_FALSE(children.empty());
-        EXPECT_EQ(children.front(),
-                  module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_PLL_OUTPUT_COUNTER, k)));
-        EXPECT_EQ(std::count(children.begin(), children.end(),
-                             module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_CLKENA, k))),
-                  1);
-        EXPECT_EQ(children.size(), k == 0 ? 4u : 2u);
-    }
+    FTK_EXPECT_INTERNAL_ERROR(module->create_clustered_locations_from_fpp_rr_graph(
+                                  ftk_test_symbol("PAIR"), &count, ftk_test_symbol("COUNTER"), ftk_test_symbol("DIVCLK"),
+                                  FPP_NULL, ftk_test_symbol("CLKENA"), ftk_test_symbol("INCLK_0"), FPP_NULL, 1),
+                              "Non-matching Parents for blocks to be clustered");
+    FTK_EXPECT_INTERNAL_ERROR(module->create_clustered_locations_from_mcf(
+                                  ftk_test_symbol("MCF_PAIR"), &count, DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, 0,
+                                  FPP_NULL, DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, 0, FPP_NULL, 1),
+                              "Non-matching Parents for blocks to be clustered");
 }
 
 struct FPP_RR_DEPTH_CASE {
     int max_rr_depth;
-    size_t paths_in_cluster;
+    // Per cluster: the index of its clock buffer and the number of paths it holds.
+    std::vector<std::pair<int, size_t>> clusters;
+    // The clock buffers that joined the first cluster after its own.
+    std::vector<int> joined;
 };
 
 class FtkModuleClusterDepth : public ::testing::TestWithParam<FPP_RR_DEPTH_CASE> {};
 
-// The input paths lie four edges from the clock buffer's output node: depth 3 reaches
-// them, depth 2 does not; the first pair makes the cluster and the others join it.
+// The global buffer's input paths lie four edges from its output node: depth 3 reaches
+// them; the first pair makes the cluster and the others join it. The two regional
+// buffers reach their lower quadrant's paths over their spine in three edges, so depth 2
+// clusters each with its quadrant's twelve paths.
 TEST_P(FtkModuleClusterDepth, FindsDestinationsUpToDepthPlusOneEdges) {
     FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, clock_desc());
     ASSERT_TRUE(fixture.refresh());
@@ -448,54 +442,30 @@ TEST_P(FtkModuleClusterDepth, FindsDestinationsUpToDepthPlusOneEdges) {
                                                          ftk_test_symbol("OUTCLK"), FPP_NULL, ftk_test_symbol("INPATH"),
                                                          ftk_test_symbol("CLK_0"), FPP_NULL, GetParam().max_rr_depth);
     const std::vector<FPP_LOCATION*> clusters = fixture.device()->locations(tree);
-    if (GetParam().paths_in_cluster == 0) {
-        EXPECT_EQ(count, 0);
-        EXPECT_TRUE(clusters.empty());
-        return;
+    const auto buffer = [module](int k) {
+        return module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_CLKENA, k));
+    };
+    EXPECT_EQ(count, static_cast<int>(GetParam().clusters.size()));
+    ASSERT_EQ(clusters.size(), GetParam().clusters.size());
+    for (size_t k = 0; k < clusters.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<FPP_LOCATION*> children = clusters[k]->children();
+        ASSERT_FALSE(children.empty());
+        EXPECT_EQ(children.front(), buffer(GetParam().clusters[k].first));
+        size_t paths = 0;
+        for (FPP_LOCATION* child : children) paths += child->type() == ftk_test_symbol("INPATH") ? 1 : 0;
+        EXPECT_EQ(paths, GetParam().clusters[k].second);
+        const std::vector<int> joined = k == 0 ? GetParam().joined : std::vector<int>{};
+        for (int other : joined) EXPECT_EQ(std::count(children.begin(), children.end(), buffer(other)), 1) << other;
+        EXPECT_EQ(children.size(), 1 + paths + joined.size());
+        // The clock buffer is exclusive, so the cluster is too.
+        EXPECT_FALSE(clusters[k]->is_shareable());
     }
-    EXPECT_EQ(count, 1);
-    ASSERT_EQ(clusters.size(), 1u);
-    EXPECT_EQ(clusters[0]->children().size(), 1 + GetParam().paths_in_cluster);
-    // The clock buffer is exclusive, so the cluster is too.
-    EXPECT_FALSE(clusters[0]->is_shareable());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FtkModuleClusterDepth,
-                         ::testing::Values(FPP_RR_DEPTH_CASE{2, 0}, FPP_RR_DEPTH_CASE{3, 48}),
+                         ::testing::Values(FPP_RR_DEPTH_CASE{2, {{2, 12}, {3, 12}}, {}},
+                                           FPP_RR_DEPTH_CASE{3, {{0, 48}}, {2, 3}}),
                          [](const ::testing::TestParamInfo<FPP_RR_DEPTH_CASE>& info) {
                              return "Depth" + std::to_string(info.param.max_rr_depth);
                          });
-
-struct MCF_CLUSTER_CASE {
-    const char* name;
-    unsigned short dst_port_index;
-    int max_rr_depth;
-    int clusters;
-};
-
-class FtkModuleMcfClusters : public ::testing::TestWithParam<MCF_CLUSTER_CASE> {};
-
-// Counter k drives the clock input of clock buffer k: one edge from the counter's output.
-TEST_P(FtkModuleMcfClusters, ClustersBlocksConnectedInTheDeviceGraph) {
-    const MCF_CLUSTER_CASE c = GetParam();
-    FTK_TEST_MODULE_FIXTURE fixture(DEV_FAMILY_MIRTEL, clock_desc());
-    ASSERT_TRUE(fixture.refresh());
-    FTK_TEST_MODULE* module = fixture.module();
-    const FPP_SYMBOL pair = ftk_test_symbol("PAIR");
-    int count = 0;
-    module->create_clustered_locations_from_mcf(pair, &count, DEV_ELEMENT_PLL_OUTPUT_COUNTER, DB_OPORT_DIVCLK, 0,
-                                                FPP_NULL, DEV_ELEMENT_CLKENA, DB_IPORT_IN_CLK, c.dst_port_index,
-                                                FPP_NULL, c.max_rr_depth);
-    EXPECT_EQ(count, c.clusters);
-    const std::vector<FPP_LOCATION*> clusters = fixture.device()->locations(pair);
-    ASSERT_EQ(clusters.size(), static_cast<size_t>(c.clusters));
-    for (int k = 0; k < c.clusters; ++k) {
-        EXPECT_EQ(clusters[k]->name(), "PAIR_" + std::to_string(k));
-        EXPECT_EQ(clusters[k]->children().at(1),
-                  module->location_of(module->m_place_info->get_global_id(DEV_ELEMENT_CLKENA, k)));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FtkModuleMcfClusters,
-                         ::testing::Values(MCF_CLUSTER_CASE{"DirectFanout", 0, 1, 2}),
-                         [](const ::testing::TestParamInfo<MCF_CLUSTER_CASE>& info) { return info.param.name; });

@@ -326,7 +326,10 @@ TEST(FtkModuleRouting, FindsLocationsThroughTheRoutingGraph) {
     EXPECT_EQ(found.size(), paths);
     found.clear();
     FTK_MODULE::find_locs_from_fpp_rr_graph(path, clk_0, ftk_test_symbol("CLKENA"), outclk, found, 3, false);
-    EXPECT_EQ(found, std::vector<FPP_LOCATION*>{clkena});
+    // The path's lower-left quadrant is also on the spine of the regional buffer added
+    // after the global ones.
+    FPP_LOCATION* regional = module->location_of(block(module, DEV_ELEMENT_CLKENA, 2));
+    EXPECT_EQ(found, (std::vector<FPP_LOCATION*>{clkena, regional}));
 
     // Depth 0: the direct neighbours only, in either direction.
     found.clear();
