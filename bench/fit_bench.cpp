@@ -36,6 +36,10 @@ namespace {
 // and Dralen's LVDS part; then each family's memory-interface part.
 const char* const s_fit_bench_parts[] = {"TRV44A", "TRV44H", "DRL8H", "DRL8L", "MRT15H", "TRV44M", "DRL8M", "MRT15M"};
 const int s_fit_bench_sizes[] = {1, 4, 16, 64};
+// The transceiver parts again with every copy's transceiver instances left free over the
+// strips (`ftk-fit --free-transceivers`), as a user's design leaves them.
+const char* const s_fit_bench_free_parts[] = {"DRL8H", "MRT15H"};
+const int s_fit_bench_free_sizes[] = {4, 16};
 
 using FIT_BENCH_EXECUTE = bool (*)(CMP_FACADE*);
 
@@ -65,8 +69,9 @@ void fit_bench_free(FIT_BENCH_INPUT& input) {
     dloc_delete_translators();
 }
 
-bool fit_bench_make(const CATALOGUE_PART_DESC& part, int size, FIT_BENCH_INPUT& input, std::string& error) {
-    input.design.reset(design_create_for_part(part, size, &error));
+bool fit_bench_make(const CATALOGUE_PART_DESC& part, int size, FIT_BENCH_INPUT& input, std::string& error,
+                    bool free_transceivers = false) {
+    input.design.reset(design_create_for_part(part, size, &error, free_transceivers));
     if (!input.design) return false;
     // The memory files the design ships with go where the fit reads them, as ftk-fit writes them.
     if (!design_write_memory_files(*input.design, &error)) return false;
@@ -119,7 +124,7 @@ double fit_bench_peak_mb() {
     return 0;
 }
 
-void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part) {
+void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part, bool free_transceivers) {
     const int size = static_cast<int>(state.range(0));
     size_t periphery = 0;
     double peak = 0;
@@ -130,7 +135,7 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part) {
         fit_bench_reset_peak();
         FIT_BENCH_INPUT input;
         std::string error;
-        if (!fit_bench_make(*part, size, input, error)) {
+        if (!fit_bench_make(*part, size, input, error, free_transceivers)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -163,8 +168,15 @@ void fit_bench_register() {
     for (const char* name : s_fit_bench_parts) {
         const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
         benchmark::internal::Benchmark* bench =
-            benchmark::RegisterBenchmark((std::string("BM_ftk_fit/") + name).c_str(), BM_ftk_fit, part);
+            benchmark::RegisterBenchmark((std::string("BM_ftk_fit/") + name).c_str(), BM_ftk_fit, part, false);
         for (int size : s_fit_bench_sizes) bench->Arg(size);
+        bench->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+    for (const char* name : s_fit_bench_free_parts) {
+        const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name(name);
+        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
+            (std::string("BM_ftk_fit_free_transceivers/") + name).c_str(), BM_ftk_fit, part, true);
+        for (int size : s_fit_bench_free_sizes) bench->Arg(size);
         bench->Unit(benchmark::kMillisecond)->Iterations(1);
     }
 }

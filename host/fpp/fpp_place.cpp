@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -137,8 +138,8 @@ struct FPP_CAUSES {
 // narrowing took the dead cell's candidates; every earlier decision for what only a
 // module knows), skipping the decisions in between, which cannot change the outcome; a
 // dead end whose causes are few is remembered as a combination of placements not to
-// make again. The first placement found is the one a search that undoes the most recent
-// decision finds, as the branches skipped hold none.
+// make again. Until it starts again, the first placement found is the one a search that
+// undoes the most recent decision finds, as the branches skipped hold none.
 class FPP_PLACER {
 public:
     FPP_PLACER(FPP_DESIGN* design, FPP_PLACE_ERRORS* errors)
@@ -180,6 +181,8 @@ private:
         FPP_CELL* top = nullptr;
         std::vector<FPP_CELL*> cells;  // pre-order
         int flexibility = 0;
+        // After a restart: how often its cells ran out of locations in the runs before.
+        int weight = 0;
         bool queued = false;
     };
     struct ENTRY {
@@ -231,6 +234,10 @@ private:
     bool attempt(DECISION& decision, FPP_LOCATION* location);
     bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* location);
+    // After a restart: the lists a try narrowed narrow the lists of their members and of
+    // the cells linked to them in turn, as far as a few steps go, so a conflict two links
+    // away shows at the try (and in the matching) rather than many decisions later.
+    bool narrow_further(FPP_LOCATION* location);
     FPP_CANDIDATES_PTR narrow_behind_exit(const FPP_LINK& link, FPP_CANDIDATES_PTR list);
     bool backtrack();
     void undo_placement(DECISION& decision);
@@ -247,7 +254,30 @@ private:
     bool refuted(const FPP_CELL* cell, const FPP_LOCATION* location, FPP_CAUSES* causes);
     void learn(const FPP_CAUSES& causes);
 
+    // A cell that can only go to exclusive locations needs one of its own: the cells still
+    // to place keep a matching onto distinct free locations of their lists. A try after
+    // which none exists is refused at once, so a pigeonhole among copies shows at the
+    // decision that makes it instead of after every arrangement of the decisions between.
+    // Off when the design has no such matching to begin with: the search then explains the
+    // failure as it finds it.
+    void start_matching();
+    bool keep_matching(const DECISION& decision, FPP_LOCATION* location);
+    // Finds `cell` a location, moving matched cells along a path (false when none is left,
+    // or when the work allowed ran out, which sets m_match_spent).
+    bool augment(int cell);
+    // The cell matched to the location, or -1 when it is free for the matching.
+    int match_holder(int location);
+    void unmatch(int cell);
+    void wait_for_match(int cell);
+
     void start_search();
+    // Takes up every tree again for a new run; what the runs learnt stays.
+    void restart();
+    // How often the cells of a tree ran out of locations so far.
+    int tree_weight(const std::vector<FPP_CELL*>& cells) const;
+    // Trees alike: the top cell's type, the tree's size and the top cell's candidates.
+    using SHAPE = std::tuple<int, size_t, size_t>;
+    SHAPE tree_shape(const std::vector<FPP_CELL*>& cells) const;
     size_t top_index() const { return m_stack.size() - 1; }
     // Causes below decision `k`: the decision that placed `placed`; none for a cell placed
     // before the search; every earlier one for a cell placed otherwise.
@@ -281,8 +311,8 @@ private:
 
     std::vector<UNIT> m_units;
     std::vector<int> m_unit_of_cell;
-    // (flexibility, top cell id) of the trees still to place.
-    std::set<std::pair<int, int>> m_queue;
+    // (minus weight, flexibility, top cell id) of the trees still to place.
+    std::set<std::tuple<int, int, int>> m_queue;
     // Their top cells, by id, made when a module asks (keeping it sorted on every change
     // of the queue costs time quadratic in the number of trees).
     std::vector<FPP_CELL*> m_remaining;
@@ -331,6 +361,28 @@ private:
     std::map<std::pair<int, int>, std::vector<int>> m_equivalent;
     // Per cell id: times it ran out of candidates, and the order of its first time.
     std::map<int, std::pair<int, int>> m_dead_ends;
+    // The matching of the cells that need an exclusive location (start_matching).
+    bool m_matching = false;
+    // Dead ends a run may meet before the search starts again (0: no restarts).
+    int m_run_backtracks = 0;
+    bool m_run_over = false;
+    // Runs after the first narrow further (narrow_further) and take locations in id
+    // order, cost first: copies of one instance then fill the device from one end instead
+    // of scattering over it as the modules' orders and the ties spread them.
+    bool m_restarted = false;
+    // The greatest weight of the trees of each shape, for a restart.
+    std::map<SHAPE, int> m_shape_weights;
+    std::vector<char> m_in_matching;
+    std::vector<int> m_matched_location;
+    std::vector<int> m_matched_cell;
+    // Cells of the matching that lost their location, or came back unplaced.
+    std::vector<int> m_unmatched;
+    std::vector<unsigned> m_match_seen;
+    unsigned m_match_walk = 0;
+    // The cells the last failed search for a location reached.
+    std::vector<int> m_match_reached;
+    long m_match_budget = 0;
+    bool m_match_spent = false;
 
     int m_backtracks;
     int m_skipped = 0;
@@ -346,6 +398,8 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
     unit.top = top;
     unit.cells = top->descendants(FPP_NULL);
     bool open = false;
+    unit.weight = tree_weight(unit.cells);
+    if (!m_shape_weights.empty()) unit.weight = std::max(unit.weight, m_shape_weights[tree_shape(unit.cells)]);
     for (const FPP_CELL* cell : unit.cells) {
         m_unit_of_cell[static_cast<size_t>(cell->id())] = static_cast<int>(m_units.size());
         if (cell->location() == nullptr) open = true;
@@ -370,7 +424,7 @@ void FPP_PLACER::queue_unit(size_t index) {
     if (unit.queued) return;
     unit.queued = true;
     unit.flexibility = flexibility(unit);
-    m_queue.insert(std::make_pair(unit.flexibility, unit.top->id()));
+    m_queue.insert(std::make_tuple(-unit.weight, unit.flexibility, unit.top->id()));
     m_remaining_stale = true;
 }
 
@@ -378,7 +432,7 @@ void FPP_PLACER::unqueue_unit(size_t index) {
     UNIT& unit = m_units[index];
     if (!unit.queued) return;
     unit.queued = false;
-    m_queue.erase(std::make_pair(unit.flexibility, unit.top->id()));
+    m_queue.erase(std::make_tuple(-unit.weight, unit.flexibility, unit.top->id()));
     m_remaining_stale = true;
 }
 
@@ -396,16 +450,16 @@ void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
 int FPP_PLACER::choose_unit() {
     // Flexibilities go stale as placement goes on; the front one is checked before use.
     for (size_t guard = m_queue.size() + 1; guard > 0 && !m_queue.empty(); --guard) {
-        const int index = m_unit_of_cell[static_cast<size_t>(m_queue.begin()->second)];
+        const int index = m_unit_of_cell[static_cast<size_t>(std::get<2>(*m_queue.begin()))];
         UNIT& unit = m_units[static_cast<size_t>(index)];
         const int fresh = flexibility(unit);
         if (fresh == unit.flexibility) break;
         m_queue.erase(m_queue.begin());
         unit.flexibility = fresh;
-        m_queue.insert(std::make_pair(fresh, unit.top->id()));
+        m_queue.insert(std::make_tuple(-unit.weight, fresh, unit.top->id()));
     }
     if (m_queue.empty()) return -1;
-    int index = m_unit_of_cell[static_cast<size_t>(m_queue.begin()->second)];
+    int index = m_unit_of_cell[static_cast<size_t>(std::get<2>(*m_queue.begin()))];
     FPP_CELL* top = m_units[static_cast<size_t>(index)].top;
     if (!m_below_one_cell && top->module() != nullptr) {
         if (m_remaining_stale) {
@@ -534,6 +588,156 @@ void FPP_PLACER::learn(const FPP_CAUSES& causes) {
     for (const std::pair<int, int>& placement : nogood)
         m_nogoods_by_placement[fpp_placement_key(placement.first, placement.second)].push_back(number);
     m_nogoods.push_back(std::move(nogood));
+}
+
+// Lists longer than this narrow little and cost much to follow; the work one try may spend.
+const size_t FPP_NARROW_FURTHER_LIST = 64;
+const long FPP_NARROW_FURTHER_STEPS = 4096;
+
+// The work one check may do before it lets the try stand: a check that would cost more
+// than the search it saves is not worth making.
+const long FPP_MATCH_CHECK_STEPS = 20000;
+
+void FPP_PLACER::start_matching() {
+    // The plain search stays the one it compares with.
+    if (!m_backjump) return;
+    const size_t locations = m_device->locations().size();
+    m_in_matching.assign(m_cells.size(), 0);
+    m_matched_location.assign(m_cells.size(), -1);
+    m_matched_cell.assign(locations, -1);
+    m_match_seen.assign(locations, 0);
+    m_unmatched.clear();
+    for (const FPP_CELL* cell : m_cells) {
+        if (cell->location() != nullptr) continue;
+        const FPP_ID_SPAN& ids = m_propagation->candidates(cell)->ids;
+        bool exclusive = ids.size() > 0;
+        for (int id : ids)
+            if (m_propagation->location(id)->is_shareable()) {
+                exclusive = false;
+                break;
+            }
+        if (!exclusive) continue;
+        m_in_matching[static_cast<size_t>(cell->id())] = 1;
+        m_unmatched.push_back(cell->id());
+    }
+    m_match_budget = FPP_MATCH_CHECK_STEPS + 50 * static_cast<long>(m_unmatched.size());
+    m_match_spent = false;
+    for (int cell : m_unmatched) {
+        ++m_match_walk;
+        m_match_reached.clear();
+        if (!augment(cell)) return;
+    }
+    m_unmatched.clear();
+    m_matching = true;
+}
+
+int FPP_PLACER::match_holder(int location) {
+    const int holder = m_matched_cell[static_cast<size_t>(location)];
+    // A cell a module placed on the way holds a location of its own.
+    if (holder >= 0 && m_cells[static_cast<size_t>(holder)]->location() != nullptr) {
+        unmatch(holder);
+        return -1;
+    }
+    return holder;
+}
+
+void FPP_PLACER::unmatch(int cell) {
+    int& location = m_matched_location[static_cast<size_t>(cell)];
+    if (location < 0) return;
+    m_matched_cell[static_cast<size_t>(location)] = -1;
+    location = -1;
+}
+
+void FPP_PLACER::wait_for_match(int cell) {
+    if (m_matching && m_in_matching[static_cast<size_t>(cell)]) m_unmatched.push_back(cell);
+}
+
+bool FPP_PLACER::augment(int cell) {
+    m_match_reached.push_back(cell);
+    const FPP_ID_SPAN& ids = m_propagation->candidates(m_cells[static_cast<size_t>(cell)])->ids;
+    // Most cells find a free location: the path stays one step long.
+    for (int id : ids) {
+        if (m_match_seen[static_cast<size_t>(id)] == m_match_walk || match_holder(id) >= 0 ||
+            !m_propagation->location(id)->get_cells().empty())
+            continue;
+        m_matched_cell[static_cast<size_t>(id)] = cell;
+        m_matched_location[static_cast<size_t>(cell)] = id;
+        return true;
+    }
+    for (int id : ids) {
+        if (m_match_seen[static_cast<size_t>(id)] == m_match_walk) continue;
+        m_match_seen[static_cast<size_t>(id)] = m_match_walk;
+        const int holder = match_holder(id);
+        if (holder < 0 || holder == cell) continue;
+        if (--m_match_budget < 0) {
+            m_match_spent = true;
+            return false;
+        }
+        if (!augment(holder)) {
+            if (m_match_spent) return false;
+            continue;
+        }
+        m_matched_cell[static_cast<size_t>(id)] = cell;
+        m_matched_location[static_cast<size_t>(cell)] = id;
+        return true;
+    }
+    return false;
+}
+
+bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location) {
+    if (!m_matching) return true;
+    const int placed = decision.cell->id();
+    unmatch(placed);
+    if (!location->is_shareable()) {
+        const int holder = match_holder(location->id());
+        if (holder >= 0) {
+            unmatch(holder);
+            m_unmatched.push_back(holder);
+        }
+    }
+    for (size_t at = decision.trail; at < m_trail.size(); ++at) {
+        const int cell = m_trail[at].cell;
+        const int matched = m_matched_location[static_cast<size_t>(cell)];
+        if (matched < 0 || m_propagation->candidates(m_cells[static_cast<size_t>(cell)])->contains(matched)) continue;
+        unmatch(cell);
+        m_unmatched.push_back(cell);
+    }
+    m_match_budget = FPP_MATCH_CHECK_STEPS;
+    m_match_spent = false;
+    size_t kept = 0;
+    bool ok = true;
+    for (size_t i = 0; i < m_unmatched.size(); ++i) {
+        const int cell = m_unmatched[i];
+        if (!ok || m_match_spent) {
+            m_unmatched[kept++] = cell;
+            continue;
+        }
+        if (m_cells[static_cast<size_t>(cell)]->location() != nullptr || m_matched_location[static_cast<size_t>(cell)] >= 0)
+            continue;
+        ++m_match_walk;
+        m_match_reached.clear();
+        if (augment(cell)) continue;
+        m_unmatched[kept++] = cell;
+        if (m_match_spent) continue;
+        ok = false;
+        // The cells reached can only go where placed cells stand or where one another
+        // stands: the decisions that placed those, and that narrowed their lists, are why.
+        const size_t k = top_index();
+        ++m_walk;
+        if (m_location_seen.size() < m_device->locations().size())
+            m_location_seen.resize(m_device->locations().size(), 0);
+        for (int reached : m_match_reached) {
+            list_causes(reached, m_trail.size(), m_failure, k);
+            for (int id : m_propagation->candidates(m_cells[static_cast<size_t>(reached)])->ids) {
+                if (m_location_seen[static_cast<size_t>(id)] == m_walk) continue;
+                m_location_seen[static_cast<size_t>(id)] = m_walk;
+                for (const FPP_CELL* there : m_propagation->location(id)->get_cells()) cell_causes(there, m_failure, k);
+            }
+        }
+        m_errors->type_failed(m_cells[static_cast<size_t>(cell)], FPP_REQUIREMENT::CODE_EXHAUSTED, nullptr);
+    }
+    m_unmatched.resize(kept);
+    return ok;
 }
 
 void FPP_PLACER::start_search() {
@@ -693,13 +897,15 @@ void FPP_PLACER::fill_window(DECISION& decision) {
         // cells added elsewhere do not move this one.
         m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(m_rand.seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
-    std::sort(m_entries.begin(), m_entries.end(), [](const ENTRY& a, const ENTRY& b) {
+    const bool by_id = m_restarted;
+    std::sort(m_entries.begin(), m_entries.end(), [by_id](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
+        if (by_id) return a.location->id() < b.location->id();
         if (a.tie != b.tie) return a.tie < b.tie;
         return a.location->id() < b.location->id();
     });
     decision.window_size = m_entries.size();
-    if (module == nullptr || m_entries.empty()) {
+    if (module == nullptr || m_entries.empty() || m_restarted) {
         for (const ENTRY& entry : m_entries) m_windows.push_back(entry.location->id());
         return;
     }
@@ -786,6 +992,61 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         m_errors->type_failed(const_cast<FPP_CELL*>(child), FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
         return false;
     }
+    return !m_restarted || narrow_further(location);
+}
+
+bool FPP_PLACER::narrow_further(FPP_LOCATION* location) {
+    long steps = FPP_NARROW_FURTHER_STEPS;
+    std::vector<int> ids;
+    // The trail grows while it is walked: what this walk narrows is narrowed on from too.
+    for (size_t at = m_stack.back().trail; at < m_trail.size() && steps > 0; ++at) {
+        const int narrowed_id = m_trail[at].cell;
+        FPP_CELL* narrowed = m_cells[static_cast<size_t>(narrowed_id)];
+        const FPP_CANDIDATES_PTR list = m_propagation->candidates(narrowed);
+        if (narrowed->location() != nullptr || list->ids.size() > FPP_NARROW_FURTHER_LIST) continue;
+        steps -= static_cast<long>(list->ids.size());
+        std::vector<std::pair<FPP_CELL*, const FPP_LINK*>> others;
+        for (FPP_CELL* child : narrowed->children())
+            if (child->location() == nullptr) others.push_back(std::make_pair(child, nullptr));
+        for (const FPP_LINK* link : narrowed->links()) {
+            FPP_CELL* other = fpp_other_end(link, narrowed);
+            if (other != nullptr && other != narrowed && other->location() == nullptr)
+                others.push_back(std::make_pair(other, link));
+        }
+        for (const std::pair<FPP_CELL*, const FPP_LINK*>& next : others) {
+            FPP_CELL* other = next.first;
+            ids.clear();
+            for (int id : list->ids) {
+                if (next.second == nullptr) {
+                    const std::vector<int>& below = m_propagation->below(id);
+                    ids.insert(ids.end(), below.begin(), below.end());
+                } else {
+                    const FPP_ID_SPAN ends =
+                        m_propagation->link_ends(m_propagation->location(id), *next.second, next.second->src() == narrowed);
+                    ids.insert(ids.end(), ends.begin(), ends.end());
+                }
+            }
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
+            const FPP_CANDIDATES_PTR kept = m_propagation->intersect(current, FPP_ID_SPAN(ids.data(), ids.size()));
+            if (kept == current) continue;
+            if (kept->ids.empty()) {
+                ++m_walk;
+                list_causes(other->id(), m_trail.size(), m_failure, top_index());
+                list_causes(narrowed_id, m_trail.size(), m_failure, top_index());
+                if (next.second == nullptr)
+                    m_errors->type_failed(other, FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
+                else
+                    m_errors->link_failed(other, next.second, FPP_LINK::CODE_NO_PATH,
+                                          std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
+                return false;
+            }
+            narrowed_list(other->id(), current, narrowed_id, -1);
+            m_propagation->set_candidates(other, kept);
+            if (next.second != nullptr && !narrow_unplaced_ancestors(other, location)) return false;
+        }
+    }
     return true;
 }
 
@@ -865,8 +1126,11 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
         }
         // A location that does not fit is explained at the dead end, as things then stand.
     } else if (m_use_lists && !narrow_linked_cells(cell, location)) {
+    } else if (!keep_matching(decision, location)) {
+        wait_for_match(cell->id());
     } else if (!fpp_tell_module(cell, location, m_errors)) {
         m_failure.add_below(top_index());
+        wait_for_match(cell->id());
     } else {
         return true;
     }
@@ -928,6 +1192,7 @@ void FPP_PLACER::undo_placement(DECISION& decision) {
     ++m_hint_epoch;
     decision.placed = nullptr;
     m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = -1;
+    wait_for_match(decision.cell->id());
     FPP_MODULE* module = decision.cell->handed_module();
     const int klass = module ? module->get_equivalence_class(decision.cell) : -1;
     if (klass != -1) {
@@ -961,6 +1226,7 @@ void FPP_PLACER::abandon_top() {
         restore_trail(top.trail);
         ++m_hint_epoch;
         m_decision_of_cell[static_cast<size_t>(top.cell->id())] = -1;
+        wait_for_match(top.cell->id());
         top.placed = nullptr;
         refresh_linked_units(top.cell);
     }
@@ -1005,6 +1271,12 @@ bool FPP_PLACER::backtrack() {
     }
     if (++m_backtracks > m_max_backtracks) {
         msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
+        abandon_all();
+        return false;
+    }
+    if (m_run_backtracks > 0 && m_backtracks % m_run_backtracks == 0 && m_backtracks < m_max_backtracks) {
+        learn(causes);
+        m_run_over = true;
         abandon_all();
         return false;
     }
@@ -1096,10 +1368,61 @@ bool FPP_PLACER::place_design() {
     // A decision per cell at most: the stack never moves its decisions.
     m_stack.reserve(m_cells.size() + 1);
     start_search();
-    if (!search_kept()) return false;
+    start_matching();
+    // A run that meets many dead ends has mostly gone wrong early, in a way its causes are
+    // too many to learn. The next run takes first the trees that ran out of locations (and
+    // the trees alike), keeps what was learnt and looks further ahead. The plain search
+    // does not start again.
+    m_run_backtracks = m_backjump ? FPP_PLACE_RUN_BACKTRACKS + static_cast<int>(m_cells.size()) : 0;
+    bool placed = search_kept();
+    while (!placed && m_run_over) {
+        m_run_over = false;
+        msg_local_debug("FPP", 2, "FPP: placement starts again after %d backtracks", m_backtracks);
+        m_restarted = true;
+        restart();
+        placed = search_kept();
+    }
+    if (!placed) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
         if (node->routes().empty()) fpp_route_default(node);
     return true;
+}
+
+int FPP_PLACER::tree_weight(const std::vector<FPP_CELL*>& cells) const {
+    int weight = 0;
+    for (const FPP_CELL* cell : cells) {
+        const std::map<int, std::pair<int, int>>::const_iterator dead = m_dead_ends.find(cell->id());
+        if (dead != m_dead_ends.end()) weight = std::min(weight + dead->second.first, 1 << 20);
+    }
+    return weight;
+}
+
+FPP_PLACER::SHAPE FPP_PLACER::tree_shape(const std::vector<FPP_CELL*>& cells) const {
+    const FPP_CELL* top = cells.front();
+    return SHAPE(top->type().id(), cells.size(), m_propagation->candidates(top)->ids.size());
+}
+
+void FPP_PLACER::restart() {
+    // Copies of one instance meet the same conflicts: what one tree learnt, its like take
+    // first too.
+    m_shape_weights.clear();
+    for (const UNIT& unit : m_units) {
+        int& weight = m_shape_weights[tree_shape(unit.cells)];
+        weight = std::max(weight, tree_weight(unit.cells));
+    }
+    m_units.clear();
+    m_queue.clear();
+    m_remaining.clear();
+    m_remaining_stale = true;
+    m_equivalent.clear();
+    ++m_hint_epoch;
+    m_unit_of_cell.assign(m_cells.size(), -1);
+    for (FPP_CELL* cell : m_cells)
+        if (cell->parent() == nullptr) add_unit(cell);
+    if (m_matching) {
+        m_matching = false;
+        start_matching();
+    }
 }
 
 bool FPP_PLACER::place_below(FPP_CELL* cell) {

@@ -38,9 +38,12 @@
 //    reaches from there (none left refuses the location, as does a child without a
 //    candidate below it); an unplaced ancestor of a narrowed cell keeps only the
 //    locations above the cell's candidates (none left refuses the location too), and
-//    the move of each module registered with the cell is told
-//    (the module that made the cell only when it registered too); the first refusal
-//    undoes the try through the memento manager.
+//    the cells still to place whose candidates are all exclusive locations must keep
+//    distinct free locations of their lists each (a matching; the decisions that took or
+//    narrowed what the unmatched cells could reach are the refusal's causes; unchecked
+//    when the design has no such matching before the search), and the move of each
+//    module registered with the cell is told (the module that made the cell only when it
+//    registered too); the first refusal undoes the try through the memento manager.
 // 5. A cell that no candidate takes (a dead end) goes back to the latest decision among
 //    its causes: the decisions whose placed cells took its candidates (an exclusive
 //    location, a resource its location shares, a member of its tree), narrowed its list
@@ -57,7 +60,14 @@
 //    everything below one of them at a location has failed, no cell of the class tries
 //    that location again until the search backs out past that point. The call fails when
 //    a dead end has no cause (no decision can give the cell a location), or beyond
-//    FPP_PLACE_MAX_BACKTRACKS plus ten per cell dead ends: the cells it placed are taken
+//    FPP_PLACE_MAX_BACKTRACKS plus ten per cell dead ends in all. After every
+//    FPP_PLACE_RUN_BACKTRACKS plus one per cell dead ends the search of a design starts
+//    again, with what it learnt: the trees come up by how often their cells ran out of
+//    locations so far (most first; trees of one top-cell type, size and candidate count
+//    alike take the greatest), then as in step 2; windows are ordered by cost and then
+//    location id, without the modules' sort_locations; and the lists a try narrows
+//    narrow in turn their unplaced members and linked cells (lists of up to 64
+//    locations, a bounded number of steps a try). When it fails, the cells it placed are taken
 //    off again (cells placed before the call, and by its propagation, stay) and the cell
 //    that ran out most often is explained (fpp_place_errors.h), with a message posted
 //    when `report_errors` is set.
@@ -77,6 +87,9 @@ class FPP_PLACE_ERRORS;
 const size_t FPP_PLACE_WINDOW = 64;
 const int FPP_PLACE_MAX_BACKTRACKS = 10000;
 const size_t FPP_PLACE_MAX_LEARNT_SIZE = 16;
+// Dead ends, besides one per cell, after which the search of a design starts again
+// (step 5 above).
+const int FPP_PLACE_RUN_BACKTRACKS = 1000;
 
 // What the last search of a design, or below one cell, did: cells decided, locations
 // tried, dead ends, decisions undone without trying their other candidates, and
@@ -89,8 +102,9 @@ struct FPP_PLACE_COUNTS {
     int learnt = 0;
 };
 FPP_PLACE_COUNTS fpp_last_place_counts();
-// With false, a dead end goes back to the decision just before it and learns nothing:
-// the plain search, for tests to compare. True by default.
+// With false, a dead end goes back to the decision just before it and learns nothing,
+// and the search neither keeps the matching nor starts again: the plain search, for
+// tests to compare. True by default.
 void fpp_place_set_backjumping(bool on);
 
 // Places every unplaced cell of the design; true when all are placed.

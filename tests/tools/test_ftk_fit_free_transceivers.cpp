@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "host/design/design.h"
 #include "host/design/design_json.h"
 #include "host/design/design_scaled.h"
+#include "tests/support/ftk_test_driver.h"
 
 namespace {
 
@@ -56,6 +58,28 @@ TEST(FtkFitFreeTransceivers, NoCopysReferenceClockIsPutOnItsStripsAndNothingElse
             EXPECT_NE(pinned.at(copy), "") << copy;
             EXPECT_EQ(free.at(copy), "") << copy;
         }
+    }
+}
+
+// The driver's output without its timings.
+std::string free_xcvr_untimed(const std::string& output) {
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+TEST(FtkFitFreeTransceivers, FourTimesPartsPlaceEveryCopyFreeOverTheStripsAlikeEachTime) {
+    for (const char* part : {"DRL8H", "MRT15H"}) {
+        SCOPED_TRACE(part);
+        const std::string arguments = std::string("--device ") + part + " --size 4 --free-transceivers --mem-report";
+        const FTK_TEST_DRIVER_RUN first = ftk_test_run_driver(arguments);
+        EXPECT_EQ(first.status, 0) << first.output;
+        EXPECT_FALSE(ftk_test_output_has(first, "unplaced atoms:")) << first.output;
+        EXPECT_TRUE(ftk_test_output_has(first, "segment FTK: 0 live objects, 0 bytes")) << first.output;
+        const FTK_TEST_DRIVER_RUN second = ftk_test_run_driver(arguments);
+        EXPECT_EQ(free_xcvr_untimed(second.output), free_xcvr_untimed(first.output));
     }
 }
 

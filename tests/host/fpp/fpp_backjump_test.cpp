@@ -17,7 +17,8 @@ namespace {
 // Cell a goes to a0 or a1, which reach only b0 or b1, which reach only c0 or c1; c is a
 // cluster of two members, which go below its location: z0 and z1 below c0 (both offering
 // the ZQ that cell z needs), z2 and z3 below c1 (none of it, or none at all with
-// `members_below_c1` false). Ten filler cells with two locations each come after the
+// `members_below_c1` false). The member locations hold one cell each through a resource
+// of room, not by being exclusive, so only the search sees that z and the members meet. Ten filler cells with two locations each come after the
 // cluster and before z. Every window is tried in name order, so the natural choices
 // (a0, b0, c0 with its members on z0 and z1) leave z nothing, which only undoing a shows.
 class FppBackjumpTest : public FppPlacerTest {
@@ -39,7 +40,8 @@ protected:
                 chain[stage][i]->rr_node(sym("OUT"))->add_fanout(chain[stage + 1][i]->rr_node(sym("IN")));
         for (int z = 0; z < 4; ++z) {
             if (z >= 2 && !members_below_c1) break;
-            FPP_LOCATION* made = location(("z" + std::to_string(z)).c_str(), MEMBER, chain[2][z / 2]);
+            FPP_LOCATION* made = location(("z" + std::to_string(z)).c_str(), MEMBER, chain[2][z / 2], true);
+            made->add_resource(FPP_RESOURCE::create_consumable(ROOM, FPP_SYMBOL(1), 1, 1), true);
             if (z < 2) made->add_resource(FPP_RESOURCE::create_consumable(ZQ, FPP_SYMBOL(1), 1, 1), true);
         }
         for (int f = 0; f < s_fillers; ++f)
@@ -53,17 +55,51 @@ protected:
         FPP_CELL* c = cell("c", STAGE);
         link(a, "OUT", b, "IN");
         link(b, "OUT", c, "IN");
-        cell("m0", MEMBER, c);
-        cell("m1", MEMBER, c);
+        cell("m0", MEMBER, c)->add_requirement(FPP_REQUIREMENT(ROOM, FPP_SYMBOL(1), 1, 0));
+        cell("m1", MEMBER, c)->add_requirement(FPP_REQUIREMENT(ROOM, FPP_SYMBOL(1), 1, 0));
         rank = {{"a", 1}, {"b", 2}, {"c", 3}, {"z", 1000}};
         for (int f = 0; f < s_fillers; ++f) {
             const std::string name = "f" + std::to_string(f);
             cell(name.c_str(), FILLER)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(f), 1, 0));
             rank[name] = 10 + f;
         }
-        cell("z", MEMBER)->add_requirement(FPP_REQUIREMENT(ZQ, FPP_SYMBOL(1), 1, 0));
+        FPP_CELL* z = cell("z", MEMBER);
+        z->add_requirement(FPP_REQUIREMENT(ZQ, FPP_SYMBOL(1), 1, 0));
+        z->add_requirement(FPP_REQUIREMENT(ROOM, FPP_SYMBOL(1), 1, 0));
 
         // The trees come up in this order whatever their candidates.
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
+    // Cells w0 and w1 may take any of s0..s3, cells n0 and n1 only s0 or s1; eight
+    // fillers come between them (the plain search tries every combination of them for
+    // each of the eight ways w0 and w1 go wrong, below its bound). The natural choices (w0 on s0, w1 on s1) leave n0 and n1
+    // no location, though w0 and w1 on s2 and s3 leave them theirs.
+    static constexpr int s_pigeonhole_fillers = 8;
+
+    void build_pigeonhole() {
+        std::vector<FPP_LOCATION*> slots;
+        for (int i = 0; i < 4; ++i) slots.push_back(location(("s" + std::to_string(i)).c_str(), STAGE));
+        for (int i = 0; i < 2; ++i) slots[static_cast<size_t>(i)]->add_resource(FPP_RESOURCE::create_consumable(ZQ, FPP_SYMBOL(1), 1, 1), true);
+        for (int f = 0; f < s_pigeonhole_fillers; ++f)
+            for (int i = 0; i < 2; ++i) {
+                FPP_LOCATION* made = location(("f" + std::to_string(f) + "." + std::to_string(i)).c_str(), FILLER);
+                made->add_resource(FPP_RESOURCE::create_consumable(SLOT, FPP_SYMBOL(f), 1, 1), true);
+            }
+        rank = {{"w0", 1}, {"w1", 2}, {"n0", 1000}, {"n1", 1001}};
+        cell("w0", STAGE);
+        cell("w1", STAGE);
+        for (int f = 0; f < s_pigeonhole_fillers; ++f) {
+            const std::string name = "f" + std::to_string(f);
+            cell(name.c_str(), FILLER)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(f), 1, 0));
+            rank[name] = 10 + f;
+        }
+        cell("n0", STAGE)->add_requirement(FPP_REQUIREMENT(ZQ, FPP_SYMBOL(1), 1, 0));
+        cell("n1", STAGE)->add_requirement(FPP_REQUIREMENT(ZQ, FPP_SYMBOL(1), 1, 0));
         module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
         module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
             std::stable_sort(locations.begin(), locations.end(),
@@ -94,7 +130,7 @@ protected:
 
     std::map<std::string, int> rank;
     FPP_SYMBOL STAGE = sym("STAGE"), MEMBER = sym("MEMBER"), FILLER = sym("FILLER");
-    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT");
+    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT"), ROOM = sym("ROOM");
 };
 
 TEST_F(FppBackjumpTest, ADeadEndCausedThreeDecisionsBackIsPlacedInFewStepsAndAsThePlainSearchPlacesIt) {
@@ -145,6 +181,29 @@ TEST_F(FppBackjumpTest, ACellNoDecisionCanHelpIsNamedAtOnce) {
         EXPECT_EQ(repeated.messages, first.messages);
         EXPECT_EQ(repeated.counts.tries, first.counts.tries);
     }
+}
+
+TEST_F(FppBackjumpTest, APigeonholeIsRefusedAtTheDecisionThatMakesIt) {
+    build_pigeonhole();
+    const RUN first = place(true);
+    ASSERT_TRUE(first.placed) << testing::PrintToString(first.messages);
+    std::string expected = "w0@s2 w1@s3";
+    for (int f = 0; f < s_pigeonhole_fillers; ++f) expected += " f" + std::to_string(f) + "@f" + std::to_string(f) + ".0";
+    expected += " n0@s0 n1@s1";
+    EXPECT_EQ(first.placement, expected);
+    // w0 and w1 never take s0 or s1, so no cell runs out of locations.
+    EXPECT_EQ(first.counts.backtracks, 0);
+    EXPECT_LE(first.counts.tries, 6 + s_pigeonhole_fillers + 2);
+    for (int again = 0; again < 2; ++again) {
+        const RUN repeated = place(true);
+        EXPECT_EQ(repeated.placement, first.placement);
+        EXPECT_EQ(repeated.counts.tries, first.counts.tries);
+    }
+    // The plain search places them too, after every combination of the fillers.
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed);
+    EXPECT_EQ(plain.placement, expected);
+    EXPECT_GE(plain.counts.backtracks, 1 << s_pigeonhole_fillers);
 }
 
 }  // namespace
