@@ -595,8 +595,11 @@ const size_t FPP_NARROW_FURTHER_LIST = 64;
 const long FPP_NARROW_FURTHER_STEPS = 4096;
 
 // The work one check may do before it lets the try stand: a check that would cost more
-// than the search it saves is not worth making.
+// than the search it saves is not worth making. A cell with more candidates than
+// FPP_MATCH_LIST seldom runs short of them, and each search for a free one would read them
+// all: it stays out of the matching.
 const long FPP_MATCH_CHECK_STEPS = 20000;
+const size_t FPP_MATCH_LIST = 128;
 
 void FPP_PLACER::start_matching() {
     // The plain search stays the one it compares with.
@@ -610,7 +613,8 @@ void FPP_PLACER::start_matching() {
     for (const FPP_CELL* cell : m_cells) {
         if (cell->location() != nullptr) continue;
         const FPP_ID_SPAN& ids = m_propagation->candidates(cell)->ids;
-        bool exclusive = ids.size() > 0;
+        if (ids.size() == 0 || ids.size() > FPP_MATCH_LIST) continue;
+        bool exclusive = true;
         for (int id : ids)
             if (m_propagation->location(id)->is_shareable()) {
                 exclusive = false;

@@ -121,9 +121,9 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::find_interned(size_t hash, const std::vector
     if (m_interned.empty()) return nullptr;
     const size_t mask = m_interned.size() - 1;
     for (size_t at = fpp_slot_of(hash, mask);; at = (at + 1) & mask) {
-        const FPP_CANDIDATES_PTR list = m_interned[at];
-        if (list == nullptr) return nullptr;
-        if (list->hash == hash && list->ids == ids) return list;
+        const INTERNED& slot = m_interned[at];
+        if (slot.list == nullptr) return nullptr;
+        if (slot.hash == hash && slot.list->ids == ids) return slot.list;
     }
 }
 
@@ -140,17 +140,17 @@ void FPP_PROPAGATION::index_kind(int kind) {
 
 void FPP_PROPAGATION::index_list(const FPP_CANDIDATES* list) {
     if (2 * (m_num_interned + 1) > m_interned.size()) {
-        std::vector<FPP_CANDIDATES_PTR> old;
+        std::vector<INTERNED> old;
         old.swap(m_interned);
-        m_interned.assign(std::max<size_t>(64, 2 * old.size()), nullptr);
+        m_interned.assign(std::max<size_t>(64, 2 * old.size()), INTERNED());
         m_num_interned = 0;
-        for (FPP_CANDIDATES_PTR each : old)
-            if (each != nullptr) index_list(each);
+        for (const INTERNED& each : old)
+            if (each.list != nullptr) index_list(each.list);
     }
     const size_t mask = m_interned.size() - 1;
     size_t at = fpp_slot_of(list->hash, mask);
-    while (m_interned[at] != nullptr) at = (at + 1) & mask;
-    m_interned[at] = list;
+    while (m_interned[at].list != nullptr) at = (at + 1) & mask;
+    m_interned[at] = INTERNED{list->hash, list};
     ++m_num_interned;
 }
 

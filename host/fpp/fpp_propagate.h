@@ -222,7 +222,12 @@ private:
     std::deque<FPP_CANDIDATES> m_made;
     // The lists by the hash of their ids, open addressing (a power of two of slots, at
     // most half full); for look-up only.
-    std::vector<FPP_CANDIDATES_PTR> m_interned;
+    // The hash beside each list: a probe reads the table alone, not the lists it passes.
+    struct INTERNED {
+        size_t hash = 0;
+        FPP_CANDIDATES_PTR list = nullptr;
+    };
+    std::vector<INTERNED> m_interned;
     size_t m_num_interned = 0;
     int m_next_serial;
     // The kinds by number, looked up by hash (open addressing over kind numbers, -1 free).
