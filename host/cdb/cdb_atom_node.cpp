@@ -69,14 +69,15 @@ const FAMILY_ATOM_CLASS s_family_atom_classes[] = {
     {CDB_DRALEN_FF_ENUM, [](bool create) -> CDB_ATOM_NODE* { return new CDB_ATOM_DRALEN_FF(create); }},
 };
 
-// Parameters every atom of a kind carries from its creation.
-struct CDB_ATOM_ENUM_DEFAULT {
+// Parameters every atom of a kind carries from its creation: enumerations, integers and
+// booleans (0 or 1) alike.
+struct CDB_ATOM_CREATION_VALUE {
     CDB_ATOM_BASIC_TYPE basic_type;
     int key;
     int value;
 };
 
-const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
+const CDB_ATOM_CREATION_VALUE s_enum_defaults[] = {
     {CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_CLOCK_TYPE, CDB_CLKBUF_CLOCK_TYPE_AUTO},
     {CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_ENA_REGISTER_MODE, CDB_CLKBUF_REGISTER_MODE_ALWAYS_ENABLED},
     {CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, 0},
@@ -97,7 +98,7 @@ const CDB_ATOM_ENUM_DEFAULT s_enum_defaults[] = {
 };
 
 // A DQS delay chain's network width is written by the fit from its group's mode.
-const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
+const CDB_ATOM_CREATION_VALUE s_int_defaults[] = {
     {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, CGA_INT_DQS_NETWORK_WIDTH, 0},
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_INT_PHASECTRLIN_USE, 0},
     // A DPA's transmitter settings, which a receiver sharing its block takes over.
@@ -107,17 +108,11 @@ const CDB_ATOM_ENUM_DEFAULT s_int_defaults[] = {
     {CDB_ATOM_BASIC_SERDES_DPA, 404, 0},
 };
 
-struct CDB_ATOM_BOOL_DEFAULT {
-    CDB_ATOM_BASIC_TYPE basic_type;
-    int key;
-    bool value;
-};
-
 // Memory-interface atoms: a DDIO output is full rate, a DDIO input takes no CLKN from
 // the strobe, and a clock phase select no phase-control input, unless the design says.
 // LVDS channels and DPAs start in no special mode; a receiver and a transmitter sharing
 // a DPA block must agree on 43 and 560 to 564.
-const CDB_ATOM_BOOL_DEFAULT s_bool_defaults[] = {
+const CDB_ATOM_CREATION_VALUE s_bool_defaults[] = {
     {CDB_ATOM_BASIC_DDIO_OUT, CGA_BOOL_HALF_RATE_MODE, false},
     {CDB_ATOM_BASIC_DDIO_IN, CGA_BOOL_DDIO_IN_USE_CLKN, false},
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT, CGA_BOOL_USE_PHASECTRLIN, false},
@@ -141,14 +136,14 @@ const CDB_ATOM_BOOL_DEFAULT s_bool_defaults[] = {
 
 CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_WYSIWYG_TYPE type, bool create_terminals)
     : CDB_NET_NODE(num_ordered_inputs(known_type(type))), m_type(known_type(type)) {
-    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
+    for (const CDB_ATOM_CREATION_VALUE& entry : s_enum_defaults) {
         if (is(entry.basic_type)) m_enum_parameters[entry.key] = entry.value;
     }
-    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
+    for (const CDB_ATOM_CREATION_VALUE& entry : s_int_defaults) {
         if (is(entry.basic_type)) m_int_parameters[entry.key] = entry.value;
     }
-    for (const CDB_ATOM_BOOL_DEFAULT& entry : s_bool_defaults) {
-        if (is(entry.basic_type)) m_bool_parameters[entry.key] = entry.value;
+    for (const CDB_ATOM_CREATION_VALUE& entry : s_bool_defaults) {
+        if (is(entry.basic_type)) m_bool_parameters[entry.key] = entry.value != 0;
     }
     if (!create_terminals) return;
     for (const WYS_PORT_DESC& port : m_type->outputs) {
@@ -239,27 +234,26 @@ const CDB_ATOM_BIT_KIND s_legal_bits[] = {
     {CDB_ATOM_BITS_PR_WIRE_CELL, CDB_ATOM_BASIC_LCELL_COMB},
 };
 
+// Whether the table gives atoms of `basic_type` parameter `key` at `value` from creation.
+template <size_t N>
+bool in_creation_table(const CDB_ATOM_CREATION_VALUE (&table)[N], CDB_ATOM_BASIC_TYPE basic_type, int key, int value) {
+    for (const CDB_ATOM_CREATION_VALUE& entry : table)
+        if (entry.basic_type == basic_type && entry.key == key && entry.value == value) return true;
+    return false;
+}
+
 }  // namespace
 
 bool CDB_ATOM_NODE::is_creation_default(int enum_key, int value) const {
-    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_enum_defaults) {
-        if (is(entry.basic_type) && entry.key == enum_key && entry.value == value) return true;
-    }
-    return false;
+    return in_creation_table(s_enum_defaults, get_basic_type(), enum_key, value);
 }
 
 bool CDB_ATOM_NODE::is_int_creation_default(int int_key, int value) const {
-    for (const CDB_ATOM_ENUM_DEFAULT& entry : s_int_defaults) {
-        if (is(entry.basic_type) && entry.key == int_key && entry.value == value) return true;
-    }
-    return false;
+    return in_creation_table(s_int_defaults, get_basic_type(), int_key, value);
 }
 
 bool CDB_ATOM_NODE::is_bool_creation_default(int bool_key, bool value) const {
-    for (const CDB_ATOM_BOOL_DEFAULT& entry : s_bool_defaults) {
-        if (is(entry.basic_type) && entry.key == bool_key && entry.value == value) return true;
-    }
-    return false;
+    return in_creation_table(s_bool_defaults, get_basic_type(), bool_key, value ? 1 : 0);
 }
 
 bool CDB_ATOM_NODE::is_bit_legal(CDB_ATOM_BITS bit) const {

@@ -419,6 +419,12 @@ CDB_ATOM_NODE* hrum_ram(FTK_TEST_HSSI_RECONFIG& r, const std::string& slice) {
     return r.ram(std::string(FTK_TEST_HSSI_RECONFIG::LIF) + "|" + slice, "map.mif");
 }
 
+// The SNMM atom "x" fed from interface 0's arbiter reading the slice "ram0".
+void hrum_fed_snmm(FTK_TEST_HSSI_RECONFIG& r) {
+    CDB_ATOM_NODE* snmm = r.snmm("x");
+    hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+}
+
 struct HRUM_EXIT_CASE {
     const char* name;
     const char* condition;
@@ -467,8 +473,7 @@ const HRUM_EXIT_CASE s_hrum_exit_cases[] = {
      }},
     {"RxBufferAfterLcPll", "snmm_cell_group_type == FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR", false,
      [](FTK_TEST_HSSI_RECONFIG& r) {
-         CDB_ATOM_NODE* snmm = r.snmm("x");
-         hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+         hrum_fed_snmm(r);
          r.channel_cell("x_lc_pll", CDB_ATOM_BASIC_HSSI_LC_PLL, "LC_PLL");
          r.rx_channel("x_");
          r.link("x", "x_lc_pll");
@@ -479,8 +484,7 @@ const HRUM_EXIT_CASE s_hrum_exit_cases[] = {
      "FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_CDR_TX_PLL)",
      false,
      [](FTK_TEST_HSSI_RECONFIG& r) {
-         CDB_ATOM_NODE* snmm = r.snmm("x");
-         hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+         hrum_fed_snmm(r);
          r.rx_channel("x_");
          r.channel_cell("x_lc_pll", CDB_ATOM_BASIC_HSSI_LC_PLL, "LC_PLL");
          r.link("x", "x_cdr_pll");
@@ -488,8 +492,7 @@ const HRUM_EXIT_CASE s_hrum_exit_cases[] = {
      }},
     {"TransmitBufferWithoutCgb", "fpp_cells.size() == 1", false,
      [](FTK_TEST_HSSI_RECONFIG& r) {
-         CDB_ATOM_NODE* snmm = r.snmm("x");
-         hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+         hrum_fed_snmm(r);
          r.rx_channel("x_");
          r.cluster("x_tx_ch", "HSSI_TX_CHANNEL_CLUSTER");
          r.channel_cell("x_tx_buf", CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "HSSI_PMA_TX_BUF", "x_tx_ch");
@@ -498,8 +501,7 @@ const HRUM_EXIT_CASE s_hrum_exit_cases[] = {
      }},
     {"CgbWithoutAtom", "cgb_payload != -1", false,
      [](FTK_TEST_HSSI_RECONFIG& r) {
-         CDB_ATOM_NODE* snmm = r.snmm("x");
-         hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+         hrum_fed_snmm(r);
          r.rx_channel("x_");
          r.cluster("x_tx_ch", "HSSI_TX_CHANNEL_CLUSTER");
          r.channel_cell("x_tx_buf", CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "HSSI_PMA_TX_BUF", "x_tx_ch");
@@ -509,8 +511,7 @@ const HRUM_EXIT_CASE s_hrum_exit_cases[] = {
      }},
     {"ReferenceClockMuxWithoutAtom", "refclk_payload != -1", false,
      [](FTK_TEST_HSSI_RECONFIG& r) {
-         CDB_ATOM_NODE* snmm = r.snmm("x");
-         hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+         hrum_fed_snmm(r);
          r.cluster("x_cdr_mux", "CDR_PLL_MUX_CLUSTER");
          r.channel_cell("x_cdr_pll", CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, "CDR_PLL", "x_cdr_mux");
          r.cluster("x_refclk_mux", "HSSI_PMA_CDR_REFCLK_SELECT_MUX", "x_cdr_mux");
@@ -518,8 +519,7 @@ const HRUM_EXIT_CASE s_hrum_exit_cases[] = {
      }},
     {"NoChannelAtom", "(*snmm_cell_group)->get_channel_atom_id_vec_size() > 0", false,
      [](FTK_TEST_HSSI_RECONFIG& r) {
-         CDB_ATOM_NODE* snmm = r.snmm("x");
-         hrum_feed(r, snmm, hrum_ram(r, "ram0"), "pif", 0, DB_IPORT_SNMMADDRESS, 0, "a");
+         hrum_fed_snmm(r);
          r.rx_channel("x_");
          r.link("x", "x_rx_ch");
      }},
