@@ -1,10 +1,10 @@
 #include "host/fpp/fpp_propagate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <tuple>
-#include <unordered_set>
 
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -42,14 +42,14 @@ size_t fpp_hash_symbols(size_t h, const std::vector<FPP_SYMBOL>& symbols) {
     return h;
 }
 
-// The first slot to probe: ids hash to runs of near values, which linear probing would
+// Spreads a hash's bits: ids hash to runs of near values, which linear probing would
 // pile up.
-size_t fpp_slot_of(size_t hash, size_t mask) {
+uint64_t fpp_mix_hash(size_t hash) {
     uint64_t h = static_cast<uint64_t>(hash);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
-    return static_cast<size_t>(h) & mask;
+    return h;
 }
 
 // Moves `at` on to the first id of `sorted` not below `id` and tells whether it is `id`;
@@ -96,8 +96,9 @@ size_t FPP_PROPAGATION::PAIR_KEY_HASH::operator()(const PAIR_KEY& key) const {
 }
 
 FPP_PROPAGATION::FPP_PROPAGATION(FPP_DESIGN* design)
-    : m_design(design), m_device(design->device()), m_next_serial(1), m_failed_cell(nullptr) {
+    : m_design(design), m_device(design->device()), m_failed_cell(nullptr) {
     m_first_list_at.assign(m_device->locations().size(), -1);
+    m_single_at.assign(m_device->locations().size(), nullptr);
     m_last_list_at.assign(m_device->locations().size(), -1);
 }
 
@@ -117,41 +118,47 @@ FPP_ID_SPAN FPP_PROPAGATION::keep(const std::vector<int>& ids) {
     return FPP_ID_SPAN(data, ids.size());
 }
 
-FPP_CANDIDATES_PTR FPP_PROPAGATION::find_interned(size_t hash, const std::vector<int>& ids) const {
-    if (m_interned.empty()) return nullptr;
-    const size_t mask = m_interned.size() - 1;
-    for (size_t at = fpp_slot_of(hash, mask);; at = (at + 1) & mask) {
-        const INTERNED& slot = m_interned[at];
-        if (slot.list == nullptr) return nullptr;
-        if (slot.hash == hash && slot.list->ids == ids) return slot.list;
+uint32_t FPP_PROPAGATION::HASH_INDEX::tag_of(size_t hash) {
+    return static_cast<uint32_t>(fpp_mix_hash(hash));
+}
+
+template <typename MATCHES>
+int FPP_PROPAGATION::HASH_INDEX::find(size_t hash, MATCHES matches) const {
+    if (m_slots.empty()) return -1;
+    const uint32_t tag = tag_of(hash);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = tag & mask;; at = (at + 1) & mask) {
+        const SLOT& slot = m_slots[at];
+        if (slot.number < 0) return -1;
+        if (slot.tag == tag && matches(slot.number)) return slot.number;
     }
 }
 
-void FPP_PROPAGATION::index_kind(int kind) {
-    if (2 * m_kinds.size() > m_kind_table.size()) {
-        m_kind_table.assign(std::max<size_t>(64, 2 * m_kind_table.size()), -1);
-        for (size_t each = 0; each + 1 < m_kinds.size(); ++each) index_kind(static_cast<int>(each));
-    }
-    const size_t mask = m_kind_table.size() - 1;
-    size_t at = fpp_slot_of(m_kinds[static_cast<size_t>(kind)].hash, mask);
-    while (m_kind_table[at] >= 0) at = (at + 1) & mask;
-    m_kind_table[at] = kind;
+void FPP_PROPAGATION::HASH_INDEX::put(uint32_t tag, int number) {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = tag & mask;
+    while (m_slots[at].number >= 0) at = (at + 1) & mask;
+    m_slots[at] = SLOT{tag, number};
 }
 
-void FPP_PROPAGATION::index_list(const FPP_CANDIDATES* list) {
-    if (2 * (m_num_interned + 1) > m_interned.size()) {
-        std::vector<INTERNED> old;
-        old.swap(m_interned);
-        m_interned.assign(std::max<size_t>(64, 2 * old.size()), INTERNED());
-        m_num_interned = 0;
-        for (const INTERNED& each : old)
-            if (each.list != nullptr) index_list(each.list);
+void FPP_PROPAGATION::HASH_INDEX::add(size_t hash, int number) {
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<SLOT> old(std::max<size_t>(64, 2 * m_slots.size()), SLOT{0, -1});
+        old.swap(m_slots);
+        for (const SLOT& each : old)
+            if (each.number >= 0) put(each.tag, each.number);
     }
-    const size_t mask = m_interned.size() - 1;
-    size_t at = fpp_slot_of(list->hash, mask);
-    while (m_interned[at].list != nullptr) at = (at + 1) & mask;
-    m_interned[at] = INTERNED{list->hash, list};
-    ++m_num_interned;
+    put(tag_of(hash), number);
+    ++m_count;
+}
+
+void FPP_PROPAGATION::HASH_INDEX::prefetch(size_t hash) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[tag_of(hash) & (m_slots.size() - 1)]);
+}
+
+void FPP_PROPAGATION::HASH_INDEX::clear() {
+    m_slots.clear();
+    m_count = 0;
 }
 
 FPP_LOCATION* FPP_PROPAGATION::location(int id) const {
@@ -182,11 +189,16 @@ void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
         m_first_holding.resize(list + 1, -1);
         m_last_holding.resize(list + 1, -1);
     }
-    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(serial)) << 32 | static_cast<uint32_t>(kind);
-    const auto [it, added] = m_holding_of_kind.try_emplace(key, static_cast<int>(m_holdings.size()));
-    const int found = it->second;
-    if (added) {
-        m_holdings.push_back(HOLDING{kind, -1, -1});
+    const size_t hash = static_cast<size_t>(static_cast<uint64_t>(static_cast<uint32_t>(serial)) << 32 |
+                                            static_cast<uint32_t>(kind));
+    int found = m_holding_index.find(hash, [this, serial, kind](int each) {
+        const HOLDING& holding = m_holdings[static_cast<size_t>(each)];
+        return holding.serial == serial && holding.kind == kind;
+    });
+    if (found < 0) {
+        found = static_cast<int>(m_holdings.size());
+        m_holdings.push_back(HOLDING{serial, kind, -1, -1});
+        m_holding_index.add(hash, found);
         if (m_last_holding[list] < 0)
             m_first_holding[list] = found;
         else
@@ -217,15 +229,25 @@ void FPP_PROPAGATION::release(int cell_id) {
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::intern(std::vector<int>& ids) {
     fpp_sort_unique(ids);
+    // Every placed cell's list is its location alone: found by location, not hashed.
+    if (ids.size() == 1 && static_cast<size_t>(ids.front()) < m_single_at.size()) {
+        FPP_CANDIDATES_PTR& single = m_single_at[static_cast<size_t>(ids.front())];
+        if (single == nullptr) single = add_list(ids);
+        return single;
+    }
     const size_t hash = fpp_hash_ids(ids);
-    const FPP_CANDIDATES_PTR found = find_interned(hash, ids);
-    if (found != nullptr) return found;
+    const int found = m_list_index.find(hash, [this, &ids](int serial) { return list_of(serial)->ids == ids; });
+    if (found >= 0) return list_of(found);
+    FPP_CANDIDATES_PTR made = add_list(ids);
+    m_list_index.add(hash, made->serial);
+    return made;
+}
+
+FPP_CANDIDATES_PTR FPP_PROPAGATION::add_list(const std::vector<int>& ids) {
     m_made.emplace_back();
     FPP_CANDIDATES* made = &m_made.back();
-    made->serial = m_next_serial++;
-    made->hash = hash;
+    made->serial = static_cast<int>(m_made.size());
     made->ids = keep(ids);
-    index_list(made);
     for (int id : made->ids) {
         const size_t at = static_cast<size_t>(id);
         if (at >= m_first_list_at.size()) {
@@ -306,47 +328,52 @@ std::pair<size_t, size_t> FPP_PROPAGATION::reached_located(FPP_RR_NODE* start, b
     return m_reach_spans.back();
 }
 
-FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
-    std::vector<int> ids;
+size_t FPP_PROPAGATION::kind_key(const FPP_CELL* cell, std::vector<int64_t>& key) {
+    key.clear();
+    if (cell->location() != nullptr) return 0;
+    const FPP_REGION_CONSTRAINT* region = cell->region_constraint();
+    const FPP_BBOX box = region && !region->location() ? region->bbox() : FPP_BBOX();
+    int region_location = -1;
+    if (region && region->location()) region_location = region->location()->id();
+    if (region && !region->location() && !box.is_valid()) region_location = -2;
+    const auto add_symbol = [&key](const FPP_SYMBOL& symbol) {
+        key.push_back(symbol.id());
+        key.push_back(symbol.value().i);
+    };
+    add_symbol(cell->type());
+    key.push_back(region_location);
+    key.push_back(box.x0());
+    key.push_back(box.y0());
+    key.push_back(box.x1());
+    key.push_back(box.y1());
+    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
+        add_symbol(requirement.name());
+        add_symbol(requirement.value());
+        key.push_back(requirement.amount());
+        key.push_back(requirement.kind());
+    }
+    size_t hash = key.size();
+    for (int64_t value : key) hash = fpp_hash_mix(hash, static_cast<size_t>(value));
+    return hash;
+}
+
+FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell, size_t hash) {
+    std::vector<int>& ids = m_ids;
+    ids.clear();
     m_kind_of_cell[static_cast<size_t>(cell->id())] = -1;
     if (cell->location() != nullptr) {
         ids.push_back(cell->location()->id());
         return intern(ids);
     }
     const FPP_REGION_CONSTRAINT* region = cell->region_constraint();
-    const FPP_BBOX box = region && !region->location() ? region->bbox() : FPP_BBOX();
-    int region_location = -1;
-    if (region && region->location()) region_location = region->location()->id();
-    if (region && !region->location() && !box.is_valid()) region_location = -2;
-    m_key.clear();
-    const auto add_symbol = [this](const FPP_SYMBOL& symbol) {
-        m_key.push_back(symbol.id());
-        m_key.push_back(symbol.value().i);
-    };
-    add_symbol(cell->type());
-    m_key.push_back(region_location);
-    m_key.push_back(box.x0());
-    m_key.push_back(box.y0());
-    m_key.push_back(box.x1());
-    m_key.push_back(box.y1());
-    for (const FPP_REQUIREMENT& requirement : cell->requirements()) {
-        add_symbol(requirement.name());
-        add_symbol(requirement.value());
-        m_key.push_back(requirement.amount());
-        m_key.push_back(requirement.kind());
-    }
-    size_t hash = m_key.size();
-    for (int64_t value : m_key) hash = fpp_hash_mix(hash, static_cast<size_t>(value));
-    const size_t mask = m_kind_table.empty() ? 0 : m_kind_table.size() - 1;
-    for (size_t at = fpp_slot_of(hash, mask); !m_kind_table.empty(); at = (at + 1) & mask) {
-        const int kind = m_kind_table[at];
-        if (kind < 0) break;
-        const KIND& known = m_kinds[static_cast<size_t>(kind)];
-        if (known.hash != hash || known.length != m_key.size() ||
-            !std::equal(m_key.begin(), m_key.end(), m_kind_keys.begin() + static_cast<std::ptrdiff_t>(known.offset)))
-            continue;
+    const int kind = m_kind_index.find(hash, [this, hash](int each) {
+        const KIND& known = m_kinds[static_cast<size_t>(each)];
+        return known.hash == hash && known.length == m_key.size() &&
+               std::equal(m_key.begin(), m_key.end(), m_kind_keys.begin() + static_cast<std::ptrdiff_t>(known.offset));
+    });
+    if (kind >= 0) {
         m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
-        return known.list;
+        return m_kinds[static_cast<size_t>(kind)].list;
     }
     make_fit_key(cell);
     const auto shared = m_fit_answers.find(m_fit_key);
@@ -355,7 +382,8 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell) {
         const std::vector<int>& uncertain = shared->second.uncertain;
         if (!uncertain.empty() || !m_exceptions.empty()) {
             // The shared answer but at the locations where it may not hold: checked there.
-            std::vector<int> checked;
+            std::vector<int>& checked = m_held;
+            checked.clear();
             std::set_union(uncertain.begin(), uncertain.end(), m_exceptions.begin(), m_exceptions.end(),
                            std::back_inserter(checked));
             size_t at = 0;
@@ -391,7 +419,7 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::add_kind(const FPP_CELL* cell, size_t hash, 
     const int kind = static_cast<int>(m_kinds.size());
     m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
     m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());
-    index_kind(kind);
+    m_kind_index.add(hash, kind);
     m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
     return list;
 }
@@ -429,16 +457,18 @@ void FPP_PROPAGATION::read_fresh_values() {
             ranges.clear();
             name.held.clear();
             if (host == nullptr || !host->fresh_values_alike(ranges, name.held)) name.known = false;
-            for (int64_t value : name.held) {
-                std::vector<int>& holders = name.holders[value];
-                if (holders.empty() || holders.back() != location->id()) holders.push_back(location->id());
-            }
+            for (int64_t value : name.held) name.holders.emplace_back(value, location->id());
             for (const std::pair<int64_t, int64_t>& range : ranges)
                 if (std::find(name.ranges.begin(), name.ranges.end(), range) == name.ranges.end())
                     name.ranges.push_back(range);
             // A value's ranges are a mask of 64 bits.
             if (name.ranges.size() > 64) name.known = false;
         }
+    for (auto& each : m_fresh_names) {
+        std::vector<std::pair<int64_t, int>>& holders = each.second.holders;
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    }
 }
 
 void FPP_PROPAGATION::make_fit_key(const FPP_CELL* cell) {
@@ -459,9 +489,11 @@ void FPP_PROPAGATION::make_fit_key(const FPP_CELL* cell) {
         const auto it = m_fresh_names.find(requirement.name());
         if (it != m_fresh_names.end() && !it->second.known) continue;
         if (it != m_fresh_names.end()) {
-            const auto held = it->second.holders.find(requirement.value().value().i);
-            if (held != it->second.holders.end())
-                m_exceptions.insert(m_exceptions.end(), held->second.begin(), held->second.end());
+            const std::vector<std::pair<int64_t, int>>& holders = it->second.holders;
+            const int64_t value = requirement.value().value().i;
+            for (auto held = std::lower_bound(holders.begin(), holders.end(), std::make_pair(value, INT_MIN));
+                 held != holders.end() && held->first == value; ++held)
+                m_exceptions.push_back(held->second);
         }
         uint64_t ranges = 0;
         if (it != m_fresh_names.end())
@@ -716,7 +748,7 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_next_holder.assign(cells.size(), -1);
     m_previous_holder.assign(cells.size(), -1);
     m_holdings.clear();
-    m_holding_of_kind.clear();
+    m_holding_index.clear();
     m_first_holding.clear();
     m_last_holding.clear();
     m_changed_flag.assign(cells.size(), 0);
@@ -725,12 +757,24 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_fit_answers.clear();
 
     for (FPP_CELL* cell : cells) m_cells[static_cast<size_t>(cell->id())] = cell;
-    for (FPP_CELL* cell : cells) {
-        assign(cell, initial_candidates(cell));
-        if (!candidates(cell)->ids.empty()) continue;
-        m_failed_cell = cell;
-        explain_first_candidates(cell, errors);
-        return false;
+    // Each cell's kind is keyed one cell ahead and the slot of its key fetched meanwhile:
+    // with many kinds each look-up would otherwise wait for memory.
+    size_t hash = cells.empty() ? 0 : kind_key(cells.front(), m_key);
+    for (size_t at = 0; at < cells.size(); ++at) {
+        FPP_CELL* cell = cells[at];
+        size_t next_hash = 0;
+        if (at + 1 < cells.size()) {
+            next_hash = kind_key(cells[at + 1], m_next_key);
+            m_kind_index.prefetch(next_hash);
+        }
+        assign(cell, initial_candidates(cell, hash));
+        if (candidates(cell)->ids.empty()) {
+            m_failed_cell = cell;
+            explain_first_candidates(cell, errors);
+            return false;
+        }
+        m_key.swap(m_next_key);
+        hash = next_hash;
     }
 
     for (FPP_CELL* cell : cells)
@@ -772,19 +816,12 @@ bool FPP_PROPAGATION::drain(FPP_PLACE_ERRORS* errors) {
     return true;
 }
 
-void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location, std::unordered_set<const FPP_RESOURCE*>& seen,
-                                  std::vector<int>& touched) {
-    touched.push_back(location->id());
-    const auto add = [&](const FPP_RESOURCE* resource) {
-        if (!seen.insert(resource).second) return;
-        const std::vector<int>& sharers = m_device->locations_sharing(resource);
-        touched.insert(touched.end(), sharers.begin(), sharers.end());
-    };
+void FPP_PROPAGATION::add_touched(const FPP_LOCATION* location) {
+    m_touched.push_back(location->id());
     for (FPP_RESOURCE* resource : location->resources()) {
-        add(resource);
+        m_touched_resources.push_back(resource);
         const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
-        if (host != nullptr)
-            for (const FPP_RESOURCE* part : host->parts()) add(part);
+        if (host != nullptr) m_touched_resources.insert(m_touched_resources.end(), host->parts().begin(), host->parts().end());
     }
 }
 
@@ -798,7 +835,8 @@ bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
         for (int h = m_first_holding[serial]; h >= 0; h = m_holdings[static_cast<size_t>(h)].next) {
             // The kinds whose cells were all placed or narrowed away hold it no longer.
             if (m_holdings[static_cast<size_t>(h)].first_cell < 0) continue;
-            std::vector<int> held;
+            std::vector<int>& held = m_held;
+            held.clear();
             for (int cell = m_holdings[static_cast<size_t>(h)].first_cell; cell >= 0;
                  cell = m_next_holder[static_cast<size_t>(cell)])
                 held.push_back(cell);
@@ -807,7 +845,8 @@ bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
             FPP_CELL* first = m_cells[static_cast<size_t>(held.front())];
             // Cells of one kind fit a location alike.
             if (fpp_fit_kind(first, at).ok()) continue;
-            std::vector<int> ids;
+            std::vector<int>& ids = m_ids;
+            ids.clear();
             for (int id : m_lists[static_cast<size_t>(first->id())]->ids)
                 if (id != location_id) ids.push_back(id);
             if (ids.empty()) {
@@ -825,22 +864,29 @@ bool FPP_PROPAGATION::drop_unfit(int location_id, FPP_PLACE_ERRORS* errors) {
 bool FPP_PROPAGATION::refresh(const std::vector<FPP_CELL*>& placed, FPP_PLACE_ERRORS* errors,
                               std::vector<FPP_CELL*>& changed) {
     changed.clear();
-    std::vector<int> touched;
-    // A resource shared by many locations is met by many placed cells: its sharers count once.
-    std::unordered_set<const FPP_RESOURCE*> seen;
+    m_touched.clear();
+    m_touched_resources.clear();
     for (FPP_CELL* cell : placed) {
         const size_t id = static_cast<size_t>(cell->id());
         if (m_kind_of_cell[id] >= 0) {
             release(cell->id());
             m_kind_of_cell[id] = -1;
         }
-        std::vector<int> here{cell->location()->id()};
-        update(cell, intern(here), SIZE_MAX);
-        add_touched(cell->location(), seen, touched);
+        m_ids.assign(1, cell->location()->id());
+        update(cell, intern(m_ids), SIZE_MAX);
+        add_touched(cell->location());
     }
-    fpp_sort_unique(touched);
+    // A resource shared by many locations is met by many placed cells: its sharers count once.
+    std::sort(m_touched_resources.begin(), m_touched_resources.end());
+    m_touched_resources.erase(std::unique(m_touched_resources.begin(), m_touched_resources.end()),
+                              m_touched_resources.end());
+    for (const FPP_RESOURCE* resource : m_touched_resources) {
+        const std::vector<int>& sharers = m_device->locations_sharing(resource);
+        m_touched.insert(m_touched.end(), sharers.begin(), sharers.end());
+    }
+    fpp_sort_unique(m_touched);
     bool ok = true;
-    for (int id : touched)
+    for (int id : m_touched)
         if (ok && !drop_unfit(id, errors)) ok = false;
     if (ok) ok = drain(errors);
     std::sort(m_changed.begin(), m_changed.end());
@@ -905,8 +951,10 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
     // For the core placer the periphery placement is the one the fit made and the
     // modules already accepted: the netlist's locked locations restore it unasked.
     const bool ask_modules = design->env() == nullptr || design->env()->get_context() != FPP_ENV::FPP_CONTEXT_VPR;
+    std::vector<FPP_CELL*> single;
+    std::vector<FPP_CELL*> placed_now;
     while (failed == nullptr) {
-        std::vector<FPP_CELL*> single;
+        single.clear();
         for (FPP_CELL* cell : work) {
             if (cell->location() != nullptr) continue;
             if (ask_modules && !fpp_likely_placeable(cell, propagation, &errors)) {
@@ -916,7 +964,7 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
             if (propagation.candidates(cell)->ids.size() == 1) single.push_back(cell);
         }
         if (failed != nullptr) break;
-        std::vector<FPP_CELL*> placed_now;
+        placed_now.clear();
         for (FPP_CELL* cell : single) {
             if (cell->location() != nullptr) continue;
             FPP_LOCATION* location = propagation.location(propagation.candidates(cell)->ids.front());

@@ -32,7 +32,6 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -73,7 +72,6 @@ private:
 // the propagation that made them owns them all and frees them together.
 struct FPP_CANDIDATES {
     int serial = 0;
-    size_t hash = 0;
     FPP_ID_SPAN ids;
     bool contains(int id) const;
 };
@@ -148,6 +146,29 @@ private:
         std::vector<FPP_SYMBOL> symbols;
     };
     typedef std::pair<FPP_CANDIDATES_PTR, FPP_CANDIDATES_PTR> LIST_PAIR;
+    // Numbers (of lists, kinds, holdings) by hash, open addressing over a power of two of
+    // slots at most half full. A slot keeps 32 bits of the mixed hash beside its number:
+    // a probe reads the table alone, and the table stays small enough to stay in cache.
+    class HASH_INDEX {
+    public:
+        // The number whose entry `matches`, or -1.
+        template <typename MATCHES>
+        int find(size_t hash, MATCHES matches) const;
+        void add(size_t hash, int number);
+        // Asks the cache for the slot a look-up of `hash` starts at.
+        void prefetch(size_t hash) const;
+        void clear();
+
+    private:
+        struct SLOT {
+            uint32_t tag;
+            int number;  // -1: free
+        };
+        static uint32_t tag_of(size_t hash);
+        void put(uint32_t tag, int number);
+        std::vector<SLOT> m_slots;
+        size_t m_count = 0;
+    };
     // A kind of cell: what its first candidates depend on (type, region, requirements),
     // flattened into m_kind_keys[offset .. offset + length).
     struct KIND {
@@ -159,12 +180,17 @@ private:
     // The unplaced cells of one kind that hold one list: a chain through m_next_holder
     // from first_cell; holdings of one list chain through `next`.
     struct HOLDING {
+        int serial;
         int kind;
         int first_cell;
         int next;
     };
 
-    FPP_CANDIDATES_PTR initial_candidates(FPP_CELL* cell);
+    // The key of an unplaced cell's kind into `key` and its hash (0 and none for a placed
+    // cell).
+    static size_t kind_key(const FPP_CELL* cell, std::vector<int64_t>& key);
+    // `hash` and m_key: the cell's kind_key.
+    FPP_CANDIDATES_PTR initial_candidates(FPP_CELL* cell, size_t hash);
     // m_key with each value replaced by what it shares with other values as far as the fit
     // goes: a preference's value, or one of a name whose resources answer alike for values
     // they do not list or hold (then only which of the name's ranges hold it, and whether
@@ -182,11 +208,10 @@ private:
     void assign(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list);
     void hold(int serial, int kind, int cell_id);
     void release(int cell_id);
-    // The locations whose fit a placement at `location` may change: itself and those
-    // sharing one of its resources or their parts, but for the resources in `seen`
-    // (which gets them).
-    void add_touched(const FPP_LOCATION* location, std::unordered_set<const FPP_RESOURCE*>& seen,
-                     std::vector<int>& touched);
+    // Adds `location` to m_touched and its resources and their parts to
+    // m_touched_resources: a placement there may change the fit of those locations and of
+    // the resources' sharers.
+    void add_touched(const FPP_LOCATION* location);
     bool drop_unfit(int location_id, FPP_PLACE_ERRORS* errors);
     // The ids of the locations of `cell`'s type that may satisfy each of its hard
     // requirements (it has one at least): those with a resource of the requirement's name
@@ -202,10 +227,10 @@ private:
     // m_reached_pool[first .. second).
     std::pair<size_t, size_t> reached_located(FPP_RR_NODE* start, bool forward, const std::vector<FPP_SYMBOL>& symbols);
     FPP_ID_SPAN keep(const std::vector<int>& ids);
-    void index_list(const FPP_CANDIDATES* list);
-    void index_kind(int kind);
     FPP_CANDIDATES_PTR add_kind(const FPP_CELL* cell, size_t hash, FPP_CANDIDATES_PTR list);
-    FPP_CANDIDATES_PTR find_interned(size_t hash, const std::vector<int>& ids) const;
+    // A new list of these ids (sorted, unique), indexed by location but not by hash.
+    FPP_CANDIDATES_PTR add_list(const std::vector<int>& ids);
+    FPP_CANDIDATES_PTR list_of(int serial) const { return &m_made[static_cast<size_t>(serial) - 1]; }
 
     FPP_DESIGN* m_design;
     FPP_DEVICE* m_device;
@@ -218,31 +243,28 @@ private:
     std::vector<size_t> m_constraint_index;
     std::vector<char> m_queued;
     std::vector<size_t> m_queue;
-    // Every list made, in the order made; addresses stay put as it grows.
+    // Every list made, in the order made (serial k is m_made[k - 1]); addresses stay put
+    // as it grows.
     std::deque<FPP_CANDIDATES> m_made;
-    // The lists by the hash of their ids, open addressing (a power of two of slots, at
-    // most half full); for look-up only.
-    // The hash beside each list: a probe reads the table alone, not the lists it passes.
-    struct INTERNED {
-        size_t hash = 0;
-        FPP_CANDIDATES_PTR list = nullptr;
-    };
-    std::vector<INTERNED> m_interned;
-    size_t m_num_interned = 0;
-    int m_next_serial;
-    // The kinds by number, looked up by hash (open addressing over kind numbers, -1 free).
+    // The lists by the hash of their ids; for look-up only.
+    HASH_INDEX m_list_index;
+    // The lists of one location, by its id (null: not made yet); not in m_list_index.
+    std::vector<FPP_CANDIDATES_PTR> m_single_at;
+    // The kinds by number, looked up by hash.
     std::vector<KIND> m_kinds;
     std::vector<int64_t> m_kind_keys;
-    std::vector<int> m_kind_table;
-    std::vector<int64_t> m_key;  // initial_candidates' scratch
+    HASH_INDEX m_kind_index;
+    std::vector<int64_t> m_key;       // initial_candidates' scratch
+    std::vector<int64_t> m_next_key;  // run's scratch
     // What make_fit_key knows of a requirement name's resources, read once per run: the
     // device does not change while the first candidates are made.
     struct FRESH_NAME {
         bool known = true;
         std::vector<std::pair<int64_t, int64_t>> ranges;
         std::vector<int64_t> held;  // read_fresh_values' scratch
-        // Per value listed or held, the ids of the locations with a resource that does.
-        std::unordered_map<int64_t, std::vector<int>> holders;
+        // Each value listed or held and the id of a location with a resource that does,
+        // ascending: one sorted array rather than a list per value.
+        std::vector<std::pair<int64_t, int>> holders;
     };
     // The first candidates of a fit key, right but maybe at the `uncertain` locations.
     struct FIT_ANSWER {
@@ -269,8 +291,8 @@ private:
     std::vector<HOLDING> m_holdings;
     std::vector<int> m_first_holding;
     std::vector<int> m_last_holding;
-    // The holding of each (list serial, kind): many kinds may hold one list.
-    std::unordered_map<uint64_t, int> m_holding_of_kind;
+    // The holdings by (list serial, kind): many kinds may hold one list.
+    HASH_INDEX m_holding_index;
     // Per location id, the serials of the lists that contain it, in the order made: a
     // chain through m_lists_at from m_first_list_at (-1 ends it).
     struct LIST_AT {
@@ -280,6 +302,12 @@ private:
     std::vector<int> m_first_list_at;
     std::vector<int> m_last_list_at;
     std::vector<LIST_AT> m_lists_at;
+    // Scratch of initial_candidates, refresh and drop_unfit (none calls another while it
+    // uses them): kept, as forced placements one at a time would allocate them each time.
+    std::vector<int> m_touched;
+    std::vector<const FPP_RESOURCE*> m_touched_resources;
+    std::vector<int> m_held;
+    std::vector<int> m_ids;
     std::vector<char> m_changed_flag;
     std::vector<int> m_changed;
     std::unordered_map<PAIR_KEY, LIST_PAIR, PAIR_KEY_HASH> m_narrowed;
