@@ -189,16 +189,29 @@ void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
         m_first_holding.resize(list + 1, -1);
         m_last_holding.resize(list + 1, -1);
     }
-    const size_t hash = static_cast<size_t>(static_cast<uint64_t>(static_cast<uint32_t>(serial)) << 32 |
-                                            static_cast<uint32_t>(kind));
-    int found = m_holding_index.find(hash, [this, serial, kind](int each) {
-        const HOLDING& holding = m_holdings[static_cast<size_t>(each)];
-        return holding.serial == serial && holding.kind == kind;
-    });
+    // A kind's few holdings are walked; the hash index only takes those of kinds with many.
+    KIND& of_kind = m_kinds[static_cast<size_t>(kind)];
+    int found = -1;
+    if (of_kind.holdings <= s_kind_holdings_walked) {
+        for (int each = of_kind.first_holding; each >= 0 && found < 0;
+             each = m_holdings[static_cast<size_t>(each)].next_of_kind)
+            if (m_holdings[static_cast<size_t>(each)].serial == serial) found = each;
+    } else {
+        found = m_holding_index.find(holding_hash(serial, kind), [this, serial, kind](int each) {
+            const HOLDING& holding = m_holdings[static_cast<size_t>(each)];
+            return holding.serial == serial && holding.kind == kind;
+        });
+    }
     if (found < 0) {
         found = static_cast<int>(m_holdings.size());
-        m_holdings.push_back(HOLDING{serial, kind, -1, -1});
-        m_holding_index.add(hash, found);
+        m_holdings.push_back(HOLDING{serial, kind, -1, -1, of_kind.first_holding});
+        of_kind.first_holding = found;
+        if (++of_kind.holdings == s_kind_holdings_walked + 1) {
+            for (int each = found; each >= 0; each = m_holdings[static_cast<size_t>(each)].next_of_kind)
+                m_holding_index.add(holding_hash(m_holdings[static_cast<size_t>(each)].serial, kind), each);
+        } else if (of_kind.holdings > s_kind_holdings_walked) {
+            m_holding_index.add(holding_hash(serial, kind), found);
+        }
         if (m_last_holding[list] < 0)
             m_first_holding[list] = found;
         else
@@ -212,6 +225,10 @@ void FPP_PROPAGATION::hold(int serial, int kind, int cell_id) {
     m_next_holder[cell] = holding.first_cell;
     if (holding.first_cell >= 0) m_previous_holder[static_cast<size_t>(holding.first_cell)] = cell_id;
     holding.first_cell = cell_id;
+}
+
+size_t FPP_PROPAGATION::holding_hash(int serial, int kind) {
+    return static_cast<size_t>(static_cast<uint64_t>(static_cast<uint32_t>(serial)) << 32 | static_cast<uint32_t>(kind));
 }
 
 void FPP_PROPAGATION::release(int cell_id) {
@@ -417,7 +434,7 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::initial_candidates(FPP_CELL* cell, size_t ha
 // A new kind under the key in m_key, and the cell its first member.
 FPP_CANDIDATES_PTR FPP_PROPAGATION::add_kind(const FPP_CELL* cell, size_t hash, FPP_CANDIDATES_PTR list) {
     const int kind = static_cast<int>(m_kinds.size());
-    m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list});
+    m_kinds.push_back(KIND{hash, m_kind_keys.size(), m_key.size(), list, -1, 0});
     m_kind_keys.insert(m_kind_keys.end(), m_key.begin(), m_key.end());
     m_kind_index.add(hash, kind);
     m_kind_of_cell[static_cast<size_t>(cell->id())] = kind;
@@ -749,6 +766,10 @@ bool FPP_PROPAGATION::run(FPP_PLACE_ERRORS* errors) {
     m_previous_holder.assign(cells.size(), -1);
     m_holdings.clear();
     m_holding_index.clear();
+    for (KIND& kind : m_kinds) {
+        kind.first_holding = -1;
+        kind.holdings = 0;
+    }
     m_first_holding.clear();
     m_last_holding.clear();
     m_changed_flag.assign(cells.size(), 0);

@@ -171,11 +171,14 @@ private:
     };
     // A kind of cell: what its first candidates depend on (type, region, requirements),
     // flattened into m_kind_keys[offset .. offset + length).
+    // Its holdings chain through HOLDING::next_of_kind from first_holding.
     struct KIND {
         size_t hash;
         size_t offset;
         size_t length;
         FPP_CANDIDATES_PTR list;
+        int first_holding;
+        int holdings;
     };
     // The unplaced cells of one kind that hold one list: a chain through m_next_holder
     // from first_cell; holdings of one list chain through `next`.
@@ -184,7 +187,10 @@ private:
         int kind;
         int first_cell;
         int next;
+        int next_of_kind;
     };
+    // A kind with up to this many holdings finds them by walking them.
+    static constexpr int s_kind_holdings_walked = 8;
 
     // The key of an unplaced cell's kind into `key` and its hash (0 and none for a placed
     // cell).
@@ -207,6 +213,7 @@ private:
     bool drain(FPP_PLACE_ERRORS* errors);
     void assign(const FPP_CELL* cell, const FPP_CANDIDATES_PTR& list);
     void hold(int serial, int kind, int cell_id);
+    static size_t holding_hash(int serial, int kind);
     void release(int cell_id);
     // Adds `location` to m_touched and its resources and their parts to
     // m_touched_resources: a placement there may change the fit of those locations and of
@@ -252,7 +259,7 @@ private:
     std::vector<FPP_CANDIDATES_PTR> m_single_at;
     // The kinds by number, looked up by hash.
     std::vector<KIND> m_kinds;
-    std::vector<int64_t> m_kind_keys;
+    std::deque<int64_t> m_kind_keys;  // grows without copying what it holds
     HASH_INDEX m_kind_index;
     std::vector<int64_t> m_key;       // initial_candidates' scratch
     std::vector<int64_t> m_next_key;  // run's scratch
@@ -291,7 +298,7 @@ private:
     std::vector<HOLDING> m_holdings;
     std::vector<int> m_first_holding;
     std::vector<int> m_last_holding;
-    // The holdings by (list serial, kind): many kinds may hold one list.
+    // The holdings of kinds with many by (list serial, kind): many kinds may hold one list.
     HASH_INDEX m_holding_index;
     // Per location id, the serials of the lists that contain it, in the order made: a
     // chain through m_lists_at from m_first_list_at (-1 ends it).
