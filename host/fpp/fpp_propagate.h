@@ -259,7 +259,7 @@ private:
     std::vector<FPP_CANDIDATES_PTR> m_single_at;
     // The kinds by number, looked up by hash.
     std::vector<KIND> m_kinds;
-    std::deque<int64_t> m_kind_keys;  // grows without copying what it holds
+    std::vector<int64_t> m_kind_keys;
     HASH_INDEX m_kind_index;
     std::vector<int64_t> m_key;       // initial_candidates' scratch
     std::vector<int64_t> m_next_key;  // run's scratch
