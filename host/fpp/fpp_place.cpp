@@ -377,8 +377,8 @@ private:
     std::vector<int> m_matched_cell;
     // Cells of the matching that lost their location, or came back unplaced.
     std::vector<int> m_unmatched;
-    std::vector<unsigned> m_match_seen;
-    unsigned m_match_walk = 0;
+    // The locations the current search for a free location has met.
+    FPP_ID_MARKS m_match_seen;
     // The cells the last failed search for a location reached.
     std::vector<int> m_match_reached;
     long m_match_budget = 0;
@@ -608,7 +608,7 @@ void FPP_PLACER::start_matching() {
     m_in_matching.assign(m_cells.size(), 0);
     m_matched_location.assign(m_cells.size(), -1);
     m_matched_cell.assign(locations, -1);
-    m_match_seen.assign(locations, 0);
+    m_match_seen.reset(locations);
     m_unmatched.clear();
     for (const FPP_CELL* cell : m_cells) {
         if (cell->location() != nullptr) continue;
@@ -627,7 +627,7 @@ void FPP_PLACER::start_matching() {
     m_match_budget = FPP_MATCH_CHECK_STEPS + 50 * static_cast<long>(m_unmatched.size());
     m_match_spent = false;
     for (int cell : m_unmatched) {
-        ++m_match_walk;
+        m_match_seen.clear();
         m_match_reached.clear();
         if (!augment(cell)) return;
     }
@@ -661,7 +661,7 @@ bool FPP_PLACER::augment(int cell) {
     const FPP_ID_SPAN& ids = m_propagation->candidates(m_cells[static_cast<size_t>(cell)])->ids;
     // Most cells find a free location: the path stays one step long.
     for (int id : ids) {
-        if (m_match_seen[static_cast<size_t>(id)] == m_match_walk || match_holder(id) >= 0 ||
+        if (m_match_seen.marked(id) || match_holder(id) >= 0 ||
             !m_propagation->location(id)->get_cells().empty())
             continue;
         m_matched_cell[static_cast<size_t>(id)] = cell;
@@ -669,8 +669,7 @@ bool FPP_PLACER::augment(int cell) {
         return true;
     }
     for (int id : ids) {
-        if (m_match_seen[static_cast<size_t>(id)] == m_match_walk) continue;
-        m_match_seen[static_cast<size_t>(id)] = m_match_walk;
+        if (!m_match_seen.mark(id)) continue;
         const int holder = match_holder(id);
         if (holder < 0 || holder == cell) continue;
         if (--m_match_budget < 0) {
@@ -718,7 +717,7 @@ bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location)
         }
         if (m_cells[static_cast<size_t>(cell)]->location() != nullptr || m_matched_location[static_cast<size_t>(cell)] >= 0)
             continue;
-        ++m_match_walk;
+        m_match_seen.clear();
         m_match_reached.clear();
         if (augment(cell)) continue;
         m_unmatched[kept++] = cell;

@@ -646,29 +646,21 @@ void FPP_PROPAGATION::build_hierarchy() {
     for (size_t id = 0; id < locations.size(); ++id)
         for (size_t k = m_below_start[id]; k < m_below_start[id + 1]; ++k)
             m_above[parents[static_cast<size_t>(m_below[k])]++] = static_cast<int>(id);
-    m_walk_stamp.assign(locations.size(), 0);
-    m_walk_epoch = 0;
+    m_walk_marks.reset(locations.size());
 }
 
 void FPP_PROPAGATION::walk(int from, bool down) {
     if (m_below_start.size() != m_device->locations().size() + 1) build_hierarchy();
-    if (++m_walk_epoch == 0) {
-        std::fill(m_walk_stamp.begin(), m_walk_stamp.end(), 0u);
-        m_walk_epoch = 1;
-    }
+    m_walk_marks.clear();
     const std::vector<size_t>& start = down ? m_below_start : m_above_start;
     const std::vector<int>& next_ids = down ? m_below : m_above;
     m_walked.clear();
     m_walked.push_back(from);
-    m_walk_stamp[static_cast<size_t>(from)] = m_walk_epoch;
+    m_walk_marks.mark(from);
     for (size_t next = 0; next < m_walked.size(); ++next) {
         const size_t at = static_cast<size_t>(m_walked[next]);
-        for (size_t k = start[at]; k < start[at + 1]; ++k) {
-            unsigned& stamp = m_walk_stamp[static_cast<size_t>(next_ids[k])];
-            if (stamp == m_walk_epoch) continue;
-            stamp = m_walk_epoch;
-            m_walked.push_back(next_ids[k]);
-        }
+        for (size_t k = start[at]; k < start[at + 1]; ++k)
+            if (m_walk_marks.mark(next_ids[k])) m_walked.push_back(next_ids[k]);
     }
     m_walked.erase(m_walked.begin());
 }

@@ -29,6 +29,7 @@
 // placements that arrive one at a time cost about linear time.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -43,6 +44,35 @@ class FPP_LOCATION;
 class FPP_PLACE_ERRORS;
 
 bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);
+
+// A set of ids emptied in constant time: an id is in it when its stamp is the current one.
+class FPP_ID_MARKS {
+public:
+    // Ids 0 .. size - 1, none marked.
+    void reset(size_t size) {
+        m_stamps.assign(size, 0);
+        m_epoch = 1;
+    }
+    void clear() {
+        // Should the count come round, the stamps are cleared by hand.
+        if (++m_epoch == 0) {
+            std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+            m_epoch = 1;
+        }
+    }
+    bool marked(int id) const { return m_stamps[static_cast<size_t>(id)] == m_epoch; }
+    // Marks `id`; false when it was marked already.
+    bool mark(int id) {
+        unsigned& stamp = m_stamps[static_cast<size_t>(id)];
+        if (stamp == m_epoch) return false;
+        stamp = m_epoch;
+        return true;
+    }
+
+private:
+    std::vector<unsigned> m_stamps;
+    unsigned m_epoch = 1;
+};
 
 // Location ids kept in a propagation's pool; valid while the propagation lives.
 class FPP_ID_SPAN {
@@ -342,10 +372,9 @@ private:
     std::vector<int> m_below;
     std::vector<size_t> m_above_start;
     std::vector<int> m_above;
-    // walk()'s result and its marks of the locations met, by location id.
+    // walk()'s result and the locations it met.
     std::vector<int> m_walked;
-    std::vector<unsigned> m_walk_stamp;
-    unsigned m_walk_epoch = 0;
+    FPP_ID_MARKS m_walk_marks;
     // The ids of the lists and look-up tables, in blocks freed together with the
     // propagation: a list costs no allocation of its own.
     std::vector<std::unique_ptr<int[]>> m_pool;

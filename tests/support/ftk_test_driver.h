@@ -57,6 +57,15 @@ inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
     return result;
 }
 
+// The driver's output without its lines of elapsed times, which differ from run to run.
+inline std::string ftk_test_driver_untimed(const std::string& output) {
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 // The embedded design the driver writes for `selector` ("--family X" or "--device P"),
 // once per process; a null value when the driver fails.
 inline nlohmann::ordered_json ftk_test_written_design(const std::string& selector) {

@@ -61,15 +61,6 @@ TEST(FtkFitFreeTransceivers, NoCopysReferenceClockIsPutOnItsStripsAndNothingElse
     }
 }
 
-// The driver's output without its timings.
-std::string free_xcvr_untimed(const std::string& output) {
-    std::istringstream lines(output);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
-    return kept;
-}
-
 TEST(FtkFitFreeTransceivers, FourTimesPartsPlaceEveryCopyFreeOverTheStripsAlikeEachTime) {
     for (const char* part : {"DRL8H", "MRT15H"}) {
         SCOPED_TRACE(part);
@@ -79,7 +70,7 @@ TEST(FtkFitFreeTransceivers, FourTimesPartsPlaceEveryCopyFreeOverTheStripsAlikeE
         EXPECT_FALSE(ftk_test_output_has(first, "unplaced atoms:")) << first.output;
         EXPECT_TRUE(ftk_test_output_has(first, "segment FTK: 0 live objects, 0 bytes")) << first.output;
         const FTK_TEST_DRIVER_RUN second = ftk_test_run_driver(arguments);
-        EXPECT_EQ(free_xcvr_untimed(second.output), free_xcvr_untimed(first.output));
+        EXPECT_EQ(ftk_test_driver_untimed(second.output), ftk_test_driver_untimed(first.output));
     }
 }
 

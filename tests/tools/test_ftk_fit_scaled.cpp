@@ -31,14 +31,6 @@ int scaled_placed_of_copy(const std::string& output, int copy, bool transceiver 
     return placed;
 }
 
-std::string scaled_without_elapsed_times(const std::string& output) {
-    std::istringstream lines(output);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("elapsed time is") == std::string::npos) kept += line + "\n";
-    return kept;
-}
-
 size_t scaled_pll_count_of(const SCALED_TEST_JSON& design) {
     size_t count = 0;
     for (const SCALED_TEST_JSON& atom : design["atoms"])
@@ -104,8 +96,8 @@ TEST(FtkFitScaled, EachFamilysFourTimesPartFitsItsDesignWhole) {
         }
         // Deterministic: a second fit prints the same, but for the elapsed times.
         if (std::string(part) == "TRV44H") {
-            EXPECT_EQ(scaled_without_elapsed_times(ftk_test_run_driver(arguments).output),
-                      scaled_without_elapsed_times(r.output));
+            EXPECT_EQ(ftk_test_driver_untimed(ftk_test_run_driver(arguments).output),
+                      ftk_test_driver_untimed(r.output));
         }
     }
 }
