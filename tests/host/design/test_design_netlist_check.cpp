@@ -81,7 +81,7 @@ struct NETLIST_CHECK_CASE {
     const char* error;
 };
 
-const std::string CHANNEL_MAP =
+const std::string NETLIST_CHECK_CHANNEL_MAP =
     "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a";
 
 TEST(DesignNetlistCheck, EmbeddedDesignsOfEveryPartAndSizeRead) {
@@ -163,10 +163,11 @@ TEST(DesignNetlistCheck, ParametersNoCreationValueStandsForAreRequired) {
         SCOPED_TRACE(std::string(c.slices) + " " + c.kind);
         JSON design = netlist_check_part_design("TRV44H");
         for (const char* slice = c.slices; *slice != '\0'; ++slice)
-            netlist_check_drop_parameter(design, CHANNEL_MAP + (*slice == '0' ? "0" : "20"), c.kind, c.key);
+            netlist_check_drop_parameter(design, NETLIST_CHECK_CHANNEL_MAP + (*slice == '0' ? "0" : "20"), c.kind,
+                                         c.key);
         std::string error = c.error != nullptr ? std::string("edit.json: ") + c.error : "";
         for (size_t at = error.find('@'); at != std::string::npos; at = error.find('@', at))
-            error.replace(at, 1, CHANNEL_MAP);
+            error.replace(at, 1, NETLIST_CHECK_CHANNEL_MAP);
         EXPECT_EQ(netlist_check_read(design), error);
     }
 }
