@@ -365,23 +365,31 @@ TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSect
 
 TEST(FtkFitScaled, TorviksFourTimesPartsPlaceEveryCopysBondedGroupWhole) {
     // TRV44H's design locates the group's duplex channel and has the reconfiguration
-    // controller; the engineering sample's locates only a transmit buffer.
+    // controller; the engineering sample's locates only a transmit buffer. With free
+    // reference clocks a copy's triplet is the placer's choice, and only a contiguous
+    // group passes the check after placement. TRV44HC-ES keeps its strips once.
     const struct {
         const char* part;
+        bool free;
+        int copies;
         int controllers;
-    } cases[] = {{"TRV44H", 4}, {"TRV44H-ES", 0}};
+    } cases[] = {{"TRV44H", false, 4, 4},
+                 {"TRV44H-ES", false, 4, 0},
+                 {"TRV44H", true, 4, 0},
+                 {"TRV44H-ES", true, 4, 0},
+                 {"TRV44HC-ES", true, 1, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.part);
+        SCOPED_TRACE(std::string(c.part) + (c.free ? " free" : ""));
         const std::filesystem::path project = std::filesystem::temp_directory_path() /
                                               ("ftk_test_bonded_scaled_" + std::to_string(getpid()) + "_" + c.part);
         FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device ") + c.part + " --size 4 --project-dir " +
-                                                    project.string());
+                                                    project.string() + (c.free ? " --free-transceivers" : ""));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_FALSE(ftk_test_output_has(r, "Error (178018)")) << r.output;
         EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
         // A copy's three channels take adjacent rows, but for a row the group's master CGB
         // takes between them.
-        for (int copy = 0; copy < 4; ++copy) {
+        for (int copy = 0; copy < c.copies; ++copy) {
             SCOPED_TRACE(copy);
             const std::string group =
                 (copy == 0 ? std::string() : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|") +
