@@ -93,7 +93,8 @@ DESIGN* build(const PRIMITIVE& p, DEV_FAMILY_ENUM family) {
     }
     for (int key : p.parameters.bools) b.set_bool(atom, static_cast<CGA_BOOL_DATA_ENUM>(key), true);
     for (int key : p.parameters.ints) b.set_int(atom, static_cast<CGA_INT_DATA_ENUM>(key), 12);
-    for (int key : p.parameters.enums) b.set_enum(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), 5);
+    // The DQ clock: a physical clock source every family's chains and selects take.
+    for (int key : p.parameters.enums) b.set_enum(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), 2);
     return b.take();
 }
 
@@ -140,7 +141,7 @@ TEST(DesignMintPrimitives, EachReadsWritesAndReadsBackWithItsPortsAndParameters)
             for (int key : p.parameters.enums) {
                 int value = 0;
                 EXPECT_TRUE(cga_current_interface()->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), &value));
-                EXPECT_EQ(value, 5) << key;
+                EXPECT_EQ(value, 2) << key;
             }
         }
     }
