@@ -55,7 +55,8 @@ def classify(status, output):
     found = INTERNAL_ERROR.search(output)
     if found:
         return "internal", found.group(1).strip()
-    if status < 0 or status > 2 or "terminate called" in output or "runtime error" in output:
+    if (status < 0 or status > 2 or "terminate called" in output or "runtime error" in output
+            or "Sanitizer" in output):
         return "crash", "status %d" % status
     if status == 2:
         found = READER_ERROR.search(output)
