@@ -21,6 +21,7 @@
 #include "host/cdb/cdb_enum_value_sets.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
+#include "host/design/design_netlist_check.h"
 #include "host/dstr/dstr_translator.h"
 #include "host/hdb/hdb_instance_name.h"
 #include "host/hdb/hdb_section.h"
@@ -120,7 +121,8 @@ struct PENDING_ATOM {
 // Validates as it builds; the first fault stops the read and is the error.
 class DESIGN_JSON_READER {
 public:
-    explicit DESIGN_JSON_READER(const std::string& source_name) : m_source(source_name) {}
+    DESIGN_JSON_READER(const std::string& source_name, DESIGN_READ_SCOPE scope)
+        : m_source(source_name), m_scope(scope) {}
 
     DESIGN* read(const std::string& text, std::string* error);
 
@@ -155,6 +157,7 @@ private:
     bool read_inputs(const JSON& entry, CDB_ATOM_NODE* atom, const std::map<std::string, CDB_ATOM_NODE*>& by_name);
 
     std::string m_source;
+    DESIGN_READ_SCOPE m_scope;
     std::string m_error;
     DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
     int m_atom_index = -1;
@@ -744,6 +747,12 @@ DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
         ok = read_inputs(*pending[i].entry, pending[i].atom, by_name);
     }
     ok = ok && resolve_two_ended_assignments(design.get(), by_name);
+    DESIGN_NETLIST_FAULT fault;
+    if (ok && m_scope == DESIGN_READ_NETLIST && !design_check_netlist(*design, &fault)) {
+        m_atom_index = static_cast<int>(fault.atom_id);
+        m_atom_name = pending[fault.atom_id].name;
+        ok = fail(fault.field, fault.message);
+    }
     if (!ok) {
         *error = m_error;
         return nullptr;
@@ -900,9 +909,10 @@ void append_atom_text(const ORDERED_JSON& entry, std::string* text) {
 
 }  // namespace
 
-DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error) {
+DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error,
+                              DESIGN_READ_SCOPE scope) {
     std::string ignored;
-    DESIGN_JSON_READER reader(source_name);
+    DESIGN_JSON_READER reader(source_name, scope);
     return reader.read(text, error ? error : &ignored);
 }
 

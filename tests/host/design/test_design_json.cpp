@@ -310,9 +310,10 @@ void expect_refused(const BAD_INPUT& c) {
     delete design;
 }
 
+// A few atoms of no netlist: what they check is the values alone.
 void expect_read(const char* what, const std::string& text) {
     std::string error;
-    std::unique_ptr<DESIGN> design(design_read_json_text(text, "good.json", &error));
+    std::unique_ptr<DESIGN> design(design_read_json_text(text, "good.json", &error, DESIGN_READ_FRAGMENT));
     EXPECT_NE(design, nullptr) << what << ": " << error;
 }
 

@@ -106,7 +106,7 @@ TEST(DesignMintPrimitives, EachReadsWritesAndReadsBackWithItsPortsAndParameters)
             std::unique_ptr<DESIGN> built(build(p, family));
             const std::string text = ftk_test_design_json(*built);
             std::string error;
-            std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error));
+            std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error, DESIGN_READ_FRAGMENT));
             ASSERT_NE(copy, nullptr) << error;
             EXPECT_EQ(ftk_test_design_json(*copy), text);
 
@@ -177,7 +177,7 @@ TEST(DesignMintPrimitives, SelectsAndChainsCarryTheirCreationValues) {
                                      cdb_family_prefix(family) + R"(","atoms":[{"name":"a","type":")" +
                                      cdb_family_prefix(family) + "_" + c.type + R"("}]})";
             std::string error;
-            std::unique_ptr<DESIGN> design(design_read_json_text(text, "x.json", &error));
+            std::unique_ptr<DESIGN> design(design_read_json_text(text, "x.json", &error, DESIGN_READ_FRAGMENT));
             ASSERT_NE(design, nullptr) << error;
             const CDB_ATOM_NETLIST* netlist = design->get_netlist();
             const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find("a"));
