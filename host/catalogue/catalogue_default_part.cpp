@@ -262,6 +262,7 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
     }
     if (m_spine_bands > 1) catalogue_add_periphery_clocks(m_builder);
     if (!strips.empty()) catalogue_add_hssi_strip_late_routing(m_builder, strips);
+    catalogue_add_io_half_rate_outputs(m_builder, m_io_types);
     return m_builder.finish();
 }
 
