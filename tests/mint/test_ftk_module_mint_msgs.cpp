@@ -157,6 +157,11 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "EFTK_MODULE_MINT_TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR"},
         {[] { return MINT_E::TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB("dq", "PIN_A1"); }, 181052, ERR,
          "dq was placed into PIN_A1", "EFTK_MODULE_MINT_TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB"},
+        {[] { return MINT_E::NO_BLOCK_OF_ATOM_TYPE("clkbuf", "dralen_phy_clkbuf", "DRL8A", "PHY_CLKBUF"); }, 181053,
+         ERR,
+         "Cannot place clkbuf of type dralen_phy_clkbuf: the part DRL8A has no PHY_CLKBUF block. Select a part with "
+         "the memory-interface blocks the design uses",
+         "EFTK_MODULE_MINT_NO_BLOCK_OF_ATOM_TYPE"},
     };
     EXPECT_EQ(std::size(cases), std::size(s_msg_ftk_module_mint));
     ftk_test_check_msg_cases(cases);
