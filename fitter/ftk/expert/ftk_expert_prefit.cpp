@@ -16,7 +16,6 @@
 #include "fitter/ftk/logic/ftk_mac_location_check.h"
 #include "fitter/ftk/logic/ftk_mac_merge_op.h"
 #include "fitter/ftk/logic/ftk_mac_sign_extension.h"
-#include "fitter/ftk/mint/ftk_module_mint_block_check.h"
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_io_assignment_legality.h"
@@ -213,8 +212,6 @@ bool FTK_EXPERT::fitter_preparation() const {
 
     // A transceiver design on a part without its blocks is the user's choice of part.
     ftk_prefit_step(flag, true, nullptr, nullptr, [&] { return ftk_hssi_check_atoms_have_blocks(m_env, m_family); });
-    // So is a memory interface on a part without the blocks it needs.
-    ftk_prefit_step(flag, true, nullptr, nullptr, [&] { return ftk_mint_check_atoms_have_blocks(m_env); });
 
     // Netlist preparation and the placement of the special blocks.
     ftk_prefit_step(flag, true, "Netlist Adjustments", "Failed in FSAC_PRE_FIT_NETLIST_ADJUST_OP", [&] {
