@@ -57,6 +57,19 @@ bool FITCC_EXPERT::run_core_placer() {
     return placed;
 }
 
+bool FITCC_EXPERT::check_every_atom_placed() {
+    fitcc_fit_report_count_unplaced(m_env);
+    // Every atom of a design has a module or the core placer to place it, so a fit that
+    // leaves one without a location has not done its work.
+    const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
+    if (unplaced.empty()) return true;
+    MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
+    for (int id : unplaced) msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
+    msg->post();
+    m_stage = "fitter placement check";
+    return false;
+}
+
 bool FITCC_EXPERT::run_stages() {
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     bool ok;
@@ -78,6 +91,9 @@ bool FITCC_EXPERT::run_stages() {
         m_stage = "core placement and routing";
         ok = run_core_placer();
     }
+    // The post operations read every atom's location, as they would after a real placer;
+    // a placement that left atoms without one ends here.
+    if (ok) ok = check_every_atom_placed();
     if (ok) {
         m_stage = "fitter post operations";
         fitcc_trace_note("fitter_post_operations");
@@ -135,19 +151,11 @@ bool FITCC_EXPERT::invoke_fitter() {
             break;
         }
     }
-    fitcc_fit_report_count_unplaced(m_env);
-    // Every atom of a design has a module or the core placer to place it, so a fit that
-    // leaves one without a location has not done its work.
-    const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
-    if (ok && !unplaced.empty()) {
-        MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
-        for (int id : unplaced) {
-            msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
-        }
-        msg->post();
-        m_stage = "fitter placement check";
-        fitcc_fit_report_set_failed_stage(m_stage);
-        ok = false;
+    if (ok) {
+        ok = check_every_atom_placed();
+        if (!ok) fitcc_fit_report_set_failed_stage(m_stage);
+    } else {
+        fitcc_fit_report_count_unplaced(m_env);
     }
     // A compile that posted an error has failed, whatever the stages answered: a module
     // may report a problem and still let the flow go on.
