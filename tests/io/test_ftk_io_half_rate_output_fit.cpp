@@ -95,19 +95,24 @@ TEST(FtkIoHalfRateOutputFit, HalfRateStagesPlaceOnTheOutputPathsHalfRateElements
     const struct {
         DEV_FAMILY_ENUM family;
         const char* part;
-        bool memory;
+        // 0: the family's default design; 1: the memory interface; 2: the one on the hard PHY.
+        int design;
         const char* target;
     } cases[] = {
-        {DEV_FAMILY_TORVIK, "TRV44A", false, "core:u_core|ddr_launch"},
-        {DEV_FAMILY_DRALEN, "DRL8A", false, "core:u_core|ddr_launch"},
-        {DEV_FAMILY_MIRTEL, "MRT15A", false, "core:u_core|ddr_launch"},
-        {DEV_FAMILY_TORVIK, "TRV44M", true, "mem:u_mem|addr_ddio_out[0]"},
-        {DEV_FAMILY_DRALEN, "DRL8M", true, "mem:u_mem|dq_ddio_out[0]"},
-        {DEV_FAMILY_MIRTEL, "MRT15M", true, "mem:u_mem|addr_ddio_out[1]"},
+        {DEV_FAMILY_TORVIK, "TRV44A", 0, "core:u_core|ddr_launch"},
+        {DEV_FAMILY_DRALEN, "DRL8A", 0, "core:u_core|ddr_launch"},
+        {DEV_FAMILY_MIRTEL, "MRT15A", 0, "core:u_core|ddr_launch"},
+        {DEV_FAMILY_TORVIK, "TRV44M", 1, "mem:u_mem|addr_ddio_out[0]"},
+        {DEV_FAMILY_DRALEN, "DRL8M", 1, "mem:u_mem|dq_ddio_out[0]"},
+        {DEV_FAMILY_MIRTEL, "MRT15M", 1, "mem:u_mem|addr_ddio_out[1]"},
+        // The PHY's bit feeds both half-rate stages of one pin.
+        {DEV_FAMILY_DRALEN, "DRL8MC", 2, "mem:u_mem|dq_ddio_out[0]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.part) + " " + c.target);
-        std::unique_ptr<DESIGN> embedded(c.memory ? design_create_mint(c.family) : design_create_default(c.family));
+        std::unique_ptr<DESIGN> embedded(c.design == 0   ? design_create_default(c.family)
+                                         : c.design == 1 ? design_create_mint(c.family)
+                                                         : design_create_mint_hmc(c.family));
         ASSERT_NE(embedded, nullptr);
         HALF_RATE_JSON json = HALF_RATE_JSON::parse(ftk_test_design_json(*embedded));
         half_rate_stage(json, c.target, false);
