@@ -84,8 +84,8 @@ void catalogue_add_dqs_clock_dividers(CATALOGUE_BUILDER& builder, const CATALOGU
 // output path takes. Added after every other block, so that no block moves.
 void catalogue_add_io_output_registers(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types);
 // The low and then the high half-rate DDIO output of every I/O's output path, which feed
-// the full-rate one's low and high data inputs. Added after every other block, so that no
-// block moves.
+// the full-rate one's low and high data inputs. Added after every other block but a
+// part's transceiver strips, so that no block of the parts without them moves.
 void catalogue_add_io_half_rate_outputs(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types);
 // The output buffer of the I/O block that holds `member`.
 DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& builder, DEV_GLOBAL_ID member);
