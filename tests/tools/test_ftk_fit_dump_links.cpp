@@ -222,9 +222,11 @@ void dlt_check_planted(DLT_PLANT plant) {
             const fs::path target = planted.path / (std::string("target_") + row.file);
             std::ofstream(target) << "kept " << row.file << "\n";
             targets[row.file] = target;
-            if (plant == DLT_SYMBOLIC_LINK) fs::create_symlink(target, dumps / row.file);
-            if (plant == DLT_HARD_LINK) fs::create_hard_link(target, dumps / row.file);
-            if (plant == DLT_FIFO) ASSERT_EQ(mkfifo((dumps / row.file).c_str(), 0644), 0) << row.file;
+            switch (plant) {
+                case DLT_SYMBOLIC_LINK: fs::create_symlink(target, dumps / row.file); break;
+                case DLT_HARD_LINK: fs::create_hard_link(target, dumps / row.file); break;
+                case DLT_FIFO: ASSERT_EQ(mkfifo((dumps / row.file).c_str(), 0644), 0) << row.file; break;
+            }
         }
         const FTK_TEST_DRIVER_RUN with =
             dlt_run_driver(selector + dlt_settings(selector) + " --project-dir " + (planted.path / "p").string());
