@@ -45,7 +45,9 @@ TEST(FtkModuleClocksPrDumpLinks, ALinkAtAnEchoFileIsReplacedNotFollowed) {
         for (const char* file : s_pr_echo_files) {
             SCOPED_TRACE(file);
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / file)));
-            if (linked) EXPECT_EQ(ftk_test_read_file((outside / file).string()), "kept\n");
+            if (linked) {
+                EXPECT_EQ(ftk_test_read_file((outside / file).string()), "kept\n");
+            }
         }
         fs::remove_all(dir);
         fs::remove_all(outside);
