@@ -694,7 +694,8 @@ TEST(FtkHssiReconfigLogFresh, AFirstCompileWithoutDatabaseStillCounts) {
     }
 }
 
-// The periphery dumps of a build land in the dump folder, never through a link there.
+// The periphery dumps of a build land in the dump folder, never through a link there:
+// the link is replaced by the dump.
 TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
     FTK_TEST_HSSI_RECONFIG r;
     r.rx_channel("a_");
@@ -707,8 +708,8 @@ TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
         r.start({{"dump_dir", dir.string()}, {"ftk_hssi_reconfig_enable_fpp_debug_dump", "on"}});
     EXPECT_TRUE(op->build(r.fixture().env()));
     EXPECT_EQ(ftk_test_read_file(victim), "keep");
-    EXPECT_TRUE(r.capture().has_debug_line_containing(
-        "FTK_HSSI_RECONFIG_OP: could not write hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
+    EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"), "");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
     EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"), "");
     EXPECT_FALSE(std::filesystem::exists("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"));
 }
