@@ -300,31 +300,29 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::check_slice_files(FITCC_MSGR* msgr) {
         cga_current_interface()->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &file_name);
         return file_name;
     };
-    // The cell reads the file of its last slice; every other slice must name that file.
-    const std::string file_name = m_mem_file->get_file_name();
+    // The first slice by id is the reference, as for the validation after the copy.
     FTK_IE_UNLESS_TEXT(!m_atom_ids.empty(), "iter != this->m_atom_ids.end()");
-    const unsigned last = *m_atom_ids.rbegin();
+    const unsigned first = *m_atom_ids.begin();
+    const std::string first_file = slice_file(first);
     for (unsigned atom_id : m_atom_ids) {
         const std::string slice_file_name = slice_file(atom_id);
-        if (slice_file_name == file_name) continue;
-        if (!hrm_same_file(slice_file_name, file_name)) {
-            // The slice at fault is the one naming no file, else the one apart from the last.
-            const unsigned at_fault = slice_file_name.empty() || !file_name.empty() ? atom_id : last;
-            const unsigned other = at_fault == atom_id ? last : atom_id;
-            const std::string fault_file = at_fault == atom_id ? slice_file_name : file_name;
-            const std::string other_file = at_fault == atom_id ? file_name : slice_file_name;
-            const std::string reason = (fault_file.empty() ? std::string("the slice names no file") :
-                                                             "the slice names another file") +
-                                       ", but slice " + slice_name(other) + " of the same RAM names \"" + other_file +
-                                       "\"";
-            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Slices of one map RAM name different files: %s and %s",
-                          slice_file_name.c_str(), file_name.c_str());
-            if (msgr != nullptr)
-                msgr->add_msg(MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(
-                    fault_file.c_str(), slice_name(at_fault).c_str(), reason.c_str()));
-            return false;
-        }
+        if (slice_file_name == first_file || hrm_same_file(slice_file_name, first_file)) continue;
+        // At fault: the first slice when it names no file, else the later one.
+        const unsigned at_fault = first_file.empty() ? first : atom_id;
+        const unsigned other = at_fault == first ? atom_id : first;
+        const std::string fault_file = at_fault == first ? first_file : slice_file_name;
+        const std::string other_file = at_fault == first ? slice_file_name : first_file;
+        const std::string reason =
+            (fault_file.empty() ? std::string("the slice names no file") : "the slice names another file") +
+            ", but slice " + slice_name(other) + " of the same RAM names \"" + other_file + "\"";
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Slices of one map RAM name different files: %s and %s",
+                      first_file.c_str(), slice_file_name.c_str());
+        if (msgr != nullptr)
+            msgr->add_msg(MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(
+                fault_file.c_str(), slice_name(at_fault).c_str(), reason.c_str()));
+        return false;
     }
+    const std::string file_name = m_mem_file->get_file_name();
     // Spellings of one file become one spelling, so the slices read one name.
     for (unsigned atom_id : m_atom_ids) {
         if (slice_file(atom_id) == file_name) continue;

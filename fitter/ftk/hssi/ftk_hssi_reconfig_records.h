@@ -278,8 +278,8 @@ public:
     static int s_count;
 
 private:
-    // False, with error 184054 naming the slice at fault and its file, when a slice names
-    // another file than the last one; spellings of the file become the last slice's.
+    // False, with error 184054 naming the slice at fault and its file, when two slices
+    // name different files; spellings of one file become the one the cell reads.
     bool check_slice_files(FITCC_MSGR* msgr);
 
     ATOM_ID_SET m_atom_ids;
