@@ -15,6 +15,7 @@
 #include "host/logdb/logdb_database.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
+#include "host/mem/mem.h"
 #include "host/cut/cut_ram_util.h"
 #include "h/ytl_bool_vector_sys.h"
 #include "host/fpp/fpp_cell.h"
@@ -692,6 +693,21 @@ TEST(FtkHssiReconfigLogFresh, AFirstCompileWithoutDatabaseStillCounts) {
         EXPECT_TRUE(FTK_LOGDB_HSSI_RECONFIG_LOG::s_created);
         EXPECT_TRUE(hrop_reconfig_entries().empty());
     }
+}
+
+// The report entries of the process's first build meet a transmit buffer with a second
+// load: the internal error leaves no log object behind.
+TEST(FtkHssiReconfigLogFresh, AnInternalErrorInTheEntriesLeavesNoLog) {
+    FTK_TEST_HSSI_RECONFIG r;
+    hrop_two_channel_interface(r);
+    r.builder().connect(r.atom("snmm0_tx_buf"), static_cast<DB_OUTPUT_PORT_TYPE>(5535), 0, r.lcell("snmm0_tap"),
+                        DB_IPORT_DATAA, 0);
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "iterm == oterm->get_last_fanout()");
+    uint64_t live = 0;
+    for (const MEM_SITE_USAGE& usage : MEM_MANAGER::get_default_segment().usage())
+        if (usage.name == "FTK_LOGDB_HSSI_RECONFIG_LOG") live += usage.live_objects;
+    EXPECT_EQ(live, 0u);
 }
 
 // The periphery dumps of a build land in the dump folder, never through a link there:
