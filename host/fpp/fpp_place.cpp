@@ -173,6 +173,7 @@ public:
         counts.backtracks = m_backtracks;
         counts.skipped = m_skipped;
         counts.learnt = static_cast<int>(m_nogoods.size());
+        counts.gave_up = m_gave_up;
         return counts;
     }
 
@@ -232,6 +233,8 @@ private:
     bool advance(DECISION& decision);
     void fill_window(DECISION& decision);
     bool attempt(DECISION& decision, FPP_LOCATION* location);
+    // fpp_tell_module, noting when a module's move set a node's cost.
+    bool tell_module(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* location);
     // After a restart: the lists a try narrowed narrow the lists of their members and of
@@ -284,8 +287,12 @@ private:
     void cell_causes(const FPP_CELL* placed, FPP_CAUSES& causes, size_t k);
     // The narrowings of `cell`'s list in the trail entries below `below`.
     void list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t k);
-    // The placed cells whose routes on `source`'s signals narrowed a sink.
-    void signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k);
+    // What the exit of `source`'s signals depends on, as the routes made up to decision
+    // `bound` left it.
+    void signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k, size_t bound);
+    // The decision below or at `k` that placed `cell`: -1 for a cell placed before the
+    // search, -2 for one placed otherwise (by a module, or of another design).
+    int placing_decision(const FPP_CELL* cell, size_t k) const;
     // The placed cells that hold `location`, or resources it shares, or the cell's tree.
     void location_causes(const FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit, FPP_CAUSES& causes,
                          size_t k);
@@ -331,6 +338,12 @@ private:
     bool m_behind_exit = false;
     std::vector<FPP_RR_NODE*> m_reached;
     std::vector<int> m_behind;
+    // A module's move set a node's cost during the search: what the routing graph
+    // reaches may have changed with any decision.
+    bool m_graph_edited = false;
+    bool m_gave_up = false;
+    // signal_causes' scratch.
+    std::vector<const FPP_RR_NODE*> m_signal_nodes;
     // Candidate lists that placements narrowed, and per cell id its latest entry.
     std::vector<NARROWED> m_trail;
     std::vector<int> m_trail_head;
@@ -767,6 +780,7 @@ void FPP_PLACER::cell_causes(const FPP_CELL* placed, FPP_CAUSES& causes, size_t 
 }
 
 void FPP_PLACER::list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t k) {
+    if (m_graph_edited && m_trail_head[static_cast<size_t>(cell)] >= 0) causes.add_below(k);
     for (int entry = m_trail_head[static_cast<size_t>(cell)]; entry >= 0;
          entry = m_trail[static_cast<size_t>(entry)].previous) {
         const size_t at = static_cast<size_t>(entry);
@@ -777,15 +791,54 @@ void FPP_PLACER::list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t 
         const NARROWED& narrowing = m_trail[at];
         if (narrowing.decision >= 0 && static_cast<size_t>(narrowing.decision) < k) causes.add(narrowing.decision);
         if (narrowing.from >= 0) list_causes(narrowing.from, at, causes, k);
-        if (narrowing.signal >= 0) signal_causes(m_cells[static_cast<size_t>(narrowing.signal)], causes, k);
+        if (narrowing.signal >= 0)
+            signal_causes(m_cells[static_cast<size_t>(narrowing.signal)], causes, k,
+                          static_cast<size_t>(narrowing.decision));
     }
 }
 
-void FPP_PLACER::signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k) {
-    if (source->location() != nullptr) cell_causes(source, causes, k);
-    for (const FPP_LINK* link : source->links())
-        if (link->src() == source && link->dst() != nullptr && link->dst()->location() != nullptr)
-            cell_causes(link->dst(), causes, k);
+int FPP_PLACER::placing_decision(const FPP_CELL* cell, size_t k) const {
+    const size_t id = static_cast<size_t>(cell->id());
+    if (id >= m_decision_of_cell.size() || cell->design() != m_design) return -2;
+    const int decision = m_decision_of_cell[id];
+    if (decision >= 0) return decision;
+    if (m_placed_before[id]) return -1;
+    if (k < m_stack.size() && m_stack[k].cell == cell) return static_cast<int>(k);
+    return -2;
+}
+
+void FPP_PLACER::signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k, size_t bound) {
+    // The exit a signal's routes share is wherever its first route found room among the
+    // routes made before it, another signal's as well, and its later routes went on from
+    // there likewise: every decision up to the latest of its routes the narrowing saw
+    // counts, not only the signal's own ends.
+    if (m_graph_edited) {
+        causes.add_below(k);
+        return;
+    }
+    m_signal_nodes.clear();
+    int latest = -1;
+    for (const FPP_LINK* link : source->links()) {
+        if (link->src() != source) continue;
+        const FPP_RR_NODE* node = fpp_link_source_node(*link);
+        if (node == nullptr || node->default_dests().empty() ||
+            std::find(m_signal_nodes.begin(), m_signal_nodes.end(), node) != m_signal_nodes.end())
+            continue;
+        m_signal_nodes.push_back(node);
+        for (const FPP_ROUTE& route : node->routes()) {
+            if (route.link == nullptr) continue;
+            const int from = placing_decision(route.link->src(), k);
+            const int to = placing_decision(route.link->dst(), k);
+            // A route whose cell something else placed may be older than any decision.
+            if (from == -2 || to == -2) {
+                causes.add_below(k);
+                return;
+            }
+            const int made = std::max(from, to);
+            if (made <= static_cast<int>(bound)) latest = std::max(latest, made);
+        }
+    }
+    if (latest >= 0) causes.add_below(static_cast<size_t>(latest) + 1);
 }
 
 void FPP_PLACER::resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth) {
@@ -946,7 +999,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         if (narrowed->ids.empty()) {
             ++m_walk;
             list_causes(other->id(), m_trail.size(), m_failure, top_index());
-            if (behind) signal_causes(cell, m_failure, top_index());
+            if (behind) signal_causes(cell, m_failure, top_index(), top_index());
             m_errors->link_failed(cell, link, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
             return false;
         }
@@ -970,7 +1023,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
             if (narrowed->ids.empty()) {
                 ++m_walk;
                 list_causes(other->id(), m_trail.size(), m_failure, top_index());
-                signal_causes(source, m_failure, top_index());
+                signal_causes(source, m_failure, top_index(), top_index());
                 m_errors->link_failed(other, sibling, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
                 return false;
             }
@@ -1131,7 +1184,7 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     } else if (m_use_lists && !narrow_linked_cells(cell, location)) {
     } else if (!keep_matching(decision, location)) {
         wait_for_match(cell->id());
-    } else if (!fpp_tell_module(cell, location, m_errors)) {
+    } else if (!tell_module(cell, location)) {
         m_failure.add_below(top_index());
         wait_for_match(cell->id());
     } else {
@@ -1141,6 +1194,13 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     m_manager->rollback(decision.mark);
     restore_trail(decision.trail);
     return false;
+}
+
+bool FPP_PLACER::tell_module(FPP_CELL* cell, FPP_LOCATION* location) {
+    const uint64_t costs = FPP_RR_NODE::cost_edits();
+    const bool told = fpp_tell_module(cell, location, m_errors);
+    if (FPP_RR_NODE::cost_edits() != costs) m_graph_edited = true;
+    return told;
 }
 
 bool FPP_PLACER::advance(DECISION& decision) {
@@ -1274,6 +1334,7 @@ bool FPP_PLACER::backtrack() {
     }
     if (++m_backtracks > m_max_backtracks) {
         msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
+        m_gave_up = true;
         abandon_all();
         return false;
     }

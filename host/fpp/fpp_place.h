@@ -47,9 +47,12 @@
 // 5. A cell that no candidate takes (a dead end) goes back to the latest decision among
 //    its causes: the decisions whose placed cells took its candidates (an exclusive
 //    location, a resource its location shares, a member of its tree), narrowed its list
-//    or a list its try emptied (links, members, the exit a signal's routes took), or
-//    kept its class off a location (below). A route that fails, and a refusal by a
-//    module (can_likely_place, move), count every earlier decision. The decisions in
+//    or a list its try emptied (links, members), or kept its class off a location
+//    (below). A route that fails, and a refusal by a module (can_likely_place, move),
+//    count every earlier decision; so does the exit a signal's routes took, up to the
+//    decision of the latest route a narrowing saw (where a route found room depends on
+//    every route before it, other signals' too), and every narrowing once a module's
+//    move has set a node's cost. The decisions in
 //    between are undone (their modules' move told that they leave) without trying their
 //    other candidates, which cannot change the dead end; the decision gone back to takes
 //    over the dead end's other causes, undoes its placement and tries its next candidate.
@@ -93,13 +96,15 @@ const int FPP_PLACE_RUN_BACKTRACKS = 1000;
 
 // What the last search of a design, or below one cell, did: cells decided, locations
 // tried, dead ends, decisions undone without trying their other candidates, and
-// combinations learnt.
+// combinations learnt; and whether it stopped at its bound rather than found a
+// placement or that there is none.
 struct FPP_PLACE_COUNTS {
     int decisions = 0;
     int tries = 0;
     int backtracks = 0;
     int skipped = 0;
     int learnt = 0;
+    bool gave_up = false;
 };
 FPP_PLACE_COUNTS fpp_last_place_counts();
 // With false, a dead end goes back to the decision just before it and learns nothing,

@@ -107,6 +107,48 @@ protected:
         };
     }
 
+    // Five cells over wires PA, PB and Q of one signal each. T (only at lt) reaches K at
+    // k1 over PA or at k2 over Q; S (only at ls) leaves over PA or PB, its default way
+    // out being u, and its sinks D1 (only at d1, reached from PA and PB) and D2 (only at
+    // e2, reached from PA alone) must share the exit S's first route takes. With K on k1
+    // holding PA, S's route to D1 takes PB and leaves D2 nothing: why is T's route, not S.
+    void build_shared_exit() {
+        FPP_LOCATION* lt = location("lt", sym("T_SITE"));
+        FPP_LOCATION* k1 = location("k1", sym("K_SITE"));
+        FPP_LOCATION* k2 = location("k2", sym("K_SITE"));
+        FPP_LOCATION* ls = location("ls", sym("S_SITE"));
+        FPP_LOCATION* d1 = location("d1", sym("D1_SITE"));
+        FPP_LOCATION* e2 = location("e2", sym("D2_SITE"));
+        FPP_LOCATION* u = location("u", sym("U_SITE"), nullptr, true);
+        FPP_RR_NODE* pa = wire("PA");
+        FPP_RR_NODE* pb = wire("PB");
+        FPP_RR_NODE* q = wire("Q");
+        node(lt, "OUT")->add_fanout(pa);
+        lt->rr_node(sym("OUT"))->add_fanout(q);
+        pa->add_fanout(node(k1, "IN"));
+        q->add_fanout(node(k2, "IN"));
+        node(ls, "OUT")->add_fanout(pa);
+        ls->rr_node(sym("OUT"))->add_fanout(pb);
+        pa->add_fanout(node(u, "IN"));
+        pb->add_fanout(u->rr_node(sym("IN")));
+        pa->add_fanout(node(d1, "IN"));
+        pb->add_fanout(d1->rr_node(sym("IN")));
+        pa->add_fanout(node(e2, "IN"));
+        ls->rr_node(sym("OUT"))->add_default_dest(u->rr_node(sym("IN")));
+        FPP_CELL* t = cell("T", sym("T_SITE"));
+        FPP_CELL* k = cell("K", sym("K_SITE"));
+        FPP_CELL* s = cell("S", sym("S_SITE"));
+        link(t, "OUT", k, "IN");
+        link(s, "OUT", cell("D1", sym("D1_SITE")), "IN");
+        link(s, "OUT", cell("D2", sym("D2_SITE")), "IN");
+        rank = {{"T", 1}, {"K", 2}, {"S", 3}, {"D1", 4}, {"D2", 5}};
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
     // Places the design afresh (every cell off its location first) and tells what happened.
     struct RUN {
         bool placed = false;
@@ -117,6 +159,8 @@ protected:
     RUN place(bool backjumping) {
         for (FPP_CELL* each : design->get_cells())
             if (each->location() != nullptr) fpp_std_unplace(each, nullptr);
+        // As the world was before any placement: a cell taken off leaves its port's default route.
+        for (FPP_RR_NODE* each : device.rr_nodes_with_default_dests()) fpp_unroute_default(each);
         MSG_LOG::get().clear();
         fpp_place_set_backjumping(backjumping);
         RUN run;
@@ -204,6 +248,21 @@ TEST_F(FppBackjumpTest, APigeonholeIsRefusedAtTheDecisionThatMakesIt) {
     ASSERT_TRUE(plain.placed);
     EXPECT_EQ(plain.placement, expected);
     EXPECT_GE(plain.counts.backtracks, 1 << s_pigeonhole_fillers);
+}
+
+TEST_F(FppBackjumpTest, AnExitForcedByAnotherSignalsRouteBlamesThatRouteToo) {
+    build_shared_exit();
+    const std::string expected = "T@lt K@k2 S@ls D1@d1 D2@e2";
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed) << testing::PrintToString(plain.messages);
+    EXPECT_EQ(plain.placement, expected);
+    EXPECT_EQ(plain.counts.backtracks, 2);
+    for (int again = 0; again < 2; ++again) {
+        const RUN jumping = place(true);
+        ASSERT_TRUE(jumping.placed) << testing::PrintToString(jumping.messages);
+        EXPECT_EQ(jumping.placement, expected);
+        EXPECT_LE(jumping.counts.backtracks, plain.counts.backtracks);
+    }
 }
 
 }  // namespace
