@@ -225,8 +225,9 @@ private:
     };
 
     bool search();
-    // search() whose decisions' marks go once it is over: what it placed stays.
-    bool search_kept();
+    // search() whose decisions' marks go once it is over: what it placed stays. With
+    // `resume`, the main run's decisions are made again first (resume()).
+    bool search_kept(bool resume = false);
     bool push_next();
     void push_decision(size_t unit, size_t position, bool starts_unit);
     FPP_CANDIDATES_PTR decision_list(FPP_CELL* cell);
@@ -274,8 +275,31 @@ private:
     void wait_for_match(int cell);
 
     void start_search();
-    // Takes up every tree again for a new run; what the runs learnt stays.
+    // Takes up every tree again for a new run, a probe or the main run (m_probing); what
+    // the runs learnt stays.
     void restart();
+    // Where the main run stopped, to go on from there after a probe: each decision's
+    // tree, location (-1 for the last, whose location is to be found), the part of its
+    // list and window it has not tried, what its failures depend on and the classes it
+    // keeps off locations; and the trees still to place, with their flexibilities.
+    struct RESUME_DECISION {
+        size_t unit = 0;
+        size_t position = 0;
+        bool starts_unit = false;
+        int placed = -1;
+        size_t scan = 0;
+        bool saw_room = false;
+        std::vector<int> window;
+        FPP_CAUSES causes;
+        std::vector<std::pair<int, int>> equivalent;
+    };
+    void take_resume_point();
+    // Makes the main run's decisions again as they stood; a placement refused now (a
+    // learnt combination, the matching) is a failure of that decision as any other.
+    void resume();
+    // A probe may pay off: the main run learnt a combination, or a cell ran out of
+    // locations for the first time, since the last one.
+    bool learnt_since_probe() const;
     // How often the cells of a tree ran out of locations so far.
     int tree_weight(const std::vector<FPP_CELL*>& cells) const;
     // Trees alike: the top cell's type, the tree's size and the top cell's candidates.
@@ -376,12 +400,26 @@ private:
     std::map<int, std::pair<int, int>> m_dead_ends;
     // The matching of the cells that need an exclusive location (start_matching).
     bool m_matching = false;
-    // Dead ends a run may meet before the search starts again (0: no restarts).
-    int m_run_backtracks = 0;
+    // The main run is the search that the plain one is, but for what it leaves out; it
+    // is never given up before its bound. When a slice of it ends having learnt
+    // something, a probe as long as the slice searches in another order (m_probing),
+    // and the main run goes on where it stopped, with a slice twice as long. So probes
+    // cost at most as many dead ends as the main run, and what the main run finds within
+    // its bound is found. m_slice is 0 when nothing starts again.
+    int m_slice = 0;
+    int m_slice_end = 0;
+    int m_main_backtracks = 0;
+    int m_probe_backtracks = 0;
+    size_t m_learnt_at_probe = 0;
+    size_t m_dead_cells_at_probe = 0;
+    bool m_probing = false;
     bool m_run_over = false;
-    // Runs after the first narrow further (narrow_further) and take locations in id
-    // order, cost first: copies of one instance then fill the device from one end instead
-    // of scattering over it as the modules' orders and the ties spread them.
+    std::vector<RESUME_DECISION> m_resume;
+    std::set<std::tuple<int, int, int>> m_resume_queue;
+    std::vector<std::pair<int, bool>> m_resume_units;
+    // Probes narrow further (narrow_further) and take locations in id order, cost first:
+    // copies of one instance then fill the device from one end instead of scattering over
+    // it as the modules' orders and the ties spread them.
     bool m_restarted = false;
     // The greatest weight of the trees of each shape, for a restart.
     std::map<SHAPE, int> m_shape_weights;
@@ -411,8 +449,10 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
     unit.top = top;
     unit.cells = top->descendants(FPP_NULL);
     bool open = false;
-    unit.weight = tree_weight(unit.cells);
-    if (!m_shape_weights.empty()) unit.weight = std::max(unit.weight, m_shape_weights[tree_shape(unit.cells)]);
+    // The main run takes the trees in their natural order.
+    unit.weight = m_probing ? tree_weight(unit.cells) : 0;
+    if (m_probing && !m_shape_weights.empty())
+        unit.weight = std::max(unit.weight, m_shape_weights[tree_shape(unit.cells)]);
     for (const FPP_CELL* cell : unit.cells) {
         m_unit_of_cell[static_cast<size_t>(cell->id())] = static_cast<int>(m_units.size());
         if (cell->location() == nullptr) open = true;
@@ -1332,19 +1372,19 @@ bool FPP_PLACER::backtrack() {
         abandon_all();
         return false;
     }
-    if (++m_backtracks > m_max_backtracks) {
-        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
+    ++m_backtracks;
+    if (!m_probing && ++m_main_backtracks > m_max_backtracks) {
+        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_backtracks);
         m_gave_up = true;
         abandon_all();
         return false;
     }
-    if (m_run_backtracks > 0 && m_backtracks % m_run_backtracks == 0 && m_backtracks < m_max_backtracks) {
-        learn(causes);
+    learn(causes);
+    if (m_probing && ++m_probe_backtracks >= m_slice) {
         m_run_over = true;
         abandon_all();
         return false;
     }
-    learn(causes);
     const size_t target = static_cast<size_t>(causes.latest());
     while (top_index() > target) {
         ++m_skipped;
@@ -1354,11 +1394,79 @@ bool FPP_PLACER::backtrack() {
     causes.keep_below(target);
     back.causes.merge(causes);
     undo_placement(back);
+    if (!m_probing && m_slice > 0 && m_main_backtracks >= m_slice_end) {
+        if (learnt_since_probe()) {
+            take_resume_point();
+            m_run_over = true;
+            abandon_all();
+            return false;
+        }
+        m_slice *= 2;
+        m_slice_end = m_main_backtracks + m_slice;
+    }
     return true;
 }
 
-bool FPP_PLACER::search_kept() {
+bool FPP_PLACER::learnt_since_probe() const {
+    return m_nogoods.size() > m_learnt_at_probe || m_dead_ends.size() > m_dead_cells_at_probe;
+}
+
+void FPP_PLACER::take_resume_point() {
+    m_resume.clear();
+    for (const DECISION& decision : m_stack) {
+        RESUME_DECISION kept;
+        kept.unit = decision.unit;
+        kept.position = decision.position;
+        kept.starts_unit = decision.starts_unit;
+        kept.placed = decision.placed != nullptr ? decision.placed->id() : -1;
+        kept.scan = decision.scan;
+        kept.saw_room = decision.saw_room;
+        const std::vector<int>::const_iterator window = m_windows.begin() + static_cast<std::ptrdiff_t>(decision.window);
+        kept.window.assign(window + static_cast<std::ptrdiff_t>(decision.next),
+                           window + static_cast<std::ptrdiff_t>(decision.window_size));
+        kept.causes = decision.causes;
+        kept.equivalent = decision.equivalent;
+        m_resume.push_back(std::move(kept));
+    }
+    m_resume_queue = m_queue;
+    m_resume_units.clear();
+    for (const UNIT& unit : m_units) m_resume_units.push_back(std::make_pair(unit.flexibility, unit.queued));
+}
+
+void FPP_PLACER::resume() {
+    for (size_t index = 0; index < m_resume.size(); ++index) {
+        const RESUME_DECISION& kept = m_resume[index];
+        if (kept.starts_unit) unqueue_unit(kept.unit);
+        push_decision(kept.unit, kept.position, kept.starts_unit);
+        DECISION& decision = m_stack.back();
+        decision.scan = kept.scan;
+        decision.saw_room = kept.saw_room;
+        m_windows.insert(m_windows.end(), kept.window.begin(), kept.window.end());
+        decision.window_size = kept.window.size();
+        decision.causes = kept.causes;
+        for (const std::pair<int, int>& key : kept.equivalent) {
+            decision.equivalent.push_back(key);
+            m_equivalent[key].push_back(static_cast<int>(index));
+        }
+        if (kept.placed < 0) break;
+        FPP_LOCATION* location = m_propagation->location(kept.placed);
+        if (!attempt(decision, location)) return;
+        decision.placed = location;
+        m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = static_cast<int>(index);
+        refresh_linked_units(decision.cell);
+    }
+    // The flexibilities the trees still to place had then: which comes next depends on them.
+    m_queue = m_resume_queue;
+    for (size_t index = 0; index < m_units.size(); ++index) {
+        m_units[index].flexibility = m_resume_units[index].first;
+        m_units[index].queued = m_resume_units[index].second;
+    }
+    m_remaining_stale = true;
+}
+
+bool FPP_PLACER::search_kept(bool resume_main) {
     const int base = m_manager->mark();
+    if (resume_main) resume();
     const bool done = search();
     m_manager->commit(base);
     return done;
@@ -1434,17 +1542,28 @@ bool FPP_PLACER::place_design() {
     start_search();
     start_matching();
     // A run that meets many dead ends has mostly gone wrong early, in a way its causes are
-    // too many to learn. The next run takes first the trees that ran out of locations (and
-    // the trees alike), keeps what was learnt and looks further ahead. The plain search
-    // does not start again.
-    m_run_backtracks = m_backjump ? FPP_PLACE_RUN_BACKTRACKS + static_cast<int>(m_cells.size()) : 0;
+    // too many to learn. A probe takes first the trees that ran out of locations (and the
+    // trees alike), keeps what was learnt and looks further ahead. The plain search does
+    // not start again.
+    m_slice = m_backjump ? FPP_PLACE_RUN_BACKTRACKS + static_cast<int>(m_cells.size()) : 0;
+    m_slice_end = m_slice;
     bool placed = search_kept();
     while (!placed && m_run_over) {
         m_run_over = false;
-        msg_local_debug("FPP", 2, "FPP: placement starts again after %d backtracks", m_backtracks);
-        m_restarted = true;
+        m_probing = !m_probing;
+        m_restarted = m_probing;
+        if (m_probing) {
+            msg_local_debug("FPP", 2, "FPP: placement starts again after %d backtracks", m_backtracks);
+            m_probe_backtracks = 0;
+            m_learnt_at_probe = m_nogoods.size();
+            m_dead_cells_at_probe = m_dead_ends.size();
+        } else {
+            msg_local_debug("FPP", 2, "FPP: placement goes back to its first run after %d backtracks", m_backtracks);
+            m_slice *= 2;
+            m_slice_end = m_main_backtracks + m_slice;
+        }
         restart();
-        placed = search_kept();
+        placed = search_kept(!m_probing);
     }
     if (!placed) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
@@ -1470,10 +1589,11 @@ void FPP_PLACER::restart() {
     // Copies of one instance meet the same conflicts: what one tree learnt, its like take
     // first too.
     m_shape_weights.clear();
-    for (const UNIT& unit : m_units) {
-        int& weight = m_shape_weights[tree_shape(unit.cells)];
-        weight = std::max(weight, tree_weight(unit.cells));
-    }
+    if (m_probing)
+        for (const UNIT& unit : m_units) {
+            int& weight = m_shape_weights[tree_shape(unit.cells)];
+            weight = std::max(weight, tree_weight(unit.cells));
+        }
     m_units.clear();
     m_queue.clear();
     m_remaining.clear();

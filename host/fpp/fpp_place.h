@@ -62,18 +62,24 @@
 //    set_module; -1 for none, and for a cell never handed) are interchangeable: once
 //    everything below one of them at a location has failed, no cell of the class tries
 //    that location again until the search backs out past that point. The call fails when
-//    a dead end has no cause (no decision can give the cell a location), or beyond
-//    FPP_PLACE_MAX_BACKTRACKS plus ten per cell dead ends in all. After every
-//    FPP_PLACE_RUN_BACKTRACKS plus one per cell dead ends the search of a design starts
-//    again, with what it learnt: the trees come up by how often their cells ran out of
-//    locations so far (most first; trees of one top-cell type, size and candidate count
-//    alike take the greatest), then as in step 2; windows are ordered by cost and then
-//    location id, without the modules' sort_locations; and the lists a try narrows
-//    narrow in turn their unplaced members and linked cells (lists of up to 64
-//    locations, a bounded number of steps a try). When it fails, the cells it placed are taken
-//    off again (cells placed before the call, and by its propagation, stay) and the cell
-//    that ran out most often is explained (fpp_place_errors.h), with a message posted
-//    when `report_errors` is set.
+//    a dead end has no cause (no decision can give the cell a location), or when the
+//    search in the order above (the main run) meets more than FPP_PLACE_MAX_BACKTRACKS
+//    plus ten per cell dead ends. The search of a design probes: when the main run has
+//    met FPP_PLACE_RUN_BACKTRACKS plus one per cell dead ends, and again each time it
+//    has met twice as many as at the time before, having learnt a combination or seen a
+//    cell run out of locations for the first time since the last probe, a probe of as
+//    many dead ends searches from the start with what was learnt: the trees come up by
+//    how often their cells ran out of locations so far (most first; trees of one
+//    top-cell type, size and candidate count alike take the greatest), then as in step
+//    2; windows are ordered by cost and then location id, without the modules'
+//    sort_locations; and the lists a try narrows narrow in turn their unplaced members
+//    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
+//    After a probe that places nothing the main run goes on from where it stopped, its
+//    decisions made again. So the probes cost at most the main run's dead ends, and
+//    what the main run finds it still finds. When the call fails, the cells it placed
+//    are taken off again (cells placed before the call, and by its propagation, stay)
+//    and the cell that ran out most often is explained (fpp_place_errors.h), with a
+//    message posted when `report_errors` is set.
 // 6. At the end every node with default destinations that carries no route is routed by
 //    default.
 // The same seed, design and device give the same placement.
@@ -90,8 +96,8 @@ class FPP_PLACE_ERRORS;
 const size_t FPP_PLACE_WINDOW = 64;
 const int FPP_PLACE_MAX_BACKTRACKS = 10000;
 const size_t FPP_PLACE_MAX_LEARNT_SIZE = 16;
-// Dead ends, besides one per cell, after which the search of a design starts again
-// (step 5 above).
+// Dead ends of the main run, besides one per cell, before its first probe (step 5
+// above).
 const int FPP_PLACE_RUN_BACKTRACKS = 1000;
 
 // What the last search of a design, or below one cell, did: cells decided, locations

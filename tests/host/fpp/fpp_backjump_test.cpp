@@ -149,6 +149,46 @@ protected:
         };
     }
 
+    // Four counters on sites k0..k3, whose outputs rotate onto wires r0..r3 of one signal
+    // each (site k<i> reaches r<i> and r<i+1>), and each counter's two sinks on sites
+    // t0..t11 that some wires reach. A counter whose sinks sit behind two wires takes both,
+    // which only a later counter's sinks show: the plain search tries thousands of
+    // arrangements of the sinks before it moves a counter.
+    void build_crossbar() {
+        static const std::vector<std::vector<int>> s_reached = {
+            {0, 5, 6, 7, 8, 9}, {0, 4, 7, 8, 10, 11}, {1, 4, 5, 6, 7, 9, 11}, {2, 3, 4, 7, 8, 9, 11}};
+        std::vector<FPP_LOCATION*> counters;
+        for (int i = 0; i < 4; ++i) counters.push_back(location(("k" + std::to_string(i)).c_str(), STAGE));
+        std::vector<FPP_LOCATION*> sinks;
+        for (int i = 0; i < 12; ++i) sinks.push_back(location(("t" + std::to_string(i)).c_str(), FILLER));
+        std::vector<FPP_RR_NODE*> wires;
+        for (int i = 0; i < 4; ++i) wires.push_back(wire(("r" + std::to_string(i)).c_str()));
+        for (int i = 0; i < 4; ++i) {
+            FPP_RR_NODE* out = node(counters[static_cast<size_t>(i)], "OUT");
+            out->add_fanout(wires[static_cast<size_t>(i)]);
+            out->add_fanout(wires[static_cast<size_t>((i + 1) % 4)]);
+        }
+        for (FPP_LOCATION* sink : sinks) node(sink, "IN");
+        for (size_t w = 0; w < wires.size(); ++w)
+            for (int t : s_reached[w]) wires[w]->add_fanout(sinks[static_cast<size_t>(t)]->rr_node(sym("IN")));
+        for (int i = 0; i < 4; ++i) {
+            FPP_CELL* counter = cell(("C" + std::to_string(i)).c_str(), STAGE);
+            rank[counter->name()] = i;
+        }
+        for (int i = 0; i < 8; ++i) {
+            FPP_CELL* sink = cell(("S" + std::to_string(i)).c_str(), FILLER);
+            rank[sink->name()] = 4 + i;
+        }
+        for (int i = 0; i < 8; ++i)
+            link(design->get_cells()[static_cast<size_t>(i / 2)], "OUT", design->get_cells()[static_cast<size_t>(4 + i)],
+                 "IN");
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
     // Places the design afresh (every cell off its location first) and tells what happened.
     struct RUN {
         bool placed = false;
@@ -263,6 +303,20 @@ TEST_F(FppBackjumpTest, AnExitForcedByAnotherSignalsRouteBlamesThatRouteToo) {
         EXPECT_EQ(jumping.placement, expected);
         EXPECT_LE(jumping.counts.backtracks, plain.counts.backtracks);
     }
+}
+
+TEST_F(FppBackjumpTest, ASearchLongerThanASliceKeepsWhatItFoundAcrossProbes) {
+    build_crossbar();
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed) << testing::PrintToString(plain.messages);
+    // Longer than a slice of the default search before its first probe.
+    EXPECT_GT(plain.counts.backtracks, FPP_PLACE_RUN_BACKTRACKS + 12);
+    const RUN first = place(true);
+    ASSERT_TRUE(first.placed) << testing::PrintToString(first.messages);
+    EXPECT_LE(first.counts.backtracks, 2 * plain.counts.backtracks);
+    const RUN again = place(true);
+    EXPECT_EQ(again.placement, first.placement);
+    EXPECT_EQ(again.counts.tries, first.counts.tries);
 }
 
 }  // namespace
