@@ -189,6 +189,26 @@ protected:
         };
     }
 
+    // Fillers f0..f<n-1> of two locations each, ranked from 10 on, that nothing else needs.
+    void add_fillers(int fillers) {
+        for (int f = 0; f < fillers; ++f) {
+            const std::string name = "f" + std::to_string(f);
+            for (int i = 0; i < 2; ++i) {
+                FPP_LOCATION* made = location((name + "." + std::to_string(i)).c_str(), FILLER);
+                made->add_resource(FPP_RESOURCE::create_consumable(SLOT, FPP_SYMBOL(f), 1, 1), true);
+            }
+            cell(name.c_str(), FILLER)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(f), 1, 0));
+            rank[name] = 10 + f;
+        }
+    }
+    void order_by_rank_and_name() {
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
     // Places the design afresh (every cell off its location first) and tells what happened.
     struct RUN {
         bool placed = false;
@@ -214,7 +234,7 @@ protected:
 
     std::map<std::string, int> rank;
     FPP_SYMBOL STAGE = sym("STAGE"), MEMBER = sym("MEMBER"), FILLER = sym("FILLER");
-    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT"), ROOM = sym("ROOM");
+    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT"), ROOM = sym("ROOM"), ZQ_SITE = sym("ZQ_SITE");
 };
 
 TEST_F(FppBackjumpTest, ADeadEndCausedThreeDecisionsBackIsPlacedInFewStepsAndAsThePlainSearchPlacesIt) {
@@ -317,6 +337,69 @@ TEST_F(FppBackjumpTest, ASearchLongerThanASliceKeepsWhatItFoundAcrossProbes) {
     const RUN again = place(true);
     EXPECT_EQ(again.placement, first.placement);
     EXPECT_EQ(again.counts.tries, first.counts.tries);
+}
+
+TEST_F(FppBackjumpTest, ARouteBlockedByAnEarlierRouteGoesBackToThatRoutePastTheCellsBetween) {
+    // A reaches its sink SA over wire w or x, B only over w, both of one signal each. A's
+    // natural choice a0 takes w, which only SB, placed after the fillers, finds full.
+    const FPP_SYMBOL SOURCE_A = sym("SOURCE_A"), SOURCE_B = sym("SOURCE_B");
+    FPP_LOCATION* a0 = location("a0", SOURCE_A);
+    FPP_LOCATION* a1 = location("a1", SOURCE_A);
+    FPP_LOCATION* b0 = location("b0", SOURCE_B);
+    FPP_LOCATION* sa = location("sa", MEMBER);
+    FPP_LOCATION* sb = location("sb", ZQ_SITE);
+    FPP_RR_NODE* w = wire("w");
+    FPP_RR_NODE* x = wire("x");
+    node(a0, "OUT")->add_fanout(w);
+    node(a1, "OUT")->add_fanout(x);
+    node(b0, "OUT")->add_fanout(w);
+    w->add_fanout(node(sa, "IN"));
+    x->add_fanout(sa->rr_node(sym("IN")));
+    w->add_fanout(node(sb, "IN"));
+    FPP_CELL* a = cell("A", SOURCE_A);
+    link(a, "OUT", cell("SA", MEMBER), "IN");
+    add_fillers(s_fillers);
+    FPP_CELL* b = cell("B", SOURCE_B);
+    link(b, "OUT", cell("SB", ZQ_SITE), "IN");
+    rank["A"] = 1;
+    rank["SA"] = 2;
+    rank["B"] = 100;
+    rank["SB"] = 101;
+    order_by_rank_and_name();
+
+    std::string expected = "A@a1 SA@sa";
+    for (int f = 0; f < s_fillers; ++f) expected += " f" + std::to_string(f) + "@f" + std::to_string(f) + ".0";
+    expected += " B@b0 SB@sb";
+    const RUN jumping = place(true);
+    ASSERT_TRUE(jumping.placed) << testing::PrintToString(jumping.messages);
+    EXPECT_EQ(jumping.placement, expected);
+    EXPECT_LE(jumping.counts.backtracks, 5);
+    EXPECT_GE(jumping.counts.skipped, s_fillers);
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed);
+    EXPECT_EQ(plain.placement, expected);
+    EXPECT_GE(plain.counts.backtracks, 1 << s_fillers);
+}
+
+TEST_F(FppBackjumpTest, AClusterIsRefusedWhereTheLocationsBelowAreTaken) {
+    // Two groups of two pads each, and two clusters of two pads: the second cluster tried
+    // on the first group finds its pads taken and goes to the other at once.
+    for (const char* group : {"g0", "g1"}) {
+        FPP_LOCATION* made = location(group, STAGE, nullptr, true);
+        for (const char* pad : {".p0", ".p1"}) location((std::string(group) + pad).c_str(), MEMBER, made);
+    }
+    for (const char* top : {"K1", "K2"}) {
+        FPP_CELL* cluster = cell(top, STAGE);
+        for (const char* member : {"a", "b"}) cell((std::string(top) + member).c_str(), MEMBER, cluster);
+        rank[top] = top[1] - '0';
+    }
+    order_by_rank_and_name();
+    for (const bool backjumping : {true, false}) {
+        const RUN run = place(backjumping);
+        ASSERT_TRUE(run.placed) << testing::PrintToString(run.messages);
+        EXPECT_EQ(run.placement, "K1@g0 K1a@g0.p0 K1b@g0.p1 K2@g1 K2a@g1.p0 K2b@g1.p1");
+        EXPECT_EQ(run.counts.backtracks, 0);
+    }
 }
 
 }  // namespace
