@@ -17,6 +17,7 @@
 #include "host/cfg/cfg.h"
 #include "host/design/design.h"
 #include "host/design/design_defaults.h"
+#include "host/design/design_device_check.h"
 #include "host/design/design_hssi.h"
 #include "host/design/design_lvds.h"
 #include "host/design/design_mint.h"
@@ -131,6 +132,11 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     }
     device.reset(catalogue_build_device(*part, opt.size));
     DMGR_UTILITY::set_current_device(device.get());
+    if (!design_check_against_device(*design, *device, opt.design.empty() ? design->get_name() : opt.design,
+                                     &error)) {
+        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -219,14 +225,21 @@ void print_fit_status(bool fitted, const DESIGN& design) {
 
 // Settings and failure names that nothing in the fit asked for are mistakes of the
 // command line: a setting is warned about, a failure name that no operation of a
-// completed fit has is an error (status 2).
+// completed fit has is an error (status 2). So is a value the fit could not read as
+// its setting's type (it ran with the default instead); only the fit knows the types.
 bool check_unused_settings(const OPTIONS& opt, bool fitted) {
+    std::fflush(stdout);
     for (const std::string& assignment : opt.sets) {
         std::string key = cfg_override_key(assignment);
         if (!key.empty() && !cfg_was_read(key))
             std::fprintf(stderr, "ftk-fit: warning: unknown setting '%s' (nothing in the fit reads it)\n", key.c_str());
     }
     bool ok = true;
+    for (const CFG_BAD_VALUE& bad : cfg_bad_values()) {
+        std::fprintf(stderr, "ftk-fit: setting '%s': expected %s, found \"%s\"\n", bad.key.c_str(), bad.expected.c_str(),
+                     bad.value.c_str());
+        ok = false;
+    }
     for (const std::string& name : fitcc_trace_fail_op_names()) {
         if (fitcc_trace_op_was_consulted(name)) continue;
         if (fitted) {
@@ -240,9 +253,27 @@ bool check_unused_settings(const OPTIONS& opt, bool fitted) {
     return ok;
 }
 
+int run(int argc, char** argv);
+
 }  // namespace
 
+// A host fault outside the fit (the fit itself turns one into error 170000) ends the
+// driver with a line, not an abort.
 int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const HOST_INTERNAL_ERROR& e) {
+        std::fprintf(stderr, "ftk-fit: internal error of the host: %s (%s:%d)\n", e.condition().c_str(),
+                     std::filesystem::path(e.file()).filename().c_str(), e.line());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ftk-fit: internal error of the host: %s\n", e.what());
+    }
+    return 3;
+}
+
+namespace {
+
+int run(int argc, char** argv) {
     OPTIONS opt;
     CLI::App app{"ftk-fit: fits a design with the ftk family back end on the stand-in host"};
     app.add_option("--family", opt.family, "device family: torvik, dralen or mirtel (default torvik)");
@@ -384,3 +415,5 @@ int main(int argc, char** argv) {
     if (!settings_ok || !written) return 2;
     return fitted ? 0 : 1;
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #define ACF_VARIABLE_TYPE_LIST(X)                                           \
     X(PLL_COMPENSATED_OUTPUT, 516, "PLL Compensated Clock")                 \
+    X(IO_BANK_VCCIO, 542, "I/O Bank VCCIO")                                 \
     X(FITTER_SEED, 629, "Fitter Initial Placement Seed")                    \
     X(GLOBAL_SIGNAL, 633, "Global Signal")                                  \
     X(BUS_HOLD, 643, "Enable Bus-Hold Circuitry")                           \

@@ -864,7 +864,7 @@ void DEFAULT_PART_LAYOUT::build_hmcphy() {
     for (int i = 0; i < std::min(place->get_num_element(DEV_ELEMENT_LFIFO), max_rdata_valid_bits); ++i) {
         hmcphy.lfifos.push_back(place->get_global_id(DEV_ELEMENT_LFIFO, i));
     }
-    catalogue_add_hmcphy(m_builder, hmcphy);
+    catalogue_add_hmcphys(m_builder, {hmcphy});
 }
 
 // Added last, so that the blocks and routing elements before keep their GIDs. The

@@ -269,12 +269,18 @@ DEV_GLOBAL_ID element_at_block(CATALOGUE_BUILDER& builder, DEV_ELEMENT_ENUM elem
 
 }  // namespace
 
-DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_HMCPHY& h) {
-    CATALOGUE_IE_UNLESS(h.ldcs.size() == HPHY_LDC_CLOCKS + 1);
-    CATALOGUE_IE_UNLESS(!h.dq_ddios.empty() && h.lfifos.size() <= 5);
-    const int dq_width = HPHY_BITS_PER_DQ_DDIO * static_cast<int>(h.dq_ddios.size());
-    const int ck_width = static_cast<int>(h.ck_ddios.size());
-    const int rdata_valid_width = static_cast<int>(h.lfifos.size());
+void catalogue_add_hmcphys(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_HMCPHY>& hmcphys) {
+    CATALOGUE_IE_UNLESS(!hmcphys.empty());
+    const CATALOGUE_HMCPHY& first = hmcphys.front();
+    for (const CATALOGUE_HMCPHY& h : hmcphys) {
+        CATALOGUE_IE_UNLESS(h.ldcs.size() == HPHY_LDC_CLOCKS + 1);
+        CATALOGUE_IE_UNLESS(!h.dq_ddios.empty() && h.lfifos.size() <= 5);
+        CATALOGUE_IE_UNLESS(h.dq_ddios.size() == first.dq_ddios.size() && h.ck_ddios.size() == first.ck_ddios.size() &&
+                            h.lfifos.size() == first.lfifos.size());
+    }
+    const int dq_width = HPHY_BITS_PER_DQ_DDIO * static_cast<int>(first.dq_ddios.size());
+    const int ck_width = static_cast<int>(first.ck_ddios.size());
+    const int rdata_valid_width = static_cast<int>(first.lfifos.size());
     DEV_VECTOR<CATALOGUE_PORT> hphy_ports = {
         {IN, DB_IPORT_HPHY_CLKIN0, DEV_ELEMENT_IO_WIRE, HPHY_CLKIN_WIRE, 1, true, "phyclk0"},
         {IN, DB_IPORT_HPHY_CLKIN1, DEV_ELEMENT_IO_WIRE, HPHY_CLKIN_WIRE + 1, 1, true, "phyclk1"},
@@ -293,50 +299,52 @@ DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_H
         DEV_ELEMENT_HMC, DEV_PHYS_IMPL_DEFAULT, {{IN, DB_IPORT_HMC_CLKIN, DEV_ELEMENT_IO_WIRE, 0, 1, true, "ctlclk"}});
     const DYGR_PHYS_IMPL_INFO* hphy_impl = builder.add_phys_impl(DEV_ELEMENT_HPHY, DEV_PHYS_IMPL_DEFAULT, hphy_ports);
 
-    const DEV_GLOBAL_ID hmcphy = builder.add_block(hmcphy_impl, h.x, h.y, h.z);
-    const DEV_GLOBAL_ID hmc = builder.add_block(hmc_impl, h.x, h.y, h.z + 1, hmcphy);
-    const DEV_GLOBAL_ID hphy = builder.add_block(hphy_impl, h.x, h.y, h.z + 2, hmcphy);
+    for (const CATALOGUE_HMCPHY& h : hmcphys) {
+        const DEV_GLOBAL_ID hmcphy = builder.add_block(hmcphy_impl, h.x, h.y, h.z);
+        const DEV_GLOBAL_ID hmc = builder.add_block(hmc_impl, h.x, h.y, h.z + 1, hmcphy);
+        const DEV_GLOBAL_ID hphy = builder.add_block(hphy_impl, h.x, h.y, h.z + 2, hmcphy);
 
-    const DB_INPUT_PORT_TYPE phy_clocks[HPHY_LDC_CLOCKS] = {DB_IPORT_HPHY_CLKIN0, DB_IPORT_HPHY_CLKIN1,
-                                                           DB_IPORT_HPHY_CLKIN2};
-    for (int k = 0; k < HPHY_LDC_CLOCKS; ++k) {
-        builder.connect(element_at_block(builder, DEV_ELEMENT_LDC_CLK_OUT, h.ldcs[static_cast<size_t>(k)]),
-                        builder.port_route_element(hphy, IN, phy_clocks[k], 0));
-    }
-    builder.connect(element_at_block(builder, DEV_ELEMENT_LDC_CLK_OUT, h.ldcs.back()),
-                    builder.port_route_element(hmc, IN, DB_IPORT_HMC_CLKIN, 0));
-    for (size_t i = 0; i < h.dq_ddios.size(); ++i) {
-        const DEV_GLOBAL_ID ddio_in = element_at_block(builder, DEV_ELEMENT_DDIO_OUT_HPHY_IN, h.dq_ddios[i]);
-        for (int k = 0; k < HPHY_BITS_PER_DQ_DDIO; ++k) {
-            const int bit = static_cast<int>(i) * HPHY_BITS_PER_DQ_DDIO + k;
-            builder.connect(builder.port_route_element(hphy, OUT, DB_OPORT_HPHY_DQ, bit), ddio_in);
+        const DB_INPUT_PORT_TYPE phy_clocks[HPHY_LDC_CLOCKS] = {DB_IPORT_HPHY_CLKIN0, DB_IPORT_HPHY_CLKIN1,
+                                                               DB_IPORT_HPHY_CLKIN2};
+        for (int k = 0; k < HPHY_LDC_CLOCKS; ++k) {
+            builder.connect(element_at_block(builder, DEV_ELEMENT_LDC_CLK_OUT, h.ldcs[static_cast<size_t>(k)]),
+                            builder.port_route_element(hphy, IN, phy_clocks[k], 0));
+        }
+        builder.connect(element_at_block(builder, DEV_ELEMENT_LDC_CLK_OUT, h.ldcs.back()),
+                        builder.port_route_element(hmc, IN, DB_IPORT_HMC_CLKIN, 0));
+        for (size_t i = 0; i < h.dq_ddios.size(); ++i) {
+            const DEV_GLOBAL_ID ddio_in = element_at_block(builder, DEV_ELEMENT_DDIO_OUT_HPHY_IN, h.dq_ddios[i]);
+            for (int k = 0; k < HPHY_BITS_PER_DQ_DDIO; ++k) {
+                const int bit = static_cast<int>(i) * HPHY_BITS_PER_DQ_DDIO + k;
+                builder.connect(builder.port_route_element(hphy, OUT, DB_OPORT_HPHY_DQ, bit), ddio_in);
+            }
+        }
+        // A clock bit runs over a chain of wires that splits in two before the DDIO output, so
+        // the output lies at the walk's last hop on two paths.
+        const DYGR_PLACE_BLOCK* hphy_block = place_block(builder, hphy);
+        int wire = HPHY_CK_CHAIN_WIRE;
+        for (size_t i = 0; i < h.ck_ddios.size(); ++i) {
+            DEV_GLOBAL_ID from = builder.port_route_element(hphy, OUT, DB_OPORT_HPHY_CK, static_cast<int>(i));
+            for (int k = 0; k < HPHY_CK_CHAIN_LENGTH; ++k) {
+                const DEV_GLOBAL_ID next = builder.add_route_element(
+                    DEV_ELEMENT_IO_WIRE, hphy_block->get_x(), hphy_block->get_y(), hphy_block->get_z(), wire++, 0);
+                builder.connect(from, next);
+                from = next;
+            }
+            const DEV_GLOBAL_ID ddio_in = element_at_block(builder, DEV_ELEMENT_DDIO_OUT_HPHY_IN, h.ck_ddios[i]);
+            for (int k = 0; k < 2; ++k) {
+                const DEV_GLOBAL_ID branch = builder.add_route_element(
+                    DEV_ELEMENT_IO_WIRE, hphy_block->get_x(), hphy_block->get_y(), hphy_block->get_z(), wire++, 0);
+                builder.connect(from, branch);
+                builder.connect(branch, ddio_in);
+            }
+        }
+        for (size_t i = 0; i < h.lfifos.size(); ++i) {
+            builder.connect(
+                element_at_block(builder, DEV_ELEMENT_LFIFO_RDATA_VALID_OUT, h.lfifos[i]),
+                builder.port_route_element(hphy, IN, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, static_cast<int>(i)));
         }
     }
-    // A clock bit runs over a chain of wires that splits in two before the DDIO output, so
-    // the output lies at the walk's last hop on two paths.
-    const DYGR_PLACE_BLOCK* hphy_block = place_block(builder, hphy);
-    int wire = HPHY_CK_CHAIN_WIRE;
-    for (size_t i = 0; i < h.ck_ddios.size(); ++i) {
-        DEV_GLOBAL_ID from = builder.port_route_element(hphy, OUT, DB_OPORT_HPHY_CK, static_cast<int>(i));
-        for (int k = 0; k < HPHY_CK_CHAIN_LENGTH; ++k) {
-            const DEV_GLOBAL_ID next = builder.add_route_element(DEV_ELEMENT_IO_WIRE, hphy_block->get_x(),
-                                                                 hphy_block->get_y(), hphy_block->get_z(), wire++, 0);
-            builder.connect(from, next);
-            from = next;
-        }
-        const DEV_GLOBAL_ID ddio_in = element_at_block(builder, DEV_ELEMENT_DDIO_OUT_HPHY_IN, h.ck_ddios[i]);
-        for (int k = 0; k < 2; ++k) {
-            const DEV_GLOBAL_ID branch = builder.add_route_element(DEV_ELEMENT_IO_WIRE, hphy_block->get_x(),
-                                                                   hphy_block->get_y(), hphy_block->get_z(), wire++, 0);
-            builder.connect(from, branch);
-            builder.connect(branch, ddio_in);
-        }
-    }
-    for (size_t i = 0; i < h.lfifos.size(); ++i) {
-        builder.connect(element_at_block(builder, DEV_ELEMENT_LFIFO_RDATA_VALID_OUT, h.lfifos[i]),
-                        builder.port_route_element(hphy, IN, DB_IPORT_DDIOPHYDQSLOGICRDATAVALID, static_cast<int>(i)));
-    }
-    return hmcphy;
 }
 
 namespace {

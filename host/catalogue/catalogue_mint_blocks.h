@@ -60,7 +60,7 @@ struct CATALOGUE_DQS_GROUP {
 void catalogue_add_dqs_logic_blocks(CATALOGUE_BUILDER& builder, DEV_FAMILY_ENUM family,
                                     const DEV_VECTOR<CATALOGUE_DQS_GROUP>& groups, int cps_per_block = 2);
 
-// The hard memory controller and PHY of a part of Dralen or Mirtel: one block at (x, y, z)
+// A hard memory controller and PHY of a part of Dralen or Mirtel: one block at (x, y, z)
 // holding the controller (at z + 1) and the PHY (at z + 2). The clock outputs of the
 // four chains of `ldcs` feed the PHY's three clock inputs and then the controller's;
 // each DDIO output of `dq_ddios` takes four DQ bits of the PHY, each of `ck_ddios` one
@@ -74,9 +74,9 @@ struct CATALOGUE_HMCPHY {
     DEV_VECTOR<DEV_GLOBAL_ID> lfifos;
 };
 
-// Defines the block types of the controller and PHY (their bus widths follow `hmcphy`)
-// and adds the block with its routing.
-DEV_GLOBAL_ID catalogue_add_hmcphy(CATALOGUE_BUILDER& builder, const CATALOGUE_HMCPHY& hmcphy);
+// Defines the block types of the controller and PHY (their bus widths follow the blocks
+// of `hmcphys`, which share them) and adds the blocks in order, each with its routing.
+void catalogue_add_hmcphys(CATALOGUE_BUILDER& builder, const DEV_VECTOR<CATALOGUE_HMCPHY>& hmcphys);
 
 // A PHY clock buffer at (x, y, z): an IQTXRXCLK element on its tile, driven by the
 // divided clock of `counter` and continuing to input bit `refclk_bit` of the

@@ -25,8 +25,8 @@ using catalogue_table::IN;
 using REGION = DYGR_CLOCK_REGION_INFO;
 
 // A scaled part stacks sections of SIZE rows, each with the side edges' banks, gap, PLL
-// groups, DLLs and PHY clock buffers of the part of size 1, between one bottom and one
-// top edge, as a larger device grows along its sides.
+// groups, DLLs, PHY clock buffers and hard controller and PHY of the part of size 1,
+// between one bottom and one top edge, as a larger device grows along its sides.
 constexpr int SIZE = 60;
 // Tiles of an edge from the corner on that the banks leave free: the middle of every
 // edge, whose PLL groups are then at least 25 tiles from either corner.
@@ -573,35 +573,49 @@ void MINT_PART_LAYOUT::build_dqs_logic_blocks() {
     m_dqs_groups = groups;
 }
 
-// Dralen and Mirtel: the hard controller and PHY at the top-left corner, clocked by
-// the first four chains of the first bank's group; its DQ bits reach the DDIO outputs
-// of the first bank's data pads (its DQS pairs left out), a clock bit the last pad of
-// the last bank, and the first five LFIFOs drive its read-data-valid bits.
+// Dralen and Mirtel: a hard controller and PHY at the top-left corner of each section,
+// clocked by the first four chains of the group of the section's first bank; its DQ bits
+// reach the DDIO outputs of that bank's data pads (its DQS pairs left out), a clock bit
+// the last pad of the section's last bank (the top edge's last in the last section), and
+// the section's first five LFIFOs drive its read-data-valid bits.
 void MINT_PART_LAYOUT::build_hmcphy() {
     if (torvik()) return;
     const DYGR_PLACE_INFO* place = m_builder.die()->get_place_info();
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
-    CATALOGUE_HMCPHY hmcphy{0, m_ny - 1, 1, {}, {}, {}, {}};
-    const DEV_GLOBAL_ID group = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP, 0);
-    for (DEV_GLOBAL_ID ldc = hierarchy->get_first_child(group); ldc != DEV_ILLEGAL_GLOBAL_ID && hmcphy.ldcs.size() < 4;
-         ldc = hierarchy->get_next_sibling(ldc)) {
-        hmcphy.ldcs.push_back(ldc);
-    }
     const auto ddio_of_pad = [&](int bank, int index) {
         const DEV_GLOBAL_ID ddio = place->get_global_id(DEV_ELEMENT_DDIO_OUT, tile_x(bank, index), tile_y(bank, index),
                                                         index % 2);
         CATALOGUE_IE_UNLESS(ddio != DEV_ILLEGAL_GLOBAL_ID);
         return ddio;
     };
-    for (int index = 0; index < m_row.pads_per_bank; ++index) {
-        if (index % m_row.primitive_group >= 2) hmcphy.dq_ddios.push_back(ddio_of_pad(0, index));
-    }
-    hmcphy.ck_ddios.push_back(ddio_of_pad(static_cast<int>(m_banks.size()) - 1, m_row.pads_per_bank - 1));
     constexpr int max_rdata_valid_bits = 5;
-    for (int i = 0; i < std::min(place->get_num_element(DEV_ELEMENT_LFIFO), max_rdata_valid_bits); ++i) {
-        hmcphy.lfifos.push_back(place->get_global_id(DEV_ELEMENT_LFIFO, i));
+    DEV_VECTOR<CATALOGUE_HMCPHY> hmcphys;
+    for (int s = 0; s < m_sections; ++s) {
+        CATALOGUE_HMCPHY hmcphy{0, s * SIZE + SIZE - 1, 1, {}, {}, {}, {}};
+        const int first_bank = side_bank(s, false, false);
+        const DEV_GLOBAL_ID group = place->get_global_id(DEV_ELEMENT_LEVELING_DELAY_CHAIN_GROUP,
+                                                         m_banks[first_bank].x, m_banks[first_bank].y, 0);
+        CATALOGUE_IE_UNLESS(group != DEV_ILLEGAL_GLOBAL_ID);
+        for (DEV_GLOBAL_ID ldc = hierarchy->get_first_child(group);
+             ldc != DEV_ILLEGAL_GLOBAL_ID && hmcphy.ldcs.size() < 4; ldc = hierarchy->get_next_sibling(ldc)) {
+            hmcphy.ldcs.push_back(ldc);
+        }
+        for (int index = 0; index < m_row.pads_per_bank; ++index) {
+            if (index % m_row.primitive_group >= 2) hmcphy.dq_ddios.push_back(ddio_of_pad(first_bank, index));
+        }
+        int last_bank = first_bank;
+        for (int bank = 0; bank < static_cast<int>(m_banks.size()); ++bank)
+            if (m_banks[bank].section == s) last_bank = bank;
+        hmcphy.ck_ddios.push_back(ddio_of_pad(last_bank, m_row.pads_per_bank - 1));
+        for (int i = 0; i < place->get_num_element(DEV_ELEMENT_LFIFO) &&
+                        static_cast<int>(hmcphy.lfifos.size()) < max_rdata_valid_bits;
+             ++i) {
+            const DEV_GLOBAL_ID lfifo = place->get_global_id(DEV_ELEMENT_LFIFO, i);
+            if (place->get_place_block(lfifo)->get_y() / SIZE == s) hmcphy.lfifos.push_back(lfifo);
+        }
+        hmcphys.push_back(hmcphy);
     }
-    catalogue_add_hmcphy(m_builder, hmcphy);
+    catalogue_add_hmcphys(m_builder, hmcphys);
 }
 
 // Torvik: a PHY clock buffer near each corner of a section, clocked by the first

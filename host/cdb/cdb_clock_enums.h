@@ -30,13 +30,25 @@ enum CDB_ATOM_PHY_CLOCK_MUXSEL_ENUM : int {
 };
 
 // The clock a leveling delay chain or clock phase select passes on; a select left open
-// has its kind chosen by the fitter.
+// has its kind chosen by the fitter. Which ones a family's chains and selects take is
+// the table of host/cdb/cdb_enum_value_sets.cpp.
 enum CDB_PHYSICAL_CLOCK_SOURCE_ENUM : int {
     CDB_PHYSICAL_CLOCK_SOURCE_DQS = 0,
+    // The read-strobe capture clock of a Torvik group.
+    CDB_PHYSICAL_CLOCK_SOURCE_RSC = 1,
     CDB_PHYSICAL_CLOCK_SOURCE_DQ = 2,
     // A Dralen or Mirtel chain's half-rate clock.
     CDB_PHYSICAL_CLOCK_SOURCE_HALF_RATE = 3,
+    CDB_PHYSICAL_CLOCK_SOURCE_DQS_2X = 4,
     CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD = 5,
+    CDB_PHYSICAL_CLOCK_SOURCE_PST_0PHASE = 6,
+    CDB_PHYSICAL_CLOCK_SOURCE_PST = 7,
+    // Torvik's zero-phase and double-rate selects.
+    CDB_PHYSICAL_CLOCK_SOURCE_DQS_0PHASE = 8,
+    CDB_PHYSICAL_CLOCK_SOURCE_DQ_0PHASE = 9,
+    CDB_PHYSICAL_CLOCK_SOURCE_RSC_0PHASE = 10,
+    CDB_PHYSICAL_CLOCK_SOURCE_DQ_2X = 11,
+    CDB_PHYSICAL_CLOCK_SOURCE_CK_2X = 12,
     CDB_PHYSICAL_CLOCK_SOURCE_OPEN = 13,
 };
 

@@ -41,6 +41,33 @@ void cfg_note_read(const char* key) {
     read.keys.emplace(key);
 }
 
+// The values a typed query could not read, by key, so that a driver can name them.
+struct CFG_BAD_VALUES {
+    std::mutex mutex;
+    std::map<std::string, CFG_BAD_VALUE> values;
+};
+
+CFG_BAD_VALUES& cfg_bad_value_store() {
+    static CFG_BAD_VALUES s_bad;
+    return s_bad;
+}
+
+void cfg_note_bad_value(const char* key, const std::string& value, const char* expected) {
+    CFG_BAD_VALUES& bad = cfg_bad_value_store();
+    std::lock_guard<std::mutex> lock(bad.mutex);
+    bad.values.emplace(key, CFG_BAD_VALUE{key, value, expected});
+}
+
+void cfg_forget_bad_values(const char* key) {
+    CFG_BAD_VALUES& bad = cfg_bad_value_store();
+    std::lock_guard<std::mutex> lock(bad.mutex);
+    if (key == nullptr) {
+        bad.values.clear();
+    } else {
+        bad.values.erase(key);
+    }
+}
+
 bool cfg_equals_ignoring_case(const std::string& text, const char* word) {
     size_t i = 0;
     for (; i < text.size() && word[i] != '\0'; ++i) {
@@ -132,14 +159,18 @@ bool cfg_lookup(const char* key, std::string& value) {
 bool cfg_is_on(const char* key, bool default_value) {
     std::string text;
     bool value = default_value;
-    if (cfg_lookup(key, text) && cfg_parse_bool(cfg_trim(text), value)) return value;
+    if (!cfg_lookup(key, text)) return default_value;
+    if (cfg_parse_bool(cfg_trim(text), value)) return value;
+    cfg_note_bad_value(key, text, "on or off (or true/false, yes/no, 1/0)");
     return default_value;
 }
 
 int cfg_get_int_value(const char* key, int default_value) {
     std::string text;
     int value = default_value;
-    if (cfg_lookup(key, text) && cfg_parse_int(cfg_trim(text), value)) return value;
+    if (!cfg_lookup(key, text)) return default_value;
+    if (cfg_parse_int(cfg_trim(text), value)) return value;
+    cfg_note_bad_value(key, text, "a whole number");
     return default_value;
 }
 
@@ -155,8 +186,11 @@ const char* cfg_get_value(const char* key) {
 void cfg_set_value(const char* key, const char* value) {
     if (key == nullptr) return;
     CFG_STORE& store = cfg_store();
-    std::unique_lock lock(store.mutex);
-    store.values[key] = value != nullptr ? value : "";
+    {
+        std::unique_lock lock(store.mutex);
+        store.values[key] = value != nullptr ? value : "";
+    }
+    cfg_forget_bad_values(key);
 }
 
 void cfg_set_on(const char* key) { cfg_set_value(key, "on"); }
@@ -174,14 +208,20 @@ bool cfg_is_set(const char* key) {
 void cfg_unset(const char* key) {
     if (key == nullptr) return;
     CFG_STORE& store = cfg_store();
-    std::unique_lock lock(store.mutex);
-    store.values.erase(key);
+    {
+        std::unique_lock lock(store.mutex);
+        store.values.erase(key);
+    }
+    cfg_forget_bad_values(key);
 }
 
 void cfg_clear() {
-    CFG_STORE& store = cfg_store();
-    std::unique_lock lock(store.mutex);
-    store.values.clear();
+    {
+        CFG_STORE& store = cfg_store();
+        std::unique_lock lock(store.mutex);
+        store.values.clear();
+    }
+    cfg_forget_bad_values(nullptr);
 }
 
 bool cfg_load_ini(const std::string& path, std::string& error) {
@@ -219,8 +259,11 @@ bool cfg_load_ini(const std::string& path, std::string& error) {
         return false;
     }
     CFG_STORE& store = cfg_store();
-    std::unique_lock lock(store.mutex);
-    for (auto& kv : loaded) store.values[kv.first] = std::move(kv.second);
+    {
+        std::unique_lock lock(store.mutex);
+        for (auto& kv : loaded) store.values[kv.first] = kv.second;
+    }
+    for (const auto& kv : loaded) cfg_forget_bad_values(kv.first.c_str());
     return true;
 }
 
@@ -247,4 +290,12 @@ std::string cfg_override_key(const std::string& assignment) {
     std::string value;
     std::string problem;
     return cfg_split_assignment(assignment, key, value, problem) ? key : std::string();
+}
+
+std::vector<CFG_BAD_VALUE> cfg_bad_values() {
+    CFG_BAD_VALUES& bad = cfg_bad_value_store();
+    std::lock_guard<std::mutex> lock(bad.mutex);
+    std::vector<CFG_BAD_VALUE> values;
+    for (const auto& entry : bad.values) values.push_back(entry.second);
+    return values;
 }

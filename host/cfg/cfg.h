@@ -23,5 +23,16 @@ bool cfg_load_ini(const std::string& path, std::string& error);
 bool cfg_apply_override(const std::string& assignment, std::string& error);
 // True once any cfg_ query asked for the key (whether it was set or not).
 bool cfg_was_read(const std::string& key);
+
+// A value that a typed query (cfg_is_on, cfg_get_int_value) could not take as its type,
+// and answered with the default instead.
+struct CFG_BAD_VALUE {
+    std::string key;
+    std::string value;
+    // What the query takes: "on or off (or true/false, yes/no, 1/0)" or "a whole number".
+    std::string expected;
+};
+// The bad values read since they were set, by key; a value set again is forgotten.
+std::vector<CFG_BAD_VALUE> cfg_bad_values();
 // The key of a `key=value` override; empty when it is malformed.
 std::string cfg_override_key(const std::string& assignment);

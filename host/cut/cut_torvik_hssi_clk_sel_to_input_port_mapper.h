@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "host/cdb/cdb_atom_types.h"
+#include "host/cdb/cdb_hssi_enums.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/mem/mem.h"
 
-// Parameter 3562 of the CDR reference-clock select multiplexer.
-enum CDB_CDR_REFCLK_SELECT_ENUM : int { CDB_CDR_REFCLK_SELECT_UNRECOGNISED = 30 };
-// Parameter 3593 of the TX clock generation block: a single x1 source, or a dual one made
-// of a Gen2 and a Gen3 single source.
-enum CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_ENUM : int { CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_UNRECOGNISED = 51 };
 // Parameter 7317 of the LC PLL.
 enum CDB_REFCLK_SEL_ENUM : int { CDB_REFCLK_SEL_UNRECOGNISED = 3 };
 // Parameter 3557 of the PMA auxiliary block.

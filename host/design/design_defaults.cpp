@@ -121,8 +121,7 @@ const char* const s_default_template = R"json({
       "outputs": [{"port":4346},{"port":4512}],
       "inputs": [
         {"port":50,"source":"clk~input","output":113}
-      ],
-      "parameters": {"enum":{"2153":1}}
+      ]
     },
     {
       "name": "clocks:u_clocks|pll~counter0",
@@ -439,8 +438,7 @@ const char* const s_torvik_lvds_atoms = R"json(,
       "outputs": [{"port":4346},{"port":4512}],
       "inputs": [
         {"port":50,"source":"clk~input","output":113}
-      ],
-      "parameters": {"enum":{"2153":1}}
+      ]
     },
     {
       "name": "lvds:u_lvds|pll~fast",

@@ -18,10 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "host/acf/acf_variables.h"
+#include "host/cdb/cdb_enum_value_sets.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
+#include "host/design/design_netlist_check.h"
 #include "host/dstr/dstr_translator.h"
 #include "host/hdb/hdb_instance_name.h"
+#include "host/hdb/hdb_section.h"
 #include "host/gen/gen.h"
 
 namespace {
@@ -74,6 +77,27 @@ const char* json_kind(const JSON& value) {
     }
 }
 
+// The text in double quotes, with what would break the line escaped.
+std::string json_quoted(const std::string& text) {
+    return JSON(text).dump(-1, ' ', false, JSON::error_handler_t::replace);
+}
+
+// Every voltage the fitter names, ascending: "0.6V, 0.65V, ... or 3.3V".
+std::string voltage_names() {
+    std::vector<std::pair<double, const char*>> voltages;
+    for (int v = DEV_VOLTAGE_INVALID + 1; v < DEV_VOLTAGE_MAX; ++v) {
+        const char* name = dev_voltage_user_name(static_cast<DEV_VOLTAGE_ENUM>(v));
+        if (name != nullptr) voltages.emplace_back(std::strtod(name, nullptr), name);
+    }
+    std::sort(voltages.begin(), voltages.end());
+    std::string text;
+    for (size_t i = 0; i < voltages.size(); ++i) {
+        if (i > 0) text += i + 1 == voltages.size() ? " or " : ", ";
+        text += voltages[i].second;
+    }
+    return text;
+}
+
 // Line and column (from 1) of a byte offset.
 void line_and_column(const std::string& text, size_t offset, size_t* line, size_t* column) {
     *line = 1;
@@ -97,7 +121,8 @@ struct PENDING_ATOM {
 // Validates as it builds; the first fault stops the read and is the error.
 class DESIGN_JSON_READER {
 public:
-    explicit DESIGN_JSON_READER(const std::string& source_name) : m_source(source_name) {}
+    DESIGN_JSON_READER(const std::string& source_name, DESIGN_READ_SCOPE scope)
+        : m_source(source_name), m_scope(scope) {}
 
     DESIGN* read(const std::string& text, std::string* error);
 
@@ -112,6 +137,11 @@ private:
 
     bool read_header(const JSON& root, std::string* name, DEV_FAMILY_ENUM* family);
     bool read_sections(const JSON& root, DESIGN* design);
+    // What the fitter reads of a section's value: a bank's VCCIO is a voltage's name.
+    bool check_section_value(long long type, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
+                             const std::string& field);
+    // An enumerated parameter whose values the host lists takes one of them.
+    bool check_enum_value(const CDB_ATOM_NODE* atom, int key, long long value, const std::string& field);
     bool read_assignments(const JSON& entry, DESIGN* design, CDB_ATOM_NODE* atom);
     // One {"variable", "value"} object of a section or an atom; with `from`, an atom's
     // may name the source instance of a two-ended assignment ("" when it names none).
@@ -127,6 +157,7 @@ private:
     bool read_inputs(const JSON& entry, CDB_ATOM_NODE* atom, const std::map<std::string, CDB_ATOM_NODE*>& by_name);
 
     std::string m_source;
+    DESIGN_READ_SCOPE m_scope;
     std::string m_error;
     DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
     int m_atom_index = -1;
@@ -152,7 +183,11 @@ bool DESIGN_JSON_READER::fail(const std::string& field, const std::string& messa
             m_error += stl_sprintf("atom '%s' (atoms[%d]): ", m_atom_name.c_str(), m_atom_index);
         }
     }
-    m_error += "field '" + field + "': " + message;
+    // A key of the file may hold a NUL, which would cut the message short.
+    std::string shown = field;
+    for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at))
+        shown.replace(at, 1, "\\u0000");
+    m_error += "field '" + shown + "': " + message;
     return false;
 }
 
@@ -186,7 +221,13 @@ bool DESIGN_JSON_READER::get_integer(const JSON& value, const std::string& field
 bool DESIGN_JSON_READER::get_string(const JSON& value, const std::string& field, bool allow_empty,
                                     std::string* result) {
     if (!value.is_string()) return fail(field, std::string("expected a string, found ") + json_kind(value));
-    *result = value.get<std::string>();
+    // The netlist, the assignments and the files take texts as C strings, which would end
+    // at a NUL: a name would be cut, or be empty.
+    const std::string& text = value.get_ref<const std::string&>();
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        return fail(field, stl_sprintf("holds a NUL character at byte %zu, which no text of a design may hold", nul));
+    *result = text;
     if (!allow_empty && result->empty()) return fail(field, "must not be empty");
     return true;
 }
@@ -252,7 +293,7 @@ bool DESIGN_JSON_READER::read_assignment(const JSON& assignment, const std::stri
     if (!get_string(assignment["value"], field + "value", true, value)) return false;
     if (acf_variable_is_numeric(*variable) && !is_whole_number(*value)) {
         return fail(field + "value", std::string("expected a whole number for ") + acf_variable_type_to_string(*variable) +
-                                         ", found " + JSON(*value).dump(-1, ' ', false, JSON::error_handler_t::replace));
+                                         ", found " + json_quoted(*value));
     }
     return true;
 }
@@ -297,12 +338,31 @@ bool DESIGN_JSON_READER::read_sections(const JSON& root, DESIGN* design) {
         for (size_t j = 0; j < assignments.size(); ++j) {
             ACF_VARIABLE_TYPE_ENUM variable;
             std::string value;
-            if (!read_assignment(assignments[j], prefix + stl_sprintf("assignments[%zu].", j), &variable, &value))
-                return false;
+            const std::string field = prefix + stl_sprintf("assignments[%zu].", j);
+            if (!read_assignment(assignments[j], field, &variable, &value)) return false;
+            if (!check_section_value(type, variable, value, field + "value")) return false;
             container->set_assignment(variable, value.c_str());
         }
     }
     return true;
+}
+
+bool DESIGN_JSON_READER::check_section_value(long long type, ACF_VARIABLE_TYPE_ENUM variable,
+                                             const std::string& value, const std::string& field) {
+    if (type != HDB_SECTION_IO_BANK || variable != ACF_IO_BANK_VCCIO) return true;
+    if (DSTR_TRANSLATOR::get_instance()->exists_dev_voltage_enum_by_string(value.c_str())) return true;
+    static const std::string s_voltages = voltage_names();
+    return fail(field, "unknown VCCIO " + json_quoted(value) + " (a voltage as the fitter names it, without a space: " +
+                           s_voltages + ")");
+}
+
+bool DESIGN_JSON_READER::check_enum_value(const CDB_ATOM_NODE* atom, int key, long long value,
+                                          const std::string& field) {
+    const CDB_ENUM_VALUE_SET* set = cdb_find_enum_value_set(m_family, atom->get_basic_type(), key);
+    if (set == nullptr || set->contains(static_cast<int>(value))) return true;
+    return fail(field, stl_sprintf("unknown %s %lld for %s (%s)", set->name, value,
+                                   WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), m_family),
+                                   set->describe().c_str()));
 }
 
 bool DESIGN_JSON_READER::create_atom(const JSON& entry, DESIGN* design, std::map<std::string, CDB_ATOM_NODE*>* by_name,
@@ -490,6 +550,7 @@ bool DESIGN_JSON_READER::read_parameters(const JSON& entry, CDB_ATOM_NODE* atom)
                         return fail(field, stl_sprintf("unknown I/O standard %lld (a number below %d)", number,
                                                        static_cast<int>(DEV_IO_STANDARD_MAX)));
                     }
+                    if (!check_enum_value(atom, key, number, field)) return false;
                     cga->set_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), static_cast<int>(number));
                 }
             }
@@ -686,6 +747,12 @@ DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
         ok = read_inputs(*pending[i].entry, pending[i].atom, by_name);
     }
     ok = ok && resolve_two_ended_assignments(design.get(), by_name);
+    DESIGN_NETLIST_FAULT fault;
+    if (ok && m_scope == DESIGN_READ_NETLIST && !design_check_netlist(*design, &fault)) {
+        m_atom_index = static_cast<int>(fault.atom_id);
+        m_atom_name = pending[fault.atom_id].name;
+        ok = fail(fault.field, fault.message);
+    }
     if (!ok) {
         *error = m_error;
         return nullptr;
@@ -842,9 +909,10 @@ void append_atom_text(const ORDERED_JSON& entry, std::string* text) {
 
 }  // namespace
 
-DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error) {
+DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error,
+                              DESIGN_READ_SCOPE scope) {
     std::string ignored;
-    DESIGN_JSON_READER reader(source_name);
+    DESIGN_JSON_READER reader(source_name, scope);
     return reader.read(text, error ? error : &ignored);
 }
 

@@ -6,10 +6,16 @@
 
 #include "host/design/design.h"
 
+// What a read asks of the atoms beyond the format: a netlist holds the pairs every
+// synthesized netlist holds (design_netlist_check.h); a fragment of primitives, as the
+// format's own tests read them one by one, need not.
+enum DESIGN_READ_SCOPE { DESIGN_READ_NETLIST, DESIGN_READ_FRAGMENT };
+
 // The design, or null with `error` naming the source, the atom and the field at
 // fault; nothing of a rejected design survives. `source_name` is the file name (or
 // any label) used in errors.
-DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error);
+DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error,
+                              DESIGN_READ_SCOPE scope = DESIGN_READ_NETLIST);
 DESIGN* design_read_json_file(const std::string& path, std::string* error);
 
 // False with `error` when the design cannot be written: an atom without a name, two

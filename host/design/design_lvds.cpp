@@ -38,8 +38,7 @@ const char* const s_lvds_design_text = R"json({
       "outputs": [{"port":4346},{"port":4512}],
       "inputs": [
         {"port":50,"source":"refclk~input","output":113}
-      ],
-      "parameters": {"enum":{"2153":1}}
+      ]
     },
     {
       "name": "lvds:u_lvds|pll~fast",

@@ -5,6 +5,7 @@
 
 #include "host/cdb/cdb_clock_enums.h"
 #include "host/design/design_builder.h"
+#include "host/hdb/hdb_section.h"
 #include "host/hdb/hdb_sections_col.h"
 #include "host/gen/gen.h"
 
@@ -43,9 +44,7 @@ constexpr MINT_DESIGN_FAMILY s_mint_x9_designs[] = {
 };
 
 constexpr ACF_VARIABLE_TYPE_ENUM IO_STANDARD = static_cast<ACF_VARIABLE_TYPE_ENUM>(667);
-constexpr ACF_VARIABLE_TYPE_ENUM BANK_VCCIO = static_cast<ACF_VARIABLE_TYPE_ENUM>(542);
 constexpr ACF_VARIABLE_TYPE_ENUM PLL_COMPENSATED_CLOCK = static_cast<ACF_VARIABLE_TYPE_ENUM>(516);
-constexpr int BANK_SECTION = 22;
 
 // A bidirectional SSTL-15 pin at `pin` with its input and output buffers.
 struct PIN {
@@ -243,7 +242,8 @@ DESIGN* build(const MINT_DESIGN_FAMILY& row, const char* suffix, bool hard_contr
 
     DESIGN* design = b.take();
     for (const char* bank : {row.group_bank, row.refclk_bank}) {
-        design->get_sections()->get_or_create_section(BANK_SECTION, bank)->set_assignment(BANK_VCCIO, "1.5V");
+        HDB_ASGN_CONTAINER* section = design->get_sections()->get_or_create_section(HDB_SECTION_IO_BANK, bank);
+        section->set_assignment(ACF_IO_BANK_VCCIO, "1.5V");
     }
     return design;
 }

@@ -11,7 +11,9 @@
 #include "host/dev/dev_device.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dygr/dygr_die_info.h"
+#include "host/cdb/wys_info.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
+#include "host/fitcc/fitcc_device.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
 #include "host/fio/fio_dump.h"
@@ -86,8 +88,24 @@ void FITCC_DESIGN::load_location_assignments(const DEV_DEVICE* device) {
             msgr.add_msg(fitcc_msg_unknown_assignment_location(location.c_str(), path.c_str()), atom);
             continue;
         }
-        const FMAIN_LOCKED_CONSTRAINT locked(die->get_element_enum(found->second), place[DEV_LOCATION_X],
-                                             place[DEV_LOCATION_Y], place[DEV_LOCATION_SUB_LOCATION]);
+        // The periphery finds the atom's block at the location's position by the atom's
+        // kind; a location with none of that kind there would leave it without one. The
+        // core's atoms are checked against the core's sites by the fit itself, and an atom
+        // of no kind of block is placed with another: both keep their assignments.
+        const DEV_ELEMENT_ENUM location_kind = die->get_element_enum(found->second);
+        if (atom->get_dev_element_enum() != DEV_ELEMENT_INVALID &&
+            FITCC_DEVICE::get_core_site_kind(atom->get_atom_type(), atom->get_mode()) == FITCC_CORE_SITE_NONE &&
+            fitcc_gid_for_atom(device, atom, place[DEV_LOCATION_X], place[DEV_LOCATION_Y],
+                               place[DEV_LOCATION_SUB_LOCATION]) == DEV_ILLEGAL_GLOBAL_ID) {
+            const char* kind_name = dev_element_debug_name(location_kind);
+            msgr.add_msg(fitcc_msg_wrong_kind_assignment_location(
+                             location.c_str(), path.c_str(), kind_name != nullptr ? kind_name : "?",
+                             WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), m_design->get_family())),
+                         atom);
+            continue;
+        }
+        const FMAIN_LOCKED_CONSTRAINT locked(location_kind, place[DEV_LOCATION_X], place[DEV_LOCATION_Y],
+                                             place[DEV_LOCATION_SUB_LOCATION]);
         m_constraints[static_cast<int>(atom->get_id())].set_locked_constraint(locked, FMAIN_USER_ASSIGNMENT_SOURCE);
         constraint_changed(static_cast<int>(atom->get_id()));
     }

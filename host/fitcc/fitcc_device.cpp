@@ -17,17 +17,21 @@ DEV_ELEMENT_ENUM FITCC_DEVICE::get_element_enum(DEV_GLOBAL_ID gid) const {
 }
 
 DEV_GLOBAL_ID FITCC_DEVICE::get_gid_for_atom(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const {
+    return fitcc_gid_for_atom(m_device, atom, x, y, sub_location);
+}
+
+DEV_GLOBAL_ID fitcc_gid_for_atom(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom, int x, int y, int sub_location) {
     if (atom == nullptr || atom->get_dev_element_enum() == DEV_ELEMENT_INVALID) return DEV_ILLEGAL_GLOBAL_ID;
     // An atom of a LAB sits on one of its cells.
     const DEV_ELEMENT_ENUM element =
         atom->get_dev_element_enum() == DEV_ELEMENT_LAB ? DEV_ELEMENT_LAB_CELL : atom->get_dev_element_enum();
-    const DYGR_PLACE_INFO* place_info = m_device->get_die_info()->get_dygr_die_info()->get_place_info();
+    const DYGR_PLACE_INFO* place_info = device->get_die_info()->get_dygr_die_info()->get_place_info();
     const DEV_GLOBAL_ID gid = place_info->get_global_id(element, x, y, sub_location);
     if (gid != DEV_ILLEGAL_GLOBAL_ID) return gid;
     // Else the block there that also serves as the atom's element (a register packed
     // into an I/O path's multi-purpose register).
     const DEV_GLOBAL_ID other = place_info->get_global_id(DEV_ELEMENT_INVALID, x, y, sub_location);
-    const DEV_ELEMENT_DESC* desc = other == DEV_ILLEGAL_GLOBAL_ID ? nullptr : m_device->get_die_info()->get_element_desc(other);
+    const DEV_ELEMENT_DESC* desc = other == DEV_ILLEGAL_GLOBAL_ID ? nullptr : device->get_die_info()->get_element_desc(other);
     if (desc == nullptr || !desc->is_valid_bool_enum(DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS) ||
         !desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_ALSO_SERVES_AS))
         return DEV_ILLEGAL_GLOBAL_ID;

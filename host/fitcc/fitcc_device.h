@@ -15,6 +15,9 @@ constexpr int FITCC_LAB_NUM_SUB_LOCATIONS = FITCC_LAB_NUM_ALMS * FITCC_ALM_NUM_S
 class CDB_ATOM_NODE;
 class DEV_DEVICE;
 
+// FITCC_DEVICE::get_gid_for_atom on a device the compile has not selected yet.
+DEV_GLOBAL_ID fitcc_gid_for_atom(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom, int x, int y, int sub_location);
+
 class FITCC_DEVICE {
 public:
     MEM_CLASS_NEW_DELETE(FITCC_DEVICE)

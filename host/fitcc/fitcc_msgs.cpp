@@ -16,12 +16,13 @@ const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
                               FITCC_MSG_CORE_ROUTING_INPUT,
                               FITCC_MSG_CORE_ROUTING_REASON,
                               FITCC_MSG_HOST_OPERATION_FAILED,
-                              FITCC_MSG_ATOMS_LEFT_UNPLACED};
+                              FITCC_MSG_ATOMS_LEFT_UNPLACED,
+                              FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION};
 const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_INFO,
                                  MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO,  MSG_POST_TYPE_ERROR,
-                                 MSG_POST_TYPE_ERROR};
+                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 }  // namespace
@@ -87,6 +88,15 @@ MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* n
                                "Location assignment %1!s! of %2!s! ignored: the device has no such "
                                "location/WFITCC_UNKNOWN_ASSIGNMENT_LOCATION",
                                location, name);
+}
+
+MSG_W* fitcc_msg_wrong_kind_assignment_location(const char* location, const char* name, const char* location_kind,
+                                                const char* atom_type) {
+    if (MSG_INDEX::get_default_index().is_suppressed(FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION)) return new MSG_W_NULL;
+    return fitcc_make_message<MSG_W>(FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION,
+                                     "Location assignment %1!s! of %2!s! ignored: location kind %3!s! cannot hold "
+                                     "atom type %4!s!/WFITCC_WRONG_KIND_ASSIGNMENT_LOCATION",
+                                     location, name, location_kind, atom_type);
 }
 
 MSG_E* fitcc_msg_atom_mod_preserved(int atom_id, const char* operation, const char* partition) {

@@ -37,6 +37,10 @@ MSG_E* fitcc_msg_core_routing_failed(unsigned atom_id, const char* atom_name, co
 MSG_W* fitcc_msg_unknown_assignment_atom(const char* name);
 // "Location assignment <location> of <name> ignored: the device has no such location".
 MSG_W* fitcc_msg_unknown_assignment_location(const char* location, const char* name);
+// "Location assignment <location> of <name> ignored: location kind <kind> cannot hold
+// atom type <type>", for a location with no block of the atom's kind at its position.
+MSG_W* fitcc_msg_wrong_kind_assignment_location(const char* location, const char* name, const char* location_kind,
+                                                const char* atom_type);
 // "Atom <id> cannot be modified by <operation>: the netlist has no such atom".
 MSG_E* fitcc_msg_atom_mod_refused(int atom_id, const char* operation);
 // "Atom <id> cannot be modified by <operation>: it lies in preserved partition <name>".

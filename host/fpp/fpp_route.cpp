@@ -424,6 +424,9 @@ bool fpp_route_link(const FPP_LINK* link, int* code, std::set<FPP_RR_NODE*, FPP_
         if (FPP_ROUTER::route(source, node, link, link->symbols(), &result, congested)) return true;
     }
     if (had_default) fpp_route_default(source);
+    // A link from a cell to itself has no way round: the signals that hold its nodes
+    // leave it no path at all.
+    if (link->src() == link->dst() && result == FPP_LINK::CODE_OVER_CAPACITY) result = FPP_LINK::CODE_CONGESTED;
     return false;
 }
 

@@ -87,6 +87,8 @@ FPP_RR_NODE* fpp_link_dest_node(const FPP_LINK& link);
 
 // Routes a link whose two cells are placed; true when it is routed (also when it was).
 // On failure `code` receives an FPP_LINK::CODE and `congested` the full nodes in the way.
+// A link from a cell to itself that other signals block is CODE_CONGESTED (every path
+// is in use), never CODE_OVER_CAPACITY, which tells of congestion between two cells.
 bool fpp_route_link(const FPP_LINK* link, int* code = nullptr,
                     std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* congested = nullptr);
 // Removes the link's route, if it has one.

@@ -1,5 +1,5 @@
-// Numbered sections of a compile's project settings. The project options of the
-// compiler facade are the compiler-settings section; the host keeps no other.
+// Numbered section types. The project options of the compiler facade are the
+// compiler-settings section; a design's section assignments are kept by type and name.
 #pragma once
 
 class CMP_FACADE;
@@ -7,6 +7,8 @@ class CMP_PROJECT_OPTIONS;
 
 enum HDB_SECTION_TYPE : int {
     HDB_SECTION_COMPILER_SETTINGS = 12,
+    // A design's I/O bank, named as the device names it.
+    HDB_SECTION_IO_BANK = 22,
 };
 
 class HDB_SECTION {

@@ -476,8 +476,10 @@ TEST(FtkModuleClocksCells, PllFeedbackLinksFollowTheFeedbackType) {
         t.m->create_fpll_feedback_links();
         EXPECT_EQ(t.links_into(dest, fb.second).size(), 1u);
     }
+    // A PLL carries its feedback type from its creation; one whose netlist lost it is broken.
     STAGE t;
-    t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
+    CDB_ATOM_NODE* bare = t.b.add_atom(CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll");
+    cga_current_interface()->clear_all_data(bare);
     t.start();
     t.m->create_atom_cells();
     FTK_EXPECT_INTERNAL_ERROR(t.m->create_fpll_feedback_links(), "mimic_fbclk_type_valid");

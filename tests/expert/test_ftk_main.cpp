@@ -323,7 +323,12 @@ public:
         DESIGN_BUILDER builder("crc", DEV_FAMILY_TORVIK);
         CDB_ATOM_NODE* source = builder.add_atom(CDB_ATOM_BASIC_LCELL_COMB, "fb_source");
         CDB_ATOM_NODE* pll = builder.add_atom(CDB_FRACTIONAL_PLL_ENUM, "pll");
-        if (wanted.feedback_type >= 0) builder.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, wanted.feedback_type);
+        // A PLL carries a feedback type from its creation; -1 takes it away.
+        if (wanted.feedback_type >= 0) {
+            builder.set_enum(pll, CGA_ENUM_MIMIC_FBCLK_TYPE, wanted.feedback_type);
+        } else {
+            cga_current_interface()->clear_all_data(pll);
+        }
         if (wanted.refclk_as_feedback) {
             m_refclk = builder.connect(source, DB_OPORT_COMBOUT, pll, DB_IPORT_REFCLK);
             m_refclk->set_usage_as(DB_IPORT_COREFBCLK);

@@ -29,8 +29,10 @@ using CTG_IN = DB_INPUT_PORT_TYPE;
 using CTG_OUT = DB_OUTPUT_PORT_TYPE;
 
 // A bonded 8G transmitter of four channels, p0 its master; each PCS reads the one below
-// on its walk input and the one above on its end input. "solo" is not bonded.
-DESIGN* ctg_design() {
+// on its walk input and the one above on its end input, or, wired as the design of a fit
+// is, the one above on its walk input and the one below on its end input, which is how
+// the module finds the master's slaves. "solo" is not bonded.
+DESIGN* ctg_design(bool wired_as_a_fit) {
     DESIGN_BUILDER b("ctg", DEV_FAMILY_TORVIK);
     const std::pair<const char*, int> tx[] = {{"p0", 1}, {"p1", 3}, {"p2", 3}, {"p3", 3}, {"solo", 0}};
     for (const auto& [name, consumption] : tx) {
@@ -46,14 +48,18 @@ DESIGN* ctg_design() {
     }
     const char* chain[] = {"p0", "p1", "p2", "p3"};
     for (int k = 0; k + 1 < 4; ++k) {
-        b.connect(b.atom(chain[k]), CTG_OUT(5598), b.atom(chain[k + 1]), CTG_IN(4523));
-        b.connect(b.atom(chain[k + 1]), CTG_OUT(5597), b.atom(chain[k]), CTG_IN(4522));
+        const CTG_IN walk = wired_as_a_fit ? CTG_IN(4522) : CTG_IN(4523);
+        const CTG_IN end = wired_as_a_fit ? CTG_IN(4523) : CTG_IN(4522);
+        b.connect(b.atom(chain[k]), CTG_OUT(5598), b.atom(chain[k + 1]), walk);
+        b.connect(b.atom(chain[k + 1]), CTG_OUT(5597), b.atom(chain[k]), end);
     }
     return b.take();
 }
 
 struct CTG_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
-    CTG_FIXTURE() : FTK_TEST_HSSI_STRIP_ENV(-1, ctg_design()) { m = refresh(); }
+    explicit CTG_FIXTURE(bool wired_as_a_fit = false) : FTK_TEST_HSSI_STRIP_ENV(-1, ctg_design(wired_as_a_fit)) {
+        m = refresh();
+    }
     // The transmit channel clusters from the lowest row up.
     std::vector<FPP_LOCATION*> channels() const {
         std::vector<DEV_GLOBAL_ID> gids;
@@ -88,6 +94,23 @@ struct CTG_FIXTURE : FTK_TEST_HSSI_STRIP_ENV {
             ASSERT_TRUE(fpp_place_cell_at(channel(chain[k]), tx.at(static_cast<size_t>(at[static_cast<size_t>(k)])),
                                           &errors));
         }
+    }
+    // Only the named chain members placed, each on its channel.
+    void place_only(const std::vector<std::pair<const char*, int>>& at) {
+        const std::vector<FPP_LOCATION*> tx = channels();
+        for (const char* pcs : {"p0", "p1", "p2", "p3"}) channel(pcs)->unplace();
+        for (const auto& [pcs, index] : at) {
+            FPP_PLACE_ERRORS errors;
+            ASSERT_TRUE(fpp_place_cell_at(channel(pcs), tx.at(static_cast<size_t>(index)), &errors)) << pcs;
+        }
+    }
+    // The channels on which the module lets the placer try the cell.
+    std::vector<int> accepted(const char* pcs) {
+        std::vector<int> result;
+        const std::vector<FPP_LOCATION*> tx = channels();
+        for (size_t k = 0; k < tx.size(); ++k)
+            if (m->can_likely_place(channel(pcs), tx[k], nullptr, nullptr)) result.push_back(static_cast<int>(k));
+        return result;
     }
     FTK_MODULE_HSSI* m = nullptr;
 };
@@ -124,4 +147,34 @@ TEST(FtkModuleHssiContiguity, AGapInTheChainIsReportedOnceByItsHead) {
     EXPECT_TRUE(t.m->check_contiguity_of_bonded_channels());
     EXPECT_EQ(t.f.capture().records_with_number(178018).size(), 1u);
     EXPECT_FALSE(t.f.capture().has_debug_line_containing("check_contiguity_of_bonded_channels"));
+}
+
+TEST(FtkModuleHssiContiguity, ThePlacerMayTryABondedChannelOnlyWhereTheChainCanStayUnbroken) {
+    CTG_FIXTURE t(true);
+    ASSERT_NE(t.m, nullptr);
+    ASSERT_NE(t.m->cp_bonded_group_of(t.channel("p3")), nullptr);
+    ASSERT_EQ(t.m->cp_bonded_group_of(t.channel("p3"))->size(), 4u);
+    ASSERT_EQ(t.channels().size(), 6u);
+    // Four channels in a column of six; the unplaced members must fill every gap.
+    const struct {
+        std::vector<std::pair<const char*, int>> placed;
+        const char* cell;
+        std::vector<int> accepted;
+    } cases[] = {
+        {{}, "p1", {0, 1, 2, 3, 4, 5}},
+        {{{"p0", 1}}, "p1", {0, 1, 2, 3, 4}},
+        {{{"p0", 1}, {"p3", 4}}, "p2", {1, 2, 3, 4}},
+        {{{"p0", 2}, {"p3", 3}}, "p1", {0, 1, 2, 3, 4, 5}},
+        {{{"p1", 0}, {"p2", 1}, {"p3", 2}}, "p0", {0, 1, 2, 3}},
+        // Already broken: no channel mends it.
+        {{{"p0", 0}, {"p3", 4}}, "p2", {}},
+        {{{"p0", 0}, {"p3", 4}}, "solo", {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " after " + std::to_string(c.placed.size()) + " placed");
+        t.place_only(c.placed);
+        EXPECT_EQ(t.accepted(c.cell), c.accepted);
+    }
+    t.f.compile().set_on("ftk_module_hssi_allow_non_contiguous_bonded_channels");
+    EXPECT_EQ(t.accepted("p2"), std::vector<int>({0, 1, 2, 3, 4, 5}));
 }

@@ -180,7 +180,12 @@ DDM_TX_CHANNEL ddm_tx_channel(DESIGN_BUILDER& b, const std::string& name, CDB_AT
     CDB_ATOM_NODE* tx_buf = atom(CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, "_buf");
     CDB_ATOM_NODE* obuf = atom(CDB_ATOM_BASIC_IO_OBUF, "~output");
     CDB_ATOM_NODE* pad = atom(CDB_ATOM_BASIC_IO_PAD, "");
-    if (consumption >= 0) b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+    // A PCS carries its consumption from its creation; -1 takes it away.
+    if (consumption >= 0) {
+        b.set_enum(tx_pcs, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, consumption);
+    } else {
+        cga_current_interface()->clear_all_data(tx_pcs);
+    }
     if (master != nullptr)
         b.connect(master, ddm_op(5800), cgb, ddm_ip(4774));
     else

@@ -8,6 +8,7 @@
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_hssi_enums.h"
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
 #include "host/fitcc/fitcc_env.h"
@@ -313,9 +314,10 @@ TEST(FtkModuleHssiItermSwaps, PllAndAuxiliarySelectionsAndLogicalToPhysicalParam
     t.m->set_logical_to_physical_mapping(mux, SW_A, SW_B);
     EXPECT_EQ(t.param("mux4", 7219), 3);
     EXPECT_TRUE(t.m->logical_to_physical_mapping_already_set(mux, SW_B));
-    // Physical B is written once; C, first seen, is written.
+    // Physical B is written once (C's entry keeps its creation value, unused); C, first
+    // seen, is written.
     t.m->set_logical_to_physical_mapping(mux, SW_C, SW_B);
-    EXPECT_EQ(t.param("mux4", 7194), -1);
+    EXPECT_EQ(t.param("mux4", 7194), CDB_CDR_REFCLK_SELECT_UNUSED);
     t.m->set_logical_to_physical_mapping(mux, SW_C, SW_C);
     EXPECT_EQ(t.param("mux4", 7194), 5);
 

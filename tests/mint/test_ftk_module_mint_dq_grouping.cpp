@@ -487,7 +487,7 @@ TEST(FtkModuleMintDqGrouping, AssignmentsReadFromADesignFileGroupAsThoseOfTheBui
         std::string error;
         ASSERT_TRUE(design_write_json_text(*b.design(), &text, &error)) << error;
         EXPECT_NE(text.find(R"({"variable":817,"from":"dq0","value":"18"})"), std::string::npos);
-        std::unique_ptr<DESIGN> copy(design_read_json_text(text, "interface.json", &error));
+        std::unique_ptr<DESIGN> copy(design_read_json_text(text, "interface.json", &error, DESIGN_READ_FRAGMENT));
         ASSERT_NE(copy, nullptr) << error;
         std::string again;
         ASSERT_TRUE(design_write_json_text(*copy, &again, &error));

@@ -274,7 +274,9 @@ TEST(FtkFitDrTransceivers, MirtelSixPackSplitsIntoSubGroupsWithTheirOwnPlls) {
     EXPECT_EQ(pll_clock(p + "ch0|cgb"), "");
     EXPECT_EQ(pll_clock(p + "ch1|cgb"), p + "cmu:5106");
     EXPECT_EQ(pll_clock(p + "ch2|cgb"), p + "cmu~DUP0:5106");
-    EXPECT_EQ(ftk_test_design_atom(design, p + "ch0|cgb")["parameters"]["enum"].value("3593", -1), 10);
+    // No x1 clock any more: selection 10, the creation value, which the writer leaves out.
+    const auto& former_master = ftk_test_design_atom(design, p + "ch0|cgb")["parameters"];
+    EXPECT_FALSE(former_master.contains("enum") && former_master["enum"].contains("3593")) << former_master.dump();
     EXPECT_EQ(ftk_test_design_atom(design, and_cell)["parameters"]["lutmask"]["0"].value("mask", ""), "0x8");
 
     // Both sub-groups and the PLL copy stay within the strip of the CMU.

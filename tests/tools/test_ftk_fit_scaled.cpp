@@ -50,7 +50,9 @@ int scaled_placed_row(const std::string& output, const std::string& atom) {
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find(" " + atom + " ");
         if (at == std::string::npos) continue;
-        const size_t y = line.find('Y', line.find(':', at));
+        // The location's kind may hold a 'Y' ("HPHY:X0Y59S3"), its coordinates follow ":X".
+        const size_t x = line.find(":X", at + atom.size() + 2);
+        const size_t y = x == std::string::npos ? x : line.find('Y', x);
         return y == std::string::npos ? -1 : std::atoi(line.c_str() + y + 1);
     }
     return -1;
@@ -305,8 +307,16 @@ const struct {
     const char* original;
 } s_scaled_mint_banks[] = {{"TRV44M", "2C", "2A"}, {"TRV44M", "1D", "1A"}, {"DRL8M", "3B", "1B"}, {"MRT15M", "7A", "1A"}};
 
+// The memory-interface parts, and whether their interface runs through the hard
+// controller and PHY.
+const struct {
+    const char* part;
+    bool hard_controller;
+} s_scaled_mint_parts[] = {
+    {"TRV44M", false}, {"DRL8M", false}, {"MRT15M", false}, {"DRL8MC", true}, {"MRT15MC", true}};
+
 TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSection) {
-    for (const char* part : {"TRV44M", "DRL8M", "MRT15M"}) {
+    for (const auto& [part, hard_controller] : s_scaled_mint_parts) {
         SCOPED_TRACE(part);
         const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                            ("ftk_test_mint_scaled_" + std::to_string(getpid()) + "_" + part + ".json");
@@ -322,8 +332,10 @@ TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSect
                 line.find("_c") == std::string::npos && line.find("gpio_") == std::string::npos)
                 ++pins;
         EXPECT_GE(pins, 8);
-        // Each copy has all its pins, and its own PLL, DLL and DQS logic in its section of 60
-        // rows; each section its general I/O.
+        // Each copy has all its pins, and its own PLL, DLL, DQS logic and hard controller
+        // and PHY in its section of 60 rows; each section its general I/O.
+        std::vector<std::string> blocks = {"pll", "dll", "dqs_config"};
+        if (hard_controller) blocks.insert(blocks.end(), {"hmc", "hphy"});
         for (int copy = 0; copy < 4; ++copy) {
             SCOPED_TRACE(copy);
             if (copy > 0) {
@@ -331,7 +343,7 @@ TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSect
             }
             const std::string prefix =
                 copy == 0 ? "mem:u_mem|" : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|mem:u_mem|";
-            for (const char* block : {"pll", "dll", "dqs_config"})
+            for (const std::string& block : blocks)
                 EXPECT_EQ(scaled_placed_row(r.output, prefix + block) / 60, copy) << block;
             for (const char* pin : {"gpio_in_s", "gpio_diff_s", "gpio_out1_s"})
                 EXPECT_EQ(scaled_placed_row(r.output, pin + std::to_string(copy)) / 60, copy) << pin;
@@ -365,23 +377,31 @@ TEST(FtkFitScaled, EachFamilysFourTimesMemoryInterfacePartFitsAnInterfacePerSect
 
 TEST(FtkFitScaled, TorviksFourTimesPartsPlaceEveryCopysBondedGroupWhole) {
     // TRV44H's design locates the group's duplex channel and has the reconfiguration
-    // controller; the engineering sample's locates only a transmit buffer.
+    // controller; the engineering sample's locates only a transmit buffer. With free
+    // reference clocks a copy's triplet is the placer's choice, and only a contiguous
+    // group passes the check after placement. TRV44HC-ES keeps its strips once.
     const struct {
         const char* part;
+        bool free;
+        int copies;
         int controllers;
-    } cases[] = {{"TRV44H", 4}, {"TRV44H-ES", 0}};
+    } cases[] = {{"TRV44H", false, 4, 4},
+                 {"TRV44H-ES", false, 4, 0},
+                 {"TRV44H", true, 4, 0},
+                 {"TRV44H-ES", true, 4, 0},
+                 {"TRV44HC-ES", true, 1, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.part);
+        SCOPED_TRACE(std::string(c.part) + (c.free ? " free" : ""));
         const std::filesystem::path project = std::filesystem::temp_directory_path() /
                                               ("ftk_test_bonded_scaled_" + std::to_string(getpid()) + "_" + c.part);
         FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(std::string("--device ") + c.part + " --size 4 --project-dir " +
-                                                    project.string());
+                                                    project.string() + (c.free ? " --free-transceivers" : ""));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_FALSE(ftk_test_output_has(r, "Error (178018)")) << r.output;
         EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
         // A copy's three channels take adjacent rows, but for a row the group's master CGB
         // takes between them.
-        for (int copy = 0; copy < 4; ++copy) {
+        for (int copy = 0; copy < c.copies; ++copy) {
             SCOPED_TRACE(copy);
             const std::string group =
                 (copy == 0 ? std::string() : "copy" + std::to_string(copy) + ":u_copy" + std::to_string(copy) + "|") +

@@ -198,3 +198,43 @@ TEST(FtkFitTransceiverUserErrors, TransceiverDesignOnAPartWithoutItsBlocks) {
         EXPECT_FALSE(hue_internal_error(r)) << r.output;
     }
 }
+
+// Three groups bonded from serializing masters share one reference clock on MRT15H: their
+// clock multipliers crowd into the clock's channels, and the six channels those reach have
+// only two bonding lines. A master whose own bonding clock finds its line taken is named
+// once, in the transceiver module's words, not as clock-network congestion from the block
+// to itself with each end's placement line twice.
+TEST(FtkFitTransceiverUserErrors, MastersBeyondTheBondingLinesAreNamedOnce) {
+    nlohmann::ordered_json design = ftk_test_checked_part_design("MRT15H");
+    const std::string group = "xcvr:u_six_pack|";
+    const auto copied = [&group](const std::string& name) {
+        return name.rfind(group, 0) == 0 && name.find("refclk") == std::string::npos;
+    };
+    nlohmann::ordered_json copies = nlohmann::ordered_json::array();
+    for (int copy = 1; copy <= 2; ++copy) {
+        const std::string prefix = "xcvr:u_six_pack" + std::to_string(copy) + "|";
+        for (const nlohmann::ordered_json& atom : design["atoms"]) {
+            if (!copied(atom.value("name", ""))) continue;
+            nlohmann::ordered_json made = atom;
+            made["name"] = prefix + atom["name"].get<std::string>().substr(group.size());
+            if (made.contains("inputs"))
+                for (nlohmann::ordered_json& input : made["inputs"]) {
+                    const std::string source = input.value("source", "");
+                    if (copied(source)) input["source"] = prefix + source.substr(group.size());
+                }
+            copies.push_back(made);
+        }
+    }
+    ASSERT_GT(copies.size(), 40u);
+    for (nlohmann::ordered_json& atom : copies) design["atoms"].push_back(atom);
+
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device MRT15H");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_FALSE(hue_internal_error(r)) << r.output;
+    const std::regex named(R"(Error \(178004\): Could not find location for transmitter clock generation block )"
+                           R"(xcvr:u_six_pack\d?\|ch0\|cgb that enable routing of bonding clock lines\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), named), std::sregex_iterator()), 1)
+        << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "(177003)")) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "(184041)")) << r.output;
+}

@@ -513,6 +513,15 @@ public:
                                                           CELLS* group);
     // A bonded channel's candidates, cheapest first for its group's column.
     void sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCATION*>& locations) override;
+    // Refuses a channel of a bonded transmit group (or the receiver beside it), and the
+    // group's master clock generation block, where the group could no longer end on an
+    // unbroken run of channels of one column: the check after placement would fail it.
+    bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
+    // Whether the group's placed channels, with `channel` at `channel_location_id` and
+    // `master_cgb` at `master_cgb_location` (each when given), leave no more gaps than its
+    // unplaced channels and its master clock generation blocks can fill.
+    bool cp_bonded_group_may_stay_contiguous(const CELLS& group, const FPP_CELL* channel, int channel_location_id,
+                                             const FPP_CELL* master_cgb, FPP_LOCATION* master_cgb_location) const;
     // The bonded group of a channel-cluster cell (master first); null for none.
     const CELLS* cp_bonded_group_of(const FPP_CELL* cell) const;
     // The column of a channel-cluster location id; null outside every column.

@@ -349,3 +349,93 @@ void FTK_MODULE_HSSI::sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCA
     std::stable_sort(locations.begin(), locations.end(),
                      FTK_MODULE_HSSI_CONTROL_PLANE_BONDING_LOCATION_LESS_WRAPPER(this, use_duplex));
 }
+
+bool FTK_MODULE_HSSI::cp_bonded_group_may_stay_contiguous(const CELLS& group, const FPP_CELL* channel,
+                                                          int channel_location_id, const FPP_CELL* master_cgb,
+                                                          FPP_LOCATION* master_cgb_location) const {
+    FTK_HSSI_CP_BONDING_UTIL* column = nullptr;
+    std::vector<int> taken;
+    for (const FPP_CELL* member : group) {
+        const FPP_LOCATION* at = member->location();
+        const int id = member == channel ? channel_location_id : at != nullptr ? at->id() : -1;
+        if (id < 0) continue;
+        FTK_HSSI_CP_BONDING_UTIL* util = cp_bonding_util_of(id);
+        // Outside every column the check after placement does not look either.
+        if (util == nullptr) return true;
+        if (column != nullptr && util != column) return false;
+        column = util;
+        taken.push_back(util->get_channel_index(id));
+    }
+    if (taken.empty()) return true;
+    const int lo = *std::min_element(taken.begin(), taken.end());
+    const int hi = *std::max_element(taken.begin(), taken.end());
+
+    // A PLL channel holding a master clock generation block between two of the group's
+    // channels gets a dummy channel after placement; an unplaced one may yet go to a gap.
+    const FPP_SYMBOL tx_cgb = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    const FPP_SYMBOL bonded_clk_in = m_symbol_table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
+    const FPP_SYMBOL bonded_clk_out = m_symbol_table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>> masters;
+    std::set<int, std::less<int>, MEM_STL_ALLOCATOR<int>> skippable;
+    int unplaced_masters = 0;
+    for (FPP_CELL* member : group) {
+        const CELLS cgbs = member->descendants(tx_cgb);
+        if (cgbs.size() != 1) continue;
+        CELLS sources;
+        find_src_cells(cgbs.front(), bonded_clk_in, tx_cgb, bonded_clk_out, sources);
+        if (sources.empty()) continue;
+        const FPP_CELL* master = sources.front();
+        if (master->ancestor(CDR_PLL_CHANNEL_CLUSTER) == nullptr && master->ancestor(LC_PLL_CHANNEL_CLUSTER) == nullptr)
+            continue;
+        if (!masters.insert(master->id()).second) continue;
+        FPP_LOCATION* at = master == master_cgb ? master_cgb_location : master->location();
+        if (at == nullptr) {
+            ++unplaced_masters;
+            continue;
+        }
+        const FPP_LOCATION* pll_channel = get_ancestor_with_type(at, HSSI_TX_CHANNEL_CLUSTER);
+        if (pll_channel == nullptr || cp_bonding_util_of(pll_channel->id()) != column) continue;
+        const int index = column->get_channel_index(pll_channel->id());
+        if (index > lo && index < hi && std::find(taken.begin(), taken.end(), index) == taken.end())
+            skippable.insert(index);
+    }
+    const int gaps_filled_without_a_channel = static_cast<int>(skippable.size()) + unplaced_masters;
+    return hi - lo + 1 - gaps_filled_without_a_channel <= static_cast<int>(group.size());
+}
+
+bool FTK_MODULE_HSSI::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int*, MSG_POST**) {
+    if (cell == nullptr || location == nullptr) return true;
+    const FPP_SYMBOL type = cell->type();
+    const FPP_SYMBOL tx_cgb = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
+    if (type != HSSI_TX_CHANNEL_CLUSTER && type != HSSI_RX_CHANNEL_CLUSTER && type != tx_cgb) return true;
+    // Null where the check after placement has nothing to look at.
+    const auto transmit_group = [this](const FPP_CELL* channel) -> const CELLS* {
+        const CELLS* group = channel != nullptr ? cp_bonded_group_of(channel) : nullptr;
+        if (group == nullptr || group->empty() || group->front()->type() != HSSI_TX_CHANNEL_CLUSTER) return nullptr;
+        if (cfg_is_on("ftk_module_hssi_allow_non_contiguous_bonded_channels", false)) return nullptr;
+        return group;
+    };
+    if (type == tx_cgb) {
+        if (cell->ancestor(CDR_PLL_CHANNEL_CLUSTER) == nullptr && cell->ancestor(LC_PLL_CHANNEL_CLUSTER) == nullptr)
+            return true;
+        std::vector<const CELLS*> checked;
+        for (const FPP_CELL* slave : find_slave_cgb_cells(cell)) {
+            const CELLS* group = transmit_group(slave->ancestor(HSSI_TX_CHANNEL_CLUSTER));
+            if (group == nullptr || std::find(checked.begin(), checked.end(), group) != checked.end()) continue;
+            checked.push_back(group);
+            if (!cp_bonded_group_may_stay_contiguous(*group, nullptr, -1, cell, location)) return false;
+        }
+        return true;
+    }
+    FPP_CELL* channel = cell;
+    FPP_LOCATION* channel_location = location;
+    if (type == HSSI_RX_CHANNEL_CLUSTER) {
+        // A receiver shares its channel with its transmitter.
+        if (cp_bonded_group_of(cell) != nullptr) return true;
+        channel = find_duplex_cell(cell);
+        channel_location = find_duplex_loc(location);
+    }
+    const CELLS* group = transmit_group(channel);
+    if (group == nullptr || channel_location == nullptr) return true;
+    return cp_bonded_group_may_stay_contiguous(*group, channel, channel_location->id(), nullptr, nullptr);
+}

@@ -32,8 +32,10 @@ TEST(CatalogueMintParts, AScaledPartRepeatsTheSideSectionsWithTheirBlocks) {
         const DYGR_PLACE_INFO* place = mint_scaled_place(*scaled);
         EXPECT_EQ(place->get_nx(), base_place->get_nx());
         EXPECT_EQ(place->get_ny(), 4 * base_place->get_ny());
-        // A DLL at each corner of every section.
-        EXPECT_EQ(place->get_num_element(DEV_ELEMENT_DLL), 4 * base_place->get_num_element(DEV_ELEMENT_DLL));
+        // A DLL at each corner of every section and, on Dralen and Mirtel, a hard
+        // controller and PHY at one.
+        for (DEV_ELEMENT_ENUM element : {DEV_ELEMENT_DLL, DEV_ELEMENT_HMCPHY, DEV_ELEMENT_HPHY})
+            EXPECT_EQ(place->get_num_element(element), 4 * base_place->get_num_element(element)) << element;
         // The side edges' banks and what they hold grow with the sections, the bottom and
         // top edges' stay.
         for (DEV_ELEMENT_ENUM element : {DEV_ELEMENT_IO_PAD, DEV_ELEMENT_DQS_LOGIC_BLOCK,

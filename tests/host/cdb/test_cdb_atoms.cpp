@@ -1,8 +1,10 @@
 // Atoms: kinds, family classes, per-port properties, parameters and LUT masks.
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "host/cdb/cdb_hssi_enums.h"
 #include "host/cdb/cdb_lcell_atoms.h"
 #include "host/cdb/cga_interface.h"
 #include "tests/support/ftk_test_capture.h"
@@ -189,6 +191,39 @@ TEST(CdbAtoms, LutMasksKeepOnlyTheirRows) {
 
     FTK_TEST_CAPTURE capture;
     FTK_EXPECT_INTERNAL_ERROR(CDB_LUTMASK(7, 0), "num_inputs <= MAX_INPUTS");
+}
+
+// Parameters the back end reads of every atom of a kind, which a design may leave out:
+// each kind carries them from its creation, as a synthesized netlist would, in every
+// family that has the kind, and the writer leaves them out at that value.
+TEST(CdbAtoms, KindsCarryTheParametersTheBackEndReadsFromTheirCreation) {
+    struct CREATION_CASE {
+        CDB_ATOM_BASIC_TYPE basic_type;
+        CGA_ENUM_DATA_ENUM key;
+        int value;
+    } const cases[] = {
+        {CDB_ATOM_BASIC_FRACTIONAL_PLL, CGA_ENUM_MIMIC_FBCLK_TYPE, 1},
+        {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, CGA_ENUM_X1_CLOCK_SOURCE_SEL, CDB_TORVIK_CGB_X1_CLOCK_SOURCE_SEL_UNUSED},
+        {CDB_ATOM_BASIC_HSSI_8G_TX_PCS, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, 0},
+        {CDB_ATOM_BASIC_HSSI_8G_RX_PCS, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, 0},
+        {CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH, CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION, 0},
+        {CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP, CGA_ENUM_HD_BXLPE3_HIP_GEN3_IN_CVP_MODE, CDB_HD_BXLPE3_HIP_GEN3_IN_CVP_MODE_NOT_CVP},
+        {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, CGA_ENUM_HSSI_CDR_REFCLK_SELECT_0, CDB_CDR_REFCLK_SELECT_UNUSED},
+        {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, CGA_ENUM_HSSI_CDR_REFCLK_SELECT_4, CDB_CDR_REFCLK_SELECT_UNUSED},
+    };
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const CREATION_CASE& c : cases) {
+        for (DEV_FAMILY_ENUM family : {DEV_FAMILY_TORVIK, DEV_FAMILY_DRALEN, DEV_FAMILY_MIRTEL}) {
+            std::unique_ptr<CDB_ATOM_NODE> atom = make(family, c.basic_type);
+            if (atom == nullptr) continue;
+            SCOPED_TRACE(std::to_string(family) + " " + std::to_string(c.basic_type) + " " + std::to_string(c.key));
+            int value = -1;
+            EXPECT_TRUE(cga->get_enum_data(atom.get(), c.key, &value));
+            EXPECT_EQ(value, c.value);
+            EXPECT_TRUE(atom->is_creation_default(c.key, c.value));
+            EXPECT_FALSE(atom->is_creation_default(c.key, c.value + 1));
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,50 @@ TEST_F(CfgTest, IsOnParsesWordsIgnoringCaseAndFallsBackToDefault) {
             EXPECT_EQ(cfg_is_on("k", def), expected) << "value \"" << c.value << "\" default " << def;
         }
     }
+}
+
+// A typed query that cannot take a value answers its default; the value is kept, with
+// what the query takes, for the driver to name, until the key is set again.
+TEST_F(CfgTest, ValuesATypedQueryCannotTakeAreKeptUntilSetAgain) {
+    const std::string ini = write_ini("typed.ini", "ini_switch = sometimes\nini_count = 0x10\n");
+    std::string error;
+    ASSERT_TRUE(cfg_load_ini(ini, error)) << error;
+    cfg_set_value("switch", "maybe");
+    cfg_set_value("count", "abc");
+    cfg_set_value("good_switch", " Yes ");
+    cfg_set_value("good_count", "-12");
+    EXPECT_TRUE(cfg_is_on("switch", true));
+    EXPECT_EQ(cfg_get_int_value("count", 7), 7);
+    EXPECT_FALSE(cfg_is_on("ini_switch"));
+    EXPECT_EQ(cfg_get_int_value("ini_count", 3), 3);
+    EXPECT_TRUE(cfg_is_on("good_switch"));
+    EXPECT_EQ(cfg_get_int_value("good_count"), -12);
+    EXPECT_FALSE(cfg_is_on("unset_switch"));
+    const std::string on_or_off = "on or off (or true/false, yes/no, 1/0)";
+    const struct {
+        const char* key;
+        const char* value;
+        std::string expected;
+    } bad[] = {{"count", "abc", "a whole number"},
+               {"ini_count", "0x10", "a whole number"},
+               {"ini_switch", "sometimes", on_or_off},
+               {"switch", "maybe", on_or_off}};
+    std::vector<CFG_BAD_VALUE> found = cfg_bad_values();
+    ASSERT_EQ(found.size(), std::size(bad));
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].key, bad[i].key);
+        EXPECT_EQ(found[i].value, bad[i].value);
+        EXPECT_EQ(found[i].expected, bad[i].expected);
+    }
+
+    cfg_set_on("switch");
+    cfg_unset("count");
+    ASSERT_TRUE(cfg_apply_override("ini_count=16", error)) << error;
+    found = cfg_bad_values();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].key, "ini_switch");
+    cfg_clear();
+    EXPECT_TRUE(cfg_bad_values().empty());
 }
 
 TEST_F(CfgTest, UnsetKeysGiveTheDefault) {

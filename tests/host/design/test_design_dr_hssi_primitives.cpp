@@ -67,7 +67,7 @@ TEST(DesignDrHssiPrimitives, AtomTypesPortsAndParametersSurviveTheRoundTrip) {
         std::unique_ptr<DESIGN> built(b.take());
         const std::string text = dr_hssi_written(*built);
         std::string error;
-        std::unique_ptr<DESIGN> copy(design_read_json_text(text, "dr_hssi.json", &error));
+        std::unique_ptr<DESIGN> copy(design_read_json_text(text, "dr_hssi.json", &error, DESIGN_READ_FRAGMENT));
         ASSERT_NE(copy, nullptr) << error;
         EXPECT_EQ(dr_hssi_written(*copy), text);
         for (const CASE& c : cases) {

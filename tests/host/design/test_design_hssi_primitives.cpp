@@ -97,7 +97,7 @@ TEST(DesignHssiPrimitives, EachReadsWritesAndReadsBackWithItsKindAndPorts) {
     std::unique_ptr<DESIGN> built(b.take());
     const std::string text = hssi_written(*built);
     std::string error;
-    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "hssi.json", &error));
+    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "hssi.json", &error, DESIGN_READ_FRAGMENT));
     ASSERT_NE(copy, nullptr) << error;
     EXPECT_EQ(hssi_written(*copy), text);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "host/cdb/cga_interface.h"
 #include "host/design/design_builder.h"
@@ -294,6 +295,132 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
         EXPECT_EQ(error, c.error) << c.what;
         delete design;
     }
+}
+
+std::string design_of(const std::string& family, const std::string& atoms, const std::string& sections = "") {
+    return R"({"format": "ftk-design", "version": 1, "name": "bad", "family": ")" + family + R"(", "atoms": [)" + atoms +
+           "]" + (sections.empty() ? "" : R"(, "sections": [)" + sections + "]") + "}";
+}
+
+void expect_refused(const BAD_INPUT& c) {
+    std::string error;
+    DESIGN* design = design_read_json_text(c.text, "bad.json", &error);
+    EXPECT_EQ(design, nullptr) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    delete design;
+}
+
+// A few atoms of no netlist: what they check is the values alone.
+void expect_read(const char* what, const std::string& text) {
+    std::string error;
+    std::unique_ptr<DESIGN> design(design_read_json_text(text, "good.json", &error, DESIGN_READ_FRAGMENT));
+    EXPECT_NE(design, nullptr) << what << ": " << error;
+}
+
+// The netlist, the assignments and the files take texts as C strings: a NUL would cut a
+// name short (or leave it empty, which the netlist cannot name at all).
+TEST(DesignJson, TextsHoldingANulAreRefused) {
+    const std::string nul = ": holds a NUL character at byte ";
+    const std::string tail = ", which no text of a design may hold";
+    const BAD_INPUT cases[] = {
+        {"name beginning with a NUL", design_with(R"({"name": "\u0000p", "type": "mirtel_io_pad"})"),
+         "bad.json: atom atoms[0]: field 'name'" + nul + "0" + tail},
+        {"NUL inside a name", design_with(PAD + R"(, {"name": "do\u0000ut", "type": "mirtel_io_pad"})"),
+         "bad.json: atom atoms[1]: field 'name'" + nul + "2" + tail},
+        {"type", design_with(R"({"name": "p", "type": "mirtel_io_pad\u0000x"})"),
+         "bad.json: atom 'p' (atoms[0]): field 'type'" + nul + "13" + tail},
+        {"location", design_with(R"({"name": "p", "type": "mirtel_io_pad", "location": "PIN_A1\u0000"})"),
+         "bad.json: atom 'p' (atoms[0]): field 'location'" + nul + "6" + tail},
+        {"source",
+         design_with(PAD +
+                     R"(, {"name": "b", "type": "mirtel_io_ibuf", "inputs": [{"port": 9, "source": "p\u0000", "output": 115}]})"),
+         "bad.json: atom 'b' (atoms[1]): field 'inputs[0].source'" + nul + "1" + tail},
+        {"assignment value",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "assignments": [{"variable": 672, "value": "On\u0000"}]})"),
+         "bad.json: atom 'p' (atoms[0]): field 'assignments[0].value'" + nul + "2" + tail},
+        {"assignment source",
+         design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "assignments": [{"variable": 817, "from": "\u0000p", "value": "9"}]})"),
+         "bad.json: atom 'q' (atoms[1]): field 'assignments[0].from'" + nul + "0" + tail},
+        {"string parameter",
+         design_with(R"({"name": "r", "type": "mirtel_ram_block", "parameters": {"string": {"1": "a.mif\u0000b"}}})"),
+         "bad.json: atom 'r' (atoms[0]): field 'parameters.string.1'" + nul + "5" + tail},
+        {"section name", design_of("mirtel", "", R"({"type": 22, "name": "3A\u0000", "assignments": []})"),
+         "bad.json: field 'sections[0].name'" + nul + "2" + tail},
+        {"section value",
+         design_of("mirtel", "", R"({"type": 21, "name": "3A", "assignments": [{"variable": 7, "value": "\u0000"}]})"),
+         "bad.json: field 'sections[0].assignments[0].value'" + nul + "0" + tail},
+        {"design name", R"({"format": "ftk-design", "version": 1, "name": "a\u0000", "family": "mirtel", "atoms": []})",
+         "bad.json: field 'name'" + nul + "1" + tail},
+        // The message shows a key's NUL rather than end there.
+        {"key", design_with(R"({"name": "p", "type": "mirtel_io_pad", "loc\u0000": "PIN_A1"})"),
+         "bad.json: atom 'p' (atoms[0]): field 'loc\\u0000': unknown field"},
+    };
+    for (const BAD_INPUT& c : cases) expect_refused(c);
+}
+
+// The fitter turns a bank's VCCIO into a voltage by its exact name.
+TEST(DesignJson, BankVoltagesAreVoltagesAsTheFitterNamesThem) {
+    const std::string accepted =
+        " (a voltage as the fitter names it, without a space: 0.6V, 0.65V, 0.675V, 0.7V, 0.75V, 0.8V, 0.84V, 0.85V, "
+        "0.9V, 0.95V, 1.0V, 1.05V, 1.1V, 1.12V, 1.15V, 1.2V, 1.25V, 1.3V, 1.35V, 1.4V, 1.425V, 1.45V, 1.5V, 1.6V, "
+        "1.65V, 1.75V, 1.8V, 2.0V, 2.5V, 3.0V or 3.3V)";
+    const auto bank = [](const std::string& value, int type = 22) {
+        return design_of("dralen", "",
+                         R"({"type": )" + std::to_string(type) + R"(, "name": "B1", "assignments": [)" +
+                             R"({"variable": 629, "value": "1"}, {"variable": 542, "value": )" +
+                             nlohmann::json(value).dump() + "}]}");
+    };
+    for (const char* value : {"1.5 V", "1.5", "", "1.5v", "15V", " 1.5V"}) {
+        expect_refused({value, bank(value),
+                        "bad.json: field 'sections[0].assignments[1].value': unknown VCCIO " +
+                            nlohmann::json(value).dump() + accepted});
+    }
+    expect_read("a voltage", bank("1.5V"));
+    expect_read("a voltage of the lowest", bank("0.6V"));
+    // Variable 542 of another kind of section is no VCCIO.
+    expect_read("another section type", bank("1.5 V", 21));
+}
+
+// The values of these parameters are the ones the fit has a meaning for; any other would
+// meet an internal error of the fit, so the file is refused naming the values there are.
+TEST(DesignJson, EnumeratedValuesOutsideTheHostsSetsAreRefused) {
+    const auto atom = [](const std::string& family, const std::string& stem, int key, int value) {
+        return design_of(family, R"({"name": "a", "type": ")" + family + "_" + stem +
+                                     R"(", "parameters": {"enum": {")" + std::to_string(key) +
+                                     R"(": )" + std::to_string(value) + "}}}");
+    };
+    const std::string at = "bad.json: atom 'a' (atoms[0]): field 'parameters.enum.";
+    const BAD_INPUT cases[] = {
+        {"clock type below", atom("mirtel", "clkena", 41, -1),
+         at + "41': unknown clock type -1 for mirtel_clkena (0 to 4 or 6)"},
+        {"clock type between", atom("torvik", "clkena", 41, 5),
+         at + "41': unknown clock type 5 for torvik_clkena (0 to 4 or 6)"},
+        {"clock type above", atom("dralen", "clkena", 41, 64),
+         at + "41': unknown clock type 64 for dralen_clkena (0 to 4 or 6)"},
+        {"Mirtel phase select", atom("mirtel", "clk_phase_select", 134, 1),
+         at + "134': unknown physical clock source 1 for mirtel_clk_phase_select (0, 2 to 7 or 13)"},
+        {"Torvik phase select has no half-rate clock", atom("torvik", "clk_phase_select", 134, 3),
+         at + "134': unknown physical clock source 3 for torvik_clk_phase_select (0 to 2 or 4 to 13)"},
+        {"Torvik leveling chain", atom("torvik", "leveling_delay_chain", 134, 3),
+         at + "134': unknown physical clock source 3 for torvik_leveling_delay_chain (0 to 2)"},
+        {"Dralen leveling chain", atom("dralen", "leveling_delay_chain", 134, 1),
+         at + "134': unknown physical clock source 1 for dralen_leveling_delay_chain (0 or 2 to 4)"},
+        {"output counter", atom("mirtel", "pll_output_counter", 3607, 2),
+         at + "3607': unknown source PLL 2 for mirtel_pll_output_counter (0 or 1)"},
+        {"reconfiguration reference-clock map", atom("torvik", "hssi_cdr_refclk_select_mux", 7195, 0),
+         at + "7195': unknown reference-clock select 0 for torvik_hssi_cdr_refclk_select_mux (3 to 29)"},
+        {"reconfiguration CGB map", atom("torvik", "hssi_pma_tx_cgb", 7297, 6),
+         at + "7297': unknown x1 clock select 6 for torvik_hssi_pma_tx_cgb (0 to 5 or 10 to 12)"},
+    };
+    for (const BAD_INPUT& c : cases) expect_refused(c);
+
+    // The same values on another family's atom, or a parameter the host leaves open.
+    expect_read("Mirtel double-rate strobe select", atom("mirtel", "clk_phase_select", 134, 4));
+    expect_read("Torvik read-strobe select", atom("torvik", "clk_phase_select", 134, 1));
+    expect_read("Dralen multiplexer outside the reconfiguration map",
+                atom("dralen", "hssi_cdr_refclk_select_mux", 7195, 0));
+    expect_read("enable-register mode", atom("mirtel", "clkena", 42, 99));
+    expect_read("the highest CGB select", atom("torvik", "hssi_pma_tx_cgb", 7293, 12));
 }
 
 TEST(DesignJson, TruncatedTextIsNamedWithItsPosition) {

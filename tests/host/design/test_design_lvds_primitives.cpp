@@ -80,7 +80,7 @@ TEST(DesignLvdsPrimitives, ChannelsCarryTheirElementsPortsAndParametersThroughJs
     const std::string text = lvds_primitives_written(*built);
     EXPECT_NE(text.find(R"("time":{"5":"1100 Mbps"})"), std::string::npos) << text;
     std::string error;
-    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "lvds.json", &error));
+    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "lvds.json", &error, DESIGN_READ_FRAGMENT));
     ASSERT_NE(copy, nullptr) << error;
     EXPECT_EQ(lvds_primitives_written(*copy), text);
 }

@@ -93,7 +93,8 @@ DESIGN* build(const PRIMITIVE& p, DEV_FAMILY_ENUM family) {
     }
     for (int key : p.parameters.bools) b.set_bool(atom, static_cast<CGA_BOOL_DATA_ENUM>(key), true);
     for (int key : p.parameters.ints) b.set_int(atom, static_cast<CGA_INT_DATA_ENUM>(key), 12);
-    for (int key : p.parameters.enums) b.set_enum(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), 5);
+    // The DQ clock: a physical clock source every family's chains and selects take.
+    for (int key : p.parameters.enums) b.set_enum(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), 2);
     return b.take();
 }
 
@@ -105,7 +106,7 @@ TEST(DesignMintPrimitives, EachReadsWritesAndReadsBackWithItsPortsAndParameters)
             std::unique_ptr<DESIGN> built(build(p, family));
             const std::string text = ftk_test_design_json(*built);
             std::string error;
-            std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error));
+            std::unique_ptr<DESIGN> copy(design_read_json_text(text, "mint.json", &error, DESIGN_READ_FRAGMENT));
             ASSERT_NE(copy, nullptr) << error;
             EXPECT_EQ(ftk_test_design_json(*copy), text);
 
@@ -140,7 +141,7 @@ TEST(DesignMintPrimitives, EachReadsWritesAndReadsBackWithItsPortsAndParameters)
             for (int key : p.parameters.enums) {
                 int value = 0;
                 EXPECT_TRUE(cga_current_interface()->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(key), &value));
-                EXPECT_EQ(value, 5) << key;
+                EXPECT_EQ(value, 2) << key;
             }
         }
     }
@@ -176,7 +177,7 @@ TEST(DesignMintPrimitives, SelectsAndChainsCarryTheirCreationValues) {
                                      cdb_family_prefix(family) + R"(","atoms":[{"name":"a","type":")" +
                                      cdb_family_prefix(family) + "_" + c.type + R"("}]})";
             std::string error;
-            std::unique_ptr<DESIGN> design(design_read_json_text(text, "x.json", &error));
+            std::unique_ptr<DESIGN> design(design_read_json_text(text, "x.json", &error, DESIGN_READ_FRAGMENT));
             ASSERT_NE(design, nullptr) << error;
             const CDB_ATOM_NETLIST* netlist = design->get_netlist();
             const CDB_ATOM_NODE* atom = netlist->find_node_by_name(netlist->get_name_table()->find("a"));

@@ -2,6 +2,9 @@
 // the user's location assignments.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/design/design_builder.h"
 #include "host/dev/dev_device.h"
@@ -147,6 +150,54 @@ TEST(FitccDesign, UnknownAtomsAndLocationsAreWarnedAboutAndLeftOut) {
     EXPECT_EQ(records[1].number, static_cast<unsigned>(FITCC_MSG_UNKNOWN_ASSIGNMENT_LOCATION));
     EXPECT_EQ(records[1].text, "Location assignment LAB_X99_Y99_N0 of reg ignored: the device has no such location");
     EXPECT_EQ(records[1].atom_ids, std::vector<unsigned>{reg->get_id()});
+}
+
+// The periphery finds an atom's block at its location by the atom's kind, so a location
+// of another kind is warned about and left out like one the device lacks. A core atom,
+// which the fit checks against the core's sites, and an atom of no block kind of its own,
+// placed with another, keep their assignments.
+TEST(FitccDesign, LocationsOfAnotherKindAreWarnedAboutAndLeftOut) {
+    DESIGN_BUILDER builder("kinds", DEV_FAMILY_TORVIK);
+    const struct {
+        CDB_ATOM_BASIC_TYPE type;
+        const char* name;
+        const char* location;
+        const char* warning;  // null: the assignment is a constraint
+    } cases[] = {
+        {CDB_ATOM_BASIC_IO_PAD, "pad", "LAB_X1_Y1_N0",
+         "Location assignment LAB_X1_Y1_N0 of pad ignored: location kind LAB cannot hold atom type torvik_io_pad"},
+        {CDB_ATOM_BASIC_FRACTIONAL_PLL, "pll", "PIN_A4",
+         "Location assignment PIN_A4 of pll ignored: location kind IO_PAD cannot hold atom type "
+         "torvik_fractional_pll"},
+        {CDB_ATOM_BASIC_FF, "reg", "FRACTIONALPLL_X0_Y0_N64", nullptr},
+        {CDB_ATOM_BASIC_CLKBUF, "sgate", "LAB_X1_Y1_N0",
+         "Location assignment LAB_X1_Y1_N0 of sgate ignored: location kind LAB cannot hold atom type torvik_clkena"},
+        {CDB_ATOM_BASIC_FRACTIONAL_PLL, "tpll", "FRACTIONALPLL_X0_Y0_N64", nullptr},
+        {CDB_ATOM_BASIC_IO_PAD, "upad", "PIN_A4", nullptr},
+        {CDB_ATOM_BASIC_PLL_DLL_OUTPUT, "vdll", "PIN_A5", nullptr},
+    };
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (const auto& c : cases) {
+        atoms.push_back(builder.add_atom(c.type, c.name));
+        builder.set_location(atoms.back(), c.location);
+    }
+    FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, builder.take());
+    FITCC_DESIGN* design = compile.setup()->get_design();
+
+    // The warnings come in the assignments' order, by name.
+    std::vector<MSG_RECORD> records = compile.capture().records();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int id = static_cast<int>(atoms[i]->get_id());
+        EXPECT_EQ(design->get_atom_location_constraint(id).is_empty(), cases[i].warning != nullptr);
+        if (cases[i].warning == nullptr) continue;
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.front().number, static_cast<unsigned>(FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION));
+        EXPECT_EQ(records.front().text, cases[i].warning);
+        EXPECT_EQ(records.front().atom_ids, std::vector<unsigned>{atoms[i]->get_id()});
+        records.erase(records.begin());
+    }
+    EXPECT_TRUE(records.empty());
 }
 
 TEST(FitccDesign, EditsMoveTheCookieOn) {

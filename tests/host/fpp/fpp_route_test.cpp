@@ -175,6 +175,27 @@ TEST_F(FppRouteTest, OneSignalIsCarriedOnceAndCapacityStopsASecondSignal) {
     EXPECT_EQ(congested.count(dests[1]->rr_node(sym("IN"))), 1u);
 }
 
+// A link from a cell back to itself (a bonding clock into its own block, a chain wire
+// the channel holds) has no other way to go: blocked, every path it has is in use.
+TEST_F(FppRouteTest, ALinkFromACellToItselfThatAnotherSignalBlocksIsCongested) {
+    physical[0]->add_fanout(node(counters[0], "IN"));
+    FPP_CELL* k0 = placed("k0", CNT, counters[0]);
+    FPP_CELL* k1 = placed("k1", CNT, counters[1]);
+    FPP_CELL* e0 = placed("e0", DST, dests[0]);
+    FPP_LINK* across = link(k1, "OUT", e0, "IN");
+    ASSERT_TRUE(fpp_route_link(across));
+    ASSERT_EQ(routed_names(across), "c1.OUT R1 P0 d0.IN");
+    FPP_LINK* self = link(k0, "OUT", k0, "IN");
+    int code = -1;
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+    EXPECT_FALSE(fpp_route_link(self, &code, &congested));
+    EXPECT_EQ(code, FPP_LINK::CODE_CONGESTED);
+    EXPECT_EQ(congested.count(physical[0]), 1u);
+    fpp_unroute_link(across);
+    ASSERT_TRUE(fpp_route_link(self));
+    EXPECT_EQ(routed_names(self), "c0.OUT P0 c0.IN");
+}
+
 TEST_F(FppRouteTest, EverySinkOfOneSignalLeavesThroughThePhysicalOutputItsFirstRouteTook) {
     // A second input on each physical side, so that one signal may fan out behind it.
     std::vector<FPP_LOCATION*> seconds;

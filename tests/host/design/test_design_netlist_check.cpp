@@ -1,0 +1,349 @@
+// The reader's checks of what a synthesized netlist always holds: each catalogue part's
+// embedded design, with one parameter left out or one atom deleted as a user would.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "host/catalogue/catalogue_families.h"
+#include "host/design/design_json.h"
+#include "host/design/design_scaled.h"
+#include "tests/support/ftk_test_helpers.h"
+
+namespace {
+
+using JSON = nlohmann::ordered_json;
+
+// The part's embedded design as the writer writes it, once per process.
+const JSON& netlist_check_part_design(const std::string& part) {
+    static std::map<std::string, JSON> s_designs;
+    auto found = s_designs.find(part);
+    if (found != s_designs.end()) return found->second;
+    std::string error;
+    std::unique_ptr<DESIGN> design(design_create_for_part(ftk_test_part_named(part.c_str()), 1, &error));
+    EXPECT_NE(design, nullptr) << error;
+    JSON text = design != nullptr ? JSON::parse(ftk_test_design_json(*design)) : JSON();
+    return s_designs[part] = text;
+}
+
+JSON& netlist_check_atom(JSON& design, const std::string& name) {
+    for (JSON& atom : design["atoms"])
+        if (atom["name"] == name) return atom;
+    ADD_FAILURE() << "no atom " << name;
+    static JSON s_none;
+    return s_none;
+}
+
+// The atom gone; the inputs it drove stay listed, unconnected, and the assignments that
+// name it go with it.
+void netlist_check_delete_atom(JSON& design, const std::string& name) {
+    JSON kept = JSON::array();
+    for (JSON& atom : design["atoms"]) {
+        if (atom["name"] == name) continue;
+        if (atom.contains("inputs")) {
+            for (JSON& input : atom["inputs"]) {
+                if (input.value("source", "") != name) continue;
+                for (const char* key : {"source", "output", "output_index", "inverted"}) input.erase(key);
+            }
+        }
+        if (atom.contains("assignments")) {
+            JSON assignments = JSON::array();
+            for (const JSON& assignment : atom["assignments"])
+                if (assignment.value("from", "") != name) assignments.push_back(assignment);
+            atom["assignments"] = assignments;
+        }
+        kept.push_back(atom);
+    }
+    design["atoms"] = kept;
+}
+
+void netlist_check_drop_parameter(JSON& design, const std::string& name, const std::string& kind,
+                                  const std::string& key) {
+    JSON& parameters = netlist_check_atom(design, name)["parameters"];
+    ASSERT_TRUE(parameters.contains(kind) && parameters[kind].contains(key)) << name << " " << kind << " " << key;
+    parameters[kind].erase(key);
+}
+
+// The reader's error for the design; empty when it reads.
+std::string netlist_check_read(const JSON& design) {
+    std::string error;
+    std::unique_ptr<DESIGN> read(design_read_json_text(design.dump(), "edit.json", &error));
+    return read != nullptr ? "" : error;
+}
+
+struct NETLIST_CHECK_CASE {
+    const char* part;
+    // The atom edited, and the parameter left out of it ("kind key"); none: the atom deleted.
+    const char* atom;
+    const char* parameter;
+    const char* error;
+};
+
+const std::string NETLIST_CHECK_CHANNEL_MAP =
+    "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a";
+
+TEST(DesignNetlistCheck, EmbeddedDesignsOfEveryPartAndSizeRead) {
+    for (const CATALOGUE_PART_DESC& part : catalogue_parts()) {
+        for (int size : {1, 4}) {
+            for (bool free_transceivers : {false, true}) {
+                // Only the transceiver parts' copies keep their reference clocks apart.
+                if (free_transceivers && (size == 1 || !part.hssi_strips)) continue;
+                SCOPED_TRACE(std::string(part.name) + " x" + std::to_string(size) + (free_transceivers ? " free" : ""));
+                std::string error;
+                std::unique_ptr<DESIGN> design(design_create_for_part(part, size, &error, free_transceivers));
+                ASSERT_NE(design, nullptr) << error;
+                EXPECT_EQ(netlist_check_read(JSON::parse(ftk_test_design_json(*design))), "");
+            }
+        }
+    }
+}
+
+// A parameter that decides what the atom is, left out where the atom's connections show
+// that its creation value cannot be meant.
+TEST(DesignNetlistCheck, ParametersNoCreationValueStandsForAreRequired) {
+    const NETLIST_CHECK_CASE cases[] = {
+        {"DRL8L", "lvds:u_lvds|rx~bslip", "enum 3604",
+         "edit.json: atom 'lvds:u_lvds|rx~bslip' (atoms[10]): field 'parameters.enum.3604': dralen_ir_fifo_userdes "
+         "enum 3604, the FIFO mode, is 0 while input 4867 is driven by 'lvds:u_lvds|rx~dpa' (atoms[9]), a "
+         "dralen_serdes_dpa; a file that leaves it out gets 0 (no LVDS FIFO), but an LVDS FIFO gives its mode: 2 "
+         "(BSLIP), 3 (DESER) or 4 (SER)"},
+        {"MRT15A", "lvds:u_lvds|tx~ser", "enum 3604",
+         "edit.json: atom 'lvds:u_lvds|tx~ser' (atoms[53]): field 'parameters.enum.3604': mirtel_ir_fifo_userdes enum "
+         "3604, the FIFO mode, is 0 while input 4869 is driven by 'lvds:u_lvds|pll~lvds' (atoms[46]), a "
+         "mirtel_pll_lvds_output; a file that leaves it out gets 0 (no LVDS FIFO), but an LVDS FIFO gives its mode: 2 "
+         "(BSLIP), 3 (DESER) or 4 (SER)"},
+        {"TRV44H", "xcvr:u_bonded|master_cgb", "enum 3593",
+         "edit.json: atom 'xcvr:u_bonded|master_cgb' (atoms[13]): field 'parameters.enum.3593': torvik_hssi_pma_tx_cgb "
+         "enum 3593, the x1 clock source selection, is 10 while input 5978 is driven by 'xcvr:u_bonded|lc_pll' "
+         "(atoms[12]), a torvik_hssi_lc_pll; a file that leaves it out gets 10 (no x1 clock), but a block with an x1 "
+         "clock gives the selection of the input that clock uses"},
+        {"DRL8H", "xcvr:u_duplex|cgb", "enum 3593",
+         "edit.json: atom 'xcvr:u_duplex|cgb' (atoms[51]): field 'parameters.enum.3593': dralen_hssi_pma_tx_cgb enum "
+         "3593, the x1 clock source selection, is 10 while input 4769 is driven by 'xcvr:u_duplex|cmu' (atoms[49]), a "
+         "dralen_hssi_channel_pll; a file that leaves it out gets 10 (no x1 clock), but a block with an x1 clock gives "
+         "the selection of the input that clock uses"},
+        // A receiver left without soft-CDR is one clocked by a PLL's LVDS output.
+        {"TRV44A", "lvds:u_lvds|cdr_rx", "bool 44",
+         "edit.json: atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'inputs': torvik_lvds_rx without an external clock "
+         "(bool 565) and without soft-CDR (bool 44): input 32 must be driven by output 4355 of a "
+         "torvik_pll_lvds_output; it is not connected"},
+    };
+    for (const NETLIST_CHECK_CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.atom + " " + c.parameter);
+        JSON design = netlist_check_part_design(c.part);
+        const std::string parameter = c.parameter;
+        netlist_check_drop_parameter(design, c.atom, parameter.substr(0, parameter.find(' ')),
+                                     parameter.substr(parameter.find(' ') + 1));
+        EXPECT_EQ(netlist_check_read(design), c.error);
+    }
+
+    // The RAM slices of a transceiver reconfiguration controller's channel map, known by
+    // their names: one memory file, or none (which the fit reports), and with one, as
+    // wide as its words. "@" in an error stands for the slices' common path.
+    struct MAP_CASE {
+        const char* slices;
+        const char* kind;
+        const char* key;
+        const char* error;
+    };
+    const MAP_CASE map_cases[] = {
+        {"0", "string", "1",
+         "atom '@20' (atoms[48]): field 'parameters.string.1': torvik_ram_block string 1, the "
+         "memory-initialisation file, is \"reconfig_channel_map.mif\", but '@0' (atoms[47]), a "
+         "torvik_ram_block of the same channel map names none: the slices of a transceiver reconfiguration channel "
+         "map name one memory file"},
+        {"01", "string", "1", nullptr},
+        {"0", "int", "191",
+         "atom '@0' (atoms[47]): field 'parameters.int.191': torvik_ram_block int 191, the logical width, "
+         "is missing: a transceiver reconfiguration channel map with a memory file is 32 bits wide in every slice"},
+    };
+    for (const MAP_CASE& c : map_cases) {
+        SCOPED_TRACE(std::string(c.slices) + " " + c.kind);
+        JSON design = netlist_check_part_design("TRV44H");
+        for (const char* slice = c.slices; *slice != '\0'; ++slice)
+            netlist_check_drop_parameter(design, NETLIST_CHECK_CHANNEL_MAP + (*slice == '0' ? "0" : "20"), c.kind,
+                                         c.key);
+        std::string error = c.error != nullptr ? std::string("edit.json: ") + c.error : "";
+        for (size_t at = error.find('@'); at != std::string::npos; at = error.find('@', at))
+            error.replace(at, 1, NETLIST_CHECK_CHANNEL_MAP);
+        EXPECT_EQ(netlist_check_read(design), error);
+    }
+}
+
+// One atom deleted: the reader names the atom that lacks it and what it must connect to.
+TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
+    const NETLIST_CHECK_CASE cases[] = {
+        // Pins, buffers and on-chip termination.
+        {"TRV44A", "din", nullptr,
+         "atom 'din~input' (atoms[4]): field 'inputs': torvik_io_ibuf: input 9 must be driven by output 115 of a "
+         "torvik_io_pad; it is not connected"},
+        {"TRV44A", "dout", nullptr,
+         "atom 'dout~output' (atoms[22]): field 'outputs': torvik_io_obuf: output 113 must drive input 116 of a "
+         "torvik_io_pad; it drives nothing"},
+        {"TRV44A", "rzq~input", nullptr,
+         "atom 'oct:u_oct|cal' (atoms[40]): field 'inputs': torvik_termination: input 3620 must be driven by output "
+         "113 of a torvik_io_ibuf; it is not connected"},
+        {"TRV44A", "oct:u_oct|cal", nullptr,
+         "atom 'oct:u_oct|logic' (atoms[41]): field 'inputs': torvik_termination_logic: input 5125 must be driven by "
+         "output 6102 of a torvik_termination; it is not connected"},
+        {"TRV44A", "term_out~output", nullptr,
+         "atom 'oct:u_oct|logic' (atoms[42]): field 'outputs': torvik_termination_logic: output 6103 must drive input "
+         "3622 of a torvik_io_obuf; it drives nothing"},
+        {"DRL8L", "ptx_out(n)~output", nullptr,
+         "atom 'ptx_out~splitter' (atoms[34]): field 'outputs': dralen_pseudo_diff_out: output 114 must drive input 8 "
+         "of a dralen_io_obuf; it drives nothing"},
+        // PLLs.
+        {"TRV44A", "clocks:u_clocks|pll", nullptr,
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[11]): field 'inputs': torvik_pll_output_counter: input 4967 or "
+         "4968 must be driven by output 4346 of a torvik_fractional_pll; it is not connected"},
+        {"TRV44A", "lvds:u_lvds|pll~fast", nullptr,
+         "atom 'lvds:u_lvds|pll~lvds' (atoms[47]): field 'inputs': torvik_pll_lvds_output: input 3305 bit 0 must be "
+         "driven by output 4423 of a torvik_pll_output_counter; it is not connected"},
+        {"DRL8MC", "mem:u_mem|pll~lvds_output", nullptr,
+         "atom 'mem:u_mem|phy_clkbuf' (atoms[5]): field 'inputs': dralen_phy_clkbuf: input 68 must be driven by "
+         "output 4423 of a dralen_pll_output_counter or output 4355 of a dralen_pll_lvds_output; it is not connected"},
+        // LVDS channels of Torvik.
+        {"TRV44A", "lvds:u_lvds|pll~lvds", nullptr,
+         "atom 'lvds:u_lvds|tx' (atoms[50]): field 'inputs': torvik_lvds_tx without an external clock (bool 565): "
+         "input 32 must be driven by output 4355 of a torvik_pll_lvds_output; it is not connected"},
+        {"TRV44A", "lvds:u_lvds|cdr_clk", nullptr,
+         "atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'outputs': torvik_lvds_rx with soft-CDR (bool 44): output 14 "
+         "must drive input 68 of a torvik_clkena; it drives nothing"},
+        {"TRV44A-ES", "lvds:u_lvds|pll~dpa", nullptr,
+         "atom 'lvds:u_lvds|cdr_rx' (atoms[63]): field 'inputs': torvik_lvds_rx with DPA (bool 36) and soft-CDR (bool "
+         "44): input 226 must be driven by output 5941 of a torvik_pll_dpa_output; it is not connected"},
+        // LVDS FIFOs and DPAs of Dralen and Mirtel.
+        {"DRL8L", "lvds:u_lvds|rx~bslip", nullptr,
+         "atom 'lvds:u_lvds|rx~deser' (atoms[10]): field 'inputs': dralen_ir_fifo_userdes in DESER mode (enum 3604 = "
+         "3): input 4866 must be driven by output 5878 of a dralen_ir_fifo_userdes in mode 2 (enum 3604); it is not "
+         "connected"},
+        {"DRL8L", "lvds:u_lvds|rx~dpa", nullptr,
+         "atom 'lvds:u_lvds|rx~bslip' (atoms[9]): field 'inputs': dralen_ir_fifo_userdes in BSLIP mode (enum 3604 = "
+         "2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa or output 113 of a dralen_io_ibuf; it is "
+         "not connected"},
+        {"DRL8L", "rx_in~input", nullptr,
+         "atom 'lvds:u_lvds|rx~dpa' (atoms[8]): field 'inputs': dralen_serdes_dpa that feeds a receiver's FIFO (output "
+         "4599): input 3371 must be driven by output 113 of a dralen_io_ibuf; it is not connected"},
+        {"DRL8L", "lvds:u_lvds|tx~ser", nullptr,
+         "atom 'lvds:u_lvds|tx~dpa' (atoms[14]): field 'inputs': dralen_serdes_dpa that drives a transmitter's pin "
+         "(output 4603): input 3370 must be driven by output 5889 of a dralen_ir_fifo_userdes in mode 4 (enum 3604); "
+         "it is not connected"},
+        {"DRL8L", "ptx_out~splitter", nullptr,
+         "atom 'lvds:u_lvds|ptx~dpa' (atoms[33]): field 'outputs': dralen_serdes_dpa fed by a SER FIFO (input 3370): "
+         "output 4603 must drive input 8 of a dralen_io_obuf or input 9 of a dralen_pseudo_diff_out; it drives "
+         "nothing"},
+        {"DRL8L", "lvds:u_lvds|rx_cdr~clk", nullptr,
+         "atom 'lvds:u_lvds|rx_cdr~dpa' (atoms[27]): field 'outputs': dralen_serdes_dpa with soft-CDR (bool 44): "
+         "output 4604 must drive input 68 of a dralen_clkena; it drives nothing"},
+        {"MRT15A", "lvds:u_lvds|pll~lvds", nullptr,
+         "atom 'lvds:u_lvds|rx~bslip' (atoms[49]): field 'inputs': mirtel_ir_fifo_userdes in an LVDS mode (enum 3604 "
+         "= 2, 3 or 4): input 4875 must be driven by output 4355 of a mirtel_pll_lvds_output; it is not connected"},
+        {"MRT15A", "tx_out~splitter", nullptr,
+         "atom 'lvds:u_lvds|tx~ser' (atoms[53]): field 'outputs': mirtel_ir_fifo_userdes in SER mode (enum 3604 = 4): "
+         "output 5889 must drive input 3370 of a mirtel_serdes_dpa or input 9 of a mirtel_pseudo_diff_out or input 8 "
+         "of a mirtel_io_obuf; it drives nothing"},
+        // Memory interfaces.
+        {"TRV44M", "mem:u_mem|dqs_ldc", nullptr,
+         "atom 'mem:u_mem|addr_cmd_cps' (atoms[38]): field 'inputs': torvik_clk_phase_select for address and command "
+         "(enum 134 = 5): input 3075 must be driven by output 383 of a torvik_leveling_delay_chain; it is not "
+         "connected"},
+        {"TRV44M", "mem:u_mem|dqs_config", nullptr,
+         "atom 'mem:u_mem|dqs_bus_delay' (atoms[16]): field 'inputs': torvik_delay_chain: input 268 must be driven by "
+         "an atom; it is not connected"},
+        {"TRV44M", "mem_dqs~input", nullptr,
+         "atom 'mem:u_mem|dqs_delay_chain' (atoms[14]): field 'inputs': torvik_dqs_delay_chain: input 555 must be "
+         "driven by output 113 of a torvik_io_ibuf; it is not connected"},
+        {"DRL8MC", "mem_dq[0]~input", nullptr,
+         "atom 'mem:u_mem|dq_ddio_in[0]' (atoms[25]): field 'inputs': dralen_ddio_in: input 18 must be driven by "
+         "output 113 of a dralen_io_ibuf or output 2 of a dralen_delay_chain; it is not connected"},
+        {"DRL8MC", "mem_dq[0]~output", nullptr,
+         "atom 'mem:u_mem|dq_ddio_out[0]' (atoms[26]): field 'outputs': dralen_ddio_out: output 2 must drive a "
+         "dralen_io_obuf or a dralen_pseudo_diff_out or a dralen_delay_chain; it drives nothing"},
+        {"DRL8MC", "mem:u_mem|dq_ddio_in[0]", nullptr,
+         "atom 'mem:u_mem|rdfifo[0]' (atoms[63]): field 'inputs': dralen_ir_fifo_userdes read by an LFIFO (input "
+         "4871): input 31 must be driven by a dralen_ddio_in or a dralen_half_rate_input or a "
+         "dralen_input_phase_alignment; it is not connected"},
+        // Transceivers: the PMA chain and its clocks, the PCS on each side, the hard IP's lanes.
+        {"TRV44H", "xcvr:u_bonded|refclk~input", nullptr,
+         "atom 'xcvr:u_bonded|refclk_div' (atoms[10]): field 'inputs': torvik_hssi_refclk_divider: input 3255 must be "
+         "driven by output 113 of a torvik_io_ibuf; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|lc_pll", nullptr,
+         "atom 'xcvr:u_bonded|master_cgb' (atoms[12]): field 'inputs': torvik_hssi_pma_tx_cgb: input 3150, 4767 to "
+         "4771, 5978 or 5979 must be driven by an atom, or input 4773 to 4796 must be driven by output 5800 of a "
+         "torvik_hssi_pma_tx_cgb other than itself; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|master_cgb", nullptr,
+         "atom 'xcvr:u_bonded|ch0|cgb' (atoms[13]): field 'inputs': torvik_hssi_pma_tx_cgb: input 3150, 4767 to 4771, "
+         "5978 or 5979 must be driven by an atom, or input 4773 to 4796 must be driven by output 5800 of a "
+         "torvik_hssi_pma_tx_cgb other than itself; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch0|cgb", nullptr,
+         "atom 'xcvr:u_bonded|ch0|ser' (atoms[17]): field 'inputs': torvik_hssi_pma_tx_ser: input 3071 must be driven "
+         "by output 4190 of a torvik_hssi_pma_tx_cgb; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch0|tx_pcs", nullptr,
+         "atom 'xcvr:u_bonded|ch0|tx_pld' (atoms[15]): field 'outputs': torvik_hssi_tx_pld_pcs_interface: one of its "
+         "outputs must drive a torvik_hssi_8g_tx_pcs or a torvik_hssi_10g_tx_pcs or a torvik_hssi_gen3_tx_pcs, or one "
+         "of its outputs must drive a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
+        {"TRV44H", "xcvr:u_bonded|ch0|tx_pma", nullptr,
+         "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'outputs': torvik_hssi_8g_tx_pcs: output 5535 must drive "
+         "input 4811 of a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
+        {"TRV44H", "xcvr:u_bonded|ch0|ser", nullptr,
+         "atom 'xcvr:u_bonded|ch0|tx_buf' (atoms[18]): field 'inputs': torvik_hssi_pma_tx_buf: input 4459 must be "
+         "driven by output 5535 of a torvik_hssi_pma_tx_ser; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch0|tx_buf", nullptr,
+         "atom 'xcvr:u_bonded|ch0|ser' (atoms[18]): field 'outputs': torvik_hssi_pma_tx_ser with data (input 4459): "
+         "output 5535 must drive input 4459 of a torvik_hssi_pma_tx_buf; it drives nothing"},
+        {"TRV44H", "xcvr:u_bonded|ch0|tx~output", nullptr,
+         "atom 'xcvr:u_bonded|ch0|tx_buf' (atoms[19]): field 'outputs': torvik_hssi_pma_tx_buf: output 5535 must drive "
+         "input 8 of a torvik_io_obuf; it drives nothing"},
+        {"TRV44H", "xcvr:u_bonded|ch1|rx~input", nullptr,
+         "atom 'xcvr:u_bonded|ch1|rx_buf' (atoms[39]): field 'inputs': torvik_hssi_pma_rx_buf: input 4459 must be "
+         "driven by output 113 of a torvik_io_ibuf; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch1|rx_buf", nullptr,
+         "atom 'xcvr:u_bonded|ch1|cdr' (atoms[41]): field 'inputs': torvik_hssi_channel_pll that clocks a deserializer "
+         "(output 4266): input 2891 must be driven by output 5535 of a torvik_hssi_pma_rx_buf; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch1|cdr_mux", nullptr,
+         "atom 'xcvr:u_bonded|ch1|cdr' (atoms[41]): field 'inputs': torvik_hssi_channel_pll: input 3150 must be driven "
+         "by output 4509 of a torvik_hssi_cdr_refclk_select_mux; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch1|cdr", nullptr,
+         "atom 'xcvr:u_bonded|ch1|cdr_mux' (atoms[41]): field 'outputs': torvik_hssi_cdr_refclk_select_mux: output "
+         "4509 must drive input 3150 of a torvik_hssi_channel_pll; it drives nothing"},
+        {"TRV44H", "xcvr:u_bonded|ch1|rx_deser", nullptr,
+         "atom 'xcvr:u_bonded|ch1|rx_pma' (atoms[43]): field 'inputs': torvik_hssi_rx_pcs_pma_interface: input 4802 "
+         "must be driven by output 4194 of a torvik_hssi_pma_rx_deser; it is not connected"},
+        {"TRV44H", "xcvr:u_bonded|ch1|rx_pma", nullptr,
+         "atom 'xcvr:u_bonded|ch1|rx_deser' (atoms[43]): field 'outputs': torvik_hssi_pma_rx_deser: output 4194 must "
+         "drive input 4802 of a torvik_hssi_rx_pcs_pma_interface; it drives nothing"},
+        {"TRV44H", "xcvr:u_bonded|ch1|rx_pcs", nullptr,
+         "atom 'xcvr:u_bonded|ch1|rx_pma' (atoms[44]): field 'outputs': torvik_hssi_rx_pcs_pma_interface: one of its "
+         "outputs must drive a torvik_hssi_8g_rx_pcs or a torvik_hssi_10g_rx_pcs or a torvik_hssi_gen3_rx_pcs, or one "
+         "of its outputs must drive a torvik_hssi_rx_pld_pcs_interface; it drives nothing"},
+        {"DRL8H", "xcvr:u_pcie|ch1|tx_pld", nullptr,
+         "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'outputs': dralen_hssi_hd_bxlpe2_hip_top lane 1 has a receiver "
+         "but no transmitter: output 5265 must drive input 4851 of a dralen_hssi_tx_pld_pcs_interface; it drives "
+         "nothing"},
+        {"DRL8H", "xcvr:u_pcie|ch2|rx_pld", nullptr,
+         "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'inputs': dralen_hssi_hd_bxlpe2_hip_top lane 2 has a transmitter "
+         "but no receiver: input 4143 must be driven by output 5827 of a dralen_hssi_rx_pld_pcs_interface; it is not "
+         "connected"},
+    };
+    for (const NETLIST_CHECK_CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " without " + c.atom);
+        JSON design = netlist_check_part_design(c.part);
+        netlist_check_delete_atom(design, c.atom);
+        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+    }
+}
+
+// The far end present but of the wrong kind is named as well.
+TEST(DesignNetlistCheck, AWrongKindAtTheOtherEndIsNamed) {
+    JSON design = netlist_check_part_design("TRV44A");
+    JSON& counter = netlist_check_atom(design, "clocks:u_clocks|pll~counter0");
+    counter["inputs"][0] = {{"port", 4967}, {"source", "clk~input"}, {"output", 113}};
+    EXPECT_EQ(netlist_check_read(design),
+              "edit.json: atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': torvik_pll_output_counter: "
+              "input 4967 or 4968 must be driven by output 4346 of a torvik_fractional_pll; input 4967 is driven by "
+              "output 113 of 'clk~input' (atoms[1]), a torvik_io_ibuf");
+}
+
+}  // namespace
