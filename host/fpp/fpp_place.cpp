@@ -471,6 +471,8 @@ private:
     FPP_ID_MARKS m_match_seen;
     // The cells the last failed search for a location reached.
     std::vector<int> m_match_reached;
+    // Per list serial, where the next look for a free location of the list starts.
+    std::vector<size_t> m_match_cursor;
     long m_match_budget = 0;
     bool m_match_spent = false;
 
@@ -701,17 +703,25 @@ void FPP_PLACER::start_matching() {
     m_matched_cell.assign(locations, -1);
     m_match_seen.reset(locations);
     m_unmatched.clear();
+    // Many cells share a list: each list is looked at once.
+    std::vector<signed char> exclusive_list;
     for (const FPP_CELL* cell : m_cells) {
         if (cell->location() != nullptr) continue;
-        const FPP_ID_SPAN& ids = m_propagation->candidates(cell)->ids;
+        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(cell);
+        const FPP_ID_SPAN& ids = list->ids;
         if (ids.size() == 0) continue;
-        bool exclusive = true;
-        for (int id : ids)
-            if (m_propagation->location(id)->is_shareable()) {
-                exclusive = false;
-                break;
-            }
-        if (!exclusive) continue;
+        const size_t serial = static_cast<size_t>(list->serial);
+        if (serial >= exclusive_list.size()) exclusive_list.resize(serial + 1, -1);
+        signed char& exclusive = exclusive_list[serial];
+        if (exclusive < 0) {
+            exclusive = 1;
+            for (int id : ids)
+                if (m_propagation->location(id)->is_shareable()) {
+                    exclusive = 0;
+                    break;
+                }
+        }
+        if (exclusive == 0) continue;
         m_in_matching[static_cast<size_t>(cell->id())] = 1;
         m_unmatched.push_back(cell->id());
     }
@@ -749,14 +759,24 @@ void FPP_PLACER::wait_for_match(int cell) {
 
 bool FPP_PLACER::augment(int cell) {
     m_match_reached.push_back(cell);
-    const FPP_ID_SPAN& ids = m_propagation->candidates(m_cells[static_cast<size_t>(cell)])->ids;
-    // Most cells find a free location: the path stays one step long.
-    for (int id : ids) {
+    const FPP_CANDIDATES_PTR& list = m_propagation->candidates(m_cells[static_cast<size_t>(cell)]);
+    const FPP_ID_SPAN& ids = list->ids;
+    // Most cells find a free location: the path stays one step long. Cells of one list
+    // take its locations in turn, so the look starts after the last one found and comes
+    // round to the start: one look per cell rather than one per cell matched before it.
+    const size_t serial = static_cast<size_t>(list->serial);
+    if (serial >= m_match_cursor.size()) m_match_cursor.resize(serial + 1, 0);
+    size_t& cursor = m_match_cursor[serial];
+    const size_t size = ids.size();
+    if (cursor >= size) cursor = 0;
+    for (size_t step = 0, at = cursor; step < size; ++step, at = at + 1 == size ? 0 : at + 1) {
+        const int id = ids[at];
         if (m_match_seen.marked(id) || match_holder(id) >= 0 ||
             !m_propagation->location(id)->get_cells().empty())
             continue;
         m_matched_cell[static_cast<size_t>(id)] = cell;
         m_matched_location[static_cast<size_t>(cell)] = id;
+        cursor = at + 1;
         return true;
     }
     for (int id : ids) {
