@@ -1,6 +1,7 @@
 #include "host/fpp/fpp_place.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -34,9 +35,17 @@ enum FPP_PUT_STAGE { FPP_PUT_FIT = 0, FPP_PUT_PLACE = 1, FPP_PUT_ROUTE = 2 };
 FPP_PLACE_COUNTS s_last_counts;
 bool s_backjumping = true;
 
+// A link that could not be routed, and the full nodes that stood in its way.
+struct FPP_ROUTE_FAILURE {
+    const FPP_LINK* link = nullptr;
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> congested;
+};
+
 // Places the cell and routes its links to placed cells. A refusal leaves its reason in
-// `errors`, where it stopped in `stage`, and what was done for the caller to roll back.
-bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors, int* stage = nullptr) {
+// `errors`, where it stopped in `stage` (and the link that did not route in `failure`),
+// and what was done for the caller to roll back.
+bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors, int* stage = nullptr,
+             FPP_ROUTE_FAILURE* failure = nullptr) {
     int ignored = 0;
     if (stage == nullptr) stage = &ignored;
     *stage = FPP_PUT_FIT;
@@ -66,6 +75,10 @@ bool fpp_put(FPP_CELL* cell, FPP_LOCATION* location, FPP_PLACE_ERRORS* errors, i
         int code = FPP_LINK::CODE_ROUTED;
         if (fpp_route_link(link, &code, &congested)) continue;
         errors->link_failed(cell, link, code, congested);
+        if (failure != nullptr) {
+            failure->link = link;
+            failure->congested = std::move(congested);
+        }
         return false;
     }
     return true;
@@ -163,6 +176,9 @@ public:
     bool place_below(FPP_CELL* cell);
     // The cell that explains a failure.
     FPP_CELL* culprit() const;
+    // The cell whose reasons explain the dead ends of `cell`: itself, or the member of
+    // its tree stopped most often when it has no reasons of its own.
+    FPP_CELL* explained(FPP_CELL* cell) const;
     int backtracks() const { return m_backtracks; }
     int tries() const { return m_tries; }
     int decisions() const { return m_decisions; }
@@ -173,6 +189,7 @@ public:
         counts.backtracks = m_backtracks;
         counts.skipped = m_skipped;
         counts.learnt = static_cast<int>(m_nogoods.size());
+        counts.gave_up = m_gave_up;
         return counts;
     }
 
@@ -224,14 +241,19 @@ private:
     };
 
     bool search();
-    // search() whose decisions' marks go once it is over: what it placed stays.
-    bool search_kept();
+    // Whether the run has spent the work it may (then it is over: abandon_all() done).
+    bool out_of_work();
+    // search() whose decisions' marks go once it is over: what it placed stays. With
+    // `resume`, the main run's decisions are made again first (resume()).
+    bool search_kept(bool resume = false);
     bool push_next();
     void push_decision(size_t unit, size_t position, bool starts_unit);
     FPP_CANDIDATES_PTR decision_list(FPP_CELL* cell);
     bool advance(DECISION& decision);
     void fill_window(DECISION& decision);
     bool attempt(DECISION& decision, FPP_LOCATION* location);
+    // fpp_tell_module, noting when a module's move set a node's cost.
+    bool tell_module(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* location);
     // After a restart: the lists a try narrowed narrow the lists of their members and of
@@ -271,8 +293,31 @@ private:
     void wait_for_match(int cell);
 
     void start_search();
-    // Takes up every tree again for a new run; what the runs learnt stays.
+    // Takes up every tree again for a new run, a probe or the main run (m_probing); what
+    // the runs learnt stays.
     void restart();
+    // Where the main run stopped, to go on from there after a probe: each decision's
+    // tree, location (-1 for the last, whose location is to be found), the part of its
+    // list and window it has not tried, what its failures depend on and the classes it
+    // keeps off locations; and the trees still to place, with their flexibilities.
+    struct RESUME_DECISION {
+        size_t unit = 0;
+        size_t position = 0;
+        bool starts_unit = false;
+        int placed = -1;
+        size_t scan = 0;
+        bool saw_room = false;
+        std::vector<int> window;
+        FPP_CAUSES causes;
+        std::vector<std::pair<int, int>> equivalent;
+    };
+    void take_resume_point();
+    // Makes the main run's decisions again as they stood; a placement refused now (a
+    // learnt combination, the matching) is a failure of that decision as any other.
+    void resume();
+    // A probe may pay off: the main run learnt a combination, or a cell ran out of
+    // locations for the first time, since the last one.
+    bool learnt_since_probe() const;
     // How often the cells of a tree ran out of locations so far.
     int tree_weight(const std::vector<FPP_CELL*>& cells) const;
     // Trees alike: the top cell's type, the tree's size and the top cell's candidates.
@@ -284,8 +329,17 @@ private:
     void cell_causes(const FPP_CELL* placed, FPP_CAUSES& causes, size_t k);
     // The narrowings of `cell`'s list in the trail entries below `below`.
     void list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t k);
-    // The placed cells whose routes on `source`'s signals narrowed a sink.
-    void signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k);
+    // What the exit of `source`'s signals depends on, as the routes made up to decision
+    // `bound` left it.
+    void signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k, size_t bound);
+    // The decision below or at `k` that placed `cell`: -1 for a cell placed before the
+    // search, -2 for one placed otherwise (by a module, or of another design).
+    int placing_decision(const FPP_CELL* cell, size_t k) const;
+    // The decision that made a route (the later of its link's ends, as placing_decision
+    // tells); -1 for a default route, made before the search.
+    int route_decision(const FPP_ROUTE& route, size_t k) const;
+    // What a link that could not be routed depends on.
+    void route_causes(const FPP_ROUTE_FAILURE& failure, FPP_CAUSES& causes, size_t k);
     // The placed cells that hold `location`, or resources it shares, or the cell's tree.
     void location_causes(const FPP_CELL* cell, FPP_LOCATION* location, const FPP_FIT& fit, FPP_CAUSES& causes,
                          size_t k);
@@ -296,6 +350,9 @@ private:
     void queue_unit(size_t unit);
     void unqueue_unit(size_t unit);
     int flexibility(const UNIT& unit);
+    static std::tuple<int, int, int> queue_key(const UNIT& unit, int flexibility) {
+        return std::make_tuple(-unit.weight, flexibility, unit.top->id());
+    }
     int choose_unit();
     void refresh_linked_units(const FPP_CELL* cell);
 
@@ -331,6 +388,17 @@ private:
     bool m_behind_exit = false;
     std::vector<FPP_RR_NODE*> m_reached;
     std::vector<int> m_behind;
+    // A module's move set a node's cost during the search: what the routing graph
+    // reaches may have changed with any decision.
+    bool m_graph_edited = false;
+    bool m_gave_up = false;
+    // narrow_linked_cells' scratch: the locations below a placement, and those taken.
+    std::vector<int> m_below_placed;
+    std::vector<int> m_taken_below;
+    // narrow_further's marks of the locations reached.
+    FPP_ID_MARKS m_reach_marks;
+    // signal_causes' scratch.
+    std::vector<const FPP_RR_NODE*> m_signal_nodes;
     // Candidate lists that placements narrowed, and per cell id its latest entry.
     std::vector<NARROWED> m_trail;
     std::vector<int> m_trail_head;
@@ -363,12 +431,34 @@ private:
     std::map<int, std::pair<int, int>> m_dead_ends;
     // The matching of the cells that need an exclusive location (start_matching).
     bool m_matching = false;
-    // Dead ends a run may meet before the search starts again (0: no restarts).
-    int m_run_backtracks = 0;
+    // The main run is the search that the plain one is, but for what it leaves out; it
+    // is never given up before its bound. When a slice of it ends having learnt
+    // something, a probe as long as the slice searches in another order (m_probing),
+    // and the main run goes on where it stopped, with a slice twice as long. So probes
+    // cost at most as many dead ends as the main run, and what the main run finds within
+    // its bound is found. m_slice is 0 when nothing starts again.
+    int m_slice = 0;
+    int m_slice_end = 0;
+    int m_main_backtracks = 0;
+    int m_probe_backtracks = 0;
+    // Tries: the main run's (not counting those that make its decisions again), the
+    // current probe's, and the main run's bound. A probe tries no more than the main run
+    // has, or than a few times the cells, and the main run ends at its bound however few
+    // its dead ends: a try of a large design is costly where its lists are long.
+    long m_main_tries = 0;
+    long m_probe_tries = 0;
+    long m_max_tries = 0;
+    bool m_resuming = false;
+    size_t m_learnt_at_probe = 0;
+    size_t m_dead_cells_at_probe = 0;
+    bool m_probing = false;
     bool m_run_over = false;
-    // Runs after the first narrow further (narrow_further) and take locations in id
-    // order, cost first: copies of one instance then fill the device from one end instead
-    // of scattering over it as the modules' orders and the ties spread them.
+    std::vector<RESUME_DECISION> m_resume;
+    std::set<std::tuple<int, int, int>> m_resume_queue;
+    std::vector<std::pair<int, bool>> m_resume_units;
+    // Probes narrow further (narrow_further) and take locations in id order, cost first:
+    // copies of one instance then fill the device from one end instead of scattering over
+    // it as the modules' orders and the ties spread them.
     bool m_restarted = false;
     // The greatest weight of the trees of each shape, for a restart.
     std::map<SHAPE, int> m_shape_weights;
@@ -381,6 +471,8 @@ private:
     FPP_ID_MARKS m_match_seen;
     // The cells the last failed search for a location reached.
     std::vector<int> m_match_reached;
+    // Per list serial, where the next look for a free location of the list starts.
+    std::vector<size_t> m_match_cursor;
     long m_match_budget = 0;
     bool m_match_spent = false;
 
@@ -398,8 +490,10 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
     unit.top = top;
     unit.cells = top->descendants(FPP_NULL);
     bool open = false;
-    unit.weight = tree_weight(unit.cells);
-    if (!m_shape_weights.empty()) unit.weight = std::max(unit.weight, m_shape_weights[tree_shape(unit.cells)]);
+    // The main run takes the trees in their natural order.
+    unit.weight = m_probing ? tree_weight(unit.cells) : 0;
+    if (m_probing && !m_shape_weights.empty())
+        unit.weight = std::max(unit.weight, m_shape_weights[tree_shape(unit.cells)]);
     for (const FPP_CELL* cell : unit.cells) {
         m_unit_of_cell[static_cast<size_t>(cell->id())] = static_cast<int>(m_units.size());
         if (cell->location() == nullptr) open = true;
@@ -424,7 +518,7 @@ void FPP_PLACER::queue_unit(size_t index) {
     if (unit.queued) return;
     unit.queued = true;
     unit.flexibility = flexibility(unit);
-    m_queue.insert(std::make_tuple(-unit.weight, unit.flexibility, unit.top->id()));
+    m_queue.insert(queue_key(unit, unit.flexibility));
     m_remaining_stale = true;
 }
 
@@ -432,7 +526,7 @@ void FPP_PLACER::unqueue_unit(size_t index) {
     UNIT& unit = m_units[index];
     if (!unit.queued) return;
     unit.queued = false;
-    m_queue.erase(std::make_tuple(-unit.weight, unit.flexibility, unit.top->id()));
+    m_queue.erase(queue_key(unit, unit.flexibility));
     m_remaining_stale = true;
 }
 
@@ -456,7 +550,7 @@ int FPP_PLACER::choose_unit() {
         if (fresh == unit.flexibility) break;
         m_queue.erase(m_queue.begin());
         unit.flexibility = fresh;
-        m_queue.insert(std::make_tuple(-unit.weight, fresh, unit.top->id()));
+        m_queue.insert(queue_key(unit, fresh));
     }
     if (m_queue.empty()) return -1;
     int index = m_unit_of_cell[static_cast<size_t>(std::get<2>(*m_queue.begin()))];
@@ -595,11 +689,10 @@ const size_t FPP_NARROW_FURTHER_LIST = 64;
 const long FPP_NARROW_FURTHER_STEPS = 4096;
 
 // The work one check may do before it lets the try stand: a check that would cost more
-// than the search it saves is not worth making. A cell with more candidates than
-// FPP_MATCH_LIST seldom runs short of them, and each search for a free one would read them
-// all: it stays out of the matching.
+// than the search it saves is not worth making. Cells of long lists take part too: in a
+// part of many copies the channels of a copy are among hundreds, and a copy's cluster put
+// on full strips shows only through them.
 const long FPP_MATCH_CHECK_STEPS = 20000;
-const size_t FPP_MATCH_LIST = 128;
 
 void FPP_PLACER::start_matching() {
     // The plain search stays the one it compares with.
@@ -610,17 +703,25 @@ void FPP_PLACER::start_matching() {
     m_matched_cell.assign(locations, -1);
     m_match_seen.reset(locations);
     m_unmatched.clear();
+    // Many cells share a list: each list is looked at once.
+    std::vector<signed char> exclusive_list;
     for (const FPP_CELL* cell : m_cells) {
         if (cell->location() != nullptr) continue;
-        const FPP_ID_SPAN& ids = m_propagation->candidates(cell)->ids;
-        if (ids.size() == 0 || ids.size() > FPP_MATCH_LIST) continue;
-        bool exclusive = true;
-        for (int id : ids)
-            if (m_propagation->location(id)->is_shareable()) {
-                exclusive = false;
-                break;
-            }
-        if (!exclusive) continue;
+        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(cell);
+        const FPP_ID_SPAN& ids = list->ids;
+        if (ids.size() == 0) continue;
+        const size_t serial = static_cast<size_t>(list->serial);
+        if (serial >= exclusive_list.size()) exclusive_list.resize(serial + 1, -1);
+        signed char& exclusive = exclusive_list[serial];
+        if (exclusive < 0) {
+            exclusive = 1;
+            for (int id : ids)
+                if (m_propagation->location(id)->is_shareable()) {
+                    exclusive = 0;
+                    break;
+                }
+        }
+        if (exclusive == 0) continue;
         m_in_matching[static_cast<size_t>(cell->id())] = 1;
         m_unmatched.push_back(cell->id());
     }
@@ -658,14 +759,24 @@ void FPP_PLACER::wait_for_match(int cell) {
 
 bool FPP_PLACER::augment(int cell) {
     m_match_reached.push_back(cell);
-    const FPP_ID_SPAN& ids = m_propagation->candidates(m_cells[static_cast<size_t>(cell)])->ids;
-    // Most cells find a free location: the path stays one step long.
-    for (int id : ids) {
+    const FPP_CANDIDATES_PTR& list = m_propagation->candidates(m_cells[static_cast<size_t>(cell)]);
+    const FPP_ID_SPAN& ids = list->ids;
+    // Most cells find a free location: the path stays one step long. Cells of one list
+    // take its locations in turn, so the look starts after the last one found and comes
+    // round to the start: one look per cell rather than one per cell matched before it.
+    const size_t serial = static_cast<size_t>(list->serial);
+    if (serial >= m_match_cursor.size()) m_match_cursor.resize(serial + 1, 0);
+    size_t& cursor = m_match_cursor[serial];
+    const size_t size = ids.size();
+    if (cursor >= size) cursor = 0;
+    for (size_t step = 0, at = cursor; step < size; ++step, at = at + 1 == size ? 0 : at + 1) {
+        const int id = ids[at];
         if (m_match_seen.marked(id) || match_holder(id) >= 0 ||
             !m_propagation->location(id)->get_cells().empty())
             continue;
         m_matched_cell[static_cast<size_t>(id)] = cell;
         m_matched_location[static_cast<size_t>(cell)] = id;
+        cursor = at + 1;
         return true;
     }
     for (int id : ids) {
@@ -767,6 +878,7 @@ void FPP_PLACER::cell_causes(const FPP_CELL* placed, FPP_CAUSES& causes, size_t 
 }
 
 void FPP_PLACER::list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t k) {
+    if (m_graph_edited && m_trail_head[static_cast<size_t>(cell)] >= 0) causes.add_below(k);
     for (int entry = m_trail_head[static_cast<size_t>(cell)]; entry >= 0;
          entry = m_trail[static_cast<size_t>(entry)].previous) {
         const size_t at = static_cast<size_t>(entry);
@@ -777,15 +889,99 @@ void FPP_PLACER::list_causes(int cell, size_t below, FPP_CAUSES& causes, size_t 
         const NARROWED& narrowing = m_trail[at];
         if (narrowing.decision >= 0 && static_cast<size_t>(narrowing.decision) < k) causes.add(narrowing.decision);
         if (narrowing.from >= 0) list_causes(narrowing.from, at, causes, k);
-        if (narrowing.signal >= 0) signal_causes(m_cells[static_cast<size_t>(narrowing.signal)], causes, k);
+        if (narrowing.signal >= 0)
+            signal_causes(m_cells[static_cast<size_t>(narrowing.signal)], causes, k,
+                          static_cast<size_t>(narrowing.decision));
     }
 }
 
-void FPP_PLACER::signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k) {
-    if (source->location() != nullptr) cell_causes(source, causes, k);
-    for (const FPP_LINK* link : source->links())
-        if (link->src() == source && link->dst() != nullptr && link->dst()->location() != nullptr)
-            cell_causes(link->dst(), causes, k);
+int FPP_PLACER::route_decision(const FPP_ROUTE& route, size_t k) const {
+    if (route.link == nullptr) return -1;
+    const int from = placing_decision(route.link->src(), k);
+    const int to = placing_decision(route.link->dst(), k);
+    if (from == -2 || to == -2) return -2;
+    return std::max(from, to);
+}
+
+void FPP_PLACER::route_causes(const FPP_ROUTE_FAILURE& failure, FPP_CAUSES& causes, size_t k) {
+    // Where a route may go is fixed by the routes made up to now: the other end's
+    // placement, where the signal's own routes go (a branch leaves from them, behind
+    // their exit), and the routes holding the full nodes around what the search could
+    // reach. A node stays full while the first route that took it there stays, so holding
+    // the decisions up to the latest of those keeps the route from being made; a route
+    // made by this try went where the earlier ones left room, and so may any decision.
+    const FPP_LINK* link = failure.link;
+    if (m_graph_edited || link == nullptr) {
+        causes.add_below(k);
+        return;
+    }
+    cell_causes(fpp_other_end(link, m_stack[k].cell), causes, k);
+    int latest = -1;
+    const FPP_RR_NODE* source = fpp_link_source_node(*link);
+    if (source != nullptr)
+        for (const FPP_ROUTE& route : source->routes()) latest = std::max(latest, route_decision(route, k));
+    for (const FPP_RR_NODE* node : failure.congested) {
+        if (latest >= static_cast<int>(k) || latest == -2) break;
+        for (const FPP_RR_NODE* signal : node->routed_sources()) {
+            int first = INT_MAX;
+            for (const FPP_ROUTE& route : signal->routes())
+                if (std::find(route.nodes.begin(), route.nodes.end(), node) != route.nodes.end()) {
+                    const int made = route_decision(route, k);
+                    first = made == -2 ? -2 : first == -2 ? -2 : std::min(first, made);
+                }
+            // A node that carries the signal outside its routes: no route tells why.
+            if (first == INT_MAX) first = static_cast<int>(k);
+            latest = first == -2 ? -2 : std::max(latest, first);
+        }
+    }
+    if (latest == -2 || latest >= static_cast<int>(k))
+        causes.add_below(k);
+    else if (latest >= 0)
+        causes.add_below(static_cast<size_t>(latest) + 1);
+}
+
+int FPP_PLACER::placing_decision(const FPP_CELL* cell, size_t k) const {
+    const size_t id = static_cast<size_t>(cell->id());
+    if (id >= m_decision_of_cell.size() || cell->design() != m_design) return -2;
+    const int decision = m_decision_of_cell[id];
+    if (decision >= 0) return decision;
+    if (m_placed_before[id]) return -1;
+    if (k < m_stack.size() && m_stack[k].cell == cell) return static_cast<int>(k);
+    return -2;
+}
+
+void FPP_PLACER::signal_causes(const FPP_CELL* source, FPP_CAUSES& causes, size_t k, size_t bound) {
+    // The exit a signal's routes share is wherever its first route found room among the
+    // routes made before it, another signal's as well, and its later routes went on from
+    // there likewise: every decision up to the latest of its routes the narrowing saw
+    // counts, not only the signal's own ends.
+    if (m_graph_edited) {
+        causes.add_below(k);
+        return;
+    }
+    m_signal_nodes.clear();
+    int latest = -1;
+    for (const FPP_LINK* link : source->links()) {
+        if (link->src() != source) continue;
+        const FPP_RR_NODE* node = fpp_link_source_node(*link);
+        if (node == nullptr || node->default_dests().empty() ||
+            std::find(m_signal_nodes.begin(), m_signal_nodes.end(), node) != m_signal_nodes.end())
+            continue;
+        m_signal_nodes.push_back(node);
+        for (const FPP_ROUTE& route : node->routes()) {
+            if (route.link == nullptr) continue;
+            const int from = placing_decision(route.link->src(), k);
+            const int to = placing_decision(route.link->dst(), k);
+            // A route whose cell something else placed may be older than any decision.
+            if (from == -2 || to == -2) {
+                causes.add_below(k);
+                return;
+            }
+            const int made = std::max(from, to);
+            if (made <= static_cast<int>(bound)) latest = std::max(latest, made);
+        }
+    }
+    if (latest >= 0) causes.add_below(static_cast<size_t>(latest) + 1);
 }
 
 void FPP_PLACER::resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth) {
@@ -946,7 +1142,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         if (narrowed->ids.empty()) {
             ++m_walk;
             list_causes(other->id(), m_trail.size(), m_failure, top_index());
-            if (behind) signal_causes(cell, m_failure, top_index());
+            if (behind) signal_causes(cell, m_failure, top_index(), top_index());
             m_errors->link_failed(cell, link, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
             return false;
         }
@@ -970,7 +1166,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
             if (narrowed->ids.empty()) {
                 ++m_walk;
                 list_causes(other->id(), m_trail.size(), m_failure, top_index());
-                signal_causes(source, m_failure, top_index());
+                signal_causes(source, m_failure, top_index(), top_index());
                 m_errors->link_failed(other, sibling, FPP_LINK::CODE_NO_PATH, std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>());
                 return false;
             }
@@ -980,26 +1176,55 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
             if (!narrow_unplaced_ancestors(other, location)) return false;
         }
     }
-    for (const FPP_CELL* child : cell->children()) {
-        if (child->location() != nullptr) continue;
-        bool below = false;
-        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(child);
-        for (int candidate : m_propagation->below(location->id()))
-            if (list->contains(candidate) && m_propagation->location(candidate)->has_type(child->type())) {
-                below = true;
-                break;
+    // The members still to place keep only the locations below this one, and each needs
+    // one with room for it: an exclusive one that another cell holds is no candidate, or
+    // a parent among full locations would be tried in vain. (Their lists narrowed here
+    // are what the matching sees; the decisions that place them take the same locations.)
+    bool below_walked = false;
+    for (FPP_CELL* member : cell->descendants(FPP_NULL)) {
+        if (member == cell || member->location() != nullptr) continue;
+        if (!below_walked) {
+            const std::vector<int>& below = m_propagation->below(location->id());
+            m_below_placed.assign(below.begin(), below.end());
+            std::sort(m_below_placed.begin(), m_below_placed.end());
+            below_walked = true;
+        }
+        const FPP_CANDIDATES_PTR current = m_propagation->candidates(member);
+        const FPP_CANDIDATES_PTR narrowed =
+            m_propagation->intersect(current, FPP_ID_SPAN(m_below_placed.data(), m_below_placed.size()));
+        bool room = false;
+        m_taken_below.clear();
+        for (int candidate : narrowed->ids) {
+            const FPP_LOCATION* there = m_propagation->location(candidate);
+            if (!there->is_shareable() && !there->get_cells().empty()) {
+                m_taken_below.push_back(candidate);
+                continue;
             }
-        if (below) continue;
-        ++m_walk;
-        list_causes(child->id(), m_trail.size(), m_failure, top_index());
-        m_errors->type_failed(const_cast<FPP_CELL*>(child), FPP_REQUIREMENT::CODE_NOT_OFFERED, location);
-        return false;
+            room = true;
+            break;
+        }
+        if (!room) {
+            ++m_walk;
+            list_causes(member->id(), m_trail.size(), m_failure, top_index());
+            for (int taken : m_taken_below)
+                for (const FPP_CELL* there : m_propagation->location(taken)->get_cells())
+                    cell_causes(there, m_failure, top_index());
+            m_errors->type_failed(member,
+                                  m_taken_below.empty() ? FPP_REQUIREMENT::CODE_NOT_OFFERED
+                                                        : FPP_REQUIREMENT::CODE_EXHAUSTED,
+                                  location);
+            return false;
+        }
+        if (narrowed == current) continue;
+        narrowed_list(member->id(), current, -1, -1);
+        m_propagation->set_candidates(member, narrowed);
     }
     return !m_restarted || narrow_further(location);
 }
 
 bool FPP_PLACER::narrow_further(FPP_LOCATION* location) {
     long steps = FPP_NARROW_FURTHER_STEPS;
+    if (m_reach_marks.size() < m_device->locations().size()) m_reach_marks.reset(m_device->locations().size());
     std::vector<int> ids;
     // The trail grows while it is walked: what this walk narrows is narrowed on from too.
     for (size_t at = m_stack.back().trail; at < m_trail.size() && steps > 0; ++at) {
@@ -1018,21 +1243,48 @@ bool FPP_PLACER::narrow_further(FPP_LOCATION* location) {
         }
         for (const std::pair<FPP_CELL*, const FPP_LINK*>& next : others) {
             FPP_CELL* other = next.first;
+            // What the list's locations reach, each once, kept where the other's list has it:
+            // the reached locations are many (a clock's ends), the kept ones few.
+            const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
             ids.clear();
-            for (int id : list->ids) {
-                if (next.second == nullptr) {
-                    const std::vector<int>& below = m_propagation->below(id);
-                    ids.insert(ids.end(), below.begin(), below.end());
-                } else {
-                    const FPP_ID_SPAN ends =
-                        m_propagation->link_ends(m_propagation->location(id), *next.second, next.second->src() == narrowed);
-                    ids.insert(ids.end(), ends.begin(), ends.end());
+            m_reach_marks.clear();
+            size_t reached_size = 0;
+            if (next.second != nullptr)
+                for (int id : list->ids)
+                    reached_size += m_propagation
+                                        ->link_ends(m_propagation->location(id), *next.second, next.second->src() == narrowed)
+                                        .size();
+            if (next.second != nullptr && reached_size > current->ids.size()) {
+                for (int id : list->ids)
+                    for (int end :
+                         m_propagation->link_ends(m_propagation->location(id), *next.second, next.second->src() == narrowed))
+                        m_reach_marks.mark(end);
+                for (int id : current->ids)
+                    if (m_reach_marks.marked(id)) ids.push_back(id);
+            } else if (next.second == nullptr && current->ids.size() <= list->ids.size()) {
+                // A member with few candidates: each looks up for one of the list's.
+                for (int id : current->ids)
+                    for (int above : m_propagation->above(id))
+                        if (list->contains(above)) {
+                            ids.push_back(id);
+                            break;
+                        }
+            } else {
+                for (int id : list->ids) {
+                    const auto keep_reached = [&](int reached) {
+                        if (m_reach_marks.mark(reached) && current->contains(reached)) ids.push_back(reached);
+                    };
+                    if (next.second == nullptr) {
+                        for (int below : m_propagation->below(id)) keep_reached(below);
+                    } else {
+                        for (int end : m_propagation->link_ends(m_propagation->location(id), *next.second,
+                                                                next.second->src() == narrowed))
+                            keep_reached(end);
+                    }
                 }
             }
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            const FPP_CANDIDATES_PTR current = m_propagation->candidates(other);
-            const FPP_CANDIDATES_PTR kept = m_propagation->intersect(current, FPP_ID_SPAN(ids.data(), ids.size()));
+            const FPP_CANDIDATES_PTR kept =
+                ids.size() == current->ids.size() ? current : m_propagation->intern(ids);
             if (kept == current) continue;
             if (kept->ids.empty()) {
                 ++m_walk;
@@ -1114,24 +1366,28 @@ FPP_CANDIDATES_PTR FPP_PLACER::narrow_behind_exit(const FPP_LINK& link, FPP_CAND
 
 bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     ++m_tries;
+    if (m_probing)
+        ++m_probe_tries;
+    else if (!m_resuming)
+        ++m_main_tries;
     FPP_CELL* cell = decision.cell;
     m_failure.clear();
     int stage = FPP_PUT_FIT;
-    if (!fpp_put(cell, location, m_errors, &stage)) {
+    FPP_ROUTE_FAILURE route_failure;
+    if (!fpp_put(cell, location, m_errors, &stage, &route_failure)) {
         if (stage == FPP_PUT_PLACE) {
             ++m_walk;
             FPP_FIT fit;
             fit.result = FPP_FIT::FIT_REQUIREMENT;
             location_causes(cell, location, fit, m_failure, top_index());
         } else if (stage == FPP_PUT_ROUTE) {
-            // A route may be blocked by any route made before.
-            m_failure.add_below(top_index());
+            route_causes(route_failure, m_failure, top_index());
         }
         // A location that does not fit is explained at the dead end, as things then stand.
     } else if (m_use_lists && !narrow_linked_cells(cell, location)) {
     } else if (!keep_matching(decision, location)) {
         wait_for_match(cell->id());
-    } else if (!fpp_tell_module(cell, location, m_errors)) {
+    } else if (!tell_module(cell, location)) {
         m_failure.add_below(top_index());
         wait_for_match(cell->id());
     } else {
@@ -1141,6 +1397,13 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     m_manager->rollback(decision.mark);
     restore_trail(decision.trail);
     return false;
+}
+
+bool FPP_PLACER::tell_module(FPP_CELL* cell, FPP_LOCATION* location) {
+    const uint64_t costs = FPP_RR_NODE::cost_edits();
+    const bool told = fpp_tell_module(cell, location, m_errors);
+    if (FPP_RR_NODE::cost_edits() != costs) m_graph_edited = true;
+    return told;
 }
 
 bool FPP_PLACER::advance(DECISION& decision) {
@@ -1272,18 +1535,19 @@ bool FPP_PLACER::backtrack() {
         abandon_all();
         return false;
     }
-    if (++m_backtracks > m_max_backtracks) {
-        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_max_backtracks);
-        abandon_all();
-        return false;
-    }
-    if (m_run_backtracks > 0 && m_backtracks % m_run_backtracks == 0 && m_backtracks < m_max_backtracks) {
-        learn(causes);
-        m_run_over = true;
+    ++m_backtracks;
+    if (!m_probing && ++m_main_backtracks > m_max_backtracks) {
+        msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_backtracks);
+        m_gave_up = true;
         abandon_all();
         return false;
     }
     learn(causes);
+    if (m_probing && ++m_probe_backtracks >= m_slice) {
+        m_run_over = true;
+        abandon_all();
+        return false;
+    }
     const size_t target = static_cast<size_t>(causes.latest());
     while (top_index() > target) {
         ++m_skipped;
@@ -1293,18 +1557,106 @@ bool FPP_PLACER::backtrack() {
     causes.keep_below(target);
     back.causes.merge(causes);
     undo_placement(back);
+    if (!m_probing && m_slice > 0 && m_main_backtracks >= m_slice_end) {
+        if (learnt_since_probe()) {
+            take_resume_point();
+            m_run_over = true;
+            abandon_all();
+            return false;
+        }
+        m_slice *= 2;
+        m_slice_end = m_main_backtracks + m_slice;
+    }
     return true;
 }
 
-bool FPP_PLACER::search_kept() {
+bool FPP_PLACER::learnt_since_probe() const {
+    return m_nogoods.size() > m_learnt_at_probe || m_dead_ends.size() > m_dead_cells_at_probe;
+}
+
+void FPP_PLACER::take_resume_point() {
+    m_resume.clear();
+    for (const DECISION& decision : m_stack) {
+        RESUME_DECISION kept;
+        kept.unit = decision.unit;
+        kept.position = decision.position;
+        kept.starts_unit = decision.starts_unit;
+        kept.placed = decision.placed != nullptr ? decision.placed->id() : -1;
+        kept.scan = decision.scan;
+        kept.saw_room = decision.saw_room;
+        const std::vector<int>::const_iterator window = m_windows.begin() + static_cast<std::ptrdiff_t>(decision.window);
+        kept.window.assign(window + static_cast<std::ptrdiff_t>(decision.next),
+                           window + static_cast<std::ptrdiff_t>(decision.window_size));
+        kept.causes = decision.causes;
+        kept.equivalent = decision.equivalent;
+        m_resume.push_back(std::move(kept));
+    }
+    m_resume_queue = m_queue;
+    m_resume_units.clear();
+    for (const UNIT& unit : m_units) m_resume_units.push_back(std::make_pair(unit.flexibility, unit.queued));
+}
+
+void FPP_PLACER::resume() {
+    m_resuming = true;
+    for (size_t index = 0; index < m_resume.size(); ++index) {
+        const RESUME_DECISION& kept = m_resume[index];
+        if (kept.starts_unit) unqueue_unit(kept.unit);
+        push_decision(kept.unit, kept.position, kept.starts_unit);
+        DECISION& decision = m_stack.back();
+        decision.scan = kept.scan;
+        decision.saw_room = kept.saw_room;
+        m_windows.insert(m_windows.end(), kept.window.begin(), kept.window.end());
+        decision.window_size = kept.window.size();
+        decision.causes = kept.causes;
+        for (const std::pair<int, int>& key : kept.equivalent) {
+            decision.equivalent.push_back(key);
+            m_equivalent[key].push_back(static_cast<int>(index));
+        }
+        if (kept.placed < 0) break;
+        FPP_LOCATION* location = m_propagation->location(kept.placed);
+        if (!attempt(decision, location)) {
+            m_resuming = false;
+            return;
+        }
+        decision.placed = location;
+        m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = static_cast<int>(index);
+        refresh_linked_units(decision.cell);
+    }
+    m_resuming = false;
+    // The flexibilities the trees still to place had then: which comes next depends on them.
+    m_queue = m_resume_queue;
+    for (size_t index = 0; index < m_units.size(); ++index) {
+        m_units[index].flexibility = m_resume_units[index].first;
+        m_units[index].queued = m_resume_units[index].second;
+    }
+    m_remaining_stale = true;
+}
+
+bool FPP_PLACER::search_kept(bool resume_main) {
     const int base = m_manager->mark();
+    if (resume_main) resume();
     const bool done = search();
     m_manager->commit(base);
     return done;
 }
 
+bool FPP_PLACER::out_of_work() {
+    if (m_probing) {
+        // A probe may go as far as the main run has, and at least place every cell a few times.
+        if (m_probe_tries < std::max(m_main_tries, 4 * static_cast<long>(m_cells.size()))) return false;
+        m_run_over = true;
+    } else {
+        if (m_main_tries <= m_max_tries) return false;
+        msg_local_debug("FPP", 2, "FPP: placement gave up after %d tries", m_tries);
+        m_gave_up = true;
+    }
+    abandon_all();
+    return true;
+}
+
 bool FPP_PLACER::search() {
     for (;;) {
+        if (out_of_work()) return false;
         if (!m_stack.empty() && m_stack.back().placed == nullptr) {
             if (advance(m_stack.back())) continue;
             if (!backtrack()) return false;
@@ -1323,7 +1675,7 @@ FPP_CELL* FPP_PLACER::culprit() const {
     int best_count = 0;
     int best_order = 0;
     for (const std::pair<const int, std::pair<int, int>>& dead : m_dead_ends) {
-        const int refused = std::min(dead.second.first, m_errors->failures(m_cells[static_cast<size_t>(dead.first)]));
+        const int refused = std::min(dead.second.first, m_errors->failures(explained(m_cells[static_cast<size_t>(dead.first)])));
         if (best < 0 || refused > best_refused ||
             (refused == best_refused && (dead.second.first > best_count ||
                                          (dead.second.first == best_count && dead.second.second < best_order)))) {
@@ -1333,7 +1685,21 @@ FPP_CELL* FPP_PLACER::culprit() const {
             best_order = dead.second.second;
         }
     }
-    return best < 0 ? m_culprit : m_cells[static_cast<size_t>(best)];
+    return best < 0 ? m_culprit : explained(m_cells[static_cast<size_t>(best)]);
+}
+
+FPP_CELL* FPP_PLACER::explained(FPP_CELL* cell) const {
+    if (m_errors->failures(cell) > 0) return cell;
+    // Its tries were refused for a member that found no room below them.
+    FPP_CELL* most = cell;
+    int failures = 0;
+    for (FPP_CELL* member : cell->descendants(FPP_NULL)) {
+        const int member_failures = m_errors->failures(member);
+        if (member_failures <= failures) continue;
+        most = member;
+        failures = member_failures;
+    }
+    return most;
 }
 
 bool FPP_PLACER::place_design() {
@@ -1368,22 +1734,35 @@ bool FPP_PLACER::place_design() {
     for (FPP_CELL* cell : m_cells)
         if (cell->parent() == nullptr) add_unit(cell);
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_cells.size());
+    m_max_tries = FPP_PLACE_MAX_TRIES + 20 * static_cast<long>(m_cells.size());
     // A decision per cell at most: the stack never moves its decisions.
     m_stack.reserve(m_cells.size() + 1);
     start_search();
     start_matching();
     // A run that meets many dead ends has mostly gone wrong early, in a way its causes are
-    // too many to learn. The next run takes first the trees that ran out of locations (and
-    // the trees alike), keeps what was learnt and looks further ahead. The plain search
-    // does not start again.
-    m_run_backtracks = m_backjump ? FPP_PLACE_RUN_BACKTRACKS + static_cast<int>(m_cells.size()) : 0;
+    // too many to learn. A probe takes first the trees that ran out of locations (and the
+    // trees alike), keeps what was learnt and looks further ahead. The plain search does
+    // not start again.
+    m_slice = m_backjump ? FPP_PLACE_RUN_BACKTRACKS : 0;
+    m_slice_end = m_slice;
     bool placed = search_kept();
     while (!placed && m_run_over) {
         m_run_over = false;
-        msg_local_debug("FPP", 2, "FPP: placement starts again after %d backtracks", m_backtracks);
-        m_restarted = true;
+        m_probing = !m_probing;
+        m_restarted = m_probing;
+        if (m_probing) {
+            msg_local_debug("FPP", 2, "FPP: placement starts again after %d backtracks", m_backtracks);
+            m_probe_backtracks = 0;
+            m_probe_tries = 0;
+            m_learnt_at_probe = m_nogoods.size();
+            m_dead_cells_at_probe = m_dead_ends.size();
+        } else {
+            msg_local_debug("FPP", 2, "FPP: placement goes back to its first run after %d backtracks", m_backtracks);
+            m_slice *= 2;
+            m_slice_end = m_main_backtracks + m_slice;
+        }
         restart();
-        placed = search_kept();
+        placed = search_kept(!m_probing);
     }
     if (!placed) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
@@ -1409,10 +1788,11 @@ void FPP_PLACER::restart() {
     // Copies of one instance meet the same conflicts: what one tree learnt, its like take
     // first too.
     m_shape_weights.clear();
-    for (const UNIT& unit : m_units) {
-        int& weight = m_shape_weights[tree_shape(unit.cells)];
-        weight = std::max(weight, tree_weight(unit.cells));
-    }
+    if (m_probing)
+        for (const UNIT& unit : m_units) {
+            int& weight = m_shape_weights[tree_shape(unit.cells)];
+            weight = std::max(weight, tree_weight(unit.cells));
+        }
     m_units.clear();
     m_queue.clear();
     m_remaining.clear();
@@ -1433,6 +1813,7 @@ bool FPP_PLACER::place_below(FPP_CELL* cell) {
     m_unit_of_cell.assign(m_cells.size(), -1);
     add_unit(cell);
     m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_units.front().cells.size());
+    m_max_tries = FPP_PLACE_MAX_TRIES + 20 * static_cast<long>(m_units.front().cells.size());
     m_stack.reserve(m_units.front().cells.size() + 1);
     start_search();
     return search_kept();

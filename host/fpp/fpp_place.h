@@ -35,21 +35,28 @@
 //    one takes the cell.
 // 4. Trying a location: the cell is placed, its links to placed cells are routed, the
 //    candidates of the unplaced cells linked to it are narrowed to what the routing graph
-//    reaches from there (none left refuses the location, as does a child without a
-//    candidate below it); an unplaced ancestor of a narrowed cell keeps only the
-//    locations above the cell's candidates (none left refuses the location too), and
-//    the cells still to place whose candidates are all exclusive locations must keep
-//    distinct free locations of their lists each (a matching; the decisions that took or
-//    narrowed what the unmatched cells could reach are the refusal's causes; unchecked
-//    when the design has no such matching before the search), and the move of each
+//    reaches from there (none left refuses the location), and those of its unplaced
+//    members to the locations below it (none left with room, that is shareable or free,
+//    refuses it too); an unplaced ancestor of a narrowed cell keeps only the locations
+//    above the cell's candidates (none left refuses the location too), and the cells
+//    still to place whose candidates are all exclusive locations, however many, must
+//    keep distinct free locations of their lists each (a matching; the decisions that
+//    took or narrowed what the unmatched cells could reach are the refusal's causes;
+//    unchecked when the design has no such matching before the search), and the move of each
 //    module registered with the cell is told (the module that made the cell only when it
 //    registered too); the first refusal undoes the try through the memento manager.
 // 5. A cell that no candidate takes (a dead end) goes back to the latest decision among
 //    its causes: the decisions whose placed cells took its candidates (an exclusive
 //    location, a resource its location shares, a member of its tree), narrowed its list
-//    or a list its try emptied (links, members, the exit a signal's routes took), or
-//    kept its class off a location (below). A route that fails, and a refusal by a
-//    module (can_likely_place, move), count every earlier decision. The decisions in
+//    or a list its try emptied (links, members), or kept its class off a location
+//    (below). A refusal by a module (can_likely_place, move) counts every earlier
+//    decision. Where a route found room depends on every route before it, other
+//    signals' too: a route that fails counts the other end's decision and every decision
+//    up to the latest that made a route of its signal or the first route of a signal
+//    holding a full node around what its search reached (every earlier one where this
+//    try made such a route); the exit a signal's routes took counts every decision up to
+//    the latest route a narrowing saw; and every narrowing counts every earlier decision
+//    once a module's move has set a node's cost. The decisions in
 //    between are undone (their modules' move told that they leave) without trying their
 //    other candidates, which cannot change the dead end; the decision gone back to takes
 //    over the dead end's other causes, undoes its placement and tries its next candidate.
@@ -59,18 +66,26 @@
 //    set_module; -1 for none, and for a cell never handed) are interchangeable: once
 //    everything below one of them at a location has failed, no cell of the class tries
 //    that location again until the search backs out past that point. The call fails when
-//    a dead end has no cause (no decision can give the cell a location), or beyond
-//    FPP_PLACE_MAX_BACKTRACKS plus ten per cell dead ends in all. After every
-//    FPP_PLACE_RUN_BACKTRACKS plus one per cell dead ends the search of a design starts
-//    again, with what it learnt: the trees come up by how often their cells ran out of
-//    locations so far (most first; trees of one top-cell type, size and candidate count
-//    alike take the greatest), then as in step 2; windows are ordered by cost and then
-//    location id, without the modules' sort_locations; and the lists a try narrows
-//    narrow in turn their unplaced members and linked cells (lists of up to 64
-//    locations, a bounded number of steps a try). When it fails, the cells it placed are taken
-//    off again (cells placed before the call, and by its propagation, stay) and the cell
-//    that ran out most often is explained (fpp_place_errors.h), with a message posted
-//    when `report_errors` is set.
+//    a dead end has no cause (no decision can give the cell a location), or when the
+//    search in the order above (the main run) meets more than FPP_PLACE_MAX_BACKTRACKS
+//    plus ten per cell dead ends or makes more than FPP_PLACE_MAX_TRIES plus twenty per
+//    cell tries. The search of a design probes: when the main run has met
+//    FPP_PLACE_RUN_BACKTRACKS dead ends, and again each time it has met twice as many
+//    as at the time before, having learnt a combination or seen a cell run out of
+//    locations for the first time since the last probe, a probe of as many dead ends
+//    (and of no more tries than the greater of the main run's and four per cell) searches from the
+//    start with what was learnt: the trees come up by
+//    how often their cells ran out of locations so far (most first; trees of one
+//    top-cell type, size and candidate count alike take the greatest), then as in step
+//    2; windows are ordered by cost and then location id, without the modules'
+//    sort_locations; and the lists a try narrows narrow in turn their unplaced members
+//    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
+//    After a probe that places nothing the main run goes on from where it stopped, its
+//    decisions made again. So the probes cost at most the main run's dead ends, and
+//    what the main run finds it still finds. When the call fails, the cells it placed
+//    are taken off again (cells placed before the call, and by its propagation, stay)
+//    and the cell that ran out most often is explained (fpp_place_errors.h), with a
+//    message posted when `report_errors` is set.
 // 6. At the end every node with default destinations that carries no route is routed by
 //    default.
 // The same seed, design and device give the same placement.
@@ -86,20 +101,24 @@ class FPP_PLACE_ERRORS;
 
 const size_t FPP_PLACE_WINDOW = 64;
 const int FPP_PLACE_MAX_BACKTRACKS = 10000;
+// Tries of the main run, besides twenty per cell, after which the search gives up
+// whatever its dead ends (step 5 above).
+const long FPP_PLACE_MAX_TRIES = 1000000;
 const size_t FPP_PLACE_MAX_LEARNT_SIZE = 16;
-// Dead ends, besides one per cell, after which the search of a design starts again
-// (step 5 above).
+// Dead ends of the main run before its first probe (step 5 above).
 const int FPP_PLACE_RUN_BACKTRACKS = 1000;
 
 // What the last search of a design, or below one cell, did: cells decided, locations
 // tried, dead ends, decisions undone without trying their other candidates, and
-// combinations learnt.
+// combinations learnt; and whether it stopped at its bound rather than found a
+// placement or that there is none.
 struct FPP_PLACE_COUNTS {
     int decisions = 0;
     int tries = 0;
     int backtracks = 0;
     int skipped = 0;
     int learnt = 0;
+    bool gave_up = false;
 };
 FPP_PLACE_COUNTS fpp_last_place_counts();
 // With false, a dead end goes back to the decision just before it and learns nothing,

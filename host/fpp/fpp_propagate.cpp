@@ -283,9 +283,17 @@ FPP_CANDIDATES_PTR FPP_PROPAGATION::add_list(const std::vector<int>& ids) {
 }
 
 FPP_CANDIDATES_PTR FPP_PROPAGATION::intersect(const FPP_CANDIDATES_PTR& list, const FPP_ID_SPAN& ids) {
-    std::vector<int> kept;
-    for (int id : ids)
-        if (list->contains(id)) kept.push_back(id);
+    // The shorter side is walked and the longer searched: a clock's ends are thousands of
+    // locations, its sink's list a few, and the other way round for a member's list.
+    std::vector<int>& kept = m_intersected;
+    kept.clear();
+    if (ids.size() <= list->ids.size()) {
+        for (int id : ids)
+            if (list->contains(id)) kept.push_back(id);
+    } else {
+        for (int id : list->ids)
+            if (std::binary_search(ids.begin(), ids.end(), id)) kept.push_back(id);
+    }
     if (kept.size() == list->ids.size()) return list;
     return intern(kept);
 }

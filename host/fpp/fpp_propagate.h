@@ -48,6 +48,7 @@ bool fpp_propagate_constraints(FPP_DESIGN* design, FPP_DEVICE* device, bool repo
 // A set of ids emptied in constant time: an id is in it when its stamp is the current one.
 class FPP_ID_MARKS {
 public:
+    size_t size() const { return m_stamps.size(); }
     // Ids 0 .. size - 1, none marked.
     void reset(size_t size) {
         m_stamps.assign(size, 0);
@@ -131,7 +132,7 @@ public:
     FPP_LOCATION* location(int id) const;
     // The shared list of these ids (sorted and made unique here).
     FPP_CANDIDATES_PTR intern(std::vector<int>& ids);
-    // The ids of `list` that are also in `ids` (ascending).
+    // The ids of `list` that are also in `ids` (both ascending).
     FPP_CANDIDATES_PTR intersect(const FPP_CANDIDATES_PTR& list, const FPP_ID_SPAN& ids);
     // The locations of the other end of `link` that the graph leads to from the link's
     // port node at `location` (the source end when `from_source`, else the destination).
@@ -375,6 +376,7 @@ private:
     // walk()'s result and the locations it met.
     std::vector<int> m_walked;
     FPP_ID_MARKS m_walk_marks;
+    std::vector<int> m_intersected;  // intersect's scratch
     // The ids of the lists and look-up tables, in blocks freed together with the
     // propagation: a list costs no allocation of its own.
     std::vector<std::unique_ptr<int[]>> m_pool;

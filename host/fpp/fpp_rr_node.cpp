@@ -10,6 +10,7 @@
 #include "host/fpp/fpp_symbol.h"
 
 int FPP_RR_NODE::s_max_id = -1;
+uint64_t FPP_RR_NODE::s_cost_edits = 0;
 
 FPP_RR_NODE* FPP_RR_NODE::create(FPP_DEVICE* device) {
     if (device == nullptr) MSG_INTERNAL_ERROR::report("device != NULL", "FPP", __FILE__, __LINE__);
@@ -104,6 +105,7 @@ void FPP_RR_NODE::set_capacity(int capacity) {
 
 void FPP_RR_NODE::set_cost(int cost) {
     FPP_MEMENTO_MANAGER::note_edit();
+    ++s_cost_edits;
     if (m_routing.get().has_cost && cost == m_routing.get().cost) return;
     ROUTING& routing = m_routing.modify();
     routing.has_cost = true;
@@ -112,6 +114,7 @@ void FPP_RR_NODE::set_cost(int cost) {
 
 void FPP_RR_NODE::reset_cost() {
     FPP_MEMENTO_MANAGER::note_edit();
+    ++s_cost_edits;
     if (m_routing.get().has_cost) m_routing.modify().has_cost = false;
 }
 

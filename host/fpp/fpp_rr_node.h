@@ -88,6 +88,9 @@ public:
     void set_cost(int cost);
     // Back to the base cost.
     void reset_cost();
+    // A count that set_cost and reset_cost move: equal counts mean no cost was set in
+    // between (the placer learns so whether a module's callback changed the graph).
+    static uint64_t cost_edits() { return s_cost_edits; }
     // Belongs to the device, not to a placement: rolling a placement back keeps it.
     int base_cost() const { return m_base_cost; }
     void set_base_cost(int cost) {
@@ -189,6 +192,7 @@ private:
             nodes;
     };
     std::unique_ptr<FANOUT_SET> m_fanout_set;
+    static uint64_t s_cost_edits;
 };
 
 // Orders routing nodes by id.

@@ -107,6 +107,108 @@ protected:
         };
     }
 
+    // Five cells over wires PA, PB and Q of one signal each. T (only at lt) reaches K at
+    // k1 over PA or at k2 over Q; S (only at ls) leaves over PA or PB, its default way
+    // out being u, and its sinks D1 (only at d1, reached from PA and PB) and D2 (only at
+    // e2, reached from PA alone) must share the exit S's first route takes. With K on k1
+    // holding PA, S's route to D1 takes PB and leaves D2 nothing: why is T's route, not S.
+    void build_shared_exit() {
+        FPP_LOCATION* lt = location("lt", sym("T_SITE"));
+        FPP_LOCATION* k1 = location("k1", sym("K_SITE"));
+        FPP_LOCATION* k2 = location("k2", sym("K_SITE"));
+        FPP_LOCATION* ls = location("ls", sym("S_SITE"));
+        FPP_LOCATION* d1 = location("d1", sym("D1_SITE"));
+        FPP_LOCATION* e2 = location("e2", sym("D2_SITE"));
+        FPP_LOCATION* u = location("u", sym("U_SITE"), nullptr, true);
+        FPP_RR_NODE* pa = wire("PA");
+        FPP_RR_NODE* pb = wire("PB");
+        FPP_RR_NODE* q = wire("Q");
+        node(lt, "OUT")->add_fanout(pa);
+        lt->rr_node(sym("OUT"))->add_fanout(q);
+        pa->add_fanout(node(k1, "IN"));
+        q->add_fanout(node(k2, "IN"));
+        node(ls, "OUT")->add_fanout(pa);
+        ls->rr_node(sym("OUT"))->add_fanout(pb);
+        pa->add_fanout(node(u, "IN"));
+        pb->add_fanout(u->rr_node(sym("IN")));
+        pa->add_fanout(node(d1, "IN"));
+        pb->add_fanout(d1->rr_node(sym("IN")));
+        pa->add_fanout(node(e2, "IN"));
+        ls->rr_node(sym("OUT"))->add_default_dest(u->rr_node(sym("IN")));
+        FPP_CELL* t = cell("T", sym("T_SITE"));
+        FPP_CELL* k = cell("K", sym("K_SITE"));
+        FPP_CELL* s = cell("S", sym("S_SITE"));
+        link(t, "OUT", k, "IN");
+        link(s, "OUT", cell("D1", sym("D1_SITE")), "IN");
+        link(s, "OUT", cell("D2", sym("D2_SITE")), "IN");
+        rank = {{"T", 1}, {"K", 2}, {"S", 3}, {"D1", 4}, {"D2", 5}};
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
+    // Four counters on sites k0..k3, whose outputs rotate onto wires r0..r3 of one signal
+    // each (site k<i> reaches r<i> and r<i+1>), and each counter's two sinks on sites
+    // t0..t11 that some wires reach. A counter whose sinks sit behind two wires takes both,
+    // which only a later counter's sinks show: the plain search tries thousands of
+    // arrangements of the sinks before it moves a counter.
+    void build_crossbar() {
+        static const std::vector<std::vector<int>> s_reached = {
+            {0, 5, 6, 7, 8, 9}, {0, 4, 7, 8, 10, 11}, {1, 4, 5, 6, 7, 9, 11}, {2, 3, 4, 7, 8, 9, 11}};
+        std::vector<FPP_LOCATION*> counters;
+        for (int i = 0; i < 4; ++i) counters.push_back(location(("k" + std::to_string(i)).c_str(), STAGE));
+        std::vector<FPP_LOCATION*> sinks;
+        for (int i = 0; i < 12; ++i) sinks.push_back(location(("t" + std::to_string(i)).c_str(), FILLER));
+        std::vector<FPP_RR_NODE*> wires;
+        for (int i = 0; i < 4; ++i) wires.push_back(wire(("r" + std::to_string(i)).c_str()));
+        for (int i = 0; i < 4; ++i) {
+            FPP_RR_NODE* out = node(counters[static_cast<size_t>(i)], "OUT");
+            out->add_fanout(wires[static_cast<size_t>(i)]);
+            out->add_fanout(wires[static_cast<size_t>((i + 1) % 4)]);
+        }
+        for (FPP_LOCATION* sink : sinks) node(sink, "IN");
+        for (size_t w = 0; w < wires.size(); ++w)
+            for (int t : s_reached[w]) wires[w]->add_fanout(sinks[static_cast<size_t>(t)]->rr_node(sym("IN")));
+        for (int i = 0; i < 4; ++i) {
+            FPP_CELL* counter = cell(("C" + std::to_string(i)).c_str(), STAGE);
+            rank[counter->name()] = i;
+        }
+        for (int i = 0; i < 8; ++i) {
+            FPP_CELL* sink = cell(("S" + std::to_string(i)).c_str(), FILLER);
+            rank[sink->name()] = 4 + i;
+        }
+        for (int i = 0; i < 8; ++i)
+            link(design->get_cells()[static_cast<size_t>(i / 2)], "OUT", design->get_cells()[static_cast<size_t>(4 + i)],
+                 "IN");
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
+    // Fillers f0..f<n-1> of two locations each, ranked from 10 on, that nothing else needs.
+    void add_fillers(int fillers) {
+        for (int f = 0; f < fillers; ++f) {
+            const std::string name = "f" + std::to_string(f);
+            for (int i = 0; i < 2; ++i) {
+                FPP_LOCATION* made = location((name + "." + std::to_string(i)).c_str(), FILLER);
+                made->add_resource(FPP_RESOURCE::create_consumable(SLOT, FPP_SYMBOL(f), 1, 1), true);
+            }
+            cell(name.c_str(), FILLER)->add_requirement(FPP_REQUIREMENT(SLOT, FPP_SYMBOL(f), 1, 0));
+            rank[name] = 10 + f;
+        }
+    }
+    void order_by_rank_and_name() {
+        module->flex = [this](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
+        module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
+            std::stable_sort(locations.begin(), locations.end(),
+                             [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
+        };
+    }
+
     // Places the design afresh (every cell off its location first) and tells what happened.
     struct RUN {
         bool placed = false;
@@ -117,6 +219,8 @@ protected:
     RUN place(bool backjumping) {
         for (FPP_CELL* each : design->get_cells())
             if (each->location() != nullptr) fpp_std_unplace(each, nullptr);
+        // As the world was before any placement: a cell taken off leaves its port's default route.
+        for (FPP_RR_NODE* each : device.rr_nodes_with_default_dests()) fpp_unroute_default(each);
         MSG_LOG::get().clear();
         fpp_place_set_backjumping(backjumping);
         RUN run;
@@ -130,7 +234,7 @@ protected:
 
     std::map<std::string, int> rank;
     FPP_SYMBOL STAGE = sym("STAGE"), MEMBER = sym("MEMBER"), FILLER = sym("FILLER");
-    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT"), ROOM = sym("ROOM");
+    FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT"), ROOM = sym("ROOM"), ZQ_SITE = sym("ZQ_SITE");
 };
 
 TEST_F(FppBackjumpTest, ADeadEndCausedThreeDecisionsBackIsPlacedInFewStepsAndAsThePlainSearchPlacesIt) {
@@ -204,6 +308,98 @@ TEST_F(FppBackjumpTest, APigeonholeIsRefusedAtTheDecisionThatMakesIt) {
     ASSERT_TRUE(plain.placed);
     EXPECT_EQ(plain.placement, expected);
     EXPECT_GE(plain.counts.backtracks, 1 << s_pigeonhole_fillers);
+}
+
+TEST_F(FppBackjumpTest, AnExitForcedByAnotherSignalsRouteBlamesThatRouteToo) {
+    build_shared_exit();
+    const std::string expected = "T@lt K@k2 S@ls D1@d1 D2@e2";
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed) << testing::PrintToString(plain.messages);
+    EXPECT_EQ(plain.placement, expected);
+    EXPECT_EQ(plain.counts.backtracks, 2);
+    for (int again = 0; again < 2; ++again) {
+        const RUN jumping = place(true);
+        ASSERT_TRUE(jumping.placed) << testing::PrintToString(jumping.messages);
+        EXPECT_EQ(jumping.placement, expected);
+        EXPECT_LE(jumping.counts.backtracks, plain.counts.backtracks);
+    }
+}
+
+TEST_F(FppBackjumpTest, ASearchLongerThanASliceKeepsWhatItFoundAcrossProbes) {
+    build_crossbar();
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed) << testing::PrintToString(plain.messages);
+    // Longer than a slice of the default search before its first probe.
+    EXPECT_GT(plain.counts.backtracks, FPP_PLACE_RUN_BACKTRACKS + 12);
+    const RUN first = place(true);
+    ASSERT_TRUE(first.placed) << testing::PrintToString(first.messages);
+    EXPECT_LE(first.counts.backtracks, 2 * plain.counts.backtracks);
+    const RUN again = place(true);
+    EXPECT_EQ(again.placement, first.placement);
+    EXPECT_EQ(again.counts.tries, first.counts.tries);
+}
+
+TEST_F(FppBackjumpTest, ARouteBlockedByAnEarlierRouteGoesBackToThatRoutePastTheCellsBetween) {
+    // A reaches its sink SA over wire w or x, B only over w, both of one signal each. A's
+    // natural choice a0 takes w, which only SB, placed after the fillers, finds full.
+    const FPP_SYMBOL SOURCE_A = sym("SOURCE_A"), SOURCE_B = sym("SOURCE_B");
+    FPP_LOCATION* a0 = location("a0", SOURCE_A);
+    FPP_LOCATION* a1 = location("a1", SOURCE_A);
+    FPP_LOCATION* b0 = location("b0", SOURCE_B);
+    FPP_LOCATION* sa = location("sa", MEMBER);
+    FPP_LOCATION* sb = location("sb", ZQ_SITE);
+    FPP_RR_NODE* w = wire("w");
+    FPP_RR_NODE* x = wire("x");
+    node(a0, "OUT")->add_fanout(w);
+    node(a1, "OUT")->add_fanout(x);
+    node(b0, "OUT")->add_fanout(w);
+    w->add_fanout(node(sa, "IN"));
+    x->add_fanout(sa->rr_node(sym("IN")));
+    w->add_fanout(node(sb, "IN"));
+    FPP_CELL* a = cell("A", SOURCE_A);
+    link(a, "OUT", cell("SA", MEMBER), "IN");
+    add_fillers(s_fillers);
+    FPP_CELL* b = cell("B", SOURCE_B);
+    link(b, "OUT", cell("SB", ZQ_SITE), "IN");
+    rank["A"] = 1;
+    rank["SA"] = 2;
+    rank["B"] = 100;
+    rank["SB"] = 101;
+    order_by_rank_and_name();
+
+    std::string expected = "A@a1 SA@sa";
+    for (int f = 0; f < s_fillers; ++f) expected += " f" + std::to_string(f) + "@f" + std::to_string(f) + ".0";
+    expected += " B@b0 SB@sb";
+    const RUN jumping = place(true);
+    ASSERT_TRUE(jumping.placed) << testing::PrintToString(jumping.messages);
+    EXPECT_EQ(jumping.placement, expected);
+    EXPECT_LE(jumping.counts.backtracks, 5);
+    EXPECT_GE(jumping.counts.skipped, s_fillers);
+    const RUN plain = place(false);
+    ASSERT_TRUE(plain.placed);
+    EXPECT_EQ(plain.placement, expected);
+    EXPECT_GE(plain.counts.backtracks, 1 << s_fillers);
+}
+
+TEST_F(FppBackjumpTest, AClusterIsRefusedWhereTheLocationsBelowAreTaken) {
+    // Two groups of two pads each, and two clusters of two pads: the second cluster tried
+    // on the first group finds its pads taken and goes to the other at once.
+    for (const char* group : {"g0", "g1"}) {
+        FPP_LOCATION* made = location(group, STAGE, nullptr, true);
+        for (const char* pad : {".p0", ".p1"}) location((std::string(group) + pad).c_str(), MEMBER, made);
+    }
+    for (const char* top : {"K1", "K2"}) {
+        FPP_CELL* cluster = cell(top, STAGE);
+        for (const char* member : {"a", "b"}) cell((std::string(top) + member).c_str(), MEMBER, cluster);
+        rank[top] = top[1] - '0';
+    }
+    order_by_rank_and_name();
+    for (const bool backjumping : {true, false}) {
+        const RUN run = place(backjumping);
+        ASSERT_TRUE(run.placed) << testing::PrintToString(run.messages);
+        EXPECT_EQ(run.placement, "K1@g0 K1a@g0.p0 K1b@g0.p1 K2@g1 K2a@g1.p0 K2b@g1.p1");
+        EXPECT_EQ(run.counts.backtracks, 0);
+    }
 }
 
 }  // namespace
