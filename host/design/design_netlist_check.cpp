@@ -241,6 +241,17 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_BOOL_ON, CGA_BOOL_SERDES_USE_DPA}, {DNC_BOOL_ON, CGA_BOOL_SERDES_SOFT_CDR}},
      "with DPA (bool 36) and soft-CDR (bool 44)",
      {{DNC_IN, {{226, 226}}, {{CDB_ATOM_BASIC_PLL_DPA_OUTPUT, {5941}}}}}},
+    // A transmitter's data goes to its pin's output buffer, which the back end places with it.
+    {CDB_ATOM_BASIC_LVDS_TX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_OUT, {{2, 2}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_LVDS_TX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{2, 2}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     // Whatever clocks a channel, the back end takes it for a PLL's LVDS clock or a pin's.
     {CDB_ATOM_BASIC_LVDS_TX,
      DNC_ALL,
@@ -554,13 +565,6 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_ONLY_FROM,
        {{4767, 4771}, {5978, 5979}},
        {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {5106}}, {CDB_ATOM_BASIC_HSSI_LC_PLL, {6981}}}}}},
-    // A block clocks its channel's serializer or, as a bonded group's master, the others.
-    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
-     DNC_ALL,
-     {DNC_UNCONDITIONAL},
-     "",
-     {{DNC_OUT, {{4190, 4190}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {3071}}}},
-      {DNC_OUT, {{5800, 5800}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {}}}, true}}},
     // A bonded group's master clocks itself through its own bonded-clock input, as its slaves.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
      DNC_ALL,
@@ -593,6 +597,12 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
+    // On Torvik a channel's serializer answers its PCS-PMA interface on 5813.
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE,
+     DEV_FAMILY_TORVIK,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
     {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
@@ -638,6 +648,23 @@ struct DNC_LISTED_OUTPUT {
 const DNC_LISTED_OUTPUT s_listed_outputs[] = {
     {CDB_ATOM_BASIC_CLKBUF, 21},
     {CDB_ATOM_BASIC_DELAY_CHAIN, 2},
+    {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, 259},
+};
+
+// An input the back end finds tied to VCC where it rewires it: the bits of `port` from 0
+// below `bits`, each tied to VCC or, with `driven`, driven by an atom.
+struct DNC_VCC_INPUT {
+    CDB_ATOM_BASIC_TYPE type;
+    int port;
+    int bits;
+    bool driven;
+    // Why, as the message gives it.
+    const char* reason;
+};
+
+const DNC_VCC_INPUT s_vcc_inputs[] = {
+    {CDB_ATOM_BASIC_MEM_PHY, 4913, 5, true, "the fitter connects a tied read-data-valid bit to the LFIFO"},
+    {CDB_ATOM_BASIC_LFIFO, 3400, 1, false, "the fitter takes a tied LFIFO for one it may bypass"},
 };
 
 // An output of a dedicated wire that the back end follows to one atom: it may drive one
@@ -883,6 +910,10 @@ private:
     bool check_wires(const CDB_ATOM_NODE* atom);
     bool check_bonding(const CDB_ATOM_NODE* atom);
     bool check_listed_outputs(const CDB_ATOM_NODE* atom);
+    bool check_vcc_inputs(const CDB_ATOM_NODE* atom);
+    // A transmitter's DPA fed by a receiver's shares its block, which the back end makes
+    // one atom of after placement.
+    bool check_shared_dpa(const CDB_ATOM_NODE* atom);
     // The PHY clock buffer passes on a clock only on a bit where one comes in.
     bool check_phy_clock_bits(const CDB_ATOM_NODE* atom);
     bool check_parameters(const CDB_ATOM_NODE* atom);
@@ -1382,10 +1413,70 @@ bool DNC_CHECKER::check_listed_outputs(const CDB_ATOM_NODE* atom) {
     return true;
 }
 
+bool DNC_CHECKER::check_vcc_inputs(const CDB_ATOM_NODE* atom) {
+    for (const DNC_VCC_INPUT& rule : s_vcc_inputs) {
+        if (atom->get_basic_type() != rule.type) continue;
+        for (int bit = 0; bit < rule.bits; ++bit) {
+            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(
+                static_cast<DB_INPUT_PORT_TYPE>(rule.port), static_cast<unsigned short>(bit));
+            if (iterm != nullptr && (iterm->is_logical_vcc() || (rule.driven && cdb_is_connected(iterm)))) continue;
+            const char* found = iterm == nullptr                 ? "it is not listed"
+                                : cdb_is_connected(iterm)        ? "it is driven"
+                                : iterm->is_marked_connected() ? "it is tied to gnd"
+                                                                 : "it is open";
+            std::string which = stl_sprintf("input %d", rule.port);
+            if (rule.bits > 1) which += stl_sprintf(" bit %d", bit);
+            return fail(atom, "inputs",
+                        stl_sprintf("%s: %s must be tied to vcc%s (%s); %s", type_name(atom).c_str(), which.c_str(),
+                                    rule.driven ? " or driven" : "", rule.reason, found));
+        }
+    }
+    return true;
+}
+
+// The receiver's output that feeds the transmitter's DPA of one block.
+constexpr int DNC_DPA_SHARED_OUTPUT = 244;
+constexpr int DNC_DPA_SHARED_INPUT = 3365;
+
+bool DNC_CHECKER::check_shared_dpa(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_SERDES_DPA) return true;
+    const CDB_ATOM_ITERM* iterm =
+        atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(DNC_DPA_SHARED_INPUT), 0);
+    if (!cdb_is_connected(iterm)) return true;
+    const CDB_ATOM_OTERM* source = iterm->get_source();
+    const CDB_ATOM_NODE* receiver = source->get_my_node();
+    if (receiver == atom || receiver->get_basic_type() != CDB_ATOM_BASIC_SERDES_DPA ||
+        source->get_port_type() != DNC_DPA_SHARED_OUTPUT)
+        return true;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    int mode = 0;
+    int receiver_mode = 0;
+    int test_select = 0;
+    int receiver_test_select = 0;
+    cga->get_enum_data(atom, CGA_ENUM_SERDES_DPA_MODE, &mode);
+    cga->get_enum_data(receiver, CGA_ENUM_SERDES_DPA_MODE, &receiver_mode);
+    cga->get_enum_data(atom, CGA_ENUM_DPA_TEST_SELECT_MODE, &test_select);
+    cga->get_enum_data(receiver, CGA_ENUM_DPA_TEST_SELECT_MODE, &receiver_test_select);
+    const std::string shared = stl_sprintf("%s: input %d is driven by output %d of ", type_name(atom).c_str(),
+                                           DNC_DPA_SHARED_INPUT, DNC_DPA_SHARED_OUTPUT) +
+                               atom_text(receiver) + ", so the two share one block as its transmitter and receiver";
+    if (mode != CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER || receiver_mode != CDB_ATOM_SERDES_DPA_MODE_RECEIVER) {
+        return fail(atom, stl_sprintf("parameters.enum.%d", CGA_ENUM_SERDES_DPA_MODE),
+                    shared + stl_sprintf(": enum %d, the DPA mode, must be %d (transmitter) here and %d (receiver) "
+                                         "there; it is %d here and %d there",
+                                         CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER,
+                                         CDB_ATOM_SERDES_DPA_MODE_RECEIVER, mode, receiver_mode));
+    }
+    if (test_select == receiver_test_select) return true;
+    return fail(atom, stl_sprintf("parameters.enum.%d", CGA_ENUM_DPA_TEST_SELECT_MODE),
+                shared + stl_sprintf(": they must agree on enum %d, the test-select mode; it is %d here and %d there",
+                                     CGA_ENUM_DPA_TEST_SELECT_MODE, test_select, receiver_test_select));
+}
+
 bool DNC_CHECKER::check_atom(const CDB_ATOM_NODE* atom) {
-    return check_parameters(atom) && check_channel_map(atom) && check_listed_outputs(atom) && check_pairs(atom) &&
-           check_lanes(atom) && check_fanouts(atom) && check_wires(atom) && check_bonding(atom) &&
-           check_phy_clock_bits(atom);
+    return check_parameters(atom) && check_channel_map(atom) && check_listed_outputs(atom) &&
+           check_vcc_inputs(atom) && check_pairs(atom) && check_lanes(atom) && check_fanouts(atom) &&
+           check_wires(atom) && check_bonding(atom) && check_phy_clock_bits(atom) && check_shared_dpa(atom);
 }
 
 }  // namespace

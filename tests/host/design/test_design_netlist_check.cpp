@@ -290,9 +290,8 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'outputs': torvik_hssi_8g_tx_pcs: output 5535 must drive "
          "input 4811 of a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
         {"TRV44H", "xcvr:u_bonded|ch0|ser", nullptr,
-         "atom 'xcvr:u_bonded|ch0|cgb' (atoms[14]): field 'outputs': torvik_hssi_pma_tx_cgb: output 4190 must drive "
-         "input 3071 of a torvik_hssi_pma_tx_ser, or output 5800 must drive a torvik_hssi_pma_tx_cgb other than "
-         "itself; it drives nothing"},
+         "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801 "
+         "must be driven by output 5813 of a torvik_hssi_pma_tx_ser; it is not connected"},
         {"TRV44H", "xcvr:u_bonded|ch0|tx_buf", nullptr,
          "atom 'xcvr:u_bonded|ch0|ser' (atoms[18]): field 'outputs': torvik_hssi_pma_tx_ser with data (input 4459): "
          "output 5535 must drive input 4459 of a torvik_hssi_pma_tx_buf; it drives nothing"},
@@ -486,6 +485,14 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'mem:u_mem|hphy' (atoms[22]): field 'outputs': dralen_mem_phy: output 5918 may drive only one input of "
          "an atom (each bit of the PHY serves one pin); it drives input 548 of 'mem:u_mem|dq_ddio_out[0]' (atoms[27]), "
          "a dralen_ddio_out, and input 548 of 'mem:u_mem|dq_ddio_out[1]' (atoms[32]), a dralen_ddio_out"},
+        {"MRT15MC",
+         {{"mem:u_mem|hphy", 4913, 2, "", 0}},
+         "atom 'mem:u_mem|hphy' (atoms[22]): field 'inputs': mirtel_mem_phy: input 4913 bit 2 must be tied to vcc or "
+         "driven (the fitter connects a tied read-data-valid bit to the LFIFO); it is not listed"},
+        {"DRL8MC",
+         {{"mem:u_mem|lfifo", 3400, 0, nullptr, 0}},
+         "atom 'mem:u_mem|lfifo' (atoms[63]): field 'inputs': dralen_lfifo: input 3400 must be tied to vcc (the "
+         "fitter takes a tied LFIFO for one it may bypass); it is open"},
         {"DRL8MC",
          {{"mem:u_mem|dq_ddio_out[0]", 548, 0, "mem:u_mem|lfifo", 4651}},
          "atom 'mem:u_mem|lfifo' (atoms[63]): field 'outputs': dralen_lfifo: output 4651 may drive only input 4871 of "
@@ -520,6 +527,10 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801, "
          "where connected, must be driven by output 5813 of a torvik_hssi_pma_tx_ser; input 4801 is driven by output "
          "5816 of 'xcvr:u_bonded|refclk_div' (atoms[11]), a torvik_hssi_refclk_divider"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch0|tx_pma", 4801, 0, nullptr, 0}},
+         "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801 "
+         "must be driven by output 5813 of a torvik_hssi_pma_tx_ser; it is not connected"},
         {"DRL8H",
          {{"xcvr:u_pll_channel|ch0|ser", 4459, 0, nullptr, 0}},
          "atom 'xcvr:u_pll_channel|ch0|ser' (atoms[83]): field 'inputs': dralen_hssi_pma_tx_ser that drives a "
@@ -586,6 +597,9 @@ TEST(DesignNetlistCheck, OutputsTheBackEndTakesAsGivenAreListed) {
         {"TRV44M", "mem:u_mem|dqs_bus_delay", 2,
          "atom 'mem:u_mem|dqs_bus_delay' (atoms[17]): field 'outputs': torvik_delay_chain: output 2 must be listed, as "
          "every torvik_delay_chain's is, whether it drives anything or not"},
+        {"MRT15MC", "mem:u_mem|dqs_delay_chain", 259,
+         "atom 'mem:u_mem|dqs_delay_chain' (atoms[16]): field 'outputs': mirtel_dqs_delay_chain: output 259 must be "
+         "listed, as every mirtel_dqs_delay_chain's is, whether it drives anything or not"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.part) + " " + c.atom);
@@ -612,6 +626,46 @@ TEST(DesignNetlistCheck, OutputsTheBackEndTakesAsGivenAreListed) {
             for (JSON& input : other["inputs"])
                 if (input.value("source", "") == "clocks:u_clocks|gclk")
                     for (const char* key : {"source", "output", "output_index", "inverted"}) input.erase(key);
+    EXPECT_EQ(netlist_check_read(design), "");
+}
+
+// The receiver's and the transmitter's DPA of one block (the transmitter's input 3365 from
+// the receiver's output 244) are one atom after placement: each of its role, on one test
+// select.
+TEST(DesignNetlistCheck, DpasSharingABlockAgreeOnTheirModes) {
+    const struct {
+        const char* atom;
+        int key;
+        int value;
+        const char* error;
+    } cases[] = {
+        {"lvds:u_lvds|tx2~dpa", 191, 1,
+         "field 'parameters.enum.191': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
+         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: enum 191, the "
+         "DPA mode, must be 0 (transmitter) here and 1 (receiver) there; it is 1 here and 1 there"},
+        {"lvds:u_lvds|rx~dpa", 191, 2,
+         "field 'parameters.enum.191': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
+         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: enum 191, the "
+         "DPA mode, must be 0 (transmitter) here and 1 (receiver) there; it is 0 here and 2 there"},
+        {"lvds:u_lvds|rx~dpa", 192, 1,
+         "field 'parameters.enum.192': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
+         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: they must "
+         "agree on enum 192, the test-select mode; it is 0 here and 1 there"},
+        // A DPA of no shared block keeps what it is given.
+        {"lvds:u_lvds|tx~dpa", 191, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.atom) + " enum " + std::to_string(c.key));
+        JSON design = netlist_check_part_design("DRL8L");
+        netlist_check_atom(design, c.atom)["parameters"]["enum"][std::to_string(c.key)] = c.value;
+        EXPECT_EQ(netlist_check_read(design),
+                  c.error != nullptr ? std::string("edit.json: atom 'lvds:u_lvds|tx2~dpa' (atoms[20]): ") + c.error
+                                     : std::string());
+    }
+    // Both on one test select, the pair reads.
+    JSON design = netlist_check_part_design("DRL8L");
+    netlist_check_atom(design, "lvds:u_lvds|rx~dpa")["parameters"]["enum"]["192"] = 1;
+    netlist_check_atom(design, "lvds:u_lvds|tx2~dpa")["parameters"]["enum"]["192"] = 1;
     EXPECT_EQ(netlist_check_read(design), "");
 }
 
