@@ -70,6 +70,7 @@ enum DNC_TEST {
     DNC_ENUM_IN,  // the enumeration parameter `key` between `value` and `last`
     DNC_INPUT_CONNECTED,
     DNC_OUTPUT_USED,
+    DNC_FED_BY_OTHER,  // an input between `key` and `last` driven by another atom
 };
 
 struct DNC_CONDITION {
@@ -156,6 +157,11 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT, {{6103, 6103}}, {{CDB_ATOM_BASIC_IO_OBUF, {3622}}}}}},
+    {CDB_ATOM_BASIC_TERMINATION_LOGIC,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{6103, 6103}}, {{CDB_ATOM_BASIC_IO_OBUF, {3622}}}}}},
     // PLLs and their outputs.
     {CDB_ATOM_BASIC_PLL_DLL_OUTPUT,
      DNC_ALL,
@@ -565,12 +571,31 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_ONLY_FROM,
        {{4767, 4771}, {5978, 5979}},
        {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {5106}}, {CDB_ATOM_BASIC_HSSI_LC_PLL, {6981}}}}}},
+    // A slave of a bonded group clocks its channel's serializer.
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
+     DNC_ALL,
+     {{DNC_FED_BY_OTHER, 4773, 0, 4796}},
+     "taking a bonded clock from another block (input 4773 to 4796)",
+     {{DNC_OUT, {{4190, 4190}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {3071}}}}}},
     // A bonded group's master clocks itself through its own bonded-clock input, as its slaves.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
      DNC_ALL,
      {{DNC_OUTPUT_USED, 5800}},
      "that drives bonded clocks (output 5800)",
      {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}}}},
+    // A reconfiguration interface serves the channel atoms it drives.
+    {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_OUT,
+       {DNC_EVERY_PORT},
+       {{CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, {}},
+        {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, {}},
+        {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {}},
+        {CDB_ATOM_BASIC_HSSI_LC_PLL, {}},
+        {CDB_ATOM_BASIC_HSSI_PMA_RX_ATT, {}},
+        {CDB_ATOM_BASIC_HSSI_PMA_TX_ATT, {}}}}}},
     // The channel's atoms each reach it through one of these.
     {CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE,
      DNC_ALL,
@@ -638,6 +663,18 @@ const DNC_LANE_RULE s_lane_rules[] = {
      8},
 };
 
+// An atom the back end pairs with the one atom of another kind among its neighbours
+// (the atoms driving it and those it drives).
+struct DNC_ONE_NEIGHBOUR {
+    CDB_ATOM_BASIC_TYPE type;
+    CDB_ATOM_BASIC_TYPE neighbour;
+    const char* reason;
+};
+
+const DNC_ONE_NEIGHBOUR s_one_neighbours[] = {
+    {CDB_ATOM_BASIC_HMC, CDB_ATOM_BASIC_MEM_PHY, "a hard controller drives one hard PHY"},
+};
+
 // An output the back end takes as given on every atom of a kind, listed whether it drives
 // anything or not.
 struct DNC_LISTED_OUTPUT {
@@ -649,6 +686,7 @@ const DNC_LISTED_OUTPUT s_listed_outputs[] = {
     {CDB_ATOM_BASIC_CLKBUF, 21},
     {CDB_ATOM_BASIC_DELAY_CHAIN, 2},
     {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, 259},
+    {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, 4423},
 };
 
 // An input the back end finds tied to VCC where it rewires it: the bits of `port` from 0
@@ -701,7 +739,7 @@ const DNC_FANOUT_RULE s_fanout_rules[] = {
      {{508, 509}},
      {CDB_ATOM_BASIC_IR_FIFO_USERDES, {31}},
      {{DNC_ANY_ATOM, {}}},
-     "a DDIO input's register feeds its pin's one read FIFO"},
+     "a DDIO input's registers feed its pin's one read FIFO"},
     {CDB_ATOM_BASIC_MEM_PHY, DNC_ALL, {DNC_EVERY_PORT}, {}, {{DNC_ANY_ATOM, {}}}, "each bit of the PHY serves one pin"},
     {CDB_ATOM_BASIC_SERDES_DPA, DNC_ALL, {{4601, 4601}}, {}, {{DNC_ANY_ATOM, {}}}, "a DPA clocks its one SER FIFO"},
 };
@@ -911,6 +949,7 @@ private:
     bool check_bonding(const CDB_ATOM_NODE* atom);
     bool check_listed_outputs(const CDB_ATOM_NODE* atom);
     bool check_vcc_inputs(const CDB_ATOM_NODE* atom);
+    bool check_one_neighbour(const CDB_ATOM_NODE* atom);
     // A transmitter's DPA fed by a receiver's shares its block, which the back end makes
     // one atom of after placement.
     bool check_shared_dpa(const CDB_ATOM_NODE* atom);
@@ -1011,6 +1050,14 @@ bool DNC_CHECKER::holds(const CDB_ATOM_NODE* atom, const DNC_CONDITION& conditio
         case DNC_OUTPUT_USED:
             for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms())
                 if (oterm->get_port_type() == condition.key && cdb_is_connected(oterm)) return true;
+            return false;
+        case DNC_FED_BY_OTHER:
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                const int port = iterm->get_port_type();
+                if (port >= condition.key && port <= condition.last && cdb_is_connected(iterm) &&
+                    iterm->get_source()->get_my_node() != atom)
+                    return true;
+            }
             return false;
     }
     return false;
@@ -1235,19 +1282,31 @@ bool DNC_CHECKER::check_fanouts(const CDB_ATOM_NODE* atom) {
     for (const DNC_FANOUT_RULE& rule : s_fanout_rules) {
         if (atom->get_basic_type() != rule.type || (rule.family != DNC_ALL && rule.family != m_design.get_family()))
             continue;
+        // A rule with a trigger counts the loads of all its outputs together, each other one alone.
+        const bool together = rule.trigger.type != CDB_ATOM_BASIC_INVALID;
+        std::vector<std::vector<const CDB_ATOM_OTERM*>> groups;
         for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
             if (!dnc_in_ranges(rule.ports, oterm->get_port_type())) continue;
-            bool triggered = rule.trigger.type == CDB_ATOM_BASIC_INVALID;
+            if (!together || groups.empty()) groups.emplace_back();
+            groups.back().push_back(oterm);
+        }
+        for (const std::vector<const CDB_ATOM_OTERM*>& group : groups) {
+            bool triggered = !together;
+            const CDB_ATOM_OTERM* trigger_oterm = group.front();
             std::vector<const CDB_ATOM_ITERM*> counted;
-            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
-                 fanout = fanout->get_next_fanout()) {
-                if (!triggered && matches(rule.trigger, fanout->get_my_node(), fanout->get_port_type()))
-                    triggered = true;
-                for (const DNC_END& end : rule.loads) {
-                    if (end.type == CDB_ATOM_BASIC_INVALID) break;
-                    if (!matches(end, fanout->get_my_node(), fanout->get_port_type())) continue;
-                    counted.push_back(fanout);
-                    break;
+            for (const CDB_ATOM_OTERM* oterm : group) {
+                for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                     fanout = fanout->get_next_fanout()) {
+                    if (!triggered && matches(rule.trigger, fanout->get_my_node(), fanout->get_port_type())) {
+                        triggered = true;
+                        trigger_oterm = oterm;
+                    }
+                    for (const DNC_END& end : rule.loads) {
+                        if (end.type == CDB_ATOM_BASIC_INVALID) break;
+                        if (!matches(end, fanout->get_my_node(), fanout->get_port_type())) continue;
+                        counted.push_back(fanout);
+                        break;
+                    }
                 }
             }
             if (!triggered || counted.size() < 2) continue;
@@ -1258,13 +1317,15 @@ bool DNC_CHECKER::check_fanouts(const CDB_ATOM_NODE* atom) {
                 if (one.empty()) continue;
                 allowed += (allowed.empty() ? "" : " or ") + (end.ports[0] == 0 ? "input of " + one : one);
             }
-            std::string message = stl_sprintf("%s: output %d ", type_name(atom).c_str(), oterm->get_port_type());
-            if (rule.trigger.type == CDB_ATOM_BASIC_INVALID) {
-                message += "may drive only one " + allowed;
+            std::string message = type_name(atom) + ": ";
+            if (!together) {
+                message += stl_sprintf("output %d may drive only one ", trigger_oterm->get_port_type()) + allowed;
             } else {
-                message += "that drives " + end_text(rule.trigger, "input") + " may drive nothing else";
+                message += stl_sprintf("output %d drives ", trigger_oterm->get_port_type()) +
+                           end_text(rule.trigger, "input") + ", so " + dnc_describe_ranges(rule.ports, "output") +
+                           " may drive nothing else";
             }
-            message += std::string(" (") + rule.reason + "); it drives " +
+            message += std::string(" (") + rule.reason + (together ? "); they drive " : "); it drives ") +
                        dnc_join_loads(counted, [this](const CDB_ATOM_NODE* a) { return atom_text(a); });
             return fail(atom, "outputs", message);
         }
@@ -1434,6 +1495,30 @@ bool DNC_CHECKER::check_vcc_inputs(const CDB_ATOM_NODE* atom) {
     return true;
 }
 
+bool DNC_CHECKER::check_one_neighbour(const CDB_ATOM_NODE* atom) {
+    for (const DNC_ONE_NEIGHBOUR& rule : s_one_neighbours) {
+        if (atom->get_basic_type() != rule.type) continue;
+        std::vector<const CDB_ATOM_NODE*> found;
+        const auto meet = [&](const CDB_ATOM_NODE* other) {
+            if (other != atom && other->get_basic_type() == rule.neighbour &&
+                std::find(found.begin(), found.end(), other) == found.end())
+                found.push_back(other);
+        };
+        for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms())
+            if (cdb_is_connected(iterm)) meet(iterm->get_source()->get_my_node());
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms())
+            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                 fanout = fanout->get_next_fanout())
+                meet(fanout->get_my_node());
+        if (found.size() < 2) continue;
+        return fail(atom, "outputs",
+                    stl_sprintf("%s connects to %zu atoms of kind %s: ", type_name(atom).c_str(), found.size(),
+                                type_name(rule.neighbour).c_str()) +
+                        atom_text(found[0]) + ", and " + atom_text(found[1]) + "; " + rule.reason);
+    }
+    return true;
+}
+
 // The receiver's output that feeds the transmitter's DPA of one block.
 constexpr int DNC_DPA_SHARED_OUTPUT = 244;
 constexpr int DNC_DPA_SHARED_INPUT = 3365;
@@ -1475,8 +1560,9 @@ bool DNC_CHECKER::check_shared_dpa(const CDB_ATOM_NODE* atom) {
 
 bool DNC_CHECKER::check_atom(const CDB_ATOM_NODE* atom) {
     return check_parameters(atom) && check_channel_map(atom) && check_listed_outputs(atom) &&
-           check_vcc_inputs(atom) && check_pairs(atom) && check_lanes(atom) && check_fanouts(atom) &&
-           check_wires(atom) && check_bonding(atom) && check_phy_clock_bits(atom) && check_shared_dpa(atom);
+           check_vcc_inputs(atom) && check_one_neighbour(atom) && check_pairs(atom) && check_lanes(atom) &&
+           check_fanouts(atom) && check_wires(atom) && check_bonding(atom) && check_phy_clock_bits(atom) &&
+           check_shared_dpa(atom);
 }
 
 }  // namespace

@@ -208,6 +208,9 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
         {"TRV44A", "lvds:u_lvds|pll~lvds", nullptr,
          "atom 'lvds:u_lvds|tx' (atoms[50]): field 'inputs': torvik_lvds_tx without an external clock (bool 565): "
          "input 32 must be driven by output 4355 of a torvik_pll_lvds_output; it is not connected"},
+        {"TRV44A", "lvds_tx~output", nullptr,
+         "atom 'lvds:u_lvds|tx' (atoms[51]): field 'outputs': torvik_lvds_tx: output 2 must drive input 8 of a "
+         "torvik_io_obuf; it drives nothing"},
         {"TRV44A", "lvds:u_lvds|cdr_clk", nullptr,
          "atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'outputs': torvik_lvds_rx with soft-CDR (bool 44): output 14 "
          "must drive input 68 of a torvik_clkena; it drives nothing"},
@@ -290,8 +293,9 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'outputs': torvik_hssi_8g_tx_pcs: output 5535 must drive "
          "input 4811 of a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
         {"TRV44H", "xcvr:u_bonded|ch0|ser", nullptr,
-         "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801 "
-         "must be driven by output 5813 of a torvik_hssi_pma_tx_ser; it is not connected"},
+         "atom 'xcvr:u_bonded|ch0|cgb' (atoms[14]): field 'outputs': torvik_hssi_pma_tx_cgb taking a bonded clock from "
+         "another block (input 4773 to 4796): output 4190 must drive input 3071 of a torvik_hssi_pma_tx_ser; it "
+         "drives nothing"},
         {"TRV44H", "xcvr:u_bonded|ch0|tx_buf", nullptr,
          "atom 'xcvr:u_bonded|ch0|ser' (atoms[18]): field 'outputs': torvik_hssi_pma_tx_ser with data (input 4459): "
          "output 5535 must drive input 4459 of a torvik_hssi_pma_tx_buf; it drives nothing"},
@@ -402,6 +406,11 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "has one input buffer); it drives input 9 of 'rst~input' (atoms[3]), a torvik_io_ibuf, and input 9 of "
          "'din~input' (atoms[5]), a torvik_io_ibuf"},
         {"TRV44A",
+         {{"core:u_core|cnt[0]", 18, 0, "oct:u_oct|logic", 6103}},
+         "atom 'oct:u_oct|logic' (atoms[42]): field 'outputs': torvik_termination_logic: output 6103 may drive only "
+         "input 3622 of a torvik_io_obuf; output 6103 drives input 18 of 'core:u_core|cnt[0]' (atoms[17]), a "
+         "torvik_ff"},
+        {"TRV44A",
          {{"dout~output", 3622, 0, "core:u_core|gate", 8}},
          "atom 'dout~output' (atoms[22]): field 'inputs': torvik_io_obuf: input 3622, where connected, must be driven "
          "by output 6103 of a torvik_termination_logic; input 3622 is driven by output 8 of 'core:u_core|gate' "
@@ -412,6 +421,10 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'inputs': torvik_lvds_rx: input 32, where connected, must be "
          "driven by output 4355 of a torvik_pll_lvds_output or output 113 of a torvik_io_ibuf; input 32 is driven by "
          "output 9 of 'lvds:u_lvds|dpa_rx_data' (atoms[61]), a torvik_ff"},
+        {"TRV44A",
+         {{"core:u_core|sync[0]", 18, 0, "lvds:u_lvds|tx", 2}},
+         "atom 'lvds:u_lvds|tx' (atoms[51]): field 'outputs': torvik_lvds_tx: output 2 may drive only input 8 of a "
+         "torvik_io_obuf; output 2 drives input 18 of 'core:u_core|sync[0]' (atoms[8]), a torvik_ff"},
         {"MRT15A",
          {{"core:u_core|sync[0]", 18, 0, "lvds:u_lvds|tx~ser", 5889}},
          "atom 'lvds:u_lvds|tx~ser' (atoms[53]): field 'outputs': mirtel_ir_fifo_userdes in SER mode (enum 3604 = 4): "
@@ -500,10 +513,16 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "dralen_ddio_out"},
         {"DRL8MC",
          {{"mem:u_mem|dq_ddio_out[0]", 547, 0, "mem:u_mem|dq_ddio_in[0]", 509}},
-         "atom 'mem:u_mem|dq_ddio_in[0]' (atoms[26]): field 'outputs': dralen_ddio_in: output 509 that drives input 31 "
-         "of a dralen_ir_fifo_userdes may drive nothing else (a DDIO input's register feeds its pin's one read FIFO); "
-         "it drives input 547 of 'mem:u_mem|dq_ddio_out[0]' (atoms[27]), a dralen_ddio_out, and input 31 of "
-         "'mem:u_mem|rdfifo[0]' (atoms[64]), a dralen_ir_fifo_userdes"},
+         "atom 'mem:u_mem|dq_ddio_in[0]' (atoms[26]): field 'outputs': dralen_ddio_in: output 509 drives input 31 of "
+         "a dralen_ir_fifo_userdes, so output 508 or 509 may drive nothing else (a DDIO input's registers feed its "
+         "pin's one read FIFO); they drive input 547 of 'mem:u_mem|dq_ddio_out[0]' (atoms[27]), a dralen_ddio_out, "
+         "and input 31 of 'mem:u_mem|rdfifo[0]' (atoms[64]), a dralen_ir_fifo_userdes"},
+        {"DRL8MC",
+         {{"mem:u_mem|rdfifo[1]", 31, 0, "mem:u_mem|dq_ddio_in[2]", 508}},
+         "atom 'mem:u_mem|dq_ddio_in[2]' (atoms[36]): field 'outputs': dralen_ddio_in: output 509 drives input 31 of "
+         "a dralen_ir_fifo_userdes, so output 508 or 509 may drive nothing else (a DDIO input's registers feed its "
+         "pin's one read FIFO); they drive input 31 of 'mem:u_mem|rdfifo[2]' (atoms[66]), a dralen_ir_fifo_userdes, "
+         "and input 31 of 'mem:u_mem|rdfifo[1]' (atoms[65]), a dralen_ir_fifo_userdes"},
         // Transceivers: clocks, the wires of a channel, its PCS and a bonded group.
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 5978, 0, "xcvr:u_bonded|refclk_div", 5816}},
@@ -517,6 +536,11 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "4708, where connected, must be driven by output 5816 of a dralen_hssi_refclk_divider or output 4423 of a "
          "dralen_pll_output_counter; input 4699 is driven by output 113 of 'xcvr:u_duplex|refclk~input' (atoms[46]), "
          "a dralen_io_ibuf"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|ser", 3071, 0, nullptr, 0}},
+         "atom 'xcvr:u_bonded|ch1|cgb' (atoms[22]): field 'outputs': torvik_hssi_pma_tx_cgb taking a bonded clock from "
+         "another block (input 4773 to 4796): output 4190 must drive input 3071 of a torvik_hssi_pma_tx_ser; it "
+         "drives nothing"},
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 4774, 0, "", 0}},
          "atom 'xcvr:u_bonded|master_cgb' (atoms[13]): field 'inputs': torvik_hssi_pma_tx_cgb that drives bonded "
@@ -597,6 +621,9 @@ TEST(DesignNetlistCheck, OutputsTheBackEndTakesAsGivenAreListed) {
         {"TRV44M", "mem:u_mem|dqs_bus_delay", 2,
          "atom 'mem:u_mem|dqs_bus_delay' (atoms[17]): field 'outputs': torvik_delay_chain: output 2 must be listed, as "
          "every torvik_delay_chain's is, whether it drives anything or not"},
+        {"TRV44A", "clocks:u_clocks|pll~counter0", 4423,
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'outputs': torvik_pll_output_counter: output 4423 "
+         "must be listed, as every torvik_pll_output_counter's is, whether it drives anything or not"},
         {"MRT15MC", "mem:u_mem|dqs_delay_chain", 259,
          "atom 'mem:u_mem|dqs_delay_chain' (atoms[16]): field 'outputs': mirtel_dqs_delay_chain: output 259 must be "
          "listed, as every mirtel_dqs_delay_chain's is, whether it drives anything or not"},
@@ -667,6 +694,42 @@ TEST(DesignNetlistCheck, DpasSharingABlockAgreeOnTheirModes) {
     netlist_check_atom(design, "lvds:u_lvds|rx~dpa")["parameters"]["enum"]["192"] = 1;
     netlist_check_atom(design, "lvds:u_lvds|tx2~dpa")["parameters"]["enum"]["192"] = 1;
     EXPECT_EQ(netlist_check_read(design), "");
+}
+
+// An atom copied whole, inputs and all, as a user duplicating it: the copy has no loads.
+TEST(DesignNetlistCheck, CopiesOfAtomsTheBackEndPairsAreRefused) {
+    const struct {
+        const char* part;
+        const char* atom;
+        const char* error;
+    } cases[] = {
+        {"MRT15MC", "mem:u_mem|hphy",
+         "atom 'mem:u_mem|hmc' (atoms[21]): field 'outputs': mirtel_hmc connects to 2 atoms of kind mirtel_mem_phy: "
+         "'mem:u_mem|hphy' (atoms[22]), a mirtel_mem_phy, and 'mem:u_mem|hphy_copy' (atoms[23]), a mirtel_mem_phy; a "
+         "hard controller drives one hard PHY"},
+        {"TRV44H", "xcvr:u_bonded|ch1|snmm",
+         "atom 'xcvr:u_bonded|ch1|snmm_copy' (atoms[55]): field 'outputs': torvik_hssi_snmm_interface: one of its "
+         "outputs must drive a torvik_hssi_pma_rx_buf or a torvik_hssi_pma_tx_buf or a torvik_hssi_channel_pll or a "
+         "torvik_hssi_lc_pll or a torvik_hssi_pma_rx_att or a torvik_hssi_pma_tx_att; it drives nothing"},
+        {"DRL8H", "xcvr:u_pll_channel|master_cgb",
+         "atom 'xcvr:u_pll_channel|master_cgb_copy' (atoms[79]): field 'outputs': dralen_hssi_pma_tx_cgb taking a "
+         "bonded clock from another block (input 4773 to 4796): output 4190 must drive input 3071 of a "
+         "dralen_hssi_pma_tx_ser; it drives nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.atom);
+        JSON design = netlist_check_part_design(c.part);
+        JSON copy = netlist_check_atom(design, c.atom);
+        copy["name"] = std::string(c.atom) + "_copy";
+        copy.erase("location");
+        JSON atoms = JSON::array();
+        for (const JSON& atom : design["atoms"]) {
+            atoms.push_back(atom);
+            if (atom["name"] == c.atom) atoms.push_back(copy);
+        }
+        design["atoms"] = atoms;
+        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+    }
 }
 
 // The far end present but of the wrong kind is named as well.
