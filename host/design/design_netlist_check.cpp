@@ -142,6 +142,11 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT, {{114, 114}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{113, 114}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     {CDB_ATOM_BASIC_TERMINATION,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
@@ -556,6 +561,11 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{5535, 5535}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     // A clock generation block takes an x1 clock from a transmit PLL or a bonded clock
     // from another block.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,

@@ -405,6 +405,11 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'din' (atoms[4]): field 'outputs': torvik_io_pad: output 115 may drive only one input of an atom (a pin "
          "has one input buffer); it drives input 9 of 'rst~input' (atoms[3]), a torvik_io_ibuf, and input 9 of "
          "'din~input' (atoms[5]), a torvik_io_ibuf"},
+        {"MRT15A",
+         {{"core:u_core|cnt~0", 12, 0, "tx_out~splitter", 114}},
+         "atom 'tx_out~splitter' (atoms[54]): field 'outputs': mirtel_pseudo_diff_out: output 113 or 114 may drive only "
+         "input 8 of a mirtel_io_obuf; output 114 drives input 12 of 'core:u_core|cnt~0' (atoms[14]), a "
+         "mirtel_lcell_comb"},
         {"TRV44A",
          {{"core:u_core|cnt[0]", 18, 0, "oct:u_oct|logic", 6103}},
          "atom 'oct:u_oct|logic' (atoms[42]): field 'outputs': torvik_termination_logic: output 6103 may drive only "
@@ -530,6 +535,11 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "5978 or 5979, where connected, must be driven by output 5106 of a torvik_hssi_channel_pll or output 6981 of "
          "a torvik_hssi_lc_pll; input 5978 is driven by output 5816 of 'xcvr:u_bonded|refclk_div' (atoms[11]), a "
          "torvik_hssi_refclk_divider"},
+        {"TRV44H",
+         {{"core:u_core|sync[1]", 6, 0, "xcvr:u_bonded|ch1|tx_buf", 5535}},
+         "atom 'xcvr:u_bonded|ch1|tx_buf' (atoms[27]): field 'outputs': torvik_hssi_pma_tx_buf: output 5535 may drive "
+         "only input 8 of a torvik_io_obuf; output 5535 drives input 6 of 'core:u_core|sync[1]' (atoms[5]), a "
+         "torvik_ff"},
         {"DRL8H",
          {{"xcvr:u_duplex|cmu_mux", 4699, 0, "xcvr:u_duplex|refclk~input", 113}},
          "atom 'xcvr:u_duplex|cmu_mux' (atoms[48]): field 'inputs': dralen_hssi_cdr_refclk_select_mux: input 4696 to "
