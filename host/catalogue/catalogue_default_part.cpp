@@ -252,6 +252,8 @@ DEV_DEVICE* DEFAULT_PART_LAYOUT::build(std::span<const CATALOGUE_HSSI_STRIP_LAYO
                                        m_run_pll_groups);
     }
     if (m_family.family == DEV_FAMILY_MIRTEL) catalogue_add_input_path_fifos(m_builder);
+    // Before the strips, which the parts with them add after every block of the others.
+    catalogue_add_io_half_rate_outputs(m_builder, m_io_types);
     // Last of all, so that the parts without strips keep every GID.
     if (!strips.empty()) {
         // Transceiver pins default to HCSL; only strip parts describe it.

@@ -214,6 +214,18 @@ void catalogue_add_io_output_registers(CATALOGUE_BUILDER& b, const CATALOGUE_IO_
     }
 }
 
+void catalogue_add_io_half_rate_outputs(CATALOGUE_BUILDER& b, const CATALOGUE_IO_BLOCK_TYPES& t) {
+    const DYGR_PLACE_INFO* place = b.die()->get_place_info();
+    const int paths = place->get_num_element(DEV_ELEMENT_IO_OUTPUT_PATH);
+    for (int i = 0; i < paths; ++i) {
+        const DYGR_PLACE_BLOCK* path = place->get_place_block(place->get_global_id(DEV_ELEMENT_IO_OUTPUT_PATH, i));
+        const int first = CATALOGUE_IO_HALF_RATE_OUTPUT_FIRST_Z + 2 * path->get_z();
+        // The periphery model reads the low one as the first of its kind in the path.
+        b.add_block(t.half_rate_ddio_out, path->get_x(), path->get_y(), first, path->get_global_id());
+        b.add_block(t.half_rate_ddio_out, path->get_x(), path->get_y(), first + 1, path->get_global_id());
+    }
+}
+
 DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& b, DEV_GLOBAL_ID member) {
     const DYGR_PLACE_BLOCK_HIERARCHY_INFO* hierarchy = b.die()->get_place_info()->get_hierarchy_info();
     const DEV_GLOBAL_ID io = hierarchy->find_parent(member, DEV_ELEMENT_IO);

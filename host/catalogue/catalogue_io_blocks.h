@@ -63,6 +63,9 @@ constexpr int CATALOGUE_DQS_CLOCK_DIVIDER_Z = 600;
 constexpr int CATALOGUE_IO_READ_FIFO_FIRST_Z = 700;
 // Sub-location of the output path's multi-purpose register of the I/O at z.
 constexpr int CATALOGUE_IO_OUTPUT_REGISTER_FIRST_Z = 1000;
+// Sub-locations of the output path's low and high half-rate DDIO outputs of the I/O at z:
+// 2z and 2z + 1 from here.
+constexpr int CATALOGUE_IO_HALF_RATE_OUTPUT_FIRST_Z = 1200;
 
 // The input register has `clocks` routed clock inputs. Also describes the DDIO blocks that
 // serve as multi-purpose ones, and defines every delay-chain implementation.
@@ -80,6 +83,10 @@ void catalogue_add_dqs_clock_dividers(CATALOGUE_BUILDER& builder, const CATALOGU
 // The multi-purpose register of every I/O's output path, which a register packed into the
 // output path takes. Added after every other block, so that no block moves.
 void catalogue_add_io_output_registers(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types);
+// The low and then the high half-rate DDIO output of every I/O's output path, which feed
+// the full-rate one's low and high data inputs. Added after every other block but a
+// part's transceiver strips, so that no block of the parts without them moves.
+void catalogue_add_io_half_rate_outputs(CATALOGUE_BUILDER& builder, const CATALOGUE_IO_BLOCK_TYPES& types);
 // The output buffer of the I/O block that holds `member`.
 DEV_GLOBAL_ID catalogue_io_output_buffer_of(const CATALOGUE_BUILDER& builder, DEV_GLOBAL_ID member);
 // The I/O clock dividers of each bank in one chain, in pad order: each divider's master

@@ -249,6 +249,7 @@ DEV_DEVICE* MINT_PART_LAYOUT::build() {
     } else {
         catalogue_add_periphery_clocks(m_builder, true);
     }
+    catalogue_add_io_half_rate_outputs(m_builder, m_io_types);
     return m_builder.finish();
 }
 

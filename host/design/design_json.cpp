@@ -22,6 +22,8 @@
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
 #include "host/design/design_netlist_check.h"
+#include "host/design/design_netlist_check_hssi.h"
+#include "host/design/design_netlist_check_mem.h"
 #include "host/dstr/dstr_translator.h"
 #include "host/hdb/hdb_instance_name.h"
 #include "host/hdb/hdb_section.h"
@@ -748,7 +750,9 @@ DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
     }
     ok = ok && resolve_two_ended_assignments(design.get(), by_name);
     DESIGN_NETLIST_FAULT fault;
-    if (ok && m_scope == DESIGN_READ_NETLIST && !design_check_netlist(*design, &fault)) {
+    if (ok && m_scope == DESIGN_READ_NETLIST &&
+        (!design_check_netlist(*design, &fault) || !design_check_netlist_mem(*design, &fault) ||
+         !design_check_netlist_hssi(*design, &fault))) {
         m_atom_index = static_cast<int>(fault.atom_id);
         m_atom_name = pending[fault.atom_id].name;
         ok = fail(fault.field, fault.message);

@@ -68,6 +68,21 @@ std::string fiomgr_pad_name(const DEV_PAD* pad) {
                                                           : std::to_string(pad->get_id());
 }
 
+// A pin its buffer takes as the positive side of a pair; a pin without a buffer is none.
+bool fiomgr_is_positive_pin(const CDB_ATOM_NODE* pin) {
+    bool in_negative = false;
+    bool out_negative = false;
+    const bool has_in = CUT_ATOM_IO::get_input_buffer(pin, &in_negative) != nullptr;
+    const bool has_out = CUT_ATOM_IO::get_output_buffer(pin, &out_negative) != nullptr;
+    return (has_in || has_out) && !in_negative && !out_negative;
+}
+
+// The user's positive pin on a transceiver pair's negative pad: the pair it would take
+// is another one, whichever pin the positive pad holds.
+bool fiomgr_on_negative_pad(const CDB_ATOM_NODE* pin) {
+    return CUT_ATOM_IO::is_hssi_neg(pin) && fiomgr_is_positive_pin(pin);
+}
+
 void fiomgr_collect(FITCC_MSGR* msgr, MSG_POST* message, const CDB_ATOM_NODE* atom) {
     if (msgr != nullptr) {
         msgr->add_msg(message, atom);
@@ -445,6 +460,20 @@ bool FIOMGR_IO_MANAGER::complete_transceiver_pairs(FITCC_MSGR* msgr) {
     bool ok = true;
     for (CDB_ATOM_NODE* pin : pins) {
         if (!CUT_ATOM_IO::is_hssi_pos(pin) && !CUT_ATOM_IO::is_hssi_neg(pin)) continue;
+        if (fiomgr_on_negative_pad(pin)) {
+            const DEV_PAD* pad = CUT_ATOM_IO::get_dev_pad_of_pin(pin);
+            const DEV_PAD* positive_pad = pad->is_valid_int_enum(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID)
+                                              ? get_dev_pad(pad->get_int_data(DEV_PAD_INT_LVDS_COMPLEMENT_PAD_ID))
+                                              : nullptr;
+            if (positive_pad != nullptr) {
+                fiomgr_collect(msgr,
+                               fiomgr_msg_negative_pad_of_pair(pin->get_string_hpath(), fiomgr_pad_name(pad).c_str(),
+                                                               fiomgr_pad_name(positive_pad).c_str()),
+                               pin);
+                ok = false;
+                continue;
+            }
+        }
         const CDB_ATOM_NODE* complement = cut_io->get_complement_io(pin);
         if (complement != nullptr && CUT_ATOM_IO::get_dev_pad_of_pin(complement) != nullptr) continue;
         const DEV_PAD* pad = CUT_ATOM_IO::get_dev_pad_of_pin(pin);
@@ -468,6 +497,14 @@ bool FIOMGR_IO_MANAGER::complete_transceiver_pairs(FITCC_MSGR* msgr) {
                 partner->get_string_hpath(), fiomgr_pad_name(partner_pad).c_str(), pin->get_string_hpath(),
                 fiomgr_pad_name(CUT_ATOM_IO::get_dev_pad_of_pin(partner)).c_str());
             fiomgr_collect(msgr, message, partner);
+            ok = false;
+            continue;
+        }
+        // A positive pin on the partner pad is refused for that pad; no partner is made to
+        // collide with it.
+        const int holder = get_atom_id_at_pad(partner_pad_id);
+        const CDB_ATOM_NODE* holding = holder < 0 ? nullptr : netlist->get_node(static_cast<unsigned>(holder));
+        if (holding != nullptr && holding != partner && fiomgr_on_negative_pad(holding)) {
             ok = false;
             continue;
         }

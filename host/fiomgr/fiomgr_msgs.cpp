@@ -9,10 +9,10 @@ const unsigned s_numbers[] = {FIOMGR_MSG_NO_SUCH_PAD,          FIOMGR_MSG_PAD_RE
                               FIOMGR_MSG_PAIR_SETTINGS_NOT_COPIED, FIOMGR_MSG_PAD_NOT_BONDED,
                               FIOMGR_MSG_PAD_OF_ROLE,          FIOMGR_MSG_DUAL_PURPOSE_PAD,
                               FIOMGR_MSG_NO_TRUE_DIFF_BUFFER,  FIOMGR_MSG_NOT_PSEUDO_DIFF_PAIR,
-                              FIOMGR_MSG_PARTNER_ON_OTHER_PAD};
+                              FIOMGR_MSG_PARTNER_ON_OTHER_PAD, FIOMGR_MSG_NEGATIVE_PAD_OF_PAIR};
 const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_WARNING,
-                                 MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR};
+                                 MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 }  // namespace
@@ -88,4 +88,11 @@ MSG_E* fiomgr_msg_partner_on_other_pad(const char* partner, const char* pad, con
                                      "Cannot place pin %1!s! on pad %2!s!, the partner pad of pin %3!s!: it is assigned "
                                      "to pad %4!s!/EFIOMGR_PARTNER_ON_OTHER_PAD",
                                      partner, pad, pin, other);
+}
+
+MSG_E* fiomgr_msg_negative_pad_of_pair(const char* pin, const char* pad, const char* positive) {
+    return fitcc_make_message<MSG_E>(FIOMGR_MSG_NEGATIVE_PAD_OF_PAIR,
+                                     "Cannot place pin %1!s! on pad %2!s!: the pad is the negative pad of another "
+                                     "pair, the pair of pad %3!s!/EFIOMGR_NEGATIVE_PAD_OF_PAIR",
+                                     pin, pad, positive);
 }

@@ -15,6 +15,7 @@ enum FIOMGR_MSG_NUMBER : unsigned {
     FIOMGR_MSG_NO_TRUE_DIFF_BUFFER = 171008,
     FIOMGR_MSG_NOT_PSEUDO_DIFF_PAIR = 171009,
     FIOMGR_MSG_PARTNER_ON_OTHER_PAD = 171010,
+    FIOMGR_MSG_NEGATIVE_PAD_OF_PAIR = 171011,
 };
 
 // "Cannot place pin <pin> on pad <pad>: the device has no such pad".
@@ -40,3 +41,6 @@ MSG_E* fiomgr_msg_no_true_diff_buffer(const char* pin, const char* pad, const ch
 MSG_E* fiomgr_msg_not_pseudo_diff_pair(const char* pin, const char* pad, const char* output);
 // "Cannot place pin <partner> on pad <pad>, the partner pad of pin <pin>: it is assigned to pad <other>".
 MSG_E* fiomgr_msg_partner_on_other_pad(const char* partner, const char* pad, const char* pin, const char* other);
+// "Cannot place pin <pin> on pad <pad>: the pad is the negative pad of another pair, the
+// pair of pad <positive>".
+MSG_E* fiomgr_msg_negative_pad_of_pair(const char* pin, const char* pad, const char* positive);

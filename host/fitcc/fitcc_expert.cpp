@@ -16,6 +16,7 @@
 #include "host/fitcc/fmain_env.h"
 #include "host/fitcc/fmain_fpp_lifecycle_util.h"
 #include "host/fitcc/fmain_vpr_facade.h"
+#include "host/fio/fio_dump.h"
 #include "host/msg/msg.h"
 
 FITCC_EXPERT::FITCC_EXPERT(CMP_FACADE* cmp, int mode) : m_env(nullptr), m_mode(mode) {
@@ -57,6 +58,19 @@ bool FITCC_EXPERT::run_core_placer() {
     return placed;
 }
 
+bool FITCC_EXPERT::check_every_atom_placed() {
+    fitcc_fit_report_count_unplaced(m_env);
+    // Every atom of a design has a module or the core placer to place it, so a fit that
+    // leaves one without a location has not done its work.
+    const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
+    if (unplaced.empty()) return true;
+    MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
+    for (int id : unplaced) msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
+    msg->post();
+    m_stage = "fitter placement check";
+    return false;
+}
+
 bool FITCC_EXPERT::run_stages() {
     const FITCC_FAMILY_EXPERT* expert = FITCC_ENV::get_family_expert();
     bool ok;
@@ -78,6 +92,9 @@ bool FITCC_EXPERT::run_stages() {
         m_stage = "core placement and routing";
         ok = run_core_placer();
     }
+    // The post operations read every atom's location, as they would after a real placer;
+    // a placement that left atoms without one ends here.
+    if (ok) ok = check_every_atom_placed();
     if (ok) {
         m_stage = "fitter post operations";
         fitcc_trace_note("fitter_post_operations");
@@ -103,6 +120,8 @@ bool FITCC_EXPERT::invoke_fitter() {
         fitcc_msg_no_family_expert(family.empty() ? "(unknown)" : family.c_str())->post();
         return false;
     }
+    // The dump folder is opened once for the whole fit and closed when it ends.
+    const FIO_DUMP_FOLDER_SCOPE dump_folder;
     bool ok = false;
     try {
         ok = run_stages();
@@ -135,19 +154,11 @@ bool FITCC_EXPERT::invoke_fitter() {
             break;
         }
     }
-    fitcc_fit_report_count_unplaced(m_env);
-    // Every atom of a design has a module or the core placer to place it, so a fit that
-    // leaves one without a location has not done its work.
-    const std::vector<int>& unplaced = fitcc_fit_report().unplaced_ids;
-    if (ok && !unplaced.empty()) {
-        MSG_E* msg = fitcc_msg_atoms_left_unplaced(std::to_string(unplaced.size()).c_str());
-        for (int id : unplaced) {
-            msg->add_atom_location(static_cast<unsigned>(id), m_env->get_design()->get_atom_name(id));
-        }
-        msg->post();
-        m_stage = "fitter placement check";
-        fitcc_fit_report_set_failed_stage(m_stage);
-        ok = false;
+    if (ok) {
+        ok = check_every_atom_placed();
+        if (!ok) fitcc_fit_report_set_failed_stage(m_stage);
+    } else {
+        fitcc_fit_report_count_unplaced(m_env);
     }
     // A compile that posted an error has failed, whatever the stages answered: a module
     // may report a problem and still let the flow go on.

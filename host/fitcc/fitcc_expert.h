@@ -31,6 +31,8 @@ public:
 private:
     bool run_stages();
     bool run_core_placer();
+    // Posts the atoms left without a location, if any; false then.
+    bool check_every_atom_placed();
 
     FITCC_ENV* m_env;
     int m_mode;

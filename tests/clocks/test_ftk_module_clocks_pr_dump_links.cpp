@@ -1,5 +1,6 @@
 // The echo files of a partial-reconfiguration compile with a symbolic link planted at
-// each: written without the link, left alone with it, and the steps end the same way.
+// each: written either way, the link replaced and what it points at kept, and the steps
+// end the same way.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +16,7 @@ const char* const s_pr_echo_files[] = {"ftk_pr_rowclk_usage.echo", "ftk_pr_stati
 
 }  // namespace
 
-TEST(FtkModuleClocksPrDumpLinks, ALinkAtAnEchoFileIsNeitherFollowedNorReplaced) {
+TEST(FtkModuleClocksPrDumpLinks, ALinkAtAnEchoFileIsReplacedNotFollowed) {
     namespace fs = std::filesystem;
     for (bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "linked" : "plain");
@@ -40,15 +41,13 @@ TEST(FtkModuleClocksPrDumpLinks, ALinkAtAnEchoFileIsNeitherFollowedNorReplaced) 
         EXPECT_TRUE(t.m->create_rowclock_cell_for_pr_regions());
         EXPECT_TRUE(t.m->create_pr_rcf_for_global_signals());
         EXPECT_TRUE(t.capture().internal_errors().empty());
-        EXPECT_EQ(t.capture().count_with_number(174000), linked ? 3u : 0u);
+        EXPECT_EQ(t.capture().count_with_number(174000), 0u);
         for (const char* file : s_pr_echo_files) {
             SCOPED_TRACE(file);
-            if (!linked) {
-                EXPECT_TRUE(fs::is_regular_file(dir / file));
-                continue;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / file)));
+            if (linked) {
+                EXPECT_EQ(ftk_test_read_file((outside / file).string()), "kept\n");
             }
-            EXPECT_TRUE(fs::is_symlink(dir / file));
-            EXPECT_EQ(ftk_test_read_file((outside / file).string()), "kept\n");
         }
         fs::remove_all(dir);
         fs::remove_all(outside);

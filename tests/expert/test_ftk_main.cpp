@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -164,9 +165,24 @@ TEST(FtkExecute, InternalErrorFailsTheCompileAndLeavesNothingBehind) {
     ftk_test_expect_nothing_installed();
 }
 
+namespace {
+
+// Descriptors the process holds open.
+size_t ftk_test_open_descriptors() {
+    size_t open = 0;
+    for ([[maybe_unused]] const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/proc/self/fd"))
+        ++open;
+    return open;
+}
+
+}  // namespace
+
 // A host operation made to fail inside a periphery operation's stages on the Torvik
 // memory-interface part ends the fit in an internal error; the atom-modification
-// utility that operation borrowed goes back, and neither segment keeps anything.
+// utility that operation borrowed goes back, and neither segment keeps anything. The
+// dumps made before it are in their folder, under their own names, and the folder is
+// no longer open.
 TEST(FtkExecute, AnInternalErrorInAPeripheryOperationLeavesNothingBehind) {
     const CATALOGUE_PART_DESC* part = catalogue_find_part_by_name("TRV44M");
     ASSERT_NE(part, nullptr);
@@ -181,10 +197,15 @@ TEST(FtkExecute, AnInternalErrorInAPeripheryOperationLeavesNothingBehind) {
         SCOPED_TRACE(c.op);
         dloc_delete_translators();
         const uint64_t host_before = MEM_MANAGER::get_default_segment().live_objects("HOST");
+        const std::filesystem::path dumps = std::filesystem::path(::testing::TempDir()) / "ftk_main_ie_dumps";
+        std::filesystem::remove_all(dumps);
+        const size_t open_before = ftk_test_open_descriptors();
         {
             FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design_create_mint(DEV_FAMILY_TORVIK),
                                      catalogue_build_device(*part));
             compile.set_setting("host_fail_ops", c.op);
+            compile.set_setting("dump_dir", dumps.string().c_str());
+            compile.set_on("ftk_dump_netlists");
             const FTK_TEST_LIBRARY_OBJECTS library_objects;
             EXPECT_FALSE(compile.run());
             const std::vector<MSG_INTERNAL_ERROR_RECORD> errors = compile.capture().internal_errors();
@@ -193,6 +214,14 @@ TEST(FtkExecute, AnInternalErrorInAPeripheryOperationLeavesNothingBehind) {
             EXPECT_EQ(library_objects.left(), 0u);
             EXPECT_EQ(ftk_test_live_allocations("AMM_ATOM_MOD_UTILITY"), 0u);
         }
+        EXPECT_EQ(ftk_test_open_descriptors(), open_before);
+        size_t dumped = 0;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dumps)) {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file stayed: " << entry.path();
+            ++dumped;
+        }
+        EXPECT_GT(dumped, 0u);
+        std::filesystem::remove_all(dumps);
         // The device's location translators live for the process, as in the driver.
         dloc_delete_translators();
         EXPECT_EQ(MEM_MANAGER::get_default_segment().live_objects("HOST"), host_before);

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fsac/fsac_io_manager.h"
+#include "host/msg/msg.h"
 #include "tests/support/ftk_test_module.h"
 
 namespace {
@@ -153,4 +155,51 @@ TEST(FtkPpDumps, PeripheryObjectsPrintAsOneDebugLine) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(location->name()), std::string::npos);
     EXPECT_NE(lines[1].find("pad"), std::string::npos);
+}
+
+// The dump folder is opened once per fit: moved away after the first dump and replaced
+// by a link to another folder, it still receives every later dump of the fit, and the
+// link's folder gets none.
+TEST(FtkPpDumps, AFolderSwappedForALinkDuringAFitKeepsTheLaterDumps) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "ftk_pp_dumps_swapped";
+    fs::remove_all(root);
+    const fs::path dir = root / "dumps";
+    const fs::path moved = root / "moved";
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    const auto count = [](const fs::path& folder) {
+        size_t files = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file stayed: " << entry.path();
+            ++files;
+        }
+        return files;
+    };
+    size_t at_swap = 0;
+    {
+        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
+        compile.set_setting("dump_dir", dir.string().c_str());
+        compile.set_on("ftk_dump_netlists");
+        // The first debug line after the first dump swaps the folder.
+        std::mutex swap_mutex;
+        const MSG_DEBUG_SINK captured = msg_set_debug_sink(nullptr);
+        msg_set_debug_sink([&](const char* area, int level, const std::string& line) {
+            captured(area, level, line);
+            const std::lock_guard<std::mutex> lock(swap_mutex);
+            std::error_code ignored;
+            if (at_swap > 0 || fs::is_symlink(dir) || !fs::is_directory(dir, ignored) || fs::is_empty(dir, ignored))
+                return;
+            at_swap = count(dir);
+            fs::rename(dir, moved);
+            fs::create_directory_symlink(elsewhere, dir);
+        });
+        EXPECT_TRUE(compile.run());
+        msg_set_debug_sink(captured);
+        EXPECT_EQ(compile.capture().count_with_number(174000), 0u);
+    }
+    ASSERT_GT(at_swap, 0u);
+    EXPECT_GT(count(moved), at_swap);
+    EXPECT_EQ(count(elsewhere), 0u);
+    fs::remove_all(root);
 }

@@ -267,8 +267,9 @@ TEST_P(FtkHssiReconfigMemFileHostile, UserFilesStayAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Names, FtkHssiReconfigMemFileHostile, ::testing::ValuesIn(s_hrmf_hostile_cases),
                          [](const ::testing::TestParamInfo<HRMF_HOSTILE_CASE>& info) { return info.param.name; });
 
-// A link planted at the next copy's name is replaced by the copy; its target stays.
-TEST(FtkHssiReconfigMemFileCopies, ALinkAtTheCopysNameIsReplaced) {
+// A link planted at the next copy's name is no file this fit wrote: the copy takes the
+// name after it, and the link and its target stay.
+TEST(FtkHssiReconfigMemFileCopies, ALinkAtTheCopysNameIsPassedBy) {
     FTK_TEST_HSSI_RECONFIG r;
     const std::string name = "c0|tk_xrbasic_lif:lif|ram0";
     r.write_mem_file("c0.mif", hrmf_words());
@@ -283,12 +284,70 @@ TEST(FtkHssiReconfigMemFileCopies, ALinkAtTheCopysNameIsReplaced) {
     fs::create_symlink(victim, planted);
     cga_current_interface()->set_string_data(r.atom(name), CGA_STRING_MEM_INIT_FILE, (r.folder() / "c0.mif").string());
     ASSERT_TRUE(op->build(r.fixture().env()));
-    EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP: Overwriting existing file db/reconfig_map_" +
-                                                      std::to_string(number + 1) + ".mif"));
+    EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP: Not duplicating to db/reconfig_map_" +
+                                                      std::to_string(number + 1) + ".mif: this fit did not write it"));
+    EXPECT_EQ(hrmf_file_of(r, name), "db/reconfig_map_" + std::to_string(number + 2) + ".mif");
     EXPECT_TRUE(op->do_work());
-    EXPECT_FALSE(fs::is_symlink(planted));
-    EXPECT_TRUE(fs::is_regular_file(planted));
+    EXPECT_TRUE(fs::is_symlink(planted));
     EXPECT_EQ(ftk_test_read_file(victim), "keep");
+}
+
+// Two slices of one map naming different files are the user's error, naming the slice
+// at fault and its file: the first slice when it names no file, else the later one; two
+// spellings of one file are that file, and both slices then read the copy.
+TEST(FtkHssiReconfigMemFileRam, SlicesNamingDifferentFiles) {
+    struct {
+        const char* low;  // the first slice's file; "@" stands for the folder
+        const char* high;
+        const char* at_fault;  // null: the build passes
+        const char* fault_file;
+        const char* reason;
+    } const cases[] = {
+        {"", "@/c0.mif", "ram0", "", "the slice names no file, but slice c0|tk_xrbasic_lif:lif|ram1 of the same RAM "
+                                     "names \"@/c0.mif\""},
+        {"@/c0.mif", "", "ram1", "", "the slice names no file, but slice c0|tk_xrbasic_lif:lif|ram0 of the same RAM "
+                                     "names \"@/c0.mif\""},
+        {"@/c1.mif", "@/c0.mif", "ram1", "@/c0.mif",
+         "the slice names another file, but slice c0|tk_xrbasic_lif:lif|ram0 of the same RAM names \"@/c1.mif\""},
+        {"@/./c0.mif", "@/c0.mif", nullptr, nullptr, nullptr},
+        {"@/sub/../c0.mif", "@/c0.mif", nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.low) + " and " + c.high);
+        FTK_TEST_HSSI_RECONFIG r;
+        const std::string folder = r.folder().string();
+        const auto in_folder = [&folder](std::string text) {
+            for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
+                text.replace(at, 1, folder);
+            return text;
+        };
+        r.write_mem_file("c0.mif", hrmf_words());
+        r.write_mem_file("c1.mif", hrmf_words());
+        fs::create_directories(r.folder() / "sub");
+        CDB_ATOM_NODE* low = r.ram("c0|tk_xrbasic_lif:lif|ram0", in_folder(c.low));
+        CDB_ATOM_NODE* high = r.ram("c0|tk_xrbasic_lif:lif|ram1", in_folder(c.high));
+        hrmf_interface(r, "x0", 0, low, "c0");
+        r.drive(high, r.atom("c0|drv_x0"), DB_IPORT_DATAA);
+        FTK_HSSI_RECONFIG_OP* op = r.start();
+        const bool built = op->build(r.fixture().env());
+        EXPECT_TRUE(r.capture().internal_errors().empty());
+        if (c.at_fault == nullptr) {
+            EXPECT_TRUE(built);
+            EXPECT_EQ(r.capture().count_with_number(184054), 0u);
+            const std::string copy = hrmf_file_of(r, "c0|tk_xrbasic_lif:lif|ram0");
+            EXPECT_EQ(copy.rfind("db/reconfig_map_", 0), 0u) << copy;
+            EXPECT_EQ(hrmf_file_of(r, "c0|tk_xrbasic_lif:lif|ram1"), copy);
+            continue;
+        }
+        EXPECT_FALSE(built);
+        const std::vector<MSG_RECORD> errors = r.capture().records_with_number(184054);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, "Can't use the memory content map file \"" + in_folder(c.fault_file) +
+                                      "\" of the transceiver reconfiguration controller (BXL_XCVR_RECONFIG) "
+                                      "associated with block c0|tk_xrbasic_lif:lif|" + c.at_fault + " -- " +
+                                      in_folder(c.reason));
+        EXPECT_FALSE(fs::exists(r.folder() / "db"));
+    }
 }
 
 // Two slices of one 32-bit map, bits 0 to 19 and 20 to 31, take the rewritten words;

@@ -15,6 +15,7 @@
 #include "host/logdb/logdb_database.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
+#include "host/mem/mem.h"
 #include "host/cut/cut_ram_util.h"
 #include "h/ytl_bool_vector_sys.h"
 #include "host/fpp/fpp_cell.h"
@@ -694,7 +695,23 @@ TEST(FtkHssiReconfigLogFresh, AFirstCompileWithoutDatabaseStillCounts) {
     }
 }
 
-// The periphery dumps of a build land in the dump folder, never through a link there.
+// The report entries of the process's first build meet a transmit buffer with a second
+// load: the internal error leaves no log object behind.
+TEST(FtkHssiReconfigLogFresh, AnInternalErrorInTheEntriesLeavesNoLog) {
+    FTK_TEST_HSSI_RECONFIG r;
+    hrop_two_channel_interface(r);
+    r.builder().connect(r.atom("snmm0_tx_buf"), static_cast<DB_OUTPUT_PORT_TYPE>(5535), 0, r.lcell("snmm0_tap"),
+                        DB_IPORT_DATAA, 0);
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    FTK_EXPECT_INTERNAL_ERROR(op->build(r.fixture().env()), "iterm == oterm->get_last_fanout()");
+    uint64_t live = 0;
+    for (const MEM_SITE_USAGE& usage : MEM_MANAGER::get_default_segment().usage())
+        if (usage.name == "FTK_LOGDB_HSSI_RECONFIG_LOG") live += usage.live_objects;
+    EXPECT_EQ(live, 0u);
+}
+
+// The periphery dumps of a build land in the dump folder, never through a link there:
+// the link is replaced by the dump.
 TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
     FTK_TEST_HSSI_RECONFIG r;
     r.rx_channel("a_");
@@ -707,8 +724,8 @@ TEST(FtkHssiReconfigOpDumps, PeripheryDumpsGoToTheDumpFolder) {
         r.start({{"dump_dir", dir.string()}, {"ftk_hssi_reconfig_enable_fpp_debug_dump", "on"}});
     EXPECT_TRUE(op->build(r.fixture().env()));
     EXPECT_EQ(ftk_test_read_file(victim), "keep");
-    EXPECT_TRUE(r.capture().has_debug_line_containing(
-        "FTK_HSSI_RECONFIG_OP: could not write hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
+    EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"), "");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "hssi_reconfig_op_fpp_design_dump_at_build.fppdmp"));
     EXPECT_NE(ftk_test_read_file(dir / "hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"), "");
     EXPECT_FALSE(std::filesystem::exists("hssi_reconfig_op_fpp_device_dump_at_build.fppdmp"));
 }

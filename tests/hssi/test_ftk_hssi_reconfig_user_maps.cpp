@@ -266,6 +266,67 @@ TEST_P(FtkHssiReconfigUserMapCollisions, ACopyNeverTakesTheNameItReads) {
 INSTANTIATE_TEST_SUITE_P(Names, FtkHssiReconfigUserMapCollisions, ::testing::ValuesIn(s_hrum_collision_cases),
                          [](const ::testing::TestParamInfo<HRUM_COLLISION_CASE>& info) { return info.param.name; });
 
+// A map named through a link to the project folder or to its database folder is the
+// file it reaches: the copy passes it by and the user's words stay as they were.
+TEST(FtkHssiReconfigUserMaps, AMapNamedThroughALinkIsTheFileItReaches) {
+    const std::vector<std::string> shipped = hrum_shipped_words();
+    ASSERT_EQ(shipped.size(), 16u);
+    const struct {
+        const char* link;
+        const char* target;
+        const char* source;
+    } cases[] = {{"L", ".", "L/db/reconfig_map_0.mif"}, {"lnkdb", "db", "lnkdb/reconfig_map_0.mif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        HRUM_PROJECT project;
+        HRUM_DESIGN design("--device TRV44H");
+        design.set_every_map_file(c.source);
+        hrum_write(project.path / "db/reconfig_map_0.mif", hrum_map_text(shipped));
+        fs::create_directory_symlink(c.target, project.path / c.link);
+        const std::string input = ftk_test_read_file(project.path / "db/reconfig_map_0.mif");
+        const FTK_TEST_DRIVER_RUN run = hrum_fit(design, project.path, "--device TRV44H");
+        hrum_expect_clean_success(run);
+        EXPECT_EQ(ftk_test_read_file(project.path / "db/reconfig_map_0.mif"), input);
+        const std::vector<std::string> copy = hrum_words(project.path / "db/reconfig_map_1.mif");
+        ASSERT_EQ(copy.size(), 16u) << run.output;
+        EXPECT_NE(copy, shipped);
+    }
+}
+
+// Three fits in one project folder, each of the previous one's fitted netlist: each
+// copies to a name of its own, and the maps the earlier fitted netlists read stay as
+// those fits left them.
+TEST(FtkHssiReconfigUserMaps, FitsInOneFolderKeepTheEarlierFittedMaps) {
+    HRUM_PROJECT project;
+    std::map<std::string, std::string> kept;
+    std::string design_option;
+    for (int fit = 0; fit < 3; ++fit) {
+        SCOPED_TRACE(fit);
+        const fs::path fitted = project.path / ("fitted" + std::to_string(fit) + ".json");
+        const FTK_TEST_DRIVER_RUN run =
+            ftk_test_run_driver("--device TRV44H --mem-report --project-dir " + project.path.string() + design_option +
+                                " --write-fitted-design " + fitted.string());
+        hrum_expect_clean_success(run);
+        for (const auto& [name, text] : kept) EXPECT_EQ(ftk_test_read_file(project.path / name), text) << name;
+        const std::string copy = "db/reconfig_map_" + std::to_string(fit) + ".mif";
+        EXPECT_EQ(hrum_words(project.path / copy).size(), 16u) << run.output;
+        kept[copy] = ftk_test_read_file(project.path / copy);
+        nlohmann::ordered_json written;
+        {
+            std::ifstream in(fitted);
+            written = nlohmann::ordered_json::parse(in, nullptr, false);
+        }
+        ASSERT_TRUE(written.is_object());
+        for (const nlohmann::ordered_json& atom : written["atoms"]) {
+            if (atom.value("name", "").find("tk_xrbasic_lif:lif|chnl_map|") != std::string::npos) {
+                EXPECT_EQ(atom["parameters"]["string"]["1"], copy);
+            }
+        }
+        design_option = " --design " + fitted.string();
+    }
+    EXPECT_EQ(hrum_copies(project.path).size(), 3u);
+}
+
 struct HRUM_BAD_FILE_CASE {
     const char* name;
     const char* file;     // as the slices name it

@@ -195,9 +195,10 @@ TEST(FtkModuleLvdsDrDumps, Drl8lTreesLinksAndDebugDumps) {
         }
     }
     EXPECT_GT(single_pads, 0u);
-    // Written through no link: the link is replaced by nothing, its target kept.
+    // Written through no link: the link is replaced by the dump, its target kept.
     EXPECT_EQ(ftk_test_read_file(outside), "kept\n");
-    EXPECT_EQ(f.read("ftk_module_lvds_dr_serdes_dpa_location_debug.dump"), "kept\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(f.dir() / "ftk_module_lvds_dr_serdes_dpa_location_debug.dump")));
     std::filesystem::remove(f.dir() / "ftk_module_lvds_dr_serdes_dpa_location_debug.dump");
     std::filesystem::remove(outside);
 

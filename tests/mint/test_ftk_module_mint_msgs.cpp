@@ -157,6 +157,15 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "EFTK_MODULE_MINT_TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR"},
         {[] { return MINT_E::TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB("dq", "PIN_A1"); }, 181052, ERR,
          "dq was placed into PIN_A1", "EFTK_MODULE_MINT_TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB"},
+        {[] { return MINT_E::NO_BLOCK_OF_ATOM_TYPE("clkbuf", "dralen_phy_clkbuf", "DRL8A", "PHY_CLKBUF"); }, 181053,
+         ERR,
+         "Cannot place clkbuf of type dralen_phy_clkbuf: the part DRL8A has no PHY_CLKBUF block. Select a part with "
+         "the memory-interface blocks the design uses",
+         "EFTK_MODULE_MINT_NO_BLOCK_OF_ATOM_TYPE"},
+        {[] { return MINT_E::HPHY_BIT_TO_TWO_PINS(4, 5918, "phy", "ddio_a", "ddio_b"); }, 181054, ERR,
+         "Bit 4 of output 5918 of the hard PHY phy drives both ddio_a and ddio_b, which lead to different pins. A PHY "
+         "bit reaches the I/O of one pin: give each pin a bit of its own",
+         "EFTK_MODULE_MINT_HPHY_BIT_TO_TWO_PINS"},
     };
     EXPECT_EQ(std::size(cases), std::size(s_msg_ftk_module_mint));
     ftk_test_check_msg_cases(cases);

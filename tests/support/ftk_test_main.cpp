@@ -237,6 +237,7 @@ const char* const s_fresh_process_tests[] = {
     "FtkHssiReconfigIdsFresh.RecordIdsCountFromZeroAcrossCompiles",
     "FtkHssiReconfigLogFresh.EntriesOncePerProcess",
     "FtkHssiReconfigLogFresh.AFirstCompileWithoutDatabaseStillCounts",
+    "FtkHssiReconfigLogFresh.AnInternalErrorInTheEntriesLeavesNoLog",
     "FtkHssiReconfigMemFileFresh.CopiesNumberedPerControllerVisited",
     "FtkHssiReconfigMapperFresh.CgbMappingOffLeavesTheCgbWords",
     "FtkFitReconfigFresh.ACompileRewritesTheMapSlicesAndReportsTheController",

@@ -1,10 +1,16 @@
-// Every debug dump of the library and the host, switched on by its setting, planted with
-// a symbolic link at its path: the fit writes the dump without a link, and with one it
-// leaves the link and what it points at alone, says so in a warning and otherwise ends
-// as it did without the link.
+// Every debug dump of the library and the host, switched on by its setting, with a
+// symbolic link, a hard link or a FIFO planted at its path: a dump written whole is a
+// new file put in the planted one's place; an appended dump is refused with a warning
+// and leaves what stands there alone. Nothing outside the dump folder changes, no dump
+// waits on a FIFO, no temporary file stays, and the fit otherwise ends as it did
+// without the plant.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,12 +66,46 @@ std::string dlt_outcome(const std::string& output, const fs::path& folder) {
     return result;
 }
 
+// The text with the folder's path made neutral.
+std::string dlt_neutral(std::string text, const fs::path& folder) {
+    for (size_t at = text.find(folder.string()); at != std::string::npos; at = text.find(folder.string()))
+        text.replace(at, folder.string().size(), "<folder>");
+    return text;
+}
+
+// The driver, killed when it has not ended in time: a dump that waits on a FIFO fails
+// the test instead of hanging it.
+FTK_TEST_DRIVER_RUN dlt_run_driver(const std::string& arguments) {
+    const std::string command =
+        "timeout -s KILL 300 " + std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments + " 2>&1";
+    FTK_TEST_DRIVER_RUN result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+// Entries of a dump folder under a temporary name (no dump's name starts with a point).
+std::vector<std::string> dlt_temporaries(const fs::path& dumps) {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dumps, ignored))
+        if (entry.path().filename().string().rfind('.', 0) == 0) found.push_back(entry.path().filename());
+    return found;
+}
+
 struct DLT_ROW {
     const char* selector;
     // One or more "key=value" settings that switch the dump on.
     const char* settings;
     // The dump's file in the dump folder.
     const char* file;
+    // Appended to, rather than written whole.
+    bool append = false;
 };
 
 const DLT_ROW s_dlt_rows[] = {
@@ -96,7 +136,7 @@ const DLT_ROW s_dlt_rows[] = {
     {"--family torvik", "ftk_mac_merge_debug=on", "ftk_mac_pre_merge.echo"},
     {"--family torvik", "ftk_mac_sign_ext_debug=on", "ftk_mac_pre_sign_ext.echo"},
     // The LUT-mask remap test appends; the test itself fails the fit, with or without a link.
-    {"--family torvik --set regtest_mode=on", "ftk_do_lutmask_remap_test=on", "regtest_eqn_combout.txt"},
+    {"--family torvik --set regtest_mode=on", "ftk_do_lutmask_remap_test=on", "regtest_eqn_combout.txt", true},
     // The Dralen LVDS and transceiver modules.
     {"--family dralen", "ftk_module_lvds_dump_netlist=on", "dralen_default_ftk_lvds_create_design_1.abo"},
     {"--family dralen", "ftk_module_lvds_debug=on", "ftk_module_lvds_dr_lvds_tx_io_location_debug.dump"},
@@ -128,53 +168,106 @@ std::string dlt_settings(const std::string& selector) {
     return arguments;
 }
 
-}  // namespace
+enum DLT_PLANT { DLT_SYMBOLIC_LINK, DLT_HARD_LINK, DLT_FIFO };
 
-TEST(FtkFitDumpLinks, ALinkAtADumpsPathIsNeitherFollowedNorReplaced) {
+// Why an appended dump is refused, by what is planted at its path.
+const char* const s_dlt_append_reasons[] = {
+    "a symbolic link stands at its path in the dump folder",
+    "the file at its path in the dump folder has another hard link",
+    "a FIFO stands at its path in the dump folder",
+};
+
+// A selector's fit without anything planted: its end and its dumps, each folder path
+// made neutral. Once per selector and process.
+struct DLT_PLAIN {
+    FTK_TEST_DRIVER_RUN run;
+    std::string outcome;
+    std::map<std::string, std::string> dumps;
+};
+
+const DLT_PLAIN& dlt_plain(const std::string& selector) {
+    static std::map<std::string, DLT_PLAIN> s_plain;
+    auto found = s_plain.find(selector);
+    if (found != s_plain.end()) return found->second;
+    DLT_FOLDER plain;
+    DLT_PLAIN& result = s_plain[selector];
+    result.run = dlt_run_driver(selector + dlt_settings(selector) + " --project-dir " + (plain.path / "p").string());
+    result.outcome = dlt_outcome(result.run.output, plain.path);
+    const fs::path dumps = plain.path / "p" / "ftk_dumps";
+    for (const DLT_ROW& row : s_dlt_rows) {
+        if (selector != row.selector) continue;
+        EXPECT_TRUE(fs::is_regular_file(dumps / row.file)) << row.file << "\n" << result.run.output;
+        result.dumps[row.file] = dlt_neutral(dlt_read(dumps / row.file), plain.path);
+    }
+    EXPECT_TRUE(dlt_temporaries(dumps).empty()) << ::testing::PrintToString(dlt_temporaries(dumps));
+    return result;
+}
+
+void dlt_check_planted(DLT_PLANT plant) {
     std::vector<std::string> selectors;
     for (const DLT_ROW& row : s_dlt_rows)
         if (std::find(selectors.begin(), selectors.end(), row.selector) == selectors.end())
             selectors.push_back(row.selector);
     for (const std::string& selector : selectors) {
         SCOPED_TRACE(selector);
-        const std::string settings = dlt_settings(selector);
-        DLT_FOLDER plain;
-        const FTK_TEST_DRIVER_RUN without =
-            ftk_test_run_driver(selector + settings + " --project-dir " + (plain.path / "p").string());
-        const fs::path plain_dumps = plain.path / "p" / "ftk_dumps";
-        for (const DLT_ROW& row : s_dlt_rows) {
-            if (selector != row.selector) continue;
-            EXPECT_TRUE(fs::is_regular_file(plain_dumps / row.file)) << row.file << "\n" << without.output;
-        }
+        const DLT_PLAIN& without = dlt_plain(selector);
 
-        // Each link points at a file of its own outside the dump folder.
-        DLT_FOLDER linked;
-        const fs::path dumps = linked.path / "p" / "ftk_dumps";
+        // Each link leads to a file of its own outside the dump folder.
+        DLT_FOLDER planted;
+        const fs::path dumps = planted.path / "p" / "ftk_dumps";
         fs::create_directories(dumps);
         std::map<std::string, fs::path> targets;
         for (const DLT_ROW& row : s_dlt_rows) {
             if (selector != row.selector) continue;
-            const fs::path target = linked.path / (std::string("target_") + row.file);
+            const fs::path target = planted.path / (std::string("target_") + row.file);
             std::ofstream(target) << "kept " << row.file << "\n";
-            fs::create_symlink(target, dumps / row.file);
             targets[row.file] = target;
+            switch (plant) {
+                case DLT_SYMBOLIC_LINK: fs::create_symlink(target, dumps / row.file); break;
+                case DLT_HARD_LINK: fs::create_hard_link(target, dumps / row.file); break;
+                case DLT_FIFO: ASSERT_EQ(mkfifo((dumps / row.file).c_str(), 0644), 0) << row.file; break;
+            }
         }
         const FTK_TEST_DRIVER_RUN with =
-            ftk_test_run_driver(selector + settings + " --project-dir " + (linked.path / "p").string());
-        for (const auto& [file, target] : targets) {
-            SCOPED_TRACE(file);
-            EXPECT_EQ(dlt_read(target), "kept " + file + "\n");
-            EXPECT_TRUE(fs::is_symlink(dumps / file));
+            dlt_run_driver(selector + dlt_settings(selector) + " --project-dir " + (planted.path / "p").string());
+        for (const DLT_ROW& row : s_dlt_rows) {
+            if (selector != row.selector) continue;
+            SCOPED_TRACE(row.file);
+            const fs::path path = dumps / row.file;
+            EXPECT_EQ(dlt_read(targets[row.file]), std::string("kept ") + row.file + "\n");
+            struct stat info;
+            ASSERT_EQ(lstat(path.c_str(), &info), 0);
             // The dump folder is named as the fit knows it: relative to the project folder.
-            EXPECT_TRUE(ftk_test_output_has(with, "Warning (174000): Debug file ftk_dumps/" + file +
-                                                      " was not written: a symbolic link stands at its path in "
-                                                      "the dump folder"))
+            const std::string warning = std::string("Warning (174000): Debug file ftk_dumps/") + row.file +
+                                        " was not written: " + s_dlt_append_reasons[plant];
+            if (row.append) {
+                EXPECT_TRUE(ftk_test_output_has(with, warning)) << with.output;
+                const bool kept = plant == DLT_SYMBOLIC_LINK ? S_ISLNK(info.st_mode)
+                                  : plant == DLT_FIFO        ? S_ISFIFO(info.st_mode)
+                                                             : fs::equivalent(path, targets[row.file]);
+                EXPECT_TRUE(kept);
+                continue;
+            }
+            EXPECT_FALSE(ftk_test_output_has(with, "Debug file ftk_dumps/" + std::string(row.file) + " "))
                 << with.output;
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_nlink, 1u);
+            EXPECT_EQ(dlt_neutral(dlt_read(path), planted.path), without.dumps.at(row.file));
         }
-        EXPECT_EQ(with.status, without.status);
-        EXPECT_EQ(dlt_outcome(with.output, linked.path), dlt_outcome(without.output, plain.path));
+        EXPECT_TRUE(dlt_temporaries(dumps).empty()) << ::testing::PrintToString(dlt_temporaries(dumps));
+        EXPECT_EQ(with.status, without.run.status);
+        EXPECT_EQ(dlt_outcome(with.output, planted.path), without.outcome);
     }
 }
+
+}  // namespace
+
+TEST(FtkFitDumpLinks, ASymbolicLinkAtADumpsPathIsReplacedOrRefused) { dlt_check_planted(DLT_SYMBOLIC_LINK); }
+
+TEST(FtkFitDumpLinks, AHardLinkAtADumpsPathIsReplacedOrRefused) { dlt_check_planted(DLT_HARD_LINK); }
+
+// Within the driver's time limit: a FIFO with no reader would hold an open for good.
+TEST(FtkFitDumpLinks, AFifoAtADumpsPathIsReplacedOrRefusedWithoutWaiting) { dlt_check_planted(DLT_FIFO); }
 
 // A design's name becomes part of dump names: whatever it holds, the dumps stay in the
 // dump folder and nothing is made outside it.

@@ -238,3 +238,70 @@ TEST(FtkFitTransceiverUserErrors, MastersBeyondTheBondingLinesAreNamedOnce) {
     EXPECT_FALSE(ftk_test_output_has(r, "(177003)")) << r.output;
     EXPECT_FALSE(ftk_test_output_has(r, "(184041)")) << r.output;
 }
+
+// A pin on a pair's negative pad is refused by its own name and pad, and the pair's
+// positive pad named, before the fitter makes a negative pin for it or for the pin on
+// that positive pad.
+TEST(FtkFitTransceiverUserErrors, APinOnTheNegativePadOfAPair) {
+    struct {
+        const char* pin;
+        const char* pad;
+        const char* positive;
+    } const cases[] = {
+        // The negative pads of ch1|tx's and ch1|rx's pairs.
+        {"xcvr:u_bonded|ch0|tx", "PIN_GXB0_22", "PIN_GXB0_21"},
+        {"xcvr:u_bonded|ch0|tx", "PIN_GXB0_20", "PIN_GXB0_19"},
+        {"xcvr:u_bonded|ch1|rx", "PIN_GXB0_22", "PIN_GXB0_21"},
+        // The negative pads of free pairs.
+        {"xcvr:u_bonded|ch0|tx", "PIN_GXB0_26", "PIN_GXB0_25"},
+        {"xcvr:u_bonded|ch1|rx", "PIN_GXB0_20", "PIN_GXB0_19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pin) + " on " + c.pad);
+        nlohmann::ordered_json design = ftk_test_checked_part_design("TRV44H");
+        hue_locate(design, c.pin, c.pad);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device TRV44H --mem-report");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, std::string("Error (171011): Cannot place pin ") + c.pin + " on pad " +
+                                               c.pad + ": the pad is the negative pad of another pair, the pair of "
+                                               "pad " + c.positive + "\n"))
+            << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "(n) on pad")) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "(172000)")) << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, "segment FTK: 0 live objects, 0 bytes")) << r.output;
+    }
+}
+
+// A receiver's CDR PLL clocking a transmitter's clock generation block, beside the
+// block's own PLL or alone, is refused by the reader, naming the block and its sources.
+TEST(FtkFitTransceiverUserErrors, AReceiversCdrClocksAClockGenerationBlock) {
+    const std::string x = "xcvr:u_bonded|";
+    const std::string cdr = "input 4769 is driven by '" + x + "ch1|cdr' (atoms[42]), a torvik_hssi_channel_pll that "
+                            "recovers the data of '" + x + "ch1|rx_buf' (atoms[40]), a torvik_hssi_pma_rx_buf";
+    const std::string refusal =
+        ": a receiver's clock data recovery PLL cannot also clock a transmitter clock generation block";
+    // A channel's block clocked by the CDR alone selects that clock (5, input 4769).
+    struct {
+        const char* cgb;
+        int selection;  // -1: as written
+        std::string message;
+    } const cases[] = {
+        {"master_cgb", -1,
+         "atom '" + x + "master_cgb' (atoms[13]): field 'inputs': " + cdr + ", besides input 5978 driven by '" + x +
+             "lc_pll' (atoms[12]), a torvik_hssi_lc_pll" + refusal},
+        {"ch0|cgb", 5, "atom '" + x + "ch0|cgb' (atoms[14]): field 'inputs': " + cdr + refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cgb);
+        nlohmann::ordered_json design = ftk_test_checked_part_design("TRV44H");
+        ftk_test_design_atom(design, x + "ch1|cdr")["outputs"].push_back({{"port", 5106}});
+        ftk_test_design_atom(design, x + c.cgb)["inputs"].push_back(
+            {{"port", 4769}, {"source", x + "ch1|cdr"}, {"output", 5106}});
+        if (c.selection >= 0) ftk_test_design_atom(design, x + c.cgb)["parameters"]["enum"]["3593"] = c.selection;
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device TRV44H");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, c.message)) << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+    }
+}

@@ -7,6 +7,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_complement_pin_utils.h"
 #include "fitter/ftk/logic/ftk_ram_enable_conversion_util.h"
+#include "fitter/ftk/mint/ftk_module_mint_block_check.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_ff_atoms.h"
 #include "host/cfg/cfg.h"
@@ -297,6 +298,10 @@ void FTK_EXPERT::set_location_listener() const {
 }
 
 bool FTK_EXPERT::create_and_initialize_utilities() const {
+    // A memory interface on a part without the blocks it needs is the user's choice of
+    // part; the periphery models would find nothing to build for it. The checks post.
+    const bool blocks_found = ftk_mint_check_atoms_have_blocks(m_env);
+    if (!ftk_mint_check_phy_bits_reach_one_pin(m_env) || !blocks_found) return false;
     GEN_PROFILE_BINS::open("FTK", "Init Periphery Placement Utility", FTK_PROFILE_LEVEL);
     static const bool s_enable_all_prefit_ops = cfg_is_on("ftk_enable_all_prefit_ops", true);
     static const bool s_foct_oct_placer = cfg_is_on("foct_oct_placer", true);

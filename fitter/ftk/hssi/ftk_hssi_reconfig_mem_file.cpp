@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
@@ -58,6 +59,39 @@ std::set<std::string>& hrm_copies_written() {
 std::string hrm_copy_key(const std::string& name) {
     std::error_code ignored;
     return std::filesystem::absolute(name, ignored).lexically_normal().string();
+}
+
+// One file however the two names reach it, through links or other spellings: the same
+// device and inode. Names of no file are one only as one absolute, normal path.
+bool hrm_same_file(const std::string& name, const std::string& other) {
+    if (name.empty() || other.empty()) return name == other;
+    std::error_code error;
+    if (std::filesystem::equivalent(name, other, error) && !error) return true;
+    return hrm_copy_key(name) == hrm_copy_key(other);
+}
+
+bool hrm_is_copy_written(const std::string& name) {
+    for (const std::string& written : hrm_copies_written())
+        if (hrm_same_file(name, written)) return true;
+    return false;
+}
+
+// A copy lands only where no controller reads and nothing stands but a copy this
+// process wrote: a file of an earlier fit may be what an earlier fitted netlist reads.
+bool hrm_copy_name_is_free(const std::string& name, const std::vector<std::string>& sources) {
+    for (const std::string& source : sources) {
+        if (hrm_same_file(name, source)) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: a controller reads it", name.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found &&
+        !hrm_is_copy_written(name)) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: this fit did not write it", name.c_str());
+        return false;
+    }
+    return true;
 }
 
 // An extension a copy's name can carry as it is.
@@ -175,19 +209,17 @@ bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
     if (are_mem_files_unique() || m_controller_group_vec == nullptr) return true;
     // A copy never lands on a file some controller reads: not the user's, not a re-fit's
     // input, not another controller's source.
-    std::set<std::string> sources;
+    std::vector<std::string> sources;
     for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
         FTK_IE_UNLESS(controller_group != 0);
         const FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
         FTK_IE_UNLESS(ram_cell != 0);
-        sources.insert(hrm_copy_key(ram_cell->get_mem_file()->get_file_name()));
+        sources.push_back(ram_cell->get_mem_file()->get_file_name());
     }
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
         FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
         if (!ram_cell->holds_own_copy()) {
-            for (std::string name = ram_cell->get_copy_name(mem_file_count); sources.count(hrm_copy_key(name)) != 0;
-                 name = ram_cell->get_copy_name(++mem_file_count))
-                ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: a controller reads it", name.c_str());
+            while (!hrm_copy_name_is_free(ram_cell->get_copy_name(mem_file_count), sources)) ++mem_file_count;
         }
         if (!ram_cell->update_mem_file(mem_file_count, msgr)) return false;
         ++mem_file_count;
@@ -203,7 +235,7 @@ bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
 void ftk_hssi_reconfig_forget_copies() { hrm_copies_written().clear(); }
 
 bool FTK_HSSI_RECONFIG_RAM_CELL::holds_own_copy() const {
-    return hrm_copies_written().count(hrm_copy_key(m_mem_file->get_file_name())) != 0;
+    return hrm_is_copy_written(m_mem_file->get_file_name());
 }
 
 std::string FTK_HSSI_RECONFIG_RAM_CELL::get_copy_name(int mem_file_count) const {
@@ -254,8 +286,57 @@ void FTK_HSSI_RECONFIG_RAM_CELL::add_bad_mem_file_msg(FITCC_MSGR* msgr, const st
         MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(file_name.c_str(), name.c_str(), reason.c_str()));
 }
 
+bool FTK_HSSI_RECONFIG_RAM_CELL::check_slice_files(FITCC_MSGR* msgr) {
+    FITCC_DESIGN* design = hrm_op()->get_fitcc_design();
+    FTK_IE_UNLESS(design != 0);
+    const auto slice_name = [design](unsigned atom_id) {
+        const char* name = design->get_atom_name(static_cast<int>(atom_id));
+        return std::string(name != nullptr ? name : "");
+    };
+    const auto slice_file = [design](unsigned atom_id) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        FTK_IE_UNLESS(atom != 0);
+        std::string file_name;
+        cga_current_interface()->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &file_name);
+        return file_name;
+    };
+    // The first slice by id is the reference, as for the validation after the copy.
+    FTK_IE_UNLESS_TEXT(!m_atom_ids.empty(), "iter != this->m_atom_ids.end()");
+    const unsigned first = *m_atom_ids.begin();
+    const std::string first_file = slice_file(first);
+    for (unsigned atom_id : m_atom_ids) {
+        const std::string slice_file_name = slice_file(atom_id);
+        if (slice_file_name == first_file || hrm_same_file(slice_file_name, first_file)) continue;
+        // At fault: the first slice when it names no file, else the later one.
+        const unsigned at_fault = first_file.empty() ? first : atom_id;
+        const unsigned other = at_fault == first ? atom_id : first;
+        const std::string fault_file = at_fault == first ? first_file : slice_file_name;
+        const std::string other_file = at_fault == first ? slice_file_name : first_file;
+        const std::string reason =
+            (fault_file.empty() ? std::string("the slice names no file") : "the slice names another file") +
+            ", but slice " + slice_name(other) + " of the same RAM names \"" + other_file + "\"";
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Slices of one map RAM name different files: %s and %s",
+                      first_file.c_str(), slice_file_name.c_str());
+        if (msgr != nullptr)
+            msgr->add_msg(MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(
+                fault_file.c_str(), slice_name(at_fault).c_str(), reason.c_str()));
+        return false;
+    }
+    const std::string file_name = m_mem_file->get_file_name();
+    // Spellings of one file become one spelling, so the slices read one name.
+    for (unsigned atom_id : m_atom_ids) {
+        if (slice_file(atom_id) == file_name) continue;
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(static_cast<int>(atom_id));
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Slice %s names %s as %s", slice_name(atom_id).c_str(), file_name.c_str(),
+                      slice_file(atom_id).c_str());
+        cga_current_interface()->set_string_data(atom, CGA_STRING_MEM_INIT_FILE, file_name);
+    }
+    return true;
+}
+
 bool FTK_HSSI_RECONFIG_RAM_CELL::read_mem_file(FITCC_MSGR* msgr) {
     FTK_IE_UNLESS_TEXT(m_mem_file != 0, "this->m_mem_file != 0");
+    if (!check_slice_files(msgr)) return false;
     if (!m_mem_file->read_file(0, 0)) {
         const std::string reason = ftk_hssi_reconfig_read_failure_reason(*m_mem_file);
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Can't read mem file %s: %s", m_mem_file->get_file_name(), reason.c_str());

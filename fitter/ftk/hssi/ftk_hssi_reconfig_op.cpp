@@ -206,10 +206,10 @@ bool FTK_HSSI_RECONFIG_OP::build(FITCC_ENV* env) {
         if (result) result = validate_reconfig_structures(&msgr);
         if (result) {
             if (!FTK_LOGDB_HSSI_RECONFIG_LOG::s_created) {
-                FTK_LOGDB_HSSI_RECONFIG_LOG* log = new FTK_LOGDB_HSSI_RECONFIG_LOG();
+                // Held so that an internal error in the entries leaves nothing behind.
+                const std::unique_ptr<FTK_LOGDB_HSSI_RECONFIG_LOG> log(new FTK_LOGDB_HSSI_RECONFIG_LOG());
                 log->add_entry_reconfig_controller(m_controller_group_vec);
                 FTK_LOGDB_HSSI_RECONFIG_LOG::s_created = true;
-                delete log;
             }
             allocate_merge_hashes();
             setup_refclk_cell_vecs();

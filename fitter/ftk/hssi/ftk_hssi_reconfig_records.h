@@ -253,8 +253,8 @@ public:
     // Rereads the memory file. False for a file of the wrong word size (with `msgr`,
     // error 184053 with 184049); other faults are internal errors.
     bool validate(FITCC_MSGR* msgr) const;
-    // Reads the file into the word list; false, with error 184054 (given `msgr`), when it
-    // cannot be read or parsed.
+    // Reads the file into the word list; false, with error 184054 (given `msgr`), when the
+    // slices name different files or the file cannot be read or parsed.
     bool read_mem_file(FITCC_MSGR* msgr);
     // Copies the file to the next name of the database folder and points the slices at
     // the copy, unless this compile wrote the file as such a copy. False, with error
@@ -278,6 +278,10 @@ public:
     static int s_count;
 
 private:
+    // False, with error 184054 naming the slice at fault and its file, when two slices
+    // name different files; spellings of one file become the one the cell reads.
+    bool check_slice_files(FITCC_MSGR* msgr);
+
     ATOM_ID_SET m_atom_ids;
     MIO_FILE* m_mem_file;
     FTK_HSSI_RECONFIG_WORD_VEC* m_mem_word_vec;

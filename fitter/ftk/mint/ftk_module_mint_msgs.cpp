@@ -112,6 +112,13 @@ MSG_E* MINT_E::TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR(const char* dqs_pad) {
 MSG_E* MINT_E::TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB(const char* pin, const char* location) {
     return ftk_msg_build_e(mint_msg(181052), pin, location);
 }
+MSG_E* MINT_E::NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, const char* part,
+                                     const char* block_type) {
+    return ftk_msg_build_e(mint_msg(181053), atom, atom_type, part, block_type);
+}
+MSG_E* MINT_E::HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second) {
+    return ftk_msg_build_e(mint_msg(181054), bit, port, phy, first, second);
+}
 
 MSG_I* MINT_I::IO_CELL_HAS_IO_STANDARD(const char* role, const char* pad, const char* io_std) {
     return ftk_msg_build_i(mint_msg(181010), role, pad, io_std);

@@ -197,6 +197,14 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_mint[] = {
      "%1!s! was placed into %2!s!"
      "/EFTK_MODULE_MINT_TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB",
      FTK_MSG_CRITICAL_DEFAULT},
+    {181053, MSG_POST_TYPE_ERROR,
+     "Cannot place %1!s! of type %2!s!: the part %3!s! has no %4!s! block. Select a part with the "
+     "memory-interface blocks the design uses/EFTK_MODULE_MINT_NO_BLOCK_OF_ATOM_TYPE",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {181054, MSG_POST_TYPE_ERROR,
+     "Bit %1!d! of output %2!d! of the hard PHY %3!s! drives both %4!s! and %5!s!, which lead to different pins. A "
+     "PHY bit reaches the I/O of one pin: give each pin a bit of its own/EFTK_MODULE_MINT_HPHY_BIT_TO_TWO_PINS",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_MINT : public FTK_MSG_CLASS {
@@ -249,6 +257,9 @@ public:
         static MSG_E* LDC_MERGE_CONFLICT_NO_DLL();
         static MSG_E* TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR(const char* dqs_pad);
         static MSG_E* TK_G3_MEMIP_ES_ILLEGAL_PIN_LOCATION_ERROR_SUB(const char* pin, const char* location);
+        static MSG_E* NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, const char* part,
+                                            const char* block_type);
+        static MSG_E* HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second);
     };
 
     class I {

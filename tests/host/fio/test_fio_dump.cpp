@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,6 +58,14 @@ protected:
         return found;
     }
 
+    // Entries of the dump folder under a temporary name.
+    std::vector<fs::path> temps() const {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+            if (entry.path().filename().string().rfind('.', 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+
     fs::path m_root;
     fs::path m_dir;
     fs::path m_outside;
@@ -92,28 +102,122 @@ TEST_F(FioDumpTest, NamesFromDesignTextStayInTheDumpFolder) {
     EXPECT_TRUE(strays().empty()) << ::testing::PrintToString(strays());
 }
 
-// A link at the dump's path is neither followed nor replaced, for a new file and for
-// an appended one; the warning names the file and says why.
-TEST_F(FioDumpTest, ALinkAtTheDumpsPathIsNotWrittenThrough) {
-    for (bool append : {false, true}) {
-        SCOPED_TRACE(append);
+// What a user or another program may have left at a dump's name.
+enum FIO_TEST_PLANT {
+    FIO_TEST_SYMLINK,
+    FIO_TEST_DANGLING,
+    FIO_TEST_HARD_LINK,
+    FIO_TEST_FIFO,
+    FIO_TEST_READ_FIFO,
+    FIO_TEST_FOLDER,
+};
+
+// Whatever stands at the name, a file written whole is a new file put in its place, and
+// nothing is opened through it; an appended file must be a regular file of one link,
+// and anything else is told and left as it was. The file outside is never touched, no
+// open ever waits, and no temporary file stays.
+TEST_F(FioDumpTest, WhatStandsAtADumpsPathIsReplacedOrRefusedNeverWrittenThrough) {
+    const std::string symlink = "a symbolic link stands at its path in the dump folder";
+    const std::string fifo = "a FIFO stands at its path in the dump folder";
+    const std::string folder = "a folder stands at its path in the dump folder";
+    const struct {
+        const char* name;
+        FIO_TEST_PLANT plant;
+        bool append;
+        // Null when the dump is written.
+        const char* reason;
+    } cases[] = {
+        {"link, whole", FIO_TEST_SYMLINK, false, nullptr},
+        {"link, appended", FIO_TEST_SYMLINK, true, symlink.c_str()},
+        {"dangling link, whole", FIO_TEST_DANGLING, false, nullptr},
+        {"dangling link, appended", FIO_TEST_DANGLING, true, symlink.c_str()},
+        {"hard link, whole", FIO_TEST_HARD_LINK, false, nullptr},
+        {"hard link, appended", FIO_TEST_HARD_LINK, true,
+         "the file at its path in the dump folder has another hard link"},
+        {"FIFO, whole", FIO_TEST_FIFO, false, nullptr},
+        {"FIFO, appended", FIO_TEST_FIFO, true, fifo.c_str()},
+        {"FIFO with a reader, whole", FIO_TEST_READ_FIFO, false, nullptr},
+        {"FIFO with a reader, appended", FIO_TEST_READ_FIFO, true, fifo.c_str()},
+        {"folder, whole", FIO_TEST_FOLDER, false, folder.c_str()},
+        {"folder, appended", FIO_TEST_FOLDER, true, folder.c_str()},
+    };
+    const fs::path path = m_dir / "dump.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         MSG_LOG::get().clear();
+        fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        const fs::path link = m_dir / "dump.txt";
-        fs::remove(link);
-        fs::create_symlink(m_outside, link);
-        EXPECT_EQ(fio_open_dump_file("dump.txt", append), nullptr);
-        EXPECT_FALSE(fio_write_dump_file("dump.txt", "text\n", append));
-        EXPECT_EQ(fio_test_read(m_outside), "kept\n");
-        EXPECT_TRUE(fs::is_symlink(link));
-        const std::vector<MSG_RECORD> records = MSG_LOG::get().records();
-        ASSERT_EQ(records.size(), 2u);
-        for (const MSG_RECORD& record : records) {
-            EXPECT_EQ(record.number, 174000u);
-            EXPECT_EQ(record.text, "Debug file " + link.string() +
-                                       " was not written: a symbolic link stands at its path in the dump folder");
+        int reader = -1;
+        switch (c.plant) {
+            case FIO_TEST_SYMLINK: fs::create_symlink(m_outside, path); break;
+            case FIO_TEST_DANGLING: fs::create_symlink(m_root / "nowhere.txt", path); break;
+            case FIO_TEST_HARD_LINK: fs::create_hard_link(m_outside, path); break;
+            case FIO_TEST_FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+            case FIO_TEST_READ_FIFO:
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+                ASSERT_GE(reader, 0);
+                break;
+            case FIO_TEST_FOLDER: fs::create_directories(path / "inside"); break;
         }
+        const fs::file_status before = fs::symlink_status(path);
+        const bool written = fio_write_dump_file("dump.txt", "text\n", c.append);
+        if (reader >= 0) {
+            char byte;
+            EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+            close(reader);
+        }
+        EXPECT_EQ(written, c.reason == nullptr);
+        const std::vector<MSG_RECORD> records = MSG_LOG::get().records();
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(records.empty());
+            struct stat info;
+            ASSERT_EQ(lstat(path.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_nlink, 1u);
+            EXPECT_EQ(fio_test_read(path), "text\n");
+        } else {
+            EXPECT_EQ(fs::symlink_status(path).type(), before.type());
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].number, 174000u);
+            EXPECT_EQ(records[0].text, "Debug file " + path.string() + " was not written: " + c.reason);
+        }
+        EXPECT_EQ(fio_test_read(m_outside), "kept\n");
+        EXPECT_FALSE(fs::exists(m_root / "nowhere.txt"));
+        EXPECT_TRUE(temps().empty()) << ::testing::PrintToString(temps());
     }
+}
+
+// The folder is opened once per scope: swapped for a link between two dumps, the later
+// dumps still go to the folder first opened. A folder that is itself a link is followed
+// once, when it is opened; without a scope each dump opens the folder anew.
+TEST_F(FioDumpTest, AScopeKeepsTheFolderItOpenedFirst) {
+    const fs::path scratch = m_root / "scratch";
+    const fs::path elsewhere = m_root / "elsewhere";
+    const fs::path moved = m_root / "moved";
+    fs::create_directories(scratch);
+    fs::create_directories(elsewhere);
+    fs::create_symlink(scratch, m_dir);
+    {
+        const FIO_DUMP_FOLDER_SCOPE scope;
+        ASSERT_TRUE(fio_write_dump_file("first.txt", "1\n", false));
+        fs::rename(scratch, moved);
+        fs::remove(m_dir);
+        fs::create_symlink(elsewhere, m_dir);
+        {
+            const FIO_DUMP_FOLDER_SCOPE inner;
+            EXPECT_TRUE(fio_write_dump_file("second.txt", "2\n", false));
+        }
+        EXPECT_TRUE(fio_write_dump_file("third.txt", "3\n", true));
+        EXPECT_TRUE(fio_write_dump_file("third.txt", "4\n", true));
+    }
+    EXPECT_EQ(fio_test_read(moved / "first.txt"), "1\n");
+    EXPECT_EQ(fio_test_read(moved / "second.txt"), "2\n");
+    EXPECT_EQ(fio_test_read(moved / "third.txt"), "3\n4\n");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    ASSERT_TRUE(fio_write_dump_file("after.txt", "5\n", false));
+    EXPECT_EQ(fio_test_read(elsewhere / "after.txt"), "5\n");
+    EXPECT_TRUE(MSG_LOG::get().records().empty());
 }
 
 TEST_F(FioDumpTest, AppendingAddsToTheFileAndWritingStartsItAgain) {

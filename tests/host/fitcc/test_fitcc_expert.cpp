@@ -249,7 +249,8 @@ TEST_F(FitccExpertTest, TheEnvironmentLivesWithTheFitterExpert) {
 }  // namespace
 
 // Stages that all succeed but leave the default design's atoms without a location fail
-// the fit, with one error naming every such atom.
+// the fit, with one error naming every such atom, before the post operations, which read
+// every atom's location; the clean-up still runs.
 TEST(FitccExpertUnplaced, AtomsLeftWithoutALocationFailTheFit) {
     FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK);
     TOY_EXPERT expert;
@@ -266,4 +267,7 @@ TEST(FitccExpertUnplaced, AtomsLeftWithoutALocationFailTheFit) {
     EXPECT_EQ(records[0].type, MSG_POST_TYPE_ERROR);
     EXPECT_EQ(records[0].text,
               "The fit left " + std::to_string(unplaced.size()) + " atom(s) without a location");
+    const std::vector<std::string> expected = {"fitter_preparation", "load_fpp_for_vpr", "core placer",
+                                               "free_fpp_after_vpr", "fitter_post_cleanup"};
+    EXPECT_EQ(fitcc_trace_ops(), expected);
 }

@@ -2,7 +2,10 @@
 // fails the read.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -173,4 +176,45 @@ TEST_F(MioFile, WritesReplaceLinksAndMakeOnlyTheDatabaseFolder) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder)) entries += entry.exists();
     EXPECT_EQ(entries, 3u);  // victim.txt, db, db/map.mif
     std::filesystem::current_path(before);
+}
+
+// Whatever stands at the map's name, a link of either kind or a FIFO, is replaced by a
+// new file and never opened; a database folder that is itself a link is followed.
+TEST_F(MioFile, WritesReplaceWhateverStandsAtTheNameAndFollowALinkedFolder) {
+    namespace fs = std::filesystem;
+    const fs::path victim = write("victim.txt", "keep");
+    const fs::path scratch = m_folder / "scratch";
+    fs::create_directories(scratch);
+    fs::create_directory_symlink(scratch, m_folder / "db");
+    const fs::path map = m_folder / "db" / "map.mif";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"symbolic link", [&] { fs::create_symlink(victim, map); }},
+        {"hard link", [&] { fs::create_hard_link(victim, map); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(map.c_str(), 0644), 0); }},
+    };
+    MIO_FILE file(true);
+    file.set_file_type(MIO_FILE_TYPE_MIF);
+    file.set_number_of_words(1);
+    file.set_word_size(2);
+    const MIO_WORD_VECTOR words{"10"};
+    ASSERT_TRUE(file.set_data_words(&words));
+    file.set_file_name(map.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(map);
+        c.plant();
+        EXPECT_TRUE(file.write_file());
+        struct stat info;
+        ASSERT_EQ(::lstat((scratch / "map.mif").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_nlink, 1u);
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(scratch)) entries.push_back(entry.path().filename());
+        EXPECT_EQ(entries, std::vector<std::string>{"map.mif"});
+    }
 }

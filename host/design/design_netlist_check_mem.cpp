@@ -1,0 +1,65 @@
+#include "host/design/design_netlist_check_mem.h"
+
+#include <string>
+
+#include "host/cdb/cdb_atom_netlist.h"
+#include "host/cdb/cdb_atom_node.h"
+#include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_port_types.h"
+#include "host/cdb/cga_interface.h"
+#include "host/cdb/wys_info.h"
+#include "host/gen/gen.h"
+
+namespace {
+
+// The PHY's clock inputs that chains drive.
+constexpr DB_INPUT_PORT_TYPE s_mem_phy_clock_inputs[] = {DB_IPORT_HPHY_CLKIN0, DB_IPORT_HPHY_CLKIN1,
+                                                         DB_IPORT_HPHY_CLKIN2};
+
+bool mem_phy_clock_input(DB_INPUT_PORT_TYPE port) {
+    for (DB_INPUT_PORT_TYPE input : s_mem_phy_clock_inputs)
+        if (input == port) return true;
+    return false;
+}
+
+int mem_chain_source(const CDB_ATOM_NODE* chain) {
+    int source = -1;
+    cga_current_interface()->get_enum_data(chain, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, &source);
+    return source;
+}
+
+}  // namespace
+
+bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault) {
+    const CDB_ATOM_NETLIST* netlist = design.get_netlist();
+    for (auto it = netlist->begin_node_list(); it != netlist->end_node_list(); ++it) {
+        const CDB_ATOM_NODE* phy = *it;
+        if (!phy->is_mem_phy()) continue;
+        const CDB_ATOM_NODE* chains[std::size(s_mem_phy_clock_inputs)] = {};
+        size_t count = 0;
+        for (const CDB_ATOM_ITERM* iterm : phy->get_input_terms()) {
+            if (iterm == nullptr || !mem_phy_clock_input(iterm->get_port_type()) || iterm->get_source() == nullptr)
+                continue;
+            const CDB_ATOM_NODE* chain = iterm->get_source()->get_my_node();
+            if (chain == nullptr || !chain->is_leveling_delay_chain()) continue;
+            for (size_t i = 0; i < count; ++i) {
+                if (chains[i] == chain || mem_chain_source(chains[i]) != mem_chain_source(chain)) continue;
+                // The later of the two in atom order carries the fault.
+                const CDB_ATOM_NODE* first = chains[i]->get_id() < chain->get_id() ? chains[i] : chain;
+                const CDB_ATOM_NODE* second = first == chain ? chains[i] : chain;
+                const char* type = WYS_INFO::get_wysiwyg_string_name(second->get_wysiwyg_type(), design.get_family());
+                fault->atom_id = second->get_id();
+                fault->field = stl_sprintf("parameters.enum.%d", CGA_ENUM_PHYSICAL_CLOCK_SOURCE);
+                fault->message = stl_sprintf(
+                    "%s enum %d, the physical clock source, is %d (a chain left without one has 0), as is that of '%s', and both "
+                    "clock the hard PHY '%s': the chains that clock one PHY pass on clocks of their own, each with "
+                    "its own physical clock source (the strobe's 0, the data's 2)",
+                    type != nullptr ? type : "", CGA_ENUM_PHYSICAL_CLOCK_SOURCE, mem_chain_source(second),
+                    first->get_string_hpath(), phy->get_string_hpath());
+                return false;
+            }
+            if (count < std::size(chains)) chains[count++] = chain;
+        }
+    }
+    return true;
+}

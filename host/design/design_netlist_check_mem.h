@@ -1,0 +1,11 @@
+// What a read memory interface must hold beyond the pairs every netlist carries: the
+// leveling delay chains that clock one hard PHY pass on clocks of their own.
+#pragma once
+
+#include "host/design/design.h"
+#include "host/design/design_netlist_check.h"
+
+// False, with the first fault in atom order, for a hard PHY clocked by two chains of one
+// physical clock source: the fit takes chains of one source in a bank for copies of one
+// chain and merges them, so the PHY would lose one of its clocks.
+bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault);

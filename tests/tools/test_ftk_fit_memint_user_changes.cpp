@@ -1,0 +1,152 @@
+// Whole fits of the memory-interface parts' designs as users change them: a design moved
+// to a part without the blocks it needs, a hard PHY's chains or data bits rewired, the
+// memory-interface module switched off. Each ends in a numbered error or the reader's
+// one line, never an internal error.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ftk_test_driver.h"
+
+namespace {
+
+using MEM_CHANGE_JSON = nlohmann::ordered_json;
+
+struct MEM_CHANGE_CASE {
+    const char* name;
+    // The part whose embedded design is changed, and the part it is fitted to.
+    const char* design_part;
+    const char* device;
+    std::function<void(MEM_CHANGE_JSON&)> change;
+    const char* arguments;
+    int status;
+    // Status 1: the fit's numbered error; status 2: the reader's line after the file's name.
+    const char* message;
+};
+
+// The design without its I/O bank sections, which name banks another part does not have.
+void mem_change_drop_sections(MEM_CHANGE_JSON& design) { design.erase("sections"); }
+
+void mem_change_data_chain_source(MEM_CHANGE_JSON& design, int source) {
+    MEM_CHANGE_JSON& values = ftk_test_design_atom(design, "mem:u_mem|dq_ldc")["parameters"]["enum"];
+    if (source < 0)
+        values.erase("134");
+    else
+        values["134"] = source;
+}
+
+// Data pin 0 copied as pin 8 without a location: its DDIO output takes the PHY's bit 0 too.
+void mem_change_copy_data_pin(MEM_CHANGE_JSON& design) {
+    for (const char* name : {"mem_dq[0]", "mem_dq[0]~input", "mem_dq[0]~output", "mem:u_mem|dq_ddio_in[0]",
+                             "mem:u_mem|dq_ddio_out[0]", "mem:u_mem|rdfifo[0]"}) {
+        std::string text = ftk_test_design_atom(design, name).dump();
+        for (size_t at = text.find("[0]"); at != std::string::npos; at = text.find("[0]", at + 3))
+            text.replace(at, 3, "[8]");
+        MEM_CHANGE_JSON copy = MEM_CHANGE_JSON::parse(text);
+        copy.erase("location");
+        design["atoms"].push_back(copy);
+    }
+}
+
+std::string mem_change_reader_line(const std::string& output) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        const size_t file_end = line.find(".json: ");
+        if (line.rfind("ftk-fit:", 0) == 0 && file_end != std::string::npos) return line.substr(file_end + 7);
+    }
+    return "";
+}
+
+std::string mem_change_no_block(const char* atom, const char* type, const char* part) {
+    return std::string("Error (181053): Cannot place ") + atom + " of type " + type + ": the part " + part +
+           " has no PHY_CLKBUF block. Select a part with the memory-interface blocks the design uses";
+}
+
+std::string mem_change_same_chain_source(const char* family, const char* value) {
+    return std::string("atom 'mem:u_mem|dq_ldc' (atoms[11]): field 'parameters.enum.134': ") + family +
+           "_leveling_delay_chain enum 134, the physical clock source, is " + value +
+           " (a chain left without one has 0), as is that of 'mem:u_mem|dqs_ldc', and both clock the hard PHY "
+           "'mem:u_mem|hphy': the chains that clock one PHY pass on clocks of their own, each with its own physical "
+           "clock source (the strobe's 0, the data's 2)";
+}
+
+const char* const MEM_CHANGE_COPIED_BIT =
+    "Error (181054): Bit 0 of output 5918 of the hard PHY mem:u_mem|hphy drives both mem:u_mem|dq_ddio_out[0] and "
+    "mem:u_mem|dq_ddio_out[8], which lead to different pins. A PHY bit reaches the I/O of one pin: give each pin a "
+    "bit of its own";
+
+}  // namespace
+
+TEST(FtkFitMemintUserChanges, EndInANumberedErrorOrTheReadersLine) {
+    const std::string no_clkbuf_dr = mem_change_no_block("mem:u_mem|phy_clkbuf", "dralen_phy_clkbuf", "DRL8A");
+    const std::string no_clkbuf_dr_l = mem_change_no_block("mem:u_mem|phy_clkbuf", "dralen_phy_clkbuf", "DRL8L");
+    const std::string no_clkbuf_dr_h = mem_change_no_block("mem:u_mem|phy_clkbuf", "dralen_phy_clkbuf", "DRL8H");
+    const std::string no_clkbuf_mt = mem_change_no_block("mem:u_mem|phy_clkbuf", "mirtel_phy_clkbuf", "MRT15A");
+    const std::string no_clkbuf_mt_h = mem_change_no_block("mem:u_mem|phy_clkbuf", "mirtel_phy_clkbuf", "MRT15H");
+    const std::string dr_omitted = mem_change_same_chain_source("dralen", "0");
+    const std::string mt_omitted = mem_change_same_chain_source("mirtel", "0");
+    const auto none = [](MEM_CHANGE_JSON&) {};
+    const auto omitted = [](MEM_CHANGE_JSON& d) { mem_change_data_chain_source(d, -1); };
+    const auto zero = [](MEM_CHANGE_JSON& d) { mem_change_data_chain_source(d, 0); };
+    const char* const mint_off = "--set ftk_periphery_placement_module_mint_enable=off";
+    const MEM_CHANGE_CASE cases[] = {
+        // Parts without PHY clock buffers.
+        {"on the high-end part's default", "DRL8M", "DRL8A", mem_change_drop_sections, "", 1, no_clkbuf_dr.c_str()},
+        {"hard controller on the low-cost part", "DRL8MC", "DRL8L", mem_change_drop_sections, "", 1,
+         no_clkbuf_dr_l.c_str()},
+        {"on the transceiver part", "DRL8M", "DRL8H", mem_change_drop_sections, "", 1, no_clkbuf_dr_h.c_str()},
+        {"on the default part", "MRT15M", "MRT15A", mem_change_drop_sections, "", 1, no_clkbuf_mt.c_str()},
+        {"hard controller on the transceiver part", "MRT15MC", "MRT15H", mem_change_drop_sections, "", 1,
+         no_clkbuf_mt_h.c_str()},
+        // The data's chain with the strobe's source, left out or given.
+        {"data chain source left out", "DRL8MC", "DRL8MC", omitted, "", 2, dr_omitted.c_str()},
+        {"data chain source 0", "DRL8MC", "DRL8MC", zero, "", 2, dr_omitted.c_str()},
+        {"data chain source left out", "MRT15MC", "MRT15MC", omitted, "", 2, mt_omitted.c_str()},
+        {"data chain source 0", "MRT15MC", "MRT15MC", zero, "", 2, mt_omitted.c_str()},
+        // One PHY bit to two pins.
+        {"copied data pin", "DRL8MC", "DRL8MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
+        {"copied data pin", "MRT15MC", "MRT15MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
+        // Without the memory-interface module its atoms stay where no module put them.
+        {"module off", "DRL8M", "DRL8M", none, mint_off, 1, "Error (170012): The fit left 10 atom(s) without a location"},
+        {"module off", "DRL8MC", "DRL8MC", none, mint_off, 1,
+         "Error (170012): The fit left 14 atom(s) without a location"},
+        {"module off", "MRT15MC", "MRT15MC", none, mint_off, 1,
+         "Error (170012): The fit left 14 atom(s) without a location"},
+    };
+    for (const MEM_CHANGE_CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.design_part) + " on " + c.device + ": " + c.name);
+        MEM_CHANGE_JSON design = ftk_test_checked_part_design(c.design_part);
+        ASSERT_TRUE(design.is_object());
+        c.change(design);
+        const FTK_TEST_DRIVER_RUN run =
+            ftk_test_fit_design(design, std::string("--device ") + c.device + " " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+        if (c.status == 2) {
+            EXPECT_EQ(mem_change_reader_line(run.output), c.message) << run.output;
+        } else {
+            EXPECT_TRUE(ftk_test_output_has(run, c.message)) << run.output;
+        }
+    }
+}
+
+// The data's chain with the data's source, as the embedded design has it, still fits;
+// so does one bit of the PHY fed to both data inputs of a pin's DDIO output, which is one
+// I/O.
+TEST(FtkFitMemintUserChanges, ThePhysOwnShapesStillFit) {
+    for (const char* part : {"DRL8MC", "MRT15MC"}) {
+        SCOPED_TRACE(part);
+        MEM_CHANGE_JSON design = ftk_test_checked_part_design(part);
+        ASSERT_TRUE(design.is_object());
+        mem_change_data_chain_source(design, 2);
+        for (MEM_CHANGE_JSON& input : ftk_test_design_atom(design, "mem:u_mem|dq_ddio_out[0]")["inputs"]) {
+            if (input["port"] == 547) input = {{"port", 547}, {"source", "mem:u_mem|hphy"}, {"output", 5918}};
+        }
+        const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, std::string("--device ") + part);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+    }
+}
