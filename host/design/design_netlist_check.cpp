@@ -750,7 +750,6 @@ const DNC_FANOUT_RULE s_fanout_rules[] = {
      {CDB_ATOM_BASIC_IR_FIFO_USERDES, {31}},
      {{DNC_ANY_ATOM, {}}},
      "a DDIO input's registers feed its pin's one read FIFO"},
-    {CDB_ATOM_BASIC_MEM_PHY, DNC_ALL, {DNC_EVERY_PORT}, {}, {{DNC_ANY_ATOM, {}}}, "each bit of the PHY serves one pin"},
     {CDB_ATOM_BASIC_SERDES_DPA, DNC_ALL, {{4601, 4601}}, {}, {{DNC_ANY_ATOM, {}}}, "a DPA clocks its one SER FIFO"},
 };
 

@@ -498,11 +498,6 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'mem:u_mem|hmc' (atoms[21]): field 'inputs': dralen_hmc: input 4251, where connected, must be driven by "
          "output 383 of a dralen_leveling_delay_chain; input 4251 is driven by output 21 of 'mem:u_mem|phy_clkbuf' "
          "(atoms[5]), a dralen_phy_clkbuf"},
-        {"DRL8MC",
-         {{"mem:u_mem|dq_ddio_out[1]", 548, 0, "mem:u_mem|hphy", 5918}},
-         "atom 'mem:u_mem|hphy' (atoms[22]): field 'outputs': dralen_mem_phy: output 5918 may drive only one input of "
-         "an atom (each bit of the PHY serves one pin); it drives input 548 of 'mem:u_mem|dq_ddio_out[0]' (atoms[27]), "
-         "a dralen_ddio_out, and input 548 of 'mem:u_mem|dq_ddio_out[1]' (atoms[32]), a dralen_ddio_out"},
         {"MRT15MC",
          {{"mem:u_mem|hphy", 4913, 2, "", 0}},
          "atom 'mem:u_mem|hphy' (atoms[22]): field 'inputs': mirtel_mem_phy: input 4913 bit 2 must be tied to vcc or "
