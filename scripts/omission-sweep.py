@@ -11,93 +11,20 @@ every parameter at its creation value, so its own fit covers those. A parameter 
 left out of the first atom of each (type, kind, key) of the design; an atom is deleted once
 per type and part (with --every: every atom, every parameter), its fan-out inputs left
 present but unconnected and the assignments naming it dropped, as a user deleting it
-would do. Exits 1 when an edit ends in an internal error or a crash.
+would do. Exits 1 when an edit ends in a fault (fit_runs.FAULT_OUTCOMES): an internal
+error, a crash or sanitizer report, status 3, a failed fit without an error, a refusal of
+more than one line.
 """
 
 import argparse
-import concurrent.futures
-import copy
 import json
 import os
-import re
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-INTERNAL_ERROR = re.compile(r"Internal Error: (.*)")
-READER_ERROR = re.compile(r"^ftk-fit: (.*)$", re.M)
-FIT_ERROR = re.compile(r"^\s*Error \((\d+)\): (.*)$", re.M)
-PARAMETER_KINDS = ("bool", "int", "enum", "lutmask", "time", "string")
-
-
-def part_options(part):
-    # An engineering sample fits its embedded x4 memory interface only with x4 groups allowed.
-    if part.endswith("M-ES"):
-        return ["--set", "enable_x4_groups_for_all_torvik_devices=on"]
-    return []
-
-
-def run_fit(ftk_fit, part, design_path, project, extra_files):
-    os.makedirs(project, exist_ok=True)
-    for name, source in extra_files:
-        shutil.copyfile(source, os.path.join(project, name))
-    command = [ftk_fit, "--device", part, "--project-dir", project] + part_options(part)
-    if design_path:
-        command += ["--design", design_path]
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
-    return done.returncode, done.stdout
-
-
-def classify(status, output):
-    """(outcome, detail): internal, crash, refused (the reader), failed (the fit) or fitted."""
-    found = INTERNAL_ERROR.search(output)
-    if found:
-        return "internal", found.group(1).strip()
-    if (status < 0 or status > 2 or "terminate called" in output or "runtime error" in output
-            or "Sanitizer" in output):
-        return "crash", "status %d" % status
-    if status == 2:
-        found = READER_ERROR.search(output)
-        return "refused", found.group(1) if found else "status 2"
-    if status == 1:
-        found = FIT_ERROR.search(output)
-        return "failed", ("Error (%s): %s" % found.groups()) if found else "status 1"
-    return "fitted", ""
-
-
-def atom_parameters(atom):
-    for kind in PARAMETER_KINDS:
-        for key in atom.get("parameters", {}).get(kind, {}):
-            yield kind, key
-
-
-def without_parameter(design, index, kind, key):
-    edited = copy.deepcopy(design)
-    parameters = edited["atoms"][index]["parameters"]
-    del parameters[kind][key]
-    if not parameters[kind]:
-        del parameters[kind]
-    if not parameters:
-        del edited["atoms"][index]["parameters"]
-    return edited
-
-
-def without_atom(design, index):
-    edited = copy.deepcopy(design)
-    name = edited["atoms"][index]["name"]
-    del edited["atoms"][index]
-    for atom in edited["atoms"]:
-        for term in atom.get("inputs", []):
-            if term.get("source") == name:
-                for key in ("source", "output", "output_index", "inverted"):
-                    term.pop(key, None)
-        if "assignments" in atom:
-            atom["assignments"] = [a for a in atom["assignments"] if a.get("from") != name]
-            if not atom["assignments"]:
-                del atom["assignments"]
-    return edited
+import fit_runs
+from fit_runs import atom_parameters, without_atom, without_parameter
 
 
 def edits_of(design, what, every):
@@ -123,17 +50,10 @@ def edits_of(design, what, every):
 
 
 def sweep_part(args, part, workdir):
-    base_project = os.path.join(workdir, part, "base")
-    design_path = os.path.join(workdir, part, "design.json")
-    os.makedirs(base_project, exist_ok=True)
-    done = subprocess.run([args.ftk_fit, "--device", part, "--project-dir", base_project, "--write-design",
-                           design_path] + part_options(part),
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
-    if done.returncode != 0:
-        return [("part", part, "write", "", "baseline", "status %d" % done.returncode)]
-    # The files the embedded design ships with (memory files), for every edited fit.
-    extra_files = [(name, os.path.join(base_project, name)) for name in sorted(os.listdir(base_project))
-                   if os.path.isfile(os.path.join(base_project, name))]
+    prepared = fit_runs.prepare_part(args.ftk_fit, part, os.path.join(workdir, part))
+    if prepared is None:
+        return [("part", part, "write", "", "baseline", "does not fit")]
+    design_path, _, extra_files = prepared
     with open(design_path) as f:
         design = json.load(f)
     jobs = []
@@ -157,10 +77,8 @@ def main():
     args = parser.parse_args()
     args.ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
     started = time.time()
-    parts = [p for p in args.parts.split(",") if p] or subprocess.run(
-        [args.ftk_fit, "--list-parts"], stdout=subprocess.PIPE, text=True, check=True).stdout.split()
-    workdir = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="ftk_omission_")
-    os.makedirs(workdir, exist_ok=True)
+    parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(args.ftk_fit)
+    workdir = fit_runs.scratch_folder(args.keep)
 
     rows = []
     try:
@@ -173,21 +91,22 @@ def main():
             _, extra_files, jobs = prepared
             for job in jobs:
                 pending.append((part, extra_files, job))
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            futures = [(part, job, pool.submit(run_fit, args.ftk_fit, part, job[4], job[5], extra_files))
-                       for part, extra_files, job in pending]
-            for part, job, future in futures:
-                status, output = future.result()
-                outcome, detail = classify(status, output)
-                rows.append((part, job[0], job[1], job[2], job[3], outcome, detail))
-                if not args.keep:
-                    shutil.rmtree(job[5], ignore_errors=True)
-                    os.remove(job[4])
+
+        def fit(i):
+            part, extra_files, job = pending[i]
+            return fit_runs.classify(*fit_runs.run_fit(args.ftk_fit, part, job[4], job[5], extra_files))
+
+        for i, (outcome, detail) in fit_runs.run_all(args.jobs, len(pending), fit):
+            part, _, job = pending[i]
+            rows.append((part, job[0], job[1], job[2], job[3], outcome, detail))
+            if not args.keep:
+                shutil.rmtree(job[5], ignore_errors=True)
+                os.remove(job[4])
     finally:
         if not args.keep:
             shutil.rmtree(workdir, ignore_errors=True)
 
-    faults = [r for r in rows if len(r) == 7 and r[5] in ("internal", "crash")] + [r for r in rows if len(r) != 7]
+    faults = [r for r in rows if len(r) == 7 and r[5] in fit_runs.FAULT_OUTCOMES] + [r for r in rows if len(r) != 7]
     shown = rows if args.all_outcomes else faults
     counts = {}
     for row in rows:

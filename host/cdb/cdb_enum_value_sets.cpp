@@ -40,6 +40,9 @@ constexpr int s_torvik_refclk_map_selects[] = {3,  4,  5,  6,  7,  8,  9,  10, 1
 // The single x1 sources of a clock generation block, 10 none.
 constexpr int s_torvik_cgb_map_selects[] = {0, 1, 2, 3, 4, 5, 10, 11, 12};
 
+// Not bonded, a bonded group's master, and a slave above or below it.
+constexpr int s_bonding_consumptions[] = {0, 1, 2, 3};
+
 const CDB_ENUM_VALUE_SET s_value_sets[] = {
     {WYS_ALL_FAMILIES, CDB_ATOM_BASIC_CLKBUF, CGA_ENUM_CLKBUF_CLOCK_TYPE, CGA_ENUM_CLKBUF_CLOCK_TYPE,
      "clock type", s_clkbuf_clock_types},
@@ -57,6 +60,16 @@ const CDB_ENUM_VALUE_SET s_value_sets[] = {
      CGA_ENUM_HSSI_CDR_REFCLK_SELECT_4, "reference-clock select", s_torvik_refclk_map_selects},
     {WYS_TORVIK_FAMILY, CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_0,
      CGA_ENUM_HSSI_TX_CGB_BONDED_CLOCK_SEL_4, "x1 clock select", s_torvik_cgb_map_selects},
+    {WYS_ALL_FAMILIES, CDB_ATOM_BASIC_HSSI_8G_TX_PCS, CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
+     CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION, "control-plane bonding consumption",
+     s_bonding_consumptions},
+    {WYS_ALL_FAMILIES, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION,
+     CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION, "control-plane bonding consumption",
+     s_bonding_consumptions},
+    {WYS_ALL_FAMILIES, CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH,
+     CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION,
+     CGA_ENUM_HD_PCS8G_PIPE_INTERFACE_TOP_CTRL_PLANE_BONDING_CONSUMPTION, "control-plane bonding consumption",
+     s_bonding_consumptions},
 };
 
 bool cdb_group_has_family(WYS_FAMILY_GROUP group, DEV_FAMILY_ENUM family) {

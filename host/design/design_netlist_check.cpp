@@ -1,5 +1,6 @@
 #include "host/design/design_netlist_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,35 +17,51 @@
 
 namespace {
 
-// Ports of one atom: up to three ranges, an empty range ending the list.
+// Ports of one atom: up to eight ranges, an empty range ending the list.
 struct DNC_RANGE {
     int first = 0;
     int last = 0;
 };
-using DNC_PORTS = DNC_RANGE[3];
+using DNC_PORTS = DNC_RANGE[8];
 
 // Every port a rule may name (none of them is port 0).
 constexpr DNC_RANGE DNC_EVERY_PORT = {1, 1 << 20};
 
 // The other end of a pair: an atom of a basic type, in the given FIFO mode where the type
-// serves several parts, through one port (0: any). An end of type INVALID ends a list.
+// serves several parts, through one of its ports (none listed: any). An end of type INVALID
+// ends a list.
+constexpr int DNC_END_PORTS = 8;
 struct DNC_END {
     CDB_ATOM_BASIC_TYPE type = CDB_ATOM_BASIC_INVALID;
-    int port = 0;
+    int ports[DNC_END_PORTS] = {};
     int fifo_mode = -1;
 };
 
-// One way of meeting a rule: through the atom's inputs (driven by one of the ends) or its
-// outputs (driving one of them), on one of the ports.
+// How a link is met: some input on the ports driven by one of the ends, or some output
+// driving one; or every connected input, or every load of the outputs, of those kinds (met
+// too when there is none).
+enum DNC_SIDE {
+    DNC_OUT,
+    DNC_IN,
+    DNC_ONLY_FROM,
+    DNC_ONLY_TO,
+};
+
+constexpr int DNC_LINK_ENDS = 10;
+
+// One way of meeting a rule: through the atom's inputs or outputs on one of the ports.
 struct DNC_LINK {
-    bool input = false;
+    DNC_SIDE side = DNC_OUT;
     DNC_PORTS ports = {};
-    DNC_END ends[3] = {};
+    DNC_END ends[DNC_LINK_ENDS] = {};
     // The end must be another atom: a clock generation block's own bonding loop is no clock.
     bool other_atom = false;
     // Only this bit of the ports (-1: any), where the bits of one port differ in role.
     int bit = -1;
 };
+
+bool dnc_is_input(DNC_SIDE side) { return side == DNC_IN || side == DNC_ONLY_FROM; }
+bool dnc_is_only(DNC_SIDE side) { return side == DNC_ONLY_FROM || side == DNC_ONLY_TO; }
 
 enum DNC_TEST {
     DNC_ALWAYS,
@@ -53,6 +70,7 @@ enum DNC_TEST {
     DNC_ENUM_IN,  // the enumeration parameter `key` between `value` and `last`
     DNC_INPUT_CONNECTED,
     DNC_OUTPUT_USED,
+    DNC_FED_BY_OTHER,  // an input between `key` and `last` driven by another atom
 };
 
 struct DNC_CONDITION {
@@ -77,275 +95,556 @@ constexpr CDB_ATOM_BASIC_TYPE DNC_ANY_ATOM = static_cast<CDB_ATOM_BASIC_TYPE>(-1
 constexpr DEV_FAMILY_ENUM DNC_ALL = DEV_FAMILY_INVALID;
 constexpr DNC_CONDITION DNC_UNCONDITIONAL = {DNC_ALWAYS, 0, 0, 0};
 
-constexpr bool DNC_IN = true;
-constexpr bool DNC_OUT = false;
 
 // The pairs and chains every synthesized netlist has, whose one end the back end looks
 // for from the other.
 const DNC_PAIR_RULE s_pair_rules[] = {
     // Pins, buffers and on-chip termination.
-    {CDB_ATOM_BASIC_IO_IBUF, DNC_ALL, {DNC_UNCONDITIONAL}, "", {{DNC_IN, {{9, 9}}, {{CDB_ATOM_BASIC_IO_PAD, 115}}}}},
+    {CDB_ATOM_BASIC_IO_IBUF, DNC_ALL, {DNC_UNCONDITIONAL}, "", {{DNC_IN, {{9, 9}}, {{CDB_ATOM_BASIC_IO_PAD, {115}}}}}},
     {CDB_ATOM_BASIC_IO_OBUF,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{113, 113}}, {{CDB_ATOM_BASIC_IO_PAD, 116}}}}},
+     {{DNC_OUT, {{113, 113}}, {{CDB_ATOM_BASIC_IO_PAD, {116}}}}}},
+    // Nothing but its own buffers reaches a pin.
+    {CDB_ATOM_BASIC_IO_PAD,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{116, 116}}, {{CDB_ATOM_BASIC_IO_OBUF, {113, 114}}}}}},
+    {CDB_ATOM_BASIC_IO_PAD,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{115, 115}}, {{CDB_ATOM_BASIC_IO_IBUF, {9, 10}}}}}},
+    {CDB_ATOM_BASIC_IO_IBUF,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{10, 10}}, {{CDB_ATOM_BASIC_IO_PAD, {115}}}}}},
+    {CDB_ATOM_BASIC_IO_OBUF,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{113, 114}}, {{CDB_ATOM_BASIC_IO_PAD, {116}}}}}},
+    {CDB_ATOM_BASIC_IO_OBUF,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{3622, 3622}}, {{CDB_ATOM_BASIC_TERMINATION_LOGIC, {6103}}}}}},
     {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{113, 113}}, {{CDB_ATOM_BASIC_IO_OBUF, 8}}}}},
+     {{DNC_OUT, {{113, 113}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{114, 114}}, {{CDB_ATOM_BASIC_IO_OBUF, 8}}}}},
+     {{DNC_OUT, {{114, 114}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{113, 114}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     {CDB_ATOM_BASIC_TERMINATION,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3620, 3620}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{3620, 3620}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_TERMINATION_LOGIC,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{5125, 5125}}, {{CDB_ATOM_BASIC_TERMINATION, 6102}}}}},
+     {{DNC_IN, {{5125, 5125}}, {{CDB_ATOM_BASIC_TERMINATION, {6102}}}}}},
     {CDB_ATOM_BASIC_TERMINATION_LOGIC,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{6103, 6103}}, {{CDB_ATOM_BASIC_IO_OBUF, 3622}}}}},
+     {{DNC_OUT, {{6103, 6103}}, {{CDB_ATOM_BASIC_IO_OBUF, {3622}}}}}},
+    {CDB_ATOM_BASIC_TERMINATION_LOGIC,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{6103, 6103}}, {{CDB_ATOM_BASIC_IO_OBUF, {3622}}}}}},
     // PLLs and their outputs.
+    {CDB_ATOM_BASIC_PLL_DLL_OUTPUT,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
     {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4967, 4968}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, 4346}}}}},
+     {{DNC_IN, {{4967, 4968}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}}}},
     {CDB_ATOM_BASIC_PLL_DPA_OUTPUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4954, 4954}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, 4346}}}}},
+     {{DNC_IN, {{4954, 4954}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}}}},
     {CDB_ATOM_BASIC_PLL_LVDS_OUTPUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3305, 3305}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, 4423}}, false, 0}}},
+     {{DNC_IN, {{3305, 3305}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}, false, 0}}},
+    // A PHY clock buffer passes on a counter's clock on Torvik and a PLL LVDS output's
+    // clocks on Dralen and Mirtel.
     {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DNC_ALL,
+     DEV_FAMILY_TORVIK,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, 4423}, {CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, 4355}}}}},
+     {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
+    {CDB_ATOM_BASIC_PHY_CLKBUF,
+     DEV_FAMILY_TORVIK,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
+    {CDB_ATOM_BASIC_PHY_CLKBUF,
+     DEV_FAMILY_DRALEN,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
+    {CDB_ATOM_BASIC_PHY_CLKBUF,
+     DEV_FAMILY_DRALEN,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
+    {CDB_ATOM_BASIC_PHY_CLKBUF,
+     DEV_FAMILY_MIRTEL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
+    {CDB_ATOM_BASIC_PHY_CLKBUF,
+     DEV_FAMILY_MIRTEL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
     // LVDS channels of Torvik: a PLL's LVDS clock, an external clock from a pin, or (soft-CDR)
     // the recovered clock to a clock buffer.
     {CDB_ATOM_BASIC_LVDS_TX,
      DNC_ALL,
      {{DNC_BOOL_OFF, CGA_BOOL_SERDES_EXTERNAL_CLOCK}},
      "without an external clock (bool 565)",
-     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, 4355}}}}},
+     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355}}}}}},
     {CDB_ATOM_BASIC_LVDS_TX,
      DNC_ALL,
      {{DNC_BOOL_ON, CGA_BOOL_SERDES_EXTERNAL_CLOCK}},
      "with an external clock (bool 565)",
-     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_LVDS_RX,
      DNC_ALL,
      {{DNC_BOOL_ON, CGA_BOOL_SERDES_EXTERNAL_CLOCK}},
      "with an external clock (bool 565)",
-     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_LVDS_RX,
      DNC_ALL,
      {{DNC_BOOL_OFF, CGA_BOOL_SERDES_EXTERNAL_CLOCK}, {DNC_BOOL_OFF, CGA_BOOL_SERDES_SOFT_CDR}},
      "without an external clock (bool 565) and without soft-CDR (bool 44)",
-     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, 4355}}}}},
+     {{DNC_IN, {{32, 32}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355}}}}}},
     {CDB_ATOM_BASIC_LVDS_RX,
      DNC_ALL,
      {{DNC_BOOL_OFF, CGA_BOOL_SERDES_EXTERNAL_CLOCK}, {DNC_BOOL_ON, CGA_BOOL_SERDES_SOFT_CDR}},
      "with soft-CDR (bool 44)",
-     {{DNC_OUT, {{14, 14}}, {{CDB_ATOM_BASIC_CLKBUF, 68}}}}},
+     {{DNC_OUT, {{14, 14}}, {{CDB_ATOM_BASIC_CLKBUF, {68}}}}}},
     {CDB_ATOM_BASIC_LVDS_RX,
      DNC_ALL,
      {{DNC_BOOL_ON, CGA_BOOL_SERDES_USE_DPA}, {DNC_BOOL_ON, CGA_BOOL_SERDES_SOFT_CDR}},
      "with DPA (bool 36) and soft-CDR (bool 44)",
-     {{DNC_IN, {{226, 226}}, {{CDB_ATOM_BASIC_PLL_DPA_OUTPUT, 5941}}}}},
+     {{DNC_IN, {{226, 226}}, {{CDB_ATOM_BASIC_PLL_DPA_OUTPUT, {5941}}}}}},
+    // A transmitter's data goes to its pin's output buffer, which the back end places with it.
+    {CDB_ATOM_BASIC_LVDS_TX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_OUT, {{2, 2}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_LVDS_TX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{2, 2}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    // Whatever clocks a channel, the back end takes it for a PLL's LVDS clock or a pin's.
+    {CDB_ATOM_BASIC_LVDS_TX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{32, 32}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355}}, {CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
+    {CDB_ATOM_BASIC_LVDS_RX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{32, 32}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355}}, {CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     // LVDS FIFOs and DPAs of Dralen and Mirtel.
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_ALL,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_DESER_MODE, CDB_A_RB_FIFO_MODE_DESER_MODE}},
      "in DESER mode (enum 3604 = 3)",
-     {{DNC_IN, {{4866, 4866}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, 5878, CDB_A_RB_FIFO_MODE_BSLIP_MODE}}}}},
+     {{DNC_IN, {{4866, 4866}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {5878}, CDB_A_RB_FIFO_MODE_BSLIP_MODE}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_ALL,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE}},
      "in BSLIP mode (enum 3604 = 2)",
-     {{DNC_IN, {{4867, 4867}}, {{CDB_ATOM_BASIC_SERDES_DPA, 4599}, {CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{4867, 4867}}, {{CDB_ATOM_BASIC_SERDES_DPA, {4599}}, {CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_ALL,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in SER mode (enum 3604 = 4)",
      {{DNC_OUT,
        {{5889, 5889}},
-       {{CDB_ATOM_BASIC_SERDES_DPA, 3370}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, 9}, {CDB_ATOM_BASIC_IO_OBUF, 8}}}}},
+       {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}, {CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    // The back end follows a SER FIFO's data to its pin's buffer, through the DPA where there is one.
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_ALL,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
+     "in SER mode (enum 3604 = 4)",
+     {{DNC_ONLY_TO,
+       {{5889, 5889}},
+       {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}, {CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DEV_FAMILY_MIRTEL,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in an LVDS mode (enum 3604 = 2, 3 or 4)",
-     {{DNC_IN, {{4875, 4875}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, 4355}}}}},
+     {{DNC_IN, {{4875, 4875}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355}}}}}},
     {CDB_ATOM_BASIC_SERDES_DPA,
      DNC_ALL,
      {{DNC_OUTPUT_USED, 4599}},
      "that feeds a receiver's FIFO (output 4599)",
-     {{DNC_IN, {{3371, 3371}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{3371, 3371}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_SERDES_DPA,
      DNC_ALL,
      {{DNC_OUTPUT_USED, 4603}},
      "that drives a transmitter's pin (output 4603)",
-     {{DNC_IN, {{3370, 3370}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, 5889, CDB_A_RB_FIFO_MODE_SER_MODE}}}}},
+     {{DNC_IN, {{3370, 3370}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {5889}, CDB_A_RB_FIFO_MODE_SER_MODE}}}}},
     {CDB_ATOM_BASIC_SERDES_DPA,
      DNC_ALL,
      {{DNC_INPUT_CONNECTED, 3370}},
      "fed by a SER FIFO (input 3370)",
-     {{DNC_OUT, {{4603, 4603}}, {{CDB_ATOM_BASIC_IO_OBUF, 8}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, 9}}}}},
+     {{DNC_OUT, {{4603, 4603}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
+    {CDB_ATOM_BASIC_SERDES_DPA,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{4603, 4603}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
+    // A Dralen transmitter's DPA clocks its SER FIFO.
+    {CDB_ATOM_BASIC_SERDES_DPA,
+     DEV_FAMILY_DRALEN,
+     {{DNC_INPUT_CONNECTED, 3370}},
+     "fed by a SER FIFO (input 3370)",
+     {{DNC_OUT, {{4601, 4601}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {4875}, CDB_A_RB_FIFO_MODE_SER_MODE}}}}},
     {CDB_ATOM_BASIC_SERDES_DPA,
      DNC_ALL,
      {{DNC_BOOL_ON, CGA_BOOL_SERDES_SOFT_CDR}},
      "with soft-CDR (bool 44)",
-     {{DNC_OUT, {{4604, 4604}}, {{CDB_ATOM_BASIC_CLKBUF, 68}}}}},
+     {{DNC_OUT, {{4604, 4604}}, {{CDB_ATOM_BASIC_CLKBUF, {68}}}}}},
     // Memory interfaces.
-    // A clock phase select takes its kind from its leveling delay chain when its own
-    // physical clock source leaves it open, and an address/command one its clock.
+    // A clock phase select takes its clock from a leveling delay chain, whatever its kind.
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
      DNC_ALL,
-     {{DNC_ENUM_IN, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_OPEN, CDB_PHYSICAL_CLOCK_SOURCE_OPEN}},
-     "with an open physical clock source (enum 134 = 13)",
-     {{DNC_IN, {{3075, 3075}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, 383}}}}},
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{3075, 3075}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}}}},
+    // What a select's phase clocks; a duty-cycle adjustment only on Torvik.
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
+     DEV_FAMILY_TORVIK,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO,
+       {{383, 383}},
+       {{CDB_ATOM_BASIC_DDIO_OUT, {}},
+        {CDB_ATOM_BASIC_DDIO_IN, {}},
+        {CDB_ATOM_BASIC_DDIO_OE, {}},
+        {CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, {}},
+        {CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, {}},
+        {CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, {}},
+        {CDB_ATOM_BASIC_DQS_ENABLE_CTRL, {}},
+        {CDB_ATOM_BASIC_READ_FIFO, {}},
+        {CDB_ATOM_BASIC_FF, {}},
+        {CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, {}}}}}},
+    {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
+     DEV_FAMILY_DRALEN,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO,
+       {{383, 383}},
+       {{CDB_ATOM_BASIC_DDIO_OUT, {}},
+        {CDB_ATOM_BASIC_DDIO_IN, {}},
+        {CDB_ATOM_BASIC_DDIO_OE, {}},
+        {CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, {}},
+        {CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, {}},
+        {CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, {}},
+        {CDB_ATOM_BASIC_DQS_ENABLE_CTRL, {}},
+        {CDB_ATOM_BASIC_READ_FIFO, {}},
+        {CDB_ATOM_BASIC_FF, {}}}}}},
+    {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
+     DEV_FAMILY_MIRTEL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO,
+       {{383, 383}},
+       {{CDB_ATOM_BASIC_DDIO_OUT, {}},
+        {CDB_ATOM_BASIC_DDIO_IN, {}},
+        {CDB_ATOM_BASIC_DDIO_OE, {}},
+        {CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, {}},
+        {CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, {}},
+        {CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, {}},
+        {CDB_ATOM_BASIC_DQS_ENABLE_CTRL, {}},
+        {CDB_ATOM_BASIC_READ_FIFO, {}},
+        {CDB_ATOM_BASIC_FF, {}}}}}},
+    // The DLL sets the delay of the leveling chains; the hard PHY and controller take
+    // their clocks from leveling chains.
+    {CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN,
      DNC_ALL,
-     {{DNC_ENUM_IN, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD,
-       CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD}},
-     "for address and command (enum 134 = 5)",
-     {{DNC_IN, {{3075, 3075}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, 383}}}}},
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{268, 268}}, {{CDB_ATOM_BASIC_DLL, {250}}}}}},
+    {CDB_ATOM_BASIC_MEM_PHY,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{4949, 4951}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}}}},
+    {CDB_ATOM_BASIC_HMC,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{4251, 4251}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}}}},
+    // The LFIFO enables read FIFOs and nothing else.
+    {CDB_ATOM_BASIC_LFIFO,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_OUT, {{4651, 4651}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {4871}}}}}},
+    {CDB_ATOM_BASIC_LFIFO,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{4651, 4651}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {4871}}}}}},
     {CDB_ATOM_BASIC_DQS_DELAY_CHAIN,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{555, 555}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
-    {CDB_ATOM_BASIC_DELAY_CHAIN, DNC_ALL, {DNC_UNCONDITIONAL}, "", {{DNC_IN, {{268, 268}}, {{DNC_ANY_ATOM, 0}}}}},
+     {{DNC_IN, {{555, 555}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
+    {CDB_ATOM_BASIC_DELAY_CHAIN, DNC_ALL, {DNC_UNCONDITIONAL}, "", {{DNC_IN, {{268, 268}}, {{DNC_ANY_ATOM, {}}}}}},
+    // The configuration outputs that set a delay chain's delay, by family.
+    {CDB_ATOM_BASIC_DELAY_CHAIN,
+     DEV_FAMILY_TORVIK,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM,
+       {{268, 268}},
+       {{CDB_ATOM_BASIC_IO_CONFIG, {527, 528, 529, 4519, 4520, 4521}},
+        {CDB_ATOM_BASIC_DQS_CONFIG, {535, 4613, 541, 4611, 542, 543}},
+        {CDB_ATOM_BASIC_DQS_ENABLE_CTRL, {4658, 4659, 4660}}}}}},
+    {CDB_ATOM_BASIC_DELAY_CHAIN,
+     DEV_FAMILY_DRALEN,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM,
+       {{268, 268}},
+       {{CDB_ATOM_BASIC_IO_CONFIG, {527, 4647, 4648}}, {CDB_ATOM_BASIC_DQS_CONFIG, {535, 4591, 4593, 4594}}}}}},
+    {CDB_ATOM_BASIC_DELAY_CHAIN,
+     DEV_FAMILY_MIRTEL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM,
+       {{268, 268}},
+       {{CDB_ATOM_BASIC_IO_CONFIG, {527, 4647, 4648}}, {CDB_ATOM_BASIC_DQS_CONFIG, {535, 4591, 4593, 4594}}}}}},
     {CDB_ATOM_BASIC_DDIO_IN,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{18, 18}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}, {CDB_ATOM_BASIC_DELAY_CHAIN, 2}}}}},
+     {{DNC_IN, {{18, 18}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}, {CDB_ATOM_BASIC_DELAY_CHAIN, {2}}}}}},
     {CDB_ATOM_BASIC_DDIO_OUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT,
        {{2, 2}},
-       {{CDB_ATOM_BASIC_IO_OBUF, 0}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, 0}, {CDB_ATOM_BASIC_DELAY_CHAIN, 0}}}}},
+       {{CDB_ATOM_BASIC_IO_OBUF, {}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {}}, {CDB_ATOM_BASIC_DELAY_CHAIN, {}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_ALL,
      {{DNC_INPUT_CONNECTED, 4871}},
      "read by an LFIFO (input 4871)",
      {{DNC_IN,
        {{31, 31}},
-       {{CDB_ATOM_BASIC_DDIO_IN, 0}, {CDB_ATOM_BASIC_HALF_RATE_INPUT, 0}, {CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, 0}}}}},
+       {{CDB_ATOM_BASIC_DDIO_IN, {}}, {CDB_ATOM_BASIC_HALF_RATE_INPUT, {}}, {CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, {}}}}}},
     // Transceivers: the pins, the PMA chain, its clocks and the PCS on each side.
     {CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3255, 3255}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{3255, 3255}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_HSSI_PMA_RX_BUF,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_IO_IBUF, 113}}}}},
+     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{4509, 4509}}, {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 3150}}}}},
+     {{DNC_OUT, {{4509, 4509}}, {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {3150}}}}}},
     {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3150, 3150}}, {{CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, 4509}}}}},
+     {{DNC_IN, {{3150, 3150}}, {{CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, {4509}}}}}},
     {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL,
      DNC_ALL,
      {{DNC_OUTPUT_USED, 4266}},
      "that clocks a deserializer (output 4266)",
-     {{DNC_IN, {{2891, 2891}}, {{CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, 5535}}}}},
+     {{DNC_IN, {{2891, 2891}}, {{CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, {5535}}}}}},
     {CDB_ATOM_BASIC_HSSI_PMA_RX_DESER,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3073, 3073}}, {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 4266}}}}},
+     {{DNC_IN, {{3073, 3073}}, {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {4266}}}}}},
     {CDB_ATOM_BASIC_HSSI_PMA_RX_DESER,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{4194, 4194}}, {{CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 4802}}}}},
+     {{DNC_OUT, {{4194, 4194}}, {{CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, {4802}}}}}},
     {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4802, 4802}}, {{CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, 4194}}}}},
+     {{DNC_IN, {{4802, 4802}}, {{CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, {4194}}}}}},
     {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT,
        {DNC_EVERY_PORT},
-       {{CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 0}, {CDB_ATOM_BASIC_HSSI_10G_RX_PCS, 0}, {CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, 0}}},
-      {DNC_OUT, {DNC_EVERY_PORT}, {{CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, 0}}}}},
+       {{CDB_ATOM_BASIC_HSSI_8G_RX_PCS, {}}, {CDB_ATOM_BASIC_HSSI_10G_RX_PCS, {}}, {CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, {}}}},
+      {DNC_OUT, {DNC_EVERY_PORT}, {{CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, {}}}}}},
     {CDB_ATOM_BASIC_HSSI_8G_RX_PCS,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 5818}}}}},
+     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, {5818}}}}}},
     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT,
        {DNC_EVERY_PORT},
-       {{CDB_ATOM_BASIC_HSSI_8G_TX_PCS, 0}, {CDB_ATOM_BASIC_HSSI_10G_TX_PCS, 0}, {CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, 0}}},
-      {DNC_OUT, {DNC_EVERY_PORT}, {{CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 0}}}}},
+       {{CDB_ATOM_BASIC_HSSI_8G_TX_PCS, {}}, {CDB_ATOM_BASIC_HSSI_10G_TX_PCS, {}}, {CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, {}}}},
+      {DNC_OUT, {DNC_EVERY_PORT}, {{CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, {}}}}}},
     {CDB_ATOM_BASIC_HSSI_8G_TX_PCS,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 4811}}}}},
+     {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, {4811}}}}}},
     {CDB_ATOM_BASIC_HSSI_PMA_TX_SER,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3071, 3071}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, 4190}}}}},
+     {{DNC_IN, {{3071, 3071}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {4190}}}}}},
     // The fitter's dummy serializer of a bonded group carries no data and drives no pin.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_SER,
      DNC_ALL,
      {{DNC_INPUT_CONNECTED, 4459}},
      "with data (input 4459)",
-     {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, 4459}}}}},
+     {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, {4459}}}}}},
+    // A serializer that drives a pin takes its data from its channel's PCS-PMA interface.
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_SER,
+     DNC_ALL,
+     {{DNC_OUTPUT_USED, 5535}},
+     "that drives a transmit buffer (output 5535)",
+     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, {5861}}}}}},
     {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 5535}}}}},
+     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5535}}}}}},
     {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_IO_OBUF, 8}}}}},
+     {{DNC_OUT, {{5535, 5535}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {{5535, 5535}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     // A clock generation block takes an x1 clock from a transmit PLL or a bonded clock
     // from another block.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3150, 3150}, {4767, 4771}, {5978, 5979}}, {{DNC_ANY_ATOM, 0}}},
-      {DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, 5800}}, true}}},
+     {{DNC_IN, {{3150, 3150}, {4767, 4771}, {5978, 5979}}, {{DNC_ANY_ATOM, {}}}},
+      {DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}, true}}},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM,
+       {{4767, 4771}, {5978, 5979}},
+       {{CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {5106}}, {CDB_ATOM_BASIC_HSSI_LC_PLL, {6981}}}}}},
+    // A slave of a bonded group clocks its channel's serializer.
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
+     DNC_ALL,
+     {{DNC_FED_BY_OTHER, 4773, 0, 4796}},
+     "taking a bonded clock from another block (input 4773 to 4796)",
+     {{DNC_OUT, {{4190, 4190}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {3071}}}}}},
+    // A bonded group's master clocks itself through its own bonded-clock input, as its slaves.
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
+     DNC_ALL,
+     {{DNC_OUTPUT_USED, 5800}},
+     "that drives bonded clocks (output 5800)",
+     {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}}}},
+    // A reconfiguration interface serves the channel atoms it drives.
+    {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_OUT,
+       {DNC_EVERY_PORT},
+       {{CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, {}},
+        {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, {}},
+        {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, {}},
+        {CDB_ATOM_BASIC_HSSI_LC_PLL, {}},
+        {CDB_ATOM_BASIC_HSSI_PMA_RX_ATT, {}},
+        {CDB_ATOM_BASIC_HSSI_PMA_TX_ATT, {}}}}}},
+    // The channel's atoms each reach it through one of these.
+    {CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN,
+       {DNC_EVERY_PORT},
+       {{CDB_ATOM_BASIC_HSSI_8G_RX_PCS, {}},
+        {CDB_ATOM_BASIC_HSSI_10G_RX_PCS, {}},
+        {CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, {}},
+        {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, {}}}}}},
+    {CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{4677, 4677}}, {{CDB_ATOM_BASIC_HSSI_8G_RX_PCS, {5555}}}}}},
+    {CDB_ATOM_BASIC_HSSI_8G_TX_PCS,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, {5818}}}}}},
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
+    // On Torvik a channel's serializer answers its PCS-PMA interface on 5813.
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE,
+     DEV_FAMILY_TORVIK,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
+    {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_FROM,
+       {{4696, 4708}},
+       {{CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, {5816}}, {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
 };
 
 // A PCI Express hard IP runs as many receive lanes (inputs from receive PLD-PCS
@@ -362,16 +661,179 @@ struct DNC_LANE_RULE {
 const DNC_LANE_RULE s_lane_rules[] = {
     {CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP,
      4141,
-     {CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, 5827},
+     {CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, {5827}},
      5264,
-     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, 4851},
+     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, {4851}},
      8},
     {CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP,
      4141,
-     {CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, 5827},
+     {CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, {5827}},
      5264,
-     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, 4851},
+     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, {4851}},
      8},
+};
+
+// An atom the back end pairs with the one atom of another kind among its neighbours
+// (the atoms driving it and those it drives).
+struct DNC_ONE_NEIGHBOUR {
+    CDB_ATOM_BASIC_TYPE type;
+    CDB_ATOM_BASIC_TYPE neighbour;
+    const char* reason;
+};
+
+const DNC_ONE_NEIGHBOUR s_one_neighbours[] = {
+    {CDB_ATOM_BASIC_HMC, CDB_ATOM_BASIC_MEM_PHY, "a hard controller drives one hard PHY"},
+};
+
+// An output the back end takes as given on every atom of a kind, listed whether it drives
+// anything or not.
+struct DNC_LISTED_OUTPUT {
+    CDB_ATOM_BASIC_TYPE type;
+    int port;
+};
+
+const DNC_LISTED_OUTPUT s_listed_outputs[] = {
+    {CDB_ATOM_BASIC_CLKBUF, 21},
+    {CDB_ATOM_BASIC_DELAY_CHAIN, 2},
+    {CDB_ATOM_BASIC_DQS_DELAY_CHAIN, 259},
+    {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, 4423},
+};
+
+// An input the back end finds tied to VCC where it rewires it: the bits of `port` from 0
+// below `bits`, each tied to VCC or, with `driven`, driven by an atom.
+struct DNC_VCC_INPUT {
+    CDB_ATOM_BASIC_TYPE type;
+    int port;
+    int bits;
+    bool driven;
+    // Why, as the message gives it.
+    const char* reason;
+};
+
+const DNC_VCC_INPUT s_vcc_inputs[] = {
+    {CDB_ATOM_BASIC_MEM_PHY, 4913, 5, true, "the fitter connects a tied read-data-valid bit to the LFIFO"},
+    {CDB_ATOM_BASIC_LFIFO, 3400, 1, false, "the fitter takes a tied LFIFO for one it may bypass"},
+};
+
+// An output of a dedicated wire that the back end follows to one atom: it may drive one
+// input of the listed kinds (`trigger` INVALID), or, once it drives an atom of the trigger
+// kind, nothing else at all.
+struct DNC_FANOUT_RULE {
+    CDB_ATOM_BASIC_TYPE type;
+    DEV_FAMILY_ENUM family;
+    DNC_PORTS ports;
+    DNC_END trigger;
+    DNC_END loads[3];
+    // Why, as the message gives it.
+    const char* reason;
+};
+
+const DNC_FANOUT_RULE s_fanout_rules[] = {
+    {CDB_ATOM_BASIC_IO_PAD, DNC_ALL, {{115, 115}}, {}, {{DNC_ANY_ATOM, {}}}, "a pin has one input buffer"},
+    {CDB_ATOM_BASIC_IO_OBUF, DNC_ALL, {{113, 114}}, {}, {{DNC_ANY_ATOM, {}}}, "an output buffer drives one pin"},
+    {CDB_ATOM_BASIC_IO_IBUF,
+     DNC_ALL,
+     {{113, 113}},
+     {},
+     {{CDB_ATOM_BASIC_DDIO_IN, {18}}},
+     "a pin's input path has one DDIO input"},
+    {CDB_ATOM_BASIC_IO_IBUF,
+     DNC_ALL,
+     {{113, 113}},
+     {},
+     {{CDB_ATOM_BASIC_DQS_DELAY_CHAIN, {555}}},
+     "a strobe pin has one DQS delay chain"},
+    // A read FIFO sits in its pin's input path, right behind the DDIO input.
+    {CDB_ATOM_BASIC_DDIO_IN,
+     DNC_ALL,
+     {{508, 509}},
+     {CDB_ATOM_BASIC_IR_FIFO_USERDES, {31}},
+     {{DNC_ANY_ATOM, {}}},
+     "a DDIO input's registers feed its pin's one read FIFO"},
+    {CDB_ATOM_BASIC_SERDES_DPA, DNC_ALL, {{4601, 4601}}, {}, {{DNC_ANY_ATOM, {}}}, "a DPA clocks its one SER FIFO"},
+};
+
+// A dedicated wire of a transceiver channel: where the input is connected, the output of
+// that kind drives it, and the output drives no second such input, as the back end
+// clusters a channel by following each wire to one atom.
+struct DNC_WIRE {
+    CDB_ATOM_BASIC_TYPE from;
+    int output;
+    CDB_ATOM_BASIC_TYPE to;
+    int input;
+};
+
+const DNC_WIRE s_wires[] = {
+    // Receive channel.
+    {CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, 5535, CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 2891},
+    {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 4266, CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, 3073},
+    {CDB_ATOM_BASIC_HSSI_PMA_RX_DESER, 4194, CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 4802},
+    {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 5818, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 4459},
+    {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 6892, CDB_ATOM_BASIC_HSSI_10G_RX_PCS, 5637},
+    {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 6891, CDB_ATOM_BASIC_HSSI_RX_PCS_ALIGNER, 5860},
+    {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, 6893, CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, 4459},
+    {CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 5535, CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, 4811},
+    {CDB_ATOM_BASIC_HSSI_10G_RX_PCS, 4598, CDB_ATOM_BASIC_HSSI_RX_PLD_PCS_INTERFACE, 5988},
+    {CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, 5535, CDB_ATOM_BASIC_HSSI_RX_PCS_ALIGNER, 5898},
+    {CDB_ATOM_BASIC_HSSI_CHANNEL_PLL, 4255, CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, 3219},
+    {CDB_ATOM_BASIC_HSSI_RX_PCS_AUX, 5702, CDB_ATOM_BASIC_HSSI_RX_PIPE, 4666},
+    {CDB_ATOM_BASIC_HSSI_RX_PIPE, 5715, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 4484},
+    {CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 5555, CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH, 4677},
+    // Transmit channel.
+    {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, 5818, CDB_ATOM_BASIC_HSSI_8G_TX_PCS, 4459},
+    {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, 6892, CDB_ATOM_BASIC_HSSI_10G_TX_PCS, 3367},
+    {CDB_ATOM_BASIC_HSSI_8G_TX_PCS, 5535, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 4811},
+    {CDB_ATOM_BASIC_HSSI_10G_TX_PCS, 6546, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 5988},
+    {CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, 5535, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 6031},
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 5861, CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 4459},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 5813, CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 4801},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, 4190, CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 3071},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 5535, CDB_ATOM_BASIC_HSSI_PMA_TX_BUF, 4459},
+    // The two halves of a duplex channel.
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 5817, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 4441},
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, 6946, CDB_ATOM_BASIC_HSSI_10G_RX_PCS, 4441},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_SER, 5814, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, 4751},
+    {CDB_ATOM_BASIC_HSSI_8G_TX_PCS, 5605, CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 4478},
+    {CDB_ATOM_BASIC_HSSI_8G_RX_PCS, 5551, CDB_ATOM_BASIC_HSSI_8G_TX_PCS, 4544},
+    // A reference clock's pin.
+    {CDB_ATOM_BASIC_IO_IBUF, 113, CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, 3255},
+    {CDB_ATOM_BASIC_IO_IBUF, 113, CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, 4459},
+};
+
+// The control-plane bonding of a kind of PCS: a bonded one (its consumption not 0) lists
+// every bonding terminal, connected or not, and is chained to others of its kind through
+// them; a master's (1) group, itself and the PCS chained to it, drives each bonding input
+// somewhere, as the back end rewires the chain in placement order from what it finds.
+struct DNC_BONDING_RULE {
+    CDB_ATOM_BASIC_TYPE type;
+    CGA_ENUM_DATA_ENUM consumption;
+    int inputs[16];
+    int outputs[8];
+    // The output that chains a group upwards, to the first bonding input of the next PCS,
+    // and the one downwards.
+    int up_output;
+    int up_input;
+    int down_output;
+    int down_input;
+};
+
+const DNC_BONDING_RULE s_bonding_rules[] = {
+    {CDB_ATOM_BASIC_HSSI_8G_TX_PCS,
+     CGA_ENUM_HD_PCS8G_DIGI_TX_CTRL_PLANE_BONDING_CONSUMPTION,
+     {4523, 4494, 4531, 4549, 4522, 4493, 4530, 4548},
+     {5597, 5559, 5602, 5625, 5598, 5560, 5603, 5626},
+     5598,
+     4522,
+     5597,
+     4523},
+    {CDB_ATOM_BASIC_HSSI_8G_RX_PCS,
+     CGA_ENUM_HD_PCS8G_DIGI_RX_CTRL_PLANE_BONDING_CONSUMPTION,
+     {4523, 4456, 4494, 4497, 4499, 4517, 4507, 4513, 4522, 4455, 4493, 4496, 4498, 4516, 4506, 4512},
+     {5597, 5598},
+     5598,
+     4522,
+     5597,
+     4523},
 };
 
 // An enumeration parameter that decides what the atom is, where the atom's connections
@@ -455,6 +917,17 @@ std::string dnc_describe_ranges(const DNC_PORTS& ports, const char* side) {
     return text;
 }
 
+// "input 9 of 'a' (atoms[1]), a ..., and input 9 of 'b' (atoms[2]), a ...".
+template <class ATOM_TEXT>
+std::string dnc_join_loads(const std::vector<const CDB_ATOM_ITERM*>& loads, ATOM_TEXT atom_text) {
+    std::string text;
+    for (size_t i = 0; i < loads.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == loads.size() ? ", and " : ", ";
+        text += stl_sprintf("input %d of ", loads[i]->get_port_type()) + atom_text(loads[i]->get_my_node());
+    }
+    return text;
+}
+
 class DNC_CHECKER {
 public:
     DNC_CHECKER(const DESIGN& design, DESIGN_NETLIST_FAULT* fault) : m_design(design), m_fault(fault) {}
@@ -468,6 +941,11 @@ private:
     std::string atom_text(const CDB_ATOM_NODE* atom) const;
     std::string end_text(const DNC_END& end, const char* side) const;
     bool matches(const DNC_END& end, const CDB_ATOM_NODE* other, int other_port) const;
+    bool matches_any(const DNC_LINK& link, const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other,
+                     int other_port) const;
+    // The first input (load) on the link's ports that no end matches; `any` whether one does.
+    const CDB_ATOM_ITERM* offending_input(const CDB_ATOM_NODE* atom, const DNC_LINK& link, bool* any) const;
+    const CDB_ATOM_ITERM* offending_load(const CDB_ATOM_NODE* atom, const DNC_LINK& link, bool* any) const;
     bool holds(const CDB_ATOM_NODE* atom, const DNC_CONDITION& condition) const;
     bool link_holds(const CDB_ATOM_NODE* atom, const DNC_LINK& link) const;
     std::string link_text(const DNC_LINK& link) const;
@@ -475,6 +953,17 @@ private:
     std::string found_text(const CDB_ATOM_NODE* atom, const DNC_LINK& link) const;
     bool check_pairs(const CDB_ATOM_NODE* atom);
     bool check_lanes(const CDB_ATOM_NODE* atom);
+    bool check_fanouts(const CDB_ATOM_NODE* atom);
+    bool check_wires(const CDB_ATOM_NODE* atom);
+    bool check_bonding(const CDB_ATOM_NODE* atom);
+    bool check_listed_outputs(const CDB_ATOM_NODE* atom);
+    bool check_vcc_inputs(const CDB_ATOM_NODE* atom);
+    bool check_one_neighbour(const CDB_ATOM_NODE* atom);
+    // A transmitter's DPA fed by a receiver's shares its block, which the back end makes
+    // one atom of after placement.
+    bool check_shared_dpa(const CDB_ATOM_NODE* atom);
+    // The PHY clock buffer passes on a clock only on a bit where one comes in.
+    bool check_phy_clock_bits(const CDB_ATOM_NODE* atom);
     bool check_parameters(const CDB_ATOM_NODE* atom);
     bool uses_any(const CDB_ATOM_NODE* atom, const DNC_PARAMETER_RULE& rule, std::string* used) const;
     // The slices of one channel map name one memory file and, with one, are as wide as its words.
@@ -514,7 +1003,13 @@ std::string DNC_CHECKER::end_text(const DNC_END& end, const char* side) const {
     // A kind the family lacks.
     if (name.empty()) return "";
     std::string text;
-    if (end.port != 0) text = stl_sprintf("%s %d of ", side, end.port);
+    int count = 0;
+    while (count < DNC_END_PORTS && end.ports[count] != 0) ++count;
+    for (int i = 0; i < count; ++i) {
+        text += i == 0 ? std::string(side) + " " : i + 1 == count ? " or " : ", ";
+        text += std::to_string(end.ports[i]);
+    }
+    if (count > 0) text += " of ";
     text += "a " + name;
     if (end.fifo_mode >= 0) text += stl_sprintf(" in mode %d (enum %d)", end.fifo_mode, CGA_ENUM_A_RB_FIFO_MODE);
     return text;
@@ -522,10 +1017,23 @@ std::string DNC_CHECKER::end_text(const DNC_END& end, const char* side) const {
 
 bool DNC_CHECKER::matches(const DNC_END& end, const CDB_ATOM_NODE* other, int other_port) const {
     if (end.type == DNC_ANY_ATOM) return true;
-    if (other->get_basic_type() != end.type || (end.port != 0 && end.port != other_port)) return false;
+    if (other->get_basic_type() != end.type) return false;
+    bool port_listed = end.ports[0] == 0;
+    for (int i = 0; i < DNC_END_PORTS && end.ports[i] != 0; ++i) port_listed = port_listed || end.ports[i] == other_port;
+    if (!port_listed) return false;
     if (end.fifo_mode < 0) return true;
     int mode = 0;
     return cga_current_interface()->get_enum_data(other, CGA_ENUM_A_RB_FIFO_MODE, &mode) && mode == end.fifo_mode;
+}
+
+bool DNC_CHECKER::matches_any(const DNC_LINK& link, const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other,
+                              int other_port) const {
+    if (link.other_atom && other == atom) return false;
+    for (const DNC_END& end : link.ends) {
+        if (end.type == CDB_ATOM_BASIC_INVALID) break;
+        if (matches(end, other, other_port)) return true;
+    }
+    return false;
 }
 
 bool DNC_CHECKER::holds(const CDB_ATOM_NODE* atom, const DNC_CONDITION& condition) const {
@@ -552,49 +1060,88 @@ bool DNC_CHECKER::holds(const CDB_ATOM_NODE* atom, const DNC_CONDITION& conditio
             for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms())
                 if (oterm->get_port_type() == condition.key && cdb_is_connected(oterm)) return true;
             return false;
+        case DNC_FED_BY_OTHER:
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                const int port = iterm->get_port_type();
+                if (port >= condition.key && port <= condition.last && cdb_is_connected(iterm) &&
+                    iterm->get_source()->get_my_node() != atom)
+                    return true;
+            }
+            return false;
     }
     return false;
 }
 
-bool DNC_CHECKER::link_holds(const CDB_ATOM_NODE* atom, const DNC_LINK& link) const {
-    if (link.input) {
-        for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
-            if (!dnc_in_link(link, iterm->get_port_type(), iterm->get_literal_index()) || !cdb_is_connected(iterm))
-                continue;
-            const CDB_ATOM_OTERM* source = iterm->get_source();
-            const CDB_ATOM_NODE* other = source->get_my_node();
-            if (link.other_atom && other == atom) continue;
-            for (const DNC_END& end : link.ends) {
-                if (end.type == CDB_ATOM_BASIC_INVALID) break;
-                if (matches(end, other, source->get_port_type())) return true;
-            }
+const CDB_ATOM_ITERM* DNC_CHECKER::offending_input(const CDB_ATOM_NODE* atom, const DNC_LINK& link,
+                                                   bool* any) const {
+    *any = false;
+    const CDB_ATOM_ITERM* offending = nullptr;
+    for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+        if (!dnc_in_link(link, iterm->get_port_type(), iterm->get_literal_index()) || !cdb_is_connected(iterm))
+            continue;
+        const CDB_ATOM_OTERM* source = iterm->get_source();
+        if (link.other_atom && source->get_my_node() == atom) continue;
+        const bool match = matches_any(link, atom, source->get_my_node(), source->get_port_type());
+        if (match && link.side == DNC_IN) {
+            *any = true;
+            return nullptr;
         }
-        return false;
+        if (!match && offending == nullptr) offending = iterm;
+        if (match) *any = true;
     }
+    return offending;
+}
+
+const CDB_ATOM_ITERM* DNC_CHECKER::offending_load(const CDB_ATOM_NODE* atom, const DNC_LINK& link, bool* any) const {
+    *any = false;
+    const CDB_ATOM_ITERM* offending = nullptr;
     for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
         if (!dnc_in_link(link, oterm->get_port_type(), oterm->get_literal_index())) continue;
         for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
              fanout = fanout->get_next_fanout()) {
-            const CDB_ATOM_NODE* other = fanout->get_my_node();
-            if (link.other_atom && other == atom) continue;
-            for (const DNC_END& end : link.ends) {
-                if (end.type == CDB_ATOM_BASIC_INVALID) break;
-                if (matches(end, other, fanout->get_port_type())) return true;
+            if (link.other_atom && fanout->get_my_node() == atom) continue;
+            const bool match = matches_any(link, atom, fanout->get_my_node(), fanout->get_port_type());
+            if (match && link.side == DNC_OUT) {
+                *any = true;
+                return nullptr;
             }
+            if (!match && offending == nullptr) offending = fanout;
+            if (match) *any = true;
         }
     }
-    return false;
+    return offending;
+}
+
+bool DNC_CHECKER::link_holds(const CDB_ATOM_NODE* atom, const DNC_LINK& link) const {
+    bool any = false;
+    const CDB_ATOM_ITERM* offending =
+        dnc_is_input(link.side) ? offending_input(atom, link, &any) : offending_load(atom, link, &any);
+    return dnc_is_only(link.side) ? offending == nullptr : any;
 }
 
 std::string DNC_CHECKER::link_text(const DNC_LINK& link) const {
-    std::string text = dnc_describe_ranges(link.ports, link.input ? "input" : "output");
+    const bool input = dnc_is_input(link.side);
+    std::string text = dnc_describe_ranges(link.ports, input ? "input" : "output");
     if (link.bit >= 0) text += stl_sprintf(" bit %d", link.bit);
-    text += link.input ? " must be driven by " : " must drive ";
+    switch (link.side) {
+        case DNC_IN:
+            text += " must be driven by ";
+            break;
+        case DNC_OUT:
+            text += " must drive ";
+            break;
+        case DNC_ONLY_FROM:
+            text += ", where connected, must be driven by ";
+            break;
+        case DNC_ONLY_TO:
+            text += " may drive only ";
+            break;
+    }
     std::string ends;
     int count = 0;
     for (const DNC_END& end : link.ends) {
         if (end.type == CDB_ATOM_BASIC_INVALID) break;
-        const std::string one = end_text(end, link.input ? "output" : "input");
+        const std::string one = end_text(end, input ? "output" : "input");
         if (one.empty()) continue;
         if (count++ > 0) ends += " or ";
         ends += one;
@@ -604,27 +1151,37 @@ std::string DNC_CHECKER::link_text(const DNC_LINK& link) const {
 }
 
 std::string DNC_CHECKER::found_text(const CDB_ATOM_NODE* atom, const DNC_LINK& link) const {
-    if (link.input) {
-        for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
-            if (!dnc_in_link(link, iterm->get_port_type(), iterm->get_literal_index()) || !cdb_is_connected(iterm))
-                continue;
-            const CDB_ATOM_OTERM* source = iterm->get_source();
-            if (link.other_atom && source->get_my_node() == atom) continue;
-            return stl_sprintf("input %d is driven by output %d of ", iterm->get_port_type(), source->get_port_type()) +
-                   atom_text(source->get_my_node());
+    bool any = false;
+    if (dnc_is_input(link.side)) {
+        const CDB_ATOM_ITERM* shown = offending_input(atom, link, &any);
+        if (shown == nullptr) {
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                if (!dnc_in_link(link, iterm->get_port_type(), iterm->get_literal_index()) || !cdb_is_connected(iterm))
+                    continue;
+                if (link.other_atom && iterm->get_source()->get_my_node() == atom) continue;
+                shown = iterm;
+                break;
+            }
         }
-        return "it is not connected";
+        if (shown == nullptr) return "it is not connected";
+        const CDB_ATOM_OTERM* source = shown->get_source();
+        return stl_sprintf("input %d is driven by output %d of ", shown->get_port_type(), source->get_port_type()) +
+               atom_text(source->get_my_node());
     }
-    for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
-        if (!dnc_in_link(link, oterm->get_port_type(), oterm->get_literal_index())) continue;
-        for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
-             fanout = fanout->get_next_fanout()) {
-            if (link.other_atom && fanout->get_my_node() == atom) continue;
-            return stl_sprintf("output %d drives input %d of ", oterm->get_port_type(), fanout->get_port_type()) +
-                   atom_text(fanout->get_my_node());
+    const CDB_ATOM_ITERM* shown = offending_load(atom, link, &any);
+    if (shown == nullptr) {
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+            if (!dnc_in_link(link, oterm->get_port_type(), oterm->get_literal_index())) continue;
+            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr && shown == nullptr;
+                 fanout = fanout->get_next_fanout()) {
+                if (!(link.other_atom && fanout->get_my_node() == atom)) shown = fanout;
+            }
+            if (shown != nullptr) break;
         }
     }
-    return "it drives nothing";
+    if (shown == nullptr) return "it drives nothing";
+    return stl_sprintf("output %d drives input %d of ", shown->get_source()->get_port_type(), shown->get_port_type()) +
+           atom_text(shown->get_my_node());
 }
 
 bool DNC_CHECKER::check_pairs(const CDB_ATOM_NODE* atom) {
@@ -643,7 +1200,7 @@ bool DNC_CHECKER::check_pairs(const CDB_ATOM_NODE* atom) {
         std::string message = type_name(atom);
         if (*rule.when_text != '\0') message += std::string(" ") + rule.when_text;
         message += ": " + needs + "; " + found_text(atom, rule.links[0]);
-        return fail(atom, rule.links[0].input ? "inputs" : "outputs", message);
+        return fail(atom, dnc_is_input(rule.links[0].side) ? "inputs" : "outputs", message);
     }
     return true;
 }
@@ -658,7 +1215,7 @@ bool DNC_CHECKER::check_lanes(const CDB_ATOM_NODE* atom) {
             const bool has_tx = link_holds(atom, tx);
             if (has_rx == has_tx) continue;
             const DNC_LINK& missing = has_rx ? tx : rx;
-            return fail(atom, missing.input ? "inputs" : "outputs",
+            return fail(atom, dnc_is_input(missing.side) ? "inputs" : "outputs",
                         stl_sprintf("%s lane %d has a %s but no %s: ", type_name(atom).c_str(), lane,
                                     has_rx ? "receiver" : "transmitter", has_rx ? "transmitter" : "receiver") +
                             link_text(missing) + "; " + found_text(atom, missing));
@@ -730,8 +1287,291 @@ bool DNC_CHECKER::check_channel_map(const CDB_ATOM_NODE* atom) {
                             has_width ? std::to_string(width).c_str() : "missing", DNC_CHANNEL_MAP_WIDTH));
 }
 
+bool DNC_CHECKER::check_fanouts(const CDB_ATOM_NODE* atom) {
+    for (const DNC_FANOUT_RULE& rule : s_fanout_rules) {
+        if (atom->get_basic_type() != rule.type || (rule.family != DNC_ALL && rule.family != m_design.get_family()))
+            continue;
+        // A rule with a trigger counts the loads of all its outputs together, each other one alone.
+        const bool together = rule.trigger.type != CDB_ATOM_BASIC_INVALID;
+        std::vector<std::vector<const CDB_ATOM_OTERM*>> groups;
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+            if (!dnc_in_ranges(rule.ports, oterm->get_port_type())) continue;
+            if (!together || groups.empty()) groups.emplace_back();
+            groups.back().push_back(oterm);
+        }
+        for (const std::vector<const CDB_ATOM_OTERM*>& group : groups) {
+            bool triggered = !together;
+            const CDB_ATOM_OTERM* trigger_oterm = group.front();
+            std::vector<const CDB_ATOM_ITERM*> counted;
+            for (const CDB_ATOM_OTERM* oterm : group) {
+                for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                     fanout = fanout->get_next_fanout()) {
+                    if (!triggered && matches(rule.trigger, fanout->get_my_node(), fanout->get_port_type())) {
+                        triggered = true;
+                        trigger_oterm = oterm;
+                    }
+                    for (const DNC_END& end : rule.loads) {
+                        if (end.type == CDB_ATOM_BASIC_INVALID) break;
+                        if (!matches(end, fanout->get_my_node(), fanout->get_port_type())) continue;
+                        counted.push_back(fanout);
+                        break;
+                    }
+                }
+            }
+            if (!triggered || counted.size() < 2) continue;
+            std::string allowed;
+            for (const DNC_END& end : rule.loads) {
+                if (end.type == CDB_ATOM_BASIC_INVALID) break;
+                const std::string one = end_text(end, "input");
+                if (one.empty()) continue;
+                allowed += (allowed.empty() ? "" : " or ") + (end.ports[0] == 0 ? "input of " + one : one);
+            }
+            std::string message = type_name(atom) + ": ";
+            if (!together) {
+                message += stl_sprintf("output %d may drive only one ", trigger_oterm->get_port_type()) + allowed;
+            } else {
+                message += stl_sprintf("output %d drives ", trigger_oterm->get_port_type()) +
+                           end_text(rule.trigger, "input") + ", so " + dnc_describe_ranges(rule.ports, "output") +
+                           " may drive nothing else";
+            }
+            message += std::string(" (") + rule.reason + (together ? "); they drive " : "); it drives ") +
+                       dnc_join_loads(counted, [this](const CDB_ATOM_NODE* a) { return atom_text(a); });
+            return fail(atom, "outputs", message);
+        }
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_wires(const CDB_ATOM_NODE* atom) {
+    const CDB_ATOM_BASIC_TYPE type = atom->get_basic_type();
+    for (const DNC_WIRE& wire : s_wires) {
+        if (type == wire.to) {
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                if (iterm->get_port_type() != wire.input || !cdb_is_connected(iterm)) continue;
+                const CDB_ATOM_OTERM* source = iterm->get_source();
+                if (source->get_my_node()->get_basic_type() == wire.from && source->get_port_type() == wire.output)
+                    continue;
+                return fail(atom, "inputs",
+                            stl_sprintf("%s: input %d, where connected, must be driven by output %d of a %s; input %d "
+                                        "is driven by output %d of ",
+                                        type_name(atom).c_str(), wire.input, wire.output, type_name(wire.from).c_str(),
+                                        wire.input, source->get_port_type()) +
+                                atom_text(source->get_my_node()));
+            }
+        }
+        if (type != wire.from) continue;
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+            if (oterm->get_port_type() != wire.output) continue;
+            std::vector<const CDB_ATOM_ITERM*> loads;
+            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                 fanout = fanout->get_next_fanout()) {
+                if (fanout->get_my_node()->get_basic_type() == wire.to && fanout->get_port_type() == wire.input)
+                    loads.push_back(fanout);
+            }
+            if (loads.size() < 2) continue;
+            return fail(atom, "outputs",
+                        stl_sprintf("%s: output %d may drive only one input %d of a %s (a wire of one channel); it "
+                                    "drives ",
+                                    type_name(atom).c_str(), wire.output, wire.input, type_name(wire.to).c_str()) +
+                            dnc_join_loads(loads, [this](const CDB_ATOM_NODE* a) { return atom_text(a); }));
+        }
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_bonding(const CDB_ATOM_NODE* atom) {
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const DNC_BONDING_RULE& rule : s_bonding_rules) {
+        if (atom->get_basic_type() != rule.type) continue;
+        int consumption = 0;
+        if (!cga->get_enum_data(atom, rule.consumption, &consumption) || consumption == 0) continue;
+        const std::string kind = type_name(atom);
+        const std::string bonded =
+            kind + stl_sprintf(" in a bonded group (enum %d, the control-plane bonding consumption, is %d)",
+                               rule.consumption, consumption);
+        const auto is_bonding_output = [&rule](int port) {
+            for (int output : rule.outputs)
+                if (output != 0 && output == port) return true;
+            return false;
+        };
+        for (int port : rule.outputs) {
+            if (port != 0 && atom->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(port), 0) == nullptr)
+                return fail(atom, "outputs",
+                            bonded + stl_sprintf(": output %d must be listed, as every bonding output is", port));
+        }
+        for (int port : rule.inputs) {
+            if (port == 0) continue;
+            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0);
+            if (iterm == nullptr)
+                return fail(atom, "inputs",
+                            bonded + stl_sprintf(": input %d must be listed, as every bonding input is, connected "
+                                                 "or not",
+                                                 port));
+            if (!cdb_is_connected(iterm)) continue;
+            const CDB_ATOM_OTERM* source = iterm->get_source();
+            const CDB_ATOM_NODE* other = source->get_my_node();
+            if (other != atom && other->get_basic_type() == rule.type && is_bonding_output(source->get_port_type()))
+                continue;
+            return fail(atom, "inputs",
+                        bonded + stl_sprintf(": input %d, where connected, must be driven by a bonding output of "
+                                             "another %s; it is driven by output %d of ",
+                                             port, kind.c_str(), source->get_port_type()) +
+                            atom_text(other));
+        }
+        if (consumption != CDB_HSSI_CTRL_PLANE_BONDING_CONSUMPTION_MASTER) continue;
+        // The master's group, chained upwards and downwards from it.
+        std::vector<const CDB_ATOM_NODE*> group = {atom};
+        for (const auto& [output, input] : {std::pair(rule.up_output, rule.up_input),
+                                            std::pair(rule.down_output, rule.down_input)}) {
+            for (const CDB_ATOM_NODE* current = atom;;) {
+                const CDB_ATOM_OTERM* oterm = current->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(output), 0);
+                const CDB_ATOM_NODE* next = nullptr;
+                for (const CDB_ATOM_ITERM* fanout = oterm != nullptr ? oterm->get_first_fanout() : nullptr;
+                     fanout != nullptr && next == nullptr; fanout = fanout->get_next_fanout()) {
+                    if (fanout->get_port_type() == input) next = fanout->get_my_node();
+                }
+                if (next == nullptr || std::find(group.begin(), group.end(), next) != group.end()) break;
+                group.push_back(next);
+                current = next;
+            }
+        }
+        for (int port : rule.inputs) {
+            if (port == 0) continue;
+            bool driven = false;
+            for (const CDB_ATOM_NODE* member : group) {
+                driven = driven ||
+                         cdb_is_connected(member->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0));
+            }
+            if (driven) continue;
+            return fail(atom, stl_sprintf("parameters.enum.%d", rule.consumption),
+                        kind + stl_sprintf(" enum %d, the control-plane bonding consumption, is 1 (the master of a "
+                                           "bonded group), but no PCS of its group (%zu, chained through outputs "
+                                           "%d and %d) has input %d driven: the PCSs of a master's group drive each "
+                                           "other's bonding inputs from their bonding outputs",
+                                           rule.consumption, group.size(), rule.up_output, rule.down_output, port));
+        }
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_phy_clock_bits(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_PHY_CLKBUF) return true;
+    for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+        if (oterm->get_port_type() != DB_OPORT_CLOCK_OUT || !cdb_is_connected(oterm)) continue;
+        const unsigned short bit = oterm->get_literal_index();
+        if (cdb_is_connected(atom->get_input_term_by_type(DB_IPORT_IN_CLK, bit))) continue;
+        return fail(atom, "inputs",
+                    stl_sprintf("%s: output %d bit %u drives input %d of ", type_name(atom).c_str(),
+                                DB_OPORT_CLOCK_OUT, bit, oterm->get_first_fanout()->get_port_type()) +
+                        atom_text(oterm->get_first_fanout()->get_my_node()) +
+                        stl_sprintf(", but input %d bit %u is not driven: the buffer passes on each clock on the bit "
+                                    "it comes in on",
+                                    DB_IPORT_IN_CLK, bit));
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_listed_outputs(const CDB_ATOM_NODE* atom) {
+    for (const DNC_LISTED_OUTPUT& listed : s_listed_outputs) {
+        if (atom->get_basic_type() != listed.type ||
+            atom->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(listed.port), 0) != nullptr)
+            continue;
+        return fail(atom, "outputs",
+                    stl_sprintf("%s: output %d must be listed, as every %s's is, whether it drives anything or not",
+                                type_name(atom).c_str(), listed.port, type_name(atom).c_str()));
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_vcc_inputs(const CDB_ATOM_NODE* atom) {
+    for (const DNC_VCC_INPUT& rule : s_vcc_inputs) {
+        if (atom->get_basic_type() != rule.type) continue;
+        for (int bit = 0; bit < rule.bits; ++bit) {
+            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(
+                static_cast<DB_INPUT_PORT_TYPE>(rule.port), static_cast<unsigned short>(bit));
+            if (iterm != nullptr && (iterm->is_logical_vcc() || (rule.driven && cdb_is_connected(iterm)))) continue;
+            const char* found = iterm == nullptr                 ? "it is not listed"
+                                : cdb_is_connected(iterm)        ? "it is driven"
+                                : iterm->is_marked_connected() ? "it is tied to gnd"
+                                                                 : "it is open";
+            std::string which = stl_sprintf("input %d", rule.port);
+            if (rule.bits > 1) which += stl_sprintf(" bit %d", bit);
+            return fail(atom, "inputs",
+                        stl_sprintf("%s: %s must be tied to vcc%s (%s); %s", type_name(atom).c_str(), which.c_str(),
+                                    rule.driven ? " or driven" : "", rule.reason, found));
+        }
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_one_neighbour(const CDB_ATOM_NODE* atom) {
+    for (const DNC_ONE_NEIGHBOUR& rule : s_one_neighbours) {
+        if (atom->get_basic_type() != rule.type) continue;
+        std::vector<const CDB_ATOM_NODE*> found;
+        const auto meet = [&](const CDB_ATOM_NODE* other) {
+            if (other != atom && other->get_basic_type() == rule.neighbour &&
+                std::find(found.begin(), found.end(), other) == found.end())
+                found.push_back(other);
+        };
+        for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms())
+            if (cdb_is_connected(iterm)) meet(iterm->get_source()->get_my_node());
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms())
+            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                 fanout = fanout->get_next_fanout())
+                meet(fanout->get_my_node());
+        if (found.size() < 2) continue;
+        return fail(atom, "outputs",
+                    stl_sprintf("%s connects to %zu atoms of kind %s: ", type_name(atom).c_str(), found.size(),
+                                type_name(rule.neighbour).c_str()) +
+                        atom_text(found[0]) + ", and " + atom_text(found[1]) + "; " + rule.reason);
+    }
+    return true;
+}
+
+// The receiver's output that feeds the transmitter's DPA of one block.
+constexpr int DNC_DPA_SHARED_OUTPUT = 244;
+constexpr int DNC_DPA_SHARED_INPUT = 3365;
+
+bool DNC_CHECKER::check_shared_dpa(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_SERDES_DPA) return true;
+    const CDB_ATOM_ITERM* iterm =
+        atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(DNC_DPA_SHARED_INPUT), 0);
+    if (!cdb_is_connected(iterm)) return true;
+    const CDB_ATOM_OTERM* source = iterm->get_source();
+    const CDB_ATOM_NODE* receiver = source->get_my_node();
+    if (receiver == atom || receiver->get_basic_type() != CDB_ATOM_BASIC_SERDES_DPA ||
+        source->get_port_type() != DNC_DPA_SHARED_OUTPUT)
+        return true;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    int mode = 0;
+    int receiver_mode = 0;
+    int test_select = 0;
+    int receiver_test_select = 0;
+    cga->get_enum_data(atom, CGA_ENUM_SERDES_DPA_MODE, &mode);
+    cga->get_enum_data(receiver, CGA_ENUM_SERDES_DPA_MODE, &receiver_mode);
+    cga->get_enum_data(atom, CGA_ENUM_DPA_TEST_SELECT_MODE, &test_select);
+    cga->get_enum_data(receiver, CGA_ENUM_DPA_TEST_SELECT_MODE, &receiver_test_select);
+    const std::string shared = stl_sprintf("%s: input %d is driven by output %d of ", type_name(atom).c_str(),
+                                           DNC_DPA_SHARED_INPUT, DNC_DPA_SHARED_OUTPUT) +
+                               atom_text(receiver) + ", so the two share one block as its transmitter and receiver";
+    if (mode != CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER || receiver_mode != CDB_ATOM_SERDES_DPA_MODE_RECEIVER) {
+        return fail(atom, stl_sprintf("parameters.enum.%d", CGA_ENUM_SERDES_DPA_MODE),
+                    shared + stl_sprintf(": enum %d, the DPA mode, must be %d (transmitter) here and %d (receiver) "
+                                         "there; it is %d here and %d there",
+                                         CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER,
+                                         CDB_ATOM_SERDES_DPA_MODE_RECEIVER, mode, receiver_mode));
+    }
+    if (test_select == receiver_test_select) return true;
+    return fail(atom, stl_sprintf("parameters.enum.%d", CGA_ENUM_DPA_TEST_SELECT_MODE),
+                shared + stl_sprintf(": they must agree on enum %d, the test-select mode; it is %d here and %d there",
+                                     CGA_ENUM_DPA_TEST_SELECT_MODE, test_select, receiver_test_select));
+}
+
 bool DNC_CHECKER::check_atom(const CDB_ATOM_NODE* atom) {
-    return check_parameters(atom) && check_channel_map(atom) && check_pairs(atom) && check_lanes(atom);
+    return check_parameters(atom) && check_channel_map(atom) && check_listed_outputs(atom) &&
+           check_vcc_inputs(atom) && check_one_neighbour(atom) && check_pairs(atom) && check_lanes(atom) &&
+           check_fanouts(atom) && check_wires(atom) && check_bonding(atom) && check_phy_clock_bits(atom) &&
+           check_shared_dpa(atom);
 }
 
 }  // namespace

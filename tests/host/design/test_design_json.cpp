@@ -141,7 +141,7 @@ TEST(DesignJson, ParametersAtTheirCreationValueAreLeftOut) {
     EXPECT_EQ(text.find("\"42\""), std::string::npos) << text;
 
     std::string error;
-    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "clocks.json", &error));
+    std::unique_ptr<DESIGN> copy(design_read_json_text(text, "clocks.json", &error, DESIGN_READ_FRAGMENT));
     ASSERT_NE(copy, nullptr) << error;
     const CGA_INTERFACE* cga = cga_current_interface();
     for (const char* name : {"external", "automatic"}) {
@@ -411,6 +411,12 @@ TEST(DesignJson, EnumeratedValuesOutsideTheHostsSetsAreRefused) {
          at + "7195': unknown reference-clock select 0 for torvik_hssi_cdr_refclk_select_mux (3 to 29)"},
         {"reconfiguration CGB map", atom("torvik", "hssi_pma_tx_cgb", 7297, 6),
          at + "7297': unknown x1 clock select 6 for torvik_hssi_pma_tx_cgb (0 to 5 or 10 to 12)"},
+        {"transmit PCS bonding", atom("torvik", "hssi_8g_tx_pcs", 3493, 4),
+         at + "3493': unknown control-plane bonding consumption 4 for torvik_hssi_8g_tx_pcs (0 to 3)"},
+        {"receive PCS bonding", atom("dralen", "hssi_8g_rx_pcs", 3436, -1),
+         at + "3436': unknown control-plane bonding consumption -1 for dralen_hssi_8g_rx_pcs (0 to 3)"},
+        {"PIPE datapath bonding", atom("mirtel", "hssi_rx_pcs_datapath", 3556, 7),
+         at + "3556': unknown control-plane bonding consumption 7 for mirtel_hssi_rx_pcs_datapath (0 to 3)"},
     };
     for (const BAD_INPUT& c : cases) expect_refused(c);
 

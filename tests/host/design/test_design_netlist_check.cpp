@@ -203,11 +203,14 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "driven by output 4423 of a torvik_pll_output_counter; it is not connected"},
         {"DRL8MC", "mem:u_mem|pll~lvds_output", nullptr,
          "atom 'mem:u_mem|phy_clkbuf' (atoms[5]): field 'inputs': dralen_phy_clkbuf: input 68 must be driven by "
-         "output 4423 of a dralen_pll_output_counter or output 4355 of a dralen_pll_lvds_output; it is not connected"},
+         "output 4355 or 4375 of a dralen_pll_lvds_output; it is not connected"},
         // LVDS channels of Torvik.
         {"TRV44A", "lvds:u_lvds|pll~lvds", nullptr,
          "atom 'lvds:u_lvds|tx' (atoms[50]): field 'inputs': torvik_lvds_tx without an external clock (bool 565): "
          "input 32 must be driven by output 4355 of a torvik_pll_lvds_output; it is not connected"},
+        {"TRV44A", "lvds_tx~output", nullptr,
+         "atom 'lvds:u_lvds|tx' (atoms[51]): field 'outputs': torvik_lvds_tx: output 2 must drive input 8 of a "
+         "torvik_io_obuf; it drives nothing"},
         {"TRV44A", "lvds:u_lvds|cdr_clk", nullptr,
          "atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'outputs': torvik_lvds_rx with soft-CDR (bool 44): output 14 "
          "must drive input 68 of a torvik_clkena; it drives nothing"},
@@ -246,9 +249,8 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "of a mirtel_io_obuf; it drives nothing"},
         // Memory interfaces.
         {"TRV44M", "mem:u_mem|dqs_ldc", nullptr,
-         "atom 'mem:u_mem|addr_cmd_cps' (atoms[38]): field 'inputs': torvik_clk_phase_select for address and command "
-         "(enum 134 = 5): input 3075 must be driven by output 383 of a torvik_leveling_delay_chain; it is not "
-         "connected"},
+         "atom 'mem:u_mem|dqs_cps' (atoms[8]): field 'inputs': torvik_clk_phase_select: input 3075 must be driven by "
+         "output 383 of a torvik_leveling_delay_chain; it is not connected"},
         {"TRV44M", "mem:u_mem|dqs_config", nullptr,
          "atom 'mem:u_mem|dqs_bus_delay' (atoms[16]): field 'inputs': torvik_delay_chain: input 268 must be driven by "
          "an atom; it is not connected"},
@@ -284,12 +286,16 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'xcvr:u_bonded|ch0|tx_pld' (atoms[15]): field 'outputs': torvik_hssi_tx_pld_pcs_interface: one of its "
          "outputs must drive a torvik_hssi_8g_tx_pcs or a torvik_hssi_10g_tx_pcs or a torvik_hssi_gen3_tx_pcs, or one "
          "of its outputs must drive a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
+        {"DRL8H", "xcvr:u_cpri|tx_ch|tx_pld", nullptr,
+         "atom 'xcvr:u_cpri|tx_ch|tx_pcs' (atoms[204]): field 'inputs': dralen_hssi_8g_tx_pcs: input 4459 must be "
+         "driven by output 5818 of a dralen_hssi_tx_pld_pcs_interface; it is not connected"},
         {"TRV44H", "xcvr:u_bonded|ch0|tx_pma", nullptr,
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'outputs': torvik_hssi_8g_tx_pcs: output 5535 must drive "
          "input 4811 of a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
         {"TRV44H", "xcvr:u_bonded|ch0|ser", nullptr,
-         "atom 'xcvr:u_bonded|ch0|tx_buf' (atoms[18]): field 'inputs': torvik_hssi_pma_tx_buf: input 4459 must be "
-         "driven by output 5535 of a torvik_hssi_pma_tx_ser; it is not connected"},
+         "atom 'xcvr:u_bonded|ch0|cgb' (atoms[14]): field 'outputs': torvik_hssi_pma_tx_cgb taking a bonded clock from "
+         "another block (input 4773 to 4796): output 4190 must drive input 3071 of a torvik_hssi_pma_tx_ser; it "
+         "drives nothing"},
         {"TRV44H", "xcvr:u_bonded|ch0|tx_buf", nullptr,
          "atom 'xcvr:u_bonded|ch0|ser' (atoms[18]): field 'outputs': torvik_hssi_pma_tx_ser with data (input 4459): "
          "output 5535 must drive input 4459 of a torvik_hssi_pma_tx_buf; it drives nothing"},
@@ -331,6 +337,402 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
         SCOPED_TRACE(std::string(c.part) + " without " + c.atom);
         JSON design = netlist_check_part_design(c.part);
         netlist_check_delete_atom(design, c.atom);
+        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+    }
+}
+
+// One input of an atom, rewired: to output `output` of `source`, left unconnected (no
+// source) or taken out of the atom's list ("").
+struct NETLIST_WIRING_EDIT {
+    const char* atom;
+    int port;
+    int index;
+    const char* source;
+    int output;
+};
+
+struct NETLIST_WIRING_CASE {
+    const char* part;
+    NETLIST_WIRING_EDIT edits[2];
+    const char* error;
+};
+
+void netlist_check_rewire(JSON& design, const NETLIST_WIRING_EDIT& edit) {
+    JSON& atom = netlist_check_atom(design, edit.atom);
+    JSON inputs = JSON::array();
+    bool found = false;
+    for (JSON& input : atom["inputs"]) {
+        if (input["port"] != edit.port || input.value("index", 0) != edit.index) {
+            inputs.push_back(input);
+            continue;
+        }
+        found = true;
+        if (edit.source != nullptr && *edit.source == '\0') continue;
+        for (const char* key : {"source", "output", "output_index", "inverted", "tie"}) input.erase(key);
+        if (edit.source != nullptr) {
+            input["source"] = edit.source;
+            input["output"] = edit.output;
+        }
+        inputs.push_back(input);
+    }
+    if (!found && edit.source != nullptr && *edit.source != '\0') {
+        JSON input = {{"port", edit.port}, {"source", edit.source}, {"output", edit.output}};
+        if (edit.index != 0) input["index"] = edit.index;
+        inputs.push_back(input);
+        found = true;
+    }
+    EXPECT_TRUE(found) << edit.atom << " input " << edit.port;
+    atom["inputs"] = inputs;
+}
+
+// An input driven by the wrong kind of output, an output driving what it may not or more
+// loads than the back end follows, a bonded group broken: the reader names the atom, what
+// it may connect to and what it has.
+TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
+    const NETLIST_WIRING_CASE cases[] = {
+        // Only a pin's own buffers reach it, and a pin reaches only its input buffer.
+        {"TRV44A",
+         {{"din", 116, 0, "core:u_core|dout_reg", 9}},
+         "atom 'din' (atoms[4]): field 'inputs': torvik_io_pad: input 116, where connected, must be driven by output "
+         "113 or 114 of a torvik_io_obuf; input 116 is driven by output 9 of 'core:u_core|dout_reg' (atoms[19]), a "
+         "torvik_ff"},
+        {"TRV44A",
+         {{"core:u_core|sync[0]", 18, 0, "din", 115}},
+         "atom 'din' (atoms[4]): field 'outputs': torvik_io_pad: output 115 may drive only input 9 or 10 of a "
+         "torvik_io_ibuf; output 115 drives input 18 of 'core:u_core|sync[0]' (atoms[8]), a torvik_ff"},
+        {"TRV44A",
+         {{"rst~input", 9, 0, "din", 115}},
+         "atom 'din' (atoms[4]): field 'outputs': torvik_io_pad: output 115 may drive only one input of an atom (a pin "
+         "has one input buffer); it drives input 9 of 'rst~input' (atoms[3]), a torvik_io_ibuf, and input 9 of "
+         "'din~input' (atoms[5]), a torvik_io_ibuf"},
+        {"MRT15A",
+         {{"core:u_core|cnt~0", 12, 0, "tx_out~splitter", 114}},
+         "atom 'tx_out~splitter' (atoms[54]): field 'outputs': mirtel_pseudo_diff_out: output 113 or 114 may drive only "
+         "input 8 of a mirtel_io_obuf; output 114 drives input 12 of 'core:u_core|cnt~0' (atoms[14]), a "
+         "mirtel_lcell_comb"},
+        {"TRV44A",
+         {{"core:u_core|cnt[0]", 18, 0, "oct:u_oct|logic", 6103}},
+         "atom 'oct:u_oct|logic' (atoms[42]): field 'outputs': torvik_termination_logic: output 6103 may drive only "
+         "input 3622 of a torvik_io_obuf; output 6103 drives input 18 of 'core:u_core|cnt[0]' (atoms[17]), a "
+         "torvik_ff"},
+        {"TRV44A",
+         {{"dout~output", 3622, 0, "core:u_core|gate", 8}},
+         "atom 'dout~output' (atoms[22]): field 'inputs': torvik_io_obuf: input 3622, where connected, must be driven "
+         "by output 6103 of a torvik_termination_logic; input 3622 is driven by output 8 of 'core:u_core|gate' "
+         "(atoms[16]), a torvik_lcell_comb"},
+        // LVDS: a channel's clock, and the SER FIFO's and the DPA's data to the pin's buffer alone.
+        {"TRV44A",
+         {{"lvds:u_lvds|cdr_rx", 32, 0, "lvds:u_lvds|dpa_rx_data", 9}},
+         "atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'inputs': torvik_lvds_rx: input 32, where connected, must be "
+         "driven by output 4355 of a torvik_pll_lvds_output or output 113 of a torvik_io_ibuf; input 32 is driven by "
+         "output 9 of 'lvds:u_lvds|dpa_rx_data' (atoms[61]), a torvik_ff"},
+        {"TRV44A",
+         {{"core:u_core|sync[0]", 18, 0, "lvds:u_lvds|tx", 2}},
+         "atom 'lvds:u_lvds|tx' (atoms[51]): field 'outputs': torvik_lvds_tx: output 2 may drive only input 8 of a "
+         "torvik_io_obuf; output 2 drives input 18 of 'core:u_core|sync[0]' (atoms[8]), a torvik_ff"},
+        {"MRT15A",
+         {{"core:u_core|sync[0]", 18, 0, "lvds:u_lvds|tx~ser", 5889}},
+         "atom 'lvds:u_lvds|tx~ser' (atoms[53]): field 'outputs': mirtel_ir_fifo_userdes in SER mode (enum 3604 = 4): "
+         "output 5889 may drive only input 3370 of a mirtel_serdes_dpa or input 9 of a mirtel_pseudo_diff_out or "
+         "input 8 of a mirtel_io_obuf; output 5889 drives input 18 of 'core:u_core|sync[0]' (atoms[8]), a mirtel_ff"},
+        {"DRL8L",
+         {{"core:u_core|rx_dpa_hold", 18, 0, "lvds:u_lvds|tx~dpa", 4603}},
+         "atom 'lvds:u_lvds|tx~dpa' (atoms[15]): field 'outputs': dralen_serdes_dpa: output 4603 may drive only input "
+         "8 of a dralen_io_obuf or input 9 of a dralen_pseudo_diff_out; output 4603 drives input 18 of "
+         "'core:u_core|rx_dpa_hold' (atoms[13]), a dralen_ff"},
+        {"DRL8L",
+         {{"lvds:u_lvds|tx~ser", 4875, 0, nullptr, 0}},
+         "atom 'lvds:u_lvds|tx~dpa' (atoms[15]): field 'outputs': dralen_serdes_dpa fed by a SER FIFO (input 3370): "
+         "output 4601 must drive input 4875 of a dralen_ir_fifo_userdes in mode 4 (enum 3604); it drives nothing"},
+        {"DRL8L",
+         {{"lvds:u_lvds|tx2~ser", 4875, 0, "lvds:u_lvds|tx~dpa", 4601}},
+         "atom 'lvds:u_lvds|tx~dpa' (atoms[15]): field 'outputs': dralen_serdes_dpa: output 4601 may drive only one "
+         "input of an atom (a DPA clocks its one SER FIFO); it drives input 4875 of 'lvds:u_lvds|tx~ser' (atoms[14]), "
+         "a dralen_ir_fifo_userdes, and input 4875 of 'lvds:u_lvds|tx2~ser' (atoms[19]), a dralen_ir_fifo_userdes"},
+        // Memory interfaces: the PHY clock tree, the DLL, the hard PHY and controller, the read path.
+        {"MRT15MC",
+         {{"mem:u_mem|pll~dll_output", 68, 0, "mem:u_mem|config_clk", 21}},
+         "atom 'mem:u_mem|pll~dll_output' (atoms[4]): field 'inputs': mirtel_pll_dll_output: input 68, where "
+         "connected, must be driven by output 4423 of a mirtel_pll_output_counter; input 68 is driven by output 21 of "
+         "'mem:u_mem|config_clk' (atoms[7]), a mirtel_clkena"},
+        {"TRV44M",
+         {{"mem:u_mem|phy_clkbuf", 68, 1, "refclk~input", 113}},
+         "atom 'mem:u_mem|phy_clkbuf' (atoms[5]): field 'inputs': torvik_phy_clkbuf: input 68, where connected, must "
+         "be driven by output 4423 of a torvik_pll_output_counter; input 68 is driven by output 113 of 'refclk~input' "
+         "(atoms[1]), a torvik_io_ibuf"},
+        {"TRV44M",
+         {{"mem:u_mem|phy_clkbuf", 68, 1, nullptr, 0}},
+         "atom 'mem:u_mem|phy_clkbuf' (atoms[5]): field 'inputs': torvik_phy_clkbuf: output 21 bit 1 drives input "
+         "3075 of 'mem:u_mem|dq_ldc' (atoms[10]), a torvik_leveling_delay_chain, but input 68 bit 1 is not driven: "
+         "the buffer passes on each clock on the bit it comes in on"},
+        {"TRV44M",
+         {{"mem:u_mem|dqs_config", 6, 0, "mem:u_mem|dqs_cps", 383}},
+         "atom 'mem:u_mem|dqs_cps' (atoms[9]): field 'outputs': torvik_clk_phase_select: output 383 may drive only a "
+         "torvik_ddio_out or a torvik_ddio_in or a torvik_ddio_oe or a torvik_output_phase_alignment or a "
+         "torvik_input_phase_alignment or a torvik_io_clock_divider or a torvik_dqs_enable_ctrl or a "
+         "torvik_read_fifo or a torvik_ff or a torvik_duty_cycle_adjustment; output 383 drives input 6 of "
+         "'mem:u_mem|dqs_config' (atoms[16]), a torvik_dqs_config"},
+        {"TRV44M",
+         {{"mem:u_mem|dq_ldc", 268, 0, "mem:u_mem|dqs_config", 535}},
+         "atom 'mem:u_mem|dq_ldc' (atoms[10]): field 'inputs': torvik_leveling_delay_chain: input 268, where "
+         "connected, must be driven by output 250 of a torvik_dll; input 268 is driven by output 535 of "
+         "'mem:u_mem|dqs_config' (atoms[16]), a torvik_dqs_config"},
+        {"TRV44M",
+         {{"mem:u_mem|dqs_bus_delay", 268, 0, "mem:u_mem|dll", 250}},
+         "atom 'mem:u_mem|dqs_bus_delay' (atoms[17]): field 'inputs': torvik_delay_chain: input 268, where connected, "
+         "must be driven by output 527, 528, 529, 4519, 4520 or 4521 of a torvik_io_config or output 535, 4613, 541, "
+         "4611, 542 or 543 of a torvik_dqs_config or output 4658, 4659 or 4660 of a torvik_dqs_enable_ctrl; input 268 "
+         "is driven by output 250 of 'mem:u_mem|dll' (atoms[7]), a torvik_dll"},
+        {"TRV44M",
+         {{"mem:u_mem|dq_ddio_in[1]", 18, 0, "mem_dq[0]~input", 113}},
+         "atom 'mem_dq[0]~input' (atoms[20]): field 'outputs': torvik_io_ibuf: output 113 may drive only one input 18 "
+         "of a torvik_ddio_in (a pin's input path has one DDIO input); it drives input 18 of 'mem:u_mem|dq_ddio_in[0]' "
+         "(atoms[22]), a torvik_ddio_in, and input 18 of 'mem:u_mem|dq_ddio_in[1]' (atoms[27]), a torvik_ddio_in"},
+        {"DRL8MC",
+         {{"mem:u_mem|hphy", 4949, 0, "mem:u_mem|phy_clkbuf", 21}},
+         "atom 'mem:u_mem|hphy' (atoms[22]): field 'inputs': dralen_mem_phy: input 4949 to 4951, where connected, must "
+         "be driven by output 383 of a dralen_leveling_delay_chain; input 4949 is driven by output 21 of "
+         "'mem:u_mem|phy_clkbuf' (atoms[5]), a dralen_phy_clkbuf"},
+        {"DRL8MC",
+         {{"mem:u_mem|hmc", 4251, 0, "mem:u_mem|phy_clkbuf", 21}},
+         "atom 'mem:u_mem|hmc' (atoms[21]): field 'inputs': dralen_hmc: input 4251, where connected, must be driven by "
+         "output 383 of a dralen_leveling_delay_chain; input 4251 is driven by output 21 of 'mem:u_mem|phy_clkbuf' "
+         "(atoms[5]), a dralen_phy_clkbuf"},
+        {"MRT15MC",
+         {{"mem:u_mem|hphy", 4913, 2, "", 0}},
+         "atom 'mem:u_mem|hphy' (atoms[22]): field 'inputs': mirtel_mem_phy: input 4913 bit 2 must be tied to vcc or "
+         "driven (the fitter connects a tied read-data-valid bit to the LFIFO); it is not listed"},
+        {"DRL8MC",
+         {{"mem:u_mem|lfifo", 3400, 0, nullptr, 0}},
+         "atom 'mem:u_mem|lfifo' (atoms[63]): field 'inputs': dralen_lfifo: input 3400 must be tied to vcc (the "
+         "fitter takes a tied LFIFO for one it may bypass); it is open"},
+        {"DRL8MC",
+         {{"mem:u_mem|dq_ddio_out[0]", 548, 0, "mem:u_mem|lfifo", 4651}},
+         "atom 'mem:u_mem|lfifo' (atoms[63]): field 'outputs': dralen_lfifo: output 4651 may drive only input 4871 of "
+         "a dralen_ir_fifo_userdes; output 4651 drives input 548 of 'mem:u_mem|dq_ddio_out[0]' (atoms[27]), a "
+         "dralen_ddio_out"},
+        {"DRL8MC",
+         {{"mem:u_mem|dq_ddio_out[0]", 547, 0, "mem:u_mem|dq_ddio_in[0]", 509}},
+         "atom 'mem:u_mem|dq_ddio_in[0]' (atoms[26]): field 'outputs': dralen_ddio_in: output 509 drives input 31 of "
+         "a dralen_ir_fifo_userdes, so output 508 or 509 may drive nothing else (a DDIO input's registers feed its "
+         "pin's one read FIFO); they drive input 547 of 'mem:u_mem|dq_ddio_out[0]' (atoms[27]), a dralen_ddio_out, "
+         "and input 31 of 'mem:u_mem|rdfifo[0]' (atoms[64]), a dralen_ir_fifo_userdes"},
+        {"DRL8MC",
+         {{"mem:u_mem|rdfifo[1]", 31, 0, "mem:u_mem|dq_ddio_in[2]", 508}},
+         "atom 'mem:u_mem|dq_ddio_in[2]' (atoms[36]): field 'outputs': dralen_ddio_in: output 509 drives input 31 of "
+         "a dralen_ir_fifo_userdes, so output 508 or 509 may drive nothing else (a DDIO input's registers feed its "
+         "pin's one read FIFO); they drive input 31 of 'mem:u_mem|rdfifo[2]' (atoms[66]), a dralen_ir_fifo_userdes, "
+         "and input 31 of 'mem:u_mem|rdfifo[1]' (atoms[65]), a dralen_ir_fifo_userdes"},
+        // Transceivers: clocks, the wires of a channel, its PCS and a bonded group.
+        {"TRV44H",
+         {{"xcvr:u_bonded|master_cgb", 5978, 0, "xcvr:u_bonded|refclk_div", 5816}},
+         "atom 'xcvr:u_bonded|master_cgb' (atoms[13]): field 'inputs': torvik_hssi_pma_tx_cgb: input 4767 to 4771, "
+         "5978 or 5979, where connected, must be driven by output 5106 of a torvik_hssi_channel_pll or output 6981 of "
+         "a torvik_hssi_lc_pll; input 5978 is driven by output 5816 of 'xcvr:u_bonded|refclk_div' (atoms[11]), a "
+         "torvik_hssi_refclk_divider"},
+        {"TRV44H",
+         {{"core:u_core|sync[1]", 6, 0, "xcvr:u_bonded|ch1|tx_buf", 5535}},
+         "atom 'xcvr:u_bonded|ch1|tx_buf' (atoms[27]): field 'outputs': torvik_hssi_pma_tx_buf: output 5535 may drive "
+         "only input 8 of a torvik_io_obuf; output 5535 drives input 6 of 'core:u_core|sync[1]' (atoms[5]), a "
+         "torvik_ff"},
+        {"DRL8H",
+         {{"xcvr:u_duplex|cmu_mux", 4699, 0, "xcvr:u_duplex|refclk~input", 113}},
+         "atom 'xcvr:u_duplex|cmu_mux' (atoms[48]): field 'inputs': dralen_hssi_cdr_refclk_select_mux: input 4696 to "
+         "4708, where connected, must be driven by output 5816 of a dralen_hssi_refclk_divider or output 4423 of a "
+         "dralen_pll_output_counter; input 4699 is driven by output 113 of 'xcvr:u_duplex|refclk~input' (atoms[46]), "
+         "a dralen_io_ibuf"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|ser", 3071, 0, nullptr, 0}},
+         "atom 'xcvr:u_bonded|ch1|cgb' (atoms[22]): field 'outputs': torvik_hssi_pma_tx_cgb taking a bonded clock from "
+         "another block (input 4773 to 4796): output 4190 must drive input 3071 of a torvik_hssi_pma_tx_ser; it "
+         "drives nothing"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|master_cgb", 4774, 0, "", 0}},
+         "atom 'xcvr:u_bonded|master_cgb' (atoms[13]): field 'inputs': torvik_hssi_pma_tx_cgb that drives bonded "
+         "clocks (output 5800): input 4773 to 4796 must be driven by output 5800 of a torvik_hssi_pma_tx_cgb; it is "
+         "not connected"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch0|tx_pma", 4801, 0, "xcvr:u_bonded|refclk_div", 5816}},
+         "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801, "
+         "where connected, must be driven by output 5813 of a torvik_hssi_pma_tx_ser; input 4801 is driven by output "
+         "5816 of 'xcvr:u_bonded|refclk_div' (atoms[11]), a torvik_hssi_refclk_divider"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch0|tx_pma", 4801, 0, nullptr, 0}},
+         "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801 "
+         "must be driven by output 5813 of a torvik_hssi_pma_tx_ser; it is not connected"},
+        {"DRL8H",
+         {{"xcvr:u_pll_channel|ch0|ser", 4459, 0, nullptr, 0}},
+         "atom 'xcvr:u_pll_channel|ch0|ser' (atoms[83]): field 'inputs': dralen_hssi_pma_tx_ser that drives a "
+         "transmit buffer (output 5535): input 4459 must be driven by output 5861 of a "
+         "dralen_hssi_tx_pcs_pma_interface; it is not connected"},
+        {"DRL8H",
+         {{"xcvr:u_cpri|rx_ch|rx_pld", 4811, 0, nullptr, 0}},
+         "atom 'xcvr:u_cpri|rx_ch|rx_pld' (atoms[202]): field 'inputs': dralen_hssi_rx_pld_pcs_interface: one of its "
+         "inputs must be driven by a dralen_hssi_8g_rx_pcs or a dralen_hssi_rx_pcs_pma_interface; input 4835 is "
+         "driven by output 21 of 'xcvr:u_groups|pld_clk' (atoms[72]), a dralen_clkena"},
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch0|rx_datapath", 4677, 0, nullptr, 0}},
+         "atom 'xcvr:u_pcie|ch0|rx_datapath' (atoms[119]): field 'inputs': dralen_hssi_rx_pcs_datapath: input 4677 "
+         "must be driven by output 5555 of a dralen_hssi_8g_rx_pcs; it is not connected"},
+        {"DRL8H",
+         {{"xcvr:u_duplex|rx_pcs", 4441, 0, "xcvr:u_duplex|tx_pcs", 5535}},
+         "atom 'xcvr:u_duplex|rx_pcs' (atoms[69]): field 'inputs': dralen_hssi_8g_rx_pcs: input 4441, where "
+         "connected, must be driven by output 5817 of a dralen_hssi_tx_pcs_pma_interface; input 4441 is driven by "
+         "output 5535 of 'xcvr:u_duplex|tx_pcs' (atoms[54]), a dralen_hssi_8g_tx_pcs"},
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch1|rx_pma", 4802, 0, "xcvr:u_pcie|ch0|rx_deser", 4194}},
+         "atom 'xcvr:u_pcie|ch0|rx_deser' (atoms[114]): field 'outputs': dralen_hssi_pma_rx_deser: output 4194 may "
+         "drive only one input 4802 of a dralen_hssi_rx_pcs_pma_interface (a wire of one channel); it drives input "
+         "4802 of 'xcvr:u_pcie|ch0|rx_pma' (atoms[115]), a dralen_hssi_rx_pcs_pma_interface, and input 4802 of "
+         "'xcvr:u_pcie|ch1|rx_pma' (atoms[135]), a dralen_hssi_rx_pcs_pma_interface"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch0|tx_pcs", 4523, 0, "xcvr:u_bonded|ch0|tx_pld", 5877}},
+         "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
+         "3493, the control-plane bonding consumption, is 2): input 4523, where connected, must be driven by a bonding "
+         "output of another torvik_hssi_8g_tx_pcs; it is driven by output 5877 of 'xcvr:u_bonded|ch0|tx_pld' "
+         "(atoms[15]), a torvik_hssi_tx_pld_pcs_interface"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|tx_pcs", 4522, 0, "", 0}},
+         "atom 'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
+         "3493, the control-plane bonding consumption, is 1): input 4522 must be listed, as every bonding input is, "
+         "connected or not"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch0|tx_pcs", 4549, 0, nullptr, 0}, {"xcvr:u_bonded|ch1|tx_pcs", 4549, 0, nullptr, 0}},
+         "atom 'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]): field 'parameters.enum.3493': torvik_hssi_8g_tx_pcs enum 3493, "
+         "the control-plane bonding consumption, is 1 (the master of a bonded group), but no PCS of its group (3, "
+         "chained through outputs 5598 and 5597) has input 4549 driven: the PCSs of a master's group drive each "
+         "other's bonding inputs from their bonding outputs"},
+    };
+    for (const NETLIST_WIRING_CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.edits[0].atom + " input " + std::to_string(c.edits[0].port));
+        JSON design = netlist_check_part_design(c.part);
+        for (const NETLIST_WIRING_EDIT& edit : c.edits)
+            if (edit.atom != nullptr) netlist_check_rewire(design, edit);
+        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+    }
+}
+
+// An output the back end takes as given, left out of the atom's list with what it drove.
+TEST(DesignNetlistCheck, OutputsTheBackEndTakesAsGivenAreListed) {
+    const struct {
+        const char* part;
+        const char* atom;
+        int port;
+        const char* error;
+    } cases[] = {
+        {"TRV44A", "clocks:u_clocks|gclk", 21,
+         "atom 'clocks:u_clocks|gclk' (atoms[13]): field 'outputs': torvik_clkena: output 21 must be listed, as every "
+         "torvik_clkena's is, whether it drives anything or not"},
+        {"TRV44M", "mem:u_mem|dqs_bus_delay", 2,
+         "atom 'mem:u_mem|dqs_bus_delay' (atoms[17]): field 'outputs': torvik_delay_chain: output 2 must be listed, as "
+         "every torvik_delay_chain's is, whether it drives anything or not"},
+        {"TRV44A", "clocks:u_clocks|pll~counter0", 4423,
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'outputs': torvik_pll_output_counter: output 4423 "
+         "must be listed, as every torvik_pll_output_counter's is, whether it drives anything or not"},
+        {"MRT15MC", "mem:u_mem|dqs_delay_chain", 259,
+         "atom 'mem:u_mem|dqs_delay_chain' (atoms[16]): field 'outputs': mirtel_dqs_delay_chain: output 259 must be "
+         "listed, as every mirtel_dqs_delay_chain's is, whether it drives anything or not"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.atom);
+        JSON design = netlist_check_part_design(c.part);
+        JSON& atom = netlist_check_atom(design, c.atom);
+        JSON outputs = JSON::array();
+        for (const JSON& output : atom["outputs"])
+            if (output["port"] != c.port) outputs.push_back(output);
+        atom.erase("outputs");
+        if (!outputs.empty()) atom["outputs"] = outputs;
+        for (JSON& other : design["atoms"]) {
+            if (!other.contains("inputs")) continue;
+            for (JSON& input : other["inputs"]) {
+                if (input.value("source", "") != c.atom || input.value("output", 0) != c.port) continue;
+                for (const char* key : {"source", "output", "output_index", "inverted"}) input.erase(key);
+            }
+        }
+        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+    }
+    // Without loads, listed, the clock buffer reads.
+    JSON design = netlist_check_part_design("TRV44A");
+    for (JSON& other : design["atoms"])
+        if (other.contains("inputs"))
+            for (JSON& input : other["inputs"])
+                if (input.value("source", "") == "clocks:u_clocks|gclk")
+                    for (const char* key : {"source", "output", "output_index", "inverted"}) input.erase(key);
+    EXPECT_EQ(netlist_check_read(design), "");
+}
+
+// The receiver's and the transmitter's DPA of one block (the transmitter's input 3365 from
+// the receiver's output 244) are one atom after placement: each of its role, on one test
+// select.
+TEST(DesignNetlistCheck, DpasSharingABlockAgreeOnTheirModes) {
+    const struct {
+        const char* atom;
+        int key;
+        int value;
+        const char* error;
+    } cases[] = {
+        {"lvds:u_lvds|tx2~dpa", 191, 1,
+         "field 'parameters.enum.191': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
+         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: enum 191, the "
+         "DPA mode, must be 0 (transmitter) here and 1 (receiver) there; it is 1 here and 1 there"},
+        {"lvds:u_lvds|rx~dpa", 191, 2,
+         "field 'parameters.enum.191': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
+         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: enum 191, the "
+         "DPA mode, must be 0 (transmitter) here and 1 (receiver) there; it is 0 here and 2 there"},
+        {"lvds:u_lvds|rx~dpa", 192, 1,
+         "field 'parameters.enum.192': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
+         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: they must "
+         "agree on enum 192, the test-select mode; it is 0 here and 1 there"},
+        // A DPA of no shared block keeps what it is given.
+        {"lvds:u_lvds|tx~dpa", 191, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.atom) + " enum " + std::to_string(c.key));
+        JSON design = netlist_check_part_design("DRL8L");
+        netlist_check_atom(design, c.atom)["parameters"]["enum"][std::to_string(c.key)] = c.value;
+        EXPECT_EQ(netlist_check_read(design),
+                  c.error != nullptr ? std::string("edit.json: atom 'lvds:u_lvds|tx2~dpa' (atoms[20]): ") + c.error
+                                     : std::string());
+    }
+    // Both on one test select, the pair reads.
+    JSON design = netlist_check_part_design("DRL8L");
+    netlist_check_atom(design, "lvds:u_lvds|rx~dpa")["parameters"]["enum"]["192"] = 1;
+    netlist_check_atom(design, "lvds:u_lvds|tx2~dpa")["parameters"]["enum"]["192"] = 1;
+    EXPECT_EQ(netlist_check_read(design), "");
+}
+
+// An atom copied whole, inputs and all, as a user duplicating it: the copy has no loads.
+TEST(DesignNetlistCheck, CopiesOfAtomsTheBackEndPairsAreRefused) {
+    const struct {
+        const char* part;
+        const char* atom;
+        const char* error;
+    } cases[] = {
+        {"MRT15MC", "mem:u_mem|hphy",
+         "atom 'mem:u_mem|hmc' (atoms[21]): field 'outputs': mirtel_hmc connects to 2 atoms of kind mirtel_mem_phy: "
+         "'mem:u_mem|hphy' (atoms[22]), a mirtel_mem_phy, and 'mem:u_mem|hphy_copy' (atoms[23]), a mirtel_mem_phy; a "
+         "hard controller drives one hard PHY"},
+        {"TRV44H", "xcvr:u_bonded|ch1|snmm",
+         "atom 'xcvr:u_bonded|ch1|snmm_copy' (atoms[55]): field 'outputs': torvik_hssi_snmm_interface: one of its "
+         "outputs must drive a torvik_hssi_pma_rx_buf or a torvik_hssi_pma_tx_buf or a torvik_hssi_channel_pll or a "
+         "torvik_hssi_lc_pll or a torvik_hssi_pma_rx_att or a torvik_hssi_pma_tx_att; it drives nothing"},
+        {"DRL8H", "xcvr:u_pll_channel|master_cgb",
+         "atom 'xcvr:u_pll_channel|master_cgb_copy' (atoms[79]): field 'outputs': dralen_hssi_pma_tx_cgb taking a "
+         "bonded clock from another block (input 4773 to 4796): output 4190 must drive input 3071 of a "
+         "dralen_hssi_pma_tx_ser; it drives nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.atom);
+        JSON design = netlist_check_part_design(c.part);
+        JSON copy = netlist_check_atom(design, c.atom);
+        copy["name"] = std::string(c.atom) + "_copy";
+        copy.erase("location");
+        JSON atoms = JSON::array();
+        for (const JSON& atom : design["atoms"]) {
+            atoms.push_back(atom);
+            if (atom["name"] == c.atom) atoms.push_back(copy);
+        }
+        design["atoms"] = atoms;
         EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
     }
 }
