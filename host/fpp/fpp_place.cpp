@@ -458,8 +458,11 @@ private:
     std::vector<std::pair<int, bool>> m_resume_units;
     // Probes narrow further (narrow_further) and take locations in id order, cost first:
     // copies of one instance then fill the device from one end instead of scattering over
-    // it as the modules' orders and the ties spread them.
+    // it as the modules' orders and the ties spread them. The probes start from either end
+    // in turn, the first from the last id: where the first copy's choice at one end shuts
+    // the others out (a signal has one exit), the next probe starts from the other.
     bool m_restarted = false;
+    bool m_from_last = false;
     // The greatest weight of the trees of each shape, for a restart.
     std::map<SHAPE, int> m_shape_weights;
     std::vector<char> m_in_matching;
@@ -1097,9 +1100,10 @@ void FPP_PLACER::fill_window(DECISION& decision) {
         m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(m_rand.seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
     const bool by_id = m_restarted;
-    std::sort(m_entries.begin(), m_entries.end(), [by_id](const ENTRY& a, const ENTRY& b) {
+    const bool from_last = m_from_last;
+    std::sort(m_entries.begin(), m_entries.end(), [by_id, from_last](const ENTRY& a, const ENTRY& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
-        if (by_id) return a.location->id() < b.location->id();
+        if (by_id) return from_last ? a.location->id() > b.location->id() : a.location->id() < b.location->id();
         if (a.tie != b.tie) return a.tie < b.tie;
         return a.location->id() < b.location->id();
     });
@@ -1754,6 +1758,7 @@ bool FPP_PLACER::place_design() {
             msg_local_debug("FPP", 2, "FPP: placement starts again after %d backtracks", m_backtracks);
             m_probe_backtracks = 0;
             m_probe_tries = 0;
+            m_from_last = !m_from_last;
             m_learnt_at_probe = m_nogoods.size();
             m_dead_cells_at_probe = m_dead_ends.size();
         } else {

@@ -77,7 +77,8 @@
 //    start with what was learnt: the trees come up by
 //    how often their cells ran out of locations so far (most first; trees of one
 //    top-cell type, size and candidate count alike take the greatest), then as in step
-//    2; windows are ordered by cost and then location id, without the modules'
+//    2; windows are ordered by cost and then location id, from the last id in the
+//    first probe and from either end in turn after it, without the modules'
 //    sort_locations; and the lists a try narrows narrow in turn their unplaced members
 //    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
 //    After a probe that places nothing the main run goes on from where it stopped, its
