@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -455,11 +456,22 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_IN, {{18, 18}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}, {CDB_ATOM_BASIC_DELAY_CHAIN, {2}}}}}},
     {CDB_ATOM_BASIC_DDIO_OUT,
      DNC_ALL,
-     {DNC_UNCONDITIONAL},
-     "",
+     {{DNC_BOOL_OFF, CGA_BOOL_HALF_RATE_MODE}},
+     "at full rate (bool 270)",
      {{DNC_OUT,
        {{2, 2}},
        {{CDB_ATOM_BASIC_IO_OBUF, {}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {}}, {CDB_ATOM_BASIC_DELAY_CHAIN, {}}}}}},
+    // A half-rate stage sits behind a full-rate output on its data inputs, or launches alone.
+    {CDB_ATOM_BASIC_DDIO_OUT,
+     DNC_ALL,
+     {{DNC_BOOL_ON, CGA_BOOL_HALF_RATE_MODE}},
+     "at half rate (bool 270)",
+     {{DNC_OUT,
+       {{2, 2}},
+       {{CDB_ATOM_BASIC_IO_OBUF, {}},
+        {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {}},
+        {CDB_ATOM_BASIC_DELAY_CHAIN, {}},
+        {CDB_ATOM_BASIC_DDIO_OUT, {547, 548}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_ALL,
      {{DNC_INPUT_CONNECTED, 4871}},
@@ -1270,7 +1282,8 @@ bool DNC_CHECKER::check_channel_map(const CDB_ATOM_NODE* atom) {
     cga->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &file);
     cga->get_string_data(first, CGA_STRING_MEM_INIT_FILE, &first_file);
     const auto named = [](const std::string& text) { return text.empty() ? std::string("none") : "\"" + text + "\""; };
-    if (file != first_file) {
+    // Two spellings of one name ("./x.mif", "x.mif") are one file.
+    if (std::filesystem::path(file).lexically_normal() != std::filesystem::path(first_file).lexically_normal()) {
         return fail(atom, stl_sprintf("parameters.string.%d", CGA_STRING_MEM_INIT_FILE),
                     stl_sprintf("%s string %d, the memory-initialisation file, is %s, but ", type_name(atom).c_str(),
                                 CGA_STRING_MEM_INIT_FILE, named(file).c_str()) +

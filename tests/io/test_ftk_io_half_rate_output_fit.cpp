@@ -117,7 +117,7 @@ TEST(FtkIoHalfRateOutputFit, HalfRateStagesPlaceOnTheOutputPathsHalfRateElements
         HALF_RATE_JSON json = HALF_RATE_JSON::parse(ftk_test_design_json(*embedded));
         half_rate_stage(json, c.target, false);
         std::string error;
-        DESIGN* design = design_read_json_text(json.dump(), "half_rate.json", &error, DESIGN_READ_FRAGMENT);
+        DESIGN* design = design_read_json_text(json.dump(), "half_rate.json", &error);
         ASSERT_NE(design, nullptr) << error;
 
         FTK_TEST_COMPILE compile(c.family, design, ftk_test_shared_part_device(c.part));
@@ -149,7 +149,7 @@ TEST(FtkIoHalfRateOutputFit, AHalfRateLaunchOfItsOwnPlaces) {
         HALF_RATE_JSON json = HALF_RATE_JSON::parse(ftk_test_design_json(*embedded));
         half_rate_stage(json, "core:u_core|ddr_launch", true);
         std::string error;
-        DESIGN* design = design_read_json_text(json.dump(), "half_rate.json", &error, DESIGN_READ_FRAGMENT);
+        DESIGN* design = design_read_json_text(json.dump(), "half_rate.json", &error);
         ASSERT_NE(design, nullptr) << error;
         FTK_TEST_COMPILE compile(family, design);
         ASSERT_TRUE(compile.run());

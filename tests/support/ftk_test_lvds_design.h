@@ -109,7 +109,9 @@ inline DESIGN* ftk_test_lvds_channels_design(const FTK_TEST_LVDS_CHANNELS& optio
     text += R"j({"port":32,"source":"pll~lvds","output":4355},)j"
             R"j({"port":226,"source":"pll~dpa","output":5941}],"parameters":{"bool":{"36":true}}}]})j";
     std::string error;
-    DESIGN* design = design_read_json_text(text, "lvds_channels.json", &error);
+    // Without pins the channels are a fragment: no buffer closes the transmitter's output.
+    DESIGN* design = design_read_json_text(text, "lvds_channels.json", &error,
+                                           options.pins ? DESIGN_READ_NETLIST : DESIGN_READ_FRAGMENT);
     EXPECT_NE(design, nullptr) << error;
     return design;
 }

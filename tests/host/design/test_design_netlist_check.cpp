@@ -170,6 +170,11 @@ TEST(DesignNetlistCheck, ParametersNoCreationValueStandsForAreRequired) {
             error.replace(at, 1, NETLIST_CHECK_CHANNEL_MAP);
         EXPECT_EQ(netlist_check_read(design), error);
     }
+    // Two spellings of one file name one file.
+    JSON design = netlist_check_part_design("TRV44H");
+    JSON& file = netlist_check_atom(design, NETLIST_CHECK_CHANNEL_MAP + "0")["parameters"]["string"]["1"];
+    file = "./" + file.get<std::string>();
+    EXPECT_EQ(netlist_check_read(design), "");
 }
 
 // One atom deleted: the reader names the atom that lacks it and what it must connect to.
@@ -261,7 +266,7 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'mem:u_mem|dq_ddio_in[0]' (atoms[25]): field 'inputs': dralen_ddio_in: input 18 must be driven by "
          "output 113 of a dralen_io_ibuf or output 2 of a dralen_delay_chain; it is not connected"},
         {"DRL8MC", "mem_dq[0]~output", nullptr,
-         "atom 'mem:u_mem|dq_ddio_out[0]' (atoms[26]): field 'outputs': dralen_ddio_out: output 2 must drive a "
+         "atom 'mem:u_mem|dq_ddio_out[0]' (atoms[26]): field 'outputs': dralen_ddio_out at full rate (bool 270): output 2 must drive a "
          "dralen_io_obuf or a dralen_pseudo_diff_out or a dralen_delay_chain; it drives nothing"},
         {"DRL8MC", "mem:u_mem|dq_ddio_in[0]", nullptr,
          "atom 'mem:u_mem|rdfifo[0]' (atoms[63]): field 'inputs': dralen_ir_fifo_userdes read by an LFIFO (input "

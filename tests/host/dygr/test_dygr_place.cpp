@@ -104,9 +104,10 @@ TEST(DygrPlace, CompositeIoBlocksHoldTheirChildrenInSiblingOrder) {
                                              DEV_ELEMENT_INPUT_PHASE_ALIGNMENT, DEV_ELEMENT_READ_FIFO,
                                              DEV_ELEMENT_DELAY_CHAIN, DEV_ELEMENT_IO_CLOCK_DIVIDER,
                                              DEV_ELEMENT_IR_FIFO_USERDES}));
+    // Last, the output path's low and high half-rate DDIO outputs.
     EXPECT_EQ(children_of(paths[4]),
               (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_DDIO_OUT, DEV_ELEMENT_OUTPUT_ALIGNMENT, DEV_ELEMENT_FF,
-                                             DEV_ELEMENT_MP_DDIO_OUT}));
+                                             DEV_ELEMENT_MP_DDIO_OUT, DEV_ELEMENT_DDIO_OUT, DEV_ELEMENT_DDIO_OUT}));
     EXPECT_EQ(children_of(paths[5]),
               (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_MP_DDIO_OE, DEV_ELEMENT_FF, DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT}));
     const DEV_GLOBAL_ID pad = f.place->get_global_id(DEV_ELEMENT_IO_PAD, 0, 1, 1);
