@@ -40,12 +40,8 @@ inline const std::string& ftk_test_driver_project_dir() {
     return s_project.path;
 }
 
-// Fixed arguments only, never design text; both streams captured.
-inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
-    const std::string& project = ftk_test_driver_project_dir();
-    const std::string project_option =
-        project.empty() || arguments.find("--project-dir") != std::string::npos ? "" : "--project-dir " + project + " ";
-    const std::string command = std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + project_option + arguments + " 2>&1";
+// A command of fixed text, never design text; both streams captured.
+inline FTK_TEST_DRIVER_RUN ftk_test_run_command(const std::string& command) {
     FTK_TEST_DRIVER_RUN result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
@@ -55,6 +51,14 @@ inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+// Fixed arguments only, never design text; both streams captured.
+inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
+    const std::string& project = ftk_test_driver_project_dir();
+    const std::string project_option =
+        project.empty() || arguments.find("--project-dir") != std::string::npos ? "" : "--project-dir " + project + " ";
+    return ftk_test_run_command(std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + project_option + arguments + " 2>&1");
 }
 
 // The driver's output without its lines of elapsed times, which differ from run to run.

@@ -1,4 +1,4 @@
-// Pieces for the memory-interface checks before placement: pins with I/O standards, a
+// Building blocks for the memory-interface checks before placement: pins with I/O standards, a
 // strobe pair on a device pad pair, a negative strobe pad in a cluster of its own,
 // termination control block ids on clusters, and a bare module whose device and design
 // hold only counted DLL and DQ group locations and cells. For the library's tests only.

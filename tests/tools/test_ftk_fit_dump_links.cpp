@@ -76,17 +76,8 @@ std::string dlt_neutral(std::string text, const fs::path& folder) {
 // The driver, killed when it has not ended in time: a dump that waits on a FIFO fails
 // the test instead of hanging it.
 FTK_TEST_DRIVER_RUN dlt_run_driver(const std::string& arguments) {
-    const std::string command =
-        "timeout -s KILL 300 " + std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments + " 2>&1";
-    FTK_TEST_DRIVER_RUN result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return ftk_test_run_command("timeout -s KILL 300 " + std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + arguments +
+                                " 2>&1");
 }
 
 // Entries of a dump folder under a temporary name (no dump's name starts with a point).

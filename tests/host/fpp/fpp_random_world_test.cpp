@@ -39,7 +39,7 @@ private:
 };
 
 // A world as data: what both searches build their device and design from.
-struct WORLD_SPEC {
+struct WORLD_PLAN {
     struct SITE {
         std::string name;
         int type = 0;  // -1: a member site under a cluster site
@@ -78,60 +78,60 @@ struct WORLD_SPEC {
     std::set<std::pair<int, int>> move_refused;
 };
 
-WORLD_SPEC world_spec(uint64_t seed) {
+WORLD_PLAN world_plan(uint64_t seed) {
     WORLD_RANDOM random(seed);
-    WORLD_SPEC spec;
+    WORLD_PLAN plan;
     const int clusters = random.chance(30) ? random.between(1, 2) : 0;
     const int plain_sites = random.between(5, 12);
     const int types = random.between(2, 4);
-    spec.banks = random.chance(40) ? 2 : 0;
+    plan.banks = random.chance(40) ? 2 : 0;
     for (int i = 0; i < plain_sites; ++i) {
-        WORLD_SPEC::SITE site;
+        WORLD_PLAN::SITE site;
         site.name = "s" + std::to_string(i);
         site.type = i < types ? i : random.between(0, types - 1);
         if (random.chance(25)) {
             site.shared = true;
             site.room = random.between(1, 2);
         }
-        if (spec.banks > 0 && random.chance(50)) site.bank = random.between(0, spec.banks - 1);
-        spec.sites.push_back(site);
+        if (plan.banks > 0 && random.chance(50)) site.bank = random.between(0, plan.banks - 1);
+        plan.sites.push_back(site);
     }
     for (int c = 0; c < clusters; ++c) {
-        WORLD_SPEC::SITE site;
+        WORLD_PLAN::SITE site;
         site.name = "c" + std::to_string(c);
         site.type = 0;
-        const int at = static_cast<int>(spec.sites.size());
-        spec.sites.push_back(site);
+        const int at = static_cast<int>(plan.sites.size());
+        plan.sites.push_back(site);
         for (int m = 0; m < 2; ++m) {
-            WORLD_SPEC::SITE member;
+            WORLD_PLAN::SITE member;
             member.name = "c" + std::to_string(c) + "m" + std::to_string(m);
             member.type = -1;
             member.parent = at;
-            spec.sites.push_back(member);
+            plan.sites.push_back(member);
         }
     }
-    const int sites = static_cast<int>(spec.sites.size());
+    const int sites = static_cast<int>(plan.sites.size());
     const int wires = random.between(3, 7);
-    for (int w = 0; w < wires; ++w) spec.wire_capacity.push_back(random.chance(25) ? 2 : 1);
+    for (int w = 0; w < wires; ++w) plan.wire_capacity.push_back(random.chance(25) ? 2 : 1);
     // A port that leaves by default has ways out only: each wire it feeds reaches "u".
     std::vector<char> leaves(static_cast<size_t>(sites), 0);
     if (random.chance(60)) {
         for (int w = 0; w < wires; ++w)
-            if (random.chance(60)) spec.wires_to_u.push_back(w);
-        if (!spec.wires_to_u.empty())
+            if (random.chance(60)) plan.wires_to_u.push_back(w);
+        if (!plan.wires_to_u.empty())
             for (int s = 0; s < sites; ++s)
                 if (random.chance(60)) {
-                    spec.leaving.push_back(s);
+                    plan.leaving.push_back(s);
                     leaves[static_cast<size_t>(s)] = 1;
                 }
     }
-    using END = WORLD_SPEC::END;
+    using END = WORLD_PLAN::END;
     std::set<std::pair<END, END>> edges;
     for (int s = 0; s < sites; ++s) {
         const int outs = random.between(1, 2);
         for (int k = 0; k < outs; ++k) {
             const int wire = leaves[static_cast<size_t>(s)]
-                                 ? spec.wires_to_u[static_cast<size_t>(random.between(0, static_cast<int>(spec.wires_to_u.size()) - 1))]
+                                 ? plan.wires_to_u[static_cast<size_t>(random.between(0, static_cast<int>(plan.wires_to_u.size()) - 1))]
                                  : random.between(0, wires - 1);
             edges.insert({END{0, s}, END{2, wire}});
         }
@@ -144,59 +144,59 @@ WORLD_SPEC world_spec(uint64_t seed) {
             const int other = random.between(0, wires - 1);
             if (other != w) edges.insert({END{2, w}, END{2, other}});
         }
-    spec.edges.assign(edges.begin(), edges.end());
+    plan.edges.assign(edges.begin(), edges.end());
 
     const int tops = random.between(3, 9);
     for (int i = 0; i < tops; ++i) {
-        WORLD_SPEC::CELL cell;
+        WORLD_PLAN::CELL cell;
         cell.name = std::string(1, static_cast<char>('A' + i));
         cell.type = random.between(0, types - 1);
-        const int at = static_cast<int>(spec.cells.size());
+        const int at = static_cast<int>(plan.cells.size());
         if (clusters > 0 && cell.type == 0 && random.chance(40)) {
-            spec.cells.push_back(cell);
+            plan.cells.push_back(cell);
             const int members = random.between(1, 2);
             for (int m = 0; m < members; ++m) {
-                WORLD_SPEC::CELL member;
+                WORLD_PLAN::CELL member;
                 member.name = cell.name + std::to_string(m);
                 member.type = -1;
                 member.parent = at;
-                spec.cells.push_back(member);
+                plan.cells.push_back(member);
             }
             continue;
         }
         bool room = false, bank = false;
-        for (const WORLD_SPEC::SITE& site : spec.sites)
+        for (const WORLD_PLAN::SITE& site : plan.sites)
             if (site.type == cell.type) {
                 room = room || site.room > 0;
                 bank = bank || site.bank >= 0;
             }
         cell.needs_room = room && random.chance(30);
         if (bank && random.chance(40)) cell.voltage = random.between(0, 1);
-        spec.cells.push_back(cell);
+        plan.cells.push_back(cell);
     }
-    const int cells = static_cast<int>(spec.cells.size());
+    const int cells = static_cast<int>(plan.cells.size());
     const int links = random.between(cells / 2, cells);
     std::set<std::pair<int, int>> linked;
     for (int l = 0; l < links; ++l) {
         // Signals of several sinks share the way out their first route takes.
-        const int src = !spec.links.empty() && random.chance(40) ? spec.links.back().first : random.between(0, cells - 1);
+        const int src = !plan.links.empty() && random.chance(40) ? plan.links.back().first : random.between(0, cells - 1);
         const int dst = random.between(0, cells - 1);
-        if (src != dst && linked.insert({src, dst}).second) spec.links.push_back({src, dst});
+        if (src != dst && linked.insert({src, dst}).second) plan.links.push_back({src, dst});
     }
-    for (int c = 0; c < cells; ++c) spec.rank.push_back(random.between(0, 99));
+    for (int c = 0; c < cells; ++c) plan.rank.push_back(random.between(0, 99));
     if (random.chance(30))
         for (int k = random.between(1, 3); k > 0; --k)
-            spec.likely_refused.insert({random.between(0, cells - 1), random.between(0, sites - 1)});
+            plan.likely_refused.insert({random.between(0, cells - 1), random.between(0, sites - 1)});
     if (random.chance(30))
         for (int k = random.between(1, 3); k > 0; --k)
-            spec.move_refused.insert({random.between(0, cells - 1), random.between(0, sites - 1)});
-    return spec;
+            plan.move_refused.insert({random.between(0, cells - 1), random.between(0, sites - 1)});
+    return plan;
 }
 
 FPP_SYMBOL world_site_type(int type) { return sym(type < 0 ? "MEMBER" : ("SITE_" + std::to_string(type)).c_str()); }
 FPP_SYMBOL world_voltage(int voltage) { return sym(voltage == 0 ? "V1" : "V2"); }
 
-// A world built from its spec, on a device of its own.
+// A world built from its plan, on a device of its own.
 struct WORLD {
     FPP_ENV env;
     FPP_DEVICE device;
@@ -207,14 +207,14 @@ struct WORLD {
     std::vector<FPP_CELL*> cells;
     std::vector<FPP_LINK*> links;
 
-    explicit WORLD(const WORLD_SPEC& spec) {
+    explicit WORLD(const WORLD_PLAN& plan) {
         module = new TEST_MODULE();
         module->explain = false;
         env.add_module(module);
         design = new FPP_DESIGN(&device);
         design->set_env(&env);
         std::vector<FPP_RESOURCE*> banks;
-        for (const WORLD_SPEC::SITE& each : spec.sites) {
+        for (const WORLD_PLAN::SITE& each : plan.sites) {
             FPP_LOCATION* site = FPP_LOCATION::create(&device);
             site->set_name(each.name);
             site->set_types({world_site_type(each.type)});
@@ -232,25 +232,25 @@ struct WORLD {
             FPP_RR_NODE::create(site, sym("IN"));
             sites.push_back(site);
         }
-        for (size_t w = 0; w < spec.wire_capacity.size(); ++w) {
+        for (size_t w = 0; w < plan.wire_capacity.size(); ++w) {
             FPP_RR_NODE* wire = FPP_RR_NODE::create(&device);
             wire->set_name("w" + std::to_string(w));
-            wire->set_capacity(spec.wire_capacity[w]);
+            wire->set_capacity(plan.wire_capacity[w]);
             wires.push_back(wire);
         }
-        for (const std::pair<WORLD_SPEC::END, WORLD_SPEC::END>& edge : spec.edges)
+        for (const std::pair<WORLD_PLAN::END, WORLD_PLAN::END>& edge : plan.edges)
             node(edge.first)->add_fanout(node(edge.second));
-        if (!spec.leaving.empty()) {
+        if (!plan.leaving.empty()) {
             FPP_LOCATION* u = FPP_LOCATION::create(&device);
             u->set_name("u");
             u->set_types({sym("SINK")});
             u->set_shareable(true);
             FPP_RR_NODE* in = FPP_RR_NODE::create(u, sym("IN"));
             in->set_capacity(1000);
-            for (int w : spec.wires_to_u) wires[static_cast<size_t>(w)]->add_fanout(in);
-            for (int s : spec.leaving) sites[static_cast<size_t>(s)]->rr_node(sym("OUT"))->add_default_dest(in);
+            for (int w : plan.wires_to_u) wires[static_cast<size_t>(w)]->add_fanout(in);
+            for (int s : plan.leaving) sites[static_cast<size_t>(s)]->rr_node(sym("OUT"))->add_default_dest(in);
         }
-        for (const WORLD_SPEC::CELL& each : spec.cells) {
+        for (const WORLD_PLAN::CELL& each : plan.cells) {
             FPP_CELL* cell = FPP_CELL::create(design, module);
             cell->register_module(module);
             cell->set_name(each.name);
@@ -260,21 +260,21 @@ struct WORLD {
             if (each.voltage >= 0) cell->add_requirement(FPP_REQUIREMENT(sym("VOLT"), world_voltage(each.voltage), 1, 0));
             cells.push_back(cell);
         }
-        for (const std::pair<int, int>& link : spec.links)
+        for (const std::pair<int, int>& link : plan.links)
             links.push_back(FPP_LINK::create(cells[static_cast<size_t>(link.first)], sym("OUT"),
                                              cells[static_cast<size_t>(link.second)], sym("IN"), {}));
         std::map<std::string, int> rank;
-        for (size_t c = 0; c < spec.cells.size(); ++c) rank[spec.cells[c].name] = spec.rank[c];
+        for (size_t c = 0; c < plan.cells.size(); ++c) rank[plan.cells[c].name] = plan.rank[c];
         module->flex = [rank](FPP_CELL* top, int& flexibility) { flexibility = rank.at(top->name()); };
         module->sort = [](FPP_CELL*, std::vector<FPP_LOCATION*>& locations) {
             std::stable_sort(locations.begin(), locations.end(),
                              [](const FPP_LOCATION* x, const FPP_LOCATION* y) { return x->name() < y->name(); });
         };
         std::set<std::pair<std::string, std::string>> likely, move;
-        for (const std::pair<int, int>& refused : spec.likely_refused)
-            likely.insert({spec.cells[static_cast<size_t>(refused.first)].name, spec.sites[static_cast<size_t>(refused.second)].name});
-        for (const std::pair<int, int>& refused : spec.move_refused)
-            move.insert({spec.cells[static_cast<size_t>(refused.first)].name, spec.sites[static_cast<size_t>(refused.second)].name});
+        for (const std::pair<int, int>& refused : plan.likely_refused)
+            likely.insert({plan.cells[static_cast<size_t>(refused.first)].name, plan.sites[static_cast<size_t>(refused.second)].name});
+        for (const std::pair<int, int>& refused : plan.move_refused)
+            move.insert({plan.cells[static_cast<size_t>(refused.first)].name, plan.sites[static_cast<size_t>(refused.second)].name});
         module->likely = [likely](FPP_CELL* cell, FPP_LOCATION* location, int*, MSG_POST**) {
             return likely.count({cell->name(), location->name()}) == 0;
         };
@@ -284,37 +284,37 @@ struct WORLD {
     }
     ~WORLD() { delete design; }
 
-    FPP_RR_NODE* node(const WORLD_SPEC::END& end) const {
+    FPP_RR_NODE* node(const WORLD_PLAN::END& end) const {
         if (end.kind == 2) return wires[static_cast<size_t>(end.index)];
         return sites[static_cast<size_t>(end.index)]->rr_node(sym(end.kind == 0 ? "OUT" : "IN"));
     }
 };
 
-// What is wrong with the world's placement, read against its spec; empty when it is legal.
-std::string world_fault(const WORLD_SPEC& spec, const WORLD& world) {
+// What is wrong with the world's placement, read against its plan; empty when it is legal.
+std::string world_fault(const WORLD_PLAN& plan, const WORLD& world) {
     std::map<const FPP_LOCATION*, int> site_of;
     for (size_t s = 0; s < world.sites.size(); ++s) site_of[world.sites[s]] = static_cast<int>(s);
     std::map<int, std::vector<int>> held;
     for (size_t c = 0; c < world.cells.size(); ++c) {
-        const WORLD_SPEC::CELL& cell = spec.cells[c];
+        const WORLD_PLAN::CELL& cell = plan.cells[c];
         const FPP_LOCATION* location = world.cells[c]->location();
         if (location == nullptr || site_of.count(location) == 0) return cell.name + " has no site";
         const int s = site_of[location];
-        const WORLD_SPEC::SITE& site = spec.sites[static_cast<size_t>(s)];
+        const WORLD_PLAN::SITE& site = plan.sites[static_cast<size_t>(s)];
         if (site.type != cell.type) return cell.name + " on a site of another type";
         if (cell.parent >= 0 && site.parent != site_of[world.cells[static_cast<size_t>(cell.parent)]->location()])
             return cell.name + " not below its cluster";
-        if (spec.likely_refused.count({static_cast<int>(c), s}) || spec.move_refused.count({static_cast<int>(c), s}))
+        if (plan.likely_refused.count({static_cast<int>(c), s}) || plan.move_refused.count({static_cast<int>(c), s}))
             return cell.name + " where the module refuses it";
         held[s].push_back(static_cast<int>(c));
     }
     std::map<int, int> bank_voltage;
     for (const std::pair<const int, std::vector<int>>& site_cells : held) {
-        const WORLD_SPEC::SITE& site = spec.sites[static_cast<size_t>(site_cells.first)];
+        const WORLD_PLAN::SITE& site = plan.sites[static_cast<size_t>(site_cells.first)];
         if (!site.shared && site_cells.second.size() > 1) return site.name + " holds more than one cell";
         int room = 0;
         for (int c : site_cells.second) {
-            const WORLD_SPEC::CELL& cell = spec.cells[static_cast<size_t>(c)];
+            const WORLD_PLAN::CELL& cell = plan.cells[static_cast<size_t>(c)];
             if (cell.needs_room) ++room;
             if (cell.needs_room && site.room == 0) return cell.name + " needs room where there is none";
             if (cell.voltage < 0) continue;
@@ -352,8 +352,8 @@ std::string world_fault(const WORLD_SPEC& spec, const WORLD& world) {
         std::vector<FPP_RR_NODE*> nodes;
         bool found = false;
         fpp_get_route(*world.links[l], nodes, &found);
-        const FPP_CELL* src = world.cells[static_cast<size_t>(spec.links[l].first)];
-        const FPP_CELL* dst = world.cells[static_cast<size_t>(spec.links[l].second)];
+        const FPP_CELL* src = world.cells[static_cast<size_t>(plan.links[l].first)];
+        const FPP_CELL* dst = world.cells[static_cast<size_t>(plan.links[l].second)];
         if (!found || nodes.empty() || nodes.front() != src->location()->rr_node(sym("OUT")) ||
             nodes.back() != dst->location()->rr_node(sym("IN")))
             return "the link " + src->name() + ">" + dst->name() + " is not routed";
@@ -371,9 +371,9 @@ struct WORLD_RUN {
 
 class FppRandomWorldTest : public ::testing::Test {
 protected:
-    WORLD_RUN run(const WORLD_SPEC& spec, bool backjumping) {
+    WORLD_RUN run(const WORLD_PLAN& plan, bool backjumping) {
         MSG_LOG::get().clear();
-        WORLD world(spec);
+        WORLD world(plan);
         fpp_place_set_backjumping(backjumping);
         WORLD_RUN result;
         result.placed = fpp_std_place(world.design, &world.device, true);
@@ -382,7 +382,7 @@ protected:
         for (const FPP_CELL* cell : world.cells)
             result.placement += " " + cell->name() + "@" + (cell->location() ? cell->location()->name() : "-");
         result.messages = capture.texts();
-        if (result.placed) result.fault = world_fault(spec, world);
+        if (result.placed) result.fault = world_fault(plan, world);
         return result;
     }
 
@@ -403,10 +403,10 @@ TEST_F(FppRandomWorldTest, TheSearchPlacesWhatThePlainSearchPlacesAndRefusesNoSl
     int refused = 0;
     for (uint64_t seed : world_seeds()) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const WORLD_SPEC spec = world_spec(seed);
-        const WORLD_RUN plain = run(spec, false);
-        const WORLD_RUN first = run(spec, true);
-        const WORLD_RUN second = run(spec, true);
+        const WORLD_PLAN plan = world_plan(seed);
+        const WORLD_RUN plain = run(plan, false);
+        const WORLD_RUN first = run(plan, true);
+        const WORLD_RUN second = run(plan, true);
         EXPECT_EQ(plain.fault, "");
         EXPECT_EQ(first.fault, "");
         EXPECT_EQ(second.placement, first.placement);
