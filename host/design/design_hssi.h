@@ -6,7 +6,8 @@
 #include "host/design/design.h"
 
 // A new design; null for a family without transceiver parts. The Dralen and Mirtel
-// transceiver parts get their family's default design and one duplex channel. With
+// transceiver parts get their family's default design with a duplex channel, bonded
+// transmit groups, a hard IP and CPRI channels. With
 // `reconfig_controller` (TRV44H) the Torvik design also reconfigures its duplex channel
 // through a transceiver reconfiguration controller, whose channel-map memory file ships
 // with the design.
