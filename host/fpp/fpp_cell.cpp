@@ -229,11 +229,18 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
     std::vector<FPP_RESOURCE*> providers;
     for (const FPP_REQUIREMENT& requirement : m_requirements) {
         FPP_RESOURCE* provider = nullptr;
+        FPP_REQUIREMENT used = requirement;
         int code = FPP_REQUIREMENT::CODE_NO_RESOURCE;
         for (FPP_RESOURCE* resource : location->resources()) {
             if (resource->name() != requirement.name()) continue;
             int status = FPP_REQUIREMENT::CODE_SATISFIED;
-            if (resource->satisfies(requirement, nullptr, &status)) {
+            used = requirement;
+            bool met = resource->satisfies(used, nullptr, &status);
+            if (!met && status == FPP_REQUIREMENT::CODE_EXHAUSTED) {
+                used = fpp_requirement_left(this, requirement, resource);
+                if (used.amount() != requirement.amount()) met = resource->satisfies(used, nullptr, &status);
+            }
+            if (met) {
                 provider = resource;
                 break;
             }
@@ -246,7 +253,7 @@ bool FPP_CELL::place(FPP_LOCATION* location, int* code) {
             result = PLACE_REQUIREMENT;
             return false;
         }
-        if (provider != nullptr) provider->use(requirement);
+        if (provider != nullptr) provider->use(used);
         providers.push_back(provider);
     }
     PLACEMENT& placement = m_placement.modify();

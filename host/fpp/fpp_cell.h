@@ -121,6 +121,9 @@ public:
     FPP_REGION_CONSTRAINT* region_constraint() const { return m_region_constraint; }
 
     FPP_LOCATION* location() const { return m_placement.get().location; }
+    // The resource that provides each requirement while the cell is placed, by
+    // requirement index (null for one that went unmet).
+    const std::vector<FPP_RESOURCE*>& providers() const { return m_placement.get().providers; }
     // Places the cell on `location` when the location has the cell's type, has room for
     // it, lies in its region and its resources satisfy every requirement, which they
     // then provide. Placing a cell again where it is succeeds and changes nothing.

@@ -1,9 +1,12 @@
 #include "host/fpp/fpp_fit.h"
 
+#include <algorithm>
+
 #include "fitter/h/fpp_module_export.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_resource.h"
 
 FPP_CELL* fpp_top_cell(const FPP_CELL* cell) {
     const FPP_CELL* top = cell;
@@ -36,7 +39,61 @@ bool fpp_placed_below_outside(const FPP_CELL* cell, const FPP_LOCATION* location
     return false;
 }
 
+// Whether the units `provider` handed out came out of `parts`: it is one of them, or a sum
+// that draws on them alone. A resource that only reads its parts hands out nothing.
+bool fpp_drawn_from(FPP_RESOURCE* provider, const std::vector<FPP_RESOURCE*>& parts) {
+    const FPP_HOST_RESOURCE* host = dynamic_cast<const FPP_HOST_RESOURCE*>(provider);
+    if (host != nullptr && host->reads_parts()) return false;
+    if (std::find(parts.begin(), parts.end(), provider) != parts.end()) return true;
+    if (host == nullptr || host->parts().empty()) return false;
+    for (FPP_RESOURCE* part : host->parts())
+        if (!fpp_drawn_from(part, parts)) return false;
+    return true;
+}
+
+// The units of `parts` that the placed cells below `cell` took for what `requirement` asks.
+int fpp_held_below(const FPP_CELL* cell, const FPP_REQUIREMENT& requirement, const std::vector<FPP_RESOURCE*>& parts) {
+    int held = 0;
+    for (const FPP_CELL* child : cell->children()) {
+        if (child->location() != nullptr) {
+            const std::vector<FPP_REQUIREMENT>& asked = child->requirements();
+            const std::vector<FPP_RESOURCE*>& providers = child->providers();
+            for (size_t i = 0; i < providers.size() && i < asked.size(); ++i)
+                if (providers[i] != nullptr && asked[i].name() == requirement.name() &&
+                    asked[i].value() == requirement.value() && fpp_drawn_from(providers[i], parts))
+                    held += asked[i].amount();
+        }
+        held += fpp_held_below(child, requirement, parts);
+    }
+    return held;
+}
+
+bool fpp_asked_below(const FPP_CELL* cell, const FPP_REQUIREMENT& requirement) {
+    for (const FPP_CELL* child : cell->children()) {
+        for (const FPP_REQUIREMENT& asked : child->requirements())
+            if (asked.name() == requirement.name() && asked.value() == requirement.value()) return true;
+        if (fpp_asked_below(child, requirement)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+FPP_REQUIREMENT fpp_requirement_left(const FPP_CELL* cell, const FPP_REQUIREMENT& requirement, FPP_RESOURCE* resource) {
+    const FPP_HOST_RESOURCE* summary = dynamic_cast<const FPP_HOST_RESOURCE*>(resource);
+    if (summary == nullptr || !summary->reads_parts() || cell->children().empty()) return requirement;
+    const int held = fpp_held_below(cell, requirement, summary->parts());
+    if (held == 0) return requirement;
+    return FPP_REQUIREMENT(requirement.name(), requirement.value(), std::max(0, requirement.amount() - held),
+                           requirement.kind());
+}
+
+bool fpp_sums_descendants(const FPP_CELL* cell) {
+    if (cell->children().empty()) return false;
+    for (const FPP_REQUIREMENT& requirement : cell->requirements())
+        if (fpp_asked_below(cell, requirement)) return true;
+    return false;
+}
 
 bool fpp_requirement_may_go_unmet(const FPP_REQUIREMENT& requirement, int code) {
     if (requirement.kind() == FPP_REQUIREMENT_PREFERENCE) return true;
@@ -67,7 +124,12 @@ FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location) {
             if (resource->name() != requirement.name()) continue;
             int cost = 0;
             int status = FPP_REQUIREMENT::CODE_NOT_OFFERED;
-            if (resource->satisfies(requirement, &cost, &status)) {
+            bool met = resource->satisfies(requirement, &cost, &status);
+            if (!met && status == FPP_REQUIREMENT::CODE_EXHAUSTED) {
+                const FPP_REQUIREMENT left = fpp_requirement_left(cell, requirement, resource);
+                if (left.amount() != requirement.amount()) met = resource->satisfies(left, &cost, &status);
+            }
+            if (met) {
                 fit.cost += cost;
                 satisfied = true;
                 break;

@@ -5,6 +5,7 @@
 class FPP_CELL;
 class FPP_LOCATION;
 class FPP_REQUIREMENT;
+class FPP_RESOURCE;
 
 struct FPP_FIT {
     enum RESULT {
@@ -41,7 +42,17 @@ constexpr int FPP_PREFERENCE_MISS_COST = 1000;
 // go there; `code` is why it is not satisfied (FPP_REQUIREMENT::CODE).
 bool fpp_requirement_may_go_unmet(const FPP_REQUIREMENT& requirement, int code);
 
-// Type, room, region and requirements: what only depends on the kind of the cell.
+// The requirement as `resource` weighs it for `cell`. A resource that only reads what its
+// parts have left answers a cell whose amount sums its descendants' needs: what the
+// cell's placed descendants took of those parts for the same need is already counted
+// in the amount, so the cell asks only for the rest.
+FPP_REQUIREMENT fpp_requirement_left(const FPP_CELL* cell, const FPP_REQUIREMENT& requirement, FPP_RESOURCE* resource);
+// Whether a descendant of the cell asks for what one of the cell's requirements asks
+// (name and value): then fpp_requirement_left may answer for the cell alone.
+bool fpp_sums_descendants(const FPP_CELL* cell);
+
+// Type, room, region and requirements: what depends on the kind of the cell, and for a
+// cell that sums its descendants' needs (fpp_sums_descendants) on the cell itself.
 // Requirements are weighed one by one; placing checks them together.
 FPP_FIT fpp_fit_kind(const FPP_CELL* cell, FPP_LOCATION* location);
 // fpp_fit_kind, then the cell's tree and the port signals of the cells already there.

@@ -377,6 +377,8 @@ size_t FPP_PROPAGATION::kind_key(const FPP_CELL* cell, std::vector<int64_t>& key
         key.push_back(requirement.amount());
         key.push_back(requirement.kind());
     }
+    // What its placed descendants hold counts for such a cell: it is a kind of its own.
+    if (fpp_sums_descendants(cell)) key.push_back(cell->id());
     size_t hash = key.size();
     for (int64_t value : key) hash = fpp_hash_mix(hash, static_cast<size_t>(value));
     return hash;

@@ -28,6 +28,8 @@ public:
     void read(std::istream& in) override { (void)in; }
     // The resources a sum draws on; none for the others.
     virtual const std::vector<FPP_RESOURCE*>& parts() const;
+    // Whether it hands out nothing of its own and only reads what its parts have left.
+    virtual bool reads_parts() const { return false; }
     // Whether has_value is true of the listed values() alone.
     virtual bool lists_values() const { return true; }
     // Whether check() answers alike, as things stand, any two values that it (or a part it
@@ -127,6 +129,7 @@ public:
     FPP_SUM_CONSTANT_RESOURCE(const std::vector<FPP_RESOURCE*>& resources, FPP_SYMBOL name);
     bool has_value(FPP_SYMBOL value) override;
     const std::vector<FPP_RESOURCE*>& parts() const override { return m_parts; }
+    bool reads_parts() const override { return true; }
     int get_remaining(FPP_SYMBOL value) override;
     bool fresh_values_alike(std::vector<std::pair<int64_t, int64_t>>& ranges, std::vector<int64_t>& held) override;
     void write(std::ostream& out) override;

@@ -3,6 +3,7 @@
 // strobes with an nDQS pin of their own.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,4 +140,47 @@ TEST(FtkFitMemintFreeDataPins, AStrobeWithItsOwnNdqsPinStillHasItsPairChecked) {
                                        "both pins must be assigned a differential I/O standard"))
         << r.output;
     EXPECT_FALSE(ftk_test_output_has(r, "Internal Error")) << r.output;
+}
+
+// The data pins of a hard-PHY interface with their locations removed: each bit of the hard
+// PHY reaches one DDIO output, so each pin takes the pad it was pinned to, and the pins
+// placed first count towards their group's pads, not against them.
+TEST(FtkFitMemintFreeDataPins, HardPhyDataPinsWithoutLocationsTakeThePadsTheirBitsReach) {
+    // INT_MAX: every data pin.
+    const int free_pins[] = {7, INT_MAX};
+    const auto placed_line = [](const FTK_TEST_DRIVER_RUN& run, const std::string& pin) {
+        const size_t placement = run.output.find("periphery placement: ");
+        const size_t at = run.output.find(" " + pin + " ", placement);
+        if (placement == std::string::npos || at == std::string::npos) return std::string();
+        const size_t start = run.output.rfind('\n', at) + 1;
+        return run.output.substr(start, run.output.find('\n', at) - start);
+    };
+    for (const char* part : {"DRL8MC", "MRT15MC"}) {
+        const FREE_DQ_JSON pinned_design = ftk_test_checked_part_design(part);
+        ASSERT_TRUE(pinned_design.is_object());
+        const std::string arguments = std::string("--device ") + part;
+        const FTK_TEST_DRIVER_RUN pinned = ftk_test_fit_design(pinned_design, arguments);
+        ASSERT_EQ(pinned.status, 0) << pinned.output;
+        for (int free : free_pins) {
+            SCOPED_TRACE(std::string(part) + " " + std::to_string(free));
+            FREE_DQ_JSON design = pinned_design;
+            std::vector<std::string> pins;
+            for (;;) {
+                const std::string pin = "mem_dq[" + std::to_string(pins.size()) + "]";
+                FREE_DQ_JSON& pad = ftk_test_design_atom(design, pin);
+                if (pad.is_null()) break;
+                if (static_cast<int>(pins.size()) < free) pad.erase("location");
+                pins.push_back(pin);
+            }
+            ASSERT_GE(pins.size(), 8u);
+            const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, arguments);
+            ASSERT_EQ(r.status, 0) << r.output;
+            EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms: ")) << r.output;
+            for (const std::string& pin : pins) {
+                const std::string line = placed_line(pinned, pin);
+                EXPECT_NE(line.find("IOPAD:"), std::string::npos) << pin << "\n" << pinned.output;
+                EXPECT_EQ(placed_line(r, pin), line) << pin;
+            }
+        }
+    }
 }

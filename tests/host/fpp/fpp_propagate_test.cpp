@@ -134,6 +134,92 @@ TEST_F(FppPropagateTest, PlacementSeesWhatChangedSinceThePropagation) {
     EXPECT_EQ(placement(), "a@- x@- y@-");
 }
 
+// A group's amount sums its members' pads, and the group location's summary reads what its
+// pads have left: members placed first (before the propagation, or by it for a single
+// candidate) took their pads for the group, which must not count them twice. A pad taken by
+// a cell from outside the group still counts against it. Group "free" asks the same and
+// comes first, so it would settle where "pinned" fits, were they of one kind.
+TEST_F(FppPlacerTest, AGroupCountsThePadsItsPlacedMembersTookAsItsOwn) {
+    const struct {
+        const char* name;
+        bool placed_first;
+        bool outsider;
+        // Each cell's group location, "-" when unplaced.
+        const char* groups;
+    } cases[] = {
+        {"members pinned", false, false,
+         "free.m0@g1 free.m1@g1 free.m2@g1 free@g1 pinned.m0@g0 pinned.m1@g0 pinned.m2@g0 pinned@g0"},
+        {"members placed first", true, false,
+         "free.m0@g1 free.m1@g1 free.m2@g1 free@g1 pinned.m0@g0 pinned.m1@g0 pinned.m2@g0 pinned@g0"},
+        {"a pad taken from outside", false, true,
+         "free.m0@- free.m1@- free.m2@- free@- pinned.m0@- pinned.m1@- pinned.m2@- pinned@-"},
+    };
+    const FPP_SYMBOL GROUP = sym("GROUP"), PAD = sym("PAD"), BONDED = sym("BONDED");
+    std::vector<std::vector<FPP_LOCATION*>> pads(2);
+    for (int g = 0; g < 2; ++g) {
+        const std::string group_name = "g" + std::to_string(g);
+        FPP_LOCATION* group = location(group_name.c_str(), GROUP);
+        std::vector<FPP_RESOURCE*> parts;
+        for (int p = 0; p < 3; ++p) {
+            FPP_LOCATION* pad = location((group_name + ".p" + std::to_string(p)).c_str(), PAD, group);
+            parts.push_back(FPP_RESOURCE::create_consumable(BONDED, FPP_NULL, 1, 1));
+            pad->add_resource(parts.back(), true);
+            pads[static_cast<size_t>(g)].push_back(pad);
+        }
+        group->add_resource(FPP_RESOURCE::create_sum_constant(parts, BONDED), true);
+    }
+    // Members come before their group, as clusters do before the group made of them.
+    std::vector<FPP_CELL*> pinned;
+    for (const char* name : {"free", "pinned"}) {
+        std::vector<FPP_CELL*> members;
+        for (int m = 0; m < 3; ++m) {
+            members.push_back(cell((std::string(name) + ".m" + std::to_string(m)).c_str(), PAD));
+            members.back()->add_requirement(FPP_REQUIREMENT(BONDED, FPP_NULL, 1, 0));
+            if (name[0] == 'p' && m < 2) pinned.push_back(members.back());
+        }
+        FPP_CELL* group = cell(name, GROUP);
+        group->add_requirement(FPP_REQUIREMENT(BONDED, FPP_NULL, 3, 0));
+        for (FPP_CELL* member : members) group->add_child(member);
+    }
+    const auto groups = [this]() {
+        std::string text;
+        for (const FPP_CELL* each : design->get_cells()) {
+            if (each->name() == "outsider") continue;
+            const std::string at = where(each);
+            text += (text.empty() ? "" : " ") + each->name() + "@" + at.substr(0, at.find('.'));
+        }
+        return text;
+    };
+    FPP_MEMENTO_MANAGER* manager = FPP_MEMENTO_MANAGER::get_instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MSG_LOG::get().clear();
+        const int mark = manager->mark();
+        for (size_t m = 0; m < pinned.size(); ++m) {
+            pinned[m]->set_region_constraint(new FPP_REGION_CONSTRAINT(pads[0][m], nullptr, "pinned"));
+            if (c.placed_first) {
+                ASSERT_TRUE(pinned[m]->place(pads[0][m]));
+            }
+        }
+        if (c.outsider) {
+            FPP_CELL* outsider = cell("outsider", PAD);
+            outsider->add_requirement(FPP_REQUIREMENT(BONDED, FPP_NULL, 1, 0));
+            ASSERT_TRUE(outsider->place(pads[0][2]));
+        }
+        const bool placed = fpp_propagate_constraints(design, &device, true) && fpp_std_place(design, &device, true);
+        EXPECT_EQ(placed, !c.outsider) << ::testing::PrintToString(capture.texts());
+        EXPECT_EQ(groups(), c.groups);
+        if (placed) {
+            EXPECT_EQ(where(pinned[0]), "g0.p0");
+            EXPECT_EQ(where(pinned[1]), "g0.p1");
+        } else {
+            ASSERT_EQ(capture.texts().size(), 1u);
+            EXPECT_EQ(capture.texts().front().rfind("requirement pinned ", 0), 0u) << capture.texts().front();
+        }
+        manager->rollback(mark);
+    }
+}
+
 // Forced placements that arrive one at a time: slot j offers values j and j + 1, cell k asks
 // for k, so each placement leaves the next cell one slot.
 TEST_F(FppPlacerTest, ForcedPlacementsFollowAChainOneCellAtATime) {
