@@ -559,7 +559,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
                 << expected_groups[g][i];
         total += expected_groups[g].size();
     }
-    EXPECT_EQ(total, 178u);
+    EXPECT_EQ(total, 179u);
 
     // The memory segment was named before any of it.
     bool segment_live = false;
