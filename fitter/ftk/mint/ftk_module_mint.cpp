@@ -15,8 +15,6 @@
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_basic_info.h"
-#include "host/dev/dev_device.h"
-#include "host/dev/dmgr_utility.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dev/dev_pkg_info.h"
 #include "host/dygr/dygr_die_info.h"
@@ -210,14 +208,6 @@ FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family) {
 
 void ftk_forget_mint_phyclk_module(const FTK_MODULE* module) {
     if (s_ftk_module_mint_phyclk == module) s_ftk_module_mint_phyclk = nullptr;
-}
-
-bool ftk_mint_check_forced_phy_clk_network() {
-    if (s_ftk_module_mint_phyclk == nullptr) return true;
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    FTK_IE_UNLESS(device != NULL);
-    if (device == nullptr || device->get_basic_info()->get_family_enum() != DEV_FAMILY_TORVIK) return true;
-    return static_cast<FTK_MODULE_MINT_PHYCLK*>(s_ftk_module_mint_phyclk)->check_forced_network_has_chains();
 }
 
 FTK_MODULE_MINT::FTK_MODULE_MINT()
@@ -766,4 +756,10 @@ void FTK_MODULE_MINT::assert_related_dqs_pads_to_dqslb_correctly(
         }
     }
     FTK_IE(text.c_str());
+}
+
+// Only the Torvik module reads the switch that forces the network.
+bool ftk_mint_check_forced_phy_clk_network() {
+    if (s_ftk_module_mint_phyclk == nullptr || FTK_MODULE::get_family_code() != DEV_FAMILY_TORVIK) return true;
+    return static_cast<FTK_MODULE_MINT_PHYCLK*>(s_ftk_module_mint_phyclk)->check_forced_network_has_chains();
 }
