@@ -436,19 +436,16 @@ void catalogue_add_lvds_phy_clkbufs(CATALOGUE_BUILDER& builder, const DEV_VECTOR
                     builder.add_route_element(DEV_ELEMENT_IQTXRXCLK, x, y, LVDS_PHY_CLKBUF_Z + n, bit, 1);
                 for (DEV_GLOBAL_ID port : lvds_ports) builder.connect(port, feed);
                 builder.connect(feed, builder.port_route_element(block, IN, DB_IPORT_IN_CLK, bit));
-                const DEV_GLOBAL_ID out = builder.port_route_element(block, OUT, DB_OPORT_CLOCK_OUT, bit);
+                // Each output bit reaches the chains over a clock line of its own, which the
+                // LVDS output's ports drive as well: a buffer bypassed or left out of the
+                // model leaves the chains the same clocks.
+                const DEV_GLOBAL_ID line = builder.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, x, y, LVDS_DIRECT_LDC_Z,
+                                                                     n * PHY_CLKBUF_PORT_WIDTH + bit, 1);
+                builder.connect(builder.port_route_element(block, OUT, DB_OPORT_CLOCK_OUT, bit), line);
+                for (DEV_GLOBAL_ID port : lvds_ports) builder.connect(port, line);
                 for (DEV_GLOBAL_ID ldc : ldcs) {
-                    builder.connect(out, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
+                    builder.connect(line, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
                 }
-            }
-        }
-        // The chains without the buffers, for a fit that leaves them out of the model.
-        for (int k = 0; k < 2; ++k) {
-            const DEV_GLOBAL_ID direct =
-                builder.add_route_element(DEV_ELEMENT_IM_SYSCLK_RE, x, y, LVDS_DIRECT_LDC_Z, k, 1);
-            builder.connect(lvds_ports[k], direct);
-            for (DEV_GLOBAL_ID ldc : ldcs) {
-                builder.connect(direct, builder.port_route_element(ldc, IN, DB_IPORT_PHASE_CLKIN, 0));
             }
         }
     }

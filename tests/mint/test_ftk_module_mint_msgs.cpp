@@ -166,6 +166,12 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "Bit 4 of output 5918 of the hard PHY phy drives both ddio_a and ddio_b, which lead to different pins. A PHY "
          "bit reaches the I/O of one pin: give each pin a bit of its own",
          "EFTK_MODULE_MINT_HPHY_BIT_TO_TWO_PINS"},
+        {[] { return MINT_E::PHY_CLK_NETWORK_WITHOUT_CHAINS("TRV44A"); }, 181055, ERR,
+         "Cannot build the PHY clock network of the part TRV44A: the setting ftk_module_mint_always_build_phy_clk asks "
+         "for it, but the design has no memory-interface atoms, so the leveling delay chains the network drives are "
+         "not modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
+         "blocks",
+         "EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS"},
     };
     EXPECT_EQ(std::size(cases), std::size(s_msg_ftk_module_mint));
     ftk_test_check_msg_cases(cases);

@@ -150,3 +150,52 @@ TEST(FtkFitMemintUserChanges, ThePhysOwnShapesStillFit) {
         EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
     }
 }
+
+// The module's debug switches on the catalogue's own designs. The device checks pass on
+// every part with the module's blocks, whichever way the PHY clock buffers are modelled;
+// the Torvik PHY-clock network forced on a design without a memory interface has no chains
+// to drive and is refused, naming the part, unless the memory-interface model is kept.
+TEST(FtkFitMemintUserChanges, TheSwitchesEndInAFitOrANumberedRefusal) {
+    struct SWITCH_CASE {
+        const char* device;
+        const char* arguments;
+        const char* refusal;
+    };
+    const char* const checks = "--set ftk_module_mint_do_all_device_checks=on";
+    const char* const forced = "--set ftk_module_mint_always_build_phy_clk=on";
+    const std::string x4 = std::string(checks) + " --set enable_x4_groups_for_all_torvik_devices=on";
+    const std::string modelled = std::string(checks) + " --set ftk_module_mint_use_logical_phyclk=off";
+    const std::string logical = std::string(checks) + " --set ftk_module_mint_use_logical_phyclk=on";
+    const std::string unmodelled = std::string(checks) + " --set ftk_module_mint_do_not_model_phyclk=on";
+    const std::string kept = std::string(forced) + " --set ftk_module_mint_autodisable=off";
+    const std::string no_chains_a = "Error (181055): Cannot build the PHY clock network of the part TRV44A: the setting "
+                                    "ftk_module_mint_always_build_phy_clk asks for it, but the design has no "
+                                    "memory-interface atoms";
+    const std::string no_chains_h = "Error (181055): Cannot build the PHY clock network of the part TRV44H:";
+    const SWITCH_CASE cases[] = {
+        {"TRV44M", checks, nullptr},
+        {"TRV44M-ES", x4.c_str(), nullptr},
+        {"DRL8M", checks, nullptr},
+        {"DRL8M", modelled.c_str(), nullptr},
+        {"DRL8MC", checks, nullptr},
+        {"MRT15M", checks, nullptr},
+        {"MRT15MC", checks, nullptr},
+        {"MRT15MC", logical.c_str(), nullptr},
+        {"MRT15MC", unmodelled.c_str(), nullptr},
+        {"TRV44A", forced, no_chains_a.c_str()},
+        {"TRV44H", forced, no_chains_h.c_str()},
+        {"TRV44A", kept.c_str(), nullptr},
+        {"TRV44M", forced, nullptr},
+    };
+    for (const SWITCH_CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.arguments);
+        const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver(std::string("--device ") + c.device + " " + c.arguments);
+        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.output;
+        } else {
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_TRUE(ftk_test_output_has(run, c.refusal)) << run.output;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/io/ftk_complement_pin_utils.h"
 #include "fitter/ftk/logic/ftk_ram_enable_conversion_util.h"
+#include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_block_check.h"
 #include "host/acf/acf_variables.h"
 #include "host/cdb/cdb_ff_atoms.h"
@@ -313,7 +314,15 @@ bool FTK_EXPERT::create_and_initialize_utilities() const {
     FIOMGR_IO_MANAGER* fio_mgr = FIOMGR_IO_MANAGER::get_manager();
     FTK_IE_UNLESS(fio_mgr != NULL);
 
-    if (s_early_promotion) ftk_expert_create_pp_util();
+    // The Torvik PHY-clock module is made with the utility; forced on a netlist without a
+    // memory interface it has no chains to build to.
+    if (s_early_promotion) {
+        ftk_expert_create_pp_util();
+        if (!ftk_mint_check_forced_phy_clk_network()) {
+            GEN_PROFILE_BINS::close("Init Periphery Placement Utility");
+            return false;
+        }
+    }
 
     bool result = false;
     {
@@ -352,7 +361,10 @@ bool FTK_EXPERT::create_and_initialize_utilities() const {
         create_and_initialize_oct_manager();
     }
 
-    if (!s_early_promotion && result) ftk_expert_create_pp_util();
+    if (!s_early_promotion && result) {
+        ftk_expert_create_pp_util();
+        result = ftk_mint_check_forced_phy_clk_network();
+    }
 
     if (result && !m_env->get_cmp()->is_check_ios_only() && m_env->get_register_packing_hints_for_vpr() == nullptr) {
         FITCC_REGISTER_PACKING_HINTS_FOR_VPR* fitcc_rp_hints = new FITCC_REGISTER_PACKING_HINTS_FOR_VPR();

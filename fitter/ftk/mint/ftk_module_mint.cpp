@@ -757,3 +757,9 @@ void FTK_MODULE_MINT::assert_related_dqs_pads_to_dqslb_correctly(
     }
     FTK_IE(text.c_str());
 }
+
+// Only the Torvik module reads the switch that forces the network.
+bool ftk_mint_check_forced_phy_clk_network() {
+    if (s_ftk_module_mint_phyclk == nullptr || FTK_MODULE::get_family_code() != DEV_FAMILY_TORVIK) return true;
+    return static_cast<FTK_MODULE_MINT_PHYCLK*>(s_ftk_module_mint_phyclk)->check_forced_network_has_chains();
+}

@@ -586,6 +586,9 @@ FTK_MODULE_MINT* ftk_create_mint_module();
 FTK_MODULE* ftk_create_mint_phyclk_module(DEV_FAMILY_ENUM family);
 // Called by a PHY-clock module as it dies, so that the factory may make another.
 void ftk_forget_mint_phyclk_module(const FTK_MODULE* module);
+// False, with the error posted, when the settings force the Torvik PHY-clock network on a
+// netlist that leaves the memory-interface module, and so the chains it drives, unbuilt.
+bool ftk_mint_check_forced_phy_clk_network();
 // Each build of the periphery device: the I/O clock dividers' chain indexes are made
 // again, from the new device, on their next use.
 void ftk_mint_forget_io_clkdiv_order();

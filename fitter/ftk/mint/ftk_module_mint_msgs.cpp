@@ -119,6 +119,7 @@ MSG_E* MINT_E::NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, co
 MSG_E* MINT_E::HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second) {
     return ftk_msg_build_e(mint_msg(181054), bit, port, phy, first, second);
 }
+MSG_E* MINT_E::PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part) { return ftk_msg_build_e(mint_msg(181055), part); }
 
 MSG_I* MINT_I::IO_CELL_HAS_IO_STANDARD(const char* role, const char* pad, const char* io_std) {
     return ftk_msg_build_i(mint_msg(181010), role, pad, io_std);

@@ -205,6 +205,12 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_mint[] = {
      "Bit %1!d! of output %2!d! of the hard PHY %3!s! drives both %4!s! and %5!s!, which lead to different pins. A "
      "PHY bit reaches the I/O of one pin: give each pin a bit of its own/EFTK_MODULE_MINT_HPHY_BIT_TO_TWO_PINS",
      FTK_MSG_CRITICAL_DEFAULT},
+    {181055, MSG_POST_TYPE_ERROR,
+     "Cannot build the PHY clock network of the part %1!s!: the setting ftk_module_mint_always_build_phy_clk asks "
+     "for it, but the design has no memory-interface atoms, so the leveling delay chains the network drives are not "
+     "modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
+     "blocks/EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_MINT : public FTK_MSG_CLASS {
@@ -260,6 +266,7 @@ public:
         static MSG_E* NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, const char* part,
                                             const char* block_type);
         static MSG_E* HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second);
+        static MSG_E* PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part);
     };
 
     class I {

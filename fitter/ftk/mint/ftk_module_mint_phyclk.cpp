@@ -17,6 +17,7 @@
 #include "host/cut/cut_atom_util.h"
 #include "host/cut/cut_ffpll_loc_info.h"
 #include "host/dev/dev_basic_info.h"
+#include "host/dev/dev_device.h"
 #include "host/dev/dev_die_info.h"
 #include "host/dev/dmgr_utility.h"
 #include "host/dygr/dygr_die_info.h"
@@ -126,11 +127,22 @@ FTK_MODULE_MINT_PHYCLK::FTK_MODULE_MINT_PHYCLK(FTK_MODULE_MINT& mint)
 
 FTK_MODULE_MINT_PHYCLK::~FTK_MODULE_MINT_PHYCLK() { ftk_forget_mint_phyclk_module(this); }
 
-bool FTK_MODULE_MINT_PHYCLK::is_required() {
+bool FTK_MODULE_MINT_PHYCLK::is_forced() {
     static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     static const bool s_always_build = cfg_is_on("ftk_module_mint_always_build_phy_clk", false);
+    return s_use_phy_clk_tree && s_always_build;
+}
+
+bool FTK_MODULE_MINT_PHYCLK::check_forced_network_has_chains() {
+    if (!is_forced() || m_mint.is_required()) return true;
+    MSG_FTK_MODULE_MINT::E::PHY_CLK_NETWORK_WITHOUT_CHAINS(m_dev_device->get_name().c_str())->post();
+    return false;
+}
+
+bool FTK_MODULE_MINT_PHYCLK::is_required() {
+    static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     if (!s_use_phy_clk_tree) return false;
-    if (s_always_build) return true;
+    if (is_forced()) return true;
     if (m_is_required_known) return m_is_required;
 
     m_is_required = m_mint.is_required();

@@ -31,6 +31,11 @@ public:
     ~FTK_MODULE_MINT_PHYCLK() override;
 
     bool is_required() override;
+    // Whether the settings build the network whatever the netlist holds.
+    static bool is_forced();
+    // False, with error 181055 posted, when the settings build the network but the
+    // memory-interface module, whose chain locations the network drives, is not required.
+    bool check_forced_network_has_chains();
     // Always true; a broken device is an internal error.
     bool create_device() override;
     bool cleanup_device() override;

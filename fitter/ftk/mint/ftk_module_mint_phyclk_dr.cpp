@@ -167,6 +167,8 @@ bool FTK_MODULE_MINT_PHYCLK_DR::create_device() {
                                                DEV_ELEMENT_LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0,
                                                s_phyclk_dr_phyclk_to_ldc_hops, false, false);
         }
+        // The buffers' lines to the chains, which the LVDS outputs drive too, exist now.
+        link_pll_lvds_output_ports();
 
         if (m_use_logical_phyclk) fold_logical_phy_clkbufs();
 
