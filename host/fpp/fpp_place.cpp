@@ -256,9 +256,10 @@ private:
     bool tell_module(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location);
     bool narrow_unplaced_ancestors(FPP_CELL* cell, FPP_LOCATION* location);
-    // After a restart: the lists a try narrowed narrow the lists of their members and of
-    // the cells linked to them in turn, as far as a few steps go, so a conflict two links
-    // away shows at the try (and in the matching) rather than many decisions later.
+    // After a restart, or once the main run met a few dead ends: the lists a try narrowed
+    // narrow the lists of their members and of the cells linked to them in turn, as far as
+    // a few steps go, so a conflict two links away shows at the try (and in the matching)
+    // rather than many decisions later.
     bool narrow_further(FPP_LOCATION* location);
     FPP_CANDIDATES_PTR narrow_behind_exit(const FPP_LINK& link, FPP_CANDIDATES_PTR list);
     bool backtrack();
@@ -688,8 +689,14 @@ void FPP_PLACER::learn(const FPP_CAUSES& causes) {
 }
 
 // Lists longer than this narrow little and cost much to follow; the work one try may spend.
-const size_t FPP_NARROW_FURTHER_LIST = 64;
-const long FPP_NARROW_FURTHER_STEPS = 4096;
+// Copies' dividers and channel clusters have lists of hundreds, and a conflict among them
+// shows only when followed through them.
+const size_t FPP_NARROW_FURTHER_LIST = 1000;
+const long FPP_NARROW_FURTHER_STEPS = 100000;
+// The main run narrows further once it has met this many dead ends: a design placed at
+// once does not pay for it, and one whose copies compete for shared locations far from
+// where they are chosen learns of it at the try rather than thousands of dead ends later.
+const int FPP_NARROW_FURTHER_AFTER = 100;
 
 // The work one check may do before it lets the try stand: a check that would cost more
 // than the search it saves is not worth making. Cells of long lists take part too: in a
@@ -1223,7 +1230,7 @@ bool FPP_PLACER::narrow_linked_cells(FPP_CELL* cell, FPP_LOCATION* location) {
         narrowed_list(member->id(), current, -1, -1);
         m_propagation->set_candidates(member, narrowed);
     }
-    return !m_restarted || narrow_further(location);
+    return !(m_restarted || m_main_backtracks >= FPP_NARROW_FURTHER_AFTER) || narrow_further(location);
 }
 
 bool FPP_PLACER::narrow_further(FPP_LOCATION* location) {

@@ -402,4 +402,45 @@ TEST_F(FppBackjumpTest, AClusterIsRefusedWhereTheLocationsBelowAreTaken) {
     }
 }
 
+TEST_F(FppBackjumpTest, CellsThatShareLocationsTwoLinksAwayAreRefusedAtTheChoiceThatShutsThemOut) {
+    // Per copy: A picks a side; its sink B (placed after the D) can then only be on that
+    // side's b, whose sinks D0.. need dividers of that side: the left has one fewer than
+    // there are D. A on the left (the natural choice) leaves a D without a divider, which
+    // neither the D's lists nor the matching show unless the narrowing follows B's list on
+    // to them. The first copy is solved by going back to its A after some dead ends; the
+    // second would try every arrangement of its eight D on the left first.
+    std::string expected;
+    int first_rank = 1;
+    for (const auto& [copy, dividers] : std::vector<std::pair<std::string, int>>{{"p", 5}, {"q", 8}}) {
+        const FPP_SYMBOL A_SITE = sym("A_SITE"), B_SITE = sym("B_SITE"), D_SITE = sym("D_SITE");
+        for (const char* side : {"L", "R"}) {
+            FPP_LOCATION* a = location((copy + "a" + side).c_str(), A_SITE);
+            FPP_LOCATION* b = location((copy + "b" + side).c_str(), B_SITE);
+            node(a, "OUT")->add_fanout(node(b, "IN"));
+            FPP_RR_NODE* out = node(b, "OUT");
+            const int count = side[0] == 'L' ? dividers - 1 : dividers;
+            for (int i = 0; i < count; ++i)
+                out->add_fanout(node(location((copy + "d" + side + std::to_string(i)).c_str(), D_SITE), "IN"));
+        }
+        FPP_CELL* a = cell((copy + "A").c_str(), A_SITE);
+        FPP_CELL* b = cell((copy + "B").c_str(), B_SITE);
+        link(a, "OUT", b, "IN");
+        rank[copy + "A"] = first_rank;
+        rank[copy + "B"] = first_rank + dividers + 1;
+        expected += (expected.empty() ? "" : " ") + copy + "A@" + copy + "aR " + copy + "B@" + copy + "bR";
+        for (int i = 0; i < dividers; ++i) {
+            const std::string name = copy + "D" + std::to_string(i);
+            link(b, "OUT", cell(name.c_str(), D_SITE), "IN");
+            rank[name] = first_rank + 1 + i;
+            expected += " " + name + "@" + copy + "dR" + std::to_string(i);
+        }
+        first_rank += dividers + 2;
+    }
+    order_by_rank_and_name();
+    const RUN run = place(true);
+    ASSERT_TRUE(run.placed) << testing::PrintToString(run.messages);
+    EXPECT_EQ(run.placement, expected);
+    EXPECT_LT(run.counts.backtracks, FPP_PLACE_RUN_BACKTRACKS);
+}
+
 }  // namespace
