@@ -238,6 +238,10 @@ constexpr FTK_MSG_DESCRIPTOR s_msg_ftk[] = {
      "(BXL_XCVR_RECONFIG) associated with block %2!s! -- %3!s!"
      "/EFTK_FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE",
      FTK_MSG_CRITICAL_DEFAULT},
+    {184055, MSG_POST_TYPE_ERROR,
+     "Setting %1!s! has the value %2!d!, outside the range %3!d! to %4!d! that it accepts"
+     "/EFTK_FTK_SETTING_OUT_OF_RANGE",
+     FTK_MSG_CRITICAL_DEFAULT},
     {184049, MSG_POST_TYPE_INFO,
      "The specified transceiver reconfiguration controller (BXL_XCVR_RECONFIG) internal translation memory content map "
      "has a word size of %1!d!, but the word size should be %2!d!"
@@ -448,6 +452,9 @@ MSG_E* MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE(const char* block) 
 MSG_E* MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(const char* file, const char* block,
                                                              const char* reason) {
     return ftk_msg_build_e(ftk_msg(184054), file, block, reason);
+}
+MSG_E* MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(const char* setting, int value, int min_value, int max_value) {
+    return ftk_msg_build_e(ftk_msg(184055), setting, value, min_value, max_value);
 }
 
 MSG_I* MSG_FTK::I::IO_SMART_RECOMPILE_ASSIGNMENTS() { return ftk_msg_build_i(ftk_msg(184000)); }

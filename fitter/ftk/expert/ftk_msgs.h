@@ -101,6 +101,7 @@ public:
         static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_NEEDS_UPDATE(const char* block);
         static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(const char* file, const char* block,
                                                                 const char* reason);
+        static MSG_E* FTK_SETTING_OUT_OF_RANGE(const char* setting, int value, int min_value, int max_value);
     };
 
     class I {

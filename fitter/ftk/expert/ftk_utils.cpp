@@ -7,6 +7,7 @@
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/h/fpp_module_export.h"
 #include "host/cdb/cga_interface.h"
+#include "host/cfg/cfg.h"
 #include "host/cut/cut_atom_util.h"
 #include "host/dev/dev_part_manager.h"
 #include "host/dev/dmgr_utility.h"
@@ -59,6 +60,13 @@ const char* ftk_wysiwyg_name_for_message(CDB_WYSIWYG_TYPE type) {
 }
 
 }  // namespace
+
+int ftk_cfg_get_int_in_range(const char* key, int default_value, int min_value, int max_value) {
+    const int value = cfg_get_int_value(key, default_value);
+    if (value >= min_value && value <= max_value) return value;
+    MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(key, value, min_value, max_value)->post();
+    return default_value;
+}
 
 FPP_SYMBOL ftk_symbol(const std::string& text) {
     FPP_SYMBOL symbol = FPP_SYMBOL::lookup(text);

@@ -120,6 +120,12 @@ uint16_t ftk_get_port_size(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port);
 
 FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location);
 
+// An integer setting that the algorithm reading it can use only from `min_value` to
+// `max_value`. A value outside is the user's mistake, not the library's: it posts error
+// 184055 naming the setting, the value and the range, and the default is used, so the
+// fit goes on and fails on that error.
+int ftk_cfg_get_int_in_range(const char* key, int default_value, int min_value, int max_value);
+
 // The periphery symbol of a text, created on first use.
 FPP_SYMBOL ftk_symbol(const std::string& text);
 
