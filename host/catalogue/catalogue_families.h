@@ -75,7 +75,7 @@ struct CATALOGUE_PART_DESC {
     bool lvds_dpa_channels = false;
     // Two transceiver strips of six channels on the default layout, chosen only by name.
     bool hssi_strips = false;
-    // Four spine-clock regions per quadrant, as the real devices have, in bands of rows;
+    // Four spine-clock regions per quadrant, in bands of rows;
     // periphery clocks need them.
     bool quarter_spine_regions = false;
     // The early-silicon transceiver part: strips of twelve channels whose upper two

@@ -1092,10 +1092,10 @@ std::string hssi_dr_hard_reset_pad(int pads_per_bank, int run) {
     return stl_sprintf("%c%d", s_hssi_dr_hard_reset_bank, s_hssi_dr_hard_reset_pad_in_run + run * pads_per_bank);
 }
 
-// A part of a greater size stacks that many strips in each column, as the real devices
-// do, after the strips of size 1 so that those keep their order. A stacked copy of a
-// strip with a hard IP has one of its own, as a larger device of the family has more,
-// reset from the pad of the bank run the copy adds (`pads_per_bank` pads a run).
+// A part of a greater size stacks that many strips in each column, after the strips of
+// size 1 so that those keep their order. A stacked copy of a strip with a hard IP has
+// one of its own, as a larger device of the family has more, reset from the pad of the
+// bank run the copy adds (`pads_per_bank` pads a run).
 DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> hssi_stacked_strips(const DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT>& strips,
                                                             int size, int pads_per_bank) {
     DEV_VECTOR<CATALOGUE_HSSI_STRIP_LAYOUT> stacked = strips;

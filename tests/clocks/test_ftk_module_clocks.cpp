@@ -267,7 +267,7 @@ TEST(FtkModuleClocks, PedanticCriticalWarningWritesItsLineFirst) {
 
 // Each family's whole compile builds the clock module after the I/O module.
 TEST(FtkModuleClocks, EveryFamilysCompileBuildsTheModule) {
-    // The Torvik default part has the real devices' four spine-clock regions a quadrant.
+    // The Torvik default part has four spine-clock regions a quadrant.
     const std::pair<DEV_FAMILY_ENUM, const char*> families[] = {{DEV_FAMILY_TORVIK, "CLOCKS: num_sclks: 16"},
                                                                 {DEV_FAMILY_DRALEN, "CLOCKS: num_sclks: 4"},
                                                                 {DEV_FAMILY_MIRTEL, "CLOCKS: num_sclks: 4"}};
