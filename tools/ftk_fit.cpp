@@ -26,6 +26,10 @@
 #include "host/dev/dev_family_manager.h"
 #include "host/dev/dloc_translator.h"
 #include "host/dev/dmgr_utility.h"
+#include "host/fio/fio_db_folder.h"
+#include "host/fio/fio_dump.h"
+#include "host/fio/fio_project_lock.h"
+#include "host/fio/fio_whole_file.h"
 #include "host/cdb/wys_info.h"
 #include "host/fitcc/cmp_facade.h"
 #include "host/fitcc/fitcc_fit_report.h"
@@ -145,6 +149,16 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
 bool dump_dir_is_usable(const std::string& dir, std::string& problem) {
     std::error_code ec;
     std::filesystem::path path = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+    // A path the system cannot take (too long, say) is named with the system's reason.
+    const std::filesystem::file_status link = std::filesystem::symlink_status(path, ec);
+    if (ec && link.type() != std::filesystem::file_type::not_found) {
+        problem = "cannot be used: " + ec.message();
+        return false;
+    }
+    if (std::filesystem::is_symlink(link) && !std::filesystem::exists(path, ec)) {
+        problem = ec ? "cannot be used: " + ec.message() : "is a symbolic link to nothing";
+        return false;
+    }
     if (std::filesystem::exists(path, ec)) {
         if (!std::filesystem::is_directory(path, ec)) {
             problem = "is not a folder";
@@ -320,6 +334,24 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", opt.project_dir.c_str(), error.c_str());
         return 2;
     }
+    // Before anything is written: a second fit in the folder would mix its files with
+    // this one's.
+    FIO_PROJECT_LOCK project_lock;
+    bool in_use = false;
+    if (!project_lock.take(&in_use, &error)) {
+        std::error_code ignored;
+        const std::string folder =
+            opt.project_dir.empty() ? std::filesystem::current_path(ignored).string() : opt.project_dir;
+        std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
+        return 2;
+    }
+    fio_remove_leftover_temporaries(AT_FDCWD, FIO_MEMORY_FILE_TEMP_PREFIX, true);
+    fio_remove_leftover_db_temporaries();
+    std::error_code is_folder_error;
+    if (!opt.ini.empty() && std::filesystem::is_directory(opt.ini, is_folder_error)) {
+        std::fprintf(stderr, "ftk-fit: %s: is a folder, not a settings file\n", opt.ini.c_str());
+        return 2;
+    }
     if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         return 2;
@@ -337,6 +369,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     cfg_set_value("dump_dir", opt.dump_dir.c_str());
+    fio_remove_leftover_dumps();
 
     std::unique_ptr<DEV_DEVICE> device;
     std::unique_ptr<DESIGN> design;

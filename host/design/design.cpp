@@ -56,7 +56,10 @@ bool design_write_memory_files(const DESIGN& design, std::string* error) {
         mif.set_number_of_words(static_cast<int>(file.words.size()));
         const MIO_WORD_VECTOR words(file.words.begin(), file.words.end());
         if (!mif.set_data_words(&words) || !mif.write_file()) {
-            if (error) *error = "cannot write the design's memory file '" + file.name + "'";
+            if (error) {
+                *error = "cannot write the design's memory file '" + file.name + "'";
+                if (!mif.get_write_error().empty()) *error += ": " + mif.get_write_error();
+            }
             return false;
         }
     }

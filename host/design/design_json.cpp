@@ -7,12 +7,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +27,7 @@
 #include "host/design/design_netlist_check_hssi.h"
 #include "host/design/design_netlist_check_mem.h"
 #include "host/dstr/dstr_translator.h"
+#include "host/fio/fio_whole_file.h"
 #include "host/hdb/hdb_instance_name.h"
 #include "host/hdb/hdb_section.h"
 #include "host/gen/gen.h"
@@ -662,51 +665,124 @@ bool DESIGN_JSON_READER::read_inputs(const JSON& entry, CDB_ATOM_NODE* atom,
 // one object: the parser keeps the last of two equal keys, and a design must not have
 // them. The parser's callback form would do the same, but walks the whole enclosing
 // array at the end of every object, which grows with the square of the atoms.
+// It also follows where it is, so that a number no double holds is named by its field.
 class DESIGN_JSON_SAX {
 public:
     explicit DESIGN_JSON_SAX(JSON& root) : m_dom(root) {}
 
     const std::string& duplicate_key() const { return m_duplicate_key; }
+    // Of a number no double holds: its text (empty when there is none), its atom (-1
+    // outside the atoms) with the name read so far, and its field.
+    const std::string& overflow() const { return m_overflow; }
+    int overflow_atom() const { return m_overflow_atom; }
+    const std::string& overflow_atom_name() const { return m_overflow_atom_name; }
+    const std::string& overflow_field() const { return m_overflow_field; }
 
-    bool null() { return m_dom.null(); }
-    bool boolean(bool value) { return m_dom.boolean(value); }
-    bool number_integer(JSON::number_integer_t value) { return m_dom.number_integer(value); }
-    bool number_unsigned(JSON::number_unsigned_t value) { return m_dom.number_unsigned(value); }
-    bool number_float(JSON::number_float_t value, const JSON::string_t& text) { return m_dom.number_float(value, text); }
-    bool string(JSON::string_t& value) { return m_dom.string(value); }
-    bool binary(JSON::binary_t& value) { return m_dom.binary(value); }
+    bool null() { return value_done(m_dom.null()); }
+    bool boolean(bool value) { return value_done(m_dom.boolean(value)); }
+    bool number_integer(JSON::number_integer_t value) { return value_done(m_dom.number_integer(value)); }
+    bool number_unsigned(JSON::number_unsigned_t value) { return value_done(m_dom.number_unsigned(value)); }
+    bool number_float(JSON::number_float_t value, const JSON::string_t& text) {
+        return value_done(m_dom.number_float(value, text));
+    }
+    bool string(JSON::string_t& value) {
+        if (in_atom() && m_frames.size() == 3 && m_frames[2].key == "name") m_atom_name = value;
+        return value_done(m_dom.string(value));
+    }
+    bool binary(JSON::binary_t& value) { return value_done(m_dom.binary(value)); }
     bool start_object(std::size_t elements) {
         m_open_objects.emplace_back();
+        m_frames.push_back({false, 0, std::string()});
+        if (in_atom() && m_frames.size() == 3) m_atom_name.clear();
         return m_dom.start_object(elements);
     }
     bool key(JSON::string_t& key) {
         std::vector<std::string>& keys = m_open_objects.back();
         if (m_duplicate_key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) m_duplicate_key = key;
         keys.push_back(key);
+        m_frames.back().key = key;
         return m_dom.key(key);
     }
     bool end_object() {
         m_open_objects.pop_back();
-        return m_dom.end_object();
+        m_frames.pop_back();
+        return value_done(m_dom.end_object());
     }
-    bool start_array(std::size_t elements) { return m_dom.start_array(elements); }
-    bool end_array() { return m_dom.end_array(); }
+    bool start_array(std::size_t elements) {
+        m_frames.push_back({true, 0, std::string()});
+        return m_dom.start_array(elements);
+    }
+    bool end_array() {
+        m_frames.pop_back();
+        return value_done(m_dom.end_array());
+    }
     template <class EXCEPTION>
     bool parse_error(std::size_t position, const std::string& token, const EXCEPTION& e) {
+        // The parser's one range error: a number beyond a double's range.
+        if constexpr (std::is_same_v<EXCEPTION, JSON::out_of_range>) {
+            m_overflow = token.empty() ? std::string("?") : token;
+            m_overflow_atom = in_atom() && m_frames.size() >= 2 ? static_cast<int>(m_frames[1].index) : -1;
+            m_overflow_atom_name = m_overflow_atom >= 0 && m_frames.size() >= 3 ? m_atom_name : std::string();
+            m_overflow_field = field(m_overflow_atom >= 0 ? 2 : 0);
+            return false;
+        }
         return m_dom.parse_error(position, token, e);
     }
 
 private:
+    struct FRAME {
+        bool array;
+        size_t index;
+        std::string key;
+    };
+
+    bool in_atom() const { return m_frames.size() >= 2 && m_frames[0].key == "atoms" && m_frames[1].array; }
+    // An element of an array is done: the next one has the next index.
+    bool value_done(bool result) {
+        if (!m_frames.empty() && m_frames.back().array) ++m_frames.back().index;
+        return result;
+    }
+    // The path of the current value from frame `first` on, as the reader names fields.
+    std::string field(size_t first) const {
+        std::string path;
+        for (size_t i = first; i < m_frames.size(); ++i) {
+            if (m_frames[i].array) path += "[" + std::to_string(m_frames[i].index) + "]";
+            else path += (path.empty() ? "" : ".") + m_frames[i].key;
+        }
+        return path.empty() ? "(top level)" : path;
+    }
+
     nlohmann::detail::json_sax_dom_parser<JSON> m_dom;
     std::vector<std::vector<std::string>> m_open_objects;
     std::string m_duplicate_key;
+    std::vector<FRAME> m_frames;
+    std::string m_atom_name;
+    std::string m_overflow;
+    int m_overflow_atom = -1;
+    std::string m_overflow_atom_name;
+    std::string m_overflow_field;
 };
+
+// A number's text for a message: a very long one by its start and its length.
+std::string json_number_shown(const std::string& text) {
+    const size_t shown = 32;
+    if (text.size() <= shown) return text;
+    return text.substr(0, shown) + "... (" + std::to_string(text.size()) + " characters)";
+}
 
 DESIGN* DESIGN_JSON_READER::read(const std::string& text, std::string* error) {
     JSON root;
     DESIGN_JSON_SAX sax(root);
     try {
         JSON::sax_parse(text, &sax);
+        if (!sax.overflow().empty()) {
+            m_atom_index = sax.overflow_atom();
+            m_atom_name = sax.overflow_atom_name();
+            fail(sax.overflow_field(), "the number " + json_number_shown(sax.overflow()) +
+                                           " is outside the range of a double");
+            *error = m_error;
+            return nullptr;
+        }
     } catch (const JSON::parse_error& e) {
         size_t line;
         size_t column;
@@ -921,6 +997,11 @@ DESIGN* design_read_json_text(const std::string& text, const std::string& source
 }
 
 DESIGN* design_read_json_file(const std::string& path, std::string* error) {
+    std::error_code is_folder_error;
+    if (std::filesystem::is_directory(path, is_folder_error)) {
+        if (error) *error = path + ": is a folder, not a design file";
+        return nullptr;
+    }
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     if (file) text << file.rdbuf();
@@ -1000,11 +1081,9 @@ bool design_write_json_file(const DESIGN& design, const std::string& path, std::
     if (!error) error = &ignored;
     std::string text;
     if (!design_write_json_text(design, &text, error)) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file << text;
-    file.close();
-    if (!file) {
-        *error = path + ": cannot write the file";
+    std::string reason;
+    if (!fio_write_user_file(path, text, &reason)) {
+        *error = path + ": cannot write the file: " + reason;
         return false;
     }
     return true;

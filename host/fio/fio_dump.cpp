@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <mutex>
-#include <system_error>
+#include <new>
+#include <set>
 
 #include "host/cfg/cfg.h"
+#include "host/fio/fio_held_folder.h"
 #include "host/fio/fio_msgs.h"
+#include "host/fio/fio_whole_file.h"
 
 namespace {
 
@@ -29,29 +33,12 @@ const FIO_DUMP_KIND s_fio_dump_kinds[] = {
     {S_IFBLK, "a device stands at its path in the dump folder"},
 };
 
-// Temporary names start with a point, which no safe name keeps, so none is ever a
-// dump's name.
-const char* const s_fio_dump_temp_prefix = ".ftk_dump_";
-const int FIO_DUMP_TEMP_ATTEMPTS = 16;
+const char* const s_fio_dump_hard_link = "the file at its path in the dump folder has another hard link";
+const char* const s_fio_dump_cut = "the fit stopped before the file was complete";
 
-// The folder a scope keeps open, shared by every thread that dumps.
-struct FIO_DUMP_FOLDER_STATE {
-    std::mutex mutex;
-    int scopes = 0;
-    int fd = -1;
-    // The setting the descriptor was opened for: a test that names another folder
-    // gets that one.
-    std::string dir;
-    unsigned long next_temp = 0;
-};
-
-FIO_DUMP_FOLDER_STATE& fio_dump_folder_state() {
-    static FIO_DUMP_FOLDER_STATE s_state;
-    return s_state;
-}
-
-std::string fio_dump_error_text(int error) {
-    return std::error_code(error, std::generic_category()).message();
+FIO_HELD_FOLDER& fio_dump_folder() {
+    static FIO_HELD_FOLDER s_folder;
+    return s_folder;
 }
 
 // Null for a regular file.
@@ -62,83 +49,183 @@ const char* fio_dump_kind_reason(mode_t mode) {
     return "something other than a file stands at its path in the dump folder";
 }
 
-// The dump folder's descriptor, the folder made when missing; the caller closes it
-// when `*owned`. -1 with `*reason` when there is none.
-int fio_dump_folder_open(FIO_DUMP_FOLDER_STATE& state, const std::string& dir, bool* owned, std::string* reason) {
-    *owned = false;
-    if (state.scopes > 0 && state.fd >= 0 && state.dir == dir) return state.fd;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        *reason = "the dump folder " + dir + " cannot be created";
-        return -1;
+// A dump on its way: a whole file under its temporary name, or the file appended to
+// with its length before. What fails is told once, when the dump is closed.
+struct FIO_DUMP_STREAM {
+    std::string shown;
+    FIO_WHOLE_FILE whole;
+    int folder = -1;
+    std::string name;
+    int append_fd = -1;
+    off_t append_start = 0;
+    bool append_made = false;
+    int error = 0;
+    std::string reason;
+
+    ~FIO_DUMP_STREAM() {
+        if (append_fd >= 0) ::close(append_fd);
+        if (folder >= 0) ::close(folder);
     }
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = "the dump folder " + dir + " cannot be opened: " + fio_dump_error_text(errno);
-        return -1;
-    }
-    if (state.scopes == 0) {
-        *owned = true;
-        return fd;
-    }
-    if (state.fd >= 0) ::close(state.fd);
-    state.fd = fd;
-    state.dir = dir;
-    return fd;
+};
+
+// Every dump still open, as the C library keeps every open stream: one whose caller
+// never closes it (an internal error in between) stays reachable, as its FILE does.
+// Never destroyed, so that it outlives every stream.
+struct FIO_DUMP_OPEN_STREAMS {
+    std::mutex mutex;
+    std::set<FIO_DUMP_STREAM*> streams;
+};
+
+FIO_DUMP_OPEN_STREAMS& fio_dump_open_streams() {
+    static FIO_DUMP_OPEN_STREAMS* s_open = new FIO_DUMP_OPEN_STREAMS;
+    return *s_open;
 }
 
-// A new file under a temporary name, renamed over `safe` at once: whatever stood at the
-// name is replaced without being opened, and the temporary name never outlives this call.
-int fio_dump_replace(FIO_DUMP_FOLDER_STATE& state, int folder, const std::string& safe, std::string* reason) {
-    for (int attempt = 0; attempt < FIO_DUMP_TEMP_ATTEMPTS; ++attempt) {
-        const std::string temp =
-            s_fio_dump_temp_prefix + std::to_string(::getpid()) + "_" + std::to_string(state.next_temp++);
-        const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            *reason = fio_dump_error_text(errno);
-            return -1;
+void fio_dump_stream_opened(FIO_DUMP_STREAM* stream, bool open) {
+    FIO_DUMP_OPEN_STREAMS& open_streams = fio_dump_open_streams();
+    const std::lock_guard<std::mutex> lock(open_streams.mutex);
+    if (open) open_streams.streams.insert(stream);
+    else open_streams.streams.erase(stream);
+}
+
+ssize_t fio_dump_stream_write(void* cookie, const char* data, size_t size) {
+    FIO_DUMP_STREAM* stream = static_cast<FIO_DUMP_STREAM*>(cookie);
+    if (stream->error == 0) {
+        if (stream->append_fd < 0) {
+            if (!stream->whole.write(data, size)) stream->error = stream->whole.error();
+        } else {
+            for (size_t done = 0; done < size && stream->error == 0;) {
+                const ssize_t n = ::write(stream->append_fd, data + done, size - done);
+                if (n > 0) done += static_cast<size_t>(n);
+                else if (n == 0) stream->error = EIO;
+                else if (errno != EINTR) stream->error = errno;
+            }
         }
-        if (::renameat(folder, temp.c_str(), folder, safe.c_str()) == 0) return fd;
-        const int error = errno;
-        ::unlinkat(folder, temp.c_str(), 0);
-        ::close(fd);
-        const bool folder_there = error == EISDIR || error == ENOTEMPTY || error == EEXIST;
-        *reason = folder_there ? fio_dump_kind_reason(S_IFDIR) : fio_dump_error_text(error);
-        return -1;
     }
-    *reason = "no temporary name was free in the dump folder";
+    if (stream->error == 0) return static_cast<ssize_t>(size);
+    // A stream's write function tells a failure by writing nothing, never by a negative count.
+    errno = stream->error;
+    return 0;
+}
+
+// An appended dump that failed goes back to what it held; one this dump made goes.
+// False when neither could be done.
+bool fio_dump_stream_undo_append(FIO_DUMP_STREAM* stream) {
+    struct stat opened;
+    struct stat named;
+    if (stream->append_made && ::fstat(stream->append_fd, &opened) == 0 &&
+        ::fstatat(stream->folder, stream->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        return ::unlinkat(stream->folder, stream->name.c_str(), 0) == 0;
+    }
+    return ::ftruncate(stream->append_fd, stream->append_start) == 0;
+}
+
+int fio_dump_stream_close(void* cookie) {
+    FIO_DUMP_STREAM* stream = static_cast<FIO_DUMP_STREAM*>(cookie);
+    // Closed while an internal error unwinds the fit: the text stops halfway.
+    const bool cut = std::uncaught_exceptions() > 0;
+    if (stream->error == 0 && cut) stream->reason = s_fio_dump_cut;
+    if (stream->append_fd < 0) {
+        if (stream->error != 0 || cut) {
+            stream->whole.abandon();
+        } else if (!stream->whole.commit(FIO_WHOLE_FILE_REPLACE, false)) {
+            stream->error = stream->whole.error();
+            // The folder another program put there after the open.
+            if (stream->error == EISDIR || stream->error == ENOTEMPTY || stream->error == EEXIST)
+                stream->reason = fio_dump_kind_reason(S_IFDIR);
+        }
+    } else {
+        if ((stream->error != 0 || cut) && !fio_dump_stream_undo_append(stream) && stream->error == 0)
+            stream->error = errno;
+        const int fd = stream->append_fd;
+        stream->append_fd = -1;
+        if (::close(fd) != 0 && stream->error == 0 && !cut) stream->error = errno;
+    }
+    const bool failed = stream->error != 0 || cut;
+    if (failed) {
+        const std::string reason = !stream->reason.empty() ? stream->reason : fio_error_text(stream->error);
+        fio_msg_dump_not_written(stream->shown.c_str(), reason.c_str())->post();
+    }
+    const int error = stream->error != 0 ? stream->error : EIO;
+    fio_dump_stream_opened(stream, false);
+    delete stream;
+    if (!failed) return 0;
+    errno = error;
     return -1;
 }
 
-// Appends only to a regular file of one link; O_NONBLOCK keeps a FIFO from holding the
-// open up.
-int fio_dump_append(int folder, const std::string& safe, std::string* reason) {
-    const int fd =
-        ::openat(folder, safe.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+// The dump folder's descriptor, the folder made when missing. -1 with `*reason` when
+// there is none.
+int fio_dump_folder_open(const std::string& dir, std::string* reason) {
+    int error = 0;
+    bool making = false;
+    const int fd = fio_dump_folder().open(dir, true, &error, &making);
+    if (fd >= 0) return fd;
+    *reason = making ? "the dump folder " + dir + " cannot be created"
+                     : "the dump folder " + dir + " cannot be opened: " + fio_error_text(error);
+    return -1;
+}
+
+// A new file under a temporary name, named only when it is closed whole: whatever stood
+// at the name is then replaced without being opened. A folder there is told at once.
+bool fio_dump_start_whole(FIO_DUMP_STREAM* stream, std::string* reason) {
     struct stat info;
+    if (::fstatat(stream->folder, stream->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+        *reason = fio_dump_kind_reason(S_IFDIR);
+        return false;
+    }
+    if (stream->whole.open(stream->folder, stream->name, ".ftk_dump_", 0644)) return true;
+    *reason = stream->whole.reason();
+    return false;
+}
+
+// Appends only to a regular file of one link. What stands at the name is looked at
+// before it is opened, so a device or a FIFO is never opened; O_NONBLOCK and the
+// second look cover one put there in between.
+bool fio_dump_start_append(FIO_DUMP_STREAM* stream, std::string* reason) {
+    const int folder = stream->folder;
+    const char* name = stream->name.c_str();
+    struct stat info;
+    const bool there = ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT) {
+        *reason = fio_error_text(errno);
+        return false;
+    }
+    if (there) {
+        if (const char* kind = fio_dump_kind_reason(info.st_mode)) {
+            *reason = kind;
+            return false;
+        }
+        if (info.st_nlink != 1) {
+            *reason = s_fio_dump_hard_link;
+            return false;
+        }
+    }
+    const int fd = ::openat(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
-        const char* kind = ::fstatat(folder, safe.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                               ? fio_dump_kind_reason(info.st_mode)
-                               : nullptr;
-        *reason = kind != nullptr ? kind : fio_dump_error_text(error);
-        return -1;
+        const char* kind =
+            ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? fio_dump_kind_reason(info.st_mode) : nullptr;
+        *reason = kind != nullptr ? kind : fio_error_text(error);
+        return false;
     }
     if (::fstat(fd, &info) != 0) {
-        *reason = fio_dump_error_text(errno);
+        *reason = fio_error_text(errno);
     } else if (const char* kind = fio_dump_kind_reason(info.st_mode)) {
         *reason = kind;
     } else if (info.st_nlink != 1) {
-        *reason = "the file at its path in the dump folder has another hard link";
+        *reason = s_fio_dump_hard_link;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        return fd;
+        stream->append_fd = fd;
+        stream->append_start = info.st_size;
+        stream->append_made = !there && info.st_size == 0;
+        return true;
     }
     ::close(fd);
-    return -1;
+    return false;
 }
 
 }  // namespace
@@ -172,31 +259,36 @@ FILE* fio_open_dump_file(const std::string& file_name, bool append) {
         return nullptr;
     }
     const std::string dir = fio_get_dump_dir();
-    std::string named = safe;
     std::string reason;
-    int fd = -1;
-    {
-        FIO_DUMP_FOLDER_STATE& state = fio_dump_folder_state();
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        bool owned = false;
-        const int folder = fio_dump_folder_open(state, dir, &owned, &reason);
-        if (folder >= 0) {
-            named = (std::filesystem::path(dir) / safe).string();
-            fd = append ? fio_dump_append(folder, safe, &reason) : fio_dump_replace(state, folder, safe, &reason);
-            if (owned) ::close(folder);
-        }
-    }
-    if (fd < 0) {
-        fio_msg_dump_not_written(named.c_str(), reason.c_str())->post();
+    FIO_DUMP_STREAM* stream = new (std::nothrow) FIO_DUMP_STREAM;
+    if (stream == nullptr) {
+        fio_msg_dump_not_written(safe.c_str(), fio_error_text(ENOMEM).c_str())->post();
         return nullptr;
     }
-    FILE* file = ::fdopen(fd, append ? "a" : "w");
-    if (file == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        fio_msg_dump_not_written(named.c_str(), fio_dump_error_text(error).c_str())->post();
+    stream->name = safe;
+    stream->shown = safe;
+    stream->folder = fio_dump_folder_open(dir, &reason);
+    bool started = false;
+    if (stream->folder >= 0) {
+        stream->shown = (std::filesystem::path(dir) / safe).string();
+        started = append ? fio_dump_start_append(stream, &reason) : fio_dump_start_whole(stream, &reason);
     }
-    return file;
+    FILE* file = nullptr;
+    if (started) {
+        const cookie_io_functions_t functions = {nullptr, fio_dump_stream_write, nullptr, fio_dump_stream_close};
+        file = ::fopencookie(stream, "w", functions);
+        if (file == nullptr) reason = fio_error_text(errno);
+    }
+    if (file != nullptr) {
+        fio_dump_stream_opened(stream, true);
+        return file;
+    }
+    fio_msg_dump_not_written(stream->shown.c_str(), reason.c_str())->post();
+    // Told as not written already, whatever the undo leaves.
+    const bool undone = stream->append_fd < 0 || fio_dump_stream_undo_append(stream);
+    (void)undone;
+    delete stream;
+    return nullptr;
 }
 
 bool fio_write_dump_file(const std::string& file_name, const std::string& text, bool append) {
@@ -206,17 +298,15 @@ bool fio_write_dump_file(const std::string& file_name, const std::string& text, 
     return std::fclose(file) == 0 && written;
 }
 
-FIO_DUMP_FOLDER_SCOPE::FIO_DUMP_FOLDER_SCOPE() {
-    FIO_DUMP_FOLDER_STATE& state = fio_dump_folder_state();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    ++state.scopes;
+void fio_remove_leftover_dumps() {
+    int error = 0;
+    bool making = false;
+    const int folder = fio_dump_folder().open(fio_get_dump_dir(), false, &error, &making);
+    if (folder < 0) return;
+    fio_remove_leftover_temporaries(folder, ".ftk_dump_", false);
+    ::close(folder);
 }
 
-FIO_DUMP_FOLDER_SCOPE::~FIO_DUMP_FOLDER_SCOPE() {
-    FIO_DUMP_FOLDER_STATE& state = fio_dump_folder_state();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    if (--state.scopes > 0) return;
-    if (state.fd >= 0) ::close(state.fd);
-    state.fd = -1;
-    std::string().swap(state.dir);
-}
+FIO_DUMP_FOLDER_SCOPE::FIO_DUMP_FOLDER_SCOPE() { fio_dump_folder().enter(); }
+
+FIO_DUMP_FOLDER_SCOPE::~FIO_DUMP_FOLDER_SCOPE() { fio_dump_folder().leave(); }

@@ -1,8 +1,34 @@
 #include "host/fio/fio_file_system.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/fio/fio_db_folder.h"
+
+namespace {
+
+bool fio_file_stat(const std::string& name, bool follow, struct stat* info) {
+    FIO_FILE_AT at;
+    if (name.empty() || !at.locate(name, false)) return false;
+    return ::fstatat(at.folder(), at.name().c_str(), info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
 
 bool FIO_FILE_SYSTEM::exists(const std::string& name) {
     struct stat info;
-    return !name.empty() && ::lstat(name.c_str(), &info) == 0;
+    return fio_file_stat(name, false, &info);
+}
+
+bool FIO_FILE_SYSTEM::same_file(const std::string& name, const std::string& other) {
+    struct stat one;
+    struct stat two;
+    return fio_file_stat(name, true, &one) && fio_file_stat(other, true, &two) && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
+}
+
+bool FIO_FILE_SYSTEM::remove(const std::string& name) {
+    FIO_FILE_AT at;
+    if (name.empty() || !at.locate(name, false)) return false;
+    return ::unlinkat(at.folder(), at.name().c_str(), 0) == 0;
 }

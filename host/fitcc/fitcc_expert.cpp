@@ -16,6 +16,7 @@
 #include "host/fitcc/fmain_env.h"
 #include "host/fitcc/fmain_fpp_lifecycle_util.h"
 #include "host/fitcc/fmain_vpr_facade.h"
+#include "host/fio/fio_db_folder.h"
 #include "host/fio/fio_dump.h"
 #include "host/msg/msg.h"
 
@@ -120,8 +121,9 @@ bool FITCC_EXPERT::invoke_fitter() {
         fitcc_msg_no_family_expert(family.empty() ? "(unknown)" : family.c_str())->post();
         return false;
     }
-    // The dump folder is opened once for the whole fit and closed when it ends.
+    // The dump and database folders are opened once for the whole fit and closed when it ends.
     const FIO_DUMP_FOLDER_SCOPE dump_folder;
+    const FIO_DB_FOLDER_SCOPE db_folder;
     bool ok = false;
     try {
         ok = run_stages();

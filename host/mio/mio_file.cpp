@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
-#include "host/gen/gen.h"
+#include "host/fio/fio_db_folder.h"
+#include "host/fio/fio_whole_file.h"
 
 namespace {
 
@@ -36,25 +36,30 @@ bool mio_word_ok(const std::string& word, int word_size) {
     return true;
 }
 
-bool mio_write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The folder the file goes into; only the database folder is made when missing.
-bool mio_folder_ready(const std::filesystem::path& folder) {
-    const std::filesystem::path target = folder.empty() ? std::filesystem::path(".") : folder;
+// The whole file's text; false with the reason when it cannot be opened or read.
+// Looked at before it is opened, so a FIFO or a device is never opened.
+MIO_READ_STATUS mio_read_text(const std::string& name, std::string* text) {
+    FIO_FILE_AT at;
+    if (!at.locate(name, false))
+        return at.error() == ENOENT || at.error() == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
     struct stat info;
-    if (::stat(target.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    const std::filesystem::path db = std::filesystem::path(gen_get_db_dir_path()).parent_path();
-    if (folder.lexically_normal() != db.lexically_normal()) return false;
-    return ::mkdir(target.c_str(), 0777) == 0 || errno == EEXIST;
+    if (::fstatat(at.folder(), at.name().c_str(), &info, 0) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+    if (!S_ISREG(info.st_mode)) return MIO_READ_NOT_A_FILE;
+    const int fd = ::openat(at.folder(), at.name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return MIO_READ_UNREADABLE;
+    MIO_READ_STATUS status = MIO_READ_OK;
+    if (::fstat(fd, &info) != 0) status = MIO_READ_UNREADABLE;
+    else if (!S_ISREG(info.st_mode)) status = MIO_READ_NOT_A_FILE;
+    char buffer[65536];
+    while (status == MIO_READ_OK) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n > 0) text->append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR) status = MIO_READ_UNREADABLE;
+    }
+    ::close(fd);
+    return status;
 }
 
 }  // namespace
@@ -75,24 +80,51 @@ bool MIO_FILE::can_proceed_with_write() const {
     return true;
 }
 
-bool MIO_FILE::write_file() {
+bool MIO_FILE::write_file() { return write(false); }
+
+bool MIO_FILE::write_new_file() { return write(true); }
+
+bool MIO_FILE::write(bool new_name) {
+    m_write_error.clear();
+    m_write_status = MIO_WRITE_NOT_READY;
     if (!can_proceed_with_write()) return false;
-    const std::filesystem::path target(m_file_name);
-    const std::filesystem::path folder = target.parent_path();
-    if (target.filename().empty() || !mio_folder_ready(folder)) return false;
     std::string text = std::to_string(m_word_size) + " " + std::to_string(m_words.size()) + "\n";
     for (const std::string& word : m_words) text += word + "\n";
-    std::string temp = ((folder.empty() ? std::filesystem::path(".") : folder) / ".mio_XXXXXX").string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = mio_write_all(fd, text);
-    ok = ::fchmod(fd, 0644) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), m_file_name.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    m_write_status = MIO_WRITE_FAILED;
+    FIO_FILE_AT at;
+    if (!at.locate(m_file_name, true)) {
+        m_write_error = at.reason();
+        return false;
+    }
+    int folder = at.folder();
+    std::string leaf = at.name();
+    // Elsewhere than the database folder the file goes into the folder its name gives,
+    // which must exist.
+    int own_folder = -1;
+    if (!at.in_db()) {
+        const std::filesystem::path target(m_file_name);
+        leaf = target.filename().string();
+        const std::filesystem::path parent = target.parent_path().empty() ? "." : target.parent_path();
+        own_folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (own_folder < 0) {
+            m_write_error = fio_error_text(errno);
+            return false;
+        }
+        folder = own_folder;
+    }
+    FIO_WHOLE_FILE file;
+    bool ok = !leaf.empty() && leaf != "." && leaf != ".." &&
+              file.open(folder, leaf, FIO_MEMORY_FILE_TEMP_PREFIX, 0644) && file.write(text.data(), text.size()) &&
+              file.commit(new_name ? FIO_WHOLE_FILE_NEW_NAME : FIO_WHOLE_FILE_REPLACE, false);
+    if (own_folder >= 0) ::close(own_folder);
+    if (ok) {
+        m_write_status = MIO_WRITE_OK;
+        return true;
+    }
+    if (file.name_taken()) m_write_status = MIO_WRITE_NAME_TAKEN;
+    m_write_error = file.error() != 0 ? file.reason() : fio_error_text(EISDIR);
+    return false;
 }
-
 
 MIO_FILE::MIO_FILE(bool for_fitter) : m_for_fitter(for_fitter) {}
 
@@ -117,12 +149,10 @@ bool MIO_FILE::read_file(int first_address, int last_address) {
     m_read_words_found = 0;
     m_read_words_expected = 0;
     if (!can_proceed_with_read()) return read_failed(MIO_READ_NO_NAME);
-    struct stat info;
-    if (::stat(m_file_name.c_str(), &info) != 0)
-        return read_failed(errno == ENOENT || errno == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE);
-    if (!S_ISREG(info.st_mode)) return read_failed(MIO_READ_NOT_A_FILE);
-    std::ifstream in(m_file_name, std::ios::binary);
-    if (!in) return read_failed(MIO_READ_UNREADABLE);
+    std::string text;
+    const MIO_READ_STATUS opened = mio_read_text(m_file_name, &text);
+    if (opened != MIO_READ_OK) return read_failed(opened);
+    std::istringstream in(text);
 
     std::string header;
     if (!std::getline(in, header)) return read_failed(in.bad() ? MIO_READ_UNREADABLE : MIO_READ_EMPTY, 1);

@@ -34,6 +34,14 @@ enum MIO_READ_STATUS : int {
     MIO_READ_WRONG_WORD_COUNT,
 };
 
+// How the last write ended.
+enum MIO_WRITE_STATUS : int {
+    MIO_WRITE_OK = 0,
+    MIO_WRITE_NOT_READY,   // no name, no file type, or words that do not match the shape
+    MIO_WRITE_NAME_TAKEN,  // `write_new_file` found something at the name
+    MIO_WRITE_FAILED,      // the system refused: `get_write_error` says why
+};
+
 using MIO_WORD_VECTOR = std::vector<std::string, MEM_STL_ALLOCATOR<std::string>>;
 
 class MIO_FILE {
@@ -46,7 +54,8 @@ public:
     MIO_FILE& operator=(const MIO_FILE&) = delete;
 
     void set_file_type(MIO_FILE_TYPES type) { m_file_type = type; }
-    // A relative name is read from the working folder.
+    // A relative name is read from the working folder; a name of the database folder
+    // ("db/...") from the folder the fit opened.
     void set_file_name(const std::string& name) { m_file_name = name; }
     void set_address_radix(MIO_RADIXES radix) { m_address_radix = radix; }
     void set_memory_radix(MIO_RADIXES radix) { m_memory_radix = radix; }
@@ -85,11 +94,17 @@ public:
     bool set_data_words(const MIO_WORD_VECTOR* words);
     // A name and a file type are set and the words held match the shape.
     bool can_proceed_with_write() const;
-    // Writes the words to the name: into a temporary file created new beside it, then
-    // renamed over the name, so a link there is replaced, never followed, and no file is
-    // left half-written. The database folder is created when missing; a missing
-    // folder elsewhere fails the write.
+    // Writes the words to the name: into a temporary file created new beside it, then,
+    // once it is complete, renamed over the name, so a link there is replaced, never
+    // followed, and a failed write leaves what stood there as it was. The database
+    // folder is created when missing; a missing folder elsewhere fails the write.
     bool write_file();
+    // As `write_file`, but only where nothing stands at the name: two writers never
+    // both take one name. False with MIO_WRITE_NAME_TAKEN when something does.
+    bool write_new_file();
+    MIO_WRITE_STATUS get_write_status() const { return m_write_status; }
+    // Why the last write failed, as the system says it; empty after a success.
+    const std::string& get_write_error() const { return m_write_error; }
 
     bool is_for_fitter() const { return m_for_fitter; }
 
@@ -106,6 +121,9 @@ private:
     int m_read_error_line = 0;
     int m_read_words_found = 0;
     int m_read_words_expected = 0;
+    MIO_WRITE_STATUS m_write_status = MIO_WRITE_OK;
+    std::string m_write_error;
 
     bool read_failed(MIO_READ_STATUS status, int line = 0);
+    bool write(bool new_name);
 };

@@ -14,6 +14,8 @@
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cut/cut_ram_util.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_files.h"
 #include "tests/support/ftk_test_hssi_reconfig.h"
 
 namespace {
@@ -183,7 +185,7 @@ TEST(FtkHssiReconfigMemFileRewrite, BlocksOfTheInterfaces) {
         std::to_string((*op->get_controller_group_vec())[0]->get_id()) + ", word: 12 (previous physical channel id was: 5)"));
 }
 
-// The counter runs over every controller visited, copied or not, for the process.
+// The counter runs over every controller visited, copied or not, for the compile.
 TEST(FtkHssiReconfigMemFileFresh, CopiesNumberedPerControllerVisited) {
     FTK_TEST_HSSI_RECONFIG r;
     const std::vector<std::string> names = {"c0|tk_xrbasic_lif:lif|ram0", "c1|tk_xrbasic_lif:lif|ram0",
@@ -267,9 +269,9 @@ TEST_P(FtkHssiReconfigMemFileHostile, UserFilesStayAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Names, FtkHssiReconfigMemFileHostile, ::testing::ValuesIn(s_hrmf_hostile_cases),
                          [](const ::testing::TestParamInfo<HRMF_HOSTILE_CASE>& info) { return info.param.name; });
 
-// A link planted at the next copy's name is no file this fit wrote: the copy takes the
-// name after it, and the link and its target stay.
-TEST(FtkHssiReconfigMemFileCopies, ALinkAtTheCopysNameIsPassedBy) {
+// A link planted at the next copy's name is what an earlier fit left: the copy takes the
+// name in its place, and the file the link led to stays as it was.
+TEST(FtkHssiReconfigMemFileCopies, ALinkAtTheCopysNameIsReplacedNeverFollowed) {
     FTK_TEST_HSSI_RECONFIG r;
     const std::string name = "c0|tk_xrbasic_lif:lif|ram0";
     r.write_mem_file("c0.mif", hrmf_words());
@@ -280,16 +282,42 @@ TEST(FtkHssiReconfigMemFileCopies, ALinkAtTheCopysNameIsPassedBy) {
     ASSERT_TRUE(op->build(r.fixture().env()));
     const int number = hrmf_copy_number(hrmf_file_of(r, name));
     EXPECT_TRUE(op->do_work());
-    const fs::path planted = r.folder() / ("db/reconfig_map_" + std::to_string(number + 1) + ".mif");
+    const std::string next = "db/reconfig_map_" + std::to_string(number + 1) + ".mif";
+    const fs::path planted = r.folder() / next;
     fs::create_symlink(victim, planted);
     cga_current_interface()->set_string_data(r.atom(name), CGA_STRING_MEM_INIT_FILE, (r.folder() / "c0.mif").string());
     ASSERT_TRUE(op->build(r.fixture().env()));
-    EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP: Not duplicating to db/reconfig_map_" +
-                                                      std::to_string(number + 1) + ".mif: this fit did not write it"));
-    EXPECT_EQ(hrmf_file_of(r, name), "db/reconfig_map_" + std::to_string(number + 2) + ".mif");
+    EXPECT_TRUE(r.capture().has_debug_line_containing("FTK_HSSI_RECONFIG_OP: Overwriting existing file " + next));
+    EXPECT_EQ(hrmf_file_of(r, name), next);
     EXPECT_TRUE(op->do_work());
-    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_FALSE(fs::is_symlink(planted));
+    EXPECT_EQ(hrmf_read_words(planted).size(), 16u);
     EXPECT_EQ(ftk_test_read_file(victim), "keep");
+}
+
+// The rewrite after placement that the disk refuses (a size limit below the copy here)
+// is the user's error naming the copy and the reason, not an internal error; the copy
+// keeps the words it had.
+TEST(FtkHssiReconfigMemFileCopies, ARewriteTheDiskRefusesIsTheUsersError) {
+    FTK_TEST_HSSI_RECONFIG r;
+    const std::string name = "c0|tk_xrbasic_lif:lif|ram0";
+    r.write_mem_file("c0.mif", hrmf_words());
+    hrmf_interface(r, "x0", 0, r.ram(name, "c0.mif"), "c0");
+    FTK_HSSI_RECONFIG_OP* op = r.start();
+    ASSERT_TRUE(op->build(r.fixture().env()));
+    const std::string copy = hrmf_file_of(r, name);
+    const std::string before = ftk_test_read_file(r.folder() / copy);
+    const std::string result = ftk_test_with_file_size_limit(256, [&] {
+        std::string texts = op->do_work() ? "worked; " : "";
+        for (const MSG_RECORD& record : r.capture().records_with_number(184054))
+            texts += std::to_string(record.number) + ": " + record.text + "; ";
+        return texts + std::to_string(r.capture().internal_errors().size()) + " internal errors";
+    });
+    EXPECT_EQ(result, "184054: Can't use the memory content map file \"" + copy +
+                          "\" of the transceiver reconfiguration controller (BXL_XCVR_RECONFIG) associated with "
+                          "block " + name + " -- the copy can't be written: File too large; 0 internal errors");
+    EXPECT_EQ(ftk_test_read_file(r.folder() / copy), before);
+    EXPECT_TRUE(ftk_test_hidden_entries(r.folder() / "db").empty());
 }
 
 // Two slices of one map naming different files are the user's error, naming the slice

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "host/mem/mem.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_driver.h"
+#include "tests/support/ftk_test_files.h"
 #include "tests/support/ftk_test_hssi_reconfig.h"
 
 namespace {
@@ -293,38 +296,99 @@ TEST(FtkHssiReconfigUserMaps, AMapNamedThroughALinkIsTheFileItReaches) {
     }
 }
 
-// Three fits in one project folder, each of the previous one's fitted netlist: each
-// copies to a name of its own, and the maps the earlier fitted netlists read stay as
-// those fits left them.
-TEST(FtkHssiReconfigUserMaps, FitsInOneFolderKeepTheEarlierFittedMaps) {
-    HRUM_PROJECT project;
-    std::map<std::string, std::string> kept;
-    std::string design_option;
-    for (int fit = 0; fit < 3; ++fit) {
-        SCOPED_TRACE(fit);
-        const fs::path fitted = project.path / ("fitted" + std::to_string(fit) + ".json");
-        const FTK_TEST_DRIVER_RUN run =
-            ftk_test_run_driver("--device TRV44H --mem-report --project-dir " + project.path.string() + design_option +
-                                " --write-fitted-design " + fitted.string());
-        hrum_expect_clean_success(run);
-        for (const auto& [name, text] : kept) EXPECT_EQ(ftk_test_read_file(project.path / name), text) << name;
-        const std::string copy = "db/reconfig_map_" + std::to_string(fit) + ".mif";
-        EXPECT_EQ(hrum_words(project.path / copy).size(), 16u) << run.output;
-        kept[copy] = ftk_test_read_file(project.path / copy);
-        nlohmann::ordered_json written;
-        {
-            std::ifstream in(fitted);
-            written = nlohmann::ordered_json::parse(in, nullptr, false);
+// Three fits of one design in one project folder: each replaces the copies the one
+// before left, so the database folder holds the same files after each and the fitted
+// designs are byte for byte the same; a map the design names inside the database folder
+// keeps its bytes.
+TEST(FtkHssiReconfigUserMaps, FitsInOneFolderWriteTheSameFiles) {
+    const std::vector<std::string> shipped = hrum_shipped_words();
+    ASSERT_EQ(shipped.size(), 16u);
+    const struct {
+        const char* name;
+        const char* map;  // the file the design names; null: the embedded design
+        std::set<std::string> db;
+    } cases[] = {
+        {"the embedded design", nullptr, {"db/reconfig_map_0.mif"}},
+        {"a map in the database folder", "db/reconfig_map_0.mif", {"db/reconfig_map_0.mif", "db/reconfig_map_1.mif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HRUM_PROJECT project;
+        HRUM_DESIGN design("--device TRV44H");
+        std::string input;
+        if (c.map != nullptr) {
+            design.set_every_map_file(c.map);
+            hrum_write(project.path / c.map, hrum_map_text(shipped));
+            input = ftk_test_read_file(project.path / c.map);
         }
-        ASSERT_TRUE(written.is_object());
-        for (const nlohmann::ordered_json& atom : written["atoms"]) {
-            if (atom.value("name", "").find("tk_xrbasic_lif:lif|chnl_map|") != std::string::npos) {
-                EXPECT_EQ(atom["parameters"]["string"]["1"], copy);
+        std::map<std::string, std::vector<std::string>> first_copies;
+        std::string first_fitted;
+        for (int fit = 0; fit < 3; ++fit) {
+            SCOPED_TRACE(fit);
+            const fs::path fitted = project.path / ("fitted" + std::to_string(fit) + ".json");
+            const std::string outputs = " --write-fitted-design " + fitted.string();
+            const FTK_TEST_DRIVER_RUN run =
+                c.map == nullptr ? ftk_test_run_driver("--device TRV44H --mem-report --project-dir " +
+                                                       project.path.string() + outputs)
+                                 : hrum_fit(design, project.path, "--device TRV44H" + outputs);
+            hrum_expect_clean_success(run);
+            const std::map<std::string, std::vector<std::string>> copies = hrum_copies(project.path);
+            std::set<std::string> names;
+            for (const auto& entry : copies) names.insert(entry.first);
+            EXPECT_EQ(names, c.db) << run.output;
+            if (c.map != nullptr) {
+                EXPECT_EQ(ftk_test_read_file(project.path / c.map), input);
             }
+            if (fit == 0) {
+                first_copies = copies;
+                first_fitted = ftk_test_read_file(fitted);
+                EXPECT_NE(first_fitted.find("\"db/reconfig_map_"), std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(copies, first_copies);
+            EXPECT_EQ(ftk_test_read_file(fitted), first_fitted);
         }
-        design_option = " --design " + fitted.string();
     }
-    EXPECT_EQ(hrum_copies(project.path).size(), 3u);
+}
+
+// The database folder swapped for a link to a folder outside the project, over and over,
+// while the x16 part fits: the fit keeps the folder it opened, nothing appears outside,
+// and no internal error comes of it.
+TEST(FtkHssiReconfigUserMaps, ADatabaseFolderSwappedForALinkSendsNothingOutside) {
+    HRUM_PROJECT project;
+    HRUM_PROJECT outside;
+    const fs::path db = project.path / "db";
+    const fs::path real = project.path / "db.real";
+    fs::create_directories(db);
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        // The fit holds the folder once it has made a file in it.
+        std::error_code ignored;
+        while (!done && fs::is_empty(db, ignored)) usleep(1000);
+        while (!done) {
+            if (::rename(db.c_str(), real.c_str()) != 0) break;
+            const bool linked = ::symlink(outside.path.c_str(), db.c_str()) == 0;
+            usleep(2000);
+            if (linked) ::unlink(db.c_str());
+            if (::rename(real.c_str(), db.c_str()) != 0) break;
+            ++swaps;
+            usleep(2000);
+        }
+    });
+    const FTK_TEST_DRIVER_RUN run =
+        ftk_test_run_driver("--device TRV44H --size 16 --mem-report --project-dir " + project.path.string());
+    done = true;
+    swapper.join();
+    hrum_expect_clean_success(run);
+    EXPECT_GT(swaps.load(), 0) << run.output;
+    EXPECT_TRUE(fs::is_empty(outside.path)) << ::testing::PrintToString(ftk_test_folder_entries(outside.path));
+    const std::map<std::string, std::vector<std::string>> copies = hrum_copies(project.path);
+    EXPECT_FALSE(copies.empty());
+    for (const auto& [name, words] : copies) {
+        EXPECT_EQ(name.rfind("db/reconfig_map_", 0), 0u) << name;
+        EXPECT_EQ(words.size(), 16u) << name;
+    }
 }
 
 struct HRUM_BAD_FILE_CASE {
@@ -421,6 +485,28 @@ TEST_P(FtkHssiReconfigUserMapBadFiles, AreTheUsersErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtkHssiReconfigUserMapBadFiles, ::testing::ValuesIn(s_hrum_bad_file_cases),
                          [](const ::testing::TestParamInfo<HRUM_BAD_FILE_CASE>& info) { return info.param.name; });
+
+// A copy the disk refuses (a size limit below it here) is the user's error naming the
+// copy and the reason; no half copy stays, and nothing is left allocated.
+TEST(FtkHssiReconfigUserMaps, ACopyTheDiskRefusesIsTheUsersError) {
+    const std::vector<std::string> shipped = hrum_shipped_words();
+    ASSERT_EQ(shipped.size(), 16u);
+    HRUM_PROJECT project;
+    HRUM_DESIGN design("--device TRV44H");
+    design.set_every_map_file("map.mif");
+    hrum_write(project.path / "map.mif", hrum_map_text(shipped));
+    const fs::path file = project.path / "design.json";
+    hrum_write(file, design.json.dump(2));
+    const FTK_TEST_DRIVER_RUN run = ftk_test_run_command(
+        ftk_test_file_size_limit_prefix(512) + std::string(FTK_TEST_BIN_DIR) + "/ftk-fit --device TRV44H --design " +
+        file.string() + " --mem-report --project-dir " + project.path.string() + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string refused = hrum_bad("db/reconfig_map_0.mif", "the copy can't be written: File too large");
+    EXPECT_TRUE(ftk_test_output_has(run, refused)) << run.output;
+    EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+    EXPECT_TRUE(ftk_test_output_has(run, s_hrum_no_leak)) << run.output;
+    EXPECT_TRUE(ftk_test_folder_entries(project.path / "db").empty());
+}
 
 // Every periphery operation of a fit builds the operation again; what it found is told once.
 TEST(FtkHssiReconfigUserMaps, FindingsArePostedOncePerFit) {

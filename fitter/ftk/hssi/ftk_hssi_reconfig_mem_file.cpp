@@ -48,12 +48,25 @@ FTK_HSSI_RECONFIG_OP* hrm_op() {
     return op;
 }
 
-// The copies this process wrote, by absolute path. Only they are rewritten in place: a
-// name that merely looks like a copy may be the user's own file. Held for the whole
-// process, beyond any one compile, so it is not one of the compile's allocations.
+// The copies this compile wrote, by absolute path. Only they are rewritten in place: a
+// name that merely looks like a copy may be the user's own file. Held beyond the
+// compile, so it is not one of the compile's allocations.
 std::set<std::string>& hrm_copies_written() {
     static std::set<std::string> s_copies;
     return s_copies;
+}
+
+// The number of the next copy. From 0 in every compile, so that the same fit in the
+// same folder writes the same files and the same netlist.
+int& hrm_copy_count() {
+    static int s_count = 0;
+    return s_count;
+}
+
+// Set by a copy that found its name taken by another writer as it was made.
+bool& hrm_copy_name_taken() {
+    static bool s_taken = false;
+    return s_taken;
 }
 
 std::string hrm_copy_key(const std::string& name) {
@@ -65,8 +78,7 @@ std::string hrm_copy_key(const std::string& name) {
 // device and inode. Names of no file are one only as one absolute, normal path.
 bool hrm_same_file(const std::string& name, const std::string& other) {
     if (name.empty() || other.empty()) return name == other;
-    std::error_code error;
-    if (std::filesystem::equivalent(name, other, error) && !error) return true;
+    if (FIO_FILE_SYSTEM::same_file(name, other)) return true;
     return hrm_copy_key(name) == hrm_copy_key(other);
 }
 
@@ -76,8 +88,9 @@ bool hrm_is_copy_written(const std::string& name) {
     return false;
 }
 
-// A copy lands only where no controller reads and nothing stands but a copy this
-// process wrote: a file of an earlier fit may be what an earlier fitted netlist reads.
+// A copy lands only where no controller reads and no other copy of this compile is:
+// whatever else stands there is what an earlier fit of the project left, which the copy
+// replaces.
 bool hrm_copy_name_is_free(const std::string& name, const std::vector<std::string>& sources) {
     for (const std::string& source : sources) {
         if (hrm_same_file(name, source)) {
@@ -85,10 +98,8 @@ bool hrm_copy_name_is_free(const std::string& name, const std::vector<std::strin
             return false;
         }
     }
-    std::error_code error;
-    if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found &&
-        !hrm_is_copy_written(name)) {
-        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: this fit did not write it", name.c_str());
+    if (hrm_is_copy_written(name)) {
+        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: another copy of this fit", name.c_str());
         return false;
     }
     return true;
@@ -205,7 +216,7 @@ void split_file_name_into_extension(std::string* file_name, std::string* extensi
 }
 
 bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
-    static int mem_file_count = 0;
+    int& mem_file_count = hrm_copy_count();
     if (are_mem_files_unique() || m_controller_group_vec == nullptr) return true;
     // A copy never lands on a file some controller reads: not the user's, not a re-fit's
     // input, not another controller's source.
@@ -218,10 +229,15 @@ bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
     }
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
         FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
-        if (!ram_cell->holds_own_copy()) {
-            while (!hrm_copy_name_is_free(ram_cell->get_copy_name(mem_file_count), sources)) ++mem_file_count;
+        for (;;) {
+            if (!ram_cell->holds_own_copy()) {
+                while (!hrm_copy_name_is_free(ram_cell->get_copy_name(mem_file_count), sources)) ++mem_file_count;
+            }
+            hrm_copy_name_taken() = false;
+            if (ram_cell->update_mem_file(mem_file_count, msgr)) break;
+            if (!hrm_copy_name_taken()) return false;
+            ++mem_file_count;
         }
-        if (!ram_cell->update_mem_file(mem_file_count, msgr)) return false;
         ++mem_file_count;
     }
     if (m_debug_dump) {
@@ -232,7 +248,10 @@ bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
     return true;
 }
 
-void ftk_hssi_reconfig_forget_copies() { hrm_copies_written().clear(); }
+void ftk_hssi_reconfig_forget_copies() {
+    hrm_copies_written().clear();
+    hrm_copy_count() = 0;
+}
 
 bool FTK_HSSI_RECONFIG_RAM_CELL::holds_own_copy() const {
     return hrm_is_copy_written(m_mem_file->get_file_name());
@@ -362,8 +381,12 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR*
     }
     const std::string new_name = get_copy_name(mem_file_count);
     ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Duplicating to mem file: %s to %s", old_name.c_str(), new_name.c_str());
-    if (FIO_FILE_SYSTEM::exists(new_name))
+    // What stands there is an earlier fit's copy: the name is taken anew, and a writer
+    // that takes it first leaves this copy the next one.
+    if (FIO_FILE_SYSTEM::exists(new_name)) {
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Overwriting existing file %s", new_name.c_str());
+        FIO_FILE_SYSTEM::remove(new_name);
+    }
     m_mem_file->set_file_type(MIO_FILE_TYPE_MIF);
     m_mem_file->set_file_name(new_name);
     m_mem_file->set_number_of_words(number_of_words);
@@ -372,10 +395,18 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR*
     m_mem_file->set_memory_radix(MIO_RADIX_BIN);
     FTK_IE_UNLESS_TEXT(m_mem_file->set_data_words(&mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_write(), "this->m_mem_file->can_proceed_with_write()");
-    // The project's database folder is the user's: one that is not a folder is theirs to mend.
-    if (!m_mem_file->write_file()) {
+    if (!m_mem_file->write_new_file()) {
+        if (m_mem_file->get_write_status() == MIO_WRITE_NAME_TAKEN) {
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: another writer took it", new_name.c_str());
+            m_mem_file->set_file_name(old_name);
+            hrm_copy_name_taken() = true;
+            return false;
+        }
+        // The project's database folder is the user's: a full disk, or one that is not a
+        // folder, is theirs to mend.
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Can't write mem file %s", new_name.c_str());
-        if (msgr != nullptr) add_bad_mem_file_msg(msgr, new_name, "the copy can't be written");
+        if (msgr != nullptr)
+            add_bad_mem_file_msg(msgr, new_name, "the copy can't be written: " + m_mem_file->get_write_error());
         return false;
     }
     hrm_copies_written().insert(hrm_copy_key(new_name));
@@ -489,7 +520,17 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::write_mappings() {
         }
     }
     FTK_IE_UNLESS_TEXT(mem_file->set_data_words(mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
-    FTK_IE_UNLESS_TEXT(mem_file->write_file(), "mem_file->write_file()");
+    if (!mem_file->write_file()) {
+        // A full disk is the user's to mend; the copy keeps the words it had.
+        std::string name;
+        CDB_ATOM_NODE* ram_atom = nullptr;
+        m_ram_cell->get_identifying_name_and_atom(&name, &ram_atom);
+        const std::string reason = "the copy can't be written: " + mem_file->get_write_error();
+        MSG_E* msg = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(mem_file->get_file_name(), name.c_str(),
+                                                                             reason.c_str());
+        if (msg != nullptr) msg->post();
+        return false;
+    }
     bool contents_modified_in_violation_of_yic = false;
     m_ram_cell->update_ram_content(&contents_modified_in_violation_of_yic);
     if (!contents_modified_in_violation_of_yic || m_snmm_cell_groups.empty()) return true;

@@ -28,5 +28,6 @@ void split_file_name_into_extension(std::string* file_name, std::string* extensi
 
 // Why the file's last read failed, for the user.
 std::string ftk_hssi_reconfig_read_failure_reason(const MIO_FILE& mem_file);
-// The copies written so far belong to one compile: the next takes every file as a user's.
+// The copies written so far belong to one compile: the next numbers its copies from 0
+// again and replaces what an earlier compile left under their names.
 void ftk_hssi_reconfig_forget_copies();

@@ -282,6 +282,22 @@ TEST(DesignJson, BadInputIsRejectedNamingFileAtomAndField) {
         {"section assignments have one end",
          R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 542, "from": "p", "value": "2.5V"}]}]})",
          "bad.json: field 'sections[0].assignments[0].from': unknown field"},
+        // A number no double holds, at the top, in an atom and in a section.
+        {"version beyond a double",
+         R"({"format": "ftk-design", "version": 1e400, "name": "bad", "family": "mirtel", "atoms": []})",
+         "bad.json: field 'version': the number 1e400 is outside the range of a double"},
+        {"port of four hundred digits",
+         design_with(R"({"name": "p", "type": "mirtel_io_pad", "outputs": [{"port": )" + std::string(400, '9') +
+                     "}]}"),
+         "bad.json: atom 'p' (atoms[0]): field 'outputs[0].port': the number " + std::string(32, '9') +
+             "... (400 characters) is outside the range of a double"},
+        {"parameter value beyond a double",
+         design_with(PAD + R"(, {"name": "q", "type": "mirtel_io_pad", "parameters": {"int": {"5": -1e999}}})"),
+         "bad.json: atom 'q' (atoms[1]): field 'parameters.int.5': the number -1e999 is outside the range of a "
+         "double"},
+        {"section variable beyond a double",
+         R"({"format": "ftk-design", "version": 1, "name": "bad", "family": "mirtel", "atoms": [], "sections": [{"type": 22, "name": "3A", "assignments": [{"variable": 542, "value": "2.5V"}, {"variable": 1E+999, "value": "2.5V"}]}]})",
+         "bad.json: field 'sections[0].assignments[1].variable': the number 1E+999 is outside the range of a double"},
         {"duplicate key", design_with(R"({"name": "p", "name": "q", "type": "mirtel_io_pad"})"),
          "bad.json: the key \"name\" appears twice in one object"},
         {"duplicate key in a nested object of a later atom",

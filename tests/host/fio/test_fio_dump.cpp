@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "host/cfg/cfg.h"
 #include "host/fio/fio_dump.h"
 #include "host/msg/msg.h"
+#include "tests/support/ftk_test_files.h"
 
 namespace {
 
@@ -237,6 +240,127 @@ TEST_F(FioDumpTest, ADumpFolderThatCannotBeMadeIsAWarning) {
     EXPECT_EQ(records[0].text, "Debug file dump.txt was not written: the dump folder " + (m_outside / "sub").string() +
                                    " cannot be created");
     EXPECT_EQ(fio_test_read(m_outside), "kept\n");
+}
+
+// A whole dump takes its name only once it is closed complete: before, the name holds
+// what it held, and a reader never sees half a dump.
+TEST_F(FioDumpTest, AWholeDumpTakesItsNameWhenItIsClosed) {
+    fs::create_directories(m_dir);
+    std::ofstream(m_dir / "dump.txt") << "earlier\n";
+    FILE* file = fio_open_dump_file("dump.txt", false);
+    ASSERT_NE(file, nullptr);
+    std::fputs("first half\n", file);
+    std::fflush(file);
+    EXPECT_EQ(fio_test_read(m_dir / "dump.txt"), "earlier\n");
+    EXPECT_EQ(temps().size(), 1u);
+    std::fputs("second half\n", file);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(fio_test_read(m_dir / "dump.txt"), "first half\nsecond half\n");
+    EXPECT_TRUE(temps().empty()) << ::testing::PrintToString(temps());
+    EXPECT_TRUE(MSG_LOG::get().records().empty());
+}
+
+// A write the disk refuses (a size limit here) leaves the name as it was: no half dump,
+// an appended file as it was before, and one warning with the system's reason.
+TEST_F(FioDumpTest, ADumpTheDiskRefusesLeavesTheNameAsItWas) {
+    const struct {
+        const char* name;
+        const char* before;  // null: nothing at the name
+        bool append;
+    } cases[] = {
+        {"whole, new", nullptr, false},
+        {"whole, over an earlier dump", "earlier\n", false},
+        {"appended, new", nullptr, true},
+        {"appended to an earlier dump", "earlier\n", true},
+    };
+    const std::string big(8192, 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        if (c.before != nullptr) std::ofstream(m_dir / "dump.txt") << c.before;
+        const std::string messages = ftk_test_with_file_size_limit(4096, [&] {
+            std::string texts;
+            if (fio_write_dump_file("dump.txt", big, c.append)) texts += "written;";
+            for (const MSG_RECORD& record : MSG_LOG::get().records())
+                texts += std::to_string(record.number) + ": " + record.text + ";";
+            return texts;
+        });
+        EXPECT_EQ(messages,
+                  "174000: Debug file " + (m_dir / "dump.txt").string() + " was not written: File too large;");
+        if (c.before == nullptr) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir / "dump.txt")));
+        } else {
+            EXPECT_EQ(fio_test_read(m_dir / "dump.txt"), c.before);
+        }
+        EXPECT_TRUE(temps().empty()) << ::testing::PrintToString(temps());
+        // Within the limit, the same dump is written.
+        const std::string again = ftk_test_with_file_size_limit(
+            1 << 20, [&] { return fio_write_dump_file("dump.txt", big, c.append) ? "" : "not written"; });
+        EXPECT_EQ(again, "");
+        EXPECT_EQ(fio_test_read(m_dir / "dump.txt"), (c.append && c.before != nullptr ? c.before : "") + big);
+    }
+}
+
+// A dump closed while an internal error unwinds the fit is cut short: it is dropped,
+// with a warning, and the name keeps what it held.
+TEST_F(FioDumpTest, ADumpClosedByAnInternalErrorIsDropped) {
+    struct FIO_TEST_CLOSER {
+        void operator()(FILE* file) const { std::fclose(file); }
+    };
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "whole");
+        MSG_LOG::get().clear();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        std::ofstream(m_dir / "dump.txt") << "earlier\n";
+        try {
+            std::unique_ptr<FILE, FIO_TEST_CLOSER> file(fio_open_dump_file("dump.txt", append));
+            ASSERT_NE(file, nullptr);
+            std::fputs("half of it\n", file.get());
+            throw std::runtime_error("stopped");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(fio_test_read(m_dir / "dump.txt"), "earlier\n");
+        EXPECT_TRUE(temps().empty()) << ::testing::PrintToString(temps());
+        const std::vector<MSG_RECORD> records = MSG_LOG::get().records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].text, "Debug file " + (m_dir / "dump.txt").string() +
+                                       " was not written: the fit stopped before the file was complete");
+    }
+}
+
+// What stands at an appended dump's name is looked at first: a device there is never
+// opened.
+TEST_F(FioDumpTest, AnAppendedDumpNeverOpensADevice) {
+    cfg_set_value("dump_dir", "/dev");
+    EXPECT_FALSE(fio_write_dump_file("null", "text\n", true));
+    const std::vector<MSG_RECORD> records = MSG_LOG::get().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "Debug file /dev/null was not written: a device stands at its path in the dump folder");
+}
+
+// The temporaries of a writer that no longer runs go; a running writer's stay, and so
+// does every name the dump writer never makes.
+TEST_F(FioDumpTest, LeftoverTemporariesOfEndedWritersAreRemoved) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string gone = std::to_string(ended);
+    const std::string running = std::to_string(getppid());
+    fs::create_directories(m_dir);
+    const std::vector<std::string> removed = {".ftk_dump_" + gone + "_0", ".ftk_dump_" + gone + "_17"};
+    const std::vector<std::string> kept = {".ftk_dump_" + running + "_3", ".ftk_dump_" + gone,
+                                           ".ftk_dump_" + gone + "_x",  ".ftk_dump_notes",
+                                           "ftk_dump_" + gone + "_1",   ".mio_" + gone + "_1"};
+    for (const std::string& name : removed) std::ofstream(m_dir / name) << "half\n";
+    for (const std::string& name : kept) std::ofstream(m_dir / name) << "kept\n";
+    fs::create_directory(m_dir / (".ftk_dump_" + gone + "_5"));
+    fio_remove_leftover_dumps();
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert(".ftk_dump_" + gone + "_5");
+    EXPECT_EQ(ftk_test_folder_entries(m_dir), expected);
 }
 
 }  // namespace

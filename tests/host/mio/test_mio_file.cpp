@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "host/fio/fio_db_folder.h"
+#include "host/fio/fio_file_system.h"
 #include "host/mio/mio_file.h"
+#include "tests/support/ftk_test_capture.h"
+#include "tests/support/ftk_test_files.h"
 
 namespace {
 
@@ -217,4 +221,113 @@ TEST_F(MioFile, WritesReplaceWhateverStandsAtTheNameAndFollowALinkedFolder) {
         for (const auto& entry : fs::directory_iterator(scratch)) entries.push_back(entry.path().filename());
         EXPECT_EQ(entries, std::vector<std::string>{"map.mif"});
     }
+}
+
+namespace {
+
+// A map of `count` words of 32 bits, ready to write under `name`.
+void mio_test_prepare(MIO_FILE* file, const std::string& name, int count, const std::string& word) {
+    file->set_file_type(MIO_FILE_TYPE_MIF);
+    file->set_file_name(name);
+    file->set_number_of_words(count);
+    file->set_word_size(static_cast<int>(word.size()));
+    const MIO_WORD_VECTOR words(static_cast<size_t>(count), word);
+    ASSERT_TRUE(file->set_data_words(&words));
+}
+
+// The working folder changed for the object's life.
+class MIO_TEST_IN_FOLDER {
+public:
+    explicit MIO_TEST_IN_FOLDER(const std::filesystem::path& folder) : m_before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~MIO_TEST_IN_FOLDER() { std::filesystem::current_path(m_before); }
+
+private:
+    std::filesystem::path m_before;
+};
+
+}  // namespace
+
+// A write the disk refuses (a size limit here) leaves the earlier file as it was,
+// nothing beside it, and says why.
+TEST_F(MioFile, AWriteTheDiskRefusesKeepsTheEarlierFile) {
+    const std::string earlier = "2 1\n10\n";
+    const std::string name = write("map.mif", earlier);
+    const std::string result = ftk_test_with_file_size_limit(4096, [&] {
+        MIO_FILE file(true);
+        mio_test_prepare(&file, name, 1000, std::string(32, '1'));
+        if (file.write_file()) return std::string("written");
+        return std::to_string(file.get_write_status()) + ": " + file.get_write_error();
+    });
+    EXPECT_EQ(result, std::to_string(MIO_WRITE_FAILED) + ": File too large");
+    EXPECT_EQ(ftk_test_read_file(name), earlier);
+    EXPECT_EQ(ftk_test_folder_entries(m_folder), std::set<std::string>{"map.mif"});
+}
+
+// A new file is written only where nothing stands: a file, a link or a FIFO there
+// keeps the name and is left as it was.
+TEST_F(MioFile, ANewFileNeverTakesANameSomethingHolds) {
+    namespace fs = std::filesystem;
+    const fs::path victim = write("victim.txt", "keep");
+    const fs::path map = m_folder / "map.mif";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"file", [&] { write("map.mif", "2 1\n10\n"); }},
+        {"symbolic link", [&] { fs::create_symlink(victim, map); }},
+        {"dangling link", [&] { fs::create_symlink(m_folder / "nowhere", map); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(map.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(map);
+        c.plant();
+        const fs::file_type before = fs::symlink_status(map).type();
+        MIO_FILE file(true);
+        mio_test_prepare(&file, map.string(), 2, "01");
+        const bool written = file.write_new_file();
+        EXPECT_EQ(written, before == fs::file_type::not_found);
+        EXPECT_EQ(file.get_write_status(), written ? MIO_WRITE_OK : MIO_WRITE_NAME_TAKEN);
+        if (written) {
+            EXPECT_EQ(ftk_test_read_file(map), "2 2\n01\n01\n");
+        } else {
+            EXPECT_EQ(fs::symlink_status(map).type(), before);
+        }
+        EXPECT_EQ(ftk_test_read_file(victim), "keep");
+        EXPECT_FALSE(fs::exists(m_folder / "nowhere"));
+        EXPECT_TRUE(ftk_test_hidden_entries(m_folder).empty());
+    }
+}
+
+// Within a scope the database folder is opened once: swapped for a link to another
+// folder, every file of "db/" is still written, read, compared and removed in the
+// folder first opened, and nothing reaches the other.
+TEST_F(MioFile, TheDatabaseFolderIsOpenedOncePerScope) {
+    namespace fs = std::filesystem;
+    const MIO_TEST_IN_FOLDER inside(m_folder);
+    const fs::path outside = m_folder / "outside";
+    fs::create_directories(outside);
+    {
+        const FIO_DB_FOLDER_SCOPE scope;
+        MIO_FILE first(true);
+        mio_test_prepare(&first, "db/first.mif", 1, "10");
+        ASSERT_TRUE(first.write_file());
+        fs::rename("db", "moved");
+        fs::create_directory_symlink(outside, "db");
+        MIO_FILE second(true);
+        mio_test_prepare(&second, "db/second.mif", 1, "01");
+        EXPECT_TRUE(second.write_new_file());
+        EXPECT_TRUE(first.read_file(0, 0));
+        EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/second.mif"));
+        EXPECT_TRUE(FIO_FILE_SYSTEM::same_file("db/first.mif", (m_folder / "moved" / "first.mif").string()));
+        EXPECT_TRUE(FIO_FILE_SYSTEM::remove("db/first.mif"));
+        EXPECT_FALSE(FIO_FILE_SYSTEM::exists("db/first.mif"));
+    }
+    EXPECT_EQ(ftk_test_folder_entries(m_folder / "moved"), std::set<std::string>{"second.mif"});
+    EXPECT_TRUE(fs::is_empty(outside));
+    // Without a scope the name is looked up anew.
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("db/second.mif"));
 }

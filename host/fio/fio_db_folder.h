@@ -1,0 +1,62 @@
+// The project's database folder (`gen_get_db_dir_path`), where the fit keeps the files it
+// makes for the design. Opened once per fit, as the dump folder is: every file of it is
+// made, read, renamed and removed relative to that one descriptor, so the folder swapped
+// for a link during the fit sends nothing elsewhere.
+#pragma once
+
+#include <fcntl.h>
+
+#include <string>
+
+// Whether `name` is a file of the database folder as the fit names its own ("db/" and a
+// name without a slash); that name in `*leaf`.
+bool fio_db_file_leaf(const std::string& name, std::string* leaf);
+
+// A descriptor of the database folder that the caller closes, the folder made when
+// missing if `make`; -1 with the system's error in `*error`, and with `*reason` naming
+// the folder.
+int fio_db_folder_open(bool make, int* error, std::string* reason);
+
+// Where a file name is looked for: the database folder's descriptor and the name in it
+// for a file of that folder, else the working folder (AT_FDCWD) and the name as given.
+class FIO_FILE_AT {
+public:
+    FIO_FILE_AT() = default;
+    ~FIO_FILE_AT();
+    FIO_FILE_AT(const FIO_FILE_AT&) = delete;
+    FIO_FILE_AT& operator=(const FIO_FILE_AT&) = delete;
+
+    // False, with the error, when the database folder cannot be opened (or made, with
+    // `make`).
+    bool locate(const std::string& name, bool make);
+    int folder() const { return m_folder; }
+    const std::string& name() const { return m_name; }
+    bool in_db() const { return m_in_db; }
+    int error() const { return m_error; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    int m_folder = AT_FDCWD;
+    std::string m_name;
+    bool m_in_db = false;
+    int m_error = 0;
+    std::string m_reason;
+};
+
+// Removes the temporary files a killed fit left in the database folder; the caller holds
+// the project folder.
+void fio_remove_leftover_db_temporaries();
+
+// The temporaries of memory files begin with this.
+extern const char* const FIO_MEMORY_FILE_TEMP_PREFIX;
+
+// While one is alive, the database folder is opened once, at its first use, and kept
+// for the rest of the scope; a folder that is a link then is followed that once. The
+// host's fitter run holds one.
+class FIO_DB_FOLDER_SCOPE {
+public:
+    FIO_DB_FOLDER_SCOPE();
+    ~FIO_DB_FOLDER_SCOPE();
+    FIO_DB_FOLDER_SCOPE(const FIO_DB_FOLDER_SCOPE&) = delete;
+    FIO_DB_FOLDER_SCOPE& operator=(const FIO_DB_FOLDER_SCOPE&) = delete;
+};

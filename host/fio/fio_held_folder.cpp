@@ -1,0 +1,53 @@
+#include "host/fio/fio_held_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+void FIO_HELD_FOLDER::enter() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_scopes;
+}
+
+void FIO_HELD_FOLDER::leave() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_scopes > 0) return;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    std::string().swap(m_dir);
+}
+
+int FIO_HELD_FOLDER::open(const std::string& dir, bool make, int* error, bool* making) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    *error = 0;
+    *making = false;
+    if (m_scopes > 0 && m_fd >= 0 && m_dir == dir) {
+        const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) *error = errno;
+        return fd;
+    }
+    if (make) {
+        std::error_code made;
+        std::filesystem::create_directories(dir, made);
+        if (made) {
+            *error = made.value();
+            *making = true;
+            return -1;
+        }
+    }
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    if (m_scopes == 0) return fd;
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) return fd;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = kept;
+    m_dir = dir;
+    return fd;
+}

@@ -1,0 +1,32 @@
+// A folder a fit makes its files in, opened once while a scope holds it: swapped for a
+// link or moved during the fit, it is still the folder the fit's files go into.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+class FIO_HELD_FOLDER {
+public:
+    FIO_HELD_FOLDER() = default;
+    FIO_HELD_FOLDER(const FIO_HELD_FOLDER&) = delete;
+    FIO_HELD_FOLDER& operator=(const FIO_HELD_FOLDER&) = delete;
+
+    // A scope inside another leaves the folder to the outer one; the last one closes it.
+    void enter();
+    void leave();
+
+    // A descriptor of the folder `dir` that the caller closes. Within a scope the first
+    // call opens the folder (following a link there that once) and the later ones get
+    // that folder, whatever stands at its path by then; without one each call opens it
+    // anew. With `make` a missing folder is made first. -1 when there is none, with the
+    // system's error in `*error` and `*making` true when making it failed.
+    int open(const std::string& dir, bool make, int* error, bool* making);
+
+private:
+    std::mutex m_mutex;
+    int m_scopes = 0;
+    int m_fd = -1;
+    // The path the descriptor was opened for: a test that names another folder gets
+    // that one.
+    std::string m_dir;
+};

@@ -1,0 +1,71 @@
+// Files written whole or not at all: the text goes into a new file under a hidden
+// temporary name beside the target, which takes the target's name only once it is
+// complete. A failed or interrupted write leaves the target as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// How a finished file takes its name.
+enum FIO_WHOLE_FILE_PLACING {
+    // Over whatever stands there; a link there is replaced, never followed.
+    FIO_WHOLE_FILE_REPLACE,
+    // Only where nothing stands, so that two writers never both take one name.
+    FIO_WHOLE_FILE_NEW_NAME,
+};
+
+class FIO_WHOLE_FILE {
+public:
+    FIO_WHOLE_FILE() = default;
+    // An unfinished file is abandoned.
+    ~FIO_WHOLE_FILE();
+    FIO_WHOLE_FILE(const FIO_WHOLE_FILE&) = delete;
+    FIO_WHOLE_FILE& operator=(const FIO_WHOLE_FILE&) = delete;
+
+    // Starts `name` (one name, no folder) in the folder `folder`, a descriptor the
+    // caller keeps (AT_FDCWD for the working folder): the temporary is named
+    // `temp_prefix`, the process id, '_' and a number, and made with `mode`.
+    bool open(int folder, const std::string& name, const char* temp_prefix, mode_t mode);
+    bool write(const char* data, size_t size);
+    // Flushes to disk when `durable`, closes and names the file; false with the
+    // reason when any of it fails, the temporary removed.
+    bool commit(FIO_WHOLE_FILE_PLACING placing, bool durable);
+    // Removes the temporary; the target stays as it was.
+    void abandon();
+
+    bool is_open() const { return m_fd >= 0; }
+    // The system's error of the failure, 0 for none.
+    int error() const { return m_error; }
+    std::string reason() const;
+    // A commit with FIO_WHOLE_FILE_NEW_NAME found something at the name.
+    bool name_taken() const { return m_name_taken; }
+    // The file's mode, as a replaced file had it.
+    void set_mode(mode_t mode);
+
+private:
+    bool fail(int error);
+
+    int m_folder = -1;
+    int m_fd = -1;
+    std::string m_name;
+    std::string m_temp;
+    int m_error = 0;
+    bool m_name_taken = false;
+};
+
+// The system's text for an error number.
+std::string fio_error_text(int error);
+
+// Writes `text` whole to the file `path` names, relative to the working folder. Where
+// the path names a symbolic link, the file it leads to is replaced (the link is
+// resolved once, and the new file is written beside its target), so the link keeps
+// working; a hard link to the old file keeps the old text. A file replaced keeps its
+// permissions. The text is on disk before it takes the name. False with the reason.
+bool fio_write_user_file(const std::string& path, const std::string& text, std::string* reason);
+
+// Removes the temporaries a killed writer left in `folder` (AT_FDCWD for the working
+// folder): regular files named `prefix`, a process id, '_' and a number, of a process
+// that no longer runs, or of any other process with `any_writer` (the caller holds the
+// folder, so no writer of them runs).
+void fio_remove_leftover_temporaries(int folder, const char* prefix, bool any_writer);
