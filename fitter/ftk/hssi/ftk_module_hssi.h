@@ -601,9 +601,11 @@ public:
     // SNMM interface cells. Before placement: atoms of different reconfiguration
     // controllers (or of none) keep off one location.
     bool create_snmm_interface_requirements();
-    // Every SNMM cell placed, and every cell that drives one's channel inputs.
+    // Every SNMM cell placed, every cell that drives one's channel inputs, and every
+    // cell whose placement the reconfiguration mapping reads.
     bool check_if_all_snmm_related_cells_are_placed() const;
     bool check_if_snmm_channel_inputs_are_placed(FPP_CELL* cell, DB_INPUT_PORT_TYPE port) const;
+    bool check_if_reconfig_mapped_cells_are_placed() const;
     // Each location's SNMM atoms get their channel inputs rotated to the physical
     // channels of the sources, then the same channel-input connections.
     void fixup_netlist_for_snmm_interface();
