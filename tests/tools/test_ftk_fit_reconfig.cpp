@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,70 @@ TEST(FtkFitReconfig, TheProjectFolderAndTheShippedFileAreWrittenSafely) {
     EXPECT_EQ(text, "kept");
     EXPECT_FALSE(fs::is_symlink(project / s_rft_map_file));
     EXPECT_EQ(rft_read_words(project / s_rft_map_file), rft_shipped_words());
+}
+
+// The bonded group's channels free and its reference clock pinned: constraint propagation
+// places the SNMM interface but not the channels, and the map is rewritten only once the
+// main placement has placed them. On PIN_GXB0_13, the pad the fit picks for the free clock,
+// the placement and the rewritten map are those of the fit with the clock free too.
+TEST(FtkFitReconfig, APinnedReferenceClockWithFreeChannelsFits) {
+    const struct {
+        int size;
+        const char* pin;  // null: the clock stays free
+        std::vector<std::string> copies;
+    } cases[] = {{1, nullptr, {""}},
+                 {1, "PIN_GXB0_13", {""}},
+                 {1, "PIN_GXB0_27", {""}},
+                 {16, "PIN_GXB0_27", {"", "copy5:u_copy5|"}}};
+    const char* const freed[] = {"xcvr:u_bonded|ch0|tx_buf", "xcvr:u_bonded|ch1|rx", "xcvr:u_bonded|ch1|tx"};
+    std::map<std::string, std::vector<std::string>> free_clock_words;
+    std::map<std::string, std::string> free_clock_places;
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.size);
+        SCOPED_TRACE(std::string("x") + size + " " + (c.pin != nullptr ? c.pin : "free"));
+        const std::string selector = "--device TRV44H --size " + size;
+        nlohmann::ordered_json design = ftk_test_written_design(selector);
+        ASSERT_TRUE(design.is_object());
+        for (const std::string& copy : c.copies) {
+            for (const char* name : freed) {
+                nlohmann::ordered_json& atom = ftk_test_design_atom(design, copy + name);
+                ASSERT_TRUE(atom.is_object()) << copy + name;
+                atom.erase("location");
+            }
+        }
+        nlohmann::ordered_json& refclk = ftk_test_design_atom(design, "xcvr:u_bonded|refclk");
+        ASSERT_TRUE(refclk.is_object());
+        if (c.pin != nullptr)
+            refclk["location"] = c.pin;
+        else
+            refclk.erase("location");
+
+        RFT_FOLDER project;
+        fs::copy_file(fs::path(ftk_test_driver_project_dir()) / s_rft_map_file, project.path / s_rft_map_file);
+        const FTK_TEST_DRIVER_RUN run =
+            ftk_test_fit_design(design, selector + " --mem-report --project-dir " + project.path.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "fit: succeeded (0 errors")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "unplaced atoms")) << run.output;
+        EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;
+        std::string places;
+        for (const std::string& copy : c.copies)
+            for (const char* name : freed) {
+                const std::string location = rft_listed_location(run, copy + name);
+                EXPECT_NE(location, "") << copy + name;
+                places += location + " ";
+            }
+        const std::vector<std::string> words = rft_read_words(project.path / s_rft_copy);
+        EXPECT_EQ(words.size(), 16u);
+        if (c.pin == nullptr) {
+            free_clock_words[size] = words;
+            free_clock_places[size] = places;
+        } else if (std::string(c.pin) == "PIN_GXB0_13") {
+            EXPECT_EQ(words, free_clock_words[size]);
+            EXPECT_EQ(places, free_clock_places[size]);
+        }
+    }
 }
 
 // The first compile of the process: its copy is number 0 and it writes the report entries.

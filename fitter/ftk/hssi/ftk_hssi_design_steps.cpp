@@ -523,6 +523,53 @@ bool ftk_hssi_create_pll_channel_cluster_cells(FTK_MODULE& m, const FTK_HSSI_PLL
     return true;
 }
 
+void ftk_hssi_find_refclk_channel_aux_cells(FPP_CELL* refclk_cell, const FTK_HSSI_AUX_COPY_CONTEXT& c,
+                                            FTK_HSSI_CELLS& aux_cells) {
+    FTK_HSSI_CELLS cdr_mux_cells;
+    ftk_hssi_find_dst_cells(refclk_cell, c.refclk_out, c.cdr_pll_mux_cluster, c.mux_refclk_in, cdr_mux_cells);
+    FTK_HSSI_CELLS lc_pll_cells;
+    if (c.lc_pll_type != FPP_NULL)
+        ftk_hssi_find_dst_cells(refclk_cell, c.refclk_out, c.lc_pll_type, c.lc_pll_refclk_in, lc_pll_cells);
+    FTK_HSSI_CELLS channel_cells;
+    ftk_hssi_find_cluster_cells(&channel_cells, cdr_mux_cells, c.rx_channel_cluster);
+    FTK_HSSI_CELLS cgb_cells;
+    for (FPP_CELL* mux_cell : cdr_mux_cells)
+        ftk_hssi_find_dst_cells(mux_cell, c.clkcdr_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
+    for (FPP_CELL* lc_pll_cell : lc_pll_cells)
+        ftk_hssi_find_dst_cells(lc_pll_cell, c.lc_pll_cgb_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
+    ftk_hssi_find_cluster_cells(&channel_cells, cgb_cells, c.tx_channel_cluster);
+    // The clustering leaves the AUX clock on the buffers inside the channels.
+    for (FPP_CELL* channel_cell : channel_cells) {
+        ftk_hssi_find_src_cells(channel_cell, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
+        for (FPP_CELL* inner : channel_cell->descendants(FPP_NULL))
+            ftk_hssi_find_src_cells(inner, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
+    }
+}
+
+bool ftk_hssi_aux_cell_clocks_channels(const FPP_CELL* aux_cell, const FTK_HSSI_AUX_COPY_CONTEXT& c) {
+    for (const FPP_LINK& link : aux_cell->links(c.aux_clock_out)) {
+        const FPP_CELL* dst = link.dst();
+        if (link.src() != aux_cell || dst == nullptr) continue;
+        for (FPP_SYMBOL channel_type : {c.rx_channel_cluster, c.tx_channel_cluster})
+            if (dst->type() == channel_type || dst->ancestor(channel_type) != nullptr) return true;
+    }
+    return false;
+}
+
+int ftk_hssi_aux_copy_placement_cost(const FTK_HSSI_AUX_PARTNERS& partners, const FPP_CELL* cell,
+                                     const FPP_LOCATION* location) {
+    if (cell == nullptr || location == nullptr) return 0;
+    const auto found = partners.find(cell->id());
+    if (found == partners.end()) return 0;
+    bool any_placed = false;
+    for (const FPP_CELL* partner : found->second) {
+        if (partner == cell || partner->location() == nullptr) continue;
+        if (partner->location() == location) return 0;
+        any_placed = true;
+    }
+    return any_placed ? 1 : 0;
+}
+
 bool ftk_hssi_add_child_unless_parented(const std::string& prefix, FPP_CELL* cluster_cell, FPP_CELL* child_cell) {
     FTK_IE_UNLESS(cluster_cell != NULL && child_cell != NULL);
     if (child_cell->parent() == cluster_cell) return true;

@@ -12,6 +12,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
@@ -271,7 +272,25 @@ struct FTK_HSSI_AUX_COPY_CONTEXT {
     bool enable_merging;
     // Links already there are not made twice.
     bool unless_exists;
+    // Filled afresh, when given, for the placement's costs.
+    FTK_HSSI_AUX_PARTNERS* partners;
 };
+
+// The AUX cells that clock the buffers of the channels a reference-clock cluster's divider
+// clocks (through a CDR PLL multiplexer or an LC PLL and the channels' CGBs), in the
+// order of the channels.
+void ftk_hssi_find_refclk_channel_aux_cells(FPP_CELL* refclk_cell, const FTK_HSSI_AUX_COPY_CONTEXT& c,
+                                            FTK_HSSI_CELLS& aux_cells);
+
+// Whether an AUX cell clocks a receive or transmit channel.
+bool ftk_hssi_aux_cell_clocks_channels(const FPP_CELL* aux_cell, const FTK_HSSI_AUX_COPY_CONTEXT& c);
+
+// A divider's AUX copy belongs beside a block that clocks the divider's channels: there the
+// merge folds it into that block. Placed where none of its placed partners is, it costs
+// one more: the merge would tie the divider to a block of other channels, a tie that a
+// later fit of the netlist would have to follow.
+int ftk_hssi_aux_copy_placement_cost(const FTK_HSSI_AUX_PARTNERS& partners, const FPP_CELL* cell,
+                                     const FPP_LOCATION* location);
 
 // A divider whose AUX clock input is undriven gets a copy of the AUX block of a channel
 // its clock reaches, placeable beside the original and merged with it afterwards.
@@ -279,34 +298,29 @@ template <class MODULE>
 bool ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(MODULE& m, const FTK_MERGE_ATOM_GROUPS& groups,
                                                            const FTK_HSSI_AUX_COPY_CONTEXT& c) {
     const DB_INPUT_PORT_TYPE aux_clock_input = static_cast<DB_INPUT_PORT_TYPE>(4752);
+    if (c.partners != nullptr) c.partners->clear();
     for (FPP_CELL* refclk_cell : c.design->get_cells(c.refclk_cluster)) {
         FPP_CELL* divider_cell = ftk_hssi_get_single_descendant_cell(refclk_cell, c.divider_type);
         CDB_ATOM_NODE* refclk_divider_atom =
             divider_cell != nullptr ? FTK_MODULE::get_atom_from_fpp_cell(divider_cell) : nullptr;
         FTK_IE_UNLESS(refclk_divider_atom != NULL);
         const CDB_ATOM_ITERM* aux_iterm = refclk_divider_atom->get_input_term_by_type(aux_clock_input, 0);
-        if (aux_iterm != nullptr && aux_iterm->get_source() != nullptr) continue;
-
-        FTK_HSSI_CELLS cdr_mux_cells;
-        ftk_hssi_find_dst_cells(refclk_cell, c.refclk_out, c.cdr_pll_mux_cluster, c.mux_refclk_in, cdr_mux_cells);
-        FTK_HSSI_CELLS lc_pll_cells;
-        if (c.lc_pll_type != FPP_NULL)
-            ftk_hssi_find_dst_cells(refclk_cell, c.refclk_out, c.lc_pll_type, c.lc_pll_refclk_in, lc_pll_cells);
-        FTK_HSSI_CELLS channel_cells;
-        ftk_hssi_find_cluster_cells(&channel_cells, cdr_mux_cells, c.rx_channel_cluster);
-        FTK_HSSI_CELLS cgb_cells;
-        for (FPP_CELL* mux_cell : cdr_mux_cells)
-            ftk_hssi_find_dst_cells(mux_cell, c.clkcdr_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
-        for (FPP_CELL* lc_pll_cell : lc_pll_cells)
-            ftk_hssi_find_dst_cells(lc_pll_cell, c.lc_pll_cgb_out, c.cgb_type, c.cgb_cdr_clock_in, cgb_cells);
-        ftk_hssi_find_cluster_cells(&channel_cells, cgb_cells, c.tx_channel_cluster);
-        FTK_HSSI_CELLS aux_cells;
-        // The clustering leaves the AUX clock on the buffers inside the channels.
-        for (FPP_CELL* channel_cell : channel_cells) {
-            ftk_hssi_find_src_cells(channel_cell, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
-            for (FPP_CELL* inner : channel_cell->descendants(FPP_NULL))
-                ftk_hssi_find_src_cells(inner, c.aux_clock_in, c.aux_type, c.aux_clock_out, aux_cells);
+        if (aux_iterm != nullptr && aux_iterm->get_source() != nullptr) {
+            // A copy an earlier operation of the fit made drives it.
+            FPP_CELL* source_cell =
+                c.partners != nullptr ? c.design->get_cell_by_payload(static_cast<int64_t>(
+                                            aux_iterm->get_source()->get_my_node()->get_id()))
+                                      : nullptr;
+            if (source_cell != nullptr && source_cell->type() == c.aux_type &&
+                !ftk_hssi_aux_cell_clocks_channels(source_cell, c)) {
+                FTK_HSSI_CELLS& partners = (*c.partners)[source_cell->id()];
+                ftk_hssi_find_refclk_channel_aux_cells(refclk_cell, c, partners);
+            }
+            continue;
         }
+
+        FTK_HSSI_CELLS aux_cells;
+        ftk_hssi_find_refclk_channel_aux_cells(refclk_cell, c, aux_cells);
         if (aux_cells.empty()) continue;
         FPP_CELL* aux_cell = aux_cells.front();
         CDB_ATOM_NODE* hssi_pma_aux_atom = FTK_MODULE::get_atom_from_fpp_cell(aux_cell);
@@ -329,6 +343,7 @@ bool ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(MODULE& m, const FTK_
         else
             FPP_LINK::create(dup_cell, c.aux_clock_out, refclk_cell, c.aux_clock_in, {});
         if (c.enable_merging) groups.add_requirement(dup_cell, hssi_pma_aux_atom, c.merge_group, 0);
+        if (c.partners != nullptr) (*c.partners)[dup_cell->id()] = aux_cells;
     }
     return true;
 }

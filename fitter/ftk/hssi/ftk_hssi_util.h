@@ -3,8 +3,10 @@
 // hook while it lives; until then a base one answers every question false.
 #pragma once
 
+#include <map>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "host/dev/dev_enums.h"
 #include "host/mem/mem.h"
@@ -14,6 +16,7 @@ class CDB_ATOM_OTERM;
 class DEV_DIE_INFO;
 class DYGR_PLACE_BLOCK_HIERARCHY_INFO;
 class DYGR_PLACE_INFO;
+class FPP_CELL;
 class FPP_ENV;
 class FTK_MODULE_YIC;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
@@ -53,6 +56,11 @@ public:
 private:
     bool m_enable_hssi_to_clkbuf;
 };
+
+// Per AUX cell that clocks no channel (a reference-clock divider's copy), by cell id: the
+// AUX cells that clock the channels of the dividers it clocks.
+using FTK_HSSI_AUX_PARTNERS = std::map<int, std::vector<FPP_CELL*>, std::less<int>,
+                                       MEM_STL_ALLOCATOR<std::pair<const int, std::vector<FPP_CELL*>>>>;
 
 // The atom-modification utility lent for the running periphery operation.
 AMM_ATOM_MOD_UTILITY* ftk_hssi_get_atom_mod_util();

@@ -263,6 +263,8 @@ bool FTK_MODULE_HSSI::create_design() {
     static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
     ftk_msg_debug("%s create_design", ftk_hssi_prefix.c_str());
+    // Cells of an earlier operation's design are gone.
+    m_aux_copy_partners.clear();
     bool result = true;
     if (cfg_is_on(s_gpio_only_setting, false)) {
         ftk_msg_debug("%s skipped non gpio resource steps", ftk_hssi_prefix.c_str());

@@ -14,6 +14,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
+#include "fitter/ftk/hssi/ftk_hssi_util.h"
 #include "host/cut/cut_enums.h"
 #include "host/fpp/fpp_geometry.h"
 #include "host/mem/mem.h"
@@ -29,6 +30,7 @@ class FTK_MERGE_ATOM_GROUPS;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
 class FTK_MODULE_YIC;
 class MSG_POST;
+struct FTK_HSSI_AUX_COPY_CONTEXT;
 struct FTK_HSSI_ELEMENT_INPUT_PORT_INFO;
 struct FTK_HSSI_ROTATION_CONTEXT;
 struct FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO;
@@ -221,6 +223,7 @@ public:
     // A reference-clock divider without an auxiliary clock gets a copy of the PMA AUX
     // block of the channels it clocks.
     bool create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups);
+    FTK_HSSI_AUX_COPY_CONTEXT aux_copy_context();
     // The clustering rules in the order the design model applies them; rules that make
     // no cluster only link.
     bool initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* cluster_infos);
@@ -516,6 +519,7 @@ public:
     // Refuses a channel of a bonded transmit group (or the receiver beside it), and the
     // group's master clock generation block, where the group could no longer end on an
     // unbroken run of channels of one column: the check after placement would fail it.
+    // A divider's AUX copy costs more away from the blocks that serve the divider's channels.
     bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
     // Whether the group's placed channels, with `channel` at `channel_location_id` and
     // `master_cgb` at `master_cgb_location` (each when given), leave no more gaps than its
@@ -601,9 +605,11 @@ public:
     // SNMM interface cells. Before placement: atoms of different reconfiguration
     // controllers (or of none) keep off one location.
     bool create_snmm_interface_requirements();
-    // Every SNMM cell placed, and every cell that drives one's channel inputs.
+    // Every SNMM cell placed, every cell that drives one's channel inputs, and every
+    // cell whose placement the reconfiguration mapping reads.
     bool check_if_all_snmm_related_cells_are_placed() const;
     bool check_if_snmm_channel_inputs_are_placed(FPP_CELL* cell, DB_INPUT_PORT_TYPE port) const;
+    bool check_if_reconfig_mapped_cells_are_placed() const;
     // Each location's SNMM atoms get their channel inputs rotated to the physical
     // channels of the sources, then the same channel-input connections.
     void fixup_netlist_for_snmm_interface();
@@ -713,6 +719,8 @@ private:
     VECTOR<CELLS*> m_cp_bonded_cell_groups;
     ORDERED_MAP<int, CELLS*> m_cp_bonding_master_to_group;
     ORDERED_MAP<int, FPP_BBOX> m_duplicated_atom_bboxes;
+    // The placement costs of the dividers' AUX copies, found by each design stage.
+    FTK_HSSI_AUX_PARTNERS m_aux_copy_partners;
 };
 
 // The transceiver module of the family: Torvik's, or the Dralen and Mirtel one.

@@ -6,6 +6,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_util.h"
+#include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
@@ -403,9 +404,10 @@ bool FTK_MODULE_HSSI::cp_bonded_group_may_stay_contiguous(const CELLS& group, co
     return hi - lo + 1 - gaps_filled_without_a_channel <= static_cast<int>(group.size());
 }
 
-bool FTK_MODULE_HSSI::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int*, MSG_POST**) {
+bool FTK_MODULE_HSSI::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST**) {
     if (cell == nullptr || location == nullptr) return true;
     const FPP_SYMBOL type = cell->type();
+    if (cost != nullptr) *cost += ftk_hssi_aux_copy_placement_cost(m_aux_copy_partners, cell, location);
     const FPP_SYMBOL tx_cgb = m_symbol_table->lookup(DEV_ELEMENT_HSSI_PMA_TX_CGB);
     if (type != HSSI_TX_CHANNEL_CLUSTER && type != HSSI_RX_CHANNEL_CLUSTER && type != tx_cgb) return true;
     // Null where the check after placement has nothing to look at.

@@ -160,26 +160,29 @@ void FTK_MODULE_HSSI::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* p
 }
 
 bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(
-        *this, groups,
-        {m_fpp_design,
-         HSSI_REFCLK_CLUSTER,
-         CDR_PLL_MUX_CLUSTER,
-         HSSI_RX_CHANNEL_CLUSTER,
-         HSSI_TX_CHANNEL_CLUSTER,
-         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
-         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
-         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
-         dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL),
-         m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
-         m_symbol_table->lookup(dm_ip(s_dm_cdr_mux_refclk_input)),
-         m_symbol_table->lookup(dm_ip(s_dm_lc_pll_refclk_input)),
-         m_symbol_table->lookup(DB_OPORT_CLKCDR),
-         m_symbol_table->lookup(dm_op(s_dm_lc_pll_cgb_output)),
-         m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input)),
-         m_symbol_table->lookup(dm_ip(s_dm_aux_clock_input)),
-         m_symbol_table->lookup(dm_op(s_dm_aux_clock_output)),
-         HSSI_MERGE_GROUP,
-         m_enable_merging,
-         false});
+    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(*this, groups, aux_copy_context());
+}
+
+FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI::aux_copy_context() {
+    return {m_fpp_design,
+            HSSI_REFCLK_CLUSTER,
+            CDR_PLL_MUX_CLUSTER,
+            HSSI_RX_CHANNEL_CLUSTER,
+            HSSI_TX_CHANNEL_CLUSTER,
+            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
+            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
+            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+            dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL),
+            m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
+            m_symbol_table->lookup(dm_ip(s_dm_cdr_mux_refclk_input)),
+            m_symbol_table->lookup(dm_ip(s_dm_lc_pll_refclk_input)),
+            m_symbol_table->lookup(DB_OPORT_CLKCDR),
+            m_symbol_table->lookup(dm_op(s_dm_lc_pll_cgb_output)),
+            m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input)),
+            m_symbol_table->lookup(dm_ip(s_dm_aux_clock_input)),
+            m_symbol_table->lookup(dm_op(s_dm_aux_clock_output)),
+            HSSI_MERGE_GROUP,
+            m_enable_merging,
+            false,
+            &m_aux_copy_partners};
 }

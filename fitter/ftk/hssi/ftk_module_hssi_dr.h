@@ -25,6 +25,7 @@ class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FTK_MODULE_YIC;
 class FPP_RR_NODE;
+struct FTK_HSSI_AUX_COPY_CONTEXT;
 struct FTK_HSSI_DEVICE_CONTEXT;
 struct FTK_HSSI_PAD_CONTEXT;
 struct FTK_HSSI_POWER_CONTEXT;
@@ -316,6 +317,9 @@ public:
                                          const FTK_DR_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util);
     bool create_links_for_control_plane_bonding();
     bool create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups);
+    FTK_HSSI_AUX_COPY_CONTEXT aux_copy_context();
+    // A divider's AUX copy costs more away from the blocks that serve the divider's channels.
+    bool can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST** message) override;
     // Hard-IP, six-pack and CPRI cells; each true.
     bool create_special_cells_for_pcie_hip();
     bool create_pcie_hip_cluster_cell(FPP_CELL* cell, int index);
@@ -507,6 +511,8 @@ private:
     // id, not pointer.
     FTK_HSSI_ITERM_SWAP_MAP m_deferred_iterm_swaps;
     HSSI_ATOM_VECTOR m_hssi_atoms;
+    // The placement costs of the dividers' AUX copies, found by each design stage.
+    FTK_HSSI_AUX_PARTNERS m_aux_copy_partners;
 
 public:
     // Bonded transmit groups larger than one CDR PLL may drive, split in the design stage:

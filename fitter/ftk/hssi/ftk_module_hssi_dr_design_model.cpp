@@ -189,28 +189,36 @@ bool FTK_MODULE_HSSI_DR::create_links_for_control_plane_bonding() {
 }
 
 bool FTK_MODULE_HSSI_DR::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(
-        *this, groups,
-        {m_fpp_design,
-         HSSI_REFCLK_CLUSTER,
-         CDR_PLL_MUX_CLUSTER,
-         HSSI_RX_CHANNEL_CLUSTER,
-         HSSI_TX_CHANNEL_CLUSTER,
-         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
-         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
-         dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
-         FPP_NULL,
-         m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
-         m_symbol_table->lookup(ddm_ip(s_ddm_cdr_mux_refclk_input)),
-         FPP_NULL,
-         m_symbol_table->lookup(DB_OPORT_CLKCDR),
-         FPP_NULL,
-         m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input)),
-         m_symbol_table->lookup(ddm_ip(s_ddm_aux_clock_input)),
-         m_symbol_table->lookup(ddm_op(s_ddm_aux_clock_output)),
-         HSSI_MERGE_GROUP,
-         m_enable_merging,
-         true});
+    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(*this, groups, aux_copy_context());
+}
+
+bool FTK_MODULE_HSSI_DR::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location, int* cost, MSG_POST**) {
+    if (cost != nullptr) *cost += ftk_hssi_aux_copy_placement_cost(m_aux_copy_partners, cell, location);
+    return true;
+}
+
+FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI_DR::aux_copy_context() {
+    return {m_fpp_design,
+            HSSI_REFCLK_CLUSTER,
+            CDR_PLL_MUX_CLUSTER,
+            HSSI_RX_CHANNEL_CLUSTER,
+            HSSI_TX_CHANNEL_CLUSTER,
+            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
+            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
+            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+            FPP_NULL,
+            m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
+            m_symbol_table->lookup(ddm_ip(s_ddm_cdr_mux_refclk_input)),
+            FPP_NULL,
+            m_symbol_table->lookup(DB_OPORT_CLKCDR),
+            FPP_NULL,
+            m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input)),
+            m_symbol_table->lookup(ddm_ip(s_ddm_aux_clock_input)),
+            m_symbol_table->lookup(ddm_op(s_ddm_aux_clock_output)),
+            HSSI_MERGE_GROUP,
+            m_enable_merging,
+            true,
+            &m_aux_copy_partners};
 }
 
 void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,

@@ -70,6 +70,31 @@ bool FTK_MODULE_HSSI::check_if_all_snmm_related_cells_are_placed() const {
         for (DB_INPUT_PORT_TYPE port : FTK_HSSI_SNMM_INTERFACE_ROTATED_PORTS)
             if (!check_if_snmm_channel_inputs_are_placed(cell, port)) return false;
     }
+    return check_if_reconfig_mapped_cells_are_placed();
+}
+
+// Pinning a reference clock may place the SNMM cells in constraint propagation while
+// their channels stay free: the mapping then waits for the pass that places those.
+bool FTK_MODULE_HSSI::check_if_reconfig_mapped_cells_are_placed() const {
+    const FTK_HSSI_RECONFIG_OP* reconfig_op = FTK_HSSI_RECONFIG_OP::get_op();
+    if (reconfig_op == nullptr || reconfig_op->get_controller_group_vec() == nullptr) return true;
+    const auto placed = [this](const FTK_HSSI_RECONFIG_BASE_CELL* cell) {
+        if (cell == nullptr) return true;
+        for (unsigned atom_id : cell->get_atom_id_vec()) {
+            const FPP_CELL* fpp_cell = m_fpp_design->get_cell_by_payload(atom_id);
+            if (fpp_cell != nullptr && fpp_cell->location() == nullptr) return false;
+        }
+        return true;
+    };
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller : *reconfig_op->get_controller_group_vec()) {
+        if (controller == nullptr) continue;
+        for (const auto& entry : controller->get_snmm_cell_groups()) {
+            const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* group = entry.second;
+            if (group != nullptr && !(placed(group->get_location_cell()) && placed(group->get_refclk_cell()) &&
+                                      placed(group->get_cgb_cell())))
+                return false;
+        }
+    }
     return true;
 }
 
