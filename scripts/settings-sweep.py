@@ -14,8 +14,10 @@ A switch is set against its default (both ways when the default is not a literal
 integer to 0, 1, 1000000 and -1. A run whose key the fit does not read on that part
 ("unknown setting") is counted, not listed. The faults that README and docs/modules.md
 give as a switch's own purpose are listed apart as expected: the internal error of
-ftk_die_after_fpp, and those of the clock module switched off. Exits 1 when a run ends
-in another fault.
+ftk_die_after_fpp and ftk_module_io_die_on_bad_refclk_io_placement, and those of the clock
+module switched off. A few keys are read only when another setting is on (the split of
+bonded transceiver groups): their runs set that one too. Exits 1 when a run ends in another
+fault.
 """
 
 import argparse
@@ -38,9 +40,16 @@ FORMAT_KEYS += [("ftk_module_clocks_rotate_" + cell, "switch", "on") for cell in
 # The faults a switch exists for: (key, value, text the internal error holds).
 EXPECTED_FAULTS = [
     ("ftk_die_after_fpp", "on", "As you wish."),
+    ("ftk_module_io_die_on_bad_refclk_io_placement", "on", "FPP Error - Design had global clock drivers routed"),
     ("ftk_periphery_placement_module_clocks_enable", "off", ""),
 ]
 UNREAD = re.compile(r"unknown setting '([^']+)'")
+# Keys the fit reads only when another setting is on: (key prefix, the other setting).
+COMPANIONS = [
+    ("ftk_module_hssi_bonding_", "ftk_module_hssi_duplicate_bonded_tx_plls=on"),
+    ("ftk_module_hssi_dump_netlist", "ftk_module_hssi_duplicate_bonded_tx_plls=on"),
+    ("ftk_module_clocks_allow_dedicated_pins_without_merging", "ftk_module_clocks_enable_merging=off"),
+]
 
 
 def library_sources(root):
@@ -145,6 +154,9 @@ def main():
         part, key, value = runs[i]
         project = os.path.join(workdir, "run%d" % i)
         options = ["--set", "%s=%s" % (key, value)] if key else []
+        for prefix, companion in COMPANIONS:
+            if key and key.startswith(prefix):
+                options += ["--set", companion]
         status, output = fit_runs.run_fit(ftk_fit, part, None, project, options=options, timeout=args.timeout)
         shutil.rmtree(project, ignore_errors=True)
         unread = key is not None and key in UNREAD.findall(output)
