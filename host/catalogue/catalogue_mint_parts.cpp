@@ -316,7 +316,11 @@ void MINT_PART_LAYOUT::build_pad(int bank, int index, DEV_GLOBAL_ID pad_block) {
     DEV_NUMBERED_DATA& data = pad->edit_data();
     data.set_string(DEV_PAD_STRING_NAME, "PIN_" + pin_name);
     data.set_int(DEV_PAD_INT_IO_SPEED_CLASS, m_banks[bank].slow ? IO_SPEED_CLASS_SLOW : IO_SPEED_CLASS_FAST);
-    for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_CLOCK_PAD, DEV_PAD_BOOL_IS_HSSI_IN, DEV_PAD_BOOL_IS_HSSI_OUT,
+    // The first pad of a bank is its dedicated clock pin (build_io): what its buffer drives
+    // is a clock input's routing only when the pad says so.
+    data.set_bool(DEV_PAD_BOOL_IS_CLOCK_PAD, index == 0);
+    data.set_bool(DEV_PAD_BOOL_IS_DEDICATED_CLOCK_INPUT, index == 0);
+    for (DEV_PAD_BOOL_DATA_ENUM key : {DEV_PAD_BOOL_IS_HSSI_IN, DEV_PAD_BOOL_IS_HSSI_OUT,
                                        DEV_PAD_BOOL_IS_HSSI_POS, DEV_PAD_BOOL_IS_JTAG_PAD,
                                        DEV_PAD_BOOL_IS_PROGRAMMING_PAD, DEV_PAD_BOOL_IS_DUAL_PURPOSE_PROGRAMMING_PAD,
                                        DEV_PAD_BOOL_IS_OCT_RZQ_PAD}) {

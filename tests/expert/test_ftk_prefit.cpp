@@ -201,6 +201,12 @@ TEST(FtkPrefit, DebugStopAfterPrefitFailsAfterTheLogicCellCounts) {
     EXPECT_EQ(counted[1], "num_lcell_combs_after_prefit= 3");
     EXPECT_EQ(counted[2], "num_lcell_ffs_after_prefit= 2");
     EXPECT_EQ(counted[3], "****** Stopping after prefit as per INI config *******");
+    // The failed fit says which setting stopped it.
+    const std::vector<MSG_RECORD> stopped = compile.capture().records_with_number(184056);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].type, MSG_POST_TYPE_ERROR);
+    EXPECT_EQ(stopped[0].text,
+              "The fit stopped after the pre-fit operations because setting debug_stop_after_prefit is on");
     // The flag is down: the partial-reconfiguration inputs of the last step are left.
     const OPS ops = prefit_ops(compile.trace_ops());
     ASSERT_FALSE(ops.empty());

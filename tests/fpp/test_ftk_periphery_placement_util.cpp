@@ -446,6 +446,12 @@ TEST(FtkPeripheryPlacementOps, ExitAfterFppFailsAfterAllStages) {
     EXPECT_TRUE(has_locked_constraint(pp.fixture(), "din"));
     EXPECT_EQ(pp.capture().count_with_number(184021), 1u);
     EXPECT_TRUE(pp.capture().internal_errors().empty());
+    // The fit fails, and says which setting stopped it.
+    const std::vector<MSG_RECORD> stopped = pp.capture().records_with_number(184056);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].type, MSG_POST_TYPE_ERROR);
+    EXPECT_EQ(stopped[0].text,
+              "The fit stopped after the periphery placement because setting ftk_exit_after_fpp is on");
 }
 
 // Each of these reads its setting once per process.

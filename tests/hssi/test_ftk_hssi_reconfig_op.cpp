@@ -213,25 +213,33 @@ struct HROP_SETTING_CASE {
     const char* index;
     int expected_step;
     int expected_index;
-    const char* debug_key;  // null: no fallback line
+    const char* error;  // null: no error
 };
 
 const HROP_SETTING_CASE s_hrop_setting_cases[] = {
     {"Defaults", nullptr, nullptr, 4, 0, nullptr},
     {"StepEightIndexSeven", "8", "7", 8, 7, nullptr},
-    {"StepZero", "0", nullptr, 4, 0, "ftk_hssi_reconfig_mem_file_step_size"},
-    {"StepNegative", "-3", "2", 4, 2, "ftk_hssi_reconfig_mem_file_step_size"},
-    {"IndexAtTheStep", "4", "4", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
-    {"IndexNegative", nullptr, "-1", 4, 0, "ftk_hssi_reconfig_mem_file_location_map_relative_index"},
+    {"StepZero", "0", nullptr, 4, 0,
+     "Setting ftk_hssi_reconfig_mem_file_step_size has the value 0, outside the range 1 to 1024 that it accepts"},
+    {"StepNegative", "-3", "2", 4, 2,
+     "Setting ftk_hssi_reconfig_mem_file_step_size has the value -3, outside the range 1 to 1024 that it accepts"},
+    {"IndexAtTheStep", "4", "4", 4, 0,
+     "Setting ftk_hssi_reconfig_mem_file_location_map_relative_index has the value 4, outside the range 0 to 3 that "
+     "it accepts"},
+    {"IndexNegative", nullptr, "-1", 4, 0,
+     "Setting ftk_hssi_reconfig_mem_file_location_map_relative_index has the value -1, outside the range 0 to 3 that "
+     "it accepts"},
     {"StepThreeHoldsTheDefaults", "3", nullptr, 3, 0, nullptr},
+    // The CGB index's default does not fit a step of two: every word keeps its default.
     {"StepTwoLeavesTheCgbIndexOut", "2", nullptr, 4, 0,
-     "ftk_hssi_reconfig_mem_file_step_size 2 leaves ftk_hssi_reconfig_mem_file_cgb_map_relative_index"},
+     "Setting ftk_hssi_reconfig_mem_file_cgb_map_relative_index has the value 2, outside the range 0 to 1 that it "
+     "accepts"},
 };
 
 class FtkHssiReconfigOpSettings : public ::testing::TestWithParam<HROP_SETTING_CASE> {};
 
 // Read at every construction, so each compile sees its own values.
-TEST_P(FtkHssiReconfigOpSettings, StepAndLocationIndexFallBackWhenOutOfRange) {
+TEST_P(FtkHssiReconfigOpSettings, StepAndIndexesOutsideTheirRangeAreNamedAndTheDefaultsUsed) {
     const HROP_SETTING_CASE& c = GetParam();
     FTK_TEST_HSSI_RECONFIG r;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -240,11 +248,17 @@ TEST_P(FtkHssiReconfigOpSettings, StepAndLocationIndexFallBackWhenOutOfRange) {
     FTK_HSSI_RECONFIG_OP* op = r.start(settings);
     EXPECT_EQ(op->get_step_size_in_mem_vec(), c.expected_step);
     EXPECT_EQ(op->get_location_relative_index(), c.expected_index);
-    if (c.debug_key) {
-        EXPECT_TRUE(r.capture().has_debug_line_containing(std::string("FTK_HSSI_RECONFIG_OP: ") + c.debug_key));
+    // Each index lies within the step the operation uses.
+    EXPECT_EQ(op->get_refclk_relative_index(), 1);
+    EXPECT_EQ(op->get_cgb_relative_index(), 2);
+    const std::vector<MSG_RECORD> errors = r.capture().records_with_number(184055);
+    if (c.error) {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, c.error);
     } else {
-        EXPECT_FALSE(r.capture().has_debug_line_containing("ftk_hssi_reconfig_mem_file"));
+        EXPECT_TRUE(errors.empty());
     }
+    EXPECT_TRUE(r.capture().internal_errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FtkHssiReconfigOpSettings, ::testing::ValuesIn(s_hrop_setting_cases),

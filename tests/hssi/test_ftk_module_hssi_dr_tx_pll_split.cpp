@@ -465,16 +465,23 @@ TEST(FtkModuleHssiDrTxPllSplitFresh, OffsetZeroEightInputCellsAndTheDumpsStartAt
     }
 }
 
-TEST(FtkModuleHssiDrTxPllSplitFresh, ALimitOfOneIsAnInternalErrorOnceAGroupQualifies) {
+TEST(FtkModuleHssiDrTxPllSplitFresh, ALimitOfOneIsNamedAndTheDefaultSplitsTheGroup) {
     DRS_FIXTURE t(DRS_GROUP{6, -1, 1});
     ASSERT_NE(t.m, nullptr);
     FTK_TEST_CAPTURE capture;
     t.f.compile().set_setting("ftk_module_hssi_bonding_max_channels_for_cdr_pll", "1");
-    // A group kept whole never asks for the limit.
     t.split();
+    const std::vector<MSG_RECORD> errors = capture.records_with_number(184055);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Setting ftk_module_hssi_bonding_max_channels_for_cdr_pll has the value 1, outside the "
+                              "range 2 to 2147483647 that it accepts");
+    // Read once: a group kept whole, then one that qualifies, is split at the default five.
     cga_current_interface()->set_bool_data(t.atom("m"), CGA_BOOL_HSSI_TX_CGB_KEEP_BONDED_GROUP, false);
     t.m->collect_hssi_atoms();
-    FTK_EXPECT_INTERNAL_ERROR(t.m->duplicate_bonded_tx_plls(), "s_bonding_max_channels_for_cdr_pll >= 2");
+    t.m->duplicate_bonded_tx_plls();
+    EXPECT_TRUE(capture.internal_errors().empty());
+    EXPECT_EQ(capture.records_with_number(184055).size(), 1u);
+    EXPECT_EQ(t.bonded_sources(6), (DRS_NAMES{"c1", "c1", "c1", "c1", "c1", "c5"}));
 }
 
 TEST(FtkModuleHssiDrTxPllSplitFresh, TheDesignStageSplitsWithTheSettingOnAndCollectsTheCopies) {

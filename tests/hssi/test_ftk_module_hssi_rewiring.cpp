@@ -431,10 +431,18 @@ TEST(FtkModuleHssiRewiringFresh, LogicCellInputsAboveSixAreSix) {
     EXPECT_EQ(RW_FIXTURE::mask_of(made[1], &num_inputs), uint64_t(1) << 3);
 }
 
-TEST(FtkModuleHssiRewiringFresh, LogicCellInputsBelowTwoAreAnInternalError) {
+TEST(FtkModuleHssiRewiringFresh, LogicCellInputsBelowTwoAreNamedAndSixAreUsed) {
     RW_FIXTURE t(2);
     ASSERT_NE(t.m, nullptr);
     t.f.compile().set_setting("ftk_module_hssi_bonding_max_lcell_inputs", "1");
-    FTK_EXPECT_INTERNAL_ERROR(t.m->build_and_logic_tree(rw_pll_locks(t, 2), t.lock("pll0")),
-                              "s_max_lcell_inputs >= 2");
+    t.m->build_and_logic_tree(rw_pll_locks(t, 2), t.lock("pll0"));
+    const std::vector<MSG_RECORD> errors = t.f.capture().records_with_number(184055);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Setting ftk_module_hssi_bonding_max_lcell_inputs has the value 1, outside the range 2 "
+                              "to 2147483647 that it accepts");
+    EXPECT_TRUE(t.f.capture().internal_errors().empty());
+    const std::vector<CDB_ATOM_NODE*> made = RW_FIXTURE::and_cells();
+    ASSERT_EQ(made.size(), 1u);
+    unsigned num_inputs = 0;
+    EXPECT_EQ(RW_FIXTURE::mask_of(made[0], &num_inputs), uint64_t(1) << 3);
 }

@@ -732,5 +732,10 @@ TEST(FtkModuleHssiPcieHip, LcPllOfEachTxChannel) {
 TEST(FtkModuleHssiPcieHip, LcPllIndexOutsideTheThreePllsNamesItsSetting) {
     HIP_FIXTURE t;
     t.compile.set_setting("ftk_module_hssi_pcie_hip_x4_lc_pll_index", "3");
-    FTK_EXPECT_INTERNAL_ERROR(t.create_device(), "ftk_module_hssi_pcie_hip_x4_lc_pll_index is 0, 1 or 2");
+    t.create_device();
+    EXPECT_TRUE(t.compile.capture().internal_errors().empty());
+    const std::vector<MSG_RECORD> errors = t.compile.capture().records_with_number(184055);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Setting ftk_module_hssi_pcie_hip_x4_lc_pll_index has the value 3, outside the range 0 "
+                              "to 2 that it accepts");
 }

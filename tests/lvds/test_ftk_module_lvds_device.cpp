@@ -970,14 +970,7 @@ TEST(FtkModuleLvdsQuadrants, PllBlockIndexes) {
 // element of their own beside what they drove before, and its device stage builds both
 // trees and the one rotator.
 TEST(FtkModuleLvdsWholePart, ClockPinsAndTreesOnEveryTorvikPart) {
-    struct CASE {
-        const char* part;
-        // The memory-interface parts' pads are no dedicated clock inputs, so no cluster
-        // selects a PLL reference clock there.
-        bool clock_pins;
-    };
-    for (const auto& [part, with_clock_pins] :
-         {CASE{"TRV44A-ES", true}, CASE{"TRV44W8", true}, CASE{"TRV44M", false}, CASE{"TRV44M-ES", false}}) {
+    for (const char* part : {"TRV44A-ES", "TRV44W8", "TRV44M", "TRV44M-ES"}) {
         SCOPED_TRACE(part);
         FTK_TEST_LVDS_FIXTURE f(part);
         ASSERT_TRUE(f.refresh());
@@ -1000,7 +993,7 @@ TEST(FtkModuleLvdsWholePart, ClockPinsAndTreesOnEveryTorvikPart) {
             ASSERT_EQ(die->get_fanouts(fanouts[0]).size(), 1u);
             EXPECT_EQ(die->get_element_enum(die->get_fanouts(fanouts[0]).front()), DEV_ELEMENT_IM_SYSCLK_RE);
         }
-        EXPECT_EQ(clock_pins > 0, with_clock_pins);
+        EXPECT_GT(clock_pins, 0u);
         EXPECT_EQ(f.probe()->m_lvds_quad_locations.size(), 2u);
         EXPECT_EQ(f.probe()->m_all_rotators.size(), 1u);
     }

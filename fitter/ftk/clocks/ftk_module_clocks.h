@@ -207,6 +207,8 @@ public:
     // clock-driver locations that provide it, and how many more signals automatic
     // promotion may put on clock networks.
     int find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_type) const;
+    // The setting that overrides the project's limit of a type.
+    std::string clock_limit_setting(FPP_SYMBOL clk_resource_type) const;
     int get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const;
     int get_max_to_auto_promote() const;
     // The netlist clock-buffer type recommended for a core clock source.
@@ -555,6 +557,18 @@ public:
                               bool* handled) override;
     // Adds the report of the first congested clock region among the nodes, if any.
     void user_error_congested_clock_link(MSG_POST* message, const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* nodes);
+    // A failed placement that asks this module why is told, once, of the clock drivers a
+    // user's limit setting kept free.
+    struct FTK_CLOCKS_LIMIT_KEPT {
+        std::string setting;
+        int limit;
+        int kept;
+        int available;
+        const char* drivers;
+    };
+    std::vector<FTK_CLOCKS_LIMIT_KEPT> m_limits_kept;
+    bool m_limits_kept_told = false;
+    void tell_limits_kept();
 
     // Bundles of parallel clock wires, the routing that PLL merging needs and the check of
     // the finished routing graph. A LEIM is keyed by the largest id of the clock-driver

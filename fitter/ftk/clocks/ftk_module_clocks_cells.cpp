@@ -276,6 +276,8 @@ bool FTK_MODULE_CLOCKS::create_non_atom_cells() {
     const bool core_result = create_cells_for_core_atoms();
     const bool result = create_rowclock_cell_for_pr_regions();
     if (!result || !core_result) return false;
+    m_limits_kept.clear();
+    m_limits_kept_told = false;
     int num_reserved = 0;
     for (FPP_SYMBOL clock_type : {GCLK, QCLK, PCLK}) num_reserved += create_reservation_clkena_cells(clock_type, 0);
     create_reservation_clkena_cells(PHYSICAL_CLKENA, num_reserved);

@@ -6,6 +6,7 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
+#include "host/cfg/cfg.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/gen/gen.h"
 
@@ -133,6 +134,18 @@ const FTK_CLOCKS_RESERVATION_RULE s_reservation_rules[] = {
     {&FTK_MODULE_CLOCKS::PCLK, {&FTK_MODULE_CLOCKS::NOT_GCLK, &FTK_MODULE_CLOCKS::NOT_SIDECLK, &FTK_MODULE_CLOCKS::NOT_QCLK}},
 };
 
+struct FTK_CLOCKS_KEPT_DRIVERS {
+    SYMBOL_MEMBER clock_type;
+    const char* drivers;
+};
+
+const FTK_CLOCKS_KEPT_DRIVERS s_kept_drivers[] = {
+    {&FTK_MODULE_CLOCKS::GCLK, "global clock drivers"},
+    {&FTK_MODULE_CLOCKS::QCLK, "regional clock drivers"},
+    {&FTK_MODULE_CLOCKS::PCLK, "periphery clock drivers"},
+    {&FTK_MODULE_CLOCKS::PHYSICAL_CLKENA, "clock drivers"},
+};
+
 }  // namespace
 
 void FTK_MODULE_CLOCKS::initialize_cell_clusterer(std::vector<FTK_CLUSTER_INFO>* requests) {
@@ -184,6 +197,13 @@ int FTK_MODULE_CLOCKS::create_reservation_clkena_cells(FPP_SYMBOL clk_resource, 
     FPP_SYMBOL merge_group_0_symbol = FPP_NULL;
     if (m_enable_merging) FTK_MERGE_ATOM_GROUPS::find_symbol_for_group(&merge_group_0_symbol, 0);
     const int count = num_available > max_usable ? num_available - max_usable : 0;
+    const std::string setting = clock_limit_setting(clk_resource);
+    if (count > 0 && cfg_is_set(setting.c_str())) {
+        for (const FTK_CLOCKS_KEPT_DRIVERS& entry : s_kept_drivers) {
+            if (this->*entry.clock_type == clk_resource)
+                m_limits_kept.push_back({setting, max_usable, count, num_available, entry.drivers});
+        }
+    }
     const std::string type_text = clk_resource.name();
     const auto require = [](FPP_CELL* cell, FPP_SYMBOL name, FPP_SYMBOL value) {
         cell->add_requirement(FPP_REQUIREMENT(name, value, 1, 0));

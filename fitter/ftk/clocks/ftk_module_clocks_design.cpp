@@ -275,7 +275,19 @@ int FTK_MODULE_CLOCKS::find_max_clocks_of_type_allowed(FPP_SYMBOL clk_resource_t
         const int number = static_cast<int>(std::strtol(value->get_value_str(), nullptr, 10));
         if (number >= 0) default_value = number;
     }
-    return cfg_get_int_value(stl_sprintf("fsac_clock_manager_max_%ss_allowed", word).c_str(), default_value);
+    // The key overrides the project option and reads a negative value as the option does:
+    // no limit.
+    const int allowed =
+        cfg_get_int_value(stl_sprintf("fsac_clock_manager_max_%ss_allowed", word).c_str(), default_value);
+    return allowed >= 0 ? allowed : INT_MAX;
+}
+
+std::string FTK_MODULE_CLOCKS::clock_limit_setting(FPP_SYMBOL clk_resource_type) const {
+    for (const FTK_CLOCKS_CLOCK_LIMIT& entry : s_clock_limits) {
+        if (this->*entry.clock_type == clk_resource_type)
+            return stl_sprintf("fsac_clock_manager_max_%ss_allowed", entry.word);
+    }
+    return "";
 }
 
 int FTK_MODULE_CLOCKS::get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_type) const {

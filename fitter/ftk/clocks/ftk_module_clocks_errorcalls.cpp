@@ -310,8 +310,19 @@ std::string FTK_MODULE_CLOCKS::user_location_description(FPP_LOCATION* location)
     return FTK_MODULE::user_location_description(location);
 }
 
+void FTK_MODULE_CLOCKS::tell_limits_kept() {
+    if (m_limits_kept_told) return;
+    m_limits_kept_told = true;
+    for (const FTK_CLOCKS_LIMIT_KEPT& kept : m_limits_kept) {
+        MSG_FTK::E::FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT(kept.setting.c_str(), kept.limit, kept.kept,
+                                                                kept.available, kept.drivers)
+            ->post();
+    }
+}
+
 MSG_POST* FTK_MODULE_CLOCKS::user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code,
                                                     bool* handled) {
+    tell_limits_kept();
     FPP_SYMBOL yic_hard = FPP_SYMBOL::lookup("YIC_PARTITION_HARD");
     if (yic_hard == FPP_NULL) yic_hard = FPP_SYMBOL::create("YIC_PARTITION_HARD", 0);
     FPP_SYMBOL yic_soft = FPP_SYMBOL::lookup("YIC_PARTITION_SOFT");
@@ -361,6 +372,7 @@ MSG_POST* FTK_MODULE_CLOCKS::user_error_requirement(FPP_CELL* cell, FPP_REQUIREM
 
 MSG_POST* FTK_MODULE_CLOCKS::user_error_link(FPP_CELL* cell, FPP_LINK link, int code,
                                              std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* nodes, bool* handled) {
+    tell_limits_kept();
     FPP_CELL* src = link.src() != NULL ? link.src() : cell;
     FPP_CELL* dst = link.dst() != NULL ? link.dst() : cell;
     if (src == NULL || dst == NULL) {

@@ -153,6 +153,8 @@ bool ftk_count_lcells_after_prefit(FITCC_ENV* env, bool check_ios_only) {
     ftk_msg_debug("num_lcell_ffs_after_prefit= %i", num_ffs);
     if (cfg_is_on("debug_stop_after_prefit", false)) {
         ftk_msg_debug("****** Stopping after prefit as per INI config *******");
+        // A failed fit says what failed, even when the user asked for it.
+        MSG_FTK::E::FTK_FIT_STOPPED_BY_SETTING("debug_stop_after_prefit", "the pre-fit operations")->post();
         return false;
     }
     return true;

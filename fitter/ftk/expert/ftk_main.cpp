@@ -2,6 +2,7 @@
 
 #include "fitter/ftk/expert/ftk_expert.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 #include "fitter/ftk/logic/ftk_lut_ram_conversion_util.h"
 #include "fitter/ftk/logic/ftk_register_packer_op_interface.h"
@@ -53,6 +54,8 @@ const FTK_GLOBAL_MUXING_EXEMPTION s_global_muxing_exemptions[] = {
 const DEV_ELEMENT_ENUM s_core_clock_elements[] = {DEV_ELEMENT_TBIOC, DEV_ELEMENT_LABC};
 
 const int FTK_CRC_BASE_HOPS = 9;
+// Far past any clock network; the walk recurses once per hop.
+const int FTK_CRC_MAX_EXTRA_HOPS = 1000;
 
 // A PLL takes part when its feedback mode is one of the two core feedback modes.
 bool ftk_crc_has_core_clock_feedback(const CDB_ATOM_NODE* atom) {
@@ -193,6 +196,8 @@ FITCC_TENTATIVE_RESERVATION_VECTOR FTK_CLOCK_REGION_CHECKER_ATOM_UTIL::get_tenta
     m_route_info = m_die_info->get_route_info();
 
     FITCC_TENTATIVE_RESERVATION_VECTOR reservations;
+    // Read at the first feedback input, once a call: a wrong value is told once.
+    int depth = -1;
     const int max_atom_id = m_design->get_max_atom_id();
     for (int atom_id = 0; atom_id <= max_atom_id; ++atom_id) {
         const CDB_ATOM_NODE* atom = m_design->get_cdb_atom_node(atom_id);
@@ -207,7 +212,11 @@ FITCC_TENTATIVE_RESERVATION_VECTOR FTK_CLOCK_REGION_CHECKER_ATOM_UTIL::get_tenta
             const DEV_GLOBAL_ID feedback_gid = get_core_clock_feedback_gid(locked.get_element(), locked.get_x(),
                                                                            locked.get_y(), locked.get_sub_location());
 
-            const int depth = FTK_CRC_BASE_HOPS + cfg_get_int_value("ftk_crc_atom_util_extra_hops", 0);
+            // At -9 extra hops the walk examines the start alone.
+            if (depth < 0) {
+                depth = FTK_CRC_BASE_HOPS + ftk_cfg_get_int_in_range("ftk_crc_atom_util_extra_hops", 0,
+                                                                     -FTK_CRC_BASE_HOPS, FTK_CRC_MAX_EXTRA_HOPS);
+            }
             FTK_CRC_GID_SET visited;
             FTK_CRC_POSITION_SET points;
             collect_driving_tbioc_or_labc_positions(points, feedback_gid, visited, depth);

@@ -242,6 +242,15 @@ constexpr FTK_MSG_DESCRIPTOR s_msg_ftk[] = {
      "Setting %1!s! has the value %2!d!, outside the range %3!d! to %4!d! that it accepts"
      "/EFTK_FTK_SETTING_OUT_OF_RANGE",
      FTK_MSG_CRITICAL_DEFAULT},
+    {184056, MSG_POST_TYPE_ERROR,
+     "The fit stopped after %2!s! because setting %1!s! is on"
+     "/EFTK_FTK_FIT_STOPPED_BY_SETTING",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {184057, MSG_POST_TYPE_ERROR,
+     "The periphery placement failed while setting %1!s! is %2!d!, which keeps %3!d! of the %4!d! %5!s! free of the "
+     "design's clocks"
+     "/EFTK_FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT",
+     FTK_MSG_CRITICAL_DEFAULT},
     {184049, MSG_POST_TYPE_INFO,
      "The specified transceiver reconfiguration controller (BXL_XCVR_RECONFIG) internal translation memory content map "
      "has a word size of %1!d!, but the word size should be %2!d!"
@@ -455,6 +464,13 @@ MSG_E* MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(const char* file, c
 }
 MSG_E* MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(const char* setting, int value, int min_value, int max_value) {
     return ftk_msg_build_e(ftk_msg(184055), setting, value, min_value, max_value);
+}
+MSG_E* MSG_FTK::E::FTK_FIT_STOPPED_BY_SETTING(const char* setting, const char* step) {
+    return ftk_msg_build_e(ftk_msg(184056), setting, step);
+}
+MSG_E* MSG_FTK::E::FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT(const char* setting, int limit, int kept, int available,
+                                                               const char* drivers) {
+    return ftk_msg_build_e(ftk_msg(184057), setting, limit, kept, available, drivers);
 }
 
 MSG_I* MSG_FTK::I::IO_SMART_RECOMPILE_ASSIGNMENTS() { return ftk_msg_build_i(ftk_msg(184000)); }

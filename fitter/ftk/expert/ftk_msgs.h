@@ -102,6 +102,9 @@ public:
         static MSG_E* FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(const char* file, const char* block,
                                                                 const char* reason);
         static MSG_E* FTK_SETTING_OUT_OF_RANGE(const char* setting, int value, int min_value, int max_value);
+        static MSG_E* FTK_FIT_STOPPED_BY_SETTING(const char* setting, const char* step);
+        static MSG_E* FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT(const char* setting, int limit, int kept,
+                                                                  int available, const char* drivers);
     };
 
     class I {

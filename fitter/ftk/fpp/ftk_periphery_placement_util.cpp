@@ -240,11 +240,24 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::load_fpp_for_vpr(FPP_ENV::FPP_CONTEXT context
 
     load_cell_constraints_from_netlist();
     dump_fpp_netlists("fpp_dump_netlist_before_vpr", "before_vpr_prep", device, design, 0);
+    // Without the periphery placement of the preparation this is the periphery's first
+    // placement, and a failure is the design's, which the placer has already explained.
+    const bool first_placement = cfg_is_on("dr_skip_fpp", false);
     if (!fpp_propagate_constraints(design, device, true)) {
+        if (first_placement) {
+            destroy_atom_mod_util();
+            return false;
+        }
         FTK_IE("The periphery placer encountered a problem due to difficult routing constraints. Please try changing "
                "the seed to work around this.");
     }
-    FTK_IE_UNLESS_TEXT(fpp_std_place(design, device, true), "fpp_std_place(fpp_design, fpp_device)");
+    if (!fpp_std_place(design, device, true)) {
+        if (first_placement) {
+            destroy_atom_mod_util();
+            return false;
+        }
+        FTK_IE("fpp_std_place(fpp_design, fpp_device)");
+    }
     dump_fpp_netlists("fpp_dump_netlist_before_vpr", "before_vpr", device, design, 0);
     assert_all_cells_placed();
     destroy_atom_mod_util();

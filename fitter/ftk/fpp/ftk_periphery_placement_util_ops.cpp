@@ -239,6 +239,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_placement() {
     ++times_called;
     bool result = ok;
     if (result && cfg_is_on("ftk_exit_after_fpp", false)) {
+        MSG_FTK::E::FTK_FIT_STOPPED_BY_SETTING("ftk_exit_after_fpp", "the periphery placement")->post();
         result = false;
     } else if (result && m_second_placement_requested) {
         ftk_hack_banner(was_printed, "ftk_periphery_placement_util_ops.cpp", __LINE__, "the FPP team",

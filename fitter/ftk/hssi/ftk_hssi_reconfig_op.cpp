@@ -1,6 +1,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_op.h"
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_mapper.h"
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_mem_file.h"
 #include "fitter/ftk/hssi/ftk_logdb_hssi_reconfig_log.h"
@@ -26,6 +27,13 @@
 #include <memory>
 #include <sstream>
 
+namespace {
+
+// Words per logical interface: the word index is the step times the interface id.
+constexpr int s_hrop_max_step_size = 1024;
+
+}  // namespace
+
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
 bool FTK_HSSI_RECONFIG_OP::s_findings_posted = false;
 int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
@@ -39,48 +47,42 @@ FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
       m_fake_interface_mappings(cfg_is_on("ftk_hssi_reconfig_generate_fake_physical_interface_mappings", false)),
       m_strict_mode(cfg_is_on("ftk_hssi_reconfig_strict_mode", false)),
       m_symbol_table(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()),
-      m_step_size(cfg_get_int_value("ftk_hssi_reconfig_mem_file_step_size", FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP)),
-      m_location_relative_index(cfg_get_int_value("ftk_hssi_reconfig_mem_file_location_map_relative_index",
-                                                  FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX)) {
-    // A step below one divides by zero and an index outside the step writes into the
-    // next interface's block of words.
-    if (m_step_size < 1) {
-        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_step_size %d is below 1: using %d",
-                      m_step_size, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
-        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
-    }
-    // The reference-clock and CGB indexes are the process's, read once.
-    static const int s_refclk_relative_index = cfg_get_int_value(
-        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
-    static const int s_cgb_relative_index = cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
-                                                              FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
+      m_step_size(ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_step_size",
+                                           FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP, 1, s_hrop_max_step_size)),
+      // An index outside the step writes into the next interface's block of words.
+      m_location_relative_index(ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_location_map_relative_index",
+                                                         FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX, 0,
+                                                         m_step_size - 1)) {
+    // The reference-clock and CGB indexes are the process's, read once; each construction
+    // checks them against its own step.
+    static const int s_refclk_relative_index =
+        ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_refclk_map_relative_index",
+                                 FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX, 0, s_hrop_max_step_size - 1);
+    static const int s_cgb_relative_index =
+        ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
+                                 FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX, 0, s_hrop_max_step_size - 1);
     m_refclk_relative_index = s_refclk_relative_index;
     m_cgb_relative_index = s_cgb_relative_index;
     struct RELATIVE_INDEX {
         const char* key;
-        int* value;
-        int fallback;
+        int value;
     };
-    const RELATIVE_INDEX indexes[] = {
-        {"ftk_hssi_reconfig_mem_file_location_map_relative_index", &m_location_relative_index,
-         FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX},
-        {"ftk_hssi_reconfig_mem_file_refclk_map_relative_index", &m_refclk_relative_index,
-         FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX},
-        {"ftk_hssi_reconfig_mem_file_cgb_map_relative_index", &m_cgb_relative_index,
-         FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX},
+    const RELATIVE_INDEX read_once[] = {
+        {"ftk_hssi_reconfig_mem_file_refclk_map_relative_index", m_refclk_relative_index},
+        {"ftk_hssi_reconfig_mem_file_cgb_map_relative_index", m_cgb_relative_index},
     };
-    for (const RELATIVE_INDEX& index : indexes) {
-        if ((*index.value >= 0 && *index.value < m_step_size) || index.fallback < m_step_size) continue;
-        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: ftk_hssi_reconfig_mem_file_step_size %d leaves %s outside 0 .. %d: "
-                      "using %d",
-                      m_step_size, index.key, m_step_size - 1, static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP));
-        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
+    bool fits = true;
+    for (const RELATIVE_INDEX& index : read_once) {
+        if (index.value < m_step_size) continue;
+        MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(index.key, index.value, 0, m_step_size - 1)->post();
+        fits = false;
     }
-    for (const RELATIVE_INDEX& index : indexes) {
-        if (*index.value >= 0 && *index.value < m_step_size) continue;
-        ftk_msg_debug("FTK_HSSI_RECONFIG_OP: %s %d is outside 0 .. %d: using %d", index.key, *index.value,
-                      m_step_size - 1, index.fallback);
-        *index.value = index.fallback;
+    // The fit fails on the error above; the defaults keep the words apart until then.
+    if (!fits) {
+        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
+        m_location_relative_index = FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX;
+        m_refclk_relative_index = FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX;
+        m_cgb_relative_index = FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_steps.h"
@@ -36,6 +37,8 @@ constexpr int FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_FOR_ES_WITH_ZERO_BUG_ARRA
 static_assert(std::size(FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY) ==
               std::size(FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_FOR_ES_WITH_ZERO_BUG_ARRAY));
 constexpr unsigned comp_cnt_array_size = std::size(FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY);
+// Times a distance in channels, a latency stays within an int.
+constexpr int s_cpf_max_latency_per_channel = 1000000;
 
 // One PCS kind's chain: the ports of the above/below coding and of the rewiring.
 struct FTK_HSSI_CP_FIXUP_CHAIN {
@@ -116,9 +119,15 @@ void FTK_MODULE_HSSI::fixup_pipe_atom_parameters_for_control_plane_bonding() {
 }
 
 bool FTK_MODULE_HSSI::fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding() {
-    static const int s_latency_per_channel =
-        cfg_get_int_value("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_latency_per_channel", 2);
-    static const int s_max_cp_count = cfg_get_int_value("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_max_cp_count", 24);
+    // A latency below one lets any distance through; the largest count keeps the distance
+    // to the master within the compensation table, the default too.
+    static const int s_latency_per_channel = ftk_cfg_get_int_in_range(
+        "ftk_module_hssi_10g_tx_pcs_control_plane_bonding_latency_per_channel", 2, 1, s_cpf_max_latency_per_channel);
+    static const int s_largest_cp_count = s_latency_per_channel * static_cast<int>(comp_cnt_array_size - 1);
+    static const int s_max_cp_count = std::min(
+        ftk_cfg_get_int_in_range("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_max_cp_count", 24, 0,
+                                 s_largest_cp_count),
+        s_largest_cp_count);
     static const bool s_check_for_comp_cnt_zero_bug =
         cfg_is_on("ftk_module_hssi_10g_tx_pcs_check_for_comp_cnt_zero_bug", true);
     const int* comp_cnt_array = FTK_HSSI_10G_TX_PCS_DISTANCE_TO_COMP_CNT_ARRAY;

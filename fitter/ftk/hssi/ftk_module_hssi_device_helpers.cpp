@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_port_rotation_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_design_steps.h"
@@ -38,7 +39,9 @@ void FTK_MODULE_HSSI::create_clustered_locations_from_blk_list(DEV_ELEMENT_ENUM 
 }
 
 void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
-    static const int base_cost = cfg_get_int_value("ftk_module_hssi_lc_pll_not_refclk_divider_base_cost", 5);
+    // The router adds costs along a path, so none is negative, and INT_MAX closes a node.
+    static const int base_cost =
+        ftk_cfg_get_int_in_range("ftk_module_hssi_lc_pll_not_refclk_divider_base_cost", 5, 0, INT_MAX - 1);
     const FPP_SYMBOL refclk_port = m_symbol_table->lookup(DB_IPORT_LC_PLL_REFCLK_ALT);
     const int count = m_place_info->get_num_element(DEV_ELEMENT_LC_PLL);
     for (int n = 0; n < count; ++n) {

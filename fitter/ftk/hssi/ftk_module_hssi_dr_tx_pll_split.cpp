@@ -1,9 +1,11 @@
 // Dralen and Mirtel bonded transmit groups larger than one CDR PLL may drive: the shared
 // split over these families' ports, and the module's netlist dumps.
 #include <array>
+#include <climits>
 #include <span>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/hssi/ftk_hssi_tx_pll_split.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
 #include "host/cdb/cdb_port_types.h"
@@ -102,9 +104,9 @@ void FTK_MODULE_HSSI_DR::transfer_connections(const FTK_ITERM_VECTOR& iterms, CD
 void FTK_MODULE_HSSI_DR::duplicate_bonded_tx_plls() {
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_dump_netlist", false);
     static const int s_bonding_max_channels_for_cdr_pll =
-        cfg_get_int_value("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5);
+        ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5, 2, INT_MAX);
     static const int s_bonding_master_channel_offset =
-        cfg_get_int_value("ftk_module_hssi_bonding_master_channel_offset", 1);
+        ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_master_channel_offset", 1, 0, INT_MAX);
     static int s_number_of_dumps = 0;
     FTK_IE_UNLESS(s_bonding_master_channel_offset >= 0);
     if (s_dump_netlist) dump_netlist("hssi_before_duplicate_bonded_tx_plls", ++s_number_of_dumps);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/hssi/ftk_hssi_device_steps.h"
 #include "fitter/ftk/hssi/ftk_hssi_routing_steps.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
@@ -35,9 +36,8 @@ struct FTK_HSSI_HIP_LC_PLL_INDEXES {
 FTK_HSSI_HIP_LC_PLL_INDEXES ftk_hssi_read_hip_lc_pll_indexes() {
     FTK_HSSI_HIP_LC_PLL_INDEXES indexes{};
     for (int w = 0; w < s_hssi_hip_widths; ++w) {
-        indexes.index[w] = cfg_get_int_value(s_hssi_hip_lc_pll_index_settings[w], s_hssi_hip_lc_pll_index_defaults[w]);
-        if (indexes.index[w] < 0 || indexes.index[w] >= s_hssi_hip_lc_plls)
-            FTK_IE((std::string(s_hssi_hip_lc_pll_index_settings[w]) + " is 0, 1 or 2").c_str());
+        indexes.index[w] = ftk_cfg_get_int_in_range(s_hssi_hip_lc_pll_index_settings[w],
+                                                    s_hssi_hip_lc_pll_index_defaults[w], 0, s_hssi_hip_lc_plls - 1);
     }
     return indexes;
 }

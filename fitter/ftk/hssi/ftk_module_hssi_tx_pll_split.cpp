@@ -2,6 +2,7 @@
 // modules run over their own ports (sub-groups, PLL copies, the AND of their locks),
 // Torvik's ports, and the netlist dumps around it.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -314,7 +315,8 @@ CDB_ATOM_OTERM* ftk_hssi_split_build_and_tree(const FTK_HSSI_TX_PLL_SPLIT_TABLE&
                                               const FTK_MODULE_HSSI::OTERM_VECTOR& oterm_list,
                                               CDB_ATOM_OTERM* original_oterm) {
     // A LUT reads at most six inputs, so a larger setting means six.
-    static const int s_max_lcell_inputs = std::min(cfg_get_int_value("ftk_module_hssi_bonding_max_lcell_inputs", 6), 6);
+    static const int s_max_lcell_inputs =
+        std::min(ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_lcell_inputs", 6, 2, INT_MAX), 6);
     FTK_IE_UNLESS(s_max_lcell_inputs >= 2);
     FTK_IE_UNLESS(oterm_list.size() >= 1);
     const size_t max_lcell_inputs = static_cast<size_t>(s_max_lcell_inputs);
@@ -405,12 +407,13 @@ void ftk_hssi_split_bonded_groups(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t, FTK_MODU
 }
 
 void FTK_MODULE_HSSI::duplicate_bonded_tx_plls() {
+    // A group of one channel has nothing to split off; the offset counts from the first.
     static const int s_bonding_max_channels_for_cdr_pll =
-        cfg_get_int_value("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5);
+        ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5, 2, INT_MAX);
     static const int s_bonding_max_channels_for_lc_pll =
-        cfg_get_int_value("ftk_module_hssi_bonding_max_channels_for_lc_pll", 6);
+        ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_lc_pll", 6, 2, INT_MAX);
     static const int s_bonding_master_channel_offset =
-        cfg_get_int_value("ftk_module_hssi_bonding_master_channel_offset", 1);
+        ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_master_channel_offset", 1, 0, INT_MAX);
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_dump_netlist", false);
     static int s_number_of_dumps = 0;
     FTK_IE_UNLESS(s_bonding_master_channel_offset >= 0);
