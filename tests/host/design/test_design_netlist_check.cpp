@@ -443,6 +443,12 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'dout~output' (atoms[22]): field 'inputs': torvik_io_obuf: input 3622, where connected, must be driven "
          "by output 6103 of a torvik_termination_logic; input 3622 is driven by output 8 of 'core:u_core|gate' "
          "(atoms[16]), a torvik_lcell_comb"},
+        // A Mirtel counter takes the phases of the first PLL of its pair only.
+        {"MRT15A",
+         {{"clocks:u_clocks|pll~counter0", 4967, 0, "", 0},
+          {"clocks:u_clocks|pll~counter0", 4968, 0, "clocks:u_clocks|pll", 4346}},
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': mirtel_pll_output_counter: input 4967 must "
+         "be driven by output 4346 of a mirtel_fractional_pll; it is not connected"},
         // LVDS: a channel's clock, and the SER FIFO's and the DPA's data to the pin's buffer alone.
         {"TRV44A",
          {{"lvds:u_lvds|cdr_rx", 32, 0, "lvds:u_lvds|dpa_rx_data", 9}},
