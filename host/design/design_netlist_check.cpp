@@ -646,12 +646,13 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      "",
      {{DNC_IN, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
     // The back end makes a transmit channel of a PCS-PMA interface and finds its pin
-    // through the serializer.
+    // through the serializer; that of the fitter's dummy channel only answers it on 5813.
     {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_OUT, {{5861, 5861}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {4459}}}}}},
+     {{DNC_OUT, {{5861, 5861}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {4459}}}},
+      {DNC_IN, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
 };
 
 // A PCI Express hard IP runs as many receive lanes (inputs from receive PLD-PCS

@@ -134,10 +134,12 @@ TEST(FtkFitDesignOmissions, ATransmitChannelWithoutOneSideIsRefusedNamingIt) {
          "must be driven by output 5813 of a torvik_hssi_pma_tx_ser; it is not connected"},
         {"DRL8H", "xcvr:u_cpri|tx_ch", true,
          "atom 'xcvr:u_cpri|tx_ch|tx_pma' (atoms[205]): field 'outputs': dralen_hssi_tx_pcs_pma_interface: output "
-         "5861 must drive input 4459 of a dralen_hssi_pma_tx_ser; it drives nothing"},
+         "5861 must drive input 4459 of a dralen_hssi_pma_tx_ser, or input 4801 must be driven by output 5813 of a "
+         "dralen_hssi_pma_tx_ser; it drives nothing"},
         {"MRT15H", "xcvr:u_pcie|ch1", true,
          "atom 'xcvr:u_pcie|ch1|tx_pma' (atoms[160]): field 'outputs': mirtel_hssi_tx_pcs_pma_interface: output 5861 "
-         "must drive input 4459 of a mirtel_hssi_pma_tx_ser; it drives nothing"},
+         "must drive input 4459 of a mirtel_hssi_pma_tx_ser, or input 4801 must be driven by output 5813 of a "
+         "mirtel_hssi_pma_tx_ser; it drives nothing"},
         {"DRL8H", "xcvr:u_cpri|tx_ch", false,
          "atom 'xcvr:u_cpri|tx_ch|ser' (atoms[204]): field 'inputs': dralen_hssi_pma_tx_ser that drives a transmit "
          "buffer (output 5535): input 4459 must be driven by output 5861 of a dralen_hssi_tx_pcs_pma_interface; it is "

@@ -597,7 +597,8 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"DRL8H",
          {{"xcvr:u_pll_channel|ch0|ser", 4459, 0, nullptr, 0}},
          "atom 'xcvr:u_pll_channel|ch0|tx_pma' (atoms[82]): field 'outputs': dralen_hssi_tx_pcs_pma_interface: output "
-         "5861 must drive input 4459 of a dralen_hssi_pma_tx_ser; it drives nothing"},
+         "5861 must drive input 4459 of a dralen_hssi_pma_tx_ser, or input 4801 must be driven by output 5813 of a "
+         "dralen_hssi_pma_tx_ser; it drives nothing"},
         {"DRL8H",
          {{"xcvr:u_cpri|rx_ch|rx_pld", 4811, 0, nullptr, 0}},
          "atom 'xcvr:u_cpri|rx_ch|rx_pld' (atoms[202]): field 'inputs': dralen_hssi_rx_pld_pcs_interface: one of its "
