@@ -59,6 +59,8 @@ struct DNC_LINK {
     bool other_atom = false;
     // Only this bit of the ports (-1: any), where the bits of one port differ in role.
     int bit = -1;
+    // The end must be the atom itself: a bonded group's master clocks itself.
+    bool same_atom = false;
 };
 
 bool dnc_is_input(DNC_SIDE side) { return side == DNC_IN || side == DNC_ONLY_FROM; }
@@ -298,26 +300,43 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_DESER_MODE, CDB_A_RB_FIFO_MODE_DESER_MODE}},
      "in DESER mode (enum 3604 = 3)",
      {{DNC_IN, {{4866, 4866}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {5878}, CDB_A_RB_FIFO_MODE_BSLIP_MODE}}}}},
+    // Dralen's receivers reach their FIFOs through the DPA, its transmitters their pins'
+    // output buffers (a pseudo-differential output takes the FIFO's data itself).
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DNC_ALL,
+     DNC_TK | DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE}},
      "in BSLIP mode (enum 3604 = 2)",
      {{DNC_IN, {{4867, 4867}}, {{CDB_ATOM_BASIC_SERDES_DPA, {4599}}, {CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DNC_ALL,
+     DNC_DR,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE}},
+     "in BSLIP mode (enum 3604 = 2)",
+     {{DNC_IN, {{4867, 4867}}, {{CDB_ATOM_BASIC_SERDES_DPA, {4599}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_TK | DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in SER mode (enum 3604 = 4)",
      {{DNC_OUT,
        {{5889, 5889}},
        {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}, {CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_DR,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
+     "in SER mode (enum 3604 = 4)",
+     {{DNC_OUT, {{5889, 5889}}, {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
     // The back end follows a SER FIFO's data to its pin's buffer, through the DPA where there is one.
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DNC_ALL,
+     DNC_TK | DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in SER mode (enum 3604 = 4)",
      {{DNC_ONLY_TO,
        {{5889, 5889}},
        {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}, {CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_DR,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
+     "in SER mode (enum 3604 = 4)",
+     {{DNC_ONLY_TO, {{5889, 5889}}, {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
@@ -594,12 +613,13 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_FED_BY_OTHER, 4773, 0, 4796}},
      "taking a bonded clock from another block (input 4773 to 4796)",
      {{DNC_OUT, {{4190, 4190}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {3071}}}}}},
-    // A bonded group's master clocks itself through its own bonded-clock input, as its slaves.
+    // A bonded group's master clocks itself through its own bonded-clock input, as its
+    // slaves; the back end clusters a group from its master.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
      DNC_ALL,
      {{DNC_OUTPUT_USED, 5800}},
      "that drives bonded clocks (output 5800)",
-     {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}}}},
+     {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}, false, -1, true}}},
     // A reconfiguration interface serves the channel atoms it drives.
     {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
      DNC_ALL,
@@ -1018,6 +1038,9 @@ private:
     // A divider beside which its pin clocks a multiplexer or LC PLL directly is the pin's
     // divider in use.
     bool check_divider_in_use(const CDB_ATOM_NODE* atom);
+    // The output buffer of one leg of a pseudo-differential output drives that leg's pin
+    // alone: the pseudo-differential output makes the pair.
+    bool check_pseudo_diff_leg(const CDB_ATOM_NODE* atom);
 
     const DESIGN& m_design;
     DESIGN_NETLIST_FAULT* m_fault;
@@ -1078,7 +1101,7 @@ bool DNC_CHECKER::matches(const DNC_END& end, const CDB_ATOM_NODE* other, int ot
 
 bool DNC_CHECKER::matches_any(const DNC_LINK& link, const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other,
                               int other_port) const {
-    if (link.other_atom && other == atom) return false;
+    if ((link.other_atom && other == atom) || (link.same_atom && other != atom)) return false;
     for (const DNC_END& end : link.ends) {
         if (end.type == CDB_ATOM_BASIC_INVALID) break;
         if (matches(end, other, other_port)) return true;
@@ -1197,6 +1220,7 @@ std::string DNC_CHECKER::link_text(const DNC_LINK& link) const {
         ends += one;
     }
     if (link.other_atom) ends += " other than itself";
+    if (link.same_atom) ends += ", its own";
     return text + ends;
 }
 
@@ -1368,6 +1392,23 @@ bool DNC_CHECKER::check_divider_in_use(const CDB_ATOM_NODE* atom) {
                               "(in use), as the fitter passes those clocks through the pin's one divider");
     }
     return true;
+}
+
+bool DNC_CHECKER::check_pseudo_diff_leg(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_IO_OBUF) return true;
+    const CDB_ATOM_ITERM* data = atom->get_input_term_by_type(DB_IPORT_BUFFER_IN, 0);
+    if (!cdb_is_connected(data) || data->get_source()->get_my_node()->get_basic_type() != CDB_ATOM_BASIC_PSEUDO_DIFF_OUT)
+        return true;
+    const CDB_ATOM_OTERM* negative = atom->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR, 0);
+    if (!cdb_is_connected(negative)) return true;
+    return fail(atom, "outputs",
+                stl_sprintf("%s: input %d is driven by output %d of ", type_name(atom).c_str(), DB_IPORT_BUFFER_IN,
+                            data->get_source()->get_port_type()) +
+                    atom_text(data->get_source()->get_my_node()) +
+                    stl_sprintf(", so output %d may drive nothing (the pseudo-differential output makes the pair of "
+                                "pins); it drives input %d of ",
+                                DB_OPORT_BUFFER_OUT_BAR, negative->get_first_fanout()->get_port_type()) +
+                    atom_text(negative->get_first_fanout()->get_my_node()));
 }
 
 bool DNC_CHECKER::check_fanouts(const CDB_ATOM_NODE* atom) {
@@ -1630,8 +1671,8 @@ bool DNC_CHECKER::check_one_neighbour(const CDB_ATOM_NODE* atom) {
 bool DNC_CHECKER::check_atom(const CDB_ATOM_NODE* atom) {
     return check_parameters(atom) && check_divider_in_use(atom) && check_channel_map(atom) &&
            check_listed_outputs(atom) && check_vcc_inputs(atom) && check_one_neighbour(atom) && check_pairs(atom) &&
-           check_lanes(atom) && check_fanouts(atom) && check_wires(atom) && check_bonding(atom) &&
-           check_phy_clock_bits(atom);
+           check_lanes(atom) && check_fanouts(atom) && check_pseudo_diff_leg(atom) && check_wires(atom) &&
+           check_bonding(atom) && check_phy_clock_bits(atom);
 }
 
 }  // namespace

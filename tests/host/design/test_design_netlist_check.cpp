@@ -247,8 +247,7 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "connected"},
         {"DRL8L", "lvds:u_lvds|rx~dpa", nullptr,
          "atom 'lvds:u_lvds|rx~bslip' (atoms[9]): field 'inputs': dralen_ir_fifo_userdes in BSLIP mode (enum 3604 = "
-         "2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa or output 113 of a dralen_io_ibuf; it is "
-         "not connected"},
+         "2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa; it is not connected"},
         {"DRL8L", "rx_in~input", nullptr,
          "atom 'lvds:u_lvds|rx~dpa' (atoms[8]): field 'inputs': dralen_serdes_dpa that feeds a receiver's FIFO (output "
          "4599): input 3371 must be driven by output 113 of a dralen_io_ibuf; it is not connected"},
@@ -465,6 +464,16 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "output 5889 may drive only input 3370 of a mirtel_serdes_dpa or input 9 of a mirtel_pseudo_diff_out or "
          "input 8 of a mirtel_io_obuf; output 5889 drives input 18 of 'core:u_core|sync[0]' (atoms[8]), a mirtel_ff"},
         {"DRL8L",
+         {{"lvds:u_lvds|rx_cdr~bslip", 4867, 0, "rx_cdr~input", 113}},
+         "atom 'lvds:u_lvds|rx_cdr~bslip' (atoms[29]): field 'inputs': dralen_ir_fifo_userdes in BSLIP mode (enum "
+         "3604 = 2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa; input 4867 is driven by output "
+         "113 of 'rx_cdr~input' (atoms[26]), a dralen_io_ibuf"},
+        {"DRL8L",
+         {{"tx_out~output", 8, 0, "lvds:u_lvds|tx~ser", 5889}, {"lvds:u_lvds|tx~dpa", 3370, 0, nullptr, 0}},
+         "atom 'lvds:u_lvds|tx~ser' (atoms[14]): field 'outputs': dralen_ir_fifo_userdes in SER mode (enum 3604 = 4): "
+         "output 5889 must drive input 3370 of a dralen_serdes_dpa or input 9 of a dralen_pseudo_diff_out; output 5889 "
+         "drives input 8 of 'tx_out~output' (atoms[16]), a dralen_io_obuf"},
+        {"DRL8L",
          {{"core:u_core|rx_dpa_hold", 18, 0, "lvds:u_lvds|tx~dpa", 4603}},
          "atom 'lvds:u_lvds|tx~dpa' (atoms[15]): field 'outputs': dralen_serdes_dpa: output 4603 may drive only input "
          "8 of a dralen_io_obuf or input 9 of a dralen_pseudo_diff_out; output 4603 drives input 18 of "
@@ -582,8 +591,14 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 4774, 0, "", 0}},
          "atom 'xcvr:u_bonded|master_cgb' (atoms[13]): field 'inputs': torvik_hssi_pma_tx_cgb that drives bonded "
-         "clocks (output 5800): input 4773 to 4796 must be driven by output 5800 of a torvik_hssi_pma_tx_cgb; it is "
-         "not connected"},
+         "clocks (output 5800): input 4773 to 4796 must be driven by output 5800 of a torvik_hssi_pma_tx_cgb, its "
+         "own; it is not connected"},
+        // A master that takes its bonded clock from another group's master.
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch0|cgb", 4774, 0, "xcvr:u_pll_channel|master_cgb", 5800}},
+         "atom 'xcvr:u_pcie|ch0|cgb' (atoms[121]): field 'inputs': dralen_hssi_pma_tx_cgb that drives bonded clocks "
+         "(output 5800): input 4773 to 4796 must be driven by output 5800 of a dralen_hssi_pma_tx_cgb, its own; input "
+         "4774 is driven by output 5800 of 'xcvr:u_pll_channel|master_cgb' (atoms[78]), a dralen_hssi_pma_tx_cgb"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch0|tx_pma", 4801, 0, "xcvr:u_bonded|refclk_div", 5816}},
          "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801, "
@@ -750,6 +765,20 @@ TEST(DesignNetlistCheck, CopiesOfAtomsTheBackEndPairsAreRefused) {
         design["atoms"] = atoms;
         EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
     }
+}
+
+// An output buffer of a pseudo-differential output's leg, made differential to drive a
+// second pin: the pseudo-differential output makes the pair itself.
+TEST(DesignNetlistCheck, ALegOfAPseudoDifferentialOutputDrivesOnePin) {
+    JSON design = netlist_check_part_design("DRL8L");
+    netlist_check_atom(design, "ptx_out(n)~output")["outputs"].push_back({{"port", 114}});
+    netlist_check_atom(design, "tx2_out(n)")["inputs"][0] = {{"port", 116}, {"source", "ptx_out(n)~output"},
+                                                              {"output", 114}};
+    EXPECT_EQ(netlist_check_read(design),
+              "edit.json: atom 'ptx_out(n)~output' (atoms[37]): field 'outputs': dralen_io_obuf: input 8 is driven by "
+              "output 114 of 'ptx_out~splitter' (atoms[34]), a dralen_pseudo_diff_out, so output 114 may drive "
+              "nothing (the pseudo-differential output makes the pair of pins); it drives input 116 of 'tx2_out(n)' "
+              "(atoms[23]), a dralen_io_pad");
 }
 
 // The far end present but of the wrong kind is named as well.
