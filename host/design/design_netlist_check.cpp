@@ -59,6 +59,8 @@ struct DNC_LINK {
     bool other_atom = false;
     // Only this bit of the ports (-1: any), where the bits of one port differ in role.
     int bit = -1;
+    // The end must be the atom itself: a bonded group's master clocks itself.
+    bool same_atom = false;
 };
 
 bool dnc_is_input(DNC_SIDE side) { return side == DNC_IN || side == DNC_ONLY_FROM; }
@@ -81,11 +83,33 @@ struct DNC_CONDITION {
     int last = 0;
 };
 
-// An atom of `type` for which the conditions hold must meet one of the links. `family`
-// narrows the rule to one family (INVALID: every family).
+// The families a rule holds for.
+enum DNC_FAMILIES : unsigned {
+    DNC_TK = 1u << 0,
+    DNC_DR = 1u << 1,
+    DNC_MT = 1u << 2,
+    DNC_DR_MT = DNC_DR | DNC_MT,
+    DNC_ALL = DNC_TK | DNC_DR | DNC_MT,
+};
+
+bool dnc_holds_for(unsigned families, DEV_FAMILY_ENUM family) {
+    switch (family) {
+        case DEV_FAMILY_TORVIK:
+            return (families & DNC_TK) != 0;
+        case DEV_FAMILY_DRALEN:
+            return (families & DNC_DR) != 0;
+        case DEV_FAMILY_MIRTEL:
+            return (families & DNC_MT) != 0;
+        default:
+            return families == DNC_ALL;
+    }
+}
+
+// An atom of `type` for which the conditions hold must meet one of the links, on the
+// `families` given.
 struct DNC_PAIR_RULE {
     CDB_ATOM_BASIC_TYPE type;
-    DEV_FAMILY_ENUM family;
+    unsigned families;
     DNC_CONDITION when[2];
     // The conditions as the message states them; empty when there are none.
     const char* when_text;
@@ -93,7 +117,6 @@ struct DNC_PAIR_RULE {
 };
 
 constexpr CDB_ATOM_BASIC_TYPE DNC_ANY_ATOM = static_cast<CDB_ATOM_BASIC_TYPE>(-1);
-constexpr DEV_FAMILY_ENUM DNC_ALL = DEV_FAMILY_INVALID;
 constexpr DNC_CONDITION DNC_UNCONDITIONAL = {DNC_ALWAYS, 0, 0, 0};
 
 
@@ -174,11 +197,17 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
+    // Mirtel's counters take the phases of the first PLL of their pair only.
     {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER,
-     DNC_ALL,
+     DNC_TK | DNC_DR,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{4967, 4968}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}}}},
+    {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER,
+     DNC_MT,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{4967, 4967}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}}}},
     {CDB_ATOM_BASIC_PLL_DPA_OUTPUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
@@ -192,32 +221,22 @@ const DNC_PAIR_RULE s_pair_rules[] = {
     // A PHY clock buffer passes on a counter's clock on Torvik and a PLL LVDS output's
     // clocks on Dralen and Mirtel.
     {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DEV_FAMILY_TORVIK,
+     DNC_TK,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
     {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DEV_FAMILY_TORVIK,
+     DNC_TK,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
     {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DEV_FAMILY_DRALEN,
+     DNC_DR_MT,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
     {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DEV_FAMILY_DRALEN,
-     {DNC_UNCONDITIONAL},
-     "",
-     {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
-    {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DEV_FAMILY_MIRTEL,
-     {DNC_UNCONDITIONAL},
-     "",
-     {{DNC_IN, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
-    {CDB_ATOM_BASIC_PHY_CLKBUF,
-     DEV_FAMILY_MIRTEL,
+     DNC_DR_MT,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355, 4375}}}}}},
@@ -281,28 +300,45 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_DESER_MODE, CDB_A_RB_FIFO_MODE_DESER_MODE}},
      "in DESER mode (enum 3604 = 3)",
      {{DNC_IN, {{4866, 4866}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {5878}, CDB_A_RB_FIFO_MODE_BSLIP_MODE}}}}},
+    // Dralen's receivers reach their FIFOs through the DPA, its transmitters their pins'
+    // output buffers (a pseudo-differential output takes the FIFO's data itself).
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DNC_ALL,
+     DNC_TK | DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE}},
      "in BSLIP mode (enum 3604 = 2)",
      {{DNC_IN, {{4867, 4867}}, {{CDB_ATOM_BASIC_SERDES_DPA, {4599}}, {CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DNC_ALL,
+     DNC_DR,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE}},
+     "in BSLIP mode (enum 3604 = 2)",
+     {{DNC_IN, {{4867, 4867}}, {{CDB_ATOM_BASIC_SERDES_DPA, {4599}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_TK | DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in SER mode (enum 3604 = 4)",
      {{DNC_OUT,
        {{5889, 5889}},
        {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}, {CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_DR,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
+     "in SER mode (enum 3604 = 4)",
+     {{DNC_OUT, {{5889, 5889}}, {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
     // The back end follows a SER FIFO's data to its pin's buffer, through the DPA where there is one.
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DNC_ALL,
+     DNC_TK | DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in SER mode (enum 3604 = 4)",
      {{DNC_ONLY_TO,
        {{5889, 5889}},
        {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}, {CDB_ATOM_BASIC_IO_OBUF, {8}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
-     DEV_FAMILY_MIRTEL,
+     DNC_DR,
+     {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SER_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
+     "in SER mode (enum 3604 = 4)",
+     {{DNC_ONLY_TO, {{5889, 5889}}, {{CDB_ATOM_BASIC_SERDES_DPA, {3370}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_MT,
      {{DNC_ENUM_IN, CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_BSLIP_MODE, CDB_A_RB_FIFO_MODE_SER_MODE}},
      "in an LVDS mode (enum 3604 = 2, 3 or 4)",
      {{DNC_IN, {{4875, 4875}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {4355}}}}}},
@@ -328,7 +364,7 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_ONLY_TO, {{4603, 4603}}, {{CDB_ATOM_BASIC_IO_OBUF, {8}}, {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {9}}}}}},
     // A Dralen transmitter's DPA clocks its SER FIFO.
     {CDB_ATOM_BASIC_SERDES_DPA,
-     DEV_FAMILY_DRALEN,
+     DNC_DR,
      {{DNC_INPUT_CONNECTED, 3370}},
      "fed by a SER FIFO (input 3370)",
      {{DNC_OUT, {{4601, 4601}}, {{CDB_ATOM_BASIC_IR_FIFO_USERDES, {4875}, CDB_A_RB_FIFO_MODE_SER_MODE}}}}},
@@ -346,7 +382,7 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_IN, {{3075, 3075}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}}}},
     // What a select's phase clocks; a duty-cycle adjustment only on Torvik.
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
-     DEV_FAMILY_TORVIK,
+     DNC_TK,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_TO,
@@ -362,22 +398,7 @@ const DNC_PAIR_RULE s_pair_rules[] = {
         {CDB_ATOM_BASIC_FF, {}},
         {CDB_ATOM_BASIC_DUTY_CYCLE_ADJUSTMENT, {}}}}}},
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
-     DEV_FAMILY_DRALEN,
-     {DNC_UNCONDITIONAL},
-     "",
-     {{DNC_ONLY_TO,
-       {{383, 383}},
-       {{CDB_ATOM_BASIC_DDIO_OUT, {}},
-        {CDB_ATOM_BASIC_DDIO_IN, {}},
-        {CDB_ATOM_BASIC_DDIO_OE, {}},
-        {CDB_ATOM_BASIC_OUTPUT_PHASE_ALIGNMENT, {}},
-        {CDB_ATOM_BASIC_INPUT_PHASE_ALIGNMENT, {}},
-        {CDB_ATOM_BASIC_IO_CLOCK_DIVIDER, {}},
-        {CDB_ATOM_BASIC_DQS_ENABLE_CTRL, {}},
-        {CDB_ATOM_BASIC_READ_FIFO, {}},
-        {CDB_ATOM_BASIC_FF, {}}}}}},
-    {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
-     DEV_FAMILY_MIRTEL,
+     DNC_DR_MT,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_TO,
@@ -427,7 +448,7 @@ const DNC_PAIR_RULE s_pair_rules[] = {
     {CDB_ATOM_BASIC_DELAY_CHAIN, DNC_ALL, {DNC_UNCONDITIONAL}, "", {{DNC_IN, {{268, 268}}, {{DNC_ANY_ATOM, {}}}}}},
     // The configuration outputs that set a delay chain's delay, by family.
     {CDB_ATOM_BASIC_DELAY_CHAIN,
-     DEV_FAMILY_TORVIK,
+     DNC_TK,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM,
@@ -436,14 +457,7 @@ const DNC_PAIR_RULE s_pair_rules[] = {
         {CDB_ATOM_BASIC_DQS_CONFIG, {535, 4613, 541, 4611, 542, 543}},
         {CDB_ATOM_BASIC_DQS_ENABLE_CTRL, {4658, 4659, 4660}}}}}},
     {CDB_ATOM_BASIC_DELAY_CHAIN,
-     DEV_FAMILY_DRALEN,
-     {DNC_UNCONDITIONAL},
-     "",
-     {{DNC_ONLY_FROM,
-       {{268, 268}},
-       {{CDB_ATOM_BASIC_IO_CONFIG, {527, 4647, 4648}}, {CDB_ATOM_BASIC_DQS_CONFIG, {535, 4591, 4593, 4594}}}}}},
-    {CDB_ATOM_BASIC_DELAY_CHAIN,
-     DEV_FAMILY_MIRTEL,
+     DNC_DR_MT,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM,
@@ -599,12 +613,13 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_FED_BY_OTHER, 4773, 0, 4796}},
      "taking a bonded clock from another block (input 4773 to 4796)",
      {{DNC_OUT, {{4190, 4190}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {3071}}}}}},
-    // A bonded group's master clocks itself through its own bonded-clock input, as its slaves.
+    // A bonded group's master clocks itself through its own bonded-clock input, as its
+    // slaves; the back end clusters a group from its master.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
      DNC_ALL,
      {{DNC_OUTPUT_USED, 5800}},
      "that drives bonded clocks (output 5800)",
-     {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}}}},
+     {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}, false, -1, true}}},
     // A reconfiguration interface serves the channel atoms it drives.
     {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
      DNC_ALL,
@@ -646,17 +661,18 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_ONLY_FROM, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
     // On Torvik a channel's serializer answers its PCS-PMA interface on 5813.
     {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE,
-     DEV_FAMILY_TORVIK,
+     DNC_TK,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
-    {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX,
+    // The back end makes a transmit channel of a PCS-PMA interface and finds its pin
+    // through the serializer; that of the fitter's dummy channel only answers it on 5813.
+    {CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_ONLY_FROM,
-       {{4696, 4708}},
-       {{CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, {5816}}, {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
+     {{DNC_OUT, {{5861, 5861}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {4459}}}},
+      {DNC_IN, {{4801, 4801}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_SER, {5813}}}}}},
 };
 
 // A PCI Express hard IP runs as many receive lanes (inputs from receive PLD-PCS
@@ -732,7 +748,7 @@ const DNC_VCC_INPUT s_vcc_inputs[] = {
 // kind, nothing else at all.
 struct DNC_FANOUT_RULE {
     CDB_ATOM_BASIC_TYPE type;
-    DEV_FAMILY_ENUM family;
+    unsigned families;
     DNC_PORTS ports;
     DNC_END trigger;
     DNC_END loads[3];
@@ -888,13 +904,52 @@ const DNC_PARAMETER_RULE s_parameter_rules[] = {
      "the x1 clock source selection",
      "10 (no x1 clock)",
      "a block with an x1 clock gives the selection of the input that clock uses"},
+    // The back end takes a DPA with a receive link for the receiver of its block.
+    {CDB_ATOM_BASIC_SERDES_DPA,
+     {{3371, 3371}},
+     {{4599, 4599}},
+     CGA_ENUM_SERDES_DPA_MODE,
+     {CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER},
+     1,
+     true,
+     "the DPA mode",
+     "0 (transmitter)",
+     "a receiver's DPA gives its mode: 1 (receiver) or 2 (both)"},
 };
+
+// The loads of a reference-clock pin's input buffer that the back end reaches through the
+// pin's divider, which it inserts unless the pin has one in use (enum 62 of 1).
+struct DNC_DIVIDED_LOAD {
+    CDB_ATOM_BASIC_TYPE type;
+    int first;
+    int last;
+};
+
+const DNC_DIVIDED_LOAD s_divided_loads[] = {
+    {CDB_ATOM_BASIC_HSSI_CDR_REFCLK_SELECT_MUX, 4698, 4708},
+    {CDB_ATOM_BASIC_HSSI_LC_PLL, 6064, 6064},
+    {CDB_ATOM_BASIC_HSSI_LC_PLL, 6068, 6068},
+};
+
+constexpr int DNC_DIVIDER_REFCLK_IN = 3255;
 
 // The instance-name fragment by which the back end knows the RAM slices of a transceiver
 // reconfiguration controller's channel map; the slices below one instance of it are one
 // map, whose memory file holds words of 32 bits.
 constexpr const char* DNC_CHANNEL_MAP_RAM = "tk_xrbasic_lif:lif|";
 constexpr int DNC_CHANNEL_MAP_WIDTH = 32;
+
+// One file however the two names reach it, through links or other spellings, as the back
+// end compares them: the same file, or one absolute, normal path where there is none.
+bool dnc_same_file(const std::string& name, const std::string& other) {
+    if (name == other) return true;
+    if (name.empty() || other.empty()) return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(name, other, error) && !error) return true;
+    std::error_code ignored;
+    return std::filesystem::absolute(name, ignored).lexically_normal() ==
+           std::filesystem::absolute(other, ignored).lexically_normal();
+}
 
 bool dnc_in_ranges(const DNC_PORTS& ports, int port) {
     for (const DNC_RANGE& range : ports) {
@@ -948,6 +1003,9 @@ public:
 
 private:
     bool fail(const CDB_ATOM_NODE* atom, const std::string& field, const std::string& message);
+    // An enumeration parameter at a value the atom's connections (`used`) show cannot be meant.
+    bool fail_parameter(const CDB_ATOM_NODE* atom, int key, const char* meaning, const std::string& value,
+                        const std::string& used, const char* left_out, const char* hint);
     std::string type_name(const CDB_ATOM_NODE* atom) const;
     std::string type_name(CDB_ATOM_BASIC_TYPE type) const;
     std::string atom_text(const CDB_ATOM_NODE* atom) const;
@@ -971,15 +1029,18 @@ private:
     bool check_listed_outputs(const CDB_ATOM_NODE* atom);
     bool check_vcc_inputs(const CDB_ATOM_NODE* atom);
     bool check_one_neighbour(const CDB_ATOM_NODE* atom);
-    // A transmitter's DPA fed by a receiver's shares its block, which the back end makes
-    // one atom of after placement.
-    bool check_shared_dpa(const CDB_ATOM_NODE* atom);
     // The PHY clock buffer passes on a clock only on a bit where one comes in.
     bool check_phy_clock_bits(const CDB_ATOM_NODE* atom);
     bool check_parameters(const CDB_ATOM_NODE* atom);
     bool uses_any(const CDB_ATOM_NODE* atom, const DNC_PARAMETER_RULE& rule, std::string* used) const;
     // The slices of one channel map name one memory file and, with one, are as wide as its words.
     bool check_channel_map(const CDB_ATOM_NODE* atom);
+    // A divider beside which its pin clocks a multiplexer or LC PLL directly is the pin's
+    // divider in use.
+    bool check_divider_in_use(const CDB_ATOM_NODE* atom);
+    // The output buffer of one leg of a pseudo-differential output drives that leg's pin
+    // alone: the pseudo-differential output makes the pair.
+    bool check_pseudo_diff_leg(const CDB_ATOM_NODE* atom);
 
     const DESIGN& m_design;
     DESIGN_NETLIST_FAULT* m_fault;
@@ -1040,7 +1101,7 @@ bool DNC_CHECKER::matches(const DNC_END& end, const CDB_ATOM_NODE* other, int ot
 
 bool DNC_CHECKER::matches_any(const DNC_LINK& link, const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other,
                               int other_port) const {
-    if (link.other_atom && other == atom) return false;
+    if ((link.other_atom && other == atom) || (link.same_atom && other != atom)) return false;
     for (const DNC_END& end : link.ends) {
         if (end.type == CDB_ATOM_BASIC_INVALID) break;
         if (matches(end, other, other_port)) return true;
@@ -1159,6 +1220,7 @@ std::string DNC_CHECKER::link_text(const DNC_LINK& link) const {
         ends += one;
     }
     if (link.other_atom) ends += " other than itself";
+    if (link.same_atom) ends += ", its own";
     return text + ends;
 }
 
@@ -1198,7 +1260,7 @@ std::string DNC_CHECKER::found_text(const CDB_ATOM_NODE* atom, const DNC_LINK& l
 
 bool DNC_CHECKER::check_pairs(const CDB_ATOM_NODE* atom) {
     for (const DNC_PAIR_RULE& rule : s_pair_rules) {
-        if (atom->get_basic_type() != rule.type || (rule.family != DNC_ALL && rule.family != m_design.get_family()))
+        if (atom->get_basic_type() != rule.type || !dnc_holds_for(rule.families, m_design.get_family()))
             continue;
         if (!holds(atom, rule.when[0]) || !holds(atom, rule.when[1])) continue;
         bool met = false;
@@ -1252,6 +1314,13 @@ bool DNC_CHECKER::uses_any(const CDB_ATOM_NODE* atom, const DNC_PARAMETER_RULE& 
     return false;
 }
 
+bool DNC_CHECKER::fail_parameter(const CDB_ATOM_NODE* atom, int key, const char* meaning, const std::string& value,
+                                 const std::string& used, const char* left_out, const char* hint) {
+    return fail(atom, stl_sprintf("parameters.enum.%d", key),
+                stl_sprintf("%s enum %d, %s, is ", type_name(atom).c_str(), key, meaning) + value + used +
+                    "; a file that leaves it out gets " + left_out + ", but " + hint);
+}
+
 bool DNC_CHECKER::check_parameters(const CDB_ATOM_NODE* atom) {
     for (const DNC_PARAMETER_RULE& rule : s_parameter_rules) {
         std::string used;
@@ -1261,10 +1330,9 @@ bool DNC_CHECKER::check_parameters(const CDB_ATOM_NODE* atom) {
         bool listed = false;
         for (int i = 0; i < rule.num_values; ++i) listed = listed || rule.values[i] == value;
         if (present && listed != rule.forbidden) continue;
-        return fail(atom, stl_sprintf("parameters.enum.%d", rule.key),
-                    stl_sprintf("%s enum %d, %s, is ", type_name(atom).c_str(), rule.key, rule.meaning) +
-                        (present ? std::to_string(value) : std::string("missing")) + used +
-                        "; a file that leaves it out gets " + rule.left_out + ", but " + rule.hint);
+        return fail_parameter(atom, rule.key, rule.meaning,
+                              present ? std::to_string(value) : std::string("missing"), used, rule.left_out,
+                              rule.hint);
     }
     return true;
 }
@@ -1282,8 +1350,7 @@ bool DNC_CHECKER::check_channel_map(const CDB_ATOM_NODE* atom) {
     cga->get_string_data(atom, CGA_STRING_MEM_INIT_FILE, &file);
     cga->get_string_data(first, CGA_STRING_MEM_INIT_FILE, &first_file);
     const auto named = [](const std::string& text) { return text.empty() ? std::string("none") : "\"" + text + "\""; };
-    // Two spellings of one name ("./x.mif", "x.mif") are one file.
-    if (std::filesystem::path(file).lexically_normal() != std::filesystem::path(first_file).lexically_normal()) {
+    if (!dnc_same_file(file, first_file)) {
         return fail(atom, stl_sprintf("parameters.string.%d", CGA_STRING_MEM_INIT_FILE),
                     stl_sprintf("%s string %d, the memory-initialisation file, is %s, but ", type_name(atom).c_str(),
                                 CGA_STRING_MEM_INIT_FILE, named(file).c_str()) +
@@ -1300,9 +1367,53 @@ bool DNC_CHECKER::check_channel_map(const CDB_ATOM_NODE* atom) {
                             has_width ? std::to_string(width).c_str() : "missing", DNC_CHANNEL_MAP_WIDTH));
 }
 
+bool DNC_CHECKER::check_divider_in_use(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER) return true;
+    int in_use = 0;
+    cga_current_interface()->get_enum_data(atom, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, &in_use);
+    const CDB_ATOM_ITERM* refclk =
+        atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(DNC_DIVIDER_REFCLK_IN), 0);
+    if (in_use != 0 || !cdb_is_connected(refclk)) return true;
+    const CDB_ATOM_OTERM* pin = refclk->get_source();
+    for (const CDB_ATOM_ITERM* load = pin->get_first_fanout(); load != nullptr; load = load->get_next_fanout()) {
+        const CDB_ATOM_NODE* other = load->get_my_node();
+        const int port = load->get_port_type();
+        bool divided = false;
+        for (const DNC_DIVIDED_LOAD& kind : s_divided_loads)
+            divided = divided || (other->get_basic_type() == kind.type && port >= kind.first && port <= kind.last);
+        if (!divided) continue;
+        return fail_parameter(atom, CGA_ENUM_HSSI_REFCLK_DIVIDER_IN_USE, "the in-use flag", std::to_string(in_use),
+                              std::string(" while ") + atom_text(pin->get_my_node()) +
+                                  stl_sprintf(", which drives its input %d, also drives input %d of ",
+                                              DNC_DIVIDER_REFCLK_IN, port) +
+                                  atom_text(other),
+                              "0 (not in use)",
+                              "the divider of a pin that also clocks a CDR multiplexer or an LC PLL directly gives 1 "
+                              "(in use), as the fitter passes those clocks through the pin's one divider");
+    }
+    return true;
+}
+
+bool DNC_CHECKER::check_pseudo_diff_leg(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_IO_OBUF) return true;
+    const CDB_ATOM_ITERM* data = atom->get_input_term_by_type(DB_IPORT_BUFFER_IN, 0);
+    if (!cdb_is_connected(data) || data->get_source()->get_my_node()->get_basic_type() != CDB_ATOM_BASIC_PSEUDO_DIFF_OUT)
+        return true;
+    const CDB_ATOM_OTERM* negative = atom->get_output_term_by_type(DB_OPORT_BUFFER_OUT_BAR, 0);
+    if (!cdb_is_connected(negative)) return true;
+    return fail(atom, "outputs",
+                stl_sprintf("%s: input %d is driven by output %d of ", type_name(atom).c_str(), DB_IPORT_BUFFER_IN,
+                            data->get_source()->get_port_type()) +
+                    atom_text(data->get_source()->get_my_node()) +
+                    stl_sprintf(", so output %d may drive nothing (the pseudo-differential output makes the pair of "
+                                "pins); it drives input %d of ",
+                                DB_OPORT_BUFFER_OUT_BAR, negative->get_first_fanout()->get_port_type()) +
+                    atom_text(negative->get_first_fanout()->get_my_node()));
+}
+
 bool DNC_CHECKER::check_fanouts(const CDB_ATOM_NODE* atom) {
     for (const DNC_FANOUT_RULE& rule : s_fanout_rules) {
-        if (atom->get_basic_type() != rule.type || (rule.family != DNC_ALL && rule.family != m_design.get_family()))
+        if (atom->get_basic_type() != rule.type || !dnc_holds_for(rule.families, m_design.get_family()))
             continue;
         // A rule with a trigger counts the loads of all its outputs together, each other one alone.
         const bool together = rule.trigger.type != CDB_ATOM_BASIC_INVALID;
@@ -1397,7 +1508,23 @@ bool DNC_CHECKER::check_bonding(const CDB_ATOM_NODE* atom) {
     for (const DNC_BONDING_RULE& rule : s_bonding_rules) {
         if (atom->get_basic_type() != rule.type) continue;
         int consumption = 0;
-        if (!cga->get_enum_data(atom, rule.consumption, &consumption) || consumption == 0) continue;
+        cga->get_enum_data(atom, rule.consumption, &consumption);
+        if (consumption == CDB_HSSI_CTRL_PLANE_BONDING_CONSUMPTION_NOT_BONDED) {
+            // Bonding inputs driven make a PCS of a bonded group, whatever the file left out.
+            for (int port : rule.inputs) {
+                const CDB_ATOM_ITERM* iterm =
+                    port != 0 ? atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0) : nullptr;
+                if (!cdb_is_connected(iterm)) continue;
+                return fail_parameter(atom, rule.consumption, "the control-plane bonding consumption",
+                                      std::to_string(consumption),
+                                      stl_sprintf(" while input %d is driven by ", port) +
+                                          atom_text(iterm->get_source()->get_my_node()),
+                                      "0 (not bonded)",
+                                      "a PCS of a bonded group gives its place in it: 1 (the master), 2 or 3 (a "
+                                      "slave above or below it)");
+            }
+            continue;
+        }
         const std::string kind = type_name(atom);
         const std::string bonded =
             kind + stl_sprintf(" in a bonded group (enum %d, the control-plane bonding consumption, is %d)",
@@ -1541,50 +1668,11 @@ bool DNC_CHECKER::check_one_neighbour(const CDB_ATOM_NODE* atom) {
     return true;
 }
 
-// The receiver's output that feeds the transmitter's DPA of one block.
-constexpr int DNC_DPA_SHARED_OUTPUT = 244;
-constexpr int DNC_DPA_SHARED_INPUT = 3365;
-
-bool DNC_CHECKER::check_shared_dpa(const CDB_ATOM_NODE* atom) {
-    if (atom->get_basic_type() != CDB_ATOM_BASIC_SERDES_DPA) return true;
-    const CDB_ATOM_ITERM* iterm =
-        atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(DNC_DPA_SHARED_INPUT), 0);
-    if (!cdb_is_connected(iterm)) return true;
-    const CDB_ATOM_OTERM* source = iterm->get_source();
-    const CDB_ATOM_NODE* receiver = source->get_my_node();
-    if (receiver == atom || receiver->get_basic_type() != CDB_ATOM_BASIC_SERDES_DPA ||
-        source->get_port_type() != DNC_DPA_SHARED_OUTPUT)
-        return true;
-    const CGA_INTERFACE* cga = cga_current_interface();
-    int mode = 0;
-    int receiver_mode = 0;
-    int test_select = 0;
-    int receiver_test_select = 0;
-    cga->get_enum_data(atom, CGA_ENUM_SERDES_DPA_MODE, &mode);
-    cga->get_enum_data(receiver, CGA_ENUM_SERDES_DPA_MODE, &receiver_mode);
-    cga->get_enum_data(atom, CGA_ENUM_DPA_TEST_SELECT_MODE, &test_select);
-    cga->get_enum_data(receiver, CGA_ENUM_DPA_TEST_SELECT_MODE, &receiver_test_select);
-    const std::string shared = stl_sprintf("%s: input %d is driven by output %d of ", type_name(atom).c_str(),
-                                           DNC_DPA_SHARED_INPUT, DNC_DPA_SHARED_OUTPUT) +
-                               atom_text(receiver) + ", so the two share one block as its transmitter and receiver";
-    if (mode != CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER || receiver_mode != CDB_ATOM_SERDES_DPA_MODE_RECEIVER) {
-        return fail(atom, stl_sprintf("parameters.enum.%d", CGA_ENUM_SERDES_DPA_MODE),
-                    shared + stl_sprintf(": enum %d, the DPA mode, must be %d (transmitter) here and %d (receiver) "
-                                         "there; it is %d here and %d there",
-                                         CGA_ENUM_SERDES_DPA_MODE, CDB_ATOM_SERDES_DPA_MODE_TRANSMITTER,
-                                         CDB_ATOM_SERDES_DPA_MODE_RECEIVER, mode, receiver_mode));
-    }
-    if (test_select == receiver_test_select) return true;
-    return fail(atom, stl_sprintf("parameters.enum.%d", CGA_ENUM_DPA_TEST_SELECT_MODE),
-                shared + stl_sprintf(": they must agree on enum %d, the test-select mode; it is %d here and %d there",
-                                     CGA_ENUM_DPA_TEST_SELECT_MODE, test_select, receiver_test_select));
-}
-
 bool DNC_CHECKER::check_atom(const CDB_ATOM_NODE* atom) {
-    return check_parameters(atom) && check_channel_map(atom) && check_listed_outputs(atom) &&
-           check_vcc_inputs(atom) && check_one_neighbour(atom) && check_pairs(atom) && check_lanes(atom) &&
-           check_fanouts(atom) && check_wires(atom) && check_bonding(atom) && check_phy_clock_bits(atom) &&
-           check_shared_dpa(atom);
+    return check_parameters(atom) && check_divider_in_use(atom) && check_channel_map(atom) &&
+           check_listed_outputs(atom) && check_vcc_inputs(atom) && check_one_neighbour(atom) && check_pairs(atom) &&
+           check_lanes(atom) && check_fanouts(atom) && check_pseudo_diff_leg(atom) && check_wires(atom) &&
+           check_bonding(atom) && check_phy_clock_bits(atom);
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ TEST(FtkModuleLvdsDrPostproc, ParameterCopies) {
                               "cga_iface->get_int_data(src_atom, cga_enum, &src_data)");
 }
 
-// Two receivers on one block: the Dralen module reports the pair, the Mirtel module
-// leaves it.
+// Two receivers on one block: the Dralen module reports the pair to the user and keeps
+// both atoms, the Mirtel module leaves it.
 TEST(FtkModuleLvdsDrPostproc, TwoReceiversOnOneBlock) {
     DESIGN_BUILDER b("lpp_two_rx", DEV_FAMILY_DRALEN);
     const FTK_TEST_LVDS_PLL pll = ftk_test_lvds_add_pll(b, "pll0", true);
@@ -304,19 +304,28 @@ TEST(FtkModuleLvdsDrPostproc, TwoReceiversOnOneBlock) {
     ASSERT_TRUE(f.refresh());
     lpp_place_on_one_block(f, {rx0.dpa, rx1.dpa});
     const std::vector<FPP_CELL*> cells = f.probe()->m_dpa_locations.front()->get_cells();
+    const std::string block = f.probe()->m_dpa_locations.front()->name();
     {
         const FTK_TEST_LENT_ATOM_MOD_UTIL lent;
-        FTK_EXPECT_INTERNAL_ERROR(f.probe()->merge_atoms_after_placement(), "atoms_mergeable");
+        EXPECT_FALSE(f.probe()->merge_atoms_after_placement());
     }
+    const std::vector<MSG_RECORD> errors = f.capture().records_with_number(180005);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().text, "Can't place SERDES DPA rx0~dpa and SERDES DPA rx1~dpa into one DPA block " + block +
+                                       " because they cannot share it: the block serves one receiver (DPA mode 1) "
+                                       "and one transmitter (DPA mode 0) with the same test-select mode and shared "
+                                       "DPA settings");
+    EXPECT_EQ(errors.front().atom_names, (std::vector<std::string>{"rx0~dpa", "rx1~dpa"}));
 
     // The Mirtel module, handed the same cells.
     LPP_MT_PROBE* mt = new LPP_MT_PROBE();
     FITCC_ENV::get_env()->get_fpp_env()->add_module(mt);
     {
         const FTK_TEST_LENT_ATOM_MOD_UTIL lent;
-        mt->merge_dpa_atoms(cells);
+        EXPECT_TRUE(mt->merge_dpa_atoms(cells));
     }
-    EXPECT_EQ(f.capture().internal_errors().size(), 1u);
+    EXPECT_EQ(f.capture().count_with_number(180005), 1u);
+    EXPECT_TRUE(f.capture().internal_errors().empty());
     EXPECT_TRUE(lpp_alive(rx0.dpa->get_id()));
     EXPECT_TRUE(lpp_alive(rx1.dpa->get_id()));
     EXPECT_EQ(lpp_enum(rx1.dpa, CGA_ENUM_SERDES_DPA_MODE), CDB_ATOM_SERDES_DPA_MODE_RECEIVER);

@@ -34,6 +34,12 @@ TEST(FtkModuleLvdsMsgs, TextsAndIdentifiersEvenWhenSuppressed) {
          MSG_POST_TYPE_ERROR,
          "Can't place SERDES receiver rx|dpa 3 because the DPA clock tree does not support overlapping DPA groups",
          "EFTK_MODULE_LVDS_DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS"},
+        {[] { return E::DPA_ATOMS_NOT_MERGEABLE("rx|dpa", "tx|dpa", "SERDES_DPA_X6_Y13_N900"); }, 180005,
+         MSG_POST_TYPE_ERROR,
+         "Can't place SERDES DPA rx|dpa and SERDES DPA tx|dpa into one DPA block SERDES_DPA_X6_Y13_N900 because they "
+         "cannot share it: the block serves one receiver (DPA mode 1) and one transmitter (DPA mode 0) with the same "
+         "test-select mode and shared DPA settings",
+         "EFTK_MODULE_LVDS_DPA_ATOMS_NOT_MERGEABLE"},
     };
     ftk_test_check_msg_cases(cases);
     // Errors are built whatever the suppression index says.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "tests/support/ftk_test_driver.h"
@@ -90,4 +91,58 @@ TEST(FtkFitLvds, Mrt15aPlacesItsChannelsAndPromotesTheBarePin) {
         EXPECT_TRUE(ftk_test_output_has(r, line)) << line << "\n" << r.output;
     EXPECT_TRUE(ftk_test_output_has(r, "Warning (184027): Pin rx_in(n) must use differential I/O standard")) << r.output;
     EXPECT_FALSE(ftk_test_output_has(r, "Pin tx_out")) << r.output;
+}
+
+// DRL8L DPAs that cannot share the block the placer gives them: the receiver's and the
+// second transmitter's, wired to share one, on modes or test selects of their own, and at
+// x4 the soft-CDR receivers on another test select than the transmitters beside them. The
+// merge after placement reports each pair in the module's words, not as an internal
+// error; the shared pair on one test select fits.
+TEST(FtkFitLvds, Drl8lDpasThatCannotShareTheirBlockAreTheUsersError) {
+    const struct {
+        int size;
+        const char* atom;  // every copy's
+        int key;
+        int value;
+        // The pair the error names, as patterns.
+        const char* receiver;
+        const char* transmitter;
+    } cases[] = {
+        {1, "lvds:u_lvds|tx2~dpa", 191, 1, R"(lvds:u_lvds\|rx~dpa)", R"(lvds:u_lvds\|tx2~dpa)"},
+        {1, "lvds:u_lvds|rx~dpa", 191, 2, R"(lvds:u_lvds\|rx~dpa)", R"(lvds:u_lvds\|tx2~dpa)"},
+        {1, "lvds:u_lvds|rx~dpa", 192, 1, R"(lvds:u_lvds\|rx~dpa)", R"(lvds:u_lvds\|tx2~dpa)"},
+        {4, "lvds:u_lvds|rx_cdr~dpa", 192, 1, R"((\S+\|)?lvds:u_lvds\|rx_cdr~dpa)",
+         R"((\S+\|)?lvds:u_lvds\|\w+~dpa)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.atom) + " enum " + std::to_string(c.key) + " x" + std::to_string(c.size));
+        const std::string size = "--device DRL8L --size " + std::to_string(c.size);
+        JSON design = ftk_test_written_design(size);
+        ASSERT_TRUE(design.is_object());
+        const std::string atom = c.atom;
+        int edited = 0;
+        for (JSON& other : design["atoms"]) {
+            const std::string name = other.value("name", "");
+            if (name.size() < atom.size() || name.compare(name.size() - atom.size(), atom.size(), atom) != 0) continue;
+            other["parameters"]["enum"][std::to_string(c.key)] = c.value;
+            ++edited;
+        }
+        ASSERT_EQ(edited, c.size);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, size);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::regex error(std::string(R"(Error \(180005\): Can't place SERDES DPA )") + c.receiver +
+                               " and SERDES DPA " + c.transmitter +
+                               R"( into one DPA block SERDES_DPA_\S+ because they cannot share it: the block serves )"
+                               R"(one receiver \(DPA mode 1\) and one transmitter \(DPA mode 0\) with the same )"
+                               R"(test-select mode and shared DPA settings)");
+        EXPECT_TRUE(std::regex_search(r.output, error)) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "Internal Error")) << r.output;
+    }
+    // Both on one test select, the shared pair fits.
+    JSON design = ftk_test_written_design("--device DRL8L --size 1");
+    for (const char* atom : {"lvds:u_lvds|rx~dpa", "lvds:u_lvds|tx2~dpa"})
+        ftk_test_design_atom(design, atom)["parameters"]["enum"]["192"] = 1;
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8L --size 1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "Error (")) << r.output;
 }

@@ -305,3 +305,43 @@ TEST(FtkFitTransceiverUserErrors, AReceiversCdrClocksAClockGenerationBlock) {
         EXPECT_FALSE(hue_internal_error(r)) << r.output;
     }
 }
+
+// A CDR PLL's reference clock from core logic is the user's design choice, which the
+// transceiver module explains on every family; the reader leaves it to the module.
+TEST(FtkFitTransceiverUserErrors, ReferenceClockFromTheCoreIsTheModulesError) {
+    struct {
+        const char* part;
+        const char* mux;
+        int port;
+        const char* pll;
+    } const cases[] = {
+        {"TRV44H", "xcvr:u_bonded|ch1|cdr_mux", 4698, "xcvr:u_bonded|ch1|cdr"},
+        {"DRL8H", "xcvr:u_duplex|cdr_mux", 4699, "xcvr:u_duplex|cdr"},
+        {"MRT15H", "xcvr:u_pcie|ch1|cdr_mux", 4698, "xcvr:u_pcie|ch1|cdr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.mux);
+        nlohmann::ordered_json design = ftk_test_checked_part_design(c.part);
+        nlohmann::ordered_json& mux = ftk_test_design_atom(design, c.mux);
+        ASSERT_FALSE(mux.is_null());
+        bool rewired = false;
+        for (nlohmann::ordered_json& input : mux["inputs"]) {
+            if (input["port"] != c.port) continue;
+            input["source"] = "core:u_core|sync[1]";
+            input["output"] = 9;
+            rewired = true;
+        }
+        ASSERT_TRUE(rewired);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, std::string("--device ") + c.part);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(r, std::string("Error (178008): Illegal connection from source "
+                                                       "core:u_core|sync[1] to the reference clock input of channel "
+                                                       "PLL ") +
+                                               c.pll +
+                                               " - source is not a HSSI reference clock pin or a ff-PLL counter "
+                                               "clock output"))
+            << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "ftk-fit: ")) << r.output;
+    }
+}

@@ -79,8 +79,8 @@ struct FTK_LVDS_DR_MT_FAMILY {
     // LVDS quadrant, and whether it names the destination's type instead of the tree.
     bool clock_pairs_to_quadrant;
     bool clock_pairs_name_destination;
-    // Whether two DPA atoms on one block that cannot be merged are an internal error,
-    // or are left as they are.
+    // Whether two DPA atoms on one block that cannot be merged are the user's error, or
+    // are left as they are.
     bool report_unmergeable_dpa_atoms;
 };
 
@@ -120,6 +120,7 @@ public:
     bool create_design() override;
     bool pre_placement_legality_checks() override;
     bool modify_placement() override;
+    // False when two DPAs placed on one block cannot share it (error 180005).
     bool post_process_legal_placement() override;
     // Always true: a pin keeps whatever the change collector decides.
     bool auto_promote_io_std() override;
@@ -206,9 +207,11 @@ protected:
     void create_dpa_cell_loopback_link(CDB_ATOM_NODE* atom);
     // The I/O cluster cell of the cell of a FIFO or buffer atom a DPA reaches.
     FPP_CELL* dpa_io_cluster_cell(CDB_ATOM_NODE* atom, const char* io_cluster_text) const;
-    void merge_atoms_after_placement();
-    // `dpa_cells`: the cells of one DPA location, the first two of which are merged.
-    void merge_dpa_atoms(const std::vector<FPP_CELL*>& dpa_cells);
+    // False once a pair could not be merged.
+    bool merge_atoms_after_placement();
+    // `dpa_cells`: the cells of one DPA location, the first two of which are merged. False,
+    // with an error posted, for a pair that cannot share the block.
+    bool merge_dpa_atoms(const std::vector<FPP_CELL*>& dpa_cells);
     bool are_dpa_atoms_mergeable(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom);
     void move_dpa_atom_input_ports_and_parameters(const std::vector<FPP_CELL*>& dpa_cells);
     void copy_parameter_from_src_to_dst_atom(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom,

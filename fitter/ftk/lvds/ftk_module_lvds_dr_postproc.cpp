@@ -5,6 +5,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_dr.h"
+#include "fitter/ftk/lvds/ftk_module_lvds_msgs.h"
 #include "h/ytl_bool_vector_sys.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/cdb/cdb_atom_netlist.h"
@@ -35,11 +36,11 @@ bool FTK_MODULE_LVDS_DR_MT_IMPL::post_process_legal_placement() {
     FTK_LVDS_DUMP_STATE& dumps = *m_family.post_process_dumps;
     const bool dump = dump_switch_on(dumps);
     if (dump) dump_netlist("ftk_lvds_before_post_placement_netlist_update", dumps.count);
-    if (m_enable_merging) merge_atoms_after_placement();
+    const bool merged = !m_enable_merging || merge_atoms_after_placement();
     fix_lvds_pseudo_diff_buffer_connection();
     if (dump) dump_netlist("ftk_lvds_after_post_placement_netlist_update", ++dumps.count);
     ftk_msg_debug("%s post_process_legal_placement .. DONE", m_family.prefix);
-    return true;
+    return merged;
 }
 
 namespace {
@@ -81,17 +82,19 @@ AMM_ATOM_MOD_UTILITY* lvds_postproc_atom_mod_util() {
 
 }  // namespace
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::merge_atoms_after_placement() {
+bool FTK_MODULE_LVDS_DR_MT_IMPL::merge_atoms_after_placement() {
+    bool merged = true;
     for (FPP_LOCATION* dpa_loc : m_dpa_locations) {
         FTK_IE_UNLESS(dpa_loc && dpa_loc->type() == this->get_fpp_symbol(DEV_ELEMENT_SERDES_DPA));
         const std::vector<FPP_CELL*>& dpa_cells = dpa_loc->get_cells();
         if (dpa_cells.size() < 2) continue;
         FTK_IE_UNLESS(dpa_cells.size() == 2);
-        merge_dpa_atoms(dpa_cells);
+        merged = merge_dpa_atoms(dpa_cells) && merged;
     }
+    return merged;
 }
 
-void FTK_MODULE_LVDS_DR_MT_IMPL::merge_dpa_atoms(const std::vector<FPP_CELL*>& dpa_cells) {
+bool FTK_MODULE_LVDS_DR_MT_IMPL::merge_dpa_atoms(const std::vector<FPP_CELL*>& dpa_cells) {
     AMM_ATOM_MOD_UTILITY* amm_atom_mod_util = lvds_postproc_atom_mod_util();
     const std::pair<FPP_SYMBOL, FPP_SYMBOL> dpa_oport_symbol_pair = oport_enum_to_symbol(
         get_fpp_symbol(DEV_ELEMENT_SERDES_DPA), DB_OPORT_ULVDSIN, 0);
@@ -106,15 +109,23 @@ void FTK_MODULE_LVDS_DR_MT_IMPL::merge_dpa_atoms(const std::vector<FPP_CELL*>& d
     FTK_IE_UNLESS(dst_atom != NULL);
     CDB_ATOM_NODE* src_atom = get_atom_from_fpp_cell(other_cell);
     FTK_IE_UNLESS(src_atom != NULL);
-    const bool atoms_mergeable = are_dpa_atoms_mergeable(src_atom, dst_atom);
-    if (!atoms_mergeable) {
-        if (!m_family.report_unmergeable_dpa_atoms) return;
-        FTK_IE_UNLESS(atoms_mergeable);
+    if (!are_dpa_atoms_mergeable(src_atom, dst_atom)) {
+        if (!m_family.report_unmergeable_dpa_atoms) return true;
+        // Two DPAs the placer let share a block without a role each come from the design.
+        ftk_msg_debug("%s DPA atoms %s and %s on %s cannot be merged", m_family.prefix, get_atom_name(dst_atom).c_str(),
+                      get_atom_name(src_atom).c_str(), preferred_cell->location()->cname());
+        MSG_E* error = MSG_FTK_MODULE_LVDS::E::DPA_ATOMS_NOT_MERGEABLE(
+            get_atom_name(dst_atom).c_str(), get_atom_name(src_atom).c_str(), preferred_cell->location()->cname());
+        error->add_atom_location(dst_atom->get_id(), dst_atom->get_string_hpath());
+        error->add_atom_location(src_atom->get_id(), src_atom->get_string_hpath());
+        error->post();
+        return false;
     }
     move_dpa_atom_input_ports_and_parameters(dpa_cells);
     const AMM_ATOM_VECTOR atoms = {src_atom, dst_atom};
     CDB_ATOM_NODE* merged_atom = nullptr;
     amm_atom_mod_util->merge_atoms(atoms, dst_atom, nullptr, &merged_atom);
+    return true;
 }
 
 bool FTK_MODULE_LVDS_DR_MT_IMPL::are_dpa_atoms_mergeable(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) {

@@ -27,3 +27,7 @@ MSG_E* MSG_FTK_MODULE_LVDS::E::DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS(c
 MSG_E* MSG_FTK_MODULE_LVDS::E::DPA_RECEIVER_WITHOUT_DATA_RATE(const char* receiver, const char* counter) {
     return ftk_msg_build_e(ftk_msg_descriptor(s_msg_ftk_module_lvds, 180004), receiver, counter);
 }
+
+MSG_E* MSG_FTK_MODULE_LVDS::E::DPA_ATOMS_NOT_MERGEABLE(const char* receiver, const char* other, const char* block) {
+    return ftk_msg_build_e(ftk_msg_descriptor(s_msg_ftk_module_lvds, 180005), receiver, other, block);
+}

@@ -25,6 +25,11 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_lvds[] = {
      "Can't place DPA receiver %1!s! because its clock source %2!s! does not specify a data rate"
      "/EFTK_MODULE_LVDS_DPA_RECEIVER_WITHOUT_DATA_RATE",
      FTK_MSG_CRITICAL_DEFAULT},
+    {180005, MSG_POST_TYPE_ERROR,
+     "Can't place SERDES DPA %1!s! and SERDES DPA %2!s! into one DPA block %3!s! because they cannot share it: the "
+     "block serves one receiver (DPA mode 1) and one transmitter (DPA mode 0) with the same test-select mode and "
+     "shared DPA settings/EFTK_MODULE_LVDS_DPA_ATOMS_NOT_MERGEABLE",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_LVDS : public FTK_MSG_CLASS {
@@ -43,5 +48,6 @@ public:
         static MSG_E* DPA_CLOCK_TREE_DRIVEN_BY_OVERLAPPING_DPA_GROUPS(const char* receiver_type,
                                                                      const char* receiver);
         static MSG_E* DPA_RECEIVER_WITHOUT_DATA_RATE(const char* receiver, const char* counter);
+        static MSG_E* DPA_ATOMS_NOT_MERGEABLE(const char* receiver, const char* other, const char* block);
     };
 };

@@ -124,6 +124,24 @@ TEST(DesignNetlistCheck, ParametersNoCreationValueStandsForAreRequired) {
          "3593, the x1 clock source selection, is 10 while input 4769 is driven by 'xcvr:u_duplex|cmu' (atoms[49]), a "
          "dralen_hssi_channel_pll; a file that leaves it out gets 10 (no x1 clock), but a block with an x1 clock gives "
          "the selection of the input that clock uses"},
+        // A PCS with bonding inputs driven is one of a bonded group, whichever its place.
+        {"TRV44H", "xcvr:u_bonded|ch0|tx_pcs", "enum 3493",
+         "edit.json: atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'parameters.enum.3493': torvik_hssi_8g_tx_pcs "
+         "enum 3493, the control-plane bonding consumption, is 0 while input 4523 is driven by "
+         "'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]), a torvik_hssi_8g_tx_pcs; a file that leaves it out gets 0 (not "
+         "bonded), but a PCS of a bonded group gives its place in it: 1 (the master), 2 or 3 (a slave above or below "
+         "it)"},
+        {"MRT15H", "xcvr:u_pcie|ch1|rx_pcs", "enum 3436",
+         "edit.json: atom 'xcvr:u_pcie|ch1|rx_pcs' (atoms[155]): field 'parameters.enum.3436': mirtel_hssi_8g_rx_pcs "
+         "enum 3436, the control-plane bonding consumption, is 0 while input 4522 is driven by "
+         "'xcvr:u_pcie|ch0|rx_pcs' (atoms[135]), a mirtel_hssi_8g_rx_pcs; a file that leaves it out gets 0 (not "
+         "bonded), but a PCS of a bonded group gives its place in it: 1 (the master), 2 or 3 (a slave above or below "
+         "it)"},
+        // A DPA on a receiver's data is no transmitter's.
+        {"DRL8L", "lvds:u_lvds|rx_cdr~dpa", "enum 191",
+         "edit.json: atom 'lvds:u_lvds|rx_cdr~dpa' (atoms[27]): field 'parameters.enum.191': dralen_serdes_dpa enum "
+         "191, the DPA mode, is 0 while input 3371 is driven by 'rx_cdr~input' (atoms[26]), a dralen_io_ibuf; a file "
+         "that leaves it out gets 0 (transmitter), but a receiver's DPA gives its mode: 1 (receiver) or 2 (both)"},
         // A receiver left without soft-CDR is one clocked by a PLL's LVDS output.
         {"TRV44A", "lvds:u_lvds|cdr_rx", "bool 44",
          "edit.json: atom 'lvds:u_lvds|cdr_rx' (atoms[64]): field 'inputs': torvik_lvds_rx without an external clock "
@@ -229,8 +247,7 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "connected"},
         {"DRL8L", "lvds:u_lvds|rx~dpa", nullptr,
          "atom 'lvds:u_lvds|rx~bslip' (atoms[9]): field 'inputs': dralen_ir_fifo_userdes in BSLIP mode (enum 3604 = "
-         "2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa or output 113 of a dralen_io_ibuf; it is "
-         "not connected"},
+         "2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa; it is not connected"},
         {"DRL8L", "rx_in~input", nullptr,
          "atom 'lvds:u_lvds|rx~dpa' (atoms[8]): field 'inputs': dralen_serdes_dpa that feeds a receiver's FIFO (output "
          "4599): input 3371 must be driven by output 113 of a dralen_io_ibuf; it is not connected"},
@@ -425,6 +442,12 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'dout~output' (atoms[22]): field 'inputs': torvik_io_obuf: input 3622, where connected, must be driven "
          "by output 6103 of a torvik_termination_logic; input 3622 is driven by output 8 of 'core:u_core|gate' "
          "(atoms[16]), a torvik_lcell_comb"},
+        // A Mirtel counter takes the phases of the first PLL of its pair only.
+        {"MRT15A",
+         {{"clocks:u_clocks|pll~counter0", 4967, 0, "", 0},
+          {"clocks:u_clocks|pll~counter0", 4968, 0, "clocks:u_clocks|pll", 4346}},
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': mirtel_pll_output_counter: input 4967 must "
+         "be driven by output 4346 of a mirtel_fractional_pll; it is not connected"},
         // LVDS: a channel's clock, and the SER FIFO's and the DPA's data to the pin's buffer alone.
         {"TRV44A",
          {{"lvds:u_lvds|cdr_rx", 32, 0, "lvds:u_lvds|dpa_rx_data", 9}},
@@ -440,6 +463,16 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'lvds:u_lvds|tx~ser' (atoms[53]): field 'outputs': mirtel_ir_fifo_userdes in SER mode (enum 3604 = 4): "
          "output 5889 may drive only input 3370 of a mirtel_serdes_dpa or input 9 of a mirtel_pseudo_diff_out or "
          "input 8 of a mirtel_io_obuf; output 5889 drives input 18 of 'core:u_core|sync[0]' (atoms[8]), a mirtel_ff"},
+        {"DRL8L",
+         {{"lvds:u_lvds|rx_cdr~bslip", 4867, 0, "rx_cdr~input", 113}},
+         "atom 'lvds:u_lvds|rx_cdr~bslip' (atoms[29]): field 'inputs': dralen_ir_fifo_userdes in BSLIP mode (enum "
+         "3604 = 2): input 4867 must be driven by output 4599 of a dralen_serdes_dpa; input 4867 is driven by output "
+         "113 of 'rx_cdr~input' (atoms[26]), a dralen_io_ibuf"},
+        {"DRL8L",
+         {{"tx_out~output", 8, 0, "lvds:u_lvds|tx~ser", 5889}, {"lvds:u_lvds|tx~dpa", 3370, 0, nullptr, 0}},
+         "atom 'lvds:u_lvds|tx~ser' (atoms[14]): field 'outputs': dralen_ir_fifo_userdes in SER mode (enum 3604 = 4): "
+         "output 5889 must drive input 3370 of a dralen_serdes_dpa or input 9 of a dralen_pseudo_diff_out; output 5889 "
+         "drives input 8 of 'tx_out~output' (atoms[16]), a dralen_io_obuf"},
         {"DRL8L",
          {{"core:u_core|rx_dpa_hold", 18, 0, "lvds:u_lvds|tx~dpa", 4603}},
          "atom 'lvds:u_lvds|tx~dpa' (atoms[15]): field 'outputs': dralen_serdes_dpa: output 4603 may drive only input "
@@ -540,12 +573,16 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'xcvr:u_bonded|ch1|tx_buf' (atoms[27]): field 'outputs': torvik_hssi_pma_tx_buf: output 5535 may drive "
          "only input 8 of a torvik_io_obuf; output 5535 drives input 6 of 'core:u_core|sync[1]' (atoms[5]), a "
          "torvik_ff"},
+        // The pin's input buffer straight to a multiplexer: the fitter passes that clock through
+        // the pin's divider, which must then be the one in use.
         {"DRL8H",
          {{"xcvr:u_duplex|cmu_mux", 4699, 0, "xcvr:u_duplex|refclk~input", 113}},
-         "atom 'xcvr:u_duplex|cmu_mux' (atoms[48]): field 'inputs': dralen_hssi_cdr_refclk_select_mux: input 4696 to "
-         "4708, where connected, must be driven by output 5816 of a dralen_hssi_refclk_divider or output 4423 of a "
-         "dralen_pll_output_counter; input 4699 is driven by output 113 of 'xcvr:u_duplex|refclk~input' (atoms[46]), "
-         "a dralen_io_ibuf"},
+         "atom 'xcvr:u_duplex|refclk_div' (atoms[47]): field 'parameters.enum.62': dralen_hssi_refclk_divider enum "
+         "62, the in-use flag, is 0 while 'xcvr:u_duplex|refclk~input' (atoms[46]), a dralen_io_ibuf, which drives "
+         "its input 3255, also drives input 4699 of 'xcvr:u_duplex|cmu_mux' (atoms[48]), a "
+         "dralen_hssi_cdr_refclk_select_mux; a file that leaves it out gets 0 (not in use), but the divider of a pin "
+         "that also clocks a CDR multiplexer or an LC PLL directly gives 1 (in use), as the fitter passes those "
+         "clocks through the pin's one divider"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch1|ser", 3071, 0, nullptr, 0}},
          "atom 'xcvr:u_bonded|ch1|cgb' (atoms[22]): field 'outputs': torvik_hssi_pma_tx_cgb taking a bonded clock from "
@@ -554,8 +591,14 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 4774, 0, "", 0}},
          "atom 'xcvr:u_bonded|master_cgb' (atoms[13]): field 'inputs': torvik_hssi_pma_tx_cgb that drives bonded "
-         "clocks (output 5800): input 4773 to 4796 must be driven by output 5800 of a torvik_hssi_pma_tx_cgb; it is "
-         "not connected"},
+         "clocks (output 5800): input 4773 to 4796 must be driven by output 5800 of a torvik_hssi_pma_tx_cgb, its "
+         "own; it is not connected"},
+        // A master that takes its bonded clock from another group's master.
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch0|cgb", 4774, 0, "xcvr:u_pll_channel|master_cgb", 5800}},
+         "atom 'xcvr:u_pcie|ch0|cgb' (atoms[121]): field 'inputs': dralen_hssi_pma_tx_cgb that drives bonded clocks "
+         "(output 5800): input 4773 to 4796 must be driven by output 5800 of a dralen_hssi_pma_tx_cgb, its own; input "
+         "4774 is driven by output 5800 of 'xcvr:u_pll_channel|master_cgb' (atoms[78]), a dralen_hssi_pma_tx_cgb"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch0|tx_pma", 4801, 0, "xcvr:u_bonded|refclk_div", 5816}},
          "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801, "
@@ -565,11 +608,12 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          {{"xcvr:u_bonded|ch0|tx_pma", 4801, 0, nullptr, 0}},
          "atom 'xcvr:u_bonded|ch0|tx_pma' (atoms[17]): field 'inputs': torvik_hssi_tx_pcs_pma_interface: input 4801 "
          "must be driven by output 5813 of a torvik_hssi_pma_tx_ser; it is not connected"},
+        // The PCS-PMA interface, before the serializer in atom order, finds its serializer gone.
         {"DRL8H",
          {{"xcvr:u_pll_channel|ch0|ser", 4459, 0, nullptr, 0}},
-         "atom 'xcvr:u_pll_channel|ch0|ser' (atoms[83]): field 'inputs': dralen_hssi_pma_tx_ser that drives a "
-         "transmit buffer (output 5535): input 4459 must be driven by output 5861 of a "
-         "dralen_hssi_tx_pcs_pma_interface; it is not connected"},
+         "atom 'xcvr:u_pll_channel|ch0|tx_pma' (atoms[82]): field 'outputs': dralen_hssi_tx_pcs_pma_interface: output "
+         "5861 must drive input 4459 of a dralen_hssi_pma_tx_ser, or input 4801 must be driven by output 5813 of a "
+         "dralen_hssi_pma_tx_ser; it drives nothing"},
         {"DRL8H",
          {{"xcvr:u_cpri|rx_ch|rx_pld", 4811, 0, nullptr, 0}},
          "atom 'xcvr:u_cpri|rx_ch|rx_pld' (atoms[202]): field 'inputs': dralen_hssi_rx_pld_pcs_interface: one of its "
@@ -667,43 +711,24 @@ TEST(DesignNetlistCheck, OutputsTheBackEndTakesAsGivenAreListed) {
 }
 
 // The receiver's and the transmitter's DPA of one block (the transmitter's input 3365 from
-// the receiver's output 244) are one atom after placement: each of its role, on one test
-// select.
-TEST(DesignNetlistCheck, DpasSharingABlockAgreeOnTheirModes) {
+// the receiver's output 244) on modes or test selects that do not let them share it: the
+// LVDS module explains that after placement (180005), so the reader reads them.
+TEST(DesignNetlistCheck, DpasSharingABlockAreLeftToTheModule) {
     const struct {
         const char* atom;
         int key;
         int value;
-        const char* error;
     } cases[] = {
-        {"lvds:u_lvds|tx2~dpa", 191, 1,
-         "field 'parameters.enum.191': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
-         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: enum 191, the "
-         "DPA mode, must be 0 (transmitter) here and 1 (receiver) there; it is 1 here and 1 there"},
-        {"lvds:u_lvds|rx~dpa", 191, 2,
-         "field 'parameters.enum.191': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
-         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: enum 191, the "
-         "DPA mode, must be 0 (transmitter) here and 1 (receiver) there; it is 0 here and 2 there"},
-        {"lvds:u_lvds|rx~dpa", 192, 1,
-         "field 'parameters.enum.192': dralen_serdes_dpa: input 3365 is driven by output 244 of 'lvds:u_lvds|rx~dpa' "
-         "(atoms[9]), a dralen_serdes_dpa, so the two share one block as its transmitter and receiver: they must "
-         "agree on enum 192, the test-select mode; it is 0 here and 1 there"},
-        // A DPA of no shared block keeps what it is given.
-        {"lvds:u_lvds|tx~dpa", 191, 1, nullptr},
+        {"lvds:u_lvds|tx2~dpa", 191, 1},
+        {"lvds:u_lvds|rx~dpa", 191, 2},
+        {"lvds:u_lvds|rx~dpa", 192, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.atom) + " enum " + std::to_string(c.key));
         JSON design = netlist_check_part_design("DRL8L");
         netlist_check_atom(design, c.atom)["parameters"]["enum"][std::to_string(c.key)] = c.value;
-        EXPECT_EQ(netlist_check_read(design),
-                  c.error != nullptr ? std::string("edit.json: atom 'lvds:u_lvds|tx2~dpa' (atoms[20]): ") + c.error
-                                     : std::string());
+        EXPECT_EQ(netlist_check_read(design), "");
     }
-    // Both on one test select, the pair reads.
-    JSON design = netlist_check_part_design("DRL8L");
-    netlist_check_atom(design, "lvds:u_lvds|rx~dpa")["parameters"]["enum"]["192"] = 1;
-    netlist_check_atom(design, "lvds:u_lvds|tx2~dpa")["parameters"]["enum"]["192"] = 1;
-    EXPECT_EQ(netlist_check_read(design), "");
 }
 
 // An atom copied whole, inputs and all, as a user duplicating it: the copy has no loads.
@@ -740,6 +765,20 @@ TEST(DesignNetlistCheck, CopiesOfAtomsTheBackEndPairsAreRefused) {
         design["atoms"] = atoms;
         EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
     }
+}
+
+// An output buffer of a pseudo-differential output's leg, made differential to drive a
+// second pin: the pseudo-differential output makes the pair itself.
+TEST(DesignNetlistCheck, ALegOfAPseudoDifferentialOutputDrivesOnePin) {
+    JSON design = netlist_check_part_design("DRL8L");
+    netlist_check_atom(design, "ptx_out(n)~output")["outputs"].push_back({{"port", 114}});
+    netlist_check_atom(design, "tx2_out(n)")["inputs"][0] = {{"port", 116}, {"source", "ptx_out(n)~output"},
+                                                              {"output", 114}};
+    EXPECT_EQ(netlist_check_read(design),
+              "edit.json: atom 'ptx_out(n)~output' (atoms[37]): field 'outputs': dralen_io_obuf: input 8 is driven by "
+              "output 114 of 'ptx_out~splitter' (atoms[34]), a dralen_pseudo_diff_out, so output 114 may drive "
+              "nothing (the pseudo-differential output makes the pair of pins); it drives input 116 of 'tx2_out(n)' "
+              "(atoms[23]), a dralen_io_pad");
 }
 
 // The far end present but of the wrong kind is named as well.
