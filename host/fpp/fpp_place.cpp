@@ -34,6 +34,8 @@ enum FPP_PUT_STAGE { FPP_PUT_FIT = 0, FPP_PUT_PLACE = 1, FPP_PUT_ROUTE = 2 };
 // The counts of the last search, for the tests.
 FPP_PLACE_COUNTS s_last_counts;
 bool s_backjumping = true;
+int s_max_backtracks = FPP_PLACE_MAX_BACKTRACKS;
+long s_max_tries = FPP_PLACE_MAX_TRIES;
 
 // A link that could not be routed, and the full nodes that stood in its way.
 struct FPP_ROUTE_FAILURE {
@@ -179,6 +181,8 @@ public:
     // The cell whose reasons explain the dead ends of `cell`: itself, or the member of
     // its tree stopped most often when it has no reasons of its own.
     FPP_CELL* explained(FPP_CELL* cell) const;
+    // The cell it was placing when it stopped at its bound, if it did.
+    FPP_CELL* stopped_at() const { return m_gave_up ? m_stopped_at : nullptr; }
     int backtracks() const { return m_backtracks; }
     int tries() const { return m_tries; }
     int decisions() const { return m_decisions; }
@@ -281,8 +285,10 @@ private:
     // to place keep a matching onto distinct free locations of their lists. A try after
     // which none exists is refused at once, so a pigeonhole among copies shows at the
     // decision that makes it instead of after every arrangement of the decisions between.
-    // Off when the design has no such matching to begin with: the search then explains the
-    // failure as it finds it.
+    // A design without such a matching to begin with has no placement (m_unmatchable),
+    // unless the look for one ran out of work. The matching is off then, and the search
+    // goes on only to explain the failure: for one slice (step 5 of fpp_place.h), whose
+    // dead ends are what the modules explain in their words.
     void start_matching();
     bool keep_matching(const DECISION& decision, FPP_LOCATION* location);
     // Finds `cell` a location, moving matched cells along a path (false when none is left,
@@ -393,6 +399,8 @@ private:
     // reaches may have changed with any decision.
     bool m_graph_edited = false;
     bool m_gave_up = false;
+    // The cell being placed when the search stopped at its bound.
+    FPP_CELL* m_stopped_at = nullptr;
     // narrow_linked_cells' scratch: the locations below a placement, and those taken.
     std::vector<int> m_below_placed;
     std::vector<int> m_taken_below;
@@ -432,6 +440,9 @@ private:
     std::map<int, std::pair<int, int>> m_dead_ends;
     // The matching of the cells that need an exclusive location (start_matching).
     bool m_matching = false;
+    // A cell the first matching found no location for, though it looked everywhere: the
+    // design has no placement.
+    int m_unmatchable = -1;
     // The main run is the search that the plain one is, but for what it leaves out; it
     // is never given up before its bound. When a slice of it ends having learnt
     // something, a probe as long as the slice searches in another order (m_probing),
@@ -740,7 +751,9 @@ void FPP_PLACER::start_matching() {
     for (int cell : m_unmatched) {
         m_match_seen.clear();
         m_match_reached.clear();
-        if (!augment(cell)) return;
+        if (augment(cell)) continue;
+        if (!m_match_spent) m_unmatchable = cell;
+        return;
     }
     m_unmatched.clear();
     m_matching = true;
@@ -1527,7 +1540,7 @@ void FPP_PLACER::abandon_all() {
 
 bool FPP_PLACER::backtrack() {
     DECISION& dead = m_stack.back();
-    const FPP_CELL* dead_cell = dead.cell;
+    FPP_CELL* dead_cell = dead.cell;
     std::pair<int, int>& count = m_dead_ends[dead.cell->id()];
     if (count.first++ == 0) count.second = m_next_dead_end++;
     const size_t k = top_index();
@@ -1549,7 +1562,8 @@ bool FPP_PLACER::backtrack() {
     ++m_backtracks;
     if (!m_probing && ++m_main_backtracks > m_max_backtracks) {
         msg_local_debug("FPP", 2, "FPP: placement gave up after %d backtracks", m_backtracks);
-        m_gave_up = true;
+        m_gave_up = m_unmatchable < 0;
+        m_stopped_at = dead_cell;
         abandon_all();
         return false;
     }
@@ -1569,6 +1583,17 @@ bool FPP_PLACER::backtrack() {
     back.causes.merge(causes);
     undo_placement(back);
     if (!m_probing && m_slice > 0 && m_main_backtracks >= m_slice_end) {
+        if (m_unmatchable >= 0) {
+            // What the search could still find is only a better explanation: the dead ends
+            // of a slice show which cells run out, as far as the modules can tell why.
+            const FPP_CELL* cell = m_cells[static_cast<size_t>(m_unmatchable)];
+            msg_local_debug("FPP", 2,
+                            "FPP: placement stopped after %d backtracks: no placement leaves cell %s (%d) a location of "
+                            "its own",
+                            m_backtracks, cell->cname(), cell->id());
+            abandon_all();
+            return false;
+        }
         if (learnt_since_probe()) {
             take_resume_point();
             m_run_over = true;
@@ -1659,7 +1684,9 @@ bool FPP_PLACER::out_of_work() {
     } else {
         if (m_main_tries <= m_max_tries) return false;
         msg_local_debug("FPP", 2, "FPP: placement gave up after %d tries", m_tries);
-        m_gave_up = true;
+        // Where no placement exists the bound leaves nothing open.
+        m_gave_up = m_unmatchable < 0;
+        if (!m_stack.empty()) m_stopped_at = m_stack.back().cell;
     }
     abandon_all();
     return true;
@@ -1744,8 +1771,8 @@ bool FPP_PLACER::place_design() {
     m_unit_of_cell.assign(m_cells.size(), -1);
     for (FPP_CELL* cell : m_cells)
         if (cell->parent() == nullptr) add_unit(cell);
-    m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_cells.size());
-    m_max_tries = FPP_PLACE_MAX_TRIES + 20 * static_cast<long>(m_cells.size());
+    m_max_backtracks = s_max_backtracks + 10 * static_cast<int>(m_cells.size());
+    m_max_tries = s_max_tries + 20 * static_cast<long>(m_cells.size());
     // A decision per cell at most: the stack never moves its decisions.
     m_stack.reserve(m_cells.size() + 1);
     start_search();
@@ -1824,8 +1851,8 @@ bool FPP_PLACER::place_below(FPP_CELL* cell) {
     m_below_one_cell = true;
     m_unit_of_cell.assign(m_cells.size(), -1);
     add_unit(cell);
-    m_max_backtracks = FPP_PLACE_MAX_BACKTRACKS + 10 * static_cast<int>(m_units.front().cells.size());
-    m_max_tries = FPP_PLACE_MAX_TRIES + 20 * static_cast<long>(m_units.front().cells.size());
+    m_max_backtracks = s_max_backtracks + 10 * static_cast<int>(m_units.front().cells.size());
+    m_max_tries = s_max_tries + 20 * static_cast<long>(m_units.front().cells.size());
     m_stack.reserve(m_units.front().cells.size() + 1);
     start_search();
     return search_kept();
@@ -1837,6 +1864,11 @@ FPP_PLACE_COUNTS fpp_last_place_counts() { return s_last_counts; }
 
 void fpp_place_set_backjumping(bool on) { s_backjumping = on; }
 
+void fpp_place_set_bounds(int backtracks, long tries) {
+    s_max_backtracks = backtracks < 0 ? FPP_PLACE_MAX_BACKTRACKS : backtracks;
+    s_max_tries = tries < 0 ? FPP_PLACE_MAX_TRIES : tries;
+}
+
 bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors) {
     if (design == nullptr) MSG_INTERNAL_ERROR::report("design != NULL", "FPP", __FILE__, __LINE__);
     if (design->device() != device) MSG_INTERNAL_ERROR::report("design->device() == device", "FPP", __FILE__, __LINE__);
@@ -1845,11 +1877,15 @@ bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors) {
     const bool placed = placer.place_design();
     s_last_counts = placer.counts();
     if (!placed) {
-        FPP_CELL* culprit = placer.culprit();
+        FPP_CELL* const stopped = placer.stopped_at();
+        FPP_CELL* culprit = stopped != nullptr ? stopped : placer.culprit();
         if (culprit != nullptr) {
             msg_local_debug("FPP", 2, "FPP: placement failed: cell %s (%d) has no location", culprit->cname(),
                             culprit->id());
-            if (report_errors) errors.post(culprit, fpp_error_modules(design));
+            if (report_errors && stopped != nullptr)
+                FPP_PLACE_ERRORS::post_stopped(stopped, placer.tries());
+            else if (report_errors)
+                errors.post(culprit, fpp_error_modules(design));
         }
         return false;
     }
@@ -1883,12 +1919,17 @@ bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, b
     const bool arrives = cell->location() == nullptr;
     bool ok = !arrives || (fpp_put(cell, location, &errors) && fpp_tell_module(cell, location, &errors));
     FPP_CELL* culprit = cell;
+    long stopped_after = -1;
     if (ok && with_children) {
         FPP_PLACER placer(cell->design(), &errors);
         ok = placer.place_below(cell);
         s_last_counts = placer.counts();
         if (!ok) {
             if (placer.culprit() != nullptr) culprit = placer.culprit();
+            if (placer.stopped_at() != nullptr) {
+                culprit = placer.stopped_at();
+                stopped_after = placer.tries();
+            }
             if (arrives) fpp_tell_module_leaving(cell, location);
         }
     }
@@ -1898,7 +1939,10 @@ bool fpp_std_place(FPP_CELL* cell, FPP_LOCATION* location, bool report_errors, b
     }
     manager->rollback(mark);
     msg_local_debug("FPP", 2, "FPP: cell %s (%d) cannot be placed at %s", cell->cname(), cell->id(), location->cname());
-    if (report_errors) errors.post(culprit, fpp_error_modules(cell->design()));
+    if (report_errors && stopped_after >= 0)
+        FPP_PLACE_ERRORS::post_stopped(culprit, stopped_after);
+    else if (report_errors)
+        errors.post(culprit, fpp_error_modules(cell->design()));
     return false;
 }
 

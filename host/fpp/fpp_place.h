@@ -83,10 +83,14 @@
 //    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
 //    After a probe that places nothing the main run goes on from where it stopped, its
 //    decisions made again. So the probes cost at most the main run's dead ends, and
-//    what the main run finds it still finds. When the call fails, the cells it placed
+//    what the main run finds it still finds. A design without a matching before the
+//    search (a look that ran out of work aside) has no placement: its main run stops
+//    where it would probe first, its dead ends having shown what explains the failure,
+//    and neither bound is a stop then. When the call fails, the cells it placed
 //    are taken off again (cells placed before the call, and by its propagation, stay)
 //    and the cell that ran out most often is explained (fpp_place_errors.h), with a
-//    message posted when `report_errors` is set.
+//    message posted when `report_errors` is set; a search stopped at its bound says so
+//    instead, with its tries, naming the cell it was placing.
 // 6. At the end every node with default destinations that carries no route is routed by
 //    default.
 // The same seed, design and device give the same placement.
@@ -126,6 +130,10 @@ FPP_PLACE_COUNTS fpp_last_place_counts();
 // and the search neither keeps the matching nor starts again: the plain search, for
 // tests to compare. True by default.
 void fpp_place_set_backjumping(bool on);
+// The main run's bounds on dead ends and tries besides those per cell, for tests to meet
+// them in a small design; a negative value restores FPP_PLACE_MAX_BACKTRACKS or
+// FPP_PLACE_MAX_TRIES.
+void fpp_place_set_bounds(int backtracks, long tries);
 
 // Places every unplaced cell of the design; true when all are placed.
 bool fpp_std_place(FPP_DESIGN* design, FPP_DEVICE* device, bool report_errors);

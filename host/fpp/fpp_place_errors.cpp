@@ -1,6 +1,7 @@
 #include "host/fpp/fpp_place_errors.h"
 
 #include <algorithm>
+#include <string>
 
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
@@ -23,6 +24,10 @@ bool fpp_same_requirement(const FPP_REQUIREMENT& a, const FPP_REQUIREMENT& b) {
 
 const char* fpp_code_text(const char* const* table, int size, int code) {
     return code >= 0 && code < size ? table[code] : "unknown failure";
+}
+
+std::string fpp_user_cell_name(FPP_CELL* cell) {
+    return cell->module() ? cell->module()->user_cell_description(cell) : cell->name();
 }
 
 }  // namespace
@@ -200,8 +205,15 @@ void FPP_PLACE_ERRORS::post(FPP_CELL* cell, const std::vector<FPP_MODULE*>& modu
     post_own_error(cell, ordered.empty() ? nullptr : ordered.front());
 }
 
+void FPP_PLACE_ERRORS::post_stopped(FPP_CELL* cell, long tries) {
+    const std::string who = fpp_user_cell_name(cell);
+    const std::string why =
+        "the search for a placement stopped at its bound after " + std::to_string(tries) + " tries, while placing it";
+    fpp_msg_cannot_place_cell(who.c_str(), why.c_str())->post();
+}
+
 void FPP_PLACE_ERRORS::post_own_error(FPP_CELL* cell, const REASON* reason) const {
-    const std::string who = cell->module() ? cell->module()->user_cell_description(cell) : cell->name();
+    const std::string who = fpp_user_cell_name(cell);
     std::string why = "no location is left for it";
     if (reason != nullptr) {
         const int code = most_frequent_code(*reason);

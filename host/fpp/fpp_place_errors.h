@@ -10,7 +10,8 @@
 // and the next reason is tried. A message that a module callback (can_likely_place,
 // move) gave with its refusal is posted as it is. When no reason yields a message, the
 // placer posts its own error (172000) naming the cell and the most frequent reason, or
-// (172001) the module whose callback refused the cell's locations without a message.
+// (172001) the module whose callback refused the cell's locations without a message. A
+// search that stopped at its bound says so in 172000, naming the cell it was placing.
 //
 // A location that lacks room, or that lies outside the cell's region or tree, counts as
 // an unmet requirement named "TYPE" whose value is the cell's type; for a cell of a
@@ -54,6 +55,9 @@ public:
     // Explains why `cell` could not be placed: posts the first message the reasons yield
     // (modules asked in the order of `modules`), else the placer's own error.
     void post(FPP_CELL* cell, const std::vector<FPP_MODULE*>& modules);
+    // Says that the search stopped at its bound after `tries` tries while placing `cell`:
+    // its reasons then tell where the search was, not why no placement exists.
+    static void post_stopped(FPP_CELL* cell, long tries);
 
 private:
     enum KIND { KIND_REQUIREMENT = 0, KIND_LINK = 1, KIND_PORT_SIGNAL = 2, KIND_MODULE = 3 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,30 @@ protected:
         };
     }
 
+    // Sites s0..s<sites-1>, each of which holds one cell: exclusive ones, or shareable ones
+    // with room for one. Cells p0..p<pigeons-1> may go to any of them, in that order; with
+    // `pinned`, a cell placed before the search holds s0.
+    void build_pigeons(int sites, int pigeons, bool exclusive, bool pinned) {
+        std::vector<FPP_LOCATION*> made;
+        for (int i = 0; i < sites; ++i) {
+            made.push_back(location(("s" + std::to_string(i)).c_str(), STAGE, nullptr, !exclusive));
+            if (!exclusive) made.back()->add_resource(FPP_RESOURCE::create_consumable(ROOM, FPP_SYMBOL(1), 1, 1), true);
+        }
+        if (pinned) {
+            FPP_CELL* pin = cell("pin", STAGE);
+            if (!exclusive) pin->add_requirement(FPP_REQUIREMENT(ROOM, FPP_SYMBOL(1), 1, 0));
+            pins.emplace_back(pin, made.front());
+            rank["pin"] = 0;
+        }
+        for (int i = 0; i < pigeons; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            FPP_CELL* pigeon = cell(name.c_str(), STAGE);
+            if (!exclusive) pigeon->add_requirement(FPP_REQUIREMENT(ROOM, FPP_SYMBOL(1), 1, 0));
+            rank[name] = 1 + i;
+        }
+        order_by_rank_and_name();
+    }
+
     // Places the design afresh (every cell off its location first) and tells what happened.
     struct RUN {
         bool placed = false;
@@ -221,6 +246,7 @@ protected:
             if (each->location() != nullptr) fpp_std_unplace(each, nullptr);
         // As the world was before any placement: a cell taken off leaves its port's default route.
         for (FPP_RR_NODE* each : device.rr_nodes_with_default_dests()) fpp_unroute_default(each);
+        for (const auto& [pinned, at] : pins) EXPECT_TRUE(pinned->place(at)) << pinned->name();
         MSG_LOG::get().clear();
         fpp_place_set_backjumping(backjumping);
         RUN run;
@@ -233,6 +259,8 @@ protected:
     }
 
     std::map<std::string, int> rank;
+    // Cells placed before each search.
+    std::vector<std::pair<FPP_CELL*, FPP_LOCATION*>> pins;
     FPP_SYMBOL STAGE = sym("STAGE"), MEMBER = sym("MEMBER"), FILLER = sym("FILLER");
     FPP_SYMBOL ZQ = sym("ZQ"), SLOT = sym("SLOT"), ROOM = sym("ROOM"), ZQ_SITE = sym("ZQ_SITE");
 };
@@ -441,6 +469,82 @@ TEST_F(FppBackjumpTest, CellsThatShareLocationsTwoLinksAwayAreRefusedAtTheChoice
     ASSERT_TRUE(run.placed) << testing::PrintToString(run.messages);
     EXPECT_EQ(run.placement, expected);
     EXPECT_LT(run.counts.backtracks, FPP_PLACE_RUN_BACKTRACKS);
+}
+
+TEST_F(FppBackjumpTest, CellsBoundToExclusiveLocationsThatOutnumberThemAreExplainedAfterOneSlice) {
+    // Eight cells for the seven sites a pinned cell leaves: no placement exists, which the
+    // search would learn only after every arrangement of seven cells. It goes on for the
+    // dead ends of one slice, to find what explains the failure, and stops there.
+    build_pigeons(8, 8, true, true);
+    module->explain = false;
+    const RUN run = place(true);
+    EXPECT_FALSE(run.placed);
+    EXPECT_FALSE(run.counts.gave_up);
+    EXPECT_EQ(run.counts.backtracks, FPP_PLACE_RUN_BACKTRACKS);
+    EXPECT_EQ(run.messages,
+              std::vector<std::string>{"Cannot place p7: requirement TYPE STAGE of p7: the location's resource is used up"});
+    EXPECT_EQ(run.placement, "pin@s0 p0@- p1@- p2@- p3@- p4@- p5@- p6@- p7@-");
+    const RUN again = place(true);
+    EXPECT_EQ(again.messages, run.messages);
+    EXPECT_EQ(again.counts.tries, run.counts.tries);
+}
+
+TEST_F(FppBackjumpTest, ASearchStoppedAtItsBoundSaysSoNamingTheCellItWasPlacing) {
+    // Eight cells for seven sites that hold one cell each through a resource, which the
+    // matching does not see: the search goes through their arrangements until a bound.
+    build_pigeons(7, 8, false, false);
+    const std::regex stopped("Cannot place (p[0-7]): the search for a placement stopped at its bound after ([0-9]+) "
+                             "tries, while placing it");
+    struct CASE {
+        int backtracks;
+        long tries;
+    } cases[] = {{20, -1}, {-1, 50}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backtracks) + " " + std::to_string(c.tries));
+        fpp_place_set_bounds(c.backtracks, c.tries);
+        const RUN run = place(true);
+        const RUN again = place(true);
+        fpp_place_set_bounds(-1, -1);
+        EXPECT_FALSE(run.placed);
+        EXPECT_TRUE(run.counts.gave_up);
+        // The bound met, not the other: dead ends besides ten per cell, or tries besides twenty.
+        if (c.backtracks >= 0) {
+            EXPECT_EQ(run.counts.backtracks, c.backtracks + 10 * 8 + 1);
+        } else {
+            EXPECT_EQ(run.counts.tries, c.tries + 20 * 8 + 1);
+        }
+        // Its own words rather than the module's explanation of a cell's refusals.
+        ASSERT_EQ(run.messages.size(), 1u) << testing::PrintToString(run.messages);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(run.messages[0], parts, stopped)) << run.messages[0];
+        EXPECT_EQ(parts[2].str(), std::to_string(run.counts.tries));
+        EXPECT_NE(run.placement.find(parts[1].str() + "@-"), std::string::npos) << run.placement;
+        EXPECT_EQ(capture.records()[0].number, 172000u);
+        EXPECT_EQ(again.messages, run.messages);
+    }
+}
+
+TEST_F(FppBackjumpTest, PlacingACellWithItsMembersThatStopsAtItsBoundSaysSoToo) {
+    // Eight members for the seven sites below their cluster's location, each holding one.
+    FPP_LOCATION* group = location("g", STAGE);
+    for (int i = 0; i < 7; ++i)
+        location(("g.s" + std::to_string(i)).c_str(), MEMBER, group, true)
+            ->add_resource(FPP_RESOURCE::create_consumable(ROOM, FPP_SYMBOL(1), 1, 1), true);
+    FPP_CELL* cluster = cell("K", STAGE);
+    for (int i = 0; i < 8; ++i)
+        cell(("m" + std::to_string(i)).c_str(), MEMBER, cluster)->add_requirement(FPP_REQUIREMENT(ROOM, FPP_SYMBOL(1), 1, 0));
+    fpp_place_set_bounds(20, -1);
+    const bool placed = fpp_std_place(cluster, group, true, true);
+    fpp_place_set_bounds(-1, -1);
+    EXPECT_FALSE(placed);
+    const FPP_PLACE_COUNTS counts = fpp_last_place_counts();
+    EXPECT_TRUE(counts.gave_up);
+    ASSERT_EQ(capture.texts().size(), 1u) << testing::PrintToString(capture.texts());
+    EXPECT_TRUE(std::regex_match(capture.texts()[0],
+                                 std::regex("Cannot place m[0-7]: the search for a placement stopped at its bound after " +
+                                            std::to_string(counts.tries) + " tries, while placing it")))
+        << capture.texts()[0];
+    EXPECT_EQ(placement(), "K@- m0@- m1@- m2@- m3@- m4@- m5@- m6@- m7@-");
 }
 
 }  // namespace
