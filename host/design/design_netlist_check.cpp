@@ -429,6 +429,13 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM, {{4251, 4251}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}}}},
+    // Every output of a hard PHY is a memory signal (data, strobe, mask, address or command)
+    // that the device routes to the data inputs of DDIO outputs, and nowhere else.
+    {CDB_ATOM_BASIC_MEM_PHY,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_ONLY_TO, {DNC_EVERY_PORT}, {{CDB_ATOM_BASIC_DDIO_OUT, {547, 548}}}}}},
     // The LFIFO enables read FIFOs and nothing else.
     {CDB_ATOM_BASIC_LFIFO,
      DNC_ALL,

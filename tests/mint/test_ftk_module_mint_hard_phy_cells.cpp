@@ -102,7 +102,6 @@ TEST(FtkModuleMintHardPhyCells, WhatThePhyWalkRefuses) {
          [](DESIGN_BUILDER& b) { b.connect(b.atom("lfifo"), DB_OPORT_LFIFO_RDATAVALID, 0, b.atom("hphy"),
                                            DB_IPORT_HPHY_CLKIN1, 0); },
          "ldc_atom->is_leveling_delay_chain()"},
-        {"an I/O bit in no DQ group", nullptr, "dq_group"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +115,21 @@ TEST(FtkModuleMintHardPhyCells, WhatThePhyWalkRefuses) {
         }
         FTK_EXPECT_INTERNAL_ERROR(mint->create_hmcphy_cells(), c.condition);
     }
+}
+
+// A data bit whose pin no DQS group holds is the design's: the stage names the PHY, the
+// bit and the pin, and goes on with the other bits.
+TEST(FtkModuleMintHardPhyCells, ADataPinOutsideEveryGroupIsTheUsers) {
+    INTERFACE t(DEV_FAMILY_MIRTEL, NO_BLOCK);
+    ASSERT_TRUE(t.built());
+    EXPECT_FALSE(t.mint()->create_hmcphy_cells());
+    EXPECT_TRUE(t.capture().internal_errors().empty());
+    const std::vector<MSG_RECORD> errors = t.capture().records_with_number(181057);
+    ASSERT_EQ(errors.size(), size_t(INTERFACE::NUM_DQ));
+    EXPECT_EQ(errors[0].text,
+              "Bit 0 of the DQ output of the hard PHY hphy drives pin dq0, which belongs to no DQS group. The PHY's "
+              "DQ bits reach the pins of its DQS groups: clock the pin's DDIO registers from its group's strobe or "
+              "clock phase select, or assign the pin to a group with DQ_GROUP");
 }
 
 TEST(FtkModuleMintHardPhyCells, TorvikHasNoHardPhy) {

@@ -172,6 +172,15 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "not modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
          "blocks",
          "EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS"},
+        {[] { return MINT_E::HPHY_DQ_PIN_WITHOUT_GROUP(24, "phy", "dq"); }, 181057, ERR,
+         "Bit 24 of the DQ output of the hard PHY phy drives pin dq, which belongs to no DQS group. The PHY's DQ bits "
+         "reach the pins of its DQS groups: clock the pin's DDIO registers from its group's strobe or clock phase "
+         "select, or assign the pin to a group with DQ_GROUP",
+         "EFTK_MODULE_MINT_HPHY_DQ_PIN_WITHOUT_GROUP"},
+        {[] { return MINT_E::DQS_LOGIC_WITHOUT_GROUP("cps"); }, 181058, ERR,
+         "The DQS logic of cps serves no DQS group: it reaches no pin of a group, nor the DQS configuration of one. "
+         "Connect it to the pins of its group, or remove it",
+         "EFTK_MODULE_MINT_DQS_LOGIC_WITHOUT_GROUP"},
     };
     EXPECT_EQ(std::size(cases), std::size(s_msg_ftk_module_mint));
     ftk_test_check_msg_cases(cases);

@@ -1,7 +1,7 @@
 // Whole fits of the memory-interface parts' designs as users change them: a design moved
-// to a part without the blocks it needs, a hard PHY's chains or data bits rewired, the
-// memory-interface module switched off. Each ends in a numbered error or the reader's
-// one line, never an internal error.
+// to a part without the blocks it needs, a hard PHY's chains or data bits rewired, pins
+// or DQS logic taken out of their groups, the memory-interface module switched off. Each
+// ends in a numbered error or the reader's one line, never an internal error.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,6 +51,47 @@ void mem_change_copy_data_pin(MEM_CHANGE_JSON& design) {
     }
 }
 
+void mem_change_rewire(MEM_CHANGE_JSON& design, const std::string& atom, int port, const char* source, int output) {
+    for (MEM_CHANGE_JSON& input : ftk_test_design_atom(design, atom)["inputs"])
+        if (input["port"] == port) input = {{"port", port}, {"source", source}, {"output", output}};
+}
+
+// Data pin 6 clocked from the core clock, in and out: no strobe or clock phase select
+// puts it into the DQS group whose PHY bit 24 it sends.
+void mem_change_data_pin_from_core(MEM_CHANGE_JSON& design) {
+    for (const char* ddio : {"mem:u_mem|dq_ddio_out[6]", "mem:u_mem|dq_ddio_in[6]"})
+        mem_change_rewire(design, ddio, 6, "mem:u_mem|config_clk", 21);
+}
+
+// The data's clock phase select cut from its DQS configuration, the data pins clocked from
+// the core and the select clocking a core register alone.
+void mem_change_select_to_core(MEM_CHANGE_JSON& design) {
+    MEM_CHANGE_JSON& select = ftk_test_design_atom(design, "mem:u_mem|dq_cps");
+    MEM_CHANGE_JSON inputs = MEM_CHANGE_JSON::array();
+    for (const MEM_CHANGE_JSON& input : select["inputs"])
+        if (input["port"] != 3390) inputs.push_back(input);
+    select["inputs"] = inputs;
+    for (MEM_CHANGE_JSON& atom : design["atoms"]) {
+        if (atom["name"].get<std::string>().rfind("mem:u_mem|dq_ddio_out[", 0) == 0)
+            mem_change_rewire(design, atom["name"].get<std::string>(), 6, "mem:u_mem|config_clk", 21);
+    }
+    design["atoms"].push_back({{"name", "core_reg"},
+                               {"type", design["family"].get<std::string>() + "_ff"},
+                               {"outputs", {{{"port", 9}}}},
+                               {"inputs",
+                                {{{"port", 18}, {"tie", "vcc"}},
+                                 {{"port", 6}, {"source", "mem:u_mem|dq_cps"}, {"output", 383}}}}});
+}
+
+// The strobe's bus delay chain taken off the strobe and fed by data pin 6's DDIO output,
+// whose output buffer is left without it: that DDIO output, on no pin's path, is still fed
+// by a PHY bit.
+void mem_change_ddio_out_off_its_pin(MEM_CHANGE_JSON& design) {
+    mem_change_rewire(design, "mem:u_mem|dqs_bus_delay", 18, "mem:u_mem|dq_ddio_out[6]", 2);
+    for (MEM_CHANGE_JSON& input : ftk_test_design_atom(design, "mem_dq[6]~output")["inputs"])
+        if (input["port"] == 8) input = {{"port", 8}};
+}
+
 std::string mem_change_reader_line(const std::string& output) {
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
@@ -72,6 +113,15 @@ std::string mem_change_same_chain_source(const char* family, const char* value) 
            "'mem:u_mem|hphy': the chains that clock one PHY pass on clocks of their own, each with its own physical "
            "clock source (the strobe's 0, the data's 2)";
 }
+
+const char* const MEM_CHANGE_PIN_WITHOUT_GROUP =
+    "Error (181057): Bit 24 of the DQ output of the hard PHY mem:u_mem|hphy drives pin mem_dq[6], which belongs to no "
+    "DQS group. The PHY's DQ bits reach the pins of its DQS groups: clock the pin's DDIO registers from its group's "
+    "strobe or clock phase select, or assign the pin to a group with DQ_GROUP";
+
+const char* const MEM_CHANGE_SELECT_WITHOUT_GROUP =
+    "Error (181058): The DQS logic of mem:u_mem|dq_cps serves no DQS group: it reaches no pin of a group, nor the DQS "
+    "configuration of one. Connect it to the pins of its group, or remove it";
 
 const char* const MEM_CHANGE_COPIED_BIT =
     "Error (181054): Bit 0 of output 5918 of the hard PHY mem:u_mem|hphy drives both mem:u_mem|dq_ddio_out[0] and "
@@ -109,6 +159,26 @@ TEST(FtkFitMemintUserChanges, EndInANumberedErrorOrTheReadersLine) {
         // One PHY bit to two pins.
         {"copied data pin", "DRL8MC", "DRL8MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
         {"copied data pin", "MRT15MC", "MRT15MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
+        // A PHY bit that clocks a pin's DDIO input goes where the device routes no PHY bit.
+        {"PHY bit clocks a DDIO input", "MRT15MC", "MRT15MC",
+         [](MEM_CHANGE_JSON& d) { mem_change_rewire(d, "mem:u_mem|dq_ddio_in[1]", 6, "mem:u_mem|hphy", 5918); }, "", 2,
+         "atom 'mem:u_mem|hphy' (atoms[22]): field 'outputs': mirtel_mem_phy: one of its outputs may drive only input "
+         "547 or 548 of a mirtel_ddio_out; output 5918 drives input 6 of 'mem:u_mem|dq_ddio_in[1]' (atoms[31]), a "
+         "mirtel_ddio_in"},
+        // A PHY bit's DDIO output on no pin's path is the I/O module's to report.
+        {"PHY bit's DDIO output off its pin", "MRT15MC", "MRT15MC", mem_change_ddio_out_off_its_pin, "", 1,
+         "Error (184018): The Norvane Fitter detected an I/O configuration that is not currently supported."},
+        // A data pin outside every DQS group, and DQS logic serving none.
+        {"data pin clocked from the core", "DRL8MC", "DRL8MC", mem_change_data_pin_from_core, "", 1,
+         MEM_CHANGE_PIN_WITHOUT_GROUP},
+        {"data pin clocked from the core", "MRT15MC", "MRT15MC", mem_change_data_pin_from_core, "", 1,
+         MEM_CHANGE_PIN_WITHOUT_GROUP},
+        {"data select clocks a core register", "TRV44M", "TRV44M", mem_change_select_to_core, "", 1,
+         MEM_CHANGE_SELECT_WITHOUT_GROUP},
+        {"data select clocks a core register", "DRL8M", "DRL8M", mem_change_select_to_core, "", 1,
+         MEM_CHANGE_SELECT_WITHOUT_GROUP},
+        {"data select clocks a core register", "MRT15M", "MRT15M", mem_change_select_to_core, "", 1,
+         MEM_CHANGE_SELECT_WITHOUT_GROUP},
         // Without the memory-interface module its atoms stay where no module put them.
         {"module off", "DRL8M", "DRL8M", none, mint_off, 1, "Error (170012): The fit left 10 atom(s) without a location"},
         {"module off", "DRL8MC", "DRL8MC", none, mint_off, 1,
@@ -145,6 +215,22 @@ TEST(FtkFitMemintUserChanges, ThePhysOwnShapesStillFit) {
         for (MEM_CHANGE_JSON& input : ftk_test_design_atom(design, "mem:u_mem|dq_ddio_out[0]")["inputs"]) {
             if (input["port"] == 547) input = {{"port", 547}, {"source", "mem:u_mem|hphy"}, {"output", 5918}};
         }
+        const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, std::string("--device ") + part);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
+    }
+}
+
+// The data pin clocked from the core joins the strobe's group by its DQ_GROUP assignment,
+// as the error about it advises, and the design fits.
+TEST(FtkFitMemintUserChanges, ADataPinClockedFromTheCoreFitsInTheGroupItIsAssignedTo) {
+    for (const char* part : {"DRL8MC", "MRT15MC"}) {
+        SCOPED_TRACE(part);
+        MEM_CHANGE_JSON design = ftk_test_checked_part_design(part);
+        ASSERT_TRUE(design.is_object());
+        mem_change_data_pin_from_core(design);
+        ftk_test_design_atom(design, "mem_dq[6]")["assignments"].push_back(
+            {{"variable", 817}, {"from", "mem_dqs"}, {"value", "9"}});
         const FTK_TEST_DRIVER_RUN run = ftk_test_fit_design(design, std::string("--device ") + part);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;

@@ -269,6 +269,9 @@ public:
     // The DQ group cells with their I/O clusters, blocks, mode and pad requirements and
     // clock links; false after a user error (posted) or a block left outside every group.
     bool create_dq_groups();
+    // Posts the error for a block left outside every group, naming its atoms; false when
+    // the block holds none.
+    bool post_dqs_logic_without_group(FPP_CELL* dqslb);
     bool publish_groups_to_fpp(DQ_GROUPING_UTILITY& grouping);
     // The smallest supported mode the group's pad counts fit; FTK_DQS_MODE_INVALID when none.
     FTK_DQS_MODE get_dqs_mode_by_num_pads(FPP_CELL* dqsxn_group_cell, unsigned int* num_pads) const;
@@ -278,8 +281,10 @@ public:
     FTK_DQS_MODE get_dqs_mode_of_dqsxn_group_cell(FPP_CELL* dqsxn_group_cell) const;
     int get_min_dqs_mux_usage_for_xn_group(FTK_DQS_MODE dqs_mode) const;
     // The hard PHYs and controllers under their HMCPHY cells with the DQ groups the PHYs
-    // drive, and the links of their clocks and I/O ports; true (faults are internal errors).
+    // drive, and the links of their clocks and I/O ports; false after a user error (posted
+    // at once) for a PHY data bit driving a pin outside every DQ group.
     bool create_hmcphy_cells();
+    void post_hphy_dq_pin_without_group(CDB_ATOM_NODE* hphy_atom, int bit, FPP_CELL* io_cluster);
     bool create_hphy_links_to_io(FPP_CELL* hphy_cell, DB_OUTPUT_PORT_TYPE port, FPP_SYMBOL* port_symbol,
                                  unsigned max_port_width);
     bool create_hphy_links_to_ldc(FPP_CELL* cell, DB_INPUT_PORT_TYPE port);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_dq_grouping.h"
+#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
@@ -32,6 +34,12 @@ bool FTK_MODULE_MINT::create_dq_groups() {
             ftk_msg_debug("Printing Children:");
             for (FPP_CELL* child : dqslb->children()) write_fpp_to_vdebug(child);
             if (dqslb->children().empty()) ftk_msg_debug("\tDQLSB has no children\n");
+            // A block made for atoms that reach no pin of a group (a clock phase select
+            // clocking only core registers, say) is the design's; one without atoms is ours.
+            if (post_dqs_logic_without_group(dqslb)) {
+                ok = false;
+                continue;
+            }
             if (first_error.empty()) first_error = error;
         }
         if (!first_error.empty()) {
@@ -41,6 +49,21 @@ bool FTK_MODULE_MINT::create_dq_groups() {
     }
     msgr.post();
     return ok;
+}
+
+bool FTK_MODULE_MINT::post_dqs_logic_without_group(FPP_CELL* dqslb) {
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (FPP_CELL* cell : dqslb->descendants(FPP_NULL)) {
+        if (cell->payload() == FPP_UNUSED_CELL_PAYLOAD) continue;
+        if (CDB_ATOM_NODE* atom = get_atom_from_fpp_cell(cell)) atoms.push_back(atom);
+    }
+    if (atoms.empty()) return false;
+    std::sort(atoms.begin(), atoms.end(),
+              [](const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) { return a->get_id() < b->get_id(); });
+    MSG_E* error = MSG_FTK_MODULE_MINT::E::DQS_LOGIC_WITHOUT_GROUP(atoms.front()->get_string_hpath());
+    for (const CDB_ATOM_NODE* atom : atoms) error->add_atom_location(atom->get_id(), atom->get_string_hpath());
+    error->post();
+    return true;
 }
 
 bool FTK_MODULE_MINT::publish_groups_to_fpp(DQ_GROUPING_UTILITY& grouping) {

@@ -5,6 +5,7 @@
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
+#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
 #include "host/cdb/cdb_port_types.h"
@@ -67,14 +68,20 @@ bool FTK_MODULE_MINT::create_hmcphy_cells() {
             result = create_hphy_links_to_io(hphy_cell, io_port.port, io_port.symbols, static_cast<unsigned>(io_port.width)) && result;
 
         FTK_CELL_ID_SET dq_groups;
-        for (const FPP_SYMBOL& dq_port : HPHY_DQ) {
-            for (const FPP_LINK& hphy_dq_link : hphy_cell->links(dq_port)) {
+        for (size_t bit = 0; bit < std::size(HPHY_DQ); ++bit) {
+            for (const FPP_LINK& hphy_dq_link : hphy_cell->links(HPHY_DQ[bit])) {
                 FTK_IE_UNLESS(hphy_dq_link.src() == hphy_cell);
                 FTK_IE_UNLESS(hphy_dq_link.dst_port() == HPHY_SIG);
                 FPP_CELL* io_cluster_cell = hphy_dq_link.dst();
                 FTK_IE_UNLESS(io_cluster_cell->type() == IO_CLUSTER);
                 FPP_CELL* dq_group = io_cluster_cell->ancestor(DQ_GROUP);
-                FTK_IE_UNLESS(dq_group);
+                // A data pin the design clocks from outside every DQS group, without a
+                // DQ_GROUP assignment, is the user's to place in one.
+                if (dq_group == nullptr) {
+                    post_hphy_dq_pin_without_group(hphy_atom, static_cast<int>(bit), io_cluster_cell);
+                    result = false;
+                    continue;
+                }
                 dq_groups.insert(dq_group);
             }
         }
@@ -134,9 +141,11 @@ bool FTK_MODULE_MINT::create_hphy_links_to_io(FPP_CELL* hphy_cell, DB_OUTPUT_POR
         for (CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr; fanout = fanout->get_next_fanout()) {
             CDB_ATOM_NODE* dst_atom = fanout->get_my_node();
             FTK_IE_UNLESS(dst_atom);
+            // A DDIO output on no pin's path has no cell; the I/O module reports it when
+            // the design is validated.
             FPP_CELL* dst_cell = get_cell_of_atom(dst_atom);
-            FTK_IE_UNLESS(dst_cell);
-            FPP_CELL* test_io_cluster = dst_cell != nullptr ? dst_cell->ancestor(IO_CLUSTER) : nullptr;
+            if (dst_cell == nullptr) continue;
+            FPP_CELL* test_io_cluster = dst_cell->ancestor(IO_CLUSTER);
             if (test_io_cluster == nullptr) continue;
             FTK_IE_UNLESS(io_cluster == NULL || io_cluster == test_io_cluster);
             io_cluster = test_io_cluster;
@@ -146,6 +155,17 @@ bool FTK_MODULE_MINT::create_hphy_links_to_io(FPP_CELL* hphy_cell, DB_OUTPUT_POR
         FPP_LINK::create(hphy_cell, port_symbol[literal_index], io_cluster, HPHY_SIG, std::vector<FPP_SYMBOL>());
     }
     return true;
+}
+
+void FTK_MODULE_MINT::post_hphy_dq_pin_without_group(CDB_ATOM_NODE* hphy_atom, int bit, FPP_CELL* io_cluster) {
+    FPP_CELL* pad_cell = nullptr;
+    get_pad_cells_from_io_cluster(io_cluster, &pad_cell, nullptr);
+    CDB_ATOM_NODE* pad_atom = pad_cell != nullptr ? get_atom_from_fpp_cell(pad_cell) : nullptr;
+    const std::string pin = pad_atom != nullptr ? pad_atom->get_string_hpath() : io_cluster->name();
+    MSG_E* error = MSG_FTK_MODULE_MINT::E::HPHY_DQ_PIN_WITHOUT_GROUP(bit, hphy_atom->get_string_hpath(), pin.c_str());
+    error->add_atom_location(hphy_atom->get_id(), hphy_atom->get_string_hpath());
+    if (pad_atom != nullptr) error->add_atom_location(pad_atom->get_id(), pad_atom->get_string_hpath());
+    error->post();
 }
 
 bool FTK_MODULE_MINT::create_hphy_links_to_ldc(FPP_CELL* cell, DB_INPUT_PORT_TYPE port) {

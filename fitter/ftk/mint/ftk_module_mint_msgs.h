@@ -211,6 +211,15 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_mint[] = {
      "modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
      "blocks/EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS",
      FTK_MSG_CRITICAL_DEFAULT},
+    {181057, MSG_POST_TYPE_ERROR,
+     "Bit %1!d! of the DQ output of the hard PHY %2!s! drives pin %3!s!, which belongs to no DQS group. The PHY's DQ "
+     "bits reach the pins of its DQS groups: clock the pin's DDIO registers from its group's strobe or clock phase "
+     "select, or assign the pin to a group with DQ_GROUP/EFTK_MODULE_MINT_HPHY_DQ_PIN_WITHOUT_GROUP",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {181058, MSG_POST_TYPE_ERROR,
+     "The DQS logic of %1!s! serves no DQS group: it reaches no pin of a group, nor the DQS configuration of one. "
+     "Connect it to the pins of its group, or remove it/EFTK_MODULE_MINT_DQS_LOGIC_WITHOUT_GROUP",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_MINT : public FTK_MSG_CLASS {
@@ -267,6 +276,8 @@ public:
                                             const char* block_type);
         static MSG_E* HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second);
         static MSG_E* PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part);
+        static MSG_E* HPHY_DQ_PIN_WITHOUT_GROUP(int bit, const char* phy, const char* pin);
+        static MSG_E* DQS_LOGIC_WITHOUT_GROUP(const char* atom);
     };
 
     class I {

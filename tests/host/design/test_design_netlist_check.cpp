@@ -561,6 +561,17 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "a dralen_ir_fifo_userdes, so output 508 or 509 may drive nothing else (a DDIO input's registers feed its "
          "pin's one read FIFO); they drive input 31 of 'mem:u_mem|rdfifo[2]' (atoms[66]), a dralen_ir_fifo_userdes, "
          "and input 31 of 'mem:u_mem|rdfifo[1]' (atoms[65]), a dralen_ir_fifo_userdes"},
+        // A hard PHY's memory signals reach the data inputs of DDIO outputs only.
+        {"MRT15MC",
+         {{"mem:u_mem|dq_ddio_in[1]", 6, 0, "mem:u_mem|hphy", 5918}},
+         "atom 'mem:u_mem|hphy' (atoms[22]): field 'outputs': mirtel_mem_phy: one of its outputs may drive "
+         "only input 547 or 548 of a mirtel_ddio_out; output 5918 drives input 6 of 'mem:u_mem|dq_ddio_in[1]' "
+         "(atoms[31]), a mirtel_ddio_in"},
+        {"DRL8MC",
+         {{"mem:u_mem|rdfifo[1]", 4871, 0, "mem:u_mem|hphy", 5918}},
+         "atom 'mem:u_mem|hphy' (atoms[22]): field 'outputs': dralen_mem_phy: one of its outputs may drive "
+         "only input 547 or 548 of a dralen_ddio_out; output 5918 drives input 4871 of 'mem:u_mem|rdfifo[1]' "
+         "(atoms[65]), a dralen_ir_fifo_userdes"},
         // Transceivers: clocks, the wires of a channel, its PCS and a bonded group.
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 5978, 0, "xcvr:u_bonded|refclk_div", 5816}},
