@@ -420,7 +420,8 @@ public:
     bool does_re_go_to_core_routing(DEV_GLOBAL_ID gid) const;
     bool is_rowclk_re(DEV_GLOBAL_ID gid) const;
     bool can_feed_periphery(DEV_GLOBAL_ID gid) const;
-    // Continues past a match and keeps no visited set: a GID reached twice is listed twice.
+    // Continues past a match; a GID is listed each time the walk meets it, and nothing
+    // below an RE met again with no more hops left is walked again.
     void get_re_destinations_of_type(FTK_GID_VECTOR* out, DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type,
                                      int max_hops) const;
     FPP_RR_NODE* connect_re_to_res_of_type_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type, int max_hops);
@@ -447,6 +448,9 @@ public:
     void add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_GLOBAL_ID re_gid,
                                             DEV_ELEMENT_ENUM dest_type, DB_INPUT_PORT_TYPE dest_port,
                                             FPP_SYMBOL inner_type, int max_hops);
+    // The clustering of one block that the walk above reached through `re_gid`.
+    void add_block_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_GLOBAL_ID block,
+                                     DEV_GLOBAL_ID re_gid, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type);
     void cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src, DB_OUTPUT_PORT_TYPE src_port,
                                      FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
                                      int max_hops);
