@@ -1,6 +1,7 @@
 // The clock module's device stage: the clock locations, the core's clock regions and the
 // clock routing graph of one periphery device, with the dedicated clock inputs and the
 // spine clocks' fan-out boxes.
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
@@ -55,7 +57,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     create_locations_from_blocks(HSSI_REFCLK_DIVIDER, true,
                                  &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
     static const int max_io_ibuf_to_hssi_refclk_divider_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2, 1, INT_MAX);
     cluster_locations_by_mcf(HSSI_REFCLK_CLUSTER, IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, HSSI_REFCLK_DIVIDER,
                              DB_IPORT_REFCLKIN, DIFF_IO_IN, max_io_ibuf_to_hssi_refclk_divider_re_hops);
 
@@ -76,7 +78,8 @@ bool FTK_MODULE_CLOCKS::create_device() {
     create_core_region_locations();
     connect_core_region_drivers(xy, input_cache, &gid_cache);
     if (!m_do_detailed_routing_to_ios) {
-        static const int max_rowclk_to_io_re_hops = cfg_get_int_value("ftk_module_clocks_max_rowclk_to_io_re_hops", 13);
+        static const int max_rowclk_to_io_re_hops =
+            ftk_cfg_get_int_in_range("ftk_module_clocks_max_rowclk_to_io_re_hops", 13, 1, INT_MAX);
         FTK_CLOCKS_GID_CACHE rowclk_gid_cache;
         rowclk_gid_cache.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
         connect_res_directly_to_dests(DEV_ELEMENT_LABC, &rowclk_gid_cache, input_cache, max_rowclk_to_io_re_hops);
@@ -123,11 +126,14 @@ bool FTK_MODULE_CLOCKS::create_device() {
 void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::connect_dedicated_io_inputs", 0x7ffffeff);
     debug_dump_pads();
-    static const int max_clk_to_pll_clkin_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5);
-    static const int max_clk_to_clkbuf_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9);
+    static const int max_clk_to_pll_clkin_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5, 1, INT_MAX);
+    static const int max_clk_to_clkbuf_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9, 1, INT_MAX);
     static const int max_clk_to_pll_dll_output_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_clk_to_pll_dll_output_re_hops", 5);
-    static const int max_clk_to_zdb_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_zdb_re_hops", 5);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_pll_dll_output_re_hops", 5, 1, INT_MAX);
+    static const int max_clk_to_zdb_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_zdb_re_hops", 5, 1, INT_MAX);
     static const bool connect_all_pll_feedbackins = cfg_is_on("ftk_module_clocks_connect_all_pll_feedbackins", false);
     static const bool check_pad_flags = cfg_is_on("ftk_module_clocks_check_pad_flags", false);
 

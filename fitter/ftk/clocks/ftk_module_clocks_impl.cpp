@@ -674,9 +674,8 @@ void l_ftk_clocks_missing_re(DEV_GLOBAL_ID gid) {
 
 // For each RE, the largest budget with which a collecting walk below it found nothing:
 // walks from many sources that cover one network skip what an earlier walk found barren.
-using FTK_CLOCKS_BARREN_WALKS =
-    std::unordered_map<unsigned, int, std::hash<unsigned>, std::equal_to<unsigned>,
-                       MEM_STL_ALLOCATOR<std::pair<const unsigned, int>>>;
+using FTK_CLOCKS_BARREN_WALKS = std::unordered_map<unsigned, int, std::hash<unsigned>, std::equal_to<unsigned>,
+                                                   MEM_STL_ALLOCATOR<std::pair<const unsigned, int>>>;
 
 // Appends the REs of `type` within `max_hops` of `re_gid`, the start included, each time
 // the walk meets one; an RE met again with no more hops left is not walked below again.
@@ -983,7 +982,7 @@ void FTK_MODULE_CLOCKS::connect_routing_res_to_res_of_type_by_mcf(FPP_RR_NODE* s
 
 void FTK_MODULE_CLOCKS::get_sclk_sources(std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> >* out) const {
     static const int max_clkena_to_rowclk_region_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8, 1, INT_MAX);
     out->push_back(FTK_SCLK_SOURCE{CLKENA, DB_OPORT_CLOCK_OUT, max_clkena_to_rowclk_region_re_hops});
 }
 
@@ -1159,7 +1158,8 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_destinations_by_mcf(DEV_GLOBAL_ID 
                 return false;
             }
             bool hit = false;
-            const DEV_GLOBAL_ID block = module.m_place_info->get_global_id(m_dest_type, re->get_x(), re->get_y(), re->get_z());
+            const DEV_GLOBAL_ID block =
+                module.m_place_info->get_global_id(m_dest_type, re->get_x(), re->get_y(), re->get_z());
             if (block != DEV_ILLEGAL_GLOBAL_ID) {
                 FTK_GID_VECTOR port_gids;
                 module.get_input_re_gids(block, m_dest_port, &port_gids);
@@ -1182,13 +1182,12 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_destinations_by_mcf(DEV_GLOBAL_ID 
             if (module.m_show_mcf_routing) {
                 const DEV_ELEMENT_DESC* re_desc = module.m_die_info->get_element_desc(gid);
                 const DEV_ELEMENT_DESC* block_desc = hit ? module.m_die_info->get_element_desc(block) : NULL;
-                ftk_msg_debug("CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d %s", budget,
-                              l_ftk_clocks_indent(20, budget), "", hit ? "@" : " ",
-                              re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str()
-                                              : "",
-                              re->get_x(), re->get_y(), re->get_z(), re->get_index(),
-                              block_desc != NULL ? block_desc->get_string_data(DEV_ELEMENT_DESC_STRING_NAME).c_str()
-                                                 : "");
+                ftk_msg_debug(
+                    "CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d %s", budget, l_ftk_clocks_indent(20, budget),
+                    "", hit ? "@" : " ",
+                    re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str() : "",
+                    re->get_x(), re->get_y(), re->get_z(), re->get_index(),
+                    block_desc != NULL ? block_desc->get_string_data(DEV_ELEMENT_DESC_STRING_NAME).c_str() : "");
             }
             if (hit || budget <= 0 || module.does_re_go_to_core_routing(gid)) return false;
             if (known(gid, budget, result)) return false;
@@ -1616,11 +1615,11 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_xy_destinations_by_mcf(const FTK_C
             }
             if (module.m_show_mcf_routing) {
                 const DEV_ELEMENT_DESC* re_desc = module.m_die_info->get_element_desc(gid);
-                ftk_msg_debug("CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d", budget,
-                              l_ftk_clocks_indent(20, budget), "", is_dest ? "@" : " ",
-                              re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str()
-                                              : "",
-                              re->get_x(), re->get_y(), re->get_z(), re->get_index());
+                ftk_msg_debug(
+                    "CLOCKS: mcf routing [%2d] %*s %1s %s x%d y%d z%d i%d", budget, l_ftk_clocks_indent(20, budget), "",
+                    is_dest ? "@" : " ",
+                    re_desc != NULL ? re_desc->get_string_data(DEV_ELEMENT_DESC_STRING_SHORT_NAME).c_str() : "",
+                    re->get_x(), re->get_y(), re->get_z(), re->get_index());
             }
             if (is_dest) return false;
             // The check setting walks on past a pruned element to report it, so the test here
@@ -1777,7 +1776,7 @@ FPP_RR_NODE* FTK_MODULE_CLOCKS::connect_re_to_core_regions_by_mcf(const FTK_CLOC
                 for (FPP_RR_NODE* iport_rr : region_iport_rrs) re_gid_rr->add_fanout(iport_rr);
             }
             static const int max_sclk_to_dests_re_hops =
-                ftk_cfg_get_int_in_range("ftk_module_clocks_max_sclk_to_dests_re_hops", 15, 0, INT_MAX);
+                ftk_cfg_get_int_in_range("ftk_module_clocks_max_sclk_to_dests_re_hops", 15, 1, INT_MAX);
             module.connect_re_to_xy_destinations_by_mcf(&m_xy, re_gid, m_gid_cache, m_input_cache,
                                                         max_sclk_to_dests_re_hops);
             return true;
@@ -1826,9 +1825,10 @@ void FTK_MODULE_CLOCKS::connect_re_directly_to_dests_by_mcf(FPP_RR_NODE* current
                 m_gid_cache->m_visited_re_gids.insert(static_cast<unsigned int>(re_gid));
                 if (re_rr != current_rr) {
                     if (!ftk_clocks_rr_fanout_exists(current_rr, re_rr)) {
-                        l_ftk_module_clocks_critical_warning("missed RR connection %d->%d (may need to increment "
-                                                             "ftk_module_clocks_max_sclk_to_dests_re_hops)",
-                                                             current_rr->id(), re_rr->id());
+                        l_ftk_module_clocks_critical_warning(
+                            "missed RR connection %d->%d (may need to increment "
+                            "ftk_module_clocks_max_sclk_to_dests_re_hops)",
+                            current_rr->id(), re_rr->id());
                     }
                     current_rr = re_rr;
                 }
@@ -1841,7 +1841,8 @@ void FTK_MODULE_CLOCKS::connect_re_directly_to_dests_by_mcf(FPP_RR_NODE* current
             unsigned short iport_index = 0;
             const DEV_GLOBAL_ID block_gid = module.get_re_input_block(m_input_cache, re_gid, &iport_type, &iport_index);
             if (l_ftk_clocks_is_dest_gid(m_gid_cache, block_gid)) {
-                FPP_LOCATION* block_location = module.m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid));
+                FPP_LOCATION* block_location =
+                    module.m_fpp_device->location_by_payload(static_cast<int64_t>(block_gid));
                 if (block_location == NULL) {
                     l_ftk_module_clocks_critical_warning("missing FPP location for block %s (GID %u)",
                                                          module.m_die_info->get_name(block_gid).c_str(),
@@ -1973,7 +1974,7 @@ void FTK_MODULE_CLOCKS::connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCAT
 void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
     static const int max_pll_extclk_output_to_io_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6, 1, INT_MAX);
     FTK_CLOCKS_GID_CACHE io_gids;
     io_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
     connect_oports_to_destinations_by_mcf(&xy, &io_gids, input_cache, PLL_EXTCLK_OUTPUT, DB_OPORT_EXTCLK,
@@ -1983,11 +1984,7 @@ void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CL
 void FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
     static const int max_pll_output_counter_to_clkbuf_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19);
-    if (max_pll_output_counter_to_clkbuf_re_hops <= 0) {
-        FTK_IE("max_pll_output_counter_to_clkbuf_re_hops > 0");
-        return;
-    }
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19, 1, INT_MAX);
     GEN_PROFILE_BINS::open("FTK", s_connect_counters_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
     FTK_CLOCKS_GID_CACHE dest_gids;
     dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, PLL_LVDS_OUTPUT});
@@ -2061,11 +2058,7 @@ void FTK_MODULE_CLOCKS::mark_lvds_outputs_with_shared_gclk_counters() {
 
 void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
     static const int max_hssi_refclk_divider_to_clkbuf_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50);
-    if (max_hssi_refclk_divider_to_clkbuf_re_hops <= 0) {
-        FTK_IE("max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
-        return;
-    }
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50, 1, INT_MAX);
     GEN_PROFILE_BINS::open("FTK", s_connect_dividers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
     FTK_CLOCKS_GID_CACHE dest_gids;
     dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, CLKENA, CLKSELECT});
@@ -2100,9 +2093,9 @@ bool l_ftk_clocks_pad_reaches_core(const DEV_PAD* pad) {
 
 void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
     static const int max_pll_mcntout_to_global_feedback_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7, 0, INT_MAX);
     static const int max_pll_global_feedback_to_sclk_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_pll_global_feedback_to_sclk_re_hops", 2);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_global_feedback_to_sclk_re_hops", 2, 1, INT_MAX);
     if (max_pll_mcntout_to_global_feedback_re_hops == 0) {
         ftk_msg_debug("CLOCKS: PLL feedback support disabled!");
         return;
@@ -2158,7 +2151,8 @@ void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
 }
 
 void FTK_MODULE_CLOCKS::connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs) {
-    static const int max_leim_to_clkena_re_hops = cfg_get_int_value("ftk_module_clocks_max_leim_to_clkena_re_hops", 6);
+    static const int max_leim_to_clkena_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_leim_to_clkena_re_hops", 6, 1, INT_MAX);
     const DEV_ELEMENT_ENUM clkena_enum = symbol_to_dev_element_enum(CLKENA);
     const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
     const int num_leims = route_info->get_num_element(DEV_ELEMENT_LEIM);

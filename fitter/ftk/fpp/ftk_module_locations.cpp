@@ -328,9 +328,8 @@ public:
             if (m_dst_port_index < input_re_gids.size() && input_re_gids[m_dst_port_index] == re_gid) {
                 FPP_LOCATION* dst_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(dst_blk_gid));
                 bool created = false;
-                m_module.create_clustered_location(m_common_ancestor_cluster_type, m_src_loc, dst_loc,
-                                                   *m_num_clusters, m_src_ancestor_type, m_dst_ancestor_type,
-                                                   &created);
+                m_module.create_clustered_location(m_common_ancestor_cluster_type, m_src_loc, dst_loc, *m_num_clusters,
+                                                   m_src_ancestor_type, m_dst_ancestor_type, &created);
                 if (created) ++*m_num_clusters;
             }
             return false;

@@ -263,9 +263,9 @@ FPP_RR_NODE* FTK_MODULE::create_re_to_blk_routing_from_mcf_recursive(DEV_GLOBAL_
             state->reach.add(reached.reach.beyond());
             if (reached.node == NULL) return;
             FTK_MODULE& module = *m_module;
-            FTK_IE_UNLESS_TEXT(
-                state->node == NULL || state->node == module.m_fpp_device->rr_node_by_payload(static_cast<int64_t>(gid)),
-                "re_gid_rr == NULL || re_gid_rr == m_fpp_device->get_rr_node_by_payload(re_gid)");
+            FTK_IE_UNLESS_TEXT(state->node == NULL ||
+                                   state->node == module.m_fpp_device->rr_node_by_payload(static_cast<int64_t>(gid)),
+                               "re_gid_rr == NULL || re_gid_rr == m_fpp_device->get_rr_node_by_payload(re_gid)");
             state->node = module.create_rr_node_for_re(gid);
             if (!state->node->has_fanout(reached.node)) state->node->add_fanout(reached.node);
         }
@@ -291,8 +291,7 @@ FPP_RR_NODE* FTK_MODULE::create_re_to_blk_routing_from_mcf_recursive(DEV_GLOBAL_
                     continue;
                 std::vector<unsigned> input_re_gids;
                 module.get_blk_input_re_gids(dst_blk_gid, dst.dst_port_type, &input_re_gids);
-                if (input_re_gids.size() <= dst.dst_port_index || input_re_gids[dst.dst_port_index] != re_gid)
-                    continue;
+                if (input_re_gids.size() <= dst.dst_port_index || input_re_gids[dst.dst_port_index] != re_gid) continue;
 
                 if (m_link_to_existing_re_nodes) {
                     state->node = module.m_fpp_device->rr_node_by_payload(static_cast<int64_t>(re_gid));

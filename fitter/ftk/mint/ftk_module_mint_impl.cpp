@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <set>
 #include <string>
@@ -379,7 +380,8 @@ FPP_LOCATION* FTK_MODULE_MINT::get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) cons
 }
 
 void FTK_MODULE_MINT::get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const {
-    static const int max_cps_to_io_hops = cfg_get_int_value("ftk_module_mint_max_cps_to_io_hops", 10);
+    static const int max_cps_to_io_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_cps_to_io_hops", 10, 1, INT_MAX);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(cps_gid);
     FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "cps_gid != DEV_ILLEGAL_GLOBAL_ID");
     if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -815,7 +817,7 @@ void FTK_MODULE_MINT::add_dqslb_control_path_resources() {
 }
 
 void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
-    static const int max_tbioc_hops = cfg_get_int_value("ftk_module_mint_max_tbioc_hops", 10);
+    static const int max_tbioc_hops = ftk_cfg_get_int_in_range("ftk_module_mint_max_tbioc_hops", 10, 1, INT_MAX);
     const std::vector<MCF_DESTINATION_PORT> dsts = {
         {DEV_ELEMENT_LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0},
         {DEV_ELEMENT_DQS_CONFIG, DB_IPORT_CLK, 0},
@@ -1368,7 +1370,8 @@ void FTK_MODULE_MINT::create_hmcphy_locations() {
 }
 
 void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_PORT_TYPE port) {
-    static const int max_ldc_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_ldc_to_hphy_re_hops", 5);
+    static const int max_ldc_to_hphy_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_ldc_to_hphy_re_hops", 5, 1, INT_MAX);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1421,7 +1424,8 @@ void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_POR
 
 void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPUT_PORT_TYPE port,
                                                 FPP_SYMBOL* port_symbols, unsigned int max_port_width) {
-    static const int max_hphy_to_io_re_hops = cfg_get_int_value("ftk_module_mint_max_hphy_to_io_re_hops", 5);
+    static const int max_hphy_to_io_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_hphy_to_io_re_hops", 5, 1, INT_MAX);
     static const FTK_HPHY_WALK s_walk = {true,
                                          DEV_ELEMENT_DDIO_OUT_HPHY_IN,
                                          DEV_ELEMENT_DDIO_OUT,
@@ -1467,7 +1471,8 @@ void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPU
 }
 
 void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
-    static const int max_lfifo_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_lfifo_to_hphy_re_hops", 5);
+    static const int max_lfifo_to_hphy_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_lfifo_to_hphy_re_hops", 5, 1, INT_MAX);
     static const FTK_HPHY_WALK s_walk = {false,
                                          DEV_ELEMENT_LFIFO_RDATA_VALID_OUT,
                                          DEV_ELEMENT_LFIFO,

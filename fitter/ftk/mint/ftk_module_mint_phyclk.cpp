@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -164,10 +165,11 @@ bool FTK_MODULE_MINT_PHYCLK::is_required() {
 bool FTK_MODULE_MINT_PHYCLK::create_device() {
     FTK_PROFILE_BIN bin("FTK_MODULE_MINT_PHYCLK::create_device");
     static const int s_counter_to_phyclk_hops =
-        cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4);
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1, INT_MAX);
     static const int s_counter_to_phyclk_fpp_hops =
-        cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10);
-    static const int s_phyclk_to_ldc_hops = cfg_get_int_value("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16);
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1, INT_MAX);
+    static const int s_phyclk_to_ldc_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1, INT_MAX);
 
     int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     const int num_phy_clkbufs = m_place_info->get_num_element(DEV_ELEMENT_PHY_CLKBUF);

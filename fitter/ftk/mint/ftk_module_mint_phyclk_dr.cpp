@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_phyclk_dr.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -55,12 +56,13 @@ int s_phyclk_dr_phyclk_to_ldc_hops = 0;
 void ftk_phyclk_dr_read_depths() {
     static const bool s_read = [] {
         s_phyclk_dr_counter_to_phyclk_hops =
-            cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4);
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1, INT_MAX);
         s_phyclk_dr_counter_to_phyclk_fpp_hops =
-            cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10);
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1, INT_MAX);
         s_phyclk_dr_lvds_output_to_ldc_hops =
-            cfg_get_int_value("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10);
-        s_phyclk_dr_phyclk_to_ldc_hops = cfg_get_int_value("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16);
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10, 1, INT_MAX);
+        s_phyclk_dr_phyclk_to_ldc_hops =
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1, INT_MAX);
         return true;
     }();
     (void)s_read;
@@ -310,8 +312,10 @@ void FTK_MODULE_MINT_PHYCLK_DR::check_phy_clkbuf_routing() {
                 std::vector<FPP_LOCATION*> lvds_fanout_locs;
                 FPP_LOCATION* lvds_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(lvds_gid));
                 if (lvds_loc != nullptr) {
-                    find_locs_from_fpp_rr_graph(lvds_loc, lvds_port, LEVELING_DELAY_CHAIN,
-                                                IPORT_LEVELING_DELAY_CLKIN, lvds_fanout_locs, depth + 2, true);
+                    // The port nodes add two edges to the routing elements' path.
+                    const int rr_depth = depth > INT_MAX - 2 ? INT_MAX : depth + 2;
+                    find_locs_from_fpp_rr_graph(lvds_loc, lvds_port, LEVELING_DELAY_CHAIN, IPORT_LEVELING_DELAY_CLKIN,
+                                                lvds_fanout_locs, rr_depth, true);
                 }
                 std::vector<unsigned> lvds_fanout_res;
                 collect_res_in_fanout_by_type(lvds_re, DEV_ELEMENT_LDC_CLK_IN, depth, lvds_fanout_res);
