@@ -334,6 +334,9 @@ TEST(FtkModuleClocksLocations, ClockDriverGroupsGetTheResourcesOfTheirClockType)
         SCOPED_TRACE(c.name);
         CLOCK_FIXTURE f(clock_driver_device());
         f.compile.set_setting("ftk_module_clocks_enable_merging", c.merging ? "on" : "off");
+        // Merging off needs both: the module refuses it without them.
+        f.compile.set_on("ftk_module_clocks_allow_dedicated_pins_without_merging");
+        f.compile.set_on("ftk_module_clocks_disable_sideclocks");
         f.compile.set_setting("ftk_module_clocks_enable_clkbuf_refclk_io_preference",
                               c.refclk_io_preference ? "on" : "off");
         FTK_MODULE_CLOCKS* m = f.create_for_device();

@@ -324,6 +324,9 @@ FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS()
       m_clock_path_iterms(48),
       m_clock_path_atoms(48),
       m_tdc_utility(nullptr) {
+    // Refused like a value out of range: the fit goes on with merging on and fails on
+    // the error.
+    if (!m_enable_merging && !merging_can_be_off()) m_enable_merging = true;
     // Neither is consulted: input-port failures stay internal errors, and the promotion
     // weights leave RAM widths aside.
     (void)cfg_is_on("ftk_allow_unsupported_iport_types", false);

@@ -8,8 +8,10 @@
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_hop_budget.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
@@ -20,6 +22,12 @@
 #include "host/gen/gen.h"
 
 namespace {
+
+// The walks that lead from the clock drivers through the spine clocks to the row clocks.
+const FTK_HOP_BUDGET s_sclk_budgets[] = {
+    {"ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8, 1},
+    {"ftk_module_clocks_max_sclk_to_dests_re_hops", 15, 1},
+};
 
 bool l_ftk_clocks_pad_flag(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
     return pad->is_valid_bool_enum(key) && pad->get_bool_data(key);
@@ -218,6 +226,7 @@ void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
 void FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes", 0x7ffffeff);
     static bool s_is_first_sclk_bb_ie = true;
+    bool budgets_reported = false;
     // Nodes made below would not be walked: the list is taken first.
     const std::vector<FPP_RR_NODE*> rr_nodes = m_fpp_device->rr_nodes();
     for (FPP_RR_NODE* rr_node : rr_nodes) {
@@ -252,6 +261,14 @@ void FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes() {
             continue;
         }
 
+        // Budgets below their defaults leave spine clocks short of the row clocks: the
+        // user's setting, on every family.
+        if (!budgets_reported) {
+            budgets_reported = report_hop_budgets(
+                s_sclk_budgets, stl_sprintf("spine clock %s", rr_node->cname()).c_str(), "a row-clock region");
+        }
+        if (budgets_reported) continue;
+
         const std::string text = stl_sprintf(
             "CLOCKS: error: SCLK %s has an empty fan-out bounding box (feeds %d ROWCLK_REGIONs) - this is likely due to "
             "missing MCF connectivity to row clocks (LABCLK or TBIOC) or the row clocks don't line up to the LABCLK "
@@ -268,4 +285,31 @@ void FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes() {
             FTK_IE(text.c_str());
         }
     }
+}
+
+bool FTK_MODULE_CLOCKS::report_hop_budgets(const FTK_HOP_BUDGET* budgets, size_t count, const char* source,
+                                           const char* destination) {
+    const std::vector<FTK_HOP_BUDGET_VALUE> below = ftk_hop_budgets_below_default(budgets, count);
+    for (const FTK_HOP_BUDGET_VALUE& budget : below) {
+        if (!m_reported_hop_budgets.insert(budget.budget->key).second) continue;
+        MSG_FTK_MODULE_CLOCKS::E::HOP_BUDGET_TOO_SMALL(budget.budget->key, budget.value, source, destination,
+                                                       budget.budget->default_value)
+            ->post();
+    }
+    return !below.empty();
+}
+
+bool FTK_MODULE_CLOCKS::merging_can_be_off() const {
+    // Side clocks and dedicated clock-pin pairs are built from merge groups.
+    static const char* const s_companions[] = {"ftk_module_clocks_allow_dedicated_pins_without_merging",
+                                               "ftk_module_clocks_disable_sideclocks"};
+    std::string missing;
+    for (const char* companion : s_companions) {
+        if (cfg_is_on(companion, false)) continue;
+        if (!missing.empty()) missing += " and ";
+        missing += companion;
+    }
+    if (missing.empty()) return true;
+    MSG_FTK_MODULE_CLOCKS::E::MERGING_OFF_NEEDS_SETTINGS("ftk_module_clocks_enable_merging", missing.c_str())->post();
+    return false;
 }

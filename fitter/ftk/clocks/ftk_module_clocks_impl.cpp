@@ -1240,7 +1240,7 @@ std::vector<FPP_LOCATION*> FTK_MODULE_CLOCKS::connect_to_locations_by_mcf(FPP_LO
 void FTK_MODULE_CLOCKS::add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type,
                                                            DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM dest_type,
                                                            DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
-                                                           int max_hops) {
+                                                           int max_hops, const FTK_GID_HASH_SET* reaching) {
     // A block of the type ends the branch whether or not this element enters it.
     class WALK {
     public:
@@ -1252,13 +1252,14 @@ void FTK_MODULE_CLOCKS::add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FP
         };
 
         WALK(FTK_MODULE_CLOCKS* module, FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_ELEMENT_ENUM dest_type,
-             DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type)
+             DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, const FTK_GID_HASH_SET* reaching)
             : m_module(module),
               m_src(src),
               m_cluster_type(cluster_type),
               m_dest_type(dest_type),
               m_dest_port(dest_port),
-              m_inner_type(inner_type) {}
+              m_inner_type(inner_type),
+              m_reaching(reaching) {}
         bool enter(NODE gid, int budget, STATE* state, RESULT*) {
             const DYGR_ROUTE_ELEMENT* re = m_module->m_die_info->get_route_info()->get_route_element(gid);
             if (re == NULL) {
@@ -1271,6 +1272,7 @@ void FTK_MODULE_CLOCKS::add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FP
                 m_module->add_block_to_cluster_by_mcf(m_src, m_cluster_type, block, gid, m_dest_port, m_inner_type);
                 return false;
             }
+            if (m_reaching != nullptr && m_reaching->count(static_cast<unsigned int>(gid)) == 0) return false;
             FTK_WALK_MEMO::REACH reach;
             if (budget <= 0 || m_memo.covers(static_cast<uint64_t>(gid), budget, &reach)) return false;
             m_memo.expand(static_cast<uint64_t>(gid), budget);
@@ -1292,9 +1294,10 @@ void FTK_MODULE_CLOCKS::add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FP
         DEV_ELEMENT_ENUM m_dest_type;
         DB_INPUT_PORT_TYPE m_dest_port;
         FPP_SYMBOL m_inner_type;
+        const FTK_GID_HASH_SET* m_reaching;
         FTK_WALK_MEMO m_memo;
     };
-    WALK walk(this, src, cluster_type, dest_type, dest_port, inner_type);
+    WALK walk(this, src, cluster_type, dest_type, dest_port, inner_type, reaching);
     ftk_walk_within_budget(walk, re_gid, max_hops);
 }
 
@@ -1351,9 +1354,38 @@ void FTK_MODULE_CLOCKS::add_block_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBO
     cluster->add_child(sub_cluster);
 }
 
+void FTK_MODULE_CLOCKS::collect_res_reaching_inputs(DEV_ELEMENT_ENUM dest_type, DB_INPUT_PORT_TYPE dest_port,
+                                                    FTK_GID_HASH_SET* reaching) const {
+    const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
+    FTK_GID_VECTOR work;
+    const int num_blocks = m_place_info->get_num_element(dest_type);
+    for (int i = 0; i < num_blocks; ++i) {
+        FTK_GID_VECTOR port_gids;
+        get_input_re_gids(m_place_info->get_global_id(dest_type, i), dest_port, &port_gids);
+        for (const unsigned int gid : port_gids)
+            if (reaching->insert(gid).second) work.push_back(gid);
+    }
+    // Backwards from the inputs; an RE where a block of the type stands ends every walk.
+    while (!work.empty()) {
+        const DYGR_ROUTE_ELEMENT* re = route_info->get_route_element(static_cast<DEV_GLOBAL_ID>(work.back()));
+        work.pop_back();
+        if (re == NULL) continue;
+        for (const DEV_GLOBAL_ID fanin : re->get_fanins()) {
+            const DYGR_ROUTE_ELEMENT* fanin_re = route_info->get_route_element(fanin);
+            if (fanin_re == NULL || reaching->count(static_cast<unsigned int>(fanin)) != 0) continue;
+            if (m_place_info->get_global_id(dest_type, fanin_re->get_x(), fanin_re->get_y(), fanin_re->get_z()) !=
+                DEV_ILLEGAL_GLOBAL_ID)
+                continue;
+            reaching->insert(static_cast<unsigned int>(fanin));
+            work.push_back(static_cast<unsigned int>(fanin));
+        }
+    }
+}
+
 void FTK_MODULE_CLOCKS::cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src,
                                                     DB_OUTPUT_PORT_TYPE src_port, FPP_SYMBOL dest_type,
-                                                    DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, int max_hops) {
+                                                    DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type, int max_hops,
+                                                    const FTK_GID_HASH_SET* reaching) {
     const DEV_ELEMENT_ENUM dest_element_enum = symbol_to_dev_element_enum(dest_type);
     if (dest_element_enum == DEV_ELEMENT_INVALID) {
         FTK_IE("dest_element_enum != DEV_ELEMENT_INVALID");
@@ -1367,7 +1399,7 @@ void FTK_MODULE_CLOCKS::cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP
     }
     for (const unsigned int re_gid : re_gids) {
         add_destinations_to_cluster_by_mcf(src, cluster_type, re_gid, dest_element_enum, dest_port, inner_type,
-                                           max_hops);
+                                           max_hops, reaching);
     }
 }
 
@@ -1378,12 +1410,16 @@ void FTK_MODULE_CLOCKS::cluster_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_SY
         FTK_IE("src_element_enum != DEV_ELEMENT_INVALID");
         return;
     }
+    FTK_GID_HASH_SET reaching;
+    const DEV_ELEMENT_ENUM dest_element_enum = symbol_to_dev_element_enum(dest_type);
+    if (dest_element_enum != DEV_ELEMENT_INVALID) collect_res_reaching_inputs(dest_element_enum, dest_port, &reaching);
     for (FPP_LOCATION* src_location : m_fpp_device->locations(src_type)) {
         if (src_location == NULL) {
             FTK_IE("src_location != NULL");
             return;
         }
-        cluster_to_locations_by_mcf(cluster_type, src_location, src_port, dest_type, dest_port, inner_type, max_hops);
+        cluster_to_locations_by_mcf(cluster_type, src_location, src_port, dest_type, dest_port, inner_type, max_hops,
+                                    &reaching);
     }
 }
 

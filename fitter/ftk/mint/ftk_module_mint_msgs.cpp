@@ -120,6 +120,10 @@ MSG_E* MINT_E::HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const ch
     return ftk_msg_build_e(mint_msg(181054), bit, port, phy, first, second);
 }
 MSG_E* MINT_E::PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part) { return ftk_msg_build_e(mint_msg(181055), part); }
+MSG_E* MINT_E::HOP_BUDGET_TOO_SMALL(const char* setting, int value, const char* source, const char* destination,
+                                    int default_value) {
+    return ftk_msg_build_e(mint_msg(181056), setting, value, source, destination, default_value);
+}
 
 MSG_I* MINT_I::IO_CELL_HAS_IO_STANDARD(const char* role, const char* pad, const char* io_std) {
     return ftk_msg_build_i(mint_msg(181010), role, pad, io_std);

@@ -211,6 +211,11 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_mint[] = {
      "modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
      "blocks/EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS",
      FTK_MSG_CRITICAL_DEFAULT},
+    {181056, MSG_POST_TYPE_ERROR,
+     "Setting %1!s! has the value %2!d!, too few routing hops for %3!s! to reach %4!s!. Raise it, or remove it to "
+     "use its default of %5!d!"
+     "/EFTK_MODULE_MINT_HOP_BUDGET_TOO_SMALL",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_MINT : public FTK_MSG_CLASS {
@@ -267,6 +272,8 @@ public:
                                             const char* block_type);
         static MSG_E* HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second);
         static MSG_E* PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part);
+        static MSG_E* HOP_BUDGET_TOO_SMALL(const char* setting, int value, const char* source, const char* destination,
+                                           int default_value);
     };
 
     class I {

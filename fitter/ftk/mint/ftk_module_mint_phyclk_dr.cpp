@@ -29,6 +29,13 @@
 
 namespace {
 
+// The walks that lead from a PLL's LVDS outputs to a PHY clock buffer, and cluster the
+// buffer with the PLL: from the transceiver clock lines and over the periphery routing.
+const FTK_HOP_BUDGET s_phyclk_dr_ffpll_budgets[] = {
+    {"ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1},
+    {"ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1},
+};
+
 struct FTK_PHYCLK_DR_NAMED_SYMBOL {
     FPP_SYMBOL FTK_MODULE_MINT_PHYCLK_DR::*member;
     const char* text;
@@ -194,7 +201,10 @@ void FTK_MODULE_MINT_PHYCLK_DR::check_phy_clkbuf_locations() {
                 ftk_msg_debug("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
                 continue;
             }
-            FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
+            if (!m_mint.report_hop_budgets_below_default(
+                    s_phyclk_dr_ffpll_budgets, "PLL LVDS outputs",
+                    stl_sprintf("PHY clock buffer %s", phy_clkbuf->cname()).c_str()))
+                FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
             continue;
         }
         for (unsigned bit = 0; bit < PHY_CLKBUF_CLK_WIDTH; ++bit) {
