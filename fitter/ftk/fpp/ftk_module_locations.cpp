@@ -341,7 +341,7 @@ public:
     }
     const NEIGHBOURS& neighbours(NODE re_gid, const STATE&) const { return m_die_info->get_fanouts(re_gid); }
     bool follow(NODE, STATE*, NODE next) const {
-        FTK_IE_UNLESS(next != DEV_ILLEGAL_GLOBAL_ID);
+        FTK_IE_UNLESS_TEXT(next != DEV_ILLEGAL_GLOBAL_ID, "dst_re_gid != DEV_ILLEGAL_GLOBAL_ID");
         return true;
     }
     void returned(NODE, STATE*, NODE, RESULT) const {}

@@ -229,7 +229,7 @@ FPP_RR_NODE* FTK_MODULE::create_re_to_blk_routing_from_mcf_recursive(DEV_GLOBAL_
 
         bool enter(NODE gid, int budget, STATE* state, RESULT* result) {
             FTK_MODULE& module = *m_module;
-            FTK_IE_UNLESS(budget >= 0);
+            FTK_IE_UNLESS_TEXT(budget >= 0, "max_rr_depth >= 0");
             const DYGR_ROUTE_ELEMENT* re = module.m_route_info->get_route_element(gid);
             FTK_IE_UNLESS(re != NULL);
             if (!m_is_source) find_destination(gid, re, state);
@@ -252,7 +252,7 @@ FPP_RR_NODE* FTK_MODULE::create_re_to_blk_routing_from_mcf_recursive(DEV_GLOBAL_
         }
         const NEIGHBOURS& neighbours(NODE gid, const STATE&) const { return m_module->m_die_info->get_fanouts(gid); }
         bool follow(NODE, STATE*, NODE next) {
-            FTK_IE_UNLESS(next != DEV_ILLEGAL_GLOBAL_ID);
+            FTK_IE_UNLESS_TEXT(next != DEV_ILLEGAL_GLOBAL_ID, "dst_re_gid != DEV_ILLEGAL_GLOBAL_ID");
             // Only the current path is guarded: other paths may pass this element again.
             if (m_path->find(next) != m_path->end()) return false;
             m_path->insert(next);
@@ -282,7 +282,10 @@ FPP_RR_NODE* FTK_MODULE::create_re_to_blk_routing_from_mcf_recursive(DEV_GLOBAL_
         void find_destination(DEV_GLOBAL_ID re_gid, const DYGR_ROUTE_ELEMENT* re, STATE* state) const {
             FTK_MODULE& module = *m_module;
             for (const MCF_DESTINATION_PORT& dst : m_dsts) {
-                FTK_IE_UNLESS(dst.dst_dev_type != DEV_ELEMENT_INVALID && dst.dst_port_type != DB_MAX_INPUT_PORT_TYPE);
+                FTK_IE_UNLESS_TEXT(
+                    dst.dst_dev_type != DEV_ELEMENT_INVALID && dst.dst_port_type != DB_MAX_INPUT_PORT_TYPE,
+                    "itr->dst_dev_type != DEV_ELEMENT_INVALID && itr->dst_port_type != "
+                    "DB_MAX_INPUT_PORT_TYPE");
                 const DEV_GLOBAL_ID dst_blk_gid =
                     module.m_place_info->get_global_id(dst.dst_dev_type, re->get_x(), re->get_y(), re->get_z());
                 if (dst_blk_gid == DEV_ILLEGAL_GLOBAL_ID || !module.m_dev_die_info->is_global_id_enabled(dst_blk_gid))
@@ -303,10 +306,10 @@ FPP_RR_NODE* FTK_MODULE::create_re_to_blk_routing_from_mcf_recursive(DEV_GLOBAL_
                     module.iport_enum_to_symbol(dst_loc->type(), dst.dst_port_type, dst.dst_port_index);
                 FPP_LOCATION* dst_sub_cluster_loc = module.get_ancestor(dst_loc, carrier.first);
                 FTK_IE_UNLESS(dst_sub_cluster_loc != NULL);
-                FTK_IE_UNLESS(state->node == NULL);
+                FTK_IE_UNLESS_TEXT(state->node == NULL, "re_gid_rr == NULL");
                 state->node = dst_sub_cluster_loc->rr_node(carrier.second);
                 if (state->node == NULL) state->node = FPP_RR_NODE::create(dst_sub_cluster_loc, carrier.second);
-                FTK_IE_UNLESS(state->node != NULL);
+                FTK_IE_UNLESS_TEXT(state->node != NULL, "re_gid_rr != NULL");
             }
         }
 
