@@ -1,7 +1,7 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/expert/ftk_msgs.h"

@@ -1,4 +1,3 @@
-#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
 
 #include <algorithm>
@@ -17,11 +16,12 @@
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_atom_mod.h"
-#include "host/dstr/dstr_debug_string.h"
+#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_location.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_gid_info_database.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
