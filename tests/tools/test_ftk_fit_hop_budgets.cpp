@@ -44,6 +44,8 @@ const char* const s_spine_budget = "ftk_module_clocks_max_clkena_to_rowclk_regio
 const char* const s_counter_budget = "ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops";
 const char* const s_phyclk_budget = "ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops";
 const char* const s_hphy_budget = "ftk_module_mint_max_hphy_to_io_re_hops";
+const char* const s_lvds_depth = "ftk_module_create_lvds_rx_tx_locations_depth_limit";
+const char* const s_dpa_budget = "ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops";
 
 std::string set(const std::string& key, int value) { return "--set " + key + "=" + std::to_string(value); }
 
@@ -79,6 +81,9 @@ TEST(FtkFitHopBudgets, BudgetsTooSmallNameTheSetting) {
         {"TRV44M", set(s_phyclk_budget, 1), 1,
          "Error (181056): Setting " + std::string(s_phyclk_budget) + phyclk_short},
         {"DRL8M", set(s_hphy_budget, 0), 1, budget_out_of_range(s_hphy_budget, 0)},
+        {"TRV44A", set(s_lvds_depth, 0), 1, budget_out_of_range(s_lvds_depth, 0)},
+        {"TRV44A", set(s_lvds_depth, 1), 0, ""},
+        {"MRT15H", set(s_dpa_budget, -1), 1, budget_out_of_range(s_dpa_budget, -1)},
         {"DRL8M", set(s_hphy_budget, 1), 1,
          "Error (181056): Setting " + std::string(s_hphy_budget) +
              " has the value 1, too few routing hops for bit 0 of port OPORT_HPHY_CK of the hard PHY HPHY:X0Y59S3 to "
