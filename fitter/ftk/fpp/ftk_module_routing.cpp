@@ -336,6 +336,37 @@ void FTK_MODULE::find_locs_from_fpp_rr_graph(FPP_LOCATION* src_location, const F
     ftk_find_locs_from_fpp_rr_node(src_rr_node, dst_loc_type, dst_port, dst_locs, max_rr_depth, fanout);
 }
 
+void FTK_MODULE::find_distinct_locs_from_fpp_rr_graph(FPP_LOCATION* src_location, const FPP_SYMBOL src_port,
+                                                      const FPP_SYMBOL dst_loc_type, const FPP_SYMBOL dst_port,
+                                                      std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth,
+                                                      bool fanout) {
+    FTK_IE_UNLESS_TEXT(src_location != NULL, "src_location");
+    FTK_IE_UNLESS(src_port != FPP_NULL);
+    FTK_IE_UNLESS(dst_port != FPP_NULL);
+    FTK_IE_UNLESS(max_rr_depth >= 0);
+    FPP_RR_NODE* src_rr_node = src_location->rr_node(src_port);
+    if (src_rr_node == NULL) return;
+    // A node is met first at its fewest edges from the source, so a node met again has
+    // nothing new within the budget.
+    std::set<const FPP_RR_NODE*, std::less<const FPP_RR_NODE*>, MEM_STL_ALLOCATOR<const FPP_RR_NODE*>> met;
+    std::set<const FPP_LOCATION*, std::less<const FPP_LOCATION*>, MEM_STL_ALLOCATOR<const FPP_LOCATION*>> listed;
+    std::vector<FPP_RR_NODE*> level{src_rr_node};
+    for (int edges = 1; !level.empty() && edges - 1 <= max_rr_depth; ++edges) {
+        std::vector<FPP_RR_NODE*> next_level;
+        for (FPP_RR_NODE* node : level) {
+            for (FPP_RR_NODE* neighbour : fanout ? node->fanout() : node->fanin()) {
+                if (!met.insert(neighbour).second) continue;
+                next_level.push_back(neighbour);
+                FPP_LOCATION* location = neighbour->location();
+                if (neighbour->port() == dst_port && location != NULL && location->type() == dst_loc_type &&
+                    listed.insert(location).second)
+                    dst_locs.push_back(location);
+            }
+        }
+        level.swap(next_level);
+    }
+}
+
 void FTK_MODULE::collect_res_in_fanin_by_type(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM re_dev_type, int max_depth,
                                               std::vector<unsigned>& gid_vec) const {
     FTK_IE_UNLESS(gid_vec.empty());

@@ -324,8 +324,8 @@ void FTK_MODULE_MINT_PHYCLK_DR::check_phy_clkbuf_routing() {
                 if (lvds_loc != nullptr) {
                     // The port nodes add two edges to the routing elements' path.
                     const int rr_depth = depth > INT_MAX - 2 ? INT_MAX : depth + 2;
-                    find_locs_from_fpp_rr_graph(lvds_loc, lvds_port, LEVELING_DELAY_CHAIN, IPORT_LEVELING_DELAY_CLKIN,
-                                                lvds_fanout_locs, rr_depth, true);
+                    find_distinct_locs_from_fpp_rr_graph(lvds_loc, lvds_port, LEVELING_DELAY_CHAIN,
+                                                         IPORT_LEVELING_DELAY_CLKIN, lvds_fanout_locs, rr_depth, true);
                 }
                 std::vector<unsigned> lvds_fanout_res;
                 collect_res_in_fanout_by_type(lvds_re, DEV_ELEMENT_LDC_CLK_IN, depth, lvds_fanout_res);
