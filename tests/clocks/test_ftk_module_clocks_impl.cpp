@@ -334,6 +334,9 @@ TEST(FtkModuleClocksLocations, ClockDriverGroupsGetTheResourcesOfTheirClockType)
         SCOPED_TRACE(c.name);
         CLOCK_FIXTURE f(clock_driver_device());
         f.compile.set_setting("ftk_module_clocks_enable_merging", c.merging ? "on" : "off");
+        // Merging off needs both: the module refuses it without them.
+        f.compile.set_on("ftk_module_clocks_allow_dedicated_pins_without_merging");
+        f.compile.set_on("ftk_module_clocks_disable_sideclocks");
         f.compile.set_setting("ftk_module_clocks_enable_clkbuf_refclk_io_preference",
                               c.refclk_io_preference ? "on" : "off");
         FTK_MODULE_CLOCKS* m = f.create_for_device();
@@ -806,7 +809,7 @@ TEST(FtkModuleClocksRrGraph, BlockPortRoutingElements) {
     FTK_EXPECT_INTERNAL_ERROR(m->get_input_re_gids(block, DB_IPORT_CLK, &gids), "port_index >= 0");
 }
 
-TEST(FtkModuleClocksRrGraph, CollectingWalkKeepsEveryPath) {
+TEST(FtkModuleClocksRrGraph, CollectingWalkListsAnElementEachTimeItIsMet) {
     ROUTING_FIXTURE t;
     const unsigned int d = t.gid(RE_D);
     struct CASE {
@@ -814,8 +817,10 @@ TEST(FtkModuleClocksRrGraph, CollectingWalkKeepsEveryPath) {
         int hops;
         std::vector<unsigned int> found;
     };
+    // D is met from B, C and the core wire; the cycle F <-> G is walked round once, so
+    // however many hops are left D is met once from G.
     const CASE cases[] = {
-        {&RE_A, 2, {d, d, d}}, {&RE_A, 1, {}}, {&RE_D, 0, {d}}, {&RE_F, 3, {d}}, {&RE_F, 4, {d, d}},
+        {&RE_A, 2, {d, d, d}}, {&RE_A, 1, {}}, {&RE_D, 0, {d}}, {&RE_F, 3, {d}}, {&RE_F, 4, {d}}, {&RE_F, 1000000, {d}},
     };
     for (const CASE& c : cases) {
         FTK_MODULE_CLOCKS::FTK_GID_VECTOR out;
@@ -1457,14 +1462,23 @@ TEST(FtkModuleClocksWalks, CoreRegionWalk) {
     EXPECT_EQ(t.f.compile.capture().internal_errors().size(), errors);
 }
 
+// A walk of no hops from a block output reaches no block input: the user's setting,
+// refused, and the walks go on with the defaults.
 TEST(FtkModuleClocksWalks, ZeroCounterAndDividerBudgets) {
     WALK_FIXTURE t;
     t.f.compile.set_setting("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", "0");
     t.f.compile.set_setting("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", "0");
-    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks),
-                              "max_pll_output_counter_to_clkbuf_re_hops > 0");
-    FTK_EXPECT_INTERNAL_ERROR(t.m->connect_hssi_refclk_divider_locations_fanouts(t.input_blocks),
-                              "max_hssi_refclk_divider_to_clkbuf_re_hops > 0");
+    t.m->connect_pll_output_counter_locations_fanouts(t.xy, t.input_blocks);
+    t.m->connect_hssi_refclk_divider_locations_fanouts(t.input_blocks);
+    EXPECT_TRUE(t.f.compile.capture().internal_errors().empty());
+    std::vector<std::string> refused;
+    for (const MSG_RECORD& record : t.f.compile.capture().records())
+        if (record.number == 184055) refused.push_back(record.text);
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{"Setting ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops has the "
+                                        "value 0, outside the range 1 to 2147483647 that it accepts",
+                                        "Setting ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops has the "
+                                        "value 0, outside the range 1 to 2147483647 that it accepts"}));
 }
 
 namespace {

@@ -95,6 +95,14 @@ TEST(FtkModuleClocksMsgs, TextsAndIdentifiers) {
          "Clock node clk is assigned to GCLK0", "IFTK_MODULE_CLOCKS_CLOCK_CONGESTION_CLOCK_INFO"},
         {[] { return I::CLOCK_CONGESTION_CLOCK_DRIVING_INFO("a", "b"); }, 177025, MSG_POST_TYPE_INFO,
          "a is routed to b", "IFTK_MODULE_CLOCKS_CLOCK_CONGESTION_CLOCK_DRIVING_INFO"},
+        {[] { return E::HOP_BUDGET_TOO_SMALL("k", 1, "spine clock s", "a row-clock region", 8); }, 177027,
+         MSG_POST_TYPE_ERROR,
+         "Setting k has the value 1, too few routing hops for spine clock s to reach a row-clock region. Raise it, or "
+         "remove it to use its default of 8",
+         "EFTK_MODULE_CLOCKS_HOP_BUDGET_TOO_SMALL"},
+        {[] { return E::MERGING_OFF_NEEDS_SETTINGS("m", "a and b"); }, 177028, MSG_POST_TYPE_ERROR,
+         "Setting m is off, which the clock module supports only with a and b on as well",
+         "EFTK_MODULE_CLOCKS_MERGING_OFF_NEEDS_SETTINGS"},
     };
     ftk_test_check_msg_cases(cases);
 

@@ -525,7 +525,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
         {{{179000, 179013}}, {{0, 1}, {1, 2}, {0, 7}, {2, 2}, {1, 2}}},
         {{{178000, 178020}}, {{0, 11}, {1, 1}, {2, 1}, {0, 3}, {2, 1}, {0, 2}, {1, 1}, {0, 1}}},
         {{{180000, 180005}}, {{0, 6}}},
-        {{{181000, 181002}, {181049, 181049}, {181003, 181048}, {181050, 181055}, {181057, 181058}},
+        {{{181000, 181002}, {181049, 181049}, {181003, 181048}, {181050, 181058}},
          {{0, 10},
           {2, 1},
           {1, 1},
@@ -541,9 +541,9 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
           {1, 3},
           {0, 4},
           {1, 2},
-          {0, 9}}},
-        {{{177000, 177003}, {177022, 177025}, {177004, 177021}, {177026, 177026}},
-         {{0, 6}, {1, 2}, {0, 3}, {2, 1}, {1, 1}, {2, 1}, {0, 13}}},
+          {0, 10}}},
+        {{{177000, 177003}, {177022, 177025}, {177004, 177021}, {177026, 177028}},
+         {{0, 6}, {1, 2}, {0, 3}, {2, 1}, {1, 1}, {2, 1}, {0, 15}}},
         {{{182000, 182000}}, {{0, 1}}},
     };
     std::vector<std::vector<unsigned>> expected_groups = {core_numbers};
@@ -568,7 +568,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
                 << expected_groups[g][i];
         total += expected_groups[g].size();
     }
-    EXPECT_EQ(total, 185u);
+    EXPECT_EQ(total, 188u);
 
     // The memory segment was named before any of it.
     bool segment_live = false;

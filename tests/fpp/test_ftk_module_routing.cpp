@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <set>
 #include <string>
@@ -347,6 +348,34 @@ TEST(FtkModuleRouting, FindsLocationsThroughTheRoutingGraph) {
     FTK_MODULE::find_locs_from_fpp_rr_graph(counter, ftk_test_symbol("NO_SUCH_PORT"), ftk_test_symbol("CLKENA"),
                                             ftk_test_symbol("INCLK_0"), found, 0, true);
     EXPECT_EQ(found.size(), direct);
+
+    // The distinct walk finds the same locations, each once, and ends at any depth.
+    struct DISTINCT_CASE {
+        FPP_LOCATION* src;
+        FPP_SYMBOL src_port, dst_type, dst_port;
+        int depth;
+        bool fanout;
+    };
+    const DISTINCT_CASE distinct_cases[] = {
+        {clkena, outclk, ftk_test_symbol("INPATH"), clk_0, 2, true},
+        {clkena, outclk, ftk_test_symbol("INPATH"), clk_0, 3, true},
+        {clkena, outclk, ftk_test_symbol("INPATH"), clk_0, INT_MAX, true},
+        {path, clk_0, ftk_test_symbol("CLKENA"), outclk, 3, false},
+        {counter, ftk_test_symbol("DIVCLK"), ftk_test_symbol("CLKENA"), ftk_test_symbol("INCLK_0"), 0, true},
+        {clkena, ftk_test_symbol("INCLK_0"), ftk_test_symbol("COUNTER"), ftk_test_symbol("DIVCLK"), INT_MAX, false},
+    };
+    for (const DISTINCT_CASE& c : distinct_cases) {
+        SCOPED_TRACE(c.depth);
+        std::vector<FPP_LOCATION*> per_path, distinct;
+        // Eight edges already go past every path of this graph.
+        FTK_MODULE::find_locs_from_fpp_rr_graph(c.src, c.src_port, c.dst_type, c.dst_port, per_path,
+                                                std::min(c.depth, 8), c.fanout);
+        FTK_MODULE::find_distinct_locs_from_fpp_rr_graph(c.src, c.src_port, c.dst_type, c.dst_port, distinct, c.depth,
+                                                         c.fanout);
+        const std::set<FPP_LOCATION*> expected(per_path.begin(), per_path.end());
+        EXPECT_EQ(std::set<FPP_LOCATION*>(distinct.begin(), distinct.end()), expected);
+        EXPECT_EQ(distinct.size(), expected.size());
+    }
 }
 
 TEST(FtkModuleRouting, CollectsRoutingElementsByTypeAndPort) {

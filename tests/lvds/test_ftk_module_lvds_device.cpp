@@ -262,12 +262,6 @@ TEST(FtkModuleLvdsChannels, TwoReceiversShareTheirBuffersInclk) {
 }
 
 TEST(FtkModuleLvdsChannels, BrokenDevicesAreInternalErrors) {
-    struct CASE {
-        const char* name;
-        std::function<void(CATALOGUE_BUILDER&)> edit;
-        const char* setting;
-        const char* condition;
-    };
     // The first transmitter also drives the output buffer of the first receiver's pair.
     const auto fork = [](CATALOGUE_BUILDER& b) {
         const DYGR_PLACE_INFO* place = b.die()->get_place_info();
@@ -275,18 +269,27 @@ TEST(FtkModuleLvdsChannels, BrokenDevicesAreInternalErrors) {
                   b.port_route_element(place->get_global_id(DEV_ELEMENT_IO_OUTPUT_BUFFER, 0), IN,
                                        DB_IPORT_BUFFER_IN, 0));
     };
-    const CASE cases[] = {
-        {"fork", fork, nullptr, "gid_vec.size()==1  \"Expect output_buffer input GID count to be 1\""},
-        {"tx hops", nullptr, "ftk_module_create_lvds_rx_tx_locations_depth_limit", "max_depth > 0"},
-        {"rx hops", nullptr, "ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit", "max_depth > 0"},
-    };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.name);
-        LVDS_DEVICE_SHAPE shape;
-        shape.edit = c.edit;
-        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(shape), LVDS_DEVICE_STAND_IN{});
-        if (c.setting != nullptr) f->compile().set_setting(c.setting, "0");
-        FTK_EXPECT_INTERNAL_ERROR(f->refresh(), c.condition);
+    LVDS_DEVICE_SHAPE shape;
+    shape.edit = fork;
+    std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f = dev_lvds_fixture(build_lvds_device(shape), LVDS_DEVICE_STAND_IN{});
+    FTK_EXPECT_INTERNAL_ERROR(f->refresh(), "gid_vec.size()==1  \"Expect output_buffer input GID count to be 1\"");
+}
+
+// A walk of no hops finds no channel: the user's setting, refused, and the default used.
+TEST(FtkModuleLvdsChannels, DepthLimitsBelowOneAreRefused) {
+    for (const char* setting : {"ftk_module_create_lvds_rx_tx_locations_depth_limit",
+                                "ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit"}) {
+        SCOPED_TRACE(setting);
+        std::unique_ptr<FTK_TEST_LVDS_FIXTURE> f =
+            dev_lvds_fixture(build_lvds_device(LVDS_DEVICE_SHAPE{}), LVDS_DEVICE_STAND_IN{});
+        f->compile().set_setting(setting, "0");
+        EXPECT_TRUE(f->refresh());
+        EXPECT_TRUE(f->compile().capture().internal_errors().empty());
+        const std::string text =
+            std::string("Setting ") + setting + " has the value 0, outside the range 1 to 2147483647 that it accepts";
+        const std::vector<std::string> texts = f->compile().capture().texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end());
+        EXPECT_FALSE(f->device()->locations(ftk_symbol("LVDS_RX")).empty());
     }
 }
 

@@ -195,10 +195,18 @@ TEST(FtkModuleLvdsDrClockTree, PartsWithoutQuadrants) {
 }
 
 // Run on its own: the hop limit is read once per process.
+// A limit of no hops reaches no destination: the user's setting, refused, and the clock
+// tree built with the family's default.
 TEST(FtkModuleLvdsDrClockTreeFresh, HopLimitOfZeroStops) {
     FTK_TEST_LVDS_DR_FIXTURE<MT_TREE_PROBE> f(DEV_FAMILY_MIRTEL, "MRT15A");
     f.compile().set_setting("ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops", "0");
-    FTK_EXPECT_INTERNAL_ERROR(f.refresh(), "max_rr_depth > 0");
+    f.refresh();
+    EXPECT_TRUE(f.compile().capture().internal_errors().empty());
+    const std::vector<std::string> texts = f.compile().capture().texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Setting ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops has the value 0, outside the range "
+                        "1 to 2147483647 that it accepts"),
+              texts.end());
 }
 
 namespace {

@@ -238,12 +238,25 @@ TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains
     }
 }
 
-TEST(FtkModuleMintDqslb, ClockModuleWithoutItsFakeClockDriverGroupCannotTakeTheClockInputs) {
+// A clock module without its fake driver group (ftk_module_clocks_dont_create_fake_clkena_location)
+// has nothing to offer the clock inputs; they keep the row clocks' routing.
+TEST(FtkModuleMintDqslb, ClockModuleWithoutItsFakeClockDriverGroupLeavesTheClockInputsToTheRowClocks) {
     DQSLB_FIXTURE f(DEV_FAMILY_MIRTEL);
     ASSERT_NE(f.clocks(), nullptr);
+    f.capture().enable_debug("FTK", 2);
     // The clock module's device stage made the group; the module forgets it.
     f.clocks()->m_fake_clkmux_group_clkout = nullptr;
-    FTK_EXPECT_INTERNAL_ERROR(f.build(false), "Couldn't hook up memory interface to 'fake' clkmux group");
+    f.build(false);
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    EXPECT_TRUE(
+        f.capture().has_debug_line_containing("MINT: no 'fake' clkmux group to hook the memory interface up to"));
+    FTK_MODULE_MINT* mint = f.mint();
+    const std::vector<FPP_LOCATION*> ldcs = f.device()->locations(mint->LEVELING_DELAY_CHAIN);
+    ASSERT_FALSE(ldcs.empty());
+    for (FPP_LOCATION* ldc : ldcs) {
+        ASSERT_NE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN), nullptr) << ldc->name();
+        EXPECT_FALSE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN)->fanin().empty());
+    }
 }
 
 TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRefused) {

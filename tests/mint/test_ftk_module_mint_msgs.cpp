@@ -69,7 +69,8 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "Design requires 5 nDQS I/O pins -- device can contain a maximum of only 4 nDQS I/O pins",
          "EFTK_MODULE_MINT_DQSB_NUM_EXCEEDED"},
         {[] { return MINT_E::DQSB_UNAVAILABLE(2); }, 181016, ERR,
-         "Design requires 2 nDQS I/O pins -- device does not support nDQS I/O pins", "EFTK_MODULE_MINT_DQSB_UNAVAILABLE"},
+         "Design requires 2 nDQS I/O pins -- device does not support nDQS I/O pins",
+         "EFTK_MODULE_MINT_DQSB_UNAVAILABLE"},
         // The mode (third argument) is shown twice.
         {[] { return MINT_E::DQS_XN_NUM_EXCEEDED(6, 4, "x18"); }, 181017, ERR,
          "Design requires 6 x18 DQS I/O pins -- selected device cannot contain more than 4 x18 DQS I/O pins",
@@ -79,8 +80,9 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "-- selected device contains only 6 DQSMUX resources",
          "EFTK_MODULE_MINT_DQS_X4_MUX_NUM_EXCEEDED"},
         // Two blanks after the double hyphen.
-        {[] { return MINT_E::DLL_CELL_UNPLACEABLE_TO_DUE_TO_INCOMPATIBLE_DQS_LOCATION_CONSTRAINT("dll", "DLL_X0",
-                                                                                                  "dqs"); },
+        {[] {
+             return MINT_E::DLL_CELL_UNPLACEABLE_TO_DUE_TO_INCOMPATIBLE_DQS_LOCATION_CONSTRAINT("dll", "DLL_X0", "dqs");
+         },
          181021, ERR,
          "Can't place DLL \"dll\" in location DLL_X0 --  this DLL location cannot connect to the DQS group fed by DQS "
          "I/O pin dqs",
@@ -172,6 +174,10 @@ TEST(FtkModuleMintMsgs, TextsAndIdentifiers) {
          "not modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
          "blocks",
          "EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS"},
+        {[] { return MINT_E::HOP_BUDGET_TOO_SMALL("k", 2, "a bit", "its DDIO_OUT", 5); }, 181056, ERR,
+         "Setting k has the value 2, too few routing hops for a bit to reach its DDIO_OUT. Raise it, or remove it to "
+         "use its default of 5",
+         "EFTK_MODULE_MINT_HOP_BUDGET_TOO_SMALL"},
         {[] { return MINT_E::HPHY_DQ_PIN_WITHOUT_GROUP(24, "phy", "dq"); }, 181057, ERR,
          "Bit 24 of the DQ output of the hard PHY phy drives pin dq, which belongs to no DQS group. The PHY's DQ bits "
          "reach the pins of its DQS groups: clock the pin's DDIO registers from its group's strobe or clock phase "

@@ -1,9 +1,11 @@
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 
+#include <climits>
 #include <cstdarg>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cfg/cfg.h"
@@ -17,6 +19,10 @@
 #include "host/hdb/hdb_instance_name.h"
 
 namespace {
+
+// The weight of one clock destination, which promotion multiplies by the width of the
+// port it clocks and sums over a signal's fan-out: kept small enough not to wrap.
+constexpr int FTK_CLOCKS_MAX_PROMOTION_WEIGHT = 65535;
 
 struct FTK_CLOCKS_NAMED_SYMBOL {
     FPP_SYMBOL FTK_MODULE_CLOCKS::*member;
@@ -228,7 +234,8 @@ FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS()
       m_enable_merging(cfg_is_on("ftk_module_clocks_enable_merging", true)),
       m_dump_re_fanout_depth(0),
       m_enable_clkbuf_refclk_io_preference(cfg_is_on("ftk_module_clocks_enable_clkbuf_refclk_io_preference", false)),
-      m_core_supernode_base_cost(cfg_get_int_value("ftk_module_clocks_core_supernode_base_cost", 100000)),
+      m_core_supernode_base_cost(
+          ftk_cfg_get_int_in_range("ftk_module_clocks_core_supernode_base_cost", 100000, 1, INT_MAX)),
       m_global_promotion_clk_weight(0),
       m_global_promotion_async_weight(0),
       m_global_promotion_sync_weight(0),
@@ -317,6 +324,9 @@ FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS()
       m_clock_path_iterms(48),
       m_clock_path_atoms(48),
       m_tdc_utility(nullptr) {
+    // Refused like a value out of range: the fit goes on with merging on and fails on
+    // the error.
+    if (!m_enable_merging && !merging_can_be_off()) m_enable_merging = true;
     // Neither is consulted: input-port failures stay internal errors, and the promotion
     // weights leave RAM widths aside.
     (void)cfg_is_on("ftk_allow_unsupported_iport_types", false);
@@ -341,16 +351,21 @@ FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS()
     m_dump_gids = cfg_is_on("ftk_module_clocks_dump_gids", false);
     m_dump_pads = cfg_is_on("ftk_module_clocks_dump_pads", false);
     m_show_mcf_routing = cfg_is_on("ftk_module_clocks_show_mcf_routing", false);
-    m_dump_re_fanout_depth = cfg_get_int_value("ftk_module_clocks_dump_re_fanout_depth", 3);
+    m_dump_re_fanout_depth = ftk_cfg_get_int_in_range("ftk_module_clocks_dump_re_fanout_depth", 3, 0, INT_MAX);
     m_disable_gclk_lvds_output_sharing = cfg_is_on("ftk_module_clocks_disable_gclk_lvds_output_sharing", true);
-    (void)cfg_get_int_value("ftk_module_clocks_global_promotion_ram_width_clk_weight_multiplier", 10);
-    m_global_promotion_clk_weight = cfg_get_int_value("ftk_module_clocks_global_promotion_clk_weight", 10);
-    m_global_promotion_async_weight = cfg_get_int_value("ftk_module_clocks_global_promotion_async_weight", 2);
-    m_global_promotion_sync_weight = cfg_get_int_value("ftk_module_clocks_global_promotion_sync_weight", 0);
+    (void)ftk_cfg_get_int_in_range("ftk_module_clocks_global_promotion_ram_width_clk_weight_multiplier", 10, 0,
+                                   FTK_CLOCKS_MAX_PROMOTION_WEIGHT);
+    m_global_promotion_clk_weight = ftk_cfg_get_int_in_range("ftk_module_clocks_global_promotion_clk_weight", 10, 0,
+                                                             FTK_CLOCKS_MAX_PROMOTION_WEIGHT);
+    m_global_promotion_async_weight = ftk_cfg_get_int_in_range("ftk_module_clocks_global_promotion_async_weight", 2, 0,
+                                                               FTK_CLOCKS_MAX_PROMOTION_WEIGHT);
+    m_global_promotion_sync_weight = ftk_cfg_get_int_in_range("ftk_module_clocks_global_promotion_sync_weight", 0, 0,
+                                                              FTK_CLOCKS_MAX_PROMOTION_WEIGHT);
     m_check_clock_path_iterms = cfg_is_on("ftk_module_clocks_check_clock_path_iterms", true);
-    m_min_weight_for_global_promotion = cfg_get_int_value("ftk_module_clocks_min_weight_for_global_promotion", 20);
-    m_min_weight_for_hssi_pll_reset_reg_clear_input_global_promotion = cfg_get_int_value(
-        "ftk_module_clocks_min_weight_for_hssi_pll_reset_reg_clear_input_global_promotion", 2000);
+    m_min_weight_for_global_promotion =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_min_weight_for_global_promotion", 20, 0, INT_MAX);
+    m_min_weight_for_hssi_pll_reset_reg_clear_input_global_promotion = ftk_cfg_get_int_in_range(
+        "ftk_module_clocks_min_weight_for_hssi_pll_reset_reg_clear_input_global_promotion", 2000, 0, INT_MAX);
 
     for (const FTK_CLOCKS_NAMED_SYMBOL& entry : s_own_symbols) {
         this->*entry.member = ftk_clocks_lookup_or_create(entry.text, entry.value);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@ class FPP_RR_NODE;
 class FTK_PORT_ROTATION_UTIL;
 class FTK_CLOCKS_GID_CACHE;
 class FTK_CLOCKS_RE_INPUT_BLOCK_CACHE;
+struct FTK_HOP_BUDGET;
 class FMAIN_LOCATION_CONSTRAINT;
 
 // An automatically promoted clock buffer that has no atom yet: the signal it will carry
@@ -412,6 +414,8 @@ public:
     // The clock routing graph: nodes of routing elements (by GID) and of location ports,
     // made lazily by bounded walks over the die's routing graph.
     using FTK_GID_VECTOR = std::vector<unsigned int, MEM_STL_ALLOCATOR<unsigned int> >;
+    using FTK_GID_HASH_SET = std::unordered_set<unsigned int, std::hash<unsigned int>, std::equal_to<unsigned int>,
+                                                MEM_STL_ALLOCATOR<unsigned int> >;
     FPP_RR_NODE* get_rr_node_for_gid(DEV_GLOBAL_ID gid) const;
     void set_rr_node_gid(FPP_RR_NODE* node, DEV_GLOBAL_ID gid);
     FPP_RR_NODE* create_rr_node(DEV_GLOBAL_ID gid);
@@ -422,7 +426,8 @@ public:
     bool does_re_go_to_core_routing(DEV_GLOBAL_ID gid) const;
     bool is_rowclk_re(DEV_GLOBAL_ID gid) const;
     bool can_feed_periphery(DEV_GLOBAL_ID gid) const;
-    // Continues past a match and keeps no visited set: a GID reached twice is listed twice.
+    // Continues past a match; a GID is listed each time the walk meets it, and nothing
+    // below an RE met again with no more hops left is walked again.
     void get_re_destinations_of_type(FTK_GID_VECTOR* out, DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type,
                                      int max_hops) const;
     FPP_RR_NODE* connect_re_to_res_of_type_by_mcf(DEV_GLOBAL_ID re_gid, DEV_ELEMENT_ENUM type, int max_hops);
@@ -446,12 +451,32 @@ public:
     FPP_RR_NODE* connect_rowclk_re_to_destinations_by_mcf(DEV_GLOBAL_ID re_gid);
     // Puts the source, or its `inner_type` ancestor or parent (FPP_NULL: itself), into the
     // cluster of a destination it reaches, or the destination into the source's cluster.
+    // `reaching` (may be null): the REs worth walking, those of collect_res_reaching_inputs.
     void add_destinations_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_GLOBAL_ID re_gid,
                                             DEV_ELEMENT_ENUM dest_type, DB_INPUT_PORT_TYPE dest_port,
-                                            FPP_SYMBOL inner_type, int max_hops);
+                                            FPP_SYMBOL inner_type, int max_hops,
+                                            const FTK_GID_HASH_SET* reaching = nullptr);
+    // The REs from which a clustering walk reaches an input of `dest_port` of a
+    // `dest_type` block, at any number of hops: a walk from one source after another
+    // then covers only them, however many hops it may take.
+    void collect_res_reaching_inputs(DEV_ELEMENT_ENUM dest_type, DB_INPUT_PORT_TYPE dest_port,
+                                     FTK_GID_HASH_SET* reaching) const;
+    // Posts 177027 for each of the budgets set below its default, for `source` that did
+    // not reach `destination`; false when there is none, so the failure is the library's.
+    bool report_hop_budgets(const FTK_HOP_BUDGET* budgets, size_t count, const char* source, const char* destination);
+    template <size_t N>
+    bool report_hop_budgets(const FTK_HOP_BUDGET (&budgets)[N], const char* source, const char* destination) {
+        return report_hop_budgets(budgets, N, source, destination);
+    }
+    // With merging off, whether the settings merging off needs are on; else posts 177028
+    // naming those that are not.
+    bool merging_can_be_off() const;
+    // The clustering of one block that the walk above reached through `re_gid`.
+    void add_block_to_cluster_by_mcf(FPP_LOCATION* src, FPP_SYMBOL cluster_type, DEV_GLOBAL_ID block,
+                                     DEV_GLOBAL_ID re_gid, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type);
     void cluster_to_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_LOCATION* src, DB_OUTPUT_PORT_TYPE src_port,
                                      FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
-                                     int max_hops);
+                                     int max_hops, const FTK_GID_HASH_SET* reaching = nullptr);
     void cluster_locations_by_mcf(FPP_SYMBOL cluster_type, FPP_SYMBOL src_type, DB_OUTPUT_PORT_TYPE src_port,
                                   FPP_SYMBOL dest_type, DB_INPUT_PORT_TYPE dest_port, FPP_SYMBOL inner_type,
                                   int max_hops);
@@ -651,6 +676,8 @@ public:
     bool m_disable_gclk_lvds_output_sharing;
     bool m_enable_merging;
     int m_dump_re_fanout_depth;
+    // The budgets 177027 named already: each is named once per compile.
+    std::set<std::string, std::less<std::string>, MEM_STL_ALLOCATOR<std::string> > m_reported_hop_budgets;
     bool m_enable_clkbuf_refclk_io_preference;
     int m_core_supernode_base_cost;
     YTL_HASH_LITE<int, unsigned int> m_oterm_promotion_weights;

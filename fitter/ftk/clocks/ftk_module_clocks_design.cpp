@@ -15,6 +15,7 @@
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/amm/amm_atom_mod_utility.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cdb/cga_interface.h"
@@ -305,7 +306,8 @@ int FTK_MODULE_CLOCKS::get_num_clocks_of_type_available(FPP_SYMBOL clk_resource_
 }
 
 int FTK_MODULE_CLOCKS::get_max_to_auto_promote() const {
-    static const int s_max_clks_to_promote = cfg_get_int_value("ftk_module_clocks_max_clks_to_promote", -1);
+    static const int s_max_clks_to_promote =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clks_to_promote", -1, -1, INT_MAX);
     const int num_gclks = get_num_clocks_of_type_available(GCLK);
     const int num_qclks = get_num_clocks_of_type_available(QCLK);
     const int num_sclk_regions = get_num_clk_regions(DYGR_CLOCK_REGION_INFO::REGION_SPINE_CLOCK);

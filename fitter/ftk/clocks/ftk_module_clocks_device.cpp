@@ -1,13 +1,17 @@
 // The clock module's device stage: the clock locations, the core's clock regions and the
 // clock routing graph of one periphery device, with the dedicated clock inputs and the
 // spine clocks' fan-out boxes.
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
+#include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_hop_budget.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_pad_info.h"
 #include "host/dygr/dygr_die_info.h"
@@ -18,6 +22,12 @@
 #include "host/gen/gen.h"
 
 namespace {
+
+// The walks that lead from the clock drivers through the spine clocks to the row clocks.
+const FTK_HOP_BUDGET s_sclk_budgets[] = {
+    {"ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8, 1},
+    {"ftk_module_clocks_max_sclk_to_dests_re_hops", 15, 1},
+};
 
 bool l_ftk_clocks_pad_flag(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM key) {
     return pad->is_valid_bool_enum(key) && pad->get_bool_data(key);
@@ -55,7 +65,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     create_locations_from_blocks(HSSI_REFCLK_DIVIDER, true,
                                  &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
     static const int max_io_ibuf_to_hssi_refclk_divider_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2, 1, INT_MAX);
     cluster_locations_by_mcf(HSSI_REFCLK_CLUSTER, IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, HSSI_REFCLK_DIVIDER,
                              DB_IPORT_REFCLKIN, DIFF_IO_IN, max_io_ibuf_to_hssi_refclk_divider_re_hops);
 
@@ -76,7 +86,8 @@ bool FTK_MODULE_CLOCKS::create_device() {
     create_core_region_locations();
     connect_core_region_drivers(xy, input_cache, &gid_cache);
     if (!m_do_detailed_routing_to_ios) {
-        static const int max_rowclk_to_io_re_hops = cfg_get_int_value("ftk_module_clocks_max_rowclk_to_io_re_hops", 13);
+        static const int max_rowclk_to_io_re_hops =
+            ftk_cfg_get_int_in_range("ftk_module_clocks_max_rowclk_to_io_re_hops", 13, 1, INT_MAX);
         FTK_CLOCKS_GID_CACHE rowclk_gid_cache;
         rowclk_gid_cache.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
         connect_res_directly_to_dests(DEV_ELEMENT_LABC, &rowclk_gid_cache, input_cache, max_rowclk_to_io_re_hops);
@@ -123,11 +134,14 @@ bool FTK_MODULE_CLOCKS::create_device() {
 void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::connect_dedicated_io_inputs", 0x7ffffeff);
     debug_dump_pads();
-    static const int max_clk_to_pll_clkin_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5);
-    static const int max_clk_to_clkbuf_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9);
+    static const int max_clk_to_pll_clkin_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5, 1, INT_MAX);
+    static const int max_clk_to_clkbuf_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9, 1, INT_MAX);
     static const int max_clk_to_pll_dll_output_re_hops =
-        cfg_get_int_value("ftk_module_clocks_max_clk_to_pll_dll_output_re_hops", 5);
-    static const int max_clk_to_zdb_re_hops = cfg_get_int_value("ftk_module_clocks_max_clk_to_zdb_re_hops", 5);
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_pll_dll_output_re_hops", 5, 1, INT_MAX);
+    static const int max_clk_to_zdb_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_zdb_re_hops", 5, 1, INT_MAX);
     static const bool connect_all_pll_feedbackins = cfg_is_on("ftk_module_clocks_connect_all_pll_feedbackins", false);
     static const bool check_pad_flags = cfg_is_on("ftk_module_clocks_check_pad_flags", false);
 
@@ -212,6 +226,7 @@ void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
 void FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes", 0x7ffffeff);
     static bool s_is_first_sclk_bb_ie = true;
+    bool budgets_reported = false;
     // Nodes made below would not be walked: the list is taken first.
     const std::vector<FPP_RR_NODE*> rr_nodes = m_fpp_device->rr_nodes();
     for (FPP_RR_NODE* rr_node : rr_nodes) {
@@ -246,6 +261,14 @@ void FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes() {
             continue;
         }
 
+        // Budgets below their defaults leave spine clocks short of the row clocks: the
+        // user's setting, on every family.
+        if (!budgets_reported) {
+            budgets_reported = report_hop_budgets(
+                s_sclk_budgets, stl_sprintf("spine clock %s", rr_node->cname()).c_str(), "a row-clock region");
+        }
+        if (budgets_reported) continue;
+
         const std::string text = stl_sprintf(
             "CLOCKS: error: SCLK %s has an empty fan-out bounding box (feeds %d ROWCLK_REGIONs) - this is likely due to "
             "missing MCF connectivity to row clocks (LABCLK or TBIOC) or the row clocks don't line up to the LABCLK "
@@ -262,4 +285,31 @@ void FTK_MODULE_CLOCKS::set_sclk_fanout_bboxes() {
             FTK_IE(text.c_str());
         }
     }
+}
+
+bool FTK_MODULE_CLOCKS::report_hop_budgets(const FTK_HOP_BUDGET* budgets, size_t count, const char* source,
+                                           const char* destination) {
+    const std::vector<FTK_HOP_BUDGET_VALUE> below = ftk_hop_budgets_below_default(budgets, count);
+    for (const FTK_HOP_BUDGET_VALUE& budget : below) {
+        if (!m_reported_hop_budgets.insert(budget.budget->key).second) continue;
+        MSG_FTK_MODULE_CLOCKS::E::HOP_BUDGET_TOO_SMALL(budget.budget->key, budget.value, source, destination,
+                                                       budget.budget->default_value)
+            ->post();
+    }
+    return !below.empty();
+}
+
+bool FTK_MODULE_CLOCKS::merging_can_be_off() const {
+    // Side clocks and dedicated clock-pin pairs are built from merge groups.
+    static const char* const s_companions[] = {"ftk_module_clocks_allow_dedicated_pins_without_merging",
+                                               "ftk_module_clocks_disable_sideclocks"};
+    std::string missing;
+    for (const char* companion : s_companions) {
+        if (cfg_is_on(companion, false)) continue;
+        if (!missing.empty()) missing += " and ";
+        missing += companion;
+    }
+    if (missing.empty()) return true;
+    MSG_FTK_MODULE_CLOCKS::E::MERGING_OFF_NEEDS_SETTINGS("ftk_module_clocks_enable_merging", missing.c_str())->post();
+    return false;
 }

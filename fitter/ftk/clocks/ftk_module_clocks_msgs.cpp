@@ -70,6 +70,13 @@ MSG_E* CLOCKS_E::CLOCK_CONGESTION_REGION_CONGESTED(const char* region_type, int 
                                                    int available, int used) {
     return ftk_msg_build_e(clocks_msg(177023), region_type, x1, y1, x2, y2, available, used);
 }
+MSG_E* CLOCKS_E::HOP_BUDGET_TOO_SMALL(const char* setting, int value, const char* source, const char* destination,
+                                      int default_value) {
+    return ftk_msg_build_e(clocks_msg(177027), setting, value, source, destination, default_value);
+}
+MSG_E* CLOCKS_E::MERGING_OFF_NEEDS_SETTINGS(const char* setting, const char* settings) {
+    return ftk_msg_build_e(clocks_msg(177028), setting, settings);
+}
 
 MSG_I* CLOCKS_I::FTK_PLL_NAME(const char* pll) { return ftk_msg_build_i(clocks_msg(177008), pll); }
 MSG_I* CLOCKS_I::CLOCK_CONGESTION_CLOCK_INFO(const char* kind, const char* node, const char* resource) {

@@ -123,6 +123,15 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_clocks[] = {
      "Can't place periphery clock %1!s! because part %2!s! has no periphery clock regions"
      "/EFTK_MODULE_CLOCKS_NO_PERIPHERY_CLOCK_REGIONS",
      FTK_MSG_CRITICAL_DEFAULT},
+    {177027, MSG_POST_TYPE_ERROR,
+     "Setting %1!s! has the value %2!d!, too few routing hops for %3!s! to reach %4!s!. Raise it, or remove it to "
+     "use its default of %5!d!"
+     "/EFTK_MODULE_CLOCKS_HOP_BUDGET_TOO_SMALL",
+     FTK_MSG_CRITICAL_DEFAULT},
+    {177028, MSG_POST_TYPE_ERROR,
+     "Setting %1!s! is off, which the clock module supports only with %2!s! on as well"
+     "/EFTK_MODULE_CLOCKS_MERGING_OFF_NEEDS_SETTINGS",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_CLOCKS : public FTK_MSG_CLASS {
@@ -158,6 +167,10 @@ public:
         static MSG_E* CLOCK_CONGESTION_REGION_CONGESTED(const char* region_type, int x1, int y1, int x2, int y2,
                                                         int available, int used);
         static MSG_E* NO_PERIPHERY_CLOCK_REGIONS(const char* clock, const char* part);
+        static MSG_E* HOP_BUDGET_TOO_SMALL(const char* setting, int value, const char* source, const char* destination,
+                                           int default_value);
+        // `settings`: the settings it needs on, joined by "and".
+        static MSG_E* MERGING_OFF_NEEDS_SETTINGS(const char* setting, const char* settings);
     };
 
     class I {

@@ -3,6 +3,7 @@
 // locations, and how urgent each clock cell is.
 #include "fitter/ftk/clocks/ftk_module_clocks_placercalls.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "host/cfg/cfg.h"
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_symbol.h"
@@ -141,8 +143,8 @@ void FTK_MODULE_CLOCKS::adjust_flexibility(FPP_CELL* cell, int& flexibility) {
         }
         flexibility = FTK_CLOCKS_FLEX_PLACE_NOW;
     } else if (type == IO_CLUSTER) {
-        static const int s_min_adjustable =
-            cfg_get_int_value("ftk_module_clocks_min_adjustable_io_flexibility", FTK_CLOCKS_FLEX_DEFER);
+        static const int s_min_adjustable = ftk_cfg_get_int_in_range("ftk_module_clocks_min_adjustable_io_flexibility",
+                                                                     FTK_CLOCKS_FLEX_DEFER, 0, INT_MAX);
         if (flexibility <= s_min_adjustable) return;
         const std::pair<FPP_SYMBOL, FPP_SYMBOL> inclk = iport_enum_to_symbol(CLKENA, DB_IPORT_IN_CLK, 0);
         bool non_global = false;

@@ -2,11 +2,13 @@
 // the extension of existing clock buffers, and the clock-buffer cells without atoms that
 // the heaviest signals get.
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "fitter/ftk/clocks/ftk_clocks_util.h"
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_merge_utility.h"
 #include "host/astr/astr_enum_strings.h"
 #include "host/cdb/cdb_atom_netlist.h"
@@ -106,11 +108,11 @@ unsigned FTK_MODULE_CLOCKS::get_global_promotion_weight_of_iterm(CDB_ATOM_ITERM*
     if (s_enable_override || s_debug) {
         const std::string type_text = astr_get_debug_string(atom->get_basic_type());
         if (s_enable_override) {
-            weight = static_cast<unsigned>(cfg_get_int_value(
-                stl_sprintf("ftk_module_clocks_%s_%s_global_promotion_weight_override", type_text.c_str(),
-                            port_name.c_str())
-                    .c_str(),
-                static_cast<int>(weight)));
+            weight = static_cast<unsigned>(
+                ftk_cfg_get_int_in_range(stl_sprintf("ftk_module_clocks_%s_%s_global_promotion_weight_override",
+                                                     type_text.c_str(), port_name.c_str())
+                                             .c_str(),
+                                         static_cast<int>(weight), 0, INT_MAX));
         }
         if (s_debug) {
             ftk_msg_debug("CLOCKS: Clock destination %s.%s (clock_iterm_weight is %d)", type_text.c_str(),
@@ -296,11 +298,13 @@ unsigned FTK_MODULE_CLOCKS::get_global_promotion_weight(FPP_CELL* cell) {
 }
 
 bool FTK_MODULE_CLOCKS::is_oterm_auto_promotable(CDB_ATOM_OTERM* oterm) const {
-    static const int s_min_core_fanout = cfg_get_int_value("ftk_clocks_min_core_autopromote_fanout", 2);
+    static const int s_min_core_fanout =
+        ftk_cfg_get_int_in_range("ftk_clocks_min_core_autopromote_fanout", 2, 0, INT_MAX);
     static const bool s_filter_by_type = cfg_is_on("ftk_clocks_filter_auto_promotion_candidates_by_type", true);
-    static const int s_min_clock_fanout = cfg_get_int_value("ftk_clocks_min_fanout_for_clocks", 2);
-    static const int s_min_async_fanout = cfg_get_int_value("ftk_clocks_min_fanout_for_async_reg_ctrl", 128);
-    static const int s_min_mem_fanout = cfg_get_int_value("ftk_clocks_min_fanout_for_mem_ctrl", 128);
+    static const int s_min_clock_fanout = ftk_cfg_get_int_in_range("ftk_clocks_min_fanout_for_clocks", 2, 0, INT_MAX);
+    static const int s_min_async_fanout =
+        ftk_cfg_get_int_in_range("ftk_clocks_min_fanout_for_async_reg_ctrl", 128, 0, INT_MAX);
+    static const int s_min_mem_fanout = ftk_cfg_get_int_in_range("ftk_clocks_min_fanout_for_mem_ctrl", 128, 0, INT_MAX);
     const CDB_ATOM_NODE* atom = oterm->get_my_node();
     const bool input_buffer = atom->is_io_ibuf() && oterm->get_port_type() == DB_OPORT_BUFFER_OUT;
     const bool core_source = ftk_clocks_atom_is_in_core(atom) && !CUT_LCELL_UTIL::oterm_is_comb_vcc(oterm) &&

@@ -287,6 +287,12 @@ public:
     static void find_locs_from_fpp_rr_graph(FPP_LOCATION* src_location, const FPP_SYMBOL src_port,
                                             const FPP_SYMBOL dst_loc_type, const FPP_SYMBOL dst_port,
                                             std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth, bool fanout);
+    // The same locations, each once, in the order a breadth-first walk meets them: time
+    // linear in the nodes and edges within `max_rr_depth` + 1 edges, whatever its size.
+    static void find_distinct_locs_from_fpp_rr_graph(FPP_LOCATION* src_location, const FPP_SYMBOL src_port,
+                                                     const FPP_SYMBOL dst_loc_type, const FPP_SYMBOL dst_port,
+                                                     std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth,
+                                                     bool fanout);
     // Routing elements of `re_dev_type` (any for DEV_ELEMENT_INVALID) 1 to `max_depth`
     // edges away, depth first; the walk never passes through core wires.
     void collect_res_in_fanin_by_type(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM re_dev_type, int max_depth,

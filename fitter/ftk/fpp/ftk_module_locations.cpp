@@ -4,6 +4,7 @@
 #include <list>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/fpp/ftk_walk_within_budget.h"
 #include "host/cfg/cfg.h"
 #include "host/dstr/dstr_translator.h"
 #include "host/dygr/dygr_die_info.h"
@@ -170,8 +171,70 @@ void FTK_MODULE::create_clustered_location(const FPP_SYMBOL common_ancestor_clus
 
 namespace {
 
-// The pair-finding walk over the periphery routing graph; no visited set, so a
-// destination reached along several paths is offered once per path.
+// The pair-finding walk over the periphery routing graph: every node reached is offered
+// as a destination, and nodes are walked on while edges are left. A node met again with
+// no more edges left than before offers nothing new below it.
+class FTK_RR_CLUSTER_WALK {
+public:
+    using NODE = FPP_RR_NODE*;
+    using RESULT = bool;
+    using NEIGHBOURS = std::vector<FPP_RR_NODE*>;
+    struct STATE {};
+
+    FTK_RR_CLUSTER_WALK(FTK_MODULE& module, const FPP_SYMBOL& common_ancestor_cluster_type, int* num_clusters,
+                        FPP_LOCATION* src_location, const FPP_SYMBOL& src_ancestor_type, const FPP_SYMBOL& dst_loc_type,
+                        const FPP_SYMBOL& dst_port, const FPP_SYMBOL& dst_ancestor_type)
+        : m_module(module),
+          m_common_ancestor_cluster_type(common_ancestor_cluster_type),
+          m_num_clusters(num_clusters),
+          m_src_location(src_location),
+          m_src_ancestor_type(src_ancestor_type),
+          m_dst_loc_type(dst_loc_type),
+          m_dst_port(dst_port),
+          m_dst_ancestor_type(dst_ancestor_type) {}
+
+    // `budget`: the edges left after the one into the node; the source has all of them.
+    bool enter(NODE node, int budget, STATE*, RESULT*) {
+        if (m_is_source) {
+            m_is_source = false;
+        } else {
+            offer(node);
+        }
+        FTK_WALK_MEMO::REACH reach;
+        if (budget < 0 || m_memo.covers(static_cast<uint64_t>(node->id()), budget, &reach)) return false;
+        m_memo.expand(static_cast<uint64_t>(node->id()), budget);
+        return true;
+    }
+    const NEIGHBOURS& neighbours(NODE node, const STATE&) const { return node->fanout(); }
+    bool follow(NODE, STATE*, NODE) const { return true; }
+    void returned(NODE, STATE*, NODE, RESULT) const {}
+    RESULT leave(NODE node, int, STATE*) {
+        m_memo.expanded(static_cast<uint64_t>(node->id()), FTK_WALK_MEMO::REACH());
+        return false;
+    }
+
+private:
+    void offer(FPP_RR_NODE* node) {
+        FPP_LOCATION* dst_location = node->location();
+        if (node->port() != m_dst_port || dst_location == NULL || dst_location->type() != m_dst_loc_type) return;
+        bool created = false;
+        m_module.create_clustered_location(m_common_ancestor_cluster_type, m_src_location, dst_location,
+                                           *m_num_clusters, m_src_ancestor_type, m_dst_ancestor_type, &created);
+        if (created) ++*m_num_clusters;
+    }
+
+    FTK_MODULE& m_module;
+    FPP_SYMBOL m_common_ancestor_cluster_type;
+    int* m_num_clusters;
+    FPP_LOCATION* m_src_location;
+    FPP_SYMBOL m_src_ancestor_type;
+    FPP_SYMBOL m_dst_loc_type;
+    FPP_SYMBOL m_dst_port;
+    FPP_SYMBOL m_dst_ancestor_type;
+    bool m_is_source = true;
+    FTK_WALK_MEMO m_memo;
+};
+
 void ftk_cluster_from_fpp_rr_node(FTK_MODULE& module, const FPP_SYMBOL& common_ancestor_cluster_type, int* num_clusters,
                                   FPP_LOCATION* src_location, FPP_RR_NODE* src_rr_node,
                                   const FPP_SYMBOL& src_ancestor_type, const FPP_SYMBOL& dst_loc_type,
@@ -179,20 +242,9 @@ void ftk_cluster_from_fpp_rr_node(FTK_MODULE& module, const FPP_SYMBOL& common_a
     FTK_IE_UNLESS_TEXT(src_rr_node != NULL, "src_rr_node");
     FTK_IE_UNLESS(num_clusters && *num_clusters >= 0);
     FTK_IE_UNLESS(max_rr_depth >= 0);
-    for (FPP_RR_NODE* fanout : src_rr_node->fanout()) {
-        FPP_LOCATION* dst_location = fanout->location();
-        if (fanout->port() == dst_port && dst_location != NULL && dst_location->type() == dst_loc_type) {
-            bool created = false;
-            module.create_clustered_location(common_ancestor_cluster_type, src_location, dst_location, *num_clusters,
-                                             src_ancestor_type, dst_ancestor_type, &created);
-            if (created) ++*num_clusters;
-        }
-        if (max_rr_depth > 0) {
-            ftk_cluster_from_fpp_rr_node(module, common_ancestor_cluster_type, num_clusters, src_location, fanout,
-                                         src_ancestor_type, dst_loc_type, dst_port, dst_ancestor_type,
-                                         max_rr_depth - 1);
-        }
-    }
+    FTK_RR_CLUSTER_WALK walk(module, common_ancestor_cluster_type, num_clusters, src_location, src_ancestor_type,
+                             dst_loc_type, dst_port, dst_ancestor_type);
+    ftk_walk_within_budget(walk, src_rr_node, max_rr_depth);
 }
 
 }  // namespace
@@ -223,9 +275,14 @@ namespace {
 
 // The pair-finding walk over the device routing graph: a routing element of the
 // destination port's type at a destination block ends it, whether or not it is the
-// asked bit.
+// asked bit. An element met again with no more hops left than before finds nothing new.
 class FTK_MCF_CLUSTER_WALK {
 public:
+    using NODE = DEV_GLOBAL_ID;
+    using RESULT = bool;
+    using NEIGHBOURS = DEV_GID_VECTOR;
+    struct STATE {};
+
     FTK_MCF_CLUSTER_WALK(FTK_MODULE& module, const DYGR_DIE_INFO* die_info, const DEV_DIE_INFO* dev_die_info,
                          const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
                          const FPP_DEVICE* fpp_device, const FPP_SYMBOL& common_ancestor_cluster_type,
@@ -253,6 +310,12 @@ public:
         FTK_IE_UNLESS_TEXT(m_dst_dev_type != DEV_ELEMENT_INVALID && m_dst_port_type != DB_MAX_INPUT_PORT_TYPE,
                            "dst_dev_type != DEV_ELEMENT_INVALID && dst_port_type != DB_MAX_INPUT_PORT_TYPE");
         FTK_IE_UNLESS(max_rr_depth >= 0);
+        m_src_loc = src_loc;
+        m_memo.clear();
+        ftk_walk_within_budget(*this, re_gid, max_rr_depth);
+    }
+
+    bool enter(NODE re_gid, int budget, STATE*, RESULT*) {
         const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(re_gid);
         FTK_IE_UNLESS(re != NULL);
 
@@ -265,17 +328,26 @@ public:
             if (m_dst_port_index < input_re_gids.size() && input_re_gids[m_dst_port_index] == re_gid) {
                 FPP_LOCATION* dst_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(dst_blk_gid));
                 bool created = false;
-                m_module.create_clustered_location(m_common_ancestor_cluster_type, src_loc, dst_loc, *m_num_clusters,
+                m_module.create_clustered_location(m_common_ancestor_cluster_type, m_src_loc, dst_loc, *m_num_clusters,
                                                    m_src_ancestor_type, m_dst_ancestor_type, &created);
                 if (created) ++*m_num_clusters;
             }
-            return;
+            return false;
         }
-        if (max_rr_depth <= 0) return;
-        for (DEV_GLOBAL_ID dst_re_gid : m_die_info->get_fanouts(re_gid)) {
-            FTK_IE_UNLESS(dst_re_gid != DEV_ILLEGAL_GLOBAL_ID);
-            walk(src_loc, dst_re_gid, max_rr_depth - 1);
-        }
+        FTK_WALK_MEMO::REACH reach;
+        if (budget <= 0 || m_memo.covers(static_cast<uint64_t>(re_gid), budget, &reach)) return false;
+        m_memo.expand(static_cast<uint64_t>(re_gid), budget);
+        return true;
+    }
+    const NEIGHBOURS& neighbours(NODE re_gid, const STATE&) const { return m_die_info->get_fanouts(re_gid); }
+    bool follow(NODE, STATE*, NODE next) const {
+        FTK_IE_UNLESS_TEXT(next != DEV_ILLEGAL_GLOBAL_ID, "dst_re_gid != DEV_ILLEGAL_GLOBAL_ID");
+        return true;
+    }
+    void returned(NODE, STATE*, NODE, RESULT) const {}
+    RESULT leave(NODE re_gid, int, STATE*) {
+        m_memo.expanded(static_cast<uint64_t>(re_gid), FTK_WALK_MEMO::REACH());
+        return false;
     }
 
 private:
@@ -292,6 +364,8 @@ private:
     DB_INPUT_PORT_TYPE m_dst_port_type;
     unsigned short m_dst_port_index;
     FPP_SYMBOL m_dst_ancestor_type;
+    FPP_LOCATION* m_src_loc = nullptr;
+    FTK_WALK_MEMO m_memo;
 };
 
 }  // namespace

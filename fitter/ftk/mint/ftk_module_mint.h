@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fitter/ftk/fpp/ftk_hop_budget.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/io/ftk_io_bank_util.h"
 #include "fitter/ftk/mint/ftk_module_mint_arch.h"
@@ -418,6 +419,8 @@ public:
     bool m_atoms_duplicated;
     FTK_DUP_GROUP_MAP m_ldc_atom_to_dup_group;
     bool m_ldc_duplication_done;
+    // The hop budgets 181056 named already: each is named once per compile.
+    std::set<std::string, std::less<std::string>, MEM_STL_ALLOCATOR<std::string>> m_reported_hop_budgets;
 
     // Types, ports, resources and requirements; the pad type is the host's name of the pad element.
     FPP_SYMBOL TYPE;
@@ -539,6 +542,19 @@ public:
     FPP_SYMBOL CQB_IO_ID_NEG;
     FPP_SYMBOL LDC_TYPE;
 
+    // Posts 181056 naming the budget, once per compile, for `source` that did not reach
+    // `destination` with `value` hops.
+    void report_hop_budget(const FTK_HOP_BUDGET& budget, int value, const char* source, const char* destination);
+    // The same for each of the budgets set below its default; false when there is none,
+    // so the failure is the library's.
+    bool report_hop_budgets_below_default(const FTK_HOP_BUDGET* budgets, size_t count, const char* source,
+                                          const char* destination);
+    template <size_t N>
+    bool report_hop_budgets_below_default(const FTK_HOP_BUDGET (&budgets)[N], const char* source,
+                                          const char* destination) {
+        return report_hop_budgets_below_default(budgets, N, source, destination);
+    }
+
 private:
     void intern_symbols();
     void build_pad_maps();
@@ -571,6 +587,7 @@ private:
     void create_tbioc_routing_to_mint_blocks();
     // How a walk from one PHY bit finds its block, with the texts of its reports.
     struct FTK_HPHY_WALK {
+        FTK_HOP_BUDGET budget;
         bool fanout;
         DEV_ELEMENT_ENUM re_kind;
         DEV_ELEMENT_ENUM block_kind;
@@ -579,8 +596,10 @@ private:
         const char* gid_text;
         const char* loc_text;
     };
+    std::vector<unsigned> walk_from_hphy_bit(const FTK_HPHY_WALK& walk, DEV_GLOBAL_ID hphy_re_gid, int max_hops) const;
     // The location, of type `loc_type`, of the one block the bit's walk reaches; null
-    // when the walk finds none and the hard-PHY skip is on, or after a report.
+    // when the walk finds none and the hard-PHY skip is on, or after a report (181056 when
+    // the walk would find the block with the budget's default).
     FPP_LOCATION* find_hphy_bit_location(const FTK_HPHY_WALK& walk, FPP_SYMBOL loc_type, DEV_GLOBAL_ID hphy_gid,
                                          DEV_GLOBAL_ID hphy_re_gid, int max_hops, const char* port_name, unsigned bit);
 };

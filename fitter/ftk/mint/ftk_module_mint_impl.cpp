@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_impl.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <set>
 #include <string>
@@ -15,10 +16,12 @@
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_atom_mod.h"
+#include "fitter/ftk/mint/ftk_module_mint_msgs.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cfg/cfg.h"
 #include "host/dev/dev_location.h"
 #include "host/dev/dev_pad_info.h"
+#include "host/dstr/dstr_debug_string.h"
 #include "host/dygr/dygr_die_info.h"
 #include "host/dygr/dygr_gid_info_database.h"
 #include "host/dygr/dygr_place_block_hierarchy_info.h"
@@ -379,7 +382,8 @@ FPP_LOCATION* FTK_MODULE_MINT::get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) cons
 }
 
 void FTK_MODULE_MINT::get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const {
-    static const int max_cps_to_io_hops = cfg_get_int_value("ftk_module_mint_max_cps_to_io_hops", 10);
+    static const int max_cps_to_io_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_cps_to_io_hops", 10, 1, INT_MAX);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(cps_gid);
     FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "cps_gid != DEV_ILLEGAL_GLOBAL_ID");
     if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -815,7 +819,7 @@ void FTK_MODULE_MINT::add_dqslb_control_path_resources() {
 }
 
 void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
-    static const int max_tbioc_hops = cfg_get_int_value("ftk_module_mint_max_tbioc_hops", 10);
+    static const int max_tbioc_hops = ftk_cfg_get_int_in_range("ftk_module_mint_max_tbioc_hops", 10, 1, INT_MAX);
     const std::vector<MCF_DESTINATION_PORT> dsts = {
         {DEV_ELEMENT_LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0},
         {DEV_ELEMENT_DQS_CONFIG, DB_IPORT_CLK, 0},
@@ -836,8 +840,11 @@ void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
         for (FPP_LOCATION* loc : m_device->locations(dst_loc_type)) {
             FPP_RR_NODE* node = loc->rr_node(dst_port);
             if (node == nullptr) continue;
+            // Only ftk_module_clocks_dont_create_fake_clkena_location leaves the clock module
+            // without its fake driver: then no core signal reaches these inputs through it.
             if (!ftk_clocks_module_add_fanout_to_fake_clkmux_group_clkout(clocks_module, node)) {
-                FTK_IE("Couldn't hook up memory interface to 'fake' clkmux group");
+                ftk_msg_debug("MINT: no 'fake' clkmux group to hook the memory interface up to");
+                return;
             }
         }
     }
@@ -1368,7 +1375,8 @@ void FTK_MODULE_MINT::create_hmcphy_locations() {
 }
 
 void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_PORT_TYPE port) {
-    static const int max_ldc_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_ldc_to_hphy_re_hops", 5);
+    static const int max_ldc_to_hphy_re_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_ldc_to_hphy_re_hops", 5, 1, INT_MAX);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1421,14 +1429,16 @@ void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_POR
 
 void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPUT_PORT_TYPE port,
                                                 FPP_SYMBOL* port_symbols, unsigned int max_port_width) {
-    static const int max_hphy_to_io_re_hops = cfg_get_int_value("ftk_module_mint_max_hphy_to_io_re_hops", 5);
-    static const FTK_HPHY_WALK s_walk = {true,
+    static const FTK_HPHY_WALK s_walk = {{"ftk_module_mint_max_hphy_to_io_re_hops", 5, 1},
+                                         true,
                                          DEV_ELEMENT_DDIO_OUT_HPHY_IN,
                                          DEV_ELEMENT_DDIO_OUT,
                                          "driven by",
                                          "ddio_re_gids.size() == 1",
                                          "ddio_gid != DEV_ELEMENT_INVALID",
                                          "ddio_loc && ddio_loc->has_type(DDIO_OUT)"};
+    static const int max_hphy_to_io_re_hops =
+        ftk_cfg_get_int_in_range(s_walk.budget.key, s_walk.budget.default_value, s_walk.budget.min_value, INT_MAX);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1467,14 +1477,16 @@ void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPU
 }
 
 void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
-    static const int max_lfifo_to_hphy_re_hops = cfg_get_int_value("ftk_module_mint_max_lfifo_to_hphy_re_hops", 5);
-    static const FTK_HPHY_WALK s_walk = {false,
+    static const FTK_HPHY_WALK s_walk = {{"ftk_module_mint_max_lfifo_to_hphy_re_hops", 5, 1},
+                                         false,
                                          DEV_ELEMENT_LFIFO_RDATA_VALID_OUT,
                                          DEV_ELEMENT_LFIFO,
                                          "that drives",
                                          "lfifo_re_gids.size() == 1",
                                          "lfifo_gid != DEV_ELEMENT_INVALID",
                                          "lfifo_loc && lfifo_loc->has_type(LFIFO)"};
+    static const int max_lfifo_to_hphy_re_hops =
+        ftk_cfg_get_int_in_range(s_walk.budget.key, s_walk.budget.default_value, s_walk.budget.min_value, INT_MAX);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1502,19 +1514,47 @@ void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
     }
 }
 
-FPP_LOCATION* FTK_MODULE_MINT::find_hphy_bit_location(const FTK_HPHY_WALK& walk, FPP_SYMBOL loc_type,
-                                                      DEV_GLOBAL_ID hphy_gid, DEV_GLOBAL_ID hphy_re_gid, int max_hops,
-                                                      const char* port_name, unsigned bit) {
+std::vector<unsigned> FTK_MODULE_MINT::walk_from_hphy_bit(const FTK_HPHY_WALK& walk, DEV_GLOBAL_ID hphy_re_gid,
+                                                          int max_hops) const {
     std::vector<unsigned> walked;
     if (walk.fanout) {
         collect_res_in_fanout_by_type(hphy_re_gid, walk.re_kind, max_hops, walked);
     } else {
         collect_res_in_fanin_by_type(hphy_re_gid, walk.re_kind, max_hops, walked);
     }
-    const std::vector<unsigned> re_gids = ftk_mint_first_seen(walked);
+    return walked;
+}
+
+void FTK_MODULE_MINT::report_hop_budget(const FTK_HOP_BUDGET& budget, int value, const char* source,
+                                        const char* destination) {
+    if (!m_reported_hop_budgets.insert(budget.key).second) return;
+    MSG_FTK_MODULE_MINT::E::HOP_BUDGET_TOO_SMALL(budget.key, value, source, destination, budget.default_value)->post();
+}
+
+bool FTK_MODULE_MINT::report_hop_budgets_below_default(const FTK_HOP_BUDGET* budgets, size_t count, const char* source,
+                                                       const char* destination) {
+    const std::vector<FTK_HOP_BUDGET_VALUE> below = ftk_hop_budgets_below_default(budgets, count);
+    for (const FTK_HOP_BUDGET_VALUE& budget : below)
+        report_hop_budget(*budget.budget, budget.value, source, destination);
+    return !below.empty();
+}
+
+FPP_LOCATION* FTK_MODULE_MINT::find_hphy_bit_location(const FTK_HPHY_WALK& walk, FPP_SYMBOL loc_type,
+                                                      DEV_GLOBAL_ID hphy_gid, DEV_GLOBAL_ID hphy_re_gid, int max_hops,
+                                                      const char* port_name, unsigned bit) {
+    const std::vector<unsigned> re_gids = ftk_mint_first_seen(walk_from_hphy_bit(walk, hphy_re_gid, max_hops));
     if (m_debug) {
         ftk_msg_debug("FOUND %d REs %s HPHY %s port %s[%u]", static_cast<int>(re_gids.size()), walk.relation,
                       gid_to_string(hphy_gid).c_str(), port_name, bit);
+    }
+    if (re_gids.size() != 1 && max_hops < walk.budget.default_value &&
+        ftk_mint_first_seen(walk_from_hphy_bit(walk, hphy_re_gid, walk.budget.default_value)).size() == 1) {
+        report_hop_budget(
+            walk.budget, max_hops,
+            stl_sprintf("bit %u of port %s of the hard PHY %s", bit, port_name, m_die_info->get_name(hphy_gid).c_str())
+                .c_str(),
+            stl_sprintf("its %s", dstr_get_debug_string(walk.block_kind).c_str()).c_str());
+        return nullptr;
     }
     if (re_gids.empty() &&
         cfg_is_on("ftk_module_mint_skip_device_assertions_for_hphy", m_family_enum == DEV_FAMILY_MIRTEL)) {

@@ -120,6 +120,10 @@ MSG_E* MINT_E::HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const ch
     return ftk_msg_build_e(mint_msg(181054), bit, port, phy, first, second);
 }
 MSG_E* MINT_E::PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part) { return ftk_msg_build_e(mint_msg(181055), part); }
+MSG_E* MINT_E::HOP_BUDGET_TOO_SMALL(const char* setting, int value, const char* source, const char* destination,
+                                    int default_value) {
+    return ftk_msg_build_e(mint_msg(181056), setting, value, source, destination, default_value);
+}
 MSG_E* MINT_E::HPHY_DQ_PIN_WITHOUT_GROUP(int bit, const char* phy, const char* pin) {
     return ftk_msg_build_e(mint_msg(181057), bit, phy, pin);
 }

@@ -211,6 +211,11 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_mint[] = {
      "modelled. Turn the setting off, or turn ftk_module_mint_autodisable off to model the memory-interface "
      "blocks/EFTK_MODULE_MINT_PHY_CLK_NETWORK_WITHOUT_CHAINS",
      FTK_MSG_CRITICAL_DEFAULT},
+    {181056, MSG_POST_TYPE_ERROR,
+     "Setting %1!s! has the value %2!d!, too few routing hops for %3!s! to reach %4!s!. Raise it, or remove it to "
+     "use its default of %5!d!"
+     "/EFTK_MODULE_MINT_HOP_BUDGET_TOO_SMALL",
+     FTK_MSG_CRITICAL_DEFAULT},
     {181057, MSG_POST_TYPE_ERROR,
      "Bit %1!d! of the DQ output of the hard PHY %2!s! drives pin %3!s!, which belongs to no DQS group. The PHY's DQ "
      "bits reach the pins of its DQS groups: clock the pin's DDIO registers from its group's strobe or clock phase "
@@ -276,6 +281,8 @@ public:
                                             const char* block_type);
         static MSG_E* HPHY_BIT_TO_TWO_PINS(int bit, int port, const char* phy, const char* first, const char* second);
         static MSG_E* PHY_CLK_NETWORK_WITHOUT_CHAINS(const char* part);
+        static MSG_E* HOP_BUDGET_TOO_SMALL(const char* setting, int value, const char* source, const char* destination,
+                                           int default_value);
         static MSG_E* HPHY_DQ_PIN_WITHOUT_GROUP(int bit, const char* phy, const char* pin);
         static MSG_E* DQS_LOGIC_WITHOUT_GROUP(const char* atom);
     };

@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_phyclk.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -33,6 +34,15 @@
 #include "host/gen/gen.h"
 
 namespace {
+
+// The walks that lead from a PLL's output counters to a PHY clock buffer, and cluster
+// the buffer with the PLL: the clock module's from the counters, this module's from
+// the transceiver clock lines and over the periphery routing.
+const FTK_HOP_BUDGET s_phyclk_ffpll_budgets[] = {
+    {"ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19, 1},
+    {"ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1},
+    {"ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1},
+};
 
 // The device enumerations of the parts whose buffers may lack their wiring.
 constexpr DEV_DEVICE_ENUM FTK_TORVIK_W8_FIRST_DEVICE = 345;
@@ -164,10 +174,11 @@ bool FTK_MODULE_MINT_PHYCLK::is_required() {
 bool FTK_MODULE_MINT_PHYCLK::create_device() {
     FTK_PROFILE_BIN bin("FTK_MODULE_MINT_PHYCLK::create_device");
     static const int s_counter_to_phyclk_hops =
-        cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4);
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1, INT_MAX);
     static const int s_counter_to_phyclk_fpp_hops =
-        cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10);
-    static const int s_phyclk_to_ldc_hops = cfg_get_int_value("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16);
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1, INT_MAX);
+    static const int s_phyclk_to_ldc_hops =
+        ftk_cfg_get_int_in_range("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1, INT_MAX);
 
     int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     const int num_phy_clkbufs = m_place_info->get_num_element(DEV_ELEMENT_PHY_CLKBUF);
@@ -223,7 +234,9 @@ bool FTK_MODULE_MINT_PHYCLK::create_device() {
         if (loc->ancestors(FFPLL_GROUP).empty()) {
             ftk_msg_debug("Couldn't cluster phy_clkbuf device location into any FFPLL_GROUP");
             ftk_msg_debug("\tPHY_CLKBUF location name: %s", loc->cname());
-            FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
+            if (!m_mint.report_hop_budgets_below_default(s_phyclk_ffpll_budgets, "PLL output counters",
+                                                         stl_sprintf("PHY clock buffer %s", loc->cname()).c_str()))
+                FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
             continue;
         }
         add_low_skew_counter_resources(loc, is_center);

@@ -1,6 +1,7 @@
 #include "fitter/ftk/mint/ftk_module_mint_phyclk_dr.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -27,6 +28,13 @@
 #include "host/gen/gen.h"
 
 namespace {
+
+// The walks that lead from a PLL's LVDS outputs to a PHY clock buffer, and cluster the
+// buffer with the PLL: from the transceiver clock lines and over the periphery routing.
+const FTK_HOP_BUDGET s_phyclk_dr_ffpll_budgets[] = {
+    {"ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1},
+    {"ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1},
+};
 
 struct FTK_PHYCLK_DR_NAMED_SYMBOL {
     FPP_SYMBOL FTK_MODULE_MINT_PHYCLK_DR::*member;
@@ -55,12 +63,13 @@ int s_phyclk_dr_phyclk_to_ldc_hops = 0;
 void ftk_phyclk_dr_read_depths() {
     static const bool s_read = [] {
         s_phyclk_dr_counter_to_phyclk_hops =
-            cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4);
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1, INT_MAX);
         s_phyclk_dr_counter_to_phyclk_fpp_hops =
-            cfg_get_int_value("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10);
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1, INT_MAX);
         s_phyclk_dr_lvds_output_to_ldc_hops =
-            cfg_get_int_value("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10);
-        s_phyclk_dr_phyclk_to_ldc_hops = cfg_get_int_value("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16);
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10, 1, INT_MAX);
+        s_phyclk_dr_phyclk_to_ldc_hops =
+            ftk_cfg_get_int_in_range("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1, INT_MAX);
         return true;
     }();
     (void)s_read;
@@ -192,7 +201,10 @@ void FTK_MODULE_MINT_PHYCLK_DR::check_phy_clkbuf_locations() {
                 ftk_msg_debug("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
                 continue;
             }
-            FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
+            if (!m_mint.report_hop_budgets_below_default(
+                    s_phyclk_dr_ffpll_budgets, "PLL LVDS outputs",
+                    stl_sprintf("PHY clock buffer %s", phy_clkbuf->cname()).c_str()))
+                FTK_IE("Couldn't cluster PHY_CLKBUF device location into any FFPLL_GROUP");
             continue;
         }
         for (unsigned bit = 0; bit < PHY_CLKBUF_CLK_WIDTH; ++bit) {
@@ -310,8 +322,10 @@ void FTK_MODULE_MINT_PHYCLK_DR::check_phy_clkbuf_routing() {
                 std::vector<FPP_LOCATION*> lvds_fanout_locs;
                 FPP_LOCATION* lvds_loc = m_fpp_device->location_by_payload(static_cast<int64_t>(lvds_gid));
                 if (lvds_loc != nullptr) {
-                    find_locs_from_fpp_rr_graph(lvds_loc, lvds_port, LEVELING_DELAY_CHAIN,
-                                                IPORT_LEVELING_DELAY_CLKIN, lvds_fanout_locs, depth + 2, true);
+                    // The port nodes add two edges to the routing elements' path.
+                    const int rr_depth = depth > INT_MAX - 2 ? INT_MAX : depth + 2;
+                    find_distinct_locs_from_fpp_rr_graph(lvds_loc, lvds_port, LEVELING_DELAY_CHAIN,
+                                                         IPORT_LEVELING_DELAY_CLKIN, lvds_fanout_locs, rr_depth, true);
                 }
                 std::vector<unsigned> lvds_fanout_res;
                 collect_res_in_fanout_by_type(lvds_re, DEV_ELEMENT_LDC_CLK_IN, depth, lvds_fanout_res);
