@@ -346,6 +346,13 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'xcvr:u_bonded|ch1|rx_pma' (atoms[44]): field 'outputs': torvik_hssi_rx_pcs_pma_interface: one of its "
          "outputs must drive a torvik_hssi_8g_rx_pcs or a torvik_hssi_10g_rx_pcs or a torvik_hssi_gen3_rx_pcs, or one "
          "of its outputs must drive a torvik_hssi_rx_pld_pcs_interface; it drives nothing"},
+        // The controller's logic the back end traces from a reconfiguration interface.
+        {"TRV44H", "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|snmm_address[0]", nullptr,
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[53]): field 'inputs': torvik_hssi_snmm_interface: input 3354 reaches, "
+         "through core logic, the arbiter register of logical interface 0, "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]' "
+         "(atoms[49]), a torvik_ff, but input 3356 reaches none: the controller addresses a reconfiguration interface "
+         "from the logical interface that writes it"},
         {"DRL8H", "xcvr:u_pcie|ch1|tx_pld", nullptr,
          "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'outputs': dralen_hssi_hd_bxlpe2_hip_top lane 1 has a receiver "
          "but no transmitter: output 5265 must drive input 4851 of a dralen_hssi_tx_pld_pcs_interface; it drives "
@@ -634,6 +641,26 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "drive only one input 4802 of a dralen_hssi_rx_pcs_pma_interface (a wire of one channel); it drives input "
          "4802 of 'xcvr:u_pcie|ch0|rx_pma' (atoms[115]), a dralen_hssi_rx_pcs_pma_interface, and input 4802 of "
          "'xcvr:u_pcie|ch1|rx_pma' (atoms[135]), a dralen_hssi_rx_pcs_pma_interface"},
+        // A reconfiguration interface served by no one logical interface of its controller.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|snmm", 3356, 0, "", 0}},
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[54]): field 'inputs': torvik_hssi_snmm_interface: input 3354 reaches, "
+         "through core logic, the arbiter register of logical interface 0, "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]' "
+         "(atoms[49]), a torvik_ff, but input 3356 reaches none: the controller addresses a reconfiguration interface "
+         "from the logical interface that writes it"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|snmm", 3356, 0, 
+           "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]",
+           9},
+          {"xcvr:u_bonded|ch1|snmm", 3354, 0, 
+           "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[20]",
+           9}},
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[54]): field 'inputs': torvik_hssi_snmm_interface: its inputs reach, "
+         "through core logic, the channel-map RAM "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a0' "
+         "(atoms[47]), a torvik_ram_block, but inputs 3356 and 3354 reach no arbiter register naming a logical "
+         "interface: the controller serves a reconfiguration interface from one of them"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch0|tx_pcs", 4523, 0, "xcvr:u_bonded|ch0|tx_pld", 5877}},
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
