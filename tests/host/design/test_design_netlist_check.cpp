@@ -568,6 +568,14 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "a dralen_ir_fifo_userdes, so output 508 or 509 may drive nothing else (a DDIO input's registers feed its "
          "pin's one read FIFO); they drive input 31 of 'mem:u_mem|rdfifo[2]' (atoms[66]), a dralen_ir_fifo_userdes, "
          "and input 31 of 'mem:u_mem|rdfifo[1]' (atoms[65]), a dralen_ir_fifo_userdes"},
+        // The fitter would pass a transceiver clock from a calibration pin through a divider,
+        // and the termination block's input with it.
+        {"MRT15H",
+         {{"xcvr:u_duplex|cmu_mux", 4699, 0, "rzq~input", 113}},
+         "atom 'rzq~input' (atoms[40]): field 'outputs': mirtel_io_ibuf: output 113 drives input 3620 of a "
+         "mirtel_termination, so output 113 may drive nothing else (a calibration pin feeds its termination block "
+         "alone); they drive input 3620 of 'oct:u_oct|cal' (atoms[41]), a mirtel_termination, and input 4699 of "
+         "'xcvr:u_duplex|cmu_mux' (atoms[62]), a mirtel_hssi_cdr_refclk_select_mux"},
         // Transceivers: clocks, the wires of a channel, its PCS and a bonded group.
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 5978, 0, "xcvr:u_bonded|refclk_div", 5816}},
