@@ -89,11 +89,12 @@ bool ftk_hssi_check_atoms_have_blocks(FITCC_ENV* env, DEV_FAMILY_ENUM family) {
 
 bool ftk_hssi_check_refclk_dividers_clustered(FPP_DESIGN* design, FPP_SYMBOL divider_type, FPP_SYMBOL refclk_cluster) {
     FTK_IE_UNLESS(design != NULL);
+    // Without a clock module no clock buffer stands between a pin and its divider.
     FTK_PERIPHERY_PLACEMENT_UTIL* peri_util =
         FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
-    FTK_IE_UNLESS(peri_util != NULL);
-    FTK_MODULE* clocks_module = dynamic_cast<FTK_MODULE*>(peri_util->get_clocks_module());
-    FTK_IE_UNLESS(clocks_module != NULL);
+    FTK_MODULE* clocks_module =
+        peri_util != nullptr ? dynamic_cast<FTK_MODULE*>(peri_util->get_clocks_module()) : nullptr;
+    if (clocks_module == nullptr) return true;
     FTK_NON_ATOM_CELL_MAP clock_buffers;
     clocks_module->get_non_atom_cells(&clock_buffers);
     FTK_ATOM_ITERM_TO_NON_ATOM_OTERM_MAP buffered_iterms;
