@@ -638,6 +638,12 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          {{"xcvr:u_pcie|ch0|rx_datapath", 4677, 0, nullptr, 0}},
          "atom 'xcvr:u_pcie|ch0|rx_datapath' (atoms[119]): field 'inputs': dralen_hssi_rx_pcs_datapath: input 4677 "
          "must be driven by output 5555 of a dralen_hssi_8g_rx_pcs; it is not connected"},
+        // A receiver's PCS auxiliary block cut from both its CDR and its PIPE.
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch2|rx_aux", 3219, 0, nullptr, 0}, {"xcvr:u_pcie|ch2|rx_pipe", 4666, 0, nullptr, 0}},
+         "atom 'xcvr:u_pcie|ch2|rx_aux' (atoms[156]): field 'inputs': dralen_hssi_rx_pcs_aux: input 3219 must be "
+         "driven by output 4255 of a dralen_hssi_channel_pll, or output 5702 must drive input 4666 of a "
+         "dralen_hssi_rx_pipe; it is not connected"},
         {"DRL8H",
          {{"xcvr:u_duplex|rx_pcs", 4441, 0, "xcvr:u_duplex|tx_pcs", 5535}},
          "atom 'xcvr:u_duplex|rx_pcs' (atoms[69]): field 'inputs': dralen_hssi_8g_rx_pcs: input 4441, where "
