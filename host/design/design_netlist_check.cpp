@@ -790,6 +790,12 @@ const DNC_FANOUT_RULE s_fanout_rules[] = {
      {CDB_ATOM_BASIC_TERMINATION, {3620}},
      {{DNC_ANY_ATOM, {}}},
      "a calibration pin feeds its termination block alone"},
+    {CDB_ATOM_BASIC_IO_IBUF,
+     DNC_ALL,
+     {{113, 113}},
+     {CDB_ATOM_BASIC_HSSI_PMA_RX_BUF, {4459}},
+     {{DNC_ANY_ATOM, {}}},
+     "a transceiver receiver's pin feeds its receive buffer alone"},
     // A read FIFO sits in its pin's input path, right behind the DDIO input.
     {CDB_ATOM_BASIC_DDIO_IN,
      DNC_ALL,

@@ -576,6 +576,13 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "mirtel_termination, so output 113 may drive nothing else (a calibration pin feeds its termination block "
          "alone); they drive input 3620 of 'oct:u_oct|cal' (atoms[41]), a mirtel_termination, and input 4699 of "
          "'xcvr:u_duplex|cmu_mux' (atoms[62]), a mirtel_hssi_cdr_refclk_select_mux"},
+        // Likewise a transceiver clock from a receiver's data pin.
+        {"TRV44H-ES",
+         {{"xcvr:u_bonded|lc_pll", 6068, 0, "xcvr:u_bonded|ch1|rx~input", 113}},
+         "atom 'xcvr:u_bonded|ch1|rx~input' (atoms[39]): field 'outputs': torvik_io_ibuf: output 113 drives input "
+         "4459 of a torvik_hssi_pma_rx_buf, so output 113 may drive nothing else (a transceiver receiver's pin feeds "
+         "its receive buffer alone); they drive input 6068 of 'xcvr:u_bonded|lc_pll' (atoms[12]), a "
+         "torvik_hssi_lc_pll, and input 4459 of 'xcvr:u_bonded|ch1|rx_buf' (atoms[40]), a torvik_hssi_pma_rx_buf"},
         // Transceivers: clocks, the wires of a channel, its PCS and a bonded group.
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 5978, 0, "xcvr:u_bonded|refclk_div", 5816}},
