@@ -523,7 +523,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
 
     const std::vector<REGISTRATION_GROUP> modules = {
         {{{179000, 179013}}, {{0, 1}, {1, 2}, {0, 7}, {2, 2}, {1, 2}}},
-        {{{178000, 178020}}, {{0, 11}, {1, 1}, {2, 1}, {0, 3}, {2, 1}, {0, 2}, {1, 1}, {0, 1}}},
+        {{{178000, 178021}}, {{0, 11}, {1, 1}, {2, 1}, {0, 3}, {2, 1}, {0, 2}, {1, 1}, {0, 2}}},
         {{{180000, 180005}}, {{0, 6}}},
         {{{181000, 181002}, {181049, 181049}, {181003, 181048}, {181050, 181058}},
          {{0, 10},
@@ -568,7 +568,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
                 << expected_groups[g][i];
         total += expected_groups[g].size();
     }
-    EXPECT_EQ(total, 188u);
+    EXPECT_EQ(total, 189u);
 
     // The memory segment was named before any of it.
     bool segment_live = false;

@@ -345,3 +345,49 @@ TEST(FtkFitTransceiverUserErrors, ReferenceClockFromTheCoreIsTheModulesError) {
         EXPECT_FALSE(ftk_test_output_has(r, "ftk-fit: ")) << r.output;
     }
 }
+
+// A reference-clock divider fed by the core's clock pin: the pin also clocks core logic,
+// so the clock module gives it a global clock buffer, and the divider loses its pin. The
+// module names both; turning the pin's global promotion off leaves the pin in the
+// divider's cluster, where placement refuses it as no reference-clock pin.
+TEST(FtkFitTransceiverUserErrors, DividerFedByAPinThatClocksTheCore) {
+    struct {
+        const char* part;
+        const char* divider;
+    } const cases[] = {
+        {"TRV44H", "xcvr:u_bonded|refclk_div"},
+        {"TRV44H-ES", "xcvr:u_bonded|refclk_div"},
+        {"TRV44HC-ES", "xcvr:u_bonded|refclk_div"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.divider);
+        nlohmann::ordered_json design = ftk_test_checked_part_design(c.part);
+        nlohmann::ordered_json& divider = ftk_test_design_atom(design, c.divider);
+        ASSERT_FALSE(divider.is_null());
+        bool rewired = false;
+        for (nlohmann::ordered_json& input : divider["inputs"]) {
+            if (input["port"] != 3255) continue;
+            input["source"] = "clk~input";
+            input["output"] = 113;
+            rewired = true;
+        }
+        ASSERT_TRUE(rewired);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, std::string("--device ") + c.part);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(ftk_test_output_has(
+            r, std::string("Error (178021): Transceiver reference clock divider ") + c.divider +
+                   " must take its clock directly from the input buffer of a reference clock pin, but clk~input "
+                   "reaches it through a global clock buffer because it also clocks core logic. Feed the divider "
+                   "from a transceiver reference clock pin that clocks no core logic, or turn off automatic global "
+                   "clock promotion for clk~input"))
+            << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+
+        ftk_test_design_atom(design, "clk~input")["assignments"] = {{{"variable", 767}, {"value", "OFF"}}};
+        const FTK_TEST_DRIVER_RUN off = ftk_test_fit_design(design, std::string("--device ") + c.part);
+        EXPECT_EQ(off.status, 1) << off.output;
+        EXPECT_FALSE(ftk_test_output_has(off, "(178021)")) << off.output;
+        EXPECT_TRUE(ftk_test_output_has(off, "Error (172000): Cannot place pin clk")) << off.output;
+        EXPECT_FALSE(hue_internal_error(off)) << off.output;
+    }
+}

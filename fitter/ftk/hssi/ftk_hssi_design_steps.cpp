@@ -6,6 +6,7 @@
 #include "fitter/ftk/io/ftk_module_io.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/hssi/ftk_hssi_cp_bonding_param_util.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_dr.h"
@@ -82,6 +83,40 @@ bool ftk_hssi_check_atoms_have_blocks(FITCC_ENV* env, DEV_FAMILY_ENUM family) {
             dstr_get_debug_string(element).c_str());
         error->add_atom_location(atom->get_id(), atom->get_string_hpath());
         error->post();
+    }
+    return result;
+}
+
+bool ftk_hssi_check_refclk_dividers_clustered(FPP_DESIGN* design, FPP_SYMBOL divider_type, FPP_SYMBOL refclk_cluster) {
+    FTK_IE_UNLESS(design != NULL);
+    // Without a clock module no clock buffer stands between a pin and its divider.
+    FTK_PERIPHERY_PLACEMENT_UTIL* peri_util =
+        FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
+    FTK_MODULE* clocks_module =
+        peri_util != nullptr ? dynamic_cast<FTK_MODULE*>(peri_util->get_clocks_module()) : nullptr;
+    if (clocks_module == nullptr) return true;
+    FTK_NON_ATOM_CELL_MAP clock_buffers;
+    clocks_module->get_non_atom_cells(&clock_buffers);
+    FTK_ATOM_ITERM_TO_NON_ATOM_OTERM_MAP buffered_iterms;
+    ftk_build_atom_iterm_to_non_atom_oterm_map(clock_buffers, &buffered_iterms);
+    bool result = true;
+    for (FPP_CELL* cell : design->get_cells(divider_type)) {
+        FTK_IE_UNLESS(cell != NULL);
+        if (cell->ancestor(refclk_cluster) != nullptr) continue;
+        CDB_ATOM_NODE* divider = FTK_MODULE::get_atom_from_fpp_cell(cell);
+        FTK_IE_UNLESS(divider != NULL);
+        CDB_ATOM_ITERM* refclk = divider->get_input_term_by_type(DB_IPORT_REFCLKIN, 0);
+        // Any other cause is ours, and the clustering reports it.
+        if (refclk == nullptr || buffered_iterms.find(refclk) == buffered_iterms.end()) continue;
+        const CDB_ATOM_OTERM* source = cdb_is_connected(refclk) ? refclk->get_source() : nullptr;
+        const CDB_ATOM_NODE* pin = source != nullptr ? source->get_my_node() : nullptr;
+        if (pin == nullptr) continue;
+        MSG_E* error =
+            MSG_FTK_MODULE_HSSI::E::REFCLK_DIVIDER_NOT_FED_BY_PIN(divider->get_string_hpath(), pin->get_string_hpath());
+        error->add_atom_location(divider->get_id(), divider->get_string_hpath());
+        error->add_atom_location(pin->get_id(), pin->get_string_hpath());
+        error->post();
+        result = false;
     }
     return result;
 }

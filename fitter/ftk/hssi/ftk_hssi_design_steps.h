@@ -134,6 +134,13 @@ void ftk_hssi_add_to_cluster_info(const FTK_MODULE& m, FTK_CLUSTER_INFO* cluster
 // false when any.
 bool ftk_hssi_check_atoms_have_blocks(FITCC_ENV* env, DEV_FAMILY_ENUM family);
 
+// Every reference-clock divider cell sits in a reference-clock cluster with its pin, which
+// the clock module makes only where the pin's input buffer drives the divider directly.
+// One error per divider that its pin reaches through a global clock buffer the clock module
+// put in because the pin also clocks core logic, naming the divider and the pin; false
+// when any.
+bool ftk_hssi_check_refclk_dividers_clustered(FPP_DESIGN* design, FPP_SYMBOL divider_type, FPP_SYMBOL refclk_cluster);
+
 // A cell per collected (atom, type) pair in list order, each in its merge group.
 template <class MODULE, class ATOMS>
 void ftk_hssi_create_leaf_cells_for_atoms(MODULE& m, const ATOMS& atoms, const FTK_MERGE_ATOM_GROUPS& groups,

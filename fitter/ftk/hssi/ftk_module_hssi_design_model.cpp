@@ -68,8 +68,11 @@ bool FTK_MODULE_HSSI::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_GRO
 
     std::vector<FTK_CLUSTER_INFO> cluster_infos;
     initialize_cell_clusterer(&cluster_infos);
-    bool clustered = true;
+    // The links from a divider need it in its pin's cluster.
+    bool clustered = ftk_hssi_check_refclk_dividers_clustered(
+        m_fpp_design, dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER), HSSI_REFCLK_CLUSTER);
     for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
+        if (!clustered) break;
         if (!cluster_cells(cluster_info)) {
             clustered = false;
             break;

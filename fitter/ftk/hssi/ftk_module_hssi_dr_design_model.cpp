@@ -63,8 +63,11 @@ bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_
     if (m_debug) ftk_msg_debug("%s create_clustered_and_linked_cells", ftk_dr_hssi_prefix.c_str());
     std::vector<FTK_CLUSTER_INFO> cluster_infos;
     initialize_cell_clusterer(&cluster_infos);
-    bool result = true;
+    // The links from a divider need it in its pin's cluster.
+    bool result = ftk_hssi_check_refclk_dividers_clustered(
+        m_fpp_design, dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER), HSSI_REFCLK_CLUSTER);
     for (const FTK_CLUSTER_INFO& cluster_info : cluster_infos) {
+        if (!result) break;
         if (!cluster_cells(cluster_info)) {
             result = false;
             break;

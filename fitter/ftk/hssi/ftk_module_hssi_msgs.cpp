@@ -67,6 +67,9 @@ MSG_E* MSG_FTK_MODULE_HSSI::E::NO_BLOCK_OF_ATOM_TYPE(const char* atom, const cha
                                                      const char* block_type) {
     return ftk_msg_build_e(ftk_hssi_msg(178020), atom, atom_type, part, block_type);
 }
+MSG_E* MSG_FTK_MODULE_HSSI::E::REFCLK_DIVIDER_NOT_FED_BY_PIN(const char* divider, const char* pin) {
+    return ftk_msg_build_e(ftk_hssi_msg(178021), divider, pin);
+}
 
 MSG_W* MSG_FTK_MODULE_HSSI::W::FTK_CORECLK_CONNECTION_LEGALITY_CHECK(const char* pcs_kind, const char* atom,
                                                                      const char* reason) {

@@ -82,6 +82,13 @@ inline constexpr FTK_MSG_DESCRIPTOR s_msg_ftk_module_hssi[] = {
      "Cannot place %1!s! of type %2!s!: the part %3!s! has no %4!s! block. Select a part with the transceiver "
      "blocks the design uses/EFTK_MODULE_HSSI_NO_BLOCK_OF_ATOM_TYPE",
      FTK_MSG_CRITICAL_DEFAULT},
+    {178021, MSG_POST_TYPE_ERROR,
+     "Transceiver reference clock divider %1!s! must take its clock directly from the input buffer of a reference "
+     "clock pin, but %2!s! reaches it through a global clock buffer because it also clocks core logic. Feed the "
+     "divider from a transceiver reference clock pin that clocks no core logic, or turn off automatic global clock "
+     "promotion for %2!s!"
+     "/EFTK_MODULE_HSSI_REFCLK_DIVIDER_NOT_FED_BY_PIN",
+     FTK_MSG_CRITICAL_DEFAULT},
 };
 
 class MSG_FTK_MODULE_HSSI : public FTK_MSG_CLASS {
@@ -109,6 +116,7 @@ public:
         static MSG_E* ENFORCE_CONTIGUITY_OF_BONDED_CHANNELS();
         static MSG_E* NO_BLOCK_OF_ATOM_TYPE(const char* atom, const char* atom_type, const char* part,
                                             const char* block_type);
+        static MSG_E* REFCLK_DIVIDER_NOT_FED_BY_PIN(const char* divider, const char* pin);
     };
 
     class I {

@@ -346,6 +346,13 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'xcvr:u_bonded|ch1|rx_pma' (atoms[44]): field 'outputs': torvik_hssi_rx_pcs_pma_interface: one of its "
          "outputs must drive a torvik_hssi_8g_rx_pcs or a torvik_hssi_10g_rx_pcs or a torvik_hssi_gen3_rx_pcs, or one "
          "of its outputs must drive a torvik_hssi_rx_pld_pcs_interface; it drives nothing"},
+        // The controller's logic the back end traces from a reconfiguration interface.
+        {"TRV44H", "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|snmm_address[0]", nullptr,
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[53]): field 'inputs': torvik_hssi_snmm_interface: input 3354 reaches, "
+         "through core logic, the arbiter register of logical interface 0, "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]' "
+         "(atoms[49]), a torvik_ff, but input 3356 reaches none: the controller addresses a reconfiguration interface "
+         "from the logical interface that writes it"},
         {"DRL8H", "xcvr:u_pcie|ch1|tx_pld", nullptr,
          "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'outputs': dralen_hssi_hd_bxlpe2_hip_top lane 1 has a receiver "
          "but no transmitter: output 5265 must drive input 4851 of a dralen_hssi_tx_pld_pcs_interface; it drives "
@@ -572,6 +579,21 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'mem:u_mem|hphy' (atoms[22]): field 'outputs': dralen_mem_phy: one of its outputs may drive "
          "only input 547 or 548 of a dralen_ddio_out; output 5918 drives input 4871 of 'mem:u_mem|rdfifo[1]' "
          "(atoms[65]), a dralen_ir_fifo_userdes"},
+        // The fitter would pass a transceiver clock from a calibration pin through a divider,
+        // and the termination block's input with it.
+        {"MRT15H",
+         {{"xcvr:u_duplex|cmu_mux", 4699, 0, "rzq~input", 113}},
+         "atom 'rzq~input' (atoms[40]): field 'outputs': mirtel_io_ibuf: output 113 drives input 3620 of a "
+         "mirtel_termination, so output 113 may drive nothing else (a calibration pin feeds its termination block "
+         "alone); they drive input 3620 of 'oct:u_oct|cal' (atoms[41]), a mirtel_termination, and input 4699 of "
+         "'xcvr:u_duplex|cmu_mux' (atoms[62]), a mirtel_hssi_cdr_refclk_select_mux"},
+        // Likewise a transceiver clock from a receiver's data pin.
+        {"TRV44H-ES",
+         {{"xcvr:u_bonded|lc_pll", 6068, 0, "xcvr:u_bonded|ch1|rx~input", 113}},
+         "atom 'xcvr:u_bonded|ch1|rx~input' (atoms[39]): field 'outputs': torvik_io_ibuf: output 113 drives input "
+         "4459 of a torvik_hssi_pma_rx_buf, so output 113 may drive nothing else (a transceiver receiver's pin feeds "
+         "its receive buffer alone); they drive input 6068 of 'xcvr:u_bonded|lc_pll' (atoms[12]), a "
+         "torvik_hssi_lc_pll, and input 4459 of 'xcvr:u_bonded|ch1|rx_buf' (atoms[40]), a torvik_hssi_pma_rx_buf"},
         // Transceivers: clocks, the wires of a channel, its PCS and a bonded group.
         {"TRV44H",
          {{"xcvr:u_bonded|master_cgb", 5978, 0, "xcvr:u_bonded|refclk_div", 5816}},
@@ -634,6 +656,12 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          {{"xcvr:u_pcie|ch0|rx_datapath", 4677, 0, nullptr, 0}},
          "atom 'xcvr:u_pcie|ch0|rx_datapath' (atoms[119]): field 'inputs': dralen_hssi_rx_pcs_datapath: input 4677 "
          "must be driven by output 5555 of a dralen_hssi_8g_rx_pcs; it is not connected"},
+        // A receiver's PCS auxiliary block cut from both its CDR and its PIPE.
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch2|rx_aux", 3219, 0, nullptr, 0}, {"xcvr:u_pcie|ch2|rx_pipe", 4666, 0, nullptr, 0}},
+         "atom 'xcvr:u_pcie|ch2|rx_aux' (atoms[156]): field 'inputs': dralen_hssi_rx_pcs_aux: input 3219 must be "
+         "driven by output 4255 of a dralen_hssi_channel_pll, or output 5702 must drive input 4666 of a "
+         "dralen_hssi_rx_pipe; it is not connected"},
         {"DRL8H",
          {{"xcvr:u_duplex|rx_pcs", 4441, 0, "xcvr:u_duplex|tx_pcs", 5535}},
          "atom 'xcvr:u_duplex|rx_pcs' (atoms[69]): field 'inputs': dralen_hssi_8g_rx_pcs: input 4441, where "
@@ -645,6 +673,26 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "drive only one input 4802 of a dralen_hssi_rx_pcs_pma_interface (a wire of one channel); it drives input "
          "4802 of 'xcvr:u_pcie|ch0|rx_pma' (atoms[115]), a dralen_hssi_rx_pcs_pma_interface, and input 4802 of "
          "'xcvr:u_pcie|ch1|rx_pma' (atoms[135]), a dralen_hssi_rx_pcs_pma_interface"},
+        // A reconfiguration interface served by no one logical interface of its controller.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|snmm", 3356, 0, "", 0}},
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[54]): field 'inputs': torvik_hssi_snmm_interface: input 3354 reaches, "
+         "through core logic, the arbiter register of logical interface 0, "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]' "
+         "(atoms[49]), a torvik_ff, but input 3356 reaches none: the controller addresses a reconfiguration interface "
+         "from the logical interface that writes it"},
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|snmm", 3356, 0, 
+           "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]",
+           9},
+          {"xcvr:u_bonded|ch1|snmm", 3354, 0, 
+           "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[20]",
+           9}},
+         "atom 'xcvr:u_bonded|ch1|snmm' (atoms[54]): field 'inputs': torvik_hssi_snmm_interface: its inputs reach, "
+         "through core logic, the channel-map RAM "
+         "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a0' "
+         "(atoms[47]), a torvik_ram_block, but inputs 3356 and 3354 reach no arbiter register naming a logical "
+         "interface: the controller serves a reconfiguration interface from one of them"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch0|tx_pcs", 4523, 0, "xcvr:u_bonded|ch0|tx_pld", 5877}},
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
