@@ -5,6 +5,7 @@
 #include "host/cdb/cdb_atom_netlist.h"
 #include "host/cdb/cdb_atom_node.h"
 #include "host/cdb/cdb_atom_term.h"
+#include "host/cdb/cdb_clock_enums.h"
 #include "host/cdb/cdb_port_types.h"
 #include "host/cdb/cga_interface.h"
 #include "host/cdb/wys_info.h"
@@ -28,6 +29,53 @@ int mem_chain_source(const CDB_ATOM_NODE* chain) {
     return source;
 }
 
+const char* mem_type_name(const DESIGN& design, const CDB_ATOM_NODE* atom) {
+    const char* type = WYS_INFO::get_wysiwyg_string_name(atom->get_wysiwyg_type(), design.get_family());
+    return type != nullptr ? type : "";
+}
+
+const CDB_ATOM_NODE* mem_source_node(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+    for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+        if (iterm != nullptr && iterm->get_port_type() == port && iterm->get_source() != nullptr)
+            return iterm->get_source()->get_my_node();
+    }
+    return nullptr;
+}
+
+// The PHY's DQ bits leave on the data's clock. A select of the address/command source, or
+// one behind the strobe's chain (which the fit can only make the strobe's or the
+// address/command clock), would put the data pins' DQS logic into a block other than the
+// one their DQS configuration programs.
+bool mem_check_dq_launch(const DESIGN& design, const CDB_ATOM_NODE* phy, const CDB_ATOM_NODE* ddio,
+                         DESIGN_NETLIST_FAULT* fault) {
+    const CDB_ATOM_NODE* select = mem_source_node(ddio, DB_IPORT_CLK);
+    if (select == nullptr || !select->is_clk_phase_select()) return true;
+    const std::string launch = stl_sprintf(
+        "but the select clocks '%s', which launches bits of the hard PHY '%s''s DQ output %d: the PHY's DQ bits leave "
+        "on the data's clock, from a select behind the data's chain (enum %d = %d)",
+        ddio->get_string_hpath(), phy->get_string_hpath(), static_cast<int>(DB_OPORT_HPHY_DQ),
+        CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQ);
+    if (mem_chain_source(select) == CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD) {
+        fault->atom_id = select->get_id();
+        fault->field = stl_sprintf("parameters.enum.%d", CGA_ENUM_PHYSICAL_CLOCK_SOURCE);
+        fault->message = stl_sprintf("%s enum %d, the physical clock source, is %d (the address/command clock), %s",
+                                     mem_type_name(design, select), CGA_ENUM_PHYSICAL_CLOCK_SOURCE,
+                                     CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD, launch.c_str());
+        return false;
+    }
+    const CDB_ATOM_NODE* chain = mem_source_node(select, DB_IPORT_PHASE_CLKIN);
+    if (chain == nullptr || !chain->is_leveling_delay_chain() || mem_chain_source(chain) != CDB_PHYSICAL_CLOCK_SOURCE_DQS)
+        return true;
+    fault->atom_id = select->get_id();
+    fault->field = "inputs";
+    fault->message = stl_sprintf(
+        "%s: input %d is driven by '%s', a leveling delay chain of the strobe's physical clock source (enum %d = %d; a "
+        "chain left without one has 0), %s",
+        mem_type_name(design, select), static_cast<int>(DB_IPORT_PHASE_CLKIN), chain->get_string_hpath(),
+        CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQS, launch.c_str());
+    return false;
+}
+
 }  // namespace
 
 bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault) {
@@ -47,18 +95,25 @@ bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault)
                 // The later of the two in atom order carries the fault.
                 const CDB_ATOM_NODE* first = chains[i]->get_id() < chain->get_id() ? chains[i] : chain;
                 const CDB_ATOM_NODE* second = first == chain ? chains[i] : chain;
-                const char* type = WYS_INFO::get_wysiwyg_string_name(second->get_wysiwyg_type(), design.get_family());
+                const char* type = mem_type_name(design, second);
                 fault->atom_id = second->get_id();
                 fault->field = stl_sprintf("parameters.enum.%d", CGA_ENUM_PHYSICAL_CLOCK_SOURCE);
                 fault->message = stl_sprintf(
                     "%s enum %d, the physical clock source, is %d (a chain left without one has 0), as is that of '%s', and both "
                     "clock the hard PHY '%s': the chains that clock one PHY pass on clocks of their own, each with "
                     "its own physical clock source (the strobe's 0, the data's 2)",
-                    type != nullptr ? type : "", CGA_ENUM_PHYSICAL_CLOCK_SOURCE, mem_chain_source(second),
+                    type, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, mem_chain_source(second),
                     first->get_string_hpath(), phy->get_string_hpath());
                 return false;
             }
             if (count < std::size(chains)) chains[count++] = chain;
+        }
+        for (const CDB_ATOM_OTERM* oterm : phy->get_output_terms()) {
+            if (oterm == nullptr || oterm->get_port_type() != DB_OPORT_HPHY_DQ) continue;
+            for (const CDB_ATOM_ITERM* load = oterm->get_first_fanout(); load != nullptr; load = load->get_next_fanout()) {
+                const CDB_ATOM_NODE* ddio = load->get_my_node();
+                if (ddio != nullptr && ddio->is_ddio_out() && !mem_check_dq_launch(design, phy, ddio, fault)) return false;
+            }
         }
     }
     return true;

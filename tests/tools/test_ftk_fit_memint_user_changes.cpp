@@ -114,6 +114,21 @@ std::string mem_change_same_chain_source(const char* family, const char* value) 
            "clock source (the strobe's 0, the data's 2)";
 }
 
+// The data's clock phase select behind the strobe's chain, or of the address/command source.
+std::string mem_change_dq_launch(const char* family, bool address_command) {
+    const std::string tail =
+        "but the select clocks 'mem:u_mem|dq_ddio_out[0]', which launches bits of the hard PHY 'mem:u_mem|hphy''s DQ "
+        "output 5918: the PHY's DQ bits leave on the data's clock, from a select behind the data's chain (enum 134 = 2)";
+    const std::string at = std::string("atom 'mem:u_mem|dq_cps' (atoms[12]): field '");
+    if (address_command)
+        return at + "parameters.enum.134': " + family +
+               "_clk_phase_select enum 134, the physical clock source, is 5 (the address/command clock), " + tail;
+    return at + "inputs': " + family +
+           "_clk_phase_select: input 3075 is driven by 'mem:u_mem|dqs_ldc', a leveling delay chain of the strobe's "
+           "physical clock source (enum 134 = 0; a chain left without one has 0), " +
+           tail;
+}
+
 const char* const MEM_CHANGE_PIN_WITHOUT_GROUP =
     "Error (181057): Bit 24 of the DQ output of the hard PHY mem:u_mem|hphy drives pin mem_dq[6], which belongs to no "
     "DQS group. The PHY's DQ bits reach the pins of its DQS groups: clock the pin's DDIO registers from its group's "
@@ -138,6 +153,12 @@ TEST(FtkFitMemintUserChanges, EndInANumberedErrorOrTheReadersLine) {
     const std::string no_clkbuf_mt_h = mem_change_no_block("mem:u_mem|phy_clkbuf", "mirtel_phy_clkbuf", "MRT15H");
     const std::string dr_omitted = mem_change_same_chain_source("dralen", "0");
     const std::string mt_omitted = mem_change_same_chain_source("mirtel", "0");
+    const std::string dr_on_strobe_chain = mem_change_dq_launch("dralen", false);
+    const std::string mt_on_strobe_chain = mem_change_dq_launch("mirtel", false);
+    const std::string mt_address_command = mem_change_dq_launch("mirtel", true);
+    const auto data_select_on_strobe_chain = [](MEM_CHANGE_JSON& d) {
+        mem_change_rewire(d, "mem:u_mem|dq_cps", 3075, "mem:u_mem|dqs_ldc", 383);
+    };
     const auto none = [](MEM_CHANGE_JSON&) {};
     const auto omitted = [](MEM_CHANGE_JSON& d) { mem_change_data_chain_source(d, -1); };
     const auto zero = [](MEM_CHANGE_JSON& d) { mem_change_data_chain_source(d, 0); };
@@ -156,6 +177,14 @@ TEST(FtkFitMemintUserChanges, EndInANumberedErrorOrTheReadersLine) {
         {"data chain source 0", "DRL8MC", "DRL8MC", zero, "", 2, dr_omitted.c_str()},
         {"data chain source left out", "MRT15MC", "MRT15MC", omitted, "", 2, mt_omitted.c_str()},
         {"data chain source 0", "MRT15MC", "MRT15MC", zero, "", 2, mt_omitted.c_str()},
+        // The PHY's DQ bits launched on the strobe's chain or the address/command clock.
+        {"data select on the strobe chain", "DRL8MC", "DRL8MC", data_select_on_strobe_chain, "", 2,
+         dr_on_strobe_chain.c_str()},
+        {"data select on the strobe chain", "MRT15MC", "MRT15MC", data_select_on_strobe_chain, "", 2,
+         mt_on_strobe_chain.c_str()},
+        {"data select of the address/command source", "MRT15MC", "MRT15MC",
+         [](MEM_CHANGE_JSON& d) { ftk_test_design_atom(d, "mem:u_mem|dq_cps")["parameters"]["enum"]["134"] = 5; }, "",
+         2, mt_address_command.c_str()},
         // One PHY bit to two pins.
         {"copied data pin", "DRL8MC", "DRL8MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
         {"copied data pin", "MRT15MC", "MRT15MC", mem_change_copy_data_pin, "", 1, MEM_CHANGE_COPIED_BIT},
