@@ -23,7 +23,7 @@ bool mem_phy_clock_input(DB_INPUT_PORT_TYPE port) {
     return false;
 }
 
-int mem_chain_source(const CDB_ATOM_NODE* chain) {
+int mem_clock_source(const CDB_ATOM_NODE* chain) {
     int source = -1;
     cga_current_interface()->get_enum_data(chain, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, &source);
     return source;
@@ -55,7 +55,7 @@ bool mem_check_dq_launch(const DESIGN& design, const CDB_ATOM_NODE* phy, const C
         "on the data's clock, from a select behind the data's chain (enum %d = %d)",
         ddio->get_string_hpath(), phy->get_string_hpath(), static_cast<int>(DB_OPORT_HPHY_DQ),
         CGA_ENUM_PHYSICAL_CLOCK_SOURCE, CDB_PHYSICAL_CLOCK_SOURCE_DQ);
-    if (mem_chain_source(select) == CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD) {
+    if (mem_clock_source(select) == CDB_PHYSICAL_CLOCK_SOURCE_ADD_CMD) {
         fault->atom_id = select->get_id();
         fault->field = stl_sprintf("parameters.enum.%d", CGA_ENUM_PHYSICAL_CLOCK_SOURCE);
         fault->message = stl_sprintf("%s enum %d, the physical clock source, is %d (the address/command clock), %s",
@@ -64,8 +64,8 @@ bool mem_check_dq_launch(const DESIGN& design, const CDB_ATOM_NODE* phy, const C
         return false;
     }
     const CDB_ATOM_NODE* chain = mem_source_node(select, DB_IPORT_PHASE_CLKIN);
-    if (chain == nullptr || !chain->is_leveling_delay_chain() || mem_chain_source(chain) != CDB_PHYSICAL_CLOCK_SOURCE_DQS)
-        return true;
+    if (chain == nullptr || !chain->is_leveling_delay_chain()) return true;
+    if (mem_clock_source(chain) != CDB_PHYSICAL_CLOCK_SOURCE_DQS) return true;
     fault->atom_id = select->get_id();
     fault->field = "inputs";
     fault->message = stl_sprintf(
@@ -91,7 +91,7 @@ bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault)
             const CDB_ATOM_NODE* chain = iterm->get_source()->get_my_node();
             if (chain == nullptr || !chain->is_leveling_delay_chain()) continue;
             for (size_t i = 0; i < count; ++i) {
-                if (chains[i] == chain || mem_chain_source(chains[i]) != mem_chain_source(chain)) continue;
+                if (chains[i] == chain || mem_clock_source(chains[i]) != mem_clock_source(chain)) continue;
                 // The later of the two in atom order carries the fault.
                 const CDB_ATOM_NODE* first = chains[i]->get_id() < chain->get_id() ? chains[i] : chain;
                 const CDB_ATOM_NODE* second = first == chain ? chains[i] : chain;
@@ -102,7 +102,7 @@ bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault)
                     "%s enum %d, the physical clock source, is %d (a chain left without one has 0), as is that of '%s', and both "
                     "clock the hard PHY '%s': the chains that clock one PHY pass on clocks of their own, each with "
                     "its own physical clock source (the strobe's 0, the data's 2)",
-                    type, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, mem_chain_source(second),
+                    type, CGA_ENUM_PHYSICAL_CLOCK_SOURCE, mem_clock_source(second),
                     first->get_string_hpath(), phy->get_string_hpath());
                 return false;
             }
@@ -110,9 +110,11 @@ bool design_check_netlist_mem(const DESIGN& design, DESIGN_NETLIST_FAULT* fault)
         }
         for (const CDB_ATOM_OTERM* oterm : phy->get_output_terms()) {
             if (oterm == nullptr || oterm->get_port_type() != DB_OPORT_HPHY_DQ) continue;
-            for (const CDB_ATOM_ITERM* load = oterm->get_first_fanout(); load != nullptr; load = load->get_next_fanout()) {
+            for (const CDB_ATOM_ITERM* load = oterm->get_first_fanout(); load != nullptr;
+                 load = load->get_next_fanout()) {
                 const CDB_ATOM_NODE* ddio = load->get_my_node();
-                if (ddio != nullptr && ddio->is_ddio_out() && !mem_check_dq_launch(design, phy, ddio, fault)) return false;
+                if (ddio == nullptr || !ddio->is_ddio_out()) continue;
+                if (!mem_check_dq_launch(design, phy, ddio, fault)) return false;
             }
         }
     }

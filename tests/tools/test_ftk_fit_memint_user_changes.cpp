@@ -118,7 +118,8 @@ std::string mem_change_same_chain_source(const char* family, const char* value) 
 std::string mem_change_dq_launch(const char* family, bool address_command) {
     const std::string tail =
         "but the select clocks 'mem:u_mem|dq_ddio_out[0]', which launches bits of the hard PHY 'mem:u_mem|hphy''s DQ "
-        "output 5918: the PHY's DQ bits leave on the data's clock, from a select behind the data's chain (enum 134 = 2)";
+        "output 5918: the PHY's DQ bits leave on the data's clock, from a select behind the data's chain (enum 134 = "
+        "2)";
     const std::string at = std::string("atom 'mem:u_mem|dq_cps' (atoms[12]): field '");
     if (address_command)
         return at + "parameters.enum.134': " + family +
