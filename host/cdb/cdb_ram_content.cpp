@@ -31,7 +31,8 @@ bool cdb_set_ram_content(YTL_BOOL_VECTOR* bits, const FIO_PATH* path, const char
         for (int b = 0; b < data_width; ++b) {
             const long index = address * data_width + b;
             if (index >= static_cast<long>(bits->size())) return fail("address past the end of the contents");
-            const int position = first_bit_number + b;
+            // A first bit near the int limit must not wrap round into the word.
+            const long long position = static_cast<long long>(first_bit_number) + b;
             if (position >= word_size) continue;
             (*bits)[static_cast<int>(index)] = word[static_cast<size_t>(word_size - 1 - position)] == '1';
         }

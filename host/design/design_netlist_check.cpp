@@ -1073,6 +1073,10 @@ private:
     // The output buffer of one leg of a pseudo-differential output drives that leg's pin
     // alone: the pseudo-differential output makes the pair.
     bool check_pseudo_diff_leg(const CDB_ATOM_NODE* atom);
+    // A pad with an output buffer and an input buffer is one pin, which the back end
+    // clusters from either side: both sides make it the positive or the negative pin of its
+    // pair, and a transceiver's pin transmits or receives.
+    bool check_pin_sides(const CDB_ATOM_NODE* atom);
 
     const DESIGN& m_design;
     DESIGN_NETLIST_FAULT* m_fault;
@@ -1389,14 +1393,26 @@ bool DNC_CHECKER::check_channel_map(const CDB_ATOM_NODE* atom) {
                         atom_text(first) + " of the same channel map names " + named(first_file) +
                         ": the slices of a transceiver reconfiguration channel map name one memory file");
     }
+    if (file.empty()) return true;
     int width = 0;
     const bool has_width = cga->get_int_data(atom, CGA_INT_RAM_LOGICAL_WIDTH, &width);
-    if (file.empty() || (has_width && width == DNC_CHANNEL_MAP_WIDTH)) return true;
-    return fail(atom, stl_sprintf("parameters.int.%d", CGA_INT_RAM_LOGICAL_WIDTH),
-                stl_sprintf("%s int %d, the logical width, is %s: a transceiver reconfiguration channel map with a "
-                            "memory file is %d bits wide in every slice",
-                            type_name(atom).c_str(), CGA_INT_RAM_LOGICAL_WIDTH,
-                            has_width ? std::to_string(width).c_str() : "missing", DNC_CHANNEL_MAP_WIDTH));
+    if (!has_width || width != DNC_CHANNEL_MAP_WIDTH) {
+        return fail(atom, stl_sprintf("parameters.int.%d", CGA_INT_RAM_LOGICAL_WIDTH),
+                    stl_sprintf("%s int %d, the logical width, is %s: a transceiver reconfiguration channel map with a "
+                                "memory file is %d bits wide in every slice",
+                                type_name(atom).c_str(), CGA_INT_RAM_LOGICAL_WIDTH,
+                                has_width ? std::to_string(width).c_str() : "missing", DNC_CHANNEL_MAP_WIDTH));
+    }
+    // The fit rebuilds each slice's contents from the file, as wide as the slice reads.
+    int data_width = 0;
+    if (!cga->get_int_data(atom, CGA_INT_RAM_PORT_A_DATA_WIDTH, &data_width) ||
+        (data_width >= 1 && data_width <= DNC_CHANNEL_MAP_WIDTH))
+        return true;
+    return fail(atom, stl_sprintf("parameters.int.%d", CGA_INT_RAM_PORT_A_DATA_WIDTH),
+                stl_sprintf("%s int %d, the port A data width, is %d: a slice of a transceiver reconfiguration "
+                            "channel map reads 1 to %d bits of its words",
+                            type_name(atom).c_str(), CGA_INT_RAM_PORT_A_DATA_WIDTH, data_width,
+                            DNC_CHANNEL_MAP_WIDTH));
 }
 
 bool DNC_CHECKER::check_divider_in_use(const CDB_ATOM_NODE* atom) {
@@ -1441,6 +1457,60 @@ bool DNC_CHECKER::check_pseudo_diff_leg(const CDB_ATOM_NODE* atom) {
                                 "pins); it drives input %d of ",
                                 DB_OPORT_BUFFER_OUT_BAR, negative->get_first_fanout()->get_port_type()) +
                     atom_text(negative->get_first_fanout()->get_my_node()));
+}
+
+bool DNC_CHECKER::check_pin_sides(const CDB_ATOM_NODE* atom) {
+    if (atom->get_basic_type() != CDB_ATOM_BASIC_IO_PAD) return true;
+    const CDB_ATOM_ITERM* pad_in = atom->get_input_term_by_type(DB_IPORT_PAD_IN, 0);
+    if (!cdb_is_connected(pad_in) || !pad_in->get_source()->get_my_node()->is_io_obuf()) return true;
+    const CDB_ATOM_OTERM* obuf_out = pad_in->get_source();
+    const CDB_ATOM_NODE* obuf = obuf_out->get_my_node();
+    const CDB_ATOM_ITERM* data = obuf->get_input_term_by_type(DB_IPORT_BUFFER_IN, 0);
+    const CDB_ATOM_OTERM* driver = cdb_is_connected(data) ? data->get_source() : nullptr;
+    // The leg of a pseudo-differential output on its output 114 is the pair's negative pin.
+    const bool pseudo_negative = driver != nullptr && driver->get_my_node()->is_pseudo_diff_out() &&
+                                 driver->get_port_type() == DB_OPORT_BUFFER_OUT_BAR;
+    const bool negative = obuf_out->get_port_type() == DB_OPORT_BUFFER_OUT_BAR || pseudo_negative;
+    const bool transmitter = driver != nullptr && driver->get_my_node()->is_hssi_pma_tx_buf();
+    std::string output_side = stl_sprintf("%s: input %d is driven by output %d of ", type_name(atom).c_str(),
+                                          DB_IPORT_PAD_IN, obuf_out->get_port_type()) +
+                              atom_text(obuf);
+    if (pseudo_negative || transmitter)
+        output_side += stl_sprintf(" fed by output %d of ", driver->get_port_type()) + atom_text(driver->get_my_node());
+    const CDB_ATOM_OTERM* pad_out = atom->get_output_term_by_type(DB_OPORT_PAD_OUT, 0);
+    for (const CDB_ATOM_ITERM* load = pad_out != nullptr ? pad_out->get_first_fanout() : nullptr; load != nullptr;
+         load = load->get_next_fanout()) {
+        const CDB_ATOM_NODE* ibuf = load->get_my_node();
+        if (!ibuf->is_io_ibuf()) continue;
+        const std::string input_side = stl_sprintf("; it drives input %d of ", load->get_port_type()) + atom_text(ibuf);
+        if ((load->get_port_type() == DB_IPORT_IBUF_INBAR) != negative) {
+            const DB_INPUT_PORT_TYPE allowed = negative ? DB_IPORT_IBUF_INBAR : DB_IPORT_IBUF_IN;
+            return fail(atom, "outputs",
+                        output_side +
+                            stl_sprintf(", so the pad is the %s pin of its pair and output %d may drive only input %d "
+                                        "of a %s (a pin is the same one of its pair on its output and its input "
+                                        "side)",
+                                        negative ? "negative" : "positive", DB_OPORT_PAD_OUT, allowed,
+                                        type_name(ibuf).c_str()) +
+                            input_side);
+        }
+        if (!transmitter) continue;
+        const CDB_ATOM_OTERM* ibuf_out = ibuf->get_output_term_by_type(DB_OPORT_BUFFER_OUT, 0);
+        for (const CDB_ATOM_ITERM* fanout = ibuf_out != nullptr ? ibuf_out->get_first_fanout() : nullptr;
+             fanout != nullptr; fanout = fanout->get_next_fanout()) {
+            if (!fanout->get_my_node()->is_hssi_pma_rx_buf()) continue;
+            return fail(atom, "outputs",
+                        output_side +
+                            stl_sprintf(", so output %d may drive no input buffer of a transceiver receiver (a "
+                                        "transceiver's pin transmits or receives)",
+                                        DB_OPORT_PAD_OUT) +
+                            input_side +
+                            stl_sprintf(", whose output %d drives input %d of ", DB_OPORT_BUFFER_OUT,
+                                        fanout->get_port_type()) +
+                            atom_text(fanout->get_my_node()));
+        }
+    }
+    return true;
 }
 
 bool DNC_CHECKER::check_fanouts(const CDB_ATOM_NODE* atom) {
@@ -1703,7 +1773,7 @@ bool DNC_CHECKER::check_one_neighbour(const CDB_ATOM_NODE* atom) {
 bool DNC_CHECKER::check_atom(const CDB_ATOM_NODE* atom) {
     return check_parameters(atom) && check_divider_in_use(atom) && check_channel_map(atom) &&
            check_listed_outputs(atom) && check_vcc_inputs(atom) && check_one_neighbour(atom) && check_pairs(atom) &&
-           check_lanes(atom) && check_fanouts(atom) && check_pseudo_diff_leg(atom) && check_wires(atom) &&
+           check_lanes(atom) && check_fanouts(atom) && check_pseudo_diff_leg(atom) && check_pin_sides(atom) && check_wires(atom) &&
            check_bonding(atom) && check_phy_clock_bits(atom);
 }
 

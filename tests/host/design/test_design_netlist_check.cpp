@@ -159,30 +159,45 @@ TEST(DesignNetlistCheck, ParametersNoCreationValueStandsForAreRequired) {
 
     // The RAM slices of a transceiver reconfiguration controller's channel map, known by
     // their names: one memory file, or none (which the fit reports), and with one, as
-    // wide as its words. "@" in an error stands for the slices' common path.
+    // wide as its words, each slice reading a part of them. "@" in an error stands for the
+    // slices' common path.
     struct MAP_CASE {
         const char* slices;
         const char* kind;
         const char* key;
+        // The parameter's new value; none: left out.
+        const char* value;
         const char* error;
     };
     const MAP_CASE map_cases[] = {
-        {"0", "string", "1",
+        {"0", "string", "1", nullptr,
          "atom '@20' (atoms[48]): field 'parameters.string.1': torvik_ram_block string 1, the "
          "memory-initialisation file, is \"reconfig_channel_map.mif\", but '@0' (atoms[47]), a "
          "torvik_ram_block of the same channel map names none: the slices of a transceiver reconfiguration channel "
          "map name one memory file"},
-        {"01", "string", "1", nullptr},
-        {"0", "int", "191",
+        {"01", "string", "1", nullptr, nullptr},
+        {"0", "int", "191", nullptr,
          "atom '@0' (atoms[47]): field 'parameters.int.191': torvik_ram_block int 191, the logical width, "
          "is missing: a transceiver reconfiguration channel map with a memory file is 32 bits wide in every slice"},
+        {"0", "int", "187", "-1",
+         "atom '@0' (atoms[47]): field 'parameters.int.187': torvik_ram_block int 187, the port A data width, is -1: "
+         "a slice of a transceiver reconfiguration channel map reads 1 to 32 bits of its words"},
+        {"1", "int", "187", "2147483647",
+         "atom '@20' (atoms[48]): field 'parameters.int.187': torvik_ram_block int 187, the port A data width, is "
+         "2147483647: a slice of a transceiver reconfiguration channel map reads 1 to 32 bits of its words"},
+        {"1", "int", "187", "32", nullptr},
+        {"1", "int", "187", nullptr, nullptr},
     };
     for (const MAP_CASE& c : map_cases) {
-        SCOPED_TRACE(std::string(c.slices) + " " + c.kind);
+        SCOPED_TRACE(std::string(c.slices) + " " + c.kind + " " + c.key);
         JSON design = netlist_check_part_design("TRV44H");
-        for (const char* slice = c.slices; *slice != '\0'; ++slice)
-            netlist_check_drop_parameter(design, NETLIST_CHECK_CHANNEL_MAP + (*slice == '0' ? "0" : "20"), c.kind,
-                                         c.key);
+        for (const char* slice = c.slices; *slice != '\0'; ++slice) {
+            const std::string name = NETLIST_CHECK_CHANNEL_MAP + (*slice == '0' ? "0" : "20");
+            if (c.value == nullptr)
+                netlist_check_drop_parameter(design, name, c.kind, c.key);
+            else
+                netlist_check_atom(design, name)["parameters"][c.kind][c.key] = JSON::parse(c.value);
+        }
         std::string error = c.error != nullptr ? std::string("edit.json: ") + c.error : "";
         for (size_t at = error.find('@'); at != std::string::npos; at = error.find('@', at))
             error.replace(at, 1, NETLIST_CHECK_CHANNEL_MAP);
@@ -412,6 +427,12 @@ void netlist_check_rewire(JSON& design, const NETLIST_WIRING_EDIT& edit) {
     }
     EXPECT_TRUE(found) << edit.atom << " input " << edit.port;
     atom["inputs"] = inputs;
+    // An output a file leaves out because it drove nothing is listed once it drives.
+    if (edit.source == nullptr || *edit.source == '\0') return;
+    JSON& outputs = netlist_check_atom(design, edit.source)["outputs"];
+    for (const JSON& output : outputs)
+        if (output["port"] == edit.output && output.value("index", 0) == 0) return;
+    outputs.push_back({{"port", edit.output}});
 }
 
 // An input driven by the wrong kind of output, an output driving what it may not or more
@@ -710,6 +731,29 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "the control-plane bonding consumption, is 1 (the master of a bonded group), but no PCS of its group (3, "
          "chained through outputs 5598 and 5597) has input 4549 driven: the PCSs of a master's group drive each "
          "other's bonding inputs from their bonding outputs"},
+        // A pad with both buffers is one pin: the same one of its pair on both sides, and a
+        // transceiver's transmitter or receiver, not both.
+        {"MRT15H",
+         {{"rzq~input", 9, 0, "tx_out(n)", 115}},
+         "atom 'tx_out(n)' (atoms[58]): field 'outputs': mirtel_io_pad: input 116 is driven by output 113 of "
+         "'tx_out(n)~output' (atoms[57]), a mirtel_io_obuf fed by output 114 of 'tx_out~splitter' (atoms[54]), a "
+         "mirtel_pseudo_diff_out, so the pad is the negative pin of its pair and output 115 may drive only input 10 of "
+         "a mirtel_io_ibuf (a pin is the same one of its pair on its output and its input side); it drives input 9 of "
+         "'rzq~input' (atoms[40]), a mirtel_io_ibuf"},
+        {"MRT15H",
+         {{"diff_in~input", 10, 0, "tx_out", 115}},
+         "atom 'tx_out' (atoms[56]): field 'outputs': mirtel_io_pad: input 116 is driven by output 113 of "
+         "'tx_out~output' (atoms[55]), a mirtel_io_obuf, so the pad is the positive pin of its pair and output 115 may "
+         "drive only input 9 of a mirtel_io_ibuf (a pin is the same one of its pair on its output and its input side); "
+         "it drives input 10 of 'diff_in~input' (atoms[30]), a mirtel_io_ibuf"},
+        {"DRL8H",
+         {{"xcvr:u_pcie|ch2|rx~input", 9, 0, "xcvr:u_pll_channel|ch2|tx", 115}},
+         "atom 'xcvr:u_pll_channel|ch2|tx' (atoms[102]): field 'outputs': dralen_io_pad: input 116 is driven by output "
+         "113 of 'xcvr:u_pll_channel|ch2|tx~output' (atoms[101]), a dralen_io_obuf fed by output 5535 of "
+         "'xcvr:u_pll_channel|ch2|tx_buf' (atoms[100]), a dralen_hssi_pma_tx_buf, so output 115 may drive no input "
+         "buffer of a transceiver receiver (a transceiver's pin transmits or receives); it drives input 9 of "
+         "'xcvr:u_pcie|ch2|rx~input' (atoms[150]), a dralen_io_ibuf, whose output 113 drives input 4459 of "
+         "'xcvr:u_pcie|ch2|rx_buf' (atoms[151]), a dralen_hssi_pma_rx_buf"},
     };
     for (const NETLIST_WIRING_CASE& c : cases) {
         SCOPED_TRACE(std::string(c.part) + " " + c.edits[0].atom + " input " + std::to_string(c.edits[0].port));

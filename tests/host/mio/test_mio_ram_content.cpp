@@ -1,4 +1,5 @@
 // File names taken apart, and a RAM slice's contents filled from a memory file.
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +66,14 @@ TEST(CdbRamContent, SliceBitsFromTheWordsRightEnd) {
     ASSERT_TRUE(cdb_set_ram_content(&upper, nullptr, file.c_str(), 1, 2, 5, 2, 8, nullptr, nullptr, nullptr, 3, 8, 0,
                                     true, true, nullptr));
     EXPECT_EQ(upper.to_string(), "000" "000" "111");
+    // Bits past the word's left end read nothing, however far the first bit lies.
+    for (const auto& [first_bit, expected] : {std::pair<int, const char*>{7, "100" "000" "100"},
+                                              std::pair<int, const char*>{INT_MAX, "000" "000" "000"}}) {
+        YTL_BOOL_VECTOR edge(3 * 3);
+        ASSERT_TRUE(cdb_set_ram_content(&edge, nullptr, file.c_str(), 0, 2, first_bit, 3, 8, nullptr, nullptr, nullptr,
+                                        3, 8, 0, true, true, nullptr));
+        EXPECT_EQ(edge.to_string(), expected) << first_bit;
+    }
     YTL_BOOL_VECTOR short_vector(4);
     EXPECT_FALSE(cdb_set_ram_content(&short_vector, nullptr, file.c_str(), 0, 2, 0, 3, 8, nullptr, nullptr, nullptr, 3,
                                      8, 0, true, true, &error));
