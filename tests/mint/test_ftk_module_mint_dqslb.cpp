@@ -224,11 +224,8 @@ TEST(FtkModuleMintDqslb, BlockWithoutPadsSkipsThePadCountAndCountsNoConfiguratio
                                                       first->name() + "\""));
 }
 
-TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains) {
-    DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, {}, {{"ftk_periphery_placement_module_clocks_enable", false}});
-    ASSERT_EQ(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module(), nullptr);
-    f.build();
-    EXPECT_TRUE(f.capture().internal_errors().empty());
+// Every leveling delay chain's clock input has a routing node that something drives.
+static void expect_every_chain_clock_input_driven(DQSLB_FIXTURE& f) {
     FTK_MODULE_MINT* mint = f.mint();
     const std::vector<FPP_LOCATION*> ldcs = f.device()->locations(mint->LEVELING_DELAY_CHAIN);
     ASSERT_FALSE(ldcs.empty());
@@ -236,6 +233,14 @@ TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains
         ASSERT_NE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN), nullptr) << ldc->name();
         EXPECT_FALSE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN)->fanin().empty());
     }
+}
+
+TEST(FtkModuleMintDqslb, WithoutAClockModuleTheClockRoutingStillReachesTheChains) {
+    DQSLB_FIXTURE f(DEV_FAMILY_DRALEN, {}, {{"ftk_periphery_placement_module_clocks_enable", false}});
+    ASSERT_EQ(FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton()->get_clocks_module(), nullptr);
+    f.build();
+    EXPECT_TRUE(f.capture().internal_errors().empty());
+    expect_every_chain_clock_input_driven(f);
 }
 
 // A clock module without its fake driver group (ftk_module_clocks_dont_create_fake_clkena_location)
@@ -250,13 +255,7 @@ TEST(FtkModuleMintDqslb, ClockModuleWithoutItsFakeClockDriverGroupLeavesTheClock
     EXPECT_TRUE(f.capture().internal_errors().empty());
     EXPECT_TRUE(
         f.capture().has_debug_line_containing("MINT: no 'fake' clkmux group to hook the memory interface up to"));
-    FTK_MODULE_MINT* mint = f.mint();
-    const std::vector<FPP_LOCATION*> ldcs = f.device()->locations(mint->LEVELING_DELAY_CHAIN);
-    ASSERT_FALSE(ldcs.empty());
-    for (FPP_LOCATION* ldc : ldcs) {
-        ASSERT_NE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN), nullptr) << ldc->name();
-        EXPECT_FALSE(ldc->rr_node(mint->IPORT_LEVELING_DELAY_CLKIN)->fanin().empty());
-    }
+    expect_every_chain_clock_input_driven(f);
 }
 
 TEST(FtkModuleMintDqslb, SecondBlockOfOneDqsPadPairsNoConfigurationBlockAndIsRefused) {
