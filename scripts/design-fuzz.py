@@ -449,7 +449,7 @@ def part_banks(ftk_fit, part, design_path, folder):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--count", type=int, default=5000, help="edited designs to fit")

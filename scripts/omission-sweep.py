@@ -66,7 +66,7 @@ def sweep_part(args, part, workdir):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--what", default="params,atoms", help="params, atoms or both")

@@ -34,7 +34,7 @@ def refit(ftk_fit, part, size, free, folder):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--parts", default=",".join(TRANSCEIVER_PARTS), help="comma-separated parts")

@@ -123,7 +123,7 @@ def expected_fault(key, value, detail):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")

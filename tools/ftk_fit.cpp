@@ -428,7 +428,12 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
         written = false;
     }
-    if (opt.trace) std::printf("trace:\n%s", fitcc_trace_format().c_str());
+    if (opt.trace) {
+        std::printf("trace:\n%s", fitcc_trace_format().c_str());
+        // The trace holds set-up and clean-up notes too; only what the fit asked about can fail.
+        std::printf("host_fail_ops can make fail:\n");
+        for (const std::string& op : fitcc_trace_consulted_ops()) std::printf("  %s\n", op.c_str());
+    }
 
     dlclose(handle);
     // A library that stays mapped would keep its file-level objects past the unload.

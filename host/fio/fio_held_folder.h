@@ -17,16 +17,18 @@ public:
 
     // A descriptor of the folder `dir` that the caller closes. Within a scope the first
     // call opens the folder (following a link there that once) and the later ones get
-    // that folder, whatever stands at its path by then; without one each call opens it
-    // anew. With `make` a missing folder is made first. -1 when there is none, with the
-    // system's error in `*error` and `*making` true when making it failed.
+    // that folder, whatever stands at its path by then; a call for another `dir` opens
+    // that one and holds it instead, so a later call for the first path opens it anew.
+    // Without a scope each call opens the folder anew. With `make` a missing folder is
+    // made first. -1 when there is none, with the system's error in `*error` and
+    // `*making` true when making it failed.
     int open(const std::string& dir, bool make, int* error, bool* making);
 
 private:
     std::mutex m_mutex;
     int m_scopes = 0;
     int m_fd = -1;
-    // The path the descriptor was opened for: a test that names another folder gets
+    // The path the descriptor was opened for: a call that names another folder gets
     // that one.
     std::string m_dir;
 };

@@ -220,6 +220,17 @@ TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
     EXPECT_EQ(ok.status, 0) << ok.output;
     for (const char* op : {"FSAC_PRE_FIT_NETLIST_ADJUST_OP", "core placer", "fitter_post_cleanup"})
         EXPECT_NE(ok.output.find(op), std::string::npos) << op << "\n" << ok.output;
+    // The trace's notes of set-up and clean-up are not among the names host_fail_ops takes.
+    const size_t listed = ok.output.find("host_fail_ops can make fail:\n");
+    ASSERT_NE(listed, std::string::npos) << ok.output;
+    const std::string can_fail = ok.output.substr(listed);
+    for (const char* op : {"FSAC_PRE_FIT_NETLIST_ADJUST_OP", "core placer", "AMM_ATOM_MOD_UTILITY::connect_iterm"})
+        EXPECT_NE(can_fail.find(std::string("\n  ") + op + "\n"), std::string::npos) << op << "\n" << can_fail;
+    EXPECT_EQ(can_fail.find("\n  fitter_post_cleanup\n"), std::string::npos) << can_fail;
+    FTK_TEST_DRIVER_RUN note = ftk_test_run_driver("--set host_fail_ops=fitter_post_cleanup");
+    EXPECT_EQ(note.status, 2) << note.output;
+    EXPECT_NE(note.output.find("host_fail_ops: unknown operation 'fitter_post_cleanup'"), std::string::npos)
+        << note.output;
 
     FTK_TEST_DRIVER_RUN failed = ftk_test_run_driver("--trace --set host_fail_ops=FSAC_JTAG_PLACE_OP");
     EXPECT_EQ(failed.status, 1) << failed.output;

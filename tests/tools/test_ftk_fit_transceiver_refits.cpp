@@ -114,9 +114,9 @@ std::string trf_case_name(const testing::TestParamInfo<TRF_CASE>& info) {
     return name;
 }
 
-// Every part at sizes 1 and 4; at 16, for the cost of its fits, only DRL8H with free
-// clocks, where most dividers could land beside another copy's AUX block
-// (scripts/refit-sweep.py re-fits every part at every size).
+// Every transceiver part at sizes 1 and 4; at 16, for the cost of its fits, only DRL8H
+// with free clocks, where most dividers could land beside another copy's AUX block
+// (scripts/refit-sweep.py re-fits every transceiver part at sizes 1, 4 and 16).
 const TRF_CASE s_trf_cases[] = {
     {"TRV44H", 1, false, false},     {"TRV44H", 1, true, false},     {"TRV44H", 4, false, false},
     {"TRV44H", 4, true, false},      {"TRV44H-ES", 1, false, false}, {"TRV44H-ES", 1, true, false},
