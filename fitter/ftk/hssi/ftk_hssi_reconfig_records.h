@@ -259,7 +259,8 @@ public:
     bool read_mem_file(FITCC_MSGR* msgr);
     // Copies the file to the next name of the database folder and points the slices at
     // the copy, unless this compile wrote the file as such a copy. False, with error
-    // 184054 (given `msgr`), when the copy cannot be written.
+    // 184054, when the file changed since it was read or the copy cannot be written;
+    // false alone when another running fit holds the name.
     bool update_mem_file(int mem_file_count, FITCC_MSGR* msgr);
     // The file is a copy this compile wrote.
     bool holds_own_copy() const;
