@@ -20,6 +20,7 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/design/design.h"
+#include "host/design/design_scaled.h"
 #include "host/fio/fio_file_system.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_compile.h"
@@ -124,7 +125,9 @@ TEST(FtkFitMapCopies, AFitKilledAtARenameOrARemovalLeavesCopiesTheEarlierDesignF
         ASSERT_EQ(left.size(), copies.size());
         for (const auto& [name, text] : left) {
             EXPECT_TRUE(mc_whole_map(text)) << name;
-            if (std::stoi(name.substr(13)) >= c.untouched_from) EXPECT_EQ(text, copies.at(name)) << name;
+            if (std::stoi(name.substr(13)) >= c.untouched_from) {
+                EXPECT_EQ(text, copies.at(name)) << name;
+            }
         }
         const FTK_TEST_DRIVER_RUN refit = ftk_test_run_driver(std::string(s_mc_part) + " --mem-report --project-dir " +
                                                               project.string() + " --design " + fitted.string());
