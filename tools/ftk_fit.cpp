@@ -345,7 +345,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
         return 2;
     }
-    fio_remove_leftover_temporaries(AT_FDCWD, FIO_MEMORY_FILE_TEMP_PREFIX, true);
+    // Only of fits that no longer run: a project that shares a folder through a link
+    // may be writing there.
+    fio_remove_dead_temporaries(AT_FDCWD);
     fio_remove_leftover_db_temporaries();
     std::error_code is_folder_error;
     if (!opt.ini.empty() && std::filesystem::is_directory(opt.ini, is_folder_error)) {

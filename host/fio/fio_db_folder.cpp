@@ -6,8 +6,6 @@
 #include "host/fio/fio_whole_file.h"
 #include "host/gen/gen.h"
 
-const char* const FIO_MEMORY_FILE_TEMP_PREFIX = ".mio_";
-
 namespace {
 
 FIO_HELD_FOLDER& fio_db_folder() {
@@ -68,7 +66,7 @@ void fio_remove_leftover_db_temporaries() {
     std::string reason;
     const int folder = fio_db_folder_open(false, &error, &reason);
     if (folder < 0) return;
-    fio_remove_leftover_temporaries(folder, FIO_MEMORY_FILE_TEMP_PREFIX, true);
+    fio_remove_dead_temporaries(folder);
     ::close(folder);
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "host/fio/fio_whole_file.h"
+
 // Whether `name` is a file of the database folder as the fit names its own ("db/" and a
 // name without a slash); that name in `*leaf`.
 bool fio_db_file_leaf(const std::string& name, std::string* leaf);
@@ -43,20 +45,20 @@ private:
     std::string m_reason;
 };
 
-// Removes the temporary files a killed fit left in the database folder; the caller holds
-// the project folder.
+// Removes the temporary files that fits no longer running left in the database folder.
 void fio_remove_leftover_db_temporaries();
-
-// The temporaries of memory files begin with this.
-extern const char* const FIO_MEMORY_FILE_TEMP_PREFIX;
 
 // While one is alive, the database folder is opened once, at its first use, and kept
 // for the rest of the scope; a folder that is a link then is followed that once. The
-// host's fitter run holds one.
+// names the scope's files were claimed under stay held while it lives. The host's fitter
+// run holds one.
 class FIO_DB_FOLDER_SCOPE {
 public:
     FIO_DB_FOLDER_SCOPE();
     ~FIO_DB_FOLDER_SCOPE();
     FIO_DB_FOLDER_SCOPE(const FIO_DB_FOLDER_SCOPE&) = delete;
     FIO_DB_FOLDER_SCOPE& operator=(const FIO_DB_FOLDER_SCOPE&) = delete;
+
+private:
+    FIO_CLAIM_SCOPE m_claims;
 };

@@ -175,7 +175,7 @@ bool fio_dump_start_whole(FIO_DUMP_STREAM* stream, std::string* reason) {
         *reason = fio_dump_kind_reason(S_IFDIR);
         return false;
     }
-    if (stream->whole.open(stream->folder, stream->name, ".ftk_dump_", 0644)) return true;
+    if (stream->whole.open(stream->folder, stream->name, FIO_DUMP_TEMP_PREFIX, 0644)) return true;
     *reason = stream->whole.reason();
     return false;
 }
@@ -303,7 +303,7 @@ void fio_remove_leftover_dumps() {
     bool making = false;
     const int folder = fio_dump_folder().open(fio_get_dump_dir(), false, &error, &making);
     if (folder < 0) return;
-    fio_remove_leftover_temporaries(folder, ".ftk_dump_", false);
+    fio_remove_dead_temporaries(folder);
     ::close(folder);
 }
 

@@ -7,6 +7,11 @@
 
 namespace {
 
+std::function<void(const std::string&)>& fio_read_hook() {
+    static std::function<void(const std::string&)> s_hook;
+    return s_hook;
+}
+
 bool fio_file_stat(const std::string& name, bool follow, struct stat* info) {
     FIO_FILE_AT at;
     if (name.empty() || !at.locate(name, false)) return false;
@@ -31,4 +36,10 @@ bool FIO_FILE_SYSTEM::remove(const std::string& name) {
     FIO_FILE_AT at;
     if (name.empty() || !at.locate(name, false)) return false;
     return ::unlinkat(at.folder(), at.name().c_str(), 0) == 0;
+}
+
+void fio_set_read_hook(std::function<void(const std::string& name)> hook) { fio_read_hook() = std::move(hook); }
+
+void fio_before_read(const std::string& name) {
+    if (fio_read_hook()) fio_read_hook()(name);
 }

@@ -2,6 +2,7 @@
 // in the folder the fit opened (see fio_db_folder.h).
 #pragma once
 
+#include <functional>
 #include <string>
 
 class FIO_FILE_SYSTEM {
@@ -14,3 +15,8 @@ public:
     // when nothing was removed.
     static bool remove(const std::string& name);
 };
+
+// A test's hook, run before each read of a file's text through the host with the name
+// as given, so that a test can change a file between two reads; none by default.
+void fio_set_read_hook(std::function<void(const std::string& name)> hook);
+void fio_before_read(const std::string& name);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <vector>
+
+const char* const FIO_OUTPUT_TEMP_PREFIX = ".ftk_out_";
+const char* const FIO_MEMORY_FILE_TEMP_PREFIX = ".mio_";
+const char* const FIO_DUMP_TEMP_PREFIX = ".ftk_dump_";
 
 namespace {
 
@@ -46,6 +53,106 @@ int fio_whole_file_rename_new(int folder, const std::string& temp, const std::st
     if (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) != 0) return errno;
     ::unlinkat(folder, temp.c_str(), 0);
     return 0;
+}
+
+// A name this process holds: the folder, the name in it, and the locked file there.
+struct FIO_CLAIM {
+    dev_t dev;
+    ino_t ino;
+    std::string name;
+    int fd;
+};
+
+struct FIO_CLAIMS {
+    std::mutex mutex;
+    int scopes = 0;
+    std::vector<FIO_CLAIM> held;
+};
+
+FIO_CLAIMS& fio_claims() {
+    static FIO_CLAIMS s_claims;
+    return s_claims;
+}
+
+bool fio_folder_id(int folder, struct stat* info) { return ::fstat(folder, info) == 0; }
+
+bool fio_claim_held(int folder, const std::string& name) {
+    struct stat info;
+    if (!fio_folder_id(folder, &info)) return false;
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    for (const FIO_CLAIM& claim : claims.held)
+        if (claim.dev == info.st_dev && claim.ino == info.st_ino && claim.name == name) return true;
+    return false;
+}
+
+// `fd`, the locked file now at the name, is kept while a scope lives, else closed.
+void fio_claim_keep(int folder, const std::string& name, int fd) {
+    struct stat info;
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    if (claims.scopes == 0 || !fio_folder_id(folder, &info)) {
+        ::close(fd);
+        return;
+    }
+    for (FIO_CLAIM& claim : claims.held) {
+        if (claim.dev == info.st_dev && claim.ino == info.st_ino && claim.name == name) {
+            ::close(claim.fd);
+            claim.fd = fd;
+            return;
+        }
+    }
+    claims.held.push_back(FIO_CLAIM{info.st_dev, info.st_ino, name, fd});
+}
+
+bool fio_same_inode(const struct stat& one, const struct stat& two) {
+    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+// Renames the temporary over what stands at the name, unless a running writer holds
+// it: a regular file there is locked first, and one locked already is held. Under the
+// lock the name must still lead to the file locked, else it is looked at again. EEXIST
+// with `*taken` when held.
+int fio_whole_file_claim(int folder, const std::string& temp, const std::string& name, bool* taken) {
+    for (int attempt = 0; attempt < FIO_WHOLE_FILE_TEMP_ATTEMPTS; ++attempt) {
+        struct stat standing;
+        if (::fstatat(folder, name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return errno;
+            const int error = fio_whole_file_rename_new(folder, temp, name);
+            if (error != EEXIST) return error;
+            continue;
+        }
+        if (S_ISDIR(standing.st_mode)) return EISDIR;
+        if (!S_ISREG(standing.st_mode)) {
+            // No writer holds a link or a FIFO: it goes once the new file is whole, and
+            // the name is taken only where nothing stands.
+            if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+            continue;
+        }
+        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ELOOP) continue;
+            return errno;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error != EWOULDBLOCK) return error;
+            *taken = true;
+            return EEXIST;
+        }
+        struct stat locked;
+        struct stat now;
+        const bool same = ::fstat(fd, &locked) == 0 &&
+                          ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          fio_same_inode(locked, now);
+        int error = 0;
+        if (same && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) error = errno;
+        ::close(fd);
+        if (same) return error;
+    }
+    *taken = true;
+    return EEXIST;
 }
 
 // `prefix`, a process id, '_' and a number; the process id in `*pid`.
@@ -119,18 +226,28 @@ void FIO_WHOLE_FILE::set_mode(mode_t mode) {
 bool FIO_WHOLE_FILE::commit(FIO_WHOLE_FILE_PLACING placing, bool durable) {
     if (m_fd < 0) return fail(m_error != 0 ? m_error : EBADF);
     if (durable && ::fsync(m_fd) != 0) return fail(errno);
+    // A held name is locked from the moment the new file stands there.
+    const bool hold = placing == FIO_WHOLE_FILE_CLAIM || fio_claim_held(m_folder, m_name);
+    int held_fd = -1;
+    if (hold) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) return fail(errno);
+        held_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (held_fd < 0) return fail(errno);
+    }
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) return fail(errno);
-    int error = 0;
-    if (placing == FIO_WHOLE_FILE_NEW_NAME) {
-        error = fio_whole_file_rename_new(m_folder, m_temp, m_name);
-        m_name_taken = error == EEXIST;
-    } else if (::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0) {
+    int error = ::close(fd) != 0 ? errno : 0;
+    if (error == 0 && placing == FIO_WHOLE_FILE_CLAIM) {
+        error = fio_whole_file_claim(m_folder, m_temp, m_name, &m_name_taken);
+    } else if (error == 0 && ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0) {
         error = errno;
     }
-    if (error != 0) return fail(error);
+    if (error != 0) {
+        if (held_fd >= 0) ::close(held_fd);
+        return fail(error);
+    }
     m_temp.clear();
+    if (held_fd >= 0) fio_claim_keep(m_folder, m_name, held_fd);
     // The name itself on disk too, for a file the user keeps.
     if (durable) ::fsync(m_folder);
     return true;
@@ -186,7 +303,7 @@ bool fio_write_user_file(const std::string& path, const std::string& text, std::
         return false;
     }
     FIO_WHOLE_FILE file;
-    bool ok = file.open(folder, name, ".ftk_out_", 0666);
+    bool ok = file.open(folder, name, FIO_OUTPUT_TEMP_PREFIX, 0666);
     ::close(folder);
     if (ok && exists && S_ISREG(info.st_mode)) file.set_mode(info.st_mode & 07777);
     ok = ok && file.write(text.data(), text.size()) && file.commit(FIO_WHOLE_FILE_REPLACE, true);
@@ -194,7 +311,9 @@ bool fio_write_user_file(const std::string& path, const std::string& text, std::
     return ok;
 }
 
-void fio_remove_leftover_temporaries(int folder, const char* prefix, bool any_writer) {
+void fio_remove_dead_temporaries(int folder) {
+    static const char* const s_prefixes[] = {FIO_OUTPUT_TEMP_PREFIX, FIO_MEMORY_FILE_TEMP_PREFIX,
+                                             FIO_DUMP_TEMP_PREFIX};
     const int fd = folder == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                       : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return;
@@ -206,11 +325,27 @@ void fio_remove_leftover_temporaries(int folder, const char* prefix, bool any_wr
     ::rewinddir(entries);
     for (const dirent* entry = ::readdir(entries); entry != nullptr; entry = ::readdir(entries)) {
         pid_t pid = 0;
-        if (!fio_whole_file_is_temporary(entry->d_name, prefix, &pid)) continue;
-        if (pid == ::getpid() || (!any_writer && fio_whole_file_process_runs(pid))) continue;
+        bool temporary = false;
+        for (const char* prefix : s_prefixes)
+            temporary = temporary || fio_whole_file_is_temporary(entry->d_name, prefix, &pid);
+        if (!temporary || fio_whole_file_process_runs(pid)) continue;
         struct stat info;
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(entries);
+}
+
+FIO_CLAIM_SCOPE::FIO_CLAIM_SCOPE() {
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    ++claims.scopes;
+}
+
+FIO_CLAIM_SCOPE::~FIO_CLAIM_SCOPE() {
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    if (--claims.scopes > 0) return;
+    for (const FIO_CLAIM& claim : claims.held) ::close(claim.fd);
+    std::vector<FIO_CLAIM>().swap(claims.held);
 }

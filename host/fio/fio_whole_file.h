@@ -11,9 +11,16 @@
 enum FIO_WHOLE_FILE_PLACING {
     // Over whatever stands there; a link there is replaced, never followed.
     FIO_WHOLE_FILE_REPLACE,
-    // Only where nothing stands, so that two writers never both take one name.
-    FIO_WHOLE_FILE_NEW_NAME,
+    // Over an earlier file that no running writer holds, never over a folder; a link or
+    // the like there is replaced. The name is then held (see FIO_CLAIM_SCOPE), so two
+    // running writers never both take one name.
+    FIO_WHOLE_FILE_CLAIM,
 };
+
+// The temporaries of the driver's outputs, of memory files and of dumps begin with these.
+extern const char* const FIO_OUTPUT_TEMP_PREFIX;
+extern const char* const FIO_MEMORY_FILE_TEMP_PREFIX;
+extern const char* const FIO_DUMP_TEMP_PREFIX;
 
 class FIO_WHOLE_FILE {
 public:
@@ -29,7 +36,8 @@ public:
     bool open(int folder, const std::string& name, const char* temp_prefix, mode_t mode);
     bool write(const char* data, size_t size);
     // Flushes to disk when `durable`, closes and names the file; false with the
-    // reason when any of it fails, the temporary removed.
+    // reason when any of it fails, the temporary removed. A name this process holds
+    // stays held by the new file, whatever the placing.
     bool commit(FIO_WHOLE_FILE_PLACING placing, bool durable);
     // Removes the temporary; the target stays as it was.
     void abandon();
@@ -38,7 +46,7 @@ public:
     // The system's error of the failure, 0 for none.
     int error() const { return m_error; }
     std::string reason() const;
-    // A commit with FIO_WHOLE_FILE_NEW_NAME found something at the name.
+    // A commit with FIO_WHOLE_FILE_CLAIM found the name held by another running writer.
     bool name_taken() const { return m_name_taken; }
     // The file's mode, as a replaced file had it.
     void set_mode(mode_t mode);
@@ -64,8 +72,22 @@ std::string fio_error_text(int error);
 // permissions. The text is on disk before it takes the name. False with the reason.
 bool fio_write_user_file(const std::string& path, const std::string& text, std::string* reason);
 
-// Removes the temporaries a killed writer left in `folder` (AT_FDCWD for the working
-// folder): regular files named `prefix`, a process id, '_' and a number, of a process
-// that no longer runs, or of any other process with `any_writer` (the caller holds the
-// folder, so no writer of them runs).
-void fio_remove_leftover_temporaries(int folder, const char* prefix, bool any_writer);
+// Removes the temporaries killed writers left in `folder` (AT_FDCWD for the working
+// folder): regular files named with one of the prefixes above, a process id, '_' and a
+// number, of a process that no longer runs. A running process's stay: another project
+// may share the folder through a link.
+void fio_remove_dead_temporaries(int folder);
+
+// While one is alive, a name claimed (FIO_WHOLE_FILE_CLAIM) stays held by this process:
+// its file is kept open with an exclusive lock, which a new file at the name takes over
+// before it is renamed there. The system drops the locks when the process dies, so a
+// killed writer holds nothing. Without a scope a name is held only while it is claimed.
+// A scope inside another leaves the names to the outer one. The database folder's scope
+// holds one.
+class FIO_CLAIM_SCOPE {
+public:
+    FIO_CLAIM_SCOPE();
+    ~FIO_CLAIM_SCOPE();
+    FIO_CLAIM_SCOPE(const FIO_CLAIM_SCOPE&) = delete;
+    FIO_CLAIM_SCOPE& operator=(const FIO_CLAIM_SCOPE&) = delete;
+};

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "host/fio/fio_db_folder.h"
+#include "host/fio/fio_file_system.h"
 #include "host/fio/fio_whole_file.h"
 
 namespace {
@@ -39,6 +40,7 @@ bool mio_word_ok(const std::string& word, int word_size) {
 // The whole file's text; false with the reason when it cannot be opened or read.
 // Looked at before it is opened, so a FIFO or a device is never opened.
 MIO_READ_STATUS mio_read_text(const std::string& name, std::string* text) {
+    fio_before_read(name);
     FIO_FILE_AT at;
     if (!at.locate(name, false))
         return at.error() == ENOENT || at.error() == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
@@ -82,9 +84,9 @@ bool MIO_FILE::can_proceed_with_write() const {
 
 bool MIO_FILE::write_file() { return write(false); }
 
-bool MIO_FILE::write_new_file() { return write(true); }
+bool MIO_FILE::write_claimed_file() { return write(true); }
 
-bool MIO_FILE::write(bool new_name) {
+bool MIO_FILE::write(bool claim) {
     m_write_error.clear();
     m_write_status = MIO_WRITE_NOT_READY;
     if (!can_proceed_with_write()) return false;
@@ -115,7 +117,7 @@ bool MIO_FILE::write(bool new_name) {
     FIO_WHOLE_FILE file;
     bool ok = !leaf.empty() && leaf != "." && leaf != ".." &&
               file.open(folder, leaf, FIO_MEMORY_FILE_TEMP_PREFIX, 0644) && file.write(text.data(), text.size()) &&
-              file.commit(new_name ? FIO_WHOLE_FILE_NEW_NAME : FIO_WHOLE_FILE_REPLACE, false);
+              file.commit(claim ? FIO_WHOLE_FILE_CLAIM : FIO_WHOLE_FILE_REPLACE, false);
     if (own_folder >= 0) ::close(own_folder);
     if (ok) {
         m_write_status = MIO_WRITE_OK;

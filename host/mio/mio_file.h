@@ -38,7 +38,7 @@ enum MIO_READ_STATUS : int {
 enum MIO_WRITE_STATUS : int {
     MIO_WRITE_OK = 0,
     MIO_WRITE_NOT_READY,   // no name, no file type, or words that do not match the shape
-    MIO_WRITE_NAME_TAKEN,  // `write_new_file` found something at the name
+    MIO_WRITE_NAME_TAKEN,  // `write_claimed_file` found the name held by another writer
     MIO_WRITE_FAILED,      // the system refused: `get_write_error` says why
 };
 
@@ -99,9 +99,11 @@ public:
     // followed, and a failed write leaves what stood there as it was. The database
     // folder is created when missing; a missing folder elsewhere fails the write.
     bool write_file();
-    // As `write_file`, but only where nothing stands at the name: two writers never
-    // both take one name. False with MIO_WRITE_NAME_TAKEN when something does.
-    bool write_new_file();
+    // As `write_file`, but over an earlier file only where no other running writer holds
+    // the name, and never over a folder; the name is then held by this process (see
+    // FIO_CLAIM_SCOPE), so two writers never both take one name. False with
+    // MIO_WRITE_NAME_TAKEN when another writer holds it.
+    bool write_claimed_file();
     MIO_WRITE_STATUS get_write_status() const { return m_write_status; }
     // Why the last write failed, as the system says it; empty after a success.
     const std::string& get_write_error() const { return m_write_error; }
@@ -125,5 +127,5 @@ private:
     std::string m_write_error;
 
     bool read_failed(MIO_READ_STATUS status, int line = 0);
-    bool write(bool new_name);
+    bool write(bool claim);
 };

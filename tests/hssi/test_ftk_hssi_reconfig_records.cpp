@@ -257,7 +257,7 @@ TEST(FtkHssiReconfigMemWords, LocationWordGivesInterfaceAndChannel) {
     const std::string zero(32, '0');
     // Interface 1's block starts at word 4.
     LOCATION_WORD_FIXTURE f({zero, zero, zero, zero, word_of(0x12345, 5), zero, zero, zero}, 1);
-    f.controller->setup_mem_word_attributes();
+    EXPECT_TRUE(f.controller->setup_mem_word_attributes(nullptr));
     EXPECT_EQ(f.controller->get_ram_cell()->get_word_size(), 32);
     EXPECT_EQ(f.controller->get_ram_cell()->get_mem_word_vec()->size(), 8u);
     f.controller->get_physical_if_and_channel_ids();
@@ -279,7 +279,7 @@ TEST(FtkHssiReconfigMemWords, LocationWordGivesInterfaceAndChannel) {
 TEST(FtkHssiReconfigMemWords, ShortFilePassingTheIdCheckKeepsZeroIds) {
     const std::string word = word_of(7, 6);
     LOCATION_WORD_FIXTURE f({word, word, word, word, word}, 2);
-    f.controller->setup_mem_word_attributes();
+    EXPECT_TRUE(f.controller->setup_mem_word_attributes(nullptr));
     f.controller->get_physical_if_and_channel_ids();
     EXPECT_EQ(f.group->get_physical_interface_id(), 0u);
     EXPECT_EQ(f.group->get_physical_channel_id(), 0u);
@@ -287,20 +287,36 @@ TEST(FtkHssiReconfigMemWords, ShortFilePassingTheIdCheckKeepsZeroIds) {
         "FTK_HSSI_RECONFIG_OP: invalid mem_word vec size!! Expecting error later in flow!"));
 }
 
-TEST(FtkHssiReconfigMemWords, InterfaceBeyondTheWordCountAndUnreadableFilesAreInternalErrors) {
-    {
-        LOCATION_WORD_FIXTURE f({word_of(1, 1), word_of(1, 1)}, 2);
-        f.controller->setup_mem_word_attributes();
-        FTK_EXPECT_INTERNAL_ERROR(f.controller->get_physical_if_and_channel_ids(),
-                                  "this->get_logical_interface_id() < mem_word_vec->size()");
-    }
-    {
-        LOCATION_WORD_FIXTURE f({}, 0, "missing.mif");
-        FTK_EXPECT_INTERNAL_ERROR(f.controller->setup_mem_word_attributes(), "mem_file->read_file()");
-    }
-    {
-        LOCATION_WORD_FIXTURE f({std::string(31, '0') + "2"}, 0);
-        FTK_EXPECT_INTERNAL_ERROR(f.controller->setup_mem_word_attributes(), "mem_file->read_file()");
+TEST(FtkHssiReconfigMemWords, InterfaceBeyondTheWordCountIsAnInternalError) {
+    LOCATION_WORD_FIXTURE f({word_of(1, 1), word_of(1, 1)}, 2);
+    EXPECT_TRUE(f.controller->setup_mem_word_attributes(nullptr));
+    FTK_EXPECT_INTERNAL_ERROR(f.controller->get_physical_if_and_channel_ids(),
+                              "this->get_logical_interface_id() < mem_word_vec->size()");
+}
+
+// A file that went or broke before the words are read again is the user's error naming
+// it and why, told once.
+TEST(FtkHssiReconfigMemWords, AFileThatCannotBeReadAgainIsTheUsersError) {
+    const struct {
+        std::vector<std::string> words;
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {{}, "missing.mif", "the file does not exist"},
+        {{std::string(31, '0') + "2"}, "map.mif", "line 2 holds a character other than 0 and 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LOCATION_WORD_FIXTURE f(c.words, 0, c.file);
+        EXPECT_FALSE(f.controller->setup_mem_word_attributes(nullptr));
+        EXPECT_FALSE(f.controller->setup_mem_word_attributes(nullptr));
+        const std::vector<MSG_RECORD> errors = f.r.capture().records_with_number(184054);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].text.find(std::string(c.file) + "\" of the transceiver"), std::string::npos)
+            << errors[0].text;
+        EXPECT_NE(errors[0].text.find(std::string(" -- ") + c.reason), std::string::npos) << errors[0].text;
+        EXPECT_TRUE(f.r.capture().internal_errors().empty());
+        EXPECT_TRUE(f.controller->get_ram_cell()->has_mem_file_fault());
     }
 }
 

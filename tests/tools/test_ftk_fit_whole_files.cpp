@@ -168,24 +168,33 @@ TEST(FtkFitWholeFiles, ASecondFitInTheFolderIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(wft_run("--family dralen --project-dir " + project.string()).status, 0);
 }
 
-// The temporaries a killed fit left (memory files, database copies, dumps) are removed
-// by the next fit in the folder; names the fit never makes stay.
-TEST(FtkFitWholeFiles, TheNextFitRemovesWhatAKilledFitLeft) {
+// The temporaries a killed fit left (outputs, memory files, database copies, dumps) are
+// removed by the next fit in the folder, wherever a fit writes them; those of a process
+// that still runs (another project's fit writing through a shared folder) stay, and so
+// do names the fit never makes.
+TEST(FtkFitWholeFiles, TheNextFitRemovesWhatAKilledFitLeftAndNoRunningFitsFiles) {
     FTK_TEST_FOLDER folder;
     const fs::path project = folder.path / "p";
     const std::string ended = std::to_string(wft_ended_pid());
+    const std::string running = std::to_string(getpid());
     fs::create_directories(project / "db");
     fs::create_directories(project / "ftk_dumps");
-    const std::map<fs::path, bool> files = {
-        {project / (".mio_" + ended + "_0"), false},
-        {project / "db" / (".mio_" + ended + "_1"), false},
-        {project / "ftk_dumps" / (".ftk_dump_" + ended + "_2"), false},
+    std::map<fs::path, bool> files = {
         {project / ".mio_notes", true},
         {project / "db" / ".mio_backup", true},
-        {project / "ftk_dumps" / (".mio_" + ended + "_3"), true},
+        {project / "db" / (".ftk_lock_" + ended + "_9"), true},
     };
+    int number = 0;
+    for (const fs::path& where : {project, project / "db", project / "ftk_dumps"}) {
+        for (const char* prefix : {".ftk_out_", ".mio_", ".ftk_dump_"}) {
+            const std::string suffix = "_" + std::to_string(number++);
+            files[where / (prefix + ended + suffix)] = false;
+            files[where / (prefix + running + suffix)] = true;
+        }
+    }
     for (const auto& [path, stays] : files) wft_write(path, "half\n");
-    const FTK_TEST_DRIVER_RUN run = wft_run("--device TRV44H --project-dir " + project.string());
+    const FTK_TEST_DRIVER_RUN run = wft_run("--device TRV44H --project-dir " + project.string() +
+                                            " --write-fitted-design " + (project / "fitted.json").string());
     EXPECT_EQ(run.status, 0) << run.output;
     for (const auto& [path, stays] : files) EXPECT_EQ(fs::exists(path), stays) << path;
 }

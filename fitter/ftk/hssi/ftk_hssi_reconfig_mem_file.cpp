@@ -63,7 +63,7 @@ int& hrm_copy_count() {
     return s_count;
 }
 
-// Set by a copy that found its name taken by another writer as it was made.
+// Set by a copy that found its name held by another running writer.
 bool& hrm_copy_name_taken() {
     static bool s_taken = false;
     return s_taken;
@@ -89,8 +89,8 @@ bool hrm_is_copy_written(const std::string& name) {
 }
 
 // A copy lands only where no controller reads and no other copy of this compile is:
-// whatever else stands there is what an earlier fit of the project left, which the copy
-// replaces.
+// whatever else stands there is what an earlier fit left, which the copy replaces unless
+// a running fit holds it.
 bool hrm_copy_name_is_free(const std::string& name, const std::vector<std::string>& sources) {
     for (const std::string& source : sources) {
         if (hrm_same_file(name, source)) {
@@ -248,6 +248,16 @@ bool FTK_HSSI_RECONFIG_OP::make_mem_files_unique(FITCC_MSGR* msgr) {
     return true;
 }
 
+bool FTK_HSSI_RECONFIG_OP::has_mem_file_fault() const {
+    if (m_controller_group_vec == nullptr) return false;
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *m_controller_group_vec) {
+        FTK_IE_UNLESS(controller_group != 0);
+        const FTK_HSSI_RECONFIG_RAM_CELL* ram_cell = controller_group->get_ram_cell();
+        if (ram_cell != nullptr && ram_cell->has_mem_file_fault()) return true;
+    }
+    return false;
+}
+
 void ftk_hssi_reconfig_forget_copies() {
     hrm_copies_written().clear();
     hrm_copy_count() = 0;
@@ -364,12 +374,45 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::read_mem_file(FITCC_MSGR* msgr) {
     }
     FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(m_mem_word_vec), "this->m_mem_file->get_data_words(m_mem_word_vec)");
     m_word_size = m_mem_file->get_word_size();
+    m_words_known = true;
     return true;
+}
+
+bool FTK_HSSI_RECONFIG_RAM_CELL::reread_mem_file(FITCC_MSGR* msgr) const {
+    FTK_IE_UNLESS_TEXT(m_mem_file != 0, "this->m_mem_file != 0");
+    if (m_mem_file_fault) return false;
+    const std::string file_name = m_mem_file->get_file_name();
+    if (!m_mem_file->read_file(0, 0)) {
+        tell_mem_file_fault(msgr, file_name, ftk_hssi_reconfig_read_failure_reason(*m_mem_file));
+        return false;
+    }
+    if (!m_words_known) return true;
+    FTK_HSSI_RECONFIG_WORD_VEC words;
+    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&words), "this->m_mem_file->get_data_words(&mem_word_vec)");
+    if (m_mem_file->get_word_size() == m_word_size && words == *m_mem_word_vec) return true;
+    tell_mem_file_fault(msgr, file_name, "the file changed while the fit ran");
+    return false;
+}
+
+void FTK_HSSI_RECONFIG_RAM_CELL::tell_mem_file_fault(FITCC_MSGR* msgr, const std::string& file_name,
+                                                     const std::string& reason) const {
+    if (m_mem_file_fault) return;
+    m_mem_file_fault = true;
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Can't use mem file %s: %s", file_name.c_str(), reason.c_str());
+    if (msgr != nullptr) {
+        add_bad_mem_file_msg(msgr, file_name, reason);
+        return;
+    }
+    std::string name;
+    CDB_ATOM_NODE* ram_atom = nullptr;
+    get_identifying_name_and_atom(&name, &ram_atom);
+    MSG_E* msg = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(file_name.c_str(), name.c_str(), reason.c_str());
+    if (msg != nullptr) msg->post();
 }
 
 bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR* msgr) {
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
-    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    if (!reread_mem_file(msgr)) return false;
     const int word_size = m_mem_file->get_word_size();
     const int number_of_words = m_mem_file->get_number_of_words();
     FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
@@ -381,12 +424,10 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR*
     }
     const std::string new_name = get_copy_name(mem_file_count);
     ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Duplicating to mem file: %s to %s", old_name.c_str(), new_name.c_str());
-    // What stands there is an earlier fit's copy: the name is taken anew, and a writer
-    // that takes it first leaves this copy the next one.
-    if (FIO_FILE_SYSTEM::exists(new_name)) {
+    // What stands there is an earlier fit's copy, which stays until the new one is whole
+    // and renamed over it; a running fit's copy leaves this one the next name.
+    if (FIO_FILE_SYSTEM::exists(new_name))
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Overwriting existing file %s", new_name.c_str());
-        FIO_FILE_SYSTEM::remove(new_name);
-    }
     m_mem_file->set_file_type(MIO_FILE_TYPE_MIF);
     m_mem_file->set_file_name(new_name);
     m_mem_file->set_number_of_words(number_of_words);
@@ -395,18 +436,17 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR*
     m_mem_file->set_memory_radix(MIO_RADIX_BIN);
     FTK_IE_UNLESS_TEXT(m_mem_file->set_data_words(&mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_write(), "this->m_mem_file->can_proceed_with_write()");
-    if (!m_mem_file->write_new_file()) {
+    if (!m_mem_file->write_claimed_file()) {
         if (m_mem_file->get_write_status() == MIO_WRITE_NAME_TAKEN) {
-            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: another writer took it", new_name.c_str());
+            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Not duplicating to %s: another writer holds it", new_name.c_str());
             m_mem_file->set_file_name(old_name);
             hrm_copy_name_taken() = true;
             return false;
         }
-        // The project's database folder is the user's: a full disk, or one that is not a
-        // folder, is theirs to mend.
+        // The project's database folder is the user's: a full disk, or a folder at the
+        // copy's name, is theirs to mend.
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Can't write mem file %s", new_name.c_str());
-        if (msgr != nullptr)
-            add_bad_mem_file_msg(msgr, new_name, "the copy can't be written: " + m_mem_file->get_write_error());
+        tell_mem_file_fault(msgr, new_name, "the copy can't be written: " + m_mem_file->get_write_error());
         return false;
     }
     hrm_copies_written().insert(hrm_copy_key(new_name));
@@ -500,7 +540,7 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::write_mappings() {
     FTK_IE_UNLESS(mem_file != 0);
     ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Writing mappings for controller group: %d", m_id);
     FTK_IE_UNLESS(mem_file->can_proceed_with_read());
-    FTK_IE_UNLESS_TEXT(mem_file->read_file(0, 0), "mem_file->read_file()");
+    if (!m_ram_cell->reread_mem_file(nullptr)) return false;
     const int word_size = mem_file->get_word_size();
     FTK_HSSI_RECONFIG_WORD_VEC* mem_word_vec = m_ram_cell->get_mem_word_vec();
     FTK_IE_UNLESS(mem_word_vec != 0);
@@ -522,17 +562,13 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::write_mappings() {
     FTK_IE_UNLESS_TEXT(mem_file->set_data_words(mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
     if (!mem_file->write_file()) {
         // A full disk is the user's to mend; the copy keeps the words it had.
-        std::string name;
-        CDB_ATOM_NODE* ram_atom = nullptr;
-        m_ram_cell->get_identifying_name_and_atom(&name, &ram_atom);
-        const std::string reason = "the copy can't be written: " + mem_file->get_write_error();
-        MSG_E* msg = MSG_FTK::E::FTK_HSSI_RECONFIG_CONTROLLER_BAD_MEM_FILE(mem_file->get_file_name(), name.c_str(),
-                                                                             reason.c_str());
-        if (msg != nullptr) msg->post();
+        m_ram_cell->tell_mem_file_fault(nullptr, mem_file->get_file_name(),
+                                        "the copy can't be written: " + mem_file->get_write_error());
         return false;
     }
     bool contents_modified_in_violation_of_yic = false;
     m_ram_cell->update_ram_content(&contents_modified_in_violation_of_yic);
+    if (m_ram_cell->has_mem_file_fault()) return false;
     if (!contents_modified_in_violation_of_yic || m_snmm_cell_groups.empty()) return true;
     // The user learns that the preserved controller no longer matches its placement.
     const FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* first = m_snmm_cell_groups.begin()->second;
@@ -549,8 +585,8 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::write_mappings() {
 void FTK_HSSI_RECONFIG_RAM_CELL::update_ram_content(bool* contents_modified_in_violation_of_yic) {
     FTK_IE_UNLESS(contents_modified_in_violation_of_yic != 0);
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
-    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
     *contents_modified_in_violation_of_yic = false;
+    if (!reread_mem_file(nullptr)) return;
     const int word_size = m_mem_file->get_word_size();
     FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
     FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
@@ -579,10 +615,15 @@ void FTK_HSSI_RECONFIG_RAM_CELL::update_ram_content(bool* contents_modified_in_v
         const int interleave_offset = CUT_RAM_UTIL::get_data_interleave_offset_in_bits(atom);
         FTK_IE_UNLESS(logical_width == word_size);
         YTL_BOOL_VECTOR new_content(static_cast<YTL_BOOL_VECTOR::size_type>(data_width * num_words), false);
-        cdb_set_ram_content(&new_content, nullptr, m_mem_file->get_file_name(), first_address, last_address,
-                            first_bit_number, logical_depth, logical_width, nullptr, nullptr,
-                            cmp != nullptr ? cmp->get_cmp_action_pt_instance() : nullptr, data_width, interleave_width,
-                            interleave_offset, true, true, nullptr);
+        if (!cdb_set_ram_content(&new_content, nullptr, m_mem_file->get_file_name(), first_address, last_address,
+                                 first_bit_number, logical_depth, logical_width, nullptr, nullptr,
+                                 cmp != nullptr ? cmp->get_cmp_action_pt_instance() : nullptr, data_width,
+                                 interleave_width, interleave_offset, true, true, nullptr)) {
+            // Read once more for the reason: the file went or changed since.
+            if (reread_mem_file(nullptr))
+                tell_mem_file_fault(nullptr, m_mem_file->get_file_name(), "the file changed while the fit ran");
+            return;
+        }
         CUT_RAM_UTIL::set_content(atom, new_content);
         if (old_content == new_content) {
             ftk_msg_debug("FTK_HSSI_RECONFIG_OP: RAM cell (id: %d) (RAM slice atom id: %d) unchanged: ", m_id,

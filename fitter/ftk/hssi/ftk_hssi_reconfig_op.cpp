@@ -331,7 +331,7 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
     }
     if (!make_mem_files_unique(msgr)) return false;
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
-        controller_group->setup_mem_word_attributes();
+        if (!controller_group->setup_mem_word_attributes(msgr)) return false;
         controller_group->get_physical_if_and_channel_ids();
     }
     return true;
@@ -416,9 +416,15 @@ bool FTK_HSSI_RECONFIG_OP::do_work() {
             mapper->verify_mappings();
         }
         if (!mapped) result = false;
-        FTK_IE_UNLESS_TEXT(validate_reconfig_structures(0), "this->validate_reconfig_structures(0)");
-        if (!write_mappings()) result = false;
+        if (validate_reconfig_structures(0)) {
+            if (!write_mappings()) result = false;
+        } else {
+            // A memory file changed under the fit is the user's, and told; else ours.
+            FTK_IE_UNLESS_TEXT(has_mem_file_fault(), "this->validate_reconfig_structures(0)");
+            result = false;
+        }
         generate_post_mapping_debug_dumps();
+        if (has_mem_file_fault()) result = false;
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Completed reconfiguration mappings");
     } else {
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Had NO work to do!");

@@ -89,6 +89,8 @@ public:
     void dump_fpp_device(std::string file_name) const;
     // Every controller until the first that fails; with `msgr` its failure is posted.
     bool validate_reconfig_structures(FITCC_MSGR* msgr) const;
+    // A controller's memory file was refused after its first read (error 184054 told).
+    bool has_mem_file_fault() const;
     // Every build copies the memory files to names of its own.
     bool are_mem_files_unique() const { return false; }
     bool has_work() const { return m_has_work; }

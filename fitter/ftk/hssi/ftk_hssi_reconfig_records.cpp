@@ -271,16 +271,18 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::add_snmm_cell_group(FTK_HSSI_RECONFIG_S
     return false;
 }
 
-void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_mem_word_attributes() {
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_mem_word_attributes(FITCC_MSGR* msgr) {
     FTK_IE_UNLESS(m_ram_cell != 0);
     MIO_FILE* mem_file = m_ram_cell->get_mem_file();
     FTK_IE_UNLESS(mem_file != 0);
     FTK_IE_UNLESS(mem_file->can_proceed_with_read());
-    FTK_IE_UNLESS_TEXT(mem_file->read_file(0, 0), "mem_file->read_file()");
+    if (!m_ram_cell->reread_mem_file(msgr)) return false;
     const int word_size = mem_file->get_word_size();
     FTK_IE_UNLESS_TEXT(mem_file->get_data_words(m_ram_cell->get_mem_word_vec()),
                        "mem_file->get_data_words(this->m_ram_cell->get_mem_word_vec())");
     m_ram_cell->set_word_size(word_size);
+    m_ram_cell->set_words_known();
+    return true;
 }
 
 bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::check_mem_file(FITCC_MSGR* msgr) {
@@ -363,7 +365,7 @@ void FTK_HSSI_RECONFIG_RAM_CELL::add_needs_update_msg(FITCC_MSGR* msgr, MSG_POST
 bool FTK_HSSI_RECONFIG_RAM_CELL::validate(FITCC_MSGR* msgr) const {
     FTK_IE_UNLESS_TEXT(m_mem_file != 0, "this->m_mem_file != 0");
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
-    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
+    if (!reread_mem_file(msgr)) return false;
     const int word_size = m_mem_file->get_word_size();
     if (word_size != FTK_HSSI_RECONFIG_MEM_FILE_WORD_SIZE) {
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect word_size!");
@@ -490,12 +492,16 @@ void FTK_HSSI_RECONFIG_SNMM_CELL_GROUP::debug_dump(std::ostream& out, bool regte
 void FTK_HSSI_RECONFIG_RAM_CELL::debug_dump(std::ostream& out, bool regtest_mode) const {
     out << "\n ---> RAM cell (id: " << m_id << ")" << "\n        MEM file: " << m_mem_file->get_file_name();
     FTK_IE_UNLESS_TEXT(m_mem_file->can_proceed_with_read(), "this->m_mem_file->can_proceed_with_read()");
-    FTK_IE_UNLESS_TEXT(m_mem_file->read_file(0, 0), "this->m_mem_file->read_file()");
-    out << "\n           word_size: " << m_mem_file->get_word_size();
-    FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
-    FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec), "this->m_mem_file->get_data_words(&mem_word_vec)");
-    out << "\n           num_words: " << mem_word_vec.size();
-    for (size_t i = 0; i < mem_word_vec.size(); ++i) out << "\n       word " << i << ": " << mem_word_vec[i];
+    if (reread_mem_file(nullptr)) {
+        out << "\n           word_size: " << m_mem_file->get_word_size();
+        FTK_HSSI_RECONFIG_WORD_VEC mem_word_vec;
+        FTK_IE_UNLESS_TEXT(m_mem_file->get_data_words(&mem_word_vec),
+                           "this->m_mem_file->get_data_words(&mem_word_vec)");
+        out << "\n           num_words: " << mem_word_vec.size();
+        for (size_t i = 0; i < mem_word_vec.size(); ++i) out << "\n       word " << i << ": " << mem_word_vec[i];
+    } else {
+        out << "\n           the file can't be used";
+    }
     out << "\n\n .... " << m_atom_ids.size() << " RAM atoms" << "\n";
     const FITCC_DESIGN* design = hrr_op()->get_fitcc_design();
     FTK_IE_UNLESS(design != 0);

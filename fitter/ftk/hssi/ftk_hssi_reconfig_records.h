@@ -251,14 +251,16 @@ public:
     void set_controller_group(FTK_HSSI_RECONFIG_CONTROLLER_GROUP* group) { m_controller_group = group; }
 
     // Rereads the memory file. False for a file of the wrong word size (with `msgr`,
-    // error 184053 with 184049); other faults are internal errors.
+    // error 184053 with 184049), or one the reread refuses; other faults are internal
+    // errors.
     bool validate(FITCC_MSGR* msgr) const;
     // Reads the file into the word list; false, with error 184054 (given `msgr`), when the
     // slices name different files or the file cannot be read or parsed.
     bool read_mem_file(FITCC_MSGR* msgr);
     // Copies the file to the next name of the database folder and points the slices at
     // the copy, unless this compile wrote the file as such a copy. False, with error
-    // 184054 (given `msgr`), when the copy cannot be written.
+    // 184054, when the file changed since it was read or the copy cannot be written;
+    // false alone when another running fit holds the name.
     bool update_mem_file(int mem_file_count, FITCC_MSGR* msgr);
     // The file is a copy this compile wrote.
     bool holds_own_copy() const;
@@ -267,8 +269,18 @@ public:
     // Error 184054 on `file_name`, naming the controller.
     void add_bad_mem_file_msg(FITCC_MSGR* msgr, const std::string& file_name, const std::string& reason) const;
     // Refills each slice's contents from the file; the flag tells whether a changed
-    // slice lies where the netlist may not change.
+    // slice lies where the netlist may not change. Stops at a file the reread refuses.
     void update_ram_content(bool* contents_modified_in_violation_of_yic);
+    // Every read after the first: false, after error 184054 naming the file and why
+    // (into `msgr`, else posted), when the file can't be read or no longer holds the
+    // words the fit holds for it; the user may change it while the fit runs.
+    bool reread_mem_file(FITCC_MSGR* msgr) const;
+    // Error 184054 on `file_name` (into `msgr`, else posted); only the first is told,
+    // and the file is not used again.
+    void tell_mem_file_fault(FITCC_MSGR* msgr, const std::string& file_name, const std::string& reason) const;
+    bool has_mem_file_fault() const { return m_mem_file_fault; }
+    // The word list holds the file's words, which every later read must find.
+    void set_words_known() { m_words_known = true; }
     // The first slice, by id, stands for the controller in messages.
     void get_identifying_name_and_atom(std::string* name, CDB_ATOM_NODE** atom) const;
     // Error 184053 naming the controller, with `sub` attached.
@@ -288,6 +300,9 @@ private:
     int m_word_size = 0;
     int m_id;
     FTK_HSSI_RECONFIG_CONTROLLER_GROUP* m_controller_group = nullptr;
+    bool m_words_known = false;
+    // Told to the user: a read of a const cell may find the file changed.
+    mutable bool m_mem_file_fault = false;
 };
 
 class FTK_HSSI_RECONFIG_CONTROLLER_GROUP {
@@ -314,7 +329,9 @@ public:
 
     // False when the group's logical interface is taken; with `msgr`, also error 184045.
     bool add_snmm_cell_group(FTK_HSSI_RECONFIG_SNMM_CELL_GROUP* snmm_cell_group, FITCC_MSGR* msgr);
-    void setup_mem_word_attributes();
+    // Rereads the file into the word list; false after error 184054 (into `msgr`, else
+    // posted) when the reread refuses it.
+    bool setup_mem_word_attributes(FITCC_MSGR* msgr);
     // Reads the user's file and validates it before any copy is made; false after an
     // error (184054, or 184053 with its reason) when it does not fit.
     bool check_mem_file(FITCC_MSGR* msgr);

@@ -340,8 +340,8 @@ TEST_F(FioDumpTest, AnAppendedDumpNeverOpensADevice) {
     EXPECT_EQ(records[0].text, "Debug file /dev/null was not written: a device stands at its path in the dump folder");
 }
 
-// The temporaries of a writer that no longer runs go; a running writer's stay, and so
-// does every name the dump writer never makes.
+// The temporaries of a writer that no longer runs go, of every kind a fit writes; a
+// running writer's stay, and so does every name no writer makes.
 TEST_F(FioDumpTest, LeftoverTemporariesOfEndedWritersAreRemoved) {
     const pid_t ended = fork();
     if (ended == 0) _exit(0);
@@ -350,10 +350,12 @@ TEST_F(FioDumpTest, LeftoverTemporariesOfEndedWritersAreRemoved) {
     const std::string gone = std::to_string(ended);
     const std::string running = std::to_string(getppid());
     fs::create_directories(m_dir);
-    const std::vector<std::string> removed = {".ftk_dump_" + gone + "_0", ".ftk_dump_" + gone + "_17"};
+    const std::vector<std::string> removed = {".ftk_dump_" + gone + "_0", ".ftk_dump_" + gone + "_17",
+                                              ".mio_" + gone + "_1", ".ftk_out_" + gone + "_2"};
     const std::vector<std::string> kept = {".ftk_dump_" + running + "_3", ".ftk_dump_" + gone,
                                            ".ftk_dump_" + gone + "_x",  ".ftk_dump_notes",
-                                           "ftk_dump_" + gone + "_1",   ".mio_" + gone + "_1"};
+                                           "ftk_dump_" + gone + "_1",   ".mio_" + running + "_4",
+                                           ".ftk_out_" + running + "_5", ".ftk_lock_" + gone + "_6"};
     for (const std::string& name : removed) std::ofstream(m_dir / name) << "half\n";
     for (const std::string& name : kept) std::ofstream(m_dir / name) << "kept\n";
     fs::create_directory(m_dir / (".ftk_dump_" + gone + "_5"));

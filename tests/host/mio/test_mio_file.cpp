@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -265,9 +266,9 @@ TEST_F(MioFile, AWriteTheDiskRefusesKeepsTheEarlierFile) {
     EXPECT_EQ(ftk_test_folder_entries(m_folder), std::set<std::string>{"map.mif"});
 }
 
-// A new file is written only where nothing stands: a file, a link or a FIFO there
-// keeps the name and is left as it was.
-TEST_F(MioFile, ANewFileNeverTakesANameSomethingHolds) {
+// A claimed file replaces what an earlier writer left, a link or a FIFO included, only
+// once it is whole and never through the link; a folder at the name is refused.
+TEST_F(MioFile, AClaimedFileReplacesWhatNoWriterHolds) {
     namespace fs = std::filesystem;
     const fs::path victim = write("victim.txt", "keep");
     const fs::path map = m_folder / "map.mif";
@@ -280,26 +281,69 @@ TEST_F(MioFile, ANewFileNeverTakesANameSomethingHolds) {
         {"symbolic link", [&] { fs::create_symlink(victim, map); }},
         {"dangling link", [&] { fs::create_symlink(m_folder / "nowhere", map); }},
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(map.c_str(), 0644), 0); }},
+        {"folder", [&] { fs::create_directory(map); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(map);
+        fs::remove_all(map);
         c.plant();
         const fs::file_type before = fs::symlink_status(map).type();
         MIO_FILE file(true);
         mio_test_prepare(&file, map.string(), 2, "01");
-        const bool written = file.write_new_file();
-        EXPECT_EQ(written, before == fs::file_type::not_found);
-        EXPECT_EQ(file.get_write_status(), written ? MIO_WRITE_OK : MIO_WRITE_NAME_TAKEN);
+        const bool written = file.write_claimed_file();
+        EXPECT_EQ(written, before != fs::file_type::directory);
         if (written) {
+            EXPECT_EQ(file.get_write_status(), MIO_WRITE_OK);
             EXPECT_EQ(ftk_test_read_file(map), "2 2\n01\n01\n");
         } else {
+            EXPECT_EQ(file.get_write_status(), MIO_WRITE_FAILED);
+            EXPECT_EQ(file.get_write_error(), "Is a directory");
             EXPECT_EQ(fs::symlink_status(map).type(), before);
         }
         EXPECT_EQ(ftk_test_read_file(victim), "keep");
         EXPECT_FALSE(fs::exists(m_folder / "nowhere"));
         EXPECT_TRUE(ftk_test_hidden_entries(m_folder).empty());
     }
+}
+
+// A name another running process claimed stays its own, also across its rewrites, until
+// that process ends: only then does a claim take it.
+TEST_F(MioFile, ANameAnotherWriterHoldsIsLeftToIt) {
+    const std::string map = (m_folder / "map.mif").string();
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        char c = 0;
+        const FIO_CLAIM_SCOPE scope;
+        MIO_FILE file(true);
+        mio_test_prepare(&file, map, 1, "10");
+        bool ok = file.write_claimed_file();
+        mio_test_prepare(&file, map, 1, "11");
+        ok = ok && file.write_file();
+        c = ok ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1 || ::read(finish[0], &c, 1) != 1) _exit(2);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    MIO_FILE file(true);
+    mio_test_prepare(&file, map, 1, "01");
+    EXPECT_FALSE(file.write_claimed_file());
+    EXPECT_EQ(file.get_write_status(), MIO_WRITE_NAME_TAKEN);
+    EXPECT_EQ(ftk_test_read_file(map), "2 1\n11\n");
+    EXPECT_EQ(::write(finish[1], &c, 1), 1);
+    int status = -1;
+    waitpid(holder, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(file.write_claimed_file());
+    EXPECT_EQ(ftk_test_read_file(map), "2 1\n01\n");
+    EXPECT_TRUE(ftk_test_hidden_entries(m_folder).empty());
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]}) close(fd);
 }
 
 // Within a scope the database folder is opened once: swapped for a link to another
@@ -319,7 +363,7 @@ TEST_F(MioFile, TheDatabaseFolderIsOpenedOncePerScope) {
         fs::create_directory_symlink(outside, "db");
         MIO_FILE second(true);
         mio_test_prepare(&second, "db/second.mif", 1, "01");
-        EXPECT_TRUE(second.write_new_file());
+        EXPECT_TRUE(second.write_claimed_file());
         EXPECT_TRUE(first.read_file(0, 0));
         EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/second.mif"));
         EXPECT_TRUE(FIO_FILE_SYSTEM::same_file("db/first.mif", (m_folder / "moved" / "first.mif").string()));
