@@ -283,6 +283,48 @@ struct FTK_HSSI_AUX_COPY_CONTEXT {
     FTK_HSSI_AUX_PARTNERS* partners;
 };
 
+// What the families' AUX copies differ in.
+struct FTK_HSSI_AUX_COPY_FAMILY {
+    // LC PLLs, besides CDR PLL multiplexers, clock the channels' CGBs.
+    bool lc_plls;
+    bool unless_exists;
+};
+
+// The AUX copy's context of a module of the family; the design, the symbol table and the
+// partners are the module's own.
+template <class MODULE>
+FTK_HSSI_AUX_COPY_CONTEXT ftk_hssi_aux_copy_context(const MODULE& m, const FTK_HSSI_AUX_COPY_FAMILY& f,
+                                                    FPP_DESIGN* design, FTK_MODULE_HSSI_SYMBOL_TABLE* table,
+                                                    FTK_HSSI_AUX_PARTNERS* partners) {
+    constexpr DB_INPUT_PORT_TYPE cdr_mux_refclk_input = static_cast<DB_INPUT_PORT_TYPE>(4698);
+    constexpr DB_INPUT_PORT_TYPE lc_pll_refclk_input = static_cast<DB_INPUT_PORT_TYPE>(6068);
+    constexpr DB_OUTPUT_PORT_TYPE lc_pll_cgb_output = static_cast<DB_OUTPUT_PORT_TYPE>(6981);
+    constexpr DB_INPUT_PORT_TYPE cgb_cdr_clock_input = static_cast<DB_INPUT_PORT_TYPE>(4769);
+    constexpr DB_INPUT_PORT_TYPE aux_clock_input = static_cast<DB_INPUT_PORT_TYPE>(4752);
+    constexpr DB_OUTPUT_PORT_TYPE aux_clock_output = static_cast<DB_OUTPUT_PORT_TYPE>(5759);
+    return {design,
+            m.HSSI_REFCLK_CLUSTER,
+            m.CDR_PLL_MUX_CLUSTER,
+            m.HSSI_RX_CHANNEL_CLUSTER,
+            m.HSSI_TX_CHANNEL_CLUSTER,
+            m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
+            m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
+            m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
+            f.lc_plls ? m.dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL) : FPP_NULL,
+            table->lookup(DB_OPORT_REFCLKOUT),
+            table->lookup(cdr_mux_refclk_input),
+            f.lc_plls ? table->lookup(lc_pll_refclk_input) : FPP_NULL,
+            table->lookup(DB_OPORT_CLKCDR),
+            f.lc_plls ? table->lookup(lc_pll_cgb_output) : FPP_NULL,
+            table->lookup(cgb_cdr_clock_input),
+            table->lookup(aux_clock_input),
+            table->lookup(aux_clock_output),
+            m.HSSI_MERGE_GROUP,
+            m.enables_merging(),
+            f.unless_exists,
+            partners};
+}
+
 // The AUX cells that clock the buffers of the channels a reference-clock cluster's divider
 // clocks (through a CDR PLL multiplexer or an LC PLL and the channels' CGBs), in the
 // order of the channels.

@@ -25,12 +25,9 @@
 
 namespace {
 
-constexpr int MEM_BITS_USED_FOR_CHANNEL_NUM = 3;
 constexpr int MEM_BITS_USED_FOR_REFCLK_INDEX = 5;
-constexpr int NUM_REFCLKS_SUPPORTED = 5;
 constexpr int NUM_REFCLK_UNUSED_INDEX = 31;
 constexpr int MEM_BITS_USED_FOR_CGB_INDEX = 4;
-constexpr int NUM_CGB_INPUTS_SUPPORTED = 5;
 constexpr int NUM_CGB_INPUTS_UNUSED_INDEX = 15;
 constexpr char ZERO_CHAR = '0';
 constexpr unsigned FTK_HSSI_RECONFIG_PHYSICAL_LOCATION_LC_TAG = 3;

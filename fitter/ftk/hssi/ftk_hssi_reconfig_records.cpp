@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int MEM_BITS_USED_FOR_CHANNEL_NUM = 3;
-constexpr int NUM_REFCLKS_SUPPORTED = 5;
-constexpr int NUM_CGB_INPUTS_SUPPORTED = 5;
-
 // Element symbols come from the transceiver table when there is one, else by name.
 FPP_SYMBOL hrr_element_symbol(FTK_MODULE_HSSI_SYMBOL_TABLE* symbol_table, DEV_ELEMENT_ENUM element, const char* name) {
     if (symbol_table != nullptr) return symbol_table->lookup(element);

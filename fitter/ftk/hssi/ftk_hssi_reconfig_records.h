@@ -21,6 +21,11 @@ class FTK_HSSI_RECONFIG_LOCATION_CELL;
 class FTK_HSSI_RECONFIG_SNMM_CELL_GROUP;
 class FTK_MODULE_HSSI_SYMBOL_TABLE;
 
+// The channel-map word's layout, shared by the records that read it and the file that writes it.
+inline constexpr int MEM_BITS_USED_FOR_CHANNEL_NUM = 3;
+inline constexpr int NUM_REFCLKS_SUPPORTED = 5;
+inline constexpr int NUM_CGB_INPUTS_SUPPORTED = 5;
+
 enum FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_TYPE {
     FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_REGULAR = 0,
     FTK_HSSI_RECONFIG_SNMM_CELL_GROUP_CDR_TX_PLL = 1,

@@ -34,11 +34,6 @@ constexpr int s_dm_cgb_bonded_clock_input = 4774;
 constexpr int s_dm_serializer_feedback_output = 5813;
 constexpr int s_dm_cdr_pll_feedback_input = 3163;
 constexpr int s_dm_lc_pll_feedback_input = 3560;
-constexpr int s_dm_aux_clock_input = 4752;
-constexpr int s_dm_aux_clock_output = 5759;
-constexpr int s_dm_cdr_mux_refclk_input = 4698;
-constexpr int s_dm_lc_pll_refclk_input = 6068;
-constexpr int s_dm_lc_pll_cgb_output = 6981;
 
 }  // namespace
 
@@ -167,25 +162,6 @@ bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MER
 }
 
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI::aux_copy_context() {
-    return {m_fpp_design,
-            HSSI_REFCLK_CLUSTER,
-            CDR_PLL_MUX_CLUSTER,
-            HSSI_RX_CHANNEL_CLUSTER,
-            HSSI_TX_CHANNEL_CLUSTER,
-            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
-            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
-            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
-            dev_element_enum_to_symbol(DEV_ELEMENT_LC_PLL),
-            m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
-            m_symbol_table->lookup(dm_ip(s_dm_cdr_mux_refclk_input)),
-            m_symbol_table->lookup(dm_ip(s_dm_lc_pll_refclk_input)),
-            m_symbol_table->lookup(DB_OPORT_CLKCDR),
-            m_symbol_table->lookup(dm_op(s_dm_lc_pll_cgb_output)),
-            m_symbol_table->lookup(dm_ip(s_dm_cgb_cdr_clock_input)),
-            m_symbol_table->lookup(dm_ip(s_dm_aux_clock_input)),
-            m_symbol_table->lookup(dm_op(s_dm_aux_clock_output)),
-            HSSI_MERGE_GROUP,
-            m_enable_merging,
-            false,
-            &m_aux_copy_partners};
+    return ftk_hssi_aux_copy_context(*this, {.lc_plls = true, .unless_exists = false}, m_fpp_design, m_symbol_table,
+                                     &m_aux_copy_partners);
 }

@@ -27,7 +27,6 @@ constexpr int s_ddm_cgb_cdr_clock_input = 4769;
 constexpr int s_ddm_cgb_bonded_clock_output = 5800;
 constexpr int s_ddm_serializer_feedback_output = 5813;
 constexpr int s_ddm_cdr_pll_feedback_input = 3163;
-constexpr int s_ddm_cdr_mux_refclk_input = 4698;
 
 constexpr DB_INPUT_PORT_TYPE ddm_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 constexpr DB_OUTPUT_PORT_TYPE ddm_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
@@ -201,27 +200,8 @@ bool FTK_MODULE_HSSI_DR::can_likely_place(FPP_CELL* cell, FPP_LOCATION* location
 }
 
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI_DR::aux_copy_context() {
-    return {m_fpp_design,
-            HSSI_REFCLK_CLUSTER,
-            CDR_PLL_MUX_CLUSTER,
-            HSSI_RX_CHANNEL_CLUSTER,
-            HSSI_TX_CHANNEL_CLUSTER,
-            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_REFCLK_DIVIDER),
-            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_AUX),
-            dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_PMA_TX_CGB),
-            FPP_NULL,
-            m_symbol_table->lookup(DB_OPORT_REFCLKOUT),
-            m_symbol_table->lookup(ddm_ip(s_ddm_cdr_mux_refclk_input)),
-            FPP_NULL,
-            m_symbol_table->lookup(DB_OPORT_CLKCDR),
-            FPP_NULL,
-            m_symbol_table->lookup(ddm_ip(s_ddm_cgb_cdr_clock_input)),
-            m_symbol_table->lookup(ddm_ip(s_ddm_aux_clock_input)),
-            m_symbol_table->lookup(ddm_op(s_ddm_aux_clock_output)),
-            HSSI_MERGE_GROUP,
-            m_enable_merging,
-            true,
-            &m_aux_copy_partners};
+    return ftk_hssi_aux_copy_context(*this, {.lc_plls = false, .unless_exists = true}, m_fpp_design, m_symbol_table,
+                                     &m_aux_copy_partners);
 }
 
 void FTK_MODULE_HSSI_DR::add_to_cluster_info(FTK_CLUSTER_INFO* cluster_info, FPP_SYMBOL src_type,
