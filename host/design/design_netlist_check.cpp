@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -696,7 +697,8 @@ const DNC_PAIR_RULE s_pair_rules[] = {
 };
 
 // A PCI Express hard IP runs as many receive lanes (inputs from receive PLD-PCS
-// interfaces) as transmit lanes (outputs to transmit ones), lane by lane.
+// interfaces) as transmit lanes (outputs to transmit ones), lane by lane; the back end
+// makes a link of the lanes it finds, as wide as their count, from lane 0 up.
 struct DNC_LANE_RULE {
     CDB_ATOM_BASIC_TYPE type;
     int rx_first_input;
@@ -705,6 +707,9 @@ struct DNC_LANE_RULE {
     DNC_END tx_end;
     int lanes;
 };
+
+// The link widths a hard IP runs.
+constexpr int DNC_LINK_WIDTHS[] = {1, 2, 4, 8};
 
 const DNC_LANE_RULE s_lane_rules[] = {
     {CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP,
@@ -811,6 +816,19 @@ const DNC_FANOUT_RULE s_fanout_rules[] = {
      {{DNC_ANY_ATOM, {}}},
      "a DDIO input's registers feed its pin's one read FIFO"},
     {CDB_ATOM_BASIC_SERDES_DPA, DNC_ALL, {{4601, 4601}}, {}, {{DNC_ANY_ATOM, {}}}, "a DPA clocks its one SER FIFO"},
+    // The back end counts the transmit channels of a hard IP's lanes against its receive ones.
+    {CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP,
+     DNC_ALL,
+     {{5264, 5271}},
+     {},
+     {{CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, {4851}}},
+     "a hard IP lane has one transmit channel"},
+    {CDB_ATOM_BASIC_HSSI_HD_BXLPE2_HIP_TOP,
+     DNC_ALL,
+     {{5264, 5271}},
+     {},
+     {{CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE, {4851}}},
+     "a hard IP lane has one transmit channel"},
 };
 
 // A dedicated wire of a transceiver channel: where the input is connected, the output of
@@ -1330,6 +1348,36 @@ bool DNC_CHECKER::check_lanes(const CDB_ATOM_NODE* atom) {
                                     has_rx ? "receiver" : "transmitter", has_rx ? "transmitter" : "receiver") +
                             link_text(missing) + "; " + found_text(atom, missing));
         }
+        std::vector<int> connected;
+        int first_gap = -1;
+        for (int lane = 0; lane < rule.lanes; ++lane) {
+            const DNC_LINK rx = {DNC_IN, {{rule.rx_first_input + lane, rule.rx_first_input + lane}}, {rule.rx_end}};
+            if (link_holds(atom, rx))
+                connected.push_back(lane);
+            else if (first_gap < 0)
+                first_gap = lane;
+        }
+        const int count = static_cast<int>(connected.size());
+        const bool width = std::find(std::begin(DNC_LINK_WIDTHS), std::end(DNC_LINK_WIDTHS), count) !=
+                           std::end(DNC_LINK_WIDTHS);
+        if (width && (first_gap < 0 || first_gap >= count)) continue;
+        std::string lanes;
+        for (int i = 0; i < count; ++i)
+            lanes += std::string(i == 0 ? "" : i + 1 == count ? " and " : ", ") + std::to_string(connected[i]);
+        std::string message = type_name(atom);
+        if (count == 0) {
+            message += " has no lane connected";
+        } else {
+            message += stl_sprintf(" runs %s %s", count == 1 ? "lane" : "lanes", lanes.c_str());
+            if (width)
+                message += stl_sprintf(" but not lane %d (input %d and output %d)", first_gap,
+                                       rule.rx_first_input + first_gap, rule.tx_first_output + first_gap);
+        }
+        return fail(atom, "inputs",
+                    message + stl_sprintf(": a hard IP runs lanes 0 to n-1 of its inputs %d to %d and outputs %d to "
+                                          "%d, n being 1, 2, 4 or 8",
+                                          rule.rx_first_input, rule.rx_first_input + rule.lanes - 1,
+                                          rule.tx_first_output, rule.tx_first_output + rule.lanes - 1));
     }
     return true;
 }
@@ -1605,6 +1653,10 @@ bool DNC_CHECKER::check_wires(const CDB_ATOM_NODE* atom) {
     return true;
 }
 
+bool dnc_is_bonding_input(const DNC_BONDING_RULE& rule, int port) {
+    return port != 0 && std::find(std::begin(rule.inputs), std::end(rule.inputs), port) != std::end(rule.inputs);
+}
+
 bool DNC_CHECKER::check_bonding(const CDB_ATOM_NODE* atom) {
     const CGA_INTERFACE* cga = cga_current_interface();
     for (const DNC_BONDING_RULE& rule : s_bonding_rules) {
@@ -1660,7 +1712,64 @@ bool DNC_CHECKER::check_bonding(const CDB_ATOM_NODE* atom) {
                                              port, kind.c_str(), source->get_port_type()) +
                             atom_text(other));
         }
+        // A bonding output chains a PCS to its one neighbour.
+        for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms()) {
+            if (!is_bonding_output(oterm->get_port_type())) continue;
+            std::vector<const CDB_ATOM_ITERM*> loads;
+            for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                 fanout = fanout->get_next_fanout()) {
+                const CDB_ATOM_NODE* load = fanout->get_my_node();
+                if (load->get_basic_type() != rule.type || !dnc_is_bonding_input(rule, fanout->get_port_type()))
+                    continue;
+                if (std::none_of(loads.begin(), loads.end(),
+                                 [load](const CDB_ATOM_ITERM* seen) { return seen->get_my_node() == load; }))
+                    loads.push_back(fanout);
+            }
+            if (loads.size() < 2) continue;
+            return fail(atom, "outputs",
+                        bonded + stl_sprintf(": output %d may drive the bonding inputs of only one other %s, its "
+                                             "neighbour in the group's chain; it drives ",
+                                             oterm->get_port_type(), kind.c_str()) +
+                            dnc_join_loads(loads, [this](const CDB_ATOM_NODE* a) { return atom_text(a); }));
+        }
         if (consumption != CDB_HSSI_CTRL_PLANE_BONDING_CONSUMPTION_MASTER) continue;
+        // Every PCS its bonding terminals join it to, whichever way, is of its group, which
+        // the back end rewires from one master.
+        std::vector<const CDB_ATOM_NODE*> joined = {atom};
+        for (size_t next = 0; next < joined.size(); ++next) {
+            const auto join = [&](const CDB_ATOM_NODE* other) {
+                if (other->get_basic_type() == rule.type &&
+                    std::find(joined.begin(), joined.end(), other) == joined.end())
+                    joined.push_back(other);
+            };
+            for (const CDB_ATOM_ITERM* iterm : joined[next]->get_input_terms()) {
+                if (dnc_is_bonding_input(rule, iterm->get_port_type()) && cdb_is_connected(iterm) &&
+                    is_bonding_output(iterm->get_source()->get_port_type()))
+                    join(iterm->get_source()->get_my_node());
+            }
+            for (const CDB_ATOM_OTERM* oterm : joined[next]->get_output_terms()) {
+                if (!is_bonding_output(oterm->get_port_type())) continue;
+                for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
+                     fanout = fanout->get_next_fanout()) {
+                    if (dnc_is_bonding_input(rule, fanout->get_port_type())) join(fanout->get_my_node());
+                }
+            }
+        }
+        std::sort(joined.begin(), joined.end(),
+                  [](const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b) { return a->get_id() < b->get_id(); });
+        for (const CDB_ATOM_NODE* other : joined) {
+            int other_consumption = 0;
+            cga->get_enum_data(other, rule.consumption, &other_consumption);
+            if (other == atom || other_consumption != CDB_HSSI_CTRL_PLANE_BONDING_CONSUMPTION_MASTER) continue;
+            return fail(atom, stl_sprintf("parameters.enum.%d", rule.consumption),
+                        kind + stl_sprintf(" enum %d, the control-plane bonding consumption, is 1 (the master of a "
+                                           "bonded group), as is that of ",
+                                           rule.consumption) +
+                            atom_text(other) +
+                            stl_sprintf(", which its bonding terminals join it to (%zu PCSs): a bonded group has one "
+                                        "master",
+                                        joined.size()));
+        }
         // The master's group, chained upwards and downwards from it.
         std::vector<const CDB_ATOM_NODE*> group = {atom};
         for (const auto& [output, input] : {std::pair(rule.up_output, rule.up_input),

@@ -2,10 +2,14 @@
 // embedded design, with one parameter left out or one atom deleted as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "host/catalogue/catalogue_families.h"
 #include "host/design/design_json.h"
@@ -893,6 +897,112 @@ TEST(DesignNetlistCheck, AWrongKindAtTheOtherEndIsNamed) {
               "edit.json: atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': torvik_pll_output_counter: "
               "input 4967 or 4968 must be driven by output 4346 of a torvik_fractional_pll; input 4967 is driven by "
               "output 113 of 'clk~input' (atoms[1]), a torvik_io_ibuf");
+}
+
+// The atoms of a channel (those named `channel|...`, only the listed ones when there are
+// any) copied after the design's atoms as `copy|...`, wired among themselves as the
+// originals are and to the rest of the design as they are.
+void netlist_check_copy_channel(JSON& design, const std::string& channel, const std::string& copy,
+                                std::initializer_list<const char*> only = {}) {
+    const auto copied = [&](const std::string& name) {
+        if (name.rfind(channel + "|", 0) != 0) return false;
+        if (only.size() == 0) return true;
+        const std::string leaf = name.substr(channel.size() + 1);
+        return std::any_of(only.begin(), only.end(), [&](const char* one) { return leaf == one; });
+    };
+    const auto renamed = [&](const std::string& name) { return copy + name.substr(channel.size()); };
+    JSON copies = JSON::array();
+    for (const JSON& atom : design["atoms"]) {
+        if (!copied(atom["name"])) continue;
+        JSON twin = atom;
+        twin["name"] = renamed(atom["name"]);
+        twin.erase("location");
+        twin.erase("assignments");
+        if (twin.contains("inputs"))
+            for (JSON& input : twin["inputs"])
+                if (input.contains("source") && copied(input["source"])) input["source"] = renamed(input["source"]);
+        copies.push_back(twin);
+    }
+    for (const JSON& twin : copies) design["atoms"].push_back(twin);
+}
+
+void netlist_check_delete_channel(JSON& design, const std::string& channel) {
+    std::vector<std::string> names;
+    for (const JSON& atom : design["atoms"])
+        if (atom["name"].get<std::string>().rfind(channel + "|", 0) == 0) names.push_back(atom["name"]);
+    for (const std::string& name : names) netlist_check_delete_atom(design, name);
+}
+
+// What the back end counts a hard IP's link and a bonded group's chain from: the lanes
+// from 0 up, one transmit channel per lane output, one neighbour per bonding output, one
+// master per group.
+TEST(DesignNetlistCheck, HardIpLinksAndBondedGroupsAreWhole) {
+    const std::initializer_list<const char*> tx_half = {"cgb", "tx_pld", "tx_pcs", "tx_pma",
+                                                        "ser", "tx_buf", "tx~output", "tx"};
+    const struct {
+        const char* part;
+        const char* what;
+        std::function<void(JSON&)> edit;
+        const char* error;
+    } cases[] = {
+        {"MRT15H", "lane 1's transmit half copied",
+         [&](JSON& d) { netlist_check_copy_channel(d, "xcvr:u_pcie|ch1", "xcvr:u_pcie|ch1c", tx_half); },
+         "atom 'xcvr:u_pcie|hip' (atoms[120]): field 'outputs': mirtel_hssi_hd_bxlpe2_hip_top: output 5265 may drive "
+         "only one input 4851 of a mirtel_hssi_tx_pld_pcs_interface (a hard IP lane has one transmit channel); it "
+         "drives input 4851 of 'xcvr:u_pcie|ch1|tx_pld' (atoms[159]), a mirtel_hssi_tx_pld_pcs_interface, and input "
+         "4851 of 'xcvr:u_pcie|ch1c|tx_pld' (atoms[167]), a mirtel_hssi_tx_pld_pcs_interface"},
+        // Cut from the lane output, a whole copy still joins the link's bonded group.
+        {"DRL8H", "lane 1 copied, the copy's input 4851 cut",
+         [](JSON& d) {
+             netlist_check_copy_channel(d, "xcvr:u_pcie|ch1", "xcvr:u_pcie|ch1c");
+             for (JSON& input : netlist_check_atom(d, "xcvr:u_pcie|ch1c|tx_pld")["inputs"])
+                 if (input["port"] == 4851) input = {{"port", 4851}};
+         },
+         "atom 'xcvr:u_pcie|ch0|rx_pcs' (atoms[118]): field 'outputs': dralen_hssi_8g_rx_pcs in a bonded group (enum "
+         "3436, the control-plane bonding consumption, is 1): output 5598 may drive the bonding inputs of only one "
+         "other dralen_hssi_8g_rx_pcs, its neighbour in the group's chain; it drives input 4522 of "
+         "'xcvr:u_pcie|ch1|rx_pcs' (atoms[138]), a dralen_hssi_8g_rx_pcs, and input 4522 of "
+         "'xcvr:u_pcie|ch1c|rx_pcs' (atoms[220]), a dralen_hssi_8g_rx_pcs"},
+        {"DRL8H", "a three-lane link", [](JSON& d) { netlist_check_delete_channel(d, "xcvr:u_pcie|ch3"); },
+         "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'inputs': dralen_hssi_hd_bxlpe2_hip_top runs lanes 0, 1 and 2: "
+         "a hard IP runs lanes 0 to n-1 of its inputs 4141 to 4148 and outputs 5264 to 5271, n being 1, 2, 4 or 8"},
+        // Lane 1 left out breaks the bonded group too; the lanes are met first.
+        {"DRL8H", "lane 1 left out", [](JSON& d) { netlist_check_delete_channel(d, "xcvr:u_pcie|ch1"); },
+         "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'inputs': dralen_hssi_hd_bxlpe2_hip_top runs lanes 0, 2 and 3: "
+         "a hard IP runs lanes 0 to n-1 of its inputs 4141 to 4148 and outputs 5264 to 5271, n being 1, 2, 4 or 8"},
+        {"DRL8H", "lanes 1 and 3 left out",
+         [](JSON& d) {
+             netlist_check_delete_channel(d, "xcvr:u_pcie|ch1");
+             netlist_check_delete_channel(d, "xcvr:u_pcie|ch3");
+         },
+         "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'inputs': dralen_hssi_hd_bxlpe2_hip_top runs lanes 0 and 2 but "
+         "not lane 1 (input 4142 and output 5265): a hard IP runs lanes 0 to n-1 of its inputs 4141 to 4148 and "
+         "outputs 5264 to 5271, n being 1, 2, 4 or 8"},
+        {"TRV44H-ES", "the master's transmit half copied",
+         [&](JSON& d) { netlist_check_copy_channel(d, "xcvr:u_bonded|ch1", "xcvr:u_bonded|ch1c", tx_half); },
+         "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'outputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "
+         "3493, the control-plane bonding consumption, is 2): output 5598 may drive the bonding inputs of only one "
+         "other torvik_hssi_8g_tx_pcs, its neighbour in the group's chain; it drives input 4522 of "
+         "'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]), a torvik_hssi_8g_tx_pcs, and input 4522 of "
+         "'xcvr:u_bonded|ch1c|tx_pcs' (atoms[49]), a torvik_hssi_8g_tx_pcs"},
+        {"TRV44H", "a slave made a second master",
+         [](JSON& d) { netlist_check_atom(d, "xcvr:u_bonded|ch2|tx_pcs")["parameters"]["enum"]["3493"] = 1; },
+         "atom 'xcvr:u_bonded|ch1|tx_pcs' (atoms[24]): field 'parameters.enum.3493': torvik_hssi_8g_tx_pcs enum 3493, "
+         "the control-plane bonding consumption, is 1 (the master of a bonded group), as is that of "
+         "'xcvr:u_bonded|ch2|tx_pcs' (atoms[32]), a torvik_hssi_8g_tx_pcs, which its bonding terminals join it to (3 "
+         "PCSs): a bonded group has one master"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + ": " + c.what);
+        JSON design = netlist_check_part_design(c.part);
+        c.edit(design);
+        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+    }
+    // Lanes 2 and 3 left out make an x2 link, which reads.
+    JSON design = netlist_check_part_design("DRL8H");
+    netlist_check_delete_channel(design, "xcvr:u_pcie|ch2");
+    netlist_check_delete_channel(design, "xcvr:u_pcie|ch3");
+    EXPECT_EQ(netlist_check_read(design), "");
 }
 
 }  // namespace
