@@ -11,7 +11,10 @@ cfg_get_value and ftk_cfg_get_int_in_range with a literal key, the keys of the t
 calls read from, and the keys built from a format (the clock limits and the rotation
 switches; the clock module's per-port promotion weights and destinations are left out).
 A switch is set against its default (both ways when the default is not a literal); an
-integer to 0, 1, 1000000 and -1. A run whose key the fit does not read on that part
+integer to 0, 1, 1000000 and -1, and then to the bottom and the top of the range it
+accepts: the range a run's error 184055 states for it on that part, else the range its
+ftk_cfg_get_int_in_range call spells with numbers, INT_MAX, INT_MIN and the file's named
+constants. A run whose key the fit does not read on that part
 ("unknown setting") is counted, not listed. The faults that README and docs/modules.md
 give as a switch's own purpose are listed apart as expected: the internal error of
 ftk_die_after_fpp and ftk_module_io_die_on_bad_refclk_io_placement, and those of the clock
@@ -44,6 +47,9 @@ EXPECTED_FAULTS = [
     ("ftk_periphery_placement_module_clocks_enable", "off", ""),
 ]
 UNREAD = re.compile(r"unknown setting '([^']+)'")
+STATED_RANGE = re.compile(r"Setting (\S+) has the value -?\d+, outside the range (-?\d+) to (-?\d+) that it accepts")
+RANGE_CALL = "ftk_cfg_get_int_in_range("
+BOUND_NAMES = {"INT_MAX": 2147483647, "INT_MIN": -2147483648}
 # Keys the fit reads only when another setting is on: (key prefix, the other setting).
 COMPANIONS = [
     ("ftk_module_hssi_bonding_", "ftk_module_hssi_duplicate_bonded_tx_plls=on"),
@@ -110,6 +116,62 @@ def discover_keys(root):
     return keys
 
 
+def call_arguments(text, start):
+    """The top-level arguments of the call whose '(' ends at `start`, or None when the call
+    does not close."""
+    depth, arguments, current = 0, [], ""
+    for c in text[start:]:
+        if c == ")" and depth == 0:
+            return arguments + [current.strip()]
+        if c == "," and depth == 0:
+            arguments.append(current.strip())
+            current = ""
+            continue
+        depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(c, 0)
+        current += c
+    return None
+
+
+def bound_value(expression, text):
+    """The integer a bound spells, or None: numbers, INT_MAX, INT_MIN and the constants
+    the file defines as a number, with + - * and parentheses."""
+    def name(found):
+        word = found.group(0)
+        if word in BOUND_NAMES:
+            return str(BOUND_NAMES[word])
+        defined = re.search(r"\b" + re.escape(word) + r"\s*=\s*(-?\d+)\s*;", text)
+        return defined.group(1) if defined else word
+    spelled = re.sub(r"[A-Za-z_][A-Za-z0-9_]*", name, expression)
+    if not re.fullmatch(r"[\d\s+\-*()]+", spelled):
+        return None
+    try:
+        return int(eval(spelled, {"__builtins__": {}}))
+    except (SyntaxError, ValueError, ZeroDivisionError):
+        return None
+
+
+def spelled_ranges(root):
+    """{key: (bottom, top)} of the ftk_cfg_get_int_in_range calls whose key is a literal
+    and whose bounds are spelled out; a key with two different ranges is left out."""
+    ranges = {}
+    for path in library_sources(root):
+        with open(path) as f:
+            text = f.read()
+        at = text.find(RANGE_CALL)
+        while at >= 0:
+            arguments = call_arguments(text, at + len(RANGE_CALL))
+            at = text.find(RANGE_CALL, at + 1)
+            if not arguments or len(arguments) != 4 or not re.fullmatch(r'"[^"]+"', arguments[0]):
+                continue
+            key = arguments[0].strip('"')
+            bounds = (bound_value(arguments[2], text), bound_value(arguments[3], text))
+            if None in bounds or ranges.get(key, bounds) != bounds:
+                ranges[key] = None
+            else:
+                ranges[key] = bounds
+    return {key: bounds for key, bounds in ranges.items() if bounds is not None}
+
+
 def values_of(kind, defaults):
     if kind == "int":
         return list(INTEGER_VALUES)
@@ -136,9 +198,11 @@ def main():
     keys = discover_keys(root)
     if args.keys:
         keys = {k: v for k, v in keys.items() if re.search(args.keys, k)}
+    spelled = spelled_ranges(root)
     if args.list_keys:
         for key, (kind, defaults) in sorted(keys.items()):
-            print("%s %s %s" % (key, kind, " ".join(values_of(kind, defaults))))
+            bounds = " (range %d to %d)" % spelled[key] if kind == "int" and key in spelled else ""
+            print("%s %s %s%s" % (key, kind, " ".join(values_of(kind, defaults)), bounds))
         print("keys: %d" % len(keys))
         return 0
 
@@ -163,14 +227,20 @@ def main():
         outcome, detail = fit_runs.classify(status, output)
         if outcome == "failed" and "184055" in detail:
             outcome = "refused"
-        return ("unread" if unread and outcome in fit_runs.SOUND_OUTCOMES else outcome), detail
+        stated = {k: (int(bottom), int(top)) for k, bottom, top in STATED_RANGE.findall(output)}
+        return ("unread" if unread and outcome in fit_runs.SOUND_OUTCOMES else outcome), detail, stated
 
     rows = []
     counts = {}
     read_keys = set()
-    try:
-        for i, (outcome, detail) in fit_runs.run_all(args.jobs, len(runs), fit):
-            part, key, value = runs[i]
+    # (part, key) -> the range a run's 184055 stated on that part.
+    stated_ranges = {}
+
+    def tally(first, count):
+        for i, (outcome, detail, stated) in fit_runs.run_all(args.jobs, count, lambda j: fit(first + j)):
+            part, key, value = runs[first + i]
+            for stated_key, bounds in stated.items():
+                stated_ranges[(part, stated_key)] = bounds
             if outcome in fit_runs.FAULT_OUTCOMES and expected_fault(key, value, detail):
                 outcome = "expected"
             if outcome != "unread" and key is not None:
@@ -180,6 +250,21 @@ def main():
             if args.all_outcomes or outcome in fit_runs.FAULT_OUTCOMES or outcome == "expected":
                 rows.append((part, setting, outcome, detail))
                 print(" | ".join(rows[-1]), flush=True)
+
+    try:
+        tally(0, len(runs))
+        # The ends of each range, where a value is accepted and used as it is.
+        first = len(runs)
+        tried = {(part, key, value) for part, key, value in runs}
+        for part in parts:
+            for key, (kind, _) in sorted(keys.items()):
+                bounds = stated_ranges.get((part, key), spelled.get(key))
+                if kind != "int" or bounds is None:
+                    continue
+                for value in dict.fromkeys(str(b) for b in bounds):
+                    if (part, key, value) not in tried:
+                        runs.append((part, key, value))
+        tally(first, len(runs) - first)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

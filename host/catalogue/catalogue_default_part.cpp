@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/catalogue/catalogue_builder.h"
 #include "host/catalogue/catalogue_clock_blocks.h"
@@ -156,7 +157,8 @@ private:
     const DYGR_PHYS_IMPL_INFO* m_regional_clkena = nullptr;
     const DYGR_PHYS_IMPL_INFO* m_counter_dests = nullptr;
 
-    DEV_IO_STANDARD_DESC* m_single_ended_standards[3] = {};
+    // The single-ended standards a pad offers.
+    std::vector<DEV_IO_STANDARD_DESC*> m_single_ended_standards;
     DEV_IO_STANDARD_DESC* m_lvds = nullptr;
 
     DEV_VECTOR<CATALOGUE_QUADRANT> m_quadrants;
@@ -307,16 +309,19 @@ void DEFAULT_PART_LAYOUT::define_block_types() {
 }
 
 void DEFAULT_PART_LAYOUT::define_io_standards() {
-    m_single_ended_standards[0] =
+    DEV_IO_STANDARD_DESC* const lvttl =
         m_builder.add_io_standard(DEV_IO_STANDARD_LVTTL_3V3, false, DEV_VOLTAGE_3V3, DEV_VOLTAGE_INVALID);
-    m_single_ended_standards[1] =
-        m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, false, DEV_VOLTAGE_1V5, DEV_VOLTAGE_0V75);
-    m_single_ended_standards[2] =
-        m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, true, DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID);
+    m_single_ended_standards = {
+        m_builder.add_io_standard(DEV_IO_STANDARD_SSTL_15, false, DEV_VOLTAGE_1V5, DEV_VOLTAGE_0V75),
+        m_builder.add_io_standard(DEV_IO_STANDARD_DIFF_SSTL_15, true, DEV_VOLTAGE_1V5, DEV_VOLTAGE_INVALID)};
     m_lvds = m_builder.add_io_standard(DEV_IO_STANDARD_LVDS, true, DEV_VOLTAGE_2V5, DEV_VOLTAGE_INVALID);
-    // Torvik banks have no 3.3-V VCCPD, which the 3.3-V standard needs.
-    if (m_family.family == DEV_FAMILY_TORVIK)
+    // Torvik banks have no 3.3-V VCCPD, which the 3.3-V standard needs: no Torvik pad
+    // offers it, nor so a bank its 3.3-V VCCIO, and a pin that asks for it is told so.
+    if (m_family.family == DEV_FAMILY_TORVIK) {
         m_builder.set_default_io_standard(DEV_IO_STANDARD_SSTL_15);
+    } else {
+        m_single_ended_standards.insert(m_single_ended_standards.begin(), lvttl);
+    }
 }
 
 void DEFAULT_PART_LAYOUT::build_clock_regions() {

@@ -236,6 +236,13 @@ bool cfg_load_ini(const std::string& path, std::string& error) {
     while (std::getline(in, line)) {
         ++line_number;
         if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        // A value is a C string to the fit, which would read only the text before the NUL.
+        const size_t nul = line.find('\0');
+        if (nul != std::string::npos) {
+            error = path + ":" + std::to_string(line_number) + ": holds a NUL character at byte " +
+                    std::to_string(nul) + " of the line, which no setting may hold";
+            return false;
+        }
         std::string text = cfg_trim(line);
         if (text.empty() || text[0] == '#' || text[0] == ';') continue;
         if (text[0] == '[') {

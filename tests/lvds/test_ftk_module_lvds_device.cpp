@@ -345,10 +345,14 @@ TEST(FtkModuleLvdsChannels, ReceiverBlockIndexesOfTheEngineeringSampleRule) {
             EXPECT_TRUE(bottom.empty());
             EXPECT_TRUE(bottom_list.empty());
         }
-        EXPECT_EQ(f->capture().debug_lines_containing("BF: io_pad  is_bonded:1  gid ").size(), c.pad_debug ? 2u : 0u);
+        const std::vector<FTK_TEST_DEBUG_LINE> io_pads = f->capture().debug_lines_containing("BF: io_pad  is_bonded:1  gid ");
+        ASSERT_EQ(io_pads.size(), c.pad_debug ? 2u : 0u);
         const std::vector<FTK_TEST_DEBUG_LINE> constraints = f->capture().debug_lines_containing("BF: loc_constr name ");
         ASSERT_EQ(constraints.size(), c.pad_debug ? 2u : 0u);
         if (c.pad_debug) {
+            // The pad by its id, which two runs share, never by its address.
+            EXPECT_NE(io_pads[0].text.find("   pad 0  "), std::string::npos) << io_pads[0].text;
+            EXPECT_NE(io_pads[1].text.find("   pad 2  "), std::string::npos) << io_pads[1].text;
             EXPECT_NE(constraints[0].text.find("  block id 7"), std::string::npos) << constraints[0].text;
             EXPECT_NE(constraints[1].text.find("  block id 9"), std::string::npos) << constraints[1].text;
         }

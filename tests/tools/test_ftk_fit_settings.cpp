@@ -48,6 +48,24 @@ const SETTING_RUN s_setting_runs[] = {
      "--set ftk_module_hssi_duplicate_bonded_tx_plls=on --set ftk_module_hssi_bonding_master_channel_offset=-1", 1,
      "Error (184055): Setting ftk_module_hssi_bonding_master_channel_offset has the value -1, outside the range 0 to "
      "2147483647 that it accepts"},
+    // The router takes a node of cost INT_MAX for a closed one, so the range ends below it.
+    {"CoreSupernodeCostAtTheRouterClosedMark", "MRT15A", "--set ftk_module_clocks_core_supernode_base_cost=2147483647",
+     1,
+     "Error (184055): Setting ftk_module_clocks_core_supernode_base_cost has the value 2147483647, outside the range 1 "
+     "to 2147483646 that it accepts"},
+    {"CoreSupernodeCostAtTheTop", "MRT15A", "--set ftk_module_clocks_core_supernode_base_cost=2147483646", 0, nullptr},
+    {"CoreSupernodeCostAtTheTopWithTransceivers", "DRL8H",
+     "--set ftk_module_clocks_core_supernode_base_cost=2147483646", 0, nullptr},
+    {"CoreSupernodeCostAtTheBottom", "MRT15H", "--set ftk_module_clocks_core_supernode_base_cost=1", 0, nullptr},
+    {"LutMaskRemapTest", "TRV44A", "--set regtest_mode=on --set ftk_do_lutmask_remap_test=on", 1,
+     "Error (184056): The fit stopped after the LUT-mask remapping test because setting ftk_do_lutmask_remap_test is "
+     "on"},
+    {"LutMaskRemapTestOutsideRegressionMode", "DRL8A", "--set ftk_do_lutmask_remap_test=on", 0, nullptr},
+    // Testing switches that turn off a step the fit needs (docs/modules.md): the failure
+    // says what could not be placed.
+    {"NoComplementPins", "TRV44A", "--set enable_complement_pin_creation=off", 1,
+     "Error (184016): There were not enough single-ended output pin locations available"},
+    {"NoTransceiverMerging", "MRT15H", "--set ftk_module_hssi_enable_merging=off", 1, "Error (172000): Cannot place "},
     {"StopAfterPrefit", "DRL8A", "--set debug_stop_after_prefit=on", 1,
      "Error (184056): The fit stopped after the pre-fit operations because setting debug_stop_after_prefit is on"},
     {"ExitAfterPeripheryPlacement", "TRV44H", "--set ftk_exit_after_fpp=on", 1,

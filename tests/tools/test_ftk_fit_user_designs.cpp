@@ -143,6 +143,55 @@ TEST(FtkFitUserDesigns, AnLvdsPinOnAPseudoDifferentialPadIsRefused) {
         << r.output;
 }
 
+// Bank B1 at 3.3 V with its pins in 3.3-V LVTTL: Torvik has no 3.3-V VCCPD to power
+// them, so the fit names the voltage or the standard it cannot give, never the number of
+// locations; the other families fit it.
+TEST(FtkFitUserDesigns, ThreePointThreeVoltLvttlIsNamedWhereThePartCannotPowerIt) {
+    const struct {
+        const FAMILY_PADS* pads;
+        bool bank_at_3v3;
+        int status;
+        const char* error;
+    } cases[] = {
+        {&s_torvik, true, 1,
+         "Error (179008): Could not find enough available I/O pin locations that can be configured to use a VCCIO "
+         "voltage of 3.3V"},
+        {&s_torvik, false, 1,
+         "Error (179009): Could not find enough available I/O pin locations that supports the 3.3-V LVTTL standard"},
+        {&s_dralen, true, 0, nullptr},
+        {&s_mirtel, true, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pads->family) + (c.bank_at_3v3 ? " bank at 3.3V" : " pins only"));
+        JSON design = design_of(*c.pads);
+        JSON& sections = design["sections"];
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(sections[0]["name"], "B1");
+        if (c.bank_at_3v3) {
+            sections[0]["assignments"] = JSON::array({{{"variable", 542}, {"value", "3.3V"}}});
+        } else {
+            design.erase("sections");
+        }
+        int pins = 0;
+        for (JSON& atom : design["atoms"]) {
+            if (!atom.contains("location") || !atom["location"].get<std::string>().starts_with("PIN_A")) continue;
+            for (JSON& assignment : atom["assignments"])
+                if (assignment["variable"] == 667) assignment["value"] = "3.3-V LVTTL";
+            ++pins;
+        }
+        EXPECT_EQ(pins, 4);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "Internal Error")) << r.output;
+        if (c.error == nullptr) {
+            EXPECT_TRUE(ftk_test_output_has(r, "fit: succeeded")) << r.output;
+            continue;
+        }
+        EXPECT_TRUE(ftk_test_output_has(r, c.error)) << r.output;
+        EXPECT_FALSE(ftk_test_output_has(r, "(184016)")) << r.output;
+    }
+}
+
 // A pseudo-differential output places on the pair whose positive pad holds its splitter;
 // on pads of two pairs it is refused.
 TEST(FtkFitUserDesigns, APseudoDifferentialOutputPlacesOnItsPair) {

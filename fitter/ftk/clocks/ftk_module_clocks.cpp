@@ -234,8 +234,9 @@ FTK_MODULE_CLOCKS::FTK_MODULE_CLOCKS()
       m_enable_merging(cfg_is_on("ftk_module_clocks_enable_merging", true)),
       m_dump_re_fanout_depth(0),
       m_enable_clkbuf_refclk_io_preference(cfg_is_on("ftk_module_clocks_enable_clkbuf_refclk_io_preference", false)),
+      // The placer's router takes a node of cost INT_MAX for a closed one.
       m_core_supernode_base_cost(
-          ftk_cfg_get_int_in_range("ftk_module_clocks_core_supernode_base_cost", 100000, 1, INT_MAX)),
+          ftk_cfg_get_int_in_range("ftk_module_clocks_core_supernode_base_cost", 100000, 1, INT_MAX - 1)),
       m_global_promotion_clk_weight(0),
       m_global_promotion_async_weight(0),
       m_global_promotion_sync_weight(0),

@@ -39,6 +39,8 @@ FTK_CHECK_LCELL_LEGALITY_OP::~FTK_CHECK_LCELL_LEGALITY_OP() {
 bool FTK_CHECK_LCELL_LEGALITY_OP::check_netlist_lcells_prefit() {
     if (tst_is_regtest_mode() && cfg_is_on("ftk_do_lutmask_remap_test", false)) {
         do_lutmask_remap_test(m_design);
+        // The test ends the compile here; a failed fit says why.
+        MSG_FTK::E::FTK_FIT_STOPPED_BY_SETTING("ftk_do_lutmask_remap_test", "the LUT-mask remapping test")->post();
         return false;
     }
     ftk_msg_debug("%s", "");

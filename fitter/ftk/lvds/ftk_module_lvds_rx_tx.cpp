@@ -200,8 +200,9 @@ void FTK_MODULE_LVDS::connect_rx_buffers_to_lvds_rx() {
                 previous_bonded = is_bonded;
                 const std::string pad_name =
                     pad->is_valid_string_enum(DEV_PAD_STRING_NAME) ? pad->get_string_data(DEV_PAD_STRING_NAME) : "";
-                ftk_msg_debug(MSG_D_LEVEL_0, "BF: io_pad  is_bonded:%d  gid %d   pad %p  %s---%s", is_bonded ? 1 : 0,
-                              static_cast<int>(pad_gid), static_cast<void*>(pad), pad_name.c_str(),
+                // The pad is named by its id, not its address, so that equal fits print equal lines.
+                ftk_msg_debug(MSG_D_LEVEL_0, "BF: io_pad  is_bonded:%d  gid %d   pad %d  %s---%s", is_bonded ? 1 : 0,
+                              static_cast<int>(pad_gid), pad->get_id(), pad_name.c_str(),
                               gid_to_string(ibuf_gid).c_str());
                 ftk_msg_debug(MSG_D_LEVEL_0, "BF: loc_constr name  %s  block id %d",
                               find_location_constraint_from_gid(pad_gid).get_descriptive_location_string().c_str(),

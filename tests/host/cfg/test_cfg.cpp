@@ -220,7 +220,7 @@ TEST_F(CfgTest, LoadIniKeepsEarlierSettingsNotInTheFile) {
 
 struct BAD_INI_CASE {
     const char* name;
-    const char* content;
+    std::string content;
     const char* expected_error_suffix;
 };
 
@@ -230,6 +230,11 @@ TEST_F(CfgTest, MalformedIniLoadsNothingAndNamesFileAndLine) {
         {"no_key.ini", "a=1\n = 5\n", ":2: missing key before '='"},
         {"space_key.ini", "a=1\nb=2\nbad key=1\n", ":3: key 'bad key' contains white space"},
         {"section.ini", "a=1\n[open section\n", ":2: section header without closing ']'"},
+        // The text before the NUL is not what the file holds.
+        {"nul_value.ini", std::string("a=1\nb=on\0garbage\n", 17),
+         ":2: holds a NUL character at byte 4 of the line, which no setting may hold"},
+        {"nul_key.ini", std::string("a=1\nb=2\nc\0d=3\n", 14),
+         ":3: holds a NUL character at byte 1 of the line, which no setting may hold"},
     };
     for (const BAD_INI_CASE& c : cases) {
         cfg_clear();
