@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fitter/ftk/fpp/ftk_module.h"
@@ -18,6 +20,7 @@
 #include "host/catalogue/catalogue_default_part.h"
 #include "host/catalogue/catalogue_families.h"
 #include "host/design/design_builder.h"
+#include "host/dygr/dygr_route_info.h"
 #include "host/fitcc/fitcc_design.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fitcc/fitcc_msgr.h"
@@ -28,6 +31,7 @@
 #include "host/fpp/fpp_location.h"
 #include "host/fpp/fpp_place.h"
 #include "host/fpp/fpp_route.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "tests/support/ftk_test_capture.h"
 #include "tests/support/ftk_test_clock_device.h"
 #include "tests/support/ftk_test_compile.h"
@@ -824,6 +828,46 @@ struct STG_EARLY_SILICON {
 
 }  // namespace
 
+// The device stage closes exactly the IQCLK lines that the check after placement refuses:
+// those of the disabled triplets (rows 7 and 10 of each strip), no other.
+TEST(FtkModuleHssiStages, EarlySiliconClosesTheIqclkLinesOfItsDisabledTriplets) {
+    STG_EARLY_SILICON t;
+    ASSERT_NE(t.m, nullptr);
+    const std::vector<DEV_GLOBAL_ID> disabled = t.m->get_disabled_iqclk_re_gids();
+    std::vector<std::pair<int, int>> places;
+    for (DEV_GLOBAL_ID gid : disabled) {
+        int x = 0;
+        int y = 0;
+        int sub_loc = 0;
+        FTK_MODULE::get_coordinates_from_gid(gid, &x, &y, &sub_loc);
+        places.emplace_back(x, y);
+    }
+    std::sort(places.begin(), places.end());
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_EQ(places[0], std::make_pair(0, 7));
+    EXPECT_EQ(places[1], std::make_pair(0, 10));
+    EXPECT_EQ(places[2].second, 7);
+    EXPECT_EQ(places[3].second, 10);
+
+    const DYGR_ROUTE_INFO* route_info = t.env.die()->get_route_info();
+    const int lines = route_info->get_num_element(DEV_ELEMENT_HSSI_IQCLK_RE);
+    ASSERT_EQ(lines, 8);
+    // A line that reaches no enabled channel has no node at all.
+    int closed_nodes = 0;
+    int open_nodes = 0;
+    for (int index = 0; index < lines; ++index) {
+        const DEV_GLOBAL_ID gid = route_info->get_global_id(DEV_ELEMENT_HSSI_IQCLK_RE, index);
+        const FPP_RR_NODE* node = t.env.f.device()->rr_node_by_payload(static_cast<int64_t>(gid));
+        if (node == nullptr) continue;
+        const bool closed = std::find(disabled.begin(), disabled.end(), gid) != disabled.end();
+        EXPECT_EQ(node->cost() == INT_MAX, closed) << index;
+        ++(closed ? closed_nodes : open_nodes);
+    }
+    EXPECT_GT(closed_nodes, 0);
+    EXPECT_GT(open_nodes, 0);
+    EXPECT_TRUE(t.env.f.capture().internal_errors().empty());
+}
+
 TEST(FtkModuleHssiStages, EarlySiliconRoutingThroughADisabledTripletIsAnError) {
     // Rows 7 to 12 of the left strip are its disabled triplets; the divider at row 7
     // reaches the channels below them only over the IQCLK line of its own triplet.
@@ -852,7 +896,18 @@ TEST(FtkModuleHssiStages, EarlySiliconRoutingThroughADisabledTripletIsAnError) {
     EXPECT_TRUE(capture.has_debug_line_containing("PMA 6 and 7"));
     EXPECT_TRUE(capture.records_with_number(178017).empty());
 
+    // The device stage closed the disabled triplet's line: the divider at row 7 is
+    // refused, and the check finds nothing.
     ASSERT_TRUE(t.unplace_tree(refclk));
+    EXPECT_FALSE(fpp_std_place(refclk, disabled, false, true));
+    EXPECT_FALSE(t.refclk_routed());
+    EXPECT_EQ(refclk->location(), nullptr);
+    EXPECT_TRUE(capture.records_with_number(178017).empty());
+
+    // Open again, as a routing graph built without the closure: the check still catches it.
+    for (DEV_GLOBAL_ID gid : t.m->get_disabled_iqclk_re_gids())
+        if (FPP_RR_NODE* node = t.env.f.device()->rr_node_by_payload(static_cast<int64_t>(gid)))
+            node->set_base_cost(0);
     ASSERT_TRUE(fpp_std_place(refclk, disabled, false, true));
     ASSERT_TRUE(t.refclk_routed());
     EXPECT_FALSE(t.m->check_disabled_re_usage_for_G3ES_2208C());

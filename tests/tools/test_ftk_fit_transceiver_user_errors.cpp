@@ -391,3 +391,54 @@ TEST(FtkFitTransceiverUserErrors, DividerFedByAPinThatClocksTheCore) {
         EXPECT_FALSE(hue_internal_error(off)) << off.output;
     }
 }
+
+// The early-silicon part's bonded design with its divider renamed as a user may: left
+// free, the reference clock lands where a working IQCLK line reaches its receiver; held
+// by its pin to the triplet whose own line is disabled, the placer refuses it in the
+// module's words, naming the reference clock, before anything is routed there.
+TEST(FtkFitTransceiverUserErrors, EarlySiliconReferenceClockKeepsOffDisabledIqclkLines) {
+    const std::string old_divider = "xcvr:u_bonded|refclk_div";
+    struct {
+        const char* divider;
+        const char* pin;
+    } const cases[] = {
+        {"axcvr:u_bonded|refclk_div", nullptr},       {"axcvr:u_bonded|refclk_div", "PIN_GXB0_13"},
+        {"axcvr:u_bonded|refclk_div", "PIN_GXB0_27"}, {"axcvr:u_bonded|refclk_div", "PIN_GXB0_41"},
+        {"xcvr:u_bonded|refclk_div", "PIN_GXB0_41"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.divider) + " on " + (c.pin != nullptr ? c.pin : "no pin"));
+        nlohmann::ordered_json design = ftk_test_checked_part_design("TRV44HC-ES");
+        int renamed = 0;
+        for (nlohmann::ordered_json& atom : design["atoms"]) {
+            if (atom.value("name", "") == old_divider) {
+                atom["name"] = c.divider;
+                ++renamed;
+            }
+            if (!atom.contains("inputs")) continue;
+            for (nlohmann::ordered_json& input : atom["inputs"])
+                if (input.value("source", "") == old_divider) input["source"] = c.divider;
+        }
+        ASSERT_EQ(renamed, 1);
+        if (c.pin != nullptr) hue_locate(design, "xcvr:u_bonded|refclk", c.pin);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device TRV44HC-ES");
+        EXPECT_FALSE(ftk_test_output_has(r, "(178017)")) << r.output;
+        EXPECT_FALSE(hue_internal_error(r)) << r.output;
+        if (c.pin != nullptr && std::string(c.pin) == "PIN_GXB0_41") {
+            EXPECT_EQ(r.status, 1) << r.output;
+            const std::regex error(std::string(R"(Error \(178002\): Could not find reference clock network from )"
+                                               R"(HSSI_REFCLK_CLUSTER \S+~)") +
+                                   std::regex_replace(c.divider, std::regex(R"([|])"), R"(\|)") +
+                                   R"( to Channel PLL \(CDR\) xcvr:u_bonded\|ch1\|cdr\n\s+node: xcvr:u_bonded\|refclk\n)");
+            EXPECT_TRUE(std::regex_search(r.output, error)) << r.output;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.output;
+        // Rows 7 to 12 are the disabled triplets'.
+        const std::regex placed(std::regex_replace(c.divider, std::regex(R"([|])"), R"(\|)") +
+                                R"(\s+HSSI_REFCLK_DIVIDER:X0Y(\d+)S)");
+        std::smatch row;
+        ASSERT_TRUE(std::regex_search(r.output, row, placed)) << r.output;
+        EXPECT_LT(std::stoi(row[1].str()), 7) << r.output;
+    }
+}

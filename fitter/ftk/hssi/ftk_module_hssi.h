@@ -189,6 +189,11 @@ public:
     // False, with error 178017, when a placed and routed signal on the early-silicon part
     // uses a routing element of a disabled PMA triplet.
     bool check_disabled_re_usage_for_G3ES_2208C() const;
+    // The one early-silicon part whose disabled PMA triplets leave their IQCLK lines unusable.
+    static bool is_g3es_2208c_device();
+    // The IQCLK routing elements at the places of that part's disabled PMA triplets, in
+    // element order.
+    std::vector<DEV_GLOBAL_ID> get_disabled_iqclk_re_gids() const;
     // `msgr` may be null: only the answer is wanted.
     bool check_cdr_lc_pll_pld_clk_input(FITCC_MSGR* msgr, DEV_ELEMENT_ENUM element, const DB_INPUT_PORT_TYPE* ports,
                                         unsigned num_ports);
@@ -198,7 +203,12 @@ public:
     using FTK_MODULE::user_error_link;
     MSG_POST* user_error_link(FPP_CELL* cell, FPP_LINK link, int code, bool* handled) override;
     using FTK_MODULE::user_error_requirement;
+    // A reference clock that its pins hold where only closed IQCLK lines reach a receiver
+    // it feeds fails for want of that link's route, whatever requirement is asked.
     MSG_POST* user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code, bool* handled) override;
+    // The link of a reference clock held where only closed routing reaches its receiver,
+    // or null.
+    const FPP_LINK* refclk_link_only_closed_routing_reaches(FPP_CELL* cell) const;
     bool user_type_description(FPP_SYMBOL type, std::string& text) override;
     std::string user_cell_description(const FPP_CELL* cell) override;
     // Whether more than one of the compile's partitions holds atoms.
@@ -290,6 +300,9 @@ public:
     // Fan-ins of an LC PLL reference clock that do not come from a reference-clock divider
     // go through one shared node that costs more.
     void create_routing_for_lc_pll();
+    // On the early-silicon part the placer routes nothing over the IQCLK lines that the
+    // check after placement refuses.
+    void close_disabled_iqclk_routing();
     void find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
                        FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs, int max_rr_depth) const;
     // Never passes through another location's port.

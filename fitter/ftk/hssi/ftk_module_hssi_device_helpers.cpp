@@ -77,6 +77,14 @@ void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
     }
 }
 
+void FTK_MODULE_HSSI::close_disabled_iqclk_routing() {
+    if (!is_g3es_2208c_device()) return;
+    for (const DEV_GLOBAL_ID gid : get_disabled_iqclk_re_gids()) {
+        FPP_RR_NODE* node = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(gid));
+        if (node != nullptr) node->set_base_cost(INT_MAX);
+    }
+}
+
 void FTK_MODULE_HSSI::find_dst_locs(FPP_LOCATION* src_loc, FPP_SYMBOL src_port_type, FPP_SYMBOL dst_loc_type,
                                     FPP_SYMBOL dst_port_type, std::vector<FPP_LOCATION*>& dst_locs,
                                     int max_rr_depth) const {

@@ -1,6 +1,9 @@
 // The Torvik transceiver module's answers to the placer when a cell cannot be placed,
 // and the texts that name transceiver cells to the user.
+#include <climits>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
@@ -9,12 +12,16 @@
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_msgs.h"
 #include "fitter/ftk/hssi/ftk_module_hssi_symbol_table.h"
+#include "host/cdb/cdb_atom_node.h"
 #include "host/cfg/cfg.h"
 #include "host/cut/cut_torvik_hssi_pma_util.h"
 #include "host/fitcc/fitcc_boundary_port_manager.h"
 #include "host/fitcc/fitcc_env.h"
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_location.h"
+#include "host/fpp/fpp_order.h"
+#include "host/fpp/fpp_region_constraint.h"
+#include "host/fpp/fpp_rr_node.h"
 #include "host/msg/msg.h"
 
 namespace {
@@ -42,6 +49,31 @@ const FTK_HSSI_TYPE_TEXT s_ec_type_texts[] = {
 };
 
 const char s_ec_snmm_text[] = "HSSI SNMM Interface";
+
+// Whether a route of `link`'s signal from `source` could reach the link's port on a
+// location of the destination's type (its location once placed), over nodes not marked
+// with the link's symbols; closed nodes count only with `through_closed`.
+bool ftk_hssi_route_reaches(FPP_RR_NODE* source, const FPP_LINK& link, bool through_closed) {
+    const FPP_CELL* dst = link.dst();
+    const auto passable = [&](const FPP_RR_NODE* node) {
+        if (node->cost() == INT_MAX && !through_closed) return false;
+        for (const FPP_SYMBOL symbol : link.symbols())
+            if (node->is_marked(symbol)) return false;
+        return true;
+    };
+    std::set<int> seen{source->id()};
+    std::vector<const FPP_RR_NODE*> reached{source};
+    for (size_t next = 0; next < reached.size(); ++next)
+        for (const FPP_RR_NODE* node : reached[next]->fanout()) {
+            if (!seen.insert(node->id()).second || !passable(node)) continue;
+            const FPP_LOCATION* at = node->location();
+            if (at != nullptr && node->port() == link.dst_port() && at->type() == dst->type() &&
+                (dst->location() == nullptr || dst->location() == at))
+                return true;
+            reached.push_back(node);
+        }
+    return false;
+}
 
 }  // namespace
 
@@ -90,9 +122,45 @@ MSG_POST* FTK_MODULE_HSSI::user_error_link(FPP_CELL* cell, FPP_LINK link, int co
     return ftk_hssi_user_error_link(*this, errorcall_table(), cell, link, code, handled);
 }
 
+const FPP_LINK* FTK_MODULE_HSSI::refclk_link_only_closed_routing_reaches(FPP_CELL* cell) const {
+    if (cell == nullptr || cell->type() != HSSI_REFCLK_CLUSTER || !is_g3es_2208c_device()) return nullptr;
+    // Where the cell's own placement or its pins' location assignments hold it.
+    std::set<FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>> places;
+    std::vector<const FPP_CELL*> pending{cell};
+    while (!pending.empty()) {
+        const FPP_CELL* held = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), held->children().begin(), held->children().end());
+        FPP_LOCATION* at = held->location();
+        if (at == nullptr && held->region_constraint() != nullptr) at = held->region_constraint()->location();
+        if (at == nullptr) continue;
+        if (at->type() == HSSI_REFCLK_CLUSTER) places.insert(at);
+        for (FPP_LOCATION* above : at->ancestors(HSSI_REFCLK_CLUSTER)) places.insert(above);
+    }
+    if (places.size() != 1) return nullptr;
+    FPP_LOCATION* place = *places.begin();
+    for (const FPP_LINK* link : cell->links()) {
+        const FPP_CELL* dst = link->dst();
+        if (link->src() != cell || dst == nullptr ||
+            (dst->type() != CDR_PLL_MUX_CLUSTER && dst->type() != CDR_PLL_CHANNEL_CLUSTER))
+            continue;
+        FPP_RR_NODE* source = place->rr_node(link->src_port());
+        if (source == nullptr) continue;
+        if (!ftk_hssi_route_reaches(source, *link, false) && ftk_hssi_route_reaches(source, *link, true)) return link;
+    }
+    return nullptr;
+}
+
 MSG_POST* FTK_MODULE_HSSI::user_error_requirement(FPP_CELL* cell, FPP_REQUIREMENT requirement, int code,
                                                   bool* handled) {
-    (void)handled;
+    if (const FPP_LINK* link = refclk_link_only_closed_routing_reaches(cell)) {
+        MSG_POST* message = user_error_link(cell, *link, FPP_LINK::CODE_NO_PATH, handled);
+        // The pin is what the user assigned.
+        FPP_CELL* pad = get_positive_io_pad_cell(cell);
+        CDB_ATOM_NODE* pin = pad != nullptr ? get_atom_from_fpp_cell(pad) : nullptr;
+        if (message != nullptr && pin != nullptr) message->add_atom_location(pin->get_id(), pin->get_string_hpath());
+        return message;
+    }
     return ftk_hssi_user_error_requirement(*this, errorcall_table(), cell, requirement, code);
 }
 

@@ -195,6 +195,7 @@ void FTK_MODULE_HSSI::create_routing_networks() {
     create_routing_for_control_plane_bonding();
     create_location_id_to_control_plane_bonding_util_map();
     create_routing_for_lc_pll();
+    close_disabled_iqclk_routing();
     if (m_enable_hssi_to_clkbuf) create_routing_for_hssi_to_core_routing();
     handle_multiple_tx_plls();
     handle_multiple_ref_clks();

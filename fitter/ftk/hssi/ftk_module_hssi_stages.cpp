@@ -236,21 +236,16 @@ void FTK_MODULE_HSSI::warn_for_lc_plls_placed_on_even_locations() const {
     s_pass_done = true;
 }
 
-bool FTK_MODULE_HSSI::check_disabled_re_usage_for_G3ES_2208C() const {
+bool FTK_MODULE_HSSI::is_g3es_2208c_device() {
     // The designation's pin count and package-file suffix pick the one early-silicon part.
     static const char s_designation[] = "G3ES_2208C";
     const DEV_PART_ENUM part = DMGR_UTILITY::get_current_device()->get_basic_info()->get_part_enum();
     const DEV_PART_MANAGER part_manager;
-    if (!is_torvik_g3_es_device() || part_manager.get_pin_count_of(part) != 2208 ||
-        part_manager.get_ddb_package_file_suffix_of(part) != std::string(1, s_designation[sizeof(s_designation) - 2]))
-        return true;
+    return is_torvik_g3_es_device() && part_manager.get_pin_count_of(part) == 2208 &&
+           part_manager.get_ddb_package_file_suffix_of(part) == std::string(1, s_designation[sizeof(s_designation) - 2]);
+}
 
-    // Only a complete placement of the reference clocks and what they drive is routed.
-    for (const FPP_CELL* cell : m_fpp_design->get_cells(HSSI_REFCLK_CLUSTER)) {
-        if (cell->location() == NULL) return true;
-        for (const FPP_LINK* link : cell->links())
-            if (link->src() == cell && link->dst() != NULL && link->dst()->location() == NULL) return true;
-    }
+std::vector<DEV_GLOBAL_ID> FTK_MODULE_HSSI::get_disabled_iqclk_re_gids() const {
     constexpr int s_num_triplets = 4;
     DEV_GLOBAL_ID gids[s_num_triplets];
     get_disabled_pma_triplet_gids(gids, s_num_triplets);
@@ -260,16 +255,10 @@ bool FTK_MODULE_HSSI::check_disabled_re_usage_for_G3ES_2208C() const {
         int sub_loc = 0;
         get_coordinates_from_gid(gids[i], &xs[i], &ys[i], &sub_loc);
     }
-    ftk_msg_debug("%s On this device PMA 6 and 7 do not work: examining the routing elements in their places",
-                  ftk_hssi_prefix.c_str());
+    std::vector<DEV_GLOBAL_ID> result;
     const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
     const DEV_ELEMENT_ENUM iqclk_kind = DEV_ELEMENT_HSSI_IQCLK_RE;
     const int num_elements = route_info->get_num_element(iqclk_kind);
-    if (num_elements == 0) return true;
-
-    bool result = true;
-    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> sources;
-    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> dests;
     for (int index = 0; index < num_elements; ++index) {
         const DEV_GLOBAL_ID gid = route_info->get_global_id(iqclk_kind, index);
         int x = 0;
@@ -278,12 +267,36 @@ bool FTK_MODULE_HSSI::check_disabled_re_usage_for_G3ES_2208C() const {
         get_coordinates_from_gid(gid, &x, &y, &sub_loc);
         for (int i = 0; i < s_num_triplets; ++i) {
             if (xs[i] != x || ys[i] != y) continue;
-            FPP_RR_NODE* node = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(gid));
-            if (node == NULL || node->get_occupancy() == 0) continue;
-            sources.insert(node->routed_sources().begin(), node->routed_sources().end());
-            fpp_get_routed_dests(node, dests);
-            result = false;
+            result.push_back(gid);
+            break;
         }
+    }
+    return result;
+}
+
+bool FTK_MODULE_HSSI::check_disabled_re_usage_for_G3ES_2208C() const {
+    if (!is_g3es_2208c_device()) return true;
+
+    // Only a complete placement of the reference clocks and what they drive is routed.
+    for (const FPP_CELL* cell : m_fpp_design->get_cells(HSSI_REFCLK_CLUSTER)) {
+        if (cell->location() == NULL) return true;
+        for (const FPP_LINK* link : cell->links())
+            if (link->src() == cell && link->dst() != NULL && link->dst()->location() == NULL) return true;
+    }
+    const std::vector<DEV_GLOBAL_ID> disabled_gids = get_disabled_iqclk_re_gids();
+    ftk_msg_debug("%s On this device PMA 6 and 7 do not work: examining the routing elements in their places",
+                  ftk_hssi_prefix.c_str());
+    if (disabled_gids.empty()) return true;
+
+    bool result = true;
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> sources;
+    std::set<FPP_RR_NODE*, FPP_RR_NODE_LT> dests;
+    for (const DEV_GLOBAL_ID gid : disabled_gids) {
+        FPP_RR_NODE* node = m_fpp_device->rr_node_by_payload(static_cast<int64_t>(gid));
+        if (node == NULL || node->get_occupancy() == 0) continue;
+        sources.insert(node->routed_sources().begin(), node->routed_sources().end());
+        fpp_get_routed_dests(node, dests);
+        result = false;
     }
     if (!result) {
         const auto join = [this](const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>& nodes) {
