@@ -141,9 +141,10 @@ TEST(DevPads, IoStandardDescriptions) {
     EXPECT_EQ(lvds->get_voltage_enum(), DEV_VOLTAGE_2V5);
     EXPECT_EQ(lvds->get_vref_voltage_enum(), DEV_VOLTAGE_INVALID);
     const DEV_IO_STANDARD_DESC_VECTOR& descs = pads->get_pad(0)->get_io_standard_descs();
-    ASSERT_EQ(descs.size(), 4u);
-    EXPECT_EQ(descs[0]->get_io_standard(), DEV_IO_STANDARD_LVTTL_3V3);
-    EXPECT_EQ(descs[3], lvds);
+    // No Torvik bank can power 3.3-V LVTTL (its VCCPD stops at 3.0 V), so no pad offers it.
+    ASSERT_EQ(descs.size(), 3u);
+    for (const DEV_IO_STANDARD_DESC* desc : descs) EXPECT_NE(desc->get_io_standard(), DEV_IO_STANDARD_LVTTL_3V3);
+    EXPECT_EQ(descs[2], lvds);
 }
 
 TEST(DevPads, SizeScalesPadsPerBank) {
@@ -191,7 +192,7 @@ TEST(DevPads, LastBankHoldsTheSpecialPads) {
         EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_IN));
         EXPECT_EQ(pseudo->get_bool_data(DEV_PAD_BOOL_IS_DIFF_OUT), family != DEV_FAMILY_TORVIK);
         EXPECT_FALSE(pseudo->get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFF_OUT_BUFFER));
-        EXPECT_EQ(pseudo->get_io_standard_descs().size(), 3u);
+        EXPECT_EQ(pseudo->get_io_standard_descs().size(), family == DEV_FAMILY_TORVIK ? 2u : 3u);
         for (int i = 0; i < pads->get_number_of_pads(); ++i) {
             const DEV_PAD* pad = pads->get_pad(i);
             if (!pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED)) continue;
