@@ -204,6 +204,7 @@ private:
         int flexibility = 0;
         // After a restart: how often its cells ran out of locations in the runs before.
         int weight = 0;
+        int rank = 0;
         bool queued = false;
     };
     struct ENTRY {
@@ -353,12 +354,18 @@ private:
     void resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth);
     void dead_end_causes(DECISION& decision, FPP_CAUSES& causes);
 
+    // The order of trees that are alike to the search: by the smallest name of an atom
+    // they hold, for cell ids follow the file's order of atoms.
+    void rank_trees(const std::vector<FPP_CELL*>& tops);
     void add_unit(FPP_CELL* top);
     void queue_unit(size_t unit);
     void unqueue_unit(size_t unit);
     int flexibility(const UNIT& unit);
     static std::tuple<int, int, int> queue_key(const UNIT& unit, int flexibility) {
-        return std::make_tuple(-unit.weight, flexibility, unit.top->id());
+        return std::make_tuple(-unit.weight, flexibility, unit.rank);
+    }
+    size_t unit_of_key(const std::tuple<int, int, int>& key) const {
+        return static_cast<size_t>(m_unit_of_cell[static_cast<size_t>(m_top_of_rank[static_cast<size_t>(std::get<2>(key))]->id())]);
     }
     int choose_unit();
     void refresh_linked_units(const FPP_CELL* cell);
@@ -375,9 +382,12 @@ private:
 
     std::vector<UNIT> m_units;
     std::vector<int> m_unit_of_cell;
-    // (minus weight, flexibility, top cell id) of the trees still to place.
+    // (minus weight, flexibility, rank) of the trees still to place.
     std::set<std::tuple<int, int, int>> m_queue;
-    // Their top cells, by id, made when a module asks (keeping it sorted on every change
+    // Per top cell id its tree's rank, and the top cells by rank.
+    std::vector<int> m_rank_of_cell;
+    std::vector<FPP_CELL*> m_top_of_rank;
+    // Their top cells, by rank, made when a module asks (keeping it sorted on every change
     // of the queue costs time quadratic in the number of trees).
     std::vector<FPP_CELL*> m_remaining;
     bool m_remaining_stale = true;
@@ -503,6 +513,7 @@ private:
 void FPP_PLACER::add_unit(FPP_CELL* top) {
     UNIT unit;
     unit.top = top;
+    unit.rank = m_rank_of_cell[static_cast<size_t>(top->id())];
     unit.cells = top->descendants(FPP_NULL);
     bool open = false;
     // The main run takes the trees in their natural order.
@@ -515,6 +526,32 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
     }
     m_units.push_back(unit);
     if (open) queue_unit(m_units.size() - 1);
+}
+
+void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
+    // A tree without an atom (cells a module made alone) goes by its cells' names.
+    std::vector<std::pair<const std::string*, FPP_CELL*>> keys;
+    keys.reserve(tops.size());
+    for (FPP_CELL* top : tops) {
+        const std::string* atom_name = nullptr;
+        const std::string* cell_name = nullptr;
+        for (const FPP_CELL* cell : top->descendants(FPP_NULL)) {
+            if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
+            if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
+        }
+        keys.emplace_back(atom_name != nullptr ? atom_name : cell_name, top);
+    }
+    std::sort(keys.begin(), keys.end(), [](const std::pair<const std::string*, FPP_CELL*>& a,
+                                           const std::pair<const std::string*, FPP_CELL*>& b) {
+        const int order = a.first->compare(*b.first);
+        return order != 0 ? order < 0 : a.second->id() < b.second->id();
+    });
+    m_rank_of_cell.assign(m_cells.size(), -1);
+    m_top_of_rank.clear();
+    for (const std::pair<const std::string*, FPP_CELL*>& key : keys) {
+        m_rank_of_cell[static_cast<size_t>(key.second->id())] = static_cast<int>(m_top_of_rank.size());
+        m_top_of_rank.push_back(key.second);
+    }
 }
 
 int FPP_PLACER::flexibility(const UNIT& unit) {
@@ -559,8 +596,7 @@ void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
 int FPP_PLACER::choose_unit() {
     // Flexibilities go stale as placement goes on; the front one is checked before use.
     for (size_t guard = m_queue.size() + 1; guard > 0 && !m_queue.empty(); --guard) {
-        const int index = m_unit_of_cell[static_cast<size_t>(std::get<2>(*m_queue.begin()))];
-        UNIT& unit = m_units[static_cast<size_t>(index)];
+        UNIT& unit = m_units[unit_of_key(*m_queue.begin())];
         const int fresh = flexibility(unit);
         if (fresh == unit.flexibility) break;
         m_queue.erase(m_queue.begin());
@@ -568,14 +604,15 @@ int FPP_PLACER::choose_unit() {
         m_queue.insert(queue_key(unit, fresh));
     }
     if (m_queue.empty()) return -1;
-    int index = m_unit_of_cell[static_cast<size_t>(std::get<2>(*m_queue.begin()))];
+    int index = static_cast<int>(unit_of_key(*m_queue.begin()));
     FPP_CELL* top = m_units[static_cast<size_t>(index)].top;
     if (!m_below_one_cell && top->module() != nullptr) {
         if (m_remaining_stale) {
-            // Trees are made in the order of their top cells' ids.
             m_remaining.clear();
-            for (const UNIT& queued : m_units)
-                if (queued.queued) m_remaining.push_back(queued.top);
+            for (FPP_CELL* ranked : m_top_of_rank) {
+                const int queued = m_unit_of_cell[static_cast<size_t>(ranked->id())];
+                if (queued >= 0 && m_units[static_cast<size_t>(queued)].queued) m_remaining.push_back(ranked);
+            }
             m_remaining_stale = false;
         }
         const FPP_CELL* named = top->module()->next_cell_to_place(top, m_remaining);
@@ -1769,8 +1806,11 @@ bool FPP_PLACER::place_design() {
         return false;
     }
     m_unit_of_cell.assign(m_cells.size(), -1);
+    std::vector<FPP_CELL*> tops;
     for (FPP_CELL* cell : m_cells)
-        if (cell->parent() == nullptr) add_unit(cell);
+        if (cell->parent() == nullptr) tops.push_back(cell);
+    rank_trees(tops);
+    for (FPP_CELL* cell : tops) add_unit(cell);
     m_max_backtracks = s_max_backtracks + 10 * static_cast<int>(m_cells.size());
     m_max_tries = s_max_tries + 20 * static_cast<long>(m_cells.size());
     // A decision per cell at most: the stack never moves its decisions.
@@ -1850,6 +1890,7 @@ void FPP_PLACER::restart() {
 bool FPP_PLACER::place_below(FPP_CELL* cell) {
     m_below_one_cell = true;
     m_unit_of_cell.assign(m_cells.size(), -1);
+    rank_trees(std::vector<FPP_CELL*>{cell});
     add_unit(cell);
     m_max_backtracks = s_max_backtracks + 10 * static_cast<int>(m_units.front().cells.size());
     m_max_tries = s_max_tries + 20 * static_cast<long>(m_units.front().cells.size());

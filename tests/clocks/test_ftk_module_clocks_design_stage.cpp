@@ -374,10 +374,11 @@ TEST(FtkModuleClocksCells, DualRegionalBuffersOfOneSourcePairUp) {
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0]->name(), "SIDECLKMUXGROUP0~a");
     EXPECT_EQ(groups[0]->children(), (std::vector<FPP_CELL*>{t.cell_of(a), t.cell_of(b)}));
-    EXPECT_EQ(groups[1]->name(), "SIDECLKMUXGROUP1~other");
-    EXPECT_EQ(groups[1]->children(), std::vector<FPP_CELL*>{t.cell_of(other)});
-    EXPECT_EQ(groups[2]->name(), "SIDECLKMUXGROUP2~lone");
-    EXPECT_EQ(groups[2]->children(), std::vector<FPP_CELL*>{t.cell_of(lone)});
+    // The buffers go by name, not by the order of their atoms.
+    EXPECT_EQ(groups[1]->name(), "SIDECLKMUXGROUP1~lone");
+    EXPECT_EQ(groups[1]->children(), std::vector<FPP_CELL*>{t.cell_of(lone)});
+    EXPECT_EQ(groups[2]->name(), "SIDECLKMUXGROUP2~other");
+    EXPECT_EQ(groups[2]->children(), std::vector<FPP_CELL*>{t.cell_of(other)});
     EXPECT_EQ(t.cell_of(global)->parent(), nullptr);
     for (const FPP_CELL* group : groups) EXPECT_EQ(t.m->get_clock_type_of_cell(group), t.m->AUTOCLK);
     EXPECT_TRUE(t.debug("CLOCKS: WARNING: Missing DB_IN_CLK on CLKENA atom " + std::to_string(lone->get_id()) + " (lone)"));

@@ -98,14 +98,15 @@ private:
 
 }  // namespace
 
-TEST(FtkModuleClustering, ClustersJoinedLaterKeepTheFirstNumberAndMemberOrder) {
+TEST(FtkModuleClustering, ClustersJoinedLaterTakeTheirMembersInNameOrder) {
     CLUSTERING_FIXTURE f;
     const size_t cells_before = f.design()->get_cells().size();
     EXPECT_TRUE(f.module()->cluster_cells({ftk_test_symbol("CLU"), {src_to_dst(DB_MAX_INPUT_PORT_TYPE)}}));
 
     // b forms {b, a}, d's first input {d, c}; d's second input, from a, then joins
-    // cluster 1 into cluster 0 and leaves it empty.
-    EXPECT_EQ(f.clusters_of("CLU"), std::vector<std::string>{"CLU0~b: b a d c"});
+    // cluster 1 into cluster 0 and leaves it empty. The members go by name, which the
+    // order they were found in does not change.
+    EXPECT_EQ(f.clusters_of("CLU"), std::vector<std::string>{"CLU0~a: a b c d"});
     EXPECT_EQ(f.design()->get_cells().size(), cells_before + 1);
     EXPECT_EQ(f.cell("e")->parent(), nullptr);
     EXPECT_TRUE(f.design()->links().empty());
@@ -187,19 +188,13 @@ TEST(FtkModuleClustering, RefusedAtomsKeepTheirLinksOffTheRotators) {
 }
 
 TEST(FtkModuleClustering, SingleCellRuleBeforeOrAfterPairs) {
-    struct CASE {
-        bool rule_first;
-        std::vector<std::string> clusters;
-    };
-    const CASE cases[] = {{false, {"K0~b: b a", "K1~d: d c", "K2~e: e"}},
-                          {true, {"K0~a: a b", "K1~c: c d", "K2~e: e"}}};
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.rule_first);
+    for (const bool rule_first : {false, true}) {
+        SCOPED_TRACE(rule_first);
         CLUSTERING_FIXTURE f;
         FTK_CLUSTER_INFO info{ftk_test_symbol("K"), {src_to_dst(DB_IPORT_DATAIN)}};
-        info.connections.insert(c.rule_first ? info.connections.begin() : info.connections.end(), single("SRC"));
+        info.connections.insert(rule_first ? info.connections.begin() : info.connections.end(), single("SRC"));
         f.module()->cluster_cells(info);
-        EXPECT_EQ(f.clusters_of("K"), c.clusters);
+        EXPECT_EQ(f.clusters_of("K"), (std::vector<std::string>{"K0~a: a b", "K1~c: c d", "K2~e: e"}));
     }
 }
 
@@ -209,7 +204,7 @@ TEST(FtkModuleClustering, SecondRequestNestsOrRefusesClusteredCells) {
         CLUSTERING_FIXTURE f;
         f.module()->cluster_cells({ftk_test_symbol("K1"), {src_to_dst(DB_IPORT_DATAIN)}});
         f.module()->cluster_cells({ftk_test_symbol("K2"), {src_to_dst(DB_IPORT_ENA)}});
-        EXPECT_EQ(f.clusters_of("K2"), std::vector<std::string>{"K20~K11~d: K11~d K10~b"});
+        EXPECT_EQ(f.clusters_of("K2"), std::vector<std::string>{"K20~K10~a: K10~a K11~c"});
     }
     struct CASE {
         const char* first_rule_type;

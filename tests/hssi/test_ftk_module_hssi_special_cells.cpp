@@ -164,7 +164,7 @@ TEST(FtkModuleHssiSpecialCells, HardIpClusterByLaneCountHoldsItsLanesAndTheirPll
     }
 }
 
-TEST(FtkModuleHssiSpecialCells, HardIpIndexesFollowTheDesignsCellOrder) {
+TEST(FtkModuleHssiSpecialCells, HardIpIndexesFollowTheirNamesNotTheDesignsCellOrder) {
     SC_FIXTURE t;
     ASSERT_NE(t.m, nullptr);
     t.f.compile().capture().enable_debug("FTK", 2);
@@ -172,9 +172,9 @@ TEST(FtkModuleHssiSpecialCells, HardIpIndexesFollowTheDesignsCellOrder) {
     t.hip("hip_other", "b", 1, 1, true);
     t.hip("hip_off", "a", 2, 2, true);
     ASSERT_TRUE(t.m->create_special_cells_for_pcie_hip());
-    EXPECT_EQ(t.clusters(t.m->HSSI_PCIE_HIP_X1_CLUSTER), SC_STRINGS{"HSSI_PCIE_HIP_X1_CLUSTER_0: hip_other rxb0 txb0 lc_b0"});
+    EXPECT_EQ(t.clusters(t.m->HSSI_PCIE_HIP_X1_CLUSTER), SC_STRINGS{"HSSI_PCIE_HIP_X1_CLUSTER_1: hip_other rxb0 txb0 lc_b0"});
     EXPECT_EQ(t.clusters(t.m->HSSI_PCIE_HIP_X2_CLUSTER),
-              SC_STRINGS{"HSSI_PCIE_HIP_X2_CLUSTER_1: hip_off rxa0 rxa1 txa0 txa1 lc_am"});
+              SC_STRINGS{"HSSI_PCIE_HIP_X2_CLUSTER_0: hip_off rxa0 rxa1 txa0 txa1 lc_am"});
     EXPECT_EQ(t.f.compile().capture().debug_lines_containing("Created HSSI_PCIE_HIP_X2_CLUSTER cluster for HIP hip_off").size(),
               1u);
     // Nothing else of the design becomes a hard-IP or six-pack cluster.

@@ -1,6 +1,7 @@
 // The clock module's cells and links: one cell per clock atom, the groups of
 // dual-regional clock buffers, internal global sources, PLL feedback links, the ties of
 // dedicated clock pins to their drivers, and the cells without atoms.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ void FTK_MODULE_CLOCKS::find_intermediate_clock_paths() {
 void FTK_MODULE_CLOCKS::create_sideclk_clkmux_cells() {
     FTK_CELL_VECTOR clkenas;
     get_cells_of_type(&clkenas, CLKENA);
+    // By name: which buffer starts a group, and the group's number, do not follow the
+    // file's order of atoms.
+    std::stable_sort(clkenas.begin(), clkenas.end(),
+                     [](const FPP_CELL* a, const FPP_CELL* b) { return a->name() < b->name(); });
     int num_groups = 0;
     for (FPP_CELL* cell : clkenas) {
         if (cell->parent() != NULL) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -277,12 +278,25 @@ bool FTK_MODULE::cluster_cells(const FTK_CLUSTER_INFO& cluster_info) {
         }
     }
 
+    // Members by name, and a cluster's number its place among the clusters by their first
+    // member's name: the order in which pairs were found follows the order of the cells,
+    // which follows the file's order of atoms.
+    std::vector<std::pair<std::string, size_t>> smallest;
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        if (clusters[i].empty()) continue;
+        std::stable_sort(clusters[i].begin(), clusters[i].end(),
+                         [](const FPP_CELL* a, const FPP_CELL* b) { return a->name() < b->name(); });
+        smallest.emplace_back(clusters[i].front()->name(), i);
+    }
+    std::sort(smallest.begin(), smallest.end());
+    std::vector<int> number(clusters.size(), -1);
+    for (size_t rank = 0; rank < smallest.size(); ++rank) number[smallest[rank].second] = static_cast<int>(rank);
+
     int num_created = 0;
     for (size_t i = 0; i < clusters.size(); ++i) {
         const std::vector<FPP_CELL*>& members = clusters[i];
         if (members.empty()) continue;
-        const std::string name =
-            stl_sprintf("%s%d~%s", cluster_type.cname(), static_cast<int>(i), members.front()->cname());
+        const std::string name = stl_sprintf("%s%d~%s", cluster_type.cname(), number[i], members.front()->cname());
         FPP_CELL* cluster_cell = create_cell(cluster_type, name);
         for (FPP_CELL* member : members)
             if (member != cluster_cell) cluster_cell->add_child(member);

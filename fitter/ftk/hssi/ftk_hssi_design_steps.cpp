@@ -438,6 +438,14 @@ void ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(
         FPP_LINK::create(link.src(), link.src_port(), pll_channel_cluster_cell, link.dst_port(), {});
 }
 
+std::vector<FPP_CELL*> ftk_hssi_cells_by_name(FPP_DESIGN* design) {
+    std::vector<FPP_CELL*> cells = design->get_cells(FPP_NULL);
+    std::stable_sort(cells.begin(), cells.end(), [](const FPP_CELL* a, const FPP_CELL* b) {
+        return a != nullptr && (b == nullptr || a->name() < b->name());
+    });
+    return cells;
+}
+
 bool ftk_hssi_create_pll_channel_feedback_cell(FTK_MODULE& m, FTK_MODULE_YIC* yic, FPP_CELL* pll_channel_cluster_cell,
                                                FPP_CELL* pll_cell, FPP_SYMBOL feedback_out, FPP_SYMBOL feedback_in,
                                                FPP_SYMBOL merge_group) {
@@ -479,35 +487,49 @@ bool ftk_hssi_create_pll_channel_cluster_cells(FTK_MODULE& m, const FTK_HSSI_PLL
     const FPP_SYMBOL tx_8g_pcs_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_TX_PCS);
     const FPP_SYMBOL tx_10g_pcs_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_10G_TX_PCS);
     const FPP_SYMBOL rx_8g_pcs_type = m.dev_element_enum_to_symbol(DEV_ELEMENT_HSSI_8G_RX_PCS);
-    int cdr_count = 0;
-    int lc_count = 0;
+    const auto pll_of = [&f](const FPP_CELL* cgb_cell) -> FPP_CELL* {
+        for (const FPP_LINK* link : cgb_cell->links())
+            if (link->dst() == cgb_cell && link->dst_port() == f.cgb_cdr_clock_in) return link->src();
+        return nullptr;
+    };
+    // A cluster's number is its place among the clusters of its kind by the names of its
+    // PLL and CGB: a count in cell order would follow the file's order of atoms.
+    using NAMES = std::vector<std::pair<std::string, std::string>>;
+    NAMES cdr_names;
+    NAMES lc_names;
+    for (const FPP_CELL* cgb_cell : f.design->get_cells(cgb_type)) {
+        const FPP_CELL* pll_cell = cgb_cell->parent() == nullptr ? pll_of(cgb_cell) : nullptr;
+        if (pll_cell == nullptr) continue;
+        if (pll_cell->type() == cdr_pll_type) cdr_names.emplace_back(pll_cell->name(), cgb_cell->name());
+        if (f.lc_pll_channel_cluster != FPP_NULL && pll_cell->type() == lc_pll_type)
+            lc_names.emplace_back(pll_cell->name(), cgb_cell->name());
+    }
+    std::sort(cdr_names.begin(), cdr_names.end());
+    std::sort(lc_names.begin(), lc_names.end());
+    const auto number_of = [](const NAMES& names, const FPP_CELL* pll_cell, const FPP_CELL* cgb_cell) {
+        const std::pair<std::string, std::string> key(pll_cell->name(), cgb_cell->name());
+        return static_cast<int>(std::lower_bound(names.begin(), names.end(), key) - names.begin());
+    };
     for (FPP_CELL* cgb_cell : f.design->get_cells(cgb_type)) {
         if (cgb_cell->parent() != nullptr) continue;
-        const FPP_LINK* pll_link = nullptr;
-        for (const FPP_LINK* link : cgb_cell->links()) {
-            if (link->dst() == cgb_cell && link->dst_port() == f.cgb_cdr_clock_in) {
-                pll_link = link;
-                break;
-            }
-        }
-        if (pll_link == nullptr) continue;
+        FPP_CELL* pll_cell = pll_of(cgb_cell);
+        if (pll_cell == nullptr) continue;
 
-        FPP_CELL* pll_cell = pll_link->src();
         FPP_CELL* member = nullptr;
         FPP_CELL* cluster = nullptr;
         FPP_SYMBOL feedback_in;
         if (pll_cell != nullptr && pll_cell->type() == cdr_pll_type) {
             member = pll_cell->ancestor(f.cdr_pll_mux_cluster);
             FTK_IE_UNLESS_TEXT(member != NULL, "src_cell != NULL");
-            cluster = m.create_cell(f.cdr_pll_channel_cluster, stl_sprintf("%s%d~%s", f.cdr_pll_channel_cluster.cname(),
-                                                                           cdr_count, pll_cell->cname()));
-            ++cdr_count;
+            cluster = m.create_cell(f.cdr_pll_channel_cluster,
+                                    stl_sprintf("%s%d~%s", f.cdr_pll_channel_cluster.cname(),
+                                                number_of(cdr_names, pll_cell, cgb_cell), pll_cell->cname()));
             feedback_in = f.cdr_pll_feedback_in;
         } else if (pll_cell != nullptr && f.lc_pll_channel_cluster != FPP_NULL && pll_cell->type() == lc_pll_type) {
             member = pll_cell;
-            cluster = m.create_cell(f.lc_pll_channel_cluster, stl_sprintf("%s%d~%s", f.lc_pll_channel_cluster.cname(),
-                                                                          lc_count, pll_cell->cname()));
-            ++lc_count;
+            cluster = m.create_cell(f.lc_pll_channel_cluster,
+                                    stl_sprintf("%s%d~%s", f.lc_pll_channel_cluster.cname(),
+                                                number_of(lc_names, pll_cell, cgb_cell), pll_cell->cname()));
             feedback_in = f.lc_pll_feedback_in;
         } else {
             continue;

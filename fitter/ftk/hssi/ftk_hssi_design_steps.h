@@ -2,6 +2,7 @@
 // clustering patterns and the searches over the placer's cells and links.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iterator>
@@ -140,6 +141,10 @@ bool ftk_hssi_check_atoms_have_blocks(FITCC_ENV* env, DEV_FAMILY_ENUM family);
 // put in because the pin also clocks core logic, naming the divider and the pin; false
 // when any.
 bool ftk_hssi_check_refclk_dividers_clustered(FPP_DESIGN* design, FPP_SYMBOL divider_type, FPP_SYMBOL refclk_cluster);
+
+// The design's cells by name: clusters numbered in this order keep their numbers whatever
+// the file's order of atoms, which the design's own order follows.
+std::vector<FPP_CELL*> ftk_hssi_cells_by_name(FPP_DESIGN* design);
 
 // A cell per collected (atom, type) pair in list order, each in its merge group.
 template <class MODULE, class ATOMS>
@@ -414,7 +419,7 @@ bool ftk_hssi_create_special_cells_for_xn_restrictions(MODULE& m, FPP_DESIGN* de
     const FPP_SYMBOL bonded_clock_out = table->lookup(static_cast<DB_OUTPUT_PORT_TYPE>(5800));
     const FPP_SYMBOL bonded_clock_in = table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4774));
     const FPP_SYMBOL cdr_clock_in = table->lookup(static_cast<DB_INPUT_PORT_TYPE>(4769));
-    const std::vector<FPP_CELL*> cells = design->get_cells(FPP_NULL);
+    const std::vector<FPP_CELL*> cells = ftk_hssi_cells_by_name(design);
     int count = 0;
     for (FPP_CELL* cell : cells) {
         FTK_IE_UNLESS(cell != NULL);
@@ -433,6 +438,9 @@ bool ftk_hssi_create_special_cells_for_xn_restrictions(MODULE& m, FPP_DESIGN* de
             continue;
         m.convert_to_cluster_cells(&slaves, m.HSSI_TX_CHANNEL_CLUSTER);
         if (slaves.empty() || slaves.size() > max_slaves) continue;
+        // The links' order follows the file's order of atoms; the placer takes the children in turn.
+        std::stable_sort(slaves.begin(), slaves.end(),
+                         [](const FPP_CELL* a, const FPP_CELL* b) { return a->name() < b->name(); });
 
         FPP_CELL* six_pack = m.create_cell(m.HSSI_SIX_PACK_CLUSTER,
                                            std::string(m.HSSI_SIX_PACK_CLUSTER.cname()) + "_" + std::to_string(count));

@@ -28,7 +28,7 @@ constexpr DB_INPUT_PORT_TYPE sc_ip(int port) { return static_cast<DB_INPUT_PORT_
 bool FTK_MODULE_HSSI::create_special_cells_for_pcie_hip() {
     if (m_debug) ftk_msg_debug("%s create_special_cells_for_pcie_hip", ftk_hssi_prefix.c_str());
     const FPP_SYMBOL hip_type = m_symbol_table->lookup(DEV_ELEMENT_HSSI_GEN3_PCIE_HIP);
-    const std::vector<FPP_CELL*> cells = m_fpp_design->get_cells(FPP_NULL);
+    const std::vector<FPP_CELL*> cells = ftk_hssi_cells_by_name(m_fpp_design);
     bool result = true;
     int index = 0;
     for (FPP_CELL* cell : cells) {

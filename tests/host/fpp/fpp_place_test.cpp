@@ -648,6 +648,33 @@ TEST_F(FppPlaceOrderTest, APlacementThatSplitsAClusterBetweenTwoLocationsIsRefus
     EXPECT_EQ(std::count(module->moves.begin(), module->moves.end(), "+b@b_g1"), 0);
 }
 
+// Trees alike come up by the smallest name of an atom they hold, a tree without one by
+// its cells' names, whatever order the cells were made in; the modules see the trees
+// still to place in that order too.
+TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByTheirSmallestAtomNameNotByCellId) {
+    const FPP_SYMBOL SLOT = sym("SLOT"), GROUP = sym("GROUP"), MEMBER = sym("MEMBER");
+    for (const char* name : {"S0", "S1", "S2"}) location(name, SLOT);
+    location("M", MEMBER, location("G", GROUP));
+    FPP_CELL* top = cell("A", GROUP);
+    cell("y", MEMBER, top)->set_payload(4);
+    cell("c", SLOT)->set_payload(3);
+    cell("a", SLOT);
+    cell("b", SLOT)->set_payload(1);
+    std::vector<std::string> offered;
+    module->next = [&](FPP_CELL*, const std::vector<FPP_CELL*>& cells) -> FPP_CELL* {
+        if (offered.empty())
+            for (const FPP_CELL* each : cells) offered.push_back(each->name());
+        return nullptr;
+    };
+    module->flex = [](FPP_CELL*, int& value) { value = 1; };
+    ASSERT_TRUE(fpp_std_place(design, &device, true));
+    std::vector<std::string> order;
+    for (const std::string& move : module->moves)
+        if (move[0] == '+') order.push_back(move.substr(1, move.find('@') - 1));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "A", "y"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"a", "b", "c", "A"}));
+}
+
 // A placed source leaves a member of a two-level cluster one candidate: its parent and the
 // cluster's top keep only what lies above it, so the cluster goes there at the first try.
 TEST_F(FppPlaceOrderTest, AMemberNarrowedByALinkNarrowsEveryUnplacedAncestorAboveIt) {
@@ -665,9 +692,10 @@ TEST_F(FppPlaceOrderTest, AMemberNarrowedByALinkNarrowsEveryUnplacedAncestorAbov
             if (m == 1) out->add_fanout(in);
         }
     }
+    // Trees alike go by name: the source's first.
     FPP_CELL* a = cell("a", SRC);
-    FPP_CELL* top = cell("K", GROUP);
-    FPP_CELL* mid = cell("M", MID, top);
+    FPP_CELL* top = cell("k", GROUP);
+    FPP_CELL* mid = cell("m", MID, top);
     FPP_CELL* member = cell("p", P, mid);
     link(a, "OUT", member, "IN");
     module->likely = [&](FPP_CELL*, FPP_LOCATION* at, int* cost, MSG_POST**) {
@@ -675,8 +703,8 @@ TEST_F(FppPlaceOrderTest, AMemberNarrowedByALinkNarrowsEveryUnplacedAncestorAbov
         return true;
     };
     ASSERT_TRUE(fpp_std_place(design, &device, true));
-    EXPECT_EQ(placement(), "a@a_g2 K@g2 M@g2.m1 p@g2.m1.p");
-    EXPECT_EQ(module->moves, (std::vector<std::string>{"+a@a_g2", "+K@g2", "+M@g2.m1", "+p@g2.m1.p"}));
+    EXPECT_EQ(placement(), "a@a_g2 k@g2 m@g2.m1 p@g2.m1.p");
+    EXPECT_EQ(module->moves, (std::vector<std::string>{"+a@a_g2", "+k@g2", "+m@g2.m1", "+p@g2.m1.p"}));
 }
 
 }  // namespace

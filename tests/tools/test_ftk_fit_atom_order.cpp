@@ -1,0 +1,123 @@
+// Neither the order of a design's atoms in its file nor their names decide whether it
+// fits: the placer breaks ties among trees by what they hold, and the clusters the modules
+// make are numbered by their members' names, never by a count that follows the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/ftk_test_driver.h"
+
+namespace {
+
+using ORDER_JSON = nlohmann::ordered_json;
+
+// Atom name to location, from the placement the driver lists.
+std::map<std::string, std::string> order_placement(const std::string& output) {
+    std::map<std::string, std::string> placed;
+    const std::regex line(R"(\n +\S+ +(\S+) +([A-Z0-9_]+:X\d+Y\d+\S*)[^\n]*)");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+        placed[(*it)[1].str()] = (*it)[2].str();
+    return placed;
+}
+
+// A fit that the driver reports whole: status 0, no error, no atom left without a place.
+void order_expect_fit(const FTK_TEST_DRIVER_RUN& r) {
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "Error (")) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
+}
+
+TEST(FtkFitAtomOrder, ShuffledAtomsFitWithEveryAtomWhereTheFileOrderPutsIt) {
+    const struct {
+        const char* part;
+        int size;
+        int orders;
+    } cases[] = {{"DRL8H", 4, 8}, {"MRT15H", 4, 8}, {"TRV44H", 4, 8}, {"DRL8H", 16, 4}};
+    for (const auto& c : cases) {
+        const std::string arguments = std::string("--device ") + c.part + " --size " + std::to_string(c.size);
+        SCOPED_TRACE(arguments);
+        // The embedded design's fit also writes the memory files the written one names.
+        const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
+        order_expect_fit(embedded);
+        const std::map<std::string, std::string> expected = order_placement(embedded.output);
+        ORDER_JSON design = ftk_test_written_design(arguments);
+        ASSERT_TRUE(design.is_object());
+        ASSERT_GT(expected.size(), 100u);
+        std::mt19937 random(static_cast<unsigned>(175 * c.size));
+        for (int order = 0; order < c.orders; ++order) {
+            SCOPED_TRACE(order);
+            std::shuffle(design["atoms"].begin(), design["atoms"].end(), random);
+            const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, arguments);
+            order_expect_fit(r);
+            EXPECT_EQ(order_placement(r.output), expected);
+        }
+    }
+}
+
+// "entity:instance|entity:instance|leaf" with its words from the last to the first. The
+// reader knows the reconfiguration controller's atoms by the words of its own path, so
+// those keep their words in order and take a prefix.
+std::string order_reversed_words(const std::string& name) {
+    if (name.find("|tk_") != std::string::npos || name.find("|bxl_") != std::string::npos) return "r" + name;
+    std::vector<std::string> words;
+    size_t from = 0;
+    for (size_t bar = name.find('|'); bar != std::string::npos; from = bar + 1, bar = name.find('|', from))
+        words.push_back(name.substr(from, bar - from));
+    words.push_back(name.substr(from));
+    std::string reversed;
+    for (auto word = words.rbegin(); word != words.rend(); ++word) reversed += (reversed.empty() ? "" : "|") + *word;
+    return reversed;
+}
+
+// The design with every atom renamed, and every reference to an atom with it.
+ORDER_JSON order_renamed(ORDER_JSON design, const std::function<std::string(const std::string&)>& rename) {
+    for (ORDER_JSON& atom : design["atoms"]) {
+        atom["name"] = rename(atom["name"].get<std::string>());
+        if (atom.contains("inputs"))
+            for (ORDER_JSON& input : atom["inputs"])
+                if (input.contains("source")) input["source"] = rename(input["source"].get<std::string>());
+        if (atom.contains("assignments"))
+            for (ORDER_JSON& assignment : atom["assignments"])
+                if (assignment.contains("from")) assignment["from"] = rename(assignment["from"].get<std::string>());
+    }
+    return design;
+}
+
+TEST(FtkFitAtomOrder, TransceiverDesignsFitWithEveryAtomRenamed) {
+    const struct {
+        const char* scheme;
+        std::function<std::string(const std::string&)> rename;
+    } schemes[] = {
+        {"prefix", [](const std::string& name) { return "a" + name; }},
+        {"suffix", [](const std::string& name) { return name + "_z"; }},
+        {"reversed words", order_reversed_words},
+    };
+    // TRV44HC-ES is left out until its search knows the triplets the part disables.
+    for (const char* part : {"TRV44H", "TRV44H-ES", "DRL8H", "MRT15H"}) {
+        const std::string arguments = std::string("--device ") + part;
+        SCOPED_TRACE(arguments);
+        // The embedded design's fit also writes the memory files the written one names.
+        const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
+        order_expect_fit(embedded);
+        const size_t placed = order_placement(embedded.output).size();
+        const ORDER_JSON design = ftk_test_written_design(arguments);
+        ASSERT_TRUE(design.is_object());
+        for (const auto& scheme : schemes) {
+            SCOPED_TRACE(scheme.scheme);
+            const ORDER_JSON renamed = order_renamed(design, scheme.rename);
+            const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(renamed, arguments);
+            order_expect_fit(r);
+            EXPECT_EQ(order_placement(r.output).size(), placed);
+        }
+    }
+}
+
+}  // namespace
