@@ -35,32 +35,48 @@ void order_expect_fit(const FTK_TEST_DRIVER_RUN& r) {
     EXPECT_FALSE(ftk_test_output_has(r, "unplaced atoms:")) << r.output;
 }
 
-TEST(FtkFitAtomOrder, ShuffledAtomsFitWithEveryAtomWhereTheFileOrderPutsIt) {
-    const struct {
-        const char* part;
-        int size;
-        int orders;
-    } cases[] = {{"DRL8H", 4, 8}, {"MRT15H", 4, 8}, {"TRV44H", 4, 8}, {"DRL8H", 16, 4}};
-    for (const auto& c : cases) {
-        const std::string arguments = std::string("--device ") + c.part + " --size " + std::to_string(c.size);
-        SCOPED_TRACE(arguments);
-        // The embedded design's fit also writes the memory files the written one names.
-        const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
-        order_expect_fit(embedded);
-        const std::map<std::string, std::string> expected = order_placement(embedded.output);
-        ORDER_JSON design = ftk_test_written_design(arguments);
-        ASSERT_TRUE(design.is_object());
-        ASSERT_GT(expected.size(), 100u);
-        std::mt19937 random(static_cast<unsigned>(175 * c.size));
-        for (int order = 0; order < c.orders; ++order) {
-            SCOPED_TRACE(order);
-            std::shuffle(design["atoms"].begin(), design["atoms"].end(), random);
-            const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, arguments);
-            order_expect_fit(r);
-            EXPECT_EQ(order_placement(r.output), expected);
-        }
+struct ORDER_CASE {
+    const char* part;
+    int size;
+    int first_order;
+    int orders;
+};
+
+// One row per fit group, so the test's shards share the x16 fits.
+class FtkFitAtomOrderShuffled : public ::testing::TestWithParam<ORDER_CASE> {};
+
+TEST_P(FtkFitAtomOrderShuffled, AtomsFitWhereTheFileOrderPutsThem) {
+    const ORDER_CASE& c = GetParam();
+    const std::string arguments = std::string("--device ") + c.part + " --size " + std::to_string(c.size);
+    SCOPED_TRACE(arguments);
+    // The embedded design's fit also writes the memory files the written one names.
+    const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
+    order_expect_fit(embedded);
+    const std::map<std::string, std::string> expected = order_placement(embedded.output);
+    const ORDER_JSON design = ftk_test_written_design(arguments);
+    ASSERT_TRUE(design.is_object());
+    ASSERT_GT(expected.size(), 100u);
+    for (int order = c.first_order; order < c.first_order + c.orders; ++order) {
+        SCOPED_TRACE(order);
+        ORDER_JSON shuffled = design;
+        std::mt19937 random(static_cast<unsigned>(175 * c.size + order));
+        std::shuffle(shuffled["atoms"].begin(), shuffled["atoms"].end(), random);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(shuffled, arguments);
+        order_expect_fit(r);
+        EXPECT_EQ(order_placement(r.output), expected);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, FtkFitAtomOrderShuffled,
+                         ::testing::Values(ORDER_CASE{"DRL8H", 4, 0, 8}, ORDER_CASE{"MRT15H", 4, 0, 8},
+                                           ORDER_CASE{"TRV44H", 4, 0, 8}, ORDER_CASE{"DRL8H", 16, 0, 2},
+                                           ORDER_CASE{"DRL8H", 16, 2, 2}),
+                         [](const ::testing::TestParamInfo<ORDER_CASE>& info) {
+                             std::string name = std::string(info.param.part) + "_x" + std::to_string(info.param.size) +
+                                                "_from" + std::to_string(info.param.first_order);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // "entity:instance|entity:instance|leaf" with its words from the last to the first. The
 // reader knows the reconfiguration controller's atoms by the words of its own path, so
@@ -91,7 +107,9 @@ ORDER_JSON order_renamed(ORDER_JSON design, const std::function<std::string(cons
     return design;
 }
 
-TEST(FtkFitAtomOrder, TransceiverDesignsFitWithEveryAtomRenamed) {
+class FtkFitAtomOrderRenamed : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FtkFitAtomOrderRenamed, TransceiverDesignFitsWithEveryAtomRenamed) {
     const struct {
         const char* scheme;
         std::function<std::string(const std::string&)> rename;
@@ -100,24 +118,28 @@ TEST(FtkFitAtomOrder, TransceiverDesignsFitWithEveryAtomRenamed) {
         {"suffix", [](const std::string& name) { return name + "_z"; }},
         {"reversed words", order_reversed_words},
     };
-    // TRV44HC-ES is left out until its search knows the triplets the part disables.
-    for (const char* part : {"TRV44H", "TRV44H-ES", "DRL8H", "MRT15H"}) {
-        const std::string arguments = std::string("--device ") + part;
-        SCOPED_TRACE(arguments);
-        // The embedded design's fit also writes the memory files the written one names.
-        const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
-        order_expect_fit(embedded);
-        const size_t placed = order_placement(embedded.output).size();
-        const ORDER_JSON design = ftk_test_written_design(arguments);
-        ASSERT_TRUE(design.is_object());
-        for (const auto& scheme : schemes) {
-            SCOPED_TRACE(scheme.scheme);
-            const ORDER_JSON renamed = order_renamed(design, scheme.rename);
-            const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(renamed, arguments);
-            order_expect_fit(r);
-            EXPECT_EQ(order_placement(r.output).size(), placed);
-        }
+    const std::string arguments = std::string("--device ") + GetParam();
+    // The embedded design's fit also writes the memory files the written one names.
+    const FTK_TEST_DRIVER_RUN embedded = ftk_test_run_driver(arguments);
+    order_expect_fit(embedded);
+    const size_t placed = order_placement(embedded.output).size();
+    const ORDER_JSON design = ftk_test_written_design(arguments);
+    ASSERT_TRUE(design.is_object());
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme.scheme);
+        const ORDER_JSON renamed = order_renamed(design, scheme.rename);
+        const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(renamed, arguments);
+        order_expect_fit(r);
+        EXPECT_EQ(order_placement(r.output).size(), placed);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, FtkFitAtomOrderRenamed,
+                         ::testing::Values("TRV44H", "TRV44H-ES", "TRV44HC-ES", "DRL8H", "MRT15H"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
