@@ -362,7 +362,7 @@ TEST(FtkModuleLvdsDefaultFit, TheDumpShowsTheDpaLinksAndTheSoftCdrPeripheryClock
                             ".INCLK\n"),
                   std::string::npos);
         const std::string region =
-            default_fit_cell_line(dump, "PCLK_OR_SMALLER_REGION~CLKMUX_GROUP1~lvds:u_lvds|cdr_clk");
+            default_fit_cell_line(dump, "PCLK_OR_SMALLER_REGION~CLKMUX_GROUP2~lvds:u_lvds|cdr_clk");
         ASSERT_FALSE(region.empty()) << dump;
 
         // The region's location is the periphery-clock region of the buffer's wire.

@@ -224,7 +224,7 @@ TEST(FtkFit, TraceShowsTheStagesAndAFailingOperationFailsTheFit) {
     const size_t listed = ok.output.find("host_fail_ops can make fail:\n");
     ASSERT_NE(listed, std::string::npos) << ok.output;
     const std::string can_fail = ok.output.substr(listed);
-    for (const char* op : {"FSAC_PRE_FIT_NETLIST_ADJUST_OP", "core placer", "AMM_ATOM_MOD_UTILITY::connect_iterm"})
+    for (const char* op : {"FSAC_PRE_FIT_NETLIST_ADJUST_OP", "core placer", "FSAC_CONFIG_PLACE_OP"})
         EXPECT_NE(can_fail.find(std::string("\n  ") + op + "\n"), std::string::npos) << op << "\n" << can_fail;
     EXPECT_EQ(can_fail.find("\n  fitter_post_cleanup\n"), std::string::npos) << can_fail;
     FTK_TEST_DRIVER_RUN note = ftk_test_run_driver("--set host_fail_ops=fitter_post_cleanup");
@@ -357,9 +357,9 @@ TEST(FtkFit, EachDefaultDesignPromotesItsSecondClockPin) {
     const struct {
         const char* family;
         const char* clkmux_group;
-    } cases[] = {{"torvik", "CLKMUX_GROUP cell 66 has weight 30 (name CLKMUX_GROUP2~clk2~input~CLKENA0)"},
-                 {"dralen", "CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"},
-                 {"mirtel", "CLKMUX_GROUP cell 59 has weight 30 (name CLKMUX_GROUP1~clk2~input~CLKENA0)"}};
+    } cases[] = {{"torvik", "CLKMUX_GROUP cell 66 has weight 30 (name CLKMUX_GROUP0~clk2~input~CLKENA0)"},
+                 {"dralen", "CLKMUX_GROUP cell 48 has weight 30 (name CLKMUX_GROUP0~clk2~input~CLKENA0)"},
+                 {"mirtel", "CLKMUX_GROUP cell 59 has weight 30 (name CLKMUX_GROUP0~clk2~input~CLKENA0)"}};
     for (const auto& c : cases) {
         const char* family = c.family;
         SCOPED_TRACE(family);

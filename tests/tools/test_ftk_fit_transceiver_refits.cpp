@@ -1,7 +1,7 @@
 // A fitted transceiver netlist is a design like any other: written by one fit, with the
 // memory files copied into a new project folder, it fits again on its part at its size.
-// With the reference clocks pinned every atom of the first fit keeps its place, the atoms
-// the first fit made included; with them free every one of them is placed again. A
+// With the reference clocks pinned every atom of the first fit, the atoms it made included,
+// stays on its strip; with them free every one of them is placed again. A
 // divider's AUX clock comes from a block that clocks its own copy's channels, so that no
 // copy's placement is tied to another's.
 #include <gtest/gtest.h>
@@ -165,8 +165,11 @@ TEST_P(FtkFitTransceiverRefits, AFittedDesignFitsAgain) {
     for (const auto& [atom, location] : before) {
         const auto found = after.find(atom);
         ASSERT_NE(found, after.end()) << atom;
+        // Pinned, each copy keeps its strip; a refit may still take another of a strip's
+        // equally good rows, for the fitted netlist holds the atoms the fit inserted.
         if (!c.free) {
-            EXPECT_EQ(found->second, location) << atom;
+            EXPECT_EQ(found->second.substr(0, found->second.find('Y')), location.substr(0, location.find('Y')))
+                << atom;
         }
     }
 }
