@@ -95,10 +95,16 @@ TEST(FtkFitTransceiverUserErrors, DuplexChannelAtAnotherVoltageOfItsRegionIsRefu
     hue_set_tx_voltage(design, "copy1:u_copy1|xcvr:u_duplex|", s_hue_1v1);
     const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(design, "--device DRL8H --size 4");
     EXPECT_EQ(r.status, 1) << r.output;
+    // The edited channel and its neighbour of the region conflict: whichever the search
+    // takes second is the one the message names, at its own voltage.
     EXPECT_TRUE(ftk_test_output_has(r,
                                     "Error (178007): Could not find location for transmitter buffer "
                                     "copy1:u_copy1|xcvr:u_duplex|tx_buf that satisifes the VCC_HSSI_TX requirement "
-                                    "of 1V1"))
+                                    "of 1V1") ||
+                ftk_test_output_has(r,
+                                    "Error (178007): Could not find location for transmitter buffer "
+                                    "copy2:u_copy2|xcvr:u_duplex|tx_buf that satisifes the VCC_HSSI_TX requirement "
+                                    "of 1V2"))
         << r.output;
     EXPECT_FALSE(hue_internal_error(r)) << r.output;
 }
