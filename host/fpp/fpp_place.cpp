@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "host/fpp/fpp_rand.h"
 #include "host/fpp/fpp_resource.h"
 #include "host/fpp/fpp_route.h"
+#include "host/fpp/fpp_symbol.h"
 
 namespace {
 
@@ -354,8 +356,8 @@ private:
     void resource_causes(FPP_RESOURCE* resource, FPP_CAUSES& causes, size_t k, int depth);
     void dead_end_causes(DECISION& decision, FPP_CAUSES& causes);
 
-    // The order of trees that are alike to the search: by the smallest name of an atom
-    // they hold, for cell ids follow the file's order of atoms.
+    // The order of trees that are alike to the search: by their top cell's type, then the
+    // smallest name of an atom they hold, for cell ids follow the file's order of atoms.
     void rank_trees(const std::vector<FPP_CELL*>& tops);
     void add_unit(FPP_CELL* top);
     void queue_unit(size_t unit);
@@ -529,8 +531,15 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
 }
 
 void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
-    // A tree without an atom (cells a module made alone) goes by its cells' names.
-    std::vector<std::pair<const std::string*, FPP_CELL*>> keys;
+    // Trees go kind by kind (the type of their top cell), so the copies of a design's
+    // trees of one kind are taken together; within a kind by the smallest atom name, and
+    // a tree without an atom (cells a module made alone) by its cells' names.
+    struct KEY {
+        std::string type;
+        const std::string* name;
+        FPP_CELL* top;
+    };
+    std::vector<KEY> keys;
     keys.reserve(tops.size());
     for (FPP_CELL* top : tops) {
         const std::string* atom_name = nullptr;
@@ -539,18 +548,18 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
             if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
             if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
         }
-        keys.emplace_back(atom_name != nullptr ? atom_name : cell_name, top);
+        keys.push_back(KEY{fpp_symbol_text(top->type()), atom_name != nullptr ? atom_name : cell_name, top});
     }
-    std::sort(keys.begin(), keys.end(), [](const std::pair<const std::string*, FPP_CELL*>& a,
-                                           const std::pair<const std::string*, FPP_CELL*>& b) {
-        const int order = a.first->compare(*b.first);
-        return order != 0 ? order < 0 : a.second->id() < b.second->id();
+    std::sort(keys.begin(), keys.end(), [](const KEY& a, const KEY& b) {
+        int order = a.type.compare(b.type);
+        if (order == 0) order = a.name->compare(*b.name);
+        return order != 0 ? order < 0 : a.top->id() < b.top->id();
     });
     m_rank_of_cell.assign(m_cells.size(), -1);
     m_top_of_rank.clear();
-    for (const std::pair<const std::string*, FPP_CELL*>& key : keys) {
-        m_rank_of_cell[static_cast<size_t>(key.second->id())] = static_cast<int>(m_top_of_rank.size());
-        m_top_of_rank.push_back(key.second);
+    for (const KEY& key : keys) {
+        m_rank_of_cell[static_cast<size_t>(key.top->id())] = static_cast<int>(m_top_of_rank.size());
+        m_top_of_rank.push_back(key.top);
     }
 }
 

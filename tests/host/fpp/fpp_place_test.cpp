@@ -648,10 +648,10 @@ TEST_F(FppPlaceOrderTest, APlacementThatSplitsAClusterBetweenTwoLocationsIsRefus
     EXPECT_EQ(std::count(module->moves.begin(), module->moves.end(), "+b@b_g1"), 0);
 }
 
-// Trees alike come up by the smallest name of an atom they hold, a tree without one by
-// its cells' names, whatever order the cells were made in; the modules see the trees
-// still to place in that order too.
-TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByTheirSmallestAtomNameNotByCellId) {
+// Trees alike come up kind by kind (their top cell's type), then by the smallest name of
+// an atom they hold, a tree without one by its cells' names, whatever order the cells were
+// made in; the modules see the trees still to place in that order too.
+TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByKindThenSmallestAtomNameNotByCellId) {
     const FPP_SYMBOL SLOT = sym("SLOT"), GROUP = sym("GROUP"), MEMBER = sym("MEMBER");
     for (const char* name : {"S0", "S1", "S2"}) location(name, SLOT);
     location("M", MEMBER, location("G", GROUP));
@@ -671,14 +671,14 @@ TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByTheirSmallestAtomNameNotByCellId) {
     std::vector<std::string> order;
     for (const std::string& move : module->moves)
         if (move[0] == '+') order.push_back(move.substr(1, move.find('@') - 1));
-    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "A", "y"}));
-    EXPECT_EQ(offered, (std::vector<std::string>{"a", "b", "c", "A"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "y", "a", "b", "c"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"A", "a", "b", "c"}));
 }
 
 // A placed source leaves a member of a two-level cluster one candidate: its parent and the
 // cluster's top keep only what lies above it, so the cluster goes there at the first try.
 TEST_F(FppPlaceOrderTest, AMemberNarrowedByALinkNarrowsEveryUnplacedAncestorAboveIt) {
-    const FPP_SYMBOL SRC = sym("SRC"), GROUP = sym("GROUP"), MID = sym("MID"), P = sym("P");
+    const FPP_SYMBOL SRC = sym("DRIVER"), GROUP = sym("GROUP"), MID = sym("MID"), P = sym("P");
     std::vector<FPP_LOCATION*> sites;
     for (int g = 0; g < 4; ++g) {
         const std::string name = "g" + std::to_string(g);
@@ -692,7 +692,7 @@ TEST_F(FppPlaceOrderTest, AMemberNarrowedByALinkNarrowsEveryUnplacedAncestorAbov
             if (m == 1) out->add_fanout(in);
         }
     }
-    // Trees alike go by name: the source's first.
+    // Trees alike go by kind, then name: the source's first.
     FPP_CELL* a = cell("a", SRC);
     FPP_CELL* top = cell("k", GROUP);
     FPP_CELL* mid = cell("m", MID, top);
