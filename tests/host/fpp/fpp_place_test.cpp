@@ -655,8 +655,12 @@ TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByKindThenSmallestAtomNameNotByCellId)
     const FPP_SYMBOL SLOT = sym("SLOT"), GROUP = sym("GROUP"), MEMBER = sym("MEMBER");
     for (const char* name : {"S0", "S1", "S2"}) location(name, SLOT);
     location("M", MEMBER, location("G", GROUP));
+    location("M2", MEMBER, location("G2", GROUP));
     FPP_CELL* top = cell("A", GROUP);
     cell("y", MEMBER, top)->set_payload(4);
+    // Within a kind the smallest atom name counts, not the top cell's name.
+    FPP_CELL* second = cell("B", GROUP);
+    cell("x", MEMBER, second)->set_payload(5);
     cell("c", SLOT)->set_payload(3);
     cell("a", SLOT);
     cell("b", SLOT)->set_payload(1);
@@ -671,8 +675,8 @@ TEST_F(FppPlaceOrderTest, TreesAlikeComeUpByKindThenSmallestAtomNameNotByCellId)
     std::vector<std::string> order;
     for (const std::string& move : module->moves)
         if (move[0] == '+') order.push_back(move.substr(1, move.find('@') - 1));
-    EXPECT_EQ(order, (std::vector<std::string>{"A", "y", "a", "b", "c"}));
-    EXPECT_EQ(offered, (std::vector<std::string>{"A", "a", "b", "c"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "x", "A", "y", "a", "b", "c"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"B", "A", "a", "b", "c"}));
 }
 
 // A placed source leaves a member of a two-level cluster one candidate: its parent and the
