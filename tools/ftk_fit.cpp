@@ -120,6 +120,10 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     }
     family = part->family;
 
+    if (opt.free_transceivers && (opt.size <= 1 || design))
+        std::fprintf(stderr, "ftk-fit: warning: --free-transceivers has no effect %s\n",
+                     design ? "with --design: it changes only the embedded design's copies"
+                            : "at --size 1: it changes only the copies of a larger size");
     if (design) {
         if (design->get_family() != family) {
             std::fprintf(stderr, "ftk-fit: %s: the design is for another family than device %s\n", opt.design.c_str(),
@@ -128,11 +132,15 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
         }
     } else {
         // The embedded design, scaled with the part.
-        design.reset(design_create_for_part(*part, opt.size, &error, opt.free_transceivers));
+        bool left_free = false;
+        design.reset(design_create_for_part(*part, opt.size, &error, opt.free_transceivers, &left_free));
         if (!design) {
             std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
             return false;
         }
+        if (opt.free_transceivers && opt.size > 1 && !left_free)
+            std::fprintf(stderr, "ftk-fit: warning: --free-transceivers has no effect: no copy of %s's embedded "
+                         "design has a reference-clock pin to leave free\n", part->name);
     }
     device.reset(catalogue_build_device(*part, opt.size));
     DMGR_UTILITY::set_current_device(device.get());
@@ -213,13 +221,12 @@ void print_fit_status(bool fitted, const DESIGN& design) {
     std::printf("fit: %s (%zu errors, %zu warnings)", status.c_str(), MSG_LOG::get().count(MSG_POST_TYPE_ERROR),
                 MSG_LOG::get().count(MSG_POST_TYPE_WARNING));
     const FITCC_FIT_REPORT& report = fitcc_fit_report();
-    if (!fitted && !report.failed_stage.empty()) {
-        std::printf(" in stage %s", report.failed_stage.c_str());
-        for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
-            if (!entry.failed) continue;
-            std::printf(", at operation %s", entry.op.c_str());
-            break;
-        }
+    if (!fitted && !report.failed_stage.empty()) std::printf(" in stage %s", report.failed_stage.c_str());
+    // A forced failure is named whatever came of it: the fit may have gone past it.
+    for (const FITCC_TRACE_ENTRY& entry : fitcc_trace()) {
+        if (!entry.failed) continue;
+        std::printf(fitted ? ", though operation %s failed" : ", at operation %s", entry.op.c_str());
+        break;
     }
     std::printf("\n");
     if (!report.periphery_placed.empty()) {
@@ -243,10 +250,15 @@ void print_fit_status(bool fitted, const DESIGN& design) {
 // its setting's type (it ran with the default instead); only the fit knows the types.
 bool check_unused_settings(const OPTIONS& opt, bool fitted) {
     std::fflush(stdout);
+    // A fit that stopped early had not yet reached every setting it reads.
+    const bool ran_to_end = fitcc_fit_report().ran_to_end;
     for (const std::string& assignment : opt.sets) {
         std::string key = cfg_override_key(assignment);
-        if (!key.empty() && !cfg_was_read(key))
+        if (key.empty() || cfg_was_read(key)) continue;
+        if (ran_to_end)
             std::fprintf(stderr, "ftk-fit: warning: unknown setting '%s' (nothing in the fit reads it)\n", key.c_str());
+        else
+            std::fprintf(stderr, "ftk-fit: warning: setting '%s' not read before the fit stopped\n", key.c_str());
     }
     bool ok = true;
     for (const CFG_BAD_VALUE& bad : cfg_bad_values()) {
@@ -363,6 +375,14 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
             return 2;
         }
+    }
+    // Every number a setting takes is an int: one past that range is wrong whatever its key.
+    std::string key;
+    std::string value;
+    if (cfg_find_whole_number_out_of_range(key, value)) {
+        std::fprintf(stderr, "ftk-fit: setting '%s': %s is outside the range %d to %d of a whole number\n",
+                     key.c_str(), value.c_str(), INT_MIN, INT_MAX);
+        return 2;
     }
     if (opt.debug >= 0) msg_set_debug_level("*", opt.debug);
     std::string problem;

@@ -306,3 +306,22 @@ std::vector<CFG_BAD_VALUE> cfg_bad_values() {
     for (const auto& entry : bad.values) values.push_back(entry.second);
     return values;
 }
+
+bool cfg_find_whole_number_out_of_range(std::string& key, std::string& value) {
+    CFG_STORE& store = cfg_store();
+    std::shared_lock lock(store.mutex);
+    for (const auto& entry : store.values) {
+        const std::string text = cfg_trim(entry.second);
+        const size_t first_digit = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        if (first_digit == text.size()) continue;
+        bool digits = true;
+        for (size_t i = first_digit; i < text.size() && digits; ++i)
+            digits = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        int parsed = 0;
+        if (!digits || cfg_parse_int(text, parsed)) continue;
+        key = entry.first;
+        value = entry.second;
+        return true;
+    }
+    return false;
+}

@@ -36,3 +36,6 @@ struct CFG_BAD_VALUE {
 std::vector<CFG_BAD_VALUE> cfg_bad_values();
 // The key of a `key=value` override; empty when it is malformed.
 std::string cfg_override_key(const std::string& assignment);
+// The first value, in key order, that is a whole number (an optional sign and decimal
+// digits) outside the int range, which no setting takes; false when there is none.
+bool cfg_find_whole_number_out_of_range(std::string& key, std::string& value);

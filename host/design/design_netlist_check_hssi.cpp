@@ -114,6 +114,13 @@ void dnch_trace_input(const CDB_ATOM_NODE* snmm, DB_INPUT_PORT_TYPE port, bool w
     }
 }
 
+// What the reader looks for, for a design whose registers it did not find.
+std::string dnch_registers_found_by_name() {
+    return stl_sprintf(" (the reader finds the arbiter registers by their hierarchy names, which hold \"%s[<n>]\" "
+                       "with <n> the logical interface's number)",
+                       DNCH_ARBITER_FRAGMENT);
+}
+
 std::string dnch_register_text(const DESIGN& design, const std::pair<const int, const CDB_ATOM_NODE*>& entry) {
     return stl_sprintf("the arbiter register of logical interface %d, ", entry.first) +
            dnch_atom_text(design, entry.second);
@@ -140,18 +147,18 @@ bool dnch_check_reconfig_interface(const DESIGN& design, const CDB_ATOM_NODE* sn
     } else if (address.registers.empty() && !write.registers.empty()) {
         message = stl_sprintf("input %d reaches, through core logic, ", DB_IPORT_SNMMWRITE) +
                   dnch_register_text(design, *write.registers.begin()) +
-                  stl_sprintf(", but input %d reaches none: the controller addresses a reconfiguration interface "
-                              "from the logical interface that writes it",
-                              DB_IPORT_SNMMADDRESS);
+                  stl_sprintf(", but input %d reaches none", DB_IPORT_SNMMADDRESS) + dnch_registers_found_by_name() +
+                  ": the controller addresses a reconfiguration interface from the logical interface that writes it";
     } else if (named.empty()) {
         const CDB_ATOM_NODE* map_ram = address.map_ram != nullptr ? address.map_ram
                                        : data.map_ram != nullptr  ? data.map_ram
                                                                   : write.map_ram;
         if (map_ram == nullptr) return true;
         message = "its inputs reach, through core logic, the channel-map RAM " + dnch_atom_text(design, map_ram) +
-                  stl_sprintf(", but inputs %d and %d reach no arbiter register naming a logical interface: the "
-                              "controller serves a reconfiguration interface from one of them",
-                              DB_IPORT_SNMMADDRESS, DB_IPORT_SNMMWRITE);
+                  stl_sprintf(", but inputs %d and %d reach no arbiter register naming a logical interface",
+                              DB_IPORT_SNMMADDRESS, DB_IPORT_SNMMWRITE) +
+                  dnch_registers_found_by_name() +
+                  ": the controller serves a reconfiguration interface from one of them";
     } else {
         return true;
     }

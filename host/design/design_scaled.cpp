@@ -587,7 +587,8 @@ DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* err
 
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
                              std::span<const SCALED_STRIP_COLUMN> strips, bool dpa_pll_groups_low,
-                             bool free_transceivers) {
+                             bool free_transceivers, bool* left_free) {
+    if (left_free != nullptr) *left_free = false;
     std::string text;
     if (!design_write_json_text(base, &text, error)) return nullptr;
     SCALED_JSON root = SCALED_JSON::parse(text);
@@ -599,17 +600,23 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
     std::map<std::string, bool> repeated_by_name;
     for (size_t i = 0; i < atoms.size(); ++i) repeated_by_name[atoms[i]["name"].get<std::string>()] = repeated[i];
     const std::map<std::string, bool> clock_pin_buffers = scaled_clock_pin_buffers(atoms, repeated);
-    const std::vector<SCALED_GROUP_REFCLK> refclks =
-        free_transceivers ? std::vector<SCALED_GROUP_REFCLK>() : scaled_group_refclks(atoms);
+    const std::vector<SCALED_GROUP_REFCLK> refclks = scaled_group_refclks(atoms);
+    // With the switch, every pin a copy would take is noted instead of taken.
+    auto take_pin = [&](SCALED_JSON& atom, const std::string& pin) {
+        if (!free_transceivers)
+            atom["location"] = pin;
+        else if (left_free != nullptr)
+            *left_free = true;
+    };
     const std::vector<bool> dpa_pins = dpa_pll_groups_low ? scaled_dpa_receiver_pins(atoms) : std::vector<bool>();
     std::map<std::string, bool> taken_pins;
     for (const SCALED_JSON& atom : atoms)
         if (atom.contains("location")) taken_pins[atom["location"].get<std::string>()] = true;
     auto place_refclk = [&](size_t original, SCALED_JSON& atom, int copy) {
-        if (atom.contains("location") || free_transceivers) return;
+        if (atom.contains("location")) return;
         const std::string pin =
             scaled_refclk_divider_pin(base.get_family(), atoms[original]["name"].get<std::string>(), copy, strips);
-        if (!pin.empty()) atom["location"] = pin;
+        if (!pin.empty()) take_pin(atom, pin);
     };
     for (size_t i = 0; i < atoms.size(); ++i)
         if (repeated[i]) place_refclk(i, root["atoms"][i], 0);
@@ -645,7 +652,7 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
             for (const SCALED_STRIP_COLUMN& column : strips) {
                 const auto pin = column.refclk_pins.find(xy.y);
                 if (column.x == xy.x && pin != column.refclk_pins.end())
-                    root["atoms"][pad->second]["location"] = pin->second;
+                    take_pin(root["atoms"][pad->second], pin->second);
             }
         }
     }
@@ -658,7 +665,8 @@ DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_p
 }
 
 DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error,
-                               bool free_transceivers) {
+                               bool free_transceivers, bool* left_free) {
+    if (left_free != nullptr) *left_free = false;
     std::unique_ptr<DESIGN> base;
     if (part.part == CATALOGUE_PART_DRALEN_MEMORY_CONTROLLER || part.part == CATALOGUE_PART_MIRTEL_MEMORY_CONTROLLER)
         base.reset(design_create_mint_hmc(part.family));
@@ -705,5 +713,5 @@ DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::s
     // An engineering sample clocks a DPA receiver only from a PLL on its own half of the
     // device, and the part's PLL groups, each run's too, stand in its lower half.
     return design_create_scaled(*base, size, family->banks, family->pads_per_bank, error, strips,
-                                part.engineering_sample, free_transceivers);
+                                part.engineering_sample, free_transceivers, left_free);
 }

@@ -40,10 +40,11 @@ struct SCALED_STRIP_COLUMN {
 // own half, while its PLL groups all stand in the lower half) a copy's DPA receiver pin
 // of the upper half is left free. With `free_transceivers` no copy (the first neither)
 // gets a reference-clock pin for its transceiver instances: what the base leaves free
-// stays free in every copy, as a user's design would leave it.
+// stays free in every copy, as a user's design would leave it; `left_free`, when given,
+// tells whether that left a pin free that a copy would otherwise have taken.
 DESIGN* design_create_scaled(const DESIGN& base, int size, int banks, int pads_per_bank, std::string* error,
                              std::span<const SCALED_STRIP_COLUMN> strips = {}, bool dpa_pll_groups_low = false,
-                             bool free_transceivers = false);
+                             bool free_transceivers = false, bool* left_free = nullptr);
 
 // A memory-interface part's design scaled `size` times from `base`, an interface on the
 // left-edge banks of the part's first section: each further section of the part gets a
@@ -56,6 +57,7 @@ DESIGN* design_create_scaled_mint(const DESIGN& base, int size, std::string* err
 
 struct CATALOGUE_PART_DESC;
 // The part's embedded design (the one `ftk-fit` fits on it without `--design`), scaled
-// when `size` is above 1 for the part of that size; `free_transceivers` as above.
+// when `size` is above 1 for the part of that size; `free_transceivers` and `left_free`
+// as above.
 DESIGN* design_create_for_part(const CATALOGUE_PART_DESC& part, int size, std::string* error,
-                               bool free_transceivers = false);
+                               bool free_transceivers = false, bool* left_free = nullptr);

@@ -1,5 +1,6 @@
 #include "host/fitcc/fitcc_expert.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,10 @@ bool FITCC_EXPERT::invoke_fitter() {
     const FIO_DUMP_FOLDER_SCOPE dump_folder;
     const FIO_DB_FOLDER_SCOPE db_folder;
     bool ok = false;
+    bool stages_ran = false;
     try {
         ok = run_stages();
+        stages_ran = ok;
     } catch (const HOST_INTERNAL_ERROR& error) {
         fitcc_msg_internal_error(error.condition().c_str())->post();
         fitcc_fit_report_set_failed_stage(m_stage);
@@ -140,20 +143,31 @@ bool FITCC_EXPERT::invoke_fitter() {
         if (!expert->fitter_post_cleanup()) {
             fitcc_fit_report_set_failed_stage(m_stage);
             ok = false;
+        } else if (stages_ran) {
+            fitcc_fit_report_set_ran_to_end();
         }
     } catch (const HOST_INTERNAL_ERROR& error) {
         fitcc_msg_internal_error(error.condition().c_str())->post();
         fitcc_fit_report_set_failed_stage(m_stage);
         ok = false;
     }
-    // A recording stand-in made to fail says nothing itself (a real operation would): a
-    // fit it failed without another error names it.
-    if (!ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) == errors_before) {
+    // A host operation made to fail says nothing itself (a real one would): a fit it
+    // failed without another error names it in an error, and any other forced failure,
+    // which the fit went past or which ended it with an error of its own, in a warning.
+    {
         const std::vector<FITCC_TRACE_ENTRY> trace = fitcc_trace();
+        std::set<std::string> named;
+        if (!ok && MSG_LOG::get().count(MSG_POST_TYPE_ERROR) == errors_before) {
+            for (size_t i = trace_before; i < trace.size(); ++i) {
+                if (!trace[i].failed) continue;
+                fitcc_msg_host_operation_failed(trace[i].op.c_str())->post();
+                named.insert(trace[i].op);
+                break;
+            }
+        }
         for (size_t i = trace_before; i < trace.size(); ++i) {
-            if (!trace[i].failed) continue;
-            fitcc_msg_host_operation_failed(trace[i].op.c_str())->post();
-            break;
+            if (trace[i].failed && named.insert(trace[i].op).second)
+                fitcc_msg_host_operation_forced(trace[i].op.c_str())->post();
         }
     }
     if (ok) {

@@ -22,6 +22,8 @@ const FITCC_FIT_REPORT& fitcc_fit_report() { return report(); }
 
 void fitcc_fit_report_clear() { report() = FITCC_FIT_REPORT(); }
 
+void fitcc_fit_report_set_ran_to_end() { report().ran_to_end = true; }
+
 void fitcc_fit_report_set_failed_stage(const char* stage) {
     // The first failure is the one that stopped the fit; clean-up may fail after it.
     if (report().failed_stage.empty()) report().failed_stage = stage;

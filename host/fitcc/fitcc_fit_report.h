@@ -24,6 +24,9 @@ struct FITCC_PLACED_ATOM {
 struct FITCC_FIT_REPORT {
     // Empty when every stage succeeded.
     std::string failed_stage;
+    // Every stage ran, the clean-up too, whatever errors they posted: a setting the fit
+    // did not read then is one that nothing in it reads.
+    bool ran_to_end = false;
     // Atoms without an exact location in force, counted by WYSIWYG type.
     std::map<CDB_WYSIWYG_TYPE, unsigned> unplaced_by_type;
     // The same atoms' ids, in id order.
@@ -36,6 +39,7 @@ struct FITCC_FIT_REPORT {
 const FITCC_FIT_REPORT& fitcc_fit_report();
 void fitcc_fit_report_clear();
 void fitcc_fit_report_set_failed_stage(const char* stage);
+void fitcc_fit_report_set_ran_to_end();
 // Notes the atoms the fitter has placed so far: those of the periphery placement.
 void fitcc_fit_report_note_periphery_placement(const FITCC_ENV* env);
 // Counts the design's atoms that have no exact location in force, and gives the noted

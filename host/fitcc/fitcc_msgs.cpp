@@ -17,12 +17,13 @@ const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
                               FITCC_MSG_CORE_ROUTING_REASON,
                               FITCC_MSG_HOST_OPERATION_FAILED,
                               FITCC_MSG_ATOMS_LEFT_UNPLACED,
-                              FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION};
+                              FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION,
+                              FITCC_MSG_HOST_OPERATION_FORCED};
 const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_INFO,
                                  MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO,  MSG_POST_TYPE_ERROR,
-                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING};
+                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 }  // namespace
@@ -48,6 +49,13 @@ MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name) {
 MSG_E* fitcc_msg_host_operation_failed(const char* op) {
     return fitcc_make_message<MSG_E>(FITCC_MSG_HOST_OPERATION_FAILED,
                                      "Host operation %1!s! failed (host_fail_ops)/EFITCC_HOST_OPERATION_FAILED", op);
+}
+
+MSG_W* fitcc_msg_host_operation_forced(const char* op) {
+    return fitcc_make_message<MSG_W>(FITCC_MSG_HOST_OPERATION_FORCED,
+                                     "Host operation %1!s! failed because setting host_fail_ops names it"
+                                     "/WFITCC_HOST_OPERATION_FORCED",
+                                     op);
 }
 
 MSG_E* fitcc_msg_atoms_left_unplaced(const char* count) {

@@ -28,6 +28,8 @@ MSG_E* fitcc_msg_core_placement_failed();
 MSG_E* fitcc_msg_atoms_left_unplaced(const char* count);
 // "Host operation <op> failed (host_fail_ops)".
 MSG_E* fitcc_msg_host_operation_failed(const char* op);
+// "Host operation <op> failed because setting host_fail_ops names it" (a warning).
+MSG_W* fitcc_msg_host_operation_forced(const char* op);
 // "Core placement cannot place <kind> "<name>": no legal location is left on the device".
 MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name);
 // "Core routing failed", with the atom, the input and the reason as sub-messages

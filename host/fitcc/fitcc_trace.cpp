@@ -13,6 +13,9 @@ struct TRACE_STATE {
     std::vector<FITCC_TRACE_ENTRY> entries;
     // Every operation name asked whether it fails, run or not.
     std::set<std::string> consulted;
+    // The operations that are not recording stand-ins and were made to fail: the trace
+    // holds the first failure of each.
+    std::set<std::string> forced;
 };
 
 TRACE_STATE& trace_state() {
@@ -26,9 +29,7 @@ void record(const std::string& op, const std::string& args, bool failed) {
     st.entries.push_back({op, args, failed});
 }
 
-}  // namespace
-
-bool fitcc_trace_op_fails(const std::string& op) {
+bool trace_op_listed(const std::string& op) {
     {
         TRACE_STATE& st = trace_state();
         std::lock_guard<std::mutex> lock(st.mutex);
@@ -39,8 +40,19 @@ bool fitcc_trace_op_fails(const std::string& op) {
     return false;
 }
 
+}  // namespace
+
+bool fitcc_trace_op_fails(const std::string& op) {
+    if (!trace_op_listed(op)) return false;
+    // Once is enough to name it: an operation such as a parameter write may run thousands of times.
+    TRACE_STATE& st = trace_state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    if (st.forced.insert(op).second) st.entries.push_back({op, "forced", true});
+    return true;
+}
+
 bool fitcc_trace_run(const std::string& op, const std::string& args) {
-    bool failed = fitcc_trace_op_fails(op);
+    const bool failed = trace_op_listed(op);
     record(op, args, failed);
     return !failed;
 }
@@ -64,6 +76,7 @@ void fitcc_trace_clear() {
     std::lock_guard<std::mutex> lock(st.mutex);
     st.entries.clear();
     st.consulted.clear();
+    st.forced.clear();
 }
 
 bool fitcc_trace_op_was_consulted(const std::string& op) {

@@ -17,6 +17,9 @@ struct FITCC_TRACE_ENTRY {
 bool fitcc_trace_run(const std::string& op, const std::string& args = std::string());
 // Records without a result (set-up and clean-up calls that cannot fail).
 void fitcc_trace_note(const std::string& op, const std::string& args = std::string());
+// Whether `op` is listed in "host_fail_ops", for an operation that is not a recording
+// stand-in; the first failure of each such operation since the last clear is recorded
+// as a failed entry (arguments "forced"). Thread-safe.
 bool fitcc_trace_op_fails(const std::string& op);
 // True once fitcc_trace_op_fails was asked about `op` since the last clear.
 bool fitcc_trace_op_was_consulted(const std::string& op);

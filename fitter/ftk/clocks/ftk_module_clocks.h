@@ -582,8 +582,8 @@ public:
                               bool* handled) override;
     // Adds the report of the first congested clock region among the nodes, if any.
     void user_error_congested_clock_link(MSG_POST* message, const std::set<FPP_RR_NODE*, FPP_RR_NODE_LT>* nodes);
-    // A failed placement that asks this module why is told, once, of the clock drivers a
-    // user's limit setting kept free.
+    // A failed placement, whether it asked this module why or not, is told, once, of the
+    // clock drivers a user's limit setting kept free.
     struct FTK_CLOCKS_LIMIT_KEPT {
         std::string setting;
         int limit;

@@ -65,7 +65,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     create_locations_from_blocks(HSSI_REFCLK_DIVIDER, true,
                                  &FTK_MODULE_CLOCKS::on_create_hssi_refclk_divider_location_callback);
     static const int max_io_ibuf_to_hssi_refclk_divider_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops", 2, 1);
     cluster_locations_by_mcf(HSSI_REFCLK_CLUSTER, IO_INPUT_BUFFER, DB_OPORT_BUFFER_OUT, HSSI_REFCLK_DIVIDER,
                              DB_IPORT_REFCLKIN, DIFF_IO_IN, max_io_ibuf_to_hssi_refclk_divider_re_hops);
 
@@ -87,7 +87,7 @@ bool FTK_MODULE_CLOCKS::create_device() {
     connect_core_region_drivers(xy, input_cache, &gid_cache);
     if (!m_do_detailed_routing_to_ios) {
         static const int max_rowclk_to_io_re_hops =
-            ftk_cfg_get_int_in_range("ftk_module_clocks_max_rowclk_to_io_re_hops", 13, 1, INT_MAX);
+            ftk_cfg_get_walk_budget("ftk_module_clocks_max_rowclk_to_io_re_hops", 13, 1);
         FTK_CLOCKS_GID_CACHE rowclk_gid_cache;
         rowclk_gid_cache.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
         connect_res_directly_to_dests(DEV_ELEMENT_LABC, &rowclk_gid_cache, input_cache, max_rowclk_to_io_re_hops);
@@ -135,13 +135,13 @@ void FTK_MODULE_CLOCKS::connect_dedicated_io_inputs() {
     FTK_CLOCKS_PROFILE_BIN bin("FTK_MODULE_CLOCKS::connect_dedicated_io_inputs", 0x7ffffeff);
     debug_dump_pads();
     static const int max_clk_to_pll_clkin_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_clk_to_pll_clkin_re_hops", 5, 1);
     static const int max_clk_to_clkbuf_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_clk_to_clkbuf_re_hops", 9, 1);
     static const int max_clk_to_pll_dll_output_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_pll_dll_output_re_hops", 5, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_clk_to_pll_dll_output_re_hops", 5, 1);
     static const int max_clk_to_zdb_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clk_to_zdb_re_hops", 5, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_clk_to_zdb_re_hops", 5, 1);
     static const bool connect_all_pll_feedbackins = cfg_is_on("ftk_module_clocks_connect_all_pll_feedbackins", false);
     static const bool check_pad_flags = cfg_is_on("ftk_module_clocks_check_pad_flags", false);
 
@@ -292,6 +292,7 @@ bool FTK_MODULE_CLOCKS::report_hop_budgets(const FTK_HOP_BUDGET* budgets, size_t
     const std::vector<FTK_HOP_BUDGET_VALUE> below = ftk_hop_budgets_below_default(budgets, count);
     for (const FTK_HOP_BUDGET_VALUE& budget : below) {
         if (!m_reported_hop_budgets.insert(budget.budget->key).second) continue;
+        ftk_walk_budget_named(budget.budget->key);
         MSG_FTK_MODULE_CLOCKS::E::HOP_BUDGET_TOO_SMALL(budget.budget->key, budget.value, source, destination,
                                                        budget.budget->default_value)
             ->post();

@@ -803,7 +803,7 @@ void FTK_MODULE_CLOCKS::connect_routing_res_to_res_of_type_by_mcf(FPP_RR_NODE* s
 
 void FTK_MODULE_CLOCKS::get_sclk_sources(std::vector<FTK_SCLK_SOURCE, MEM_STL_ALLOCATOR<FTK_SCLK_SOURCE> >* out) const {
     static const int max_clkena_to_rowclk_region_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_clkena_to_rowclk_region_re_hops", 8, 1);
     out->push_back(FTK_SCLK_SOURCE{CLKENA, DB_OPORT_CLOCK_OUT, max_clkena_to_rowclk_region_re_hops});
 }
 
@@ -1361,7 +1361,7 @@ void FTK_MODULE_CLOCKS::connect_core_region_drivers(const FTK_CLOCKS_XY_TO_LOCAT
 void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                                     FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
     static const int max_pll_extclk_output_to_io_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_extclk_output_to_io_re_hops", 6, 1);
     FTK_CLOCKS_GID_CACHE io_gids;
     io_gids.insert_dest_gids_recursively(m_place_info, DEV_ELEMENT_IO);
     connect_oports_to_destinations_by_mcf(&xy, &io_gids, input_cache, PLL_EXTCLK_OUTPUT, DB_OPORT_EXTCLK,
@@ -1371,7 +1371,7 @@ void FTK_MODULE_CLOCKS::connect_pll_extclk_output_locations_fanouts(const FTK_CL
 void FTK_MODULE_CLOCKS::connect_pll_output_counter_locations_fanouts(const FTK_CLOCKS_XY_TO_LOCATIONS& xy,
                                                                      FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
     static const int max_pll_output_counter_to_clkbuf_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_output_counter_to_clkbuf_re_hops", 19, 1);
     GEN_PROFILE_BINS::open("FTK", s_connect_counters_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
     FTK_CLOCKS_GID_CACHE dest_gids;
     dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, PLL_LVDS_OUTPUT});
@@ -1445,7 +1445,7 @@ void FTK_MODULE_CLOCKS::mark_lvds_outputs_with_shared_gclk_counters() {
 
 void FTK_MODULE_CLOCKS::connect_hssi_refclk_divider_locations_fanouts(FTK_CLOCKS_RE_INPUT_BLOCK_CACHE& input_cache) {
     static const int max_hssi_refclk_divider_to_clkbuf_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_hssi_refclk_divider_to_clkbuf_re_hops", 50, 1);
     GEN_PROFILE_BINS::open("FTK", s_connect_dividers_title, FTK_CLOCKS_CALLED_BIN_LEVEL);
     FTK_CLOCKS_GID_CACHE dest_gids;
     dest_gids.set_block_gids(this, FTK_SYMBOL_SET{PLL_REFCLK_SELECT, CLKENA, CLKSELECT});
@@ -1480,9 +1480,9 @@ bool l_ftk_clocks_pad_reaches_core(const DEV_PAD* pad) {
 
 void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
     static const int max_pll_mcntout_to_global_feedback_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7, 0, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_mcntout_to_global_feedback_re_hops", 7, 0);
     static const int max_pll_global_feedback_to_sclk_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_pll_global_feedback_to_sclk_re_hops", 2, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_pll_global_feedback_to_sclk_re_hops", 2, 1);
     if (max_pll_mcntout_to_global_feedback_re_hops == 0) {
         ftk_msg_debug("CLOCKS: PLL feedback support disabled!");
         return;
@@ -1539,7 +1539,7 @@ void FTK_MODULE_CLOCKS::connect_pll_mcntout_to_sclks() {
 
 void FTK_MODULE_CLOCKS::connect_leims_to_clkmux_inclks(FTK_RR_NODE_VECTOR* clkmux_inputs) {
     static const int max_leim_to_clkena_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_clocks_max_leim_to_clkena_re_hops", 6, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_clocks_max_leim_to_clkena_re_hops", 6, 1);
     const DEV_ELEMENT_ENUM clkena_enum = symbol_to_dev_element_enum(CLKENA);
     const DYGR_ROUTE_INFO* route_info = m_die_info->get_route_info();
     const int num_leims = route_info->get_num_element(DEV_ELEMENT_LEIM);

@@ -77,6 +77,7 @@ void ftk_delete_and_clear(T* (*get)(), void (*set)(T*)) {
 
 extern "C" bool ftk_execute(CMP_FACADE* facade) {
     FTK_HSSI_RECONFIG_OP::reset_compile_state();
+    ftk_reset_walk_budget_reports();
     FITCC_ENV::set_fitcc_device_factory_fn(fsac_device_factory_fn);
     FITCC_EXPERT fitcc_expert(facade, 0);
     FITCC_ENV* env = FITCC_ENV::s_env;

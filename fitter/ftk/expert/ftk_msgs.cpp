@@ -251,6 +251,11 @@ constexpr FTK_MSG_DESCRIPTOR s_msg_ftk[] = {
      "design's clocks"
      "/EFTK_FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT",
      FTK_MSG_CRITICAL_DEFAULT},
+    {184058, MSG_POST_TYPE_ERROR,
+     "The periphery placement failed while setting %1!s! is %2!d!, below its default of %3!d!: it bounds a walk of "
+     "the device's routing, and a shorter walk leaves the placement fewer locations and routes"
+     "/EFTK_FTK_WALK_BUDGET_SETTING_IN_FAILED_PLACEMENT",
+     FTK_MSG_CRITICAL_DEFAULT},
     {184049, MSG_POST_TYPE_INFO,
      "The specified transceiver reconfiguration controller (BXL_XCVR_RECONFIG) internal translation memory content map "
      "has a word size of %1!d!, but the word size should be %2!d!"
@@ -471,6 +476,9 @@ MSG_E* MSG_FTK::E::FTK_FIT_STOPPED_BY_SETTING(const char* setting, const char* s
 MSG_E* MSG_FTK::E::FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT(const char* setting, int limit, int kept, int available,
                                                                const char* drivers) {
     return ftk_msg_build_e(ftk_msg(184057), setting, limit, kept, available, drivers);
+}
+MSG_E* MSG_FTK::E::FTK_WALK_BUDGET_IN_FAILED_PLACEMENT(const char* setting, int value, int default_value) {
+    return ftk_msg_build_e(ftk_msg(184058), setting, value, default_value);
 }
 
 MSG_I* MSG_FTK::I::IO_SMART_RECOMPILE_ASSIGNMENTS() { return ftk_msg_build_i(ftk_msg(184000)); }

@@ -105,6 +105,7 @@ public:
         static MSG_E* FTK_FIT_STOPPED_BY_SETTING(const char* setting, const char* step);
         static MSG_E* FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT(const char* setting, int limit, int kept,
                                                                   int available, const char* drivers);
+        static MSG_E* FTK_WALK_BUDGET_IN_FAILED_PLACEMENT(const char* setting, int value, int default_value);
     };
 
     class I {

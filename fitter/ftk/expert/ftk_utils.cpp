@@ -1,6 +1,10 @@
 #include "fitter/ftk/expert/ftk_utils.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -66,6 +70,69 @@ int ftk_cfg_get_int_in_range(const char* key, int default_value, int min_value, 
     if (value >= min_value && value <= max_value) return value;
     MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(key, value, min_value, max_value)->post();
     return default_value;
+}
+
+namespace {
+
+// The walk budgets read below their defaults. Each is read once per process (a static
+// at its call site), so the notes are the process's too; what was told is the compile's.
+struct FTK_WALK_BUDGET_NOTE {
+    const char* key;
+    int value;
+    int default_value;
+    bool told;
+};
+
+struct FTK_WALK_BUDGET_NOTES {
+    std::mutex mutex;
+    // Literal keys, a few dozen at most: no allocation outlives a compile.
+    std::array<FTK_WALK_BUDGET_NOTE, 64> notes{};
+    size_t count = 0;
+};
+
+FTK_WALK_BUDGET_NOTES& ftk_walk_budget_notes() {
+    static FTK_WALK_BUDGET_NOTES s_notes;
+    return s_notes;
+}
+
+}  // namespace
+
+int ftk_cfg_get_walk_budget(const char* key, int default_value, int min_value) {
+    const int value = ftk_cfg_get_int_in_range(key, default_value, min_value, INT_MAX);
+    if (value >= default_value) return value;
+    FTK_WALK_BUDGET_NOTES& notes = ftk_walk_budget_notes();
+    std::lock_guard<std::mutex> lock(notes.mutex);
+    for (size_t i = 0; i < notes.count; ++i) {
+        if (std::strcmp(notes.notes[i].key, key) == 0) return value;
+    }
+    FTK_IE_UNLESS_TEXT(notes.count < notes.notes.size(), "walk budget notes full");
+    notes.notes[notes.count++] = {key, value, default_value, false};
+    return value;
+}
+
+void ftk_walk_budget_named(const char* key) {
+    FTK_WALK_BUDGET_NOTES& notes = ftk_walk_budget_notes();
+    std::lock_guard<std::mutex> lock(notes.mutex);
+    for (size_t i = 0; i < notes.count; ++i) {
+        if (std::strcmp(notes.notes[i].key, key) == 0) notes.notes[i].told = true;
+    }
+}
+
+void ftk_tell_walk_budgets_below_default() {
+    FTK_WALK_BUDGET_NOTES& notes = ftk_walk_budget_notes();
+    std::lock_guard<std::mutex> lock(notes.mutex);
+    for (size_t i = 0; i < notes.count; ++i) {
+        FTK_WALK_BUDGET_NOTE& note = notes.notes[i];
+        if (note.told) continue;
+        note.told = true;
+        MSG_FTK::E::FTK_WALK_BUDGET_IN_FAILED_PLACEMENT(note.key, note.value, note.default_value)->post();
+    }
+}
+
+void ftk_reset_walk_budget_reports() {
+    FTK_WALK_BUDGET_NOTES& notes = ftk_walk_budget_notes();
+    std::lock_guard<std::mutex> lock(notes.mutex);
+    for (size_t i = 0; i < notes.count; ++i) notes.notes[i].told = false;
 }
 
 FPP_SYMBOL ftk_symbol(const std::string& text) {

@@ -126,6 +126,19 @@ FPP_SYMBOL get_leveling_delay_chain_type_from_loc(FPP_LOCATION* ldc_location);
 // fit goes on and fails on that error.
 int ftk_cfg_get_int_in_range(const char* key, int default_value, int min_value, int max_value);
 
+// A setting that bounds a walk of the device's routing (hops or depth), read as
+// ftk_cfg_get_int_in_range from `min_value` up. A value below the default is noted: a
+// walk cut shorter gives the placement fewer locations and routes, so a failed periphery
+// placement names the setting (ftk_tell_walk_budgets_below_default).
+int ftk_cfg_get_walk_budget(const char* key, int default_value, int min_value);
+// Posts error 184058 for each noted walk budget below its default that no other message
+// of this compile named; once per compile.
+void ftk_tell_walk_budgets_below_default();
+// A message of the module that ran the walk named the setting already.
+void ftk_walk_budget_named(const char* key);
+// A compile starts: every noted budget may be told again.
+void ftk_reset_walk_budget_reports();
+
 // The periphery symbol of a text, created on first use.
 FPP_SYMBOL ftk_symbol(const std::string& text);
 

@@ -4,6 +4,7 @@
 
 #include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "fitter/ftk/fpp/ftk_module_yic.h"
 #include "fitter/ftk/hssi/ftk_module_hssi.h"
@@ -165,6 +166,11 @@ FTK_PERIPHERY_PLACEMENT_UTIL::FTK_PERIPHERY_PLACEMENT_UTIL()
     FMAIN_ENV::set_fpp_lifecycle_util(this);
 
     m_io_bank_util = new FTK_IO_BANK_UTIL();
+}
+
+void FTK_PERIPHERY_PLACEMENT_UTIL::tell_settings_behind_failure() {
+    if (m_clocks_module != nullptr) static_cast<FTK_MODULE_CLOCKS*>(m_clocks_module)->tell_limits_kept();
+    ftk_tell_walk_budgets_below_default();
 }
 
 FTK_PERIPHERY_PLACEMENT_UTIL::~FTK_PERIPHERY_PLACEMENT_UTIL() {

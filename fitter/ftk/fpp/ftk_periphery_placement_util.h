@@ -64,6 +64,10 @@ public:
     bool do_auto_promote_io_std(bool setup, bool cleanup);
     bool do_constraint_propagation(bool lock_all);
     bool do_placement();
+    // A periphery placement that failed names the settings that narrowed it: a clock
+    // limit that kept clock drivers free (184057) and a walk budget below its default
+    // (184058), whatever error the failure itself posted.
+    void tell_settings_behind_failure();
     void assert_all_cells_placed() const;
 
     // Placement write-back and placement constraints

@@ -61,6 +61,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     if (design == nullptr) {
         // Nothing was promoted: no dumps and no count, but neither the switch nor the
         // utility may outlive the operation.
+        tell_settings_behind_failure();
         if (s_disable_module_oct_create_design) ftk_module_oct_set_skip_create_design(m_fpp, false);
         destroy_atom_mod_util();
         GEN_PROFILE_BINS::close(s_title);
@@ -86,6 +87,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_auto_promote_io_std(bool setup, bool clean
     dump_fpp_netlists("fpp_dump_netlist_after_auto_promote_io_std", "after_auto_promote_io_std",
                       m_fpp->get_device(), m_fpp->get_design(), times_called);
     ++times_called;
+    if (!ok) tell_settings_behind_failure();
 
     if (!ok && ftk_pp_ie_on_failed_fpp_op()) {
         FTK_IE("FPP I/O standards promotion failed.  Internal Error triggered because ftk_ie_on_failed_fpp_op=ON");
@@ -136,6 +138,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_constraint_propagation(bool lock_all) {
     }
 
     if (lock_all) annotate_fpp_placement_to_netlist(m_fpp->get_design(), true);
+    if (!ok) tell_settings_behind_failure();
 
     m_fpp->delete_design();
     destroy_atom_mod_util();
@@ -174,6 +177,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_placement() {
     if (!refresh_fpp_env() || !setup_non_module_data_structures() || m_fpp->get_design() == nullptr) {
         // No periphery to place: nothing is annotated, dumped or counted, but the
         // utility goes back to the host.
+        tell_settings_behind_failure();
         destroy_atom_mod_util();
         GEN_PROFILE_BINS::close(s_title);
         return false;
@@ -212,6 +216,7 @@ bool FTK_PERIPHERY_PLACEMENT_UTIL::do_placement() {
             ftk_msg_debug(ok ? "FPP Placement succeed!!!\n" : "FPP Placement failed!!!\n");
         }
     }
+    if (!ok) tell_settings_behind_failure();
 
     if (ok) {
         dump_fpp_netlists("fpp_dump_netlist_after_placement", "after_placement", device, design, 0);

@@ -22,10 +22,12 @@
 #include "host/fpp/fpp_env.h"
 #include "fitter/h/fpp_module_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,7 @@ constexpr int s_hrop_max_step_size = 1024;
 
 FTK_HSSI_RECONFIG_OP* FTK_HSSI_RECONFIG_OP::s_reconfig_op = nullptr;
 bool FTK_HSSI_RECONFIG_OP::s_findings_posted = false;
+bool FTK_HSSI_RECONFIG_OP::s_layout_faults_posted = false;
 int FTK_HSSI_RECONFIG_OP::s_debug_dump_count = 0;
 
 FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
@@ -47,43 +50,73 @@ FTK_HSSI_RECONFIG_OP::FTK_HSSI_RECONFIG_OP()
       m_fake_interface_mappings(cfg_is_on("ftk_hssi_reconfig_generate_fake_physical_interface_mappings", false)),
       m_strict_mode(cfg_is_on("ftk_hssi_reconfig_strict_mode", false)),
       m_symbol_table(FTK_MODULE_HSSI_SYMBOL_TABLE::get_current()),
-      m_step_size(ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_step_size",
-                                           FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP, 1, s_hrop_max_step_size)),
-      // An index outside the step writes into the next interface's block of words.
-      m_location_relative_index(ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_location_map_relative_index",
-                                                         FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX, 0,
-                                                         m_step_size - 1)) {
-    // The reference-clock and CGB indexes are the process's, read once; each construction
-    // checks them against its own step.
-    static const int s_refclk_relative_index =
-        ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_refclk_map_relative_index",
-                                 FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX, 0, s_hrop_max_step_size - 1);
+      m_step_size(cfg_get_int_value("ftk_hssi_reconfig_mem_file_step_size", FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP)),
+      m_location_relative_index(cfg_get_int_value("ftk_hssi_reconfig_mem_file_location_map_relative_index",
+                                                  FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX)) {
+    // The reference-clock and CGB indexes are the process's, read once. The layout is
+    // checked once the controllers' files are read (check_word_layout).
+    static const int s_refclk_relative_index = cfg_get_int_value(
+        "ftk_hssi_reconfig_mem_file_refclk_map_relative_index", FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX);
     static const int s_cgb_relative_index =
-        ftk_cfg_get_int_in_range("ftk_hssi_reconfig_mem_file_cgb_map_relative_index",
-                                 FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX, 0, s_hrop_max_step_size - 1);
+        cfg_get_int_value("ftk_hssi_reconfig_mem_file_cgb_map_relative_index", FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX);
     m_refclk_relative_index = s_refclk_relative_index;
     m_cgb_relative_index = s_cgb_relative_index;
-    struct RELATIVE_INDEX {
+}
+
+bool FTK_HSSI_RECONFIG_OP::check_word_layout(const CONTROLLER_GROUP_VEC& controller_groups) {
+    struct HRO_INDEX {
+        const char* key;
+        int* value;
+        int default_value;
+    };
+    const HRO_INDEX indexes[] = {
+        {"ftk_hssi_reconfig_mem_file_location_map_relative_index", &m_location_relative_index,
+         FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX},
+        {"ftk_hssi_reconfig_mem_file_refclk_map_relative_index", &m_refclk_relative_index,
+         FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX},
+        {"ftk_hssi_reconfig_mem_file_cgb_map_relative_index", &m_cgb_relative_index,
+         FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX},
+    };
+    static const char* const s_step_key = "ftk_hssi_reconfig_mem_file_step_size";
+    // A step the user set holds the indexes left at their defaults and fits every file
+    // that holds the default step's words; a shorter file is out of date whatever the
+    // step (184053).
+    int lowest_step = 1;
+    for (const HRO_INDEX& index : indexes) {
+        if (!cfg_is_set(index.key)) lowest_step = std::max(lowest_step, index.default_value + 1);
+    }
+    int highest_step = s_hrop_max_step_size;
+    for (const FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : controller_groups) {
+        FTK_IE_UNLESS(controller_group != 0);
+        const int per_interface = controller_group->get_words_per_interface();
+        if (per_interface >= FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP) highest_step = std::min(highest_step, per_interface);
+    }
+    struct HRO_FAULT {
         const char* key;
         int value;
+        int min_value;
+        int max_value;
     };
-    const RELATIVE_INDEX read_once[] = {
-        {"ftk_hssi_reconfig_mem_file_refclk_map_relative_index", m_refclk_relative_index},
-        {"ftk_hssi_reconfig_mem_file_cgb_map_relative_index", m_cgb_relative_index},
-    };
-    bool fits = true;
-    for (const RELATIVE_INDEX& index : read_once) {
-        if (index.value < m_step_size) continue;
-        MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(index.key, index.value, 0, m_step_size - 1)->post();
-        fits = false;
+    std::vector<HRO_FAULT> faults;
+    if (cfg_is_set(s_step_key) && (m_step_size < lowest_step || m_step_size > highest_step))
+        faults.push_back({s_step_key, m_step_size, lowest_step, highest_step});
+    // An index the user set lies within the step the words are laid out by.
+    const int step = faults.empty() ? m_step_size : static_cast<int>(FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP);
+    for (const HRO_INDEX& index : indexes) {
+        if (cfg_is_set(index.key) && (*index.value < 0 || *index.value >= step))
+            faults.push_back({index.key, *index.value, 0, step - 1});
     }
-    // The fit fails on the error above; the defaults keep the words apart until then.
-    if (!fits) {
-        m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
-        m_location_relative_index = FTK_HSSI_RECONFIG_LOCATION_CELL_RELATIVE_INDEX;
-        m_refclk_relative_index = FTK_HSSI_RECONFIG_REFCLK_CELL_RELATIVE_INDEX;
-        m_cgb_relative_index = FTK_HSSI_RECONFIG_CGB_CELL_RELATIVE_INDEX;
+    if (faults.empty()) return true;
+    // The same settings and files give the same faults at every build of one compile.
+    if (!s_layout_faults_posted) {
+        for (const HRO_FAULT& fault : faults)
+            MSG_FTK::E::FTK_SETTING_OUT_OF_RANGE(fault.key, fault.value, fault.min_value, fault.max_value)->post();
+        s_layout_faults_posted = true;
     }
+    // The fit fails on the error; the defaults keep the words apart until then.
+    m_step_size = FTK_HSSI_RECONFIG_RELATIVE_INDEX_STEP;
+    for (const HRO_INDEX& index : indexes) *index.value = index.default_value;
+    return false;
 }
 
 FTK_HSSI_RECONFIG_OP::~FTK_HSSI_RECONFIG_OP() {
@@ -243,6 +276,7 @@ struct HRO_PENDING_MSGS {
 
 void FTK_HSSI_RECONFIG_OP::reset_compile_state() {
     s_findings_posted = false;
+    s_layout_faults_posted = false;
     ftk_hssi_reconfig_forget_copies();
 }
 
@@ -324,10 +358,15 @@ bool FTK_HSSI_RECONFIG_OP::build_reconfig_controller_groups(FITCC_MSGR* msgr) {
         s_findings_posted = !controller_groups->empty() || snmm_atoms_without_controller > 0;
     }
 
-    // A user's map that cannot serve is reported before any copy is written.
+    // A user's map that cannot serve is reported before any copy is written: its words
+    // are counted by the layout the settings give, checked against every file first.
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
         FTK_IE_UNLESS(controller_group != 0);
         if (!controller_group->check_mem_file(msgr)) return false;
+    }
+    if (!controller_groups->empty()) check_word_layout(*controller_groups);
+    for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {
+        if (!controller_group->check_word_count(msgr)) return false;
     }
     if (!make_mem_files_unique(msgr)) return false;
     for (FTK_HSSI_RECONFIG_CONTROLLER_GROUP* controller_group : *controller_groups) {

@@ -76,6 +76,11 @@ public:
     void allocate_merge_hashes();
     void release_merge_hashes();
     bool build_reconfig_controller_groups(FITCC_MSGR* msgr);
+    // The step and the indexes of the memory words, against each other and the files the
+    // controllers read: a setting the user gave that does not fit is error 184055 (once
+    // per compile), naming the range that would, and every value goes back to its
+    // default; false then.
+    bool check_word_layout(const CONTROLLER_GROUP_VEC& controller_groups);
     // The text dump of every controller; `regtest_mode` adds the lines regression tests
     // compare.
     void debug_dump(std::ostream& out, bool regtest_mode) const;
@@ -106,8 +111,9 @@ public:
 
     static int s_debug_dump_count;
     // Each periphery operation of a compile builds the operation afresh; its findings
-    // (184042, 184043) are told once per compile, and the copies it wrote are its own
-    // only within that compile. The entry point calls this as a compile starts and ends.
+    // (184042, 184043) and the faults of its word layout are told once per compile, and
+    // the copies it wrote are its own only within that compile. The entry point calls
+    // this as a compile starts and ends.
     static void reset_compile_state();
 
     int get_step_size_in_mem_vec() const { return m_step_size; }
@@ -179,6 +185,7 @@ private:
 
     static FTK_HSSI_RECONFIG_OP* s_reconfig_op;
     static bool s_findings_posted;
+    static bool s_layout_faults_posted;
 
     FITCC_ENV* m_env = nullptr;
     FITCC_DESIGN* m_fitcc_design = nullptr;

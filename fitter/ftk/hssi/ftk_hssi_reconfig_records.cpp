@@ -1,5 +1,7 @@
 #include "fitter/ftk/hssi/ftk_hssi_reconfig_records.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "fitter/ftk/expert/ftk_msgs.h"
@@ -283,7 +285,7 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::setup_mem_word_attributes(FITCC_MSGR* m
 
 bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::check_mem_file(FITCC_MSGR* msgr) {
     FTK_IE_UNLESS(m_ram_cell != 0);
-    return m_ram_cell->read_mem_file(msgr) && validate(msgr);
+    return m_ram_cell->read_mem_file(msgr) && validate_records(msgr);
 }
 
 void FTK_HSSI_RECONFIG_CONTROLLER_GROUP::get_physical_if_and_channel_ids() {
@@ -393,9 +395,12 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::validate(FITCC_MSGR* msgr) const {
 }
 
 bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::validate(FITCC_MSGR* msgr) const {
+    return validate_records(msgr) && check_word_count(msgr);
+}
+
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::validate_records(FITCC_MSGR* msgr) const {
     FTK_IE_UNLESS_TEXT(m_ram_cell != 0, "ram_cell != 0");
     bool result = m_ram_cell->validate(msgr);
-    unsigned highest_logical_interface_id = 0;
     if (!m_snmm_cell_groups.empty()) {
         if (!result) return false;
         for (const auto& entry : m_snmm_cell_groups) {
@@ -403,24 +408,43 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::validate(FITCC_MSGR* msgr) const {
             FTK_IE_UNLESS(snmm_cell_group != 0);
             result = snmm_cell_group->validate(msgr);
             if (!result) break;
-            if (snmm_cell_group->get_logical_interface_id() > highest_logical_interface_id)
-                highest_logical_interface_id = snmm_cell_group->get_logical_interface_id();
-        }
-    }
-    if (result) {
-        // The words are indexed by the operation's step, so that is what the file must hold.
-        const unsigned num_words = static_cast<unsigned>(m_ram_cell->get_mem_word_vec()->size());
-        const unsigned required_words =
-            (highest_logical_interface_id + 1) * static_cast<unsigned>(hrr_op()->get_step_size_in_mem_vec());
-        if (num_words < required_words) {
-            ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect num of words!");
-            if (msgr != nullptr)
-                m_ram_cell->add_needs_update_msg(msgr, MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_WORD_NUM(
-                                                           static_cast<int>(num_words), static_cast<int>(required_words)));
-            result = false;
         }
     }
     return result;
+}
+
+namespace {
+
+// The logical interfaces a controller's words must hold: up to its highest one.
+unsigned hrr_interface_count(const FTK_HSSI_RECONFIG_CONTROLLER_GROUP::SNMM_CELL_GROUP_MAP& snmm_cell_groups) {
+    unsigned highest_logical_interface_id = 0;
+    for (const auto& entry : snmm_cell_groups) {
+        FTK_IE_UNLESS(entry.second != 0);
+        highest_logical_interface_id = std::max(highest_logical_interface_id, entry.second->get_logical_interface_id());
+    }
+    return highest_logical_interface_id + 1;
+}
+
+}  // namespace
+
+int FTK_HSSI_RECONFIG_CONTROLLER_GROUP::get_words_per_interface() const {
+    FTK_IE_UNLESS_TEXT(m_ram_cell != 0, "ram_cell != 0");
+    const size_t num_words = m_ram_cell->get_mem_word_vec()->size();
+    return static_cast<int>(std::min<size_t>(num_words / hrr_interface_count(m_snmm_cell_groups), INT_MAX));
+}
+
+bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::check_word_count(FITCC_MSGR* msgr) const {
+    FTK_IE_UNLESS_TEXT(m_ram_cell != 0, "ram_cell != 0");
+    // The words are indexed by the operation's step, so that is what the file must hold.
+    const unsigned num_words = static_cast<unsigned>(m_ram_cell->get_mem_word_vec()->size());
+    const unsigned required_words =
+        hrr_interface_count(m_snmm_cell_groups) * static_cast<unsigned>(hrr_op()->get_step_size_in_mem_vec());
+    if (num_words >= required_words) return true;
+    ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Found incorrect num of words!");
+    if (msgr != nullptr)
+        m_ram_cell->add_needs_update_msg(msgr, MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_INCORRECT_WORD_NUM(
+                                                   static_cast<int>(num_words), static_cast<int>(required_words)));
+    return false;
 }
 
 namespace {

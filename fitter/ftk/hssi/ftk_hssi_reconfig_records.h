@@ -337,15 +337,22 @@ public:
     // Rereads the file into the word list; false after error 184054 (into `msgr`, else
     // posted) when the reread refuses it.
     bool setup_mem_word_attributes(FITCC_MSGR* msgr);
-    // Reads the user's file and validates it before any copy is made; false after an
-    // error (184054, or 184053 with its reason) when it does not fit.
+    // Reads the user's file and validates its map RAM and SNMM cell groups before any
+    // copy is made; false after an error (184054, or 184053 with its reason) when they
+    // do not fit. The word count is check_word_count's.
     bool check_mem_file(FITCC_MSGR* msgr);
+    // The words the file holds against the highest logical interface, by the operation's
+    // step; with `msgr`, a shortfall posts 184053 with 184052.
+    bool check_word_count(FITCC_MSGR* msgr) const;
+    // The words the file holds for each logical interface up to the highest one.
+    int get_words_per_interface() const;
     void get_physical_if_and_channel_ids();
     void setup_refclk_cell_vec();
     void setup_cgb_cell_vec();
     // The map RAM, the SNMM cell groups, then the word count against the highest
     // logical interface; with `msgr`, a failure posts 184053 with its reason.
     bool validate(FITCC_MSGR* msgr) const;
+    bool validate_records(FITCC_MSGR* msgr) const;
     void generate_location_mappings();
     void generate_refclk_mappings();
     void generate_cgb_mappings();

@@ -119,14 +119,14 @@ void FTK_MODULE_HSSI::fixup_pipe_atom_parameters_for_control_plane_bonding() {
 }
 
 bool FTK_MODULE_HSSI::fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding() {
-    // A latency below one lets any distance through; the largest count keeps the distance
-    // to the master within the compensation table, the default too.
+    // A latency below one lets any distance through. The compensation table ends at the
+    // distance whose latency is the largest count it absorbs: a larger count, the default
+    // with a latency of one too, allows no more than that.
     static const int s_latency_per_channel = ftk_cfg_get_int_in_range(
         "ftk_module_hssi_10g_tx_pcs_control_plane_bonding_latency_per_channel", 2, 1, s_cpf_max_latency_per_channel);
     static const int s_largest_cp_count = s_latency_per_channel * static_cast<int>(comp_cnt_array_size - 1);
     static const int s_max_cp_count = std::min(
-        ftk_cfg_get_int_in_range("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_max_cp_count", 24, 0,
-                                 s_largest_cp_count),
+        ftk_cfg_get_int_in_range("ftk_module_hssi_10g_tx_pcs_control_plane_bonding_max_cp_count", 24, 0, INT_MAX),
         s_largest_cp_count);
     static const bool s_check_for_comp_cnt_zero_bug =
         cfg_is_on("ftk_module_hssi_10g_tx_pcs_check_for_comp_cnt_zero_bug", true);

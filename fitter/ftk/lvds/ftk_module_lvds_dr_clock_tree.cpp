@@ -36,8 +36,8 @@ std::vector<MCF_DESTINATION_PORT> lvds_clock_destinations(const FTK_LVDS_CLOCK_D
 void FTK_MODULE_LVDS_DR_MT_IMPL::create_lvds_clock_tree() {
     FTK_LVDS_INT_SETTING_STATE& hops = *m_family.pll_lvds_output_hops;
     if (!hops.read) {
-        hops.value = ftk_cfg_get_int_in_range("ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops",
-                                              m_family.pll_lvds_output_hops_default, 1, INT_MAX);
+        hops.value = ftk_cfg_get_walk_budget("ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops",
+                                              m_family.pll_lvds_output_hops_default, 1);
         hops.read = true;
     }
     create_blk_to_blk_routing_from_mcf(DEV_ELEMENT_PLL_LVDS_OUTPUT, DB_OPORT_LVDSCLK, 0,

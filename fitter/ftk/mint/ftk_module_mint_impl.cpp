@@ -383,7 +383,7 @@ FPP_LOCATION* FTK_MODULE_MINT::get_ldc_group_for_dqslb(FPP_LOCATION* dqslb) cons
 
 void FTK_MODULE_MINT::get_io_locations_driven_by_cps(unsigned int cps_gid, std::vector<FPP_LOCATION*>& io_locs) const {
     static const int max_cps_to_io_hops =
-        ftk_cfg_get_int_in_range("ftk_module_mint_max_cps_to_io_hops", 10, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_mint_max_cps_to_io_hops", 10, 1);
     const DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(cps_gid);
     FTK_IE_UNLESS_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, "cps_gid != DEV_ILLEGAL_GLOBAL_ID");
     if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -819,7 +819,7 @@ void FTK_MODULE_MINT::add_dqslb_control_path_resources() {
 }
 
 void FTK_MODULE_MINT::create_tbioc_routing_to_mint_blocks() {
-    static const int max_tbioc_hops = ftk_cfg_get_int_in_range("ftk_module_mint_max_tbioc_hops", 10, 1, INT_MAX);
+    static const int max_tbioc_hops = ftk_cfg_get_walk_budget("ftk_module_mint_max_tbioc_hops", 10, 1);
     const std::vector<MCF_DESTINATION_PORT> dsts = {
         {DEV_ELEMENT_LEVELING_DELAY_CHAIN, DB_IPORT_PHASE_CLKIN, 0},
         {DEV_ELEMENT_DQS_CONFIG, DB_IPORT_CLK, 0},
@@ -1376,7 +1376,7 @@ void FTK_MODULE_MINT::create_hmcphy_locations() {
 
 void FTK_MODULE_MINT::create_hphy_routing_to_ldc(FPP_LOCATION* loc, DB_INPUT_PORT_TYPE port) {
     static const int max_ldc_to_hphy_re_hops =
-        ftk_cfg_get_int_in_range("ftk_module_mint_max_ldc_to_hphy_re_hops", 5, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_mint_max_ldc_to_hphy_re_hops", 5, 1);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1438,7 +1438,7 @@ void FTK_MODULE_MINT::create_hphy_routing_to_io(FPP_LOCATION* hphy_loc, DB_OUTPU
                                          "ddio_gid != DEV_ELEMENT_INVALID",
                                          "ddio_loc && ddio_loc->has_type(DDIO_OUT)"};
     static const int max_hphy_to_io_re_hops =
-        ftk_cfg_get_int_in_range(s_walk.budget.key, s_walk.budget.default_value, s_walk.budget.min_value, INT_MAX);
+        ftk_cfg_get_walk_budget(s_walk.budget.key, s_walk.budget.default_value, s_walk.budget.min_value);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1486,7 +1486,7 @@ void FTK_MODULE_MINT::create_hphy_routing_to_lfifo(FPP_LOCATION* hphy_loc) {
                                          "lfifo_gid != DEV_ELEMENT_INVALID",
                                          "lfifo_loc && lfifo_loc->has_type(LFIFO)"};
     static const int max_lfifo_to_hphy_re_hops =
-        ftk_cfg_get_int_in_range(s_walk.budget.key, s_walk.budget.default_value, s_walk.budget.min_value, INT_MAX);
+        ftk_cfg_get_walk_budget(s_walk.budget.key, s_walk.budget.default_value, s_walk.budget.min_value);
     const DEV_GLOBAL_ID hphy_gid = get_gid_from_fpp_location(hphy_loc);
     FTK_IE_UNLESS(hphy_gid != DEV_ILLEGAL_GLOBAL_ID);
     if (hphy_gid == DEV_ILLEGAL_GLOBAL_ID) return;
@@ -1528,6 +1528,7 @@ std::vector<unsigned> FTK_MODULE_MINT::walk_from_hphy_bit(const FTK_HPHY_WALK& w
 void FTK_MODULE_MINT::report_hop_budget(const FTK_HOP_BUDGET& budget, int value, const char* source,
                                         const char* destination) {
     if (!m_reported_hop_budgets.insert(budget.key).second) return;
+    ftk_walk_budget_named(budget.key);
     MSG_FTK_MODULE_MINT::E::HOP_BUDGET_TOO_SMALL(budget.key, value, source, destination, budget.default_value)->post();
 }
 

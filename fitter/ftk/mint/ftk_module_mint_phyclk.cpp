@@ -174,11 +174,11 @@ bool FTK_MODULE_MINT_PHYCLK::is_required() {
 bool FTK_MODULE_MINT_PHYCLK::create_device() {
     FTK_PROFILE_BIN bin("FTK_MODULE_MINT_PHYCLK::create_device");
     static const int s_counter_to_phyclk_hops =
-        ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1);
     static const int s_counter_to_phyclk_fpp_hops =
-        ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1);
     static const int s_phyclk_to_ldc_hops =
-        ftk_cfg_get_int_in_range("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1, INT_MAX);
+        ftk_cfg_get_walk_budget("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1);
 
     int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     const int num_phy_clkbufs = m_place_info->get_num_element(DEV_ELEMENT_PHY_CLKBUF);

@@ -63,13 +63,13 @@ int s_phyclk_dr_phyclk_to_ldc_hops = 0;
 void ftk_phyclk_dr_read_depths() {
     static const bool s_read = [] {
         s_phyclk_dr_counter_to_phyclk_hops =
-            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1, INT_MAX);
+            ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1);
         s_phyclk_dr_counter_to_phyclk_fpp_hops =
-            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1, INT_MAX);
+            ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_output_counter_to_phyclk_fpp_re_hops", 10, 1);
         s_phyclk_dr_lvds_output_to_ldc_hops =
-            ftk_cfg_get_int_in_range("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10, 1, INT_MAX);
+            ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_lvds_output_to_ldc_re_hops", 10, 1);
         s_phyclk_dr_phyclk_to_ldc_hops =
-            ftk_cfg_get_int_in_range("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1, INT_MAX);
+            ftk_cfg_get_walk_budget("ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops", 16, 1);
         return true;
     }();
     (void)s_read;
