@@ -400,6 +400,8 @@ int run(int argc, char** argv) {
     if (!fail_ops.empty()) cfg_set_value("host_fail_ops", "");
     const bool loaded = load_device_and_design(opt, device, design);
     if (!fail_ops.empty()) cfg_set_value("host_fail_ops", fail_ops.c_str());
+    // What building the input asked of the failure switch is not the fit's.
+    fitcc_trace_clear();
     if (!loaded) return 2;
     // The files an embedded design ships with, in the project folder before the fit reads them.
     if (opt.design.empty()) {

@@ -208,6 +208,11 @@ const FACTORY_CASE s_factory_cases[] = {
      []() -> MSG_POST* { return MSG_FTK::E::FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT(T1, 0, 4, 6, T2); },
      "The periphery placement failed while setting <t1> is 0, which keeps 4 of the 6 <t2> free of the design's clocks",
      "EFTK_FTK_CLOCK_LIMIT_SETTING_IN_FAILED_PLACEMENT"},
+    {184058, MSG_POST_TYPE_ERROR,
+     []() -> MSG_POST* { return MSG_FTK::E::FTK_WALK_BUDGET_IN_FAILED_PLACEMENT(T1, 1, 5); },
+     "The periphery placement failed while setting <t1> is 1, below its default of 5: it bounds a walk of the "
+     "device's routing, and a shorter walk leaves the placement fewer locations and routes",
+     "EFTK_FTK_WALK_BUDGET_SETTING_IN_FAILED_PLACEMENT"},
     {184049, MSG_POST_TYPE_INFO,
      []() -> MSG_POST* { return MSG_FTK::I::FTK_HSSI_RECONFIG_CONTROLLER_BAD_WORD_SIZE(11, 22); },
      "The specified transceiver reconfiguration controller (BXL_XCVR_RECONFIG) internal translation memory content map "
@@ -243,13 +248,13 @@ TEST(FtkMsgs, EveryFactoryBuildsItsNumberKindTextAndIdentifier) {
         msg->post();
     }
     // The cases cover the whole range once.
-    EXPECT_EQ(numbers.size(), 58u);
+    EXPECT_EQ(numbers.size(), 59u);
     EXPECT_EQ(*numbers.begin(), 184000u);
-    EXPECT_EQ(*numbers.rbegin(), 184057u);
+    EXPECT_EQ(*numbers.rbegin(), 184058u);
 
     std::vector<MSG_RECORD> records = capture.records();
-    ASSERT_EQ(records.size(), 58u);
-    EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_ERROR), 35u);
+    ASSERT_EQ(records.size(), 59u);
+    EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_ERROR), 36u);
     EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_INFO), 18u);
     EXPECT_EQ(MSG_LOG::get().count(MSG_POST_TYPE_WARNING), 5u);
 }
@@ -322,7 +327,7 @@ TEST(FtkMsgs, SuppressedInformationAndWarningsAreNullAndPostNothing) {
 
 TEST(FtkMsgs, ErrorsIgnoreSuppression) {
     FTK_TEST_CAPTURE capture;
-    for (unsigned number = 184000; number <= 184057; ++number) MSG_INDEX::get_default_index().suppress(number);
+    for (unsigned number = 184000; number <= 184058; ++number) MSG_INDEX::get_default_index().suppress(number);
     MSG_FTK::E::FTK_DECLARE_ILLEGAL_CHAIN("c")->post();
     MSG_FTK::E::FTK_IO_NO_NEGATIVE()->post();
     EXPECT_EQ(capture.texts(), (std::vector<std::string>{"Can't place carry chain that starts with node \"c\"",
@@ -568,7 +573,7 @@ TEST(FtkMsgsRegistration, HostKnowsEveryNumberWithItsKindAfterLoad) {
                 << expected_groups[g][i];
         total += expected_groups[g].size();
     }
-    EXPECT_EQ(total, 189u);
+    EXPECT_EQ(total, 190u);
 
     // The memory segment was named before any of it.
     bool segment_live = false;

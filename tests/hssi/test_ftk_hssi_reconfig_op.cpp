@@ -216,13 +216,17 @@ struct HROP_SETTING_CASE {
     const char* error;  // null: no error
 };
 
+// One interface of a 16-word file: steps 3 (the default indexes of the reference clock and
+// CGB words below it) to 16 fit.
 const HROP_SETTING_CASE s_hrop_setting_cases[] = {
     {"Defaults", nullptr, nullptr, 4, 0, nullptr},
     {"StepEightIndexSeven", "8", "7", 8, 7, nullptr},
     {"StepZero", "0", nullptr, 4, 0,
-     "Setting ftk_hssi_reconfig_mem_file_step_size has the value 0, outside the range 1 to 1024 that it accepts"},
-    {"StepNegative", "-3", "2", 4, 2,
-     "Setting ftk_hssi_reconfig_mem_file_step_size has the value -3, outside the range 1 to 1024 that it accepts"},
+     "Setting ftk_hssi_reconfig_mem_file_step_size has the value 0, outside the range 3 to 16 that it accepts"},
+    // A step out of its range leaves an index within the default step alone, and every
+    // value goes back to its default.
+    {"StepNegative", "-3", "2", 4, 0,
+     "Setting ftk_hssi_reconfig_mem_file_step_size has the value -3, outside the range 3 to 16 that it accepts"},
     {"IndexAtTheStep", "4", "4", 4, 0,
      "Setting ftk_hssi_reconfig_mem_file_location_map_relative_index has the value 4, outside the range 0 to 3 that "
      "it accepts"},
@@ -230,27 +234,41 @@ const HROP_SETTING_CASE s_hrop_setting_cases[] = {
      "Setting ftk_hssi_reconfig_mem_file_location_map_relative_index has the value -1, outside the range 0 to 3 that "
      "it accepts"},
     {"StepThreeHoldsTheDefaults", "3", nullptr, 3, 0, nullptr},
-    // The CGB index's default does not fit a step of two: every word keeps its default.
-    {"StepTwoLeavesTheCgbIndexOut", "2", nullptr, 4, 0,
-     "Setting ftk_hssi_reconfig_mem_file_cgb_map_relative_index has the value 2, outside the range 0 to 1 that it "
-     "accepts"},
+    // The CGB word's default index needs a step of three: the step is the user's setting.
+    {"StepTwoLeavesNoRoomForTheCgbWord", "2", nullptr, 4, 0,
+     "Setting ftk_hssi_reconfig_mem_file_step_size has the value 2, outside the range 3 to 16 that it accepts"},
+    {"StepAsLongAsTheFile", "16", "15", 16, 15, nullptr},
+    // A file that holds the default step's words is the user's; a step past it is not.
+    {"StepPastTheFile", "17", nullptr, 4, 0,
+     "Setting ftk_hssi_reconfig_mem_file_step_size has the value 17, outside the range 3 to 16 that it accepts"},
 };
 
 class FtkHssiReconfigOpSettings : public ::testing::TestWithParam<HROP_SETTING_CASE> {};
 
-// Read at every construction, so each compile sees its own values.
+// Read at every construction and checked against the files once they are read, told once
+// per compile however many periphery operations build the operation.
 TEST_P(FtkHssiReconfigOpSettings, StepAndIndexesOutsideTheirRangeAreNamedAndTheDefaultsUsed) {
     const HROP_SETTING_CASE& c = GetParam();
     FTK_TEST_HSSI_RECONFIG r;
+    hrop_interface(r, "x0", 0, hrop_ram(r, "c0", "c0.mif"), "c0");
     std::vector<std::pair<std::string, std::string>> settings;
     if (c.step) settings.push_back({"ftk_hssi_reconfig_mem_file_step_size", c.step});
     if (c.index) settings.push_back({"ftk_hssi_reconfig_mem_file_location_map_relative_index", c.index});
     FTK_HSSI_RECONFIG_OP* op = r.start(settings);
-    EXPECT_EQ(op->get_step_size_in_mem_vec(), c.expected_step);
-    EXPECT_EQ(op->get_location_relative_index(), c.expected_index);
-    // Each index lies within the step the operation uses.
-    EXPECT_EQ(op->get_refclk_relative_index(), 1);
-    EXPECT_EQ(op->get_cgb_relative_index(), 2);
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        if (build == 1) {
+            FTK_HSSI_RECONFIG_OP::destroy_op();
+            FTK_HSSI_RECONFIG_OP::create();
+            op = FTK_HSSI_RECONFIG_OP::get_op();
+        }
+        EXPECT_TRUE(op->build(r.fixture().env()));
+        EXPECT_EQ(op->get_step_size_in_mem_vec(), c.expected_step);
+        EXPECT_EQ(op->get_location_relative_index(), c.expected_index);
+        // Each index lies within the step the operation uses.
+        EXPECT_EQ(op->get_refclk_relative_index(), 1);
+        EXPECT_EQ(op->get_cgb_relative_index(), 2);
+    }
     const std::vector<MSG_RECORD> errors = r.capture().records_with_number(184055);
     if (c.error) {
         ASSERT_EQ(errors.size(), 1u);
@@ -258,6 +276,7 @@ TEST_P(FtkHssiReconfigOpSettings, StepAndIndexesOutsideTheirRangeAreNamedAndTheD
     } else {
         EXPECT_TRUE(errors.empty());
     }
+    EXPECT_EQ(r.capture().count_with_number(184053), 0u);
     EXPECT_TRUE(r.capture().internal_errors().empty());
 }
 
@@ -476,9 +495,10 @@ const HROP_VALIDATE_CASE s_hrop_validate_cases[] = {
     {"23 words for interface 5", 32, 23, 5, nullptr, "184053(184052)",
      "has 23 words, but the number of words should be at least 24"},
     {"24 words for interface 5", 32, 24, 5, nullptr, nullptr, nullptr},
-    {"step 8, 47 words", 32, 47, 5, "8", "184053(184052)",
-     "has 47 words, but the number of words should be at least 48"},
     {"step 8, 48 words", 32, 48, 5, "8", nullptr, nullptr},
+    // Too few even for the default step: the file is out of date, whatever the step.
+    {"step 8, 23 words", 32, 23, 5, "8", "184053(184052)",
+     "has 23 words, but the number of words should be at least 48"},
     {"3 words for interface 0", 32, 3, 0, nullptr, "184053(184052)",
      "has 3 words, but the number of words should be at least 4"},
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "tests/support/ftk_test_driver.h"
@@ -94,6 +95,140 @@ TEST_P(FtkFitSettingRuns, EndInAFitOrAnErrorSayingWhatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(, FtkFitSettingRuns, ::testing::ValuesIn(s_setting_runs),
                          [](const ::testing::TestParamInfo<SETTING_RUN>& info) { return info.param.name; });
+
+// A setting inside its stated range fits, or fails with an error naming the setting the
+// user gave (a value derived from it is checked as that setting, one range per key, told
+// once); a test switch is named whatever came of it.
+struct NAMED_RUN {
+    const char* name;
+    const char* part;
+    const char* arguments;
+    int status;
+    // A line the output holds.
+    const char* line;
+    // The setting or operation some error or warning of the fit names; null for none.
+    const char* named;
+};
+
+void PrintTo(const NAMED_RUN& c, std::ostream* os) { *os << c.name; }
+
+const char* const s_step = "ftk_hssi_reconfig_mem_file_step_size";
+
+const NAMED_RUN s_named_runs[] = {
+    // The largest count the compensation table absorbs follows the latency; the default
+    // count is no fault of a latency of one.
+    {"ControlPlaneLatencyOfOne", "TRV44H",
+     "--set ftk_module_hssi_10g_tx_pcs_control_plane_bonding_latency_per_channel=1", 0, "fit: succeeded", nullptr},
+    {"ControlPlaneCountPastTheTable", "TRV44H",
+     "--set ftk_module_hssi_10g_tx_pcs_control_plane_bonding_max_cp_count=2147483647", 0, "fit: succeeded", nullptr},
+    // The step holds the words at their default indexes below it (3) and fits the file
+    // the controller reads (16 words of one interface).
+    {"StepBelowTheDefaultIndexes", "TRV44H", "--set ftk_hssi_reconfig_mem_file_step_size=1", 1,
+     "Error (184055): Setting ftk_hssi_reconfig_mem_file_step_size has the value 1, outside the range 3 to 16 that it "
+     "accepts",
+     s_step},
+    {"StepPastTheFile", "TRV44H", "--set ftk_hssi_reconfig_mem_file_step_size=1024", 1,
+     "Error (184055): Setting ftk_hssi_reconfig_mem_file_step_size has the value 1024, outside the range 3 to 16 that "
+     "it accepts",
+     s_step},
+    {"StepAsLongAsTheFile", "TRV44H", "--set ftk_hssi_reconfig_mem_file_step_size=16", 0, "fit: succeeded", nullptr},
+    {"ReferenceClockIndexNegative", "TRV44H", "--set ftk_hssi_reconfig_mem_file_refclk_map_relative_index=-1", 1,
+     "Error (184055): Setting ftk_hssi_reconfig_mem_file_refclk_map_relative_index has the value -1, outside the range "
+     "0 to 3 that it accepts",
+     "ftk_hssi_reconfig_mem_file_refclk_map_relative_index"},
+    {"CgbIndexPastTheStep", "TRV44H", "--set ftk_hssi_reconfig_mem_file_cgb_map_relative_index=1023", 1,
+     "Error (184055): Setting ftk_hssi_reconfig_mem_file_cgb_map_relative_index has the value 1023, outside the range "
+     "0 to 3 that it accepts",
+     "ftk_hssi_reconfig_mem_file_cgb_map_relative_index"},
+    // Walk budgets and clock limits that leave a cell no candidate.
+    {"DividerBudgetOfOneTorvik", "TRV44H",
+     "--set ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops=1", 1,
+     "Error (184058): The periphery placement failed while setting "
+     "ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops is 1, below its default of 2",
+     "ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops"},
+    {"DividerBudgetOfOneDralen", "DRL8H", "--set ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops=1", 1,
+     "Error (184058): The periphery placement failed while setting "
+     "ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops is 1, below its default of 2",
+     "ftk_module_clocks_max_io_ibuf_to_hssi_refclk_divider_re_hops"},
+    {"DpaBudgetOfOne", "DRL8L", "--set ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops=1", 1,
+     "Error (184058): The periphery placement failed while setting ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops "
+     "is 1, below its default of 10",
+     "ftk_module_lvds_max_pll_lvds_output_to_dpa_re_hops"},
+    {"ReceiverBufferDepthOfOne", "TRV44A", "--set ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit=1", 1,
+     "Error (184058): The periphery placement failed while setting "
+     "ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit is 1, below its default of 5",
+     "ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit"},
+    {"PhyClockBufferBudgetOfOne", "MRT15M", "--set ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops=1", 1,
+     "Error (184058): The periphery placement failed while setting ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops is "
+     "1, below its default of 16",
+     "ftk_module_mint_max_phy_clkbuf_to_ldc_re_hops"},
+    // A budget the module's own error names is not named again.
+    {"SpineBudgetNamedByItsModule", "DRL8H", "--set ftk_module_clocks_max_clkena_to_rowclk_region_re_hops=1", 1,
+     "Error (177027): Setting ftk_module_clocks_max_clkena_to_rowclk_region_re_hops has the value 1",
+     "ftk_module_clocks_max_clkena_to_rowclk_region_re_hops"},
+    // The placer's search stops at its bound, asking no module why.
+    {"NoClocksAllowedSearchStopped", "DRL8L", "--set fsac_clock_manager_max_clocks_allowed=0", 1,
+     "Error (184057): The periphery placement failed while setting fsac_clock_manager_max_clocks_allowed is 0, which "
+     "keeps 8 of the 8 clock drivers free of the design's clocks",
+     "fsac_clock_manager_max_clocks_allowed"},
+    {"WholeNumberPastTheIntRange", "DRL8A", "--set ftk_module_clocks_global_promotion_clk_weight=99999999999", 2,
+     "ftk-fit: setting 'ftk_module_clocks_global_promotion_clk_weight': 99999999999 is outside the range -2147483648 "
+     "to 2147483647 of a whole number\n",
+     nullptr},
+    // A stop switch ends the fit before a later one is read: that one is not called unknown.
+    {"StoppedBeforeAReadSetting", "DRL8A", "--set debug_stop_after_prefit=on --set ftk_exit_after_fpp=on", 1,
+     "ftk-fit: warning: setting 'debug_stop_after_prefit' not read before the fit stopped\n", "ftk_exit_after_fpp"},
+    {"FreeTransceiversAtSizeOne", "DRL8H", "--free-transceivers", 0,
+     "ftk-fit: warning: --free-transceivers has no effect at --size 1", nullptr},
+    // A forced host operation on each family: named on the status line and in a warning,
+    // whether the library reports the refusal itself, fails later on it or goes past it.
+    {"ForcedConnectTorvik", "TRV44H", "--set host_fail_ops=AMM_ATOM_MOD_UTILITY::connect_iterm", 1,
+     "in stage fitter preparation, at operation AMM_ATOM_MOD_UTILITY::connect_iterm\n",
+     "AMM_ATOM_MOD_UTILITY::connect_iterm"},
+    {"ForcedConnectDralen", "DRL8H", "--set host_fail_ops=AMM_ATOM_MOD_UTILITY::connect_iterm", 1,
+     "in stage fitter preparation, at operation AMM_ATOM_MOD_UTILITY::connect_iterm\n",
+     "AMM_ATOM_MOD_UTILITY::connect_iterm"},
+    {"ForcedParameterWriteMirtel", "MRT15MC", "--set host_fail_ops=CGA_INTERFACE::set_int_data", 1,
+     "in stage fitter preparation, at operation CGA_INTERFACE::set_int_data\n", "CGA_INTERFACE::set_int_data"},
+    {"ForcedOperationTheFitGoesPast", "MRT15A", "--set host_fail_ops=FSAC_TBORROW_OP", 0,
+     "fit: succeeded (0 errors, 3 warnings), though operation FSAC_TBORROW_OP failed\n", "FSAC_TBORROW_OP"},
+};
+
+class FtkFitNamedSettings : public ::testing::TestWithParam<NAMED_RUN> {};
+
+TEST_P(FtkFitNamedSettings, NameWhatTheUserSet) {
+    const NAMED_RUN& c = GetParam();
+    const FTK_TEST_DRIVER_RUN r = ftk_test_run_driver(setrun_arguments(c.part, c.arguments));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_TRUE(ftk_test_output_has(r, c.line)) << r.output;
+    EXPECT_FALSE(ftk_test_output_has(r, "unknown setting")) << r.output;
+    if (c.named != nullptr) {
+        // An error or warning names it, once.
+        const std::string with_key = std::string(c.named);
+        size_t named = 0;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            if ((line.find("Error (") != std::string::npos || line.find("Warning (") != std::string::npos) &&
+                line.find(with_key) != std::string::npos)
+                ++named;
+        }
+        EXPECT_EQ(named, 1u) << r.output;
+    }
+    // Only the settings the user gave are blamed.
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("Error (184055): Setting ");
+        if (at == std::string::npos) continue;
+        const std::string key = line.substr(at + 24, line.find(' ', at + 24) - at - 24);
+        EXPECT_NE(std::string(c.arguments).find(key + "="), std::string::npos) << line;
+    }
+    if (c.status != 2 && std::string(c.arguments).find("host_fail_ops") == std::string::npos) {
+        EXPECT_FALSE(ftk_test_output_has(r, "Internal Error")) << r.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FtkFitNamedSettings, ::testing::ValuesIn(s_named_runs),
+                         [](const ::testing::TestParamInfo<NAMED_RUN>& info) { return info.param.name; });
 
 // The clock module's check of its routing graph holds on every catalogue part.
 class FtkFitVerifiedClockGraph : public ::testing::TestWithParam<const char*> {};

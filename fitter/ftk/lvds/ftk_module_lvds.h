@@ -188,6 +188,10 @@ protected:
     void delete_port_rotators();
 
     FTK_LVDS_VECTOR<FTK_LVDS_GRID_ROW> m_debug_grid;
+    // The walks' depth limits, read at the first device build of the compile (0 before),
+    // so that a value refused is told once.
+    int m_rx_tx_locations_depth = 0;
+    int m_rx_buffers_depth = 0;
     int m_lvds_tx_count;
     int m_lvds_obuf_count;
     bool m_insert_rr_nodes_before_quad;

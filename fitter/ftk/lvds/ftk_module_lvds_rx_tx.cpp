@@ -35,7 +35,9 @@ std::vector<FPP_LOCATION*> ftk_lvds_adopt_by_diff_clusters(FPP_LOCATION* child_o
 }  // namespace
 
 void FTK_MODULE_LVDS::create_lvds_rx_tx_locations() {
-    const int max_depth = ftk_cfg_get_walk_budget("ftk_module_create_lvds_rx_tx_locations_depth_limit", 6, 1);
+    if (m_rx_tx_locations_depth == 0)
+        m_rx_tx_locations_depth = ftk_cfg_get_walk_budget("ftk_module_create_lvds_rx_tx_locations_depth_limit", 6, 1);
+    const int max_depth = m_rx_tx_locations_depth;
     if (m_debug) ftk_msg_debug(MSG_D_LEVEL_3, "FTK_MODULE_LVDS   ::create_lvds_rx_tx_locations");
     const FPP_SYMBOL IO_CLUSTER = FPP_SYMBOL::lookup("IO_CLUSTER");
     FTK_IE_UNLESS_TEXT(IO_CLUSTER != FPP_NULL, "IO_CLUSTER != FPP_NULL");
@@ -140,8 +142,9 @@ void FTK_MODULE_LVDS::connect_lvds_rx_and_pclk_mux(unsigned rx_gid) {
 }
 
 void FTK_MODULE_LVDS::connect_rx_buffers_to_lvds_rx() {
-    const int max_depth =
-        ftk_cfg_get_walk_budget("ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit", 5, 1);
+    if (m_rx_buffers_depth == 0)
+        m_rx_buffers_depth = ftk_cfg_get_walk_budget("ftk_module_connect_rx_buffers_to_lvds_rx_depth_limit", 5, 1);
+    const int max_depth = m_rx_buffers_depth;
     const bool pad_debug = cfg_is_on("ftk_module_connect_rx_buffers_to_lvds_rx_debug", false);
     const FPP_SYMBOL DIFF_IO_IN = FPP_SYMBOL::lookup("DIFF_IO_IN");
     FTK_IE_UNLESS_TEXT(DIFF_IO_IN != FPP_NULL, "DIFF_IO_IN != FPP_NULL");

@@ -111,6 +111,7 @@ struct INT_CASE {
     const char* value;
     bool parses;
     int expected;
+    bool past_int = false;
 };
 
 TEST_F(CfgTest, IntValuesParseWholeDecimalTextsOnly) {
@@ -122,9 +123,9 @@ TEST_F(CfgTest, IntValuesParseWholeDecimalTextsOnly) {
         {"0", true, 0},
         {"2147483647", true, INT_MAX},
         {"-2147483648", true, INT_MIN},
-        {"2147483648", false, 0},
-        {"-2147483649", false, 0},
-        {"99999999999999999999", false, 0},
+        {"2147483648", false, 0, true},
+        {"-2147483649", false, 0, true},
+        {"99999999999999999999", false, 0, true},
         {"12abc", false, 0},
         {"1 2", false, 0},
         {"0x10", false, 0},
@@ -135,6 +136,12 @@ TEST_F(CfgTest, IntValuesParseWholeDecimalTextsOnly) {
     for (const INT_CASE& c : cases) {
         cfg_set_value("n", c.value);
         EXPECT_EQ(cfg_get_int_value("n", 555), c.parses ? c.expected : 555) << "value \"" << c.value << "\"";
+        // A whole number past the int range is found before any query; the other refusals
+        // are the typed query's.
+        std::string key;
+        std::string value;
+        EXPECT_EQ(cfg_find_whole_number_out_of_range(key, value), c.past_int) << "value \"" << c.value << "\"";
+        if (c.past_int) EXPECT_EQ(key + "=" + value, std::string("n=") + c.value);
     }
 }
 

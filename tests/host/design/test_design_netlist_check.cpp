@@ -370,8 +370,10 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "atom 'xcvr:u_bonded|ch1|snmm' (atoms[53]): field 'inputs': torvik_hssi_snmm_interface: input 3354 reaches, "
          "through core logic, the arbiter register of logical interface 0, "
          "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]' "
-         "(atoms[49]), a torvik_ff, but input 3356 reaches none: the controller addresses a reconfiguration interface "
-         "from the logical interface that writes it"},
+         "(atoms[49]), a torvik_ff, but input 3356 reaches none (the reader finds the arbiter registers by their "
+         "hierarchy names, which hold \"tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[<n>]\" with <n> the logical "
+         "interface's number): the controller addresses a reconfiguration interface from the logical interface that "
+         "writes it"},
         {"DRL8H", "xcvr:u_pcie|ch1|tx_pld", nullptr,
          "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'outputs': dralen_hssi_hd_bxlpe2_hip_top lane 1 has a receiver "
          "but no transmitter: output 5265 must drive input 4851 of a dralen_hssi_tx_pld_pcs_interface; it drives "
@@ -704,8 +706,10 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "atom 'xcvr:u_bonded|ch1|snmm' (atoms[54]): field 'inputs': torvik_hssi_snmm_interface: input 3354 reaches, "
          "through core logic, the arbiter register of logical interface 0, "
          "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]' "
-         "(atoms[49]), a torvik_ff, but input 3356 reaches none: the controller addresses a reconfiguration interface "
-         "from the logical interface that writes it"},
+         "(atoms[49]), a torvik_ff, but input 3356 reaches none (the reader finds the arbiter registers by their "
+         "hierarchy names, which hold \"tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[<n>]\" with <n> the logical "
+         "interface's number): the controller addresses a reconfiguration interface from the logical interface that "
+         "writes it"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch1|snmm", 3356, 0, 
            "xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[0]|map_q[0]",
@@ -717,7 +721,9 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "through core logic, the channel-map RAM "
          "'xcvr:u_bonded|bxl_xcvr_reconfig:u_reconfig|tk_xcvr_reconfig_basic:t5|tk_xrbasic_lif:lif|chnl_map|ram_block1a0' "
          "(atoms[47]), a torvik_ram_block, but inputs 3356 and 3354 reach no arbiter register naming a logical "
-         "interface: the controller serves a reconfiguration interface from one of them"},
+         "interface (the reader finds the arbiter registers by their hierarchy names, which hold "
+         "\"tk_xcvr_reconfig_basic:t5|bxl_xcvr_arbiter:pif[<n>]\" with <n> the logical interface's number): the "
+         "controller serves a reconfiguration interface from one of them"},
         {"TRV44H",
          {{"xcvr:u_bonded|ch0|tx_pcs", 4523, 0, "xcvr:u_bonded|ch0|tx_pld", 5877}},
          "atom 'xcvr:u_bonded|ch0|tx_pcs' (atoms[16]): field 'inputs': torvik_hssi_8g_tx_pcs in a bonded group (enum "

@@ -102,6 +102,7 @@ TEST_F(FitccExpertTest, RunsTheStagesInOrderAroundTheCorePlacer) {
     EXPECT_EQ(calls, s_full_calls);
     EXPECT_EQ(fitcc_trace_ops(), s_full_trace);
     EXPECT_TRUE(compile.capture().records().empty());
+    EXPECT_TRUE(fitcc_fit_report().ran_to_end);
 }
 
 struct FAILURE_CASE {
@@ -126,6 +127,8 @@ TEST_P(FitccExpertFailureTest, SkipsTheLaterStagesButCleansUp) {
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(fitcc_trace_ops(), c.trace);
     EXPECT_EQ(message_numbers(), c.messages);
+    // Settings the skipped stages read were not reached.
+    EXPECT_FALSE(fitcc_fit_report().ran_to_end);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {"fitter_preparation", "load_fpp_for_vpr", "free_fpp_after_vpr", "fitter_post_cleanup"},
             {"fitter_preparation", "load_fpp_for_vpr", "core placer", "free_fpp_after_vpr", "fitter_post_cleanup"},
-            {FITCC_MSG_CORE_PLACEMENT_FAILED}},
+            {FITCC_MSG_CORE_PLACEMENT_FAILED, FITCC_MSG_HOST_OPERATION_FORCED}},
         FAILURE_CASE{"PostOperations",
                      "fitter_post_operations",
                      "",
@@ -165,6 +168,44 @@ INSTANTIATE_TEST_SUITE_P(
         FAILURE_CASE{"PostCheck", "fitter_post_check", "", true, s_full_calls, s_full_trace, {}},
         FAILURE_CASE{"Cleanup", "fitter_post_cleanup", "", true, s_full_calls, s_full_trace, {}}),
     [](const ::testing::TestParamInfo<FAILURE_CASE>& info) { return std::string(info.param.name); });
+
+// A host operation made to fail is named whatever came of it: in an error when nothing
+// else says why the fit failed, in a warning otherwise, also when the fit went past it.
+// Each is one failed entry of the trace, however often it was asked.
+TEST_F(FitccExpertTest, ForcedOperationsAreNamed) {
+    struct FORCING_EXPERT : TOY_EXPERT {
+        bool fail_on_forced = false;
+        bool fitter_preparation() const override {
+            note("fitter_preparation");
+            bool refused = false;
+            for (int i = 0; i < 3; ++i) refused = fitcc_trace_op_fails("CGA_INTERFACE::set_int_data") || refused;
+            return !(refused && fail_on_forced);
+        }
+    };
+    for (const bool fail_on_forced : {false, true}) {
+        SCOPED_TRACE(fail_on_forced);
+        FTK_TEST_COMPILE forced_compile{DEV_FAMILY_TORVIK, DESIGN_BUILDER("toy", DEV_FAMILY_TORVIK).take()};
+        forced_compile.set_setting("host_fail_ops", "CGA_INTERFACE::set_int_data");
+        FORCING_EXPERT forcing;
+        forcing.fail_on_forced = fail_on_forced;
+        FITCC_EXPERT host(forced_compile.facade(), 0);
+        FITCC_ENV::set_family_expert(&forcing);
+        FMAIN_ENV::set_fpp_lifecycle_util(&lifecycle);
+        EXPECT_EQ(host.invoke_fitter(), !fail_on_forced);
+        std::vector<FITCC_TRACE_ENTRY> failed;
+        for (const FITCC_TRACE_ENTRY& entry : fitcc_trace())
+            if (entry.failed) failed.push_back(entry);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].op, "CGA_INTERFACE::set_int_data");
+        const std::string text = "Host operation CGA_INTERFACE::set_int_data failed";
+        const std::vector<MSG_RECORD> records = forced_compile.capture().records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].number, fail_on_forced ? unsigned(FITCC_MSG_HOST_OPERATION_FAILED)
+                                                    : unsigned(FITCC_MSG_HOST_OPERATION_FORCED));
+        EXPECT_EQ(records[0].text.rfind(text, 0), 0u) << records[0].text;
+        EXPECT_EQ(fitcc_fit_report().ran_to_end, !fail_on_forced);
+    }
+}
 
 TEST_F(FitccExpertTest, ASuccessfulRetryGoesOnToPlacement) {
     expert.fail = "fitter_preparation";
