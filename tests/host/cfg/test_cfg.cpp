@@ -141,7 +141,9 @@ TEST_F(CfgTest, IntValuesParseWholeDecimalTextsOnly) {
         std::string key;
         std::string value;
         EXPECT_EQ(cfg_find_whole_number_out_of_range(key, value), c.past_int) << "value \"" << c.value << "\"";
-        if (c.past_int) EXPECT_EQ(key + "=" + value, std::string("n=") + c.value);
+        if (c.past_int) {
+            EXPECT_EQ(key + "=" + value, std::string("n=") + c.value);
+        }
     }
 }
 
