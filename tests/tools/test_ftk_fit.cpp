@@ -45,7 +45,7 @@ void expect_bad_input(const std::vector<BAD_INPUT>& cases, bool one_line) {
 TEST(FtkFit, ReportsRegistrationAndLeavesNothingAfterUnload) {
     FTK_TEST_DRIVER_RUN r = ftk_test_run_driver("--mem-report");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("messages registered at load: 7 classes, 189 numbers"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("messages registered at load: 7 classes, 190 numbers"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("184000-184058: 59"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("library unloaded"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("segment FTK: 0 live objects, 0 bytes"), std::string::npos) << r.output;
