@@ -64,7 +64,8 @@ struct FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION {
 CDB_ATOM_ITERM* ftk_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
 unsigned ftk_hssi_get_channel_number(CDB_ATOM_NODE* atom);
 // The clock generation blocks the master's bonded clock drives, by channel number; empty
-// for an atom that is no clock generation block.
+// for an atom that is no clock generation block. The module's entry to the shared walk,
+// which the split itself takes through its family table.
 void ftk_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM_NODE* master_atom);
 bool ftk_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
 
