@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_io_std_and_supply_tables.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
