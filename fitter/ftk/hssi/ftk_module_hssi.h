@@ -191,7 +191,8 @@ public:
     // False, with error 178017, when a placed and routed signal on the early-silicon part
     // uses a routing element of a disabled PMA triplet.
     bool check_disabled_re_usage_for_G3ES_2208C() const;
-    // The one early-silicon part whose disabled PMA triplets leave their IQCLK lines unusable.
+    // The one early-silicon part whose disabled PMA triplets leave their IQCLK lines unusable:
+    // G3ES_2208C, the G3 engineering sample in the 2208-pin "C" package.
     static bool is_g3es_2208c_device();
     // The IQCLK routing elements at the places of that part's disabled PMA triplets, in
     // element order.

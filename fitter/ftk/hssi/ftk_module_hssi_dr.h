@@ -1,5 +1,6 @@
 // The Dralen and Mirtel transceiver module: the same transceiver model as Torvik's over
-// these families' tables (8G PCS only, no LC PLL, no ATT channels).
+// these families' tables (8G PCS only, no LC PLL, no ATT channels). `_dr` (Dralen) marks
+// a twin that both families run.
 #pragma once
 
 #include <cstdio>
