@@ -478,8 +478,56 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"MRT15A",
          {{"clocks:u_clocks|pll~counter0", 4967, 0, "", 0},
           {"clocks:u_clocks|pll~counter0", 4968, 0, "clocks:u_clocks|pll", 4346}},
-         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': mirtel_pll_output_counter: input 4967 must "
-         "be driven by output 4346 of a mirtel_fractional_pll; it is not connected"},
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': mirtel_pll_output_counter: input 4967 bit "
+         "0 must be driven by output 4346 of a mirtel_fractional_pll; it is not connected"},
+        // A bus whose first bit the back end follows, driven on another bit only.
+        {"DRL8A",
+         {{"clocks:u_clocks|pll~counter0", 4967, 0, "", 0},
+          {"clocks:u_clocks|pll~counter0", 4967, 2, "clocks:u_clocks|pll", 4346}},
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': dralen_pll_output_counter: input 4967 or "
+         "4968 bit 0 must be driven by output 4346 of a dralen_fractional_pll; bit 0 is not connected, but input 4967 "
+         "bit 2 is driven by output 4346 of 'clocks:u_clocks|pll' (atoms[11]), a dralen_fractional_pll"},
+        {"TRV44M",
+         {{"mem:u_mem|addr_cmd_cps", 3075, 0, "", 0},
+          {"mem:u_mem|addr_cmd_cps", 3075, 3, "mem:u_mem|dqs_ldc", 383}},
+         "@mem:u_mem|addr_cmd_cps: torvik_clk_phase_select: input 3075 bit 0 must be driven by output 383 of a "
+         "torvik_leveling_delay_chain; bit 0 is not connected, but input 3075 bit 3 is driven by output 383 of "
+         "'mem:u_mem|dqs_ldc' @"},
+        {"MRT15MC",
+         {{"mem:u_mem|dqs_bus_delay", 268, 0, "", 0},
+          {"mem:u_mem|dqs_bus_delay", 268, 6, "mem:u_mem|dqs_config", 535}},
+         "@mem:u_mem|dqs_bus_delay: mirtel_delay_chain: input 268 bit 0 must be driven by an atom; bit 0 is not "
+         "connected, but input 268 bit 6 is driven by output 535 of 'mem:u_mem|dqs_config' @"},
+        // A clock buffer's clock reaches an I/O register's clock input, not its data or a read enable.
+        {"DRL8A",
+         {{"core:u_core|ddr_launch", 547, 0, "clocks:u_clocks|gclk", 21}},
+         "atom 'core:u_core|ddr_launch' (atoms[36]): field 'inputs': dralen_ddio_out: input 547 or 548, where "
+         "connected, may not be driven by a dralen_clkena; input 547 is driven by output 21 of 'clocks:u_clocks|gclk' "
+         "(atoms[13]), a dralen_clkena"},
+        {"MRT15MC",
+         {{"mem:u_mem|rdfifo[3]", 4871, 0, "mem:u_mem|config_clk", 21}},
+         "@mem:u_mem|rdfifo[3]: mirtel_ir_fifo_userdes: input 4871, where connected, may not be driven by a "
+         "mirtel_clkena; input 4871 is driven by output 21 of 'mem:u_mem|config_clk' @"},
+        // A DDIO output in one output path.
+        {"TRV44M",
+         {{"mem:u_mem|dq_ddio_out[1]", 547, 0, "mem:u_mem|dq_ddio_out[0]", 2}},
+         "@mem:u_mem|dq_ddio_out[0]: torvik_ddio_out: output 2 may drive only one input of an atom (a DDIO output sits "
+         "in one output path: its pin's, or a full-rate output's behind it); it drives @"},
+        // Mirtel's leveling chains take the PHY clock through a PHY clock buffer.
+        {"MRT15M",
+         {{"mem:u_mem|dq_ldc", 3075, 0, "mem:u_mem|pll~lvds_output", 4355}},
+         "@mem:u_mem|dq_ldc: mirtel_leveling_delay_chain: input 3075, where connected, may not be driven by a "
+         "mirtel_pll_lvds_output; input 3075 is driven by output 4355 of 'mem:u_mem|pll~lvds_output' @"},
+        // A Torvik receive PCS's core clock from a reference-clock divider.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|rx_pcs", 4485, 0, "xcvr:u_bonded|refclk_div", 5816}},
+         "@xcvr:u_bonded|ch1|rx_pcs: torvik_hssi_8g_rx_pcs: input 4485, where connected, may not be driven by a "
+         "torvik_hssi_refclk_divider; input 4485 is driven by output 5816 of 'xcvr:u_bonded|refclk_div' @"},
+        // A hard controller cut from its hard PHY.
+        {"DRL8MC",
+         {{"mem:u_mem|hphy", 18, 0, nullptr, 0}},
+         "atom 'mem:u_mem|hmc' (atoms[21]): field 'outputs': dralen_hmc connects to no atom of kind dralen_mem_phy, "
+         "through its inputs or its outputs; a hard controller drives one hard PHY"},
         // LVDS: a channel's clock, and the SER FIFO's and the DPA's data to the pin's buffer alone.
         {"TRV44A",
          {{"lvds:u_lvds|cdr_rx", 32, 0, "lvds:u_lvds|dpa_rx_data", 9}},
@@ -764,7 +812,18 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         JSON design = netlist_check_part_design(c.part);
         for (const NETLIST_WIRING_EDIT& edit : c.edits)
             if (edit.atom != nullptr) netlist_check_rewire(design, edit);
-        EXPECT_EQ(netlist_check_read(design), std::string("edit.json: ") + c.error);
+        const std::string error = netlist_check_read(design);
+        if (c.error[0] != '@') {
+            EXPECT_EQ(error, std::string("edit.json: ") + c.error);
+            continue;
+        }
+        // "@atom: text @": the atom at fault and the text after its position, up to the other atom's.
+        const std::string expected = c.error;
+        const size_t colon = expected.find(": ");
+        const std::string atom = expected.substr(1, colon - 1);
+        const std::string text = expected.substr(colon + 2, expected.size() - colon - 3);
+        EXPECT_EQ(error.rfind("edit.json: atom '" + atom + "' (atoms[", 0), 0u) << error;
+        EXPECT_NE(error.find(text), std::string::npos) << error;
     }
 }
 
