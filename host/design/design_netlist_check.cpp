@@ -75,6 +75,7 @@ enum DNC_TEST {
     DNC_ENUM_IN,  // the enumeration parameter `key` between `value` and `last`
     DNC_INPUT_CONNECTED,
     DNC_OUTPUT_USED,
+    DNC_OUTPUT_UNUSED,
     DNC_FED_BY_OTHER,  // an input between `key` and `last` driven by another atom
 };
 
@@ -665,11 +666,11 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_OUTPUT_USED, 5800}},
      "that drives bonded clocks (output 5800)",
      {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}, false, -1, true}}},
-    // ... and its slaves, other blocks.
+    // A master that clocks no serializer of its own is there for its slaves, other blocks.
     {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
      DNC_ALL,
-     {{DNC_OUTPUT_USED, 5800}},
-     "that drives bonded clocks (output 5800)",
+     {{DNC_OUTPUT_USED, 5800}, {DNC_OUTPUT_UNUSED, 4190}},
+     "that drives bonded clocks (output 5800) and no serializer (output 4190)",
      {{DNC_OUT, {{5800, 5800}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {}}}, true}}},
     // A reconfiguration interface serves the channel atoms it drives.
     {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
@@ -1245,9 +1246,11 @@ bool DNC_CHECKER::holds(const CDB_ATOM_NODE* atom, const DNC_CONDITION& conditio
                 if (iterm->get_port_type() == condition.key && cdb_is_connected(iterm)) return true;
             return false;
         case DNC_OUTPUT_USED:
+        case DNC_OUTPUT_UNUSED:
             for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms())
-                if (oterm->get_port_type() == condition.key && cdb_is_connected(oterm)) return true;
-            return false;
+                if (oterm->get_port_type() == condition.key && cdb_is_connected(oterm))
+                    return condition.test == DNC_OUTPUT_USED;
+            return condition.test == DNC_OUTPUT_UNUSED;
         case DNC_FED_BY_OTHER:
             for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
                 const int port = iterm->get_port_type();
