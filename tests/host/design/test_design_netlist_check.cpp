@@ -519,6 +519,13 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
          "input of an atom (a DDIO output sits in one output path: its pin's, or a full-rate output's behind it); it "
          "drives input 8 of 'mem_dq[0]~output' (atoms[21]), a torvik_io_obuf, and input 547 of "
          "'mem:u_mem|dq_ddio_out[1]' (atoms[28]), a torvik_ddio_out"},
+        // A transmit buffer with a second pin's output buffer.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch2|tx~output", 8, 0, "xcvr:u_bonded|ch1|tx_buf", 5535}},
+         "atom 'xcvr:u_bonded|ch1|tx_buf' (atoms[27]): field 'outputs': torvik_hssi_pma_tx_buf: output 5535 may "
+         "drive only one input of an atom (a transmit buffer drives its one pin's output buffer); it drives input 8 of "
+         "'xcvr:u_bonded|ch1|tx~output' (atoms[28]), a torvik_io_obuf, and input 8 of 'xcvr:u_bonded|ch2|tx~output' "
+         "(atoms[36]), a torvik_io_obuf"},
         // Mirtel's leveling chains take the PHY clock through a PHY clock buffer.
         {"MRT15M",
          {{"mem:u_mem|dq_ldc", 3075, 0, "mem:u_mem|pll~lvds_output", 4355}},
