@@ -688,8 +688,8 @@ FPP_LOCATION* FTK_MODULE_MINT::get_primitive_dqslb_location(FPP_LOCATION* io_clu
     FTK_IE_UNLESS(io_cluster_loc->type() == IO_CLUSTER);
     const int dqs_pad_id_of_io = get_x4_dqs_pad_id_for_io(io_cluster_loc);
     FTK_IE_UNLESS(dqs_pad_id_of_io != DEV_ILLEGAL_PAD_ID);
-    // Post-processing asks this for every I/O of every group: a scan of all blocks, each
-    // reading its pin number from the die, made that quadratic in the device.
+    // Post-processing asks this for every I/O of every group: scanning every block, each
+    // reading its pin number from the die, cost the design's size times the device's.
     if (m_dqslb_by_dqs_pad_count != m_dqslb_locs.size()) {
         FTK_VECTOR<FTK_DQSLB_BY_DQS_PAD> by_pad;
         for (FPP_LOCATION* dqslb_loc : m_dqslb_locs) {
