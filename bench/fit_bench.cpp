@@ -39,7 +39,10 @@ const int s_fit_bench_sizes[] = {1, 4, 16, 64};
 // The transceiver parts again with every copy's transceiver instances left free over the
 // strips (`ftk-fit --free-transceivers`), as a user's design leaves them.
 const char* const s_fit_bench_free_parts[] = {"DRL8H", "MRT15H"};
-const int s_fit_bench_free_sizes[] = {4, 16};
+const int s_fit_bench_free_sizes[] = {4, 16, 64};
+// The memory-interface module's post-processing after each placement, whose time per
+// atom should stay flat as the design grows.
+const char* const s_fit_bench_post_process_bin = "FTK_MODULE_MINT::post_process_legal_placement";
 
 using FIT_BENCH_EXECUTE = bool (*)(CMP_FACADE*);
 
@@ -110,6 +113,14 @@ double fit_bench_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The wall-clock seconds of every profile bin of that title, wherever it sits in the tree.
+double fit_bench_bin_seconds(const char* title) {
+    double seconds = 0;
+    for (const GEN_PROFILE_BIN_INFO& bin : GEN_PROFILE_BINS::bins())
+        if (bin.title == title) seconds += bin.seconds;
+    return seconds;
+}
+
 // The process's peak resident memory, in MB, since the last reset; the memory a previous
 // fit freed goes back to the system first, so that it does not count again.
 void fit_bench_reset_peak() {
@@ -129,6 +140,7 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part, bool f
     size_t periphery = 0;
     double peak = 0;
     double seconds = 0;
+    double post_process_seconds = 0;
     int fits = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -139,12 +151,14 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part, bool f
             state.SkipWithError(error.c_str());
             break;
         }
+        GEN_PROFILE_BINS::reset();
         state.ResumeTiming();
         const double start = fit_bench_cpu_seconds();
         const bool fitted = fit_bench_execute(input);
         seconds += fit_bench_cpu_seconds() - start;
         ++fits;
         state.PauseTiming();
+        post_process_seconds += fit_bench_bin_seconds(s_fit_bench_post_process_bin);
         periphery = fitcc_fit_report().periphery_placed.size();
         const size_t unplaced = fit_bench_unplaced();
         peak = fit_bench_peak_mb();
@@ -159,8 +173,12 @@ void BM_ftk_fit(benchmark::State& state, const CATALOGUE_PART_DESC* part, bool f
         state.ResumeTiming();
     }
     state.counters["periphery_atoms"] = static_cast<double>(periphery);
-    if (fits > 0 && periphery > 0)
+    if (fits > 0 && periphery > 0) {
         state.counters["us_per_periphery_atom"] = seconds * 1e6 / fits / static_cast<double>(periphery);
+        if (post_process_seconds > 0)
+            state.counters["mint_post_us_per_atom"] =
+                post_process_seconds * 1e6 / fits / static_cast<double>(periphery);
+    }
     state.counters["peak_MB"] = peak;
 }
 

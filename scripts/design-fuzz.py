@@ -4,6 +4,7 @@ one to three edits, and tells each outcome apart; lists the faults.
 
   scripts/design-fuzz.py [--bin build/release/bin] [--jobs 2] [--count 5000] [--seed 1]
                          [--parts P,Q] [--first N] [--timeout 120] [--save DIR] [--show]
+                         [--edits KIND,...] [--list-edits]
 
 Edit i (0 upwards from --first) is made to part i modulo the parts and is fixed by the
 seed and i alone, so `--first i --count 1 --parts ...` with the same parts repeats it
@@ -15,7 +16,11 @@ input rewired to another atom's output (of the same port or another), tied, drop
 added; an output dropped or added; a location moved to another pad, to a location of
 another kind, to one of another part, or removed; an assignment's value or variable
 changed (I/O standards, numeric variables) or removed; a bank section renamed, revalued
-or removed.
+or removed; and the structural edits: an input's or output's bit index moved, a clock
+buffer's, counter's or other clock output into a data or enable input, a second destination
+for an output (a load copied, now and then with its own loads behind it), a copy of an atom
+with some or all of its loads moved to it, an atom's only driver removed (or every load of
+one of its outputs cut). `--edits` draws from the named kinds only.
 
 Outcomes: `refused` (status 2, the driver's one line), `failed` (status 1 with a numbered
 error), `fitted` (status 0), and the faults: `internal` (error 170000), `crash` (a signal,
@@ -342,6 +347,158 @@ class MUTATOR:
                                                                      t["port"])
         return "output %d[%d] of %s added" % (port, index, atom["name"])
 
+    # Structural edits: the shapes a user gets by hand-editing a netlist's wiring.
+
+    def move_bit(self):
+        """An input's or an output's bit index moved to another bit of its port."""
+        r = self.rng
+        if r.random() < 0.6:
+            atom = self.pick_atom(lambda a: any("source" in t for t in a.get("inputs", [])))
+            if atom is None:
+                return self.add_input()
+            term = r.choice([t for t in atom["inputs"] if "source" in t])
+            old = term.get("index", 0)
+            new = self.new_bit(old)
+            have = {(t["port"], t.get("index", 0)) for t in atom["inputs"]}
+            if (term["port"], new) in have:
+                return "input %d[%d] of %s kept: bit %d is taken" % (term["port"], old, atom["name"], new)
+            term.pop("index", None)
+            if new:
+                term["index"] = new
+            return "input %d of %s: bit %d -> %d" % (term["port"], atom["name"], old, new)
+        atom = self.pick_atom(lambda a: a.get("outputs"))
+        term = r.choice(atom["outputs"])
+        old = term.get("index", 0)
+        new = self.new_bit(old)
+        if any(t["port"] == term["port"] and t.get("index", 0) == new for t in atom["outputs"]):
+            return "output %d[%d] of %s kept: bit %d is taken" % (term["port"], old, atom["name"], new)
+        term.pop("index", None)
+        if new:
+            term["index"] = new
+        for other in self.atoms:
+            for t in other.get("inputs", []):
+                if (t.get("source") == atom["name"] and t.get("output") == term["port"]
+                        and t.get("output_index", 0) == old):
+                    t.pop("output_index", None)
+                    if new:
+                        t["output_index"] = new
+        return "output %d of %s: bit %d -> %d" % (term["port"], atom["name"], old, new)
+
+    def new_bit(self, old):
+        r = self.rng
+        return r.choice([b for b in (0, 1, 2, 3, r.randint(4, 7), r.randint(8, 40)) if b != old])
+
+    CLOCK_STEMS = ("_clkena", "_pll_output_counter", "_phy_clkbuf", "_clkselect", "_pll_lvds_output",
+                   "_leveling_delay_chain", "_clk_phase_select")
+
+    def clock_into_data(self):
+        """A clock buffer's or counter's output into an input that is no clock: data, enables."""
+        r = self.rng
+        clocks = [(a, o) for a in self.atoms if a["type"].endswith(self.CLOCK_STEMS) for o in a.get("outputs", [])]
+        if not clocks:
+            return self.rewire_input()
+        source, output = r.choice(clocks)
+        # Mostly a periphery atom's input, where the clock network meets the I/O and memory blocks.
+        core = ("_lcell_comb", "_ff", "_ram_block", "_mac")
+        atom = self.pick_atom(lambda a: a.get("inputs") and (not a["type"].endswith(core) or r.random() < 0.1))
+        if atom is None:
+            return self.rewire_input()
+        term = r.choice(atom["inputs"])
+        for key in ("tie", "source", "output", "output_index", "inverted"):
+            term.pop(key, None)
+        term["source"] = source["name"]
+        term["output"] = output["port"]
+        if output.get("index", 0):
+            term["output_index"] = output["index"]
+        return "input %d[%d] of %s from clock %s %d[%d]" % (term["port"], term.get("index", 0), atom["name"],
+                                                           source["name"], output["port"], output.get("index", 0))
+
+    def second_destination(self):
+        """A second destination for an output: one of its loads copied, fed from it, now and then
+        with the loads of that load copied behind it (a second pin)."""
+        r = self.rng
+        loads = [(a, t) for a in self.atoms for t in a.get("inputs", []) if "source" in t]
+        if not loads:
+            return self.add_input()
+        load, term = r.choice(loads)
+        twin = copy.deepcopy(load)
+        twin["name"] = self.fresh_name(load["name"] + "~dest")
+        twin.pop("location", None)
+        twin.pop("assignments", None)
+        self.atoms.insert(self.atoms.index(load) + 1, twin)
+        what = "%s copied as %s, a second load of %s %d" % (load["name"], twin["name"], term["source"], term["output"])
+        if r.random() < 0.6:
+            # Its own loads copied too, each fed from the twin.
+            for other in list(self.atoms):
+                if other is twin or not any(t.get("source") == load["name"] for t in other.get("inputs", [])):
+                    continue
+                behind = copy.deepcopy(other)
+                behind["name"] = self.fresh_name(other["name"] + "~dest")
+                behind.pop("location", None)
+                behind.pop("assignments", None)
+                for t in behind.get("inputs", []):
+                    if t.get("source") == load["name"]:
+                        t["source"] = twin["name"]
+                self.atoms.insert(self.atoms.index(other) + 1, behind)
+                what += ", with %s copied behind it" % other["name"]
+        return what
+
+    def copy_moving_loads(self):
+        """An atom copied with some or all of its loads moved to the copy."""
+        r = self.rng
+        atom = self.pick_atom(lambda a: a.get("outputs"))
+        twin = copy.deepcopy(atom)
+        twin["name"] = self.fresh_name(atom["name"] + r.choice(["~copy", "_dup", "~0"]))
+        twin.pop("location", None)
+        self.atoms.insert(self.atoms.index(atom) + 1, twin)
+        every = r.random() < 0.6
+        moved = 0
+        for other in self.atoms:
+            for t in other.get("inputs", []):
+                if t.get("source") == atom["name"] and (every or r.random() < 0.5):
+                    t["source"] = twin["name"]
+                    moved += 1
+        return "atom %s copied as %s, %s loads moved to it (%d)" % (atom["name"], twin["name"],
+                                                                   "all" if every else "some", moved)
+
+    def remove_only_driver(self):
+        """An atom's only driver removed: every input from its one source atom left unconnected, or
+        every load of one of its outputs cut."""
+        r = self.rng
+        if r.random() < 0.5:
+            def one_source(a):
+                sources = {t["source"] for t in a.get("inputs", []) if "source" in t}
+                return len(sources) == 1
+            atom = self.pick_atom(one_source)
+            if atom is None:
+                return self.drop_input()
+            source = next(t["source"] for t in atom["inputs"] if "source" in t)
+            for t in atom["inputs"]:
+                if t.get("source") == source:
+                    for key in ("source", "output", "output_index", "inverted"):
+                        t.pop(key, None)
+            return "the only driver of %s, %s, removed" % (atom["name"], source)
+        driving = [(a, o) for a in self.atoms for o in a.get("outputs", [])
+                   if any(t.get("source") == a["name"] and t.get("output") == o["port"]
+                          and t.get("output_index", 0) == o.get("index", 0)
+                          for b in self.atoms for t in b.get("inputs", []))]
+        if not driving:
+            return self.drop_output()
+        atom, output = r.choice(driving)
+        for other in self.atoms:
+            for t in other.get("inputs", []):
+                if (t.get("source") == atom["name"] and t.get("output") == output["port"]
+                        and t.get("output_index", 0) == output.get("index", 0)):
+                    for key in ("source", "output", "output_index", "inverted"):
+                        t.pop(key, None)
+        return "every load of %s %d[%d] cut" % (atom["name"], output["port"], output.get("index", 0))
+
+    def fresh_name(self, name):
+        names = {a["name"] for a in self.atoms}
+        while name in names:
+            name += "_"
+        return name
+
     # Locations, assignments, sections.
 
     def move_location(self):
@@ -420,19 +577,21 @@ class MUTATOR:
     EDITS = [(change_parameter, 6), (add_parameter, 2), (remove_parameter, 2), (delete_atom, 3), (duplicate_atom, 2),
              (rename_atom, 1), (swap_type, 2), (change_mode, 1), (rewire_input, 5), (tie_input, 2), (drop_input, 2),
              (add_input, 2), (drop_output, 2), (add_output, 2), (move_location, 3), (change_assignment, 3),
-             (change_section, 1)]
+             (change_section, 1), (move_bit, 3), (clock_into_data, 2), (second_destination, 2),
+             (copy_moving_loads, 2), (remove_only_driver, 2)]
 
-    def mutate(self):
-        edits = [e for e, _ in self.EDITS]
-        weights = [w for _, w in self.EDITS]
+    def mutate(self, only=()):
+        chosen = [(e, w) for e, w in self.EDITS if not only or e.__name__ in only]
+        edits = [e for e, _ in chosen]
+        weights = [w for _, w in chosen]
         count = self.rng.choices([1, 2, 3], [5, 3, 2])[0]
         return [edit(self) for edit in self.rng.choices(edits, weights, k=count)]
 
 
-def mutant(seed, index, part, design, pools):
+def mutant(seed, index, part, design, pools, only=()):
     rng = random.Random("%s:%d" % (seed, index))
     edited = copy.deepcopy(design)
-    return edited, MUTATOR(rng, pools, part, edited).mutate()
+    return edited, MUTATOR(rng, pools, part, edited).mutate(only)
 
 
 def part_banks(ftk_fit, part, design_path, folder):
@@ -459,8 +618,19 @@ def main():
     parser.add_argument("--timeout", type=float, default=120, help="seconds a fit may take before it is a hang")
     parser.add_argument("--save", default="", help="save each faulting design into this folder")
     parser.add_argument("--show", action="store_true", help="print every edited design's edits and outcome")
+    parser.add_argument("--edits", default="",
+                        help="comma-separated kinds of edit to draw from (default: every kind; --list-edits names them)")
+    parser.add_argument("--list-edits", action="store_true", help="print the kinds of edit and exit")
     parser.add_argument("--keep", default="", help="keep the scratch folder (designs and fits) here")
     args = parser.parse_args()
+    names = [e.__name__ for e, _ in MUTATOR.EDITS]
+    if args.list_edits:
+        print(" ".join(names))
+        return 0
+    only = tuple(e for e in args.edits.split(",") if e)
+    unknown = [e for e in only if e not in names]
+    if unknown:
+        parser.error("unknown edit %s (the kinds: %s)" % (", ".join(unknown), " ".join(names)))
     ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
     started = time.time()
     parts = [p for p in args.parts.split(",") if p] or fit_runs.list_parts(ftk_fit)
@@ -484,7 +654,7 @@ def main():
         def fit(i):
             number = args.first + i
             part = parts[number % len(parts)]
-            edited, edits = mutant(args.seed, number, part, designs[part], pools)
+            edited, edits = mutant(args.seed, number, part, designs[part], pools, only)
             path = os.path.join(workdir, "fuzz%d.json" % number)
             with open(path, "w") as f:
                 json.dump(edited, f, indent=1)

@@ -1,6 +1,10 @@
-"""What the design sweeps share: running ftk-fit on a part, telling its outcome, and the
-edits a user makes to a written design. Used by omission-sweep.py and design-fuzz.py."""
+#!/usr/bin/env python3
+"""What the sweeps share: running ftk-fit on a part, telling its outcome, and the edits a
+user makes to a written design. A module, not a sweep: omission-sweep.py, design-fuzz.py,
+settings-sweep.py and refit-sweep.py import it; run alone it only prints this help.
+"""
 
+import argparse
 import concurrent.futures
 import copy
 import os
@@ -146,3 +150,9 @@ def without_atom(design, index):
     del edited["atoms"][index]
     forget_atom(edited, name)
     return edited
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.parse_args()
+    parser.print_help()

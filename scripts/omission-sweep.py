@@ -3,7 +3,7 @@
 deleted, at a time, and lists the outcomes: which edits the design reader refuses, which
 the fit reports, and every internal error ("Internal Error: ..." of message 170000).
 
-  scripts/omission-sweep.py [--bin build/release/bin] [--jobs 2] [--what params,atoms]
+  scripts/omission-sweep.py [--bin build/release/bin] [--jobs 2] [--what params|atoms|both]
                             [--parts P,Q] [--every] [--keep DIR]
 
 Each part's design is the one `ftk-fit --write-design` writes, which already leaves out
@@ -31,7 +31,7 @@ def edits_of(design, what, every):
     """(label, type, what it removes, edited design) for the part's design."""
     seen = set()
     atoms = design["atoms"]
-    if "params" in what:
+    if what in ("params", "both"):
         for index, atom in enumerate(atoms):
             for kind, key in atom_parameters(atom):
                 signature = (atom["type"], kind, key)
@@ -41,7 +41,7 @@ def edits_of(design, what, every):
                 label = "%s %s" % (kind, key)
                 yield ("param", atom["type"], label, atom["name"], without_parameter(design, index, kind, key))
     seen.clear()
-    if "atoms" in what:
+    if what in ("atoms", "both"):
         for index, atom in enumerate(atoms):
             if not every and atom["type"] in seen:
                 continue
@@ -69,7 +69,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default="build/release/bin", help="folder of ftk-fit")
     parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--what", default="params,atoms", help="params, atoms or both")
+    parser.add_argument("--what", default="both", choices=("params", "atoms", "both"),
+                        help="leave out parameters, delete atoms, or both (default)")
     parser.add_argument("--parts", default="", help="comma-separated parts (default: every catalogue part)")
     parser.add_argument("--every", action="store_true", help="every atom and parameter, not one per type")
     parser.add_argument("--keep", default="", help="keep the edited designs and fits in this folder")

@@ -41,12 +41,13 @@ struct DNC_END {
 
 // How a link is met: some input on the ports driven by one of the ends, or some output
 // driving one; or every connected input, or every load of the outputs, of those kinds (met
-// too when there is none).
+// too when there is none); or every connected input driven by none of the ends.
 enum DNC_SIDE {
     DNC_OUT,
     DNC_IN,
     DNC_ONLY_FROM,
     DNC_ONLY_TO,
+    DNC_NOT_FROM,
 };
 
 constexpr int DNC_LINK_ENDS = 10;
@@ -64,8 +65,8 @@ struct DNC_LINK {
     bool same_atom = false;
 };
 
-bool dnc_is_input(DNC_SIDE side) { return side == DNC_IN || side == DNC_ONLY_FROM; }
-bool dnc_is_only(DNC_SIDE side) { return side == DNC_ONLY_FROM || side == DNC_ONLY_TO; }
+bool dnc_is_input(DNC_SIDE side) { return side == DNC_IN || side == DNC_ONLY_FROM || side == DNC_NOT_FROM; }
+bool dnc_is_only(DNC_SIDE side) { return side == DNC_ONLY_FROM || side == DNC_ONLY_TO || side == DNC_NOT_FROM; }
 
 enum DNC_TEST {
     DNC_ALWAYS,
@@ -74,6 +75,7 @@ enum DNC_TEST {
     DNC_ENUM_IN,  // the enumeration parameter `key` between `value` and `last`
     DNC_INPUT_CONNECTED,
     DNC_OUTPUT_USED,
+    DNC_OUTPUT_UNUSED,
     DNC_FED_BY_OTHER,  // an input between `key` and `last` driven by another atom
 };
 
@@ -199,16 +201,17 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      "",
      {{DNC_ONLY_FROM, {{68, 68}}, {{CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER, {4423}}}}}},
     // Mirtel's counters take the phases of the first PLL of their pair only.
+    // The back end follows the first phase (bit 0) to the PLL.
     {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER,
      DNC_TK | DNC_DR,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4967, 4968}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}}}},
+     {{DNC_IN, {{4967, 4968}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}, false, 0}}},
     {CDB_ATOM_BASIC_PLL_OUTPUT_COUNTER,
      DNC_MT,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{4967, 4967}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}}}},
+     {{DNC_IN, {{4967, 4967}}, {{CDB_ATOM_BASIC_FRACTIONAL_PLL, {4346}}}, false, 0}}},
     {CDB_ATOM_BASIC_PLL_DPA_OUTPUT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
@@ -375,12 +378,13 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      "with soft-CDR (bool 44)",
      {{DNC_OUT, {{4604, 4604}}, {{CDB_ATOM_BASIC_CLKBUF, {68}}}}}},
     // Memory interfaces.
-    // A clock phase select takes its clock from a leveling delay chain, whatever its kind.
+    // A clock phase select takes its clock from a leveling delay chain, whatever its kind, on
+    // the first bit of its phase input.
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
-     {{DNC_IN, {{3075, 3075}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}}}},
+     {{DNC_IN, {{3075, 3075}}, {{CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN, {383}}}, false, 0}}},
     // What a select's phase clocks; a duty-cycle adjustment only on Torvik.
     {CDB_ATOM_BASIC_CLK_PHASE_SELECT,
      DNC_TK,
@@ -420,6 +424,13 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_ONLY_FROM, {{268, 268}}, {{CDB_ATOM_BASIC_DLL, {250}}}}}},
+    // Mirtel models its PHY clock network: a leveling chain's clock comes through a PHY clock
+    // buffer, not straight from the PLL's LVDS output.
+    {CDB_ATOM_BASIC_LEVELING_DELAY_CHAIN,
+     DNC_MT,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_NOT_FROM, {{3075, 3075}}, {{CDB_ATOM_BASIC_PLL_LVDS_OUTPUT, {}}}}}},
     {CDB_ATOM_BASIC_MEM_PHY,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
@@ -453,7 +464,12 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{555, 555}}, {{CDB_ATOM_BASIC_IO_IBUF, {113}}}}}},
-    {CDB_ATOM_BASIC_DELAY_CHAIN, DNC_ALL, {DNC_UNCONDITIONAL}, "", {{DNC_IN, {{268, 268}}, {{DNC_ANY_ATOM, {}}}}}},
+    // The delay setting starts at bit 0, which the back end reads.
+    {CDB_ATOM_BASIC_DELAY_CHAIN,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_IN, {{268, 268}}, {{DNC_ANY_ATOM, {}}}, false, 0}}},
     // The configuration outputs that set a delay chain's delay, by family.
     {CDB_ATOM_BASIC_DELAY_CHAIN,
      DNC_TK,
@@ -494,6 +510,18 @@ const DNC_PAIR_RULE s_pair_rules[] = {
         {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT, {}},
         {CDB_ATOM_BASIC_DELAY_CHAIN, {}},
         {CDB_ATOM_BASIC_DDIO_OUT, {547, 548}}}}}},
+    // The clock network reaches an I/O register's clock, not its data inputs or a read
+    // FIFO's read enable.
+    {CDB_ATOM_BASIC_DDIO_OUT,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_NOT_FROM, {{547, 548}}, {{CDB_ATOM_BASIC_CLKBUF, {}}}}}},
+    {CDB_ATOM_BASIC_IR_FIFO_USERDES,
+     DNC_ALL,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_NOT_FROM, {{4871, 4871}}, {{CDB_ATOM_BASIC_CLKBUF, {}}}}}},
     {CDB_ATOM_BASIC_IR_FIFO_USERDES,
      DNC_ALL,
      {{DNC_INPUT_CONNECTED, 4871}},
@@ -555,13 +583,23 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_IN, {{4459, 4459}}, {{CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, {5818}}}}}},
+    // Torvik checks a receive PCS's core clock against the block its source sits in, which
+    // a reference-clock divider, placed beside its pin, has not.
+    {CDB_ATOM_BASIC_HSSI_8G_RX_PCS,
+     DNC_TK,
+     {DNC_UNCONDITIONAL},
+     "",
+     {{DNC_NOT_FROM, {{4485, 4485}}, {{CDB_ATOM_BASIC_HSSI_REFCLK_DIVIDER, {}}}}}},
+    // A PLD-PCS interface is its channel's by the data it passes, not by a core clock alone.
     {CDB_ATOM_BASIC_HSSI_TX_PLD_PCS_INTERFACE,
      DNC_ALL,
      {DNC_UNCONDITIONAL},
      "",
      {{DNC_OUT,
        {DNC_EVERY_PORT},
-       {{CDB_ATOM_BASIC_HSSI_8G_TX_PCS, {}}, {CDB_ATOM_BASIC_HSSI_10G_TX_PCS, {}}, {CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, {}}}},
+       {{CDB_ATOM_BASIC_HSSI_8G_TX_PCS, {4459}},
+        {CDB_ATOM_BASIC_HSSI_10G_TX_PCS, {3367}},
+        {CDB_ATOM_BASIC_HSSI_GEN3_TX_PCS, {}}}},
       {DNC_OUT, {DNC_EVERY_PORT}, {{CDB_ATOM_BASIC_HSSI_TX_PCS_PMA_INTERFACE, {}}}}}},
     {CDB_ATOM_BASIC_HSSI_8G_TX_PCS,
      DNC_ALL,
@@ -628,6 +666,12 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      {{DNC_OUTPUT_USED, 5800}},
      "that drives bonded clocks (output 5800)",
      {{DNC_IN, {{4773, 4796}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {5800}}}, false, -1, true}}},
+    // A master that clocks no serializer of its own is there for its slaves, other blocks.
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_CGB,
+     DNC_ALL,
+     {{DNC_OUTPUT_USED, 5800}, {DNC_OUTPUT_UNUSED, 4190}},
+     "that drives bonded clocks (output 5800) and no serializer (output 4190)",
+     {{DNC_OUT, {{5800, 5800}}, {{CDB_ATOM_BASIC_HSSI_PMA_TX_CGB, {}}}, true}}},
     // A reconfiguration interface serves the channel atoms it drives.
     {CDB_ATOM_BASIC_HSSI_SNMM_INTERFACE,
      DNC_ALL,
@@ -648,8 +692,8 @@ const DNC_PAIR_RULE s_pair_rules[] = {
      "",
      {{DNC_IN,
        {DNC_EVERY_PORT},
-       {{CDB_ATOM_BASIC_HSSI_8G_RX_PCS, {}},
-        {CDB_ATOM_BASIC_HSSI_10G_RX_PCS, {}},
+       {{CDB_ATOM_BASIC_HSSI_8G_RX_PCS, {5535}},
+        {CDB_ATOM_BASIC_HSSI_10G_RX_PCS, {4598}},
         {CDB_ATOM_BASIC_HSSI_GEN3_RX_PCS, {}},
         {CDB_ATOM_BASIC_HSSI_RX_PCS_PMA_INTERFACE, {}}}}}},
     {CDB_ATOM_BASIC_HSSI_RX_PCS_DATAPATH,
@@ -727,7 +771,7 @@ const DNC_LANE_RULE s_lane_rules[] = {
 };
 
 // An atom the back end pairs with the one atom of another kind among its neighbours
-// (the atoms driving it and those it drives).
+// (the atoms driving it and those it drives): exactly one such neighbour.
 struct DNC_ONE_NEIGHBOUR {
     CDB_ATOM_BASIC_TYPE type;
     CDB_ATOM_BASIC_TYPE neighbour;
@@ -784,6 +828,12 @@ struct DNC_FANOUT_RULE {
 const DNC_FANOUT_RULE s_fanout_rules[] = {
     {CDB_ATOM_BASIC_IO_PAD, DNC_ALL, {{115, 115}}, {}, {{DNC_ANY_ATOM, {}}}, "a pin has one input buffer"},
     {CDB_ATOM_BASIC_IO_OBUF, DNC_ALL, {{113, 114}}, {}, {{DNC_ANY_ATOM, {}}}, "an output buffer drives one pin"},
+    {CDB_ATOM_BASIC_PSEUDO_DIFF_OUT,
+     DNC_ALL,
+     {{113, 114}},
+     {},
+     {{DNC_ANY_ATOM, {}}},
+     "a leg of a pseudo-differential output drives one output buffer"},
     {CDB_ATOM_BASIC_IO_IBUF,
      DNC_ALL,
      {{113, 113}},
@@ -796,6 +846,12 @@ const DNC_FANOUT_RULE s_fanout_rules[] = {
      {},
      {{CDB_ATOM_BASIC_DQS_DELAY_CHAIN, {555}}},
      "a strobe pin has one DQS delay chain"},
+    {CDB_ATOM_BASIC_IO_IBUF,
+     DNC_ALL,
+     {{113, 113}},
+     {},
+     {{CDB_ATOM_BASIC_SERDES_DPA, {3371}}},
+     "an LVDS receiver's pin has one DPA"},
     {CDB_ATOM_BASIC_IO_IBUF,
      DNC_ALL,
      {{113, 113}},
@@ -816,6 +872,18 @@ const DNC_FANOUT_RULE s_fanout_rules[] = {
      {{DNC_ANY_ATOM, {}}},
      "a DDIO input's registers feed its pin's one read FIFO"},
     {CDB_ATOM_BASIC_SERDES_DPA, DNC_ALL, {{4601, 4601}}, {}, {{DNC_ANY_ATOM, {}}}, "a DPA clocks its one SER FIFO"},
+    {CDB_ATOM_BASIC_HSSI_PMA_TX_BUF,
+     DNC_ALL,
+     {{5535, 5535}},
+     {},
+     {{DNC_ANY_ATOM, {}}},
+     "a transmit buffer drives its one pin's output buffer"},
+    {CDB_ATOM_BASIC_DDIO_OUT,
+     DNC_ALL,
+     {{2, 2}},
+     {},
+     {{DNC_ANY_ATOM, {}}},
+     "a DDIO output sits in one output path: its pin's, or a full-rate output's behind it"},
     // The back end counts the transmit channels of a hard IP's lanes against its receive ones.
     {CDB_ATOM_BASIC_HSSI_GEN3_PCIE_HIP,
      DNC_ALL,
@@ -1184,9 +1252,11 @@ bool DNC_CHECKER::holds(const CDB_ATOM_NODE* atom, const DNC_CONDITION& conditio
                 if (iterm->get_port_type() == condition.key && cdb_is_connected(iterm)) return true;
             return false;
         case DNC_OUTPUT_USED:
+        case DNC_OUTPUT_UNUSED:
             for (const CDB_ATOM_OTERM* oterm : atom->get_output_terms())
-                if (oterm->get_port_type() == condition.key && cdb_is_connected(oterm)) return true;
-            return false;
+                if (oterm->get_port_type() == condition.key && cdb_is_connected(oterm))
+                    return condition.test == DNC_OUTPUT_USED;
+            return condition.test == DNC_OUTPUT_UNUSED;
         case DNC_FED_BY_OTHER:
             for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
                 const int port = iterm->get_port_type();
@@ -1213,7 +1283,8 @@ const CDB_ATOM_ITERM* DNC_CHECKER::offending_input(const CDB_ATOM_NODE* atom, co
             *any = true;
             return nullptr;
         }
-        if (!match && offending == nullptr) offending = iterm;
+        const bool bad = link.side == DNC_NOT_FROM ? match : !match;
+        if (bad && offending == nullptr) offending = iterm;
         if (match) *any = true;
     }
     return offending;
@@ -1263,6 +1334,9 @@ std::string DNC_CHECKER::link_text(const DNC_LINK& link) const {
         case DNC_ONLY_TO:
             text += " may drive only ";
             break;
+        case DNC_NOT_FROM:
+            text += ", where connected, may not be driven by ";
+            break;
     }
     std::string ends;
     int count = 0;
@@ -1289,6 +1363,16 @@ std::string DNC_CHECKER::found_text(const CDB_ATOM_NODE* atom, const DNC_LINK& l
                 if (link.other_atom && iterm->get_source()->get_my_node() == atom) continue;
                 shown = iterm;
                 break;
+            }
+        }
+        if (shown == nullptr && link.bit >= 0) {
+            // The port driven on another bit than the one the rule names.
+            for (const CDB_ATOM_ITERM* iterm : atom->get_input_terms()) {
+                if (!dnc_in_ranges(link.ports, iterm->get_port_type()) || !cdb_is_connected(iterm)) continue;
+                const CDB_ATOM_OTERM* source = iterm->get_source();
+                return stl_sprintf("bit %d is not connected, but input %d bit %u is driven by output %d of ", link.bit,
+                                   iterm->get_port_type(), iterm->get_literal_index(), source->get_port_type()) +
+                       atom_text(source->get_my_node());
             }
         }
         if (shown == nullptr) return "it is not connected";
@@ -1870,6 +1954,12 @@ bool DNC_CHECKER::check_one_neighbour(const CDB_ATOM_NODE* atom) {
             for (const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(); fanout != nullptr;
                  fanout = fanout->get_next_fanout())
                 meet(fanout->get_my_node());
+        if (found.empty()) {
+            return fail(atom, "outputs",
+                        stl_sprintf("%s connects to no atom of kind %s, through its inputs or its outputs; ",
+                                    type_name(atom).c_str(), type_name(rule.neighbour).c_str()) +
+                            rule.reason);
+        }
         if (found.size() < 2) continue;
         return fail(atom, "outputs",
                     stl_sprintf("%s connects to %zu atoms of kind %s: ", type_name(atom).c_str(), found.size(),

@@ -89,7 +89,7 @@ private:
     int m_ymax = -1;
 };
 
-// Membership of a region; -1 for none.
+// Membership of a region (its pennark id); -1 for none.
 class FMAIN_FLOATING_CONSTRAINT {
 public:
     FMAIN_FLOATING_CONSTRAINT() = default;

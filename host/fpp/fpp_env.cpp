@@ -3,6 +3,7 @@
 #include "fitter/h/fpp_module_export.h"
 #include "host/fpp/fpp_design.h"
 #include "host/fpp/fpp_device.h"
+#include "host/gen/gen_profile_bins.h"
 
 namespace {
 
@@ -39,6 +40,18 @@ const FPP_STAGE s_stages[FPP_ENV::FPP_OP_MAX] = {
     &FPP_MODULE::post_process_legal_placement,
     &FPP_MODULE::create_pr_rcf_for_global_signals,
     &FPP_MODULE::auto_promote_io_std,
+};
+
+const char* const FPP_DEVICE_BUILD_TITLE = "FPP Periphery Device Build";
+
+// The device is built lazily, inside whichever operation refreshes first: its own bin
+// keeps that operation's profile from taking the build's time as its own.
+class FPP_DEVICE_BUILD_BIN {
+public:
+    FPP_DEVICE_BUILD_BIN() { GEN_PROFILE_BINS::open("FPP", FPP_DEVICE_BUILD_TITLE, 0x7fffffff); }
+    ~FPP_DEVICE_BUILD_BIN() { GEN_PROFILE_BINS::close(FPP_DEVICE_BUILD_TITLE); }
+    FPP_DEVICE_BUILD_BIN(const FPP_DEVICE_BUILD_BIN&) = delete;
+    FPP_DEVICE_BUILD_BIN& operator=(const FPP_DEVICE_BUILD_BIN&) = delete;
 };
 
 }  // namespace
@@ -78,6 +91,7 @@ bool FPP_ENV::refresh_fpp_env() {
         m_changed = false;
     }
     if (m_device == nullptr) {
+        const FPP_DEVICE_BUILD_BIN bin;
         m_device = new FPP_DEVICE();
         ++m_device_stamp;
         for (FPP_MODULE* module : m_modules) module->set_device(m_device);

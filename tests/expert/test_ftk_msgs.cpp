@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_io_std_and_supply_tables.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "tests/support/ftk_test_capture.h"
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fitter/ftk/expert/ftk_io_std_and_supply_tables.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/h/fpp_module_export.h"

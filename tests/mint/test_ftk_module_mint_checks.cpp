@@ -214,8 +214,17 @@ TEST(FtkModuleMintChecks, DqsLogicBlocksFindTheirPadsThroughTheirPinText) {
     EXPECT_EQ(mint->get_x4_dqs_pad_id_for_io(cluster_of({})), -1);
     FTK_EXPECT_INTERNAL_ERROR(mint->get_x4_dqs_pad_id_for_io(cluster_of({5, 6})), "golden_pad_id == x4_dqs_pad_id");
 
+    FTK_EXPECT_INTERNAL_ERROR(mint->get_primitive_dqslb_location(cluster_of({12, 13})), "golden_dqslb_loc");
+
+    // The blocks are looked up through an index: it must follow the list as it changes.
     mint->m_dqslb_locs.push_back(f.location(mint->DQS_LOGIC_BLOCK, dqslb_gid(f, 2, "A7")));
     FTK_EXPECT_INTERNAL_ERROR(mint->get_primitive_dqslb_location(pair), "golden_dqslb_loc == NULL");
+    EXPECT_EQ(mint->get_primitive_dqslb_location(cluster_of({1})), mint->m_dqslb_locs[0]);
+    mint->cleanup_device();
+    mint->m_dqslb_locs.push_back(f.location(mint->DQS_LOGIC_BLOCK, second));
+    mint->m_dqslb_locs.push_back(f.location(mint->DQS_LOGIC_BLOCK, first));
+    EXPECT_EQ(mint->get_primitive_dqslb_location(pair), mint->m_dqslb_locs[0]);
+    EXPECT_EQ(mint->get_primitive_dqslb_location(cluster_of({1})), mint->m_dqslb_locs[1]);
 }
 
 TEST(FtkModuleMintChecks, PinTextSharedByTwoPadsNamesNoDqsPad) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/mint/ftk_module_mint.h"
 #include "fitter/ftk/mint/ftk_module_mint_dq_grouping.h"
 #include "fitter/h/fpp_module_export.h"
@@ -76,7 +77,7 @@ struct GROUPING {
 std::map<unsigned, STRINGS> saved() {
     std::map<unsigned, STRINGS> result;
     FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
-    for (const auto& entry : ftk_mint_saved_dq_groupings())
+    for (const auto& entry : s_saved_idxn_to_pad_mmap)
         result[entry.first].push_back(design->get_atom_name(static_cast<int>(entry.second)));
     return result;
 }
@@ -93,7 +94,7 @@ TEST(FtkModuleMintDqGrouping, WithoutBlocksOnlyTheUsersGroupsExist) {
         EXPECT_TRUE(g.groups().empty());
         g.msgr.post();
         EXPECT_TRUE(t.capture().records().empty());
-        EXPECT_TRUE(ftk_mint_saved_dq_groupings().empty());
+        EXPECT_TRUE(s_saved_idxn_to_pad_mmap.empty());
     }
     INTERFACE t(DEV_FAMILY_TORVIK, FTK_TEST_MINT_UNGROUPED,
                 [](DESIGN_BUILDER& b) { ftk_test_mint_assign_dq_group(b, "dqs", {"dq0", "dq1", "dq2"}, "9"); });
@@ -468,10 +469,10 @@ TEST(FtkModuleMintDqGrouping, TheStrobesPairIsRestoredOnceAndEachCompileStartsWi
         EXPECT_EQ(saved().size(), 1u);
         EXPECT_TRUE(t.capture().internal_errors().empty());
     }
-    EXPECT_TRUE(ftk_mint_saved_dq_groupings().empty());
+    EXPECT_TRUE(s_saved_idxn_to_pad_mmap.empty());
     INTERFACE t(DEV_FAMILY_MIRTEL, FTK_TEST_MINT_UNGROUPED, [](DESIGN_BUILDER& b) { ftk_test_mint_assign_dq_group(b, "dq3", {"dq3"}, "9"); });
     ASSERT_NE(t.mint(), nullptr);
-    EXPECT_TRUE(ftk_mint_saved_dq_groupings().empty());
+    EXPECT_TRUE(s_saved_idxn_to_pad_mmap.empty());
     t.mint()->m_dqslb_cells.clear();
     GROUPING g(t);
     ASSERT_TRUE(g.utility.do_grouping());

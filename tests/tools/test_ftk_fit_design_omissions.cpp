@@ -90,7 +90,7 @@ TEST(FtkFitDesignOmissions, ACreationValueFitsAndAMissingPairIsRefused) {
          "that leaves it out gets 0 (no LVDS FIFO), but an LVDS FIFO gives its mode: 2 (BSLIP), 3 (DESER) or 4 (SER)"},
         {"TRV44A", "clocks:u_clocks|pll", nullptr, 2,
          "atom 'clocks:u_clocks|pll~counter0' (atoms[11]): field 'inputs': torvik_pll_output_counter: input 4967 or "
-         "4968 must be driven by output 4346 of a torvik_fractional_pll; it is not connected"},
+         "4968 bit 0 must be driven by output 4346 of a torvik_fractional_pll; it is not connected"},
         {"DRL8H", "xcvr:u_pcie|ch1|tx_pld", nullptr, 2,
          "atom 'xcvr:u_pcie|hip' (atoms[106]): field 'outputs': dralen_hssi_hd_bxlpe2_hip_top lane 1 has a receiver "
          "but no transmitter: output 5265 must drive input 4851 of a dralen_hssi_tx_pld_pcs_interface; it drives "

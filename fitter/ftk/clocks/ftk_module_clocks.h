@@ -139,6 +139,9 @@ public:
     bool create_design() override;
     bool alter_design() override;
     bool cleanup_design() override;
+    // Whether the last design stage clustered the clock cells (PLLs with their outputs);
+    // it does not once its netlist edits failed with a message of their own.
+    bool design_clustered() const { return m_design_clustered; }
     // True in a partial-reconfiguration compile, where automatic promotion is off.
     bool pr_disable_auto_global_promotion_if_neccessary();
     void debug_dump_design(const char* tag) const;
@@ -159,6 +162,7 @@ public:
     bool create_non_atom_cells();
     // The result of the netlist edits, which later runs return as they do not edit again.
     bool m_netlist_edits_result = true;
+    bool m_design_clustered = false;
 
     // Vocabulary.
     void initialize_symbols(FTK_SYMBOL_VECTOR* symbols, const char* prefix, int count);

@@ -594,7 +594,8 @@ bool FTK_MODULE_CLOCKS::create_design() {
     }
     const bool atom_cells_result = create_atom_cells();
     bool result = false;
-    if (!m_netlist_edits_result || !atom_cells_result) {
+    m_design_clustered = m_netlist_edits_result && atom_cells_result;
+    if (!m_design_clustered) {
         ftk_msg_debug("CLOCKS: create_design failed!");
     } else {
         create_sideclk_clkmux_cells();

@@ -173,7 +173,7 @@ void (*const s_cleanup_services[])() = {
                           &FMAIN_ENV::set_fmain_atom_netlist_mod_util>,
 };
 
-// Overrides of settings the user left unset, per family group.
+// INI hacks: overrides of settings (the INI file's keys) the user left unset, per family group.
 struct FTK_INI_HACK {
     const char* m_key;
     bool m_on;

@@ -11,6 +11,6 @@ bool ftk_is_lcell_register(const CDB_ATOM_NODE* atom);
 bool ftk_check_for_user_locked_ffs(FITCC_ENV* env);
 bool ftk_do_user_register_packing(FITCC_ENV* env);
 bool ftk_do_opportunistic_register_packing(FITCC_ENV* env);
-// Packing recorded for, or reproduced from, a device migration; the pipeline does not
-// run it.
+// Packing recorded for, or reproduced from, a device migration: offered to the host's
+// migration flow, so it stays though the library's own pipeline never runs it.
 bool ftk_do_migration_register_packing(FITCC_ENV* env);

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "fitter/ftk/expert/ftk_io_std_and_supply_tables.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/clocks/ftk_module_clocks_msgs.h"
 #include "fitter/ftk/fpp/ftk_port_rotation_util.h"

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
-#include <unordered_map>
 
-#include "fitter/h/fpp_symbols_export.h"
 #include "host/msg/msg.h"
 
 #define FTK_IE_UNLESS_TEXT(cond, text)                                              \
@@ -159,22 +157,6 @@ const char* ftk_bool_str(bool success);
 
 // The once-only hack banner: four debug lines the first time `shown` is false.
 void ftk_hack_banner(bool& shown, const char* file, int line, const char* author, const char* fix_by);
-
-// Load-time symbol tables, every entry the null symbol until its reader interns it.
-enum { FTK_HSSI_POWER_SUPPLY_COUNT = 5, FTK_VOLTAGE_SYMBOL_COUNT = 33, FTK_IO_STD_SYMBOL_COUNT = 94 };
-extern FPP_SYMBOL FTK_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT];
-extern FPP_SYMBOL FTK_DR_HSSI_POWER_SUPPLY_SYMBOL[FTK_HSSI_POWER_SUPPLY_COUNT];
-extern FPP_SYMBOL s_voltage_symbols[FTK_VOLTAGE_SYMBOL_COUNT];
-extern FPP_SYMBOL s_io_std_symbols[FTK_IO_STD_SYMBOL_COUNT];
-extern FPP_SYMBOL s_vccio_for_std[FTK_IO_STD_SYMBOL_COUNT];
-extern FPP_SYMBOL s_vref_for_std[FTK_IO_STD_SYMBOL_COUNT];
-extern FPP_SYMBOL s_vccpd_for_std[FTK_IO_STD_SYMBOL_COUNT];
-
-// The user text of each I/O-standard symbol, filled by the I/O module. It lives until
-// the library is unloaded, past every compile, so it stays out of the host allocator's
-// per-compile accounting.
-using FTK_IO_STD_DESCRIPTION_MAP = std::unordered_map<FPP_SYMBOL, std::string, FPP_SYMBOL_HASH>;
-extern FTK_IO_STD_DESCRIPTION_MAP s_io_std_descriptions;
 
 // Names in the transceiver reconfiguration controller's netlist and files.
 extern const std::string RECONFIG_IP_MAP_RAM_STR;

@@ -40,6 +40,7 @@ CDB_ATOM_NODE* get_atom_via_atom_iterm_oterm(CDB_ATOM_NODE* atom, DB_INPUT_PORT_
 CDB_ATOM_NODE* get_atom_via_oterm_iterm(CDB_ATOM_OTERM* oterm, DB_INPUT_PORT_TYPE port,
                                         FTK_ATOM_FILTER_FN filter = nullptr);
 CDB_ATOM_NODE* get_atom_via_iterm_oterm(CDB_ATOM_ITERM* iterm, DB_OUTPUT_PORT_TYPE port);
+// Part of the query set the modules share; none of them needs it at present.
 CDB_ATOM_NODE* get_atom_via_iterm(CDB_ATOM_ITERM* iterm);
 CDB_ATOM_OTERM* get_output_term_by_type(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
 CDB_ATOM_ITERM* get_input_term_by_type(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
@@ -55,6 +56,7 @@ bool is_duty_cycle_adjustment(CDB_ATOM_NODE* atom);
 bool is_ir_fifo_userdes(CDB_ATOM_NODE* atom);
 bool is_half_rate_ddio_out(CDB_ATOM_NODE* atom);
 bool is_half_rate_ddio_oe(CDB_ATOM_NODE* atom);
+// The complement of the two above for DDIO outputs; kept with them, though no module asks.
 bool is_full_rate_ddio_out(CDB_ATOM_NODE* atom);
 
 bool is_ddio_in(CDB_ATOM_NODE* atom);
@@ -63,7 +65,8 @@ bool is_clk_phase_select_atom(CDB_ATOM_NODE* atom);
 bool is_dqs_delay_chain(CDB_ATOM_NODE* atom);
 bool is_delay_chain(CDB_ATOM_NODE* atom);
 bool is_io_obuf(CDB_ATOM_NODE* atom);
-// A register implemented in an I/O block: input, output or output-enable register.
+// A register implemented in an I/O block: input, output or output-enable register. Part
+// of the query set the modules share; none of them needs it at present.
 bool is_io_ff_mode_set(CDB_ATOM_NODE* atom);
 
 // No atom has a RAM map type in these families.
@@ -71,6 +74,7 @@ int find_ram_map_type(CDB_ATOM_NODE* atom);
 
 // The I/O input register the buffer feeds whose clock, after its inversion, is active
 // high when `clock_polarity` is true and active low otherwise; null when there is none.
+// Part of the query set the modules share; none of them needs it at present.
 CDB_ATOM_NODE* get_in_reg_from_ibuf(CDB_ATOM_NODE* ibuf, bool clock_polarity);
 bool is_ddio_in_or_io_ff(CDB_ATOM_NODE* atom);
 // An input-clock delay chain of a Torvik I/O: it feeds at most one DDIO input and one

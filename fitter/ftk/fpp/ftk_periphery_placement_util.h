@@ -81,7 +81,7 @@ public:
     FPP_LOCATION* get_existing_location(FPP_CELL* cell) const;
     DEV_ELEMENT_ENUM get_dev_element_from_gid(unsigned gid) const;
 
-    // Region-membership clean-up
+    // Region-membership clean-up; a pennark is the floor-plan region an atom is a member of.
     // False only when the host's FSDA check rejected a group.
     bool cleanup_pennark_membership_for_periphery_atoms(bool force);
 

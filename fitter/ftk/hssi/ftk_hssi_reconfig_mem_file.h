@@ -12,7 +12,8 @@ const std::string& ftk_hssi_reconfig_mem_map_file_postfix();
 
 // Puts '0' in front of the word up to `word_size` characters.
 void pad_to_word_size(int word_size, std::string* word_str);
-// Puts `index` in base 2, padded to the field width, in front of the word.
+// Puts `index` in base 2, padded to the field width, in front of the word: despite its
+// name it prepends, so the field added last comes first.
 void append_index_to_str(int index, int mem_bits_used_for_index, std::string* word_str);
 // A location word: the interface id in all but the last three bits, the channel id (one
 // more in fake-location mode) in those.

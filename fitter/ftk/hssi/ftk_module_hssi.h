@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_io_std_and_supply_tables.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
 #include "fitter/ftk/fpp/ftk_module.h"
@@ -64,7 +65,8 @@ struct FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION {
 CDB_ATOM_ITERM* ftk_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
 unsigned ftk_hssi_get_channel_number(CDB_ATOM_NODE* atom);
 // The clock generation blocks the master's bonded clock drives, by channel number; empty
-// for an atom that is no clock generation block.
+// for an atom that is no clock generation block. The module's entry to the shared walk,
+// which the split itself takes through its family table.
 void ftk_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM_NODE* master_atom);
 bool ftk_hssi_less_atom_channel_number(CDB_ATOM_NODE* a, CDB_ATOM_NODE* b);
 
@@ -189,7 +191,8 @@ public:
     // False, with error 178017, when a placed and routed signal on the early-silicon part
     // uses a routing element of a disabled PMA triplet.
     bool check_disabled_re_usage_for_G3ES_2208C() const;
-    // The one early-silicon part whose disabled PMA triplets leave their IQCLK lines unusable.
+    // The one early-silicon part whose disabled PMA triplets leave their IQCLK lines unusable:
+    // G3ES_2208C, the G3 engineering sample in the 2208-pin "C" package.
     static bool is_g3es_2208c_device();
     // The IQCLK routing elements at the places of that part's disabled PMA triplets, in
     // element order.

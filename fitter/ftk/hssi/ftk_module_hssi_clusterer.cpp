@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE cl_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
-constexpr DB_OUTPUT_PORT_TYPE cl_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
-
 using HCL_END = FTK_HSSI_CLUSTER_END<FTK_MODULE_HSSI>;
 using HCL_ROW = FTK_HSSI_CLUSTER_ROW<FTK_MODULE_HSSI>;
 

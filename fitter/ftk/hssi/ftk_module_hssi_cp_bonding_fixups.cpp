@@ -25,7 +25,6 @@
 namespace {
 
 constexpr DB_OUTPUT_PORT_TYPE cpf_op(int port) { return static_cast<DB_OUTPUT_PORT_TYPE>(port); }
-constexpr DB_INPUT_PORT_TYPE cpf_ip(int port) { return static_cast<DB_INPUT_PORT_TYPE>(port); }
 
 constexpr DEV_ELEMENT_ENUM s_cpf_pipe_element = DEV_ELEMENT_HSSI_RX_PCS_DATAPATH;
 constexpr DB_OUTPUT_PORT_TYPE s_cpf_master_cgb_bonded_clock_out = cpf_op(5800);

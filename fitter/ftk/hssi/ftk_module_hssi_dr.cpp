@@ -16,7 +16,7 @@
 namespace {
 
 const char s_dr_gpio_only_setting[] = "ftk_periphery_placement_module_hssi_enable_gpio_resource_only";
-const char s_dr_source_path[] = "fitter/ftk/ftk_module_hssi_dr";
+const char s_dr_source_path[] = "fitter/ftk/ftk_module_hssi_dr";  // this file, as its hack banners name it
 const char s_dr_banner_author[] = "the HSSI team";
 
 // The table answers these kinds with the symbols the I/O and clock modules use.

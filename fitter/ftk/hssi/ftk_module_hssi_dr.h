@@ -1,5 +1,6 @@
 // The Dralen and Mirtel transceiver module: the same transceiver model as Torvik's over
-// these families' tables (8G PCS only, no LC PLL, no ATT channels).
+// these families' tables (8G PCS only, no LC PLL, no ATT channels). `_dr` (Dralen) marks
+// a twin that both families run.
 #pragma once
 
 #include <cstdio>
@@ -539,5 +540,6 @@ public:
 using FTK_DR_HSSI_NETLIST_TRAVERSAL_CONNECTION = FTK_HSSI_NETLIST_TRAVERSAL_CONNECTION;
 CDB_ATOM_ITERM* ftk_dr_hssi_traverse_netlist(CDB_ATOM_NODE* atom, const FTK_DR_HSSI_NETLIST_TRAVERSAL_CONNECTION* walk);
 // The clock generation blocks the master's bonded clock drives, by channel number; empty
-// for an atom that is no clock generation block.
+// for an atom that is no clock generation block. The module's entry to the shared walk,
+// which the split itself takes through its family table.
 void ftk_dr_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM_NODE* master_atom);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/expert/ftk_io_std_and_supply_tables.h"
 #include "fitter/ftk/fpp/ftk_module.h"
 #include "h/ytl_hash_lite_sys.h"
 #include "host/cdb/cdb_atom_node.h"

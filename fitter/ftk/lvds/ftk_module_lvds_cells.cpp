@@ -1,8 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "fitter/ftk/clocks/ftk_module_clocks.h"
 #include "fitter/ftk/expert/ftk_msgs.h"
 #include "fitter/ftk/expert/ftk_utils.h"
+#include "fitter/ftk/fpp/ftk_periphery_placement_util.h"
 #include "fitter/ftk/lvds/ftk_module_lvds.h"
 #include "fitter/ftk/lvds/ftk_module_lvds_msgs.h"
 #include "host/cdb/cdb_atom_node.h"
@@ -12,6 +14,18 @@
 #include "host/fpp/fpp_cell.h"
 #include "host/fpp/fpp_design.h"
 
+namespace {
+
+bool ftk_lvds_clock_design_clustered() {
+    FTK_PERIPHERY_PLACEMENT_UTIL* util =
+        FTK_PERIPHERY_PLACEMENT_UTIL::is_singleton_created() ? FTK_PERIPHERY_PLACEMENT_UTIL::get_singleton() : nullptr;
+    const FTK_MODULE_CLOCKS* clocks =
+        util != nullptr ? dynamic_cast<const FTK_MODULE_CLOCKS*>(util->get_clocks_module()) : nullptr;
+    return clocks == nullptr || clocks->design_clustered();
+}
+
+}  // namespace
+
 bool FTK_MODULE_LVDS::create_design() {
     ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS   ::create_design");
     // Cell-keyed records of an earlier design would meet this design's cells through
@@ -19,6 +33,12 @@ bool FTK_MODULE_LVDS::create_design() {
     m_lvds_clock_sources.clear();
     m_rx_data_rates.clear();
     m_pll_group_rx_cells.clear();
+    // The channels hang on the clock module's PLL clusters, which a clock design that failed
+    // its netlist edits (their error posted) did not build.
+    if (!ftk_lvds_clock_design_clustered()) {
+        ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS      skipped: the clock design failed");
+        return false;
+    }
     const bool result = create_leaf_cells_from_netlist();
     link_channel_cells();
     ftk_msg_debug(MSG_D_LEVEL_0, "FTK_MODULE_LVDS      %s-create_design", ftk_bool_str(result));

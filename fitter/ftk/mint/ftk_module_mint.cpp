@@ -393,6 +393,8 @@ bool FTK_MODULE_MINT::cleanup_device() {
     FTK_VECTOR<FPP_RR_NODE*>().swap(m_bank_to_delayctrl_rr_node_vec);
     FTK_VECTOR<FPP_RR_NODE*>().swap(m_bank_to_offsetctrl_rr_node_vec);
     FTK_VECTOR<FPP_LOCATION*>().swap(m_dqslb_locs);
+    FTK_VECTOR<FTK_DQSLB_BY_DQS_PAD>().swap(m_dqslb_by_dqs_pad);
+    m_dqslb_by_dqs_pad_count = 0;
     FTK_VECTOR<FPP_LOCATION*>().swap(m_ldc_locs);
     m_bank_to_ldc_group_locs_map.clear();
     m_dqslb_to_ldc_group_locs_map.clear();
@@ -686,13 +688,27 @@ FPP_LOCATION* FTK_MODULE_MINT::get_primitive_dqslb_location(FPP_LOCATION* io_clu
     FTK_IE_UNLESS(io_cluster_loc->type() == IO_CLUSTER);
     const int dqs_pad_id_of_io = get_x4_dqs_pad_id_for_io(io_cluster_loc);
     FTK_IE_UNLESS(dqs_pad_id_of_io != DEV_ILLEGAL_PAD_ID);
+    // Post-processing asks this for every I/O of every group: scanning every block, each
+    // reading its pin number from the die, cost the design's size times the device's.
+    if (m_dqslb_by_dqs_pad_count != m_dqslb_locs.size()) {
+        FTK_VECTOR<FTK_DQSLB_BY_DQS_PAD> by_pad;
+        for (FPP_LOCATION* dqslb_loc : m_dqslb_locs) {
+            const int dqs_pad_id_of_dqslb = get_dqs_pad_id_for_dqslb(dqslb_loc);
+            FTK_IE_UNLESS(dqs_pad_id_of_dqslb != DEV_ILLEGAL_PAD_ID);
+            if (dqs_pad_id_of_dqslb < 0) continue;
+            const size_t at = static_cast<size_t>(dqs_pad_id_of_dqslb);
+            if (at >= by_pad.size()) by_pad.resize(at + 1);
+            by_pad[at].shared = by_pad[at].dqslb_loc != nullptr;
+            by_pad[at].dqslb_loc = dqslb_loc;
+        }
+        m_dqslb_by_dqs_pad.swap(by_pad);
+        m_dqslb_by_dqs_pad_count = m_dqslb_locs.size();
+    }
     FPP_LOCATION* golden_dqslb_loc = nullptr;
-    for (FPP_LOCATION* dqslb_loc : m_dqslb_locs) {
-        const int dqs_pad_id_of_dqslb = get_dqs_pad_id_for_dqslb(dqslb_loc);
-        FTK_IE_UNLESS(dqs_pad_id_of_dqslb != DEV_ILLEGAL_PAD_ID);
-        if (dqs_pad_id_of_dqslb != dqs_pad_id_of_io) continue;
-        FTK_IE_UNLESS(golden_dqslb_loc == NULL);
-        golden_dqslb_loc = dqslb_loc;
+    if (dqs_pad_id_of_io >= 0 && static_cast<size_t>(dqs_pad_id_of_io) < m_dqslb_by_dqs_pad.size()) {
+        const FTK_DQSLB_BY_DQS_PAD& entry = m_dqslb_by_dqs_pad[static_cast<size_t>(dqs_pad_id_of_io)];
+        FTK_IE_UNLESS_TEXT(!entry.shared, "golden_dqslb_loc == NULL");
+        golden_dqslb_loc = entry.dqslb_loc;
     }
     FTK_IE_UNLESS(golden_dqslb_loc);
     return golden_dqslb_loc;

@@ -390,6 +390,14 @@ public:
     FTK_VECTOR<FPP_CELL*> m_dqslb_cells;
     FTK_VECTOR<FPP_CELL*> m_dll_cells;
     FTK_VECTOR<FPP_LOCATION*> m_dqslb_locs;
+    // The DQS logic block locations by DQS pad id, read from m_dqslb_locs once rather than
+    // scanned for every I/O cluster; rebuilt when that list is cleared or grows.
+    struct FTK_DQSLB_BY_DQS_PAD {
+        FPP_LOCATION* dqslb_loc = nullptr;
+        bool shared = false;
+    };
+    mutable FTK_VECTOR<FTK_DQSLB_BY_DQS_PAD> m_dqslb_by_dqs_pad;
+    mutable size_t m_dqslb_by_dqs_pad_count = 0;
     FTK_VECTOR<FPP_LOCATION*> m_ldc_locs;
     FTK_MAP<int, FPP_LOCATION*> m_bank_to_ldc_group_locs_map;
     FTK_MAP<FPP_LOCATION*, FPP_LOCATION*, FPP_LESS_PTR_BY_ID<FPP_LOCATION>> m_dqslb_to_ldc_group_locs_map;

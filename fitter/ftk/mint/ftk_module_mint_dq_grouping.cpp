@@ -54,8 +54,6 @@ struct FTK_USER_ASSIGNMENTS {
 
 }  // namespace
 
-const FTK_IDXN_TO_PAD_MMAP& ftk_mint_saved_dq_groupings() { return s_saved_idxn_to_pad_mmap; }
-
 void ftk_mint_forget_saved_dq_groupings() { s_saved_idxn_to_pad_mmap.clear(); }
 
 DQ_GROUPING_UTILITY::DQ_GROUPING_UTILITY(FTK_MODULE_MINT& mint,

@@ -97,8 +97,6 @@ private:
     bool m_reported_conflict;
 };
 
-// The saved grouping, for the tests.
-const FTK_IDXN_TO_PAD_MMAP& ftk_mint_saved_dq_groupings();
 // Ids saved by another compile's netlist would name unrelated atoms: each build of the
 // memory-interface module starts without a saved grouping.
 void ftk_mint_forget_saved_dq_groupings();

@@ -93,7 +93,10 @@ bool ftk_mint_create_fifo_path_cells(FTK_MODULE_MINT& mint, const FTK_MINT_FIFO_
         for (CDB_ATOM_NODE* dst : dsts) {
             FTK_IE_UNLESS_TEXT(dst != NULL && (dst->*kind.is_dst)(), kind.dst_condition);
             FPP_CELL* io_cell = mint.get_io_cell(mint.get_cell_of_atom(dst));
-            FTK_IE_UNLESS_TEXT(io_cell != NULL, "io_cell");
+            // A FIFO whose input path the I/O module could not cluster (a DDIO input behind a
+            // delay chain no I/O configuration sets) is the user's; that module reports its
+            // unclustered atoms (184018).
+            if (io_cell == nullptr) continue;
             io_cells.insert(io_cell);
             FPP_CELL* found = mint.get_nearest_dqslb_cell(io_cell);
             if (found == nullptr) {

@@ -239,10 +239,11 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
         // PLLs.
         {"TRV44A", "clocks:u_clocks|pll", nullptr,
          "atom 'clocks:u_clocks|pll~counter0' (atoms[11]): field 'inputs': torvik_pll_output_counter: input 4967 or "
-         "4968 must be driven by output 4346 of a torvik_fractional_pll; it is not connected"},
+         "4968 bit 0 must be driven by output 4346 of a torvik_fractional_pll; it is not connected"},
         {"TRV44A", "lvds:u_lvds|pll~fast", nullptr,
          "atom 'lvds:u_lvds|pll~lvds' (atoms[47]): field 'inputs': torvik_pll_lvds_output: input 3305 bit 0 must be "
-         "driven by output 4423 of a torvik_pll_output_counter; it is not connected"},
+         "driven by output 4423 of a torvik_pll_output_counter; bit 0 is not connected, but input 3305 bit 1 is driven "
+         "by output 4423 of 'lvds:u_lvds|pll~load' (atoms[46]), a torvik_pll_output_counter"},
         {"DRL8MC", "mem:u_mem|pll~lvds_output", nullptr,
          "atom 'mem:u_mem|phy_clkbuf' (atoms[5]): field 'inputs': dralen_phy_clkbuf: input 68 must be driven by "
          "output 4355 or 4375 of a dralen_pll_lvds_output; it is not connected"},
@@ -290,11 +291,11 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "of a mirtel_io_obuf; it drives nothing"},
         // Memory interfaces.
         {"TRV44M", "mem:u_mem|dqs_ldc", nullptr,
-         "atom 'mem:u_mem|dqs_cps' (atoms[8]): field 'inputs': torvik_clk_phase_select: input 3075 must be driven by "
-         "output 383 of a torvik_leveling_delay_chain; it is not connected"},
+         "atom 'mem:u_mem|dqs_cps' (atoms[8]): field 'inputs': torvik_clk_phase_select: input 3075 bit 0 must be driven "
+         "by output 383 of a torvik_leveling_delay_chain; it is not connected"},
         {"TRV44M", "mem:u_mem|dqs_config", nullptr,
-         "atom 'mem:u_mem|dqs_bus_delay' (atoms[16]): field 'inputs': torvik_delay_chain: input 268 must be driven by "
-         "an atom; it is not connected"},
+         "atom 'mem:u_mem|dqs_bus_delay' (atoms[16]): field 'inputs': torvik_delay_chain: input 268 bit 0 must be "
+         "driven by an atom; it is not connected"},
         {"TRV44M", "mem_dqs~input", nullptr,
          "atom 'mem:u_mem|dqs_delay_chain' (atoms[14]): field 'inputs': torvik_dqs_delay_chain: input 555 must be "
          "driven by output 113 of a torvik_io_ibuf; it is not connected"},
@@ -325,8 +326,9 @@ TEST(DesignNetlistCheck, AtomsANetlistCarriesInPairsAreRequired) {
          "by output 4190 of a torvik_hssi_pma_tx_cgb; it is not connected"},
         {"TRV44H", "xcvr:u_bonded|ch0|tx_pcs", nullptr,
          "atom 'xcvr:u_bonded|ch0|tx_pld' (atoms[15]): field 'outputs': torvik_hssi_tx_pld_pcs_interface: one of its "
-         "outputs must drive a torvik_hssi_8g_tx_pcs or a torvik_hssi_10g_tx_pcs or a torvik_hssi_gen3_tx_pcs, or one "
-         "of its outputs must drive a torvik_hssi_tx_pcs_pma_interface; it drives nothing"},
+         "outputs must drive input 4459 of a torvik_hssi_8g_tx_pcs or input 3367 of a torvik_hssi_10g_tx_pcs or a "
+         "torvik_hssi_gen3_tx_pcs, or one of its outputs must drive a torvik_hssi_tx_pcs_pma_interface; it drives "
+         "nothing"},
         {"DRL8H", "xcvr:u_cpri|tx_ch|tx_pld", nullptr,
          "atom 'xcvr:u_cpri|tx_ch|tx_pcs' (atoms[204]): field 'inputs': dralen_hssi_8g_tx_pcs: input 4459 must be "
          "driven by output 5818 of a dralen_hssi_tx_pld_pcs_interface; it is not connected"},
@@ -480,8 +482,69 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"MRT15A",
          {{"clocks:u_clocks|pll~counter0", 4967, 0, "", 0},
           {"clocks:u_clocks|pll~counter0", 4968, 0, "clocks:u_clocks|pll", 4346}},
-         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': mirtel_pll_output_counter: input 4967 must "
-         "be driven by output 4346 of a mirtel_fractional_pll; it is not connected"},
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': mirtel_pll_output_counter: input 4967 bit "
+         "0 must be driven by output 4346 of a mirtel_fractional_pll; it is not connected"},
+        // A bus whose first bit the back end follows, driven on another bit only.
+        {"DRL8A",
+         {{"clocks:u_clocks|pll~counter0", 4967, 0, "", 0},
+          {"clocks:u_clocks|pll~counter0", 4967, 2, "clocks:u_clocks|pll", 4346}},
+         "atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': dralen_pll_output_counter: input 4967 or "
+         "4968 bit 0 must be driven by output 4346 of a dralen_fractional_pll; bit 0 is not connected, but input 4967 "
+         "bit 2 is driven by output 4346 of 'clocks:u_clocks|pll' (atoms[11]), a dralen_fractional_pll"},
+        {"TRV44M",
+         {{"mem:u_mem|addr_cmd_cps", 3075, 0, "", 0},
+          {"mem:u_mem|addr_cmd_cps", 3075, 3, "mem:u_mem|dqs_ldc", 383}},
+         "atom 'mem:u_mem|addr_cmd_cps' (atoms[39]): field 'inputs': torvik_clk_phase_select: input 3075 bit 0 must be"
+         " driven by output 383 of a torvik_leveling_delay_chain; bit 0 is not connected, but input 3075 bit 3 is "
+         "driven by output 383 of 'mem:u_mem|dqs_ldc' (atoms[8]), a torvik_leveling_delay_chain"},
+        {"MRT15MC",
+         {{"mem:u_mem|dqs_bus_delay", 268, 0, "", 0},
+          {"mem:u_mem|dqs_bus_delay", 268, 6, "mem:u_mem|dqs_config", 535}},
+         "atom 'mem:u_mem|dqs_bus_delay' (atoms[18]): field 'inputs': mirtel_delay_chain: input 268 bit 0 must be "
+         "driven by an atom; bit 0 is not connected, but input 268 bit 6 is driven by output 535 of "
+         "'mem:u_mem|dqs_config' (atoms[17]), a mirtel_dqs_config"},
+        // A clock buffer's clock reaches an I/O register's clock input, not its data or a read enable.
+        {"DRL8A",
+         {{"core:u_core|ddr_launch", 547, 0, "clocks:u_clocks|gclk", 21}},
+         "atom 'core:u_core|ddr_launch' (atoms[36]): field 'inputs': dralen_ddio_out: input 547 or 548, where "
+         "connected, may not be driven by a dralen_clkena; input 547 is driven by output 21 of 'clocks:u_clocks|gclk' "
+         "(atoms[13]), a dralen_clkena"},
+        {"MRT15MC",
+         {{"mem:u_mem|rdfifo[3]", 4871, 0, "mem:u_mem|config_clk", 21}},
+         "atom 'mem:u_mem|rdfifo[3]' (atoms[67]): field 'inputs': mirtel_ir_fifo_userdes: input 4871, where connected,"
+         " may not be driven by a mirtel_clkena; input 4871 is driven by output 21 of 'mem:u_mem|config_clk' "
+         "(atoms[7]), a mirtel_clkena"},
+        // A DDIO output in one output path.
+        {"TRV44M",
+         {{"mem:u_mem|dq_ddio_out[1]", 547, 0, "mem:u_mem|dq_ddio_out[0]", 2}},
+         "atom 'mem:u_mem|dq_ddio_out[0]' (atoms[23]): field 'outputs': torvik_ddio_out: output 2 may drive only one "
+         "input of an atom (a DDIO output sits in one output path: its pin's, or a full-rate output's behind it); it "
+         "drives input 8 of 'mem_dq[0]~output' (atoms[21]), a torvik_io_obuf, and input 547 of "
+         "'mem:u_mem|dq_ddio_out[1]' (atoms[28]), a torvik_ddio_out"},
+        // A transmit buffer with a second pin's output buffer.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch2|tx~output", 8, 0, "xcvr:u_bonded|ch1|tx_buf", 5535}},
+         "atom 'xcvr:u_bonded|ch1|tx_buf' (atoms[27]): field 'outputs': torvik_hssi_pma_tx_buf: output 5535 may "
+         "drive only one input of an atom (a transmit buffer drives its one pin's output buffer); it drives input 8 of "
+         "'xcvr:u_bonded|ch1|tx~output' (atoms[28]), a torvik_io_obuf, and input 8 of 'xcvr:u_bonded|ch2|tx~output' "
+         "(atoms[36]), a torvik_io_obuf"},
+        // Mirtel's leveling chains take the PHY clock through a PHY clock buffer.
+        {"MRT15M",
+         {{"mem:u_mem|dq_ldc", 3075, 0, "mem:u_mem|pll~lvds_output", 4355}},
+         "atom 'mem:u_mem|dq_ldc' (atoms[11]): field 'inputs': mirtel_leveling_delay_chain: input 3075, where "
+         "connected, may not be driven by a mirtel_pll_lvds_output; input 3075 is driven by output 4355 of "
+         "'mem:u_mem|pll~lvds_output' (atoms[6]), a mirtel_pll_lvds_output"},
+        // A Torvik receive PCS's core clock from a reference-clock divider.
+        {"TRV44H",
+         {{"xcvr:u_bonded|ch1|rx_pcs", 4485, 0, "xcvr:u_bonded|refclk_div", 5816}},
+         "atom 'xcvr:u_bonded|ch1|rx_pcs' (atoms[45]): field 'inputs': torvik_hssi_8g_rx_pcs: input 4485, where "
+         "connected, may not be driven by a torvik_hssi_refclk_divider; input 4485 is driven by output 5816 of "
+         "'xcvr:u_bonded|refclk_div' (atoms[11]), a torvik_hssi_refclk_divider"},
+        // A hard controller cut from its hard PHY.
+        {"DRL8MC",
+         {{"mem:u_mem|hphy", 18, 0, nullptr, 0}},
+         "atom 'mem:u_mem|hmc' (atoms[21]): field 'outputs': dralen_hmc connects to no atom of kind dralen_mem_phy, "
+         "through its inputs or its outputs; a hard controller drives one hard PHY"},
         // LVDS: a channel's clock, and the SER FIFO's and the DPA's data to the pin's buffer alone.
         {"TRV44A",
          {{"lvds:u_lvds|cdr_rx", 32, 0, "lvds:u_lvds|dpa_rx_data", 9}},
@@ -677,7 +740,8 @@ TEST(DesignNetlistCheck, ConnectionsTheBackEndCannotFollowAreRefused) {
         {"DRL8H",
          {{"xcvr:u_cpri|rx_ch|rx_pld", 4811, 0, nullptr, 0}},
          "atom 'xcvr:u_cpri|rx_ch|rx_pld' (atoms[202]): field 'inputs': dralen_hssi_rx_pld_pcs_interface: one of its "
-         "inputs must be driven by a dralen_hssi_8g_rx_pcs or a dralen_hssi_rx_pcs_pma_interface; input 4835 is "
+         "inputs must be driven by output 5535 of a dralen_hssi_8g_rx_pcs or a dralen_hssi_rx_pcs_pma_interface; input "
+         "4835 is "
          "driven by output 21 of 'xcvr:u_groups|pld_clk' (atoms[72]), a dralen_clkena"},
         {"DRL8H",
          {{"xcvr:u_pcie|ch0|rx_datapath", 4677, 0, nullptr, 0}},
@@ -901,7 +965,7 @@ TEST(DesignNetlistCheck, AWrongKindAtTheOtherEndIsNamed) {
     counter["inputs"][0] = {{"port", 4967}, {"source", "clk~input"}, {"output", 113}};
     EXPECT_EQ(netlist_check_read(design),
               "edit.json: atom 'clocks:u_clocks|pll~counter0' (atoms[12]): field 'inputs': torvik_pll_output_counter: "
-              "input 4967 or 4968 must be driven by output 4346 of a torvik_fractional_pll; input 4967 is driven by "
+              "input 4967 or 4968 bit 0 must be driven by output 4346 of a torvik_fractional_pll; input 4967 is driven by "
               "output 113 of 'clk~input' (atoms[1]), a torvik_io_ibuf");
 }
 

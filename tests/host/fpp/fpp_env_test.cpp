@@ -11,6 +11,7 @@
 #include "host/fpp/fpp_device.h"
 #include "host/fpp/fpp_env.h"
 #include "host/fpp/fpp_location.h"
+#include "host/gen/gen_profile_bins.h"
 #include "tests/support/ftk_test_capture.h"
 
 namespace {
@@ -195,6 +196,32 @@ TEST_F(FppEnvTest, TheChangedFlagRebuildsDeviceAndDesign) {
     EXPECT_NE(env.m_device_stamp, stamp);
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 8),
               concat({both("cleanup_design"), both("clear_design"), both("cleanup_device"), both("clear_device")}));
+}
+
+// The device is built inside whatever operation refreshes first; the profile shows the
+// build apart from it, closed also when a device stage fails.
+TEST_F(FppEnvTest, EachDeviceBuildIsTimedInABinOfItsOwn) {
+    GEN_PROFILE_BINS::reset();
+    add_modules();
+    FPP_ENV failing;
+    failing.add_module(new TOY_MODULE("F", &log, "create_device"));
+    GEN_PROFILE_BINS::open("TEST", "operation", 0);
+    ASSERT_TRUE(env.refresh_fpp_env());
+    ASSERT_TRUE(env.refresh_fpp_env());
+    env.netlist_changed();
+    ASSERT_TRUE(env.refresh_fpp_env());
+    env.m_changed = true;
+    ASSERT_TRUE(env.refresh_fpp_env());
+    EXPECT_FALSE(failing.refresh_fpp_env());
+    GEN_PROFILE_BINS::close("operation");
+
+    const std::vector<GEN_PROFILE_BIN_INFO> bins = GEN_PROFILE_BINS::bins();
+    GEN_PROFILE_BINS::reset();
+    ASSERT_EQ(bins.size(), 2u);
+    EXPECT_EQ(bins[1].title, "FPP Periphery Device Build");
+    EXPECT_EQ(bins[1].depth, 1);
+    EXPECT_EQ(bins[1].count, 3u);
+    EXPECT_FALSE(bins[1].is_open);
 }
 
 // A toy module whose design stage adds atoms to the netlist, as the memory interface's
