@@ -15,10 +15,10 @@ destinations are left out). A switch is set against its default (both ways when 
 default is not a literal); an integer to 0, 1, 1000000 and -1, and then to the bottom and
 the top of the range it accepts: the range a run's error 184055 stated for it on that
 part, else the range its call spells with numbers, INT_MAX, INT_MIN and the file's named
-constants; and one key past the int range each way, once. Pairs of integers read on a
-part go to the ends of their ranges together: two keys of one source file at every
-combination of ends, two walk budgets or clock limits of different modules both at the
-bottom. Each part's host operations that `--trace` lists as able to fail are made to fail
+constants, else 0 and INT_MAX; and each integer key past the int range both ways, once.
+Pairs of integers read on a part go to the ends of their ranges together: two keys of one
+source file at every combination of ends, two walk budgets or clock limits of different
+modules both at the bottom. Each part's host operations that `--trace` lists as able to fail are made to fail
 one at a time (host_fail_ops). A run whose key the fit does not read on that part
 ("unknown setting", or "not read before the fit stopped") is counted, not listed; the
 faults that README and docs/modules.md give as a switch's own purpose are listed apart as
@@ -156,7 +156,7 @@ def discover_keys(root):
             if key not in keys or before in ("{", ","):
                 add(key, kind, None, path)
     for key, kind, default in FORMAT_KEYS:
-        add(key, kind, default, "fitter/ftk/clocks/ftk_module_clocks_design.cpp")
+        add(key, kind, default, os.path.join(root, "fitter", "ftk", "clocks", "ftk_module_clocks_design.cpp"))
     return keys, files
 
 
@@ -233,7 +233,7 @@ def expected_fault(settings, detail):
 
 def module_of(files):
     """The library folder of a key's reads ("clocks", "hssi", ...)."""
-    return sorted({path.split(os.sep)[2] if len(path.split(os.sep)) > 3 else "" for path in files})[0]
+    return min(os.path.basename(os.path.dirname(path)) for path in files)
 
 
 class RUN:
@@ -415,9 +415,8 @@ def main():
         batch = []
         for part in parts:
             for key in sorted(INT_KEYS & read_on.get(part, set())):
-                bounds = stated_ranges.get((part, key), spelled.get(key))
-                if bounds is None:
-                    continue
+                # A key that takes every int (a clock limit, negative for none) ends at 0.
+                bounds = stated_ranges.get((part, key), spelled.get(key, (0, INT_MAX)))
                 ends[(part, key)] = list(dict.fromkeys(str(b) for b in bounds))
                 batch += [RUN(part, [(key, value)], "end") for value in ends[(part, key)]
                           if (part, ((key, value),)) not in tried]
