@@ -17,12 +17,13 @@ const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
                               FITCC_MSG_CORE_ROUTING_REASON,
                               FITCC_MSG_HOST_OPERATION_FAILED,
                               FITCC_MSG_ATOMS_LEFT_UNPLACED,
-                              FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION};
+                              FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION,
+                              FITCC_MSG_FILE_NOT_WRITTEN};
 const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_INFO,
                                  MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO,  MSG_POST_TYPE_ERROR,
-                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING};
+                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 }  // namespace
@@ -48,6 +49,11 @@ MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name) {
 MSG_E* fitcc_msg_host_operation_failed(const char* op) {
     return fitcc_make_message<MSG_E>(FITCC_MSG_HOST_OPERATION_FAILED,
                                      "Host operation %1!s! failed (host_fail_ops)/EFITCC_HOST_OPERATION_FAILED", op);
+}
+
+MSG_E* fitcc_msg_file_not_written(const char* path, const char* reason) {
+    return fitcc_make_message<MSG_E>(FITCC_MSG_FILE_NOT_WRITTEN,
+                                     "The file %1!s! was not written: %2!s!/EFITCC_FILE_NOT_WRITTEN", path, reason);
 }
 
 MSG_E* fitcc_msg_atoms_left_unplaced(const char* count) {
