@@ -38,13 +38,15 @@ def refit(ftk_fit, part, size, free, folder, faults):
     first, detail = fit_runs.classify(status, output)
     if first != "fitted":
         return first, "-", detail
+    injected = ""
     if faults:
-        found = fault_sweep(ftk_fit, part, options, project, fitted, folder)
+        found, points = fault_sweep(ftk_fit, part, options, project, fitted, folder)
         if found:
             return first, "fault", "; ".join(found)
+        injected = "%d failures injected" % points
     status, output = fit_runs.run_fit(ftk_fit, part, fitted, project, options=options)
     second, detail = fit_runs.classify(status, output)
-    return first, second, detail
+    return first, second, detail or injected
 
 
 FAULT_KINDS = (
@@ -81,14 +83,17 @@ def traced_fit(ftk_fit, arguments, calls, number, injection, trace="/dev/null"):
 
 
 def fault_sweep(ftk_fit, part, options, project, fitted, folder):
-    """The faults of the first fit repeated under injected failures: a list of texts."""
+    """The faults of the first fit repeated under injected failures, a list of texts, and
+    the number of failures injected."""
     faults = []
+    points = 0
     expected = copies(project)
     base = os.path.join(folder, "fault-base")
     shutil.copytree(project, base, symlinks=True)
 
     def arguments(at):
-        return ["--device", part, "--project-dir", at] + fit_runs.part_options(part) + options
+        return (["--device", part, "--project-dir", at] + fit_runs.part_options(part) + options +
+                ["--write-fitted-design", os.path.join(at, "fitted.json")])
 
     for calls, injection, parts in FAULT_KINDS:
         traced = os.path.join(folder, "fault-traced")
@@ -107,6 +112,7 @@ def fault_sweep(ftk_fit, part, options, project, fitted, folder):
                 if not parts or any(part_of in path for part_of in parts):
                     numbers.append(number)
         for number in numbers:
+            points += 1
             at = os.path.join(folder, "fault")
             shutil.rmtree(at, ignore_errors=True)
             shutil.copytree(base, at, symlinks=True)
@@ -132,7 +138,7 @@ def fault_sweep(ftk_fit, part, options, project, fitted, folder):
                 faults.append("%s: the next fit: %s" % (where, fit_runs.classify(status, output)))
             elif hidden(at) != [".ftk_lock"] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
                 faults.append("%s: left after the next fit %s" % (where, hidden(at) + hidden(os.path.join(at, "db"))))
-    return faults
+    return faults, points
 
 
 def main():

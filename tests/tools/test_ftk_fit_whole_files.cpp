@@ -166,8 +166,17 @@ TEST(FtkFitWholeFiles, ASecondFitInTheFolderIsRefusedWhileTheFirstRuns) {
     std::future<FTK_TEST_DRIVER_RUN> waiting = std::async(std::launch::async, [&] {
         return wft_run("--family dralen --ini " + settings.string() + " --project-dir " + project.string());
     });
+    // Its writer opens once the fit reads: the fit waits on it from then on.
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 6000; ++tries) {
+        writer = open(settings.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) usleep(10000);
+    }
+    ASSERT_GE(writer, 0) << waiting.get().output;
     EXPECT_EQ(wft_run("--family dralen --project-dir " + project.string()).status, 0);
-    wft_write(settings, "ftk_fpp_debug=off\n");
+    const std::string text = "ftk_fpp_debug=off\n";
+    EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(writer);
     EXPECT_EQ(waiting.get().status, 0);
 }
 
