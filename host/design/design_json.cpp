@@ -1001,7 +1001,8 @@ bool design_read_json_source(const std::string& path, std::string* text, std::st
     if (read.status == FIO_INPUT_OK) return true;
     if (error)
         *error = path + ": " +
-                 (read.status == FIO_INPUT_FOLDER ? "is a folder, not a design file" : fio_input_failure_text(read, limits));
+                 (read.status == FIO_INPUT_FOLDER ? "is a folder, not a design file"
+                                                  : fio_input_failure_text(read, limits));
     text->clear();
     return false;
 }

@@ -82,7 +82,8 @@ inline FTK_TEST_DRIVER_RUN ftk_test_run_driver_traced(const std::string& argumen
 
 // The numbers (from 1) of the calls in a trace (above) whose first descriptor leads to
 // a file whose path holds one of `parts`; every call's when `parts` is empty.
-inline std::vector<int> ftk_test_traced_calls(const std::filesystem::path& trace, const std::vector<std::string>& parts) {
+inline std::vector<int> ftk_test_traced_calls(const std::filesystem::path& trace,
+                                              const std::vector<std::string>& parts) {
     std::vector<int> numbers;
     std::ifstream in(trace);
     int number = 0;

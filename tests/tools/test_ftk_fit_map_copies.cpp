@@ -123,7 +123,8 @@ TEST(FtkFitMapCopies, AnInterruptedFitLeavesEveryEarlierCopyByteForByte) {
             SCOPED_TRACE(number);
             const fs::path project = folder.path / ("p" + std::to_string(index++));
             fs::copy(earlier, project, fs::copy_options::recursive);
-            const FTK_TEST_DRIVER_RUN run = ftk_test_run_driver_traced(refit(project), kind.calls, number, kind.injection);
+            const FTK_TEST_DRIVER_RUN run =
+                ftk_test_run_driver_traced(refit(project), kind.calls, number, kind.injection);
             // The fit fails, or goes on without recording its project in the folder.
             EXPECT_TRUE(run.status != 0 || ftk_test_output_has(run, "cannot write .ftk_project")) << run.output;
             EXPECT_EQ(mc_copies(project), copies);

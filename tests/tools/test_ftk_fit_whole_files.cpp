@@ -258,14 +258,15 @@ TEST(FtkFitWholeFiles, InputsAreReadWholeWithinBounds) {
     FTK_TEST_FOLDER folder;
     const std::string project = " --project-dir " + (folder.path / "p").string();
     const fs::path missing = folder.path / "missing.json";
+    const std::string gone = "ftk-fit: " + missing.string() + ": cannot open the file: No such file or directory";
     const struct {
         std::string arguments;
         std::string line;
     } refused[] = {
         {"--ini /dev/zero", "ftk-fit: /dev/zero: line 1 is longer than 1048576 bytes"},
         {"--design /dev/zero", "ftk-fit: /dev/zero: is larger than 268435456 bytes"},
-        {"--design " + missing.string(), "ftk-fit: " + missing.string() + ": cannot open the file: No such file or directory"},
-        {"--ini " + missing.string(), "ftk-fit: " + missing.string() + ": cannot open the file: No such file or directory"},
+        {"--design " + missing.string(), gone},
+        {"--ini " + missing.string(), gone},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.arguments);
@@ -302,9 +303,9 @@ TEST(FtkFitWholeFiles, InputsAreReadWholeWithinBounds) {
     writers.get();
     EXPECT_EQ(fifos.status, 0) << fifos.output;
     EXPECT_EQ(ftk_test_driver_untimed(fifos.output), ftk_test_driver_untimed(files.output));
-    const FTK_TEST_DRIVER_RUN stdin_run = ftk_test_run_command(
-        std::string(FTK_TEST_BIN_DIR) + "/ftk-fit --design /dev/stdin --ini " + settings.string() + part + project + " < " +
-        design.string() + " 2>&1");
+    const FTK_TEST_DRIVER_RUN stdin_run =
+        ftk_test_run_command(std::string(FTK_TEST_BIN_DIR) + "/ftk-fit --design /dev/stdin --ini " + settings.string() +
+                             part + project + " < " + design.string() + " 2>&1");
     EXPECT_EQ(stdin_run.status, 0) << stdin_run.output;
     EXPECT_EQ(ftk_test_driver_untimed(stdin_run.output), ftk_test_driver_untimed(files.output));
 
