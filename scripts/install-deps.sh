@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and tests need; does nothing when all are present.
 set -euo pipefail
 
-# strace lets the map-copy tests kill a fit at a chosen file-system call.
+# strace lets the file tests kill a fit, or fail one of its calls, at a chosen system call.
 packages=(cmake ninja-build g++ make ccache lld libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev strace)
 
 missing=()

@@ -4,13 +4,23 @@ pinned and free, writes the fitted netlist and fits that again on the same devic
 same size, in the same project folder (so a controller's memory file is found). Lists
 the outcome of both fits and exits 1 when a first fit or a re-fit does not fit.
 
+With --faults (needs strace), each combination's first fit is also repeated in copies
+of its project folder, once for each system call that may hurt the files: a full disk
+(ENOSPC) and an I/O error (EIO) at each write of a file of the project, and a kill at
+each rename and each removal. A fault is a map copy in db/ that is not the first fit's
+byte for byte, a report of the injected failure that is not one, a temporary left after
+a fit that ended itself or after the next fit, or a next fit that does not fit the
+first fit's fitted design.
+
   scripts/refit-sweep.py [--bin build/release/bin] [--jobs 2] [--parts P,Q]
-                         [--sizes 1,4,16] [--keep DIR]
+                         [--sizes 1,4,16] [--keep DIR] [--faults]
 """
 
 import argparse
 import os
+import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -19,7 +29,7 @@ import fit_runs
 TRANSCEIVER_PARTS = ("TRV44H", "TRV44H-ES", "TRV44HC-ES", "DRL8H", "MRT15H")
 
 
-def refit(ftk_fit, part, size, free, folder):
+def refit(ftk_fit, part, size, free, folder, faults):
     """(first outcome, re-fit outcome, detail) of one combination."""
     project = os.path.join(folder, "project")
     fitted = os.path.join(folder, "fitted.json")
@@ -28,9 +38,107 @@ def refit(ftk_fit, part, size, free, folder):
     first, detail = fit_runs.classify(status, output)
     if first != "fitted":
         return first, "-", detail
+    injected = ""
+    if faults:
+        found, points = fault_sweep(ftk_fit, part, options, project, fitted, folder)
+        if found:
+            return first, "fault", "; ".join(found)
+        injected = "%d failures injected" % points
     status, output = fit_runs.run_fit(ftk_fit, part, fitted, project, options=options)
     second, detail = fit_runs.classify(status, output)
-    return first, second, detail
+    return first, second, detail or injected
+
+
+FAULT_KINDS = (
+    ("write", "error=ENOSPC", ("/.mio_", "/.ftk_out_", "/db/")),
+    ("write", "error=EIO", ("/.mio_", "/.ftk_out_", "/db/")),
+    ("rename,renameat,renameat2", "signal=KILL", ()),
+    ("unlink,unlinkat", "signal=KILL", ()),
+)
+TRACED_PATH = re.compile(r"^[a-z0-9_]+\([^<]*<([^>]*)>")
+
+
+def copies(project):
+    db = os.path.join(project, "db")
+    if not os.path.isdir(db):
+        return {}
+    found = {}
+    for name in sorted(os.listdir(db)):
+        if name.startswith("reconfig_map_"):
+            with open(os.path.join(db, name), "rb") as f:
+                found[name] = f.read()
+    return found
+
+
+def hidden(folder):
+    return sorted(name for name in os.listdir(folder) if name.startswith(".")) if os.path.isdir(folder) else []
+
+
+def traced_fit(ftk_fit, arguments, calls, number, injection, trace="/dev/null"):
+    inject = ["-e", "inject=%s:%s:when=%d" % (calls, injection, number)] if number else []
+    command = ["strace", "-qq", "-y", "-s", "0", "-o", trace, "-e", "trace=" + calls] + inject + [ftk_fit] + arguments
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    return done.returncode, done.stdout
+
+
+def fault_sweep(ftk_fit, part, options, project, fitted, folder):
+    """The faults of the first fit repeated under injected failures, a list of texts, and
+    the number of failures injected."""
+    faults = []
+    points = 0
+    expected = copies(project)
+    base = os.path.join(folder, "fault-base")
+    shutil.copytree(project, base, symlinks=True)
+
+    def arguments(at):
+        return (["--device", part, "--project-dir", at] + fit_runs.part_options(part) + options +
+                ["--write-fitted-design", os.path.join(at, "fitted.json")])
+
+    for calls, injection, parts in FAULT_KINDS:
+        traced = os.path.join(folder, "fault-traced")
+        shutil.rmtree(traced, ignore_errors=True)
+        shutil.copytree(base, traced, symlinks=True)
+        trace = os.path.join(folder, "trace.txt")
+        status, output = traced_fit(ftk_fit, arguments(traced), calls, 0, "", trace)
+        if status != 0:
+            faults.append("%s traced: status %s" % (calls, status))
+            continue
+        numbers = []
+        with open(trace) as lines:
+            for number, line in enumerate((l for l in lines if "(" in l and not l.startswith(("+++", "---"))), 1):
+                found = TRACED_PATH.match(line)
+                path = found.group(1) if found else ""
+                if not parts or any(part_of in path for part_of in parts):
+                    numbers.append(number)
+        for number in numbers:
+            points += 1
+            at = os.path.join(folder, "fault")
+            shutil.rmtree(at, ignore_errors=True)
+            shutil.copytree(base, at, symlinks=True)
+            status, output = traced_fit(ftk_fit, arguments(at), calls, number, injection)
+            where = "%s %s at %d" % (calls, injection, number)
+            outcome, detail = fit_runs.classify(status, output)
+            if injection != "signal=KILL":
+                # A refused output after the report is not a one-line refusal.
+                if outcome in ("internal", "crash", "host-fault", "hang", "silent-failure"):
+                    faults.append("%s: %s %s" % (where, outcome, detail))
+                told = injection.split("=")[1]
+                reason = {"ENOSPC": "No space left on device", "EIO": "Input/output error"}[told]
+                if status == 0 and "cannot write .ftk_project" not in output:
+                    faults.append("%s: the fit went on as if nothing failed" % where)
+                elif status != 0 and reason not in output:
+                    faults.append("%s: the failure is not told as %s" % (where, reason))
+                if hidden(at) != [".ftk_lock"] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
+                    faults.append("%s: left %s" % (where, hidden(at) + hidden(os.path.join(at, "db"))))
+            if copies(at) != expected:
+                faults.append("%s: a map copy is not the first fit's" % where)
+            status, output = fit_runs.run_fit(ftk_fit, part, fitted, at, options=options)
+            if fit_runs.classify(status, output)[0] != "fitted":
+                faults.append("%s: the next fit: %s" % (where, fit_runs.classify(status, output)))
+            elif hidden(at) != [".ftk_lock"] or hidden(os.path.join(at, "db")) not in ([], [".ftk_project"]):
+                faults.append("%s: left after the next fit %s" % (where, hidden(at) + hidden(os.path.join(at, "db"))))
+    return faults, points
 
 
 def main():
@@ -40,6 +148,8 @@ def main():
     parser.add_argument("--parts", default=",".join(TRANSCEIVER_PARTS), help="comma-separated parts")
     parser.add_argument("--sizes", default="1,4,16", help="comma-separated sizes")
     parser.add_argument("--keep", default="", help="keep the designs and fits in this folder")
+    parser.add_argument("--faults", action="store_true",
+                        help="repeat each first fit with a failure injected at each file call (strace)")
     args = parser.parse_args()
     ftk_fit = os.path.abspath(os.path.join(args.bin, "ftk-fit"))
     started = time.time()
@@ -49,7 +159,8 @@ def main():
 
     def work(i):
         part, size, free = combinations[i]
-        return refit(ftk_fit, part, size, free, os.path.join(workdir, "%s-x%d-%s" % (part, size, "free" if free else "pinned")))
+        return refit(ftk_fit, part, size, free, os.path.join(workdir, "%s-x%d-%s" % (part, size, "free" if free else "pinned")),
+                     args.faults)
 
     failures = 0
     try:

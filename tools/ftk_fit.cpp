@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,8 @@ struct OPTIONS {
     std::string family;
     std::string device;
     std::string design;
+    // The design file's text, read before the project folder is taken.
+    std::string design_text;
     std::string write_design;
     std::string write_fitted_design;
     std::string library;
@@ -86,7 +89,7 @@ bool load_device_and_design(const OPTIONS& opt, std::unique_ptr<DEV_DEVICE>& dev
     DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
     std::string error;
     if (!opt.design.empty()) {
-        design.reset(design_read_json_file(opt.design, &error));
+        design.reset(design_read_json_text(opt.design_text, opt.design, &error));
         if (!design) {
             std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
             return false;
@@ -279,7 +282,42 @@ bool check_unused_settings(const OPTIONS& opt, bool fitted) {
     return ok;
 }
 
+// The project folder as the user named it, else the working folder.
+std::string project_folder_name(const OPTIONS& opt) {
+    std::error_code ignored;
+    return opt.project_dir.empty() ? std::filesystem::current_path(ignored).string() : opt.project_dir;
+}
+
+// The database folder serves this project, or the fit is refused naming both projects.
+bool take_db_folder(const OPTIONS& opt, FIO_DB_FOLDER_OWNER* owner) {
+    std::string other;
+    bool running = false;
+    std::string unrecorded;
+    if (owner->take(&other, &running, &unrecorded)) {
+        if (!unrecorded.empty())
+            std::fprintf(stderr, "ftk-fit: warning: database folder db: cannot write .ftk_project, which names the "
+                         "project it serves: %s\n", unrecorded.c_str());
+        return true;
+    }
+    const std::string named = other.empty() ? std::string("another project") : "project folder '" + other + "'";
+    std::fprintf(stderr, "ftk-fit: project folder '%s' shares its database folder db with %s%s; a database "
+                 "folder serves one project\n",
+                 project_folder_name(opt).c_str(), named.c_str(), running ? ", whose fit is running" : "");
+    return false;
+}
+
 int run(int argc, char** argv);
+
+// Standard output that took the whole report; false with the reason when a write of it
+// failed (a full disk, a closed pipe).
+bool report_written(std::string* reason) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout)) return true;
+    *reason = error != 0 ? fio_error_text(error) : "a write failed";
+    return false;
+}
 
 }  // namespace
 
@@ -287,7 +325,12 @@ int run(int argc, char** argv);
 // driver with a line, not an abort.
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        const int status = run(argc, argv);
+        // A report that did not reach its reader is no success.
+        std::string reason;
+        if (report_written(&reason)) return status;
+        std::fprintf(stderr, "ftk-fit: standard output: cannot write the report: %s\n", reason.c_str());
+        return status == 3 ? status : 2;
     } catch (const HOST_INTERNAL_ERROR& e) {
         std::fprintf(stderr, "ftk-fit: internal error of the host: %s (%s:%d)\n", e.condition().c_str(),
                      std::filesystem::path(e.file()).filename().c_str(), e.line());
@@ -342,6 +385,15 @@ int run(int argc, char** argv) {
     }
 
     std::string error;
+    // The inputs first: one that waits for its writer (a FIFO) holds no project folder.
+    if (!opt.design.empty() && !design_read_json_source(opt.design, &opt.design_text, &error)) {
+        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+        return 2;
+    }
+    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
+        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
+        return 2;
+    }
     if (!enter_project_dir(opt, app.count("--dump-dir") > 0, error)) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", opt.project_dir.c_str(), error.c_str());
         return 2;
@@ -357,19 +409,11 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ftk-fit: project folder '%s' %s\n", folder.c_str(), error.c_str());
         return 2;
     }
-    // Only of fits that no longer run: a project that shares a folder through a link
-    // may be writing there.
+    // Only of fits that no longer run, before this one begins a file of its own.
     fio_remove_dead_temporaries(AT_FDCWD);
     fio_remove_leftover_db_temporaries();
-    std::error_code is_folder_error;
-    if (!opt.ini.empty() && std::filesystem::is_directory(opt.ini, is_folder_error)) {
-        std::fprintf(stderr, "ftk-fit: %s: is a folder, not a settings file\n", opt.ini.c_str());
-        return 2;
-    }
-    if (!opt.ini.empty() && !cfg_load_ini(opt.ini, error)) {
-        std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
-        return 2;
-    }
+    FIO_DB_FOLDER_OWNER db_owner;
+    if (!take_db_folder(opt, &db_owner)) return 2;
     for (const std::string& assignment : opt.sets) {
         if (!cfg_apply_override(assignment, error)) {
             std::fprintf(stderr, "ftk-fit: %s\n", error.c_str());
@@ -442,6 +486,8 @@ int run(int argc, char** argv) {
         facade.get_option_interface()->set_project_defaults();
         fitted = execute(&facade);
     }
+    // A database folder the fit made is this project's from now on.
+    const bool db_taken = take_db_folder(opt, &db_owner);
     std::printf("messages:\n");
     for (const MSG_RECORD& record : MSG_LOG::get().records()) std::printf("%s\n", MSG_LOG::format(record).c_str());
     print_fit_status(fitted, *design);
@@ -474,7 +520,7 @@ int run(int argc, char** argv) {
     device.reset();
     dloc_delete_translators();
     if (opt.mem_report) std::printf("memory left:\n%s", MEM_MANAGER::get_default_segment().report().c_str());
-    if (!settings_ok || !written) return 2;
+    if (!settings_ok || !written || !db_taken) return 2;
     return fitted ? 0 : 1;
 }
 

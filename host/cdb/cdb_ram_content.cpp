@@ -20,7 +20,9 @@ bool cdb_set_ram_content(YTL_BOOL_VECTOR* bits, const FIO_PATH* path, const char
     MIO_FILE file(for_fitter);
     file.set_file_type(MIO_FILE_TYPE_MIF);
     file.set_file_name(name);
-    if (!file.read_file(0, 0)) return fail("cannot read memory file " + name);
+    if (!file.read_file(0, 0))
+        return fail(file.get_read_error().empty() ? "the file does not read as a memory file"
+                                                  : "the file can't be read: " + file.get_read_error());
     MIO_WORD_VECTOR words;
     file.get_data_words(&words);
     const int word_size = file.get_word_size();

@@ -15,8 +15,9 @@ class YTL_BOOL_VECTOR;
 // counted from the word's right end; bits past a word's left end or past the file's
 // last word stay as they are. The depth, logical width, names, location, action,
 // interleaving and the two switches are accepted for the callers' sake. False, with
-// `error` (when given) saying why, for a null vector, a file that cannot be read, or
-// an address whose bits lie past the vector's end; the bits filled before stay.
+// `error` (when given) saying why, for a null vector, a file that cannot be read (the
+// system's reason when it refused), or an address whose bits lie past the vector's
+// end; the bits filled before stay.
 bool cdb_set_ram_content(YTL_BOOL_VECTOR* bits, const FIO_PATH* path, const char* file_name, int first_address,
                          int last_address, int first_bit_number, int logical_depth, int logical_width,
                          const HDB_INSTANCE_NAME* instance_name, const MSG_LOCATION* location,

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
+#include <sstream>
 #include <utility>
+
+#include "host/fio/fio_input_file.h"
 
 namespace {
 
@@ -225,11 +227,18 @@ void cfg_clear() {
 }
 
 bool cfg_load_ini(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open settings file";
+    // Read whole first: /dev/zero or a FIFO that never ends meets the bounds, and a
+    // settings file that cannot be read loads nothing.
+    const FIO_INPUT_LIMITS limits = {CFG_INI_MAX_FILE_BYTES, CFG_INI_MAX_LINE_BYTES};
+    std::string whole;
+    const FIO_INPUT_RESULT read = fio_read_input_file(path, limits, &whole);
+    if (read.status != FIO_INPUT_OK) {
+        error = path + ": " +
+                (read.status == FIO_INPUT_FOLDER ? "is a folder, not a settings file"
+                                                 : fio_input_failure_text(read, limits));
         return false;
     }
+    std::istringstream in(whole);
     std::vector<std::pair<std::string, std::string>> loaded;
     std::string line;
     int line_number = 0;
@@ -260,10 +269,6 @@ bool cfg_load_ini(const std::string& path, std::string& error) {
             return false;
         }
         loaded.emplace_back(std::move(key), std::move(value));
-    }
-    if (in.bad()) {
-        error = path + ": read error after line " + std::to_string(line_number);
-        return false;
     }
     CFG_STORE& store = cfg_store();
     {

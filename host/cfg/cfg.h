@@ -1,6 +1,7 @@
 // Settings store: INI switches and values by key.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,13 @@ void cfg_unset(const char* key);
 void cfg_clear();
 
 // Loads an INI file (`key=value` lines, `#` or `;` comments, `[section]` headers
-// ignored). On a malformed line nothing is loaded and `error` names file and line.
+// ignored), a FIFO's until its writer closes it. On a malformed line nothing is loaded
+// and `error` names file and line; so it does for a file that cannot be read (with the
+// system's reason) or that passes the bounds below.
 bool cfg_load_ini(const std::string& path, std::string& error);
+// Far above any real settings file's.
+constexpr size_t CFG_INI_MAX_FILE_BYTES = size_t{16} << 20;
+constexpr size_t CFG_INI_MAX_LINE_BYTES = size_t{1} << 20;
 // Applies one `key=value` override; false with `error` when it is malformed.
 bool cfg_apply_override(const std::string& assignment, std::string& error);
 // True once any cfg_ query asked for the key (whether it was set or not).

@@ -7,12 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -27,6 +24,7 @@
 #include "host/design/design_netlist_check_hssi.h"
 #include "host/design/design_netlist_check_mem.h"
 #include "host/dstr/dstr_translator.h"
+#include "host/fio/fio_input_file.h"
 #include "host/fio/fio_whole_file.h"
 #include "host/hdb/hdb_instance_name.h"
 #include "host/hdb/hdb_section.h"
@@ -996,20 +994,23 @@ DESIGN* design_read_json_text(const std::string& text, const std::string& source
     return reader.read(text, error ? error : &ignored);
 }
 
+bool design_read_json_source(const std::string& path, std::string* text, std::string* error) {
+    // No line bound: a design written compact is one line.
+    const FIO_INPUT_LIMITS limits = {DESIGN_JSON_MAX_FILE_BYTES, 0};
+    const FIO_INPUT_RESULT read = fio_read_input_file(path, limits, text);
+    if (read.status == FIO_INPUT_OK) return true;
+    if (error)
+        *error = path + ": " +
+                 (read.status == FIO_INPUT_FOLDER ? "is a folder, not a design file"
+                                                  : fio_input_failure_text(read, limits));
+    text->clear();
+    return false;
+}
+
 DESIGN* design_read_json_file(const std::string& path, std::string* error) {
-    std::error_code is_folder_error;
-    if (std::filesystem::is_directory(path, is_folder_error)) {
-        if (error) *error = path + ": is a folder, not a design file";
-        return nullptr;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-        if (error) *error = path + ": cannot read the file";
-        return nullptr;
-    }
-    return design_read_json_text(text.str(), path, error);
+    std::string text;
+    if (!design_read_json_source(path, &text, error)) return nullptr;
+    return design_read_json_text(text, path, error);
 }
 
 bool design_write_json_text(const DESIGN& design, std::string* text, std::string* error) {

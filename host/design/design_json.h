@@ -2,6 +2,7 @@
 // it and writing again gives the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "host/design/design.h"
@@ -16,7 +17,14 @@ enum DESIGN_READ_SCOPE { DESIGN_READ_NETLIST, DESIGN_READ_FRAGMENT };
 // any label) used in errors.
 DESIGN* design_read_json_text(const std::string& text, const std::string& source_name, std::string* error,
                               DESIGN_READ_SCOPE scope = DESIGN_READ_NETLIST);
+// The text of the design file `path` names, read whole (a FIFO or /dev/stdin until
+// its writer closes it); false with `error` naming the file and why: a folder, a read
+// the system refused (with its reason), or more text than DESIGN_JSON_MAX_FILE_BYTES.
+bool design_read_json_source(const std::string& path, std::string* text, std::string* error);
 DESIGN* design_read_json_file(const std::string& path, std::string* error);
+
+// Far above the largest design's file (x64 parts).
+constexpr size_t DESIGN_JSON_MAX_FILE_BYTES = size_t{256} << 20;
 
 // False with `error` when the design cannot be written: an atom without a name, two
 // atoms of one name, or a source outside the design.

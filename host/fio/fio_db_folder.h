@@ -31,6 +31,9 @@ public:
     // False, with the error, when the database folder cannot be opened (or made, with
     // `make`).
     bool locate(const std::string& name, bool make);
+    // For a read: the name becomes that of the file staged there (FIO_WHOLE_FILE_STAGE),
+    // if one is.
+    void see_staged();
     int folder() const { return m_folder; }
     const std::string& name() const { return m_name; }
     bool in_db() const { return m_in_db; }
@@ -47,6 +50,31 @@ private:
 
 // Removes the temporary files that fits no longer running left in the database folder.
 void fio_remove_leftover_db_temporaries();
+
+// A database folder serves one project. The driver takes the working folder's "db" for
+// its project (the working folder) before the fit, and again after it when the fit made
+// it, and holds it until it ends: it is the database folder of the fit (as a scope of
+// the folder holds it), its lock (`flock` on the folder) keeps out a fit that runs
+// meanwhile, and the project folder's path, written in it (".ftk_project"), later fits
+// of another project whose "db" leads to the same folder (links to a shared one) while
+// the first project's "db" still leads there. Nothing of another project's is read or
+// replaced.
+class FIO_DB_FOLDER_OWNER {
+public:
+    FIO_DB_FOLDER_OWNER() = default;
+    ~FIO_DB_FOLDER_OWNER();
+    FIO_DB_FOLDER_OWNER(const FIO_DB_FOLDER_OWNER&) = delete;
+    FIO_DB_FOLDER_OWNER& operator=(const FIO_DB_FOLDER_OWNER&) = delete;
+
+    // True when there is no "db" yet or it is this project's now, with the system's
+    // reason in `*unrecorded` when the project could not be written in it (it is this
+    // project's for this fit all the same). False when another project's: `*other` names
+    // its folder (empty when not known) and `*running` says whether a fit holds it now.
+    bool take(std::string* other, bool* running, std::string* unrecorded);
+
+private:
+    int m_fd = -1;
+};
 
 // While one is alive, the database folder is opened once, at its first use, and kept
 // for the rest of the scope; a folder that is a link then is followed that once. The

@@ -1,5 +1,6 @@
 // Questions about files on disk. A name of the database folder ("db/...") is looked up
-// in the folder the fit opened (see fio_db_folder.h).
+// in the folder the fit opened (see fio_db_folder.h); a name a file is staged at
+// (FIO_WHOLE_FILE_STAGE) is that file to `exists` and `same_file`.
 #pragma once
 
 #include <functional>

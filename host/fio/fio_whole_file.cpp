@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,9 +10,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +31,34 @@ const int FIO_WHOLE_FILE_MAX_LINKS = 40;
 std::atomic<unsigned long>& fio_whole_file_next_temp() {
     static std::atomic<unsigned long> s_next{0};
     return s_next;
+}
+
+// The temporaries this process has now (begun, or staged): one of its id that is not
+// among them was left by a dead process that had the same id.
+struct FIO_LIVE_TEMPS {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+FIO_LIVE_TEMPS& fio_live_temps() {
+    static FIO_LIVE_TEMPS s_live;
+    return s_live;
+}
+
+void fio_temp_live(const std::string& name, bool live) {
+    FIO_LIVE_TEMPS& temps = fio_live_temps();
+    const std::lock_guard<std::mutex> lock(temps.mutex);
+    if (live) {
+        temps.names.insert(name);
+    } else {
+        temps.names.erase(name);
+    }
+}
+
+bool fio_temp_is_live(const std::string& name) {
+    FIO_LIVE_TEMPS& temps = fio_live_temps();
+    const std::lock_guard<std::mutex> lock(temps.mutex);
+    return temps.names.count(name) != 0;
 }
 
 bool fio_whole_file_write_all(int fd, const char* data, size_t size, int* error) {
@@ -63,10 +94,24 @@ struct FIO_CLAIM {
     int fd;
 };
 
+// A file staged at a name: the folder (its identity and a descriptor of it), the name,
+// the temporary holding the file, the earlier file at the name, locked (-1 for none),
+// and whether it was written again since it was claimed.
+struct FIO_STAGED {
+    dev_t dev;
+    ino_t ino;
+    int folder;
+    std::string name;
+    std::string temp;
+    int lock_fd;
+    bool rewritten;
+};
+
 struct FIO_CLAIMS {
     std::mutex mutex;
     int scopes = 0;
     std::vector<FIO_CLAIM> held;
+    std::vector<FIO_STAGED> staged;
 };
 
 FIO_CLAIMS& fio_claims() {
@@ -107,6 +152,102 @@ void fio_claim_keep(int folder, const std::string& name, int fd) {
 
 bool fio_same_inode(const struct stat& one, const struct stat& two) {
     return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+void fio_staged_drop(const FIO_STAGED& staged) {
+    ::unlinkat(staged.folder, staged.temp.c_str(), 0);
+    fio_temp_live(staged.temp, false);
+    if (staged.lock_fd >= 0) ::close(staged.lock_fd);
+    ::close(staged.folder);
+}
+
+// The file staged at the name in the folder `info` describes; null for none. Under the
+// claims' mutex.
+FIO_STAGED* fio_staged_at(FIO_CLAIMS& claims, const struct stat& info, const std::string& name) {
+    for (FIO_STAGED& staged : claims.staged)
+        if (staged.dev == info.st_dev && staged.ino == info.st_ino && staged.name == name) return &staged;
+    return nullptr;
+}
+
+bool fio_is_staged(int folder, const std::string& name) {
+    struct stat info;
+    if (!fio_folder_id(folder, &info)) return false;
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    return fio_staged_at(claims, info, name) != nullptr;
+}
+
+// Removes the file staged at the name; the name keeps what it held.
+void fio_staged_forget(int folder, const std::string& name) {
+    struct stat info;
+    if (!fio_folder_id(folder, &info)) return;
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    for (auto it = claims.staged.begin(); it != claims.staged.end(); ++it) {
+        if (it->dev != info.st_dev || it->ino != info.st_ino || it->name != name) continue;
+        fio_staged_drop(*it);
+        claims.staged.erase(it);
+        return;
+    }
+}
+
+// The complete temporary becomes the file staged at the name, in place of one staged
+// there before: as a copy when `rewritten` is false, else as its words written again.
+// False when nothing is staged there.
+bool fio_whole_file_restage(int folder, const std::string& temp, const std::string& name, bool rewritten) {
+    struct stat info;
+    if (!fio_folder_id(folder, &info)) return false;
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    FIO_STAGED* staged = fio_staged_at(claims, info, name);
+    if (staged == nullptr) return false;
+    ::unlinkat(staged->folder, staged->temp.c_str(), 0);
+    fio_temp_live(staged->temp, false);
+    staged->temp = temp;
+    staged->rewritten = rewritten;
+    return true;
+}
+
+// Claims the name for the complete temporary without renaming it there: a regular file
+// at the name stays, locked, unless a running writer holds it (EEXIST with `*taken`);
+// a folder there is refused.
+int fio_whole_file_stage(int folder, const std::string& temp, const std::string& name, bool* taken) {
+    struct stat info;
+    if (!fio_folder_id(folder, &info)) return errno;
+    if (fio_whole_file_restage(folder, temp, name, false)) return 0;
+    struct stat standing;
+    int lock_fd = -1;
+    if (::fstatat(folder, name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(standing.st_mode)) return EISDIR;
+        if (S_ISREG(standing.st_mode) && !fio_claim_held(folder, name)) {
+            lock_fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (lock_fd >= 0 && ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(lock_fd);
+                if (error != EWOULDBLOCK) return error;
+                *taken = true;
+                return EEXIST;
+            }
+        }
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const int kept = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        const int error = errno;
+        if (lock_fd >= 0) ::close(lock_fd);
+        return error;
+    }
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    claims.staged.push_back(FIO_STAGED{info.st_dev, info.st_ino, kept, name, temp, lock_fd, false});
+    return 0;
+}
+
+bool fio_claim_scope_alive() {
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    return claims.scopes > 0;
 }
 
 // Renames the temporary over what stands at the name, unless a running writer holds
@@ -168,8 +309,48 @@ bool fio_whole_file_is_temporary(const char* entry, const std::string& prefix, p
     return true;
 }
 
-bool fio_whole_file_process_runs(pid_t pid) {
-    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+// The descriptor a name of the process's own open files stands for (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N); -1 for any other name.
+int fio_own_descriptor(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string start(prefix);
+        if (path.compare(0, start.size(), start) != 0) continue;
+        const std::string number = path.substr(start.size());
+        if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
+// Writes `text` into `fd` as it is: a device, a FIFO, a terminal, or a file the process
+// has open. A reader gone is EPIPE, not a signal that ends the driver. 0 or the error.
+int fio_write_into(int fd, const std::string& text) {
+    // What the process wrote before comes first.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    sigset_t pipe_signal;
+    sigset_t before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t pending;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    const bool was_pending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    int error = 0;
+    (void)fio_whole_file_write_all(fd, text.data(), text.size(), &error);
+    if (error == EPIPE && !was_pending) {
+        const struct timespec now = {0, 0};
+        ::sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return error;
+}
+
+bool fio_whole_file_process_runs(pid_t pid, const char* entry) {
+    if (pid == ::getpid()) return fio_temp_is_live(entry);
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -184,6 +365,9 @@ FIO_WHOLE_FILE::~FIO_WHOLE_FILE() {
 bool FIO_WHOLE_FILE::fail(int error) {
     if (m_error == 0) m_error = error;
     abandon();
+    // A staged file that could not be written again is not placed either.
+    if (m_at_staged) fio_staged_forget(m_folder, m_name);
+    m_at_staged = false;
     return false;
 }
 
@@ -192,22 +376,28 @@ bool FIO_WHOLE_FILE::open(int folder, const std::string& name, const char* temp_
     if (m_folder >= 0) ::close(m_folder);
     m_error = 0;
     m_name_taken = false;
+    m_at_staged = false;
     m_name = name;
     // A descriptor of its own: the rename at the end goes into the folder the file was
     // begun in, whatever the caller does with theirs.
     m_folder = folder == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                   : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (m_folder < 0) return fail(errno);
+    m_at_staged = fio_is_staged(m_folder, m_name);
     for (int attempt = 0; attempt < FIO_WHOLE_FILE_TEMP_ATTEMPTS; ++attempt) {
         const std::string temp = std::string(temp_prefix) + std::to_string(::getpid()) + "_" +
                                  std::to_string(fio_whole_file_next_temp()++);
+        // Live before it exists: a clean-up meanwhile never takes it for a dead one's.
+        fio_temp_live(temp, true);
         const int fd = ::openat(m_folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_fd = fd;
             m_temp = temp;
             return true;
         }
-        if (errno != EEXIST) return fail(errno);
+        const int error = errno;
+        fio_temp_live(temp, false);
+        if (error != EEXIST) return fail(error);
     }
     return fail(EEXIST);
 }
@@ -226,6 +416,23 @@ void FIO_WHOLE_FILE::set_mode(mode_t mode) {
 bool FIO_WHOLE_FILE::commit(FIO_WHOLE_FILE_PLACING placing, bool durable) {
     if (m_fd < 0) return fail(m_error != 0 ? m_error : EBADF);
     if (durable && ::fsync(m_fd) != 0) return fail(errno);
+    const bool stage = placing == FIO_WHOLE_FILE_STAGE && fio_claim_scope_alive();
+    if (placing == FIO_WHOLE_FILE_STAGE && !stage) placing = FIO_WHOLE_FILE_CLAIM;
+    // The scope may have ended since the file was begun.
+    m_at_staged = m_at_staged && fio_is_staged(m_folder, m_name);
+    if (stage || m_at_staged) {
+        const int fd = m_fd;
+        m_fd = -1;
+        int error = ::close(fd) != 0 ? errno : 0;
+        // Written again, the staged file keeps its claim and waits for the fit's end.
+        if (error == 0 && m_at_staged && !fio_whole_file_restage(m_folder, m_temp, m_name, !stage)) error = ENOENT;
+        if (error == 0 && !m_at_staged) error = fio_whole_file_stage(m_folder, m_temp, m_name, &m_name_taken);
+        if (error != 0) return fail(error);
+        // The temporary is the staged file's now.
+        m_temp.clear();
+        m_at_staged = false;
+        return true;
+    }
     // A held name is locked from the moment the new file stands there.
     const bool hold = placing == FIO_WHOLE_FILE_CLAIM || fio_claim_held(m_folder, m_name);
     int held_fd = -1;
@@ -246,6 +453,7 @@ bool FIO_WHOLE_FILE::commit(FIO_WHOLE_FILE_PLACING placing, bool durable) {
         if (held_fd >= 0) ::close(held_fd);
         return fail(error);
     }
+    fio_temp_live(m_temp, false);
     m_temp.clear();
     if (held_fd >= 0) fio_claim_keep(m_folder, m_name, held_fd);
     // The name itself on disk too, for a file the user keeps.
@@ -257,6 +465,7 @@ void FIO_WHOLE_FILE::abandon() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     if (!m_temp.empty() && m_folder >= 0) ::unlinkat(m_folder, m_temp.c_str(), 0);
+    if (!m_temp.empty()) fio_temp_live(m_temp, false);
     m_temp.clear();
 }
 
@@ -268,6 +477,12 @@ bool fio_write_user_file(const std::string& path, const std::string& text, std::
     struct stat info;
     bool exists = false;
     for (int links = 0;; ++links) {
+        const int own = fio_own_descriptor(target.string());
+        if (own >= 0) {
+            const int error = fio_write_into(own, text);
+            if (error != 0) *reason = fio_error_text(error);
+            return error == 0;
+        }
         if (::lstat(target.c_str(), &info) != 0) {
             if (errno != ENOENT) {
                 *reason = fio_error_text(errno);
@@ -290,6 +505,24 @@ bool fio_write_user_file(const std::string& path, const std::string& text, std::
             return false;
         }
         target = leads_to.is_absolute() ? leads_to : target.parent_path() / leads_to;
+    }
+    // A device, a FIFO or a terminal takes the text as it comes; never replaced.
+    if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            *reason = fio_error_text(errno);
+            return false;
+        }
+        int error = ::fstat(fd, &info) != 0 ? errno : 0;
+        // Replaced by a regular file meanwhile: that one is replaced whole, below.
+        const bool special = error == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
+        if (special) error = fio_write_into(fd, text);
+        if (::close(fd) != 0 && error == 0 && special) error = errno;
+        if (error != 0) *reason = fio_error_text(error);
+        if (error != 0 || special) return error == 0;
+    } else if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        *reason = "not a regular file, a character device or a FIFO";
+        return false;
     }
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") {
@@ -328,7 +561,7 @@ void fio_remove_dead_temporaries(int folder) {
         bool temporary = false;
         for (const char* prefix : s_prefixes)
             temporary = temporary || fio_whole_file_is_temporary(entry->d_name, prefix, &pid);
-        if (!temporary || fio_whole_file_process_runs(pid)) continue;
+        if (!temporary || fio_whole_file_process_runs(pid, entry->d_name)) continue;
         struct stat info;
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
             ::unlinkat(fd, entry->d_name, 0);
@@ -346,6 +579,74 @@ FIO_CLAIM_SCOPE::~FIO_CLAIM_SCOPE() {
     FIO_CLAIMS& claims = fio_claims();
     const std::lock_guard<std::mutex> lock(claims.mutex);
     if (--claims.scopes > 0) return;
+    for (const FIO_STAGED& staged : claims.staged) fio_staged_drop(staged);
+    std::vector<FIO_STAGED>().swap(claims.staged);
     for (const FIO_CLAIM& claim : claims.held) ::close(claim.fd);
     std::vector<FIO_CLAIM>().swap(claims.held);
+}
+
+bool fio_staged_temporary(int folder, const std::string& name, std::string* staged) {
+    {
+        FIO_CLAIMS& claims = fio_claims();
+        const std::lock_guard<std::mutex> lock(claims.mutex);
+        if (claims.staged.empty()) return false;
+    }
+    const size_t slash = name.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    const int fd = ::openat(folder, parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    const bool known = fio_folder_id(fd, &info);
+    ::close(fd);
+    if (!known) return false;
+    FIO_CLAIMS& claims = fio_claims();
+    const std::lock_guard<std::mutex> lock(claims.mutex);
+    for (const FIO_STAGED& entry : claims.staged) {
+        if (entry.dev != info.st_dev || entry.ino != info.st_ino || entry.name != leaf) continue;
+        *staged = parent + entry.temp;
+        return true;
+    }
+    return false;
+}
+
+std::vector<FIO_UNPLACED_FILE> fio_place_staged_files(bool first_writes_too) {
+    std::vector<FIO_STAGED> staged;
+    {
+        FIO_CLAIMS& claims = fio_claims();
+        const std::lock_guard<std::mutex> lock(claims.mutex);
+        staged.swap(claims.staged);
+    }
+    std::vector<FIO_UNPLACED_FILE> unplaced;
+    for (FIO_STAGED& file : staged) {
+        if (file.rewritten || first_writes_too) {
+            // The claim protocol locks the earlier file anew; the new one is held from the
+            // moment it stands there.
+            if (file.lock_fd >= 0) ::close(file.lock_fd);
+            file.lock_fd = ::openat(file.folder, file.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            int error = file.lock_fd < 0 ? errno : 0;
+            if (error == 0 && ::flock(file.lock_fd, LOCK_EX | LOCK_NB) != 0) error = errno;
+            bool taken = false;
+            if (error == 0) error = fio_whole_file_claim(file.folder, file.temp, file.name, &taken);
+            if (error == 0) {
+                fio_temp_live(file.temp, false);
+                file.temp.clear();
+                fio_claim_keep(file.folder, file.name, file.lock_fd);
+                file.lock_fd = -1;
+            } else {
+                char folder_path[PATH_MAX];
+                const std::string link = "/proc/self/fd/" + std::to_string(file.folder);
+                const ssize_t n = ::readlink(link.c_str(), folder_path, sizeof folder_path - 1);
+                const std::string folder = n > 0 ? std::string(folder_path, static_cast<size_t>(n)) + "/" : "";
+                unplaced.push_back(FIO_UNPLACED_FILE{folder + file.name, fio_error_text(error)});
+            }
+        }
+        if (!file.temp.empty()) {
+            ::unlinkat(file.folder, file.temp.c_str(), 0);
+            fio_temp_live(file.temp, false);
+        }
+        if (file.lock_fd >= 0) ::close(file.lock_fd);
+        ::close(file.folder);
+    }
+    return unplaced;
 }

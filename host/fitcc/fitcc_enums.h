@@ -43,6 +43,7 @@ enum FITCC_MSG_NUMBER : unsigned {
     FITCC_MSG_ATOMS_LEFT_UNPLACED = 170012,
     FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION = 170013,
     FITCC_MSG_HOST_OPERATION_FORCED = 170014,
+    FITCC_MSG_FILE_NOT_WRITTEN = 170015,
 };
 
 // Kinds of the core sub-locations of the compile's device view. A LAB holds ten ALMs

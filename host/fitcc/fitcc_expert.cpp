@@ -183,5 +183,16 @@ bool FITCC_EXPERT::invoke_fitter() {
         fitcc_fit_report_set_failed_stage(m_stage);
         ok = false;
     }
+    // The files the fit staged (the transceiver map copies) take their names now that
+    // all its work is done, each at once: those it wrote again whatever the result, its
+    // first copies only when it fitted.
+    for (const FIO_UNPLACED_FILE& file : fio_place_staged_files(ok)) {
+        fitcc_msg_file_not_written(file.path.c_str(), file.reason.c_str())->post();
+        if (ok) {
+            m_stage = "fitter file placement";
+            fitcc_fit_report_set_failed_stage(m_stage);
+        }
+        ok = false;
+    }
     return ok;
 }

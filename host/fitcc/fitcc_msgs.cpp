@@ -18,12 +18,14 @@ const unsigned s_numbers[] = {FITCC_MSG_INTERNAL_ERROR,
                               FITCC_MSG_HOST_OPERATION_FAILED,
                               FITCC_MSG_ATOMS_LEFT_UNPLACED,
                               FITCC_MSG_WRONG_KIND_ASSIGNMENT_LOCATION,
-                              FITCC_MSG_HOST_OPERATION_FORCED};
+                              FITCC_MSG_HOST_OPERATION_FORCED,
+                              FITCC_MSG_FILE_NOT_WRITTEN};
 const MSG_POST_TYPE s_kinds[] = {MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING, MSG_POST_TYPE_ERROR,
                                  MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_ERROR, MSG_POST_TYPE_INFO,
                                  MSG_POST_TYPE_INFO,    MSG_POST_TYPE_INFO,  MSG_POST_TYPE_ERROR,
-                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING};
+                                 MSG_POST_TYPE_ERROR,   MSG_POST_TYPE_WARNING, MSG_POST_TYPE_WARNING,
+                                 MSG_POST_TYPE_ERROR};
 const MSG_ID_REGISTRAR s_registrar(s_numbers, s_kinds, sizeof s_numbers / sizeof s_numbers[0]);
 
 }  // namespace
@@ -56,6 +58,11 @@ MSG_W* fitcc_msg_host_operation_forced(const char* op) {
                                      "Host operation %1!s! failed because setting host_fail_ops names it"
                                      "/WFITCC_HOST_OPERATION_FORCED",
                                      op);
+}
+
+MSG_E* fitcc_msg_file_not_written(const char* path, const char* reason) {
+    return fitcc_make_message<MSG_E>(FITCC_MSG_FILE_NOT_WRITTEN,
+                                     "The file %1!s! was not written: %2!s!/EFITCC_FILE_NOT_WRITTEN", path, reason);
 }
 
 MSG_E* fitcc_msg_atoms_left_unplaced(const char* count) {

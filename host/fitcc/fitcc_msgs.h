@@ -30,6 +30,9 @@ MSG_E* fitcc_msg_atoms_left_unplaced(const char* count);
 MSG_E* fitcc_msg_host_operation_failed(const char* op);
 // "Host operation <op> failed because setting host_fail_ops names it" (a warning).
 MSG_W* fitcc_msg_host_operation_forced(const char* op);
+// "The file <path> was not written: <reason>": a file the fit staged that could not take
+// its name at the fit's end.
+MSG_E* fitcc_msg_file_not_written(const char* path, const char* reason);
 // "Core placement cannot place <kind> "<name>": no legal location is left on the device".
 MSG_E* fitcc_msg_core_placement_no_room(const char* kind, const char* name);
 // "Core routing failed", with the atom, the input and the reason as sub-messages

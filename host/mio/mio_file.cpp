@@ -37,28 +37,50 @@ bool mio_word_ok(const std::string& word, int word_size) {
     return true;
 }
 
-// The whole file's text; false with the reason when it cannot be opened or read.
-// Looked at before it is opened, so a FIFO or a device is never opened.
-MIO_READ_STATUS mio_read_text(const std::string& name, std::string* text) {
+// The whole file's text, at most MIO_MAX_FILE_BYTES; the status, and the system's error
+// in `*error` when it refused. Looked at before it is opened, so a FIFO or a device is
+// never opened.
+MIO_READ_STATUS mio_read_text(const std::string& name, std::string* text, int* error) {
     fio_before_read(name);
     FIO_FILE_AT at;
-    if (!at.locate(name, false))
-        return at.error() == ENOENT || at.error() == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+    if (!at.locate(name, false)) {
+        *error = at.error();
+        return *error == ENOENT || *error == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+    }
+    at.see_staged();
     struct stat info;
-    if (::fstatat(at.folder(), at.name().c_str(), &info, 0) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+    if (::fstatat(at.folder(), at.name().c_str(), &info, 0) != 0) {
+        *error = errno;
+        return *error == ENOENT || *error == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+    }
     if (!S_ISREG(info.st_mode)) return MIO_READ_NOT_A_FILE;
     const int fd = ::openat(at.folder(), at.name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return MIO_READ_UNREADABLE;
+    if (fd < 0) {
+        // Gone between the look and the open: missing all the same.
+        *error = errno;
+        return *error == ENOENT || *error == ENOTDIR ? MIO_READ_MISSING : MIO_READ_UNREADABLE;
+    }
     MIO_READ_STATUS status = MIO_READ_OK;
-    if (::fstat(fd, &info) != 0) status = MIO_READ_UNREADABLE;
-    else if (!S_ISREG(info.st_mode)) status = MIO_READ_NOT_A_FILE;
+    if (::fstat(fd, &info) != 0) {
+        *error = errno;
+        status = MIO_READ_UNREADABLE;
+    } else if (!S_ISREG(info.st_mode)) {
+        status = MIO_READ_NOT_A_FILE;
+    } else if (static_cast<unsigned long long>(info.st_size) > MIO_MAX_FILE_BYTES) {
+        status = MIO_READ_TOO_LARGE;
+    }
     char buffer[65536];
     while (status == MIO_READ_OK) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
-        if (n > 0) text->append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR) status = MIO_READ_UNREADABLE;
+        if (n > 0) {
+            text->append(buffer, static_cast<size_t>(n));
+            // A file that grows while it is read.
+            if (text->size() > MIO_MAX_FILE_BYTES) status = MIO_READ_TOO_LARGE;
+        } else if (errno != EINTR) {
+            *error = errno;
+            status = MIO_READ_UNREADABLE;
+        }
     }
     ::close(fd);
     return status;
@@ -117,7 +139,7 @@ bool MIO_FILE::write(bool claim) {
     FIO_WHOLE_FILE file;
     bool ok = !leaf.empty() && leaf != "." && leaf != ".." &&
               file.open(folder, leaf, FIO_MEMORY_FILE_TEMP_PREFIX, 0644) && file.write(text.data(), text.size()) &&
-              file.commit(claim ? FIO_WHOLE_FILE_CLAIM : FIO_WHOLE_FILE_REPLACE, false);
+              file.commit(claim ? FIO_WHOLE_FILE_STAGE : FIO_WHOLE_FILE_REPLACE, false);
     if (own_folder >= 0) ::close(own_folder);
     if (ok) {
         m_write_status = MIO_WRITE_OK;
@@ -150,14 +172,17 @@ bool MIO_FILE::read_file(int first_address, int last_address) {
     m_read_error_line = 0;
     m_read_words_found = 0;
     m_read_words_expected = 0;
+    m_read_error.clear();
     if (!can_proceed_with_read()) return read_failed(MIO_READ_NO_NAME);
     std::string text;
-    const MIO_READ_STATUS opened = mio_read_text(m_file_name, &text);
+    int error = 0;
+    const MIO_READ_STATUS opened = mio_read_text(m_file_name, &text, &error);
+    if (error != 0) m_read_error = fio_error_text(error);
     if (opened != MIO_READ_OK) return read_failed(opened);
     std::istringstream in(text);
 
     std::string header;
-    if (!std::getline(in, header)) return read_failed(in.bad() ? MIO_READ_UNREADABLE : MIO_READ_EMPTY, 1);
+    if (!std::getline(in, header)) return read_failed(MIO_READ_EMPTY, 1);
     mio_strip_line_end(&header);
     const size_t blank = header.find(' ');
     long word_size = 0;
@@ -179,7 +204,6 @@ bool MIO_FILE::read_file(int first_address, int last_address) {
         if (static_cast<long>(words.size()) < count) words.push_back(line);
         ++m_read_words_found;
     }
-    if (in.bad()) return read_failed(MIO_READ_UNREADABLE);
     if (static_cast<long>(m_read_words_found) != count) {
         m_read_words_expected = static_cast<int>(count);
         return read_failed(MIO_READ_WRONG_WORD_COUNT);

@@ -3,6 +3,7 @@
 // exactly word-size characters '0' or '1', most significant bit first.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,17 @@ enum MIO_READ_STATUS : int {
     MIO_READ_NO_NAME,        // no file name or no file type is set
     MIO_READ_MISSING,        // nothing of that name exists
     MIO_READ_NOT_A_FILE,     // the name is a folder or another non-regular file
-    MIO_READ_UNREADABLE,     // the file cannot be opened or read
+    MIO_READ_UNREADABLE,     // the system refused to open or read it: `get_read_error` says why
+    MIO_READ_TOO_LARGE,      // the file holds more than MIO_MAX_FILE_BYTES
     MIO_READ_EMPTY,          // the file holds nothing, not even a first line
     MIO_READ_BAD_HEADER,     // the first line is not a word size and a word count
     MIO_READ_BAD_WORD_LENGTH,
     MIO_READ_BAD_WORD_CHARACTER,
     MIO_READ_WRONG_WORD_COUNT,
 };
+
+// Far above any real memory file's size.
+constexpr size_t MIO_MAX_FILE_BYTES = size_t{256} << 20;
 
 // How the last write ended.
 enum MIO_WRITE_STATUS : int {
@@ -78,6 +83,9 @@ public:
     int get_read_error_line() const { return m_read_error_line; }
     int get_read_words_found() const { return m_read_words_found; }
     int get_read_words_expected() const { return m_read_words_expected; }
+    // The system's reason of the last read's failure to find, open or read the file;
+    // empty when the system refused nothing.
+    const std::string& get_read_error() const { return m_read_error; }
 
     // Of the last successful read (or as set since); 0 before either.
     int get_word_size() const { return m_word_size; }
@@ -102,7 +110,10 @@ public:
     // As `write_file`, but over an earlier file only where no other running writer holds
     // the name, and never over a folder; the name is then held by this process (see
     // FIO_CLAIM_SCOPE), so two writers never both take one name. False with
-    // MIO_WRITE_NAME_TAKEN when another writer holds it.
+    // MIO_WRITE_NAME_TAKEN when another writer holds it. Within a claim scope the file
+    // is staged (FIO_WHOLE_FILE_STAGE): reads of the name find it, but it takes the
+    // name only as the words of the next `write_file` there, all at once; the scope
+    // ending first removes it and leaves the earlier file.
     bool write_claimed_file();
     MIO_WRITE_STATUS get_write_status() const { return m_write_status; }
     // Why the last write failed, as the system says it; empty after a success.
@@ -123,6 +134,7 @@ private:
     int m_read_error_line = 0;
     int m_read_words_found = 0;
     int m_read_words_expected = 0;
+    std::string m_read_error;
     MIO_WRITE_STATUS m_write_status = MIO_WRITE_OK;
     std::string m_write_error;
 

@@ -123,8 +123,10 @@ std::map<std::string, std::vector<std::string>> hrum_copies(const fs::path& proj
     std::map<std::string, std::vector<std::string>> copies;
     std::error_code ignored;
     if (!fs::is_directory(project / "db", ignored)) return copies;
+    // Not the record of the project the folder serves.
     for (const fs::directory_entry& entry : fs::directory_iterator(project / "db"))
-        copies["db/" + entry.path().filename().string()] = hrum_words(entry.path());
+        if (entry.path().filename().string()[0] != '.')
+            copies["db/" + entry.path().filename().string()] = hrum_words(entry.path());
     return copies;
 }
 
@@ -505,7 +507,7 @@ TEST(FtkHssiReconfigUserMaps, ACopyTheDiskRefusesIsTheUsersError) {
     EXPECT_TRUE(ftk_test_output_has(run, refused)) << run.output;
     EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
     EXPECT_TRUE(ftk_test_output_has(run, s_hrum_no_leak)) << run.output;
-    EXPECT_TRUE(ftk_test_folder_entries(project.path / "db").empty());
+    EXPECT_EQ(ftk_test_folder_entries(project.path / "db"), std::set<std::string>{".ftk_project"});
 }
 
 // Every periphery operation of a fit builds the operation again; what it found is told once.

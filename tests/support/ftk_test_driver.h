@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,6 +61,46 @@ inline FTK_TEST_DRIVER_RUN ftk_test_run_driver(const std::string& arguments) {
     const std::string project_option =
         project.empty() || arguments.find("--project-dir") != std::string::npos ? "" : "--project-dir " + project + " ";
     return ftk_test_run_command(std::string(FTK_TEST_BIN_DIR) + "/ftk-fit " + project_option + arguments + " 2>&1");
+}
+
+// Whether strace runs here: the tests that make system calls fail skip without it.
+inline bool ftk_test_have_strace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
+
+// The driver run under strace, the `n`-th call (from 1) of `calls` (a comma-separated
+// list, counted together) answered with `injection` ("error=ENOSPC", "signal=KILL"),
+// or none when `n` is 0; the trace, each call with the files of its descriptors, in
+// `trace` when it is not empty. The leak check cannot run under a tracer.
+inline FTK_TEST_DRIVER_RUN ftk_test_run_driver_traced(const std::string& arguments, const std::string& calls, int n,
+                                                      const std::string& injection,
+                                                      const std::string& trace = std::string()) {
+    const std::string inject =
+        n == 0 ? std::string() : " -e inject=" + calls + ":" + injection + ":when=" + std::to_string(n);
+    return ftk_test_run_command("ASAN_OPTIONS=detect_leaks=0 strace -qq -y -s 0 -o " +
+                                (trace.empty() ? std::string("/dev/null") : trace) + " -e trace=" + calls + inject +
+                                " " + FTK_TEST_BIN_DIR + "/ftk-fit " + arguments + " 2>&1");
+}
+
+// The numbers (from 1) of the calls in a trace (above) whose first descriptor leads to
+// a file whose path holds one of `parts`; every call's when `parts` is empty.
+inline std::vector<int> ftk_test_traced_calls(const std::filesystem::path& trace,
+                                              const std::vector<std::string>& parts) {
+    std::vector<int> numbers;
+    std::ifstream in(trace);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t open = line.find('(');
+        if (open == std::string::npos || line.compare(0, 3, "+++") == 0 || line.compare(0, 3, "---") == 0) continue;
+        ++number;
+        const size_t start = line.find('<', open);
+        const size_t end = line.find('>', start == std::string::npos ? open : start);
+        const std::string path = start == std::string::npos || end == std::string::npos
+                                     ? std::string()
+                                     : line.substr(start + 1, end - start - 1);
+        bool wanted = parts.empty();
+        for (const std::string& part : parts) wanted = wanted || path.find(part) != std::string::npos;
+        if (wanted) numbers.push_back(number);
+    }
+    return numbers;
 }
 
 // The driver's output without its lines of elapsed times, which differ from run to run.

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -47,6 +49,27 @@ inline std::set<std::string> ftk_test_hidden_entries(const std::filesystem::path
     for (const std::string& name : ftk_test_folder_entries(folder))
         if (name[0] == '.') hidden.insert(name);
     return hidden;
+}
+
+// Whether a process holds a `flock` lock of the file or folder `path`, as the system
+// lists them (looking never takes the lock, so the holder is never kept out).
+inline bool ftk_test_lock_held(const std::filesystem::path& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(" FLOCK ") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    return false;
+}
+
+// Waits up to a minute for a process to hold that lock; whether one does.
+inline bool ftk_test_wait_for_lock(const std::filesystem::path& path) {
+    for (int tries = 0; tries < 6000; ++tries) {
+        if (ftk_test_lock_held(path)) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 // Runs `body` in a child process whose files cannot grow beyond `bytes`; what it

@@ -1,9 +1,11 @@
-// The copies of TRV44H's channel map in the database folder: a fit killed at any of its
-// first renames or removals leaves the earlier fit's copies whole for its fitted design,
-// a folder at a copy's name is refused naming it, and a map that changes between two
-// reads of one fit is the user's error.
+// The copies of TRV44H's channel map in the database folder: a fit interrupted by a kill
+// or a refused write at any moment leaves each earlier copy byte for byte, projects
+// whose db/ folders are one folder never read each other's copies, a folder at a copy's
+// name is refused naming it, a map that changes between two reads of one fit is the
+// user's error, and the copy is the fit's own until it ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,13 +56,6 @@ bool mc_whole_map(const std::string& text) {
     return words == 16;
 }
 
-pid_t mc_ended_pid() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 // The working folder changed for the object's life.
 struct MC_IN_FOLDER {
     fs::path before;
@@ -81,63 +78,131 @@ struct MC_READ_HOOK {
 
 }  // namespace
 
-// A fit killed on entering its n-th rename (the shipped map, then the copies one by one)
-// or its first removal (a dead fit's temporary): every copy it leaves is a whole map,
-// those it had not reached yet byte for byte, and the earlier fit's fitted design fits
-// in the folder, which the next fit clears of the killed fit's temporaries.
-TEST(FtkFitMapCopies, AFitKilledAtARenameOrARemovalLeavesCopiesTheEarlierDesignFits) {
-    if (std::system("which strace > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
+// A re-fit in a folder with an earlier fit's copy, refused by the disk (full, or an I/O
+// error) at each write of a file of the project, or killed at each rename or removal of
+// a file: the copy is
+// the earlier fit's byte for byte (the same fit places the same words, and nothing but
+// the placed words ever stands at its name), nothing hidden is left but what a killed
+// fit could not clear, and the next fit there fits the earlier fitted design.
+TEST(FtkFitMapCopies, AnInterruptedFitLeavesEveryEarlierCopyByteForByte) {
+    if (!ftk_test_have_strace()) GTEST_SKIP() << "strace is missing";
     FTK_TEST_FOLDER folder;
     const fs::path earlier = folder.path / "earlier";
     const fs::path fitted = folder.path / "fitted.json";
-    const FTK_TEST_DRIVER_RUN first = ftk_test_run_driver(std::string(s_mc_part) + " --project-dir " +
-                                                          earlier.string() + " --write-fitted-design " + fitted.string());
+    const FTK_TEST_DRIVER_RUN first = ftk_test_run_driver("--device TRV44H --project-dir " + earlier.string() +
+                                                          " --write-fitted-design " + fitted.string());
     ASSERT_EQ(first.status, 0) << first.output;
     const std::map<std::string, std::string> copies = mc_copies(earlier);
-    ASSERT_EQ(copies.size(), 4u);
-    const std::string ended = std::to_string(mc_ended_pid());
+    ASSERT_EQ(copies.size(), 1u);
+    const auto refit = [](const fs::path& project) {
+        return "--device TRV44H --project-dir " + project.string() + " --write-fitted-design " +
+               (project / "fitted.json").string();
+    };
+    const std::vector<std::string> project_files = {"/.mio_", "/.ftk_out_", "/db/"};
     const struct {
         const char* calls;
-        int when;
-        // Copies numbered from this one on were not reached.
-        int untouched_from;
-    } cases[] = {
-        {"unlink,unlinkat", 1, 0},
-        {"rename,renameat,renameat2", 1, 0},
-        {"rename,renameat,renameat2", 2, 0},
-        {"rename,renameat,renameat2", 3, 1},
-        {"rename,renameat,renameat2", 4, 2},
+        const char* injection;
+        std::vector<std::string> parts;
+    } kinds[] = {
+        {"write", "error=ENOSPC", project_files},
+        {"write", "error=EIO", project_files},
+        {"rename,renameat,renameat2", "signal=KILL", {}},
+        {"unlink,unlinkat", "signal=KILL", {}},
     };
     int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.calls) + " " + std::to_string(c.when));
-        const fs::path project = folder.path / ("p" + std::to_string(index++));
-        fs::copy(earlier, project, fs::copy_options::recursive);
-        std::ofstream(project / "db" / (".mio_" + ended + "_0")) << "half\n";
-        // The sanitizers' leak check cannot run under a tracer.
-        const FTK_TEST_DRIVER_RUN killed = ftk_test_run_command(
-            std::string("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=") + c.calls + " -e inject=" +
-            c.calls + ":signal=KILL:when=" + std::to_string(c.when) + " " + FTK_TEST_BIN_DIR + "/ftk-fit " +
-            s_mc_part + " --project-dir " + project.string() + " 2>&1");
-        EXPECT_NE(killed.status, 0) << killed.output;
-        EXPECT_FALSE(ftk_test_output_has(killed, "\nfit: ")) << killed.output;
-        const std::map<std::string, std::string> left = mc_copies(project);
-        ASSERT_EQ(left.size(), copies.size());
-        for (const auto& [name, text] : left) {
-            EXPECT_TRUE(mc_whole_map(text)) << name;
-            if (std::stoi(name.substr(13)) >= c.untouched_from) {
-                EXPECT_EQ(text, copies.at(name)) << name;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(std::string(kind.calls) + " " + kind.injection);
+        const fs::path traced = folder.path / ("traced" + std::to_string(index++));
+        fs::copy(earlier, traced, fs::copy_options::recursive);
+        const fs::path trace = folder.path / "trace.txt";
+        ASSERT_EQ(ftk_test_run_driver_traced(refit(traced), kind.calls, 0, "", trace.string()).status, 0);
+        const std::vector<int> numbers = ftk_test_traced_calls(trace, kind.parts);
+        // The memory file, the copy, the fitted design; the copy written more than once.
+        EXPECT_GE(numbers.size(), 3u);
+        for (int number : numbers) {
+            SCOPED_TRACE(number);
+            const fs::path project = folder.path / ("p" + std::to_string(index++));
+            fs::copy(earlier, project, fs::copy_options::recursive);
+            const FTK_TEST_DRIVER_RUN run =
+                ftk_test_run_driver_traced(refit(project), kind.calls, number, kind.injection);
+            // The fit fails, or goes on without recording its project in the folder.
+            EXPECT_TRUE(run.status != 0 || ftk_test_output_has(run, "cannot write .ftk_project")) << run.output;
+            EXPECT_EQ(mc_copies(project), copies);
+            if (std::string(kind.injection) != "signal=KILL") {
+                EXPECT_EQ(ftk_test_read_file(project / "db" / ".ftk_project"),
+                          run.status != 0 ? fs::canonical(project).string() + "\n"
+                                          : ftk_test_read_file(earlier / "db" / ".ftk_project"));
+                EXPECT_EQ(ftk_test_hidden_entries(project / "db"), std::set<std::string>{".ftk_project"});
+                EXPECT_EQ(ftk_test_hidden_entries(project), std::set<std::string>{".ftk_lock"});
+                continue;
             }
+            const FTK_TEST_DRIVER_RUN next = ftk_test_run_driver("--device TRV44H --mem-report --project-dir " +
+                                                                 project.string() + " --design " + fitted.string());
+            EXPECT_EQ(next.status, 0) << next.output;
+            EXPECT_FALSE(ftk_test_output_has(next, "Internal Error")) << next.output;
+            EXPECT_TRUE(ftk_test_output_has(next, "segment FTK: 0 live objects, 0 bytes")) << next.output;
+            EXPECT_EQ(ftk_test_hidden_entries(project / "db"), std::set<std::string>{".ftk_project"});
+            EXPECT_EQ(ftk_test_hidden_entries(project), std::set<std::string>{".ftk_lock"});
         }
-        const FTK_TEST_DRIVER_RUN refit = ftk_test_run_driver(std::string(s_mc_part) + " --mem-report --project-dir " +
-                                                              project.string() + " --design " + fitted.string());
-        EXPECT_EQ(refit.status, 0) << refit.output;
-        EXPECT_TRUE(ftk_test_output_has(refit, "fit: succeeded (0 errors")) << refit.output;
-        EXPECT_FALSE(ftk_test_output_has(refit, "Internal Error")) << refit.output;
-        EXPECT_TRUE(ftk_test_output_has(refit, "segment FTK: 0 live objects, 0 bytes")) << refit.output;
-        EXPECT_TRUE(ftk_test_hidden_entries(project / "db").empty());
-        EXPECT_EQ(ftk_test_hidden_entries(project), std::set<std::string>{".ftk_lock"});
     }
+}
+
+// Two projects whose db/ folders are links to one folder: the second is refused naming
+// both, before it writes anything, whether a fit of the first runs or not, and the first
+// re-fits its fitted design from its own copy. Once the first project's db/ no longer
+// leads there, the folder serves the second.
+TEST(FtkFitMapCopies, ProjectsThatShareADatabaseFolderNeverReadEachOthersCopies) {
+    FTK_TEST_FOLDER folder;
+    const fs::path shared = folder.path / "shared";
+    const fs::path a = folder.path / "a";
+    const fs::path b = folder.path / "b";
+    fs::create_directories(shared);
+    for (const fs::path& project : {a, b}) {
+        fs::create_directories(project);
+        fs::create_directory_symlink(shared, project / "db");
+    }
+    const FTK_TEST_DRIVER_RUN first = ftk_test_run_driver("--device TRV44H --project-dir " + a.string() +
+                                                          " --write-fitted-design " + (a / "fitted.json").string());
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::map<std::string, std::string> copies = mc_copies(a);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string refused = "ftk-fit: project folder '" + b.string() +
+                                "' shares its database folder db with project folder '" + fs::canonical(a).string() +
+                                "'";
+    const std::string second_arguments =
+        "--device TRV44H --project-dir " + b.string() + " --write-fitted-design " + (b / "fitted.json").string();
+    const FTK_TEST_DRIVER_RUN second = ftk_test_run_driver(second_arguments);
+    EXPECT_EQ(second.status, 2) << second.output;
+    EXPECT_EQ(second.output, refused + "; a database folder serves one project\n");
+    EXPECT_FALSE(fs::exists(b / "fitted.json"));
+    EXPECT_EQ(mc_copies(a), copies);
+
+    // Meanwhile a re-fit of the first waits on its output, a FIFO, holding the folders.
+    const fs::path fifo = folder.path / "design.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::future<FTK_TEST_DRIVER_RUN> running = std::async(std::launch::async, [&] {
+        return ftk_test_run_driver("--device TRV44H --project-dir " + a.string() + " --design " +
+                                   (a / "fitted.json").string() + " --write-design " + fifo.string());
+    });
+    ASSERT_TRUE(ftk_test_wait_for_lock(shared));
+    const FTK_TEST_DRIVER_RUN meanwhile = ftk_test_run_driver(second_arguments);
+    const std::string written = ftk_test_read_file(fifo);
+    const FTK_TEST_DRIVER_RUN refit = running.get();
+    EXPECT_EQ(meanwhile.status, 2) << meanwhile.output;
+    EXPECT_EQ(meanwhile.output, refused + ", whose fit is running; a database folder serves one project\n");
+    EXPECT_EQ(refit.status, 0) << refit.output;
+    EXPECT_TRUE(ftk_test_output_has(refit, "fit: succeeded (0 errors")) << refit.output;
+    EXPECT_EQ(written.rfind("{\n  \"format\": \"ftk-design\"", 0), 0u);
+    // The re-fit read its own copy and wrote the next beside it.
+    EXPECT_EQ(mc_copies(a).at("reconfig_map_0.mif"), copies.at("reconfig_map_0.mif"));
+    EXPECT_EQ(mc_copies(a).size(), 2u);
+    EXPECT_FALSE(fs::exists(b / "fitted.json"));
+
+    fs::remove(a / "db");
+    fs::create_directory(a / "db");
+    const FTK_TEST_DRIVER_RUN taken = ftk_test_run_driver(second_arguments);
+    EXPECT_EQ(taken.status, 0) << taken.output;
+    EXPECT_EQ(ftk_test_read_file(shared / ".ftk_project"), fs::canonical(b).string() + "\n");
 }
 
 // A folder at a copy's name is not the earlier copy: the fit fails naming it, the folder
@@ -157,13 +222,31 @@ TEST(FtkFitMapCopies, AFolderAtACopysNameIsRefusedNamingIt) {
     EXPECT_FALSE(ftk_test_output_has(run, "Internal Error")) << run.output;
     EXPECT_TRUE(ftk_test_output_has(run, "segment FTK: 0 live objects, 0 bytes")) << run.output;
     EXPECT_TRUE(fs::is_directory(project / "db" / "reconfig_map_0.mif" / "kept"));
-    EXPECT_TRUE(ftk_test_hidden_entries(project / "db").empty());
+    EXPECT_EQ(ftk_test_hidden_entries(project / "db"), std::set<std::string>{".ftk_project"});
 }
 
-// The user's map is read three times before it is copied and the copy several times
-// after: at each of those reads the file found broken, gone or holding other words is
-// error 184054 naming it and why; the fit fails, with no internal error and nothing left
-// allocated.
+namespace {
+
+// TRV44H's embedded design compiled in the working folder, with `hook` run before each
+// read of a file through the host; whether it fitted.
+bool mc_compile_with_hook(const std::function<void(const std::string&)>& hook, FTK_TEST_COMPILE** compiled,
+                          std::unique_ptr<FTK_TEST_COMPILE>* owner) {
+    const CATALOGUE_PART_DESC& part = *catalogue_find_part_by_name("TRV44H");
+    std::string error;
+    DESIGN* design = design_create_for_part(part, 1, &error);
+    EXPECT_NE(design, nullptr) << error;
+    if (design == nullptr || !design_write_memory_files(*design, &error)) return false;
+    owner->reset(new FTK_TEST_COMPILE(DEV_FAMILY_TORVIK, design, catalogue_build_device(part)));
+    *compiled = owner->get();
+    const MC_READ_HOOK reads(hook);
+    return (*compiled)->run();
+}
+
+}  // namespace
+
+// The user's map is read three times before it is copied: at each of those reads the
+// file found broken, gone or holding other words is error 184054 naming it and why;
+// the fit fails, with no internal error and nothing left allocated.
 TEST(FtkFitMapCopies, AMapThatChangesUnderTheFitIsTheUsersError) {
     const std::string other_words = [] {
         std::string text = "32 16\n";
@@ -171,49 +254,87 @@ TEST(FtkFitMapCopies, AMapThatChangesUnderTheFitIsTheUsersError) {
         return text;
     }();
     const struct {
-        const char* file;
         int read;          // of the file, from 1
         const char* text;  // null: removed
         const char* reason;
     } cases[] = {
-        {"reconfig_channel_map.mif", 2, "32 16\n0101\n", "line 2 is not a word of the word size"},
-        {"reconfig_channel_map.mif", 3, "32 16\n0101\n", "line 2 is not a word of the word size"},
-        {"reconfig_channel_map.mif", 2, nullptr, "the file does not exist"},
-        {"reconfig_channel_map.mif", 3, other_words.c_str(), "the file changed while the fit ran"},
-        {"db/reconfig_map_0.mif", 1, other_words.c_str(), "the file changed while the fit ran"},
-        {"db/reconfig_map_0.mif", 2, "32 16\n0101\n", "line 2 is not a word of the word size"},
-        {"db/reconfig_map_0.mif", 3, nullptr, "the file does not exist"},
-        {"db/reconfig_map_0.mif", 4, "", "the file is empty"},
-        {"db/reconfig_map_0.mif", 5, other_words.c_str(), "the file changed while the fit ran"},
-        {"db/reconfig_map_0.mif", 6, nullptr, "the file does not exist"},
+        {2, "32 16\n0101\n", "line 2 is not a word of the word size"},
+        {3, "32 16\n0101\n", "line 2 is not a word of the word size"},
+        {2, nullptr, "the file does not exist"},
+        {3, other_words.c_str(), "the file changed while the fit ran"},
     };
+    const std::string map = "reconfig_channel_map.mif";
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " read " + std::to_string(c.read));
+        SCOPED_TRACE(c.read);
         FTK_TEST_FOLDER folder;
         const MC_IN_FOLDER in_folder(folder.path);
-        const CATALOGUE_PART_DESC& part = *catalogue_find_part_by_name("TRV44H");
-        std::string error;
-        DESIGN* design = design_create_for_part(part, 1, &error);
-        ASSERT_NE(design, nullptr) << error;
-        ASSERT_TRUE(design_write_memory_files(*design, &error)) << error;
-        FTK_TEST_COMPILE compile(DEV_FAMILY_TORVIK, design, catalogue_build_device(part));
         const FTK_TEST_LIBRARY_OBJECTS library_objects;
         int reads = 0;
-        const MC_READ_HOOK hook([&](const std::string& name) {
-            if (name != c.file || ++reads != c.read) return;
-            if (c.text == nullptr)
-                fs::remove(name);
-            else
-                std::ofstream(name, std::ios::trunc) << c.text;
-        });
-        EXPECT_FALSE(compile.run());
+        FTK_TEST_COMPILE* compile = nullptr;
+        std::unique_ptr<FTK_TEST_COMPILE> owner;
+        EXPECT_FALSE(mc_compile_with_hook(
+            [&](const std::string& name) {
+                if (name != map || ++reads != c.read) return;
+                if (c.text == nullptr)
+                    fs::remove(name);
+                else
+                    std::ofstream(name, std::ios::trunc) << c.text;
+            },
+            &compile, &owner));
+        ASSERT_NE(compile, nullptr);
         EXPECT_GE(reads, c.read);
-        const std::vector<MSG_RECORD> errors = compile.capture().records_with_number(184054);
+        const std::vector<MSG_RECORD> errors = compile->capture().records_with_number(184054);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].text.rfind(std::string("Can't use the memory content map file \"") + c.file + "\"", 0), 0u)
+        EXPECT_EQ(errors[0].text.rfind("Can't use the memory content map file \"" + map + "\"", 0), 0u)
             << errors[0].text;
         EXPECT_NE(errors[0].text.find(std::string(" -- ") + c.reason), std::string::npos) << errors[0].text;
-        EXPECT_TRUE(compile.capture().internal_errors().empty());
+        EXPECT_TRUE(compile->capture().internal_errors().empty());
+        owner.reset();
         EXPECT_EQ(library_objects.left(), 0u);
+    }
+}
+
+// Until the fit ends, its copy waits under a name of its own that the fit alone reads:
+// whatever is put at the copy's name at a read of it, the first, the last or one
+// between (other words, a broken map, nothing), is neither read nor kept, and the fit
+// ends with its own words there.
+TEST(FtkFitMapCopies, TheCopyIsTheFitsOwnUntilItEnds) {
+    const std::string copy = "db/reconfig_map_0.mif";
+    std::string undisturbed;
+    int copy_reads = 0;
+    {
+        FTK_TEST_FOLDER folder;
+        const MC_IN_FOLDER in_folder(folder.path);
+        FTK_TEST_COMPILE* compile = nullptr;
+        std::unique_ptr<FTK_TEST_COMPILE> owner;
+        ASSERT_TRUE(mc_compile_with_hook([&](const std::string& name) { copy_reads += name == copy; }, &compile,
+                                         &owner));
+        undisturbed = ftk_test_read_file(folder.path / copy);
+        ASSERT_TRUE(mc_whole_map(undisturbed));
+    }
+    // Read at the build, at each check and each rewrite of the placed words.
+    ASSERT_GE(copy_reads, 4);
+    const char* const planted[] = {"32 16\n0101\n", "32 1\n11111111111111111111111111111111\n", nullptr};
+    for (int read : {1, copy_reads / 2, copy_reads}) {
+        SCOPED_TRACE(read);
+        FTK_TEST_FOLDER folder;
+        const MC_IN_FOLDER in_folder(folder.path);
+        int reads = 0;
+        FTK_TEST_COMPILE* compile = nullptr;
+        std::unique_ptr<FTK_TEST_COMPILE> owner;
+        const char* text = planted[read % 3];
+        EXPECT_TRUE(mc_compile_with_hook(
+            [&](const std::string& name) {
+                if (name != copy || ++reads != read) return;
+                if (text == nullptr)
+                    fs::remove(name);
+                else
+                    std::ofstream(name, std::ios::trunc) << text;
+            },
+            &compile, &owner));
+        ASSERT_NE(compile, nullptr);
+        EXPECT_TRUE(compile->capture().records_with_number(184054).empty());
+        EXPECT_EQ(ftk_test_read_file(folder.path / copy), undisturbed);
+        EXPECT_TRUE(ftk_test_hidden_entries(folder.path / "db").empty());
     }
 }

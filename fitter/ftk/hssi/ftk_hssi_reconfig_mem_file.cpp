@@ -285,7 +285,10 @@ std::string ftk_hssi_reconfig_read_failure_reason(const MIO_FILE& mem_file) {
     case MIO_READ_NOT_A_FILE:
         return "the name is not a regular file";
     case MIO_READ_UNREADABLE:
-        return "the file can't be read";
+        return mem_file.get_read_error().empty() ? std::string("the file can't be read")
+                                                 : "the file can't be read: " + mem_file.get_read_error();
+    case MIO_READ_TOO_LARGE:
+        return "the file is larger than " + gen_itoa(static_cast<long long>(MIO_MAX_FILE_BYTES), 10) + " bytes";
     case MIO_READ_EMPTY:
         return "the file is empty";
     case MIO_READ_BAD_HEADER:
@@ -421,8 +424,10 @@ bool FTK_HSSI_RECONFIG_RAM_CELL::update_mem_file(int mem_file_count, FITCC_MSGR*
     }
     const std::string new_name = get_copy_name(mem_file_count);
     ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Duplicating to mem file: %s to %s", old_name.c_str(), new_name.c_str());
-    // What stands there is an earlier fit's copy, which stays until the new one is whole
-    // and renamed over it; a running fit's copy leaves this one the next name.
+    // What stands there is an earlier fit's copy. The words copied wait beside it, read
+    // by this fit only, until the placed words replace it at once (write_mappings): a
+    // fit killed or refused by the disk before leaves it as it was. A running fit's copy
+    // leaves this one the next name.
     if (FIO_FILE_SYSTEM::exists(new_name))
         ftk_msg_debug("FTK_HSSI_RECONFIG_OP: Overwriting existing file %s", new_name.c_str());
     m_mem_file->set_file_type(MIO_FILE_TYPE_MIF);
@@ -558,7 +563,7 @@ bool FTK_HSSI_RECONFIG_CONTROLLER_GROUP::write_mappings() {
     }
     FTK_IE_UNLESS_TEXT(mem_file->set_data_words(mem_word_vec), "mem_file->set_data_words(mem_word_vec)");
     if (!mem_file->write_file()) {
-        // A full disk is the user's to mend; the copy keeps the words it had.
+        // A full disk is the user's to mend; the name keeps the earlier fit's copy.
         m_ram_cell->tell_mem_file_fault(nullptr, mem_file->get_file_name(),
                                         "the copy can't be written: " + mem_file->get_write_error());
         return false;
@@ -612,13 +617,14 @@ void FTK_HSSI_RECONFIG_RAM_CELL::update_ram_content(bool* contents_modified_in_v
         const int interleave_offset = CUT_RAM_UTIL::get_data_interleave_offset_in_bits(atom);
         FTK_IE_UNLESS(logical_width == word_size);
         YTL_BOOL_VECTOR new_content(static_cast<YTL_BOOL_VECTOR::size_type>(data_width * num_words), false);
+        std::string error;
         if (!cdb_set_ram_content(&new_content, nullptr, m_mem_file->get_file_name(), first_address, last_address,
                                  first_bit_number, logical_depth, logical_width, nullptr, nullptr,
                                  cmp != nullptr ? cmp->get_cmp_action_pt_instance() : nullptr, data_width,
-                                 interleave_width, interleave_offset, true, true, nullptr)) {
-            // Read once more for the reason: the file went or changed since.
-            if (reread_mem_file(nullptr))
-                tell_mem_file_fault(nullptr, m_mem_file->get_file_name(), "the file changed while the fit ran");
+                                 interleave_width, interleave_offset, true, true, &error)) {
+            // Read once more: a file gone or changed since is told so; one that reads
+            // as it did failed that once, for the host's reason (an I/O error, say).
+            if (reread_mem_file(nullptr)) tell_mem_file_fault(nullptr, m_mem_file->get_file_name(), error);
             return;
         }
         CUT_RAM_UTIL::set_content(atom, new_content);

@@ -262,7 +262,7 @@ TEST_F(CfgTest, MissingIniFileIsAnErrorNamingIt) {
     std::string path = ::testing::TempDir() + "does_not_exist.ini";
     std::string error;
     EXPECT_FALSE(cfg_load_ini(path, error));
-    EXPECT_EQ(error, path + ": cannot open settings file");
+    EXPECT_EQ(error, path + ": cannot open the file: No such file or directory");
 }
 
 TEST_F(CfgTest, OverridesSetOneKeyOrReportTheMalformedText) {

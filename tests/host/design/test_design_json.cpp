@@ -172,7 +172,7 @@ TEST(DesignJson, FilesRoundTripAndMissingFilesAreNamed) {
 
     const std::string missing = testing::TempDir() + "no_such_design.json";
     EXPECT_EQ(design_read_json_file(missing, &error), nullptr);
-    EXPECT_EQ(error, missing + ": cannot read the file");
+    EXPECT_EQ(error, missing + ": cannot open the file: No such file or directory");
 }
 
 struct BAD_INPUT {

@@ -82,6 +82,7 @@ TEST_F(MioFile, MalformedOrMissingFilesFailAndKeepNothing) {
         int expected;      // the first line's count, for a wrong count
     } cases[] = {
         {"missing", nullptr, MIO_READ_MISSING, 0, 0, 0},
+        {"too_large", "+", MIO_READ_TOO_LARGE, 0, 0, 0},
         {"folder", "/", MIO_READ_NOT_A_FILE, 0, 0, 0},
         {"empty", "", MIO_READ_EMPTY, 1, 0, 0},
         {"short_word", "4 2\n0101\n011\n", MIO_READ_BAD_WORD_LENGTH, 3, 0, 0},
@@ -106,6 +107,10 @@ TEST_F(MioFile, MalformedOrMissingFilesFailAndKeepNothing) {
         if (c.text != nullptr && std::string(c.text) == "/") {
             name = (m_folder / c.name).string();
             std::filesystem::create_directory(name);
+        } else if (c.text != nullptr && std::string(c.text) == "+") {
+            // Sparse: refused by its size, unread.
+            name = write(std::string(c.name) + ".mif", "1 1\n1\n");
+            std::filesystem::resize_file(name, MIO_MAX_FILE_BYTES + 1);
         } else if (c.text != nullptr) {
             name = write(std::string(c.name) + ".mif", c.text);
         }
@@ -115,6 +120,8 @@ TEST_F(MioFile, MalformedOrMissingFilesFailAndKeepNothing) {
         EXPECT_EQ(file.get_number_of_words(), 0);
         EXPECT_EQ(file.get_read_status(), c.status);
         EXPECT_EQ(file.get_read_error_line(), c.line);
+        // The system refused only to find the missing one.
+        EXPECT_EQ(file.get_read_error(), c.status == MIO_READ_MISSING ? "No such file or directory" : "");
         if (c.status != MIO_READ_WRONG_WORD_COUNT) continue;
         EXPECT_EQ(file.get_read_words_found(), c.found);
         EXPECT_EQ(file.get_read_words_expected(), c.expected);
@@ -323,7 +330,7 @@ TEST_F(MioFile, ANameAnotherWriterHoldsIsLeftToIt) {
         mio_test_prepare(&file, map, 1, "10");
         bool ok = file.write_claimed_file();
         mio_test_prepare(&file, map, 1, "11");
-        ok = ok && file.write_file();
+        ok = ok && file.write_file() && fio_place_staged_files(false).empty();
         c = ok ? 'y' : 'n';
         if (::write(ready[1], &c, 1) != 1 || ::read(finish[0], &c, 1) != 1) _exit(2);
         _exit(0);
@@ -346,6 +353,58 @@ TEST_F(MioFile, ANameAnotherWriterHoldsIsLeftToIt) {
     for (int fd : {ready[0], ready[1], finish[0], finish[1]}) close(fd);
 }
 
+// Within a claim scope a claimed file is staged: the name keeps the earlier file while
+// reads of the name find the staged one, and the words written again there take the
+// name, at once, when the staged files are placed. One not written again takes it only
+// when a fit that fitted places it; one whose rewrite the disk refused never does.
+// Nothing is left beside the name.
+TEST_F(MioFile, AClaimedFileWaitsForItsWordsWrittenAgain) {
+    const MIO_TEST_IN_FOLDER inside(m_folder);
+    std::filesystem::create_directories("db");
+    const std::string earlier = "2 1\n10\n";
+    const struct {
+        const char* name;
+        int rewritten_words;  // 0: not written again; beyond the limit: refused
+        bool fitted;
+        const char* placed;
+    } cases[] = {
+        {"not written again", 0, false, "2 1\n10\n"},
+        {"not written again, fitted", 0, true, "2 1\n01\n"},
+        {"written again", 1, false, "2 1\n11\n"},
+        {"refused by the disk", 4000, true, "2 1\n10\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("db/map.mif", earlier);
+        const std::string result = ftk_test_with_file_size_limit(8192, [&] {
+            const FIO_DB_FOLDER_SCOPE scope;
+            MIO_FILE file(true);
+            mio_test_prepare(&file, "db/map.mif", 1, "01");
+            if (!file.write_claimed_file()) return "claim: " + file.get_write_error();
+            MIO_FILE reader(true);
+            reader.set_file_type(MIO_FILE_TYPE_MIF);
+            reader.set_file_name("db/map.mif");
+            MIO_WORD_VECTOR words;
+            if (!reader.read_file(0, 0) || !reader.get_data_words(&words) || words != MIO_WORD_VECTOR{"01"})
+                return std::string("the staged words were not read");
+            if (ftk_test_read_file(m_folder / "db" / "map.mif") != earlier) return std::string("placed at once");
+            if (c.rewritten_words > 0) {
+                mio_test_prepare(&file, "db/map.mif", c.rewritten_words, "11");
+                const bool refused = c.rewritten_words > 1;
+                if (file.write_file() == refused) return "rewrite: " + file.get_write_error();
+                if (!refused && (!reader.read_file(0, 0) || reader.get_number_of_words() != 1))
+                    return std::string("the words written again were not read");
+            }
+            if (ftk_test_read_file(m_folder / "db" / "map.mif") != earlier) return std::string("placed before the end");
+            const std::vector<FIO_UNPLACED_FILE> unplaced = fio_place_staged_files(c.fitted);
+            return unplaced.empty() ? std::string() : unplaced[0].path + ": " + unplaced[0].reason;
+        });
+        EXPECT_EQ(result, "");
+        EXPECT_EQ(ftk_test_read_file(m_folder / "db" / "map.mif"), c.placed);
+        EXPECT_TRUE(ftk_test_hidden_entries(m_folder / "db").empty());
+    }
+}
+
 // Within a scope the database folder is opened once: swapped for a link to another
 // folder, every file of "db/" is still written, read, compared and removed in the
 // folder first opened, and nothing reaches the other.
@@ -363,7 +422,7 @@ TEST_F(MioFile, TheDatabaseFolderIsOpenedOncePerScope) {
         fs::create_directory_symlink(outside, "db");
         MIO_FILE second(true);
         mio_test_prepare(&second, "db/second.mif", 1, "01");
-        EXPECT_TRUE(second.write_claimed_file());
+        EXPECT_TRUE(second.write_file());
         EXPECT_TRUE(first.read_file(0, 0));
         EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/second.mif"));
         EXPECT_TRUE(FIO_FILE_SYSTEM::same_file("db/first.mif", (m_folder / "moved" / "first.mif").string()));

@@ -80,7 +80,7 @@ TEST(CdbRamContent, SliceBitsFromTheWordsRightEnd) {
     EXPECT_EQ(error, "address past the end of the contents");
     EXPECT_FALSE(cdb_set_ram_content(&bits, nullptr, (folder / "absent.mif").c_str(), 0, 2, 0, 3, 8, nullptr, nullptr,
                                      nullptr, 3, 8, 0, true, true, &error));
-    EXPECT_NE(error.find("cannot read memory file"), std::string::npos);
+    EXPECT_EQ(error, "the file can't be read: No such file or directory");
     std::filesystem::remove_all(folder);
 }
 
