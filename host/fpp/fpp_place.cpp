@@ -207,6 +207,8 @@ private:
         // After a restart: how often its cells ran out of locations in the runs before.
         int weight = 0;
         int rank = 0;
+        // When the runs follow links: the latest placement of a cell linked to it.
+        int linked = 0;
         bool queued = false;
     };
     struct ENTRY {
@@ -250,9 +252,8 @@ private:
     bool search();
     // Whether the run has spent the work it may (then it is over: abandon_all() done).
     bool out_of_work();
-    // search() whose decisions' marks go once it is over: what it placed stays. With
-    // `resume`, the main run's decisions are made again first (resume()).
-    bool search_kept(bool resume = false);
+    // search() whose decisions' marks go once it is over: what it placed stays.
+    bool search_kept();
     bool push_next();
     void push_decision(size_t unit, size_t position, bool starts_unit);
     FPP_CANDIDATES_PTR decision_list(FPP_CELL* cell);
@@ -299,6 +300,13 @@ private:
     bool augment(int cell);
     // The cell matched to the location, or -1 when it is free for the matching.
     int match_holder(int location);
+    // Whether each unplaced child of the cell still has a location below `location` that
+    // takes it: a cluster's location whose member locations cells placed below it took is
+    // no location of its own for the matching. With `changed`, only the children that
+    // could go to that location are looked at.
+    bool room_below(int cell, int location, int changed = -1);
+    // What took the room below `location` from the cell's children.
+    void room_below_causes(int cell, int location, FPP_CAUSES& causes, size_t k);
     void unmatch(int cell);
     void wait_for_match(int cell);
 
@@ -306,25 +314,6 @@ private:
     // Takes up every tree again for a new run, a probe or the main run (m_probing); what
     // the runs learnt stays.
     void restart();
-    // Where the main run stopped, to go on from there after a probe: each decision's
-    // tree, location (-1 for the last, whose location is to be found), the part of its
-    // list and window it has not tried, what its failures depend on and the classes it
-    // keeps off locations; and the trees still to place, with their flexibilities.
-    struct RESUME_DECISION {
-        size_t unit = 0;
-        size_t position = 0;
-        bool starts_unit = false;
-        int placed = -1;
-        size_t scan = 0;
-        bool saw_room = false;
-        std::vector<int> window;
-        FPP_CAUSES causes;
-        std::vector<std::pair<int, int>> equivalent;
-    };
-    void take_resume_point();
-    // Makes the main run's decisions again as they stood; a placement refused now (a
-    // learnt combination, the matching) is a failure of that decision as any other.
-    void resume();
     // A probe may pay off: the main run learnt a combination, or a cell ran out of
     // locations for the first time, since the last one.
     bool learnt_since_probe() const;
@@ -363,11 +352,12 @@ private:
     void queue_unit(size_t unit);
     void unqueue_unit(size_t unit);
     int flexibility(const UNIT& unit);
-    static std::tuple<int, int, int> queue_key(const UNIT& unit, int flexibility) {
-        return std::make_tuple(-unit.weight, flexibility, unit.rank);
+    using QUEUE_KEY = std::tuple<int, int, int, int>;
+    static QUEUE_KEY queue_key(const UNIT& unit, int flexibility) {
+        return std::make_tuple(-unit.weight, flexibility, -unit.linked, unit.rank);
     }
-    size_t unit_of_key(const std::tuple<int, int, int>& key) const {
-        return static_cast<size_t>(m_unit_of_cell[static_cast<size_t>(m_top_of_rank[static_cast<size_t>(std::get<2>(key))]->id())]);
+    size_t unit_of_key(const QUEUE_KEY& key) const {
+        return static_cast<size_t>(m_unit_of_cell[static_cast<size_t>(m_top_of_rank[static_cast<size_t>(std::get<3>(key))]->id())]);
     }
     int choose_unit();
     void refresh_linked_units(const FPP_CELL* cell);
@@ -384,8 +374,8 @@ private:
 
     std::vector<UNIT> m_units;
     std::vector<int> m_unit_of_cell;
-    // (minus weight, flexibility, rank) of the trees still to place.
-    std::set<std::tuple<int, int, int>> m_queue;
+    // (minus weight, flexibility, minus linked, rank) of the trees still to place.
+    std::set<QUEUE_KEY> m_queue;
     // Per top cell id its tree's rank, and the top cells by rank.
     std::vector<int> m_rank_of_cell;
     std::vector<FPP_CELL*> m_top_of_rank;
@@ -458,28 +448,34 @@ private:
     // The main run is the search that the plain one is, but for what it leaves out; it
     // is never given up before its bound. When a slice of it ends having learnt
     // something, a probe as long as the slice searches in another order (m_probing),
-    // and the main run goes on where it stopped, with a slice twice as long. So probes
-    // cost at most as many dead ends as the main run, and what the main run finds within
-    // its bound is found. m_slice is 0 when nothing starts again.
+    // and the main run starts again (m_restarts), with a slice twice as long. So probes
+    // cost at most as many dead ends as the main run, and what its first slice finds is
+    // found. m_slice is 0 when nothing starts again.
     int m_slice = 0;
     int m_slice_end = 0;
     int m_main_backtracks = 0;
     int m_probe_backtracks = 0;
-    // Tries: the main run's (not counting those that make its decisions again), the
-    // current probe's, and the main run's bound. A probe tries no more than the main run
+    // Tries: the main run's, the current probe's, and the main run's bound. A probe tries no more than the main run
     // has, or than a few times the cells, and the main run ends at its bound however few
     // its dead ends: a try of a large design is costly where its lists are long.
     long m_main_tries = 0;
     long m_probe_tries = 0;
     long m_max_tries = 0;
-    bool m_resuming = false;
     size_t m_learnt_at_probe = 0;
     size_t m_dead_cells_at_probe = 0;
     bool m_probing = false;
     bool m_run_over = false;
-    std::vector<RESUME_DECISION> m_resume;
-    std::set<std::tuple<int, int, int>> m_resume_queue;
-    std::vector<std::pair<int, bool>> m_resume_units;
+    // A run that starts again where one spelling of the names led the runs before astray
+    // draws its ties from a key salted by its number, so that no one spelling decides
+    // whether a design places: the main run's n-th start takes trees alike, and equally
+    // good locations, in an order drawn from the seed and n (the first in the order of
+    // names and of the names' keys). The main run's later starts and the probes take
+    // first, among trees equally flexible, those linked to the latest placement, so a
+    // dead end meets the decisions it depends on rather than other copies'.
+    int m_restarts = 0;
+    int m_link_order = 0;
+    bool follows_links() const { return m_probing || m_restarts > 0; }
+    unsigned tie_seed() const { return m_rand.seed() + 0x9e3779b9u * static_cast<unsigned>(m_restarts); }
     // Probes narrow further (narrow_further) and take locations in id order, cost first:
     // copies of one instance then fill the device from one end instead of scattering over
     // it as the modules' orders and the ties spread them. The probes start from either end
@@ -498,6 +494,8 @@ private:
     FPP_ID_MARKS m_match_seen;
     // The cells the last failed search for a location reached.
     std::vector<int> m_match_reached;
+    // keep_matching's scratch: the locations above the one placed.
+    std::vector<int> m_match_above;
     // Per list serial, where the next look for a free location of the list starts.
     std::vector<size_t> m_match_cursor;
     long m_match_budget = 0;
@@ -533,12 +531,15 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
 void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
     // Trees go kind by kind (the type of their top cell), so the copies of a design's
     // trees of one kind are taken together; within a kind by the smallest atom name, and
-    // a tree without an atom (cells a module made alone) by its cells' names.
+    // a tree without an atom (cells a module made alone) by its cells' names. A main run
+    // that starts again takes a kind's trees in an order drawn from those names instead.
     struct KEY {
         std::string type;
+        uint32_t drawn;
         const std::string* name;
         FPP_CELL* top;
     };
+    const bool drawn = !m_probing && m_restarts > 0;
     std::vector<KEY> keys;
     keys.reserve(tops.size());
     for (FPP_CELL* top : tops) {
@@ -548,10 +549,13 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
             if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
             if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
         }
-        keys.push_back(KEY{fpp_symbol_text(top->type()), atom_name != nullptr ? atom_name : cell_name, top});
+        const std::string* name = atom_name != nullptr ? atom_name : cell_name;
+        keys.push_back(KEY{fpp_symbol_text(top->type()), drawn ? FPP_RAND::keyed(tie_seed(), FPP_RAND::key_of(*name), 0) : 0u,
+                           name, top});
     }
     std::sort(keys.begin(), keys.end(), [](const KEY& a, const KEY& b) {
         int order = a.type.compare(b.type);
+        if (order == 0 && a.drawn != b.drawn) return a.drawn < b.drawn;
         if (order == 0) order = a.name->compare(*b.name);
         return order != 0 ? order < 0 : a.top->id() < b.top->id();
     });
@@ -598,6 +602,7 @@ void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
         const int index = m_unit_of_cell[static_cast<size_t>(other->id())];
         if (index < 0 || !m_units[static_cast<size_t>(index)].queued) continue;
         unqueue_unit(static_cast<size_t>(index));
+        if (follows_links()) m_units[static_cast<size_t>(index)].linked = ++m_link_order;
         queue_unit(static_cast<size_t>(index));
     }
 }
@@ -841,7 +846,7 @@ bool FPP_PLACER::augment(int cell) {
     for (size_t step = 0, at = cursor; step < size; ++step, at = at + 1 == size ? 0 : at + 1) {
         const int id = ids[at];
         if (m_match_seen.marked(id) || match_holder(id) >= 0 ||
-            !m_propagation->location(id)->get_cells().empty())
+            !m_propagation->location(id)->get_cells().empty() || !room_below(cell, id))
             continue;
         m_matched_cell[static_cast<size_t>(id)] = cell;
         m_matched_location[static_cast<size_t>(cell)] = id;
@@ -867,6 +872,63 @@ bool FPP_PLACER::augment(int cell) {
     return false;
 }
 
+bool FPP_PLACER::room_below(int cell_id, int location_id, int changed) {
+    const FPP_CELL* cell = m_cells[static_cast<size_t>(cell_id)];
+    bool open = false;
+    for (const FPP_CELL* child : cell->children())
+        if (child->location() == nullptr && (changed < 0 || m_propagation->candidates(child)->contains(changed)))
+            open = true;
+    if (!open) return true;
+    // Propagation left each child a location below every location of the cell's list:
+    // only cells placed below since can take it away.
+    const std::vector<int>& below = m_propagation->below(location_id);
+    bool used = false;
+    for (int id : below)
+        if (!m_propagation->location(id)->get_cells().empty()) {
+            used = true;
+            break;
+        }
+    if (!used) return true;
+    for (const FPP_CELL* child : cell->children()) {
+        if (child->location() != nullptr) continue;
+        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(child);
+        if (changed >= 0 && !list->contains(changed)) continue;
+        bool room = false;
+        for (int id : below) {
+            FPP_LOCATION* there = m_propagation->location(id);
+            if (there->get_cells().empty() ? !list->contains(id)
+                                           : !there->is_shareable() || !list->contains(id) || !fpp_fit(child, there).ok())
+                continue;
+            room = true;
+            break;
+        }
+        if (!room) return false;
+    }
+    return true;
+}
+
+void FPP_PLACER::room_below_causes(int cell_id, int location_id, FPP_CAUSES& causes, size_t k) {
+    const FPP_CELL* cell = m_cells[static_cast<size_t>(cell_id)];
+    if (cell->children().empty() || room_below(cell_id, location_id)) return;
+    // below() serves one walk at a time.
+    const std::vector<int> below = m_propagation->below(location_id);
+    for (const FPP_CELL* child : cell->children()) {
+        if (child->location() != nullptr) continue;
+        list_causes(child->id(), m_trail.size(), causes, k);
+        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(child);
+        for (int id : below) {
+            FPP_LOCATION* there = m_propagation->location(id);
+            if (there->get_cells().empty() || !list->contains(id)) continue;
+            if (!there->is_shareable()) {
+                for (const FPP_CELL* other : there->get_cells()) cell_causes(other, causes, k);
+                continue;
+            }
+            const FPP_FIT fit = fpp_fit(child, there);
+            if (!fit.ok()) location_causes(child, there, fit, causes, k);
+        }
+    }
+}
+
 bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location) {
     if (!m_matching) return true;
     const int placed = decision.cell->id();
@@ -877,6 +939,14 @@ bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location)
             unmatch(holder);
             m_unmatched.push_back(holder);
         }
+    }
+    // The clusters matched to a location above it may have lost a member's room.
+    m_match_above = m_propagation->above(location->id());
+    for (int above : m_match_above) {
+        const int holder = m_matched_cell[static_cast<size_t>(above)];
+        if (holder < 0 || room_below(holder, above, location->id())) continue;
+        unmatch(holder);
+        m_unmatched.push_back(holder);
     }
     for (size_t at = decision.trail; at < m_trail.size(); ++at) {
         const int cell = m_trail[at].cell;
@@ -912,6 +982,7 @@ bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location)
         for (int reached : m_match_reached) {
             list_causes(reached, m_trail.size(), m_failure, k);
             for (int id : m_propagation->candidates(m_cells[static_cast<size_t>(reached)])->ids) {
+                if (m_propagation->location(id)->get_cells().empty()) room_below_causes(reached, id, m_failure, k);
                 if (m_location_seen[static_cast<size_t>(id)] == m_walk) continue;
                 m_location_seen[static_cast<size_t>(id)] = m_walk;
                 for (const FPP_CELL* there : m_propagation->location(id)->get_cells()) cell_causes(there, m_failure, k);
@@ -1163,7 +1234,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
         }
         // A tie depends on the names of the cell and the location alone, so blocks or
         // cells added elsewhere do not move this one.
-        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(m_rand.seed(), cell_key, FPP_RAND::key_of(location->name()))});
+        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
     const bool by_id = m_restarted;
     const bool from_last = m_from_last;
@@ -1438,7 +1509,7 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     ++m_tries;
     if (m_probing)
         ++m_probe_tries;
-    else if (!m_resuming)
+    else
         ++m_main_tries;
     FPP_CELL* cell = decision.cell;
     m_failure.clear();
@@ -1641,7 +1712,6 @@ bool FPP_PLACER::backtrack() {
             return false;
         }
         if (learnt_since_probe()) {
-            take_resume_point();
             m_run_over = true;
             abandon_all();
             return false;
@@ -1656,67 +1726,8 @@ bool FPP_PLACER::learnt_since_probe() const {
     return m_nogoods.size() > m_learnt_at_probe || m_dead_ends.size() > m_dead_cells_at_probe;
 }
 
-void FPP_PLACER::take_resume_point() {
-    m_resume.clear();
-    for (const DECISION& decision : m_stack) {
-        RESUME_DECISION kept;
-        kept.unit = decision.unit;
-        kept.position = decision.position;
-        kept.starts_unit = decision.starts_unit;
-        kept.placed = decision.placed != nullptr ? decision.placed->id() : -1;
-        kept.scan = decision.scan;
-        kept.saw_room = decision.saw_room;
-        const std::vector<int>::const_iterator window = m_windows.begin() + static_cast<std::ptrdiff_t>(decision.window);
-        kept.window.assign(window + static_cast<std::ptrdiff_t>(decision.next),
-                           window + static_cast<std::ptrdiff_t>(decision.window_size));
-        kept.causes = decision.causes;
-        kept.equivalent = decision.equivalent;
-        m_resume.push_back(std::move(kept));
-    }
-    m_resume_queue = m_queue;
-    m_resume_units.clear();
-    for (const UNIT& unit : m_units) m_resume_units.push_back(std::make_pair(unit.flexibility, unit.queued));
-}
-
-void FPP_PLACER::resume() {
-    m_resuming = true;
-    for (size_t index = 0; index < m_resume.size(); ++index) {
-        const RESUME_DECISION& kept = m_resume[index];
-        if (kept.starts_unit) unqueue_unit(kept.unit);
-        push_decision(kept.unit, kept.position, kept.starts_unit);
-        DECISION& decision = m_stack.back();
-        decision.scan = kept.scan;
-        decision.saw_room = kept.saw_room;
-        m_windows.insert(m_windows.end(), kept.window.begin(), kept.window.end());
-        decision.window_size = kept.window.size();
-        decision.causes = kept.causes;
-        for (const std::pair<int, int>& key : kept.equivalent) {
-            decision.equivalent.push_back(key);
-            m_equivalent[key].push_back(static_cast<int>(index));
-        }
-        if (kept.placed < 0) break;
-        FPP_LOCATION* location = m_propagation->location(kept.placed);
-        if (!attempt(decision, location)) {
-            m_resuming = false;
-            return;
-        }
-        decision.placed = location;
-        m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = static_cast<int>(index);
-        refresh_linked_units(decision.cell);
-    }
-    m_resuming = false;
-    // The flexibilities the trees still to place had then: which comes next depends on them.
-    m_queue = m_resume_queue;
-    for (size_t index = 0; index < m_units.size(); ++index) {
-        m_units[index].flexibility = m_resume_units[index].first;
-        m_units[index].queued = m_resume_units[index].second;
-    }
-    m_remaining_stale = true;
-}
-
-bool FPP_PLACER::search_kept(bool resume_main) {
+bool FPP_PLACER::search_kept() {
     const int base = m_manager->mark();
-    if (resume_main) resume();
     const bool done = search();
     m_manager->commit(base);
     return done;
@@ -1845,12 +1856,13 @@ bool FPP_PLACER::place_design() {
             m_learnt_at_probe = m_nogoods.size();
             m_dead_cells_at_probe = m_dead_ends.size();
         } else {
-            msg_local_debug("FPP", 2, "FPP: placement goes back to its first run after %d backtracks", m_backtracks);
+            ++m_restarts;
+            msg_local_debug("FPP", 2, "FPP: placement starts its main run again after %d backtracks", m_backtracks);
             m_slice *= 2;
             m_slice_end = m_main_backtracks + m_slice;
         }
         restart();
-        placed = search_kept(!m_probing);
+        placed = search_kept();
     }
     if (!placed) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
@@ -1888,8 +1900,11 @@ void FPP_PLACER::restart() {
     m_equivalent.clear();
     ++m_hint_epoch;
     m_unit_of_cell.assign(m_cells.size(), -1);
+    std::vector<FPP_CELL*> tops;
     for (FPP_CELL* cell : m_cells)
-        if (cell->parent() == nullptr) add_unit(cell);
+        if (cell->parent() == nullptr) tops.push_back(cell);
+    rank_trees(tops);
+    for (FPP_CELL* cell : tops) add_unit(cell);
     if (m_matching) {
         m_matching = false;
         start_matching();
