@@ -596,13 +596,15 @@ void FPP_PLACER::unqueue_unit(size_t index) {
 }
 
 void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
+    // The trees one placement links to come up by rank: cells list links in the file's order.
+    const int stamp = follows_links() ? ++m_link_order : 0;
     for (const FPP_LINK* link : cell->links()) {
         const FPP_CELL* other = fpp_other_end(link, cell);
         if (other == nullptr) continue;
         const int index = m_unit_of_cell[static_cast<size_t>(other->id())];
         if (index < 0 || !m_units[static_cast<size_t>(index)].queued) continue;
         unqueue_unit(static_cast<size_t>(index));
-        if (follows_links()) m_units[static_cast<size_t>(index)].linked = ++m_link_order;
+        if (stamp > 0) m_units[static_cast<size_t>(index)].linked = stamp;
         queue_unit(static_cast<size_t>(index));
     }
 }

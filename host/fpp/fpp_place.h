@@ -42,8 +42,11 @@
 //    refuses it too); an unplaced ancestor of a narrowed cell keeps only the locations
 //    above the cell's candidates (none left refuses the location too), and the cells
 //    still to place whose candidates are all exclusive locations, however many, must
-//    keep distinct free locations of their lists each (a matching; the decisions that
-//    took or narrowed what the unmatched cells could reach are the refusal's causes;
+//    keep distinct free locations of their lists each (a matching; a location counts as
+//    free for a cell only while each unplaced child of the cell still has a location
+//    below it that takes the child, so a cluster whose members' locations cells placed
+//    below it took is no place for the cell; the decisions that took or narrowed what the
+//    unmatched cells could reach, or took that room, are the refusal's causes;
 //    unchecked when the design has no such matching before the search), and the move of each
 //    module registered with the cell is told (the module that made the cell only when it
 //    registered too); the first refusal undoes the try through the memento manager.
@@ -83,10 +86,15 @@
 //    first probe and from either end in turn after it, without the modules'
 //    sort_locations; and the lists a try narrows narrow in turn their unplaced members
 //    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
-//    After a probe that places nothing the main run goes on from where it stopped, its
-//    decisions made again. So the probes cost at most the main run's dead ends, and
-//    what the main run finds it still finds. A design without a matching before the
-//    search (a look that ran out of work aside) has no placement: its main run stops
+//    After a probe that places nothing the main run starts again from the start with what
+//    was learnt, its n-th start taking trees alike (step 2) and equally costly locations
+//    (step 3) in an order drawn from the seed salted by n and the names, so that no one
+//    spelling of the names decides whether the design places. The probes and the main
+//    run's later starts take first, among trees equally flexible, the one most recently
+//    linked to a cell just placed, so a copy's trees come up together. So the probes cost
+//    at most the main run's dead ends, and what the main run's first slice finds it still
+//    finds. A design without a matching before the search (a look that ran out of work
+//    aside) has no placement: its main run stops
 //    where it would probe first, its dead ends having shown what explains the failure,
 //    and neither bound is a stop then. When the call fails, the cells it placed
 //    are taken off again (cells placed before the call, and by its propagation, stay)
