@@ -300,13 +300,6 @@ private:
     bool augment(int cell);
     // The cell matched to the location, or -1 when it is free for the matching.
     int match_holder(int location);
-    // Whether each unplaced child of the cell still has a location below `location` that
-    // takes it: a cluster's location whose member locations cells placed below it took is
-    // no location of its own for the matching. With `changed`, only the children that
-    // could go to that location are looked at.
-    bool room_below(int cell, int location, int changed = -1);
-    // What took the room below `location` from the cell's children.
-    void room_below_causes(int cell, int location, FPP_CAUSES& causes, size_t k);
     void unmatch(int cell);
     void wait_for_match(int cell);
 
@@ -494,8 +487,6 @@ private:
     FPP_ID_MARKS m_match_seen;
     // The cells the last failed search for a location reached.
     std::vector<int> m_match_reached;
-    // keep_matching's scratch: the locations above the one placed.
-    std::vector<int> m_match_above;
     // Per list serial, where the next look for a free location of the list starts.
     std::vector<size_t> m_match_cursor;
     long m_match_budget = 0;
@@ -848,7 +839,7 @@ bool FPP_PLACER::augment(int cell) {
     for (size_t step = 0, at = cursor; step < size; ++step, at = at + 1 == size ? 0 : at + 1) {
         const int id = ids[at];
         if (m_match_seen.marked(id) || match_holder(id) >= 0 ||
-            !m_propagation->location(id)->get_cells().empty() || !room_below(cell, id))
+            !m_propagation->location(id)->get_cells().empty())
             continue;
         m_matched_cell[static_cast<size_t>(id)] = cell;
         m_matched_location[static_cast<size_t>(cell)] = id;
@@ -874,63 +865,6 @@ bool FPP_PLACER::augment(int cell) {
     return false;
 }
 
-bool FPP_PLACER::room_below(int cell_id, int location_id, int changed) {
-    const FPP_CELL* cell = m_cells[static_cast<size_t>(cell_id)];
-    bool open = false;
-    for (const FPP_CELL* child : cell->children())
-        if (child->location() == nullptr && (changed < 0 || m_propagation->candidates(child)->contains(changed)))
-            open = true;
-    if (!open) return true;
-    // Propagation left each child a location below every location of the cell's list:
-    // only cells placed below since can take it away.
-    const std::vector<int>& below = m_propagation->below(location_id);
-    bool used = false;
-    for (int id : below)
-        if (!m_propagation->location(id)->get_cells().empty()) {
-            used = true;
-            break;
-        }
-    if (!used) return true;
-    for (const FPP_CELL* child : cell->children()) {
-        if (child->location() != nullptr) continue;
-        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(child);
-        if (changed >= 0 && !list->contains(changed)) continue;
-        bool room = false;
-        for (int id : below) {
-            FPP_LOCATION* there = m_propagation->location(id);
-            if (there->get_cells().empty() ? !list->contains(id)
-                                           : !there->is_shareable() || !list->contains(id) || !fpp_fit(child, there).ok())
-                continue;
-            room = true;
-            break;
-        }
-        if (!room) return false;
-    }
-    return true;
-}
-
-void FPP_PLACER::room_below_causes(int cell_id, int location_id, FPP_CAUSES& causes, size_t k) {
-    const FPP_CELL* cell = m_cells[static_cast<size_t>(cell_id)];
-    if (cell->children().empty() || room_below(cell_id, location_id)) return;
-    // below() serves one walk at a time.
-    const std::vector<int> below = m_propagation->below(location_id);
-    for (const FPP_CELL* child : cell->children()) {
-        if (child->location() != nullptr) continue;
-        list_causes(child->id(), m_trail.size(), causes, k);
-        const FPP_CANDIDATES_PTR& list = m_propagation->candidates(child);
-        for (int id : below) {
-            FPP_LOCATION* there = m_propagation->location(id);
-            if (there->get_cells().empty() || !list->contains(id)) continue;
-            if (!there->is_shareable()) {
-                for (const FPP_CELL* other : there->get_cells()) cell_causes(other, causes, k);
-                continue;
-            }
-            const FPP_FIT fit = fpp_fit(child, there);
-            if (!fit.ok()) location_causes(child, there, fit, causes, k);
-        }
-    }
-}
-
 bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location) {
     if (!m_matching) return true;
     const int placed = decision.cell->id();
@@ -941,14 +875,6 @@ bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location)
             unmatch(holder);
             m_unmatched.push_back(holder);
         }
-    }
-    // The clusters matched to a location above it may have lost a member's room.
-    m_match_above = m_propagation->above(location->id());
-    for (int above : m_match_above) {
-        const int holder = m_matched_cell[static_cast<size_t>(above)];
-        if (holder < 0 || room_below(holder, above, location->id())) continue;
-        unmatch(holder);
-        m_unmatched.push_back(holder);
     }
     for (size_t at = decision.trail; at < m_trail.size(); ++at) {
         const int cell = m_trail[at].cell;
@@ -984,7 +910,6 @@ bool FPP_PLACER::keep_matching(const DECISION& decision, FPP_LOCATION* location)
         for (int reached : m_match_reached) {
             list_causes(reached, m_trail.size(), m_failure, k);
             for (int id : m_propagation->candidates(m_cells[static_cast<size_t>(reached)])->ids) {
-                if (m_propagation->location(id)->get_cells().empty()) room_below_causes(reached, id, m_failure, k);
                 if (m_location_seen[static_cast<size_t>(id)] == m_walk) continue;
                 m_location_seen[static_cast<size_t>(id)] = m_walk;
                 for (const FPP_CELL* there : m_propagation->location(id)->get_cells()) cell_causes(there, m_failure, k);

@@ -42,11 +42,8 @@
 //    refuses it too); an unplaced ancestor of a narrowed cell keeps only the locations
 //    above the cell's candidates (none left refuses the location too), and the cells
 //    still to place whose candidates are all exclusive locations, however many, must
-//    keep distinct free locations of their lists each (a matching; a location counts as
-//    free for a cell only while each unplaced child of the cell still has a location
-//    below it that takes the child, so a cluster whose members' locations cells placed
-//    below it took is no place for the cell; the decisions that took or narrowed what the
-//    unmatched cells could reach, or took that room, are the refusal's causes;
+//    keep distinct free locations of their lists each (a matching; the decisions that
+//    took or narrowed what the unmatched cells could reach are the refusal's causes;
 //    unchecked when the design has no such matching before the search), and the move of each
 //    module registered with the cell is told (the module that made the cell only when it
 //    registered too); the first refusal undoes the try through the memento manager.
