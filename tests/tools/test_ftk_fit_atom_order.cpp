@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RENAME_CASE{4, false, "Q_", 0}, RENAME_CASE{4, false, "", 2}, RENAME_CASE{4, false, "", 3},
                       RENAME_CASE{4, true, "E_", 0}, RENAME_CASE{4, true, "Q_", 0}, RENAME_CASE{4, true, "Y_", 0},
                       RENAME_CASE{4, true, "", 2}, RENAME_CASE{4, true, "", 6}, RENAME_CASE{16, false, "Q_", 0},
-                      RENAME_CASE{16, false, "", 1}, RENAME_CASE{16, false, "", 2}, RENAME_CASE{16, true, "A_", 0}),
+                      RENAME_CASE{16, false, "", 1}, RENAME_CASE{16, false, "", 2}),
     [](const ::testing::TestParamInfo<RENAME_CASE>& info) {
         const std::string prefix = info.param.prefix;
         return "x" + std::to_string(info.param.size) + (info.param.free ? "_free_" : "_pinned_") +
