@@ -448,9 +448,10 @@ private:
     int m_slice_end = 0;
     int m_main_backtracks = 0;
     int m_probe_backtracks = 0;
-    // Tries: the main run's, the current probe's, and the main run's bound. A probe tries no more than the main run
-    // has, or than a few times the cells, and the main run ends at its bound however few
-    // its dead ends: a try of a large design is costly where its lists are long.
+    // Tries: the main run's, the current probe's, and the main run's bound. A probe tries
+    // no more than the main run has, or than a few times the cells, and the main run ends
+    // at its bound however few its dead ends: a try of a large design is costly where its
+    // lists are long.
     long m_main_tries = 0;
     long m_probe_tries = 0;
     long m_max_tries = 0;
@@ -458,13 +459,11 @@ private:
     size_t m_dead_cells_at_probe = 0;
     bool m_probing = false;
     bool m_run_over = false;
-    // A run that starts again where one spelling of the names led the runs before astray
-    // draws its ties from a key salted by its number, so that no one spelling decides
-    // whether a design places: the main run's n-th start takes trees alike, and equally
-    // good locations, in an order drawn from the seed and n (the first in the order of
-    // names and of the names' keys). The main run's later starts and the probes take
-    // first, among trees equally flexible, those linked to the latest placement, so a
-    // dead end meets the decisions it depends on rather than other copies'.
+    // The main run's n-th start (n > 0) takes trees alike, and equally costly locations,
+    // in an order drawn from the seed salted by n, so that no one spelling of the names
+    // decides whether a design places. Its later starts and the probes take first, among
+    // trees equally flexible, those linked to the latest placement: a dead end then goes
+    // back to decisions of its own copy rather than other copies'.
     int m_restarts = 0;
     int m_link_order = 0;
     bool follows_links() const { return m_probing || m_restarts > 0; }
