@@ -460,8 +460,8 @@ private:
     bool m_probing = false;
     bool m_run_over = false;
     // The main run's n-th start (n > 0) takes trees alike, and equally costly locations,
-    // in an order drawn from the seed salted by n, so that no one spelling of the names
-    // decides whether a design places. Its later starts and the probes take first, among
+    // in an order drawn from the seed salted by n, so that one spelling of the names does
+    // not lead every start the same way. Its later starts and the probes take first, among
     // trees equally flexible, those linked to the latest placement: a dead end then goes
     // back to decisions of its own copy rather than other copies'.
     int m_restarts = 0;

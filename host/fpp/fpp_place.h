@@ -85,8 +85,8 @@
 //    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
 //    After a probe that places nothing the main run starts again from the start with what
 //    was learnt, its n-th start taking trees alike (step 2) and equally costly locations
-//    (step 3) in an order drawn from the seed salted by n and the names, so that no one
-//    spelling of the names decides whether the design places. The probes and the main
+//    (step 3) in an order drawn from the seed salted by n and the names, so that one
+//    spelling of the names does not lead every start the same way. The probes and the main
 //    run's later starts take first, among trees equally flexible, the one most recently
 //    linked to a cell just placed, so a copy's trees come up together. So the probes cost
 //    at most the main run's dead ends, and what the main run's first slice finds it still
