@@ -207,6 +207,8 @@ private:
         // After a restart: how often its cells ran out of locations in the runs before.
         int weight = 0;
         int rank = 0;
+        // When the runs follow links: the latest placement of a cell linked to it.
+        int linked = 0;
         bool queued = false;
     };
     struct ENTRY {
@@ -250,9 +252,8 @@ private:
     bool search();
     // Whether the run has spent the work it may (then it is over: abandon_all() done).
     bool out_of_work();
-    // search() whose decisions' marks go once it is over: what it placed stays. With
-    // `resume`, the main run's decisions are made again first (resume()).
-    bool search_kept(bool resume = false);
+    // search() whose decisions' marks go once it is over: what it placed stays.
+    bool search_kept();
     bool push_next();
     void push_decision(size_t unit, size_t position, bool starts_unit);
     FPP_CANDIDATES_PTR decision_list(FPP_CELL* cell);
@@ -306,25 +307,6 @@ private:
     // Takes up every tree again for a new run, a probe or the main run (m_probing); what
     // the runs learnt stays.
     void restart();
-    // Where the main run stopped, to go on from there after a probe: each decision's
-    // tree, location (-1 for the last, whose location is to be found), the part of its
-    // list and window it has not tried, what its failures depend on and the classes it
-    // keeps off locations; and the trees still to place, with their flexibilities.
-    struct RESUME_DECISION {
-        size_t unit = 0;
-        size_t position = 0;
-        bool starts_unit = false;
-        int placed = -1;
-        size_t scan = 0;
-        bool saw_room = false;
-        std::vector<int> window;
-        FPP_CAUSES causes;
-        std::vector<std::pair<int, int>> equivalent;
-    };
-    void take_resume_point();
-    // Makes the main run's decisions again as they stood; a placement refused now (a
-    // learnt combination, the matching) is a failure of that decision as any other.
-    void resume();
     // A probe may pay off: the main run learnt a combination, or a cell ran out of
     // locations for the first time, since the last one.
     bool learnt_since_probe() const;
@@ -363,11 +345,12 @@ private:
     void queue_unit(size_t unit);
     void unqueue_unit(size_t unit);
     int flexibility(const UNIT& unit);
-    static std::tuple<int, int, int> queue_key(const UNIT& unit, int flexibility) {
-        return std::make_tuple(-unit.weight, flexibility, unit.rank);
+    using QUEUE_KEY = std::tuple<int, int, int, int>;
+    static QUEUE_KEY queue_key(const UNIT& unit, int flexibility) {
+        return std::make_tuple(-unit.weight, flexibility, -unit.linked, unit.rank);
     }
-    size_t unit_of_key(const std::tuple<int, int, int>& key) const {
-        return static_cast<size_t>(m_unit_of_cell[static_cast<size_t>(m_top_of_rank[static_cast<size_t>(std::get<2>(key))]->id())]);
+    size_t unit_of_key(const QUEUE_KEY& key) const {
+        return static_cast<size_t>(m_unit_of_cell[static_cast<size_t>(m_top_of_rank[static_cast<size_t>(std::get<3>(key))]->id())]);
     }
     int choose_unit();
     void refresh_linked_units(const FPP_CELL* cell);
@@ -384,8 +367,8 @@ private:
 
     std::vector<UNIT> m_units;
     std::vector<int> m_unit_of_cell;
-    // (minus weight, flexibility, rank) of the trees still to place.
-    std::set<std::tuple<int, int, int>> m_queue;
+    // (minus weight, flexibility, minus linked, rank) of the trees still to place.
+    std::set<QUEUE_KEY> m_queue;
     // Per top cell id its tree's rank, and the top cells by rank.
     std::vector<int> m_rank_of_cell;
     std::vector<FPP_CELL*> m_top_of_rank;
@@ -458,28 +441,33 @@ private:
     // The main run is the search that the plain one is, but for what it leaves out; it
     // is never given up before its bound. When a slice of it ends having learnt
     // something, a probe as long as the slice searches in another order (m_probing),
-    // and the main run goes on where it stopped, with a slice twice as long. So probes
-    // cost at most as many dead ends as the main run, and what the main run finds within
-    // its bound is found. m_slice is 0 when nothing starts again.
+    // and the main run starts again (m_restarts), with a slice twice as long. So probes
+    // cost at most as many dead ends as the main run, and what its first slice finds is
+    // found. m_slice is 0 when nothing starts again.
     int m_slice = 0;
     int m_slice_end = 0;
     int m_main_backtracks = 0;
     int m_probe_backtracks = 0;
-    // Tries: the main run's (not counting those that make its decisions again), the
-    // current probe's, and the main run's bound. A probe tries no more than the main run
-    // has, or than a few times the cells, and the main run ends at its bound however few
-    // its dead ends: a try of a large design is costly where its lists are long.
+    // Tries: the main run's, the current probe's, and the main run's bound. A probe tries
+    // no more than the main run has, or than a few times the cells, and the main run ends
+    // at its bound however few its dead ends: a try of a large design is costly where its
+    // lists are long.
     long m_main_tries = 0;
     long m_probe_tries = 0;
     long m_max_tries = 0;
-    bool m_resuming = false;
     size_t m_learnt_at_probe = 0;
     size_t m_dead_cells_at_probe = 0;
     bool m_probing = false;
     bool m_run_over = false;
-    std::vector<RESUME_DECISION> m_resume;
-    std::set<std::tuple<int, int, int>> m_resume_queue;
-    std::vector<std::pair<int, bool>> m_resume_units;
+    // The main run's n-th start (n > 0) takes trees alike, and equally costly locations,
+    // in an order drawn from the seed salted by n, so that one spelling of the names does
+    // not lead every start the same way. Its later starts and the probes take first, among
+    // trees equally flexible, those linked to the latest placement: a dead end then goes
+    // back to decisions of its own copy rather than other copies'.
+    int m_restarts = 0;
+    int m_link_order = 0;
+    bool follows_links() const { return m_probing || m_restarts > 0; }
+    unsigned tie_seed() const { return m_rand.seed() + 0x9e3779b9u * static_cast<unsigned>(m_restarts); }
     // Probes narrow further (narrow_further) and take locations in id order, cost first:
     // copies of one instance then fill the device from one end instead of scattering over
     // it as the modules' orders and the ties spread them. The probes start from either end
@@ -533,12 +521,15 @@ void FPP_PLACER::add_unit(FPP_CELL* top) {
 void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
     // Trees go kind by kind (the type of their top cell), so the copies of a design's
     // trees of one kind are taken together; within a kind by the smallest atom name, and
-    // a tree without an atom (cells a module made alone) by its cells' names.
+    // a tree without an atom (cells a module made alone) by its cells' names. A main run
+    // that starts again takes a kind's trees in an order drawn from those names instead.
     struct KEY {
         std::string type;
+        uint32_t drawn;
         const std::string* name;
         FPP_CELL* top;
     };
+    const bool drawn = !m_probing && m_restarts > 0;
     std::vector<KEY> keys;
     keys.reserve(tops.size());
     for (FPP_CELL* top : tops) {
@@ -548,10 +539,13 @@ void FPP_PLACER::rank_trees(const std::vector<FPP_CELL*>& tops) {
             if (cell_name == nullptr || cell->name() < *cell_name) cell_name = &cell->name();
             if (cell->payload() >= 0 && (atom_name == nullptr || cell->name() < *atom_name)) atom_name = &cell->name();
         }
-        keys.push_back(KEY{fpp_symbol_text(top->type()), atom_name != nullptr ? atom_name : cell_name, top});
+        const std::string* name = atom_name != nullptr ? atom_name : cell_name;
+        keys.push_back(KEY{fpp_symbol_text(top->type()), drawn ? FPP_RAND::keyed(tie_seed(), FPP_RAND::key_of(*name), 0) : 0u,
+                           name, top});
     }
     std::sort(keys.begin(), keys.end(), [](const KEY& a, const KEY& b) {
         int order = a.type.compare(b.type);
+        if (order == 0 && a.drawn != b.drawn) return a.drawn < b.drawn;
         if (order == 0) order = a.name->compare(*b.name);
         return order != 0 ? order < 0 : a.top->id() < b.top->id();
     });
@@ -592,12 +586,15 @@ void FPP_PLACER::unqueue_unit(size_t index) {
 }
 
 void FPP_PLACER::refresh_linked_units(const FPP_CELL* cell) {
+    // The trees one placement links to come up by rank: cells list links in the file's order.
+    const int stamp = follows_links() ? ++m_link_order : 0;
     for (const FPP_LINK* link : cell->links()) {
         const FPP_CELL* other = fpp_other_end(link, cell);
         if (other == nullptr) continue;
         const int index = m_unit_of_cell[static_cast<size_t>(other->id())];
         if (index < 0 || !m_units[static_cast<size_t>(index)].queued) continue;
         unqueue_unit(static_cast<size_t>(index));
+        if (stamp > 0) m_units[static_cast<size_t>(index)].linked = stamp;
         queue_unit(static_cast<size_t>(index));
     }
 }
@@ -1163,7 +1160,7 @@ void FPP_PLACER::fill_window(DECISION& decision) {
         }
         // A tie depends on the names of the cell and the location alone, so blocks or
         // cells added elsewhere do not move this one.
-        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(m_rand.seed(), cell_key, FPP_RAND::key_of(location->name()))});
+        m_entries.push_back(ENTRY{location, cost, FPP_RAND::keyed(tie_seed(), cell_key, FPP_RAND::key_of(location->name()))});
     }
     const bool by_id = m_restarted;
     const bool from_last = m_from_last;
@@ -1438,7 +1435,7 @@ bool FPP_PLACER::attempt(DECISION& decision, FPP_LOCATION* location) {
     ++m_tries;
     if (m_probing)
         ++m_probe_tries;
-    else if (!m_resuming)
+    else
         ++m_main_tries;
     FPP_CELL* cell = decision.cell;
     m_failure.clear();
@@ -1641,7 +1638,6 @@ bool FPP_PLACER::backtrack() {
             return false;
         }
         if (learnt_since_probe()) {
-            take_resume_point();
             m_run_over = true;
             abandon_all();
             return false;
@@ -1656,67 +1652,8 @@ bool FPP_PLACER::learnt_since_probe() const {
     return m_nogoods.size() > m_learnt_at_probe || m_dead_ends.size() > m_dead_cells_at_probe;
 }
 
-void FPP_PLACER::take_resume_point() {
-    m_resume.clear();
-    for (const DECISION& decision : m_stack) {
-        RESUME_DECISION kept;
-        kept.unit = decision.unit;
-        kept.position = decision.position;
-        kept.starts_unit = decision.starts_unit;
-        kept.placed = decision.placed != nullptr ? decision.placed->id() : -1;
-        kept.scan = decision.scan;
-        kept.saw_room = decision.saw_room;
-        const std::vector<int>::const_iterator window = m_windows.begin() + static_cast<std::ptrdiff_t>(decision.window);
-        kept.window.assign(window + static_cast<std::ptrdiff_t>(decision.next),
-                           window + static_cast<std::ptrdiff_t>(decision.window_size));
-        kept.causes = decision.causes;
-        kept.equivalent = decision.equivalent;
-        m_resume.push_back(std::move(kept));
-    }
-    m_resume_queue = m_queue;
-    m_resume_units.clear();
-    for (const UNIT& unit : m_units) m_resume_units.push_back(std::make_pair(unit.flexibility, unit.queued));
-}
-
-void FPP_PLACER::resume() {
-    m_resuming = true;
-    for (size_t index = 0; index < m_resume.size(); ++index) {
-        const RESUME_DECISION& kept = m_resume[index];
-        if (kept.starts_unit) unqueue_unit(kept.unit);
-        push_decision(kept.unit, kept.position, kept.starts_unit);
-        DECISION& decision = m_stack.back();
-        decision.scan = kept.scan;
-        decision.saw_room = kept.saw_room;
-        m_windows.insert(m_windows.end(), kept.window.begin(), kept.window.end());
-        decision.window_size = kept.window.size();
-        decision.causes = kept.causes;
-        for (const std::pair<int, int>& key : kept.equivalent) {
-            decision.equivalent.push_back(key);
-            m_equivalent[key].push_back(static_cast<int>(index));
-        }
-        if (kept.placed < 0) break;
-        FPP_LOCATION* location = m_propagation->location(kept.placed);
-        if (!attempt(decision, location)) {
-            m_resuming = false;
-            return;
-        }
-        decision.placed = location;
-        m_decision_of_cell[static_cast<size_t>(decision.cell->id())] = static_cast<int>(index);
-        refresh_linked_units(decision.cell);
-    }
-    m_resuming = false;
-    // The flexibilities the trees still to place had then: which comes next depends on them.
-    m_queue = m_resume_queue;
-    for (size_t index = 0; index < m_units.size(); ++index) {
-        m_units[index].flexibility = m_resume_units[index].first;
-        m_units[index].queued = m_resume_units[index].second;
-    }
-    m_remaining_stale = true;
-}
-
-bool FPP_PLACER::search_kept(bool resume_main) {
+bool FPP_PLACER::search_kept() {
     const int base = m_manager->mark();
-    if (resume_main) resume();
     const bool done = search();
     m_manager->commit(base);
     return done;
@@ -1845,12 +1782,13 @@ bool FPP_PLACER::place_design() {
             m_learnt_at_probe = m_nogoods.size();
             m_dead_cells_at_probe = m_dead_ends.size();
         } else {
-            msg_local_debug("FPP", 2, "FPP: placement goes back to its first run after %d backtracks", m_backtracks);
+            ++m_restarts;
+            msg_local_debug("FPP", 2, "FPP: placement starts its main run again after %d backtracks", m_backtracks);
             m_slice *= 2;
             m_slice_end = m_main_backtracks + m_slice;
         }
         restart();
-        placed = search_kept(!m_probing);
+        placed = search_kept();
     }
     if (!placed) return false;
     for (FPP_RR_NODE* node : m_device->rr_nodes_with_default_dests())
@@ -1888,8 +1826,11 @@ void FPP_PLACER::restart() {
     m_equivalent.clear();
     ++m_hint_epoch;
     m_unit_of_cell.assign(m_cells.size(), -1);
+    std::vector<FPP_CELL*> tops;
     for (FPP_CELL* cell : m_cells)
-        if (cell->parent() == nullptr) add_unit(cell);
+        if (cell->parent() == nullptr) tops.push_back(cell);
+    rank_trees(tops);
+    for (FPP_CELL* cell : tops) add_unit(cell);
     if (m_matching) {
         m_matching = false;
         start_matching();

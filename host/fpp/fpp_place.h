@@ -83,10 +83,15 @@
 //    first probe and from either end in turn after it, without the modules'
 //    sort_locations; and the lists a try narrows narrow in turn their unplaced members
 //    and linked cells (lists of up to 64 locations, a bounded number of steps a try).
-//    After a probe that places nothing the main run goes on from where it stopped, its
-//    decisions made again. So the probes cost at most the main run's dead ends, and
-//    what the main run finds it still finds. A design without a matching before the
-//    search (a look that ran out of work aside) has no placement: its main run stops
+//    After a probe that places nothing the main run starts again from the start with what
+//    was learnt, its n-th start taking trees alike (step 2) and equally costly locations
+//    (step 3) in an order drawn from the seed salted by n and the names, so that one
+//    spelling of the names does not lead every start the same way. The probes and the main
+//    run's later starts take first, among trees equally flexible, the one most recently
+//    linked to a cell just placed, so a copy's trees come up together. So the probes cost
+//    at most the main run's dead ends, and what the main run's first slice finds it still
+//    finds. A design without a matching before the search (a look that ran out of work
+//    aside) has no placement: its main run stops
 //    where it would probe first, its dead ends having shown what explains the failure,
 //    and neither bound is a stop then. When the call fails, the cells it placed
 //    are taken off again (cells placed before the call, and by its propagation, stay)

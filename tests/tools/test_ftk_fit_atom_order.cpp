@@ -142,4 +142,60 @@ INSTANTIATE_TEST_SUITE_P(Parts, FtkFitAtomOrderRenamed,
                              return name;
                          });
 
+// The names of the atoms of each type, in sorted order of the types, shuffled among
+// those atoms in file order by one generator of `seed`.
+ORDER_JSON order_shuffled_names(const ORDER_JSON& design, unsigned seed) {
+    std::map<std::string, std::vector<std::string>> by_type;
+    for (const ORDER_JSON& atom : design["atoms"])
+        by_type[atom["type"].get<std::string>()].push_back(atom["name"].get<std::string>());
+    std::mt19937 random(seed);
+    std::map<std::string, std::string> moved;
+    for (auto& [type, names] : by_type) {
+        std::vector<std::string> shuffled = names;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        for (size_t i = 0; i < names.size(); ++i) moved[names[i]] = shuffled[i];
+    }
+    return order_renamed(design, [&moved](const std::string& name) { return moved.at(name); });
+}
+
+struct RENAME_CASE {
+    int size;
+    bool free;
+    // A one-letter prefix ("Q_"), or empty for a shuffle of names by `seed`.
+    const char* prefix;
+    unsigned seed;
+};
+
+// DRL8H's transceiver copies fill its strips exactly: a search led astray by one spelling
+// of the names must still find a placement.
+class FtkFitAtomOrderRenamedScaled : public ::testing::TestWithParam<RENAME_CASE> {};
+
+TEST_P(FtkFitAtomOrderRenamedScaled, ScaledTransceiverDesignFitsWhateverItsNames) {
+    const RENAME_CASE& c = GetParam();
+    const std::string arguments =
+        "--device DRL8H --size " + std::to_string(c.size) + (c.free ? " --free-transceivers" : "");
+    const ORDER_JSON design = ftk_test_written_design(arguments);
+    ASSERT_TRUE(design.is_object());
+    const std::string prefix = c.prefix;
+    const ORDER_JSON renamed = prefix.empty() ? order_shuffled_names(design, c.seed)
+                                              : order_renamed(design, [&prefix](const std::string& name) {
+                                                    return prefix + name;
+                                                });
+    const FTK_TEST_DRIVER_RUN r = ftk_test_fit_design(renamed, arguments);
+    order_expect_fit(r);
+    EXPECT_GT(order_placement(r.output).size(), static_cast<size_t>(100 * c.size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renamings, FtkFitAtomOrderRenamedScaled,
+    ::testing::Values(RENAME_CASE{4, false, "Q_", 0}, RENAME_CASE{4, false, "", 2}, RENAME_CASE{4, false, "", 3},
+                      RENAME_CASE{4, true, "E_", 0}, RENAME_CASE{4, true, "Q_", 0}, RENAME_CASE{4, true, "Y_", 0},
+                      RENAME_CASE{4, true, "", 2}, RENAME_CASE{4, true, "", 6}, RENAME_CASE{16, false, "Q_", 0},
+                      RENAME_CASE{16, false, "", 1}, RENAME_CASE{16, false, "", 2}),
+    [](const ::testing::TestParamInfo<RENAME_CASE>& info) {
+        const std::string prefix = info.param.prefix;
+        return "x" + std::to_string(info.param.size) + (info.param.free ? "_free_" : "_pinned_") +
+               (prefix.empty() ? "shuffle" + std::to_string(info.param.seed) : "prefix" + prefix.substr(0, 1));
+    });
+
 }  // namespace
