@@ -1761,8 +1761,8 @@ FPP_CELL* FPP_PLACER::culprit() const {
     int best_count = 0;
     int best_order = 0;
     for (const std::pair<const int, std::pair<int, int>>& dead : m_dead_ends) {
-        const int refused =
-            std::min(dead.second.first, m_errors->failures_beyond_tree(explained(m_cells[static_cast<size_t>(dead.first)])));
+        const FPP_CELL* blamed = explained(m_cells[static_cast<size_t>(dead.first)]);
+        const int refused = std::min(dead.second.first, m_errors->failures_beyond_tree(blamed));
         if (best < 0 || refused > best_refused ||
             (refused == best_refused && (dead.second.first > best_count ||
                                          (dead.second.first == best_count && dead.second.second < best_order)))) {
