@@ -146,19 +146,10 @@ bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
                 FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY});
 }
 
-bool FTK_MODULE_HSSI::check_if_channel_cell_is_bonded(FPP_CELL* channel_cell, DEV_ELEMENT_ENUM pcs_type,
-                                                      FTK_HSSI_CTRL_PLANE_BONDING_PARAM_UTIL* param_util) {
-    return ftk_hssi_check_if_channel_cell_is_bonded(channel_cell, dev_element_enum_to_symbol(pcs_type), param_util);
-}
-
 void FTK_MODULE_HSSI::copy_pld_clk_links_to_pll_channel_cluster_cell(FPP_CELL* pll_channel_cluster_cell,
                                                                       const FPP_CELL* hssi_channel_cluster_cell) {
     ftk_hssi_copy_pld_clk_links_to_pll_channel_cluster_cell(*this, pll_channel_cluster_cell, hssi_channel_cluster_cell,
                                                             FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY);
-}
-
-bool FTK_MODULE_HSSI::create_hssi_pma_aux_cells_for_refclk_divider(const FTK_MERGE_ATOM_GROUPS& groups) {
-    return ftk_hssi_create_hssi_pma_aux_cells_for_refclk_divider(*this, groups, aux_copy_context());
 }
 
 FTK_HSSI_AUX_COPY_CONTEXT FTK_MODULE_HSSI::aux_copy_context() {

@@ -130,22 +130,6 @@ bool FTK_DR_HSSI_UTIL_TK::has_dedicated_path_to_clkena(const CDB_ATOM_OTERM* ote
     return ftk_hssi_is_clkbuf_source(oterm, FTK_DR_HSSI_TO_CLKBUF_SOURCE_ARRAY, ftk_dr_hssi_find_output_rotation_info);
 }
 
-bool FTK_MODULE_HSSI_DR::is_required() {
-    static const bool s_autodisable = cfg_is_on("ftk_module_hssi_experimental_autodisable", false);
-    if (!s_autodisable) return true;
-    collect_hssi_atoms();
-    return !m_hssi_atoms.empty();
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI_DR::dev_element_enum_to_symbol(DEV_ELEMENT_ENUM element) const {
-    return m_symbol_table->lookup(element);
-}
-
-FPP_SYMBOL FTK_MODULE_HSSI_DR::get_atom_symbol(CDB_ATOM_NODE* atom) const {
-    FTK_IE_UNLESS(atom != NULL);
-    return dev_element_enum_to_symbol(atom->get_dev_element_enum());
-}
-
 void FTK_MODULE_HSSI_DR::collect_hssi_atoms() {
     HSSI_ATOM_VECTOR().swap(m_hssi_atoms);
     const int max_atom_id = m_fitcc_design->get_max_atom_id();
@@ -177,12 +161,6 @@ void FTK_MODULE_HSSI_DR::compute_leaf_elements() {
     ftk_hssi_compute_leaf_elements(m_place_info, m_dev_die_info, m_block_hierarchy_info, rules, m_is_leaf_element);
     m_leaf_elements_computed = true;
 }
-
-void FTK_MODULE_HSSI_DR::compute_leaf_elements_recursive(unsigned int gid) {
-    ftk_hssi_scan_leaf_elements(m_dev_die_info, m_block_hierarchy_info, gid, m_is_leaf_element);
-}
-
-FTK_MODULE_YIC* FTK_MODULE_HSSI_DR::find_yic_module() const { return ftk_hssi_find_yic_module(m_fpp_env); }
 
 std::pair<FPP_SYMBOL, FPP_SYMBOL> FTK_MODULE_HSSI_DR::iport_enum_to_symbol_for_ffpll(FPP_SYMBOL atom_type,
                                                                                      FPP_SYMBOL cell_type,

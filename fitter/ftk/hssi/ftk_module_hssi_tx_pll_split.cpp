@@ -206,30 +206,6 @@ void ftk_hssi_split_duplicate_pll(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t, FTK_MODU
     }
 }
 
-CDB_ATOM_NODE* FTK_MODULE_HSSI::find_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) const {
-    return ftk_hssi_split_find_pll(FTK_HSSI_TX_PLL_SPLIT, atom);
-}
-
-void FTK_MODULE_HSSI::find_pll_driving_tx_cgb(FTK_ATOM_VECTOR* pll_atom_list, const FTK_ATOM_VECTOR& atoms) const {
-    ftk_hssi_split_find_plls(FTK_HSSI_TX_PLL_SPLIT, pll_atom_list, atoms);
-}
-
-bool FTK_MODULE_HSSI::can_split_bonded_tx_cgb_group(CDB_ATOM_NODE* master_atom) const {
-    return ftk_hssi_split_can_split_group(FTK_HSSI_TX_PLL_SPLIT, master_atom);
-}
-
-void FTK_MODULE_HSSI::rewire_bonded_tx_cgbs(const FTK_ATOM_VECTOR& cgbs, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_rewire_bonded_tx_cgbs(FTK_HSSI_TX_PLL_SPLIT, cgbs, master_atom);
-}
-
-void FTK_MODULE_HSSI::rewire_pll_to_master_tx_cgbs(const FTK_ATOM_VECTOR& masters, CDB_ATOM_NODE* master_atom) {
-    ftk_hssi_split_rewire_pll_to_masters(FTK_HSSI_TX_PLL_SPLIT, masters, master_atom);
-}
-
-void FTK_MODULE_HSSI::duplicate_pll_driving_tx_cgb(CDB_ATOM_NODE* atom) {
-    ftk_hssi_split_duplicate_pll(FTK_HSSI_TX_PLL_SPLIT, *this, atom);
-}
-
 CDB_ATOM_NODE* FTK_MODULE_HSSI::duplicate_hssi_pma_aux_atom_for_refclk_divider(CDB_ATOM_NODE* aux_atom,
                                                                                 CDB_ATOM_NODE* divider_atom) {
     std::vector<CDB_ATOM_NODE*> dup_atom_list;
@@ -440,5 +416,3 @@ void ftk_hssi_dump_netlist(FITCC_ENV* env, const char* label, int number) {
                   fio_dump_file_path(file_name).c_str());
     dumper.dump_current_atom_netlist(file_name, true);
 }
-
-void FTK_MODULE_HSSI::dump_netlist(const char* label, int number) const { ftk_hssi_dump_netlist(m_env, label, number); }
