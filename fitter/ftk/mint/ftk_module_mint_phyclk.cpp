@@ -153,12 +153,16 @@ bool FTK_MODULE_MINT_PHYCLK::is_required() {
     static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     if (!s_use_phy_clk_tree) return false;
     if (is_forced()) return true;
-    if (m_is_required_known) return m_is_required;
+    return ftk_mint_phyclk_required_by_netlist(m_mint, "FTK_MODULE_MINT_PHYCLK", m_is_required_known, m_is_required);
+}
 
-    m_is_required = m_mint.is_required();
-    m_is_required_known = true;
-    if (!m_is_required) {
-        ftk_msg_debug("FTK_MODULE_MINT_PHYCLK will be disabled -- FTK_MODULE_MINT was disabled!");
+bool ftk_mint_phyclk_required_by_netlist(FTK_MODULE_MINT& mint, const char* module_name, bool& known,
+                                         bool& required) {
+    if (known) return required;
+    required = mint.is_required();
+    known = true;
+    if (!required) {
+        ftk_msg_debug("%s will be disabled -- FTK_MODULE_MINT was disabled!", module_name);
         return false;
     }
     FITCC_DESIGN* design = FITCC_ENV::s_env->get_design();
@@ -166,8 +170,8 @@ bool FTK_MODULE_MINT_PHYCLK::is_required() {
         const CDB_ATOM_NODE* atom = design->get_atom(id);
         if (atom != nullptr && atom->is_phy_clkbuf()) return true;
     }
-    ftk_msg_debug("FTK_MODULE_MINT_PHYCLK will be disabled -- No PHY_CLKBUF atoms were found on the netlist!");
-    m_is_required = false;
+    ftk_msg_debug("%s will be disabled -- No PHY_CLKBUF atoms were found on the netlist!", module_name);
+    required = false;
     return false;
 }
 
