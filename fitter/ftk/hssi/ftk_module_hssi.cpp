@@ -272,22 +272,6 @@ bool FTK_MODULE_HSSI::is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element) {
     return ftk_hssi_in_ranges(s_hardcoded_hssi_types, element);
 }
 
-bool FTK_MODULE_HSSI::is_hssi_type(DEV_ELEMENT_ENUM element) {
-    if (!m_leaf_elements_computed) compute_leaf_elements();
-    return static_cast<unsigned>(element) < DEV_ELEMENT_MAX && m_is_leaf_element[element];
-}
-
-bool FTK_MODULE_HSSI::is_hssi_type(const FPP_SYMBOL& symbol) {
-    return is_hssi_type(m_symbol_table->convert_to_element(symbol));
-}
-
-void FTK_MODULE_HSSI::compute_leaf_elements() {
-    if (m_leaf_elements_computed) return;
-    const FTK_HSSI_LEAF_RULES rules = {s_forced_leaf_flags, s_hardcoded_hssi_types, ""};
-    ftk_hssi_compute_leaf_elements(m_place_info, m_dev_die_info, m_block_hierarchy_info, rules, m_is_leaf_element);
-    m_leaf_elements_computed = true;
-}
-
 const FTK_HSSI_MODULE_FAMILY& FTK_MODULE_HSSI::family() {
     static const FTK_HSSI_MODULE_FAMILY s_family = {
         FTK_HSSI_SYMBOLS_TK,
@@ -299,6 +283,7 @@ const FTK_HSSI_MODULE_FAMILY& FTK_MODULE_HSSI::family() {
         FTK_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY,
         &FTK_HSSI_LOCATION_TABLE,
         []() -> const FTK_HSSI_TX_PLL_SPLIT_TABLE& { return FTK_HSSI_TX_PLL_SPLIT; },
+        {s_forced_leaf_flags, s_hardcoded_hssi_types, ""},
     };
     return s_family;
 }

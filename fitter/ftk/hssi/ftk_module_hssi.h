@@ -113,13 +113,8 @@ public:
 
     static bool is_input_clock_port(DB_INPUT_PORT_TYPE port);
     static bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element);
-    // Scans the device on the first call.
-    bool is_hssi_type(DEV_ELEMENT_ENUM element);
-    bool is_hssi_type(const FPP_SYMBOL& symbol);
-    void compute_leaf_elements();
 
     using HSSI_ATOM = std::pair<CDB_ATOM_NODE*, FPP_SYMBOL>;
-    void collect_hssi_atoms();
     // The transceiver atoms by id, as the last collect_hssi_atoms left them.
     const std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>& hssi_atoms() const { return m_hssi_atoms; }
     // An LC PLL and the first CGB of its triplet that drives a bonding clock share a

@@ -154,6 +154,39 @@ FTK_MODULE_YIC* FTK_HSSI_MODULE_COMMON<MODULE>::find_yic_module() const {
 }
 
 template <class MODULE>
+bool FTK_HSSI_MODULE_COMMON<MODULE>::is_hssi_type(DEV_ELEMENT_ENUM element) {
+    compute_leaf_elements();
+    return static_cast<unsigned>(element) < DEV_ELEMENT_MAX && self().m_is_leaf_element[element];
+}
+
+template <class MODULE>
+bool FTK_HSSI_MODULE_COMMON<MODULE>::is_hssi_type(const FPP_SYMBOL& symbol) {
+    return is_hssi_type(self().m_symbol_table->convert_to_element(symbol));
+}
+
+template <class MODULE>
+void FTK_HSSI_MODULE_COMMON<MODULE>::compute_leaf_elements() {
+    if (self().m_leaf_elements_computed) return;
+    ftk_hssi_compute_leaf_elements(m_place_info, m_dev_die_info, m_block_hierarchy_info, MODULE::family().leaf_rules,
+                                   self().m_is_leaf_element);
+    self().m_leaf_elements_computed = true;
+}
+
+template <class MODULE>
+void FTK_HSSI_MODULE_COMMON<MODULE>::collect_hssi_atoms() {
+    auto& atoms = self().m_hssi_atoms;
+    std::remove_reference_t<decltype(atoms)>().swap(atoms);
+    const int max_atom_id = m_fitcc_design->get_max_atom_id();
+    if (max_atom_id < 0) return;
+    for (int id = 0; id <= max_atom_id; ++id) {
+        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(id);
+        if (atom == nullptr) continue;
+        const FPP_SYMBOL type = get_atom_symbol(atom);
+        if (is_hssi_type(type)) atoms.emplace_back(atom, type);
+    }
+}
+
+template <class MODULE>
 void FTK_HSSI_MODULE_COMMON<MODULE>::look_up_symbols_before_banner() {
     const FTK_HSSI_MODULE_FAMILY& family = MODULE::family();
     hmc_look_up(*this, s_hmc_rows_before_seeds, family.symbols);

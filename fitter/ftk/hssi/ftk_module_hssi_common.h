@@ -105,6 +105,8 @@ struct FTK_HSSI_MODULE_FAMILY {
     std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> clkbuf_to_pcs_destinations;
     const FTK_HSSI_LOCATION_FAMILY* locations;
     const FTK_HSSI_TX_PLL_SPLIT_TABLE& (*tx_pll_split)();
+    // Which element kinds count as transceiver leaves.
+    FTK_HSSI_LEAF_RULES leaf_rules;
 };
 
 template <class MODULE>
@@ -123,6 +125,12 @@ public:
     // The symbol of the text, created with the value 0 when missing.
     FPP_SYMBOL get_fpp_symbol(const char* symbol_name) const;
     FTK_MODULE_YIC* find_yic_module() const;
+    // Scans the device on the first call.
+    bool is_hssi_type(DEV_ELEMENT_ENUM element);
+    bool is_hssi_type(const FPP_SYMBOL& symbol);
+    void compute_leaf_elements();
+    // The transceiver atoms of the netlist with their cell types, by atom id.
+    void collect_hssi_atoms();
 
     // Device stage: a location per enabled transceiver leaf block (the dump file, when
     // open, gets a line per block visited), then the family's channel clusters.

@@ -184,18 +184,3 @@ bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
     ftk_msg_debug("%s post_process_legal_placement .. DONE", ftk_dr_hssi_prefix.c_str());
     return true;
 }
-
-const FTK_HSSI_MODULE_FAMILY& FTK_MODULE_HSSI_DR::family() {
-    static const FTK_HSSI_MODULE_FAMILY s_family = {
-        FTK_HSSI_SYMBOLS_DR,
-        &ftk_dr_hssi_prefix,
-        &ftk_dr_hssi_prefix_tab_only,
-        ftk_dr_hssi_indent_up,
-        ftk_dr_hssi_indent_dn,
-        ftk_dr_hssi_find_output_rotation_info,
-        FTK_DR_HSSI_CLKBUF_TO_HSSI_PCS_DESTINATION_ARRAY,
-        &FTK_DR_HSSI_LOCATION_TABLE,
-        ftk_dr_hssi_tx_pll_split_table,
-    };
-    return s_family;
-}

@@ -155,14 +155,9 @@ public:
                                                                      bool with_index) const;
 
     static bool is_hardcoded_hssi_type(DEV_ELEMENT_ENUM element);
-    // Scans the device on the first call.
-    bool is_hssi_type(DEV_ELEMENT_ENUM element);
-    bool is_hssi_type(const FPP_SYMBOL& symbol);
-    void compute_leaf_elements();
 
     using HSSI_ATOM = std::pair<CDB_ATOM_NODE*, FPP_SYMBOL>;
     using HSSI_ATOM_VECTOR = std::vector<HSSI_ATOM, MEM_STL_ALLOCATOR<HSSI_ATOM>>;
-    void collect_hssi_atoms();
     // The transceiver atoms by id, as the last collect_hssi_atoms left them.
     const HSSI_ATOM_VECTOR& hssi_atoms() const { return m_hssi_atoms; }
 

@@ -53,18 +53,6 @@ bool FTK_MODULE_HSSI::cleanup_design() {
     return true;
 }
 
-void FTK_MODULE_HSSI::collect_hssi_atoms() {
-    VECTOR<HSSI_ATOM>().swap(m_hssi_atoms);
-    const int max_atom_id = m_fitcc_design->get_max_atom_id();
-    if (max_atom_id < 0) return;
-    for (int id = 0; id <= max_atom_id; ++id) {
-        CDB_ATOM_NODE* atom = m_fitcc_design->get_cdb_atom_node(id);
-        if (atom == nullptr) continue;
-        const FPP_SYMBOL type = get_atom_symbol(atom);
-        if (is_hssi_type(type)) m_hssi_atoms.emplace_back(atom, type);
-    }
-}
-
 FTK_HSSI_PAD_CONTEXT FTK_MODULE_HSSI::pad_context() const {
     FTK_HSSI_PAD_CONTEXT c{m_fpp_design, &ftk_hssi_prefix, {}, std::size(s_hssi_pad_owning_cluster_types),
                            IO_CLUSTER,   IO_PAD,           GPIO, GPIO_HSSI, PROGRAMMING_PAD, JTAG_PAD};
