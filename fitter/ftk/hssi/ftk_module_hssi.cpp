@@ -177,6 +177,7 @@ bool FTK_MODULE_HSSI::create_device() {
 }
 
 bool FTK_MODULE_HSSI::create_design() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
     ftk_msg_debug("%s create_design", ftk_hssi_prefix.c_str());
@@ -216,6 +217,7 @@ bool FTK_MODULE_HSSI::create_design() {
 }
 
 bool FTK_MODULE_HSSI::post_process_legal_placement() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_fixup_control_plane_bonding =
         cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
     static const bool s_compute_tx_deskew = cfg_is_on("ftk_module_hssi_compute_clk_divtx_deskew", true);

@@ -119,6 +119,7 @@ void hmc_look_up(FTK_HSSI_MODULE_SYMBOLS& symbols, std::span<const FTK_HSSI_SYMB
 
 template <class MODULE>
 bool FTK_HSSI_MODULE_COMMON<MODULE>::is_required() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_autodisable = cfg_is_on("ftk_module_hssi_experimental_autodisable", false);
     if (!s_autodisable) return true;
     self().collect_hssi_atoms();

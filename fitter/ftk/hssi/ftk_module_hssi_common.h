@@ -267,8 +267,8 @@ public:
 
     // Port rotation after placement. Each source with a rotation group stands for every
     // member of its group.
-    void fixup_netlist_based_on_routing_for_output_port_rotation(std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs,
-                                                                 std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts);
+    void fixup_netlist_based_on_routing_for_output_port_rotation(
+        std::span<const FTK_HSSI_ELEMENT_OUTPUT_PORT_INFO> srcs, std::span<const FTK_HSSI_ELEMENT_INPUT_PORT_INFO> dsts);
     void fixup_netlist_based_on_routing_for_output_port_rotation(DEV_ELEMENT_ENUM src_dev_type,
                                                                  DB_OUTPUT_PORT_TYPE src_port_type,
                                                                  unsigned short src_port_index,

@@ -283,6 +283,7 @@ private:
 }  // namespace
 
 void FTK_MODULE_HSSI::sort_locations(FPP_CELL* sample_cell, std::vector<FPP_LOCATION*>& locations) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_sort_locations = cfg_is_on("ftk_module_hssi_enable_sort_locations", true);
     if (!s_enable_sort_locations) return;
     FTK_IE_UNLESS(sample_cell != NULL);

@@ -94,6 +94,7 @@ void FTK_MODULE_HSSI::fixup_pipe_atom_parameters_for_control_plane_bonding() {
 }
 
 bool FTK_MODULE_HSSI::fixup_10g_tx_pcs_atom_parameters_for_control_plane_bonding() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     // A latency below one lets any distance through. The compensation table ends at the
     // distance whose latency is the largest count it absorbs: a larger count, the default
     // with a latency of one too, allows no more than that.

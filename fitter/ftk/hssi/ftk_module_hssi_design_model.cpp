@@ -38,6 +38,7 @@ constexpr int s_dm_lc_pll_feedback_input = 3560;
 }  // namespace
 
 bool FTK_MODULE_HSSI::create_leaf_cells(const FTK_MERGE_ATOM_GROUPS& groups) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_ignore_yic_for_snmm = cfg_is_on("ftk_hssi_ignore_yic_for_snmm", true);
     if (m_debug) ftk_msg_debug("%s create_leaf_cells", ftk_hssi_prefix.c_str());
     ftk_hssi_indent_up();
@@ -118,6 +119,7 @@ void FTK_MODULE_HSSI::create_missing_links_for_duplex_channels(const FPP_SYMBOL&
 }
 
 bool FTK_MODULE_HSSI::create_pll_channel_cluster_cells() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_reroute_tx_pld_clk =
         cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
     static const bool s_reroute_rx_pld_clk =

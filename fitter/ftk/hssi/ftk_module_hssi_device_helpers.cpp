@@ -34,6 +34,7 @@ constexpr int s_hssi_triplet_channels = 3;
 }  // namespace
 
 void FTK_MODULE_HSSI::create_routing_for_lc_pll() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     // The router adds costs along a path, so none is negative, and INT_MAX closes a node.
     static const int base_cost =
         ftk_cfg_get_int_in_range("ftk_module_hssi_lc_pll_not_refclk_divider_base_cost", 5, 0, INT_MAX - 1);

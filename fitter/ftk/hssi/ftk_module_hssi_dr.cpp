@@ -107,6 +107,7 @@ bool FTK_MODULE_HSSI_DR::create_device() {
 bool FTK_MODULE_HSSI_DR::cleanup_device() { return true; }
 
 bool FTK_MODULE_HSSI_DR::create_design() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_duplicate_bonded_tx_plls = cfg_is_on("ftk_module_hssi_duplicate_bonded_tx_plls", false);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::create_design");
     ftk_msg_debug("%s create_design", ftk_dr_hssi_prefix.c_str());
@@ -145,6 +146,7 @@ bool FTK_MODULE_HSSI_DR::cleanup_design() { return true; }
 bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_dr_hssi_prefix.c_str());
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_cdr_lc_pll_pldclk = cfg_is_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk", false);
     // Unclustered cells break every later stage, so the skip setting never covers them.
     bool result = check_for_unclustered_cells();
@@ -164,6 +166,7 @@ bool FTK_MODULE_HSSI_DR::pre_placement_legality_checks() {
 }
 
 bool FTK_MODULE_HSSI_DR::post_process_legal_placement() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_fixup_netlist_for_control_plane_bonding =
         cfg_is_on("ftk_module_hssi_enable_fixup_netlist_for_control_plane_bonding", true);
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::post_process_legal_placement");

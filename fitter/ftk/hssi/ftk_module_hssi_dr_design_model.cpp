@@ -93,6 +93,7 @@ bool FTK_MODULE_HSSI_DR::create_clustered_and_linked_cells(const FTK_MERGE_ATOM_
 }
 
 bool FTK_MODULE_HSSI_DR::create_pll_channel_cluster_cells() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_always_reroute_tx_pld_clk =
         cfg_is_on("ftk_module_hssi_always_reroute_tx_pld_clk_to_pll_channel", false);
     static const bool s_always_reroute_rx_pld_clk =

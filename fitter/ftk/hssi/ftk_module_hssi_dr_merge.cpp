@@ -10,6 +10,7 @@
 #include "host/cut/cut_dralen_hssi_merge_legality.h"
 
 void FTK_MODULE_HSSI_DR::merge_atoms_after_placement(bool* reconfig_merged) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_merge_dump_netlist", false);
     static int s_number_of_dumps = 0;
     CUT_DRALEN_HSSI_MERGE_LEGALITY merge_legality;

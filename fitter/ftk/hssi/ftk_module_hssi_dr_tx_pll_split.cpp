@@ -57,6 +57,7 @@ void ftk_dr_hssi_find_bonded_tx_cgbs(FTK_ATOM_VECTOR* bonded_atom_list, CDB_ATOM
 }
 
 void FTK_MODULE_HSSI_DR::duplicate_bonded_tx_plls() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_dump_netlist", false);
     static const int s_bonding_max_channels_for_cdr_pll =
         ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5, 2, INT_MAX);
@@ -72,6 +73,7 @@ void FTK_MODULE_HSSI_DR::duplicate_bonded_tx_plls() {
     // Atoms the split creates are not masters of their own.
     FTK_ATOM_VECTOR candidates;
     for (const HSSI_ATOM& candidate : m_hssi_atoms) candidates.push_back(candidate.first);
-    ftk_hssi_split_bonded_groups(ftk_dr_hssi_tx_pll_split_table(), *this, candidates, limits, s_bonding_master_channel_offset);
+    ftk_hssi_split_bonded_groups(ftk_dr_hssi_tx_pll_split_table(), *this, candidates, limits,
+                                 s_bonding_master_channel_offset);
     if (s_dump_netlist) dump_netlist("hssi_after_duplicate_bonded_tx_plls", ++s_number_of_dumps);
 }

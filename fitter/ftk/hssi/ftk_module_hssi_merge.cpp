@@ -36,6 +36,7 @@ constexpr DB_INPUT_PORT_TYPE s_mrg_lc_pll_feedback_in = static_cast<DB_INPUT_POR
 }  // namespace
 
 void FTK_MODULE_HSSI::merge_atoms_after_placement(bool* reconfig_merged) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_dump_netlist = cfg_is_on("ftk_module_hssi_merge_dump_netlist", false);
     static int s_number_of_dumps = 0;
     ftk_msg_debug("%s merge_atoms_after_placement", ftk_hssi_prefix.c_str());

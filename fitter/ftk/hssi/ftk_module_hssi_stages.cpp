@@ -77,6 +77,7 @@ bool FTK_MODULE_HSSI::has_pad_owning_ancestor(const FPP_CELL* cell) const {
 bool FTK_MODULE_HSSI::pre_placement_legality_checks() {
     FTK_PROFILE_BIN bin("FTK_MODULE_HSSI::pre_placement_legality_checks");
     ftk_msg_debug("%s pre_placement_legality_checks", ftk_hssi_prefix.c_str());
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_enable_cdr_lc_pll_pldclk = cfg_is_on("ftk_module_hssi_enable_cdr_lc_pll_pldclk", false);
     // Unclustered cells break every later stage, so the skip setting never covers them.
     bool result = check_for_unclustered_cells();

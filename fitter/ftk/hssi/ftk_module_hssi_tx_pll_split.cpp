@@ -290,6 +290,7 @@ CDB_ATOM_OTERM* ftk_hssi_split_create_and_lcell(const FTK_HSSI_TX_PLL_SPLIT_TABL
 CDB_ATOM_OTERM* ftk_hssi_split_build_and_tree(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t,
                                               const FTK_MODULE_HSSI::OTERM_VECTOR& oterm_list,
                                               CDB_ATOM_OTERM* original_oterm) {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     // A LUT reads at most six inputs, so a larger setting means six.
     static const int s_max_lcell_inputs =
         std::min(ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_lcell_inputs", 6, 2, INT_MAX), 6);
@@ -383,6 +384,7 @@ void ftk_hssi_split_bonded_groups(const FTK_HSSI_TX_PLL_SPLIT_TABLE& t, FTK_MODU
 }
 
 void FTK_MODULE_HSSI::duplicate_bonded_tx_plls() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     // A group of one channel has nothing to split off; the offset counts from the first.
     static const int s_bonding_max_channels_for_cdr_pll =
         ftk_cfg_get_int_in_range("ftk_module_hssi_bonding_max_channels_for_cdr_pll", 5, 2, INT_MAX);

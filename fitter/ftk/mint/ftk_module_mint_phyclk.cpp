@@ -138,6 +138,7 @@ FTK_MODULE_MINT_PHYCLK::FTK_MODULE_MINT_PHYCLK(FTK_MODULE_MINT& mint)
 FTK_MODULE_MINT_PHYCLK::~FTK_MODULE_MINT_PHYCLK() { ftk_forget_mint_phyclk_module(this); }
 
 bool FTK_MODULE_MINT_PHYCLK::is_forced() {
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     static const bool s_always_build = cfg_is_on("ftk_module_mint_always_build_phy_clk", false);
     return s_use_phy_clk_tree && s_always_build;
@@ -150,6 +151,7 @@ bool FTK_MODULE_MINT_PHYCLK::check_forced_network_has_chains() {
 }
 
 bool FTK_MODULE_MINT_PHYCLK::is_required() {
+    // Read once per process on purpose: every compile of the process keeps the first value.
     static const bool s_use_phy_clk_tree = cfg_is_on("ftk_module_mint_use_phy_clk_tree", true);
     if (!s_use_phy_clk_tree) return false;
     if (is_forced()) return true;
@@ -177,6 +179,7 @@ bool ftk_mint_phyclk_required_by_netlist(FTK_MODULE_MINT& mint, const char* modu
 
 bool FTK_MODULE_MINT_PHYCLK::create_device() {
     FTK_PROFILE_BIN bin("FTK_MODULE_MINT_PHYCLK::create_device");
+    // Read once per process on purpose: every compile of the process keeps the first values.
     static const int s_counter_to_phyclk_hops =
         ftk_cfg_get_walk_budget("ftk_module_mint_max_pll_output_counter_to_phyclk_re_hops", 4, 1);
     static const int s_counter_to_phyclk_fpp_hops =
